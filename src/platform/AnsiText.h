@@ -1,0 +1,9 @@
+#pragma once
+// The program keeps texts as 8-bit Windows-1252 strings (files, records, messages);
+// they become QString only at the GUI boundary.
+
+#include <QString>
+#include <string>
+
+QString AnsiToQString(const std::string& text);
+std::string QStringToAnsi(const QString& text); // characters outside Windows-1252 become '?'

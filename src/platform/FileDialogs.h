@@ -1,0 +1,27 @@
+#pragma once
+// Open and save dialogs of the program. The filter is given in the program's own form
+// ("data(*.??t)|*.??t", pairs of caption and pattern separated by '|'). An empty result
+// means the user cancelled. Tests install a responder that answers instead of the dialog.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class FileDialogKind { Open, OpenMany, Save };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string title;
+    std::string filter;
+    std::string initialDirectory;
+    std::string initialFileName;
+};
+
+// Returns the chosen files (one for Open and Save; empty when cancelled).
+std::vector<std::string> ShowFileDialog(const FileDialogRequest& request);
+
+using FileDialogResponder = std::function<std::vector<std::string>(const FileDialogRequest&)>;
+void SetFileDialogResponder(FileDialogResponder responder);
+
+// "data(*.??t)|*.??t|all(*.*)|*.*" -> "data(*.??t) (*.??t);;all(*.*) (*.*)"
+std::string FileFilterToQt(const std::string& filter);

@@ -1,0 +1,38 @@
+#pragma once
+// Modal message dialogs of the program. Every error, notice and question goes through
+// ShowMessageDialog; the program shows a QMessageBox, tests install a responder that
+// records the text and answers as told.
+
+#include <functional>
+#include <string>
+
+enum class MessageKind { Error, Warning, Information, Confirmation };
+
+// Buttons of a dialog, combined as a bit set; the answer is one of them.
+enum MessageButton : unsigned {
+    mbNone = 0,
+    mbOK = 1u << 0,
+    mbCancel = 1u << 1,
+    mbAbort = 1u << 2,
+    mbRetry = 1u << 3,
+    mbIgnore = 1u << 4,
+    mbYes = 1u << 5,
+    mbNo = 1u << 6,
+    mbNoToAll = 1u << 7,
+    mbYesToAll = 1u << 8,
+};
+using MessageButtons = unsigned;
+
+// Texts are the program's 8-bit text (Windows-1252).
+MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, MessageButtons buttons);
+
+// Shorthands for the common forms.
+inline void ShowErrorAbort(const std::string& text) { ShowMessageDialog(MessageKind::Error, text, mbAbort); }
+inline void ShowErrorOK(const std::string& text) { ShowMessageDialog(MessageKind::Error, text, mbOK); }
+inline void ShowNotice(const std::string& text) { ShowMessageDialog(MessageKind::Information, text, mbOK); }
+
+using MessageResponder =
+    std::function<MessageButton(MessageKind kind, const std::string& text, MessageButtons buttons)>;
+
+// Replaces the dialog by a responder (tests); an empty responder restores the real dialog.
+void SetMessageResponder(MessageResponder responder);

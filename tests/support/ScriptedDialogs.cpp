@@ -1,0 +1,44 @@
+#include "support/ScriptedDialogs.h"
+
+ScriptedDialogs& ScriptedDialogs::instance()
+{
+    static ScriptedDialogs d;
+    return d;
+}
+
+void ScriptedDialogs::install()
+{
+    SetMessageResponder([this](MessageKind kind, const std::string& text, MessageButtons buttons) {
+        messages_.push_back({kind, text, buttons});
+        if (!answers_.empty()) {
+            const MessageButton a = answers_.front();
+            answers_.pop_front();
+            return a;
+        }
+        for (unsigned bit = 1; bit != 0 && bit <= mbYesToAll; bit <<= 1)
+            if (buttons & bit) return static_cast<MessageButton>(bit);
+        return mbOK;
+    });
+    SetFileDialogResponder([this](const FileDialogRequest& request) {
+        fileRequests_.push_back(request);
+        if (fileChoices_.empty()) return std::vector<std::string>{};
+        auto choice = fileChoices_.front();
+        fileChoices_.pop_front();
+        return choice;
+    });
+}
+
+void ScriptedDialogs::reset()
+{
+    messages_.clear();
+    answers_.clear();
+    fileChoices_.clear();
+    fileRequests_.clear();
+}
+
+std::vector<std::string> ScriptedDialogs::texts() const
+{
+    std::vector<std::string> out;
+    for (const auto& m : messages_) out.push_back(m.text);
+    return out;
+}

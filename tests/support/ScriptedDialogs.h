@@ -1,0 +1,42 @@
+#pragma once
+// Scripted stand-ins for the program's message and file dialogs. The test main installs
+// them before every test: each message is recorded with its kind and buttons; the answer is
+// the next queued one, or else the first button offered. File dialogs answer from a queue
+// and cancel when it is empty.
+
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct RecordedMessage {
+    MessageKind kind;
+    std::string text;
+    MessageButtons buttons;
+};
+
+class ScriptedDialogs {
+public:
+    static ScriptedDialogs& instance();
+
+    void install();
+    void reset();
+
+    void queueAnswer(MessageButton answer) { answers_.push_back(answer); }
+    void queueFileChoice(std::vector<std::string> files) { fileChoices_.push_back(std::move(files)); }
+
+    const std::vector<RecordedMessage>& messages() const { return messages_; }
+    std::vector<std::string> texts() const;
+    const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
+
+private:
+    std::vector<RecordedMessage> messages_;
+    std::deque<MessageButton> answers_;
+    std::deque<std::vector<std::string>> fileChoices_;
+    std::vector<FileDialogRequest> fileRequests_;
+};
+
+// Shorthand: the dialogs of the running test.
+inline ScriptedDialogs& Dialogs() { return ScriptedDialogs::instance(); }
