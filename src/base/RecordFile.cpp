@@ -1,0 +1,243 @@
+#include "base/RecordFile.h"
+
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Bytes fetched per system call while a file is read front to back.
+constexpr std::size_t ReadBufferSize = 1u << 20;
+
+int systemErrorCode(int err)
+{
+    if (err == ENOSPC || err == EDQUOT) return IoDiskFull;
+    return err != 0 ? err : IoShortWrite;
+}
+} // namespace
+
+int IOResult()
+{
+    const int result = LastIOResult;
+    LastIOResult = 0;
+    return result;
+}
+
+RecordFile::~RecordFile() { close(); }
+
+bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_t recordSize)
+{
+    close();
+    if (mode == FileOpenMode::Closed) return false;
+    int flags = O_CLOEXEC;
+    std::string path;
+    switch (mode) {
+    case FileOpenMode::Read:
+        flags |= O_RDONLY;
+        path = ResolveExistingPath(fileName);
+        break;
+    case FileOpenMode::ReadWrite:
+        flags |= O_RDWR;
+        path = ResolveExistingPath(fileName);
+        break;
+    default:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        path = NormalisePath(fileName);
+        break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        SetIOResult(errno);
+        return false;
+    }
+    if (mode == FileOpenMode::Read) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    fd_ = fd;
+    mode_ = mode;
+    recordSize_ = recordSize == 0 ? 1 : recordSize;
+    fileName_ = path;
+    pos_ = 0;
+    bufStart_ = 0;
+    bufLen_ = 0;
+    lastEnd_ = 0;
+    return true;
+}
+
+void RecordFile::close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    mode_ = FileOpenMode::Closed;
+    bufLen_ = 0;
+}
+
+std::size_t RecordFile::readAt(void* out, std::size_t count)
+{
+    auto* dest = static_cast<unsigned char*>(out);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::int64_t offset = pos_ + static_cast<std::int64_t>(done);
+        if (offset >= bufStart_ && offset < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
+            const std::size_t at = static_cast<std::size_t>(offset - bufStart_);
+            const std::size_t n = std::min(bufLen_ - at, count - done);
+            std::memcpy(dest + done, buffer_.data() + at, n);
+            done += n;
+            continue;
+        }
+        // A read that continues the previous one fills the buffer; a read after a jump
+        // (every n-th trace, a single look-up) fetches just what it needs.
+        const std::size_t remaining = count - done;
+        const bool sequential = offset == lastEnd_;
+        const bool direct = !sequential || remaining >= ReadBufferSize / 2;
+        unsigned char* target = dest + done;
+        std::size_t want = remaining;
+        if (!direct) {
+            if (buffer_.size() < ReadBufferSize) buffer_.resize(ReadBufferSize);
+            target = buffer_.data();
+            want = ReadBufferSize;
+            bufLen_ = 0;
+            bufStart_ = offset;
+        }
+        ssize_t got;
+        do {
+            got = ::pread(fd_, target, want, offset);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            SetIOResult(errno);
+            break;
+        }
+        if (direct) {
+            done += static_cast<std::size_t>(got);
+            lastEnd_ = offset + got;
+            if (got == 0) break;
+            continue;
+        }
+        bufLen_ = static_cast<std::size_t>(got);
+        lastEnd_ = offset + got;
+        if (got == 0) break;
+    }
+    return done;
+}
+
+std::size_t RecordFile::readBytes(void* buf, std::size_t count)
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        return 0;
+    }
+    const std::size_t got = readAt(buf, count);
+    pos_ += static_cast<std::int64_t>(got);
+    if (got < count && LastIOResult == 0) SetIOResult(IoReadPastEnd);
+    return got;
+}
+
+std::size_t RecordFile::readRecord(void* buf)
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        std::memset(buf, 0, recordSize_);
+        return 0;
+    }
+    const std::size_t got = readAt(buf, recordSize_);
+    if (got < recordSize_) {
+        std::memset(static_cast<unsigned char*>(buf) + got, 0, recordSize_ - got);
+        if (LastIOResult == 0) SetIOResult(IoReadPastEnd);
+    }
+    if (got > 0) pos_ += static_cast<std::int64_t>(recordSize_);
+    return got;
+}
+
+bool RecordFile::writeBytes(const void* buf, std::size_t count)
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        return false;
+    }
+    if (mode_ == FileOpenMode::Read) {
+        SetIOResult(IoNotOpenForOutput);
+        return false;
+    }
+    dropBuffer();
+    const auto* src = static_cast<const unsigned char*>(buf);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::pwrite(fd_, src + done, count - done, pos_ + static_cast<std::int64_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            SetIOResult(put < 0 ? systemErrorCode(errno) : IoShortWrite);
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    pos_ += static_cast<std::int64_t>(count);
+    lastEnd_ = pos_;
+    return true;
+}
+
+bool RecordFile::writeRecord(const void* buf) { return writeBytes(buf, recordSize_); }
+
+void RecordFile::seek(std::int64_t record)
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        return;
+    }
+    if (record < 0) {
+        SetIOResult(EINVAL);
+        return;
+    }
+    pos_ = record * static_cast<std::int64_t>(recordSize_);
+}
+
+std::int64_t RecordFile::position()
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        return InvalidRecordPosition;
+    }
+    return pos_ / static_cast<std::int64_t>(recordSize_);
+}
+
+bool RecordFile::querySize(std::int64_t& bytes)
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        SetIOResult(errno);
+        return false;
+    }
+    bytes = static_cast<std::int64_t>(st.st_size);
+    return true;
+}
+
+std::int64_t RecordFile::byteSize()
+{
+    std::int64_t bytes = 0;
+    return querySize(bytes) ? bytes : InvalidRecordPosition;
+}
+
+std::int64_t RecordFile::size()
+{
+    std::int64_t bytes = 0;
+    if (!querySize(bytes)) return InvalidRecordPosition;
+    return bytes / static_cast<std::int64_t>(recordSize_);
+}
+
+bool RecordFile::atEnd()
+{
+    if (!isOpen()) {
+        SetIOResult(IoFileNotOpen);
+        return true;
+    }
+    std::int64_t bytes = 0;
+    return !querySize(bytes) || pos_ >= bytes;
+}

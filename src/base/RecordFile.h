@@ -1,0 +1,108 @@
+#pragma once
+// Files of fixed-size records with 64-bit record numbers (trace data files, and byte files
+// of record size 1), and the program-wide I/O result through which file operations report
+// failure instead of throwing.
+//
+// Reading is buffered: a sequential reader gets many records per system call. Writing goes
+// straight to the system, one call per record, so that every write error belongs to the
+// record that caused it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------
+// The program-wide I/O result: 0 after success, else the code of the last failure. System
+// errors carry the system's error number, except that a full disk is always IoDiskFull.
+
+inline constexpr int IoReadPastEnd = 100;   // a record or block cut short by the end of the file
+inline constexpr int IoShortWrite = 101;    // fewer bytes written than asked, without a system error
+inline constexpr int IoFileNotOpen = 103;
+inline constexpr int IoNotOpenForInput = 104;
+inline constexpr int IoNotOpenForOutput = 105;
+inline constexpr int IoDiskFull = 112;
+
+inline int LastIOResult = 0;
+
+// Returns the pending I/O result and clears it.
+int IOResult();
+inline void ClearIOResult() { LastIOResult = 0; }
+inline void SetIOResult(int code) { LastIOResult = code; }
+
+// The value that Position and Size return for a file that is not open or a failed query.
+inline constexpr std::int64_t InvalidRecordPosition = 4294967295LL;
+
+enum class FileOpenMode { Closed, Read, Write, ReadWrite };
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Opens an existing file for reading (Read), for reading and writing (ReadWrite), or
+    // creates / truncates it for writing (Write, which also allows reading back). The name
+    // is the program's path text; a name that differs only in letter case is found for
+    // Read and ReadWrite. False and the I/O result on failure.
+    bool open(const std::string& fileName, FileOpenMode mode, std::size_t recordSize);
+    bool openRead(const std::string& fileName, std::size_t recordSize)
+    {
+        return open(fileName, FileOpenMode::Read, recordSize);
+    }
+    bool create(const std::string& fileName, std::size_t recordSize)
+    {
+        return open(fileName, FileOpenMode::Write, recordSize);
+    }
+    void close();
+
+    bool isOpen() const { return mode_ != FileOpenMode::Closed; }
+    FileOpenMode mode() const { return mode_; }
+    std::size_t recordSize() const { return recordSize_; }
+    const std::string& fileName() const { return fileName_; }
+
+    // Reads one record at the current position into buf and moves on by one record. A record
+    // cut short by the end of the file has its missing bytes set to zero and sets
+    // IoReadPastEnd; at the end of the file nothing is read. Returns the bytes read.
+    std::size_t readRecord(void* buf);
+    // Writes one record at the current position and moves on by one record; false and the
+    // I/O result when not every byte was written.
+    bool writeRecord(const void* buf);
+
+    // Untyped block transfer of count bytes at the current byte position (any record size);
+    // the position moves by the bytes transferred. A short read sets IoReadPastEnd.
+    std::size_t readBytes(void* buf, std::size_t count);
+    bool writeBytes(const void* buf, std::size_t count);
+
+    // 64-bit record access.
+    void seek(std::int64_t record);
+    std::int64_t position();
+    std::int64_t size();
+    // True when no byte of a further record remains after the current position.
+    bool atEnd();
+    // Byte position and size, for the untyped readers.
+    std::int64_t bytePosition() const { return pos_; }
+    std::int64_t byteSize();
+
+private:
+    void dropBuffer() { bufLen_ = 0; }
+    bool querySize(std::int64_t& bytes);
+    std::size_t readAt(void* buf, std::size_t count);
+
+    int fd_ = -1;
+    FileOpenMode mode_ = FileOpenMode::Closed;
+    std::size_t recordSize_ = 1;
+    std::string fileName_;
+    std::int64_t pos_ = 0;        // byte position of the next record
+    std::vector<unsigned char> buffer_;
+    std::int64_t bufStart_ = 0;   // file offset of buffer_[0]
+    std::size_t bufLen_ = 0;      // valid bytes in buffer_
+    std::int64_t lastEnd_ = 0;    // end of the last transfer: a read from here is sequential
+};
+
+// The names every reader and writer of records uses.
+inline void SeekRecord64(RecordFile& f, std::int64_t record) { f.seek(record); }
+inline std::int64_t FilePos64(RecordFile& f) { return f.position(); }
+inline std::int64_t FileSize64(RecordFile& f) { return f.size(); }
+inline bool EofFile(RecordFile& f) { return f.atEnd(); }

@@ -1,0 +1,321 @@
+#include "base/TraceRecords.h"
+
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int NewHeaderSize = static_cast<int>(sizeof(TraceHeader));
+// Header bytes 0..129 are copied between the new headers; Spare (130..153) is not.
+constexpr std::size_t HeaderFieldBytes = offsetof(TraceHeader, Spare);
+
+// One staging record, large enough for every record of up to 65535 samples, kept for the
+// whole run so that no record operation allocates memory.
+constexpr std::size_t StageCapacity = NewHeaderSize + 4 * (65535 + 1);
+alignas(64) unsigned char Stage[StageCapacity];
+
+// The stage for a record of `bytes` bytes (grows only for records no header can describe).
+unsigned char* stageFor(std::size_t bytes)
+{
+    static std::vector<unsigned char> oversize;
+    if (bytes <= StageCapacity) return Stage;
+    if (oversize.size() < bytes) oversize.resize(bytes);
+    return oversize.data();
+}
+
+template <typename T> T get(const unsigned char* p, std::size_t offset)
+{
+    T v;
+    std::memcpy(&v, p + offset, sizeof v);
+    return v;
+}
+template <typename T> void put(unsigned char* p, std::size_t offset, T v)
+{
+    std::memcpy(p + offset, &v, sizeof v);
+}
+
+// The old 60-byte header of formats 0 and 1.
+void widenOldHeader(const unsigned char* p, TraceHeader& h)
+{
+    h.TraceNumber = get<std::uint16_t>(p, 0);
+    h.SamplesInTrace = get<std::uint16_t>(p, 2);
+    h.FieldRecordNo = get<std::uint16_t>(p, 4);
+    h.EnsembleNo = get<std::uint16_t>(p, 6);
+    h.ExtraInt1 = get<std::uint16_t>(p, 8);
+    h.ExtraInt2 = get<std::uint16_t>(p, 10);
+    h.ExtraInt3 = get<std::uint16_t>(p, 12);
+    h.Marker = get<std::int16_t>(p, 14);
+    h.TimeOfDay = get<std::int32_t>(p, 16);
+    h.TimeDelay = get<float>(p, 20);
+    h.ShotZ = get<float>(p, 24);
+    h.Distance = get<float>(p, 28);
+    h.ShotX = get<float>(p, 32);
+    h.ShotY = get<float>(p, 36);
+    h.ReceiverX = get<float>(p, 40);
+    h.ReceiverY = get<float>(p, 44);
+    h.CMPX = get<float>(p, 48);
+    h.CMPY = get<float>(p, 52);
+    h.ReceiverZ = get<float>(p, 56);
+}
+
+void narrowOldHeader(const TraceHeader& h, unsigned char* p)
+{
+    put(p, 0, static_cast<std::uint16_t>(h.TraceNumber));
+    put(p, 2, static_cast<std::uint16_t>(h.SamplesInTrace));
+    put(p, 4, static_cast<std::uint16_t>(h.FieldRecordNo));
+    put(p, 6, static_cast<std::uint16_t>(h.EnsembleNo));
+    put(p, 8, static_cast<std::uint16_t>(h.ExtraInt1));
+    put(p, 10, static_cast<std::uint16_t>(h.ExtraInt2));
+    put(p, 12, static_cast<std::uint16_t>(h.ExtraInt3));
+    put(p, 14, static_cast<std::int16_t>(h.Marker));
+    put(p, 16, static_cast<std::int32_t>(h.TimeOfDay));
+    put(p, 20, static_cast<float>(h.TimeDelay));
+    put(p, 24, static_cast<float>(h.ShotZ));
+    put(p, 28, static_cast<float>(h.Distance));
+    put(p, 32, static_cast<float>(h.ShotX));
+    put(p, 36, static_cast<float>(h.ShotY));
+    put(p, 40, static_cast<float>(h.ReceiverX));
+    put(p, 44, static_cast<float>(h.ReceiverY));
+    put(p, 48, static_cast<float>(h.CMPX));
+    put(p, 52, static_cast<float>(h.CMPY));
+    put(p, 56, static_cast<float>(h.ReceiverZ));
+}
+
+bool isFloatFormat(int format) { return format == 1 || format == 3; }
+bool isNewFormat(int format) { return format == 2 || format == 3; }
+
+int headerSizeOf(int format) { return isNewFormat(format) ? NewHeaderSize : OldTraceHeaderSize; }
+int sampleWidthOf(int format) { return isFloatFormat(format) ? 4 : 2; }
+
+// The layout of the records of an open file in the current SampleFormat.
+struct RecordLayout {
+    RecordLayout(const RecordFile& f, int requested)
+        : format(SampleFormat), bytes(f.recordSize()), header(headerSizeOf(format)),
+          held(static_cast<int>(std::max<std::int64_t>(
+              0, (static_cast<std::int64_t>(bytes) - header) / sampleWidthOf(format) - 1))),
+          count(std::clamp(requested, 0, MaxSamplesPerTrace)), used(std::min(count, held))
+    {
+    }
+    int format;
+    std::size_t bytes;
+    int header;
+    int held;  // samples the record holds beside slot 0
+    int count; // samples asked for, limited to the buffers
+    int used;  // samples taken from or put into the record
+};
+
+// Samples 1..count of a float record body (slot 0 at `slots`): magnitudes below 1e-30 and
+// NaN become 0.
+void takeFloatSamples(const unsigned char* slots, float* samples, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        const float v = get<float>(slots, 4 * static_cast<std::size_t>(i));
+        samples[i] = std::fabs(static_cast<double>(v)) >= 1e-30 ? v : 0.0f;
+    }
+}
+
+void takeIntSamples(const unsigned char* slots, float* samples, int count)
+{
+    for (int i = 1; i <= count; ++i) samples[i] = get<std::int16_t>(slots, 2 * static_cast<std::size_t>(i));
+}
+
+// Free space of the file system of the file being written, asked again only when the
+// estimate comes near the need: a query per record would cost more than the write.
+struct SpaceEstimate {
+    std::string name;
+    std::int64_t free = 0;
+    std::int64_t usedSince = 0;
+};
+SpaceEstimate spaceEstimate;
+constexpr std::int64_t SpaceMargin = 256ll << 20;
+
+std::int64_t freeSpaceFor(const std::string& name, std::int64_t need)
+{
+    SpaceEstimate& e = spaceEstimate;
+    const std::int64_t estimate = e.free - e.usedSince;
+    if (name != e.name || e.free < 0 || estimate - need <= SpaceMargin) {
+        e.name = name;
+        e.free = FreeDiskSpace(name);
+        e.usedSince = 0;
+        return e.free;
+    }
+    return estimate;
+}
+
+} // namespace
+
+std::int64_t TraceRecordSizeFor(int sampleFormat, std::int64_t samples)
+{
+    return headerSizeOf(sampleFormat) + sampleWidthOf(sampleFormat) * (samples + 1);
+}
+
+int TraceRecordSize() { return static_cast<int>(TraceRecordSizeFor(SampleFormat, SamplesPerTrace)); }
+
+std::int16_t SampleToInt16(float x)
+{
+    if (std::isnan(x)) return 0;
+    if (std::fabs(x) > 32760.0f) return x >= 0 ? 32760 : -32760;
+    return static_cast<std::int16_t>(std::nearbyint(x));
+}
+
+void ReadTraceRecord(RecordFile& F, float* Samples, int Count)
+{
+    ClearIOResult();
+    const RecordLayout layout(F, Count);
+    const int format = layout.format;
+    const std::size_t bytes = layout.bytes;
+    const int header = layout.header;
+    const int held = layout.held;
+    Count = layout.count;
+    const int taken = layout.used;
+
+    if (format == 2 && bytes <= sizeof(TraceImage)) {
+        F.readRecord(&CurrentTraceHeader);
+        for (int i = 1; i <= taken; ++i) Samples[i] = CurrentTraceHeader.IntSamples[i];
+    } else {
+        unsigned char* rec = stageFor(bytes);
+        F.readRecord(rec);
+        const unsigned char* slots = rec + header;
+        if (isNewFormat(format)) {
+            std::memcpy(static_cast<TraceHeader*>(&CurrentTraceHeader), rec, HeaderFieldBytes);
+            if (format == 2) {
+                std::memcpy(CurrentTraceHeader.Spare, rec + HeaderFieldBytes, NewHeaderSize - HeaderFieldBytes);
+                std::memcpy(CurrentTraceHeader.IntSamples, slots, sizeof CurrentTraceHeader.IntSamples);
+            }
+        } else {
+            widenOldHeader(rec, CurrentTraceHeader);
+        }
+        if (isFloatFormat(format)) {
+            takeFloatSamples(slots, Samples, taken);
+        } else {
+            if (format != 2) {
+                const int slotsHeld = std::min(held, MaxSamplesPerTrace);
+                std::memcpy(CurrentTraceHeader.IntSamples, slots, 2 * static_cast<std::size_t>(slotsHeld + 1));
+            }
+            takeIntSamples(slots, Samples, taken);
+        }
+    }
+    for (int i = taken + 1; i <= Count; ++i) Samples[i] = 0.0f;
+    ClearIOResult();
+}
+
+void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int Count,
+                      const std::string& DiskName, std::int64_t NeedBytes, bool& Error)
+{
+    Error = false;
+    ClearIOResult();
+    const RecordLayout layout(F, Count);
+    const int format = layout.format;
+    const std::size_t bytes = layout.bytes;
+    const int header = layout.header;
+    Count = layout.count;
+    const int given = layout.used;
+
+    // Build the record.
+    const void* record = nullptr;
+    if (format == 2) {
+        for (int i = 1; i <= Count; ++i) Rec.IntSamples[i] = SampleToInt16(Samples[i]);
+        if (bytes <= sizeof(TraceImage)) {
+            record = &Rec;
+        } else {
+            unsigned char* rec = stageFor(bytes);
+            std::memcpy(rec, &Rec, sizeof(TraceImage));
+            std::memset(rec + sizeof(TraceImage), 0, bytes - sizeof(TraceImage));
+            record = rec;
+        }
+    } else {
+        unsigned char* rec = stageFor(bytes);
+        unsigned char* slots = rec + header;
+        if (format == 3) {
+            std::memcpy(rec, static_cast<const TraceHeader*>(&Rec), HeaderFieldBytes);
+            std::memset(rec + HeaderFieldBytes, 0, NewHeaderSize - HeaderFieldBytes);
+        } else {
+            narrowOldHeader(Rec, rec);
+        }
+        // Slot 0 and the slots beyond Count hold zero.
+        std::memset(slots, 0, bytes - static_cast<std::size_t>(header));
+        if (format == 1 || format == 3) {
+            std::memcpy(slots + 4, Samples + 1, 4 * static_cast<std::size_t>(given));
+        } else {
+            for (int i = 1; i <= given; ++i) put(slots, 2 * static_cast<std::size_t>(i), SampleToInt16(Samples[i]));
+        }
+        record = rec;
+    }
+
+    // Free-space test.
+    if (CheckDiskSpaceSetting && !DiskName.empty()) {
+        const char drive = DiskName[0];
+        ProjectDriveNumber = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(drive)) - 64);
+        if (NeedBytes >= freeSpaceFor(DiskName, NeedBytes)) {
+            ShowErrorAbort(std::string("not enough space on disk ") + drive + " available - please check");
+            Error = true;
+            return;
+        }
+        spaceEstimate.usedSince += static_cast<std::int64_t>(bytes);
+    }
+
+    F.writeRecord(record);
+    const int result = IOResult();
+    if (result != 0) {
+        Error = true;
+        ShowErrorOK(result == IoDiskFull ? "disk full" : "error during writing data");
+    }
+}
+
+void ResetTraceHeader()
+{
+    std::memset(static_cast<void*>(&CurrentTraceHeader), 0, sizeof CurrentTraceHeader);
+    CurrentTraceHeader.Gain = 1.0f;
+}
+
+void ResetTraceHeaderPair(TraceHeader& A, TraceHeader& B)
+{
+    std::memset(static_cast<void*>(&A), 0, sizeof A);
+    std::memset(static_cast<void*>(&B), 0, sizeof B);
+    A.Gain = 1.0f;
+    B.Gain = 1.0f;
+}
+
+void CopyTraceHeaderForFormat(const TraceImage& IntBlock, const FloatTraceImage& FloatBlock,
+                              TraceHeader& Dest, float* Samples)
+{
+    const bool fromFloat = isFloatFormat(SampleFormat);
+    const TraceHeader& source = fromFloat ? static_cast<const TraceHeader&>(FloatBlock)
+                                          : static_cast<const TraceHeader&>(IntBlock);
+    std::memcpy(static_cast<void*>(&Dest), &source, HeaderFieldBytes);
+    Dest.SamplesInTrace = SamplesPerTrace;
+    const int n = std::min<int>(SamplesPerTrace, MaxSamplesPerTrace);
+    for (int i = 0; i <= n; ++i) Samples[i] = fromFloat ? FloatBlock.FloatSamples[i] : IntBlock.IntSamples[i];
+}
+
+bool CheckSampleCountForTraces(const std::string& fileName)
+{
+    if (SamplesPerTrace >= 1 && SamplesPerTrace <= MaxSamplesPerTrace) return true;
+    ShowErrorAbort("samples per trace " + std::to_string(SamplesPerTrace) +
+                   " not between 1 and 65000 - traces of " + fileName + " cannot be read");
+    return false;
+}
+
+bool ReadDistanceRange(const std::string& FileName, float& MinDistance, float& MaxDistance)
+{
+    RecordFile f;
+    if (!f.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        return false;
+    }
+    MinDistance = 1e20f;
+    MaxDistance = -1e20f;
+    for (int i = 0; i < SavedNumberOfTraces && !EofFile(f); ++i) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        const float d = static_cast<float>(CurrentTraceHeader.Distance);
+        MinDistance = std::min(MinDistance, d);
+        MaxDistance = std::max(MaxDistance, d);
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Trace records of the program's data files. A data file is a plain sequence of fixed-size
+// records, trace k in record k-1, each a trace header followed by samples slot 0..n (slot 0
+// carries no meaning). The layout depends on SampleFormat:
+//   0 (and any other code) old 60-byte header, int16 samples   62 + 2n bytes
+//   1                       old 60-byte header, float samples   64 + 4n bytes
+//   2                       TraceHeader (154 bytes), int16      156 + 2n bytes
+//   3                       TraceHeader (154 bytes), float      158 + 4n bytes
+// with n = SamplesPerTrace. Every reader and writer of traces goes through this module.
+
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int OldTraceHeaderSize = 60;
+
+#pragma pack(push, 1)
+// A trace header followed by 65001 float slots: one trace of the in-memory trace store.
+struct FloatTraceImage : TraceHeader {
+    float FloatSamples[MaxSamplesPerTrace + 1];
+};
+#pragma pack(pop)
+static_assert(sizeof(FloatTraceImage) == 154 + 4 * 65001);
+
+// Bytes of one trace record for a sample format and sample count.
+std::int64_t TraceRecordSizeFor(int sampleFormat, std::int64_t samples);
+// Record size of the current SampleFormat and SamplesPerTrace; the data file is opened with it.
+int TraceRecordSize();
+
+// Reads the record at F's position into CurrentTraceHeader and Samples[1..Count] (Samples is
+// indexed from 1; Samples[0] is not touched) and moves on by one record. Float samples of
+// magnitude below 1e-30 and NaN samples read as 0. Read errors are not reported: a record
+// cut short by the end of the file reads its missing bytes as zero. Count is limited to
+// 65000; samples beyond the record's own count read as 0.
+void ReadTraceRecord(RecordFile& F, float* Samples, int Count);
+inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
+{
+    ReadTraceRecord(F, Samples.data(), Count);
+}
+
+// Writes one record at F's position from Rec's header fields and Samples[1..Count]. In the
+// 16-bit formats a sample beyond +-32760 is stored as +-32760, others are rounded to the
+// nearest integer, halves to even (format 2 converts into Rec's own int16 slots). With the
+// "check disk space" setting on and DiskName not empty, NeedBytes must fit into the free
+// space of the file system holding DiskName. Error is set False on entry and True on any
+// failure, which is reported in a message.
+void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int Count,
+                      const std::string& DiskName, std::int64_t NeedBytes, bool& Error);
+inline void WriteTraceRecord(RecordFile& F, const FilterArray& Samples, TraceImage& Rec, int Count,
+                             const std::string& DiskName, std::int64_t NeedBytes, bool& Error)
+{
+    WriteTraceRecord(F, Samples.data(), Rec, Count, DiskName, NeedBytes, Error);
+}
+
+// Clears every field of CurrentTraceHeader and its 65001 int16 slots; Gain := 1.0.
+void ResetTraceHeader();
+// Clears every field of both headers; Gain := 1.0 (their sample areas are not touched).
+void ResetTraceHeaderPair(TraceHeader& A, TraceHeader& B);
+
+// Takes one trace out of the in-memory trace store: from FloatBlock with SampleFormat 1 or 3,
+// otherwise from IntBlock. Dest receives header bytes 0..129 of the source, SamplesInTrace
+// := SamplesPerTrace; Samples[0..SamplesPerTrace] (indexed from 0) the source slots.
+void CopyTraceHeaderForFormat(const TraceImage& IntBlock, const FloatTraceImage& FloatBlock,
+                              TraceHeader& Dest, float* Samples);
+
+// The sample count of the current header must be 1..65000 before traces of fileName are
+// read; otherwise a message naming the file is shown and the result is false.
+bool CheckSampleCountForTraces(const std::string& fileName);
+
+// Rounding of a sample to the 16-bit formats: +-32760 beyond that limit, else nearest
+// integer with halves to even; NaN stores 0.
+std::int16_t SampleToInt16(float x);
+
+// Smallest and largest trace Distance over the first SavedNumberOfTraces traces of a data
+// file, opened with the current TraceRecordSize; with no trace the range stays 1e20 / -1e20.
+// False when the file cannot be opened.
+bool ReadDistanceRange(const std::string& FileName, float& MinDistance, float& MaxDistance);

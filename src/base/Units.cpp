@@ -1,0 +1,245 @@
+#include "base/Units.h"
+
+#include "display/PlotSettings.h"
+#include "display/PlotTitles.h"
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+bool isOneOf(const std::string& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (text == name) return true;
+    return false;
+}
+
+// The distance factor of one distance unit, and the unit text that replaces the row's
+// own text for it (the foot-based units), if any.
+struct UnitFactor {
+    const char* unit;
+    float factor;
+    const char* unitText;
+};
+
+// One row of the unit table, chosen by TimeDimension.
+struct TimeUnitRow {
+    const char* timeUnits[3]; // unused places are null
+    float timeFactor;
+    const char* unitText; // velocity unit of the row
+    UnitFactor distance[5];
+    float otherFactor;    // distance factor of any other unit
+    const char* frequencyText;
+};
+
+const char* const MetrePerSecond = "m/s";
+const char* const FootPerSecond = "ft/s";
+const char* const MetrePerNs = "m/ns";
+const char* const FootPerNs = "ft/ns";
+
+// The rows in the order they are tested; the depth-data row (TimeDimension equal to
+// DistanceDimension) stands between "ps" and "MHZ" and is handled apart.
+const TimeUnitRow RowsBeforeDepth[] = {
+    {{"ms", "MSEK", "MSEC"}, 1000.0f, MetrePerSecond,
+     {{"METER", 0.001f, nullptr}, {"CM", 0.1f, nullptr}, {"MM", 1.0f, nullptr},
+      {"INCH", 0.012f, FootPerSecond}, {"FOOT", 0.001f, FootPerSecond}},
+     0.001f, "HZ"},
+    {{"HZ"}, 1.0f, MetrePerSecond,
+     {{"1/METER", 1.0f, nullptr}, {"1/CM", 0.01f, nullptr}, {"1/MM", 0.001f, nullptr},
+      {"1/INCH", 0.083333336f, FootPerSecond}, {"1/FOOT", 1.0f, FootPerSecond}},
+     1.0f, "HZ"},
+    {{"\xB5s"}, 1000000.0f, MetrePerSecond,
+     {{"METER", 1e-6f, nullptr}, {"CM", 0.0001f, nullptr}, {"MM", 0.001f, nullptr},
+      {"INCH", 0.000012f, FootPerSecond}, {"FOOT", 1e-6f, FootPerSecond}},
+     1e-6f, "KHZ"},
+    {{"ns", "NSEK", "NSEC"}, 1.0f, MetrePerNs,
+     {{"METER", 1.0f, nullptr}, {"CM", 100.0f, nullptr}, {"MM", 1000.0f, nullptr},
+      {"INCH", 12.0f, FootPerNs}, {"FOOT", 1.0f, FootPerNs}},
+     1.0f, "MHZ"},
+    {{"ps"}, 1000.0f, MetrePerNs,
+     {{"METER", 0.001f, nullptr}, {"CM", 0.1f, nullptr}, {"MM", 1.0f, nullptr},
+      {"INCH", 0.012f, FootPerNs}, {"FOOT", 0.001f, FootPerNs}},
+     0.001f, "GHZ"},
+};
+const TimeUnitRow MegahertzRow = {
+    {"MHZ"}, 1.0f, MetrePerNs,
+    {{"1/METER", 1000.0f, nullptr}, {"1/CM", 10.0f, nullptr}, {"1/MM", 1.0f, nullptr},
+     {"1/INCH", 83.333336f, FootPerNs}, {"1/FOOT", 1000.0f, FootPerNs}},
+    1.0f, "MHZ"};
+
+const TimeUnitRow* findRow(const TimeUnitRow& row)
+{
+    for (const char* unit : row.timeUnits)
+        if (unit && TimeDimension == unit) return &row;
+    return nullptr;
+}
+
+// Applies a row: time factor, distance factor and the velocity unit text.
+void applyRow(const TimeUnitRow& row, float& distFactor, float& timeFactor, std::string& unitText)
+{
+    timeFactor = row.timeFactor;
+    unitText = row.unitText;
+    distFactor = row.otherFactor;
+    for (const UnitFactor& f : row.distance) {
+        if (DistanceDimension == f.unit) {
+            distFactor = f.factor;
+            if (f.unitText) unitText = f.unitText;
+            break;
+        }
+    }
+    FrequencyUnitText = row.frequencyText;
+}
+
+// Looks up the row of the current TimeDimension; depthRow tells whether the depth-data row
+// matched instead (then no row is returned).
+const TimeUnitRow* rowOfTimeDimension(bool withDepthRow, bool& depthRow)
+{
+    depthRow = false;
+    for (const TimeUnitRow& row : RowsBeforeDepth)
+        if (findRow(row)) return &row;
+    if (withDepthRow && TimeDimension == DistanceDimension && TimeDimension != "MHZ") {
+        depthRow = true;
+        return nullptr;
+    }
+    return findRow(MegahertzRow);
+}
+
+std::string slownessText(const std::string& velocityText)
+{
+    if (velocityText == MetrePerSecond) return "s/m";
+    if (velocityText == FootPerSecond) return "s/ft";
+    if (velocityText == MetrePerNs) return "ns/m";
+    return "ns/ft";
+}
+
+} // namespace
+
+bool IsLengthUnit(const std::string& unit) { return isOneOf(unit, {"METER", "CM", "MM", "INCH", "FOOT"}); }
+
+void UnitScaleFactors(float& DistFactor, float& TimeFactor, Str20& UnitText, bool Invert)
+{
+    DistFactor = 1.0f;
+    TimeFactor = 1.0f;
+    bool depthRow = false;
+    if (const TimeUnitRow* row = rowOfTimeDimension(true, depthRow)) {
+        applyRow(*row, DistFactor, TimeFactor, UnitText);
+    } else if (depthRow) {
+        UnitText = MetrePerSecond;
+        static const std::initializer_list<std::pair<const char*, const char*>> depthFrequency = {
+            {"METER", "1/km"}, {"CM", "10/m"}, {"MM", "1/m"}, {"INCH", "0.3/km"}, {"FOOT", "25/m"}};
+        for (const auto& [unit, text] : depthFrequency)
+            if (DistanceDimension == unit) FrequencyUnitText = text;
+    }
+    if (!Invert) DistFactor = 1.0f / DistFactor;
+}
+
+void SlownessUnitFactors(float& DistFactor, float& TimeFactor, bool Invert)
+{
+    DistFactor = 1.0f;
+    TimeFactor = 1.0f;
+    bool depthRow = false;
+    if (const TimeUnitRow* row = rowOfTimeDimension(false, depthRow)) {
+        std::string velocityText;
+        applyRow(*row, DistFactor, TimeFactor, velocityText);
+        VelocityUnitText = slownessText(velocityText);
+    }
+    if (!Invert) DistFactor = 1.0f / DistFactor;
+}
+
+float DistanceUnitsPerMeter()
+{
+    if (DistanceDimension == "MM") return 1000.0f;
+    if (DistanceDimension == "CM") return 100.0f;
+    if (DistanceDimension == "INCH") return 39.37008f;
+    if (DistanceDimension == "FOOT") return 3.28084f;
+    return 1.0f;
+}
+
+float DistanceUnitsPerBaseUnit()
+{
+    if (DistanceDimension == "MM") return 1000.0f;
+    if (DistanceDimension == "CM") return 100.0f;
+    if (DistanceDimension == "INCH") return 12.0f;
+    return 1.0f;
+}
+
+float TimeUnitsPerBaseUnit()
+{
+    if (isOneOf(TimeDimension, {"ms", "MSEK", "MSEC"})) return 1000.0f;
+    if (TimeDimension == "\xB5s") return 1000000.0f;
+    if (TimeDimension == "ps") return 1000.0f;
+    return 1.0f;
+}
+
+float TimeUnitToMajorFactor() { return isOneOf(TimeDimension, {"\xB5s", "ps"}) ? 0.001f : 1.0f; }
+
+float TimeUnitVelocityFactor()
+{
+    if (isOneOf(TimeDimension, {"ns", "NSEK", "NSEC"})) return 1000.0f;
+    if (TimeDimension == "\xB5s") return 0.001f;
+    return 1.0f;
+}
+
+void SetTimeAxisTitle()
+{
+    if (DataType == 4) {
+        UserAxisText2 = "Y-" + (UserAxisText1.size() > 2 ? UserAxisText1.substr(2) : std::string());
+        return;
+    }
+    const bool depthData = TimeDimension == DistanceDimension;
+    if (depthData)
+        UserAxisText2 = "Z [" + TimeDimension + "]";
+    else
+        UserAxisText2 = (AxisLanguage == 1 ? "ZEIT [" : "TIME [") + TimeDimension + "]";
+    DepthAxisTitle(UserAxisText3, !depthData, 1);
+    DefaultTimeAxisTitle = UserAxisText2;
+}
+
+void SetDistanceAxisTitle()
+{
+    const bool english = AxisLanguage == 0;
+    if (DistanceDimension == "SPURNR.")
+        UserAxisText1 = english ? "LOCATIONNUMBER" : "LOKATIONSNUMMER";
+    else if (DataTypeText == "AKUSTIKLOG")
+        UserAxisText1 = (english ? "DEPTH [" : "TIEFE [") + DistanceDimension + "]";
+    else
+        UserAxisText1 = (english ? "DISTANCE [" : "ENTFERNUNG [") + DistanceDimension + "]";
+    if (DataType == 4) UserAxisText1 = "X-" + UserAxisText1;
+}
+
+void SetFrequencyAxisTitle(bool ForDistanceAxis)
+{
+    if (AxisLanguage != 0 && AxisLanguage != 1) return;
+    const std::string prefix = AxisLanguage == 0 ? "FREQUENCY [" : "FREQUENZ [";
+    if (ForDistanceAxis)
+        UserAxisText1 = prefix + DistanceDimension + "]";
+    else
+        UserAxisText2 = prefix + TimeDimension + "]";
+}
+
+void OriginalFormatTimeUnit()
+{
+    if (isOneOf(ImportInputFormat,
+                {"RADAN", "GEOTEL", "ASCII-PULSEEKKO", "ASCII-OYO8BIT", "OYO8BIT", "SEGY-DOS", "TRS2000",
+                 "BGREMR", "BGREMRNEW", "RAMAC", "PULSEEKKO", "RADAN_TAPE", "RADAN_ANALOG", "SEG2-RADAR",
+                 "EMR", "ASCII-MATRIX", "UTSI", "INFRASENSE", "BGREMRHELI", "DMTKR", "BGRBHRU", "IDS",
+                 "HP-network", "RADSYS", "3D-Radar", "OSU DZ2", "MALA RD3", "MALA RD6", "MALA RD7",
+                 "GEOSCAN32", "UWB-MEODAT", "GEOSCANNERS_GSF", "SEGY-PRISM"}))
+        TimeDimension = "ns";
+    else if (ImportInputFormat == "YOKOGAWA")
+        TimeDimension = "ms";
+    else
+        TimeDimension = "\xB5s";
+    SetTimeAxisTitle();
+    if (UseUserAxisText2 && !YAxisEditText.empty()) UserAxisText2 = YAxisEditText;
+}
+
+void DefaultScaleForOriginalFormat()
+{
+    PlotScale = 1.0f;
+    AmplitudeZeroLevel = 0.0f;
+    if (isOneOf(ImportInputFormat, {"RAMAC", "PULSEEKKO", "NWF", "ASCII-PULSEEKKO", "SEGY", "PS3-Sonne"}))
+        PlotScale = 0.0625f;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Units of measure of a profile. The header names them only as texts: DistanceDimension
+// ("MM", "CM", "METER", "INCH", "FOOT", "SPURNR.") and TimeDimension (a time unit "ps",
+// "ns", "µs", "ms" and variants, a frequency or wavenumber unit for spectra, or a distance
+// unit for depth data). These routines turn them into factors and unit texts and build the
+// default axis titles in English (AxisLanguage 0) or German (1). Texts compare exactly.
+
+#include "base/SharedState.h"
+
+// Factors and velocity unit text for the current dimensions; sets FrequencyUnitText. With
+// Invert false DistFactor is inverted at the end. Callers pass VelocityUnitText.
+void UnitScaleFactors(float& DistFactor, float& TimeFactor, Str20& UnitText, bool Invert);
+// The same for slownesses; writes VelocityUnitText itself.
+void SlownessUnitFactors(float& DistFactor, float& TimeFactor, bool Invert);
+
+// "MM" 1000, "CM" 100, "INCH" 39.37008, "FOOT" 3.28084, otherwise 1.
+float DistanceUnitsPerMeter();
+// "MM" 1000, "CM" 100, "INCH" 12, "FOOT" 1, otherwise 1 (metre or foot as base).
+float DistanceUnitsPerBaseUnit();
+// "ms", "MSEK", "MSEC" 1000; "µs" 1000000; "ps" 1000; otherwise 1.
+float TimeUnitsPerBaseUnit();
+// "µs" or "ps" 0.001, otherwise 1.
+float TimeUnitToMajorFactor();
+// "ns", "NSEK", "NSEC" 1000; "µs" 0.001; otherwise 1.
+float TimeUnitVelocityFactor();
+inline float ThousandFactor() { return 1000.0f; }
+
+// Default time-axis title (UserAxisText2), the depth-axis title and DefaultTimeAxisTitle.
+void SetTimeAxisTitle();
+// Default distance-axis title (UserAxisText1).
+void SetDistanceAxisTitle();
+// Frequency title of the distance axis (true) or the time axis (false).
+void SetFrequencyAxisTitle(bool ForDistanceAxis);
+
+// TimeDimension of a fresh import from the name of its recording format, then its title.
+void OriginalFormatTimeUnit();
+// PlotScale and AmplitudeZeroLevel of a fresh import.
+void DefaultScaleForOriginalFormat();
+
+// True when the text is one of the distance units "METER", "CM", "MM", "INCH", "FOOT".
+bool IsLengthUnit(const std::string& unit);

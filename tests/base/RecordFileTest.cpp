@@ -1,0 +1,154 @@
+#include "base/RecordFile.h"
+
+#include "BaseTestSupport.h"
+
+#include <numeric>
+
+namespace {
+std::vector<unsigned char> Pattern(std::size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    return bytes;
+}
+} // namespace
+
+TEST(RecordFile, PositionsAndSizesCountWholeRecords)
+{
+    TempDir dir;
+    const std::string name = dir.file("f.dat");
+    WriteFileBytes(name, Pattern(10500));
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(name, 1000));
+    EXPECT_EQ(FilePos64(f), 0);
+    EXPECT_EQ(FileSize64(f), 10); // the partial last record does not count
+    std::vector<unsigned char> rec(1000);
+    f.readRecord(rec.data());
+    EXPECT_EQ(FilePos64(f), 1);
+    SeekRecord64(f, 7);
+    EXPECT_EQ(FilePos64(f), 7);
+    EXPECT_EQ(IOResult(), 0);
+}
+
+TEST(RecordFile, RecordNumbersAndPositionsAre64Bit)
+{
+    TempDir dir;
+    const std::string name = dir.file("big.dat");
+    RecordFile f;
+    ASSERT_TRUE(f.create(name, 1000));
+    SeekRecord64(f, 3000000);
+    std::vector<unsigned char> rec(1000, 0xAB);
+    ASSERT_TRUE(f.writeRecord(rec.data()));
+    EXPECT_EQ(FilePos64(f), 3000001);
+    EXPECT_EQ(FileSize64(f), 3000001);
+    EXPECT_EQ(f.byteSize(), 3000001000LL);
+    f.close();
+    // The record landed at byte 3,000,000,000, beyond 2^31.
+    std::ifstream in(name, std::ios::binary);
+    in.seekg(3000000000LL - 1);
+    char around[2] = {1, 1};
+    in.read(around, 2);
+    EXPECT_EQ(around[0], 0);
+    EXPECT_EQ(static_cast<unsigned char>(around[1]), 0xAB);
+}
+
+TEST(RecordFile, AFileNeverOpenedReportsNotOpen)
+{
+    RecordFile f;
+    EXPECT_EQ(FileSize64(f), 4294967295LL);
+    EXPECT_EQ(IOResult(), IoFileNotOpen);
+    EXPECT_EQ(FilePos64(f), 4294967295LL);
+    EXPECT_EQ(IOResult(), IoFileNotOpen);
+    SeekRecord64(f, 1);
+    EXPECT_EQ(IOResult(), IoFileNotOpen);
+    EXPECT_EQ(IOResult(), 0); // reading the result clears it
+}
+
+TEST(RecordFile, RecordCutShortAtTheEndReadsMissingBytesAsZero)
+{
+    TempDir dir;
+    const std::string name = dir.file("f.dat");
+    WriteFileBytes(name, Pattern(250));
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(name, 100));
+    std::vector<unsigned char> rec(100);
+    f.readRecord(rec.data());
+    f.readRecord(rec.data());
+    EXPECT_FALSE(EofFile(f));
+    EXPECT_EQ(f.readRecord(rec.data()), 50u);
+    EXPECT_EQ(IOResult(), IoReadPastEnd);
+    const auto whole = Pattern(250);
+    EXPECT_TRUE(std::equal(rec.begin(), rec.begin() + 50, whole.begin() + 200));
+    EXPECT_TRUE(std::all_of(rec.begin() + 50, rec.end(), [](unsigned char b) { return b == 0; }));
+    EXPECT_TRUE(EofFile(f));
+    // Past the end nothing is read and nothing of the last record shows through.
+    std::fill(rec.begin(), rec.end(), 0x55);
+    EXPECT_EQ(f.readRecord(rec.data()), 0u);
+    EXPECT_TRUE(std::all_of(rec.begin(), rec.end(), [](unsigned char b) { return b == 0; }));
+}
+
+TEST(RecordFile, BufferedReadsFollowSeeksAndWrites)
+{
+    TempDir dir;
+    const std::string name = dir.file("f.dat");
+    constexpr std::size_t Size = 37;
+    constexpr int Count = 60000; // more than one read buffer
+    auto bytes = Pattern(Size * Count);
+    WriteFileBytes(name, bytes);
+    RecordFile f;
+    ASSERT_TRUE(f.open(name, FileOpenMode::ReadWrite, Size));
+    std::vector<unsigned char> rec(Size);
+    auto expectRecord = [&](int k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(FilePos64(f), k);
+        f.readRecord(rec.data());
+        EXPECT_TRUE(std::equal(rec.begin(), rec.end(), bytes.begin() + k * Size));
+    };
+    for (int k = 0; k < Count; ++k) expectRecord(k);
+    EXPECT_TRUE(EofFile(f));
+    for (int k : {5, 4, 59999, 30000, 30001, 100, 40000, 40001, 40002}) {
+        SeekRecord64(f, k);
+        expectRecord(k);
+    }
+    // Read a run, write into its middle, read again: the new bytes are seen.
+    SeekRecord64(f, 1000);
+    expectRecord(1000);
+    std::vector<unsigned char> changed(Size, 0xEE);
+    SeekRecord64(f, 1001);
+    ASSERT_TRUE(f.writeRecord(changed.data()));
+    std::copy(changed.begin(), changed.end(), bytes.begin() + 1001 * Size);
+    SeekRecord64(f, 1000);
+    expectRecord(1000);
+    expectRecord(1001);
+    expectRecord(1002);
+    EXPECT_EQ(IOResult(), 0);
+}
+
+TEST(RecordFile, OpeningForReadingFindsANameInOtherLetterCase)
+{
+    TempDir dir;
+    WriteFileBytes(dir.file("line1.par"), Pattern(10));
+    RecordFile f;
+    EXPECT_TRUE(f.openRead(dir.file("LINE1.PAR"), 1));
+    EXPECT_FALSE(RecordFile().openRead(dir.file("none.par"), 1));
+    EXPECT_NE(IOResult(), 0);
+}
+
+TEST(RecordFile, WriteErrorsAreReported)
+{
+    // A full device: every write fails with the disk-full result.
+    RecordFile full;
+    if (full.create("/dev/full", 16)) {
+        std::vector<unsigned char> rec(16, 1);
+        EXPECT_FALSE(full.writeRecord(rec.data()));
+        EXPECT_EQ(IOResult(), IoDiskFull);
+    }
+    // A file open for reading only cannot be written.
+    TempDir dir;
+    WriteFileBytes(dir.file("r.dat"), Pattern(32));
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(dir.file("r.dat"), 16));
+    std::vector<unsigned char> rec(16, 1);
+    EXPECT_FALSE(f.writeRecord(rec.data()));
+    EXPECT_EQ(IOResult(), IoNotOpenForOutput);
+}
