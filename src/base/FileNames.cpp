@@ -1,0 +1,134 @@
+#include "base/FileNames.h"
+
+#include "base/TextNumbers.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Index of the last separator, or npos.
+std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+
+// Position of the "." that starts a 1..3-character extension of the file name, or npos.
+std::size_t extensionDot(const std::string& name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return dot;
+    const std::size_t sep = lastSeparator(name);
+    if (sep != std::string::npos && sep > dot) return std::string::npos; // a "." of a folder
+    const std::size_t length = name.size() - dot - 1;
+    return length >= 1 && length <= 3 ? dot : std::string::npos;
+}
+
+// The header file of a data file: the last three letters become "PAR" when the
+// second-to-last letter is "A" or "a" (".DAT"), otherwise the last letter becomes "R".
+std::string headerNameOf(const std::string& dataName)
+{
+    std::string name = dataName;
+    if (name.size() >= 3 && (name[name.size() - 2] == 'A' || name[name.size() - 2] == 'a'))
+        name.replace(name.size() - 3, 3, "PAR");
+    else if (!name.empty())
+        name.back() = 'R';
+    return name;
+}
+
+} // namespace
+
+std::string ExtractUpperExtension(const std::string& name)
+{
+    const std::size_t dot = extensionDot(name);
+    return dot == std::string::npos ? std::string() : UpperCaseAscii(name.substr(dot + 1));
+}
+
+bool IsNumberedDataExtension(const std::string& name)
+{
+    const std::string ext = ExtractUpperExtension(name);
+    return ext.size() == 3 && ext[0] >= '0' && ext[0] <= '9' && ext[1] >= '0' && ext[1] <= '9' && ext[2] == 'T';
+}
+
+bool IsDataFileForSubdir(const std::string& name, const std::string& subdir)
+{
+    if (subdir == "\\rohdata\\" || subdir == "/rohdata/") return ExtractUpperExtension(name) == "DAT";
+    return IsNumberedDataExtension(name);
+}
+
+void RemoveExtension(std::string& name)
+{
+    const std::size_t dot = extensionDot(name);
+    if (dot != std::string::npos) name.erase(dot);
+}
+
+void TrimTrailingUnderscores(std::string& text)
+{
+    while (!text.empty() && text.back() == '_') text.pop_back();
+}
+
+std::string ExtractUpperFileName(const std::string& path)
+{
+    const std::size_t sep = lastSeparator(path);
+    return UpperCaseAscii(sep == std::string::npos ? path : path.substr(sep + 1));
+}
+
+std::string ExtractDirectory(const std::string& path, bool withSeparator)
+{
+    const std::size_t sep = lastSeparator(path);
+    if (sep == std::string::npos) return std::string();
+    return path.substr(0, withSeparator ? sep + 1 : sep);
+}
+
+void SplitDataPath(const std::string& path, std::string& projectDir, std::string& subdir)
+{
+    subdir.clear();
+    if (path.empty()) return;
+    const std::size_t last = lastSeparator(path);
+    if (last == std::string::npos) { // a bare file name
+        projectDir.clear();
+        return;
+    }
+    std::size_t stop = last;
+    if (last + 1 < path.size() && last > 0) {
+        // Walk back to the previous separator, collecting the subdirectory's name.
+        std::size_t i = last;
+        while (i > 0 && !isSeparator(path[i - 1])) --i;
+        subdir = UpperCaseAscii(path.substr(i, last - i));
+        stop = i > 0 ? i - 1 : 0;
+    }
+    projectDir = path.substr(0, stop);
+}
+
+bool FileCanBeOpened(const std::string& name)
+{
+    if (name.empty()) return false;
+    const std::string resolved = ResolveExistingPath(name);
+    std::error_code ec;
+    if (std::filesystem::is_directory(resolved, ec)) return false;
+    std::ifstream f(resolved, std::ios::binary);
+    return f.is_open();
+}
+
+bool EnoughDiskSpace(const std::string& fileName, std::int64_t needed, bool check)
+{
+    if (!check) return true;
+    const std::int64_t free = FreeDiskSpace(fileName);
+    if (needed > free) {
+        ShowErrorAbort("not enough space on disk for file " + fileName);
+        return false;
+    }
+    return true;
+}
+
+void DeleteDataFilePair(const std::string& dataName)
+{
+    std::error_code ec;
+    for (const std::string& name : {dataName, headerNameOf(dataName)}) {
+        if (name.empty()) continue;
+        const std::string resolved = ResolveExistingPath(name);
+        if (!std::filesystem::is_directory(resolved, ec)) std::filesystem::remove(resolved, ec);
+    }
+}
