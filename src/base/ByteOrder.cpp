@@ -1,5 +1,7 @@
 #include "base/ByteOrder.h"
 
+#include "base/RecordFile.h"
+
 #include <bit>
 #include <cmath>
 
@@ -45,49 +47,48 @@ void SmallIntToBytes(std::int16_t v, std::uint8_t* b, bool swap)
 // --- Integers from and to binary files ------------------------------------------------
 
 namespace {
-template <std::size_t N> bool readBytes(std::istream& f, std::uint8_t (&b)[N])
+template <std::size_t N> bool readBytes(RecordFile& f, std::uint8_t (&b)[N])
 {
-    f.read(reinterpret_cast<char*>(b), N);
-    return static_cast<std::size_t>(f.gcount()) == N;
+    return f.readBytes(b, N) == N;
 }
-template <std::size_t N> void writeBytes(std::ostream& f, const std::uint8_t (&b)[N])
+template <std::size_t N> void writeBytes(RecordFile& f, const std::uint8_t (&b)[N])
 {
-    f.write(reinterpret_cast<const char*>(b), N);
+    f.writeBytes(b, N);
 }
 } // namespace
 
-void ReadLongIntSwap(std::int32_t& v, std::istream& f, bool swap)
+void ReadLongIntSwap(std::int32_t& v, RecordFile& f, bool swap)
 {
     std::uint8_t b[4] = {};
     if (readBytes(f, b)) v = LongIntFromBytes(b, swap);
 }
 
-void ReadLongWordSwap(std::uint32_t& v, std::istream& f, bool swap)
+void ReadLongWordSwap(std::uint32_t& v, RecordFile& f, bool swap)
 {
     std::uint8_t b[4] = {};
     if (readBytes(f, b)) v = LongWordFromBytes(b, swap);
 }
 
-void ReadSmallIntSwap(std::int16_t& v, std::istream& f, bool swap)
+void ReadSmallIntSwap(std::int16_t& v, RecordFile& f, bool swap)
 {
     std::uint8_t b[2] = {};
     if (readBytes(f, b)) v = SmallIntFromBytes(b, swap);
 }
 
-void ReadWordSwap(std::uint16_t& v, std::istream& f, bool swap)
+void ReadWordSwap(std::uint16_t& v, RecordFile& f, bool swap)
 {
     std::uint8_t b[2] = {};
     if (readBytes(f, b)) v = WordFromBytes(b, swap);
 }
 
-void WriteLongIntSwap(std::int32_t v, std::ostream& f, bool swap)
+void WriteLongIntSwap(std::int32_t v, RecordFile& f, bool swap)
 {
     std::uint8_t b[4];
     LongIntToBytes(v, b, swap);
     writeBytes(f, b);
 }
 
-void WriteSmallIntSwap(std::int16_t v, std::ostream& f, bool swap)
+void WriteSmallIntSwap(std::int16_t v, RecordFile& f, bool swap)
 {
     std::uint8_t b[2];
     SmallIntToBytes(v, b, swap);
@@ -174,7 +175,7 @@ void DoubleToIbmBytes(double x, std::uint8_t* raw)
     putIbm(raw, negative, e, static_cast<std::uint32_t>(m));
 }
 
-void WriteIbmFloat(std::ostream& f, double x)
+void WriteIbmFloat(RecordFile& f, double x)
 {
     std::uint8_t raw[4];
     DoubleToIbmBytes(x, raw);

@@ -3,14 +3,15 @@
 // formats are big-endian, SEG-Y samples may be IBM System/360 hexadecimal floats, and some
 // headers pack flags into bits and nibbles.
 //
-// The file forms read from and write to binary streams; a failed or short transfer leaves the
-// stream's fail state set, which the caller tests after the call (the value read is then not
-// meaningful). The buffer forms decode bytes already in memory (block reads of whole traces).
+// The file forms transfer bytes of a byte file (a RecordFile of record size 1) at its current
+// position; a failed or short transfer leaves the pending I/O result (IOResult), which the
+// caller tests after the call (a value read short is left unchanged). The buffer forms
+// decode bytes already in memory (block reads of whole traces).
 // "swap" selects big-endian (most significant byte first) when true, little-endian otherwise.
 
 #include <cstdint>
-#include <istream>
-#include <ostream>
+
+class RecordFile;
 
 // --- Integers in memory ---------------------------------------------------------------
 
@@ -23,12 +24,12 @@ void SmallIntToBytes(std::int16_t v, std::uint8_t* bytes, bool swap);
 
 // --- Integers from and to binary files ------------------------------------------------
 
-void ReadLongIntSwap(std::int32_t& v, std::istream& f, bool swap);
-void ReadLongWordSwap(std::uint32_t& v, std::istream& f, bool swap);
-void ReadSmallIntSwap(std::int16_t& v, std::istream& f, bool swap);
-void ReadWordSwap(std::uint16_t& v, std::istream& f, bool swap);
-void WriteLongIntSwap(std::int32_t v, std::ostream& f, bool swap);
-void WriteSmallIntSwap(std::int16_t v, std::ostream& f, bool swap);
+void ReadLongIntSwap(std::int32_t& v, RecordFile& f, bool swap);
+void ReadLongWordSwap(std::uint32_t& v, RecordFile& f, bool swap);
+void ReadSmallIntSwap(std::int16_t& v, RecordFile& f, bool swap);
+void ReadWordSwap(std::uint16_t& v, RecordFile& f, bool swap);
+void WriteLongIntSwap(std::int32_t v, RecordFile& f, bool swap);
+void WriteSmallIntSwap(std::int16_t v, RecordFile& f, bool swap);
 
 // --- Big-endian IEEE singles with the program's scale factor --------------------------
 // Part of the data convention: SEG-Y traces in IEEE format are halved when imported (the
@@ -55,7 +56,7 @@ void IbmFloatToDouble(double& d, const std::uint8_t* raw, double lnBase);
 // the smallest normalised value keep as many fraction digits as the exponent -64 allows.
 void DoubleToIbmBytes(double x, std::uint8_t* raw);
 // Converts x with DoubleToIbmBytes and writes the 4 bytes.
-void WriteIbmFloat(std::ostream& f, double x);
+void WriteIbmFloat(RecordFile& f, double x);
 
 // --- Bits and bytes -------------------------------------------------------------------
 

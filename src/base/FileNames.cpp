@@ -1,5 +1,6 @@
 #include "base/FileNames.h"
 
+#include "base/RecordFile.h"
 #include "base/TextNumbers.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -104,6 +105,7 @@ void SplitDataPath(const std::string& path, std::string& projectDir, std::string
 
 bool FileCanBeOpened(const std::string& name)
 {
+    ClearIOResult();
     if (name.empty()) return false;
     const std::string resolved = ResolveExistingPath(name);
     std::error_code ec;
@@ -125,6 +127,7 @@ bool EnoughDiskSpace(const std::string& fileName, std::int64_t needed, bool chec
 
 void DeleteDataFilePair(const std::string& dataName)
 {
+    ClearIOResult();
     std::error_code ec;
     for (const std::string& name : {dataName, headerNameOf(dataName)}) {
         if (name.empty()) continue;

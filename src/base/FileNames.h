@@ -30,10 +30,12 @@ std::string ExtractDirectory(const std::string& path, bool withSeparator);
 // path gives an empty subdir and leaves projectDir unchanged.
 void SplitDataPath(const std::string& path, std::string& projectDir, std::string& subdir);
 // True when the file (a name differing only in letter case counts) can be opened for reading.
+// Leaves no pending I/O result.
 bool FileCanBeOpened(const std::string& name);
 // False, after the error "not enough space on disk for file " + fileName, when check is on
 // and the free space of the file system that will hold fileName is less than needed bytes.
 // Callers pass the "check disk space" setting (CheckDiskSpaceSetting).
 bool EnoughDiskSpace(const std::string& fileName, std::int64_t needed, bool check);
-// Erases the data file and its header file; failures are ignored and nothing is reported.
+// Erases the data file and its header file; failures are ignored, nothing is reported and no
+// I/O result is left pending.
 void DeleteDataFilePair(const std::string& dataName);

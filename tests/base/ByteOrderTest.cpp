@@ -1,80 +1,101 @@
 #include "base/ByteOrder.h"
 
+#include "base/RecordFile.h"
+#include "support/TempDir.h"
+
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
 using Bytes = std::array<std::uint8_t, 4>;
 
-std::istringstream bytesStream(std::initializer_list<int> bytes)
+// A byte file holding the given bytes, open for reading at its start.
+class ByteFile {
+public:
+    explicit ByteFile(std::initializer_list<int> bytes)
+    {
+        std::string s;
+        for (int b : bytes) s += static_cast<char>(b);
+        std::ofstream(dir_.file("in.bin"), std::ios::binary) << s;
+        ClearIOResult();
+        file.openRead(dir_.file("in.bin"), 1);
+    }
+    RecordFile file;
+
+private:
+    TempDir dir_;
+};
+
+// The bytes written by write(file) into a new byte file.
+template <typename Write> std::string written(Write write)
 {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return std::istringstream(s);
+    TempDir dir;
+    {
+        RecordFile f;
+        EXPECT_TRUE(f.create(dir.file("out.bin"), 1));
+        write(f);
+        EXPECT_EQ(IOResult(), 0);
+    }
+    std::ifstream in(dir.file("out.bin"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 Bytes ibm(double x)
 {
-    std::ostringstream out;
-    WriteIbmFloat(out, x);
-    const std::string s = out.str();
-    EXPECT_EQ(s.size(), 4u);
-    Bytes b{};
-    for (std::size_t i = 0; i < 4 && i < s.size(); ++i) b[i] = static_cast<std::uint8_t>(s[i]);
-    return b;
+    std::uint8_t raw[4];
+    DoubleToIbmBytes(x, raw);
+    return {raw[0], raw[1], raw[2], raw[3]};
 }
 } // namespace
 
 TEST(ByteOrder, ReadsWithAndWithoutSwap)
 {
+    ByteFile in({0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE,
+                 0xFE, 0xFF});
     std::int32_t v = 0;
-    auto f = bytesStream({0x00, 0x00, 0x01, 0x02});
-    ReadLongIntSwap(v, f, true);
+    ReadLongIntSwap(v, in.file, true);
     EXPECT_EQ(v, 258);
-    f = bytesStream({0x00, 0x00, 0x01, 0x02});
-    ReadLongIntSwap(v, f, false);
+    ReadLongIntSwap(v, in.file, false);
     EXPECT_EQ(v, 2 * (1 << 24) + (1 << 16));
-
     std::uint32_t u = 0;
-    f = bytesStream({0xFF, 0xFF, 0xFF, 0xFE});
-    ReadLongWordSwap(u, f, true);
+    ReadLongWordSwap(u, in.file, true);
     EXPECT_EQ(u, 0xFFFFFFFEu);
-
     std::int16_t s = 0;
     std::uint16_t w = 0;
-    f = bytesStream({0xFF, 0xFE});
-    ReadSmallIntSwap(s, f, true);
+    ReadSmallIntSwap(s, in.file, true);
     EXPECT_EQ(s, -2);
-    f = bytesStream({0xFF, 0xFE});
-    ReadWordSwap(w, f, true);
+    ReadWordSwap(w, in.file, true);
     EXPECT_EQ(w, 65534);
-    f = bytesStream({0xFE, 0xFF});
-    ReadSmallIntSwap(s, f, false);
+    ReadSmallIntSwap(s, in.file, false);
     EXPECT_EQ(s, -2);
+    EXPECT_EQ(IOResult(), 0);
 }
 
 TEST(ByteOrder, ShortReadLeavesAPendingError)
 {
-    auto f = bytesStream({0x01, 0x02, 0x03});
+    ByteFile in({0x01, 0x02, 0x03});
     std::int32_t v = 77;
-    ReadLongIntSwap(v, f, true);
-    EXPECT_TRUE(f.fail());
+    ReadLongIntSwap(v, in.file, true);
+    EXPECT_EQ(IOResult(), IoReadPastEnd);
     EXPECT_EQ(v, 77);
 }
 
 TEST(ByteOrder, WritesMostSignificantFirstWhenSwapped)
 {
-    std::ostringstream out;
-    WriteLongIntSwap(0x01020304, out, true);
-    WriteLongIntSwap(0x01020304, out, false);
-    WriteSmallIntSwap(-2, out, true);
-    WriteSmallIntSwap(-2, out, false);
-    EXPECT_EQ(out.str(), std::string("\x01\x02\x03\x04\x04\x03\x02\x01\xFF\xFE\xFE\xFF", 12));
+    const std::string bytes = written([](RecordFile& f) {
+        WriteLongIntSwap(0x01020304, f, true);
+        WriteLongIntSwap(0x01020304, f, false);
+        WriteSmallIntSwap(-2, f, true);
+        WriteSmallIntSwap(-2, f, false);
+        WriteIbmFloat(f, 16.0);
+    });
+    EXPECT_EQ(bytes, std::string("\x01\x02\x03\x04\x04\x03\x02\x01\xFF\xFE\xFE\xFF\x42\x10\x00\x00", 16));
 
     std::uint8_t b[4];
     LongIntToBytes(-5, b, true);

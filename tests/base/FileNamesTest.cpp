@@ -1,5 +1,7 @@
 #include "base/FileNames.h"
 
+#include "base/RecordFile.h"
+
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -97,6 +99,9 @@ TEST(FileNames, FileCanBeOpened)
     EXPECT_FALSE(FileCanBeOpened(dir.file("missing.dat")));
     EXPECT_FALSE(FileCanBeOpened(dir.path().string())); // a folder is no file
     EXPECT_FALSE(FileCanBeOpened(""));
+    SetIOResult(IoReadPastEnd);
+    EXPECT_FALSE(FileCanBeOpened(dir.file("missing.dat")));
+    EXPECT_EQ(IOResult(), 0); // no pending I/O result is left
 }
 
 TEST(FileNames, EnoughDiskSpace)
@@ -137,6 +142,8 @@ TEST(FileNames, DeleteDataFilePair)
     touch("LONE.DAT"); // no header file: the data file goes, nothing is reported
     DeleteDataFilePair(dir.file("LONE.DAT"));
     EXPECT_FALSE(fs::exists(dir.file("LONE.DAT")));
+    SetIOResult(IoReadPastEnd);
     DeleteDataFilePair(dir.file("NONE.DAT"));
+    EXPECT_EQ(IOResult(), 0);
     EXPECT_TRUE(Dialogs().messages().empty());
 }
