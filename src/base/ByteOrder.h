@@ -32,7 +32,7 @@ void WriteLongIntSwap(std::int32_t v, RecordFile& f, bool swap);
 void WriteSmallIntSwap(std::int16_t v, RecordFile& f, bool swap);
 
 // --- Big-endian IEEE singles with the program's scale factor --------------------------
-// Part of the data convention: SEG-Y traces in IEEE format are halved when imported (the
+// This factor belongs to the data convention: SEG-Y traces in IEEE format are halved when imported (the
 // program's data files hold half the file's values) and doubled again when exported, so an
 // export of an imported file gives back the file's numbers. The factor is 2.0 both ways.
 
