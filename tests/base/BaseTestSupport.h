@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the base tests: a fixture with fresh program-wide state, and file bytes.
 
+#include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "display/PlotSettings.h"
 #include "platform/Paths.h"
@@ -21,6 +22,7 @@ protected:
         resetSharedState();
         resetPlotSettingsState();
         CheckDiskSpaceSetting = true;
+        ClearIOResult();
     }
     void TearDown() override
     {

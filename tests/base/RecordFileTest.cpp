@@ -11,11 +11,11 @@ std::vector<unsigned char> Pattern(std::size_t size)
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
     return bytes;
 }
+class RecordFileTest : public BaseStateTest {};
 } // namespace
 
-TEST(RecordFile, PositionsAndSizesCountWholeRecords)
+TEST_F(RecordFileTest, PositionsAndSizesCountWholeRecords)
 {
-    TempDir dir;
     const std::string name = dir.file("f.dat");
     WriteFileBytes(name, Pattern(10500));
     RecordFile f;
@@ -30,9 +30,8 @@ TEST(RecordFile, PositionsAndSizesCountWholeRecords)
     EXPECT_EQ(IOResult(), 0);
 }
 
-TEST(RecordFile, RecordNumbersAndPositionsAre64Bit)
+TEST_F(RecordFileTest, RecordNumbersAndPositionsAre64Bit)
 {
-    TempDir dir;
     const std::string name = dir.file("big.dat");
     RecordFile f;
     ASSERT_TRUE(f.create(name, 1000));
@@ -52,7 +51,7 @@ TEST(RecordFile, RecordNumbersAndPositionsAre64Bit)
     EXPECT_EQ(static_cast<unsigned char>(around[1]), 0xAB);
 }
 
-TEST(RecordFile, AFileNeverOpenedReportsNotOpen)
+TEST_F(RecordFileTest, AFileNeverOpenedReportsNotOpen)
 {
     RecordFile f;
     EXPECT_EQ(FileSize64(f), 4294967295LL);
@@ -64,9 +63,8 @@ TEST(RecordFile, AFileNeverOpenedReportsNotOpen)
     EXPECT_EQ(IOResult(), 0); // reading the result clears it
 }
 
-TEST(RecordFile, RecordCutShortAtTheEndReadsMissingBytesAsZero)
+TEST_F(RecordFileTest, RecordCutShortAtTheEndReadsMissingBytesAsZero)
 {
-    TempDir dir;
     const std::string name = dir.file("f.dat");
     WriteFileBytes(name, Pattern(250));
     RecordFile f;
@@ -87,9 +85,8 @@ TEST(RecordFile, RecordCutShortAtTheEndReadsMissingBytesAsZero)
     EXPECT_TRUE(std::all_of(rec.begin(), rec.end(), [](unsigned char b) { return b == 0; }));
 }
 
-TEST(RecordFile, BufferedReadsFollowSeeksAndWrites)
+TEST_F(RecordFileTest, BufferedReadsFollowSeeksAndWrites)
 {
-    TempDir dir;
     const std::string name = dir.file("f.dat");
     constexpr std::size_t Size = 37;
     constexpr int Count = 60000; // more than one read buffer
@@ -124,9 +121,8 @@ TEST(RecordFile, BufferedReadsFollowSeeksAndWrites)
     EXPECT_EQ(IOResult(), 0);
 }
 
-TEST(RecordFile, OpeningForReadingFindsANameInOtherLetterCase)
+TEST_F(RecordFileTest, OpeningForReadingFindsANameInOtherLetterCase)
 {
-    TempDir dir;
     WriteFileBytes(dir.file("line1.par"), Pattern(10));
     RecordFile f;
     EXPECT_TRUE(f.openRead(dir.file("LINE1.PAR"), 1));
@@ -134,7 +130,7 @@ TEST(RecordFile, OpeningForReadingFindsANameInOtherLetterCase)
     EXPECT_NE(IOResult(), 0);
 }
 
-TEST(RecordFile, WriteErrorsAreReported)
+TEST_F(RecordFileTest, WriteErrorsAreReported)
 {
     // A full device: every write fails with the disk-full result.
     RecordFile full;
@@ -144,7 +140,6 @@ TEST(RecordFile, WriteErrorsAreReported)
         EXPECT_EQ(IOResult(), IoDiskFull);
     }
     // A file open for reading only cannot be written.
-    TempDir dir;
     WriteFileBytes(dir.file("r.dat"), Pattern(32));
     RecordFile f;
     ASSERT_TRUE(f.openRead(dir.file("r.dat"), 16));
