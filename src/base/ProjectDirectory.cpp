@@ -1,6 +1,7 @@
 #include "base/ProjectDirectory.h"
 
 #include "base/RecordFile.h"
+#include "display/MainWindowState.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
@@ -73,6 +74,8 @@ void ReadDisplayCaps(bool& flag)
     const DisplayFigures figures = ReadDisplayFigures();
     DisplayPlanes = figures.Planes;
     DisplayBitsPerPixel = figures.BitsPerPixel;
+    ScreenWidth = figures.Width;
+    ScreenHeight = figures.Height;
     DisplayColourCount = figures.ColourCount;
 }
 

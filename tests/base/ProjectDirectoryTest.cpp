@@ -1,6 +1,7 @@
 #include "base/ProjectDirectory.h"
 
 #include "BaseTestSupport.h"
+#include "display/MainWindowState.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QMainWindow>
@@ -109,6 +110,8 @@ TEST_F(ProjectDirectoryTest, DisplayCapsAndDelayLoop)
     EXPECT_FALSE(flag);
     EXPECT_EQ(DisplayPlanes, 1);
     EXPECT_GT(DisplayBitsPerPixel, 0);
+    EXPECT_GT(ScreenWidth, 0);
+    EXPECT_GT(ScreenHeight, 0);
     EXPECT_EQ(DisplayColourCount, DisplayBitsPerPixel <= 8 ? 1 << DisplayBitsPerPixel : -1);
 
     std::int64_t rounds = 0;
