@@ -24,4 +24,13 @@ void resetImportState()
     TraceIncrementNotRead = false;
     ForeignBitsPerSample = 16;
     ImportHeaderNotes.clear();
+    TraceHeaderSize = 256;
+    MaxTracesPerFile = 0;
+    TraceStep = 1;
+    TracesPer2DLine = 0;
+    CheckExistingFiles = true;
+    ImportTargetSlot = 1;
+    IEEEBooleanChecked = true;
+    CheckTraceLengthChecked = false;
+    CheckDataForNANValuesChecked = false;
 }
