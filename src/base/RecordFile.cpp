@@ -46,7 +46,7 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
         break;
     default:
         flags |= O_RDWR | O_CREAT | O_TRUNC;
-        path = NormalisePath(fileName);
+        path = ResolveExistingPath(fileName); // an existing file of that name in other letter case
         break;
     }
     int fd;
@@ -77,6 +77,31 @@ void RecordFile::close()
     bufLen_ = 0;
 }
 
+std::int64_t RecordFile::systemRead(void* target, std::size_t want, std::int64_t offset)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd_, target, want, offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        SetIOResult(errno);
+        return -1;
+    }
+    lastEnd_ = offset + got;
+    return got;
+}
+
+bool RecordFile::refill(std::int64_t offset)
+{
+    if (buffer_.size() < ReadBufferSize) buffer_.resize(ReadBufferSize);
+    bufLen_ = 0;
+    bufStart_ = offset;
+    const std::int64_t got = systemRead(buffer_.data(), ReadBufferSize, offset);
+    if (got <= 0) return false;
+    bufLen_ = static_cast<std::size_t>(got);
+    return true;
+}
+
 std::size_t RecordFile::readAt(void* out, std::size_t count)
 {
     auto* dest = static_cast<unsigned char*>(out);
@@ -93,36 +118,31 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
         // A read that continues the previous one fills the buffer; a read after a jump
         // (every n-th trace, a single look-up) fetches just what it needs.
         const std::size_t remaining = count - done;
-        const bool sequential = offset == lastEnd_;
-        const bool direct = !sequential || remaining >= ReadBufferSize / 2;
-        unsigned char* target = dest + done;
-        std::size_t want = remaining;
-        if (!direct) {
-            if (buffer_.size() < ReadBufferSize) buffer_.resize(ReadBufferSize);
-            target = buffer_.data();
-            want = ReadBufferSize;
-            bufLen_ = 0;
-            bufStart_ = offset;
-        }
-        ssize_t got;
-        do {
-            got = ::pread(fd_, target, want, offset);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            SetIOResult(errno);
-            break;
-        }
-        if (direct) {
-            done += static_cast<std::size_t>(got);
-            lastEnd_ = offset + got;
-            if (got == 0) break;
+        if (offset == lastEnd_ && remaining < ReadBufferSize / 2) {
+            if (!refill(offset)) break;
             continue;
         }
-        bufLen_ = static_cast<std::size_t>(got);
-        lastEnd_ = offset + got;
-        if (got == 0) break;
+        const std::int64_t got = systemRead(dest + done, remaining, offset);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+const unsigned char* RecordFile::nextBufferedRecord()
+{
+    if (!isOpen() || recordSize_ >= ReadBufferSize / 2) return nullptr;
+    const auto size = static_cast<std::int64_t>(recordSize_);
+    const std::int64_t bufEnd = bufStart_ + static_cast<std::int64_t>(bufLen_);
+    if (pos_ < bufStart_ || pos_ + size > bufEnd) {
+        // Only a reader that goes on where it stopped fills the buffer.
+        const bool continues = pos_ == lastEnd_ || (bufLen_ > 0 && pos_ >= bufStart_ && pos_ <= bufEnd);
+        if (!continues) return nullptr;
+        if (!refill(pos_) || static_cast<std::int64_t>(bufLen_) < size) return nullptr;
+    }
+    const unsigned char* record = buffer_.data() + (pos_ - bufStart_);
+    pos_ += size;
+    return record;
 }
 
 std::size_t RecordFile::readBytes(void* buf, std::size_t count)

@@ -44,8 +44,8 @@ public:
 
     // Opens an existing file for reading (Read), for reading and writing (ReadWrite), or
     // creates / truncates it for writing (Write, which also allows reading back). The name
-    // is the program's path text; a name that differs only in letter case is found for
-    // Read and ReadWrite. False and the I/O result on failure.
+    // is the program's path text; where it does not exist, an existing file whose name
+    // differs only in letter case is taken. False and the I/O result on failure.
     bool open(const std::string& fileName, FileOpenMode mode, std::size_t recordSize);
     bool openRead(const std::string& fileName, std::size_t recordSize)
     {
@@ -66,6 +66,10 @@ public:
     // cut short by the end of the file has its missing bytes set to zero and sets
     // IoReadPastEnd; at the end of the file nothing is read. Returns the bytes read.
     std::size_t readRecord(void* buf);
+    // The next record straight from the read buffer, moving on by one record, when it can be
+    // had whole that way (a reader going front to back); null otherwise, and then nothing
+    // has moved: readRecord takes it. The bytes stay valid until the next call on the file.
+    const unsigned char* nextBufferedRecord();
     // Writes one record at the current position and moves on by one record; false and the
     // I/O result when not every byte was written.
     bool writeRecord(const void* buf);
@@ -89,6 +93,8 @@ private:
     void dropBuffer() { bufLen_ = 0; }
     bool querySize(std::int64_t& bytes);
     std::size_t readAt(void* buf, std::size_t count);
+    std::int64_t systemRead(void* target, std::size_t want, std::int64_t offset);
+    bool refill(std::int64_t offset);
 
     int fd_ = -1;
     FileOpenMode mode_ = FileOpenMode::Closed;

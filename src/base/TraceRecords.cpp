@@ -112,17 +112,39 @@ struct RecordLayout {
 
 // Samples 1..count of a float record body (slot 0 at `slots`): magnitudes below 1e-30 and
 // NaN become 0.
+// The smallest float magnitude that is not below 1e-30.
+const float TinySampleLimit = [] {
+    float t = 1e-30f;
+    if (static_cast<double>(t) < 1e-30) t = std::nextafter(t, 1.0f);
+    return t;
+}();
+
+// Converts samples 1..count of a record body (slot 0 at `slots`) with `convert`, in blocks
+// of eight that the compiler turns into vector code.
+template <typename Raw, typename Convert>
+void takeSamples(const unsigned char* slots, float* samples, int count, Convert convert)
+{
+    constexpr int Block = 8;
+    int i = 1;
+    for (; i + Block - 1 <= count; i += Block) {
+        Raw raw[Block];
+        float out[Block];
+        std::memcpy(raw, slots + sizeof(Raw) * static_cast<std::size_t>(i), sizeof raw);
+        for (int j = 0; j < Block; ++j) out[j] = convert(raw[j]);
+        std::memcpy(samples + i, out, sizeof out);
+    }
+    for (; i <= count; ++i) samples[i] = convert(get<Raw>(slots, sizeof(Raw) * static_cast<std::size_t>(i)));
+}
+
+// Float samples: magnitudes below 1e-30 and NaN become 0.
 void takeFloatSamples(const unsigned char* slots, float* samples, int count)
 {
-    for (int i = 1; i <= count; ++i) {
-        const float v = get<float>(slots, 4 * static_cast<std::size_t>(i));
-        samples[i] = std::fabs(static_cast<double>(v)) >= 1e-30 ? v : 0.0f;
-    }
+    takeSamples<float>(slots, samples, count, [](float v) { return std::fabs(v) >= TinySampleLimit ? v : 0.0f; });
 }
 
 void takeIntSamples(const unsigned char* slots, float* samples, int count)
 {
-    for (int i = 1; i <= count; ++i) samples[i] = get<std::int16_t>(slots, 2 * static_cast<std::size_t>(i));
+    takeSamples<std::int16_t>(slots, samples, count, [](std::int16_t v) { return static_cast<float>(v); });
 }
 
 // Free space of the file system of the file being written, asked again only when the
@@ -175,12 +197,20 @@ void ReadTraceRecord(RecordFile& F, float* Samples, int Count)
     Count = layout.count;
     const int taken = layout.used;
 
+    // The record straight from the file's read buffer, or else copied into the stage.
+    const unsigned char* rec = F.nextBufferedRecord();
     if (format == 2 && bytes <= sizeof(TraceImage)) {
-        F.readRecord(&CurrentTraceHeader);
-        for (int i = 1; i <= taken; ++i) Samples[i] = CurrentTraceHeader.IntSamples[i];
+        if (rec)
+            std::memcpy(static_cast<void*>(&CurrentTraceHeader), rec, bytes);
+        else
+            F.readRecord(&CurrentTraceHeader);
+        takeIntSamples(reinterpret_cast<const unsigned char*>(CurrentTraceHeader.IntSamples), Samples, taken);
     } else {
-        unsigned char* rec = stageFor(bytes);
-        F.readRecord(rec);
+        if (!rec) {
+            unsigned char* stage = stageFor(bytes);
+            F.readRecord(stage);
+            rec = stage;
+        }
         const unsigned char* slots = rec + header;
         if (isNewFormat(format)) {
             std::memcpy(static_cast<TraceHeader*>(&CurrentTraceHeader), rec, HeaderFieldBytes);

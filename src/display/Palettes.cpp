@@ -1,5 +1,6 @@
 #include "display/Palettes.h"
 
+#include "base/SharedState.h"
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConfigFolder.h"
@@ -151,7 +152,7 @@ bool readPalette(PaletteText& text, PaletteRecord& r)
 
 std::string programFolder()
 {
-    return QStringToAnsi(QCoreApplication::applicationDirPath());
+    return ProgramDirectory.empty() ? QStringToAnsi(QCoreApplication::applicationDirPath()) : ProgramDirectory;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // settings file read and set them directly. The axis titles UserAxisText1..3 belong to the
 // current profile's header state (base/SharedState.h).
 
+#include "base/DisplayHelpers.h"
+
 #include <array>
 #include <string>
 
@@ -37,6 +39,71 @@ inline bool SplitVertical = false;
 inline bool SplitHorizontal = false;
 inline int LoadedProfileCount = 0;    // files shown at once
 
+// ---- Window scales and point mode ----
+inline float XWindowScale = 0.0f;          // x scale of the plot window
+inline float YWindowScale = 0.0f;          // y scale of the plot window
+inline bool PixelPlotMode = false;         // pixel-oriented point-mode plotting
+inline bool PixelsPerTraceMode = false;    // only the trace axis is pixel-oriented
+inline float PixelsPerTraceFactor = 0.0f;  // pixels per trace
+inline float PixelsPerSampleFactor = 0.0f; // pixels per sample
+
+// ---- Colour assignment ----
+inline bool TraceNormalize = false;        // each trace normalised to its maximum
+inline float NormalizedPlotScale = 0.0f;   // amplitude scale while TraceNormalize
+inline float PointMinValue = 0.0f;         // amplitude range of the colour scale
+inline float PointMaxValue = 0.0f;
+
+// ---- Colours (red + 256 green + 65536 blue) ----
+inline ColorValue WiggleColor = 0;
+inline ColorValue SecondWiggleColor = 0;
+inline ColorValue WiggleFillColor = 0;
+inline ColorValue BackgroundColor = 0;
+
+// ---- Axes ----
+inline bool ShowAxis = false;
+inline bool ShowGrid = false;
+inline int TickNumber = 0;                 // ticks between scale marks
+inline bool ShowHeaderMarkers = false;     // draw trace-header markers
+inline bool ShowDepthAxis = false;         // depth axis beside the time axis
+inline float OverlayVelocity = 0.0f;       // velocity of the overlays; PlotVelocity once edited
+inline bool FlipYAxis = false;             // y axis starts at the bottom
+inline bool UseReductionVelocity = false;  // traces shifted by distance / velocity
+inline bool SplitOverlay = false;
+inline bool AutoInterpolation = false;     // interpolate the colours of a magnified image
+inline int AxisBandHeight = 0;             // height of a horizontal axis band in pixels
+inline int AxisBandWidth = 0;              // width of a vertical axis band in pixels
+
+// ---- Display gains ----
+inline bool DisplayAgc = false;
+inline float AgcWindow = 0.0f;             // AGC window in the time unit
+inline bool DisplayEnergyDecay = false;
+inline bool EnergyDecayChanged = false;    // the energy-decay curve must be computed again
+inline bool DisplayDewow = false;
+inline float DewowTimeRange = 0.0f;        // dewow window in the time unit
+inline bool DisplayTraceGain = false;      // trace-header gains applied
+inline float DisplayDataScale = 0.0f;      // factor applied after AGC or energy decay
+
+// ---- Palettes (ActivePalette: display/Palettes.h) ----
+inline int OverlayPalette = 0;             // palette number of the overlaid file
+inline bool HeaderPlotOptionsPrimary = false; // display settings from each primary file's header
+inline bool HeaderPlotOptionsAlways = false;  // ... from every file's header
+
+// Palette editor: exactly one mode set; a first colour node chosen and the second awaited;
+// colours changed since the plot options were last closed.
+inline bool RemoveColorMode = false;
+inline bool ChangeColorMode = false;
+inline bool InterpolateColorsMode = false;
+inline bool DragColorsMode = false;
+inline bool ColourNodePending = false;
+inline int FirstColourNode = 0;
+inline int SecondColourNode = 0;
+inline bool PaletteEdited = false;
+
+// Manual axis increments per slot (slot 1 holds the dialog's values).
+inline SlotArray<float> AxisIncrementX{};
+inline SlotArray<float> AxisIncrementY{};
+inline SlotArray<float> AxisIncrementZ{};
+
 // Axis titles in English (0) or German (any other value).
 inline int AxisLanguage = 0;
 
@@ -48,6 +115,9 @@ inline SlotArray<float> SlotYMin{};
 inline SlotArray<float> SlotYMax{};
 inline SlotArray<float> SlotXExtent{};
 inline SlotArray<float> SlotYExtent{};
+// The x range that the plot routines draw for the slot (set to its x range when prepared).
+inline SlotArray<float> SlotPlotXStart{};
+inline SlotArray<float> SlotPlotXEnd{};
 
 // Values of plot-options controls that code outside the dialog reads. The dialog sets them
 // when they change; PlotOptionsCreated tells whether the dialog exists.
@@ -58,6 +128,64 @@ inline bool DepthAxisShowVelocityChecked = true; // DepthAxisShowVelocity
 inline bool NonLinearDepthAxisChecked = false;   // NonLinearDepthAxis
 inline bool ElevationAxisChecked = false;        // ElevationAxis
 inline bool ElevationAxisEnabled = false;
+
+// Controls whose values ApplyPlotSettings takes over (edit texts as typed).
+inline std::string XScaleEditText, YScaleEditText;
+inline std::string PlotscaleEditText, AmplitudeZeroLevelEditText;
+inline std::string PointMinValueEditText, PointMaxValueEditText;
+inline std::string WiggleScaleEditText, WiggleClipEditText, NthTraceEditText, FirstTraceEditText;
+inline std::string FillBoxText;                    // "no", "positive", "negative", "colors", "pos./neg."
+inline std::string VelocityEditText;
+inline bool VelocityEdited = false;                // VelocityEdit changed since the dialog was last closed
+inline bool ManualAxisIncrementsChecked = false;
+inline std::string DxEditText, dyEditText, DzEditText;
+inline std::string XminEditText = "0", XmaxEditText = "0", YMinEditText = "0", YMaxEditText = "0";
+inline std::string TickNumberEditText, AGCWindowEditText, DewowEditText, DataScaleEditText;
+inline ColorValue WiggleColorPanelColor = 0, SecWiggleColorPanelColor = 0, WiggleFillPanelColor = 0;
+inline std::string XAxisEditText;                  // XAxisEdit
+inline int PredefinedPalettesIndex = -1;           // selected entry of the palette list; -1 none
+
+// Options held only in the dialog's controls and read by the plot engine.
+inline bool AutoScaleChecked = false;              // colour range from the current profile
+inline bool AutoScaleSymmetryChecked = false;      // automatic range symmetric about 0
+inline bool ManualColorBarSignChecked = false;
+inline std::string ManualColorBarSignEditText;     // replaces the sign above the colour bar
+inline bool ProfileNormalizeChecked = false;       // profile normalised to its mean amplitude
+inline bool AxisWithExponentChecked = false;
+inline ColorValue GridColorPanelColor = 0;         // grid colour
+inline bool FlipXAxisChecked = false;
+inline bool Rotate90DegreeChecked = false;
+inline std::string ElevationReferenceEditText = "0";
+inline bool UseTraceHeaderElevationsChecked = false;
+inline bool UseTraceHeaderEvalationLevelChecked = false;
+inline bool ShowAllDataPointsChecked = false;
+inline bool ShowSinglePointsChecked = false;
+inline bool UseLayerShowColorsChecked = false;
+inline bool UseSecColorForIkomp2Checked = false;
+inline bool IgnoreMinColorForAutointerpolationChecked = false;
+inline bool ShowCommentMarkerChecked = false;
+inline bool ShowHeadermarkerChecked = false;
+inline bool ShowIsolinesChecked = false;
+inline bool ShowIsolineValuesChecked = false;
+inline std::string IsolinesStartEditText, IsolinesEndEditText, IsolinesIncrementEditText,
+    IsolineValuesIncrementEditText;
+
+// The start values of the plot options: plot mode "Pointmode", scales and factors 1, wiggle
+// fill code 50 (shown and applied as "positive"), wiggle scale 0.01 and 4 traces, every n-th
+// trace 1, white background, axes on with 5 ticks, axis bands 40 and 50 pixels, display
+// gains off with data scale 1, and the palette editor in its change-colour mode.
+void ResetPlotOptionDefaults();
+
+// Keeps the colour range (PointMinValue, PointMaxValue) and the amplitude scale (PlotScale,
+// AmplitudeZeroLevel) consistent: fromMinMax derives the scale from the range, otherwise the
+// range from the scale (rounded to whole numbers when it spans 100 or more).
+void UpdateColourRange(bool fromMinMax);
+
+// Takes the plot options' control values into the settings and prepares every file slot for
+// plotting. Numbers are read with the program's decimal separator; a text that is no number
+// (an empty one included) throws ConversionError at that field, the settings before it keep
+// their new values and those after it their old ones.
+void ApplyPlotSettings();
 
 // Puts every variable of this header back to its program-start value (tests).
 void resetPlotSettingsState();

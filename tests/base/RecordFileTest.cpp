@@ -2,6 +2,7 @@
 
 #include "BaseTestSupport.h"
 
+#include <filesystem>
 #include <numeric>
 
 namespace {
@@ -121,6 +122,40 @@ TEST_F(RecordFileTest, BufferedReadsFollowSeeksAndWrites)
     EXPECT_EQ(IOResult(), 0);
 }
 
+TEST_F(RecordFileTest, RecordsCanBeTakenStraightFromTheReadBuffer)
+{
+    const std::string name = dir.file("f.dat");
+    constexpr std::size_t Size = 1000;
+    constexpr int Count = 2500; // several read buffers, the last record cut short
+    const auto bytes = Pattern(Size * Count - 10);
+    WriteFileBytes(name, bytes);
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(name, Size));
+    std::vector<unsigned char> rec(Size);
+    for (int k = 0; k < Count; ++k) {
+        SCOPED_TRACE(k);
+        const unsigned char* view = f.nextBufferedRecord();
+        if (!view) {
+            // Only where a record straddles the end of the buffer or the file.
+            ASSERT_EQ(FilePos64(f), k);
+            f.readRecord(rec.data());
+            view = rec.data();
+        }
+        const std::size_t whole = std::min(Size, bytes.size() - k * Size);
+        ASSERT_TRUE(std::equal(view, view + whole, bytes.begin() + k * Size));
+    }
+    EXPECT_TRUE(EofFile(f));
+    // After a jump a record is read alone; going on from there uses the buffer again.
+    SeekRecord64(f, 17);
+    EXPECT_EQ(f.nextBufferedRecord(), nullptr);
+    EXPECT_EQ(FilePos64(f), 17);
+    f.readRecord(rec.data());
+    const unsigned char* next = f.nextBufferedRecord();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(std::equal(next, next + Size, bytes.begin() + 18 * Size));
+    EXPECT_EQ(FilePos64(f), 19);
+}
+
 TEST_F(RecordFileTest, OpeningForReadingFindsANameInOtherLetterCase)
 {
     WriteFileBytes(dir.file("line1.par"), Pattern(10));
@@ -128,6 +163,12 @@ TEST_F(RecordFileTest, OpeningForReadingFindsANameInOtherLetterCase)
     EXPECT_TRUE(f.openRead(dir.file("LINE1.PAR"), 1));
     EXPECT_FALSE(RecordFile().openRead(dir.file("none.par"), 1));
     EXPECT_NE(IOResult(), 0);
+    // Writing that name replaces the existing file instead of adding a second one.
+    f.close();
+    ASSERT_TRUE(f.create(dir.file("LINE1.PAR"), 1));
+    f.close();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("LINE1.PAR")));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("line1.par")), 0u);
 }
 
 TEST_F(RecordFileTest, WriteErrorsAreReported)

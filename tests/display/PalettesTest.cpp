@@ -1,4 +1,5 @@
 #include "display/Palettes.h"
+#include "base/SharedState.h"
 #include "platform/ConfigFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -260,4 +261,19 @@ TEST_F(Palettes, StartReadsTheUsersPaletteFile)
     EXPECT_EQ(PaletteCount, 7);
     EXPECT_EQ(ActivePalette, 6);
     EXPECT_EQ(DisplayColourTable[ColourRowRed][2], 42);
+}
+
+TEST_F(Palettes, WithoutAUserFileTheShippedPaletteFileIsRead)
+{
+    TempDir program;
+    writeAll(program.file("PALETTE.FIL"), paletteBlock("s1", 1, 0) + paletteBlock("s2", 2, 0) +
+                                               paletteBlock("s3", 3, 0) + paletteBlock("s4", 4, 0) +
+                                               paletteBlock("s5", 5, 0) + paletteBlock("s6", 6, 9));
+    ProgramDirectory = program.path().string();
+    LoadPaletteTableAtStart();
+    ProgramDirectory.clear();
+    EXPECT_TRUE(Dialogs().texts().empty());
+    EXPECT_EQ(PaletteTable[6].name, "s6");
+    EXPECT_EQ(DisplayColourTable[ColourRowRed][2], 11);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(PaletteFilePath()))); // the user's file is not made
 }

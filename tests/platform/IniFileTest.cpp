@@ -85,7 +85,7 @@ TEST(IniFile, AFileFoundUnderAnotherCaseIsReadAndWrittenBack)
     EXPECT_FALSE(std::filesystem::exists(dir.file("quodax.ini")));
 }
 
-TEST(IniFile, AFailedWriteLeavesTheOldFileWhole)
+TEST(IniFile, AFileThatCannotBeMadeIsAFailedWrite)
 {
     TempDir dir;
     // The folder of the file is a file: nothing can be written there.
@@ -93,8 +93,11 @@ TEST(IniFile, AFailedWriteLeavesTheOldFileWhole)
     IniFile blocked(dir.file("plain/settings.ini"));
     blocked.WriteString("a", "b", "c");
     EXPECT_FALSE(blocked.UpdateFile());
+}
 
-    // A folder without write permission keeps the old file as it was.
+TEST(IniFile, AFailedWriteLeavesTheOldFileWhole)
+{
+    TempDir dir;
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
     std::filesystem::create_directories(dir.path() / "ro");
     const std::string path = dir.file("ro/settings.ini");

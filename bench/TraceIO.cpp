@@ -1,0 +1,115 @@
+// Throughput of trace I/O: writing and reading every trace of a 1 GiB format-3 data file,
+// set beside a plain read of the same file (`cat file > /dev/null`) in the same run. The
+// file lies in the system's temporary folder and is deleted at the end.
+
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Samples = 512;
+constexpr std::int64_t FileBytes = std::int64_t(1) << 30;
+
+const std::string& dataFile()
+{
+    static const std::string name =
+        (std::filesystem::temp_directory_path() / ("quodax-bench-" + std::to_string(::getpid()) + ".00T")).string();
+    return name;
+}
+
+void useFormat3()
+{
+    SampleFormat = 3;
+    SamplesPerTrace = Samples;
+}
+
+std::int64_t traceCount() { return FileBytes / TraceRecordSize(); }
+
+void report(benchmark::State& state, std::int64_t bytes)
+{
+    state.SetBytesProcessed(bytes * static_cast<std::int64_t>(state.iterations()));
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) * 1e-6 * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
+void WriteAllTraces(benchmark::State& state)
+{
+    useFormat3();
+    const std::int64_t traces = traceCount();
+    for (int i = 1; i <= Samples; ++i) TraceSamples[i] = static_cast<float>(i % 200 - 100) * 0.5f;
+    for (auto _ : state) {
+        RecordFile f;
+        if (!f.create(dataFile(), static_cast<std::size_t>(TraceRecordSize()))) {
+            state.SkipWithError("cannot create the data file");
+            return;
+        }
+        ResetTraceHeader();
+        for (std::int64_t k = 1; k <= traces; ++k) {
+            CurrentTraceHeader.TraceNumber = static_cast<std::int32_t>(k);
+            CurrentTraceHeader.Distance = 0.05 * static_cast<double>(k);
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, Samples, dataFile(), TraceRecordSize(),
+                             TraceWriteError);
+            if (TraceWriteError) {
+                state.SkipWithError("write error");
+                return;
+            }
+        }
+    }
+    report(state, traces * TraceRecordSize());
+}
+
+void PlainRead(benchmark::State& state)
+{
+    const std::string command = "cat '" + dataFile() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    report(state, static_cast<std::int64_t>(std::filesystem::file_size(dataFile())));
+}
+
+void ReadAllTraces(benchmark::State& state)
+{
+    useFormat3();
+    const std::int64_t traces = traceCount();
+    double sum = 0;
+    for (auto _ : state) {
+        RecordFile f;
+        if (!f.openRead(dataFile(), static_cast<std::size_t>(TraceRecordSize()))) {
+            state.SkipWithError("cannot open the data file");
+            return;
+        }
+        for (std::int64_t k = 0; k < traces; ++k) {
+            ReadTraceRecord(f, TraceSamples, Samples);
+            sum += TraceSamples[Samples];
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    report(state, traces * TraceRecordSize());
+    state.counters["traces/s"] =
+        benchmark::Counter(static_cast<double>(traces * static_cast<std::int64_t>(state.iterations())),
+                           benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(WriteAllTraces)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(ReadAllTraces)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove(dataFile(), ec);
+    return 0;
+}

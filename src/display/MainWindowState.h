@@ -1,0 +1,39 @@
+#pragma once
+// Program-wide state of the main window that other parts of the program read and set: the
+// recent files, the window's size as the settings file keeps it, the display resolution, the
+// three plot fonts and the language of the axis titles.
+
+#include <QFont>
+
+#include <array>
+#include <string>
+
+// The four most recent data files, entry 1 the most recent (element 0 is not used).
+inline std::array<std::string, 5> RecentFiles;
+
+// The main window's size: its design size at start, read from the settings file and applied
+// by the window, taken from the window again before the settings file is written.
+inline constexpr int MainWindowDesignWidth = 742;
+inline constexpr int MainWindowDesignHeight = 441;
+inline int MainWindowWidth = MainWindowDesignWidth;
+inline int MainWindowHeight = MainWindowDesignHeight;
+
+// The display resolution in pixels; 0 until the display's figures have been read.
+inline int ScreenWidth = 0;
+inline int ScreenHeight = 0;
+
+// True exactly when AxisLanguage is 0 (English axis titles).
+inline bool EnglishAxisTitles = true;
+
+// A plot font: its face name and size in points.
+struct PlotFont {
+    std::string Name;
+    int Size = 8;
+    QFont ToQFont() const;
+};
+inline PlotFont TextFont{"Arial", 7};
+inline PlotFont NumberFont{"Small", 8};
+inline PlotFont SymbolFont{"Arial", 7};
+
+// Start values of everything above (tests).
+void resetMainWindowState();

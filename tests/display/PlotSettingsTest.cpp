@@ -1,0 +1,260 @@
+#include "display/PlotSettings.h"
+
+#include "DisplayTestSupport.h"
+#include "display/PlotTitles.h"
+#include "support/ScriptedDialogs.h"
+
+#include <cmath>
+
+namespace {
+
+class PlotSettingsTest : public DisplayStateTest {
+protected:
+    // Control values of a dialog that shows the reset settings.
+    void FillControls()
+    {
+        XScaleEditText = YScaleEditText = "1";
+        PlotscaleEditText = "2";
+        AmplitudeZeroLevelEditText = "0";
+        WiggleScaleEditText = "0.01";
+        VelocityEditText = "0.114";
+        FillBoxText = "positive";
+        WiggleClipEditText = "0";
+        NthTraceEditText = "1";
+        FirstTraceEditText = "1";
+        TickNumberEditText = "5";
+        AGCWindowEditText = DewowEditText = "0";
+        DataScaleEditText = "1";
+    }
+};
+
+} // namespace
+
+TEST_F(PlotSettingsTest, ResetValues)
+{
+    ResetPlotOptionDefaults();
+    EXPECT_EQ(PlotMode, "Pointmode");
+    EXPECT_EQ(XWindowScale, 1.0f);
+    EXPECT_EQ(YWindowScale, 1.0f);
+    EXPECT_EQ(PixelsPerTraceFactor, 1.0f);
+    EXPECT_EQ(PixelsPerSampleFactor, 1.0f);
+    EXPECT_EQ(NormalizedPlotScale, 1.0f);
+    EXPECT_EQ(WiggleFillMode, 50);
+    EXPECT_EQ(WiggleScale, 0.01f);
+    EXPECT_EQ(WiggleScaleTraces, 4);
+    EXPECT_EQ(NthTrace, 1);
+    EXPECT_EQ(BackgroundColor, 0xFFFFFFu);
+    EXPECT_TRUE(ShowAxis);
+    EXPECT_EQ(TickNumber, 5);
+    EXPECT_EQ(DisplayDataScale, 1.0f);
+    EXPECT_EQ(AxisBandHeight, 40);
+    EXPECT_EQ(AxisBandWidth, 50);
+    EXPECT_TRUE(ChangeColorMode);
+    EXPECT_FALSE(RemoveColorMode || InterpolateColorsMode || DragColorsMode);
+    EXPECT_FALSE(PixelPlotMode || TraceNormalize || ShowWiggle || ShowDepthAxis || ManualPlotRange);
+}
+
+TEST_F(PlotSettingsTest, ColourRangeAndAmplitudeScaleFollowEachOther)
+{
+    PointMinValue = -1000;
+    PointMaxValue = 1000;
+    UpdateColourRange(true);
+    EXPECT_EQ(AmplitudeZeroLevel, 0.0f);
+    EXPECT_FLOAT_EQ(PlotScale, 2.048f);
+
+    // An empty range leaves the scale alone.
+    PointMinValue = PointMaxValue = 7;
+    UpdateColourRange(true);
+    EXPECT_EQ(AmplitudeZeroLevel, 7.0f);
+    EXPECT_FLOAT_EQ(PlotScale, 2.048f);
+
+    struct Case {
+        float scale, zero, min, max;
+    };
+    const Case cases[] = {
+        {3, 10, -673, 693},              // -672.67 .. 692.67 spans more than 100: rounded
+        {100, 0, -20.48f, 20.48f},       // a narrow range keeps its fractions
+        {2048, 0.5f, -0.5f, 1.5f},
+    };
+    for (const Case& c : cases) {
+        PlotScale = c.scale;
+        AmplitudeZeroLevel = c.zero;
+        UpdateColourRange(false);
+        EXPECT_FLOAT_EQ(PointMinValue, c.min) << c.scale;
+        EXPECT_FLOAT_EQ(PointMaxValue, c.max) << c.scale;
+    }
+    PlotScale = 0;
+    UpdateColourRange(false);
+    EXPECT_FLOAT_EQ(PointMinValue, -0.5f);
+}
+
+TEST_F(PlotSettingsTest, ApplyTakesTheControlsIntoTheSettings)
+{
+    ResetPlotOptionDefaults();
+    DefaultPaletteTable(false);
+    FillControls();
+    DecimalSeparator = ',';
+    XScaleEditText = "2,5";
+    PlotscaleEditText = "4";
+    AmplitudeZeroLevelEditText = "-3";
+    VelocityEditText = "0,1";
+    WiggleScaleEditText = "0,01";
+    WiggleClipEditText = "12.5e0"; // no number with ',' as separator
+    EXPECT_THROW(ApplyPlotSettings(), ConversionError);
+    EXPECT_EQ(XWindowScale, 2.5f);       // stored before the faulty field
+    EXPECT_EQ(PlotScale, 4.0f);
+    EXPECT_FLOAT_EQ(PlotVelocity, 0.1f);
+    EXPECT_EQ(OverlayVelocity, 0.0f);    // the velocity edit was not touched
+    EXPECT_EQ(WiggleFillMode, 1);        // "positive"
+    EXPECT_EQ(WiggleClip, 0);            // the faulty field and those after it keep their values
+
+    WiggleClipEditText = "12,5";         // rounded to the even 12
+    NthTraceEditText = "3";
+    TickNumberEditText = "7";
+    DataScaleEditText = "2";
+    WiggleColorPanelColor = 0x0000FF;
+    VelocityEdited = true;
+    ApplyPlotSettings();
+    EXPECT_EQ(WiggleClip, 12);
+    EXPECT_EQ(NthTrace, 3);
+    EXPECT_EQ(TickNumber, 7);
+    EXPECT_EQ(DisplayDataScale, 2.0f);
+    EXPECT_EQ(WiggleColor, 0x0000FFu);
+    EXPECT_FLOAT_EQ(OverlayVelocity, 0.1f);
+
+    // Pixel mode sends the scale edits to the pixel factors.
+    PixelPlotMode = true;
+    XScaleEditText = "3";
+    YScaleEditText = "4";
+    ApplyPlotSettings();
+    EXPECT_EQ(PixelsPerTraceFactor, 3.0f);
+    EXPECT_EQ(PixelsPerSampleFactor, 4.0f);
+    EXPECT_EQ(XWindowScale, 2.5f);
+}
+
+TEST_F(PlotSettingsTest, NormalisedTracesTakeTheirOwnScales)
+{
+    ResetPlotOptionDefaults();
+    FillControls();
+    PlotScale = 9;
+    TraceNormalize = true;
+    PlotscaleEditText = "5";
+    WiggleScaleEditText = "2.5";
+    ApplyPlotSettings();
+    EXPECT_EQ(NormalizedPlotScale, 5.0f);
+    EXPECT_EQ(PlotScale, 9.0f);
+    EXPECT_EQ(WiggleScaleTraces, 2); // 2.5 to the even 2
+    EXPECT_EQ(WiggleScale, 0.01f);
+}
+
+TEST_F(PlotSettingsTest, AnEmptyEditStopsTheApplyAtThatField)
+{
+    ResetPlotOptionDefaults();
+    FillControls();
+    FirstTraceEditText = "2";
+    TickNumberEditText = "9";
+    WiggleColorPanelColor = 0x00FF00;
+    NthTraceEditText = "";
+    WiggleClipEditText = "8";
+    try {
+        ApplyPlotSettings();
+        FAIL() << "an empty edit is no number";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(std::string(e.what()), "'' is not a valid floating point value");
+    }
+    EXPECT_EQ(WiggleClip, 8);
+    EXPECT_EQ(NthTrace, 1);
+    EXPECT_EQ(FirstTrace, 0);
+    EXPECT_EQ(TickNumber, 5);
+    EXPECT_EQ(WiggleColor, 0u);
+}
+
+TEST_F(PlotSettingsTest, FillCodesFromTheFillList)
+{
+    ResetPlotOptionDefaults();
+    FillControls();
+    const std::pair<const char*, int> cases[] = {
+        {"no", 100}, {"positive", 1}, {"negative", -1}, {"colors", 0}, {"pos./neg.", 2}, {"", 100}};
+    for (const auto& [text, code] : cases) {
+        FillBoxText = text;
+        ApplyPlotSettings();
+        EXPECT_EQ(WiggleFillMode, code) << text;
+    }
+}
+
+TEST_F(PlotSettingsTest, ManualIncrementsTitlesAndPaletteChoice)
+{
+    ResetPlotOptionDefaults();
+    DefaultPaletteTable(false);
+    FillControls();
+    ManualAxisIncrementsChecked = true;
+    DxEditText = "5";
+    dyEditText = "10";
+    DzEditText = "2";
+    UseUserAxisText2 = true;
+    XAxisEditText = "X title";
+    YAxisEditText = "Y title";
+    UserAxisText1 = "kept";
+    PredefinedPalettesIndex = 4; // the fifth palette, "Gray3"
+    ApplyPlotSettings();
+    for (int slot : {1, 2, 12}) {
+        EXPECT_EQ(AxisIncrementX[slot], 5.0f) << slot;
+        EXPECT_EQ(AxisIncrementY[slot], 10.0f) << slot;
+        EXPECT_EQ(AxisIncrementZ[slot], 2.0f) << slot;
+    }
+    EXPECT_EQ(UserAxisText1, "kept");
+    EXPECT_EQ(UserAxisText2, "Y title");
+    EXPECT_EQ(ActivePalette, 5);
+    EXPECT_EQ(DisplayColourTable[ColourRowRed][64], 0);
+
+    // The first entry of the list is not taken by the apply.
+    PredefinedPalettesIndex = 0;
+    ApplyPlotSettings();
+    EXPECT_EQ(ActivePalette, 5);
+}
+
+TEST_F(PlotSettingsTest, ManualRangeGoesToEverySlot)
+{
+    ResetPlotOptionDefaults();
+    FillControls();
+    SlotFileName[1] = MakeProfile("LINE1.00T", 21, 0.5f, 0.2f);
+    ManualPlotRange = true;
+    XminEditText = "1";
+    XmaxEditText = "8";
+    YMinEditText = "2";
+    YMaxEditText = "15";
+    ApplyPlotSettings();
+    for (int slot : {1, 2, 7, 12}) {
+        EXPECT_EQ(SlotXMin[slot], 1.0f) << slot;
+        EXPECT_EQ(SlotXMax[slot], 8.0f) << slot;
+        EXPECT_EQ(SlotYMin[slot], 2.0f) << slot;
+        EXPECT_EQ(SlotYMax[slot], 15.0f) << slot;
+    }
+    EXPECT_EQ(SlotPlotXStart[1], 1.0f);
+    EXPECT_EQ(SlotPlotXEnd[1], 8.0f);
+    EXPECT_EQ(SlotPlotXEnd[2], 0.0f); // a slot without file is not prepared
+    EXPECT_EQ(TraceIncrement, 0.5f);  // slot 1's header was read
+    EXPECT_TRUE(Dialogs().texts().empty());
+}
+
+TEST_F(PlotSettingsTest, WithoutManualRangeEachFileSlotTakesItsHeaderRange)
+{
+    ResetPlotOptionDefaults();
+    FillControls();
+    SlotFileName[3] = MakeProfile("LINE3.00T", 11, 2.0f, 0.5f);
+    SlotFileName[1] = MakeProfile("LINE1.DAT", 21, 0.5f, 0.2f);
+    PlotMode = "Wigglemode";
+    ApplyPlotSettings();
+
+    EXPECT_EQ(PlotMode, "Wigglemode"); // the headers' display settings are left alone
+    EXPECT_EQ(TraceIncrement, 0.5f);   // slot 1's header is the current one again
+    EXPECT_EQ(ParameterFilePath, dir.file("LINE1.PAR"));
+    EXPECT_FLOAT_EQ(SlotXMin[1], -0.25f);
+    EXPECT_FLOAT_EQ(SlotXMax[1], 10.25f);
+    EXPECT_FLOAT_EQ(SlotXMin[3], -1.0f);
+    EXPECT_FLOAT_EQ(SlotXMax[3], 21.0f);
+    EXPECT_FLOAT_EQ(SlotYMax[3], 50.0f);
+    EXPECT_EQ(SlotPlotXStart[3], SlotXMin[3]);
+    EXPECT_EQ(SlotPlotXEnd[3], SlotXMax[3]);
+    EXPECT_EQ(SlotXMax[2], 0.0f);
+}
