@@ -1,6 +1,8 @@
 #include "display/AboutBox.h"
 
+#include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
+#include "base/TraceHelpers.h"
 #include "display/FormHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/MemoryStatus.h"
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -59,13 +60,6 @@ std::string ColourDepthText(int bitsPerPixel)
     if (bitsPerPixel < 16) return "256";
     if (bitsPerPixel < 24) return "High Color";
     return "True Color";
-}
-
-std::uint8_t DriveNumberOf(const std::string& projectDirectory)
-{
-    if (projectDirectory.empty()) return 0;
-    const auto c = static_cast<unsigned char>(projectDirectory[0]);
-    return static_cast<std::uint8_t>((c >= 'a' && c <= 'z' ? c - 32 : c) - 64);
 }
 
 TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
@@ -169,8 +163,7 @@ void TAboutBox::FormCreate()
     AvailVirt->setText(AnsiToQString(KilobyteText(static_cast<double>(m.AvailableVirtual))));
     TotalMemoryAllocated->setText(AnsiToQString(KilobyteText(static_cast<double>(HeapBytesAllocated()))));
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    ColorsAvailable->setText(AnsiToQString(ColourDepthText(screen ? screen->depth() : 0)));
+    ColorsAvailable->setText(AnsiToQString(ColourDepthText(DisplayBitsPerPixel)));
 }
 
 void TAboutBox::OKButtonClick() { reject(); }

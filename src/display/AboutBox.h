@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <cstdint>
 #include <string>
 
 class QFrame;
@@ -54,7 +53,3 @@ std::string KilobyteText(double bytes);
 // The colour-depth text of a display of `bitsPerPixel`: below 8 "16", 8..15 "256",
 // 16..23 "High Color", 24 and above "True Color".
 std::string ColourDepthText(int bitsPerPixel);
-
-// ProjectDriveNumber of a project folder: its first character upper-cased minus 64
-// ("A" = 1); 0 for an empty folder.
-std::uint8_t DriveNumberOf(const std::string& projectDirectory);

@@ -4,27 +4,23 @@
 
 #include "display/DataShowState.h"
 #include "display/MainForms.h"
+#include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
 namespace {
-// Client area of the window below the menu bar, as designed.
-constexpr int DesignClientWidth = 742;
-constexpr int DesignClientHeight = 441;
 constexpr int Panel1Height = 48;
 } // namespace
 
@@ -38,13 +34,7 @@ TDataShow::TDataShow(QWidget* owner) : QMainWindow(owner)
     BuildControls();
     BuildToolBar();
 
-    resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-    if (layout()) layout()->activate();
-    PlaceFrame();
+    ApplyWindowSize(MainWindowDesignWidth, MainWindowDesignHeight);
 
     FormCreate();
 }
@@ -288,6 +278,15 @@ void TDataShow::BuildControls()
 
 // --- Layout -----------------------------------------------------------------------------
 
+void TDataShow::ApplyWindowSize(int w, int h)
+{
+    resize(w, h);
+    // A hidden window lays its client area out only when shown; the boxes follow now.
+    if (layout()) layout()->activate();
+    PlaceFrame();
+    FormResize(this);
+}
+
 void TDataShow::PlaceFrame()
 {
     const int w = ClientArea->width();
@@ -360,7 +359,7 @@ void TDataShow::FormResize(QObject* Sender)
             GenerateBoxSizes(true);
             PlotMainWindow(0, 0, 1, 0, false);
         }
-    } else if (relayout && MainFormCreated) {
+    } else if (relayout) {
         GenerateBoxSizes(true);
     }
     LastBoxHeight = MainBoxHeight;

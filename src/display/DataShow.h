@@ -197,6 +197,8 @@ private:
     QAction* AddItem(QMenu* menu, const char* name, const char* caption, void (TDataShow::*handler)(QObject*));
     TSpeedButton* AddSpeedButton(const char* name, const char* text, const char* hint, int group,
                                  void (TDataShow::*handler)(QObject*));
+    // Resizes the window and lays its client area out at once.
+    void ApplyWindowSize(int w, int h);
     // Places Panel1 and Image0 in the client area.
     void PlaceFrame();
 

@@ -4,28 +4,37 @@
 
 #include "display/DataShow.h"
 
+#include "base/DisplayHelpers.h"
 #include "base/HeaderFile.h"
+#include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
+#include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/AboutBox.h"
 #include "display/DataShowState.h"
 #include "display/GlobalSettings.h"
 #include "display/MainForms.h"
+#include "display/MainWindowState.h"
 #include "display/Palettes.h"
 #include "display/PlotOptionsForm.h"
 #include "display/PlotSettings.h"
 #include "display/PlotTitles.h"
+#include "display/SettingsFile.h"
 #include "output/PrintSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingRunState.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QScreen>
 #include <QUrl>
 
 void TDataShow::FormCreate()
@@ -34,7 +43,40 @@ void TDataShow::FormCreate()
     FirstActivation = true;
     SetInitialValues();
     CreateAppPalette(AppPalette, 0);
+
+    // The user's lasting choices; the window takes the size read (limited to the screen).
+    ReadSettingsFile();
+    ApplyWindowSize(MainWindowWidth, MainWindowHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    BuildRecentFileMenu();
+
+    ComputeAxisMargins(Image1, TextFont.ToQFont(), NumberFont.ToQFont(), StartTime, AxisBandWidth, AxisBandHeight,
+                       ColorBarWidth);
     MainFormCreated = true;
+}
+
+void TDataShow::BuildRecentFileMenu()
+{
+    // Every item after "&Exit" and its separator goes; the non-empty entries follow.
+    const QList<QAction*> items = File1->actions();
+    for (qsizetype i = items.indexOf(RecentFilesSeparator) + 1; i < items.size(); ++i) {
+        File1->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    for (int i = 1; i <= 4; ++i) {
+        if (RecentFiles[i].empty()) continue;
+        // A "&" of the name is shown, not taken as the item's accelerator.
+        QString name = AnsiToQString(RecentFiles[i]);
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i).arg(name), this);
+        item->setObjectName(QStringLiteral("RecentFile%1").arg(i));
+        item->setData(AnsiToQString(RecentFiles[i]));
+        File1->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { OldFilesClick(item); });
+    }
 }
 
 void TDataShow::SetDefaultOverlayColours()
@@ -93,18 +135,26 @@ void TDataShow::SetInitialValues()
 
     ReadCommandLine();
 
+    bool displayFlag = false;
+    ReadDisplayCaps(displayFlag);
+
     // The program's folder and its help file.
     ProgramDirectory = QStringToAnsi(QCoreApplication::applicationDirPath());
     while (ProgramDirectory.size() > 1 && ProgramDirectory.back() == '/') ProgramDirectory.pop_back();
     ApplicationHelpFile = ProgramDirectory + "/QuodaxVezoRore.HLP";
 
+    TextFont = {"Arial", 7};
+    NumberFont = {"Small", 8};
+    SymbolFont = {"Arial", 7};
     LegendColumnChars = 20;
     resetPrintSettingsState();
     AxisLanguage = 0;
+    EnglishAxisTitles = true;
 
     VelocityUnitText = "m/ns";
     PlotVelocity = 0.114f;
     LineIncrement = 0.0f;
+    FileNameFactor = 1.0f;
     ImportAmplitudeFactor = 1.0f;
     PlotMode = "Pointmode";
 
@@ -133,6 +183,7 @@ void TDataShow::SetInitialValues()
     MagnifierFactor = 0.5f;
     SplitHorizontal = false;
     SplitVertical = false;
+    ResetPlotOptionDefaults();
 
     // Processing run and trace selection.
     ProcessingRunState.StepCounter = 1;
@@ -183,6 +234,8 @@ void TDataShow::FormActivate(QObject*)
             if (CommandLineRangeSet) {
                 ReadParameterFileOfDataFile(1);
                 SetPlotRangeFromHeader(1, SlotFileName[1]);
+                AxisIncrementY[1] = static_cast<float>(PowerOfTenStep(SlotYMax[1] - SlotYMin[1]));
+                AxisIncrementX[1] = static_cast<float>(PowerOfTenStep(SlotXMax[1] - SlotXMin[1]));
                 if (PlotOptions) PlotOptions->ManualScaling->setChecked(true);
             }
             PlotSlot1Profile(true);
@@ -194,11 +247,16 @@ void TDataShow::FormActivate(QObject*)
         // redraws what the user loaded since.
         FirstActivation = false;
     }
-    english1->setChecked(AxisLanguage == 0);
-    german1->setChecked(AxisLanguage != 0);
+    english1->setChecked(EnglishAxisTitles);
+    german1->setChecked(!EnglishAxisTitles);
 }
 
-bool TDataShow::FormClose() { return true; }
+bool TDataShow::FormClose()
+{
+    MainWindowWidth = width();
+    MainWindowHeight = height();
+    return WriteSettingsFile();
+}
 
 // --- Help, about, language, exit --------------------------------------------------------
 
@@ -238,6 +296,7 @@ void TDataShow::AboutClick(QObject* Sender) { info1Click(Sender); }
 void TDataShow::english1Click(QObject*)
 {
     AxisLanguage = 0;
+    EnglishAxisTitles = true;
     english1->setChecked(true);
     german1->setChecked(false);
 }
@@ -245,6 +304,7 @@ void TDataShow::english1Click(QObject*)
 void TDataShow::german1Click(QObject*)
 {
     AxisLanguage = 1;
+    EnglishAxisTitles = false;
     english1->setChecked(false);
     german1->setChecked(true);
 }

@@ -1,5 +1,6 @@
 #include "display/MainForms.h"
 
+#include "base/ProjectDirectoryForm.h"
 #include "display/AboutBox.h"
 #include "display/DataShow.h"
 #include "display/DataZoomForm.h"
@@ -17,6 +18,7 @@ void CreateMainForms()
     new TDataShow; // sets DataShow itself: its creation handler already needs it
     PlotOptions = new TPlotOptions;
     DataZoomForm = new TDataZoomForm;
+    Projectdirectory = new TProjectdirectory;
     AboutBox = new TAboutBox;
     DataImportForm = new TDataImport;
     FileHeaderForm = new TFileHeader;
@@ -28,7 +30,7 @@ void CreateMainForms()
     GlobalSettingsForm = new TGlobalSettingsForm;
 
     // The program ends when the main window closes, whatever other window is open then.
-    for (QWidget* form : std::initializer_list<QWidget*>{PlotOptions, DataZoomForm, AboutBox, DataImportForm, FileHeaderForm,
+    for (QWidget* form : std::initializer_list<QWidget*>{PlotOptions, DataZoomForm, Projectdirectory, AboutBox, DataImportForm, FileHeaderForm,
                                                          TraceHeaderForm, QuodaxPrint, GainValuesMenu,
                                                          ProcessingStatus, GlobalSettingsForm})
         form->setAttribute(Qt::WA_QuitOnClose, false);
@@ -53,6 +55,7 @@ void DestroyMainForms()
     destroy(FileHeaderForm);
     destroy(DataImportForm);
     destroy(AboutBox);
+    destroy(Projectdirectory);
     destroy(DataZoomForm);
     destroy(PlotOptions);
     destroy(DataShow);

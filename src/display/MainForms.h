@@ -4,10 +4,11 @@
 // ends (except the about box and the gain-values window, which are created anew for each
 // showing; their start-up instances are never shown).
 
+#include "base/ProjectDirectoryForm.h" // Projectdirectory is declared with its window
+
 class TDataShow;
 class TPlotOptions;
 class TDataZoomForm;
-class TProjectdirectory;
 class TAboutBox;
 class TDataImport;
 class TFileHeader;
@@ -20,7 +21,6 @@ class TGlobalSettingsForm;
 inline TDataShow* DataShow = nullptr;
 inline TPlotOptions* PlotOptions = nullptr;
 inline TDataZoomForm* DataZoomForm = nullptr;
-inline TProjectdirectory* Projectdirectory = nullptr;
 inline TAboutBox* AboutBox = nullptr;
 inline TDataImport* DataImportForm = nullptr;
 inline TFileHeader* FileHeaderForm = nullptr;

@@ -1,10 +1,11 @@
 #include "platform/MemoryStatus.h"
 
+#include "platform/SystemInfo.h"
+
 #include <fstream>
 #include <malloc.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 
 namespace {
 // The value in kB of a "Name:   1234 kB" line of a /proc file, in bytes; 0 when missing.
@@ -30,13 +31,8 @@ constexpr std::uint64_t UserAddressSpace = std::uint64_t{1} << 47;
 MemoryStatus ReadMemoryStatus()
 {
     MemoryStatus m;
-    struct sysinfo info {};
-    if (sysinfo(&info) == 0) {
-        m.TotalPhysical = static_cast<std::uint64_t>(info.totalram) * info.mem_unit;
-        m.AvailablePhysical = static_cast<std::uint64_t>(info.freeram) * info.mem_unit;
-    }
-    // Free memory plus what the system can reclaim at once (caches).
-    if (const std::uint64_t available = procValueBytes("/proc/meminfo", "MemAvailable")) m.AvailablePhysical = available;
+    m.TotalPhysical = PhysicalMemoryBytes();
+    m.AvailablePhysical = AvailablePhysicalMemoryBytes();
     if (m.TotalPhysical > 0 && m.AvailablePhysical <= m.TotalPhysical)
         m.MemoryLoad = static_cast<int>((m.TotalPhysical - m.AvailablePhysical) * 100 / m.TotalPhysical);
 

@@ -1,6 +1,7 @@
 #include "display/AboutBox.h"
 
 #include "base/SharedState.h"
+#include "base/TraceHelpers.h"
 #include "support/TempDir.h"
 
 #include <QGroupBox>
@@ -44,17 +45,12 @@ TEST(AboutBox, KilobyteFiguresAreWholeGroupedKilobytes)
     }
 }
 
-TEST(AboutBox, ColourDepthAndDriveNumber)
+TEST(AboutBox, ColourDepthText)
 {
     const std::pair<int, const char*> depths[] = {{1, "16"},          {4, "16"},          {8, "256"},
                                                   {15, "256"},        {16, "High Color"}, {23, "High Color"},
                                                   {24, "True Color"}, {32, "True Color"}};
     for (const auto& [bits, text] : depths) EXPECT_EQ(ColourDepthText(bits), text) << bits;
-
-    EXPECT_EQ(DriveNumberOf(""), 0);
-    EXPECT_EQ(DriveNumberOf("d:\\survey"), 4);
-    EXPECT_EQ(DriveNumberOf("C:\\bin"), 3);
-    EXPECT_EQ(DriveNumberOf("A:"), 1);
 }
 
 TEST(AboutBox, CreationFillsEveryFigureAndSetsTheProjectDrive)

@@ -169,6 +169,7 @@ TEST_F(MainWindowTest, FirstActivationWithARangeReadsTheHeaderAndTicksManualScal
     EXPECT_TRUE(ManualPlotRange);
     EXPECT_FLOAT_EQ(SlotXMin[1], 5.0f);
     EXPECT_FLOAT_EQ(SlotXMax[1], 100.0f);
+    EXPECT_FLOAT_EQ(AxisIncrementX[1], 10.0f); // from the header's range 0 .. 24.5
     EXPECT_FALSE(FirstActivation);
     // A second activation loads nothing again.
     const auto messages = Dialogs().messages().size();
