@@ -74,6 +74,13 @@ inline std::string CrLfLines(const std::vector<std::string>& lines)
     return text;
 }
 
+// An expected message in which "FILE" stands for the name of the file concerned.
+inline std::string WithFileName(std::string message, const std::string& fileName)
+{
+    if (const auto at = message.find("FILE"); at != std::string::npos) message.replace(at, 4, fileName);
+    return message;
+}
+
 inline bool HasNoteContaining(const std::string& part)
 {
     for (const std::string& note : ImportHeaderNotes)
