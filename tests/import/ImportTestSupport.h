@@ -4,6 +4,7 @@
 
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
 #include "import/ImportState.h"
 #include "support/ScriptedDialogs.h"
@@ -26,6 +27,7 @@ protected:
     {
         resetSharedState();
         resetPlotSettingsState();
+        resetMainWindowState();
         resetImportState();
         ClearIOResult();
     }

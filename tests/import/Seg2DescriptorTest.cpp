@@ -95,7 +95,7 @@ TEST_F(Seg2DescriptorTest, ReadsTheRadarKeywords)
             TimeIncrement = 2.0f;
             TimeDimension = "ms";
             DistanceDimension = c.distance;
-            AxisLanguage = c.language;
+            EnglishAxisTitles = c.language == 0;
             ReadTraceIncFlag = c.readIncrement;
             TraceIncrementNotRead = true;
             Seg2Layout layout;

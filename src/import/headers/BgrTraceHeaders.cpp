@@ -3,6 +3,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/TraceHelpers.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 
@@ -249,7 +250,7 @@ bool ReadHeliTimeRecord(RecordFile& f, int& traceNumber)
     auto twoDigits = [&](std::size_t at) { return FieldInteger(record.substr(at, 2)); };
     const std::int32_t hours = twoDigits(0), minutes = twoDigits(3), seconds = twoDigits(6),
                        hundredths = twoDigits(9);
-    CurrentTraceHeader.TimeOfDay = hours * 360000 + minutes * 6000 + seconds * 100 + hundredths;
+    EncodeHundredthsTime(CurrentTraceHeader.TimeOfDay, 0, hours, minutes, seconds, hundredths);
     CurrentTraceHeader.TimeCollect = hours * 3600.0 + minutes * 60.0 + seconds + hundredths / 100.0;
 
     // The number after its leading zeros; a number of one digit counts too (00005 is 5).

@@ -5,7 +5,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/Units.h"
-#include "display/PlotSettings.h"
+#include "display/MainWindowState.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"
@@ -26,7 +26,7 @@ constexpr int UncheckedListLimit = 100001;
 
 void SetDepthAxisTitle()
 {
-    UserAxisText2 = (AxisLanguage == 0 ? "DEPTH [" : "TIEFE [") + TimeDimension + "]";
+    UserAxisText2 = (EnglishAxisTitles ? "DEPTH [" : "TIEFE [") + TimeDimension + "]";
 }
 
 // The value without the NUL or blank padding some writers leave at its end.
@@ -60,7 +60,7 @@ void ApplyKeyword(const std::string& keyword, const std::string& rawValue, bool&
         if (TimeDimension != DistanceDimension) {
             TimeIncrement *= 0.001f;
             TimeDimension = "ns";
-            UserAxisText2 = (AxisLanguage == 0 ? "TIME [" : "ZEIT [") + TimeDimension + "]";
+            UserAxisText2 = (EnglishAxisTitles ? "TIME [" : "ZEIT [") + TimeDimension + "]";
         } else {
             SetDepthAxisTitle();
         }
