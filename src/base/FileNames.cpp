@@ -1,5 +1,6 @@
 #include "base/FileNames.h"
 
+#include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
 #include "platform/MessageDialogs.h"
@@ -25,18 +26,6 @@ std::size_t extensionDot(const std::string& name)
     if (sep != std::string::npos && sep > dot) return std::string::npos; // a "." of a folder
     const std::size_t length = name.size() - dot - 1;
     return length >= 1 && length <= 3 ? dot : std::string::npos;
-}
-
-// The header file of a data file: the last three letters become "PAR" when the
-// second-to-last letter is "A" or "a" (".DAT"), otherwise the last letter becomes "R".
-std::string headerNameOf(const std::string& dataName)
-{
-    std::string name = dataName;
-    if (name.size() >= 3 && (name[name.size() - 2] == 'A' || name[name.size() - 2] == 'a'))
-        name.replace(name.size() - 3, 3, "PAR");
-    else if (!name.empty())
-        name.back() = 'R';
-    return name;
 }
 
 } // namespace
@@ -129,7 +118,7 @@ void DeleteDataFilePair(const std::string& dataName)
 {
     ClearIOResult();
     std::error_code ec;
-    for (const std::string& name : {dataName, headerNameOf(dataName)}) {
+    for (const std::string& name : {dataName, DataFilePairRule(dataName)}) {
         if (name.empty()) continue;
         const std::string resolved = ResolveExistingPath(name);
         if (!std::filesystem::is_directory(resolved, ec)) std::filesystem::remove(resolved, ec);

@@ -46,7 +46,7 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
         break;
     default:
         flags |= O_RDWR | O_CREAT | O_TRUNC;
-        path = NormalisePath(fileName);
+        path = ResolveExistingPath(fileName); // an existing file of that name in other letter case
         break;
     }
     int fd;

@@ -44,8 +44,8 @@ public:
 
     // Opens an existing file for reading (Read), for reading and writing (ReadWrite), or
     // creates / truncates it for writing (Write, which also allows reading back). The name
-    // is the program's path text; a name that differs only in letter case is found for
-    // Read and ReadWrite. False and the I/O result on failure.
+    // is the program's path text; where it does not exist, an existing file whose name
+    // differs only in letter case is taken. False and the I/O result on failure.
     bool open(const std::string& fileName, FileOpenMode mode, std::size_t recordSize);
     bool openRead(const std::string& fileName, std::size_t recordSize)
     {

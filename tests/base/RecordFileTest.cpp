@@ -2,6 +2,7 @@
 
 #include "BaseTestSupport.h"
 
+#include <filesystem>
 #include <numeric>
 
 namespace {
@@ -162,6 +163,12 @@ TEST_F(RecordFileTest, OpeningForReadingFindsANameInOtherLetterCase)
     EXPECT_TRUE(f.openRead(dir.file("LINE1.PAR"), 1));
     EXPECT_FALSE(RecordFile().openRead(dir.file("none.par"), 1));
     EXPECT_NE(IOResult(), 0);
+    // Writing that name replaces the existing file instead of adding a second one.
+    f.close();
+    ASSERT_TRUE(f.create(dir.file("LINE1.PAR"), 1));
+    f.close();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("LINE1.PAR")));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("line1.par")), 0u);
 }
 
 TEST_F(RecordFileTest, WriteErrorsAreReported)

@@ -1,0 +1,51 @@
+#pragma once
+// The project directory: all data of a survey live below one folder P with five fixed
+// subfolders, "ROHDATA" (raw data pairs written by the import, its settings "MESSROH.PAR",
+// velocity models), "PROCDATA" (processed data pairs), "ASCII" (text exports and position
+// files), "LINEDATA" (pick files) and "MODEL" (model files). Also the display's capabilities
+// read at start-up, and the calibrated delay loop of the tape commands.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr std::array<const char*, 5> ProjectSubdirectoryNames = {"ROHDATA", "PROCDATA", "ASCII", "LINEDATA",
+                                                                        "MODEL"};
+
+// Where the project-directory window opens: the parent of the last chosen project; empty at
+// start, then the program directory.
+inline std::string ProjectParentDirectory;
+inline std::string AsciiDirectory;         // P + "/ascii/"
+inline std::string RawDataDirectoryPrefix; // P + "/ROHDATA/"
+
+// Display capabilities, set by ReadDisplayCaps. (The resolution itself goes to ScreenWidth
+// and ScreenHeight of the main window's state.)
+inline int DisplayPlanes = 0;
+inline int DisplayBitsPerPixel = 0;
+inline int DisplayColourCount = 0;
+
+// Puts the variables of this header back to their program-start values (tests).
+void resetProjectDirectoryState();
+
+// Creates each of the five subfolders of P that is missing (a folder whose name differs only
+// in letter case counts as present); a failure to create one is ignored: the next file
+// operation in it reports its own error. Sets RawDataDirectoryPrefix when the application's
+// main form exists and is not the prestack-migration window. The working folder of the
+// process is not changed.
+void CreateProjectSubdirectories(const std::string& P);
+// missing := one of the five subfolders of P is not there.
+void CheckProjectSubdirectories(const std::string& P, bool& missing);
+
+// Reads the capabilities of the display into the display variables; flag is always false.
+void ReadDisplayCaps(bool& flag);
+
+// How many rounds of the delay loop's dummy work take 10 ms (measured over 10 000 000 rounds).
+void CalibrateDelayLoop(std::int64_t& roundsPer10ms);
+// Waits about ms milliseconds without giving control back: up to 50 ms by running the
+// calibrated number of dummy rounds, longer by watching the clock. Returns the dummy rounds
+// run (0 when the clock was watched).
+std::int64_t BusyWaitMilliseconds(int ms, std::int64_t roundsPer10ms);
+
+// The folder where the project-directory window opens after project P was chosen: P without
+// its last component ("/survey/line1" -> "/survey"); a root folder stays itself.
+std::string ProjectParentOf(const std::string& P);

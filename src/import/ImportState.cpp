@@ -1,0 +1,27 @@
+#include "import/ImportState.h"
+
+#include <algorithm>
+
+void AddImportHeaderNote(const std::string& fileName, const std::string& text)
+{
+    std::string note = fileName.empty() ? text : fileName + ": " + text;
+    if (std::find(ImportHeaderNotes.begin(), ImportHeaderNotes.end(), note) == ImportHeaderNotes.end())
+        ImportHeaderNotes.push_back(std::move(note));
+}
+
+void resetImportState()
+{
+    ReadTraceIncFlag = true;
+    ReadStartTimeFlag = false;
+    ReadCoordinatesFlag = false;
+    SwapBytes = false;
+    SwapHeaderFlag = false;
+    ControlFormatFlag = true;
+    TimeIncrementInPsChecked = false;
+    UseSweepLengthChecked = false;
+    ManualSampleNumberChecked = false;
+    FileHeaderSize = 1024;
+    TraceIncrementNotRead = false;
+    ForeignBitsPerSample = 16;
+    ImportHeaderNotes.clear();
+}
