@@ -4,6 +4,7 @@
 
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
 #include "import/ImportState.h"
 #include "support/ScriptedDialogs.h"
@@ -26,6 +27,7 @@ protected:
     {
         resetSharedState();
         resetPlotSettingsState();
+        resetMainWindowState();
         resetImportState();
         ClearIOResult();
     }
@@ -72,6 +74,13 @@ inline std::string CrLfLines(const std::vector<std::string>& lines)
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
+}
+
+// An expected message in which "FILE" stands for the name of the file concerned.
+inline std::string WithFileName(std::string message, const std::string& fileName)
+{
+    if (const auto at = message.find("FILE"); at != std::string::npos) message.replace(at, 4, fileName);
+    return message;
 }
 
 inline bool HasNoteContaining(const std::string& part)

@@ -275,9 +275,7 @@ TEST_F(SegyHeadersTest, FilesThatDoNotFitTheirHeadersAreRefused)
         bool swap = true;
         int samples = 0, format = 0;
         EXPECT_FALSE(ReadSegyFileHeaders(f, swap, samples, format));
-        std::string expected = c.message;
-        if (const auto at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, f.fileName());
-        EXPECT_EQ(messages(), std::vector<std::string>{expected});
+        EXPECT_EQ(messages(), std::vector<std::string>{WithFileName(c.message, f.fileName())});
     }
 
     // One whole trace is enough.
