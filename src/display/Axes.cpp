@@ -1,6 +1,7 @@
 #include "display/Axes.h"
 
 #include "base/SharedState.h"
+#include "display/ColourMapping.h"
 #include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
 #include "platform/AnsiText.h"
@@ -24,13 +25,7 @@ int inint(double x) { return static_cast<int>(std::nearbyint(x)); }
 // The most major ticks one axis draws.
 constexpr int MaxMajorTicks = 10000;
 
-QColor colourOf(ColorValue value)
-{
-    const ColorValue rgb = ColorToRGB(value);
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-
-QPen axisPen() { return QPen(colourOf(NumberFont.Color), 1); }
+QPen axisPen() { return QPen(ColorValueToQColor(NumberFont.Color), 1); }
 
 bool isTimeDimensionNs() { return TimeDimension == "ns" || TimeDimension == "NSEK" || TimeDimension == "NSEC"; }
 
@@ -255,7 +250,7 @@ int VerticalAxisLabelX(int x0, int side, int marginB, int labelWidth)
 void DrawGridLine(QPainter& canvas, int x1, int y1, int x2, int y2)
 {
     const QPen pen = canvas.pen();
-    canvas.setPen(QPen(colourOf(GridColorPanelColor), 1, Qt::DotLine));
+    canvas.setPen(QPen(ColorValueToQColor(GridColorPanelColor), 1, Qt::DotLine));
     canvas.drawLine(x1, y1, x2, y2);
     canvas.setPen(pen);
 }

@@ -126,15 +126,26 @@ void ComputeSampleVelocities1D(const VelocityArray& velocities, const VelocityAr
     }
     count = std::clamp(count, 0, VelocityModelCapacity);
     const auto sampleTime = [&](int i) { return startTime + (i - 1) * static_cast<double>(timeIncrement); };
-    // The model's interval velocity at coordinate c: linear between its points.
+    // The model's interval velocity at coordinate c: the value of the last pair j at or above
+    // c (c >= depth j), linear towards pair j + 1. In a model whose depths never decrease those
+    // pairs are the first ones, found by a binary search; any other model is scanned whole.
+    const auto* const firstDepth = depths.data() + 1;
+    const bool ordered = std::is_sorted(firstDepth, firstDepth + count);
+    const auto pairValue = [&](int j, double c) -> double {
+        if (c > depths[j] && j < count && depths[j + 1] - depths[j] > 0)
+            return velocities[j] + (c - depths[j]) / (depths[j + 1] - depths[j]) * (velocities[j + 1] - velocities[j]);
+        return velocities[j];
+    };
     const auto intervalVelocity = [&](double c) {
-        double v = 0.0;
-        for (int j = 1; j <= count; ++j) {
-            if (!(c >= depths[j])) continue;
-            v = velocities[j];
-            if (c > depths[j] && j < count && depths[j + 1] - depths[j] > 0)
-                v = velocities[j] + (c - depths[j]) / (depths[j + 1] - depths[j]) * (velocities[j + 1] - velocities[j]);
+        if (ordered) {
+            const int j = int(std::upper_bound(firstDepth, firstDepth + count, c,
+                                               [](double value, float depth) { return value < depth; }) -
+                              firstDepth);
+            return j >= 1 ? pairValue(j, c) : 0.0;
         }
+        double v = 0.0;
+        for (int j = 1; j <= count; ++j)
+            if (c >= depths[j]) v = pairValue(j, c);
         return v;
     };
 

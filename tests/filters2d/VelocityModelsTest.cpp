@@ -178,4 +178,16 @@ TEST_F(VelocityModelsTest, SampleVelocitiesInterpolateTheModel)
     ComputeSampleVelocities1D(velocities, depths, 2, 1, 3, 0.0, 1.0f, false, false, out, 1);
     EXPECT_EQ(out[1], 0.0f);
     EXPECT_EQ(out[3], 0.0f);
+
+    // A model whose depths are not in order: every pair at or above the coordinate is taken in
+    // turn, the last one wins.
+    depths[1] = 0, velocities[1] = 1;
+    depths[2] = 5, velocities[2] = 3;
+    depths[3] = 2, velocities[3] = 2;
+    ComputeSampleVelocities1D(velocities, depths, 3, 1, 1, 3.0, 1.0f, false, false, out, 1);
+    EXPECT_FLOAT_EQ(out[1], 2.0f);
+    depths[2] = 2, velocities[2] = 2;
+    depths[3] = 5, velocities[3] = 3;
+    ComputeSampleVelocities1D(velocities, depths, 3, 1, 1, 3.0, 1.0f, false, false, out, 1);
+    EXPECT_FLOAT_EQ(out[1], 2.0f + 1.0f / 3.0f);
 }
