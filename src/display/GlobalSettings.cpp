@@ -5,4 +5,7 @@ void resetGlobalSettingsState()
     LayerColours = {};
     LayerThickLine = {};
     LayerDashedLine = {};
+    CommentMarkerText = "construction change";
+    CommentMarkerTransparent = false;
+    MarkerType = 0;
 }
