@@ -4,6 +4,7 @@
 #include "display/ColourMapping.h"
 #include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
+#include "output/PrintSettings.h"
 #include "platform/AnsiText.h"
 
 #include <QFontMetrics>
@@ -280,8 +281,7 @@ void DrawAxis(int x0, int y0, int lengthX, int lengthY, float minValue, float ma
     input.Length = len;
     input.LengthY = lengthY;
     input.Direction = direction;
-    const bool continuousPaper = false; // PRINT-FLAGS
-    input.FirstTickIndex = across && printer && continuousPaper ? -1 : 0;
+    input.FirstTickIndex = across && printer && ContinuousPaperPrinter && ContinuousPrintActive ? -1 : 0;
     input.Title = title;
     const AxisLayout layout = ComputeAxisLayout(input, increment);
 

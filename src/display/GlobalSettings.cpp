@@ -5,4 +5,7 @@ void resetGlobalSettingsState()
     LayerColours = {};
     LayerThickLine = {};
     LayerDashedLine = {};
+    ExportDecimalPlaces = 6;
+    ExportFieldWidth = 14;
+    CommentMarkerTransparentChecked = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide values of the global settings window that other parts of the program read:
-// the line styles of the layer show, per layer number 1..100 (element 0 is not used).
+// the line styles of the layer show, per layer number 1..100 (element 0 is not used), and
+// the number format and text background of labels.
 
 #include "base/DisplayHelpers.h"
 
@@ -10,6 +11,12 @@ inline constexpr int MaxLayerNumber = 100;
 inline std::array<ColorValue, MaxLayerNumber + 1> LayerColours{};
 inline std::array<bool, MaxLayerNumber + 1> LayerThickLine{};
 inline std::array<bool, MaxLayerNumber + 1> LayerDashedLine{};
+
+// Coordinate labels and ASCII exports: decimals and least width of a number.
+inline int ExportDecimalPlaces = 6;
+inline int ExportFieldWidth = 14;
+// "transp. comm.marker": comment-marker and trace-label texts without a background.
+inline bool CommentMarkerTransparentChecked = false;
 
 // Start values of everything above (tests).
 void resetGlobalSettingsState();
