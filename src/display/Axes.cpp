@@ -156,7 +156,7 @@ AxisLayout ComputeAxisLayout(const AxisInput& input, float& increment)
     }
     layout.Step = step;
 
-    const auto mirrored = [&](double p) { return static_cast<int>(input.Direction == -1 ? len - p : p); };
+    const auto mirrored = [&](double p) { return AxisPixel(input.Direction == -1 ? len - p : p); };
     const double firstValue = nint(minValue + offset);
     const int ticksBetween = TickNumber;
     for (int i = input.FirstTickIndex, drawn = 0; drawn < MaxMajorTicks; ++i, ++drawn) {

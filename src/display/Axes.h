@@ -71,6 +71,10 @@ double AxisMajorStep(double scaledRange, double scaledIncrement, bool manual);
 // (P = 10) or two decimals (P = 100), at least 3 characters wide.
 std::string AxisLabelText(double value, double factor);
 
+// A pixel offset as an int, held within +-1e9 (far off any canvas) so that no scale, however
+// extreme, overflows it.
+inline int AxisPixel(double offset) { return static_cast<int>(offset < -1e9 ? -1e9 : offset > 1e9 ? 1e9 : offset); }
+
 // Factor, title, tick offsets and labels of a linear axis (at most 10000 major ticks). The
 // increment receives the automatic step in data units; it keeps its value when no ticks are
 // drawn or the step is manual.

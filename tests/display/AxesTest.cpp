@@ -372,3 +372,19 @@ TEST_F(AxesTest, ContinuousPaperStartsOneTickEarlierOnThePrinter)
     QPainter onPrinter(&printer);
     EXPECT_TRUE(IsPrinterCanvas(onPrinter));
 }
+
+TEST_F(AxesTest, PixelOffsetsStayWithinRange)
+{
+    EXPECT_EQ(AxisPixel(12.0), 12);
+    EXPECT_EQ(AxisPixel(-1e30), -1000000000);
+    EXPECT_EQ(AxisPixel(1e30), 1000000000);
+    // A manual step of one over a vanishing range on continuous paper: the tick before the
+    // start lies far off the canvas, but is a number.
+    ManualAxisIncrementsChecked = true;
+    AxisInput input = inputOf(0, 1e-12f, 1e-15f, 700);
+    input.FirstTickIndex = -1;
+    float increment = 1;
+    const AxisLayout layout = ComputeAxisLayout(input, increment);
+    ASSERT_FALSE(layout.Major.empty());
+    EXPECT_EQ(layout.Major.front().Offset, -1000000000);
+}
