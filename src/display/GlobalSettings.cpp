@@ -5,7 +5,9 @@ void resetGlobalSettingsState()
     LayerColours = {};
     LayerThickLine = {};
     LayerDashedLine = {};
+    ExportDecimalPlaces = 6;
+    ExportFieldWidth = 14;
+    CommentMarkerTransparentChecked = false;
     CommentMarkerText = "construction change";
-    CommentMarkerTransparent = false;
-    MarkerType = 0;
+    MarkerTypeIndex = 0;
 }

@@ -245,7 +245,7 @@ void DrawCommentText(QPainter& Canvas, const std::string& text, int x, int y, in
     const QString shown = AnsiToQString(text);
     Canvas.setPen(Qt::black);
     Canvas.setBackground(Qt::white);
-    Canvas.setBackgroundMode(CommentMarkerTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    Canvas.setBackgroundMode(CommentMarkerTransparentChecked ? Qt::TransparentMode : Qt::OpaqueMode);
     Canvas.drawText(QPoint(x - metrics.horizontalAdvance(shown) / 2, y + metrics.ascent()), shown);
     Canvas.restore();
     if (lineLength > 0 && !CommentMarkerText.empty() && text.compare(0, CommentMarkerText.size(), CommentMarkerText) == 0)
@@ -281,7 +281,7 @@ void DrawCommentMarkersInWindow(QPainter& Canvas, int trace, int /*slot*/, int l
             DrawCommentText(Canvas, CurrentCommentText(), x, std::max(0, top + 10), lineLength);
         }
     } else if (ShowHeadermarkerChecked) {
-        if (MarkerType == 1) {
+        if (MarkerTypeIndex == 1) {
             Canvas.setPen(QPen(Qt::black, 0, Qt::DashDotLine));
             Canvas.drawLine(x, top, x, top + lineLength);
         } else {

@@ -60,14 +60,14 @@ void DrawTraceColourRects(QPainter& Canvas, const TraceGeometry& g, int cellWidt
 // ---- Markers of the current trace ----
 // The marker code is the Marker of CurrentTraceHeader; a code above 100 is a comment, line
 // code - 100 of the project's COMMENT.FIL. Comment texts are in NumberFont, transparent with
-// the global setting CommentMarkerTransparent; a comment that begins with CommentMarkerText
+// the global setting "transp. comm.marker"; a comment that begins with CommentMarkerText
 // (a construction change) gets a vertical line of lineLength pixels below its text.
 
 // The marker of trace `trace` in a window's image, at the top of the plot area
 // (PlotMarginLeft, PlotMarginTop): a comment (with ShowCommentMarker) as a yellow box with
 // the text below it; another marker (with ShowHeadermarker) as a white box, or a dash-dot
-// line of lineLength pixels with MarkerType "dashed line". FlipXAxis mirrors x within
-// XStart..XEnd.
+// line of lineLength pixels with the marker type "dashed line" (MarkerTypeIndex 1). FlipXAxis
+// mirrors x within XStart..XEnd.
 void DrawCommentMarkersInWindow(QPainter& Canvas, int trace, int slot, int lineLength, bool highlight, float XStart,
                                 float XEnd, float XPerPixel);
 // The marker of trace Lo + TraceIndex on a bitmap or printer canvas, at the top of the data

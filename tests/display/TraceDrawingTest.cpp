@@ -287,7 +287,7 @@ TEST_F(CommentMarkerTest, HeaderMarkersAsBoxOrDashedLine)
     EXPECT_FALSE(Filled(30, 5));
     EXPECT_FALSE(Filled(30, 30));
     surface.fill(Qt::white);
-    MarkerType = 1;
+    MarkerTypeIndex = 1;
     DrawInWindow(3);
     EXPECT_FALSE(Filled(25, 5));
     int dashed = 0;
@@ -296,7 +296,7 @@ TEST_F(CommentMarkerTest, HeaderMarkersAsBoxOrDashedLine)
     EXPECT_LT(dashed, 40);
     // Mirrored in x: XEnd - position.
     surface.fill(Qt::white);
-    MarkerType = 0;
+    MarkerTypeIndex = 0;
     FlipXAxisChecked = true;
     DrawInWindow(3);
     EXPECT_EQ(surface.pixelColor(45, 5), QColor(Qt::black)); // x 10 + 60 - 20 = 50
