@@ -3,6 +3,8 @@
 // recent files, the window's size as the settings file keeps it, the display resolution, the
 // three plot fonts and the language of the axis titles.
 
+#include "base/DisplayHelpers.h"
+
 #include <QFont>
 
 #include <array>
@@ -25,10 +27,11 @@ inline int ScreenHeight = 0;
 // True exactly when AxisLanguage is 0 (English axis titles).
 inline bool EnglishAxisTitles = true;
 
-// A plot font: its face name and size in points.
+// A plot font: its face name, size in points and colour (the axes draw in NumberFont's).
 struct PlotFont {
     std::string Name;
     int Size = 8;
+    ColorValue Color = 0; // black
     QFont ToQFont() const;
 };
 inline PlotFont TextFont{"Arial", 7};

@@ -1,9 +1,11 @@
 #include "import/ConversionDriver.h"
 
+#include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
+#include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/RecordFile.h"
@@ -12,7 +14,9 @@
 #include "base/TraceRecords.h"
 #include "display/PlotSettings.h"
 #include "import/FormatReaders.h"
+#include "import/GeometryFiles.h"
 #include "import/ImportDisplay.h"
+#include "import/ImportReport.h"
 #include "import/ImportState.h"
 #include "import/PendingImportSupport.h"
 #include "platform/MessageDialogs.h"
@@ -531,8 +535,7 @@ bool Conversion::continueAfterSplit()
         // The spacing from the profile length over the traces of the file, where the reader
         // knows how many traces the file holds; otherwise the finished output's spacing holds.
         if (run_.TracesInFile > 0) {
-            int intervals = static_cast<int>(std::min<std::int64_t>(run_.TracesInFile, INT32_MAX));
-            TraceIncrementFromProfileLength(intervals);
+            TraceIncrementFromProfileLength(static_cast<int>(std::min<std::int64_t>(run_.TracesInFile, INT32_MAX)));
         }
         TraceIncrementNotRead = false;
     }
@@ -575,6 +578,10 @@ void Conversion::endRun(bool normalEnd)
     TraceIncrement3D = savedTraceIncrement3D_;
     if (normalEnd && !lastOutput_.empty()) {
         SlotFileName[ImportTargetSlot] = lastOutput_;
+        if (ImportTargetSlot == 1) {
+            int recordSize = 0;
+            LoadTraceHeadersOfCurrentFile(recordSize);
+        }
         if (ImportTargetSlot == 2) {
             ShowSecondLine = true;
             if (!SplitVertical && !SplitHorizontal) SplitVertical = true;

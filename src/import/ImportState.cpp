@@ -24,6 +24,25 @@ void resetImportState()
     TraceIncrementNotRead = false;
     ForeignBitsPerSample = 16;
     ImportHeaderNotes.clear();
+    ConversionSequence = "no";
+    ImportSourceDirectory.clear();
+    ChosenInputFileNames.clear();
+    ChosenInputFileCount = 0;
+    GeometryFileName.clear();
+    TraceIncrement3D = 0.0f;
+    ImportLineNumber = 0;
+    for (bool* flag : {&FixEndCoordinateChecked, &MeanderingChecked, &MoveReceiversChecked, &MoveShotsChecked,
+                       &ApplyProcessingFlowChecked, &UpdateTraceheadersImportDirChecked, &OffsetOnXPostitionChecked,
+                       &NoDegreeConversionChecked, &ConsiderBlankGPSLinesChecked, &GPSReadFromoneSingleFileChecked,
+                       &IdsReadTimesFromFileChecked, &CorrectForOffsetChecked, &CalculateDistanciesChecked,
+                       &IdsReverseDirection, &ImportFileFlipped, &ImportFileProcessed})
+        *flag = false;
+    UTMConversionEnabled = true;
+    CalculateDistanciesEnabled = true;
+    for (int* value : {&UpdateTraceHeadersIndex, &GPSLatitudeCoordinateIndex, &UTMConversionIndex,
+                       &UTMLatitudeCoordinateIndex, &ImportFileCounter, &ImportTraceOffset})
+        *value = 0;
+    GPSOpenDialogFileName.clear();
     TraceHeaderSize = 256;
     MaxTracesPerFile = 0;
     TraceStep = 1;

@@ -4,6 +4,8 @@
 // each other while one foreign file is converted. The import window sets the options when
 // its controls change (each option names its control); the readers read the variables.
 
+#include "base/SharedState.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,48 @@ inline bool ManualSampleNumberChecked = false; // "man. samplenr." (ManualSample
 // File header bytes of the FREE formats ("file header" field of the window).
 inline int FileHeaderSize = 1024;
 
+// The conversion sequence (ConvSequBox): "no", "combine lines/shots", "parallel lines",
+// "inline lines", "several lines", "geometry file", "geometry filelist", "3D-file equidistant",
+// "multichannel", "multi components". Start-up sets "no".
+inline Str20 ConversionSequence = "no";
+inline std::string ImportSourceDirectory;  // folder of the chosen foreign files
+// Names of the chosen foreign files without folder (80 characters kept); entry i - 1 holds
+// chosen file i. In the combined sequences they all went into one output file.
+inline std::vector<std::string> ChosenInputFileNames;
+inline int ChosenInputFileCount = 0;
+inline std::string GeometryFileName;       // geometry file or file list chosen in the window
+inline float TraceIncrement3D = 0.0f;      // trace increment of each 2D line of a 3D file
+// The window's line-number field: the running number of the automatic names.
+inline int ImportLineNumber = 0;
+
+inline bool FixEndCoordinateChecked = false;       // "fix end" (FixEndCoordinate)
+inline bool MeanderingChecked = false;             // "meandering" (Meandering)
+inline bool MoveReceiversChecked = false;          // (MoveReceivers)
+inline bool MoveShotsChecked = false;              // (MoveShots)
+inline bool ApplyProcessingFlowChecked = false;    // (ApplyProcessingFlow)
+// Item of UpdateTraceHeaders: 0 "no", 1 "fileheader", 2 "ASCII-file", 3 "ASCII-file/int.",
+// 4 "RAMAC-GPS", 5 "WSKTRANS-GPS", 6 "CSV-GPS", 7 "IDS-GPS", 8 "PulseEkko-GPS", 9 "UTSI-GPS",
+// 10 "GPS-times", 11 "GPS-times spatial interpol.", 12 "NWI-GPS", 13 "Geode-GPS",
+// 14 "GSSI-GPS", 15 "Marker-GPS".
+inline int UpdateTraceHeadersIndex = 0;
+inline bool UpdateTraceheadersImportDirChecked = false; // "use data folder" (UpdateTraceheadersImportDir)
+inline bool OffsetOnXPostitionChecked = false;     // "offset -> x" (OffsetOnXPostition)
+inline bool NoDegreeConversionChecked = false;     // (NoDegreeConversion)
+inline bool ConsiderBlankGPSLinesChecked = false;  // (ConsiderBlankGPSLines)
+inline bool GPSReadFromoneSingleFileChecked = false; // "read from one file" (GPSReadFromoneSingleFile)
+inline std::string GPSOpenDialogFileName;          // file name of the window's GPS open dialog
+inline int GPSLatitudeCoordinateIndex = 0;         // "1.original coord.": 0 x-coord, 1 y-coord
+inline bool IdsReadTimesFromFileChecked = false;   // "read times from file" (shown for IDS)
+// Item of UTMConversion (0 none, 1 "UTM-conversion", 2 "UTM-DEGREE-conversion",
+// 3 "RD-conversion (netherlands)", 4 "Swiss CH1903", 5 "Swiss CH1903+_LV95",
+// 6 "Swiss CH1903+_LV03") and whether the group is enabled.
+inline int UTMConversionIndex = 0;
+inline bool UTMConversionEnabled = true;
+inline int UTMLatitudeCoordinateIndex = 0;         // (UTMLatitudeCoordinate) 0: latitude is x
+inline bool CorrectForOffsetChecked = false;       // "correct for offset" (CorrectForOffset)
+inline bool CalculateDistanciesChecked = false;    // (CalculateDistancies)
+inline bool CalculateDistanciesEnabled = true;
+
 // --- Run state of one foreign file ---------------------------------------------------
 
 // Set by the readers when the trace increment did not come from the file; the driver then
@@ -31,6 +75,13 @@ inline int FileHeaderSize = 1024;
 inline bool TraceIncrementNotRead = false;
 // Sample width in bits of the foreign file (UTSI and RADAN headers; 16 by default).
 inline std::uint16_t ForeignBitsPerSample = 16;
+inline int ImportFileCounter = 0;   // number (from 1) of the foreign file being converted
+// Traces of the foreign file that went into earlier output files (0 for a file converted whole).
+inline int ImportTraceOffset = 0;
+inline bool IdsReverseDirection = false; // the IDS file says it was recorded in reverse
+// Per output file: it was flipped (trace order reversed) / replaced by a processing result.
+inline bool ImportFileFlipped = false;
+inline bool ImportFileProcessed = false;
 
 // Lines for the import report: what a reader found odd in a file's descriptive fields and
 // how it defaulted it ("<file>: <what>"). The driver writes them after the file's report

@@ -4,6 +4,13 @@
 
 #include "ConversionTestSupport.h"
 
+#include "base/DataFileOperations.h"
+#include "display/DataShow.h"
+#include "display/MainForms.h"
+#include "platform/AnsiText.h"
+
+#include <QLabel>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -470,4 +477,18 @@ TEST_F(ConversionDriver, EveryTraceStepThTraceIsWritten)
     ASSERT_EQ(traces.size(), 2u);
     EXPECT_EQ(traces[0].samples[0], 100.0f);
     EXPECT_EQ(traces[1].samples[0], 300.0f);
+}
+
+TEST_F(ConversionDriver, TheFinishedOutputIsShownInTheMainWindow)
+{
+    CreateMainForms();
+    ASSERT_NE(DataShow, nullptr);
+    writeTraces("SHOW.BIN", 3);
+    choose({"SHOW.BIN"});
+    EXPECT_FALSE(runFormat(42));
+    const std::string output = dir.file("SHOW____.DAT");
+    EXPECT_EQ(QStringToAnsi(DataShow->Image1Info->text()), output + " / traces: 3 / samples: 8");
+    EXPECT_EQ(SlotFileName[1], output);
+    ASSERT_FALSE(TraceDistanceTable.empty()) << "the trace headers of the new file are loaded";
+    DestroyMainForms();
 }

@@ -5,6 +5,7 @@
 
 #include "ImportTestSupport.h"
 
+#include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/Progress.h"
@@ -86,6 +87,7 @@ protected:
     {
         resetImportNamesState();
         resetPendingImportSupport();
+        resetDataFileOperationsState();
         SlotFileName = {};
         CancelRequested = false;
     }

@@ -1,0 +1,199 @@
+#include "import/ImportReport.h"
+
+#include "base/ImportNames.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "base/TraceHelpers.h"
+#include "import/ImportState.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// One fixed-length line: the text cut or padded to width, then CR LF.
+void writeReportLine(RecordFile& report, int width, std::string& line, const std::string& text)
+{
+    line = text.substr(0, static_cast<std::size_t>(width < 0 ? 0 : width));
+    bool tooLong = false;
+    PadLineWithCRLF(line, width, tooLong);
+    report.writeBytes(line.data(), line.size());
+}
+
+std::string fixed(double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%10.*f", decimals, value);
+    return buf;
+}
+
+std::string coordinate(double value) { return fixed(value, 3); }
+std::string increment(double value) { return fixed(value, 4); }
+
+bool isCombinedSequence() { return ConversionSequence == "combine lines/shots" || ConversionSequence == "multi components"; }
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+} // namespace
+
+std::string ImportReportFileName() { return ProjectDirectory + "/IMPORT.REP"; }
+
+bool StartImportReport(RecordFile& report, int width)
+{
+    if (!report.create(ImportReportFileName(), 1)) return false;
+    std::string line;
+    writeReportLine(report, width, line, "Report for digital converion on file " + ImportReportFileName());
+    writeReportLine(report, width, line, "");
+    return true;
+}
+
+void WriteImportReport(RecordFile& report, int fileNumber, int width, std::string& line)
+{
+    auto put = [&](const std::string& text) { writeReportLine(report, width, line, text); };
+    const bool combined = isCombinedSequence() && DataType != 3;
+    const std::string n = std::to_string(fileNumber);
+
+    put(combined ? "1.-" + n + ".conversion:" : n + ".conversion:");
+    if (combined) {
+        for (int i = 1; i <= fileNumber; ++i) {
+            const std::string name = i <= static_cast<int>(ChosenInputFileNames.size())
+                                         ? ChosenInputFileNames[static_cast<std::size_t>(i - 1)]
+                                         : std::string();
+            put(std::to_string(i) + ". inputfile: " + ImportSourceDirectory + "/" + name);
+        }
+    } else {
+        put("  inputfile: " + ImportInputFileName);
+    }
+    put("  outputfile: " + ImportDataFilePath);
+
+    switch (DataType) {
+    case 1: put("  rec.start: " + coordinate(XStart) + " / rec.end: " + coordinate(XEnd)); break;
+    case 5:
+    case 6: put("  rec. offset: " + coordinate(XStart)); break;
+    case 2: put("  "); break;
+    default: put("  XcoordBegin: " + coordinate(XStart) + " / XCoordEnd: " + coordinate(XEnd));
+    }
+    switch (DataType) {
+    case 1: put("  rec. lat.offset: " + coordinate(YStart)); break;
+    case 5:
+    case 6: put("  rec.start: " + coordinate(YStart) + " / rec.end: " + coordinate(YEnd)); break;
+    case 2: put("   "); break;
+    default: put("  YcoordBegin: " + coordinate(YStart) + " / YCoordEnd: " + coordinate(YEnd));
+    }
+    switch (DataType) {
+    case 1: put("  shot pos.: " + coordinate(ZStart) + " / shot lat.offset: " + coordinate(ZEnd)); break;
+    case 5: put("  shot offset: " + coordinate(ZStart) + " / shot position: " + coordinate(ZEnd)); break;
+    case 6: put("  shot offset: " + coordinate(ZStart)); break;
+    case 2: put("   "); break;
+    default: put("  ZcoordBegin: " + coordinate(ZStart) + " / ZCoordEnd: " + coordinate(ZEnd));
+    }
+    put("  traces: " + std::to_string(NumberOfTraces) + " -  traceincrement: " + increment(TraceIncrement));
+    put("  samples: " + std::to_string(SamplesPerTrace) + " -  timeincrement: " + increment(TimeIncrement));
+
+    if (ImportFileFlipped) {
+        if (ConversionSequence == "combine lines/shots" && MeanderingChecked)
+            put(ProfileStartPosition > ProfileEndPosition
+                    ? "  XFlip3D - every 2. file has been flipped starting at 1. file"
+                    : "  XFlip3D - every 2. file has been flipped starting at 2. file");
+        else
+            put("  file has been flipped");
+    }
+    if (ImportFileProcessed) put("  file has been processed based on importprocessingflow.pfl");
+    // What the header readers found odd in the file and how they defaulted it.
+    for (const std::string& note : ImportHeaderNotes) put("  " + note);
+    ImportHeaderNotes.clear();
+    put("  ");
+}
+
+void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& noCommentText)
+{
+    // A line break would split the comment over two lines of the file and shift every later code.
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (text.size() > 1 && text.back() == ' ') text.pop_back();
+
+    code = NoCommentCode;
+    const bool markerLabel = text.size() >= 2 && text[0] == 'f' && text[1] >= '0' && text[1] <= '9';
+    if (text.empty() || markerLabel || (!noCommentText.empty() && text == noCommentText)) return;
+
+    ProjectDriveNumber = DriveNumberOf(ProjectDirectory);
+    const std::string name = ProjectDirectory + "/COMMENT.FIL";
+    const std::string path = ResolveExistingPath(name);
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        // An existing file that cannot be read is never replaced: its codes are in use.
+        if (PathExists(path)) return;
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << text << "\r\n";
+        code = out.good() ? FirstCommentCode : NoCommentCode;
+        ClearIOResult();
+        return;
+    }
+
+    int lineCode = 100;
+    bool endsWithLineBreak = true;
+    std::string line;
+    while (std::getline(in, line)) {
+        endsWithLineBreak = !in.eof();
+        ++lineCode;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == text) {
+            code = lineCode;
+            return;
+        }
+    }
+    in.close();
+
+    if (lineCode >= LastCommentCode) {
+        if (CommentLimitWarning) {
+            ShowErrorOK("max.number of marker codes of 32000 within comment.fil reached - please create a new "
+                        "project directory or edit comment.fil file");
+            CommentLimitWarning = false;
+        }
+        return;
+    }
+    if (CheckDiskSpaceSetting && FreeDiskSpace(path) <= 100) return;
+
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    // A last line without its line end would otherwise take the new text into itself.
+    if (!endsWithLineBreak) out << "\r\n";
+    out << text << "\r\n";
+    out.flush();
+    if (out.good()) code = lineCode + 1;
+    ClearIOResult();
+}
+
+std::string PackedDateTimeText(const std::uint8_t stamp[4])
+{
+    const int year = (stamp[3] >> 1) + 1980;
+    const int month = ((stamp[3] & 1) << 3) + (stamp[2] >> 5);
+    const int day = stamp[2] & 31;
+    const int hour = stamp[1] >> 3;
+    const int minute = ((stamp[1] & 7) << 3) + (stamp[0] >> 5);
+    const int second = (stamp[0] & 31) * 2;
+    return std::to_string(year) + "-" + twoDigits(month) + "-" + twoDigits(day) + " " + twoDigits(hour) + ":" +
+           twoDigits(minute) + ":" + twoDigits(second);
+}
+
+void PackedDateTimeToText(const std::uint8_t stamp[4]) { AcquisitionDate = PackedDateTimeText(stamp); }
+
+void UpdateHeaderExtentFromTrace(int traceNumber)
+{
+    const TraceHeader& t = CurrentTraceHeader;
+    if (traceNumber == 1) {
+        ZStart = t.ShotX;
+        ZEnd = t.ShotY;
+        ShotPosition = static_cast<float>(ZStart);
+        ShotOffset = static_cast<float>(ZEnd);
+        XStart = XEnd = t.ReceiverX;
+        YStart = YEnd = t.ReceiverY;
+        return;
+    }
+    if (t.ReceiverX < XStart) XStart = t.ReceiverX;
+    if (t.ReceiverX > XEnd) XEnd = t.ReceiverX;
+    if (t.ReceiverY < YStart) YStart = t.ReceiverY;
+    if (t.ReceiverY > YEnd) YEnd = t.ReceiverY;
+}

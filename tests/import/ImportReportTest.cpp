@@ -1,0 +1,267 @@
+// The import report IMPORT.REP (fixed-length lines), marker comments of COMMENT.FIL, packed
+// DOS dates and the header extent taken from trace positions.
+
+#include "ImportTestSupport.h"
+
+#include "base/ImportNames.h"
+#include "base/TraceHelpers.h"
+#include "import/ImportReport.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <iterator>
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The report's lines without their padding; every line must be exactly width + CR LF.
+std::vector<std::string> ReportLines(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    const std::size_t size = static_cast<std::size_t>(width) + 2;
+    EXPECT_EQ(text.size() % size, 0u);
+    for (std::size_t at = 0; at + size <= text.size(); at += size) {
+        std::string line = text.substr(at, size);
+        EXPECT_EQ(line.substr(static_cast<std::size_t>(width)), "\r\n");
+        line.resize(static_cast<std::size_t>(width));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class ImportReportTest : public ImportStateTest {
+protected:
+    void SetUp() override
+    {
+        ImportStateTest::SetUp();
+        resetImportNamesState();
+        ProjectDirectory = dir.path().string();
+        CheckDiskSpaceSetting = true;
+    }
+    void TearDown() override
+    {
+        resetImportNamesState();
+        ImportStateTest::TearDown();
+    }
+    std::string commentFile() const { return dir.file("COMMENT.FIL"); }
+
+    std::vector<std::string> writeReport(int fileNumber)
+    {
+        RecordFile report;
+        EXPECT_TRUE(StartImportReport(report, ImportReportWidth));
+        std::string line;
+        WriteImportReport(report, fileNumber, ImportReportWidth, line);
+        report.close();
+        return ReportLines(FileText(ImportReportFileName()), ImportReportWidth);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportReportTest, CommentCodes)
+{
+    std::ofstream(commentFile(), std::ios::binary) << "sand\r\nclay\r\ngravel\r\nstone\r\nroot\r\n";
+    struct Case {
+        std::string text;
+        int code;
+    } cases[] = {{"f3", 1}, {"stone   ", 104}, {"sand", 101}, {"", 1}, {"none", 1}, {"Stone", 106}, {"pipe", 107}};
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        int code = -5;
+        LookupOrAddMarkerComment(text, code, "none");
+        EXPECT_EQ(code, c.code) << c.text;
+    }
+    EXPECT_EQ(FileText(commentFile()), "sand\r\nclay\r\ngravel\r\nstone\r\nroot\r\nStone\r\npipe\r\n");
+    std::string trimmed = "stone   ";
+    int code = 0;
+    LookupOrAddMarkerComment(trimmed, code, "");
+    EXPECT_EQ(trimmed, "stone");
+    std::string back;
+    ReadCommentText(back, 107);
+    EXPECT_EQ(back, "pipe");
+}
+
+TEST_F(ImportReportTest, FirstCommentCreatesTheFile)
+{
+    std::string text = "wet spot";
+    int code = 0;
+    LookupOrAddMarkerComment(text, code, "");
+    EXPECT_EQ(code, 101);
+    EXPECT_EQ(FileText(commentFile()), "wet spot\r\n");
+}
+
+TEST_F(ImportReportTest, LineBreakInCommentKeepsLaterCodes)
+{
+    std::string first = "two\r\nlines";
+    int code = 0;
+    LookupOrAddMarkerComment(first, code, "");
+    EXPECT_EQ(code, 101);
+    EXPECT_EQ(first, "two  lines");
+    std::string second = "next";
+    LookupOrAddMarkerComment(second, code, "");
+    EXPECT_EQ(code, 102);
+    std::string back;
+    ReadCommentText(back, 102);
+    EXPECT_EQ(back, "next");
+}
+
+TEST_F(ImportReportTest, LastLineWithoutLineEndIsNotJoined)
+{
+    std::ofstream(commentFile(), std::ios::binary) << "alpha\nbeta";
+    std::string text = "gamma";
+    int code = 0;
+    LookupOrAddMarkerComment(text, code, "");
+    EXPECT_EQ(code, 103);
+    std::string back;
+    ReadCommentText(back, 102);
+    EXPECT_EQ(back, "beta");
+    ReadCommentText(back, 103);
+    EXPECT_EQ(back, "gamma");
+}
+
+TEST_F(ImportReportTest, FullCommentFileGivesNoCommentAndWarnsOnce)
+{
+    {
+        std::ofstream out(commentFile(), std::ios::binary);
+        for (int i = 1; i <= 31900; ++i) out << "c" << i << "\r\n";
+    }
+    const auto sizeBefore = std::filesystem::file_size(commentFile());
+    for (int round = 0; round < 2; ++round) {
+        std::string text = "new comment";
+        int code = 0;
+        LookupOrAddMarkerComment(text, code, "");
+        EXPECT_EQ(code, 1);
+    }
+    std::string text = "c31900";
+    int code = 0;
+    LookupOrAddMarkerComment(text, code, "");
+    EXPECT_EQ(code, 32000);
+    EXPECT_EQ(std::filesystem::file_size(commentFile()), sizeBefore);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "max.number of marker codes of 32000 within comment.fil reached - please create a new "
+                             "project directory or edit comment.fil file");
+    EXPECT_FALSE(CommentLimitWarning);
+}
+
+TEST_F(ImportReportTest, MissingProjectFolderGivesNoComment)
+{
+    ProjectDirectory = dir.file("nowhere");
+    std::string text = "clay";
+    int code = 0;
+    LookupOrAddMarkerComment(text, code, "");
+    EXPECT_EQ(code, 1);
+}
+
+TEST_F(ImportReportTest, PackedDosDate)
+{
+    const std::uint8_t stamp[4] = {0x6B, 0x5C, 0x4A, 0x47};
+    PackedDateTimeToText(stamp);
+    EXPECT_EQ(AcquisitionDate, "2015-10-10 11:35:22");
+    const std::uint8_t zero[4] = {0, 0, 0, 0};
+    EXPECT_EQ(PackedDateTimeText(zero), "1980-00-00 00:00:00");
+}
+
+TEST_F(ImportReportTest, ReportBlockOfOneFile)
+{
+    ImportInputFileName = "/data/LINE1.DZT";
+    ImportDataFilePath = "/proj/ROHDATA/LINE1.DAT";
+    DataType = 0;
+    XStart = 12.5;
+    XEnd = 37.25;
+    YStart = -3;
+    YEnd = -3;
+    NumberOfTraces = 100;
+    TraceIncrement = 0.25f;
+    SamplesPerTrace = 512;
+    TimeIncrement = 0.1f;
+    ImportFileFlipped = true;
+    ImportFileProcessed = true;
+    const auto lines = writeReport(3);
+    const std::vector<std::string> expected = {
+        "Report for digital converion on file " + ImportReportFileName(),
+        "",
+        "3.conversion:",
+        "  inputfile: /data/LINE1.DZT",
+        "  outputfile: /proj/ROHDATA/LINE1.DAT",
+        "  XcoordBegin:     12.500 / XCoordEnd:     37.250",
+        "  YcoordBegin:     -3.000 / YCoordEnd:     -3.000",
+        "  ZcoordBegin:      0.000 / ZCoordEnd:      0.000",
+        "  traces: 100 -  traceincrement:     0.2500",
+        "  samples: 512 -  timeincrement:     0.1000",
+        "  file has been flipped",
+        "  file has been processed based on importprocessingflow.pfl",
+        "",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ImportReportTest, ReportLinesByDataTypeAndCombinedFiles)
+{
+    ConversionSequence = "combine lines/shots";
+    MeanderingChecked = true;
+    ImportFileFlipped = true;
+    ProfileStartPosition = 5;
+    ProfileEndPosition = 1;
+    ImportSourceDirectory = "/src";
+    ChosenInputFileNames = {"A.SGY", "B.SGY"};
+    ChosenInputFileCount = 2;
+    DataType = 2;
+    auto lines = writeReport(2);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[2], "1.-2.conversion:");
+    EXPECT_EQ(lines[3], "1. inputfile: /src/A.SGY");
+    EXPECT_EQ(lines[4], "2. inputfile: /src/B.SGY");
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[11], "  XFlip3D - every 2. file has been flipped starting at 1. file");
+
+    ConversionSequence = "no";
+    DataType = 1;
+    XStart = 1;
+    XEnd = 2;
+    YStart = 3;
+    ZStart = 4;
+    ZEnd = 5;
+    lines = writeReport(1);
+    EXPECT_EQ(lines[5], "  rec.start:      1.000 / rec.end:      2.000");
+    EXPECT_EQ(lines[6], "  rec. lat.offset:      3.000");
+    EXPECT_EQ(lines[7], "  shot pos.:      4.000 / shot lat.offset:      5.000");
+    EXPECT_EQ(lines[10], "  file has been flipped");
+}
+
+TEST_F(ImportReportTest, LongLineIsCutToTheWidth)
+{
+    ImportDataFilePath = "/" + std::string(300, 'p') + ".DAT";
+    const auto lines = writeReport(1);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], ("  outputfile: " + ImportDataFilePath).substr(0, 160));
+}
+
+TEST_F(ImportReportTest, HeaderExtentFromTracePositions)
+{
+    struct Pos {
+        double rx, ry, sx, sy;
+    } traces[] = {{5, 1, 100, 2}, {3, 4, 7, 7}, {8, -2, 9, 9}};
+    for (int i = 0; i < 3; ++i) {
+        CurrentTraceHeader.ReceiverX = traces[i].rx;
+        CurrentTraceHeader.ReceiverY = traces[i].ry;
+        CurrentTraceHeader.ShotX = traces[i].sx;
+        CurrentTraceHeader.ShotY = traces[i].sy;
+        UpdateHeaderExtentFromTrace(i + 1);
+    }
+    EXPECT_EQ(XStart, 3);
+    EXPECT_EQ(XEnd, 8);
+    EXPECT_EQ(YStart, -2);
+    EXPECT_EQ(YEnd, 4);
+    EXPECT_EQ(ZStart, 100);
+    EXPECT_EQ(ZEnd, 2);
+    EXPECT_EQ(ShotPosition, 100.0f);
+    EXPECT_EQ(ShotOffset, 2.0f);
+}
