@@ -1,48 +1,34 @@
+// The conversion driver: the start and end of a run, the input files and the trace loop.
+// The outputs are in ConversionOutputs.cpp, the format table in ImportFormatTable.cpp.
+
 #include "import/ConversionDriver.h"
 
 #include "base/DataFileOperations.h"
-#include "base/FileNames.h"
-#include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
-#include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "display/PlotSettings.h"
-#include "import/FormatReaders.h"
+#include "import/ConversionRun.h"
 #include "import/GeometryFiles.h"
-#include "import/ImportDisplay.h"
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
-#include "import/PendingImportSupport.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+
+namespace conversion {
 
 namespace {
 
 bool conversionRunning = false;
-
-// The outputs are handed to the system in blocks of this size (small enough to stay in the
-// processor cache between the copy into it and the copy into the file).
-constexpr std::size_t OutputWriteBuffer = 256u << 10;
-
-// The sequences that give every input file an output of its own; the others write all files
-// into the output of the first.
-bool isLineSequence(const std::string& s)
-{
-    return s == "parallel lines" || s == "inline lines" || s == "several lines" || s == "geometry file" ||
-           s == "geometry filelist" || s == "multichannel";
-}
 
 bool isMeanderingSequence(const std::string& s) { return s == "parallel lines" || s == "multichannel"; }
 
@@ -54,105 +40,29 @@ std::string recordingKey(const std::string& name)
     return key;
 }
 
-// The name under which an output is written until it is complete.
-std::string workNameOf(const std::string& dataFile) { return dataFile + ".partial"; }
+} // namespace
 
-bool sameFile(const std::string& a, const std::string& b)
+std::string WorkNameOf(const std::string& fileName) { return fileName + ".partial"; }
+
+bool IsLineSequence(const std::string& s)
 {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(ResolveExistingPath(a), ResolveExistingPath(b), ec);
-    return !ec && same;
+    return s == "parallel lines" || s == "inline lines" || s == "several lines" || s == "geometry file" ||
+           s == "geometry filelist" || s == "multichannel";
 }
 
-// How the start of a run ended.
-enum class StartOutcome {
-    Ok,
-    Refused, // nothing to convert, or the user declined: nothing was started
-    Failed,  // the run ends at once with ImportFailed
-};
+Run::Run(int maxTraces, int code, std::unique_ptr<FormatReader> reader)
+    : maxTraces_(maxTraces), reader_(std::move(reader)), sequence_(ConversionSequence)
+{
+    run_.FormatCode = code;
+}
 
-// How the conversion of one input file ended.
-enum class FileOutcome {
-    Next,       // go on with the next file
-    EndLoop,    // no further file; the run ends as after its last file
-    CommonExit, // a failure: the run ends at once
-};
+int Run::tracesPerOutputUnit() const { return traceStep_ * std::max(run_.ChannelCount, 1); }
+bool Run::isLastFile() const { return fileIndex_ >= ChosenInputFileCount; }
+bool Run::channelOutputsWanted() const { return reader_->writesChannelOutputs() && run_.ChannelCount >= 2; }
 
-class Conversion {
-public:
-    Conversion(int maxTraces, int code, std::unique_ptr<FormatReader> reader)
-        : maxTraces_(maxTraces), reader_(std::move(reader))
-    {
-        run_.FormatCode = code;
-    }
+// --- Start and end of the run ----------------------------------------------------------------
 
-    bool run();
-
-private:
-    // Steps of the run.
-    StartOutcome startRun();
-    FileOutcome convertFile(int index);
-    bool openInput();
-    bool prepareOutput(bool continuing);
-    bool openOutput();
-    bool continueAfterSplit();
-    FileOutcome traceLoop();
-    bool writeTrace();
-    bool finishOutput(bool atSplit);
-    void endRun(bool normalEnd);
-    void commonExit();
-
-    // Helpers.
-    void abortImport();
-    void discardOutput();
-    void showImportProgress();
-    void reportLine(const std::string& text);
-    void writeReaderNotes();
-    void adjustLineGeometryForFile();
-    bool applySequenceGeometry();
-    int tracesPerOutputUnit() const { return traceStep_ * std::max(run_.ChannelCount, 1); }
-    bool outputIsAnInput() const;
-    bool isLastFile() const { return fileIndex_ >= ChosenInputFileCount; }
-
-    ImportRunState run_;
-    int maxTraces_;
-    std::unique_ptr<FormatReader> reader_;
-    bool failed_ = false;
-    const std::string sequence_ = ConversionSequence;
-    int traceStep_ = 1;
-
-    RecordFile report_;
-    RecordFile output_;
-    std::string outputPath_; // final name of the open output
-    int recordSize_ = 0;
-    int outputSamples_ = 0;
-    int outputFormat_ = 0;
-    bool outputOpen_ = false;
-    std::string lastOutput_; // the last completed output
-
-    int fileIndex_ = 0;
-    int convertedFiles_ = 0; // files whose traces went into the outputs
-    std::string originalNameBase_;
-    std::int64_t tracesOfInput_ = 0; // traces taken from the current input since it began
-    int scanDirectionCode_ = 0;
-    bool readerStarted_ = false;
-    bool cancelSeen_ = false;
-    std::string stopNote_; // why the file loop ended early (report)
-    bool limitReached_ = false;
-    bool inputEndedEarly_ = false;
-
-    // Values of the run's start, put back at its end.
-    double runStart_ = 0.0, runEnd_ = 0.0;
-    int savedProfileNumber_ = 0;
-    float savedLineIncrement_ = 0.0f;
-    float savedTraceIncrement3D_ = 0.0f;
-    float lineSign_ = 1.0f;
-    std::ifstream geometryList_;
-};
-
-// --- Start of the run ------------------------------------------------------------------------
-
-StartOutcome Conversion::startRun()
+StartOutcome Run::startRun()
 {
     TraceIncrement = 1.0f;
     ChannelNumber = 1.0f;
@@ -165,6 +75,10 @@ StartOutcome Conversion::startRun()
     if (ChosenInputFileCount < 1 || ChosenInputFileNames.empty() || ChosenInputFileNames[0].empty())
         return StartOutcome::Refused;
     ChosenInputFileCount = std::min<int>(ChosenInputFileCount, static_cast<int>(ChosenInputFileNames.size()));
+    if (sequence_ == "multi components") {
+        ShowNotice("the conversion sequence multi components is not available yet - nothing was converted");
+        return StartOutcome::Refused;
+    }
 
     ResetTraceHeader();
     for (std::size_t i = 1; i < GainValues.size(); ++i) GainValues[i] = 0.0f;
@@ -221,9 +135,100 @@ StartOutcome Conversion::startRun()
     return StartOutcome::Ok;
 }
 
+bool Run::run()
+{
+    switch (startRun()) {
+    case StartOutcome::Refused:
+        if (readerStarted_) reader_->endRun(run_);
+        return true;
+    case StartOutcome::Failed:
+        endRun(false);
+        return true;
+    case StartOutcome::Ok: break;
+    }
+    bool normal = true;
+    bool loopEnded = false;
+    for (int i = 1; i <= ChosenInputFileCount && !loopEnded; ++i) {
+        switch (convertFile(i)) {
+        case FileOutcome::Next: break;
+        case FileOutcome::EndLoop: loopEnded = true; break;
+        case FileOutcome::CommonExit:
+            normal = false;
+            loopEnded = true;
+            break;
+        }
+    }
+    if (normal) {
+        reportEarlyEnd(loopEnded);
+        // An output that combines files stays open when the file loop ends early.
+        if (outputCount_ > 0 && !finishOutputs(false)) normal = false;
+    }
+    if (!normal) commonExit();
+    if (completedOutputs_ == 0) failed_ = true; // nothing was converted
+    endRun(normal);
+    return failed_;
+}
+
+// Report lines on a run that ended before its last file.
+void Run::reportEarlyEnd(bool loopEnded)
+{
+    if (cancelSeen_)
+        reportLine("conversion cancelled during file " + std::to_string(fileIndex_) + " of " +
+                   std::to_string(ChosenInputFileCount) + " files");
+    if (limitReached_) {
+        reportLine("max. number " + std::to_string(maxTraces_) + " of traces reached in " + run_.InputFilePath);
+        reportLine("  the outputfile holds the traces up to the limit; the rest of the file was not converted");
+    }
+    if (!stopNote_.empty()) reportLine(stopNote_);
+    if (loopEnded)
+        for (int k = fileIndex_ + 1; k <= ChosenInputFileCount; ++k)
+            reportLine("  not converted: " + ImportSourceDirectory + "/" +
+                       ChosenInputFileNames[static_cast<std::size_t>(k - 1)]);
+}
+
+// After the last file, after a Cancel, and on the common exit: what the run changed is put
+// back, the report closed; after a normal end the main window's file slot names the last output.
+void Run::endRun(bool normalEnd)
+{
+    geometryList_.close();
+    ProfileNumber = savedProfileNumber_;
+    LineIncrement = savedLineIncrement_;
+    TraceIncrement3D = savedTraceIncrement3D_;
+    if (normalEnd && !lastOutput_.empty()) {
+        SlotFileName[ImportTargetSlot] = lastOutput_;
+        if (ImportTargetSlot == 1) {
+            int recordSize = 0;
+            LoadTraceHeadersOfCurrentFile(recordSize);
+        }
+        if (ImportTargetSlot == 2) {
+            ShowSecondLine = true;
+            if (!SplitVertical && !SplitHorizontal) SplitVertical = true;
+        }
+    }
+    if (readerStarted_) reader_->endRun(run_);
+    report_.close();
+    ClearIOResult();
+}
+
+// A failure: the outputs being written are removed, the report says so.
+void Run::commonExit()
+{
+    abortImport();
+    if (outputCount_ > 0) {
+        reportLine("  conversion failed: " + run_.InputFilePath);
+        for (int c = 0; c < outputCount_; ++c)
+            reportLine("  the unfinished outputfile " + outputs_[static_cast<std::size_t>(c)].path +
+                       " has been removed");
+        discardOutputs();
+    } else if (fileIndex_ > 0) {
+        reportLine("  conversion failed: " + run_.InputFilePath);
+    }
+    writeReaderNotes();
+}
+
 // --- One input file --------------------------------------------------------------------------
 
-FileOutcome Conversion::convertFile(int index)
+FileOutcome Run::convertFile(int index)
 {
     fileIndex_ = index;
     run_.FileIndex = index;
@@ -240,25 +245,8 @@ FileOutcome Conversion::convertFile(int index)
     const std::string& name = ChosenInputFileNames[static_cast<std::size_t>(index - 1)];
     run_.InputFilePath = ImportSourceDirectory + "/" + name;
     ImportInputFileName = run_.InputFilePath;
-    if (isLineSequence(sequence_) || index == 1) originalNameBase_ = name;
-    // The channel number from the digits of the name: for IDS the 4th character gives the
-    // ones and the 3rd the tens, otherwise the two characters before the extension.
-    const std::size_t n = originalNameBase_.size();
-    std::size_t ones = std::string::npos, tens = std::string::npos;
-    if (run_.FormatCode == 19) {
-        if (n >= 4) ones = 3, tens = 2;
-    } else if (n >= 5) {
-        ones = n - 5;
-        if (n >= 6) tens = n - 6;
-    }
-    auto digit = [&](std::size_t at) {
-        return at != std::string::npos && std::isdigit(static_cast<unsigned char>(originalNameBase_[at]));
-    };
-    if (digit(ones)) {
-        ChannelNumber = static_cast<float>(originalNameBase_[ones] - '0');
-        if (digit(tens)) ChannelNumber += 10.0f * static_cast<float>(originalNameBase_[tens] - '0');
-    }
-
+    if (IsLineSequence(sequence_) || index == 1) originalNameBase_ = name;
+    takeChannelNumberFromName();
     if (index == 1) BuildImportFileNames(false, FileNameFactor);
 
     run_.InputFilePath = reader_->inputPath(run_.InputFilePath);
@@ -272,7 +260,7 @@ FileOutcome Conversion::convertFile(int index)
         abortImport();
         stopNote_ = "  not converted: " + run_.InputFilePath;
         return FileOutcome::EndLoop;
-    case HeaderStepResult::Failed: failed_ = true; abortImport(); return FileOutcome::CommonExit;
+    case HeaderStepResult::Failed: failed_ = true; return FileOutcome::CommonExit;
     }
 
     // The limits every output keeps.
@@ -280,19 +268,15 @@ FileOutcome Conversion::convertFile(int index)
     TimeRange = static_cast<float>(SamplesPerTrace) * TimeIncrement;
     if (run_.ChannelCount < 1 || run_.ChannelCount > MaxImportChannels) run_.ChannelCount = 1;
 
-    const bool continuing = outputOpen_;
-    if (!prepareOutput(continuing)) {
-        abortImport();
-        return FileOutcome::CommonExit;
-    }
+    if (!prepareOutput(outputCount_ > 0)) return FileOutcome::CommonExit;
 
     const FileOutcome loop = traceLoop();
     if (loop == FileOutcome::CommonExit) return loop;
     convertedFiles_ = index;
-
     abortImport(); // the input is done
-    const bool outputComplete = isLineSequence(sequence_) || isLastFile() || cancelSeen_ || limitReached_;
-    if (outputComplete && !finishOutput(false)) return FileOutcome::CommonExit;
+
+    const bool lastOfOutput = IsLineSequence(sequence_) || isLastFile() || cancelSeen_ || limitReached_;
+    if (lastOfOutput && !finishOutputs(false)) return FileOutcome::CommonExit;
 
     ProgressStepIt();
     if (index == 1) CheckProfileCoordinateRanges();
@@ -300,7 +284,28 @@ FileOutcome Conversion::convertFile(int index)
     return FileOutcome::Next;
 }
 
-bool Conversion::openInput()
+// The channel number from the digits of the name: for IDS the 4th character gives the ones
+// and the 3rd the tens, for the others the two characters before the extension (".DAT").
+void Run::takeChannelNumberFromName()
+{
+    const std::string& name = originalNameBase_;
+    const std::size_t n = name.size();
+    std::size_t ones = std::string::npos, tens = std::string::npos;
+    if (run_.FormatCode == 19) {
+        if (n >= 4) ones = 3, tens = 2;
+    } else if (n >= 5) {
+        ones = n - 5;
+        if (n >= 6) tens = n - 6;
+    }
+    auto digitAt = [&](std::size_t at) {
+        return at != std::string::npos && std::isdigit(static_cast<unsigned char>(name[at]));
+    };
+    if (!digitAt(ones)) return;
+    ChannelNumber = static_cast<float>(name[ones] - '0');
+    if (digitAt(tens)) ChannelNumber += 10.0f * static_cast<float>(name[tens] - '0');
+}
+
+bool Run::openInput()
 {
     run_.EndOfInput = false;
     if (reader_->inputKind() != ImportInputKind::Binary) return true;
@@ -312,75 +317,19 @@ bool Conversion::openInput()
     return true;
 }
 
-// The output of this file: a new one (named after the file's line geometry), or, for the
-// sequences that combine files, the open output of the first file.
-bool Conversion::prepareOutput(bool continuing)
+void Run::abortImport()
 {
-    if (continuing) {
-        if (SamplesPerTrace != outputSamples_ || SampleFormat != outputFormat_) {
-            ShowErrorAbort("number of samples must be equal for all original files");
-            failed_ = true;
-            return false;
-        }
-        showImportProgress();
-        return true;
-    }
-    if (isLineSequence(sequence_)) {
-        if (!applySequenceGeometry()) return false;
-        BuildImportFileNames(false, FileNameFactor);
-    } else if (fileIndex_ > 1) {
-        BuildImportFileNames(false, FileNameFactor);
-    }
-    return openOutput();
-}
-
-bool Conversion::openOutput()
-{
-    recordSize_ = TraceRecordSize();
-    outputSamples_ = SamplesPerTrace;
-    outputFormat_ = SampleFormat;
-    showImportProgress();
-    if (CheckExistingFiles && FileCanBeOpened(ImportDataFilePath)) {
-        const MessageButton answer =
-            ShowMessageDialog(MessageKind::Confirmation, " outputfile already exists - overwrite", mbOK | mbCancel);
-        if (answer != mbOK) {
-            failed_ = true;
-            return false;
-        }
-    }
-    if (outputIsAnInput()) {
-        ShowErrorAbort("outputfile " + ImportDataFilePath +
-                       " is one of the import files - please choose another filename specification");
-        failed_ = true;
-        return false;
-    }
-    outputPath_ = ImportDataFilePath;
-    if (!output_.create(workNameOf(outputPath_), static_cast<std::size_t>(recordSize_))) {
-        const int result = IOResult();
-        ShowErrorAbort("error " + std::to_string(result) + " during opening outputdata file " + outputPath_);
-        failed_ = true;
-        return false;
-    }
-    output_.setWriteBuffer(OutputWriteBuffer);
-    outputOpen_ = true;
-    return true;
-}
-
-bool Conversion::outputIsAnInput() const
-{
-    if (!FileCanBeOpened(ImportDataFilePath)) return false;
-    for (int i = 0; i < ChosenInputFileCount; ++i)
-        if (sameFile(ImportDataFilePath, ImportSourceDirectory + "/" + ChosenInputFileNames[static_cast<std::size_t>(i)]))
-            return true;
-    return sameFile(ImportDataFilePath, run_.InputFilePath);
+    run_.InputFile.close();
+    reader_->abortInput(run_);
+    ClearIOResult();
 }
 
 // --- The trace loop --------------------------------------------------------------------------
 
-FileOutcome Conversion::traceLoop()
+FileOutcome Run::traceLoop()
 {
-    const char scan = ScanDirectionText1.empty() ? '\0' : ScanDirectionText1[0];
-    scanDirectionCode_ = (scan == 'X' || scan == 'x') ? 1 : (scan == 'Y' || scan == 'y') ? 2 : 0;
+    const char scan = AxisLetter(ScanDirectionText1);
+    scanDirectionCode_ = scan == 'X' ? 1 : scan == 'Y' ? 2 : 0;
     const bool binary = reader_->inputKind() == ImportInputKind::Binary;
     // The input does not change while it is converted: its size is taken once.
     const std::int64_t inputBytes = binary ? run_.InputFile.byteSize() : 0;
@@ -407,7 +356,6 @@ FileOutcome Conversion::traceLoop()
         const TraceStepResult result = reader_->readTrace(run_);
         if (result == TraceStepResult::Failed) {
             failed_ = true;
-            abortImport();
             return FileOutcome::CommonExit;
         }
         if (result == TraceStepResult::InputError) {
@@ -419,12 +367,9 @@ FileOutcome Conversion::traceLoop()
                 AddImportHeaderNote(run_.InputFilePath, "read error " + std::to_string(io) + " after trace " +
                                                             std::to_string(tracesOfInput_) +
                                                             " - the rest of the file was not converted");
-                inputEndedEarly_ = true;
-            } else if (binary) {
-                const std::int64_t rest = inputBytes - traceStart;
-                if (rest > 0)
-                    AddImportHeaderNote(run_.InputFilePath, "the last " + std::to_string(rest) +
-                                                                " bytes do not fill a trace and were not converted");
+            } else if (binary && inputBytes > traceStart) {
+                AddImportHeaderNote(run_.InputFilePath, "the last " + std::to_string(inputBytes - traceStart) +
+                                                            " bytes do not fill a trace and were not converted");
             }
             break;
         }
@@ -443,16 +388,18 @@ FileOutcome Conversion::traceLoop()
         }
 
         if (binary) run_.EndOfInput = inputAtEnd();
-        if (reader_->splitsAtMaxTracesPerFile() && MaxTracesPerFile > 0 && !run_.EndOfInput &&
-            !CancelRequested && run_.TraceCounter / tracesPerOutputUnit() == MaxTracesPerFile) {
-            if (!finishOutput(true) || !continueAfterSplit()) return FileOutcome::CommonExit;
+        // A long input goes on into a further output; an input that ends here starts none.
+        if (reader_->splitsAtMaxTracesPerFile() && MaxTracesPerFile > 0 && !run_.EndOfInput && !CancelRequested &&
+            run_.TraceCounter / tracesPerOutputUnit() == MaxTracesPerFile) {
+            if (!finishOutputs(true) || !continueAfterSplit()) return FileOutcome::CommonExit;
         }
     }
     if (CancelRequested) cancelSeen_ = true;
     return FileOutcome::Next;
 }
 
-bool Conversion::writeTrace()
+// Post-processing and writing of the trace the reader delivered.
+bool Run::writeTrace()
 {
     if (sequence_ == "3D-file equidistant" && run_.FormatCode != 33)
         CurrentTraceHeader.EnsembleNo = (run_.TraceCounter - 1) / (TracesPer2DLine * run_.ChannelCount) + 1;
@@ -462,225 +409,36 @@ bool Conversion::writeTrace()
         UpdateHeaderExtentFromTrace(run_.TraceCounter);
     if (sequence_ == "combine lines/shots") CurrentTraceHeader.EnsembleNo = fileIndex_;
 
+    const ChannelRouting routing = reader_->channelRouting();
+    if (routing == ChannelRouting::PairPerRecord) {
+        ++run_.WrittenTraceCount;
+        if (channelOutputs_) {
+            if (CheckDataForNANValuesChecked) ReplaceNaNByZero(TraceSamples2.data(), SamplesPerTrace);
+            return writeTo(outputs_[0], TraceSamples) && writeTo(outputs_[1], TraceSamples2);
+        }
+        return writeTo(outputs_[0], TraceSamples);
+    }
+    int channel = 0;
+    if (channelOutputs_)
+        channel = routing == ChannelRouting::NamedByReader ? std::clamp(run_.TraceChannel, 0, outputCount_ - 1)
+                                                           : (run_.TraceCounter - 1) % outputCount_;
+    if (!writeTo(outputs_[static_cast<std::size_t>(channel)], TraceSamples)) return false;
+    if (!(channelOutputs_ && routing == ChannelRouting::NamedByReader)) ++run_.WrittenTraceCount;
+    return true;
+}
+
+bool Run::writeTo(OutputFile& out, const FilterArray& samples)
+{
     bool writeError = false;
-    WriteTraceRecord(output_, TraceSamples, CurrentTraceHeader, SamplesPerTrace, outputPath_,
-                     static_cast<std::int64_t>(recordSize_) * run_.ChannelCount, writeError);
-    if (writeError) {
-        failed_ = true;
-        abortImport();
-        return false;
-    }
-    ++run_.WrittenTraceCount;
-    return true;
+    WriteTraceRecord(out.file, samples, CurrentTraceHeader, out.samples, out.path,
+                     static_cast<std::int64_t>(out.recordSize) * run_.ChannelCount, writeError);
+    if (writeError) failed_ = true;
+    return !writeError;
 }
 
-// --- End of an output ------------------------------------------------------------------------
+// --- Report ----------------------------------------------------------------------------------
 
-bool Conversion::finishOutput(bool atSplit)
-{
-    if (!outputOpen_) return true;
-    NumberOfTraces = run_.TraceCounter / tracesPerOutputUnit();
-    if (!output_.flush()) {
-        ShowErrorOK(IOResult() == IoDiskFull ? "disk full" : "error during writing data");
-        failed_ = true;
-        return false;
-    }
-    output_.close();
-    outputOpen_ = false;
-    const std::string work = workNameOf(outputPath_);
-    if (NumberOfTraces <= 0) {
-        std::error_code ec;
-        std::filesystem::remove(work, ec);
-        ShowErrorOK("no trace could be converted from import file " + run_.InputFilePath);
-        reportLine("  no trace converted from " + run_.InputFilePath + " - no outputfile written");
-        return true;
-    }
-    std::error_code ec;
-    std::filesystem::rename(work, ResolveExistingPath(outputPath_), ec);
-    if (ec) {
-        std::filesystem::remove(work, ec);
-        ShowErrorAbort("error during writing outputdata file " + outputPath_);
-        failed_ = true;
-        return false;
-    }
-    ImportDataFilePath = outputPath_;
-
-    ImportFileFlipped = false;
-    double start = 0.0, end = 0.0;
-    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
-    FinishImport(true, ImportFileFlipped, 0);
-    if (!atSplit) {
-        std::string line;
-        WriteImportReport(report_, convertedFiles_, ImportReportWidth, line);
-        writeReaderNotes();
-    }
-    lastOutput_ = outputPath_;
-    SlotFileName[ImportTargetSlot] = outputPath_;
-    bool refused = false;
-    ShowImportedOutput(refused);
-    if (refused) failed_ = true;
-
-    ResetTraceHeader();
-    run_.TraceCounter = 0;
-    run_.ScanCounter = 0;
-    run_.WrittenTraceCount = 0;
-    return true;
-}
-
-// A long input goes on into a further output along the profile.
-bool Conversion::continueAfterSplit()
-{
-    run_.SplitPending = true;
-    if (TraceIncrementNotRead) {
-        // The spacing from the profile length over the traces of the file, where the reader
-        // knows how many traces the file holds; otherwise the finished output's spacing holds.
-        if (run_.TracesInFile > 0) {
-            TraceIncrementFromProfileLength(static_cast<int>(std::min<std::int64_t>(run_.TracesInFile, INT32_MAX)));
-        }
-        TraceIncrementNotRead = false;
-    }
-    // The new output continues along the scan direction (shot data along their profile axis).
-    const char scan = AxisLetter(ScanDirectionText1);
-    char axis = '\0';
-    if (scan == 'X' || DataType == 1 || DataType == 2)
-        axis = 'X';
-    else if (scan == 'Y' || DataType == 5 || DataType == 6)
-        axis = 'Y';
-    else if (scan == 'Z')
-        axis = 'Z';
-    else
-        axis = AxisLetter(ProfileDirection); // no scan direction recorded: along the profile
-    if (const AxisRange r = AxisRangeOf(axis); r.start) {
-        const double sign = *r.start > *r.end ? -1.0 : 1.0;
-        const double shift = static_cast<double>(NumberOfTraces) * TraceIncrement * sign;
-        *r.start += shift;
-        *r.end += shift;
-    }
-    if (ProfileNumber >= 90) {
-        ShowErrorAbort("profile number " + std::to_string(ProfileNumber + 10) + " exceeds 99 - the rest of " +
-                       run_.InputFilePath + " cannot be converted");
-        failed_ = true;
-        return false;
-    }
-    ProfileNumber += 10;
-    ImportTraceOffset = static_cast<int>(tracesOfInput_ / std::max(run_.ChannelCount, 1));
-    BuildImportFileNames(true, FileNameFactor);
-    return openOutput();
-}
-
-// --- End of the run --------------------------------------------------------------------------
-
-void Conversion::endRun(bool normalEnd)
-{
-    geometryList_.close();
-    ProfileNumber = savedProfileNumber_;
-    LineIncrement = savedLineIncrement_;
-    TraceIncrement3D = savedTraceIncrement3D_;
-    if (normalEnd && !lastOutput_.empty()) {
-        SlotFileName[ImportTargetSlot] = lastOutput_;
-        if (ImportTargetSlot == 1) {
-            int recordSize = 0;
-            LoadTraceHeadersOfCurrentFile(recordSize);
-        }
-        if (ImportTargetSlot == 2) {
-            ShowSecondLine = true;
-            if (!SplitVertical && !SplitHorizontal) SplitVertical = true;
-        }
-    }
-    if (readerStarted_) reader_->endRun(run_);
-    report_.close();
-    ClearIOResult();
-}
-
-void Conversion::commonExit()
-{
-    if (outputOpen_) {
-        discardOutput();
-        reportLine("  conversion failed: " + run_.InputFilePath);
-        reportLine("  the unfinished outputfile " + outputPath_ + " has been removed");
-    } else if (fileIndex_ > 0) {
-        reportLine("  conversion failed: " + run_.InputFilePath);
-    }
-    writeReaderNotes();
-}
-
-void Conversion::abortImport()
-{
-    run_.InputFile.close();
-    reader_->abortInput(run_);
-    ClearIOResult();
-}
-
-void Conversion::discardOutput()
-{
-    output_.close();
-    outputOpen_ = false;
-    std::error_code ec;
-    std::filesystem::remove(workNameOf(outputPath_), ec);
-}
-
-bool Conversion::run()
-{
-    switch (startRun()) {
-    case StartOutcome::Refused:
-        if (readerStarted_) reader_->endRun(run_);
-        return true;
-    case StartOutcome::Failed:
-        endRun(false);
-        return true;
-    case StartOutcome::Ok: break;
-    }
-    bool normal = true;
-    bool loopEnded = false;
-    for (int i = 1; i <= ChosenInputFileCount && !loopEnded; ++i) {
-        switch (convertFile(i)) {
-        case FileOutcome::Next: break;
-        case FileOutcome::EndLoop: loopEnded = true; break;
-        case FileOutcome::CommonExit:
-            normal = false;
-            loopEnded = true;
-            break;
-        }
-    }
-    if (!normal) {
-        commonExit();
-    } else {
-        if (cancelSeen_)
-            reportLine("conversion cancelled during file " + std::to_string(fileIndex_) + " of " +
-                       std::to_string(ChosenInputFileCount) + " files");
-        if (limitReached_) {
-            reportLine("max. number " + std::to_string(maxTraces_) + " of traces reached in " + run_.InputFilePath);
-            reportLine("  the outputfile holds the traces up to the limit; the rest of the file was not converted");
-        }
-        if (!stopNote_.empty()) reportLine(stopNote_);
-        if (loopEnded)
-            for (int k = fileIndex_ + 1; k <= ChosenInputFileCount; ++k)
-                reportLine("  not converted: " + ImportSourceDirectory + "/" +
-                           ChosenInputFileNames[static_cast<std::size_t>(k - 1)]);
-        // An output that combines files stays open when the file loop ends early.
-        if (outputOpen_ && !finishOutput(false)) {
-            normal = false;
-            commonExit();
-        }
-    }
-    if (lastOutput_.empty()) failed_ = true;
-    endRun(normal);
-    return failed_;
-}
-
-// --- Small helpers ---------------------------------------------------------------------------
-
-void Conversion::showImportProgress()
-{
-    ProgressClearLines();
-    ProgressAddLine("data-import");
-    ProgressAddLine("file " + std::to_string(fileIndex_) + " of " + std::to_string(ChosenInputFileCount) + " files");
-    ProgressAddLine("input file: " + run_.InputFilePath);
-    ProgressAddLine("output file: " + ImportDataFilePath);
-    StatusLineIndex = 4;
-}
-
-void Conversion::reportLine(const std::string& text)
+void Run::reportLine(const std::string& text)
 {
     if (!report_.isOpen()) return;
     std::string line = text;
@@ -690,14 +448,16 @@ void Conversion::reportLine(const std::string& text)
     ClearIOResult();
 }
 
-void Conversion::writeReaderNotes()
+void Run::writeReaderNotes()
 {
     for (const std::string& note : ImportHeaderNotes) reportLine("  " + note);
     ImportHeaderNotes.clear();
 }
 
+// --- Line geometry of the sequences ----------------------------------------------------------
+
 // Meandering: every second line runs the other way.
-void Conversion::adjustLineGeometryForFile()
+void Run::adjustLineGeometryForFile()
 {
     const double start = static_cast<float>(runStart_);
     runStart_ = runEnd_;
@@ -709,13 +469,15 @@ void Conversion::adjustLineGeometryForFile()
     TraceIncrement3D = -TraceIncrement3D;
 }
 
-bool Conversion::applySequenceGeometry()
+bool Run::applySequenceGeometry()
 {
     const bool everyFile = sequence_ == "geometry file" || sequence_ == "geometry filelist";
     if (!everyFile && fileIndex_ < 2) return true;
     std::string line;
-    if (sequence_ == "geometry filelist") std::getline(geometryList_, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (sequence_ == "geometry filelist") {
+        std::getline(geometryList_, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
     bool error = false;
     ApplySequenceGeometry(sequence_, GeometryFileName, ChosenInputFileNames[static_cast<std::size_t>(fileIndex_ - 1)],
                           line, error, LineIncrement);
@@ -727,25 +489,27 @@ bool Conversion::applySequenceGeometry()
     return true;
 }
 
-} // namespace
+} // namespace conversion
+
+// --- Entry points ----------------------------------------------------------------------------
 
 void ConvertImportFilesWithReader(int maxTraces, bool& ImportFailed, int formatCode,
                                   std::unique_ptr<FormatReader> reader)
 {
     ImportFailed = true;
-    if (conversionRunning || !reader) return;
-    conversionRunning = true;
+    if (conversion::conversionRunning || !reader) return;
+    conversion::conversionRunning = true;
     struct Guard {
-        ~Guard() { conversionRunning = false; }
+        ~Guard() { conversion::conversionRunning = false; }
     } guard;
-    Conversion conversion(maxTraces, formatCode, std::move(reader));
-    ImportFailed = conversion.run();
+    conversion::Run run(maxTraces, formatCode, std::move(reader));
+    ImportFailed = run.run();
 }
 
 void ConvertImportFiles(int maxTraces, bool& ImportFailed, int formatCode)
 {
     ImportFailed = true;
-    if (conversionRunning) return;
+    if (conversion::conversionRunning) return;
     const ImportFormat* format = FindImportFormat(formatCode);
     if (!format) {
         ShowMessageDialog(MessageKind::Warning,
@@ -764,4 +528,4 @@ void ConvertImportFiles(int maxTraces, bool& ImportFailed, int formatCode)
     ConvertImportFilesWithReader(maxTraces, ImportFailed, formatCode, std::move(reader));
 }
 
-bool ConversionRunning() { return conversionRunning; }
+bool ConversionRunning() { return conversion::conversionRunning; }

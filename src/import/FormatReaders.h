@@ -62,6 +62,13 @@ enum class ImportInputKind {
     None,   // nothing to open (the bitmap import)
 };
 
+// Where the traces of a multichannel input go when every channel has an output of its own.
+enum class ChannelRouting {
+    TraceOrder,    // the channels follow each other trace by trace: (TraceCounter - 1) mod ChannelCount
+    NamedByReader, // the reader names the channel of each trace (ImportRunState::TraceChannel)
+    PairPerRecord, // one record gives channel 0 in TraceSamples and channel 1 in TraceSamples2
+};
+
 inline constexpr int MaxImportChannels = 8;
 // Raw values of one trace that the run state holds in every coding.
 inline constexpr std::size_t MaxRawTraceValues = 65536;
@@ -116,8 +123,12 @@ public:
     virtual bool recordingInSeveralFiles() const { return false; }
     // A long recording is split into outputs of at most MaxTracesPerFile traces.
     virtual bool splitsAtMaxTracesPerFile() const { return false; }
-    // With ChannelCount >= 2 every channel goes into an output of its own.
+    // With ChannelCount >= 2 every channel goes into an output of its own, routed so.
     virtual bool writesChannelOutputs() const { return false; }
+    virtual ChannelRouting channelRouting() const { return ChannelRouting::TraceOrder; }
+    // The trace count of an output is the count of records written (readers that give
+    // several channels per record), not the traces taken over the channels.
+    virtual bool countsWrittenRecords() const { return false; }
 
     // Once per run, before the first input: run-wide preparations (settings taken from the
     // window, scans over all inputs).
@@ -127,6 +138,9 @@ public:
     virtual std::string inputPath(const std::string& chosenPath) const { return chosenPath; }
     // Side files and the file header of the current input (opened by the driver).
     virtual HeaderStepResult readHeader(ImportRunState& run) = 0;
+    // Before the output of channel c (0-based) is created: the header values of that channel
+    // (its sample count and time range where the channels differ).
+    virtual HeaderStepResult prepareChannel(ImportRunState&, int /*channel*/) { return HeaderStepResult::Ok; }
     // The next trace of the input.
     virtual TraceStepResult readTrace(ImportRunState& run) = 0;
     // Closes the files the reader opened itself (the driver closes InputFile), when an input

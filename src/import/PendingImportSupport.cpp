@@ -37,3 +37,5 @@ void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos)
 }
 
 void resetPendingImportSupport() {}
+void SetProfileAxesForDataType(bool) {}
+void ResetProfileCoordinates(bool) {}
