@@ -1,0 +1,146 @@
+#pragma once
+// Whole-file operations on the program's data files that many subsystems share: copying a
+// file (optionally scaling its amplitudes), rewriting a file through the work file while
+// repeating the geometry of its first ensemble, resampling a file onto a new grid, reading all
+// samples into an array, amplitude statistics and a nominal-frequency estimate, the 2-GB
+// notice, per-trace tables of distances, markers, field-record numbers and gains, nearest-trace
+// searches, and two helpers on value lists. All of them work on the current header variables:
+// the caller has read the right header before, or the operation reads it itself where said
+// ("by the name rule": ParameterFilePath and SecondParameterFilePath := the header of the data
+// file, then ReadParameterFile(1, 1, 0)).
+//
+// A file is never half replaced: every output is written completely under another name and
+// only then renamed over the file it replaces. On any failure the old file stays as it was
+// and the failure is reported.
+
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Program-wide tables --------------------------------------------------------------------
+
+// Traces whose distance, gain or marker the per-trace tables hold: 1..TraceTableCapacity - 1.
+inline constexpr int TraceTableCapacity = 1048576;
+// Distance of each trace, trace i at index i - 1 (TraceTableCapacity entries once filled).
+inline std::vector<float> TraceDistanceTable;
+// Gain of each trace of slot 1's file, trace i at index i - 1. Its user (the display's trace
+// gain) sizes it to NumberOfTraces before ReadTraceGains fills it; empty means not present.
+inline std::vector<float> TraceGains;
+// FieldRecordNo of each trace, trace i at index i - 1; NumberOfTraces entries per fill.
+inline std::vector<std::int32_t> FieldRecordNumberTable;
+// The work file of the last in-place rewrite: ProjectDirectory + "/DUMMY.DAT".
+inline std::string WorkFilePath;
+
+// Puts the variables of this header back to their program-start values (tests).
+void resetDataFileOperationsState();
+
+// Lets pending window events run every 32 steps of a long loop; true when Cancel was pressed.
+bool CancelAfterStep(std::int64_t step);
+
+// Reads the header of a data file by the name rule; false when nothing was read.
+bool ReadHeaderOfDataFile(const std::string& dataFileName);
+
+// True when both names lead to one file (also under another spelling of its name).
+bool SameDataFile(const std::string& a, const std::string& b);
+
+// --- Copies and rewrites --------------------------------------------------------------------
+
+// Copies the NumberOfTraces traces of Source to Target, samples multiplied by Numerator /
+// Denominator when Scale is set and Denominator is not 0. Nothing happens when both name the
+// same file. A write error ends the copy (TraceWriteError set, message shown) and leaves an
+// existing Target unchanged. True when Target was written.
+bool CopyDataFile(const std::string& Source, const std::string& Target, bool Scale, float Numerator,
+                  float Denominator);
+
+// Repeats the geometry of the first ensemble (the leading traces sharing the first trace's
+// EnsembleNo) over the whole file: trace i of a later ensemble takes Distance, TimeCollect
+// and the shot and receiver coordinates of trace ((i - 1) mod j) + 1, j being the first
+// ensemble's length. The result is written to the work file WorkFilePath and replaces
+// FileName only when complete. Failed on any error, which is reported; FileName is then
+// unchanged.
+void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed);
+
+// Writes Target on a new grid of NewTraceCount traces of NewSampleCount samples: new trace p
+// and sample s take source trace trunc((NewStartPosition - ProfileStartPosition) /
+// TraceIncrement + (p - 1) x NewTraceIncrement / TraceIncrement) + 1 and sample
+// trunc((NewStartTime - StartTime) / TimeIncrement + (s - 1) x NewTimeIncrement /
+// TimeIncrement) + 1, both limited to the source's counts (no interpolation); then Target's
+// header with the new increments, start time and positions. Reads Source's header itself.
+// False when nothing was written.
+bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& Target, int NewTraceCount,
+                                 std::uint16_t NewSampleCount, float NewTimeIncrement, float NewTraceIncrement,
+                                 float NewStartTime, float NewStartPosition);
+
+// Replaces Target by a copy of the complete work file: the copy is written beside Target and
+// then renamed over it; Target keeps its permissions and the work file stays. False, with a
+// message, when Target could not be replaced; Target is then unchanged.
+bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string& Target);
+// The name under which a replacement of Target is written beside it.
+std::string ReplacementFileName(const std::string& Target);
+
+// --- Whole-file arrays and statistics -------------------------------------------------------
+
+// A[t][s] := sample s of trace t (1-based) for the traces and samples of the current header
+// that A holds; the rest of that range is 0.
+void ReadDataFileToArray(const std::string& FileName, FilterArray2D& A);
+// V := all samples as [trace - 1][sample - 1]. When the memory cannot (or may not) be taken,
+// CancelRequested := true and V is left empty.
+void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V);
+
+// MeanAbs := the mean absolute amplitude of the file (times 10 with Times10; 0 for a file
+// without traces or samples). Reads the header by the name rule. With AutoScale checked, also
+// the amplitude range gives AmplitudeZeroLevel and PlotScale.
+void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10);
+// Frequency from the zero crossings of the de-meaned traces (left unchanged without any
+// crossing), their period in samples, the largest and the mean absolute amplitude.
+void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,
+                              float& MeanAbs);
+// The information "filesize exceeds 2GByte - many processing and interpretation options do not
+// work correctly" for a file of more than 2147483647 bytes.
+void WarnFileSizeOver2GB(const std::string& FileName);
+
+// --- Per-trace tables -----------------------------------------------------------------------
+
+// From record 0 of the open file F: Distance (and Marker) of Count traces read with
+// SampleCount samples into entry i - 1 (for i < TraceTableCapacity and within the table);
+// F is left at record 0.
+void ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount);
+void ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
+                             int SampleCount, int Count);
+// Header (by the name rule) and TraceDistanceTable of slot 1's file; RecordSize := its record size.
+void LoadTraceHeadersOfCurrentFile(int& RecordSize);
+// TraceDistanceTable of FileName with the current header; RecordSize := its record size.
+void LoadTraceHeaders(int& RecordSize, const std::string& FileName);
+// FieldRecordNumberTable := FieldRecordNo of every trace of FileName.
+void ReadFieldRecordNumbers(const std::string& FileName);
+// TraceGains := Gain of every trace of slot 1's file (read with the save area's sample count).
+void ReadTraceGains();
+
+// Samples[1..SampleCount] := the trace of another file nearest to Position (trace
+// round((Position - StartPosition) / TraceIncrement) + 1, limited to 1..TraceCount), read with
+// that file's record size and sample format; zeros when it cannot be read.
+void ReadDataWindow(const std::string& FileName, int RecordSize, int Format, float* Samples, double TraceIncrement,
+                    double StartPosition, double Position, int SampleCount, int TraceCount);
+
+// The trace whose Distance is nearest to X, from Table (traces 1..min(NumberOfTraces,
+// TraceTableCapacity)) or, without it, from the file; the first of equally near traces wins.
+void FindNearestTraceByDistance(int& Trace, const std::vector<float>& Table, bool UseTable,
+                                const std::string& FileName, float& Found, float X);
+// The trace whose receiver position is nearest to (X, Y); its Distance and receiver position.
+// Kind 0 is the only kind.
+void FindNearestTraceByPosition(int Kind, int& Trace, double& FoundDistance, const std::string& FileName,
+                                double& FoundX, double& FoundY, double X, double Y);
+
+// --- Value lists ----------------------------------------------------------------------------
+
+// A list of values used from index 1 to 65000.
+using ValueList = std::array<float, 65001>;
+// The non-zero values in their order without equal neighbours, followed by zeros.
+void RemoveZeroAndRepeatedValues(ValueList& List);
+// Flag := more sign changes than Count div 10 or more repeats than Count div 2 among
+// Values[1..Count].
+void DetectAlternatingSeries(const float* Values, int Count, bool& Flag);

@@ -1,0 +1,389 @@
+// Copies and rewrites of whole data files. Every output is written completely under another
+// name beside the file it replaces and renamed over it only then, so that a failure at any
+// point leaves the old file as it was.
+
+#include "base/DataFileOperations.h"
+
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/ProfileCoordinates.h"
+#include "base/Progress.h"
+#include "base/TraceHelpers.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Flushes a file (or folder) to the disk; false when the system reports a failure.
+bool syncPath(const std::string& path, bool directory = false)
+{
+    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+}
+
+bool sameFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// An output written beside its target under ReplacementFileName(target); Commit renames it
+// over the target. Until then, and when anything fails, the target is not touched; an
+// uncommitted output is removed.
+class ReplacementOutput {
+public:
+    explicit ReplacementOutput(const std::string& target)
+        : target_(ResolveExistingPath(target)), temp_(ReplacementFileName(target))
+    {
+    }
+    ~ReplacementOutput()
+    {
+        file.close();
+        if (created_ && !committed_) {
+            std::error_code ec;
+            fs::remove(temp_, ec);
+        }
+    }
+    ReplacementOutput(const ReplacementOutput&) = delete;
+    ReplacementOutput& operator=(const ReplacementOutput&) = delete;
+
+    bool create(std::size_t recordSize)
+    {
+        created_ = file.create(temp_, recordSize);
+        ClearIOResult();
+        return created_;
+    }
+    // Flushes the output and renames it over the target, which keeps its permissions.
+    bool commit()
+    {
+        file.close();
+        std::error_code ec;
+        const fs::file_status old = fs::status(target_, ec);
+        if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
+        if (!syncPath(temp_)) return false;
+        fs::rename(temp_, target_, ec);
+        if (ec) return false;
+        committed_ = true;
+        const std::string folder = fs::path(target_).parent_path().string();
+        syncPath(folder.empty() ? "." : folder, true);
+        return true;
+    }
+
+    RecordFile file;
+
+private:
+    std::string target_;
+    std::string temp_;
+    bool created_ = false;
+    bool committed_ = false;
+};
+
+void reportWriteFailure(int error)
+{
+    ShowErrorOK(error == IoDiskFull || error == ENOSPC ? "disk full" : "error during writing data");
+}
+
+// The first ensemble: the leading traces that share trace 1's EnsembleNo.
+std::int64_t firstEnsembleLength(RecordFile& f, std::int64_t traces)
+{
+    std::int64_t j = 0;
+    std::int32_t previous = 0;
+    SeekRecord64(f, 0);
+    for (std::int64_t i = 1; i <= traces; ++i) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        if (i > 1 && CurrentTraceHeader.EnsembleNo != previous) break;
+        previous = CurrentTraceHeader.EnsembleNo;
+        j = i;
+    }
+    SeekRecord64(f, 0);
+    return j;
+}
+
+// The geometry a trace of the first ensemble lends to the traces at its place in the others.
+struct TraceGeometry {
+    double Distance, TimeCollect, ShotX, ShotY, ShotZ, ReceiverX, ReceiverY, ReceiverZ;
+    static TraceGeometry Of(const TraceHeader& h)
+    {
+        return {h.Distance, h.TimeCollect, h.ShotX, h.ShotY, h.ShotZ, h.ReceiverX, h.ReceiverY, h.ReceiverZ};
+    }
+    void ApplyTo(TraceHeader& h) const
+    {
+        h.Distance = Distance;
+        h.TimeCollect = TimeCollect;
+        h.ShotX = ShotX;
+        h.ShotY = ShotY;
+        h.ShotZ = ShotZ;
+        h.ReceiverX = ReceiverX;
+        h.ReceiverY = ReceiverY;
+        h.ReceiverZ = ReceiverZ;
+    }
+};
+
+// Space for a rewrite of `bytes`: the work file and the replacement beside the data file.
+bool roomForRewrite(const std::string& dataFile, const std::string& workFile, std::int64_t bytes)
+{
+    const std::string workFolder = fs::path(workFile).parent_path().string();
+    const std::string dataFolder = fs::path(dataFile).parent_path().string();
+    const std::int64_t dataFree = FreeDiskSpace(dataFile);
+    if (sameFileSystem(workFolder.empty() ? "." : workFolder, dataFolder.empty() ? "." : dataFolder))
+        return 2 * bytes < dataFree;
+    return bytes < dataFree && bytes < FreeDiskSpace(workFile);
+}
+
+// Source trace (or sample) of a new grid position, limited to 1..count. A position within
+// rounding error of a source trace counts as that trace, so that a grid equal to the source's
+// gives every trace back.
+int gridSource(double offset, double step, double increment, int p, int count)
+{
+    double x = offset / increment + (p - 1) * (step / increment);
+    if (std::isnan(x)) return 1;
+    x += 1e-9 * std::max(1.0, std::fabs(x));
+    const double i = std::trunc(std::clamp(x, -1.0, static_cast<double>(count))) + 1.0;
+    return std::clamp(static_cast<int>(i), 1, std::max(count, 1));
+}
+
+} // namespace
+
+std::string ReplacementFileName(const std::string& Target) { return ResolveExistingPath(Target) + ".~new"; }
+
+bool SameDataFile(const std::string& a, const std::string& b)
+{
+    if (a == b) return true;
+    std::error_code ec;
+    const bool same = fs::equivalent(ResolveExistingPath(a), ResolveExistingPath(b), ec);
+    return !ec && same;
+}
+
+bool ReadHeaderOfDataFile(const std::string& dataFileName)
+{
+    ParameterFilePath = DataFilePairRule(dataFileName);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(1, 1, 0);
+    return !ParameterReadFailed;
+}
+
+bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string& Target)
+{
+    RecordFile in;
+    if (!in.openRead(WorkFile, 1)) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening outputdatafile " + WorkFile);
+        return false;
+    }
+    ReplacementOutput out(Target);
+    if (!out.create(1)) {
+        ShowErrorAbort("error during opening inputdatafile " + Target);
+        return false;
+    }
+    std::vector<unsigned char> block(4u << 20);
+    for (;;) {
+        const std::size_t got = in.readBytes(block.data(), block.size());
+        if (got == 0) break;
+        if (!out.file.writeBytes(block.data(), got)) {
+            reportWriteFailure(IOResult());
+            return false;
+        }
+    }
+    ClearIOResult();
+    if (!out.commit()) {
+        ShowErrorAbort("error during opening inputdatafile " + Target);
+        return false;
+    }
+    return true;
+}
+
+bool CopyDataFile(const std::string& Source, const std::string& Target, bool Scale, float Numerator,
+                  float Denominator)
+{
+    float factor = 1.0f;
+    if (Scale && Denominator != 0.0f) factor = Numerator / Denominator;
+    if (SameDataFile(Source, Target)) return false;
+    ProjectDriveNumber = DriveNumberOf(Target);
+    if (!CheckSampleCountForTraces(Source)) return false;
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    RecordFile in;
+    if (!in.openRead(Source, recordSize)) {
+        ClearIOResult();
+        TraceWriteError = true;
+        ShowErrorAbort("error during opening inputdatafile " + Source);
+        return false;
+    }
+    ReplacementOutput out(Target);
+    if (!out.create(recordSize)) {
+        TraceWriteError = true;
+        ShowErrorAbort("error during opening outputdatafile " + Target);
+        return false;
+    }
+    const int n = SamplesPerTrace;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        ReadTraceRecord(in, TraceSamples, n);
+        if (Scale)
+            for (int s = 1; s <= n; ++s) TraceSamples[static_cast<std::size_t>(s)] *= factor;
+        WriteTraceRecord(out.file, TraceSamples, CurrentTraceHeader, n, Target, static_cast<std::int64_t>(recordSize),
+                         TraceWriteError);
+        if (TraceWriteError) return false;
+    }
+    if (!out.commit()) {
+        TraceWriteError = true;
+        ShowErrorAbort("error during opening outputdatafile " + Target);
+        return false;
+    }
+    return true;
+}
+
+void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
+{
+    Failed = true;
+    const std::string original = ResolveExistingPath(FileName);
+    const std::string folder = ProjectDirectory.empty() ? ExtractDirectory(original, false) : ProjectDirectory;
+    WorkFilePath = NormalisePath((folder.empty() ? std::string(".") : folder) + "/DUMMY.DAT");
+    ProjectDriveNumber = DriveNumberOf(FileName);
+
+    std::error_code ec;
+    const auto bytes = static_cast<std::int64_t>(fs::file_size(original, ec));
+    if (ec) {
+        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        return;
+    }
+    if (CheckDiskSpaceSetting && !roomForRewrite(original, WorkFilePath, bytes)) {
+        ShowErrorAbort("not enough space on disk");
+        return;
+    }
+    if (!CheckSampleCountForTraces(FileName)) return;
+    // The work file must not be the file itself: creating it would empty the data.
+    if (SameDataFile(original, WorkFilePath)) {
+        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+        return;
+    }
+
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    {
+        RecordFile in;
+        if (!in.openRead(original, recordSize)) {
+            ClearIOResult();
+            ShowErrorAbort("error during opening inputdatafile " + FileName);
+            return;
+        }
+        RecordFile work;
+        if (!work.create(WorkFilePath, recordSize)) {
+            ClearIOResult();
+            ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+            return;
+        }
+
+        // Every whole record of the file is rewritten, whatever the header counts.
+        const std::int64_t traces = FileSize64(in);
+        const std::int64_t j = firstEnsembleLength(in, traces);
+        std::vector<TraceGeometry> firstEnsemble(static_cast<std::size_t>(j));
+        std::int32_t firstEnsembleNo = 0;
+        const int n = SamplesPerTrace;
+        CancelRequested = false;
+        for (std::int64_t i = 1; i <= traces; ++i) {
+            ReadTraceRecord(in, TraceSamples, n);
+            if (i == 1) firstEnsembleNo = CurrentTraceHeader.EnsembleNo;
+            if (i == 1 || CurrentTraceHeader.EnsembleNo == firstEnsembleNo) {
+                if (i <= j) firstEnsemble[static_cast<std::size_t>(i - 1)] = TraceGeometry::Of(CurrentTraceHeader);
+            } else {
+                firstEnsemble[static_cast<std::size_t>((i - 1) % j)].ApplyTo(CurrentTraceHeader);
+            }
+            WriteTraceRecord(work, TraceSamples, CurrentTraceHeader, n, WorkFilePath,
+                             static_cast<std::int64_t>(recordSize), TraceWriteError);
+            if (TraceWriteError || CancelAfterStep(i)) return;
+        }
+        // Bytes after the last whole record are kept as they are.
+        std::vector<unsigned char> rest(static_cast<std::size_t>(bytes - traces * static_cast<std::int64_t>(recordSize)));
+        if (!rest.empty()) {
+            in.readBytes(rest.data(), rest.size());
+            if (!work.writeBytes(rest.data(), rest.size())) {
+                reportWriteFailure(IOResult());
+                return;
+            }
+        }
+        ClearIOResult();
+    }
+    if (!ReplaceDataFileFromWorkFile(WorkFilePath, original)) return;
+    Failed = false;
+}
+
+bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& Target, int NewTraceCount,
+                                 std::uint16_t NewSampleCount, float NewTimeIncrement, float NewTraceIncrement,
+                                 float NewStartTime, float NewStartPosition)
+{
+    if (SameDataFile(Source, Target)) return false;
+    if (NewTraceCount < 1 || NewSampleCount < 1 || NewSampleCount > MaxSamplesPerTrace) return false;
+    if (!ReadHeaderOfDataFile(Source) || !CheckSampleCountForTraces(Source)) return false;
+    ProjectDriveNumber = DriveNumberOf(Target);
+
+    RecordFile in;
+    if (!in.openRead(Source, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening inputdatafile " + Source);
+        return false;
+    }
+    const int oldTraces = NumberOfTraces;
+    const int oldSamples = SamplesPerTrace;
+    SavedNumberOfTraces = oldTraces;
+    OutputSamplesPerTrace = oldSamples;
+    SamplesPerTrace = NewSampleCount;
+    NumberOfTraces = NewTraceCount;
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+
+    // The current header keeps describing Source unless Target is written completely.
+    auto restore = [&] {
+        SamplesPerTrace = static_cast<std::uint16_t>(oldSamples);
+        NumberOfTraces = oldTraces;
+        return false;
+    };
+    ReplacementOutput out(Target);
+    if (!out.create(recordSize)) {
+        ShowErrorAbort("error during opening outputdatafile " + Target);
+        return restore();
+    }
+    // Each new trace takes its samples and its header from one source trace, read when needed.
+    std::vector<int> sourceSample(static_cast<std::size_t>(NewSampleCount) + 1);
+    for (int s = 1; s <= NewSampleCount; ++s)
+        sourceSample[static_cast<std::size_t>(s)] =
+            gridSource(NewStartTime - StartTime, NewTimeIncrement, TimeIncrement, s, oldSamples);
+    std::vector<float> samples(static_cast<std::size_t>(NewSampleCount) + 1, 0.0f);
+    for (int p = 1; p <= NewTraceCount; ++p) {
+        const int i = gridSource(NewStartPosition - ProfileStartPosition, NewTraceIncrement, TraceIncrement, p,
+                                 oldTraces);
+        SeekRecord64(in, i - 1);
+        ReadTraceRecord(in, TraceSamples, oldSamples);
+        for (int s = 1; s <= NewSampleCount; ++s)
+            samples[static_cast<std::size_t>(s)] = TraceSamples[static_cast<std::size_t>(sourceSample[static_cast<std::size_t>(s)])];
+        CurrentTraceHeader.SamplesInTrace = NewSampleCount;
+        WriteTraceRecord(out.file, samples.data(), CurrentTraceHeader, NewSampleCount, Target,
+                         static_cast<std::int64_t>(recordSize), TraceWriteError);
+        if (TraceWriteError) return restore();
+    }
+    in.close();
+    if (!out.commit()) {
+        ShowErrorAbort("error during opening outputdatafile " + Target);
+        return restore();
+    }
+
+    ParameterFilePath = DataFilePairRule(Target);
+    StepResultParameterFilePath = ParameterFilePath;
+    TraceIncrement = NewTraceIncrement;
+    TimeIncrement = NewTimeIncrement;
+    StartTime = NewStartTime;
+    ProfileStartPosition = NewStartPosition;
+    ProfileEndPosition = (NewTraceCount - 1) * static_cast<double>(TraceIncrement) + NewStartPosition;
+    SetProfileDirectionRange(NewStartPosition, ProfileEndPosition);
+    return WriteParameterFile(false);
+}

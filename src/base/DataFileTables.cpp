@@ -1,0 +1,337 @@
+// Whole-file arrays, amplitude statistics, per-trace tables, nearest-trace searches and the
+// two helpers on value lists.
+
+#include "base/DataFileOperations.h"
+
+#include "base/Progress.h"
+#include "base/TraceStore.h"
+#include "base/Units.h"
+#include "display/PlotSettings.h"
+#include "platform/MessageDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// Opens a data file with the record size of the current header; false (and no pending I/O
+// result) when it cannot be opened.
+bool openTraces(RecordFile& f, const std::string& name)
+{
+    if (f.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) return true;
+    ClearIOResult();
+    return false;
+}
+
+// Whether trace i (1-based) has a place in a table of `size` entries.
+bool inTable(std::int64_t i, std::size_t size)
+{
+    return i < TraceTableCapacity && static_cast<std::size_t>(i - 1) < size;
+}
+
+} // namespace
+
+void resetDataFileOperationsState()
+{
+    TraceDistanceTable.clear();
+    TraceGains.clear();
+    FieldRecordNumberTable.clear();
+    WorkFilePath.clear();
+}
+
+bool CancelAfterStep(std::int64_t step)
+{
+    if (step % 32 == 0) PumpEvents();
+    return CancelRequested;
+}
+
+// --- Whole-file arrays and statistics -------------------------------------------------------
+
+void ReadDataFileToArray(const std::string& FileName, FilterArray2D& A)
+{
+    const int traces = NumberOfTraces;
+    const int n = SamplesPerTrace;
+    for (int t = 1; t <= traces && static_cast<std::size_t>(t) < A.size(); ++t) {
+        std::vector<float>& row = A[static_cast<std::size_t>(t)];
+        std::fill(row.begin() + std::min<std::size_t>(1, row.size()),
+                  row.begin() + std::min<std::size_t>(static_cast<std::size_t>(n) + 1, row.size()), 0.0f);
+    }
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    for (int t = 1; t <= traces && static_cast<std::size_t>(t) < A.size(); ++t) {
+        ReadTraceRecord(f, TraceSamples, n);
+        std::vector<float>& row = A[static_cast<std::size_t>(t)];
+        const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(n) + 1, row.size());
+        for (std::size_t s = 1; s < last; ++s) row[s] = TraceSamples[s];
+    }
+}
+
+void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V)
+{
+    V.clear();
+    const auto traces = static_cast<std::size_t>(std::max(NumberOfTraces, 0));
+    const std::size_t n = SamplesPerTrace;
+    if (!ConfirmMemoryNeed(static_cast<std::uint64_t>(traces) * n * sizeof(float))) {
+        CancelRequested = true;
+        return;
+    }
+    try {
+        V.assign(traces, std::vector<float>(n, 0.0f));
+    } catch (const std::bad_alloc&) {
+        FilterArray2D().swap(V);
+        CancelRequested = true;
+        return;
+    }
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    for (std::vector<float>& row : V) {
+        ReadTraceRecord(f, TraceSamples, static_cast<int>(n));
+        std::copy(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + static_cast<std::ptrdiff_t>(n), row.begin());
+    }
+}
+
+void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10)
+{
+    MeanAbs = 0.0f;
+    if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    const int traces = NumberOfTraces;
+    const int n = SamplesPerTrace;
+    double sum = 0.0;
+    float low = 0.0f, high = 0.0f;
+    bool first = true;
+    for (int t = 1; t <= traces; ++t) {
+        ReadTraceRecord(f, TraceSamples, n);
+        for (int s = 1; s <= n; ++s) {
+            const float v = TraceSamples[static_cast<std::size_t>(s)];
+            sum += std::fabs(v);
+            if (first) {
+                low = high = v;
+                first = false;
+            }
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    // A file without traces or samples has no mean and no range.
+    if (first) return;
+    MeanAbs = static_cast<float>(sum / traces / n);
+    if (Times10) MeanAbs *= 10.0f;
+    if (!AutoScaleChecked) return;
+    if (AutoScaleSymmetryChecked) {
+        if (std::fabs(high) > std::fabs(low))
+            low = -std::fabs(high);
+        else if (std::fabs(high) < std::fabs(low))
+            high = std::fabs(low);
+    }
+    AmplitudeZeroLevel = (low + high) / 2.0f;
+    if (AmplitudeZeroLevel - low != 0.0f) PlotScale = 2048.0f / (AmplitudeZeroLevel - low);
+}
+
+void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,
+                              float& MeanAbs)
+{
+    if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
+    MaxAbs = 0.0f;
+    PeriodSamples = 0;
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    const int traces = NumberOfTraces;
+    const int n = SamplesPerTrace;
+    std::int64_t crossings = 0;
+    double sum = 0.0;
+    for (int t = 1; t <= traces; ++t) {
+        ReadTraceRecord(f, TraceSamples, n);
+        double mean = 0.0;
+        for (int s = 1; s <= n; ++s) mean += TraceSamples[static_cast<std::size_t>(s)];
+        if (n > 0) mean /= n;
+        float previous = 0.0f;
+        for (int s = 1; s <= n; ++s) {
+            const float x = static_cast<float>(TraceSamples[static_cast<std::size_t>(s)] - mean);
+            if (s > 1 && (x >= 0.0f) != (previous >= 0.0f)) ++crossings;
+            previous = x;
+            MaxAbs = std::max(MaxAbs, std::fabs(x));
+            sum += std::fabs(x);
+        }
+    }
+    if (crossings > 0) {
+        const double period = static_cast<double>(traces) * TimeRange * 2.0 / static_cast<double>(crossings);
+        if (TimeIncrement > 0.0f) PeriodSamples = static_cast<int>(std::nearbyint(period / TimeIncrement));
+        if (period != 0.0) Frequency = static_cast<float>(ThousandFactor() / period);
+    }
+    if (traces > 0 && n > 0) MeanAbs = static_cast<float>(sum / traces / n);
+}
+
+void WarnFileSizeOver2GB(const std::string& FileName)
+{
+    RecordFile f;
+    if (!f.openRead(FileName, 100)) {
+        ClearIOResult();
+        return;
+    }
+    if (FileSize64(f) * 100 > 2147483647LL && FilePos64(f) == 0)
+        ShowNotice("filesize exceeds 2GByte - many processing and interpretation options do not work correctly");
+}
+
+// --- Per-trace tables -----------------------------------------------------------------------
+
+void ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount)
+{
+    SeekRecord64(F, 0);
+    for (int i = 1; i <= Count; ++i) {
+        ReadTraceRecord(F, TraceSamples, SampleCount);
+        if (inTable(i, Distances.size()))
+            Distances[static_cast<std::size_t>(i - 1)] = static_cast<float>(CurrentTraceHeader.Distance);
+    }
+    SeekRecord64(F, 0);
+}
+
+void ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
+                             int SampleCount, int Count)
+{
+    SeekRecord64(F, 0);
+    for (int i = 1; i <= Count; ++i) {
+        ReadTraceRecord(F, TraceSamples, SampleCount);
+        if (inTable(i, Distances.size()))
+            Distances[static_cast<std::size_t>(i - 1)] = static_cast<float>(CurrentTraceHeader.Distance);
+        if (inTable(i, Markers.size())) Markers[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Marker;
+    }
+    SeekRecord64(F, 0);
+}
+
+void LoadTraceHeadersOfCurrentFile(int& RecordSize)
+{
+    if (!ReadHeaderOfDataFile(SlotFileName[1])) {
+        RecordSize = TraceRecordSize();
+        return;
+    }
+    LoadTraceHeaders(RecordSize, SlotFileName[1]);
+}
+
+void LoadTraceHeaders(int& RecordSize, const std::string& FileName)
+{
+    RecordSize = TraceRecordSize();
+    if (TraceDistanceTable.size() != static_cast<std::size_t>(TraceTableCapacity))
+        TraceDistanceTable.assign(static_cast<std::size_t>(TraceTableCapacity), 0.0f);
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    ReadDistances(f, TraceDistanceTable, NumberOfTraces, SamplesPerTrace);
+}
+
+void ReadFieldRecordNumbers(const std::string& FileName)
+{
+    FieldRecordNumberTable.assign(static_cast<std::size_t>(std::max(NumberOfTraces, 0)), 0);
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    for (std::int32_t& number : FieldRecordNumberTable) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        number = CurrentTraceHeader.FieldRecordNo;
+    }
+}
+
+void ReadTraceGains()
+{
+    RecordFile f;
+    if (!openTraces(f, SlotFileName[1])) return;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        ReadTraceRecord(f, TraceSamples, OutputSamplesPerTrace);
+        if (inTable(i, TraceGains.size())) TraceGains[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Gain;
+    }
+}
+
+void ReadDataWindow(const std::string& FileName, int RecordSize, int Format, float* Samples, double TraceIncrementOfFile,
+                    double StartPosition, double Position, int SampleCount, int TraceCount)
+{
+    for (int s = 1; s <= SampleCount; ++s) Samples[s] = 0.0f;
+    RecordFile f;
+    if (RecordSize <= 0 || !f.openRead(FileName, static_cast<std::size_t>(RecordSize))) {
+        ClearIOResult();
+        return;
+    }
+    const int last = std::max(TraceCount, 1);
+    const double x = (Position - StartPosition) / TraceIncrementOfFile;
+    const int trace = std::isnan(x) ? 1 : std::clamp(static_cast<int>(std::nearbyint(std::clamp(x, -1.0, double(last)))) + 1, 1, last);
+    SeekRecord64(f, trace - 1);
+    const int savedFormat = SampleFormat;
+    SampleFormat = Format;
+    if (!EofFile(f)) ReadTraceRecord(f, Samples, SampleCount);
+    SampleFormat = savedFormat;
+    ClearIOResult();
+}
+
+void FindNearestTraceByDistance(int& Trace, const std::vector<float>& Table, bool UseTable,
+                                const std::string& FileName, float& Found, float X)
+{
+    double best = 1e20;
+    Trace = 1;
+    auto consider = [&](int i, float distance) {
+        const double d = std::fabs(static_cast<double>(distance) - X);
+        if (d < best) {
+            best = d;
+            Trace = i;
+            Found = distance;
+        }
+    };
+    if (UseTable) {
+        const int count = std::min<std::int64_t>({NumberOfTraces, TraceTableCapacity, static_cast<std::int64_t>(Table.size())});
+        for (int i = 1; i <= count; ++i) consider(i, Table[static_cast<std::size_t>(i - 1)]);
+        return;
+    }
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    for (int i = 1; i <= NumberOfTraces && !EofFile(f); ++i) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        consider(i, static_cast<float>(CurrentTraceHeader.Distance));
+    }
+}
+
+void FindNearestTraceByPosition(int Kind, int& Trace, double& FoundDistance, const std::string& FileName,
+                                double& FoundX, double& FoundY, double X, double Y)
+{
+    Trace = 1;
+    if (Kind != 0) return;
+    double best = 1e20;
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    for (int i = 1; i <= NumberOfTraces && !EofFile(f); ++i) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        const TraceHeader& h = CurrentTraceHeader;
+        const double d = std::hypot(h.ReceiverX - X, h.ReceiverY - Y);
+        if (d < best) {
+            best = d;
+            Trace = i;
+            FoundDistance = h.Distance;
+            FoundX = h.ReceiverX;
+            FoundY = h.ReceiverY;
+        }
+    }
+}
+
+// --- Value lists ----------------------------------------------------------------------------
+
+void RemoveZeroAndRepeatedValues(ValueList& List)
+{
+    std::size_t kept = 0; // values kept so far, at 1..kept
+    for (std::size_t i = 1; i < List.size(); ++i) {
+        const float v = List[i];
+        if (v == 0.0f) continue;
+        if (kept > 0 && v == List[kept]) continue;
+        List[++kept] = v;
+    }
+    std::fill(List.begin() + static_cast<std::ptrdiff_t>(kept) + 1, List.end(), 0.0f);
+}
+
+void DetectAlternatingSeries(const float* Values, int Count, bool& Flag)
+{
+    int repeats = 0;
+    int signChanges = 0;
+    for (int i = 2; i <= Count; ++i) {
+        const float v = Values[i];
+        const float before = Values[i - 1];
+        if (v == before) ++repeats;
+        if ((v >= 0.0f) != (before >= 0.0f) && v != 0.0f) ++signChanges;
+    }
+    Flag = signChanges > Count / 10 || repeats > Count / 2;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Small data file pairs made by the tests of the data-file operations.
+
+#include "BaseTestSupport.h"
+#include "base/HeaderFile.h"
+#include "base/Progress.h"
+#include "base/TraceRecords.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Fills trace i (1-based): its header (already cleared, TraceNumber set) and samples[1..n].
+using TraceFiller = std::function<void(int i, TraceHeader& header, float* samples)>;
+
+// Writes a data file of `traces` traces and `samples` samples in `format`; the header
+// variables describe it afterwards. With withHeader its header file is written too.
+inline void WriteTestDataFile(const std::string& dataName, int format, int traces, int samples,
+                              const TraceFiller& fill, bool withHeader = true)
+{
+    SampleFormat = format;
+    SamplesPerTrace = static_cast<std::uint16_t>(samples);
+    NumberOfTraces = traces;
+    RecordFile f;
+    ASSERT_TRUE(f.create(dataName, static_cast<std::size_t>(TraceRecordSize())));
+    for (int i = 1; i <= traces; ++i) {
+        ResetTraceHeader();
+        CurrentTraceHeader.TraceNumber = i;
+        std::fill(TraceSamples.begin(), TraceSamples.end(), 0.0f);
+        fill(i, CurrentTraceHeader, TraceSamples.data());
+        bool error = false;
+        WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, samples, "", 0, error);
+        ASSERT_FALSE(error);
+    }
+    f.close();
+    if (withHeader) {
+        StepResultParameterFilePath = DataFilePairRule(dataName);
+        ASSERT_TRUE(WriteParameterFile(false));
+    }
+}
+
+// Reads trace i (1-based) of a data file with the current header.
+inline TraceHeader ReadTestTrace(const std::string& dataName, int i, std::vector<float>* samples = nullptr)
+{
+    RecordFile f;
+    EXPECT_TRUE(f.openRead(dataName, static_cast<std::size_t>(TraceRecordSize())));
+    SeekRecord64(f, i - 1);
+    ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+    if (samples) samples->assign(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace);
+    return CurrentTraceHeader;
+}
+
+// A progress reporter that records the replaced lines and can press Cancel after some pumps.
+class RecordingProgress : public ProgressReporter {
+public:
+    RecordingProgress() { SetProgressReporter(this); }
+    ~RecordingProgress() override { SetProgressReporter(nullptr); }
+    void begin(int, int) override {}
+    void setPosition(int) override {}
+    void stepIt() override {}
+    void clearLines() override {}
+    void addLine(const std::string& text) override { lines.push_back(text); }
+    void replaceLine(int, const std::string& text) override { lines.push_back(text); }
+    void end() override {}
+    void processEvents() override
+    {
+        ++pumps;
+        if (cancelAfterPumps > 0 && pumps >= cancelAfterPumps) CancelRequested = true;
+    }
+    std::vector<std::string> lines;
+    int pumps = 0;
+    int cancelAfterPumps = 0;
+};

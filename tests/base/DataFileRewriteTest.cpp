@@ -1,0 +1,284 @@
+// Copies and rewrites of whole data files: results, and the old file surviving every failure.
+
+#include "base/DataFileOperations.h"
+
+#include "DataFileFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Limits the size of files this process may write (a write beyond it fails), for one scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+class DataFileRewriteTest : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        resetDataFileOperationsState();
+        ProjectDirectory = dir.path().string();
+        data = dir.file("LINE.DAT");
+    }
+    void TearDown() override
+    {
+        resetDataFileOperationsState();
+        BaseStateTest::TearDown();
+    }
+    // 3000 traces in three ensembles of 1000; the geometry fields tell the trace apart.
+    void writeThreeEnsembles(int format = 3)
+    {
+        WriteTestDataFile(data, format, 3000, 4, [](int i, TraceHeader& h, float* s) {
+            h.EnsembleNo = (i - 1) / 1000 + 1;
+            h.Marker = static_cast<std::int16_t>(i % 7);
+            h.Distance = 0.5 * i;
+            h.TimeCollect = 100.0 + i;
+            h.ShotX = i + 0.25;
+            h.ShotY = -i;
+            h.ShotZ = 2.0 * i;
+            h.ReceiverX = i + 0.75;
+            h.ReceiverY = 3.0 * i;
+            h.ReceiverZ = -2.0 * i;
+            for (int k = 1; k <= 4; ++k) s[k] = static_cast<float>(i * 10 + k);
+        });
+    }
+    std::string data;
+};
+
+TEST_F(DataFileRewriteTest, LaterEnsemblesTakeTheGeometryOfTheFirst)
+{
+    writeThreeEnsembles();
+    const auto sizeBefore = fs::file_size(data);
+    bool failed = true;
+    RewriteDataFileViaWorkFile(data, failed);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(Dialogs().messages().empty());
+    EXPECT_EQ(fs::file_size(data), sizeBefore);
+    EXPECT_EQ(WorkFilePath, dir.file("DUMMY.DAT"));
+    EXPECT_EQ(FileBytes(WorkFilePath), FileBytes(data)); // the work file stays
+    EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+
+    std::vector<float> samples;
+    const TraceHeader t1500 = ReadTestTrace(data, 1500, &samples);
+    EXPECT_EQ(t1500.Distance, 0.5 * 500);
+    EXPECT_EQ(t1500.TimeCollect, 600.0);
+    EXPECT_EQ(t1500.ShotX, 500.25);
+    EXPECT_EQ(t1500.ShotY, -500.0);
+    EXPECT_EQ(t1500.ShotZ, 1000.0);
+    EXPECT_EQ(t1500.ReceiverX, 500.75);
+    EXPECT_EQ(t1500.ReceiverY, 1500.0);
+    EXPECT_EQ(t1500.ReceiverZ, -1000.0);
+    // Everything else of the trace is its own.
+    EXPECT_EQ(t1500.TraceNumber, 1500);
+    EXPECT_EQ(t1500.EnsembleNo, 2);
+    EXPECT_EQ(t1500.Marker, 1500 % 7);
+    EXPECT_EQ(samples, (std::vector<float>{15001, 15002, 15003, 15004}));
+
+    const TraceHeader t1000 = ReadTestTrace(data, 1000);
+    EXPECT_EQ(t1000.Distance, 500.0);
+    const TraceHeader t3000 = ReadTestTrace(data, 3000);
+    EXPECT_EQ(t3000.ReceiverY, 3000.0); // trace 1000's
+}
+
+TEST_F(DataFileRewriteTest, LaterTraceOfTheFirstEnsembleKeepsItsValues)
+{
+    // Ensembles 1, 1, 2, 1, 2: trace 4 carries the first number and keeps its own geometry.
+    const int ensembles[] = {1, 1, 2, 1, 2};
+    WriteTestDataFile(data, 2, 5, 3, [&](int i, TraceHeader& h, float* s) {
+        h.EnsembleNo = ensembles[i - 1];
+        h.Distance = 10.0 * i;
+        s[1] = static_cast<float>(i);
+    });
+    bool failed = true;
+    RewriteDataFileViaWorkFile(data, failed);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(ReadTestTrace(data, 3).Distance, 10.0); // (3 - 1) mod 2 + 1 = trace 1
+    EXPECT_EQ(ReadTestTrace(data, 4).Distance, 40.0);
+    EXPECT_EQ(ReadTestTrace(data, 5).Distance, 10.0); // (5 - 1) mod 2 + 1 = trace 1
+}
+
+TEST_F(DataFileRewriteTest, AWriteFailureHalfWayLeavesTheFilePairUntouched)
+{
+    writeThreeEnsembles();
+    const std::string header = DataFilePairRule(data);
+    const auto dataBefore = FileBytes(data);
+    const auto headerBefore = FileBytes(header);
+    bool failed = false;
+    {
+        FileSizeLimit limit(dataBefore.size() / 2);
+        RewriteDataFileViaWorkFile(data, failed);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(FileBytes(data), dataBefore);
+    EXPECT_EQ(FileBytes(header), headerBefore);
+    ASSERT_EQ(Dialogs().messages().size(), 1u);
+    EXPECT_EQ(Dialogs().messages()[0].text, "error during writing data");
+    EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+}
+
+TEST_F(DataFileRewriteTest, AReplacementThatCannotBeWrittenLeavesTheFileUntouched)
+{
+    writeThreeEnsembles();
+    const auto before = FileBytes(data);
+    fs::create_directory(ReplacementFileName(data)); // in the way of the replacement
+    bool failed = false;
+    RewriteDataFileViaWorkFile(data, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(FileBytes(data), before);
+    ASSERT_EQ(Dialogs().messages().size(), 1u);
+    EXPECT_EQ(Dialogs().messages()[0].text, "error during opening inputdatafile " + data);
+    EXPECT_EQ(fs::file_size(WorkFilePath), before.size()); // the result is complete in the work file
+    EXPECT_TRUE(fs::is_directory(ReplacementFileName(data)));
+}
+
+TEST_F(DataFileRewriteTest, RefusalsLeaveTheFileUntouched)
+{
+    // The work file itself, a file that is not there, and a Cancel during the rewrite.
+    const std::string work = dir.file("DUMMY.DAT");
+    writeThreeEnsembles();
+    fs::copy_file(data, work);
+    const auto before = FileBytes(work);
+    bool failed = false;
+    RewriteDataFileViaWorkFile(work, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(FileBytes(work), before);
+    ASSERT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening outputdatafile " + work});
+
+    Dialogs().reset();
+    RewriteDataFileViaWorkFile(dir.file("NONE.DAT"), failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening inputdatafile " + dir.file("NONE.DAT")});
+
+    Dialogs().reset();
+    RecordingProgress progress;
+    progress.cancelAfterPumps = 3;
+    RewriteDataFileViaWorkFile(data, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(Dialogs().messages().empty());
+    EXPECT_EQ(FileBytes(data), before);
+}
+
+TEST_F(DataFileRewriteTest, TooLittleDiskSpaceIsReportedBeforeAnyWrite)
+{
+    writeThreeEnsembles();
+    std::error_code ec;
+    fs::resize_file(data, 1ULL << 42, ec); // a sparse 4-TB file
+    if (ec) GTEST_SKIP() << "no sparse files here";
+    bool failed = false;
+    RewriteDataFileViaWorkFile(data, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"not enough space on disk"});
+    EXPECT_EQ(Dialogs().messages()[0].buttons, static_cast<MessageButtons>(mbAbort));
+    EXPECT_FALSE(fs::exists(dir.file("DUMMY.DAT")));
+}
+
+TEST_F(DataFileRewriteTest, CopyScalesAndRefusesToCopyAFileOntoItself)
+{
+    WriteTestDataFile(data, 3, 3, 2, [](int i, TraceHeader& h, float* s) {
+        h.Distance = i;
+        s[1] = 4.0f * i;
+        s[2] = -8.0f;
+    });
+    const std::string target = dir.file("COPY.DAT");
+    ASSERT_TRUE(CopyDataFile(data, target, true, 1.0f, 4.0f));
+    std::vector<float> samples;
+    EXPECT_EQ(ReadTestTrace(target, 3, &samples).Distance, 3.0);
+    EXPECT_EQ(samples, (std::vector<float>{3.0f, -2.0f}));
+
+    // A denominator of 0 copies unscaled.
+    ASSERT_TRUE(CopyDataFile(data, target, true, 1.0f, 0.0f));
+    EXPECT_EQ(FileBytes(target), FileBytes(data));
+
+    // The same file under the same or another spelling: nothing happens, the data stay.
+    const auto before = FileBytes(data);
+    fs::create_symlink(data, dir.file("link.DAT"));
+    for (const std::string& same : {data, dir.path().string() + "/./LINE.DAT", dir.file("link.DAT")}) {
+        EXPECT_FALSE(CopyDataFile(data, same, true, 2.0f, 1.0f)) << same;
+        EXPECT_EQ(FileBytes(data), before) << same;
+    }
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(DataFileRewriteTest, AFailedCopyKeepsTheOldTarget)
+{
+    WriteTestDataFile(data, 3, 400, 100, [](int i, TraceHeader&, float* s) { s[1] = static_cast<float>(i); });
+    const std::string target = dir.file("OLD.DAT");
+    WriteFileBytes(target, std::vector<unsigned char>(100, 7));
+    bool ok = true;
+    {
+        FileSizeLimit limit(fs::file_size(data) / 2);
+        ok = CopyDataFile(data, target, false, 1.0f, 1.0f);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(TraceWriteError);
+    EXPECT_EQ(FileBytes(target), std::vector<unsigned char>(100, 7));
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing data"});
+    EXPECT_FALSE(fs::exists(ReplacementFileName(target)));
+}
+
+TEST_F(DataFileRewriteTest, ResamplingOntoANewGrid)
+{
+    // 10 traces, increment 1 from position 0; 8 samples, 1 ns from 0.
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    TraceIncrement = 1.0f;
+    TimeIncrement = 1.0f;
+    XStart = 0;
+    XEnd = 9;
+    WriteTestDataFile(data, 3, 10, 8, [](int i, TraceHeader& h, float* s) {
+        h.Distance = i - 1;
+        for (int k = 1; k <= 8; ++k) s[k] = static_cast<float>(100 * i + k);
+    });
+    const std::string target = dir.file("LINE.05T");
+    resetSharedState();
+    ASSERT_TRUE(RewriteDataFileWithNewRange(data, target, 5, 4, 2.0f, 2.0f, 0.0f, 1.0f));
+    EXPECT_EQ(SavedNumberOfTraces, 10);
+    EXPECT_EQ(OutputSamplesPerTrace, 8);
+
+    // Trace p comes from source trace 2p, sample s from source sample 2s - 1.
+    ASSERT_TRUE(ReadHeaderOfDataFile(target));
+    EXPECT_EQ(NumberOfTraces, 5);
+    EXPECT_EQ(SamplesPerTrace, 4);
+    EXPECT_EQ(TraceIncrement, 2.0f);
+    EXPECT_EQ(TimeIncrement, 2.0f);
+    EXPECT_EQ(XStart, 1.0);
+    EXPECT_EQ(XEnd, 9.0);
+    std::vector<float> samples;
+    const TraceHeader t3 = ReadTestTrace(target, 3, &samples);
+    EXPECT_EQ(t3.TraceNumber, 6);
+    EXPECT_EQ(t3.SamplesInTrace, 4);
+    EXPECT_EQ(samples, (std::vector<float>{601, 603, 605, 607}));
+    EXPECT_EQ(ReadTestTrace(target, 5).TraceNumber, 10);
+
+    // The source grid itself gives the file back; positions beyond the source are limited.
+    const std::string same = dir.file("LINE.06T");
+    ASSERT_TRUE(RewriteDataFileWithNewRange(data, same, 12, 8, 1.0f, 1.0f, 0.0f, 0.0f));
+    for (int p = 1; p <= 10; ++p) EXPECT_EQ(ReadTestTrace(same, p).TraceNumber, p);
+    EXPECT_EQ(ReadTestTrace(same, 12).TraceNumber, 10);
+
+    // Onto itself: nothing.
+    const auto before = FileBytes(data);
+    EXPECT_FALSE(RewriteDataFileWithNewRange(data, data, 5, 4, 2.0f, 2.0f, 0.0f, 1.0f));
+    EXPECT_EQ(FileBytes(data), before);
+}
+
+} // namespace
