@@ -19,8 +19,9 @@ void SetStepLabel(ProcessingStepRecord& step, const std::string& label)
     step.LabelLength = static_cast<std::uint8_t>(n);
 }
 
-bool RunProcessingSequence(bool, bool, bool, int, bool)
+bool RunProcessingSequence(bool RunFlag1, bool RunFlag2, bool RunFlag3, int StartIndex, bool LastOption)
 {
+    if (ProcessingSequenceStandIn) return ProcessingSequenceStandIn(RunFlag1, RunFlag2, RunFlag3, StartIndex, LastOption);
     ShowNotice("processing sequences are not available yet - " + SlotFileName[1] + " has not been processed");
     return false;
 }
@@ -28,5 +29,6 @@ bool RunProcessingSequence(bool, bool, bool, int, bool)
 void resetProcessingSequencesState()
 {
     ProcessingSequence = ProcessingSequenceList{};
+    ProcessingSequenceStandIn = nullptr;
     std::memset(static_cast<void*>(&CurrentStepParameters), 0, sizeof CurrentStepParameters);
 }

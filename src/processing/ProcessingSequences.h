@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 inline constexpr int MaxProcessingSteps = 40;
@@ -35,6 +36,11 @@ void SetStepLabel(ProcessingStepRecord& step, const std::string& label);
 // Until the sequence runner is built it shows a notice that processing sequences are not
 // available yet and returns false, leaving every file as it was.
 bool RunProcessingSequence(bool RunFlag1, bool RunFlag2, bool RunFlag3, int StartIndex, bool LastOption);
+
+// Stands in for the sequence runner while it is not built: when set, RunProcessingSequence
+// calls it instead of showing the notice (tests install one that writes a result).
+using ProcessingSequenceRunner = std::function<bool(bool, bool, bool, int, bool)>;
+inline ProcessingSequenceRunner ProcessingSequenceStandIn;
 
 // Puts the variables of this header back to their program-start values (tests).
 void resetProcessingSequencesState();
