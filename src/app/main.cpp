@@ -1,15 +1,26 @@
-// Start-up of the program.
+// Start-up of the program: the long-lived windows in their order, the hint times, and the
+// message loop until the main window closes.
+
+#include "display/DataShow.h"
+#include "display/DataShowState.h"
+#include "display/MainForms.h"
+#include "platform/AnsiText.h"
+#include "platform/HintTimes.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("DataShow"));
-    window.setWindowTitle(QStringLiteral("Quodax VezoRore"));
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("QuodaxVezoRore"));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) CommandLineParameters.push_back(QStringToAnsi(arguments[i]));
+
+    CreateMainForms();
+    HintTimes hints(5000, 500);
+    DataShow->show();
+    const int rc = app.exec();
+    DestroyMainForms();
+    return rc;
 }

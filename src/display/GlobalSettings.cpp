@@ -1,0 +1,8 @@
+#include "display/GlobalSettings.h"
+
+void resetGlobalSettingsState()
+{
+    LayerColours = {};
+    LayerThickLine = {};
+    LayerDashedLine = {};
+}

@@ -1,0 +1,62 @@
+#include "display/MainForms.h"
+
+#include "base/ProjectDirectoryForm.h"
+#include "display/AboutBox.h"
+#include "display/DataShow.h"
+#include "display/DataZoomForm.h"
+#include "display/GainValuesForm.h"
+#include "display/GlobalSettingsForm.h"
+#include "display/PlotOptionsForm.h"
+#include "headers/FileHeaderForm.h"
+#include "headers/TraceHeaderForm.h"
+#include "import/DataImportForm.h"
+#include "output/PrintForm.h"
+#include "processing/ProcessingStatus.h"
+
+void CreateMainForms()
+{
+    new TDataShow; // sets DataShow itself: its creation handler already needs it
+    PlotOptions = new TPlotOptions;
+    DataZoomForm = new TDataZoomForm;
+    Projectdirectory = new TProjectdirectory;
+    AboutBox = new TAboutBox;
+    DataImportForm = new TDataImport;
+    FileHeaderForm = new TFileHeader;
+    TraceHeaderForm = new TTraceHeaderForm;
+    QuodaxPrint = new TQuodaxPrint;
+    GainValuesMenu = new TGainValuesMenu;
+    ProcessingStatus = new TProcessingStatus;
+    SetProgressReporter(ProcessingStatus);
+    GlobalSettingsForm = new TGlobalSettingsForm;
+
+    // The program ends when the main window closes, whatever other window is open then.
+    for (QWidget* form : std::initializer_list<QWidget*>{PlotOptions, DataZoomForm, Projectdirectory, AboutBox, DataImportForm, FileHeaderForm,
+                                                         TraceHeaderForm, QuodaxPrint, GainValuesMenu,
+                                                         ProcessingStatus, GlobalSettingsForm})
+        form->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+namespace {
+template <typename Form> void destroy(Form*& form)
+{
+    delete form;
+    form = nullptr;
+}
+} // namespace
+
+void DestroyMainForms()
+{
+    destroy(GlobalSettingsForm);
+    SetProgressReporter(nullptr);
+    destroy(ProcessingStatus);
+    destroy(GainValuesMenu);
+    destroy(QuodaxPrint);
+    destroy(TraceHeaderForm);
+    destroy(FileHeaderForm);
+    destroy(DataImportForm);
+    destroy(AboutBox);
+    destroy(Projectdirectory);
+    destroy(DataZoomForm);
+    destroy(PlotOptions);
+    destroy(DataShow);
+}

@@ -1,0 +1,52 @@
+#include "platform/MemoryStatus.h"
+
+#include "platform/SystemInfo.h"
+
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+// The value in kB of a "Name:   1234 kB" line of a /proc file, in bytes; 0 when missing.
+std::uint64_t procValueBytes(const char* file, const std::string& name)
+{
+    std::ifstream in(file);
+    std::string key;
+    std::uint64_t value = 0;
+    while (in >> key) {
+        if (key == name + ":") {
+            in >> value;
+            return value * 1024;
+        }
+        in.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// The user part of a 64-bit address space on this platform (47 bits).
+constexpr std::uint64_t UserAddressSpace = std::uint64_t{1} << 47;
+} // namespace
+
+MemoryStatus ReadMemoryStatus()
+{
+    MemoryStatus m;
+    m.TotalPhysical = PhysicalMemoryBytes();
+    m.AvailablePhysical = AvailablePhysicalMemoryBytes();
+    if (m.TotalPhysical > 0 && m.AvailablePhysical <= m.TotalPhysical)
+        m.MemoryLoad = static_cast<int>((m.TotalPhysical - m.AvailablePhysical) * 100 / m.TotalPhysical);
+
+    m.TotalVirtual = UserAddressSpace;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < m.TotalVirtual)
+        m.TotalVirtual = limit.rlim_cur;
+    const std::uint64_t used = procValueBytes("/proc/self/status", "VmSize");
+    m.AvailableVirtual = used < m.TotalVirtual ? m.TotalVirtual - used : 0;
+    return m;
+}
+
+std::uint64_t HeapBytesAllocated()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}

@@ -1,0 +1,22 @@
+#include "processing/ProcessingRunState.h"
+
+#include "base/Progress.h"
+#include "display/PlotSettings.h"
+
+void ShowProcessingFiles(bool Clear)
+{
+    if (Clear) {
+        ProgressClearLines();
+        StatusLineIndex = 0;
+    }
+    ProgressAddLine("data-processing: " + ProcessingLabel.substr(0, Str20Length));
+    ProgressAddLine("input file: " + SlotFileName[1]);
+    ProgressAddLine("output file: " + StepResultDataFilePath);
+    StatusLineIndex += 3;
+}
+
+void resetProcessingRunState()
+{
+    ProcessingLabel.clear();
+    ProcessingRunState = {};
+}
