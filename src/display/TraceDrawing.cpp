@@ -243,7 +243,7 @@ void DrawCommentText(QPainter& Canvas, const std::string& text, int x, int y, in
     Canvas.setFont(NumberFont.ToQFont());
     const QFontMetrics metrics(Canvas.font(), Canvas.device());
     const QString shown = AnsiToQString(text);
-    Canvas.setPen(Qt::black);
+    Canvas.setPen(ColorValueToQColor(NumberFont.Color));
     Canvas.setBackground(Qt::white);
     Canvas.setBackgroundMode(CommentMarkerTransparentChecked ? Qt::TransparentMode : Qt::OpaqueMode);
     Canvas.drawText(QPoint(x - metrics.horizontalAdvance(shown) / 2, y + metrics.ascent()), shown);
@@ -378,7 +378,7 @@ QPolygon CrossMarkPoints(QPainter& Canvas, int slot, float xOffset)
 {
     slot = std::clamp(slot, 1, PlotSlotCount);
     const int arm = SymbolFont.Size / 4;
-    QPen pen(Qt::black);
+    QPen pen(ColorValueToQColor(SymbolFont.Color));
     pen.setWidth(SymbolFont.ToQFont().bold() ? 2 : 1);
     Canvas.setPen(pen);
     QPolygon centres;
@@ -395,7 +395,7 @@ QPolygon CrossMarkPoints(QPainter& Canvas, int slot, float xOffset)
 
 void DrawHatchedPolygon(QPainter& Canvas, const QPolygon& polygon)
 {
-    Canvas.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
+    Canvas.setBrush(QBrush(ColorValueToQColor(SymbolFont.Color), Qt::DiagCrossPattern));
     Canvas.drawPolygon(polygon);
     Canvas.setBrush(Qt::NoBrush);
 }

@@ -93,7 +93,7 @@ void DrawTraceBox(QPainter& Canvas, int slot, float xOffset, int n, bool highlig
 // A box 10 pixels high at yOffset below the top margin at trace n, in `colour`, as a
 // rectangle or an ellipse.
 void DrawTraceBoxColoured(QPainter& Canvas, int slot, float xOffset, int n, int yOffset, QColor colour, bool ellipse);
-// A cross (arms of SymbolFont size div 4) at each entry of the selected-trace list (trace
+// A cross (arms of SymbolFont size div 4, in its colour) at each entry of the selected-trace list (trace
 // SelectedTraces[i] at time SelectedValues[i]); with `join` the crosses are joined by lines
 // and, with closeEdge -1 (top) or 1 (bottom), closed along that edge of the plot area into a
 // polygon hatched with a diagonal cross. x is limited to 32000. The left margin strip of the

@@ -303,3 +303,44 @@ TEST_F(CommentMarkerTest, HeaderMarkersAsBoxOrDashedLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommentMarkerTest, MarkerOnABitmapSitsAtTheTopOfTheData)
+{
+    SlotPlotXStart[1] = 0.0f;
+    SlotXPerPixel[1] = 1.0f;
+    SlotYMin[1] = -8.0f; // the data begin 8 pixels below the top margin
+    SlotYPerPixel[1] = 1.0f;
+    StartTime = 0.0;
+    CurrentTraceHeader.Marker = 5;
+    Paint([&](QPainter& p) { DrawCommentMarkersOnCanvas(p, 1, 21, 0, false); }); // trace 21: x 30
+    EXPECT_EQ(surface.pixelColor(27, 12), QColor(Qt::blue)); // box (27, 10)..(33, 16) in WiggleColor
+    EXPECT_EQ(surface.pixelColor(30, 12), QColor(Qt::white));
+    EXPECT_FALSE(Filled(30, 20));
+}
+
+TEST_F(TraceDrawingTest, AnalysisWindowBoxes)
+{
+    SlotXPerPixel[2] = 0.5f;
+    TraceIncrement = 2.0f;
+    PlotMarginLeft = 10;
+    PlotMarginTop = 12;
+    EXPECT_EQ(AnalysisTraceX(2, 5, 1.0f), 10 + 14); // (0 - 1 + 4 * 2) / 0.5
+    Paint([&](QPainter& p) { DrawSlotPositionMark(p, 2, 1.0f, 5, 8, true); });
+    EXPECT_EQ(surface.pixelColor(24, 6), QColor(Qt::cyan)); // first box, above the top margin
+    EXPECT_EQ(surface.pixelColor(36, 6), QColor(Qt::red));  // trace 8: x 36
+    EXPECT_EQ(surface.pixelColor(19, 6), QColor(Qt::blue)); // outline in WiggleColor
+    Paint([&](QPainter& p) { DrawSlotPositionMark(p, 2, 1.0f, 5, 8, false); });
+    EXPECT_FALSE(Filled(24, 6));
+    EXPECT_FALSE(Filled(19, 6));
+    // The trace box only inside the plot area.
+    Paint([&](QPainter& p) { DrawTraceBox(p, 2, 1.0f, 5, true, 20, 40); });
+    EXPECT_FALSE(Filled(24, 22));
+    Paint([&](QPainter& p) { DrawTraceBox(p, 2, 1.0f, 5, true, 50, 40); });
+    EXPECT_EQ(surface.pixelColor(24, 22), QColor(Qt::cyan));
+    Paint([&](QPainter& p) { DrawTraceBoxColoured(p, 2, 1.0f, 8, 20, Qt::magenta, false); });
+    EXPECT_EQ(surface.pixelColor(36, 36), QColor(Qt::magenta));
+}
+
+} // namespace
