@@ -9,7 +9,7 @@
 #include "base/SharedState.h"
 #include "import/ConversionDriver.h"
 #include "import/ImportState.h"
-#include "import/PendingImportSupport.h"
+#include "import/ImportState.h"
 #include "platform/MessageDialogs.h"
 
 #include <benchmark/benchmark.h>

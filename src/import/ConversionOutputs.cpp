@@ -16,7 +16,7 @@
 #include "import/ImportDisplay.h"
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
-#include "import/PendingImportSupport.h"
+#include "import/FinishImport.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -278,7 +278,6 @@ bool Run::finishSingleOutput(bool atSplit)
     if (!atSplit) {
         std::string line;
         WriteImportReport(report_, convertedFiles_, ImportReportWidth, line);
-        writeReaderNotes();
     }
     lastOutput_ = out.path;
     ++completedOutputs_;
@@ -297,9 +296,10 @@ bool Run::finishChannelOutputs(bool)
     for (int c = 0; c < n; ++c) {
         OutputFile& out = outputs_[static_cast<std::size_t>(c)];
         if (!giveFinalName(out)) return false;
-        // The channel's header as written when its output was opened.
+        // The channel's header as written when its output was opened (as stored: nothing is
+        // derived from its trace count, which is set only now).
         ParameterFilePath = WorkNameOf(out.headerPath);
-        ReadParameterFile(1, 1, 0);
+        ReadParameterFile(1, 3, 0);
         removeFile(WorkNameOf(out.headerPath));
         if (ParameterReadFailed) {
             failed_ = true;
@@ -321,7 +321,6 @@ bool Run::finishChannelOutputs(bool)
         // Channel outputs are not shown in the main window.
         out.path.clear(); // finished: a later failure leaves it alone
     }
-    writeReaderNotes();
     outputCount_ = 0;
     // The header state holds the last channel's values: back to channel 0.
     currentChannel_ = n - 1;

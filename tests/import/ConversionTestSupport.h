@@ -12,7 +12,8 @@
 #include "base/TraceRecords.h"
 #include "import/ConversionDriver.h"
 #include "import/FormatReaders.h"
-#include "import/PendingImportSupport.h"
+#include "import/FinishImport.h"
+#include "import/ImportReport.h"
 #include "platform/Paths.h"
 
 #include <filesystem>
@@ -86,7 +87,6 @@ protected:
     static void resetConversionState()
     {
         resetImportNamesState();
-        resetPendingImportSupport();
         resetDataFileOperationsState();
         SlotFileName = {};
         CancelRequested = false;
