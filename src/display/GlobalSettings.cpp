@@ -5,4 +5,7 @@ void resetGlobalSettingsState()
     LayerColours = {};
     LayerThickLine = {};
     LayerDashedLine = {};
+    PickSymbols = 0;
+    ShowPickDifferences = false;
+    UsePickDiffDistance = false;
 }
