@@ -244,6 +244,11 @@ void TDataShow::BuildControls()
     }
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TDataShow::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TDataShow::ScrollBar2Change);
+    // A scroll along the profile waits for the thumb's release.
+    for (QScrollBar* bar : {ScrollBar1, ScrollBar2})
+        connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+            if (bar == ProfileScrollBar()) ScrollAlongProfile(bar);
+        });
 
     ShowCoordinates = named(new QListWidget(ClientArea), "ShowCoordinates");
     ShowCoordinates->addItems({QStringLiteral("x:"), QStringLiteral("y:")});
@@ -387,6 +392,7 @@ void TDataShow::showEvent(QShowEvent* event)
 
 void TDataShow::closeEvent(QCloseEvent* event)
 {
+    AutoscrollRight = AutoscrollLeft = false;
     FormClose();
     event->accept();
 }

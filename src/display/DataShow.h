@@ -5,6 +5,7 @@
 // loading and showing a profile (DataShowLoad.cpp) and the interaction with menus, buttons
 // and mouse (DataShowInteraction.cpp) are handlers of this class too.
 
+#include "base/DisplayHelpers.h"
 #include "display/DIBPaintBox.h"
 #include "display/FormControls.h"
 #include "platform/FileDialogs.h"
@@ -17,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -177,6 +179,17 @@ public:
     void EditFileHeader1Click(QObject* Sender);
     void globalsettings1Click(QObject* Sender);
     void LoadLayershow1Click(QObject* Sender);
+    // F7 keeps the zoom settings, F8 brings them back, ">" and "<" raise and lower the
+    // amplitude plot scale; true when the key was one of them.
+    bool FormKeyDown(int key, const QString& text);
+
+    // The full plot-scale set-up of the main window (slot 1 in Image1 with both scroll bars).
+    void SetupMainPlotScale(bool keepScroll);
+    // A new zoom and scroll position, then a replot: with GenerateNewActValues the window
+    // scales are multiplied by rhelpx and rhelpy and the view starts at the data position
+    // (ActX, ActY); otherwise ActX and ActY are the scroll offsets to keep.
+    void GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, float ActX, float ActY,
+                                         bool GenerateNewActValues);
 
     // The notice of a command whose function is not offered yet, named by the sender's
     // caption (menu item) or hint (speed button); a speed button is released.
@@ -188,6 +201,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildMenus();
@@ -202,5 +216,17 @@ private:
     // Places Panel1 and Image0 in the client area.
     void PlaceFrame();
 
+    // Interaction helpers (DataShowInteraction.cpp).
+    QScrollBar* ProfileScrollBar() const; // the scroll bar along the profile
+    void ScrollAlongProfile(QScrollBar* bar);
+    void ScrollInTime(QScrollBar* bar);
+    void Autoscroll(int direction);
+    void DrawRubberBand(int x1, int y1, int x2, int y2);
+    void DrawMainColourBar(ColorValue background);
+    // Shows a long-lived window non-modally, or the notice while it is not offered yet.
+    void ShowNonModal(QWidget* form, QObject* Sender);
+    void StepPlotScale(float factor);
+
     bool FShownOnce = false;
+    bool FAutoscrollRunning = false; // one autoscroll loop at a time
 };

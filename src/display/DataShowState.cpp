@@ -22,4 +22,5 @@ void resetDataShowState()
     MagnifierActive = false;
     MagnifierFactor = 0.0f;
     AutoscrollRight = AutoscrollLeft = false;
+    KeptZoom = KeptZoomSettings{};
 }

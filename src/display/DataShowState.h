@@ -66,5 +66,14 @@ inline float MagnifierFactor = 0.0f;
 inline bool AutoscrollRight = false; // stop flags of the two autoscroll loops
 inline bool AutoscrollLeft = false;
 
+// The zoom settings kept with F7 and brought back with F8.
+struct KeptZoomSettings {
+    bool Kept = false;
+    float XWindowScale = 1.0f, YWindowScale = 1.0f;
+    float PixelsPerTraceFactor = 1.0f, PixelsPerSampleFactor = 1.0f;
+    double ScrollOffsetX = 0.0, ScrollOffsetY = 0.0;
+};
+inline KeptZoomSettings KeptZoom;
+
 // Start values of everything above (tests).
 void resetDataShowState();

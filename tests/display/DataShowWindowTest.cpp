@@ -129,9 +129,14 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
 TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
 {
     TDataShow& w = start();
-    // Items whose function is offered: exit, the about box, help, language, the View ticks.
-    const std::vector<QAction*> working = {w.exit1, w.exit3, w.info1, w.About, w.Contents1, w.Search1,
-                                           w.english1, w.german1, w.ShowColorBars, w.ShowAmplitudes};
+    // Items whose function is offered: exit, the about box, help, language, the View ticks,
+    // the plot commands, the copy and the fonts.
+    const std::vector<QAction*> working = {w.exit1,          w.exit3,           w.info1,           w.About,
+                                           w.Contents1,      w.Search1,         w.english1,        w.german1,
+                                           w.ShowColorBars,  w.ShowAmplitudes,  w.CopyToClipboard1, w.Plot2,
+                                           w.Reset1,         w.AutoscrollRight1, w.AutoscrollLeft1, w.AutoscrollStop1,
+                                           w.ManualZoom1,    w.MagnifyingGlass1, w.Textfont1,       w.Numberfont1,
+                                           w.SymbolFont1};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
         Dialogs().reset();
@@ -139,7 +144,12 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         ASSERT_EQ(Dialogs().messages().size(), 1u) << a->objectName().toStdString();
         EXPECT_EQ(Dialogs().messages()[0].text, NotAvailableText(a->text().toStdString()));
     }
+    const std::vector<TSpeedButton*> workingButtons = {w.SpeedButton5, w.SpeedButton2, w.SpeedButton3,
+                                                       w.SpeedButton1, w.ReplotButton, w.ResetButton,
+                                                       w.SpeedButton8, w.SpeedButton9, w.SpeedButton12,
+                                                       w.SpeedButton13};
     for (TSpeedButton* b : w.Panel1->findChildren<TSpeedButton*>()) {
+        if (std::find(workingButtons.begin(), workingButtons.end(), b) != workingButtons.end()) continue;
         Dialogs().reset();
         b->click();
         ASSERT_EQ(Dialogs().messages().size(), 1u) << b->objectName().toStdString();
