@@ -4,6 +4,9 @@
 #include "display/DataShow.h"
 
 #include "display/FormHelpers.h"
+#include "display/GlobalSettingsForm.h"
+#include "display/MainForms.h"
+#include "display/PlotOptionsForm.h"
 #include "platform/AnsiText.h"
 
 #include <QAction>
@@ -24,7 +27,14 @@ void TDataShow::Image1MouseUp(Qt::MouseButton, int, int) {}
 void TDataShow::ScrollBar1Change(int) {}
 void TDataShow::ScrollBar2Change(int) {}
 
-void TDataShow::Options1Click(QObject* Sender) { CommandNotAvailable(Sender); }
+void TDataShow::Options1Click(QObject*)
+{
+    if (!PlotOptions) return;
+    PlotOptions->FormShow(this);
+    PlotOptions->show();
+    PlotOptions->raise();
+    PlotOptions->activateWindow();
+}
 void TDataShow::Plot2Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Reset1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::SpeedButton1Click(QObject* Sender) { CommandNotAvailable(Sender); }
@@ -40,7 +50,13 @@ void TDataShow::SymbolFont1Click(QObject* Sender) { CommandNotAvailable(Sender);
 void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Import1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::globalsettings1Click(QObject* Sender) { CommandNotAvailable(Sender); }
+void TDataShow::globalsettings1Click(QObject*)
+{
+    if (!GlobalSettingsForm) return;
+    GlobalSettingsForm->show();
+    GlobalSettingsForm->raise();
+    GlobalSettingsForm->activateWindow();
+}
 void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 
 // The View items tick themselves when chosen.
