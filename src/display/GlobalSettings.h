@@ -28,10 +28,12 @@ inline int PickCorrectTraces = 5;              // "pickcorrect traces:", at leas
 inline int PickXYBinPercent = 100;             // "corr.xy-coord.bin(%)"
 inline ColorValue PickColour = 0;              // the pick group's "color"
 inline bool PlotPicksOnSecondLine = false;     // "plot on 2.line" down
-// How picks are drawn: 0 "* sym", 1 "- sym", 2 "line".
+// The marks of picks: PickSymbols 0 "* sym" (a cross), 1 "- sym" (a dash), 2 "line" (picks
+// joined); the pick differences shown by the analysis window ("show pickdifferences"), with or
+// without the distance ("keep distance").
 inline int PickSymbols = 0;
-inline bool ShowPickDifferences = true;        // "show pickdifferences"
-inline bool UsePickDiffDistance = false;       // "keep distance"
+inline bool ShowPickDifferences = true;
+inline bool UsePickDiffDistance = false;
 // Coordinate labels and ASCII exports: decimals (0..10) and least width (2..20) of a number.
 inline int ExportDecimalPlaces = 6;
 inline int ExportFieldWidth = 14;
