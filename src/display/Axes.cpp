@@ -4,6 +4,7 @@
 #include "display/ColourMapping.h"
 #include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
+#include "output/PrintSettings.h"
 #include "platform/AnsiText.h"
 
 #include <QFontMetrics>
@@ -155,7 +156,7 @@ AxisLayout ComputeAxisLayout(const AxisInput& input, float& increment)
     }
     layout.Step = step;
 
-    const auto mirrored = [&](double p) { return static_cast<int>(input.Direction == -1 ? len - p : p); };
+    const auto mirrored = [&](double p) { return AxisPixel(input.Direction == -1 ? len - p : p); };
     const double firstValue = nint(minValue + offset);
     const int ticksBetween = TickNumber;
     for (int i = input.FirstTickIndex, drawn = 0; drawn < MaxMajorTicks; ++i, ++drawn) {
@@ -280,8 +281,7 @@ void DrawAxis(int x0, int y0, int lengthX, int lengthY, float minValue, float ma
     input.Length = len;
     input.LengthY = lengthY;
     input.Direction = direction;
-    const bool continuousPaper = false; // PRINT-FLAGS
-    input.FirstTickIndex = across && printer && continuousPaper ? -1 : 0;
+    input.FirstTickIndex = across && printer && ContinuousPaperPrinter && ContinuousPrintActive ? -1 : 0;
     input.Title = title;
     const AxisLayout layout = ComputeAxisLayout(input, increment);
 

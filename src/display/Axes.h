@@ -8,6 +8,8 @@
 //
 // Titles and labels are the program's 8-bit texts (Windows-1252). Positions are pixels.
 
+#include "base/SharedState.h"
+
 #include <QFont>
 
 #include <string>
@@ -69,6 +71,10 @@ double AxisMajorStep(double scaledRange, double scaledIncrement, bool manual);
 // (P = 10) or two decimals (P = 100), at least 3 characters wide.
 std::string AxisLabelText(double value, double factor);
 
+// A pixel offset as an int, held within +-1e9 (far off any canvas) so that no scale, however
+// extreme, overflows it.
+inline int AxisPixel(double offset) { return static_cast<int>(offset < -1e9 ? -1e9 : offset > 1e9 ? 1e9 : offset); }
+
 // Factor, title, tick offsets and labels of a linear axis (at most 10000 major ticks). The
 // increment receives the automatic step in data units; it keeps its value when no ticks are
 // drawn or the step is manual.
@@ -92,6 +98,28 @@ int HorizontalAxisLabelX(int x, int x0, int length, int labelWidth, bool screen,
 void DrawAxis(int x0, int y0, int lengthX, int lengthY, float minValue, float maxValue, float unitsPerPixel,
               float& increment, int side, int horizontal, int direction, bool labels, bool grid,
               const std::string& title, QPainter& canvas, int marginB, int marginA, bool noAxisLine);
+
+// ---- Trace labels ----
+
+// The label texts of one trace: receiver x (a) and receiver y (b) in fixed notation with
+// ExportDecimalPlaces decimals and at least ExportFieldWidth characters; with timeOfDay a is
+// the recording time of day "h:m:s" (of TimeCollect, seconds in general notation) and b is
+// empty.
+void TraceLabelTexts(const TraceHeader& header, bool timeOfDay, std::string& a, std::string& b);
+
+// Writes per-trace annotations along the distance axis of the data area (xOrigin, yOrigin,
+// width x height) whose left edge stands for the distance xStart: for every trace lying
+// within half a trace spacing of a multiple of `interval`, its receiver coordinates
+// ("x/y", turned along the trace beside a vertical band) or its time of day. besideB puts
+// them along the top (the bottom with FlipYAxis), besideA along the bottom (the top);
+// otherwise horizontal writes only the first labelled trace's coordinates above the data
+// (below with FlipYAxis). Only while ShowAxis is on and the plot is neither turned nor
+// mirrored in x. Read errors are not reported.
+void DrawTraceTimeLabels(const std::string& fileName, int xOrigin, int yOrigin, int width, int height, float xStart,
+                         float unitsPerPixel, float interval, QPainter& canvas, bool besideB, bool besideA,
+                         bool horizontal, bool timeOfDay);
+
+// ---- Text ----
 
 // A font for text turned by `angle` tenths of a degree counter-clockwise.
 struct RotatedFont {

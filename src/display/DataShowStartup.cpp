@@ -12,6 +12,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/AboutBox.h"
+#include "import/ImportState.h"
 #include "display/DataShowState.h"
 #include "display/GlobalSettings.h"
 #include "display/MainForms.h"
@@ -153,6 +154,7 @@ void TDataShow::SetInitialValues()
 
     VelocityUnitText = "m/ns";
     PlotVelocity = 0.114f;
+    ConversionSequence = "no";
     LineIncrement = 0.0f;
     FileNameFactor = 1.0f;
     ImportAmplitudeFactor = 1.0f;

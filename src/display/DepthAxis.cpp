@@ -106,7 +106,7 @@ AxisLayout ComputeDepthAxisLayout(const std::vector<float>& v, float yStart, flo
     const DepthToTime depthToTime(v);
     const auto offsetOf = [&](double depth) {
         const double p = std::nearbyint(pixelsPerTime * (depthToTime.timeOf(depth / factor) - yStart));
-        return static_cast<int>(direction == -1 ? lengthY - p : p);
+        return AxisPixel(direction == -1 ? lengthY - p : p);
     };
     const int ticksBetween = TickNumber;
     double depth = n * step;

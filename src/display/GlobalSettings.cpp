@@ -5,4 +5,9 @@ void resetGlobalSettingsState()
     LayerColours = {};
     LayerThickLine = {};
     LayerDashedLine = {};
+    ExportDecimalPlaces = 6;
+    ExportFieldWidth = 14;
+    CommentMarkerTransparentChecked = false;
+    CommentMarkerText = "construction change";
+    MarkerTypeIndex = 0;
 }

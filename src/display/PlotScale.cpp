@@ -11,22 +11,6 @@
 
 namespace {
 
-// Whole numbers of pixels, traces and samples: far beyond any real count, and no number
-// for a division by a zero increment, they are limited instead of overflowing.
-constexpr double IntegerLimit = 1e9;
-
-int RoundToInt(double v) // ties to even
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -IntegerLimit, IntegerLimit)));
-}
-
-int TruncToInt(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(v, -IntegerLimit, IntegerLimit));
-}
-
 // A zoom divisor that is not above 0 counts as 1, as the plot preparation leaves it.
 void UsableWindowScales()
 {
@@ -101,6 +85,24 @@ void SetTimeWindow(PlotViewState& view, int slot)
 bool ValidSlot(int slot) { return slot >= 1 && slot <= PlotSlotCount; }
 
 } // namespace
+
+namespace {
+
+constexpr double IntegerLimit = 1e9;
+
+} // namespace
+
+int RoundToInt(double v)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -IntegerLimit, IntegerLimit)));
+}
+
+int TruncToInt(double v)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, -IntegerLimit, IntegerLimit));
+}
 
 void SetPlotMargins()
 {

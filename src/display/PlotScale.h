@@ -63,6 +63,12 @@ struct PlotScrollBar {
     int Position = 0;
 };
 
+// Pixel, trace and sample numbers from data units: to the nearest integer (halves to even)
+// or cut toward zero, limited to +-1e9 so that no division by a zero increment overflows; a
+// value that is no number gives 0.
+int RoundToInt(double v);
+int TruncToInt(double v);
+
 // The margins for the current settings: all 0 without axes; otherwise the distance axis takes
 // the left band, the time axis the top band (bottom with FlipYAxis) and the depth axis the
 // right band (bottom when rotated without flipping).

@@ -86,7 +86,7 @@ void resetPlotSettingsState()
     WiggleColorPanelColor = SecWiggleColorPanelColor = WiggleFillPanelColor = GridColorPanelColor = 0;
     PredefinedPalettesIndex = -1;
     for (bool* box : {&AutoScaleChecked, &AutoScaleSymmetryChecked, &ManualColorBarSignChecked,
-                      &ProfileNormalizeChecked, &AxisWithExponentChecked, &FlipXAxisChecked, &Rotate90DegreeChecked,
+                      &ProfileNormalizeChecked, &ProfileNormalizeEnabled, &AxisWithExponentChecked, &FlipXAxisChecked, &Rotate90DegreeChecked,
                       &UseTraceHeaderElevationsChecked, &UseTraceHeaderEvalationLevelChecked,
                       &ShowAllDataPointsChecked, &ShowSinglePointsChecked, &UseLayerShowColorsChecked,
                       &UseSecColorForIkomp2Checked, &IgnoreMinColorForAutointerpolationChecked,

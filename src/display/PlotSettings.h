@@ -151,6 +151,7 @@ inline bool AutoScaleSymmetryChecked = false;      // automatic range symmetric 
 inline bool ManualColorBarSignChecked = false;
 inline std::string ManualColorBarSignEditText;     // replaces the sign above the colour bar
 inline bool ProfileNormalizeChecked = false;       // profile normalised to its mean amplitude
+inline bool ProfileNormalizeEnabled = false;       // ProfileNormalize is enabled (with TraceNormalize)
 inline bool AxisWithExponentChecked = false;
 inline ColorValue GridColorPanelColor = 0;         // grid colour
 inline bool FlipXAxisChecked = false;

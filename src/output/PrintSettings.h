@@ -22,5 +22,16 @@ struct PrintSettingsRecord {
 };
 inline PrintSettingsRecord PrintSettings;
 
+// The printer reports no curve capabilities and a zero physical offset (continuous paper);
+// the profile print sets ContinuousPrintActive while it prints on such a printer. With both
+// set a horizontal axis on the printer starts one tick before its first tick.
+inline bool ContinuousPaperPrinter = false;
+inline bool ContinuousPrintActive = false;
+
 // Puts every print setting back to its start value (start-up, tests).
-inline void resetPrintSettingsState() { PrintSettings = {}; }
+inline void resetPrintSettingsState()
+{
+    PrintSettings = {};
+    ContinuousPaperPrinter = false;
+    ContinuousPrintActive = false;
+}

@@ -3,9 +3,11 @@
 #include "base/SharedState.h"
 #include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
+#include "support/TempDir.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -349,4 +351,40 @@ TEST_F(AxesTest, VerticalAxisTicksPointBothWaysAndLabelsStayBeside)
     EXPECT_TRUE(leftInk);
     for (int x = 64; x < 300; ++x)
         for (int y = 0; y < 400; ++y) ASSERT_TRUE(isWhite(image, x, y)) << x << "," << y;
+}
+
+TEST_F(AxesTest, ContinuousPaperStartsOneTickEarlierOnThePrinter)
+{
+    AxisInput input = inputOf(0, 350, 0.5f, 700);
+    input.FirstTickIndex = -1;
+    float increment = 0;
+    const AxisLayout layout = ComputeAxisLayout(input, increment);
+    EXPECT_EQ(offsets(layout), (std::vector<int>{-200, 0, 200, 400, 600}));
+    EXPECT_EQ(layout.Major.front().Label, "-100");
+
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter onImage(&image);
+    EXPECT_FALSE(IsPrinterCanvas(onImage));
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("axis.pdf")));
+    QPainter onPrinter(&printer);
+    EXPECT_TRUE(IsPrinterCanvas(onPrinter));
+}
+
+TEST_F(AxesTest, PixelOffsetsStayWithinRange)
+{
+    EXPECT_EQ(AxisPixel(12.0), 12);
+    EXPECT_EQ(AxisPixel(-1e30), -1000000000);
+    EXPECT_EQ(AxisPixel(1e30), 1000000000);
+    // A manual step of one over a vanishing range on continuous paper: the tick before the
+    // start lies far off the canvas, but is a number.
+    ManualAxisIncrementsChecked = true;
+    AxisInput input = inputOf(0, 1e-12f, 1e-15f, 700);
+    input.FirstTickIndex = -1;
+    float increment = 1;
+    const AxisLayout layout = ComputeAxisLayout(input, increment);
+    ASSERT_FALSE(layout.Major.empty());
+    EXPECT_EQ(layout.Major.front().Offset, -1000000000);
 }

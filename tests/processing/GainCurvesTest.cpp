@@ -1,7 +1,6 @@
 #include "processing/GainCurves.h"
 
-#include "base/TraceRecords.h"
-#include "display/DisplayTestSupport.h"
+#include "display/PlotTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -10,7 +9,7 @@
 
 namespace {
 
-class GainCurvesTest : public DisplayStateTest {
+class GainCurvesTest : public PlotEngineTest {
 protected:
     // Sets the points 1..count of the gain list.
     static void SetPoints(const std::vector<std::pair<int, float>>& points)
@@ -20,27 +19,6 @@ protected:
             SelectedSamplePositions[k + 1] = points[k].first;
             SelectedValues2[k + 1] = points[k].second;
         }
-    }
-
-    // A float data file of `traces` traces of `samples` samples, sample i of trace k being
-    // value(k, i); the header state describes it afterwards.
-    std::string MakeDataFile(int traces, int samples, const std::function<float(int, int)>& value)
-    {
-        const std::string name = dir.file("LINE.DAT");
-        SampleFormat = 3;
-        SamplesPerTrace = static_cast<std::uint16_t>(samples);
-        NumberOfTraces = traces;
-        TimeIncrement = 1.0f;
-        RecordFile f;
-        EXPECT_TRUE(f.create(name, static_cast<std::size_t>(TraceRecordSize())));
-        for (int k = 1; k <= traces; ++k) {
-            ResetTraceHeader();
-            for (int i = 1; i <= samples; ++i) TraceSamples[i] = value(k, i);
-            bool error = true;
-            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, samples, "", 0, error);
-            EXPECT_FALSE(error);
-        }
-        return name;
     }
 };
 
@@ -80,7 +58,7 @@ TEST_F(GainCurvesTest, InterpolationInDecibelsSharedPositionsAndNoPoints)
 // so the gain of sample i is Scale * 1000 / (1000 / i) = Scale * i.
 TEST_F(GainCurvesTest, EnergyDecayOfADecayingProfileMatchesTheFormula)
 {
-    const std::string file = MakeDataFile(3, 50, [](int k, int i) {
+    const std::string file = MakeDataFile("LINE.DAT", 3, 50, [](int k, int i) {
         return ((i + k) % 2 ? 1.0f : -1.0f) * 1000.0f / static_cast<float>(i);
     });
     ComputeEnergyDecayGain(file, 2.0f);
@@ -99,7 +77,7 @@ TEST_F(GainCurvesTest, EnergyDecayOfADecayingProfileMatchesTheFormula)
 TEST_F(GainCurvesTest, EnergyDecayMedianRemovesSpikesAndMutedSamplesGetTheScale)
 {
     // Flat amplitude 10 with a spike at 20 and a muted band 40..70.
-    const std::string file = MakeDataFile(2, 100, [](int, int i) {
+    const std::string file = MakeDataFile("LINE.DAT", 2, 100, [](int, int i) {
         if (i == 20) return 5000.0f;
         return (i >= 40 && i <= 70) ? 0.0f : 10.0f;
     });
@@ -119,7 +97,7 @@ TEST_F(GainCurvesTest, EnergyDecayPointStepFollowsTheSampleCount)
     // Below 64000 samples every sample is a point, the 32000th entry taking all later ones;
     // from 64000 on every second sample.
     for (const Case c : {Case{1000, 1000, 2, 1000}, Case{40000, 32000, 2, 40000}, Case{64000, 32000, 4, 64000}}) {
-        const std::string file = MakeDataFile(1, c.samples, [](int, int) { return 1.0f; });
+        const std::string file = MakeDataFile("LINE.DAT", 1, c.samples, [](int, int) { return 1.0f; });
         ComputeEnergyDecayGain(file, 1.0f);
         EXPECT_EQ(SelectedTraceCount, c.count) << c.samples;
         EXPECT_EQ(SelectedSamplePositions[2], c.secondPosition) << c.samples;
@@ -132,7 +110,7 @@ TEST_F(GainCurvesTest, EnergyDecayPointStepFollowsTheSampleCount)
 
 TEST_F(GainCurvesTest, EnergyDecayDewowOfOneSampleGivesTheScaleEverywhere)
 {
-    const std::string file = MakeDataFile(2, 40, [](int, int i) { return 100.0f / static_cast<float>(i); });
+    const std::string file = MakeDataFile("LINE.DAT", 2, 40, [](int, int i) { return 100.0f / static_cast<float>(i); });
     DisplayDewow = true;
     DewowTimeRange = 1.4f; // w = 1, h = 0: each sample minus itself
     ComputeEnergyDecayGain(file, 7.0f);
@@ -150,7 +128,7 @@ TEST_F(GainCurvesTest, EnergyDecayWithoutDataGivesAnEmptyList)
     ComputeEnergyDecayGain("", 1.0f);
     EXPECT_EQ(SelectedTraceCount, 0);
 
-    const std::string file = MakeDataFile(2, 20, [](int, int) { return 1.0f; });
+    const std::string file = MakeDataFile("LINE.DAT", 2, 20, [](int, int) { return 1.0f; });
     NumberOfTraces = 0;
     SelectedTraceCount = 5;
     ComputeEnergyDecayGain(file, 1.0f);
