@@ -11,7 +11,7 @@
 #include "display/FormHelpers.h"
 #include "display/MainForms.h"
 #include "display/PlotOptionsForm.h"
-#include "import/DriverPending.h"
+#include "import/ConversionDriver.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "platform/AnsiText.h"

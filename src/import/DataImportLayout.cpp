@@ -7,7 +7,6 @@
 #include "base/SharedState.h"
 #include "base/Units.h"
 #include "display/FormControls.h"
-#include "import/DriverPending.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "platform/AnsiText.h"

@@ -13,7 +13,7 @@
 #include "display/MainForms.h"
 #include "display/Palettes.h"
 #include "display/PlotSettings.h"
-#include "import/DriverPending.h"
+#include "import/ConversionDriver.h"
 #include "import/GeometryFiles.h"
 #include "import/ImportInputList.h"
 #include "import/ImportReport.h"

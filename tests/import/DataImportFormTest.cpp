@@ -5,7 +5,7 @@
 
 #include "base/HeaderFile.h"
 #include "display/FormControls.h"
-#include "import/DriverPending.h"
+#include "import/ConversionDriver.h"
 
 #include <QPushButton>
 #include <QSpinBox>
@@ -101,6 +101,21 @@ TEST(DataImportFormats, TheLayoutTableCoversEveryFormatTheWindowKnows)
     for (const auto* names : {&ImportFormatItems, &UnlistedImportFormatNames})
         for (const std::string& name : *names) EXPECT_TRUE(covered.count(name)) << name;
     EXPECT_EQ(ImportFormatItems.size(), 47u);
+}
+
+TEST(DataImportFormats, TheWindowOffersTheNamesOfTheConversionFormats)
+{
+    // Every name the conversion driver converts can be chosen or typed; every listed name
+    // but the 3D-Radar volumes (their own import) has a conversion.
+    std::set<std::string> offered(ImportFormatItems.begin(), ImportFormatItems.end());
+    offered.insert(UnlistedImportFormatNames.begin(), UnlistedImportFormatNames.end());
+    for (const ImportFormat& format : ImportFormatTable())
+        for (const std::string& name : format.names) EXPECT_TRUE(offered.count(name)) << name;
+    for (const std::string& name : ImportFormatItems)
+        EXPECT_EQ(ImportFormatCodeOf(name) != 0, name != "3D-Radar") << name;
+    EXPECT_EQ(ImportFormatCodeOf("RADAN_ANALOG"), ImportFormatCodeOf("RADAN"));
+    EXPECT_EQ(ImportFormatCodeOf("RAMAC"), ImportFormatCodeOf("MALA RD3"));
+    EXPECT_EQ(ImportFormatCodeOf("MALA RD7"), ImportFormatCodeOf("MALA RD3"));
 }
 
 TEST_F(DataImportTest, EveryFormatShowsItsOptionsWithTheirCaptions)
