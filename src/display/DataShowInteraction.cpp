@@ -7,6 +7,7 @@
 #include "display/GlobalSettingsForm.h"
 #include "display/MainForms.h"
 #include "display/PlotOptionsForm.h"
+#include "import/DataImportForm.h"
 #include "platform/AnsiText.h"
 
 #include <QAction>
@@ -31,9 +32,7 @@ void TDataShow::Options1Click(QObject*)
 {
     if (!PlotOptions) return;
     PlotOptions->FormShow(this);
-    PlotOptions->show();
-    PlotOptions->raise();
-    PlotOptions->activateWindow();
+    showBeside(PlotOptions);
 }
 void TDataShow::Plot2Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Reset1Click(QObject* Sender) { CommandNotAvailable(Sender); }
@@ -48,15 +47,21 @@ void TDataShow::Textfont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Numberfont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::SymbolFont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::Import1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::globalsettings1Click(QObject*)
+namespace {
+// A long-lived window shown beside the main window, in front.
+void showBeside(QWidget* window)
 {
-    if (!GlobalSettingsForm) return;
-    GlobalSettingsForm->show();
-    GlobalSettingsForm->raise();
-    GlobalSettingsForm->activateWindow();
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
+} // namespace
+
+// The import window is shown beside the main window.
+void TDataShow::Import1Click(QObject*) { showBeside(DataImportForm); }
+void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
+void TDataShow::globalsettings1Click(QObject*) { showBeside(GlobalSettingsForm); }
 void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 
 // The View items tick themselves when chosen.
