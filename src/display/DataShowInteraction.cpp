@@ -12,6 +12,17 @@
 
 #include <QAction>
 
+namespace {
+// A long-lived window shown beside the main window, in front.
+void showBeside(QWidget* window)
+{
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
 void TDataShow::CommandNotAvailable(QObject* Sender)
 {
     if (auto* action = qobject_cast<QAction*>(Sender)) {
@@ -47,17 +58,6 @@ void TDataShow::Textfont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Numberfont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::SymbolFont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-namespace {
-// A long-lived window shown beside the main window, in front.
-void showBeside(QWidget* window)
-{
-    if (!window) return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-} // namespace
-
 // The import window is shown beside the main window.
 void TDataShow::Import1Click(QObject*) { showBeside(DataImportForm); }
 void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
