@@ -51,16 +51,6 @@ void SetLine(QListWidget* list, int row, const std::string& text)
     }
 }
 
-PlotScrollBar BarState(const QScrollBar* bar) { return {bar->minimum(), bar->maximum(), bar->value()}; }
-
-// Range and position into the control without running its handler.
-void SetBarState(QScrollBar* bar, const PlotScrollBar& state)
-{
-    const QSignalBlocker quiet(bar);
-    bar->setRange(state.Min, std::max(state.Min, state.Max));
-    bar->setValue(state.Position);
-}
-
 void SetBarPosition(QScrollBar* bar, int position)
 {
     const QSignalBlocker quiet(bar);
@@ -219,16 +209,6 @@ void TDataShow::SpeedButton12Click(QObject* Sender)
                                     static_cast<float>(MainPlotGeometry.ScrollOffsetY), false);
     SpeedButton12->SetDown(false);
     SpeedButton13->SetDown(false);
-}
-
-void TDataShow::SetupMainPlotScale(bool keepScroll)
-{
-    PlotScrollBar xBar = BarState(ScrollBar1);
-    PlotScrollBar yBar = BarState(ScrollBar2);
-    SetupPlotScale(Image1->Picture().size(), MainPlotBitmap, xBar, SlotFileName[1], 1, keepScroll, MainPlotGeometry,
-                   yBar);
-    SetBarState(ScrollBar1, xBar);
-    SetBarState(ScrollBar2, yBar);
 }
 
 void TDataShow::GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, float ActX, float ActY,
@@ -538,7 +518,12 @@ bool TDataShow::FormKeyDown(int key, const QString& text)
 
 // --- Windows and other commands ---------------------------------------------------------
 
-void TDataShow::Options1Click(QObject* Sender) { ShowNonModal(PlotOptions, Sender); }
+void TDataShow::Options1Click(QObject* Sender)
+{
+    // The options are refreshed from the settings before they are shown.
+    if (PlotOptions) PlotOptions->FormShow(this);
+    ShowNonModal(PlotOptions, Sender);
+}
 void TDataShow::Import1Click(QObject* Sender) { ShowNonModal(DataImportForm, Sender); }
 void TDataShow::globalsettings1Click(QObject* Sender) { ShowNonModal(GlobalSettingsForm, Sender); }
 

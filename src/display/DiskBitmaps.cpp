@@ -162,6 +162,26 @@ void CreateBlankBitmap(int Width, int Height, QImage& Bitmap)
     if (!loaded.isNull()) Bitmap = loaded;
 }
 
+bool WriteImageAsDiskBitmap(const QImage& image, const std::string& path)
+{
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, DiskBitmapColours(), Qt::ThresholdDither);
+    std::int64_t size = DiskBitmapRowBytes(indexed.width()) * indexed.height();
+    RecordFile F;
+    bool failed = false;
+    WriteDiskBitmapFile(size, indexed.width(), indexed.height(), 0, F, path, failed);
+    if (failed) return false;
+    std::vector<std::uint8_t> row(std::size_t(DiskBitmapRowBytes(indexed.width())), 0);
+    bool written = true;
+    for (int y = indexed.height() - 1; y >= 0 && written; --y) {
+        std::memcpy(row.data(), indexed.constScanLine(y), std::size_t(indexed.width()));
+        written = F.writeBytes(row.data(), row.size());
+    }
+    F.close();
+    ClearIOResult();
+    if (!written) ReportOpenFailure(path);
+    return written;
+}
+
 // ---- MappedDiskBitmap ----------------------------------------------------------------------
 
 struct MappedDiskBitmap::Mapping {
@@ -219,7 +239,8 @@ void MappedDiskBitmap::CopyPixelsFrom(const std::string& path)
 
 void MappedDiskBitmap::Close()
 {
-    if (mapping_ && mapping_->base != MAP_FAILED) msync(mapping_->base, mapping_->length, MS_SYNC);
+    // Unmapping leaves the written pages to the system, which writes them to the file; readers
+    // of the file see them at once.
     mapping_.reset();
     pixels_ = nullptr;
 }

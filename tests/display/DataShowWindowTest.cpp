@@ -129,14 +129,15 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
 TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
 {
     TDataShow& w = start();
-    // Items whose function is offered: exit, the about box, help, language, the View ticks,
-    // the plot commands, the copy and the fonts.
-    const std::vector<QAction*> working = {w.exit1,          w.exit3,           w.info1,           w.About,
-                                           w.Contents1,      w.Search1,         w.english1,        w.german1,
-                                           w.ShowColorBars,  w.ShowAmplitudes,  w.CopyToClipboard1, w.Plot2,
-                                           w.Reset1,         w.AutoscrollRight1, w.AutoscrollLeft1, w.AutoscrollStop1,
-                                           w.ManualZoom1,    w.MagnifyingGlass1, w.Textfont1,       w.Numberfont1,
-                                           w.SymbolFont1};
+    // Items whose function is offered: load, exit, the about box, help, language, the View
+    // ticks, the import window, the plot options, the global settings, the plot commands, the
+    // copy and the fonts.
+    const std::vector<QAction*> working = {
+        w.load1,         w.exit1,          w.exit3,           w.info1,           w.About,
+        w.Contents1,     w.Search1,        w.english1,        w.german1,         w.ShowColorBars,
+        w.ShowAmplitudes, w.Import1,       w.Options1,        w.globalsettings1, w.CopyToClipboard1,
+        w.Plot2,         w.Reset1,         w.AutoscrollRight1, w.AutoscrollLeft1, w.AutoscrollStop1,
+        w.ManualZoom1,   w.MagnifyingGlass1, w.Textfont1,     w.Numberfont1,     w.SymbolFont1};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
         Dialogs().reset();
@@ -144,10 +145,9 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         ASSERT_EQ(Dialogs().messages().size(), 1u) << a->objectName().toStdString();
         EXPECT_EQ(Dialogs().messages()[0].text, NotAvailableText(a->text().toStdString()));
     }
-    const std::vector<TSpeedButton*> workingButtons = {w.SpeedButton5, w.SpeedButton2, w.SpeedButton3,
-                                                       w.SpeedButton1, w.ReplotButton, w.ResetButton,
-                                                       w.SpeedButton8, w.SpeedButton9, w.SpeedButton12,
-                                                       w.SpeedButton13};
+    const std::vector<TSpeedButton*> workingButtons = {
+        w.LoadFileButton, w.PlotOptionsButton, w.SpeedButton5, w.SpeedButton2, w.SpeedButton3, w.SpeedButton1,
+        w.ReplotButton,   w.ResetButton,       w.SpeedButton8, w.SpeedButton9, w.SpeedButton12, w.SpeedButton13};
     for (TSpeedButton* b : w.Panel1->findChildren<TSpeedButton*>()) {
         if (std::find(workingButtons.begin(), workingButtons.end(), b) != workingButtons.end()) continue;
         Dialogs().reset();
@@ -169,6 +169,15 @@ TEST_F(MainWindowTest, HelpOpensNothingWhenNoHelpDocumentExists)
     // The help file's replacement, found whatever the case of its name.
     std::ofstream(dir.file("quodaxvezorore.html")) << "<html></html>";
     EXPECT_EQ(HelpFileReplacement(), dir.file("quodaxvezorore.html"));
+}
+
+TEST_F(MainWindowTest, FileImportShowsTheImportWindowBesideTheMainWindow)
+{
+    TDataShow& w = startAll();
+    w.Import1->trigger();
+    EXPECT_TRUE(DataImportForm->isVisible());
+    EXPECT_FALSE(DataImportForm->isModal());
+    EXPECT_TRUE(Dialogs().messages().empty());
 }
 
 TEST_F(MainWindowTest, TheLongLivedWindowsAreCreatedInTheirOrder)

@@ -3,6 +3,10 @@
 #include "DisplayTestSupport.h"
 #include "display/MouseReadout.h"
 #include "display/PlotScale.h"
+#include "display/SyntheticProfile.h"
+
+#include <chrono>
+#include <filesystem>
 
 #include <cmath>
 #include <limits>
@@ -146,6 +150,75 @@ TEST_F(DataPositionTest, NoAmplitudeWithoutFileOrWithTraceHeaderDistances)
     TraceHeaderDistances = true;
     PixelToDataPosition(70, 60, 1, true, view);
     EXPECT_EQ(ReadoutHeaderReads, 0);
+}
+
+TEST_F(DataPositionTest, TheAmplitudeIsTheNearestSampleOfTheFileInBothSampleFormats)
+{
+    for (const int format : {2, 3}) {
+        SyntheticProfile layout;
+        layout.Traces = 12;
+        layout.Samples = 30;
+        layout.Format = format;
+        layout.TraceIncrement = 0.5f;
+        layout.TimeIncrement = 0.2f;
+        const std::string file = dir.file("LINE" + std::to_string(format) + ".00T");
+        ASSERT_TRUE(WriteSyntheticProfile(file, layout, [](int k, int i) { return float(100 * k + i); }));
+        resetSharedState();
+        CurrentTraceHeader.TraceNumber = 4321;
+        const struct {
+            double distance, time;
+            float value;
+        } cases[] = {
+            {0.0, 0.0, 101},       // trace 1, sample 1
+            {1.24, 0.29, 302},     // the nearest: trace 3 (2.48 + 1), sample 2 (1.45 + 1)
+            {5.5, 5.8, 1230},      // the last trace and sample
+            {5.76, 0.0, 0},        // beyond the last trace
+            {0.0, 6.0, 0},         // beyond the last sample
+            {-0.3, 0.0, 0},        // before the first trace
+        };
+        for (const auto& c : cases) {
+            float distance = -1.0f;
+            float value = -1.0f;
+            ReadoutSampleValue(file, 1, c.distance, c.time, distance, value);
+            EXPECT_FLOAT_EQ(value, c.value) << format << " " << c.distance << " " << c.time;
+            if (c.value != 0) {
+                EXPECT_FLOAT_EQ(distance, float(std::lround(c.distance / 0.5)) * 0.5f);
+            }
+        }
+        // The header was read once for all of them; the shared trace header is untouched.
+        EXPECT_EQ(ReadoutHeaderReads, format == 2 ? 1 : 2);
+        EXPECT_EQ(CurrentTraceHeader.TraceNumber, 4321);
+    }
+}
+
+TEST_F(DataPositionTest, TheHeaderIsReadAgainOnlyForAnotherFileOrANewerHeader)
+{
+    SyntheticProfile layout;
+    layout.Traces = 4;
+    layout.Samples = 8;
+    const std::string a = dir.file("A.00T");
+    const std::string b = dir.file("B.00T");
+    ASSERT_TRUE(WriteSyntheticProfile(a, layout, [](int, int) { return 7.0f; }));
+    ASSERT_TRUE(WriteSyntheticProfile(b, layout, [](int, int) { return 9.0f; }));
+    float distance = 0, value = 0;
+    for (int i = 0; i < 5; ++i) ReadoutSampleValue(a, 1, 1.0, 1.0, distance, value);
+    EXPECT_EQ(ReadoutHeaderReads, 1);
+    EXPECT_EQ(value, 7.0f);
+    ReadoutSampleValue(b, 1, 1.0, 1.0, distance, value);
+    EXPECT_EQ(ReadoutHeaderReads, 2);
+    EXPECT_EQ(value, 9.0f);
+    const std::string header = DataFilePairRule(b);
+    std::filesystem::last_write_time(header, std::filesystem::last_write_time(header) + std::chrono::seconds(3));
+    ReadoutSampleValue(b, 1, 1.0, 1.0, distance, value);
+    EXPECT_EQ(ReadoutHeaderReads, 3);
+    // A header that cannot be read gives 0, silently, and is not read at every move.
+    std::filesystem::remove(header);
+    for (int i = 0; i < 3; ++i) ReadoutSampleValue(b, 1, 1.0, 1.0, distance, value);
+    EXPECT_EQ(value, 9.0f); // the stamp of a vanished header keeps the values read before
+    ReadoutSampleValue(dir.file("NONE.00T"), 1, 1.0, 1.0, distance, value);
+    EXPECT_EQ(value, 0.0f);
+    ReadoutSampleValue(dir.file("NONE.00T"), 1, 1.0, 1.0, distance, value);
+    EXPECT_EQ(ReadoutHeaderReads, 4);
 }
 
 } // namespace
