@@ -41,7 +41,6 @@ void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Import1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::globalsettings1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 
 // The View items tick themselves when chosen.
 void TDataShow::ShowColorBarsClick(QObject*) { FormResize(ShowColorBars); }

@@ -50,7 +50,6 @@ void TDataShow::PlotSlot1Profile(bool headerOptions)
 
 void TDataShow::PlotMainWindow(int, int, int, int, bool) {}
 
-void TDataShow::ResetAndPlotLayerShow(bool) { NotAvailableYet("Load Layer&Show"); }
 
 void TDataShow::FormPaint() { CreateAppPalette(AppPalette, 0); }
 

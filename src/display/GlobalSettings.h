@@ -12,6 +12,14 @@ inline constexpr int MaxLayerNumber = 100;
 inline std::array<ColorValue, MaxLayerNumber + 1> LayerColours{};
 inline std::array<bool, MaxLayerNumber + 1> LayerThickLine{};
 inline std::array<bool, MaxLayerNumber + 1> LayerDashedLine{};
+inline int ThickLineWidth = 2;                 // "thick line" 2..50: pen of thick layer lines
+
+// ---- Cores ----
+inline int CoreBarSize = 10;                   // "bar size", 0..500
+inline bool ShowCoreBorderChecked = false;     // "show border"
+inline bool ShowCoreLabelChecked = true;       // "show label"
+inline int CoreQualityIndex = 0;               // "quality factor": 0 ignore, 1 show, 2 use f.colors
+inline bool CoreUseXYTraceHeaderCoordinatesChecked = false; // "use xy-traceh.coord."
 
 // Coordinate labels and ASCII exports: decimals and least width of a number.
 inline int ExportDecimalPlaces = 6;

@@ -131,7 +131,8 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
     TDataShow& w = start();
     // Items whose function is offered: exit, the about box, help, language, the View ticks.
     const std::vector<QAction*> working = {w.exit1, w.exit3, w.info1, w.About, w.Contents1, w.Search1,
-                                           w.english1, w.german1, w.ShowColorBars, w.ShowAmplitudes};
+                                           w.english1, w.german1, w.ShowColorBars, w.ShowAmplitudes,
+                                           w.LoadLayershow1};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
         Dialogs().reset();
