@@ -82,6 +82,29 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
 // The name under which a replacement of Target is written beside it.
 std::string ReplacementFileName(const std::string& Target);
 
+// An output written beside its target under ReplacementFileName(target); commit renames it
+// over the target. Until then, and when anything fails, the target is not touched; an
+// uncommitted output is removed.
+class ReplacementOutput {
+public:
+    explicit ReplacementOutput(const std::string& target);
+    ~ReplacementOutput();
+    ReplacementOutput(const ReplacementOutput&) = delete;
+    ReplacementOutput& operator=(const ReplacementOutput&) = delete;
+
+    bool create(std::size_t recordSize);
+    // Flushes the output and renames it over the target, which keeps its permissions.
+    bool commit();
+
+    RecordFile file;
+
+private:
+    std::string target_;
+    std::string temp_;
+    bool created_ = false;
+    bool committed_ = false;
+};
+
 // --- Whole-file arrays and statistics -------------------------------------------------------
 
 // A[t][s] := sample s of trace t (1-based) for the traces and samples of the current header

@@ -41,57 +41,6 @@ bool sameFileSystem(const std::string& a, const std::string& b)
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-// An output written beside its target under ReplacementFileName(target); Commit renames it
-// over the target. Until then, and when anything fails, the target is not touched; an
-// uncommitted output is removed.
-class ReplacementOutput {
-public:
-    explicit ReplacementOutput(const std::string& target)
-        : target_(ResolveExistingPath(target)), temp_(ReplacementFileName(target))
-    {
-    }
-    ~ReplacementOutput()
-    {
-        file.close();
-        if (created_ && !committed_) {
-            std::error_code ec;
-            fs::remove(temp_, ec);
-        }
-    }
-    ReplacementOutput(const ReplacementOutput&) = delete;
-    ReplacementOutput& operator=(const ReplacementOutput&) = delete;
-
-    bool create(std::size_t recordSize)
-    {
-        created_ = file.create(temp_, recordSize);
-        ClearIOResult();
-        return created_;
-    }
-    // Flushes the output and renames it over the target, which keeps its permissions.
-    bool commit()
-    {
-        file.close();
-        std::error_code ec;
-        const fs::file_status old = fs::status(target_, ec);
-        if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
-        if (!syncPath(temp_)) return false;
-        fs::rename(temp_, target_, ec);
-        if (ec) return false;
-        committed_ = true;
-        const std::string folder = fs::path(target_).parent_path().string();
-        syncPath(folder.empty() ? "." : folder, true);
-        return true;
-    }
-
-    RecordFile file;
-
-private:
-    std::string target_;
-    std::string temp_;
-    bool created_ = false;
-    bool committed_ = false;
-};
-
 void reportWriteFailure(int error)
 {
     ShowErrorOK(error == IoDiskFull || error == ENOSPC ? "disk full" : "error during writing data");
@@ -157,6 +106,42 @@ int gridSource(double offset, double step, double increment, int p, int count)
 }
 
 } // namespace
+
+ReplacementOutput::ReplacementOutput(const std::string& target)
+    : target_(ResolveExistingPath(target)), temp_(ReplacementFileName(target))
+{
+}
+
+ReplacementOutput::~ReplacementOutput()
+{
+    file.close();
+    if (created_ && !committed_) {
+        std::error_code ec;
+        fs::remove(temp_, ec);
+    }
+}
+
+bool ReplacementOutput::create(std::size_t recordSize)
+{
+    created_ = file.create(temp_, recordSize);
+    ClearIOResult();
+    return created_;
+}
+
+bool ReplacementOutput::commit()
+{
+    file.close();
+    std::error_code ec;
+    const fs::file_status old = fs::status(target_, ec);
+    if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
+    if (!syncPath(temp_)) return false;
+    fs::rename(temp_, target_, ec);
+    if (ec) return false;
+    committed_ = true;
+    const std::string folder = fs::path(target_).parent_path().string();
+    syncPath(folder.empty() ? "." : folder, true);
+    return true;
+}
 
 std::string ReplacementFileName(const std::string& Target) { return ResolveExistingPath(Target) + ".~new"; }
 

@@ -5,30 +5,11 @@
 #include "DataFileFixture.h"
 #include "support/ScriptedDialogs.h"
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Limits the size of files this process may write (a write beyond it fails), for one scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uint64_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_{};
-};
 
 class DataFileRewriteTest : public BaseStateTest {
 protected:

@@ -1,0 +1,122 @@
+#include "filters2d/WholeFileStep.h"
+
+#include "base/HeaderFile.h"
+#include "base/ProcessingHistory.h"
+#include "base/Progress.h"
+#include "display/PlotSettings.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+#include "processing/ProcessingSequences.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bytes of trace records moved per read.
+constexpr std::size_t CopyBlockBytes = 8u << 20;
+
+void reportWriteFailure(int error)
+{
+    ShowErrorOK(error == IoDiskFull ? "disk full" : "error during writing data");
+}
+
+} // namespace
+
+bool StepOutputIsInput(bool& Error)
+{
+    if (SlotFileName[1] != StepResultDataFilePath) return false;
+    ShowErrorOK("inputfile name = output file name - please change processing label");
+    Error = true;
+    return true;
+}
+
+void ShowStepProgress(std::int64_t i, std::int64_t n)
+{
+    if (i % StepProgressInterval != 0) return;
+    ProgressReplaceLine(StatusLineIndex,
+                        "processing trace no: " + std::to_string(i) + " of " + std::to_string(n) + " traces");
+    ProgressStepIt();
+    PumpEvents();
+}
+
+void AddStepHistoryEntry(const std::string& label, const StepParameterCells& cells)
+{
+    ClearProcessingStepRecord(HistoryStepRecord);
+    SetStepLabel(HistoryStepRecord, label);
+    std::memcpy(HistoryStepRecord.Flags, CurrentStepParameters.Flags, sizeof HistoryStepRecord.Flags);
+    HistoryStepRecord.GroupCode = CurrentStepGroupCode;
+    HistoryStepRecord.TypeCode = static_cast<std::int16_t>(cells.TypeCode);
+    HistoryStepRecord.IntParams[0] = static_cast<std::int16_t>(cells.P1);
+    HistoryStepRecord.IntParams[1] = static_cast<std::int16_t>(cells.P2);
+    HistoryStepRecord.IntParams[2] = static_cast<std::int16_t>(cells.P3);
+    for (int k = 3; k <= 6; ++k) HistoryStepRecord.IntParams[k] = CurrentStepParameters.IntParams[k];
+    const float reals[4] = {cells.P4, cells.P5, cells.P6, cells.P7};
+    std::memcpy(HistoryStepRecord.RealParams, reals, sizeof reals);
+    AddStepToHistory(HistoryStepRecord, ProcessingHistory);
+}
+
+bool WriteStepOutputHeader()
+{
+    ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
+    return WriteParameterFile(false);
+}
+
+bool StepLacksDiskSpace(const std::string& fileName, std::int64_t needed)
+{
+    if (!CheckDiskSpaceSetting || FreeDiskSpace(fileName) > needed) return false;
+    ShowErrorOK("not enough disk space available");
+    return true;
+}
+
+bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count,
+                             const std::function<std::int64_t(std::int64_t)>& sourceOf)
+{
+    const std::size_t recordSize = in.recordSize();
+    const std::int64_t perBlock = std::max<std::int64_t>(1, static_cast<std::int64_t>(CopyBlockBytes / recordSize));
+    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock) * recordSize);
+    std::vector<unsigned char> reversed;
+
+    for (std::int64_t i = 1; i <= count;) {
+        // The longest run of sources that go up or down by one, within one block.
+        const std::int64_t first = sourceOf(i);
+        std::int64_t length = 1;
+        std::int64_t step = 0;
+        if (i < count) {
+            const std::int64_t d = sourceOf(i + 1) - first;
+            if (d == 1 || d == -1) step = d;
+        }
+        if (step != 0)
+            while (i + length <= count && length < perBlock && sourceOf(i + length) == first + step * length) ++length;
+        const std::int64_t low = step < 0 ? first - (length - 1) : first;
+        const std::size_t bytes = static_cast<std::size_t>(length) * recordSize;
+
+        ClearIOResult();
+        SeekRecord64(in, low - 1);
+        if (low < 1 || in.readBytes(block.data(), bytes) != bytes) {
+            ClearIOResult();
+            ShowErrorOK("error during reading data file " + in.fileName());
+            return false;
+        }
+        const unsigned char* data = block.data();
+        if (step < 0) {
+            reversed.resize(bytes);
+            for (std::int64_t k = 0; k < length; ++k)
+                std::memcpy(reversed.data() + static_cast<std::size_t>(k) * recordSize,
+                            block.data() + static_cast<std::size_t>(length - 1 - k) * recordSize, recordSize);
+            data = reversed.data();
+        }
+        if (!out.writeBytes(data, bytes)) {
+            reportWriteFailure(IOResult());
+            return false;
+        }
+        // Progress for every multiple of the interval this block passed.
+        const std::int64_t last = i + length - 1;
+        for (std::int64_t k = (i + StepProgressInterval - 1) / StepProgressInterval * StepProgressInterval; k <= last;
+             k += StepProgressInterval)
+            ShowStepProgress(k, count);
+        i = last + 1;
+    }
+    return true;
+}

@@ -1,0 +1,484 @@
+#include "import/FinishImport.h"
+
+#include "base/DataFileOperations.h"
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/ImportNames.h"
+#include "base/ProcessingHistory.h"
+#include "base/ProfileCoordinates.h"
+#include "base/Progress.h"
+#include "base/TextNumbers.h"
+#include "display/PlotSettings.h"
+#include "filters2d/ResortSteps.h"
+#include "headers/TraceHeaderUpdates.h"
+#include "import/ImportState.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+#include "processing/ProcessingSequences.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <locale>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+bool isOneOf(const std::string& text, std::initializer_list<const char*> items)
+{
+    for (const char* item : items)
+        if (text == item) return true;
+    return false;
+}
+
+// Formats whose readers give the trace increment: the end coordinate follows from it.
+bool endFollowsIncrement()
+{
+    if (NumberOfTraces <= 0 || isOneOf(ImportInputFormat, {"EMR", "DISCO"})) return true;
+    return !TraceIncrementNotRead &&
+           isOneOf(ImportInputFormat, {"RADAN", "RADAN_ANALOG", "RAMAC", "MALA RD3", "MALA RD7", "MALA RD6", "SEG2",
+                                       "SEGY", "SEGY-PRISM", "SEG2-RADAR", "PULSEEKKO", "IDS", "UTSI", "GEOSCAN32",
+                                       "GEOSCANNERS_GSF", "VIY", "FD-total wavefield", "ASCII-3D-KOEHLER",
+                                       "ASCII-3COLUMS"});
+}
+
+// The axis along which the end coordinate follows the increment.
+AxisRange incrementAxis()
+{
+    const char d = AxisLetter(ProfileDirection);
+    if (d == 'X' || DataType == 1 || DataType == 2) return AxisRangeOf('X');
+    if (d == 'Y' || DataType == 5 || DataType == 6) return AxisRangeOf('Y');
+    return AxisRangeOf('Z');
+}
+
+void coordinatesFromIncrement(bool flipped)
+{
+    const double length = (NumberOfTraces - 1) * static_cast<double>(TraceIncrement);
+    const AxisRange axis = incrementAxis();
+    double& s = *axis.start;
+    double& e = *axis.end;
+    if (flipped || e >= s) {
+        if (FixEndCoordinateChecked)
+            s = e - length;
+        else
+            e = s + length;
+    } else {
+        e = s - length; // a profile that runs backwards
+    }
+}
+
+// --- The processing sequences run over the output file ------------------------------------
+
+// The label of the automatic flip, "" when the profile needs none; p4 of "XFlip-3DFile".
+std::string automaticFlipLabel(float& p4)
+{
+    if (ConversionSequence == "combine lines/shots") {
+        if (!MeanderingChecked) return "";
+        p4 = ProfileStartPosition > ProfileEndPosition ? 2.0f : 1.0f;
+        return "XFlip-3DFile";
+    }
+    const char d = AxisLetter(ProfileDirection);
+    const bool backwards = (d == 'X' && XEnd < XStart) || (d == 'Y' && YEnd < YStart) || (d == 'Z' && ZEnd < ZStart);
+    if (backwards || (ImportInputFormat == "IDS" && IdsReverseDirection)) return "XFlipProfile";
+    return "";
+}
+
+// Flips the output in place; true when it was flipped.
+bool flipOutput(const std::string& label, float p4)
+{
+    SlotFileName[1] = ImportDataFilePath;
+    SecondParameterFilePath = ImportParameterFilePath;
+    StepResultDataFilePath = ImportDataFilePath;
+    StepResultParameterFilePath = ImportParameterFilePath;
+    ProgressClearLines();
+    ProgressBegin(NumberOfTraces, StepProgressInterval);
+    StepParameterCells cells;
+    if (label == "XFlip-3DFile") cells.P4 = p4;
+    bool error = false;
+    ResortDataFile(false, error, label, cells);
+    if (error) return false;
+    // The step has recorded itself in the history; the current step names it too.
+    ClearProcessingStepRecord(CurrentStepParameters);
+    SetStepLabel(CurrentStepParameters, label);
+    if (label == "XFlip-3DFile") CurrentStepParameters.RealParams[0] = p4;
+    return true;
+}
+
+void removeFile(const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::remove(ResolveExistingPath(name), ec);
+}
+
+// Runs ProcessingSequence over the output and puts its result in the output's place: the
+// output keeps its name and carries the processed data and the history of the run.
+void runSequenceOverOutput()
+{
+    SlotFileName[1] = ImportDataFilePath;
+    SecondParameterFilePath = ImportParameterFilePath;
+    if (!RunProcessingSequence(false, false, false, 1, true)) {
+        SlotFileName[1] = ImportDataFilePath;
+        return;
+    }
+    const std::string resultData = StepResultDataFilePath;
+    const std::string resultHeader = StepResultParameterFilePath;
+    SlotFileName[1] = resultData;
+    SecondParameterFilePath = resultHeader;
+    ReadParameterFile(1, 2, 3);
+    const bool inPlace = SameDataFile(resultData, ImportDataFilePath);
+    if (ParameterReadFailed || (!inPlace && !CopyDataFile(resultData, ImportDataFilePath, true, 1.0f, 1.0f))) {
+        // The output keeps its own data and header; the result stays where the run left it.
+        ShowErrorOK("processing result " + resultData + " could not replace " + ImportDataFilePath +
+                    " - the file keeps its unprocessed data");
+        SecondParameterFilePath = ImportParameterFilePath;
+        ReadParameterFile(1, 2, 3);
+        SlotFileName[1] = ImportDataFilePath;
+        return;
+    }
+    // Erased only now that the output holds the result.
+    if (!inPlace) {
+        removeFile(resultData);
+        if (!SameDataFile(resultHeader, ImportParameterFilePath)) removeFile(resultHeader);
+    }
+    StepResultParameterFilePath = ImportParameterFilePath;
+    WriteParameterFile(false);
+    SecondParameterFilePath = ImportParameterFilePath;
+    SlotFileName[1] = ImportDataFilePath;
+    ImportFileProcessed = true;
+}
+
+void setGeotomcgSequence()
+{
+    const char* labels[] = {"XY-Exchange", "YFlipProfile"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SetStepLabel(ProcessingSequence.Steps[k], labels[k]);
+        ProcessingSequence.Steps[k].GroupCode = 10;
+    }
+    ProcessingSequence.StepCount = 2;
+}
+
+// Reads the project's flow file into ProcessingSequence; false when it cannot be read whole.
+bool readImportFlow(const std::string& fileName)
+{
+    RecordFile f;
+    if (!f.openRead(fileName, ProcessingSequenceBlockSize)) {
+        ClearIOResult();
+        return false;
+    }
+    ProcessingHistoryType steps{};
+    const std::size_t got = f.readBytes(static_cast<void*>(steps.data()), ProcessingSequenceBlockSize);
+    f.close();
+    ClearIOResult();
+    if (got != ProcessingSequenceBlockSize) return false;
+    FinishImport(true, ImportFileFlipped, 0);
+    ProcessingSequence.Steps = steps;
+    CountProcessingSteps(ProcessingSequence.Steps, ProcessingSequence.StepCount);
+    for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
+        std::string& name = ProcessingSequence.FileNames[static_cast<std::size_t>(k)];
+        name.clear();
+        const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
+        if (label == "manual gain (y)") name = ProjectDirectory + "/ygain.import";
+        else if (label == "static correction") name = ProjectDirectory + "/correct.import";
+    }
+    return true;
+}
+
+// --- Position files of the trace-header update ---------------------------------------------
+
+bool canOpen(const std::string& name) { return FileCanBeOpened(name); }
+
+// The first name that can be opened, else the last.
+std::string firstExisting(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (canOpen(name)) return name;
+    return names.back();
+}
+
+std::string withCharAt(std::string text, std::size_t position, char c)
+{
+    if (position >= 1 && position <= text.size()) text[position - 1] = c;
+    return text;
+}
+
+std::string trimmedBase(std::string base)
+{
+    TrimTrailingUnderscores(base);
+    return base;
+}
+
+// base + ext, else (when that cannot be opened) base without trailing "_" + ext.
+std::string lookedFor(const std::string& folder, const std::string& base, const std::string& ext)
+{
+    const std::string name = folder + base + ext;
+    return canOpen(name) ? name : folder + trimmedBase(base) + ext;
+}
+
+std::string wsktransFile(const std::string& folder, const std::string& base)
+{
+    if (!GPSReadFromoneSingleFileChecked)
+        return firstExisting({folder + base + ".utm", folder + base + ".ut", folder + trimmedBase(base) + ".utm"});
+    if (ImportFileCounter == 1) {
+        FileDialogRequest request;
+        request.kind = FileDialogKind::Open;
+        request.filter = "gps utm-file|*.utm|gps file|*.*";
+        request.initialDirectory = ProjectDirectory + "/ASCII";
+        const std::vector<std::string> chosen = ShowFileDialog(request);
+        GPSOpenDialogFileName = chosen.empty() ? std::string() : chosen.front();
+    }
+    return GPSOpenDialogFileName;
+}
+
+std::string idsGpsFile(const std::string& folder, const std::string& base)
+{
+    const std::string second = withCharAt(base, 4, '1');
+    return firstExisting(
+        {folder + base + ".gps", folder + second + ".gps", folder + trimmedBase(withCharAt(second, 3, '0')) + ".gps"});
+}
+
+std::string gpsTimesFile(const std::string& folder, const std::string& base)
+{
+    const std::string trimmed = trimmedBase(base);
+    const std::string third = withCharAt(trimmed, 4, '1');
+    return firstExisting({folder + base + ".gps", folder + trimmed + ".gps", folder + third + ".gps",
+                          folder + withCharAt(third, 3, '0') + ".gps"});
+}
+
+// Items 2 to 15 of the import window's trace-header update.
+void updateFromPositionFile(int item, const std::string& folder)
+{
+    std::string base = ExtractUpperFileName(ImportInputFileName);
+    RemoveExtension(base);
+    const std::string& out = ImportDataFilePath;
+    const bool noDegree = NoDegreeConversionChecked;
+    const bool blanks = ConsiderBlankGPSLinesChecked;
+    const int latitude = GPSLatitudeCoordinateIndex;
+    switch (item) {
+    case 2:
+    case 3: AssignShotGeometryFile(out, lookedFor(folder, base, ".dst"), true, item == 3); break;
+    case 4: AssignGpsAsciiLines(out, lookedFor(folder, base, ".cor"), true, true, false, 0, latitude, 0); break;
+    case 5: AssignGpsAsciiLines(out, wsktransFile(folder, base), true, true, false, 1, latitude, 0); break;
+    case 6: AssignGpsAsciiLines(out, lookedFor(folder, base, ".csv"), true, true, noDegree, 2, latitude, 0); break;
+    case 7:
+        AssignGpsToMarkedTraces(out, idsGpsFile(folder, base), true, true, noDegree, blanks, 0, latitude,
+                                ImportTraceOffset);
+        break;
+    case 8:
+    case 9:
+    case 15:
+        AssignGpsToMarkedTraces(out, lookedFor(folder, base, ".gps"), true, true, noDegree, blanks,
+                                item == 8 ? 1 : item == 9 ? 4 : 5, latitude, ImportTraceOffset);
+        break;
+    case 10:
+    case 11: {
+        const std::string gps = gpsTimesFile(folder, base);
+        if (item == 10) {
+            const bool ignoreTimes = IgnoreTimeCollectChecked;
+            IgnoreTimeCollectChecked = false;
+            InterpolateTraceHeaders(out, false, true, 2, 0);
+            IgnoreTimeCollectChecked = ignoreTimes;
+        }
+        AssignGpsByTimes(out, gps, true, true, noDegree, 0, 1, 0, 0, blanks, latitude);
+        break;
+    }
+    case 12: AssignGpsAsciiLines(out, lookedFor(folder, base, ".nwi"), true, true, false, 4, latitude, 0); break;
+    case 13:
+        AssignGpsToMarkedTraces(out, lookedFor(folder, base, ".log"), true, true, noDegree, blanks, 2, latitude,
+                                ImportTraceOffset);
+        break;
+    case 14:
+        AssignGpsToMarkedTraces(out, lookedFor(folder, base, ".dzg"), true, true, noDegree, blanks, 3, latitude,
+                                ImportTraceOffset);
+        break;
+    default: break;
+    }
+}
+
+// Offsets per channel 0..64 from the project's "ASCII/CorrectOffset.txt"; false when the file
+// cannot be opened. Reading ends at the first line that is not a channel and two numbers.
+bool readCorrectOffsets(std::array<std::array<double, 2>, 65>& offsets)
+{
+    for (auto& pair : offsets) pair = {0.0, 0.0};
+    std::ifstream in(ResolveExistingPath(ProjectDirectory + "/ASCII/CorrectOffset.txt"), std::ios::binary);
+    if (!in.is_open()) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (IsBlankText(line) || line == "\r") continue;
+        std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
+        int channel = 0;
+        double first = 0.0, second = 0.0;
+        if (!(fields >> channel >> first >> second)) break;
+        if (channel < 0 || channel > 64) continue;
+        offsets[static_cast<std::size_t>(channel)] = {first, second};
+    }
+    return true;
+}
+
+void correctForOffset()
+{
+    std::array<std::array<double, 2>, 65> offsets{};
+    if (!readCorrectOffsets(offsets)) {
+        ShowErrorOK("error during reading Correct offset file CorrectOffset.txt");
+        return;
+    }
+    const double rounded = std::nearbyint(ChannelNumber);
+    const int channel = rounded >= 0 && rounded <= 64 ? static_cast<int>(rounded) : 1;
+    int recordSize = 0;
+    LoadTraceHeaders(recordSize, ImportDataFilePath);
+    const auto& pair = offsets[static_cast<std::size_t>(channel)];
+    ApplyTraceHeaderUpdate(ImportDataFilePath, "correct for offset in profile direction", CorrectOffsetSmoothTraces,
+                           pair[0], pair[1], CorrectOffsetSmoothDirectionIndex, 0);
+}
+
+void updateTraceHeader(const std::string& method) { ApplyTraceHeaderUpdate(ImportDataFilePath, method, 0, 0, 0, 0, 0); }
+
+} // namespace
+
+void SetProfileAxesForDataType(bool setShot)
+{
+    if (DataType == 5 || DataType == 6) {
+        ProfileDirection = "Y";
+        ProfileConstantAxis = "X";
+        XEnd = XStart;
+        if (DataType == 6) ZEnd = 0.0;
+    } else {
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        YEnd = YStart;
+    }
+    if (setShot) {
+        ShotPosition = static_cast<float>(ZStart);
+        ShotOffset = static_cast<float>(ZEnd);
+    }
+    if (ConversionSequence == "several lines" && NumberOfTraces >= 2) {
+        if (DataType == 1 && XEnd > XStart)
+            TraceIncrement = static_cast<float>((XEnd - XStart) / (NumberOfTraces - 1));
+        else if ((DataType == 5 || DataType == 6) && YEnd > YStart)
+            TraceIncrement = static_cast<float>((YEnd - YStart) / (NumberOfTraces - 1));
+    }
+}
+
+void ResetProfileCoordinates(bool setShot)
+{
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    if (setShot) TraceIncrement = static_cast<float>(XStart);
+    XStart = 1.0;
+    XEnd = 2.0;
+    YStart = YEnd = ZStart = ZEnd = 0.0;
+    if (setShot) {
+        ShotPosition = 0.0f;
+        ShotOffset = 0.0f;
+    }
+}
+
+void TraceIncrementFromProfileLength(int intervals)
+{
+    // The length over intervals + 1 traces is the length over `intervals` trace intervals.
+    TraceIncrementFromCoordinates(intervals > 0 ? intervals + 1 : 0);
+}
+
+void FinishImport(bool store, bool flipped, int ownHeader)
+{
+    if (endFollowsIncrement())
+        coordinatesFromIncrement(flipped);
+    else
+        TraceIncrementFromCoordinates(NumberOfTraces);
+    if (ConversionSequence == "3D-file equidistant" && TraceIncrementNotRead) TraceIncrement = TraceIncrement3D;
+    if (TraceIncrement <= 0.0f || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
+        TraceIncrement = 1.0f;
+    if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
+
+    if (store) {
+        ParameterFilePath = ownHeader != 0 ? ImportParameterFilePath : RawDataDirectory + "/" + ImportSettingsFileName;
+        if (DataType == 1 || DataType == 5 || DataType == 6)
+            SetProfileAxesForDataType(true);
+        else if (DataType == 2)
+            ResetProfileCoordinates(true);
+        WriteParameterFile(true);
+        UpdateImportTraceHeaders();
+    }
+    ClearProcessingHistory(ProcessingHistory);
+    ClearProcessingStepRecord(CurrentStepParameters);
+}
+
+void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos)
+{
+    ImportFileProcessed = false;
+    if (DataType == 2) return;
+
+    flipped = false;
+    const std::string savedSlotFile = SlotFileName[1];
+    GetProfileDirectionRange(startPos, endPos);
+    ProfileStartPosition = startPos;
+    ProfileEndPosition = endPos;
+    float p4 = 0.0f;
+    const std::string label = automaticFlipLabel(p4);
+    if (!label.empty()) flipped = flipOutput(label, p4);
+    SlotFileName[1] = savedSlotFile;
+
+    if (ImportInputFormat == "ASCII-GEOTOMCG") {
+        FinishImport(true, ImportFileFlipped, 0);
+        setGeotomcgSequence();
+        runSequenceOverOutput();
+    }
+    if (ApplyProcessingFlowChecked) {
+        const std::string flowFile = ProjectDirectory + "/" + ImportFlowFileName;
+        if (readImportFlow(flowFile)) runSequenceOverOutput();
+    }
+}
+
+void UpdateImportTraceHeaders()
+{
+    const std::string folder =
+        UpdateTraceheadersImportDirChecked ? ImportSourceDirectory + "/" : ProjectDirectory + "/ASCII/";
+    if (ImportInputFormat != "3D-Radar") {
+        if (ImportInputFormat == "IDS" && IdsReadTimesFromFileChecked)
+            AssignTraceTimesFromColumnFile(ImportDataFilePath,
+                                           ProjectDirectory + "/ASCII/INFO" +
+                                               ExtractUpperFileName(ImportInputFileName).substr(4, 4) + ".txt",
+                                           1, 2, 8, 10, static_cast<int>(std::nearbyint(ChannelNumber)), 1, 1);
+        const int item = UpdateTraceHeadersIndex;
+        if (item == 1) {
+            const std::string direction = ProfileDirection;
+            if (DataType == 1 && OffsetOnXPostitionChecked) ProfileDirection = "Y";
+            updateTraceHeader(DataType == 3 ? "fileheader 3D" : "fileheader");
+            ProfileDirection = direction;
+        } else if (item >= 2 && item <= 15) {
+            if (ImportFileFlipped) {
+                ShowMessageDialog(MessageKind::Warning, "file has been flipped - update traceheaders not allowed any more",
+                                  mbOK);
+                UpdateTraceHeadersIndex = 0;
+                return;
+            }
+            updateFromPositionFile(item, folder);
+        }
+    }
+
+    static const char* const conversions[] = {"",
+                                              "UTM-conversion",
+                                              "UTM-DEGREE-conversion",
+                                              "RD-conversion (netherlands)",
+                                              "Swiss CH1903",
+                                              "Swiss CH1903+_LV95",
+                                              "Swiss CH1903+_LV03"};
+    if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) {
+        TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
+        TraceHeaderUTMConversionZoneIndex = 0;
+        updateTraceHeader(conversions[UTMConversionIndex]);
+    }
+    if (CorrectForOffsetChecked) correctForOffset();
+    if (CalculateDistanciesEnabled && CalculateDistanciesChecked) {
+        StartDistanceForDistances = 0.0;
+        CalculateDistanciesUseZCoordinate = false;
+        updateTraceHeader("calculate distancies");
+    }
+    if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
+        ImportInputFormat == "GEOSCAN32")
+        updateTraceHeader("generate scandirection");
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Finishing one converted profile of the import. The conversion driver has written the data
+// file pair ImportDataFilePath / ImportParameterFilePath in the raw-data folder; for each
+// output file it clears ImportFileFlipped, calls ApplyImportProcessingFlow, then FinishImport
+// (with flipped = ImportFileFlipped), then WriteImportReport.
+//
+// ApplyImportProcessingFlow flips a profile recorded against its direction (in place), runs
+// the fixed two-step sequence of the format "ASCII-GEOTOMCG" and the user's import processing
+// flow ("importprocessingflow.pfl" of the project) and copies their result over the output.
+// FinishImport settles the coordinates and increments, stores the header (the output's own
+// header file, or the remembered import settings "MESSROH.PAR" of the raw-data folder
+// together with the output's header), updates the trace headers as the import window asks,
+// and empties the processing history for the next file.
+
+#include <string>
+
+inline constexpr const char* ImportSettingsFileName = "MESSROH.PAR";
+inline constexpr const char* ImportFlowFileName = "importprocessingflow.pfl";
+
+// Axes and coordinates by data type: 5 (single shot/borehole) and 6 (VSP) run along Y with X
+// constant (XEnd := XStart; for 6 also ZEnd := 0), every other type along X with Y constant
+// (YEnd := YStart). setShot: ShotPosition := ZStart, ShotOffset := ZEnd. For the sequence
+// "several lines" with 2 traces or more, the increment follows a rising receiver line.
+void SetProfileAxesForDataType(bool setShot);
+// Neutral geometry of several-shots data (data type 2): X 1..2, Y and Z 0; with setShot the
+// trace increment takes XStart (the shot spacing) first and the shot values become 0.
+void ResetProfileCoordinates(bool setShot);
+// TraceIncrement := the straight length of the profile (direction and constant axis) over
+// `intervals` trace intervals; 0 when intervals is not positive.
+void TraceIncrementFromProfileLength(int intervals);
+
+// Coordinates and increments of the output, header storage and trace-header update (when
+// store), then the processing history and the current step are cleared. flipped: the
+// output was flipped. ownHeader: the running number of the output file, or 0 to store the
+// header also as MESSROH.PAR.
+void FinishImport(bool store, bool flipped, int ownHeader);
+
+// The automatic flip, the two-step sequence of "ASCII-GEOTOMCG" and the import processing
+// flow. startPos / endPos: the profile's start and end along its direction before any flip.
+void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos);
+
+// The trace-header update chosen in the import window (file header, position and GPS files,
+// coordinate conversion, offset correction, distances, scan direction).
+void UpdateImportTraceHeaders();

@@ -1,0 +1,417 @@
+// Finishing an imported profile: coordinates and increments, the automatic flip, the header
+// stored as MESSROH.PAR, the cleared history, the import processing flow with its copy-back,
+// and the trace-header update chosen in the import window.
+
+#include "ImportTestSupport.h"
+
+#include "base/DataFileFixture.h"
+#include "base/DataFileOperations.h"
+#include "base/ImportNames.h"
+#include "base/ProcessingHistory.h"
+#include "headers/TraceHeaderUpdates.h"
+#include "import/FinishImport.h"
+#include "processing/ProcessingSequences.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FinishImportTest : public ImportStateTest {
+protected:
+    void SetUp() override
+    {
+        ImportStateTest::SetUp();
+        resetAllImport();
+        ProjectDirectory = dir.path().string();
+        RawDataDirectory = dir.file("ROHDATA");
+        fs::create_directory(RawDataDirectory);
+        fs::create_directory(dir.file("ASCII"));
+        ImportDataFilePath = RawDataDirectory + "/LINE1.DAT";
+        ImportParameterFilePath = RawDataDirectory + "/LINE1.PAR";
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+    }
+    void TearDown() override
+    {
+        resetAllImport();
+        ImportStateTest::TearDown();
+    }
+    static void resetAllImport()
+    {
+        resetImportNamesState();
+        resetDataFileOperationsState();
+        resetProcessingHistoryState();
+        resetProcessingSequencesState();
+        resetTraceHeaderUpdatesState();
+        CheckDiskSpaceSetting = true;
+    }
+    // The imported output: trace i has samples 10i + k and trace number i.
+    void writeOutput(int traces)
+    {
+        WriteTestDataFile(ImportDataFilePath, 3, traces, 3, [](int i, TraceHeader&, float* s) {
+            for (int k = 1; k <= 3; ++k) s[k] = static_cast<float>(10 * i + k);
+        });
+        StepResultParameterFilePath.clear();
+    }
+    std::vector<int> traceOrder()
+    {
+        std::vector<int> order;
+        for (int i = 1; i <= NumberOfTraces; ++i) {
+            std::vector<float> samples;
+            const TraceHeader h = ReadTestTrace(ImportDataFilePath, i, &samples);
+            EXPECT_EQ(samples[0], 10.0f * h.TraceNumber + 1);
+            order.push_back(h.TraceNumber);
+        }
+        return order;
+    }
+    // Reads a header file into the header variables (the name is copied: they are reset first).
+    static void readHeader(std::string name)
+    {
+        resetSharedState();
+        ParameterFilePath = name;
+        ReadParameterFile(1, 1, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(FinishImportTest, FlippedSegyOutputGetsItsEndFromTheIncrement)
+{
+    ImportInputFormat = "SEGY";
+    writeOutput(5);
+    XStart = 20;
+    XEnd = 10;
+    YStart = YEnd = 3;
+    TraceIncrement = 0.5f;
+    SamplesPerTrace = 3;
+    TimeRange = 6.0f;
+    double start = 0, end = 0;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    EXPECT_TRUE(ImportFileFlipped);
+    EXPECT_EQ(start, 20.0);
+    EXPECT_EQ(end, 10.0);
+    EXPECT_EQ(traceOrder(), (std::vector<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(XStart, 10.0);
+    EXPECT_EQ(StepLabel(CurrentStepParameters), "XFlipProfile");
+
+    FinishImport(true, ImportFileFlipped, 0);
+    EXPECT_EQ(XStart, 10.0);
+    EXPECT_EQ(XEnd, 12.0); // XStart + (n - 1) x increment
+    EXPECT_EQ(TimeIncrement, 2.0f);
+    EXPECT_EQ(ProcessingHistory[0].LabelLength, 0);
+    EXPECT_EQ(CurrentStepParameters.LabelLength, 0);
+    EXPECT_TRUE(Dialogs().messages().empty());
+
+    // MESSROH.PAR and the output's header hold the finished header with the flip in its history.
+    for (const std::string& name : {RawDataDirectory + "/MESSROH.PAR", ImportParameterFilePath}) {
+        readHeader(name);
+        EXPECT_FALSE(ParameterReadFailed) << name;
+        EXPECT_EQ(XEnd, 12.0) << name;
+        EXPECT_EQ(StepLabel(ProcessingHistory[0]), "XFlipProfile") << name;
+        EXPECT_EQ(ProcessingHistory[1].LabelLength, 0) << name;
+    }
+}
+
+TEST_F(FinishImportTest, CoordinateRules)
+{
+    struct Case {
+        const char* format;
+        bool notRead, flipped, fixEnd;
+        double start, end;
+        double wantStart, wantEnd;
+        float wantIncrement;
+    } cases[] = {
+        {"SEGY", false, true, false, 20, 10, 20, 22, 0.5f},
+        {"SEGY", false, false, false, 20, 10, 20, 18, 0.5f},  // runs backwards
+        {"SEGY", false, false, true, 20, 10, 20, 18, 0.5f},   // whatever the box
+        {"SEGY", false, true, true, 20, 10, 8, 10, 0.5f},     // the end stays
+        {"SEGY", false, false, true, 0, 10, 8, 10, 0.5f},
+        {"DISCO", true, false, false, 0, 10, 0, 2, 0.5f},
+        {"SEGY", true, false, false, 0, 8, 0, 8, 2.0f},        // increment from the coordinates
+        {"ASCII", false, false, false, 0, 8, 0, 8, 2.0f},
+    };
+    for (const Case& c : cases) {
+        resetSharedState();
+        ImportInputFormat = c.format;
+        TraceIncrementNotRead = c.notRead;
+        FixEndCoordinateChecked = c.fixEnd;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        NumberOfTraces = 5;
+        TraceIncrement = 0.5f;
+        XStart = c.start;
+        XEnd = c.end;
+        FinishImport(false, c.flipped, 0);
+        EXPECT_EQ(XStart, c.wantStart) << c.format << c.flipped << c.fixEnd;
+        EXPECT_EQ(XEnd, c.wantEnd) << c.format << c.flipped << c.fixEnd;
+        EXPECT_EQ(TraceIncrement, c.wantIncrement) << c.format;
+    }
+}
+
+TEST_F(FinishImportTest, IncrementsByUnitAndSequence)
+{
+    struct Case {
+        const char* dimension;
+        const char* sequence;
+        float increment;
+        float want;
+    } cases[] = {{"TRACENR.", "no", 0.25f, 1.0f},        {"SPURNR.", "no", 0.25f, 1.0f},
+                 {"METER", "no", 0.0f, 1.0f},            {"METER", "no", 0.25f, 0.25f},
+                 {"METER", "3D-file equidistant", 0.25f, 0.75f}};
+    for (const Case& c : cases) {
+        ImportInputFormat = "DISCO";
+        TraceIncrementNotRead = true;
+        TraceIncrement3D = 0.75f;
+        DistanceDimension = c.dimension;
+        ConversionSequence = c.sequence;
+        NumberOfTraces = 3;
+        TraceIncrement = c.increment;
+        FinishImport(false, false, 0);
+        EXPECT_EQ(TraceIncrement, c.want) << c.dimension << " " << c.sequence;
+    }
+}
+
+TEST_F(FinishImportTest, StoringByDataTypeAndOwnHeader)
+{
+    writeOutput(4);
+    ImportInputFormat = "SEGY";
+    DataType = 2;
+    XStart = 2.5; // the shot spacing typed into the X-start field
+    ZStart = 4;
+    bool flipped = true;
+    double start = -1, end = -1;
+    ApplyImportProcessingFlow(flipped, start, end);
+    EXPECT_TRUE(flipped); // several shots: untouched, no flip
+    EXPECT_EQ(start, -1.0);
+    FinishImport(true, false, 3);
+    EXPECT_EQ(TraceIncrement, 2.5f);
+    EXPECT_EQ(XStart, 1.0);
+    EXPECT_EQ(XEnd, 2.0);
+    EXPECT_EQ(ZStart, 0.0);
+    EXPECT_EQ(ShotPosition, 0.0f);
+    EXPECT_EQ(ParameterFilePath, ImportParameterFilePath);
+    EXPECT_FALSE(fs::exists(RawDataDirectory + "/MESSROH.PAR"));
+
+    DataType = 5;
+    ConversionSequence = "several lines";
+    NumberOfTraces = 5;
+    XStart = 7;
+    XEnd = 9;
+    YStart = 0;
+    YEnd = 2;
+    ZStart = 3;
+    ZEnd = 4;
+    FinishImport(true, false, 0);
+    EXPECT_EQ(ProfileDirection, "Y");
+    EXPECT_EQ(ProfileConstantAxis, "X");
+    EXPECT_EQ(XEnd, 7.0);
+    EXPECT_EQ(ShotPosition, 3.0f);
+    EXPECT_EQ(ShotOffset, 4.0f);
+    EXPECT_TRUE(fs::exists(RawDataDirectory + "/MESSROH.PAR"));
+}
+
+TEST_F(FinishImportTest, ProfileLengthAndAxesHelpers)
+{
+    XStart = 0;
+    XEnd = 3;
+    YStart = 0;
+    YEnd = -4;
+    TraceIncrementFromProfileLength(5);
+    EXPECT_FLOAT_EQ(TraceIncrement, 1.0f);
+    ProfileConstantAxis = "X";
+    TraceIncrementFromProfileLength(3);
+    EXPECT_FLOAT_EQ(TraceIncrement, 1.0f);
+    TraceIncrementFromProfileLength(0);
+    EXPECT_EQ(TraceIncrement, 0.0f);
+
+    DataType = 6;
+    XStart = 1;
+    ZEnd = 5;
+    SetProfileAxesForDataType(false);
+    EXPECT_EQ(ProfileDirection, "Y");
+    EXPECT_EQ(XEnd, 1.0);
+    EXPECT_EQ(ZEnd, 0.0);
+}
+
+TEST_F(FinishImportTest, MeanderingCombinedLinesFlipEverySecondLine)
+{
+    ConversionSequence = "combine lines/shots";
+    MeanderingChecked = true;
+    WriteTestDataFile(ImportDataFilePath, 3, 6, 3, [](int i, TraceHeader& h, float* s) {
+        h.EnsembleNo = (i - 1) / 3 + 1;
+        for (int k = 1; k <= 3; ++k) s[k] = static_cast<float>(10 * i + k);
+    });
+    XStart = 5;
+    XEnd = 0;
+    double start = 0, end = 0;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    EXPECT_TRUE(ImportFileFlipped);
+    EXPECT_EQ(traceOrder(), (std::vector<int>{3, 2, 1, 4, 5, 6})); // 2.0: odd lines
+    EXPECT_EQ(CurrentStepParameters.RealParams[0], 2.0f);
+
+    MeanderingChecked = false;
+    ImportFileFlipped = false;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    EXPECT_FALSE(ImportFileFlipped);
+}
+
+TEST_F(FinishImportTest, ImportFlowResultReplacesTheOutput)
+{
+    writeOutput(4);
+    ImportInputFormat = "SEGY";
+    XStart = 0;
+    XEnd = 3;
+    TraceIncrement = 1.0f;
+    ApplyProcessingFlowChecked = true;
+    ProcessingHistoryType flow{};
+    SetStepLabel(flow[0], "manual gain (y)");
+    SetStepLabel(flow[1], "some step");
+    std::ofstream(ProjectDirectory + "/importprocessingflow.pfl", std::ios::binary)
+        .write(reinterpret_cast<const char*>(flow.data()), sizeof flow);
+
+    // The run leaves doubled samples and its history under a result name.
+    const std::string resultData = dir.file("RESULT.01T");
+    std::optional<FileSizeLimit> limit;
+    std::uint64_t limitBytes = 0;
+    ProcessingSequenceStandIn = [&](bool, bool, bool, int start, bool) {
+        EXPECT_EQ(start, 1);
+        EXPECT_EQ(SlotFileName[1], ImportDataFilePath);
+        EXPECT_EQ(ProcessingSequence.StepCount, 2);
+        EXPECT_EQ(ProcessingSequence.FileNames[0], ProjectDirectory + "/ygain.import");
+        EXPECT_EQ(ProcessingSequence.FileNames[1], "");
+        SetStepLabel(ProcessingHistory[0], "some step");
+        WriteTestDataFile(resultData, 3, 4, 3, [](int i, TraceHeader&, float* s) {
+            for (int k = 1; k <= 3; ++k) s[k] = static_cast<float>(20 * i + 2 * k);
+        });
+        StepResultDataFilePath = resultData;
+        StepResultParameterFilePath = DataFilePairRule(resultData);
+        if (limitBytes) limit.emplace(limitBytes);
+        return true;
+    };
+
+    // A copy-back that fails keeps the result and the output's own data.
+    const auto outputBefore = FileBytes(ImportDataFilePath);
+    limitBytes = outputBefore.size() / 2;
+    double start = 0, end = 0;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    limit.reset();
+    EXPECT_FALSE(ImportFileProcessed);
+    EXPECT_EQ(FileBytes(ImportDataFilePath), outputBefore);
+    EXPECT_TRUE(fs::exists(resultData));
+    EXPECT_TRUE(fs::exists(DataFilePairRule(resultData)));
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], "error during writing data");
+    EXPECT_EQ(messages()[1], "processing result " + resultData + " could not replace " + ImportDataFilePath +
+                                 " - the file keeps its unprocessed data");
+    EXPECT_EQ(SlotFileName[1], ImportDataFilePath);
+
+    // A copy-back that succeeds: the output keeps its name and carries the result.
+    Dialogs().reset();
+    limitBytes = 0;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    EXPECT_TRUE(ImportFileProcessed);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(fs::exists(resultData));
+    EXPECT_FALSE(fs::exists(DataFilePairRule(resultData)));
+    std::vector<float> samples;
+    ReadTestTrace(ImportDataFilePath, 2, &samples);
+    EXPECT_EQ(samples, (std::vector<float>{42, 44, 46}));
+    EXPECT_TRUE(fs::exists(RawDataDirectory + "/MESSROH.PAR"));
+    readHeader(ImportParameterFilePath);
+    EXPECT_EQ(StepLabel(ProcessingHistory[0]), "some step");
+}
+
+TEST_F(FinishImportTest, FlowWithoutRunnerGivesANoticeAndKeepsTheOutput)
+{
+    writeOutput(3);
+    const auto before = FileBytes(ImportDataFilePath);
+    ApplyProcessingFlowChecked = true;
+    double start = 0, end = 0;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    EXPECT_TRUE(messages().empty()); // no flow file: skipped
+
+    ProcessingHistoryType flow{};
+    SetStepLabel(flow[0], "some step");
+    std::ofstream(ProjectDirectory + "/importprocessingflow.pfl", std::ios::binary)
+        .write(reinterpret_cast<const char*>(flow.data()), sizeof flow);
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    EXPECT_FALSE(ImportFileProcessed);
+    EXPECT_EQ(FileBytes(ImportDataFilePath), before);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "processing sequences are not available yet - " + ImportDataFilePath +
+                                 " has not been processed");
+}
+
+TEST_F(FinishImportTest, TraceHeaderUpdateLooksForThePositionFile)
+{
+    ImportInputFileName = "/survey/LINE_01_.RD3";
+    UpdateTraceHeadersIndex = 4; // RAMAC-GPS
+    const std::string ascii = ProjectDirectory + "/ASCII/";
+    UpdateImportTraceHeaders();
+    std::ofstream(ascii + "LINE_01_.cor") << "1\n";
+    UpdateImportTraceHeaders();
+    ImportSourceDirectory = dir.file("source");
+    UpdateTraceheadersImportDirChecked = true;
+    UpdateImportTraceHeaders();
+    const std::string tail = " is not available yet - trace headers of " + ImportDataFilePath + " not updated";
+    EXPECT_EQ(messages(), (std::vector<std::string>{"GPS file " + ascii + "LINE_01.cor" + tail,
+                                                    "GPS file " + ascii + "LINE_01_.cor" + tail,
+                                                    "GPS file " + dir.file("source") + "/LINE_01.cor" + tail}));
+}
+
+TEST_F(FinishImportTest, TraceHeaderUpdateOfAFlippedFileIsRefused)
+{
+    ImportInputFileName = "LINE.DZT";
+    UpdateTraceHeadersIndex = 14;
+    ImportFileFlipped = true;
+    CalculateDistanciesChecked = true;
+    UpdateImportTraceHeaders();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "file has been flipped - update traceheaders not allowed any more");
+    EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(UpdateTraceHeadersIndex, 0);
+}
+
+TEST_F(FinishImportTest, TraceHeaderUpdateStepsByFormatAndOptions)
+{
+    const std::string tail = " is not available yet - trace headers of " + ImportDataFilePath + " not updated";
+    auto update = [](const std::string& method) { return "trace header update \"" + method + "\""; };
+
+    // 3D-Radar: only the conversion, offset, distance and scan-direction steps.
+    ImportInputFormat = "3D-Radar";
+    UpdateTraceHeadersIndex = 1;
+    UTMConversionIndex = 5;
+    UTMLatitudeCoordinateIndex = 1;
+    CalculateDistanciesChecked = true;
+    StartDistanceForDistances = 9;
+    UpdateImportTraceHeaders();
+    EXPECT_EQ(messages(), (std::vector<std::string>{update("Swiss CH1903+_LV95") + tail,
+                                                    update("calculate distancies") + tail}));
+    EXPECT_EQ(TraceHeaderUTMLatitudeIndex, 1);
+    EXPECT_EQ(StartDistanceForDistances, 0.0);
+
+    // File header update of a 3D file, missing offset file, GEOSCAN32 scan direction.
+    Dialogs().reset();
+    ImportInputFormat = "GEOSCAN32";
+    DataType = 3;
+    UTMConversionEnabled = false;
+    CalculateDistanciesChecked = false;
+    CorrectForOffsetChecked = true;
+    UpdateImportTraceHeaders();
+    EXPECT_EQ(messages(), (std::vector<std::string>{update("fileheader 3D") + tail,
+                                                    "error during reading Correct offset file CorrectOffset.txt",
+                                                    update("generate scandirection") + tail}));
+
+    // An offset file: the update runs.
+    Dialogs().reset();
+    DataType = 0;
+    UpdateTraceHeadersIndex = 0;
+    ChannelNumber = 70;
+    std::ofstream(ProjectDirectory + "/ASCII/CorrectOffset.txt") << "1 0.5 0.25 rest\n70 9 9\n2 1.5 x\n3 7 7\n";
+    writeOutput(2);
+    UpdateImportTraceHeaders();
+    EXPECT_EQ(messages(), std::vector<std::string>{update("correct for offset in profile direction") + tail});
+}
