@@ -56,7 +56,8 @@ void DrawAsciiCurveFile(QImage& image, bool ownBox, bool showAxis, bool flip, bo
     }
     if (image.isNull()) return;
     QPainter canvas(&image);
-    canvas.setPen(QPen(ColorValueToQColor(SymbolFont.Color), 1));
+    const QPen curvePen(ColorValueToQColor(SymbolFont.Color), SymbolFont.ExactlyBold() ? 2 : 1);
+    canvas.setPen(curvePen);
     int boxTop = PlotMarginTop + 4;
     if (ownBox) {
         canvas.fillRect(image.rect(), Qt::white);
@@ -98,7 +99,7 @@ void DrawAsciiCurveFile(QImage& image, bool ownBox, bool showAxis, bool flip, bo
             DrawAxis(PlotMarginLeft + plotWidth + 5, boxTop, plotWidth, boxHeight, float(minimum), float(maximum),
                      unitsPerPixel, increment, -1, 0, direction, ShowAxis, false, "", canvas, PlotMarginLeft,
                      PlotMarginTop, false);
-        canvas.setPen(QPen(ColorValueToQColor(SymbolFont.Color), 1));
+        canvas.setPen(curvePen);
     }
 
     QPolygon kept;

@@ -97,6 +97,19 @@ TEST_F(CurveFilesTest, ColumnModeAxisAndMissingFile)
     // The value axis left of the plot in the number font's colour.
     EXPECT_EQ(image.pixel(15, 60), ColorValueToQColor(NumberFont.Color).rgb());
 
+    // A bold symbol font draws the curve 2 pixels wide.
+    const auto redPixels = [&] {
+        int n = 0;
+        for (int x = 20; x <= 120; ++x)
+            for (int y = 0; y < image.height(); ++y) n += image.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        return n;
+    };
+    const int thin = redPixels();
+    SymbolFont.Bold = true;
+    image.fill(Qt::white);
+    DrawAsciiCurveFile(image, false, false, false, true, 2, 4, 120);
+    EXPECT_GE(redPixels(), 2 * thin - 2);
+
     CurveFileName = dir.file("none.txt");
     DrawAsciiCurveFile(image, false, true, false, true, 2, 4, 120);
     ASSERT_EQ(Dialogs().texts().size(), 1u);
