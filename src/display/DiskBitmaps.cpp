@@ -162,6 +162,26 @@ void CreateBlankBitmap(int Width, int Height, QImage& Bitmap)
     if (!loaded.isNull()) Bitmap = loaded;
 }
 
+bool WriteImageAsDiskBitmap(const QImage& image, const std::string& path)
+{
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, DiskBitmapColours(), Qt::ThresholdDither);
+    std::int64_t size = DiskBitmapRowBytes(indexed.width()) * indexed.height();
+    RecordFile F;
+    bool failed = false;
+    WriteDiskBitmapFile(size, indexed.width(), indexed.height(), 0, F, path, failed);
+    if (failed) return false;
+    std::vector<std::uint8_t> row(std::size_t(DiskBitmapRowBytes(indexed.width())), 0);
+    bool written = true;
+    for (int y = indexed.height() - 1; y >= 0 && written; --y) {
+        std::memcpy(row.data(), indexed.constScanLine(y), std::size_t(indexed.width()));
+        written = F.writeBytes(row.data(), row.size());
+    }
+    F.close();
+    ClearIOResult();
+    if (!written) ReportOpenFailure(path);
+    return written;
+}
+
 // ---- MappedDiskBitmap ----------------------------------------------------------------------
 
 struct MappedDiskBitmap::Mapping {

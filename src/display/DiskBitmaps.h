@@ -55,6 +55,10 @@ void ReadDiskBitmapRows(std::int64_t& Size, int Width, int Height, const std::st
 // index 64, through the file "dummy.bmp". When the file cannot be written Bitmap is unchanged.
 void CreateBlankBitmap(int Width, int Height, QImage& Bitmap);
 
+// Writes an image as a disk bitmap: every pixel becomes the palette entry of its colour (the
+// nearest one for a colour the palette lacks). False (with the message shown) on failure.
+bool WriteImageAsDiskBitmap(const QImage& image, const std::string& path);
+
 // A disk bitmap whose pixels are written in place through a memory mapping of the file, so
 // that an image larger than the memory is never held whole. Create writes header and palette
 // (WriteDiskBitmapFile) and fills every pixel byte, pads included, with one value.

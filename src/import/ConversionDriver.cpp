@@ -192,7 +192,7 @@ void Run::endRun(bool normalEnd)
 {
     geometryList_.close();
     ProfileNumber = savedProfileNumber_;
-    LineIncrement = savedLineIncrement_;
+    if (run_.FormatCode != 33) LineIncrement = savedLineIncrement_; // MALA RD6 keeps its grid's line increment
     TraceIncrement3D = savedTraceIncrement3D_;
     if (normalEnd && !lastOutput_.empty()) {
         SlotFileName[ImportTargetSlot] = lastOutput_;
@@ -387,7 +387,8 @@ FileOutcome Run::traceLoop()
             if (run_.TraceCounter % traceStep_ == 0 && !writeTrace()) return FileOutcome::CommonExit;
         }
 
-        if (binary) run_.EndOfInput = inputAtEnd();
+        // A reader may end its input itself (a stated trace count reached).
+        if (binary) run_.EndOfInput = run_.EndOfInput || inputAtEnd();
         // A long input goes on into a further output; an input that ends here starts none.
         if (reader_->splitsAtMaxTracesPerFile() && MaxTracesPerFile > 0 && !run_.EndOfInput && !CancelRequested &&
             run_.TraceCounter / tracesPerOutputUnit() == MaxTracesPerFile) {

@@ -310,7 +310,8 @@ void WritePickFileBytes(bool& Error, const std::string& Name, const std::functio
         return;
     }
     const std::string path = NormalisePath(ProjectDirectory + "/LINEDATA/" + name + ".PCK");
-    if (!WriteFileAtomically(path, bytes())) {
+    // Without a project directory there is no "LINEDATA" folder to write to.
+    if (ProjectDirectory.empty() || !WriteFileAtomically(path, bytes())) {
         ShowErrorAbort("error during opening pick file " + path);
         return;
     }

@@ -129,10 +129,12 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
 TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
 {
     TDataShow& w = start();
-    // Items whose function is offered: exit, the about box, help, language, the View ticks.
-    const std::vector<QAction*> working = {w.exit1, w.exit3, w.info1, w.About, w.Contents1, w.Search1,
-                                           w.english1, w.german1, w.ShowColorBars, w.ShowAmplitudes,
-                                           w.LoadLayershow1};
+    // Items whose function is offered: load, layer show, exit, the about box, help, language,
+    // the View ticks.
+    const std::vector<QAction*> working = {w.load1,     w.LoadLayershow1, w.exit1,    w.exit3,
+                                           w.info1,     w.About,          w.Contents1, w.Search1,
+                                           w.english1,  w.german1,        w.ShowColorBars,
+                                           w.ShowAmplitudes};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
         Dialogs().reset();
@@ -141,6 +143,7 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         EXPECT_EQ(Dialogs().messages()[0].text, NotAvailableText(a->text().toStdString()));
     }
     for (TSpeedButton* b : w.Panel1->findChildren<TSpeedButton*>()) {
+        if (b == w.LoadFileButton) continue;
         Dialogs().reset();
         b->click();
         ASSERT_EQ(Dialogs().messages().size(), 1u) << b->objectName().toStdString();

@@ -22,13 +22,16 @@ public:
     int failInFile = 0, failAtTrace = 0;       // Failed with a message
     int errorInFile = 0, errorAtTrace = 0;     // a read error (I/O result 5)
     bool split = false;
-    int* headerCalls = nullptr;
+    bool severalFiles = false;
+    int endAfter = 0; // the reader ends its input after this many traces
+    std::vector<std::string>* headerInputs = nullptr;
 
     bool timeIncrementFromWindow() const override { return true; }
+    bool recordingInSeveralFiles() const override { return severalFiles; }
     bool splitsAtMaxTracesPerFile() const override { return split; }
-    HeaderStepResult readHeader(ImportRunState&) override
+    HeaderStepResult readHeader(ImportRunState& run) override
     {
-        if (headerCalls) ++*headerCalls;
+        if (headerInputs) headerInputs->push_back(run.InputFilePath);
         return HeaderStepResult::Ok;
     }
     TraceStepResult readTrace(ImportRunState& run) override
@@ -44,6 +47,7 @@ public:
         if (!ReadRawBytes(run, 0, 4u * SamplesPerTrace)) return TraceStepResult::InputError;
         std::memcpy(TraceSamples.data() + 1, run.RawBuffer.data(), 4u * SamplesPerTrace);
         CurrentTraceHeader.TraceNumber = run.TraceCounter;
+        if (run.TraceCounter == endAfter) run.EndOfInput = true;
         return TraceStepResult::Trace;
     }
 };
@@ -143,6 +147,8 @@ TEST_F(ConversionDriver, OneOutputPairWithItsHeaderReportAndSlot)
     EXPECT_TRUE(exists("MESSROH.PAR"));
     EXPECT_EQ(SlotFileName[1], dir.file("LINE1___.DAT"));
     EXPECT_TRUE(reportHas("Report for digital converion on file " + dir.file("IMPORT.REP")));
+    EXPECT_TRUE(reportHas("1.conversion:"));
+    EXPECT_TRUE(reportHas("  outputfile: " + dir.file("LINE1___.DAT")));
 
     const auto traces = readOutput("LINE1___.DAT");
     EXPECT_EQ(NumberOfTraces, 5);
@@ -491,4 +497,31 @@ TEST_F(ConversionDriver, TheFinishedOutputIsShownInTheMainWindow)
     EXPECT_EQ(SlotFileName[1], output);
     ASSERT_FALSE(TraceDistanceTable.empty()) << "the trace headers of the new file are loaded";
     DestroyMainForms();
+}
+
+TEST_F(ConversionDriver, OneRecordingChosenInSeveralFilesIsConvertedOnceByItsLastName)
+{
+    writeTraces("LINE01.HD", 1);
+    writeTraces("LINE01.DT1", 3);
+    writeTraces("LINE02.DT1", 2);
+    choose({"LINE01.HD", "LINE01.DT1", "LINE02.DT1"});
+    ConversionSequence = "parallel lines";
+    std::vector<std::string> inputs;
+    auto reader = std::make_unique<ScriptedReader>();
+    reader->severalFiles = true;
+    reader->headerInputs = &inputs;
+    EXPECT_FALSE(runWith(std::move(reader)));
+    EXPECT_EQ(inputs, (std::vector<std::string>{dir.file("LINE01.DT1"), dir.file("LINE02.DT1")}));
+    EXPECT_EQ(ChosenInputFileCount, 2);
+    EXPECT_EQ(progress.maximum, 2);
+}
+
+TEST_F(ConversionDriver, AReaderMayEndItsInputBeforeTheFileEnds)
+{
+    writeTraces("STATED.BIN", 6);
+    choose({"STATED.BIN"});
+    auto reader = std::make_unique<ScriptedReader>();
+    reader->endAfter = 4;
+    EXPECT_FALSE(runWith(std::move(reader)));
+    EXPECT_EQ(readOutput("STATED__.DAT").size(), 4u);
 }

@@ -119,24 +119,36 @@ TEST_F(FreeFormatConversion, SwappedIbmFloatsAreConverted)
     EXPECT_EQ(traces[0].samples, (std::vector<float>{100.0f, -100.0f}));
 }
 
-TEST_F(FreeFormatConversion, SamplesBeyond64990AreSkippedInEveryTrace)
+TEST_F(FreeFormatConversion, SamplesBeyond64990AreSkippedInEveryTraceOfEveryCoding)
 {
-    SamplesPerTrace = 65000;
     constexpr int Stored = 65000;
-    std::vector<std::uint8_t> bytes;
-    for (int t = 0; t < 2; ++t)
-        for (int i = 0; i < Stored; ++i)
-            PutLE(bytes, bytes.size(), static_cast<std::int16_t>((t == 0 ? 1 : -1) * (i % 1000)));
-    writeInput("LONG.BIN", bytes);
-
-    const auto traces = convert(23, "LONG.BIN");
-    EXPECT_EQ(SamplesPerTrace, 64990) << "the header of the output";
-    ASSERT_EQ(traces.size(), 2u);
-    EXPECT_EQ(traces[0].samples[1], 1.0f);
-    EXPECT_EQ(traces[0].samples[64989], 989.0f); // value 64989 of the first trace
-    EXPECT_EQ(traces[1].samples[0], 0.0f);
-    EXPECT_EQ(traces[1].samples[1], -1.0f) << "the second trace starts after the skipped values";
-    EXPECT_EQ(traces[1].samples[64989], -989.0f);
+    // Value i of trace t: (t + 1) * (i % 100), stored in the coding of the code.
+    auto store = [](int code, std::vector<std::uint8_t>& bytes, int v) {
+        switch (code) {
+        case 2: bytes.push_back(static_cast<std::uint8_t>(v)); break;
+        case 23: PutLE(bytes, bytes.size(), static_cast<std::int16_t>(v)); break;
+        case 25: PutLE(bytes, bytes.size(), static_cast<std::int32_t>(v)); break;
+        case 41: PutLE(bytes, bytes.size(), static_cast<double>(v)); break;
+        default: PutLE(bytes, bytes.size(), static_cast<float>(v)); break;
+        }
+    };
+    for (int code : {2, 23, 25, 41, 42}) {
+        SamplesPerTrace = 65000;
+        std::vector<std::uint8_t> bytes;
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < Stored; ++i) store(code, bytes, (t + 1) * (i % 100));
+        const std::string name = "LONG" + std::to_string(code) + ".BIN";
+        writeInput(name, bytes);
+        const auto traces = convert(code, name);
+        EXPECT_EQ(SamplesPerTrace, 64990) << code << ": the header of the output";
+        ASSERT_EQ(traces.size(), 2u) << code;
+        const float scale = code == 2 ? 16.0f : 1.0f;
+        const float offset = code == 2 ? -2048.0f : 0.0f;
+        EXPECT_EQ(traces[0].samples[64989], 89.0f * scale + offset) << code; // value 64989 of the first trace
+        EXPECT_EQ(traces[1].samples[1], 2.0f * scale + offset) << code << ": the second trace starts after the rest";
+        EXPECT_EQ(traces[1].samples[64989], 178.0f * scale + offset) << code;
+        Dialogs().reset();
+    }
 }
 
 TEST_F(FreeFormatConversion, TheWindowSampleCountIsBackAfterTheRun)

@@ -240,13 +240,18 @@ TEST_F(PickFilesTest, FailuresToOpenAreReported)
     EXPECT_EQ(std::vector<std::string>{"error during opening pick file " + pickPath("EMPTY.AMP")}, Dialogs().texts());
 }
 
-TEST_F(PickFilesTest, WritingNeedsAName)
+TEST_F(PickFilesTest, WritingNeedsANameAndAProject)
 {
     PickSet s = SampleSet(1);
     bool error = false;
     WritePickFile(s, error, ".PCK");
     EXPECT_TRUE(error);
-    EXPECT_EQ(std::vector<std::string>{"file name not specified"}, Dialogs().texts());
+    // Without a project directory nothing is written.
+    ProjectDirectory.clear();
+    WritePickFile(s, error, "LINE1");
+    EXPECT_TRUE(error);
+    EXPECT_EQ((std::vector<std::string>{"file name not specified", "error during opening pick file /LINEDATA/LINE1.PCK"}),
+              Dialogs().texts());
 }
 
 TEST_F(PickFilesTest, FloatWriterKeepsTheHeaderCount)

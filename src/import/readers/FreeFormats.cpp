@@ -84,9 +84,18 @@ public:
         else
             at = static_cast<std::size_t>(header);
         // The whole trace is taken, also the values beyond the converted samples.
-        const std::size_t values = static_cast<std::size_t>(std::max(run.InputSampleCount, int{SamplesPerTrace}));
-        if (!ReadRawBytes(run, 0, at + values * static_cast<std::size_t>(valueBytes_)))
-            return TraceStepResult::InputError;
+        const std::size_t width = static_cast<std::size_t>(valueBytes_);
+        const std::size_t samples = SamplesPerTrace;
+        const std::size_t rest = static_cast<std::size_t>(std::max(run.InputSampleCount, int{SamplesPerTrace})) - samples;
+        if (code_ == 42 && !SwapBytes) {
+            // Singles as stored go straight into the trace.
+            if (at > 0 && !ReadRawBytes(run, 0, at)) return TraceStepResult::InputError;
+            if (run.InputFile.readBytes(TraceSamples.data() + 1, 4 * samples) != 4 * samples ||
+                (rest > 0 && !ReadRawBytes(run, 0, rest * width)))
+                return TraceStepResult::InputError;
+            return TraceStepResult::Trace;
+        }
+        if (!ReadRawBytes(run, 0, at + (samples + rest) * width)) return TraceStepResult::InputError;
         DecodeFreeFormatSamples(code_, run.RawBuffer.data() + at, TraceSamples.data() + 1, SamplesPerTrace, SwapBytes,
                                 IEEEBooleanChecked);
         return TraceStepResult::Trace;
