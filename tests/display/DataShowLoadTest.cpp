@@ -187,3 +187,38 @@ TEST_F(MainWindowLoad, WithTheColourBarShownTheBarIsDrawnBesideANarrowerPlot)
     EXPECT_TRUE(w.ColorBarsImage->isVisibleTo(&w));
     EXPECT_FALSE(AllWhite(w.ColorBarsImage->Picture()));
 }
+
+TEST_F(MainWindowLoad, ThePrintResetAndImportRoadsPlotWithoutTouchingTheRecentList)
+{
+    TDataShow& w = start();
+    const std::string shown = MakeProfile("PROCDATA/LINE1.00T");
+    const std::string imported = MakeProfile("ROHDATA/LINE2.00T", 0.25f);
+    LoadFromMenu(shown);
+    const std::vector<std::string> recent = Recent();
+
+    // Print: prepared, laid out, plotted, with the info line.
+    w.Image1Info->clear();
+    w.load1Click(w.print1);
+    EXPECT_EQ(w.Image1Info->text().toStdString(), shown + " / traces: 20 / samples: 64");
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+
+    // Reset: plotted again, no info line.
+    w.Image1Info->clear();
+    w.Image1->NewBlankPicture(w.Image1->width(), w.Image1->height());
+    w.load1Click(w.Reset1);
+    EXPECT_TRUE(w.Image1Info->text().isEmpty());
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+
+    // The end of an import: its output file is plotted, the working directory is the shown
+    // file's.
+    ImportDataFilePath = imported;
+    ProjectDirectory.clear();
+    w.Image1->NewBlankPicture(w.Image1->width(), w.Image1->height());
+    w.load1Click(w.Import1);
+    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    EXPECT_EQ(TraceIncrement, 0.25f);
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+
+    EXPECT_EQ(Recent(), recent);
+    EXPECT_TRUE(Dialogs().messages().empty());
+}

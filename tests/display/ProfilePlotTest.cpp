@@ -262,20 +262,7 @@ TEST_F(ProfilePlotTest, TooManyMarkerTracesAreWarnedAboutOnce)
     p.Samples = 2;
     HeaderInt460 = 1;
     ASSERT_TRUE(WriteSyntheticProfile(file, p, [](int, int) { return 0.0f; }));
-    // Every trace carries marker 1.
-    {
-        RecordFile f;
-        ASSERT_TRUE(f.open(file, FileOpenMode::ReadWrite, static_cast<std::size_t>(TraceRecordSize())));
-        for (int k = 0; k < traces; ++k) {
-            SeekRecord64(f, k);
-            ReadTraceRecord(f, TraceSamples, 2);
-            CurrentTraceHeader.Marker = 1;
-            SeekRecord64(f, k);
-            bool error = true;
-            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, 2, "", 0, error);
-            ASSERT_FALSE(error);
-        }
-    }
+    EditTraceHeaders(file, [](int, TraceHeader& h) { h.Marker = 1; }); // every trace a marker
     ShowHeaderMarkers = true;
     ShowHeadermarkerChecked = true;
     Window w(200, 20);
@@ -353,16 +340,25 @@ TEST_F(ProfilePlotTest, ReceiverFlagsFollowTheTracesRead)
     EXPECT_TRUE(NoReceiverXY);
     EXPECT_TRUE(NoReceiverXYZ);
     // Trace 5 with a receiver elevation.
-    RecordFile f;
-    ASSERT_TRUE(f.open(file, FileOpenMode::ReadWrite, static_cast<std::size_t>(TraceRecordSize())));
-    SeekRecord64(f, 4);
-    ReadTraceRecord(f, TraceSamples, 8);
-    CurrentTraceHeader.ReceiverZ = 12.5;
-    SeekRecord64(f, 4);
-    bool error = true;
-    WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, 8, "", 0, error);
-    f.close();
+    EditTraceHeaders(file, [](int k, TraceHeader& h) { h.ReceiverZ = k == 5 ? 12.5 : 0.0; });
     Plot(w, file);
     EXPECT_TRUE(NoReceiverXY);
     EXPECT_FALSE(NoReceiverXYZ);
+}
+
+TEST_F(ProfilePlotTest, TheElevationReferenceBecomesTheHighestReceiverOfAWholeProfile)
+{
+    const std::string file = MakeProfile("Z.00T", 12, 8, [](int, int) { return 0.0f; });
+    EditTraceHeaders(file, [](int k, TraceHeader& h) { h.ReceiverZ = 100.0 + (k == 7 ? 5.25 : k * 0.1); });
+    UseTraceHeaderEvalationLevelChecked = true;
+    ElevationAxisChecked = true;
+    ElevationReferenceEditText = "300";
+    Window w(40, 8);
+    Plot(w, file);
+    EXPECT_EQ(ElevationReferenceEditText, "105.25");
+    // Only a plot of the whole profile sets it.
+    ElevationReferenceEditText = "300";
+    XWindowScale = 2.0f;
+    Plot(w, file);
+    EXPECT_EQ(ElevationReferenceEditText, "300");
 }

@@ -70,6 +70,23 @@ protected:
         return file;
     }
 
+    // Changes the trace headers of a data file of the current header: edit(k, header) for
+    // every trace k.
+    static void EditTraceHeaders(const std::string& file, const std::function<void(int, TraceHeader&)>& edit)
+    {
+        RecordFile f;
+        ASSERT_TRUE(f.open(file, FileOpenMode::ReadWrite, static_cast<std::size_t>(TraceRecordSize())));
+        for (int k = 1; k <= NumberOfTraces; ++k) {
+            SeekRecord64(f, k - 1);
+            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+            edit(k, CurrentTraceHeader);
+            SeekRecord64(f, k - 1);
+            bool error = true;
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, SamplesPerTrace, "", 0, error);
+            ASSERT_FALSE(error);
+        }
+    }
+
     // A plotting window of the given image size.
     struct Window {
         Window(int width, int height) : Image(width, height, QImage::Format_RGB32)
