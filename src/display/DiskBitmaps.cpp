@@ -239,7 +239,8 @@ void MappedDiskBitmap::CopyPixelsFrom(const std::string& path)
 
 void MappedDiskBitmap::Close()
 {
-    if (mapping_ && mapping_->base != MAP_FAILED) msync(mapping_->base, mapping_->length, MS_SYNC);
+    // Unmapping leaves the written pages to the system, which writes them to the file; readers
+    // of the file see them at once.
     mapping_.reset();
     pixels_ = nullptr;
 }

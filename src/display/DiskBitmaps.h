@@ -74,7 +74,7 @@ public:
     // Copies up to the size of this bitmap's pixel data from the pixel data of another disk
     // bitmap (ReadDiskBitmapRows), row by row as stored.
     void CopyPixelsFrom(const std::string& path);
-    // Writes the pixels to the file and ends the mapping.
+    // Ends the mapping; the pixels are in the file.
     void Close();
 
     int Width() const { return width_; }

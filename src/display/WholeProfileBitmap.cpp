@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -283,6 +284,45 @@ void DrawProfileAxes(QPainter& canvas, int Mode, int slot, const ProfileWindow& 
     if (ManualAxisIncrementsChecked && AxisIncrementZ[1] > 0) AxisIncrementZ[1] = incZ;
 }
 
+// The columns of a band of traces of the unrotated bitmap, gathered in memory and written
+// into the mapped file row by row: writing down each column of a wide bitmap would touch one
+// page of the file per sample.
+class ColumnBand {
+public:
+    ColumnBand(MappedDiskBitmap& bitmap, std::int64_t rows)
+        : bitmap_(bitmap), rows_(rows), width_(std::clamp<std::int64_t>((8 << 20) / std::max<std::int64_t>(rows, 1), 1, 1024)),
+          cells_(std::size_t(width_ * rows), 64)
+    {
+    }
+    // Column x of the bitmap (0-based), entry r its row r from the top; traces come in order.
+    std::uint8_t* Column(std::int64_t x)
+    {
+        if (x < first_ || x >= first_ + width_) {
+            Flush();
+            first_ = x;
+            std::fill(cells_.begin(), cells_.end(), std::uint8_t(64));
+        }
+        used_ = std::max(used_, x - first_ + 1);
+        return &cells_[std::size_t((x - first_) * rows_)];
+    }
+    void Flush()
+    {
+        for (std::int64_t r = 0; r < rows_ && used_ > 0; ++r) {
+            std::uint8_t* row = bitmap_.Row(rows_ - 1 - r) + first_;
+            for (std::int64_t j = 0; j < used_; ++j) row[j] = cells_[std::size_t(j * rows_ + r)];
+        }
+        used_ = 0;
+    }
+
+private:
+    MappedDiskBitmap& bitmap_;
+    std::int64_t rows_;
+    std::int64_t width_;
+    std::vector<std::uint8_t> cells_;
+    std::int64_t first_ = -(std::int64_t(1) << 62);
+    std::int64_t used_ = 0;
+};
+
 // The disk bitmap of a point-mode plot, made anew; with reuse it starts from the pixels of
 // the slot's previous one.
 bool CreateSlotBitmap(MappedDiskBitmap& bitmap, const std::string& path, std::int64_t width, std::int64_t rows,
@@ -437,6 +477,8 @@ bool PlotProfileBitmap(int Mode, PlotImage& Image, PlotImage& ColourBarImage, QS
     };
 
     if (!(ReuseDiskBitmap && pointMode)) {
+        std::optional<ColumnBand> band;
+        if (regularGrid && !Rotate90) band.emplace(bitmap, rows);
         ClearTraceBuffers();
         traces.Start(w.Lo);
         for (std::int64_t i = 1; i <= w.ntr; ++i) {
@@ -457,14 +499,14 @@ bool PlotProfileBitmap(int Mode, PlotImage& Image, PlotImage& ColourBarImage, QS
                 continue;
             }
             ApplyDisplayGain(1, SamplesPerTrace, 1, slot, float(TraceDistance(t)), int(t));
-            for (std::int64_t k = 1; k <= w.ns; ++k) {
-                const std::int64_t s = k + w.ylo - 1;
-                if (s < 1 || s > SamplesPerTrace) continue;
-                const auto c = static_cast<std::uint8_t>(SampleColourIndex(int(k), int(w.ylo), 0.0f, 0.0f, false));
-                if (Rotate90) bitmap.SetPixel(k - 1, rows - i, c);
-                else bitmap.SetPixel(i - 1, w.ns - k, c);
+            // Trace i: column i - 1 with sample 1 at the top, or, rotated, row i from the top.
+            std::uint8_t* cells = band ? band->Column(i - 1) : bitmap.Row(rows - i);
+            for (std::int64_t k = std::max<std::int64_t>(1, 1 - w.ylo + 1); k <= w.ns; ++k) {
+                if (k + w.ylo - 1 > SamplesPerTrace) break;
+                cells[k - 1] = static_cast<std::uint8_t>(SampleColourIndex(int(k), int(w.ylo), 0.0f, 0.0f, false));
             }
         }
+        if (band) band->Flush();
     }
 
     if (regularGrid) {

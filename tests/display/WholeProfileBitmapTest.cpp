@@ -71,9 +71,10 @@ protected:
         DisplayStateTest::TearDown();
     }
 
-    // A profile of `traces` traces of `samples` samples, 1 m and 1 ns apart from 0: trace 2
-    // holds 32 everywhere, trace 3 holds 32 k at sample k, the others 0. Slot 1 shows it all.
-    std::string makeProfile(int traces, int samples)
+    // A profile of `traces` traces of `samples` samples, 1 m and 1 ns apart from 0: by default
+    // trace 2 holds 32 everywhere, trace 3 holds 32 k at sample k, the others 0. Slot 1 shows
+    // it all.
+    std::string makeProfile(int traces, int samples, TraceFiller fill = {})
     {
         const std::string name = dir.file("PROCDATA/LINE1.03T");
         TraceIncrement = 1.0f;
@@ -82,9 +83,11 @@ protected:
         TimeDimension = "ns";
         DistanceDimension = "METER";
         ProfileDirection = "X";
-        WriteTestDataFile(name, 3, traces, samples, [samples](int t, TraceHeader&, float* s) {
-            for (int k = 1; k <= samples; ++k) s[k] = t == 2 ? 32.0f : t == 3 ? 32.0f * float(k) : 0.0f;
-        });
+        if (!fill)
+            fill = [samples](int t, TraceHeader&, float* s) {
+                for (int k = 1; k <= samples; ++k) s[k] = t == 2 ? 32.0f : t == 3 ? 32.0f * float(k) : 0.0f;
+            };
+        WriteTestDataFile(name, 3, traces, samples, fill);
         resetSharedState();
         ProjectDirectory = dir.path().string();
         SlotFileName[1] = name;
@@ -150,6 +153,18 @@ TEST_F(WholeProfileBitmapTest, PadsAndColumnsBeyondTheFileHoldTheZeroLevel)
         for (int x = 10; x < 101; ++x) EXPECT_EQ(64, DiskPixel(b, x, row)) << x;
     }
     EXPECT_EQ(65, DiskPixel(b, 1, 0));
+}
+
+TEST_F(WholeProfileBitmapTest, WideProfilesAreWrittenInBandsOfTraces)
+{
+    makeProfile(2500, 3, [](int t, TraceHeader&, float* s) {
+        for (int k = 1; k <= 3; ++k) s[k] = 32.0f * float((t + k) % 60);
+    });
+    ASSERT_TRUE(plot());
+    const std::vector<unsigned char> b = slotBitmap();
+    ASSERT_EQ(2500u, U32At(b, 18));
+    for (int t : {1, 1023, 1024, 1025, 2048, 2049, 2500})
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(64 + (t + k) % 60, DiskPixel(b, t - 1, k - 1)) << t << " " << k;
 }
 
 TEST_F(WholeProfileBitmapTest, RotatedBitmapHasOneRowPerTrace)
