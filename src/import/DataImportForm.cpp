@@ -703,11 +703,12 @@ void TDataImport::PrimaryFileClick(QObject* Sender) { ImportTargetSlot = Sender 
 
 void TDataImport::Options1SpeedButtonClick()
 {
-    if (!StoreOrReport()) return;
-    if (PlotOptions) {
-        PlotOptions->show();
-        PlotOptions->raise();
-    }
+    if (!StoreOrReport() || !PlotOptions) return;
+    // The plot options act on the header values of the import.
+    PlotOptions->FormShow(this);
+    PlotOptions->show();
+    PlotOptions->raise();
+    PlotOptions->activateWindow();
 }
 
 void TDataImport::HelpClick()

@@ -5,6 +5,7 @@
 
 #include "base/HeaderFile.h"
 #include "display/FormControls.h"
+#include "display/PlotOptionsForm.h"
 #include "import/ConversionDriver.h"
 
 #include <QPushButton>
@@ -671,6 +672,17 @@ TEST_F(DataImportTest, ShowingTheWindowReadsTheProjectsHeaderTemplate)
     form->FormShow();
     EXPECT_DOUBLE_EQ(XStart, 7.0);
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DataImportTest, ThePlotOptionsOpenForTheImportWithItsFieldsStored)
+{
+    TPlotOptions options;
+    PlotOptions = &options;
+    form->XStartEdit->setText("5");
+    form->Options1SpeedButton->click();
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_DOUBLE_EQ(XStart, 5.0);
+    PlotOptions = nullptr;
 }
 
 TEST_F(DataImportTest, ReturnAndEscapeInAFieldLeaveTheWindowOpen)
