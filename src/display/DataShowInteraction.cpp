@@ -11,6 +11,7 @@
 #include "display/DataZoomForm.h"
 #include "display/FormHelpers.h"
 #include "display/GlobalSettingsForm.h"
+#include "display/LayerShow.h"
 #include "display/MainForms.h"
 #include "display/MainWindowState.h"
 #include "display/MouseReadout.h"
@@ -61,6 +62,31 @@ void SetBarMaximum(QScrollBar* bar, int maximum)
 {
     const QSignalBlocker quiet(bar);
     bar->setMaximum(std::max(bar->minimum(), maximum));
+}
+
+// The start of a layer show's model along the profile (distance) or in depth: the scroll
+// offsets of a layer show are positions in the model, scroll position 0 its start.
+double LayerShowStart(bool distance)
+{
+    float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    ReadLayerModelFile(LayerShowFileName, xMin, xMax, yMin, yMax);
+    return distance ? xMin : yMin;
+}
+
+// The scroll offset of a scroll bar's position: from the profile's start, or in a layer show
+// from the model's start.
+double OffsetOfPosition(const QScrollBar* bar, double step, bool distance)
+{
+    const double origin = LayerShowMode ? LayerShowStart(distance) : 0.0;
+    return origin + (bar->value() - bar->minimum()) * step;
+}
+
+// The data units per scroll-bar position of a layer show's range at the window scale.
+double LayerShowScrollStep(double range, float windowScale, const QScrollBar* bar)
+{
+    const int positions = bar->maximum() - bar->minimum();
+    if (positions <= 0 || windowScale <= 0) return 0.0;
+    return (range - range / windowScale) / positions;
 }
 
 FontDialogFont ToDialogFont(const PlotFont& f)
@@ -235,9 +261,17 @@ void TDataShow::GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, floa
     const float time = rotated ? ActX : ActY;
 
     if (LayerShowMode) {
-        // A layer show keeps absolute positions as its scroll offsets.
+        // A layer show keeps positions in the model as its scroll offsets.
         view.ScrollOffsetX = ActX;
         view.ScrollOffsetY = ActY;
+        float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        ReadLayerModelFile(LayerShowFileName, xMin, xMax, yMin, yMax);
+        view.ScrollStepX = LayerShowScrollStep(double(xMax) - xMin, XWindowScale, ScrollBar1);
+        if (view.ScrollStepX > 0)
+            SetBarPosition(ScrollBar1, RoundToInt((ActX - xMin) / view.ScrollStepX) + ScrollBar1->minimum());
+        view.ScrollStepY = LayerShowScrollStep(double(yMax) - yMin, YWindowScale, ScrollBar2);
+        if (view.ScrollStepY > 0)
+            SetBarPosition(ScrollBar2, RoundToInt((ActY - yMin) / view.ScrollStepY) + ScrollBar2->minimum());
         ResetAndPlotLayerShow(false);
         return;
     }
@@ -302,7 +336,7 @@ void TDataShow::ScrollAlongProfile(QScrollBar* bar)
 {
     // While the thumb is dragged nothing is drawn; its release scrolls.
     if (bar->isSliderDown()) return;
-    MainPlotGeometry.ScrollOffsetX = (bar->value() - bar->minimum()) * MainPlotGeometry.ScrollStepX;
+    MainPlotGeometry.ScrollOffsetX = OffsetOfPosition(bar, MainPlotGeometry.ScrollStepX, true);
     if (LayerShowMode)
         ResetAndPlotLayerShow(false);
     else
@@ -311,7 +345,7 @@ void TDataShow::ScrollAlongProfile(QScrollBar* bar)
 
 void TDataShow::ScrollInTime(QScrollBar* bar)
 {
-    MainPlotGeometry.ScrollOffsetY = (bar->value() - bar->minimum()) * MainPlotGeometry.ScrollStepY;
+    MainPlotGeometry.ScrollOffsetY = OffsetOfPosition(bar, MainPlotGeometry.ScrollStepY, false);
     // The visible traces are drawn again for the new time window (composing the old image
     // under the new time axis would show the wrong samples).
     if (LayerShowMode)
@@ -352,7 +386,7 @@ void TDataShow::Autoscroll(int direction)
         const bool forward = AutoscrollRight;
         if (forward ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum()) break;
         SetBarPosition(bar, bar->value() + (forward ? 1 : -1));
-        MainPlotGeometry.ScrollOffsetX = (bar->value() - bar->minimum()) * MainPlotGeometry.ScrollStepX;
+        MainPlotGeometry.ScrollOffsetX = OffsetOfPosition(bar, MainPlotGeometry.ScrollStepX, true);
         if (LayerShowMode)
             ResetAndPlotLayerShow(false);
         else
@@ -537,7 +571,6 @@ void TDataShow::EditFileHeader1Click(QObject* Sender)
 }
 
 void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 
 // The View items tick themselves when chosen.
 void TDataShow::ShowColorBarsClick(QObject*) { FormResize(ShowColorBars); }

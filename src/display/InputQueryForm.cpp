@@ -1,9 +1,12 @@
 #include "display/InputQueryForm.h"
 
 #include "base/SharedState.h"
+#include "display/DataShow.h"
 #include "display/DialogControls.h"
 #include "display/FormHelpers.h"
+#include "display/MainForms.h"
 #include "display/QueryDialogState.h"
+#include "picks/PickSetOperations.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -118,3 +121,29 @@ void TInputQueryForm::Max3DSubdivideClick()
 }
 
 void TInputQueryForm::Max3DCancelClick() { close(); }
+
+namespace {
+// Asks with the panel shown and frees the window afterwards.
+void ask(QGroupBox* TInputQueryForm::*panel)
+{
+    if (!InputQueryForm) InputQueryForm = new TInputQueryForm(DataShow);
+    (InputQueryForm->*panel)->setVisible(true);
+    InputQueryForm->exec();
+    delete InputQueryForm; // clears InputQueryForm
+}
+} // namespace
+
+void AskPickTraceCheck()
+{
+    if (!InputQueryForm) InputQueryForm = new TInputQueryForm(DataShow);
+    InputQueryForm->UpdatePickTraceNumbers = [] { PickTraceNumbersFromDistances(MainPicks); };
+    InputQueryForm->UpdatePickDistances = [] { PickDistancesFromTraceNumbers(MainPicks); };
+    ask(&TInputQueryForm::PickTraceCheck);
+}
+
+void AskMax3DDataPoints()
+{
+    RescaleVolume3D = false;
+    SubdivideVolume3D = false;
+    ask(&TInputQueryForm::Max3DDataPointsGroupBox);
+}

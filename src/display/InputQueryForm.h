@@ -58,3 +58,13 @@ protected:
 
 // The window while a question is asked; null between questions.
 inline TInputQueryForm* InputQueryForm = nullptr;
+
+// The two questions, each in a window of its own, owned by the main window, shown modally and
+// freed afterwards:
+// - the picks of MainPicks do not match the profile's trace numbers: their trace numbers or
+//   their distances are recomputed, or they stay as read (start-up installs this as the pick
+//   files' ShowPickTraceCheck);
+// - a 3D volume is too large: RescaleVolume3D and SubdivideVolume3D are cleared, then set by
+//   the answer.
+void AskPickTraceCheck();
+void AskMax3DDataPoints();

@@ -2,11 +2,13 @@
 // box, the speed buttons, the menu items and the keys.
 
 #include "DataShowTestSupport.h"
+#include "LayerShowTestSupport.h"
 
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
 #include "display/DataZoomForm.h"
 #include "display/DisplayGains.h"
+#include "display/LayerShow.h"
 #include "display/MainWindowState.h"
 #include "display/MouseReadout.h"
 #include "display/PlotOptionsForm.h"
@@ -69,6 +71,7 @@ protected:
         resetDisplayGainsState();
         resetProfilePlotState();
         resetMouseReadoutState();
+        resetLayerShowState();
         std::filesystem::remove_all(SettingsFilePath());
     }
 
@@ -497,6 +500,39 @@ TEST_F(MainWindowInteraction, TheMagnifierShowsThePlotAroundTheMouse)
     w.SpeedButton8->click();
     EXPECT_FALSE(MagnifierActive);
     EXPECT_FALSE(DataZoomForm->isVisible());
+}
+
+TEST_F(MainWindowInteraction, ALayerShowZoomsAndScrollsInPositionsOfItsModel)
+{
+    // A model over x = 100..200 m with layers at depths 2 and 5 (depth range 0..5.5).
+    std::vector<layershow_test::ModelRecord> records;
+    for (int i = 0; i <= 100; ++i) records.push_back({float(i), {{1, 2.0f}, {2, 5.0f}}});
+    const std::string file = dir.file("MODEL.LAY");
+    layershow_test::writeLayerShow(file, records, true, 1.0f, 100.0f, "METER");
+    TDataShow& w = start();
+    w.show();
+    Dialogs().queueFileChoice({file});
+    w.LoadLayershow1->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(LayerShowMode);
+    EXPECT_DOUBLE_EQ(MainPlotGeometry.XStart, 100.0);
+
+    // A rectangle from 120 m to 140 m: a fifth of the model, starting at 120 m.
+    const auto pixelX = [](double x) { return PlotMarginLeft + int(std::lround((x - MainPlotGeometry.XStart) / SlotXPerPixel[1])); };
+    const int top = PlotMarginTop + 10;
+    DragZoom(w, QPoint(pixelX(120.0), top), QPoint(pixelX(140.0), top + 40));
+    EXPECT_NEAR(XWindowScale, 5.0f, 0.3f);
+    EXPECT_NEAR(MainPlotGeometry.XStart, 120.0, 0.5);
+    EXPECT_NEAR(MainPlotGeometry.XEnd - MainPlotGeometry.XStart, 100.0 / XWindowScale, 1e-3);
+    // The scroll bar stands where 120 m lies from the model's start.
+    ASSERT_GT(MainPlotGeometry.ScrollStepX, 0.0);
+    EXPECT_EQ(w.ScrollBar1->value(), RoundToInt((MainPlotGeometry.ScrollOffsetX - 100.0) / MainPlotGeometry.ScrollStepX));
+
+    // Scrolling back to position 0 shows the model's start, not position 0 m.
+    w.ScrollBar1->setValue(0);
+    EXPECT_DOUBLE_EQ(MainPlotGeometry.XStart, 100.0);
+    w.ScrollBar1->setValue(w.ScrollBar1->maximum());
+    EXPECT_NEAR(MainPlotGeometry.XEnd, 200.0, 1e-3);
 }
 
 } // namespace

@@ -129,15 +129,16 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
 TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
 {
     TDataShow& w = start();
-    // Items whose function is offered: load, exit, the about box, help, language, the View
-    // ticks, the import window, the plot options, the global settings, the plot commands, the
-    // copy and the fonts.
+    // Items whose function is offered: load, layer show, exit, the about box, help, language,
+    // the View ticks, the import window, the plot options, the global settings, the plot
+    // commands, the copy and the fonts.
     const std::vector<QAction*> working = {
-        w.load1,         w.exit1,          w.exit3,           w.info1,           w.About,
-        w.Contents1,     w.Search1,        w.english1,        w.german1,         w.ShowColorBars,
-        w.ShowAmplitudes, w.Import1,       w.Options1,        w.globalsettings1, w.CopyToClipboard1,
-        w.Plot2,         w.Reset1,         w.AutoscrollRight1, w.AutoscrollLeft1, w.AutoscrollStop1,
-        w.ManualZoom1,   w.MagnifyingGlass1, w.Textfont1,     w.Numberfont1,     w.SymbolFont1};
+        w.load1,          w.LoadLayershow1, w.exit1,            w.exit3,           w.info1,
+        w.About,          w.Contents1,      w.Search1,          w.english1,        w.german1,
+        w.ShowColorBars,  w.ShowAmplitudes, w.Import1,          w.Options1,        w.globalsettings1,
+        w.CopyToClipboard1, w.Plot2,        w.Reset1,           w.AutoscrollRight1, w.AutoscrollLeft1,
+        w.AutoscrollStop1, w.ManualZoom1,   w.MagnifyingGlass1, w.Textfont1,       w.Numberfont1,
+        w.SymbolFont1};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
         Dialogs().reset();

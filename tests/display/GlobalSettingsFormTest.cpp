@@ -11,6 +11,7 @@
 #include "display/PlotOptionsForm.h"
 #include "display/PlotScale.h"
 #include "display/PlotSettings.h"
+#include "picks/PickFiles.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 
@@ -106,6 +107,8 @@ TEST_F(MainWindowTest, TheMenuShowsTheSettingsWindowsWithoutWaiting)
     w.PlotOptionsButton->click();
     EXPECT_TRUE(PlotOptions->isVisible());
     EXPECT_TRUE(Dialogs().messages().empty());
+    // The pick files ask through the query window.
+    EXPECT_TRUE(static_cast<bool>(ShowPickTraceCheck));
 }
 
 TEST_F(GlobalSettingsFormTest, BitmapSizeGivesBytesAndPixels)

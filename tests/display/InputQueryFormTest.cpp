@@ -2,6 +2,8 @@
 
 #include "base/SharedState.h"
 #include "display/QueryDialogState.h"
+#include "display/PlotSettings.h"
+#include "picks/PickFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QGroupBox>
@@ -20,6 +22,8 @@ protected:
     {
         resetQueryDialogState();
         resetSharedState();
+        resetPickFilesState();
+        resetPlotSettingsState();
     }
 };
 
@@ -95,6 +99,36 @@ TEST_F(InputQueryFormTest, PickTraceCheckRunsTheChosenRecomputation)
         EXPECT_EQ(traceNumbers, button == 0 ? 1 : 0);
         EXPECT_EQ(distances, button == 1 ? 1 : 0);
     }
+}
+
+TEST_F(InputQueryFormTest, TheQuestionsActOnTheMainPicksAndTheVolumeFlags)
+{
+    TraceIncrement = 0.5f;
+    ProfileStartPosition = 0;
+    for (int trace : {3, 5}) {
+        PickRecord p;
+        p.TraceNumber = trace;
+        p.Distance = 99;
+        MainPicks.Add(p);
+    }
+    QTimer::singleShot(0, [] { InputQueryForm->PickTraceCheckUpdateDistance->click(); });
+    AskPickTraceCheck();
+    EXPECT_EQ(InputQueryForm, nullptr);
+    EXPECT_EQ(MainPicks.Pick(1).Distance, 1.0);
+    EXPECT_EQ(MainPicks.Pick(2).Distance, 2.0);
+
+    MainPicks.Pick(2).Distance = 4.5;
+    QTimer::singleShot(0, [] { InputQueryForm->PickTraceCheckUpdateTraceNo->click(); });
+    AskPickTraceCheck();
+    EXPECT_EQ(MainPicks.Pick(2).TraceNumber, 10);
+
+    SubdivideVolume3D = true; // from an earlier question
+    Volume3DCountX = 3000;
+    QTimer::singleShot(0, [] { InputQueryForm->Max3DRescale->click(); });
+    AskMax3DDataPoints();
+    EXPECT_TRUE(RescaleVolume3D);
+    EXPECT_FALSE(SubdivideVolume3D);
+    EXPECT_EQ(InputQueryForm, nullptr);
 }
 
 TEST_F(InputQueryFormTest, TheWindowFitsTheLargerPanel)

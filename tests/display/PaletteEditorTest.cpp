@@ -1,6 +1,12 @@
 #include "display/PaletteEditor.h"
 
+#include "DataShowTestSupport.h"
 #include "DisplayTestSupport.h"
+#include "display/DisplayGains.h"
+#include "display/PlotScale.h"
+#include "display/ProfilePlot.h"
+#include "display/SettingsFile.h"
+#include "display/SyntheticProfile.h"
 #include "display/DataShowState.h"
 #include "display/FormControls.h"
 #include "display/GlobalSettings.h"
@@ -9,6 +15,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QRadioButton>
@@ -359,6 +366,34 @@ TEST_F(PaletteEditorTest, ResetAndLoadOfThePaletteTable)
     EXPECT_EQ(PaletteCount, 7);
     EXPECT_EQ(f.PredefinedPalettes->count(), 7);
     EXPECT_EQ(Dialogs().texts().back(), "do you wish to overwrite palette.fil using the new loaded palette?");
+}
+
+TEST_F(MainWindowTest, ANewPaletteRecoloursTheShownProfile)
+{
+    resetPlotScaleState();
+    resetDisplayGainsState();
+    resetProfilePlotState();
+    std::filesystem::remove_all(SettingsFilePath());
+    TDataShow& w = startAll();
+    const std::string file = dir.file("LINE.00T");
+    SyntheticProfile p;
+    p.Traces = 20;
+    p.Samples = 64;
+    ASSERT_TRUE(WriteSyntheticProfile(file, p, [](int k, int i) { return float((k * 90 + i * 40) % 3000 - 1500); }));
+    resetSharedState();
+    Dialogs().queueFileChoice({file});
+    w.load1->trigger();
+    ASSERT_EQ(SlotFileName[1], file);
+    const QImage before = MainPlotBitmap;
+    ASSERT_FALSE(before.isNull());
+
+    PlotOptions->PredefinedPalettesChange(2); // Gray1
+    EXPECT_EQ(ActivePalette, 3);
+    EXPECT_NE(MainPlotBitmap, before);
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+    resetPlotScaleState();
+    resetDisplayGainsState();
+    resetProfilePlotState();
 }
 
 } // namespace
