@@ -71,6 +71,9 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
 
 void RecordFile::close()
 {
+    flush();
+    writeBuffer_.clear();
+    writeBuffer_.shrink_to_fit();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     mode_ = FileOpenMode::Closed;
@@ -104,6 +107,7 @@ bool RecordFile::refill(std::int64_t offset)
 
 std::size_t RecordFile::readAt(void* out, std::size_t count)
 {
+    flush();
     auto* dest = static_cast<unsigned char*>(out);
     std::size_t done = 0;
     while (done < count) {
@@ -132,6 +136,7 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
 const unsigned char* RecordFile::nextBufferedRecord()
 {
     if (!isOpen() || recordSize_ >= ReadBufferSize / 2) return nullptr;
+    flush();
     const auto size = static_cast<std::int64_t>(recordSize_);
     const std::int64_t bufEnd = bufStart_ + static_cast<std::int64_t>(bufLen_);
     if (pos_ < bufStart_ || pos_ + size > bufEnd) {
@@ -173,6 +178,35 @@ std::size_t RecordFile::readRecord(void* buf)
     return got;
 }
 
+bool RecordFile::systemWrite(const unsigned char* src, std::size_t count, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::pwrite(fd_, src + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            SetIOResult(put < 0 ? systemErrorCode(errno) : IoShortWrite);
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+void RecordFile::setWriteBuffer(std::size_t bytes)
+{
+    flush();
+    writeBuffer_.assign(bytes, 0);
+}
+
+bool RecordFile::flush()
+{
+    if (writeLen_ == 0) return true;
+    const std::size_t count = writeLen_;
+    writeLen_ = 0;
+    return systemWrite(writeBuffer_.data(), count, writeStart_);
+}
+
 bool RecordFile::writeBytes(const void* buf, std::size_t count)
 {
     if (!isOpen()) {
@@ -185,16 +219,20 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
     }
     dropBuffer();
     const auto* src = static_cast<const unsigned char*>(buf);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::pwrite(fd_, src + done, count - done, pos_ + static_cast<std::int64_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            SetIOResult(put < 0 ? systemErrorCode(errno) : IoShortWrite);
-            return false;
+    const std::size_t capacity = writeBuffer_.size();
+    bool gathered = false;
+    if (capacity > 0) {
+        // Only a write that continues the gathered bytes joins them.
+        if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity))
+            if (!flush()) return false;
+        if (count <= capacity) {
+            if (writeLen_ == 0) writeStart_ = pos_;
+            std::memcpy(writeBuffer_.data() + writeLen_, src, count);
+            writeLen_ += count;
+            gathered = true;
         }
-        done += static_cast<std::size_t>(put);
     }
+    if (!gathered && !systemWrite(src, count, pos_)) return false;
     pos_ += static_cast<std::int64_t>(count);
     lastEnd_ = pos_;
     return true;
@@ -230,6 +268,7 @@ bool RecordFile::querySize(std::int64_t& bytes)
         SetIOResult(IoFileNotOpen);
         return false;
     }
+    flush();
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         SetIOResult(errno);

@@ -5,7 +5,7 @@
 //
 // Reading is buffered: a sequential reader gets many records per system call. Writing goes
 // straight to the system, one call per record, so that every write error belongs to the
-// record that caused it.
+// record that caused it, unless the writer asks for write-behind (setWriteBuffer).
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +79,14 @@ public:
     std::size_t readBytes(void* buf, std::size_t count);
     bool writeBytes(const void* buf, std::size_t count);
 
+    // Write-behind for a writer going front to back: with a buffer of `bytes` (0, the default:
+    // none) writes that continue one another are gathered and handed to the system in blocks
+    // of that size. A write error then shows at the write that hands a block over, or at
+    // flush; reads, size queries and close hand the gathered bytes over first.
+    void setWriteBuffer(std::size_t bytes);
+    // Hands the gathered bytes to the system; false and the I/O result when that failed.
+    bool flush();
+
     // 64-bit record access.
     void seek(std::int64_t record);
     std::int64_t position();
@@ -95,6 +103,7 @@ private:
     std::size_t readAt(void* buf, std::size_t count);
     std::int64_t systemRead(void* target, std::size_t want, std::int64_t offset);
     bool refill(std::int64_t offset);
+    bool systemWrite(const unsigned char* src, std::size_t count, std::int64_t offset);
 
     int fd_ = -1;
     FileOpenMode mode_ = FileOpenMode::Closed;
@@ -105,6 +114,9 @@ private:
     std::int64_t bufStart_ = 0;   // file offset of buffer_[0]
     std::size_t bufLen_ = 0;      // valid bytes in buffer_
     std::int64_t lastEnd_ = 0;    // end of the last transfer: a read from here is sequential
+    std::vector<unsigned char> writeBuffer_; // write-behind: bytes from writeStart_ on
+    std::size_t writeLen_ = 0;
+    std::int64_t writeStart_ = 0;
 };
 
 // The names every reader and writer of records uses.

@@ -141,12 +141,21 @@ public:
     void OldFilesClick(QObject* Sender);
     // Moves `name` to the front of RecentFiles and rebuilds the recent-file menu.
     void OldFileAct(const std::string& name);
-    // Prepares, lays out and plots file slot 1 and shows the info line, as a load does.
-    void PlotSlot1Profile(bool headerOptions);
+    // Loads `name` into file slot 1 as a choice of the user does (without the recent list);
+    // a file whose header the plot preparation refuses leaves the previous profile in place.
+    void LoadDataFile(const std::string& name);
+    // Prepares, lays out and plots file slot 1 and shows the info line, as a load does; false
+    // when the preparation refused the file.
+    bool PlotSlot1Profile(bool headerOptions);
+    // The info line: the file of slot 1 with its trace and sample counts.
+    void ShowInfoLine();
     // Draws file slot 1 into the plot box with the plot engine (request flags as the callers
     // pass them: keep scroll, redraw only, new scale, a fourth unread flag; headerOptions:
     // read the header with its stored display options).
     void PlotMainWindow(int keepScroll, int redrawOnly, int newScale, int unused, bool headerOptions);
+    // The same for another data file in slot 1 (the output of an import).
+    void PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int unused,
+                            bool headerOptions);
     void ResetAndPlotLayerShow(bool readRange);
     void FormPaint();
     void print1Click(QObject* Sender);

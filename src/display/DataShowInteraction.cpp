@@ -4,6 +4,8 @@
 #include "display/DataShow.h"
 
 #include "display/FormHelpers.h"
+#include "display/MainForms.h"
+#include "import/DataImportForm.h"
 #include "platform/AnsiText.h"
 
 #include <QAction>
@@ -38,7 +40,14 @@ void TDataShow::Textfont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Numberfont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::SymbolFont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::Import1Click(QObject* Sender) { CommandNotAvailable(Sender); }
+// The import window is shown beside the main window.
+void TDataShow::Import1Click(QObject*)
+{
+    if (!DataImportForm) return;
+    DataImportForm->show();
+    DataImportForm->raise();
+    DataImportForm->activateWindow();
+}
 void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::globalsettings1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }

@@ -10,4 +10,7 @@ void resetGlobalSettingsState()
     CommentMarkerTransparentChecked = false;
     CommentMarkerText = "construction change";
     MarkerTypeIndex = 0;
+    PickSymbols = 0;
+    ShowPickDifferences = false;
+    UsePickDiffDistance = false;
 }

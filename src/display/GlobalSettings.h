@@ -23,5 +23,11 @@ inline bool CommentMarkerTransparentChecked = false;
 inline std::string CommentMarkerText = "construction change";
 inline int MarkerTypeIndex = 0;
 
+// The marks of picks: PickSymbols 0 "* sym" (a cross), 1 "- sym" (a dash), 2 "line" (picks
+// joined); the pick differences shown by the analysis window, with or without the distance.
+inline int PickSymbols = 0;
+inline bool ShowPickDifferences = false;
+inline bool UsePickDiffDistance = false;
+
 // Start values of everything above (tests).
 void resetGlobalSettingsState();

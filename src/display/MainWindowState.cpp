@@ -6,6 +6,10 @@ QFont PlotFont::ToQFont() const
 {
     QFont font(AnsiToQString(Name));
     if (Size > 0) font.setPointSize(Size);
+    font.setBold(Bold);
+    font.setItalic(Italic);
+    font.setUnderline(Underline);
+    font.setStrikeOut(StrikeOut);
     return font;
 }
 

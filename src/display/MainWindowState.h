@@ -27,12 +27,18 @@ inline int ScreenHeight = 0;
 // True exactly when AxisLanguage is 0 (English axis titles).
 inline bool EnglishAxisTitles = true;
 
-// A plot font: its face name, size in points and colour (the axes draw in NumberFont's).
+// A plot font: its face name, size in points, colour (the axes draw in NumberFont's) and style.
 struct PlotFont {
     std::string Name;
     int Size = 8;
     ColorValue Color = 0; // black
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
     QFont ToQFont() const;
+    // The style is bold and nothing else (such a symbol font draws 2-pixel lines).
+    bool ExactlyBold() const { return Bold && !Italic && !Underline && !StrikeOut; }
 };
 inline PlotFont TextFont{"Arial", 7};
 inline PlotFont NumberFont{"Small", 8};

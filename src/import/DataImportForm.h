@@ -1,10 +1,189 @@
 #pragma once
-// The import window: conversion of foreign recordings into the program's data files.
+// The import window "Zozozor dataimport": where the user chooses the input format of foreign
+// recordings, the header values the converted files receive, the naming of the outputs, the
+// conversion sequence, the output sample format, the format's reading options and the
+// position-file update after a conversion, and starts the conversion.
+//
+// The window keeps its choices in the program-wide import settings (import/ImportSettings.h,
+// import/ImportState.h and the header variables): StoreImportSettings copies the fields into
+// them, LayoutImportOptions shows them and lays the options out for the format, the data type
+// and the conversion sequence. The option boxes that the conversion driver and the readers
+// read directly set their variables whenever they change.
+//
+// Source files: DataImportForm.cpp (controls, handlers, storing), DataImportLayout.cpp (the
+// per-format layout), DataImportStart.cpp (the start of a conversion and the report list).
 
-#include "display/PlaceholderForm.h"
+#include <QDialog>
 
-class TDataImport : public TPlaceholderForm {
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+class TMemo;
+class TRadioGroup;
+class TSpeedButton;
+
+class TDataImport : public QDialog {
     Q_OBJECT
 public:
-    explicit TDataImport(QWidget* owner = nullptr) : TPlaceholderForm("DataImportForm", "Zozozor dataimport", owner) {}
+    explicit TDataImport(QWidget* owner = nullptr);
+
+    // "Fileheader-coordinates"
+    QGroupBox* Coordinates;
+    QLabel *DistDim, *DataTypeLabel, *ProfDir, *ProfConst, *NumberLabel;
+    QComboBox *DistDimBox, *DataTypeBox, *ProfDirBox, *ProfConstBox;
+    QLabel *XStart, *XEnd, *YStart, *YEnd, *ZStart, *ZEnd;
+    QLineEdit *XStartEdit, *XEndEdit, *YStartEdit, *YEndEdit, *ZStartEdit, *ZEndEdit, *NumberEdit;
+
+    // "format specification"
+    QGroupBox* FormatSpecification;
+    QLabel *InputFormatLabel, *OutputFormatLabel, *InputScalingLabel;
+    QComboBox *InputFormatBox, *OutputFormatBox;
+    QLineEdit* InputScalingEdit;
+
+    // "ControlOptions"
+    QGroupBox* SpecialInput;
+    QCheckBox *ControlFormatBoolean, *ReadTraceInc, *FixEndCoordinate, *ReadCoordinates, *ReadStartTimeBoolean,
+        *ManualSampleNumber, *UseSweepLengthInsteadSampleNumber, *ReadMarkerEvent, *SwapBytesBoolean, *IEEEBoolean,
+        *UnsignedBoolean, *SwapHeader, *ReadFileHeader, *ReadTraceHeader, *TimeIncrementInPs;
+    QGroupBox* SEGYCoordinates;
+    QCheckBox *CoordSecInDegree, *IgnoreCoordinateScaler, *UnsignedCoordinates, *SEGYIgnoreGroupCoord;
+    QLabel *MinMarkerLabel, *MaxMarkerLabel, *SEGYDataFormatLabel;
+    QLineEdit *MinMarkerEdit, *MaxMarkerEdit;
+    QCheckBox* Ignore32BitWheelMarker;
+    QComboBox* SEGYDataFormat;
+
+    // "filename specification"
+    QGroupBox* FilenameSpec;
+    QLabel *FileNameSpecLabel, *FileNameLabel, *FileNameFactorLabel;
+    QComboBox* FileNameSpecBox;
+    QLineEdit *FileNameEdit, *FileNameFactorEdit;
+
+    // "Time and comment specification"
+    QGroupBox* HeaderInput;
+    QLabel *TimeDim, *SampleNumberLabel, *TimeIncrementLabel, *TimeResamplingLabel, *TimeRangeLabel, *FileHeaderLabel,
+        *TraceHeaderLabel;
+    QComboBox* TimeDimBox;
+    QLineEdit *SampleNumberEdit, *TimeIncrementEdit, *FileHeaderEdit, *TraceHeaderEdit;
+    QSpinBox* TimeResamplingEdit;
+    TMemo* CommentMemo;
+
+    // "ConversionMode"
+    QGroupBox* ConversionMode;
+    QLabel *ConvSequLabel, *MaxTracesLineLabel, *LineDistanceLabel, *TraceNrPer2DLineLabel, *TraceIncrementLabel;
+    QComboBox* ConvSequBox;
+    QLineEdit *MaxTracesLineEdit, *LineDistanceEdit, *TraceNrPer2DLineEdit, *TraceIncrementEdit;
+    QCheckBox *Meandering, *CheckTraceLength, *MoveReceivers, *MoveShots;
+
+    // "update traceheaders/gps coordinates"
+    QGroupBox* UpdateTraceHeaderGroupBox;
+    QCheckBox *UpdateTraceheadersImportDir, *GPSReadFromoneSingleFile, *ConsiderBlankGPSLines, *NoDegreeConversion,
+        *CalculateDistancies, *OffsetOnXPostition, *CorrectForOffset;
+    QLabel *UpdateTraceHeadersLabel, *UTMConversionLabel;
+    QComboBox *UpdateTraceHeaders, *UTMConversion;
+    TRadioGroup *GPSLatitudeCoordinate, *UTMLatitudeCoordinate;
+
+    // "ControlPanel"
+    QGroupBox* ControlPanel;
+    TSpeedButton* StartConversion;
+    QCheckBox *ApplyProcessingFlow, *CheckExistingFilesButton, *CheckDataForNANValues;
+    QRadioButton *PrimaryFile, *SecondaryFile;
+    QPushButton *EndButton, *Help, *HeaderInfo;
+    TSpeedButton* Options1SpeedButton;
+
+    // The report list, hidden until a conversion shows the report.
+    QListWidget* ListBox1;
+    QPushButton *ExitListBox1, *SaveListBox1;
+    TMemo* Memo1;
+
+    // --- Settings ---
+    void SetFormatDefaults();
+    void LayoutImportOptions();
+    // Copies the fields into the settings; throws ConversionError (the fields stored before
+    // the one that is no number keep their new values).
+    void StoreImportSettings();
+    void UpdateTimeRange();
+
+    // --- Handlers ---
+    void InputFormatBoxChange();
+    void ConvSequBoxChange();
+    void DataTypeBoxChange();
+    void ManualSampleNumberClick();
+    void FileNameSpecBoxChange();
+    void FileNameEditChange();
+    void DistDimBoxChange();
+    void ProfDirBoxChange();
+    void ProfConstBoxChange();
+    void TimeDimBoxChange();
+    void TimeIncrementEditChange();
+    void SampleNumberEditChange();
+    void ReadTraceIncClick();
+    void ReadCoordinatesClick();
+    void SwapBytesBooleanClick();
+    void ReadFileHeaderClick();
+    void IgnoreCoordinateScalerClick();
+    void UpdateTraceHeadersChange();
+    void UTMLatitudeCoordinateClick();
+    void PrimaryFileClick(QObject* Sender);
+    void Options1SpeedButtonClick();
+    void HelpClick();
+    void EndButtonClick();
+    void StartConversionClick();
+    void ExitListBox1Click();
+    void SaveListBox1Click();
+
+    // --- Report list ---
+    void ShowImportReport();
+    void SaveImportReportAs();
+
+    // --- Form events ---
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+
+    // True while a conversion started from this window runs.
+    bool Converting() const { return FConverting; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectControls();
+    void PlaceReportList();
+    // StoreImportSettings; a field that is no number is reported and gives false.
+    bool StoreOrReport();
+    // The layout steps of LayoutImportOptions.
+    void MirrorSettings();
+    void LayoutDataType();
+    void LayoutFileName();
+    void LayoutHeaderlessFormats();
+    void ResetOptionControls();
+    void LayoutFormatOptions();
+    void LayoutSequence();
+    void LayoutComment();
+    // The input files of a conversion chosen by the user (empty: cancelled).
+    std::vector<std::string> ChooseInputFiles();
+    void RunConversion();
+
+    bool FConverting = false;
+    // MinMarkerEdit and MaxMarkerEdit show the marker range (RADAN formats).
+    bool FMarkerFieldsShowRange = false;
 };
+
+// Shows the import report in the import window (the conversion driver calls it when a run
+// ends); nothing happens while the window does not exist.
+void ShowImportReport();

@@ -43,4 +43,13 @@ void resetImportState()
                        &UTMLatitudeCoordinateIndex, &ImportFileCounter, &ImportTraceOffset})
         *value = 0;
     GPSOpenDialogFileName.clear();
+    TraceHeaderSize = 256;
+    MaxTracesPerFile = 0;
+    TraceStep = 1;
+    TracesPer2DLine = 0;
+    CheckExistingFiles = true;
+    ImportTargetSlot = 1;
+    IEEEBooleanChecked = true;
+    CheckTraceLengthChecked = false;
+    CheckDataForNANValuesChecked = false;
 }

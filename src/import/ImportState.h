@@ -91,5 +91,17 @@ inline std::vector<std::string> ImportHeaderNotes;
 // Adds a note for fileName (once: a note already listed is not repeated).
 void AddImportHeaderNote(const std::string& fileName, const std::string& text);
 
+// --- Settings of the conversion driver -----------------------------------------------
+
+inline int TraceHeaderSize = 256;        // trace header bytes of the FREE formats ("trace header")
+inline int MaxTracesPerFile = 0;         // "max.traces/file": 0 = no split (at most 1048576)
+inline int TraceStep = 1;                // every TraceStep-th input trace is written
+inline int TracesPer2DLine = 0;          // "tracenr./2D-line" of the 3D sequences
+inline bool CheckExistingFiles = true;   // "CheckExistingFiles": ask before an output is replaced
+inline int ImportTargetSlot = 1;         // 1 "PrimaryFile", 2 "SecondaryFile"
+inline bool IEEEBooleanChecked = true;   // "IBM": big-endian floats of the FREE formats are IBM floats
+inline bool CheckTraceLengthChecked = false;      // "check tracelength" (CheckTraceLength)
+inline bool CheckDataForNANValuesChecked = false; // "check data for NAN" (CheckDataForNANValues)
+
 // Puts every variable of this header back to its program-start value (tests).
 void resetImportState();

@@ -188,3 +188,44 @@ TEST_F(RecordFileTest, WriteErrorsAreReported)
     EXPECT_FALSE(f.writeRecord(rec.data()));
     EXPECT_EQ(IOResult(), IoNotOpenForOutput);
 }
+
+TEST_F(RecordFileTest, WriteBehindGathersContinuingWritesAndKeepsEveryByte)
+{
+    const std::string name = dir.file("wb.dat");
+    const std::vector<unsigned char> bytes = Pattern(100 * 37);
+    RecordFile f;
+    ASSERT_TRUE(f.create(name, 37));
+    f.setWriteBuffer(256); // smaller than the whole, larger than a record
+    for (int k = 0; k < 100; ++k) ASSERT_TRUE(f.writeRecord(bytes.data() + 37 * k));
+    EXPECT_EQ(FileSize64(f), 100) << "a size query sees the gathered records";
+    // A write elsewhere and a read back hand the gathered bytes over in order.
+    std::vector<unsigned char> patch(37, 0xEE);
+    SeekRecord64(f, 3);
+    ASSERT_TRUE(f.writeRecord(patch.data()));
+    std::vector<unsigned char> back(37);
+    SeekRecord64(f, 3);
+    f.readRecord(back.data());
+    EXPECT_EQ(back, patch);
+    SeekRecord64(f, 100);
+    ASSERT_TRUE(f.writeRecord(patch.data()));
+    EXPECT_TRUE(f.flush());
+    f.close();
+    std::vector<unsigned char> expected = bytes;
+    std::copy(patch.begin(), patch.end(), expected.begin() + 3 * 37);
+    expected.insert(expected.end(), patch.begin(), patch.end());
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<unsigned char> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(onDisk, expected);
+    EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(RecordFileTest, WriteBehindReportsAFailedHandOverAtFlush)
+{
+    RecordFile full;
+    if (!full.create("/dev/full", 16)) GTEST_SKIP() << "no /dev/full";
+    full.setWriteBuffer(1024);
+    std::vector<unsigned char> rec(16, 1);
+    EXPECT_TRUE(full.writeRecord(rec.data())) << "gathered, not yet handed over";
+    EXPECT_FALSE(full.flush());
+    EXPECT_EQ(IOResult(), IoDiskFull);
+}

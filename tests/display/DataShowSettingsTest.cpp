@@ -1,5 +1,6 @@
 #include "DataShowTestSupport.h"
 
+#include "base/HeaderFile.h"
 #include "display/MainWindowState.h"
 #include "display/SettingsFile.h"
 #include "platform/IniFile.h"
@@ -108,10 +109,11 @@ TEST_F(MainWindowSettings, RecentFilesMoveToTheFrontAndTheMenuFollows)
             << "after " << s.loaded;
     }
     EXPECT_EQ(recentItems(), (std::vector<std::string>{"&1 A", "&2 c", "&3 e", "&4 d"}));
-    // A recent file whose load is not offered yet says so.
+    // A recent file that does not exist: the header reader says so, and the entry stays.
     Dialogs().reset();
     window->File1->actions().back()->trigger();
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"4 d: not available yet"}));
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"error during reading parameterfile " + DataFilePairRule("d")}));
+    EXPECT_EQ(RecentFiles[4], "d");
 }
 
 TEST_F(MainWindowSettings, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)

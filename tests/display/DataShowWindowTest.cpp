@@ -129,9 +129,11 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
 TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
 {
     TDataShow& w = start();
-    // Items whose function is offered: exit, the about box, help, language, the View ticks.
-    const std::vector<QAction*> working = {w.exit1, w.exit3, w.info1, w.About, w.Contents1, w.Search1,
-                                           w.english1, w.german1, w.ShowColorBars, w.ShowAmplitudes};
+    // Items whose function is offered: load, exit, the about box, help, language, the View
+    // ticks, the import window.
+    const std::vector<QAction*> working = {w.load1,   w.exit1,     w.exit3,   w.info1,   w.About,
+                                           w.Contents1, w.Search1, w.english1, w.german1, w.ShowColorBars,
+                                           w.ShowAmplitudes, w.Import1};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
         Dialogs().reset();
@@ -140,6 +142,7 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         EXPECT_EQ(Dialogs().messages()[0].text, NotAvailableText(a->text().toStdString()));
     }
     for (TSpeedButton* b : w.Panel1->findChildren<TSpeedButton*>()) {
+        if (b == w.LoadFileButton) continue;
         Dialogs().reset();
         b->click();
         ASSERT_EQ(Dialogs().messages().size(), 1u) << b->objectName().toStdString();
@@ -159,6 +162,15 @@ TEST_F(MainWindowTest, HelpOpensNothingWhenNoHelpDocumentExists)
     // The help file's replacement, found whatever the case of its name.
     std::ofstream(dir.file("quodaxvezorore.html")) << "<html></html>";
     EXPECT_EQ(HelpFileReplacement(), dir.file("quodaxvezorore.html"));
+}
+
+TEST_F(MainWindowTest, FileImportShowsTheImportWindowBesideTheMainWindow)
+{
+    TDataShow& w = startAll();
+    w.Import1->trigger();
+    EXPECT_TRUE(DataImportForm->isVisible());
+    EXPECT_FALSE(DataImportForm->isModal());
+    EXPECT_TRUE(Dialogs().messages().empty());
 }
 
 TEST_F(MainWindowTest, TheLongLivedWindowsAreCreatedInTheirOrder)

@@ -1,0 +1,164 @@
+// Throughput of the conversion driver: a 1 GiB "FREE 32BIT FP" recording (512 samples per
+// trace, 256-byte trace headers) converted into a format-3 data file pair, set beside a
+// plain read of the same input (`cat file > /dev/null`) in the same run. MB/s count the
+// bytes of the input; a plain copy of the input shows what writing the bytes once costs. Every
+// conversion writes its outputs anew, as a first import does. The files lie in a folder of the system's temporary folder, deleted at
+// the end.
+
+#include "base/ImportNames.h"
+#include "base/SharedState.h"
+#include "import/ConversionDriver.h"
+#include "import/ImportState.h"
+#include "import/ImportState.h"
+#include "platform/MessageDialogs.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Samples = 512;
+constexpr int TraceHeaderBytes = 256;
+constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
+constexpr std::int64_t TraceBytes = TraceHeaderBytes + 4 * Samples;
+
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quodax-bench-import-" + std::to_string(::getpid()));
+    return path;
+}
+
+std::string inputFile() { return (folder() / "LINE.F32").string(); }
+
+// The recording: whole traces up to 1 GiB.
+void writeInput()
+{
+    if (std::filesystem::exists(inputFile())) return;
+    std::filesystem::create_directories(folder());
+    std::vector<char> trace(static_cast<std::size_t>(TraceBytes), 0);
+    std::ofstream f(inputFile(), std::ios::binary);
+    for (std::int64_t k = 0; k < InputBytes / TraceBytes; ++k) {
+        for (int i = 0; i < Samples; ++i) {
+            const float v = static_cast<float>((k + i) % 200 - 100) * 0.25f;
+            std::memcpy(trace.data() + TraceHeaderBytes + 4 * i, &v, 4);
+        }
+        f.write(trace.data(), static_cast<std::streamsize>(trace.size()));
+    }
+}
+
+std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::file_size(inputFile())); }
+
+void report(benchmark::State& state, std::int64_t bytes)
+{
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) * 1e-6 * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
+void settings()
+{
+    const std::string dir = folder().string();
+    ImportSourceDirectory = dir;
+    RawDataDirectory = dir;
+    ProjectDirectory = dir;
+    ChosenInputFileNames = {"LINE.F32"};
+    ChosenInputFileCount = 1;
+    ConversionSequence = "no";
+    FileNameSpecification = "original name";
+    ImportInputFormat = "FREE 32BIT FP";
+    TimeDimension = "ns";
+    DistanceDimension = "METER";
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    XStart = 0.0;
+    XEnd = 100.0;
+    TimeIncrement = 0.1f;
+    SamplesPerTrace = Samples;
+    SampleFormat = 3;
+    FileHeaderSize = 0;
+    TraceHeaderSize = TraceHeaderBytes;
+    SwapBytes = false;
+    CheckExistingFiles = false;
+}
+
+void PlainRead(benchmark::State& state)
+{
+    writeInput();
+    const std::string command = "cat '" + inputFile() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    report(state, inputSize());
+}
+
+// Removes what an earlier conversion wrote, so that every run writes its files anew as a
+// first import does.
+void removeOutputs()
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder()))
+        if (e.path() != inputFile()) std::filesystem::remove(e.path());
+}
+
+// A plain copy of the input (`cp`): the cost of writing the bytes once, for comparison.
+void PlainCopy(benchmark::State& state)
+{
+    writeInput();
+    const std::string copy = (folder() / "COPY.F32").string();
+    const std::string command = "cp '" + inputFile() + "' '" + copy + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+    }
+    removeOutputs();
+    report(state, inputSize());
+}
+
+void ConvertFree32BitFloat(benchmark::State& state)
+{
+    writeInput();
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        settings();
+        bool failed = true;
+        ConvertImportFiles(ImportTraceLimit, failed, 42);
+        if (failed) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    report(state, inputSize());
+    state.counters["traces/s"] = benchmark::Counter(
+        static_cast<double>(inputSize() / TraceBytes * static_cast<std::int64_t>(state.iterations())),
+        benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ConvertFree32BitFloat)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        return mbOK;
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

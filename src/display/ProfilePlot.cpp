@@ -1,0 +1,437 @@
+// The profile plot, first half: set-up, choice of traces and samples, the point-mode image
+// and the wiggle traces. The composition that follows is in ProfilePlotComposition.cpp.
+
+#include "display/ProfilePlot.h"
+#include "display/ProfilePlotComposition.h"
+
+#include "base/HeaderFile.h"
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "base/TraceRecords.h"
+#include "display/ColourMapping.h"
+#include "display/DisplayGains.h"
+#include "display/PlotPreparation.h"
+#include "display/PlotSettings.h"
+#include "display/PlotTitles.h"
+#include "display/TraceDrawing.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The hourglass from the set-up of a full redraw to the end of the call.
+class WaitCursor {
+public:
+    WaitCursor() = default;
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    ~WaitCursor()
+    {
+        if (FShown) QGuiApplication::restoreOverrideCursor();
+    }
+    void Show()
+    {
+        if (FShown) return;
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        FShown = true;
+    }
+
+private:
+    bool FShown = false;
+};
+
+bool IsPointMode() { return PlotMode == "Pointmode"; }
+
+bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// The colour of the blank data area.
+QRgb BlankColour()
+{
+    return IsPointMode() ? qRgb(255, 255, 255) : ColorValueToQColor(BackgroundColor).rgb();
+}
+
+// Moves the bitmap content by `shift` pixels along the profile (columns without Rotate90,
+// rows with it) within the first `extent` pixels, fills the exposed strip blank and returns
+// it.
+QRect ShiftBitmap(QImage& bitmap, int shift, int extent)
+{
+    const bool rows = Rotate90;
+    extent = std::clamp(extent, 0, rows ? bitmap.height() : bitmap.width());
+    const int n = std::min(std::abs(shift), extent);
+    const int kept = extent - n;
+    const QRgb blank = BlankColour();
+    if (!rows) {
+        const int from = shift < 0 ? n : 0;
+        const int to = shift < 0 ? 0 : n;
+        const int strip = shift < 0 ? kept : 0;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+            std::memmove(line + to, line + from, sizeof(QRgb) * static_cast<std::size_t>(kept));
+            std::fill(line + strip, line + strip + n, blank);
+        }
+        return QRect(strip, 0, n, bitmap.height());
+    }
+    const std::size_t lineBytes = sizeof(QRgb) * static_cast<std::size_t>(bitmap.width());
+    if (shift < 0) {
+        for (int y = 0; y < kept; ++y) std::memcpy(bitmap.scanLine(y), bitmap.scanLine(y + n), lineBytes);
+    } else {
+        for (int y = extent - 1; y >= n; --y) std::memcpy(bitmap.scanLine(y), bitmap.scanLine(y - n), lineBytes);
+    }
+    const int strip = shift < 0 ? kept : 0;
+    for (int y = strip; y < strip + n; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+        std::fill(line, line + bitmap.width(), blank);
+    }
+    return QRect(0, strip, bitmap.width(), n);
+}
+
+// The profile position of trace t: its header distance, or its place by the increment.
+double TracePosition(int t)
+{
+    if (TraceHeaderDistances) return CurrentTraceHeader.Distance;
+    return (t - 1.0) * TraceIncrement + ProfileStartPosition;
+}
+
+// The elevation reference of the plot options: raised to the receiver elevation of the
+// current trace when that is higher, or when the reference is still 0.
+void RaiseElevationReference()
+{
+    double reference = 0.0;
+    if (!TryTextToFloat(ElevationReferenceEditText, DecimalSeparator, reference)) reference = 0.0;
+    const double z = CurrentTraceHeader.ReceiverZ;
+    if (z > reference || reference == 0.0) {
+        std::string text = GeneralNumberText(z);
+        std::replace(text.begin(), text.end(), '.', DecimalSeparator);
+        ElevationReferenceEditText = text;
+    }
+}
+
+bool ElevationReferenceFromTraces()
+{
+    return UseTraceHeaderEvalationLevelChecked && ElevationAxisChecked && !Rotate90;
+}
+
+// What the plot learns from every trace it reads: the receiver-coordinate flags and the
+// elevation reference.
+void NoteTraceRead()
+{
+    const TraceHeader& h = CurrentTraceHeader;
+    if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0) NoReceiverXY = false;
+    if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ReceiverZ != 0.0) NoReceiverXYZ = false;
+    if (ElevationReferenceFromTraces()) RaiseElevationReference();
+}
+
+bool IsMarkerTrace()
+{
+    const int code = CurrentTraceHeader.Marker;
+    return code >= 101 || (code != 0 && HeaderInt460 == 1);
+}
+
+// The data file of the pass, positioned by trace number.
+class TraceFile {
+public:
+    bool Open(const std::string& fileName)
+    {
+        ClearIOResult();
+        const bool ok = FFile.openRead(fileName, static_cast<std::size_t>(TraceRecordSize()));
+        ClearIOResult();
+        return ok;
+    }
+    // Before trace `first`: at its record when it is a trace of the profile, else at the start.
+    void PositionBefore(int first)
+    {
+        FNext = Within(first, 1, NumberOfTraces) ? first - 1 : 0;
+        FFile.seek(FNext);
+    }
+    void Read()
+    {
+        ReadTraceRecord(FFile, TraceSamples, SamplesPerTrace);
+        ++FNext;
+    }
+    void Skip() { FFile.seek(++FNext); }
+
+private:
+    RecordFile FFile;
+    std::int64_t FNext = 0;
+};
+
+// The pixel column along the profile in which trace t lies, by its number (0 without a
+// scale). Rounded down, so that a trace left of the window lies left of pixel 0 and takes
+// no column.
+int TraceColumnX(int t, const PlotViewState& view, float xPerPixel)
+{
+    if (xPerPixel == 0.0f) return 0;
+    return TruncToInt(std::floor(((t - 1.0) * TraceIncrement + ProfileStartPosition - view.XStart) / xPerPixel));
+}
+
+// Update-rectangle range along the profile.
+int AlongFirst(const QRect& r) { return Rotate90 ? r.top() : r.left(); }
+int AlongLast(const QRect& r) { return Rotate90 ? r.bottom() : r.right(); }
+
+// The number of point-mode columns of the pass.
+int CountColumns(TraceFile& file, const ProfilePlotPass& pass, const PlotViewState& view, int slot,
+                 const QImage& bitmap)
+{
+    const float xPerPixel = SlotXPerPixel[slot];
+    if (TraceHeaderDistances && IsPointMode()) {
+        const int limit = Rotate90 ? bitmap.height() : bitmap.width();
+        int count = 0;
+        for (int t = view.FirstDrawTraceNo; t <= view.LastDrawTraceNo; ++t) {
+            if (!Within(t, 1, NumberOfTraces)) continue;
+            file.Read();
+            const int q = xPerPixel != 0.0f ? RoundToInt((CurrentTraceHeader.Distance - view.XStart) / xPerPixel) : 0;
+            if (q >= 0 && q <= limit) ++count;
+        }
+        file.PositionBefore(view.FirstDrawTraceNo);
+        return std::max(count - 1, 0);
+    }
+    int count = 0;
+    for (int t = view.FirstDrawTraceNo; t <= view.LastDrawTraceNo; ++t) {
+        const int x = TraceColumnX(t, view, xPerPixel);
+        if (Within(x, AlongFirst(pass.Update), AlongLast(pass.Update)) && t % pass.Steps.Trace == 0) ++count;
+    }
+    return count;
+}
+
+// The zoom factor of one direction: how many whole times the help image fits into the
+// update rectangle (plus one at trace-header distances); values below 2 give 1.
+int MagnifyFactor(int updateExtent, int helpExtent)
+{
+    int z = 1;
+    if (helpExtent >= 1) z = (updateExtent - 1) / helpExtent + (TraceHeaderDistances ? 1 : 0);
+    return z < 2 ? 1 : z;
+}
+
+// The elevation reference as the highest receiver elevation of the profile: every trace of
+// a plot that covers the whole profile is read for it.
+void ElevationReferenceOfProfile(TraceFile& file, const PlotViewState& view)
+{
+    if (!ElevationReferenceFromTraces() || view.FirstDrawTraceNo > 1 || view.LastDrawTraceNo < NumberOfTraces) return;
+    ElevationReferenceEditText.assign(1, '0'); // (assign: g++ 12 warns falsely on a literal here)
+    for (int t = std::max(view.FirstDrawTraceNo, 1); t <= std::min(view.LastDrawTraceNo, NumberOfTraces); ++t) {
+        file.Read();
+        RaiseElevationReference();
+    }
+    file.PositionBefore(view.FirstDrawTraceNo);
+}
+
+// Writes the display samples of the current trace as point-mode column `column`: row i (from
+// the top) gets the colour of output sample i.
+void DrawPointColumn(TDIBSurface& surface, int column, int columns, int rows, const PlotRequest& request)
+{
+    for (int i = 1; i <= rows; ++i) {
+        const auto index =
+            static_cast<std::uint8_t>(SampleColourIndex(1, i, request.RangeMin, request.RangeMax, request.UseRange) + 10);
+        if (Rotate90)
+            surface.SafeSetPixel(i - 1, columns - column - 1, index);
+        else
+            surface.SafeSetPixel(column, rows - i, index); // the surface's rows count from the bottom
+    }
+}
+
+// The trace geometry of the wiggle and colour-cell primitives on the plot bitmap.
+TraceGeometry BitmapTraceGeometry(const PlotViewState& view, int slot, int dataW, int dataH, int wiggleStep)
+{
+    TraceGeometry g;
+    g.LeftMargin = 0;
+    g.TopMargin = 0;
+    g.PlotWidth = Rotate90 ? dataH : dataW;
+    g.PlotHeight = Rotate90 ? dataW : dataH;
+    g.XPerPixel = SlotXPerPixel[slot];
+    g.YPerPixel = SlotYPerPixel[slot];
+    g.XStart = static_cast<float>(view.XStart);
+    g.YMin = static_cast<float>(view.YStart);
+    g.TraceIncrement = TraceIncrement;
+    g.TimeIncrement = TimeIncrement;
+    // PlotTrace starts with the first sample of the visible window.
+    g.StartTime = static_cast<float>(StartTime + (view.FirstSampleNo - 1.0) * TimeIncrement);
+    g.ProfileStart = static_cast<float>(ProfileStartPosition);
+    g.FirstSample = 1;
+    g.Count = (view.LastSampleNo - view.FirstSampleNo) / wiggleStep;
+    g.Step = wiggleStep;
+    g.Lo = 0;
+    g.Flip = false;
+    return g;
+}
+
+// The trace pass: reads the traces of the draw range and draws them.
+void TracePass(PlotWindowObjects& window, const std::string& fileName, const PlotRequest& request,
+               ProfilePlotPass& pass, PlotViewState& view)
+{
+    const int slot = request.Slot;
+    if (DisplayEnergyDecay && (pass.NewScale || EnergyDecayChanged)) {
+        PrepareEnergyDecayCurve(slot, fileName);
+        EnergyDecayChanged = false;
+    }
+
+    TraceFile file;
+    file.Open(fileName);
+    file.PositionBefore(view.FirstDrawTraceNo);
+    if (slot == 1 && view.FirstDrawTraceNo <= 1) NoReceiverXY = NoReceiverXYZ = true;
+
+    const int n = view.LastDrawTraceNo - view.FirstDrawTraceNo + 1;
+    const int s = view.LastSampleNo - view.FirstSampleNo + 1;
+    pass.Steps = ComputePlotSteps(n, s, pass.Update.width(), pass.Update.height());
+    const PlotSteps steps = pass.Steps;
+    pass.Columns = CountColumns(file, pass, view, slot, window.Bitmap);
+
+    // The point-mode image at its natural size, and at its displayed size.
+    const int rows = std::max(s, 0) / steps.Sample;
+    TDIBSurface& help = window.HelpSurface;
+    TDIBSurface& display = window.DisplaySurface;
+    if (Rotate90)
+        help.Resize(rows, pass.Columns);
+    else
+        help.Resize(pass.Columns, rows);
+    view.ZoomFactorX = view.ZoomFactorY = 1;
+    if (AutoInterpolation || (TraceHeaderDistances && IsPointMode())) {
+        view.ZoomFactorX = MagnifyFactor(pass.Update.width(), help.Width());
+        view.ZoomFactorY = MagnifyFactor(pass.Update.height(), help.Height());
+    }
+    display.Resize(help.Width() * view.ZoomFactorX, help.Height() * view.ZoomFactorY);
+    help.Clear();
+    display.Clear();
+    TDIBSurface& columnTarget = AutoInterpolation ? help : display;
+    int column = 0;
+    std::fill(PlotTrace.begin() + 1, PlotTrace.begin() + 1 + MaxSamplesPerTrace, 0.0f);
+
+    ElevationReferenceOfProfile(file, view);
+
+    const float xPerPixel = SlotXPerPixel[slot];
+    const int dataW = window.Image.width() - PlotMarginLeft - PlotMarginRight;
+    const int dataH = window.Image.height() - PlotMarginTop - PlotMarginBottom;
+    const int wiggleLimit = Rotate90 ? window.Bitmap.height() : window.Bitmap.width();
+    TraceGeometry geometry = BitmapTraceGeometry(view, slot, dataW, dataH, steps.Wiggle);
+    std::optional<QPainter> canvas;
+    std::optional<int> previousQ;
+    const bool pointColumns = IsPointMode() && !TraceHeaderDistances;
+    const bool wigglesDrawn = !IsPointMode() || ShowWiggle || TraceHeaderDistances;
+
+    for (int t = view.FirstDrawTraceNo; t <= view.LastDrawTraceNo; ++t) {
+        const int x = TraceColumnX(t, view, xPerPixel);
+        const bool columnTrace = Within(x, AlongFirst(pass.Update), AlongLast(pass.Update)) && t % steps.Trace == 0;
+        if (!Within(t, 1, NumberOfTraces)) {
+            if (columnTrace) ++column;
+            continue;
+        }
+        const bool wiggleTrace = (t - FirstTrace) % NthTrace == 0 && wigglesDrawn;
+        // Every trace that is drawn is read, a marker carrier too; the others are skipped.
+        const bool drawn = t % steps.Trace == 0 || wiggleTrace;
+        if (drawn || ShowHeaderMarkers) {
+            file.Read();
+            NoteTraceRead();
+            if (ShowHeaderMarkers && IsMarkerTrace() && pass.MarkerCount < MaxMarkerTraces) ++pass.MarkerCount;
+        } else {
+            file.Skip();
+            continue;
+        }
+        const double p = TracePosition(t);
+
+        if (pointColumns && columnTrace) {
+            ApplyDisplayGain(view.FirstSampleNo, view.LastSampleNo, steps.Sample, slot, static_cast<float>(p), t);
+            DrawPointColumn(columnTarget, column, pass.Columns, rows, request);
+            ++column;
+        }
+
+        if (wiggleTrace) {
+            ApplyDisplayGain(view.FirstSampleNo, view.LastSampleNo, steps.Wiggle, slot, static_cast<float>(p), t);
+            const int q = xPerPixel != 0.0f ? RoundToInt((p - view.XStart) / xPerPixel) : 0;
+            if (q >= 0 && q <= wiggleLimit && q != previousQ) {
+                if (!canvas) canvas.emplace(&window.Bitmap);
+                geometry.TraceIndex = t;
+                if (IsPointMode()) DrawTraceColourRects(*canvas, geometry, view.ZoomFactorX, view.ZoomFactorY);
+                if (!IsPointMode() || ShowWiggle) {
+                    if (std::abs(WiggleFillMode) < 100) DrawWiggleTrace(*canvas, geometry);
+                    if (ShowWiggle) DrawTraceCurve(*canvas, geometry);
+                }
+            }
+            previousQ = q;
+        }
+    }
+}
+
+} // namespace
+
+PlotSteps ComputePlotSteps(int traces, int samples, int width, int height)
+{
+    PlotSteps steps;
+    // Along the profile and along the samples: the pixels of the update rectangle.
+    const int alongTraces = Rotate90 ? height : width;
+    const int alongSamples = Rotate90 ? width : height;
+    const int extra = Rotate90 ? 0 : 1;
+    if (!PixelPlotMode && alongTraces >= 1 && alongTraces < traces) steps.Trace = traces / alongTraces + extra;
+    if (alongSamples >= 1 && alongSamples < samples) {
+        steps.Sample = samples / alongSamples + extra;
+        if (!ShowAllDataPointsChecked) steps.Wiggle = steps.Sample;
+    }
+    if (steps.Sample > 1) --steps.Sample;
+    if (steps.Wiggle > 1) --steps.Wiggle;
+    steps.Trace = std::max(steps.Trace, 1);
+    return steps;
+}
+
+void PlotProfileWindow(PlotWindowObjects& window, std::string& fileName, const PlotRequest& request,
+                       PlotViewState& view)
+{
+    const int slot = request.Slot;
+    if (fileName.empty() || slot < 1 || slot > PlotSlotCount) return;
+    if (NthTrace < 1) NthTrace = 1;
+    if (FirstTrace < 1 || FirstTrace > NthTrace) FirstTrace = 1;
+    ClearTraceBuffers();
+
+    if (request.ReadHeader) {
+        ParameterFilePath = DataFilePairRule(fileName);
+        SecondParameterFilePath = ParameterFilePath;
+        ReadParameterFile(slot, request.HeaderOptions ? 0 : 1, 0);
+        if (ParameterReadFailed || NumberOfTraces < 1 || SamplesPerTrace == 0) return;
+    }
+    bool refused = true;
+    CheckProfileLoaded(refused, fileName);
+    if (refused) return;
+
+    ProfilePlotPass pass;
+    pass.NewScale = request.NewScale;
+    WaitCursor cursor;
+    const QSize imageSize = window.Image.size();
+    if (request.NewScale) {
+        SetupPlotScale(imageSize, window.Bitmap, window.XScrollBar, fileName, slot, request.KeepScroll, view,
+                       window.YScrollBar);
+    } else {
+        bool canShift = true;
+        ScrollPlotScale(imageSize, window.Bitmap, slot, request.KeepScroll, canShift, view);
+        if (!canShift) {
+            pass.NewScale = true;
+        } else if (!request.RedrawOnly) {
+            if (view.ShiftPixels == 0) return;
+            const int extent = Rotate90 ? imageSize.height() - PlotMarginTop - PlotMarginBottom
+                                        : imageSize.width() - PlotMarginLeft - PlotMarginRight;
+            pass.Update = ShiftBitmap(window.Bitmap, view.ShiftPixels, extent);
+        }
+    }
+    // Nothing can be drawn without a bitmap or a scale along the profile.
+    if (window.Bitmap.width() < 1 || window.Bitmap.height() < 1 || SlotXPerPixel[slot] == 0.0f) return;
+    if (pass.NewScale) {
+        pass.Update = window.Bitmap.rect();
+        cursor.Show();
+    }
+
+    DrawViewIndicator(window.OverviewImage, view, request.XMinAll, request.XMaxAll, request.YMinAll,
+                      request.YMaxAll);
+
+    if (!request.RedrawOnly) TracePass(window, fileName, request, pass, view);
+    ComposeProfileWindow(window, fileName, request, pass, view);
+}
+
+void resetProfilePlotState()
+{
+    NoReceiverXY = true;
+    NoReceiverXYZ = true;
+}

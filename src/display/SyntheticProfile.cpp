@@ -1,0 +1,109 @@
+#include "display/SyntheticProfile.h"
+
+#include "base/HeaderFile.h"
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "base/Units.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+bool WriteSyntheticProfile(const std::string& dataFile, const SyntheticProfile& profile,
+                           const std::function<float(int trace, int sample)>& value)
+{
+    if (profile.Traces < 1 || profile.Samples < 1 || profile.Samples > MaxSamplesPerTrace) return false;
+    SamplesPerTrace = static_cast<std::uint16_t>(profile.Samples);
+    NumberOfTraces = profile.Traces;
+    SampleFormat = profile.Format;
+    TraceIncrement = profile.TraceIncrement;
+    TimeIncrement = profile.TimeIncrement;
+    TimeRange = static_cast<float>((profile.Samples - 1) * static_cast<double>(profile.TimeIncrement));
+    StartTime = 0.0;
+    TimeDimension = profile.TimeDimension;
+    DistanceDimension = profile.DistanceDimension;
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    XStart = YStart = ZStart = YEnd = ZEnd = 0.0;
+    XEnd = (profile.Traces - 1) * static_cast<double>(profile.TraceIncrement);
+    ProfileStartPosition = 0.0;
+    ProfileEndPosition = XEnd;
+    SetDistanceAxisTitle();
+    SetTimeAxisTitle();
+
+    ParameterFilePath = DataFilePairRule(dataFile);
+    ImportParameterFilePath.clear();
+    if (!WriteParameterFile(true)) return false;
+
+    RecordFile file;
+    if (!file.create(dataFile, static_cast<std::size_t>(TraceRecordSize()))) return false;
+    for (int k = 1; k <= profile.Traces; ++k) {
+        ResetTraceHeader();
+        CurrentTraceHeader.TraceNumber = k;
+        CurrentTraceHeader.SamplesInTrace = profile.Samples;
+        CurrentTraceHeader.Distance = (k - 1) * static_cast<double>(profile.TraceIncrement);
+        for (int i = 1; i <= profile.Samples; ++i) TraceSamples[static_cast<std::size_t>(i)] = value(k, i);
+        bool error = false;
+        WriteTraceRecord(file, TraceSamples, CurrentTraceHeader, profile.Samples, "", 0, error);
+        if (error) return false;
+    }
+    file.close();
+    return true;
+}
+
+SyntheticProfile ExampleProfileLayout()
+{
+    SyntheticProfile p;
+    p.Traces = 400;
+    p.Samples = 256;
+    p.Format = 2;
+    p.TraceIncrement = 0.05f;
+    p.TimeIncrement = 0.2f;
+    return p;
+}
+
+namespace {
+
+// A Ricker wavelet of 250 MHz at delay tau (ns) from its centre.
+double Ricker(double tau)
+{
+    constexpr double f = 0.25; // GHz
+    const double a = std::numbers::pi * std::numbers::pi * f * f * tau * tau;
+    return (1.0 - 2.0 * a) * std::exp(-a);
+}
+
+// Uniform noise in -1..1, the same for the same sample every time.
+double Noise(int trace, int sample)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(trace) * 73856093u ^ static_cast<std::uint32_t>(sample) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return (h & 0xFFFFu) / 32767.5 - 1.0;
+}
+
+} // namespace
+
+float ExampleProfileSample(int trace, int sample)
+{
+    const SyntheticProfile p = ExampleProfileLayout();
+    const double x = (trace - 1) * static_cast<double>(p.TraceIncrement); // m
+    const double t = (sample - 1) * static_cast<double>(p.TimeIncrement); // ns
+    constexpr double velocity = 0.1;                                      // m/ns
+
+    double a = 7000.0 * Ricker(t - 3.0);               // direct wave
+    a += 2600.0 * Ricker(t - (12.0 + 1.2 * x));        // dipping layer
+    struct Object {
+        double x0, t0, amplitude;
+    };
+    constexpr Object objects[] = {{4.0, 18.0, 3200.0}, {9.0, 30.0, 2600.0}, {14.0, 14.0, 3600.0}, {17.0, 40.0, 2200.0}};
+    for (const Object& o : objects) {
+        const double d = 2.0 * (x - o.x0) / velocity;
+        const double ta = std::sqrt(o.t0 * o.t0 + d * d);
+        a += o.amplitude * (o.t0 / ta) * Ricker(t - ta);
+    }
+    a *= std::exp(-t / 60.0); // attenuation with depth
+    a += 60.0 * Noise(trace, sample);
+    return static_cast<float>(a);
+}

@@ -1,0 +1,532 @@
+// The conversion driver: the start and end of a run, the input files and the trace loop.
+// The outputs are in ConversionOutputs.cpp, the format table in ImportFormatTable.cpp.
+
+#include "import/ConversionDriver.h"
+
+#include "base/DataFileOperations.h"
+#include "base/ImportNames.h"
+#include "base/NumericHelpers.h"
+#include "base/ProcessingHistory.h"
+#include "base/ProfileCoordinates.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "base/TraceRecords.h"
+#include "display/PlotSettings.h"
+#include "import/ConversionRun.h"
+#include "import/GeometryFiles.h"
+#include "import/ImportReport.h"
+#include "import/ImportState.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace conversion {
+
+namespace {
+
+bool conversionRunning = false;
+
+bool isMeanderingSequence(const std::string& s) { return s == "parallel lines" || s == "multichannel"; }
+
+// The part of a name before its first "." (the whole name without one), upper-cased.
+std::string recordingKey(const std::string& name)
+{
+    std::string key = name.substr(0, name.find('.'));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
+
+std::string WorkNameOf(const std::string& fileName) { return fileName + ".partial"; }
+
+bool IsLineSequence(const std::string& s)
+{
+    return s == "parallel lines" || s == "inline lines" || s == "several lines" || s == "geometry file" ||
+           s == "geometry filelist" || s == "multichannel";
+}
+
+Run::Run(int maxTraces, int code, std::unique_ptr<FormatReader> reader)
+    : maxTraces_(maxTraces), reader_(std::move(reader)), sequence_(ConversionSequence)
+{
+    run_.FormatCode = code;
+}
+
+int Run::tracesPerOutputUnit() const { return traceStep_ * std::max(run_.ChannelCount, 1); }
+bool Run::isLastFile() const { return fileIndex_ >= ChosenInputFileCount; }
+bool Run::channelOutputsWanted() const { return reader_->writesChannelOutputs() && run_.ChannelCount >= 2; }
+
+// --- Start and end of the run ----------------------------------------------------------------
+
+StartOutcome Run::startRun()
+{
+    TraceIncrement = 1.0f;
+    ChannelNumber = 1.0f;
+    TraceIncrementNotRead = true;
+    run_.ChannelCount = 1;
+    run_.TraceCounter = 0;
+    if (!reader_->timeIncrementFromWindow()) TimeIncrement = 0.0f;
+    traceStep_ = std::max(TraceStep, 1);
+
+    if (ChosenInputFileCount < 1 || ChosenInputFileNames.empty() || ChosenInputFileNames[0].empty())
+        return StartOutcome::Refused;
+    ChosenInputFileCount = std::min<int>(ChosenInputFileCount, static_cast<int>(ChosenInputFileNames.size()));
+    if (sequence_ == "multi components") {
+        ShowNotice("the conversion sequence multi components is not available yet - nothing was converted");
+        return StartOutcome::Refused;
+    }
+
+    ResetTraceHeader();
+    for (std::size_t i = 1; i < GainValues.size(); ++i) GainValues[i] = 0.0f;
+    GainValueCount = 0;
+    savedProfileNumber_ = ProfileNumber;
+
+    GetProfileDirectionRange(runStart_, runEnd_);
+    if (runStart_ == runEnd_ && MeanderingChecked && isMeanderingSequence(sequence_)) {
+        const MessageButton answer = ShowMessageDialog(
+            MessageKind::Warning,
+            "startcoordinate = endcoordinate, no meandering will be done - for performing meandering the "
+            "profiledirection for the 1.profile must be given (enter an approximate endcoordinate which is not "
+            "equal startcoordinate)",
+            mbOK | mbCancel);
+        if (answer != mbOK) return StartOutcome::Refused;
+    }
+
+    reader_->startRun(run_);
+    readerStarted_ = true;
+
+    if (reader_->recordingInSeveralFiles()) {
+        // One name per recording: of names with the same part before the first "." the last stays.
+        std::vector<std::string> kept;
+        for (int i = 0; i < ChosenInputFileCount; ++i) {
+            const std::string& name = ChosenInputFileNames[static_cast<std::size_t>(i)];
+            bool later = false;
+            for (int j = i + 1; j < ChosenInputFileCount && !later; ++j)
+                later = recordingKey(ChosenInputFileNames[static_cast<std::size_t>(j)]) == recordingKey(name);
+            if (!later) kept.push_back(name);
+        }
+        ChosenInputFileNames = kept;
+        ChosenInputFileCount = static_cast<int>(kept.size());
+    }
+
+    if (!StartImportReport(report_, ImportReportWidth))
+        ShowErrorOK("error during opening report file " + ImportReportFileName());
+    ClearIOResult();
+
+    ProgressBegin(ChosenInputFileCount, 1);
+    CancelRequested = false;
+
+    if (sequence_ == "3D-file equidistant" && TracesPer2DLine < 1) TracesPer2DLine = 1;
+    lineSign_ = SingleSign(TraceIncrement3D);
+    savedLineIncrement_ = LineIncrement;
+    savedTraceIncrement3D_ = TraceIncrement3D;
+
+    if (sequence_ == "geometry filelist") {
+        geometryList_.open(ResolveExistingPath(GeometryFileName), std::ios::binary);
+        if (!geometryList_.is_open()) {
+            ShowErrorAbort("error during opening geometry file" + GeometryFileName);
+            return StartOutcome::Failed;
+        }
+    }
+    return StartOutcome::Ok;
+}
+
+bool Run::run()
+{
+    switch (startRun()) {
+    case StartOutcome::Refused:
+        if (readerStarted_) reader_->endRun(run_);
+        return true;
+    case StartOutcome::Failed:
+        endRun(false);
+        return true;
+    case StartOutcome::Ok: break;
+    }
+    bool normal = true;
+    bool loopEnded = false;
+    for (int i = 1; i <= ChosenInputFileCount && !loopEnded; ++i) {
+        switch (convertFile(i)) {
+        case FileOutcome::Next: break;
+        case FileOutcome::EndLoop: loopEnded = true; break;
+        case FileOutcome::CommonExit:
+            normal = false;
+            loopEnded = true;
+            break;
+        }
+    }
+    if (normal) {
+        reportEarlyEnd(loopEnded);
+        // An output that combines files stays open when the file loop ends early.
+        if (outputCount_ > 0 && !finishOutputs(false)) normal = false;
+    }
+    if (!normal) commonExit();
+    if (completedOutputs_ == 0) failed_ = true; // nothing was converted
+    endRun(normal);
+    return failed_;
+}
+
+// Report lines on a run that ended before its last file.
+void Run::reportEarlyEnd(bool loopEnded)
+{
+    if (cancelSeen_)
+        reportLine("conversion cancelled during file " + std::to_string(fileIndex_) + " of " +
+                   std::to_string(ChosenInputFileCount) + " files");
+    if (limitReached_) {
+        reportLine("max. number " + std::to_string(maxTraces_) + " of traces reached in " + run_.InputFilePath);
+        reportLine("  the outputfile holds the traces up to the limit; the rest of the file was not converted");
+    }
+    if (!stopNote_.empty()) reportLine(stopNote_);
+    if (loopEnded)
+        for (int k = fileIndex_ + 1; k <= ChosenInputFileCount; ++k)
+            reportLine("  not converted: " + ImportSourceDirectory + "/" +
+                       ChosenInputFileNames[static_cast<std::size_t>(k - 1)]);
+}
+
+// After the last file, after a Cancel, and on the common exit: what the run changed is put
+// back, the report closed; after a normal end the main window's file slot names the last output.
+void Run::endRun(bool normalEnd)
+{
+    geometryList_.close();
+    ProfileNumber = savedProfileNumber_;
+    if (run_.FormatCode != 33) LineIncrement = savedLineIncrement_; // MALA RD6 keeps its grid's line increment
+    TraceIncrement3D = savedTraceIncrement3D_;
+    if (normalEnd && !lastOutput_.empty()) {
+        SlotFileName[ImportTargetSlot] = lastOutput_;
+        if (ImportTargetSlot == 1) {
+            int recordSize = 0;
+            LoadTraceHeadersOfCurrentFile(recordSize);
+        }
+        if (ImportTargetSlot == 2) {
+            ShowSecondLine = true;
+            if (!SplitVertical && !SplitHorizontal) SplitVertical = true;
+        }
+    }
+    if (readerStarted_) reader_->endRun(run_);
+    report_.close();
+    ClearIOResult();
+}
+
+// A failure: the outputs being written are removed, the report says so.
+void Run::commonExit()
+{
+    abortImport();
+    if (outputCount_ > 0) {
+        reportLine("  conversion failed: " + run_.InputFilePath);
+        for (int c = 0; c < outputCount_; ++c)
+            reportLine("  the unfinished outputfile " + outputs_[static_cast<std::size_t>(c)].path +
+                       " has been removed");
+        discardOutputs();
+    } else if (fileIndex_ > 0) {
+        reportLine("  conversion failed: " + run_.InputFilePath);
+    }
+    writeReaderNotes();
+}
+
+// --- One input file --------------------------------------------------------------------------
+
+FileOutcome Run::convertFile(int index)
+{
+    fileIndex_ = index;
+    run_.FileIndex = index;
+    ImportFileCounter = index;
+    run_.SplitPending = false;
+    tracesOfInput_ = 0;
+    ImportTraceOffset = 0;
+    if (index >= 2 && MeanderingChecked && isMeanderingSequence(sequence_)) adjustLineGeometryForFile();
+    ClearProcessingHistory(ProcessingHistory);
+    SetProfileDirectionRange(runStart_, runEnd_);
+    run_.ScanCounter = 0;
+    StartTime = 0.0;
+
+    const std::string& name = ChosenInputFileNames[static_cast<std::size_t>(index - 1)];
+    run_.InputFilePath = ImportSourceDirectory + "/" + name;
+    ImportInputFileName = run_.InputFilePath;
+    if (IsLineSequence(sequence_) || index == 1) originalNameBase_ = name;
+    takeChannelNumberFromName();
+    if (index == 1) BuildImportFileNames(false, FileNameFactor);
+
+    run_.InputFilePath = reader_->inputPath(run_.InputFilePath);
+    if (!openInput()) {
+        stopNote_ = "  not converted: " + run_.InputFilePath + " (the file cannot be opened)";
+        return FileOutcome::EndLoop;
+    }
+    switch (reader_->readHeader(run_)) {
+    case HeaderStepResult::Ok: break;
+    case HeaderStepResult::EndFileLoop:
+        abortImport();
+        stopNote_ = "  not converted: " + run_.InputFilePath;
+        return FileOutcome::EndLoop;
+    case HeaderStepResult::Failed: failed_ = true; return FileOutcome::CommonExit;
+    }
+
+    // The limits every output keeps.
+    if (SamplesPerTrace > MaxSamplesPerTrace) SamplesPerTrace = MaxSamplesPerTrace;
+    TimeRange = static_cast<float>(SamplesPerTrace) * TimeIncrement;
+    if (run_.ChannelCount < 1 || run_.ChannelCount > MaxImportChannels) run_.ChannelCount = 1;
+
+    if (!prepareOutput(outputCount_ > 0)) return FileOutcome::CommonExit;
+
+    const FileOutcome loop = traceLoop();
+    if (loop == FileOutcome::CommonExit) return loop;
+    convertedFiles_ = index;
+    abortImport(); // the input is done
+
+    const bool lastOfOutput = IsLineSequence(sequence_) || isLastFile() || cancelSeen_ || limitReached_;
+    if (lastOfOutput && !finishOutputs(false)) return FileOutcome::CommonExit;
+
+    ProgressStepIt();
+    if (index == 1) CheckProfileCoordinateRanges();
+    if (cancelSeen_ || limitReached_) return FileOutcome::EndLoop;
+    return FileOutcome::Next;
+}
+
+// The channel number from the digits of the name: for IDS the 4th character gives the ones
+// and the 3rd the tens, for the others the two characters before the extension (".DAT").
+void Run::takeChannelNumberFromName()
+{
+    const std::string& name = originalNameBase_;
+    const std::size_t n = name.size();
+    std::size_t ones = std::string::npos, tens = std::string::npos;
+    if (run_.FormatCode == 19) {
+        if (n >= 4) ones = 3, tens = 2;
+    } else if (n >= 5) {
+        ones = n - 5;
+        if (n >= 6) tens = n - 6;
+    }
+    auto digitAt = [&](std::size_t at) {
+        return at != std::string::npos && std::isdigit(static_cast<unsigned char>(name[at]));
+    };
+    if (!digitAt(ones)) return;
+    ChannelNumber = static_cast<float>(name[ones] - '0');
+    if (digitAt(tens)) ChannelNumber += 10.0f * static_cast<float>(name[tens] - '0');
+}
+
+bool Run::openInput()
+{
+    run_.EndOfInput = false;
+    if (reader_->inputKind() != ImportInputKind::Binary) return true;
+    if (!run_.InputFile.openRead(run_.InputFilePath, 1)) {
+        ClearIOResult();
+        ShowErrorAbort("error during assigning import file " + run_.InputFilePath);
+        return false;
+    }
+    return true;
+}
+
+void Run::abortImport()
+{
+    run_.InputFile.close();
+    reader_->abortInput(run_);
+    ClearIOResult();
+}
+
+// --- The trace loop --------------------------------------------------------------------------
+
+FileOutcome Run::traceLoop()
+{
+    const char scan = AxisLetter(ScanDirectionText1);
+    scanDirectionCode_ = scan == 'X' ? 1 : scan == 'Y' ? 2 : 0;
+    const bool binary = reader_->inputKind() == ImportInputKind::Binary;
+    // The input does not change while it is converted: its size is taken once.
+    const std::int64_t inputBytes = binary ? run_.InputFile.byteSize() : 0;
+    auto inputAtEnd = [&] { return !run_.InputFile.isOpen() || run_.InputFile.bytePosition() >= inputBytes; };
+    if (binary) run_.EndOfInput = inputAtEnd();
+
+    while (!run_.EndOfInput && !CancelRequested) {
+        ++run_.TraceCounter;
+        ++run_.ScanCounter;
+        ++tracesOfInput_;
+        CurrentTraceHeader.Marker = 0;
+        CurrentTraceHeader.ReceiverX = 0.0;
+        CurrentTraceHeader.ReceiverY = 0.0;
+        CurrentTraceHeader.ReceiverZ = 0.0;
+        CurrentTraceHeader.TimeCollect = 0.0;
+        if (run_.TraceCounter % 10 == 0) {
+            ProgressReplaceLine(StatusLineIndex, "import trace no: " + std::to_string(run_.TraceCounter));
+            PumpEvents();
+            if (CancelRequested) cancelSeen_ = true;
+        }
+
+        const std::int64_t traceStart = binary ? run_.InputFile.bytePosition() : 0;
+        ClearIOResult();
+        const TraceStepResult result = reader_->readTrace(run_);
+        if (result == TraceStepResult::Failed) {
+            failed_ = true;
+            return FileOutcome::CommonExit;
+        }
+        if (result == TraceStepResult::InputError) {
+            --run_.TraceCounter;
+            --tracesOfInput_;
+            const int io = IOResult();
+            if (io != 0 && io != IoReadPastEnd) {
+                ShowErrorAbort("error " + std::to_string(io) + " during reading import file " + run_.InputFilePath);
+                AddImportHeaderNote(run_.InputFilePath, "read error " + std::to_string(io) + " after trace " +
+                                                            std::to_string(tracesOfInput_) +
+                                                            " - the rest of the file was not converted");
+            } else if (binary && inputBytes > traceStart) {
+                AddImportHeaderNote(run_.InputFilePath, "the last " + std::to_string(inputBytes - traceStart) +
+                                                            " bytes do not fill a trace and were not converted");
+            }
+            break;
+        }
+        if (result == TraceStepResult::NoTrace) {
+            --run_.TraceCounter;
+            --tracesOfInput_;
+        } else {
+            if (run_.TraceCounter / tracesPerOutputUnit() > maxTraces_) {
+                --run_.TraceCounter;
+                --tracesOfInput_;
+                limitReached_ = true;
+                ShowErrorOK("max. number " + std::to_string(maxTraces_) + " of traces reached");
+                break;
+            }
+            if (run_.TraceCounter % traceStep_ == 0 && !writeTrace()) return FileOutcome::CommonExit;
+        }
+
+        // A reader may end its input itself (a stated trace count reached).
+        if (binary) run_.EndOfInput = run_.EndOfInput || inputAtEnd();
+        // A long input goes on into a further output; an input that ends here starts none.
+        if (reader_->splitsAtMaxTracesPerFile() && MaxTracesPerFile > 0 && !run_.EndOfInput && !CancelRequested &&
+            run_.TraceCounter / tracesPerOutputUnit() == MaxTracesPerFile) {
+            if (!finishOutputs(true) || !continueAfterSplit()) return FileOutcome::CommonExit;
+        }
+    }
+    if (CancelRequested) cancelSeen_ = true;
+    return FileOutcome::Next;
+}
+
+// Post-processing and writing of the trace the reader delivered.
+bool Run::writeTrace()
+{
+    if (sequence_ == "3D-file equidistant" && run_.FormatCode != 33)
+        CurrentTraceHeader.EnsembleNo = (run_.TraceCounter - 1) / (TracesPer2DLine * run_.ChannelCount) + 1;
+    CurrentTraceHeader.ScanDirection = scanDirectionCode_;
+    if (CheckDataForNANValuesChecked) ReplaceNaNByZero(TraceSamples.data(), SamplesPerTrace);
+    if (sequence_ == "several lines" && (DataType == 1 || DataType == 5 || DataType == 6))
+        UpdateHeaderExtentFromTrace(run_.TraceCounter);
+    if (sequence_ == "combine lines/shots") CurrentTraceHeader.EnsembleNo = fileIndex_;
+
+    const ChannelRouting routing = reader_->channelRouting();
+    if (routing == ChannelRouting::PairPerRecord) {
+        ++run_.WrittenTraceCount;
+        if (channelOutputs_) {
+            if (CheckDataForNANValuesChecked) ReplaceNaNByZero(TraceSamples2.data(), SamplesPerTrace);
+            return writeTo(outputs_[0], TraceSamples) && writeTo(outputs_[1], TraceSamples2);
+        }
+        return writeTo(outputs_[0], TraceSamples);
+    }
+    int channel = 0;
+    if (channelOutputs_)
+        channel = routing == ChannelRouting::NamedByReader ? std::clamp(run_.TraceChannel, 0, outputCount_ - 1)
+                                                           : (run_.TraceCounter - 1) % outputCount_;
+    if (!writeTo(outputs_[static_cast<std::size_t>(channel)], TraceSamples)) return false;
+    if (!(channelOutputs_ && routing == ChannelRouting::NamedByReader)) ++run_.WrittenTraceCount;
+    return true;
+}
+
+bool Run::writeTo(OutputFile& out, const FilterArray& samples)
+{
+    bool writeError = false;
+    WriteTraceRecord(out.file, samples, CurrentTraceHeader, out.samples, out.path,
+                     static_cast<std::int64_t>(out.recordSize) * run_.ChannelCount, writeError);
+    if (writeError) failed_ = true;
+    return !writeError;
+}
+
+// --- Report ----------------------------------------------------------------------------------
+
+void Run::reportLine(const std::string& text)
+{
+    if (!report_.isOpen()) return;
+    std::string line = text;
+    bool tooLong = false;
+    PadLineWithCRLF(line, ImportReportWidth, tooLong);
+    report_.writeBytes(line.data(), line.size());
+    ClearIOResult();
+}
+
+void Run::writeReaderNotes()
+{
+    for (const std::string& note : ImportHeaderNotes) reportLine("  " + note);
+    ImportHeaderNotes.clear();
+}
+
+// --- Line geometry of the sequences ----------------------------------------------------------
+
+// Meandering: every second line runs the other way.
+void Run::adjustLineGeometryForFile()
+{
+    const double start = static_cast<float>(runStart_);
+    runStart_ = runEnd_;
+    runEnd_ = start;
+    if (sequence_ == "multichannel")
+        LineIncrement = std::fabs(TraceIncrement3D) * lineSign_ * static_cast<float>(run_.ChannelCount - 1) +
+                        savedLineIncrement_;
+    lineSign_ = -lineSign_;
+    TraceIncrement3D = -TraceIncrement3D;
+}
+
+bool Run::applySequenceGeometry()
+{
+    const bool everyFile = sequence_ == "geometry file" || sequence_ == "geometry filelist";
+    if (!everyFile && fileIndex_ < 2) return true;
+    std::string line;
+    if (sequence_ == "geometry filelist") {
+        std::getline(geometryList_, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
+    bool error = false;
+    ApplySequenceGeometry(sequence_, GeometryFileName, ChosenInputFileNames[static_cast<std::size_t>(fileIndex_ - 1)],
+                          line, error, LineIncrement);
+    if (error) {
+        failed_ = true;
+        return false;
+    }
+    GetProfileDirectionRange(runStart_, runEnd_);
+    return true;
+}
+
+} // namespace conversion
+
+// --- Entry points ----------------------------------------------------------------------------
+
+void ConvertImportFilesWithReader(int maxTraces, bool& ImportFailed, int formatCode,
+                                  std::unique_ptr<FormatReader> reader)
+{
+    ImportFailed = true;
+    if (conversion::conversionRunning || !reader) return;
+    conversion::conversionRunning = true;
+    struct Guard {
+        ~Guard() { conversion::conversionRunning = false; }
+    } guard;
+    conversion::Run run(maxTraces, formatCode, std::move(reader));
+    ImportFailed = run.run();
+}
+
+void ConvertImportFiles(int maxTraces, bool& ImportFailed, int formatCode)
+{
+    ImportFailed = true;
+    if (conversion::conversionRunning) return;
+    const ImportFormat* format = FindImportFormat(formatCode);
+    if (!format) {
+        ShowMessageDialog(MessageKind::Warning,
+                          "sorry format code " + std::to_string(formatCode) + " is not implemented until now", mbOK);
+        return;
+    }
+    std::unique_ptr<FormatReader> reader = format->makeReader ? format->makeReader(formatCode) : nullptr;
+    if (!reader) {
+        // The reader of this format is not built yet.
+        const auto& names = format->names;
+        const std::string name =
+            std::find(names.begin(), names.end(), ImportInputFormat) != names.end() ? ImportInputFormat : names.front();
+        ShowMessageDialog(MessageKind::Warning, "sorry format " + name + " is not implemented until now", mbOK);
+        return;
+    }
+    ConvertImportFilesWithReader(maxTraces, ImportFailed, formatCode, std::move(reader));
+}
+
+bool ConversionRunning() { return conversion::conversionRunning; }

@@ -1,0 +1,137 @@
+#pragma once
+// One run of the conversion driver (ConvertImportFiles): the steps of the run, of each input
+// file, of the trace loop and of the outputs, sharing the run's state. The run is split by
+// role into ConversionDriver.cpp (run, input files, traces) and ConversionOutputs.cpp
+// (creating, finishing and continuing the outputs).
+
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "import/FormatReaders.h"
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace conversion {
+
+// How the start of a run ended.
+enum class StartOutcome {
+    Ok,
+    Refused, // nothing to convert, or the user declined: nothing was started
+    Failed,  // the run ends at once with ImportFailed
+};
+
+// How the conversion of one input file ended.
+enum class FileOutcome {
+    Next,       // go on with the next file
+    EndLoop,    // no further file; the run ends as after its last file
+    CommonExit, // a failure: the run ends at once
+};
+
+// The outputs are handed to the system in blocks of this size (small enough to stay in the
+// processor cache between the copy into it and the copy into the file).
+inline constexpr std::size_t OutputWriteBuffer = 256u << 10;
+
+// The name under which an output file is written until it is complete.
+std::string WorkNameOf(const std::string& fileName);
+
+// The sequences that give every input file an output of its own; the others write all files
+// into the output of the first.
+bool IsLineSequence(const std::string& sequence);
+
+// One output data file being written: a single output, or the output of one channel.
+struct OutputFile {
+    RecordFile file;
+    std::string path;       // final data file name
+    std::string headerPath; // final header file name
+    int samples = 0;        // samples per trace of this output
+    int recordSize = 0;
+};
+
+class Run {
+public:
+    Run(int maxTraces, int code, std::unique_ptr<FormatReader> reader);
+    // The whole run; true when ImportFailed.
+    bool run();
+
+private:
+    // Start and end of the run (ConversionDriver.cpp).
+    StartOutcome startRun();
+    void endRun(bool normalEnd);
+    void commonExit();
+    void reportEarlyEnd(bool loopEnded);
+
+    // One input file and its traces (ConversionDriver.cpp).
+    FileOutcome convertFile(int index);
+    void takeChannelNumberFromName();
+    bool openInput();
+    FileOutcome traceLoop();
+    bool writeTrace();
+    bool writeTo(OutputFile& out, const FilterArray& samples);
+    void abortImport();
+
+    // Outputs (ConversionOutputs.cpp).
+    bool prepareOutput(bool continuing);
+    bool openSingleOutput();
+    bool openChannelOutputs();
+    bool createOutput(OutputFile& out);
+    bool outputIsAnInput(const std::string& dataFile);
+    bool giveFinalName(OutputFile& out);
+    bool finishOutputs(bool atSplit);
+    bool finishSingleOutput(bool atSplit);
+    bool finishChannelOutputs(bool atSplit);
+    bool closeOutputFile(OutputFile& out);
+    void discardOutputs();
+    bool continueAfterSplit();
+    void showImportProgress(bool withOutputLine);
+    bool applySequenceGeometry();
+    void adjustLineGeometryForFile();
+    void shiftChannel(int channel);
+
+    // Report.
+    void reportLine(const std::string& text);
+    void writeReaderNotes();
+
+    int tracesPerOutputUnit() const;
+    bool isLastFile() const;
+    bool channelOutputsWanted() const;
+
+    ImportRunState run_;
+    int maxTraces_;
+    std::unique_ptr<FormatReader> reader_;
+    bool failed_ = false;
+    const std::string sequence_;
+    int traceStep_ = 1;
+
+    RecordFile report_;
+    std::array<OutputFile, MaxImportChannels> outputs_;
+    int outputCount_ = 0;         // outputs open: 0, 1, or one per channel
+    bool channelOutputs_ = false; // the open outputs are channel outputs
+    int outputSamples_ = 0;       // samples per trace of the open outputs (files they combine must agree)
+    int outputFormat_ = 0;
+    std::string lastOutput_;      // the last completed single output
+    int completedOutputs_ = 0;
+    int channelBaseProfile_ = 0; // profile number of channel 0
+    int currentChannel_ = 0;     // channel whose coordinates the header state holds
+
+    int fileIndex_ = 0;
+    int convertedFiles_ = 0;      // files whose traces went into the outputs
+    std::string originalNameBase_;
+    std::int64_t tracesOfInput_ = 0; // traces taken from the current input since it began
+    int scanDirectionCode_ = 0;
+    bool readerStarted_ = false;
+    bool cancelSeen_ = false;
+    bool limitReached_ = false;
+    std::string stopNote_;        // why the file loop ended early (report)
+
+    // Values of the run's start, put back at its end.
+    double runStart_ = 0.0, runEnd_ = 0.0;
+    int savedProfileNumber_ = 0;
+    float savedLineIncrement_ = 0.0f;
+    float savedTraceIncrement3D_ = 0.0f;
+    float lineSign_ = 1.0f;
+    std::ifstream geometryList_;
+};
+
+} // namespace conversion

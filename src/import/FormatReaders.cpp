@@ -1,0 +1,17 @@
+#include "import/FormatReaders.h"
+
+#include <algorithm>
+
+ImportRunState::ImportRunState() : RawBuffer(MaxRawTraceValues * 8) {}
+
+bool ReadRawBytes(ImportRunState& run, std::size_t offset, std::size_t count)
+{
+    if (run.RawBuffer.size() < offset + count) run.RawBuffer.resize(offset + count);
+    return run.InputFile.readBytes(run.RawBuffer.data() + offset, count) == count;
+}
+
+void SkipInputBytes(ImportRunState& run, std::int64_t count)
+{
+    if (count <= 0 || !run.InputFile.isOpen()) return;
+    run.InputFile.seek(run.InputFile.bytePosition() + count);
+}

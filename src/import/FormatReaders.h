@@ -1,0 +1,158 @@
+#pragma once
+// The contract between the conversion driver and the readers of the foreign recording
+// formats. One conversion (ConvertImportFiles) creates one ImportRunState and hands it by
+// reference to every reader it calls: the header step once per input file before the first
+// trace, the trace step once per trace. Readers fill the program-wide header variables
+// (FileHeaderState) and the current trace (CurrentTraceHeader with TraceSamples from index
+// 1); the driver writes them with the shared writers.
+//
+// Per input file the driver
+//   1. sets StartTime := 0, ScanCounter := 0, clears the processing history and puts the
+//      profile-direction start and end back to their values at the start of the run;
+//   2. opens the input: binary formats as InputFile (byte file, at byte 0) at the path that
+//      the reader's inputPath gives; text formats through their own reader;
+//   3. calls readHeader;
+//   4. limits the header: SamplesPerTrace of 65001 or more becomes 65000, TimeRange :=
+//      SamplesPerTrace x TimeIncrement, a ChannelCount outside 1..8 becomes 1;
+//   5. runs the trace loop while the input has data and no Cancel was asked for:
+//      TraceCounter and ScanCounter + 1; the trace header's marker, receiver x, y, z and
+//      TimeCollect := 0 (every other field keeps the previous trace's value unless the reader
+//      sets it); readTrace; the trace is post-processed and written.
+//
+// A reader never shows a second message for a failure the driver reports, and never touches
+// the driver's files (the outputs and the report).
+//
+// Adding a format: one reader class in src/import/readers/, registered with one line in the
+// format table of ConversionDriver.cpp.
+
+#include "base/RecordFile.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a header step ended.
+enum class HeaderStepResult {
+    Ok,
+    // The input or one of its side files cannot be opened (the reader showed the message):
+    // no further input file is converted; the outputs finished so far stay.
+    EndFileLoop,
+    // The reader refused the file (message shown): the run ends with ImportFailed.
+    Failed,
+};
+
+// How a trace step ended.
+enum class TraceStepResult {
+    // TraceSamples[1..SamplesPerTrace] and the trace header hold the next trace.
+    Trace,
+    // The record read holds no trace of the output (the reader may have read past it).
+    NoTrace,
+    // The input ended inside this trace, or a read failed (IOResult tells which): the trace
+    // is not written and the file ends with the traces written before it.
+    InputError,
+    // The reader refused the file (message shown): the run ends with ImportFailed.
+    Failed,
+};
+
+// How the driver opens an input.
+enum class ImportInputKind {
+    Binary, // InputFile, a byte file
+    Text,   // the reader opens and reads its text file itself
+    None,   // nothing to open (the bitmap import)
+};
+
+// Where the traces of a multichannel input go when every channel has an output of its own.
+enum class ChannelRouting {
+    TraceOrder,    // the channels follow each other trace by trace: (TraceCounter - 1) mod ChannelCount
+    NamedByReader, // the reader names the channel of each trace (ImportRunState::TraceChannel)
+    PairPerRecord, // one record gives channel 0 in TraceSamples and channel 1 in TraceSamples2
+};
+
+inline constexpr int MaxImportChannels = 8;
+// Raw values of one trace that the run state holds in every coding.
+inline constexpr std::size_t MaxRawTraceValues = 65536;
+
+// The working state of one conversion, shared by the driver and the readers. It lives from
+// the start to the end of the run; the counters are reset per output file, the per-file
+// values per input file, and a value a reader leaves here is still there for its trace steps
+// and for the next input file of the run.
+struct ImportRunState {
+    ImportRunState();
+
+    RecordFile InputFile;      // the current binary input, a byte file
+    std::string InputFilePath; // the input file being converted
+
+    int FormatCode = 0;
+    int InputSampleCount = 0;  // samples per trace as stored in the input
+    int ChannelCount = 1;      // channels stored trace by trace in turn
+    // Coding of the samples for decoders shared by several formats: 0 unsigned 16-bit, 1
+    // signed 32-bit, 2 floating 16-bit groups, 3 format-specific.
+    int InputSampleCode = 0;
+    int TraceCounter = 0;      // traces taken from the input since the current output began
+    int ScanCounter = 0;       // input records consumed since the current output began
+    std::int16_t TraceMarkerCode = 0;
+    bool EndOfInput = false;
+    int FileIndex = 0;         // 1-based position of the input among the chosen files
+    std::int64_t DataStartOffset = 0;
+    std::int64_t TracesInFile = 0;
+    int WrittenTraceCount = 0; // traces written to the current output
+    bool SplitPending = false; // the output was closed at MaxTracesPerFile; the input goes on
+    // Per channel of a multichannel input: samples per trace and bits per sample.
+    std::array<std::uint16_t, MaxImportChannels> ChannelSamples{};
+    std::array<std::uint16_t, MaxImportChannels> ChannelBitsPerSample{};
+    // Channel (0-based) whose output receives the trace, for readers that name it.
+    int TraceChannel = 0;
+
+    // One trace's raw bytes (MaxRawTraceValues values of up to 8 bytes and a trace header),
+    // taken once per run.
+    std::vector<std::uint8_t> RawBuffer;
+};
+
+// A reader of one foreign format (or of a family of formats sharing one code).
+class FormatReader {
+public:
+    virtual ~FormatReader() = default;
+
+    virtual ImportInputKind inputKind() const { return ImportInputKind::Binary; }
+    // The time increment and the sample count come from the import window (the input has no
+    // header giving them): the driver does not clear TimeIncrement at the start of a run.
+    virtual bool timeIncrementFromWindow() const { return false; }
+    // One recording is kept in several files (header and data): of the chosen names only one
+    // per recording is converted.
+    virtual bool recordingInSeveralFiles() const { return false; }
+    // A long recording is split into outputs of at most MaxTracesPerFile traces.
+    virtual bool splitsAtMaxTracesPerFile() const { return false; }
+    // With ChannelCount >= 2 every channel goes into an output of its own, routed so.
+    virtual bool writesChannelOutputs() const { return false; }
+    virtual ChannelRouting channelRouting() const { return ChannelRouting::TraceOrder; }
+    // The trace count of an output is the count of records written (readers that give
+    // several channels per record), not the traces taken over the channels.
+    virtual bool countsWrittenRecords() const { return false; }
+
+    // Once per run, before the first input: run-wide preparations (settings taken from the
+    // window, scans over all inputs).
+    virtual void startRun(ImportRunState&) {}
+    // The file the driver opens as the input for a chosen file (a header file may be chosen
+    // for a recording whose data lie beside it).
+    virtual std::string inputPath(const std::string& chosenPath) const { return chosenPath; }
+    // Side files and the file header of the current input (opened by the driver).
+    virtual HeaderStepResult readHeader(ImportRunState& run) = 0;
+    // Before the output of channel c (0-based) is created: the header values of that channel
+    // (its sample count and time range where the channels differ).
+    virtual HeaderStepResult prepareChannel(ImportRunState&, int /*channel*/) { return HeaderStepResult::Ok; }
+    // The next trace of the input.
+    virtual TraceStepResult readTrace(ImportRunState& run) = 0;
+    // Closes the files the reader opened itself (the driver closes InputFile), when an input
+    // is done or abandoned.
+    virtual void abortInput(ImportRunState&) {}
+    // After the last input, on every way out of the run: what the run changed that must be
+    // put back (settings taken from the window).
+    virtual void endRun(ImportRunState&) {}
+};
+
+// Reads count bytes of the input at its position into the run's raw buffer (after offset
+// bytes of it); false when fewer came (IOResult then tells why).
+bool ReadRawBytes(ImportRunState& run, std::size_t offset, std::size_t count);
+// Moves the input past count bytes (count <= 0: nothing).
+void SkipInputBytes(ImportRunState& run, std::int64_t count);

@@ -1,0 +1,78 @@
+// The format table of the conversion driver: every import format code with its names and
+// its reader. A format whose reader is not built yet has no maker; the driver then tells the
+// user that the format is not available.
+
+#include "import/ConversionDriver.h"
+#include "import/FormatReaders.h"
+
+#include <algorithm>
+
+// Makers of the readers (src/import/readers/).
+std::unique_ptr<FormatReader> MakeFreeFormatReader(int code);
+
+const std::vector<ImportFormat>& ImportFormatTable()
+{
+    static const std::vector<ImportFormat> table = {
+        {1, {"RADAN", "RADAN_ANALOG"}, nullptr},
+        {2, {"FREE 8BIT"}, MakeFreeFormatReader},
+        {3, {"CSP"}, nullptr},
+        {4, {"BISON-2"}, nullptr},
+        {5, {"PULSEEKKO"}, nullptr},
+        {6, {"TRS2000"}, nullptr},
+        {7, {"BGREMR"}, nullptr},
+        {8, {"RAMAC", "MALA RD3", "MALA RD7"}, nullptr},
+        {9, {"ABEM"}, nullptr},
+        {10, {"GEOSCAN32"}, nullptr},
+        {11, {"NWF"}, nullptr},
+        {12, {"BGREMRNEW"}, nullptr},
+        {13, {"NICOLET"}, nullptr},
+        {14, {"UTSI"}, nullptr},
+        {15, {"BGREMRHELI"}, nullptr},
+        {16, {"INFRASENSE"}, nullptr},
+        {17, {"DMTKR"}, nullptr},
+        {18, {"BGRBHRU"}, nullptr},
+        {19, {"IDS"}, nullptr},
+        {20, {"SEGY"}, nullptr},
+        {21, {"SEG2", "SEG2-RADAR"}, nullptr},
+        {22, {"YOKOGAWA"}, nullptr},
+        {23, {"FREE 16BIT"}, MakeFreeFormatReader},
+        {24, {"RADSYS"}, nullptr},
+        {25, {"FREE 32BIT"}, MakeFreeFormatReader},
+        {26, {"OSU DZ2"}, nullptr},
+        {27, {"KGS"}, nullptr},
+        {28, {"JSF"}, nullptr},
+        {29, {"PS3-Sonne"}, nullptr},
+        {30, {"ASCII-MATRIX"}, nullptr},
+        {31, {"ASCII-1COLUM"}, nullptr},
+        {32, {"ASCII-1COLUM-ALPS"}, nullptr},
+        {33, {"MALA RD6"}, nullptr},
+        {34, {"ASCII-3D-KOEHLER"}, nullptr},
+        {35, {"FD-total wavefield"}, nullptr},
+        {36, {"SES"}, nullptr},
+        {37, {"ASCII-3COLUMS"}, nullptr},
+        {38, {"UWB-MEODAT"}, nullptr},
+        {39, {"ASCII-GEOTOMCG"}, nullptr},
+        {40, {"HP-network"}, nullptr},
+        {41, {"FREE 64BIT FP"}, MakeFreeFormatReader},
+        {42, {"FREE 32BIT FP"}, MakeFreeFormatReader},
+        {45, {"GEOSCANNERS_GSF"}, nullptr},
+        {46, {"VIY"}, nullptr},
+        {47, {"SEGY-PRISM"}, nullptr},
+        {50, {"BITMAP"}, nullptr},
+    };
+    return table;
+}
+
+const ImportFormat* FindImportFormat(int code)
+{
+    const auto& table = ImportFormatTable();
+    const auto it = std::find_if(table.begin(), table.end(), [code](const ImportFormat& f) { return f.code == code; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+int ImportFormatCodeOf(const std::string& name)
+{
+    for (const ImportFormat& f : ImportFormatTable())
+        if (std::find(f.names.begin(), f.names.end(), name) != f.names.end()) return f.code;
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Picks drawn over a profile image. DrawPickSymbols marks every pick of a set with a small
+// cross or dash in the pick colour of the set's header (the profile plot and the slice plot);
+// DrawPicksIntoImage is the interactive variant of the 2D analysis window, with colours by
+// pick code, code labels, pick-difference labels and picks joined into lines.
+//
+// A pick is placed as the plot places traces and samples: x from its profile distance, y from
+// its travel time (reduced by |distance - shot x| / velocity with the reduction velocity),
+// swapped when the plot is rotated, y counted from the lower edge when the y axis is flipped.
+// The mark's half size is a sixth of the text height of "x" in SymbolFont; a symbol font that
+// is exactly bold draws 2-pixel lines.
+
+#include "base/DisplayHelpers.h"
+#include "base/Geometry.h"
+#include "picks/PickFiles.h"
+
+#include <vector>
+
+class QImage;
+class QPainter;
+
+// Settings of the 2D analysis window that the interactive drawing reads. That window is not
+// part of this program: Exists stays false and the rest keeps its start values unless a
+// caller sets them.
+struct AnalysisPickViewState {
+    bool Exists = false;
+    bool DifferencePickMode = false; // picks taken in pairs: a reference, then an investigation pick
+    bool ColourByCode = false;
+    bool CodeLabels = false;
+    bool TransparentLabels = false;
+    bool CmpOrder = false;               // the data are shown in the order of the CMP sort
+    std::vector<int> CmpTraceNumbers;    // the trace numbers in that order
+    TRect Regions[2];                    // the two marked regions
+    ColorValue CurrentPickColour = 255;  // red
+    ColorValue SecondPickColour = 0;     // black
+    ColorValue BackgroundColour = 0xFFFFFF;
+    int NthPick = 1;                     // only every n-th pick is drawn
+};
+inline AnalysisPickViewState AnalysisPickView;
+
+// Puts the state of this header back to its start values (tests).
+void resetPickDrawingState();
+
+// Draws picks First..Last of Picks on Canvas (a picture of ImageWidth x ImageHeight pixels).
+// DistanceOrigin and TimeOrigin are the distance and time at the upper left corner of the data
+// area, TimeEnd the time at its lower edge, DistancePerPixel and TimePerPixel the scales, and
+// LeftOffset, TopOffset the pixel position of that corner. A pick is drawn only when
+// LeftOffset <= x <= ImageWidth - PlotMarginRight and TopOffset <= y <= ImageHeight; x is at
+// most 32000. Scales of 0 draw nothing. The pen ends black, the brush clear.
+void DrawPickSymbols(QPainter& Canvas, const PickSet& Picks, int First, int Last, float DistanceOrigin,
+                     float TimeOrigin, float TimeEnd, float DistancePerPixel, float TimePerPixel, int LeftOffset,
+                     int TopOffset, int ImageWidth, int ImageHeight);
+
+// Redraws picks First..Last into TargetImage (a picture QPainter can draw on) with the plot
+// values of file slot Slot (SlotPlotXStart, SlotYMin, SlotYMax, SlotXPerPixel, SlotYPerPixel,
+// the plot margins). Refresh copies BackgroundImage over TargetImage first; EraseMode draws in
+// the background colour, SecondColourMode in the second colour (or by code); RegionTest draws
+// only picks inside the two marked regions. Option1 runs the joining line on to the image
+// edge at the pick whose index is SelectedTraceCount; Option2 joins the first pick drawn to
+// the pick before it.
+void DrawPicksIntoImage(QImage& TargetImage, const QImage* BackgroundImage, int Slot, bool Option2, bool Option1,
+                        const PickSet& Picks, int First, int Last, bool Refresh, bool EraseMode,
+                        bool SecondColourMode, bool RegionTest);

@@ -1,0 +1,163 @@
+#pragma once
+// Fixture of the conversion tests: import settings for a run over files of the test folder
+// (input, output and project folder in one), a recording progress channel, and readers of
+// the outputs written.
+
+#include "ImportTestSupport.h"
+
+#include "base/DataFileOperations.h"
+#include "base/HeaderFile.h"
+#include "base/ImportNames.h"
+#include "base/Progress.h"
+#include "base/TraceRecords.h"
+#include "import/ConversionDriver.h"
+#include "import/FormatReaders.h"
+#include "import/FinishImport.h"
+#include "import/ImportReport.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <functional>
+
+// A progress channel that keeps the status lines and runs a hook whenever events are pumped.
+class RecordingProgress final : public ProgressReporter {
+public:
+    void begin(int maximum, int) override { this->maximum = maximum; }
+    void setPosition(int) override {}
+    void stepIt() override { ++steps; }
+    void clearLines() override { lines.clear(); }
+    void addLine(const std::string& text) override { lines.push_back(text); }
+    void replaceLine(int index, const std::string& text) override
+    {
+        if (index >= 0 && index < static_cast<int>(lines.size())) lines.erase(lines.begin() + index);
+        lines.push_back(text);
+    }
+    void end() override {}
+    void processEvents() override
+    {
+        if (onEvents) onEvents();
+    }
+    bool showsLine(const std::string& text) const
+    {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+
+    int maximum = 0;
+    int steps = 0;
+    std::vector<std::string> lines;
+    std::function<void()> onEvents;
+};
+
+// One trace record read back from an output.
+struct WrittenTrace {
+    TraceHeader header{};
+    std::vector<float> samples; // samples 1..n at 0..n-1
+};
+
+class ConversionTest : public ImportStateTest {
+protected:
+    void SetUp() override
+    {
+        ImportStateTest::SetUp();
+        resetConversionState();
+        SetProgressReporter(&progress);
+        const std::string folder = dir.path().string();
+        ImportSourceDirectory = folder;
+        RawDataDirectory = folder;
+        ProjectDirectory = folder;
+        FileNameSpecification = "original name";
+        TimeDimension = "ns";
+        DistanceDimension = "METER";
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = 0.0;
+        XEnd = 10.0;
+        TimeIncrement = 0.5f;
+        SampleFormat = 3;
+        SamplesPerTrace = 8;
+        FileHeaderSize = 0;
+        TraceHeaderSize = 0;
+    }
+    void TearDown() override
+    {
+        SetProgressReporter(nullptr);
+        resetConversionState();
+        ImportStateTest::TearDown();
+    }
+    static void resetConversionState()
+    {
+        resetImportNamesState();
+        resetDataFileOperationsState();
+        SlotFileName = {};
+        CancelRequested = false;
+    }
+
+    // Chooses files of the test folder as the inputs of the run.
+    static void choose(const std::vector<std::string>& names)
+    {
+        ChosenInputFileNames = names;
+        ChosenInputFileCount = static_cast<int>(names.size());
+    }
+
+    void writeInput(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        std::ofstream(dir.file(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+
+    // The header of an output data file (read into the header variables) and its traces.
+    std::vector<WrittenTrace> readOutput(const std::string& name)
+    {
+        const std::string data = dir.file(name);
+        ParameterFilePath = DataFilePairRule(data);
+        ReadParameterFile(1, 0, 0);
+        EXPECT_FALSE(ParameterReadFailed) << name;
+        std::vector<WrittenTrace> traces;
+        RecordFile f;
+        if (!f.openRead(data, static_cast<std::size_t>(TraceRecordSize()))) return traces;
+        EXPECT_EQ(f.size(), NumberOfTraces) << name;
+        while (!EofFile(f)) {
+            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+            WrittenTrace t;
+            t.header = CurrentTraceHeader;
+            t.samples.assign(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace);
+            traces.push_back(std::move(t));
+        }
+        return traces;
+    }
+
+    // The lines of IMPORT.REP without their padding.
+    std::vector<std::string> reportLines() const
+    {
+        std::ifstream f(dir.file("IMPORT.REP"), std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(f, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    bool reportHas(const std::string& part) const
+    {
+        for (const std::string& line : reportLines())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    // Files of the test folder whose names end in ext.
+    std::vector<std::string> filesEndingIn(const std::string& ext) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            const std::string n = e.path().filename().string();
+            if (n.size() >= ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    RecordingProgress progress;
+};

@@ -1,0 +1,99 @@
+// A conversion started from the import window, end to end with the conversion driver: the
+// window's settings reach the driver, the start button refuses a second start while the
+// conversion runs, and the report of the run is shown.
+
+#include "ConversionTestSupport.h"
+#include "DataImportTestSupport.h"
+
+#include <QListWidget>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace {
+
+class DataImportConversionTest : public DataImportTest {
+protected:
+    void SetUp() override
+    {
+        DataImportTest::SetUp();
+        SetProgressReporter(&progress);
+    }
+    void TearDown() override
+    {
+        SetProgressReporter(nullptr);
+        DataImportTest::TearDown();
+    }
+
+    // A FREE 16BIT recording of `traces` traces of 8 samples, without headers.
+    std::string writeRecording(const std::string& name, int traces)
+    {
+        std::string bytes;
+        for (int t = 0; t < traces; ++t)
+            for (int s = 0; s < 8; ++s) {
+                const auto v = static_cast<std::int16_t>(100 * t + s);
+                bytes += static_cast<char>(v & 0xFF);
+                bytes += static_cast<char>((v >> 8) & 0xFF);
+            }
+        return writeFile(name, bytes);
+    }
+
+    // The window set up by the user for such recordings.
+    void setUpFree16()
+    {
+        chooseFormat("FREE 16BIT");
+        choose(form->FileNameSpecBox, "original name");
+        form->FileNameSpecBoxChange();
+        form->FileHeaderEdit->setText("0");
+        form->TraceHeaderEdit->setText("0");
+        form->SampleNumberEdit->setText("8");
+        form->TimeIncrementEdit->setText("0.5");
+        form->XEndEdit->setText("19");
+        choose(form->OutputFormatBox, "new 32 bit floating point");
+    }
+
+    RecordingProgress progress;
+};
+
+TEST_F(DataImportConversionTest, TheStartButtonRefusesASecondStartWhileAConversionRuns)
+{
+    setUpFree16();
+    const std::string input = writeRecording("LINE1.RAW", 20);
+    std::vector<bool> startEnabled, optionsEnabled;
+    std::size_t requestsDuringRun = 0;
+    progress.onEvents = [&] {
+        startEnabled.push_back(form->StartConversion->isEnabled());
+        optionsEnabled.push_back(form->FormatSpecification->isEnabled());
+        EXPECT_TRUE(form->Converting());
+        // A second start while the first runs does nothing, not even ask for files.
+        const std::size_t before = Dialogs().fileRequests().size();
+        form->StartConversionClick();
+        requestsDuringRun += Dialogs().fileRequests().size() - before;
+    };
+    Dialogs().queueFileChoice({input});
+    form->StartConversionClick();
+
+    ASSERT_FALSE(startEnabled.empty());
+    EXPECT_EQ(startEnabled, std::vector<bool>(startEnabled.size(), false));
+    EXPECT_EQ(optionsEnabled, std::vector<bool>(optionsEnabled.size(), false));
+    EXPECT_EQ(requestsDuringRun, 0u);
+    EXPECT_FALSE(ImportFailed);
+    EXPECT_EQ(ImportFormatCode, 23);
+    // After the run the window is usable again and shows the report.
+    EXPECT_TRUE(form->StartConversion->isEnabled());
+    EXPECT_TRUE(form->FormatSpecification->isEnabled());
+    EXPECT_FALSE(form->Converting());
+    // The output beside the input, named after it, with every trace.
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "LINE1___.DAT"));
+    ParameterFilePath = dir.file("LINE1___.PAR");
+    ReadParameterFile(1, 0, 0);
+    EXPECT_FALSE(ParameterReadFailed);
+    EXPECT_EQ(NumberOfTraces, 20);
+    EXPECT_EQ(SamplesPerTrace, 8);
+    EXPECT_EQ(SampleFormat, 3);
+    EXPECT_FALSE(form->ListBox1->isHidden());
+    EXPECT_GT(form->ListBox1->count(), 0);
+    EXPECT_EQ(ChosenInputFileNames, std::vector<std::string>{"LINE1.RAW"});
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+// The start of a conversion from the import window: the input list (files, list files,
+// geometry file lists, multicomponent files), its limits, and the routing by format name.
+
+#include "DataImportTestSupport.h"
+
+#include "import/ImportInputList.h"
+
+#include <QListWidget>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string> Numbered(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) names.push_back("LINE" + std::to_string(i) + ".DAT");
+    return names;
+}
+
+TEST_F(DataImportTest, AListFileGivesAtMost5000Inputs)
+{
+    ConversionSequence = "parallel lines";
+    ImportSourceDirectory = dir.path().string();
+    // Exactly 5000 names: no warning.
+    ASSERT_TRUE(FillImportInputList({writeLines("exact.lst", Numbered(5000))}));
+    EXPECT_EQ(ChosenInputFileCount, 5000);
+    EXPECT_TRUE(messages().empty());
+
+    // One line more, even an empty one: the warning, and the first 5000 are kept.
+    for (const std::string& extra : {std::string("LINE5001.DAT"), std::string()}) {
+        Dialogs().reset();
+        std::vector<std::string> lines = Numbered(5000);
+        lines.push_back(extra);
+        ASSERT_TRUE(FillImportInputList({writeLines("more.lst", lines)}));
+        EXPECT_EQ(messages(), std::vector<std::string>{"max number of 5000 datasets reached"});
+        EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
+        EXPECT_EQ(ChosenInputFileCount, 5000);
+        EXPECT_EQ(ChosenInputFileNames.back(), "LINE5000.DAT");
+    }
+
+    // Blanks and TABs are removed from the names; empty lines are skipped.
+    Dialogs().reset();
+    ASSERT_TRUE(FillImportInputList({writeLines("small.LST", {" A 1.DAT", "", "\tB.DAT\t"})}));
+    EXPECT_EQ(ChosenInputFileNames, (std::vector<std::string>{"A1.DAT", "B.DAT"}));
+
+    // Under the sequence "no" a list file is converted as data itself.
+    ConversionSequence = "no";
+    ImportSourceDirectory = dir.path().string();
+    ASSERT_TRUE(FillImportInputList({dir.file("small.LST")}));
+    EXPECT_EQ(ChosenInputFileNames, std::vector<std::string>{"small.LST"});
+
+    // A list that cannot be opened.
+    ConversionSequence = "inline lines";
+    Dialogs().reset();
+    EXPECT_FALSE(FillImportInputList({dir.file("missing.lst")}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during assigning list file " + dir.file("missing.lst")});
+}
+
+TEST_F(DataImportTest, AnInputNameLongerThan80CharactersIsRefused)
+{
+    const std::string name81(77, 'N');
+    ImportSourceDirectory = dir.path().string();
+    const std::string tooLong = "length of original filename (without path) must not exceed 80 characters - please check";
+    ChosenInputFileCount = 0;
+    // Chosen directly...
+    EXPECT_FALSE(FillImportInputList({dir.file(name81 + ".DZT")}));
+    EXPECT_EQ(messages(), std::vector<std::string>{tooLong});
+    EXPECT_EQ(ChosenInputFileCount, 0);
+    // ...or listed; 80 characters are accepted.
+    ConversionSequence = "combine lines/shots";
+    Dialogs().reset();
+    EXPECT_FALSE(FillImportInputList({writeLines("names.lst", {"A.DAT", name81 + ".DAT"})}));
+    EXPECT_EQ(messages(), std::vector<std::string>{tooLong});
+    Dialogs().reset();
+    EXPECT_TRUE(FillImportInputList({writeLines("names.lst", {std::string(76, 'N') + ".DAT"})}));
+    EXPECT_TRUE(messages().empty());
+
+    // Through the start button nothing is written.
+    ConversionSequence = "no";
+    chooseFormat("FREE 16BIT");
+    Dialogs().reset();
+    const std::string input = writeFile(name81 + ".DAT", std::string(64, '\0'));
+    Dialogs().queueFileChoice({input});
+    form->StartConversionClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{tooLong});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "IMPORT.REP"));
+}
+
+TEST_F(DataImportTest, ChosenFilesAreSortedAndMayBeSortedByLength)
+{
+    ImportSourceDirectory = dir.path().string();
+    const std::vector<std::string> chosen = {dir.file("L2.DZT"), dir.file("L10.DZT"), dir.file("l1.DZT")};
+    Dialogs().queueAnswer(mbYes);
+    ASSERT_TRUE(FillImportInputList(chosen));
+    EXPECT_EQ(ChosenInputFileNames, (std::vector<std::string>{"l1.DZT", "L2.DZT", "L10.DZT"}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"filenames have different lengths - sorting may be incorrect - "
+                                                   "resort based on filenamelengths?"});
+    Dialogs().queueAnswer(mbNo);
+    ASSERT_TRUE(FillImportInputList(chosen));
+    EXPECT_EQ(ChosenInputFileNames, (std::vector<std::string>{"l1.DZT", "L10.DZT", "L2.DZT"}));
+    // Names of one length are not asked about.
+    Dialogs().reset();
+    ASSERT_TRUE(FillImportInputList({dir.file("B.DZT"), dir.file("a.DZT")}));
+    EXPECT_EQ(ChosenInputFileNames, (std::vector<std::string>{"a.DZT", "B.DZT"}));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DataImportTest, GeometryListsAndMulticomponentFilesNameTheInputs)
+{
+    ImportSourceDirectory = dir.path().string();
+    ConversionSequence = "geometry filelist";
+    ASSERT_TRUE(FillImportInputList({writeLines("geometry.txt", {"A.DAT X Y 0 10 5 5", "   ", "B.DAT X Y 0 10 6 6"})}));
+    EXPECT_EQ(ChosenInputFileNames, (std::vector<std::string>{"A.DAT", "B.DAT"}));
+    // A line the conversion could not read either stops the start.
+    EXPECT_FALSE(FillImportInputList({writeLines("geometry.bad", {"A.DAT X Y 0 10 5 5", "B.DAT X Y zero"})}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during reading geometry filelist " + dir.file("geometry.bad")});
+
+    ConversionSequence = "multi components";
+    writeFile("C1.DAT", "x");
+    writeFile("C2.DAT", "x");
+    Dialogs().reset();
+    ASSERT_TRUE(FillImportInputList({writeLines("multicomponents.txt", {"C1.DAT 0 0 1 90", "C2.DAT 0 0 1 0"})}));
+    EXPECT_EQ(ChosenInputFileNames, (std::vector<std::string>{"C1.DAT", "C2.DAT"}));
+    EXPECT_EQ(GeometryFileName, dir.file("multicomponents.txt"));
+    EXPECT_FALSE(ImportFailed);
+    // Every missing data file is reported; nothing is converted.
+    EXPECT_FALSE(FillImportInputList({writeLines("multicomponents.2", {"C3.DAT 0 0 1 90", "C4.DAT 0 0 1 0", "C1.DAT 0 0 1 0"})}));
+    EXPECT_TRUE(ImportFailed);
+    EXPECT_EQ(messages(), std::vector<std::string>(2, "at least one datafile does not exist - please check"));
+    Dialogs().reset();
+    EXPECT_FALSE(FillImportInputList({writeLines("multicomponents.3", {"C1.DAT 0 0 x"})}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during reading multicomponent file " + dir.file("multicomponents.3")});
+}
+
+TEST_F(DataImportTest, AFormatNameWithoutConversionIsRefusedByName)
+{
+    const std::string input = writeFile("LINE1.DAT", std::string(64, '\0'));
+    for (const std::string& name : {std::string("XYZ-FORMAT"), std::string("GEOTEL")}) {
+        SCOPED_TRACE(name);
+        Dialogs().reset();
+        chooseFormat(name);
+        Dialogs().queueFileChoice({input});
+        form->StartConversionClick();
+        EXPECT_EQ(messages(), std::vector<std::string>{"sorry format " + name + " is not implemented until now"});
+        EXPECT_EQ(Dialogs().messages().back().kind, MessageKind::Warning);
+        EXPECT_TRUE(ImportFailed);
+        // The files are looked for with the format's filter, beside the last inputs.
+        EXPECT_EQ(Dialogs().fileRequests().back().filter, "original data|*.*");
+    }
+    EXPECT_EQ(ProjectDirectory, dir.path().string());
+    EXPECT_EQ(RawDataDirectory, dir.path().string());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ROHDATA"));
+    EXPECT_EQ(ChosenInputFileNames, std::vector<std::string>{"LINE1.DAT"});
+}
+
+TEST_F(DataImportTest, TheStartRefusesWhatItCannotConvert)
+{
+    // No format.
+    form->StartConversionClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"no input format specified - please enter wanted input format"});
+    EXPECT_TRUE(Dialogs().fileRequests().empty());
+
+    // Settings that fail their checks: no file is asked for.
+    Dialogs().reset();
+    chooseFormat("FREE 16BIT");
+    ProfileConstantAxis = "X";
+    form->LayoutImportOptions();
+    form->StartConversionClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"profile direction = profile constant - please change"});
+    EXPECT_TRUE(Dialogs().fileRequests().empty());
+
+    // The tape and the 3D-Radar volumes have windows of their own, not offered yet.
+    ProfileConstantAxis = "Y";
+    chooseFormat("RADAN_TAPE");
+    Dialogs().reset();
+    form->StartConversionClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"RADAN_TAPE: not available yet"});
+    EXPECT_FALSE(form->StartConversion->Down());
+
+    chooseFormat("3D-Radar");
+    Dialogs().reset();
+    const std::string input = writeFile("CUBE.VOL", "x");
+    Dialogs().queueFileChoice({input});
+    form->StartConversionClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"3D-Radar: not available yet"});
+    ASSERT_EQ(Dialogs().fileRequests().size(), 1u);
+    EXPECT_EQ(Dialogs().fileRequests()[0].filter, "3D-Radar volume files|*.vol|original data|*.*");
+    EXPECT_EQ(Dialogs().fileRequests()[0].kind, FileDialogKind::Open);
+
+    // A cancelled choice converts nothing and says nothing.
+    chooseFormat("SEGY");
+    chooseSequence("inline lines");
+    Dialogs().reset();
+    form->StartConversionClick();
+    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(Dialogs().fileRequests().size(), 1u);
+    EXPECT_EQ(Dialogs().fileRequests()[0].kind, FileDialogKind::OpenMany);
+    EXPECT_EQ(Dialogs().fileRequests()[0].filter, "SEGY-files|*.sgy;*.seg;*.segy|original data|*.*|file list|*.lst");
+}
+
+TEST_F(DataImportTest, ParallelLinesKeepTheirHeaderForTheNextImportAfterEveryRun)
+{
+    chooseSequence("parallel lines");
+    chooseFormat("XYZ-FORMAT");
+    const std::string input = writeFile("P1.DAT", "x");
+    Dialogs().queueFileChoice({input});
+    form->StartConversionClick();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MESSROH.PAR"));
+    EXPECT_EQ(ImportParameterFilePath, dir.file("MESSROH.PAR"));
+}
+
+TEST_F(DataImportTest, TheReportOfARunIsShownAndClosed)
+{
+    // A report of long and short lines (padded as the conversion writes them).
+    std::string longLine(300, 'w');
+    writeFile("IMPORT.REP", "Report" + std::string(154, ' ') + "\r\n" + longLine + "\r\n");
+    form->resize(800, 600);
+    ShowImportReport();
+    ASSERT_FALSE(form->ListBox1->isHidden());
+    EXPECT_FALSE(form->ExitListBox1->isHidden());
+    EXPECT_FALSE(form->SaveListBox1->isHidden());
+    ASSERT_EQ(form->ListBox1->count(), 3);
+    EXPECT_EQ(form->ListBox1->item(0)->text().toStdString(), "Report");
+    EXPECT_EQ(form->ListBox1->item(1)->text().size(), 150);
+    // Shown again, it is not doubled.
+    ShowImportReport();
+    EXPECT_EQ(form->ListBox1->count(), 3);
+
+    // Saved as a text file with the date of the saving in its first line.
+    Dialogs().queueFileChoice({dir.file("ascii/report")});
+    form->SaveListBox1->click();
+    EXPECT_TRUE(form->ListBox1->isHidden());
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    std::ifstream saved(dir.file("ascii/report.TXT"), std::ios::binary);
+    std::string first;
+    std::getline(saved, first);
+    EXPECT_EQ(first.rfind("Report for digital converion from ", 0), 0u);
+    EXPECT_EQ(Dialogs().fileRequests().back().initialDirectory, dir.path().string() + "/ASCII/");
+
+    // No report: nothing is shown.
+    std::filesystem::remove(dir.path() / "IMPORT.REP");
+    ShowImportReport();
+    EXPECT_TRUE(form->ListBox1->isHidden());
+}
+
+} // namespace

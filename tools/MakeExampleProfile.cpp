@@ -1,0 +1,32 @@
+// Writes the example profile shipped with the program: the data file pair
+// examples/LINE1.00T and examples/LINE1.00R (or the data file named as the argument).
+
+#include "display/PlotSettings.h"
+#include "display/SyntheticProfile.h"
+#include "platform/MessageDialogs.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    const std::string dataFile = argc > 1 ? argv[1] : "examples/LINE1.00T";
+    // Messages go to the terminal: this program has no windows.
+    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons buttons) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return buttons & mbOK ? mbOK : mbAbort;
+    });
+    // Display settings stored in the header: colour image, amplitudes of +-3400 over the
+    // whole colour scale.
+    ResetPlotOptionDefaults();
+    PlotScale = 0.6f;
+    AmplitudeZeroLevel = 0.0f;
+    WiggleScale = 0.004f;
+    WiggleClip = 100;
+    if (!WriteSyntheticProfile(dataFile, ExampleProfileLayout(), ExampleProfileSample)) {
+        std::fprintf(stderr, "%s was not written\n", dataFile.c_str());
+        return 1;
+    }
+    std::printf("%s written\n", dataFile.c_str());
+    return 0;
+}
