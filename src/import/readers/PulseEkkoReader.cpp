@@ -2,11 +2,11 @@
 
 #include "base/FileNames.h"
 #include "base/SharedState.h"
-#include "base/TraceRecords.h"
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "import/headers/PulseEkkoHeader.h"
+#include "import/readers/SampleConversion.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -82,6 +82,7 @@ private:
     void noteNumbers(ImportRunState& run, const std::uint8_t* header);
 
     bool nanNoted_ = false;
+    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
 };
 
 // The ".HD" header, then what it did not give from the first trace header.
@@ -99,10 +100,12 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
         run.InputSampleCount = 0;
     } else {
         int samples = run.InputSampleCount;
+        NumberOfTraces = -1; // stays so when the header cannot be read
         ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath);
         run.InputSampleCount = samples > 0 ? samples : 0;
         TraceIncrementNotRead = TraceIncrement == 0.0f;
         statedTraces = NumberOfTraces;
+        if (NumberOfTraces < 0) NumberOfTraces = 0;
     }
     nanNoted_ = false;
     if (!readFirstTraceHeader(run)) return HeaderStepResult::Failed;
@@ -137,14 +140,17 @@ bool PulseEkkoReader::readFirstTraceHeader(ImportRunState& run)
         AddImportHeaderNote(run.InputFilePath, "the first trace states " + std::to_string(std::lround(t.Samples)) +
                                                    " samples, the header " + std::to_string(run.InputSampleCount) +
                                                    " - the header's count is used");
-    if (TimeRange == 0.0f && t.TimeWindow > 0.0f && std::nearbyint(t.TimeWindow) != run.TraceCounter)
+    // A window equal to the number of the trace described is taken for a trace number.
+    const bool windowGiven = TimeRange != 0.0f;
+    if (!windowGiven && t.TimeWindow > 0.0f && std::nearbyint(t.TimeWindow) != run.TraceCounter + 1)
         TimeRange = t.TimeWindow;
     if (TimeRange == 0.0f && t.TimeWindow2 > 0.0f) TimeRange = t.TimeWindow2;
     if (run.InputSampleCount < 1) {
         RefuseForeignFile(run.InputFilePath, "0 samples per trace");
         return false;
     }
-    TimeIncrement = TimeRange / static_cast<float>(run.InputSampleCount);
+    // The ".HD" header's increment stays (its time range already counts at most 65000 samples).
+    if (!windowGiven || TimeIncrement <= 0.0f) TimeIncrement = TimeRange / static_cast<float>(run.InputSampleCount);
     SamplesPerTrace = LimitedSampleCount(run.InputSampleCount);
     TimeRange = SamplesPerTrace * TimeIncrement;
     return true;
@@ -175,8 +181,10 @@ TraceStepResult PulseEkkoReader::readTrace(ImportRunState& run)
         std::string text = t.Comment;
         LookupOrAddMarkerComment(text, marker, "");
     }
-    ResetTraceHeader();
+    // Every field of the trace header anew (the sample slots behind it are not header fields).
     TraceImage& h = CurrentTraceHeader;
+    static_cast<TraceHeader&>(h) = TraceHeader{};
+    h.Gain = 1.0f;
     h.TraceNumber = run.TraceCounter;
     h.SamplesInTrace = SamplesPerTrace;
     h.EnsembleNo = 1;
@@ -186,12 +194,8 @@ TraceStepResult PulseEkkoReader::readTrace(ImportRunState& run)
     h.ReceiverZ = t.Topography;
     h.TimeCollect = t.TimeOfDay;
 
-    const std::uint8_t* samples = raw + PulseEkkoTraceHeaderSize;
-    for (int k = 1; k <= SamplesPerTrace; ++k) {
-        std::int16_t v;
-        std::memcpy(&v, samples + 2 * (k - 1), sizeof v);
-        TraceSamples[k] = v;
-    }
+    std::memcpy(words_.data(), raw + PulseEkkoTraceHeaderSize, 2 * static_cast<std::size_t>(SamplesPerTrace));
+    IntegersToSamples(words_.data(), TraceSamples.data() + 1, SamplesPerTrace, 0, 1.0f);
     return TraceStepResult::Trace;
 }
 

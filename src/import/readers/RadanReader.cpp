@@ -11,6 +11,7 @@
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
+#include "import/readers/SampleConversion.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -384,6 +386,7 @@ public:
         state_ = RadanRunState{};
         words_.assign(MaxRawTraceValues + 1, 0);
         bytes_.assign(MaxRawTraceValues + 1, 0);
+        ints_.assign(MaxRawTraceValues, 0);
     }
 
     HeaderStepResult readHeader(ImportRunState& run) override;
@@ -393,11 +396,13 @@ public:
 private:
     void readTimeFile(const std::string& inputPath);
     bool takeChannel(ImportRunState& run, int channel);
-    bool positionScans(ImportRunState& run);
+    void positionScans(ImportRunState& run);
     std::int16_t decode8(ImportRunState& run, int samples, bool firstOfInput);
     std::int16_t decode16(ImportRunState& run, int samples, bool firstOfInput);
     std::int16_t decode32(ImportRunState& run, int samples);
     std::int16_t markTrace(int kind, int sign);
+    std::int16_t detectMark(unsigned m, unsigned plus, unsigned minus1, unsigned minus2, bool endPending,
+                            const std::function<void()>& paint);
     void applyGpsTimes(ImportRunState& run, int samples, int bytesPerSample);
     bool userMarkAt(std::int64_t scan);
 
@@ -406,6 +411,7 @@ private:
     std::unordered_map<std::int32_t, std::int32_t> gpsEntries_; // scan -> time in ms
     std::vector<std::uint16_t> words_;                          // raw 16-bit scan, [1] = first
     std::vector<std::uint8_t> bytes_;                           // raw 8-bit scan, [1] = first
+    std::vector<std::int32_t> ints_;                            // raw 32-bit scan, [0] = first
 
     // Per input.
     std::int64_t inputBytes_ = 0;
@@ -414,7 +420,6 @@ private:
     std::int64_t tracesOfInput_ = 0;  // traces taken from the input since it began
     std::vector<std::int32_t> userMarks_; // sorted scan numbers of the user marks
     std::size_t nextUserMark_ = 0;
-    bool endTimeCalculated_ = false;
 
     // Marker state: pending mark, its sign, the marker of the scan's first channel.
     bool pending_ = false;
@@ -451,7 +456,6 @@ HeaderStepResult RadanReader::readHeader(ImportRunState& run)
     std::sort(userMarks_.begin(), userMarks_.end());
     nextUserMark_ = 0;
     readTimeFile(run.InputFilePath);
-    endTimeCalculated_ = false;
 
     inputBytes_ = run.InputFile.byteSize();
     int channels = 1;
@@ -466,9 +470,9 @@ HeaderStepResult RadanReader::readHeader(ImportRunState& run)
     // Where the scans start: after the headers of all channels, or at the stated kilobyte.
     const int usedChannels = channels >= 1 && channels <= MaxImportChannels ? channels : 1;
     const bool ownHeaders = usedChannels > 1 && !SwapBytes;
-    scanStart_ = state_.WideOffsetFlag && !ownHeaders
-                     ? std::int64_t{state_.StatedDataOffset} * RadanKilobyte
-                     : run.InputFile.bytePosition() + (ownHeaders ? (usedChannels - 1) * std::int64_t{state_.DataOffset} : 0);
+    scanStart_ = state_.WideOffsetFlag ? std::int64_t{state_.StatedDataOffset} * RadanKilobyte
+                                       : run.InputFile.bytePosition() +
+                                             (ownHeaders ? (usedChannels - 1) * std::int64_t{state_.DataOffset} : 0);
     scansPositioned_ = false;
     if (scanStart_ > inputBytes_) {
         RefuseForeignFile(run.InputFilePath, "the scans should start at byte " + std::to_string(scanStart_) +
@@ -478,7 +482,7 @@ HeaderStepResult RadanReader::readHeader(ImportRunState& run)
     const std::int64_t scanBytes =
         std::int64_t{SamplesPerTrace} * usedChannels * (ForeignBitsPerSample / 8);
     run.TracesInFile = TraceIncrementNotRead && scanBytes > 0 ? (inputBytes_ - scanStart_) / scanBytes : 0;
-    if (usedChannels == 1 && !positionScans(run)) return HeaderStepResult::Failed;
+    if (usedChannels == 1) positionScans(run);
 
     tracesOfInput_ = 0;
     pending_ = false;
@@ -488,11 +492,10 @@ HeaderStepResult RadanReader::readHeader(ImportRunState& run)
 }
 
 // Moves the input to the first scan once all headers are read.
-bool RadanReader::positionScans(ImportRunState& run)
+void RadanReader::positionScans(ImportRunState& run)
 {
     if (run.InputFile.bytePosition() != scanStart_) run.InputFile.seek(scanStart_);
     scansPositioned_ = true;
-    return true;
 }
 
 HeaderStepResult RadanReader::prepareChannel(ImportRunState& run, int channel)
@@ -597,19 +600,9 @@ std::int16_t RadanReader::decode8(ImportRunState& run, int samples, bool firstOf
             MarkerRangeHigh = 239;
         }
     }
-    std::int16_t marker = 0;
-    if ((m >= MarkerRangeLow && m <= MarkerRangeHigh) || m == 0xE1) {
-        marker = markTrace(1, +1);
-        PaintTraceMark8(scan, samples, sign_);
-    } else if (m == 0xD9 || m == 0xE5) {
-        marker = markTrace(2, -1);
-        PaintTraceMark8(scan, samples, sign_);
-    } else if (pending_) {
-        PaintTraceMark8(scan, samples, sign_);
-        if (run.TraceCounter % std::max(run.ChannelCount, 1) == 0) pending_ = false;
-    }
-    const float factor = ImportAmplitudeFactor;
-    for (int k = 1; k <= samples; ++k) TraceSamples[k] = static_cast<float>(scan[k] * 16 - 2048) * factor;
+    const std::int16_t marker = detectMark(m, 0xE1, 0xD9, 0xE5, run.TraceCounter % std::max(run.ChannelCount, 1) == 0,
+                                           [&] { PaintTraceMark8(scan, samples, sign_); });
+    IntegersToSamples(scan + 1, TraceSamples.data() + 1, samples, -128, 16.0f * ImportAmplitudeFactor);
     return marker;
 }
 
@@ -629,18 +622,9 @@ std::int16_t RadanReader::decode16(ImportRunState& run, int samples, bool firstO
             MarkerRangeHigh = 61184;
         }
     }
-    std::int16_t marker = 0;
-    if ((m >= MarkerRangeLow && m <= MarkerRangeHigh) || m == 0xE100) {
-        marker = markTrace(1, +1);
-        PaintTraceMark16(scan, samples, sign_);
-    } else if (m == 0xE500 || m == 0xD900) {
-        marker = markTrace(2, -1);
-        PaintTraceMark16(scan, samples, sign_);
-    } else if (pending_) {
-        PaintTraceMark16(scan, samples, sign_);
-        pending_ = false;
-    }
-    for (int k = 1; k <= samples; ++k) TraceSamples[k] = static_cast<float>(int{scan[k]} - 32768);
+    const std::int16_t marker =
+        detectMark(m, 0xE100, 0xE500, 0xD900, true, [&] { PaintTraceMark16(scan, samples, sign_); });
+    IntegersToSamples(scan + 1, TraceSamples.data() + 1, samples, -32768, 1.0f);
     return marker;
 }
 
@@ -653,9 +637,11 @@ std::int16_t RadanReader::decode32(ImportRunState& run, int samples)
     const bool wheelMark = m == 0xE2000000u || m == 0xE4000000u || m == 0xE6000000u;
     std::int16_t marker = 0;
     if (m != 0 && !(wheelMark && Ignore32BitWheelMarkerChecked)) marker = markTrace(2, -1);
+    std::int32_t* values = ints_.data();
+    std::memcpy(values, raw, 4 * static_cast<std::size_t>(samples));
+    float* out = TraceSamples.data() + 1;
     const float factor = ImportAmplitudeFactor;
-    for (int k = 1; k <= samples; ++k)
-        TraceSamples[k] = static_cast<float>(longIntAt(raw + 4 * static_cast<std::size_t>(k - 1))) * factor;
+    for (int k = 0; k < samples; ++k) out[k] = static_cast<float>(values[k]) * factor;
     return marker;
 }
 
@@ -664,6 +650,24 @@ std::int16_t RadanReader::markTrace(int kind, int sign)
     sign_ = sign;
     pending_ = true;
     return static_cast<std::int16_t>(kind);
+}
+
+// The mark of an 8 or 16-bit scan by its marker value m: inside the marker range or the plus
+// mark gives marker 1 (painted upwards), a minus mark marker 2 (downwards); both stay pending,
+// so that the following scan is painted once more, after which the mark ends (endPending).
+std::int16_t RadanReader::detectMark(unsigned m, unsigned plus, unsigned minus1, unsigned minus2, bool endPending,
+                                     const std::function<void()>& paint)
+{
+    std::int16_t marker = 0;
+    if ((m >= MarkerRangeLow && m <= MarkerRangeHigh) || m == plus)
+        marker = markTrace(1, +1);
+    else if (m == minus1 || m == minus2)
+        marker = markTrace(2, -1);
+    else if (!pending_)
+        return 0;
+    paint();
+    if (marker == 0 && endPending) pending_ = false;
+    return marker;
 }
 
 // GPS times of the ".TMF" file: start and end record on the first and the last scan, or, with

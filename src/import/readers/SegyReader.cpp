@@ -39,12 +39,26 @@ float ieeeSingle(const std::uint8_t* p, bool swap)
     return std::bit_cast<float>(LongWordFromBytes(p, swap));
 }
 
+// The scale of an IBM float by its first byte: sign x 16^(exponent - 64) / 2^24, a power of two,
+// so that fraction x scale is the exact value (as IbmBytesToDouble gives it, without a call
+// of ldexp per sample).
+struct IbmScales {
+    double scale[256];
+    IbmScales()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const double magnitude = std::ldexp(1.0, 4 * ((b & 127) - 64) - 24);
+            scale[b] = (b & 128) ? -magnitude : magnitude;
+        }
+    }
+};
+const IbmScales ibmScales;
+
 // An IBM float stored in either byte order.
 double ibmSingle(const std::uint8_t* p, bool swap)
 {
-    if (swap) return IbmBytesToDouble(p);
-    const std::uint8_t fileOrder[4] = {p[3], p[2], p[1], p[0]};
-    return IbmBytesToDouble(fileOrder);
+    if (swap) return ((std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]) * ibmScales.scale[p[0]];
+    return ((std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0]) * ibmScales.scale[p[3]];
 }
 
 // The four-byte floats of code 1 and of the codes without a decoding of their own.
@@ -73,7 +87,7 @@ SegyTraceFields DecodeSegyTraceHeader(const std::uint8_t* h, bool swap, bool pri
     auto i16 = [&](int byte) { return SmallIntFromBytes(h + byte - 1, swap); };
     auto u16 = [&](int byte) { return WordFromBytes(h + byte - 1, swap); };
     auto coordinate = [&](int byte) {
-        return unsignedCoordinates ? double{LongWordFromBytes(h + byte - 1, swap)} : double{i32(byte)};
+        return unsignedCoordinates ? static_cast<double>(LongWordFromBytes(h + byte - 1, swap)) : static_cast<double>(i32(byte));
     };
     t.FieldRecord = i32(9);
     t.TraceInRecord = i32(13);
