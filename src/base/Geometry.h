@@ -6,9 +6,8 @@
 #include <array>
 
 // The most pixels of a bitmap the program makes: the global settings' bitmap size in
-// kilobytes converted to pixels of the display's colour depth; 0 until the global settings
-// dialog has been shown. (It belongs to the global settings; it lives here until that dialog
-// is built.)
+// kilobytes converted to pixels of the display's colour depth. The global settings set it at
+// start-up and whenever the bitmap size changes (display/GlobalSettings.h).
 inline int MaxBitmapPixels = 0;
 
 // Resets the program-wide state of this header (tests).

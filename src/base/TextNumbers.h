@@ -14,7 +14,6 @@
 // The program's decimal separator for numbers typed by and shown to the user. Start-up sets
 // it from the user's regional settings (SystemDecimalSeparator); the global settings dialog
 // changes it for the whole program. The process locale is never changed for this.
-// (It belongs to the global settings; it lives here until that dialog is built.)
 inline char DecimalSeparator = '.';
 
 // The decimal separator of the user's regional settings.

@@ -4,11 +4,24 @@
 #include "display/DataShow.h"
 
 #include "display/FormHelpers.h"
+#include "display/GlobalSettingsForm.h"
 #include "display/MainForms.h"
+#include "display/PlotOptionsForm.h"
 #include "import/DataImportForm.h"
 #include "platform/AnsiText.h"
 
 #include <QAction>
+
+namespace {
+// A long-lived window shown beside the main window, in front.
+void showBeside(QWidget* window)
+{
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
 
 void TDataShow::CommandNotAvailable(QObject* Sender)
 {
@@ -26,7 +39,12 @@ void TDataShow::Image1MouseUp(Qt::MouseButton, int, int) {}
 void TDataShow::ScrollBar1Change(int) {}
 void TDataShow::ScrollBar2Change(int) {}
 
-void TDataShow::Options1Click(QObject* Sender) { CommandNotAvailable(Sender); }
+void TDataShow::Options1Click(QObject*)
+{
+    if (!PlotOptions) return;
+    PlotOptions->FormShow(this);
+    showBeside(PlotOptions);
+}
 void TDataShow::Plot2Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Reset1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::SpeedButton1Click(QObject* Sender) { CommandNotAvailable(Sender); }
@@ -41,15 +59,9 @@ void TDataShow::Numberfont1Click(QObject* Sender) { CommandNotAvailable(Sender);
 void TDataShow::SymbolFont1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 // The import window is shown beside the main window.
-void TDataShow::Import1Click(QObject*)
-{
-    if (!DataImportForm) return;
-    DataImportForm->show();
-    DataImportForm->raise();
-    DataImportForm->activateWindow();
-}
+void TDataShow::Import1Click(QObject*) { showBeside(DataImportForm); }
 void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
-void TDataShow::globalsettings1Click(QObject* Sender) { CommandNotAvailable(Sender); }
+void TDataShow::globalsettings1Click(QObject*) { showBeside(GlobalSettingsForm); }
 void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 
 // The View items tick themselves when chosen.

@@ -6,11 +6,13 @@
 #include "display/DataZoomForm.h"
 #include "display/GainValuesForm.h"
 #include "display/GlobalSettingsForm.h"
+#include "display/InputQueryForm.h"
 #include "display/PlotOptionsForm.h"
 #include "headers/FileHeaderForm.h"
 #include "headers/TraceHeaderForm.h"
 #include "import/DataImportForm.h"
 #include "output/PrintForm.h"
+#include "picks/PickFiles.h"
 #include "processing/ProcessingStatus.h"
 
 void CreateMainForms()
@@ -28,6 +30,8 @@ void CreateMainForms()
     ProcessingStatus = new TProcessingStatus;
     SetProgressReporter(ProcessingStatus);
     GlobalSettingsForm = new TGlobalSettingsForm;
+    // The pick files ask through the query window whether to recompute mismatched picks.
+    ShowPickTraceCheck = AskPickTraceCheck;
 
     // The program ends when the main window closes, whatever other window is open then.
     for (QWidget* form : std::initializer_list<QWidget*>{PlotOptions, DataZoomForm, Projectdirectory, AboutBox, DataImportForm, FileHeaderForm,
@@ -46,6 +50,7 @@ template <typename Form> void destroy(Form*& form)
 
 void DestroyMainForms()
 {
+    ShowPickTraceCheck = nullptr;
     destroy(GlobalSettingsForm);
     SetProgressReporter(nullptr);
     destroy(ProcessingStatus);

@@ -51,8 +51,7 @@ inline SlotArray<Str20> SlotTimeDimension;
 inline SlotArray<Str20> SlotDistanceDimension;
 
 // The scroll-bar range at zoom 1: a scroll bar's maximum is ScrollSize times the window
-// scale, rounded. (It belongs to the global settings; it lives here until that dialog is
-// built.)
+// scale, rounded. The global settings window sets it ("ScrollSize:").
 inline int ScrollSize = 10;
 
 // The range and position of a window's scroll bar as the plot scale reads and sets them; the

@@ -20,5 +20,5 @@ bool PathExists(const std::string& path);
 std::int64_t FreeDiskSpace(const std::string& path);
 
 // The program-wide "check disk space" setting: before large writes the free space is compared
-// with the size needed. The global settings dialog owns it; until it is shown it is on.
-inline bool CheckDiskSpaceSetting = true;
+// with the size needed. The global settings window's CheckDiskSpace box sets it; off at start.
+inline bool CheckDiskSpaceSetting = false;

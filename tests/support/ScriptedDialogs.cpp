@@ -26,6 +26,13 @@ void ScriptedDialogs::install()
         fileChoices_.pop_front();
         return choice;
     });
+    SetColourDialogResponder([this](const ColourDialogRequest& request) {
+        colourRequests_.push_back(request);
+        if (colourChoices_.empty()) return ColourDialogResult{};
+        const ColourDialogResult choice = colourChoices_.front();
+        colourChoices_.pop_front();
+        return choice;
+    });
 }
 
 void ScriptedDialogs::reset()
@@ -34,6 +41,8 @@ void ScriptedDialogs::reset()
     answers_.clear();
     fileChoices_.clear();
     fileRequests_.clear();
+    colourChoices_.clear();
+    colourRequests_.clear();
 }
 
 std::vector<std::string> ScriptedDialogs::texts() const

@@ -1,9 +1,10 @@
 #pragma once
 // Scripted stand-ins for the program's message and file dialogs. The test main installs
 // them before every test: each message is recorded with its kind and buttons; the answer is
-// the next queued one, or else the first button offered. File dialogs answer from a queue
-// and cancel when it is empty.
+// the next queued one, or else the first button offered. File and colour dialogs answer from
+// a queue and cancel when it is empty.
 
+#include "platform/ColourDialogs.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 
@@ -26,16 +27,20 @@ public:
 
     void queueAnswer(MessageButton answer) { answers_.push_back(answer); }
     void queueFileChoice(std::vector<std::string> files) { fileChoices_.push_back(std::move(files)); }
+    void queueColourChoice(ColourDialogResult result) { colourChoices_.push_back(result); }
 
     const std::vector<RecordedMessage>& messages() const { return messages_; }
     std::vector<std::string> texts() const;
     const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
+    const std::vector<ColourDialogRequest>& colourRequests() const { return colourRequests_; }
 
 private:
     std::vector<RecordedMessage> messages_;
     std::deque<MessageButton> answers_;
     std::deque<std::vector<std::string>> fileChoices_;
     std::vector<FileDialogRequest> fileRequests_;
+    std::deque<ColourDialogResult> colourChoices_;
+    std::vector<ColourDialogRequest> colourRequests_;
 };
 
 // Shorthand: the dialogs of the running test.
