@@ -46,9 +46,10 @@ QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption)
     return group;
 }
 
-TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items)
+TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items,
+                           int columns)
 {
-    auto* group = new TRadioGroup(QString::fromLatin1(caption), items, parent);
+    auto* group = new TRadioGroup(QString::fromLatin1(caption), items, parent, columns);
     group->setObjectName(QString::fromLatin1(name));
     return group;
 }

@@ -22,7 +22,8 @@ QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption);
 QLineEdit* NewLineEdit(QWidget* parent, const char* name, const char* text = "");
 QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value);
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption);
-TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items);
+TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items,
+                           int columns = 1);
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption);
 QPushButton* NewButton(QWidget* parent, const char* name, const char* caption);
 

@@ -88,7 +88,12 @@ TPlotOptions::~TPlotOptions() { PlotOptionsCreated = false; }
 void TPlotOptions::BuildPlotSettingsGroup()
 {
     Plotsettings = NewGroupBox(this, "Plotsettings", "");
-    auto* column = new QVBoxLayout(Plotsettings);
+    // Two columns: plot mode, scales and wiggles; gains, header choice, isolines and axes.
+    auto* columns = new QHBoxLayout(Plotsettings);
+    auto* column = new QVBoxLayout;
+    auto* second = new QVBoxLayout;
+    columns->addLayout(column);
+    columns->addLayout(second);
 
     auto* modeRow = new QHBoxLayout;
     PlotmodeBox = new QComboBox(Plotsettings);
@@ -177,14 +182,14 @@ void TPlotOptions::BuildPlotSettingsGroup()
         form->addRow(Dewow, TraceGain);
         addRow(form, DewowLabel, DewowEdit);
     }
-    column->addWidget(Gain);
+    second->addWidget(Gain);
 
     LoadFromFileHeader = NewRadioGroup(Plotsettings, "LoadFromFileHeader", "load from fileheader",
                                        {"no", "each primary file", "always each file"});
     LoadFromFileHeader->SetItemIndex(1);
     ProfileNormalize = NewCheckBox(Plotsettings, "ProfileNormalize", "Profilenormalize");
-    column->addWidget(LoadFromFileHeader);
-    column->addWidget(ProfileNormalize);
+    second->addWidget(LoadFromFileHeader);
+    second->addWidget(ProfileNormalize);
 
     Isolines = NewGroupBox(Plotsettings, "Isolines", "isolines");
     ShowIsolines = NewCheckBox(Isolines, "ShowIsolines", "show");
@@ -201,7 +206,7 @@ void TPlotOptions::BuildPlotSettingsGroup()
         addRow(form, NewLabel(Isolines, "IsolinesEndLabel", "end value:"), IsolinesEndEdit);
         addRow(form, NewLabel(Isolines, "IsolineValuesIncrementLabel", "incr.:"), IsolineValuesIncrementEdit);
     }
-    column->addWidget(Isolines);
+    second->addWidget(Isolines);
 
     AxisScalingGroupBox = NewGroupBox(Plotsettings, "AxisScalingGroupBox", "");
     ManualAxisIncrements = NewCheckBox(AxisScalingGroupBox, "ManualAxisIncrements", "man.");
@@ -209,7 +214,8 @@ void TPlotOptions::BuildPlotSettingsGroup()
     dyEdit = NewLineEdit(AxisScalingGroupBox, "dyEdit");
     DzEdit = NewLineEdit(AxisScalingGroupBox, "DzEdit");
     TickNumberEdit = NewLineEdit(AxisScalingGroupBox, "TickNumberEdit");
-    SecondaryZoomBox = NewRadioGroup(AxisScalingGroupBox, "SecondaryZoomBox", "zoom sec.files", {"yes", "no", "x", "y"});
+    SecondaryZoomBox =
+        NewRadioGroup(AxisScalingGroupBox, "SecondaryZoomBox", "zoom sec.files", {"yes", "no", "x", "y"}, 4);
     SecondaryZoomBox->SetItemIndex(0);
     GroupBox2 = NewGroupBox(AxisScalingGroupBox, "GroupBox2", "manual scaling");
     ManXYMinMaxPanel = new QFrame(GroupBox2);
@@ -243,8 +249,9 @@ void TPlotOptions::BuildPlotSettingsGroup()
         form->addRow(GroupBox2);
         form->addRow(ManualScaling);
     }
-    column->addWidget(AxisScalingGroupBox);
+    second->addWidget(AxisScalingGroupBox);
     column->addStretch();
+    second->addStretch();
 }
 
 void TPlotOptions::BuildSubOptionsGroup()
@@ -306,7 +313,8 @@ void TPlotOptions::BuildSubOptionsGroup()
         form->addRow(DepthAxisShowVelocity, UseTraceHeaderElevations);
     }
 
-    auto* grid = new QGridLayout(Plotsuboptions);
+    auto* row = new QHBoxLayout(Plotsuboptions);
+    auto* grid = new QGridLayout;
     const QWidget* order[][2] = {{GridColorPanel, ShowHeadermarker},
                                  {Grid, Showaxis},
                                  {TraceHeaderDist, AutoInterpolation},
@@ -317,14 +325,19 @@ void TPlotOptions::BuildSubOptionsGroup()
                                  {AxisWithExponent, FlipYAxis},
                                  {UseReductionVelocity, ShowCommentMarker},
                                  {FlipXAxis, IgnoreMinColorForAutointerpolation}};
-    int row = 0;
+    int line = 0;
     for (const auto& pair : order) {
-        grid->addWidget(const_cast<QWidget*>(pair[0]), row, 0);
-        grid->addWidget(const_cast<QWidget*>(pair[1]), row, 1);
-        ++row;
+        grid->addWidget(const_cast<QWidget*>(pair[0]), line, 0);
+        grid->addWidget(const_cast<QWidget*>(pair[1]), line, 1);
+        ++line;
     }
-    grid->addWidget(DisplaySplitBox, 0, 2, 4, 1);
-    grid->addWidget(DepthAxisPanel, 4, 2, 6, 1);
+    grid->setRowStretch(line, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(DisplaySplitBox);
+    right->addWidget(DepthAxisPanel);
+    right->addStretch();
+    row->addLayout(grid);
+    row->addLayout(right);
 }
 
 void TPlotOptions::BuildColoursGroup()

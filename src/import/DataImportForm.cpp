@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -395,6 +396,12 @@ void TDataImport::CreateControls()
     SaveListBox1 = Named(new QPushButton(QStringLiteral("save as"), this), "SaveListBox1");
     Memo1 = Named(new TMemo(this), "Memo1");
     for (QWidget* w : std::initializer_list<QWidget*>{ListBox1, ExitListBox1, SaveListBox1, Memo1}) w->hide();
+
+    // Return in a field finishes the field; it presses no button of the window.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 void TDataImport::ConnectControls()
@@ -448,7 +455,10 @@ void TDataImport::ConnectControls()
     OnUserChange(InputFormatBox, [this] { InputFormatBoxChange(); });
     OnUserChange(ConvSequBox, [this] { ConvSequBoxChange(); });
     OnUserChange(DataTypeBox, [this] { DataTypeBoxChange(); });
-    OnUserChange(FileNameSpecBox, [this] { FileNameSpecBoxChange(); });
+    // A naming mode or a name typed into the box counts once the user has finished typing it,
+    // so that the first letters of a mode are not taken for a name.
+    connect(FileNameSpecBox, &QComboBox::activated, this, [this] { FileNameSpecBoxChange(); });
+    connect(FileNameSpecBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitTypedFileNameSpec(); });
     OnUserChange(DistDimBox, [this] { DistDimBoxChange(); });
     OnUserChange(ProfDirBox, [this] { ProfDirBoxChange(); });
     OnUserChange(ProfConstBox, [this] { ProfConstBoxChange(); });
@@ -613,6 +623,11 @@ void TDataImport::FileNameSpecBoxChange()
     FileNameEdit->setText(Q(text));
 }
 
+void TDataImport::CommitTypedFileNameSpec()
+{
+    if (Text(FileNameSpecBox) != FileNameSpecification) FileNameSpecBoxChange();
+}
+
 void TDataImport::FileNameEditChange() { ImportOutputName = Text(FileNameEdit); }
 
 void TDataImport::DistDimBoxChange()
@@ -688,11 +703,12 @@ void TDataImport::PrimaryFileClick(QObject* Sender) { ImportTargetSlot = Sender 
 
 void TDataImport::Options1SpeedButtonClick()
 {
-    if (!StoreOrReport()) return;
-    if (PlotOptions) {
-        PlotOptions->show();
-        PlotOptions->raise();
-    }
+    if (!StoreOrReport() || !PlotOptions) return;
+    // The plot options act on the header values of the import.
+    PlotOptions->FormShow(this);
+    PlotOptions->show();
+    PlotOptions->raise();
+    PlotOptions->activateWindow();
 }
 
 void TDataImport::HelpClick()
@@ -792,6 +808,16 @@ void TDataImport::closeEvent(QCloseEvent* event)
     }
     FormClose();
     QDialog::closeEvent(event);
+}
+
+void TDataImport::keyPressEvent(QKeyEvent* event)
+{
+    // The window closes through its Exit button or its frame, never by a stray Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TDataImport::event(QEvent* event)

@@ -158,6 +158,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -166,6 +167,8 @@ private:
     void PlaceReportList();
     // StoreImportSettings; a field that is no number is reported and gives false.
     bool StoreOrReport();
+    // FileNameSpecBoxChange for a text typed into the naming box and not yet taken.
+    void CommitTypedFileNameSpec();
     // The layout steps of LayoutImportOptions.
     void MirrorSettings();
     void LayoutDataType();

@@ -66,6 +66,7 @@ void TDataImport::StartConversionClick()
         return;
     }
     StartConversion->SetDown(false);
+    CommitTypedFileNameSpec();
 
     SetDistanceAxisTitle();
     SetTimeAxisTitle();

@@ -5,10 +5,12 @@
 
 #include "base/HeaderFile.h"
 #include "display/FormControls.h"
+#include "display/PlotOptionsForm.h"
 #include "import/ConversionDriver.h"
 
 #include <QPushButton>
 #include <QSpinBox>
+#include <QtTest/QtTest>
 
 #include <set>
 
@@ -384,6 +386,19 @@ TEST_F(DataImportTest, TheNamingModeEnablesTheNameFields)
     EXPECT_EQ(FileNameSpecification, "manual input");
     EXPECT_EQ(text(form->FileNameEdit), "LINE7");
     EXPECT_EQ(ImportOutputName, "LINE7");
+
+    // Typed letter by letter, a mode is taken when the typing ends, and its first letters
+    // are not taken for a name.
+    ImportOutputName = "SURVEY";
+    form->LayoutImportOptions();
+    QLineEdit* typing = form->FileNameSpecBox->lineEdit();
+    typing->clear();
+    QTest::keyClicks(typing, "original name");
+    EXPECT_EQ(ImportOutputName, "SURVEY");
+    QTest::keyClick(typing, Qt::Key_Return);
+    EXPECT_EQ(FileNameSpecification, "original name");
+    EXPECT_EQ(ImportOutputName, "SURVEY");
+    EXPECT_EQ(text(form->FileNameEdit), "SURVEY");
 }
 
 TEST_F(DataImportTest, ThePositionUpdateShowsTheOptionsOfItsMethod)
@@ -657,6 +672,32 @@ TEST_F(DataImportTest, ShowingTheWindowReadsTheProjectsHeaderTemplate)
     form->FormShow();
     EXPECT_DOUBLE_EQ(XStart, 7.0);
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DataImportTest, ThePlotOptionsOpenForTheImportWithItsFieldsStored)
+{
+    TPlotOptions options;
+    PlotOptions = &options;
+    form->XStartEdit->setText("5");
+    form->Options1SpeedButton->click();
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_DOUBLE_EQ(XStart, 5.0);
+    PlotOptions = nullptr;
+}
+
+TEST_F(DataImportTest, ReturnAndEscapeInAFieldLeaveTheWindowOpen)
+{
+    form->show();
+    ASSERT_TRUE(form->isVisible());
+    QTest::keyClick(form->XStartEdit, Qt::Key_Return);
+    QTest::keyClick(form->FileNameSpecBox->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(form->XStartEdit, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    // Exit closes it and keeps what the fields hold.
+    form->XStartEdit->setText("42");
+    form->EndButton->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(XStart, 42.0);
 }
 
 // --- Checks before a conversion ------------------------------------------------------------
