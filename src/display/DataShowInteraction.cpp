@@ -62,7 +62,6 @@ void TDataShow::printer1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::Import1Click(QObject*) { showBeside(DataImportForm); }
 void TDataShow::EditFileHeader1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 void TDataShow::globalsettings1Click(QObject*) { showBeside(GlobalSettingsForm); }
-void TDataShow::LoadLayershow1Click(QObject* Sender) { CommandNotAvailable(Sender); }
 
 // The View items tick themselves when chosen.
 void TDataShow::ShowColorBarsClick(QObject*) { FormResize(ShowColorBars); }

@@ -167,7 +167,6 @@ void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int re
     ImageShowSize->update();
 }
 
-void TDataShow::ResetAndPlotLayerShow(bool) { NotAvailableYet("Load Layer&Show"); }
 
 void TDataShow::FormPaint() { CreateAppPalette(AppPalette, 0); }
 
