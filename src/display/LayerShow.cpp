@@ -138,7 +138,8 @@ void drawBoundaries(QPainter& canvas, RecordFile& f, std::int64_t first, std::in
     const double xOffset = CurrentLayerShowHeader.XOffset;
     for (std::int64_t i = first + 1; i <= last; ++i) {
         f.seek(LayerShowHeaderSize + (i - 1) * std::int64_t(size));
-        if (f.atEnd()) break;
+        // The end of the file is tested at the first and at every 100th record.
+        if ((i - first - 1) % 100 == 0 && f.atEnd()) break;
         readLayerRecord(f, record);
         const float x = static_cast<float>(xOffset + record.X);
         const int col = RoundToInt((x - SlotXMinD[sourceSlot]) / SlotXPerPixel[sourceSlot]) + PlotMarginLeft;
