@@ -9,15 +9,18 @@
 
 // Makers of the readers (src/import/readers/).
 std::unique_ptr<FormatReader> MakeFreeFormatReader(int code);
+std::unique_ptr<FormatReader> MakeRadanReader(int code);
+std::unique_ptr<FormatReader> MakePulseEkkoReader(int code);
+std::unique_ptr<FormatReader> MakeSegyReader(int code);
 
 const std::vector<ImportFormat>& ImportFormatTable()
 {
     static const std::vector<ImportFormat> table = {
-        {1, {"RADAN", "RADAN_ANALOG"}, nullptr},
+        {1, {"RADAN", "RADAN_ANALOG"}, MakeRadanReader},
         {2, {"FREE 8BIT"}, MakeFreeFormatReader},
         {3, {"CSP"}, nullptr},
         {4, {"BISON-2"}, nullptr},
-        {5, {"PULSEEKKO"}, nullptr},
+        {5, {"PULSEEKKO"}, MakePulseEkkoReader},
         {6, {"TRS2000"}, nullptr},
         {7, {"BGREMR"}, nullptr},
         {8, {"RAMAC", "MALA RD3", "MALA RD7"}, nullptr},
@@ -32,7 +35,7 @@ const std::vector<ImportFormat>& ImportFormatTable()
         {17, {"DMTKR"}, nullptr},
         {18, {"BGRBHRU"}, nullptr},
         {19, {"IDS"}, nullptr},
-        {20, {"SEGY"}, nullptr},
+        {20, {"SEGY"}, MakeSegyReader},
         {21, {"SEG2", "SEG2-RADAR"}, nullptr},
         {22, {"YOKOGAWA"}, nullptr},
         {23, {"FREE 16BIT"}, MakeFreeFormatReader},
@@ -57,7 +60,7 @@ const std::vector<ImportFormat>& ImportFormatTable()
         {42, {"FREE 32BIT FP"}, MakeFreeFormatReader},
         {45, {"GEOSCANNERS_GSF"}, nullptr},
         {46, {"VIY"}, nullptr},
-        {47, {"SEGY-PRISM"}, nullptr},
+        {47, {"SEGY-PRISM"}, MakeSegyReader},
         {50, {"BITMAP"}, nullptr},
     };
     return table;

@@ -365,6 +365,27 @@ TEST_F(HyperbolasTest, EntriesAreDrawnIntoTheImageOfTheirSlot)
     // The kind-5 line of entry 3 in layer colour 3, from (10, 150) to (90, 150).
     EXPECT_EQ(secondary.pixel(50, 150), qRgb(0, 0, 255));
 
+    const auto redPixels = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == red ? 1 : 0;
+        return n;
+    };
+    const int thin = redPixels(primary);
+    // With labels: the velocity on the background colour just above the apex, the curve 2
+    // pixels wide.
+    BackgroundColor = 256u * 255u; // lime
+    primary.fill(Qt::white);
+    c.Labels = true;
+    {
+        QPainter p(&primary);
+        DrawHyperbola(p, HyperbolaList.Entries[0], 1, 1, c);
+    }
+    EXPECT_EQ(primary.pixel(50, 40 - 6), qRgb(0, 255, 0));
+    EXPECT_EQ(primary.pixel(50, 40 - 4), qRgb(255, 255, 255));
+    EXPECT_GT(redPixels(primary), thin * 3 / 2);
+    c.Labels = false;
+
     // Frequency data draw only kind 2.
     primary.fill(Qt::white);
     TimeDimension = "MHZ";

@@ -7,6 +7,7 @@
 #include "display/DataShowState.h"
 #include "display/GlobalSettings.h"
 #include "display/LayerShow.h"
+#include "base/TraceRecords.h"
 #include "display/PlotScale.h"
 #include "support/ScriptedDialogs.h"
 
@@ -529,6 +530,37 @@ TEST_F(LayerShowTest, FailuresAreReportedAndStopTheDrawing)
     EXPECT_FALSE(failed);
     EXPECT_FLOAT_EQ(PlotVelocity, 0.12f);
     EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(LayerShowTest, TheMarkersOfTheProfileInTheSourceSlotRunAlongTheTop)
+{
+    // A profile of 11 traces 1 m apart whose trace 6 carries a comment marker.
+    const std::string data = MakeProfile("L.00T", 11, 1.0f, 0.1f);
+    SampleFormat = 2;
+    SamplesPerTrace = 100;
+    {
+        RecordFile f;
+        ASSERT_TRUE(f.create(data, std::size_t(TraceRecordSize())));
+        for (int t = 1; t <= 11; ++t) {
+            ResetTraceHeader();
+            CurrentTraceHeader.Marker = t == 6 ? 101 : 0;
+            bool error = true;
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, 100, "", 0, error);
+            ASSERT_FALSE(error);
+        }
+    }
+    resetSharedState();
+    const std::string file = makeModel("K", 41, {{1, 8.0f}});
+    SlotFileName[1] = data;
+    ShowHeaderMarkers = true;
+    ShowCommentMarkerChecked = true;
+    const QImage image = draw(file, 50, 200);
+    ASSERT_FALSE(failed);
+    // The yellow box of trace 6 (position 5) at the top of the layer-show area.
+    const QRgb yellow = qRgb(255, 255, 0);
+    EXPECT_EQ(image.pixel(colOf(5.0f), LayerShowTopMargin + 5), yellow);
+    EXPECT_NE(image.pixel(colOf(15.0f), LayerShowTopMargin + 5), yellow);
+    EXPECT_EQ(PlotMarginTop, 0);
 }
 
 } // namespace

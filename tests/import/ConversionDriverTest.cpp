@@ -120,8 +120,8 @@ TEST_F(ConversionDriver, AFormatWithoutItsReaderGivesANoticeNamingIt)
     EXPECT_EQ(messages(), (std::vector<std::string>{"sorry format MALA RD7 is not implemented until now"}));
     ImportInputFormat = "SEGY";
     Dialogs().reset();
-    EXPECT_TRUE(runFormat(1)) << "a name of another code: the code's first name is shown";
-    EXPECT_EQ(messages(), (std::vector<std::string>{"sorry format RADAN is not implemented until now"}));
+    EXPECT_TRUE(runFormat(3)) << "a name of another code: the code's first name is shown";
+    EXPECT_EQ(messages(), (std::vector<std::string>{"sorry format CSP is not implemented until now"}));
     EXPECT_FALSE(exists("IMPORT.REP"));
     EXPECT_TRUE(filesEndingIn(".DAT").empty());
 }

@@ -51,18 +51,17 @@ bool TraceIntervalValue(const std::string& text, double& value)
     return start != std::string::npos && LeadingNumber(text.substr(start), DecimalSeparator, value);
 }
 
-// Scales the interval read in milliseconds to the header's time unit.
-float ScaledTimeIncrement(float milliseconds)
+} // namespace
+
+double SegyTimeUnitFactor()
 {
     const bool fieldHoldsFinerUnit = TimeIncrementInPsChecked;
-    if (TimeDimension == "ns") return fieldHoldsFinerUnit ? milliseconds : milliseconds * 1000.0f * 1000.0f;
-    if (TimeDimension == "\xB5s") return fieldHoldsFinerUnit ? milliseconds : milliseconds * 1000.0f;
-    if (TimeDimension == "ps") return milliseconds * 1000.0f;
-    if (TimeDimension == "ms") return fieldHoldsFinerUnit ? milliseconds * 0.001f : milliseconds;
-    return milliseconds;
+    if (TimeDimension == "ns") return fieldHoldsFinerUnit ? 1.0 : 1000000.0;
+    if (TimeDimension == "\xB5s") return fieldHoldsFinerUnit ? 1.0 : 1000.0;
+    if (TimeDimension == "ps") return 1000.0;
+    if (TimeDimension == "ms") return fieldHoldsFinerUnit ? 0.001 : 1.0;
+    return 1.0;
 }
-
-} // namespace
 
 void EbcdicToAscii(std::uint8_t* buffer, int length)
 {
@@ -113,7 +112,7 @@ void ReadSegyBinaryHeader(RecordFile& f, bool& failed, bool& swap, int& samples,
     else
         samples = fileSamples;
     if (ManualSampleNumberChecked) samples = SamplesPerTrace;
-    TimeIncrement = ScaledTimeIncrement(TimeIncrement);
+    TimeIncrement = static_cast<float>(TimeIncrement * SegyTimeUnitFactor());
 
     SamplesPerTrace = LimitedSampleCount(samples);
     TimeRange = SamplesPerTrace * TimeIncrement;

@@ -36,6 +36,11 @@ void ReadSegyTextHeader(std::string& line, RecordFile& f, bool& found);
 void ReadSegyBinaryHeader(RecordFile& f, bool& failed, bool& swap, int& samples, int& formatCode,
                           bool tryOtherOrder);
 
+// The factor that takes header times in ms to the header's time unit (TimeDimension), by the
+// "ps/ns timeincr." option: "ns" 1000000 (1 with the option), "\xB5s" 1000 (1), "ps" 1000
+// (1000), "ms" 1 (0.001), any other unit 1.
+double SegyTimeUnitFactor();
+
 // Bytes per sample of a SEG-Y data sample format code; 0 for an unknown code.
 int SegyBytesPerSample(int formatCode);
 

@@ -1,0 +1,208 @@
+#include "import/readers/PulseEkkoReader.h"
+
+#include "base/FileNames.h"
+#include "base/SharedState.h"
+#include "import/ImportReport.h"
+#include "import/ImportState.h"
+#include "import/headers/HeaderFields.h"
+#include "import/headers/PulseEkkoHeader.h"
+#include "import/readers/SampleConversion.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+enum Field { Position = 2, Samples = 3, Topography = 4, TimeWindow = 7, TimeWindow2 = 9, TimeOfDay = 24, CommentFlag = 25 };
+
+// Field k of a trace header; a magnitude at most 1e-20 or at least 1e20 reads as 0, and so
+// does a value that is no number.
+float fieldValue(const std::uint8_t* header, int k)
+{
+    float v;
+    std::memcpy(&v, header + 4 * (k - 1), sizeof v);
+    const float m = std::fabs(v);
+    return (m <= 1e-20f || m >= 1e20f || std::isnan(v)) ? 0.0f : v;
+}
+
+bool fieldIsNan(const std::uint8_t* header, int k)
+{
+    float v;
+    std::memcpy(&v, header + 4 * (k - 1), sizeof v);
+    return std::isnan(v);
+}
+
+} // namespace
+
+PulseEkkoTraceFields DecodePulseEkkoTraceHeader(const std::uint8_t* h)
+{
+    PulseEkkoTraceFields t;
+    t.Position = fieldValue(h, Position);
+    t.Samples = fieldValue(h, Samples);
+    t.Topography = fieldValue(h, Topography);
+    t.TimeWindow = fieldValue(h, TimeWindow);
+    t.TimeWindow2 = fieldValue(h, TimeWindow2);
+    t.TimeOfDay = fieldValue(h, TimeOfDay);
+    t.CommentFlag = fieldValue(h, CommentFlag);
+    for (int i = 0; i < PulseEkkoCommentSize; ++i)
+        if (const char c = static_cast<char>(h[PulseEkkoCommentOffset + i]); c != 0) t.Comment += c;
+    return t;
+}
+
+std::string PulseEkkoDataPath(const std::string& chosenPath)
+{
+    if (ExtractUpperExtension(chosenPath) != "HD") return chosenPath;
+    return chosenPath.substr(0, chosenPath.size() - 2) + "DT1";
+}
+
+std::string PulseEkkoHeaderPath(const std::string& dataPath)
+{
+    const std::size_t dot = dataPath.find_last_of('.');
+    const std::size_t slash = dataPath.find_last_of("/\\");
+    const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasDot ? dataPath.substr(0, dot) : dataPath) + ".HD";
+}
+
+namespace {
+
+class PulseEkkoReader final : public FormatReader {
+public:
+    bool recordingInSeveralFiles() const override { return true; }
+    bool splitsAtMaxTracesPerFile() const override { return true; }
+    std::string inputPath(const std::string& chosenPath) const override { return PulseEkkoDataPath(chosenPath); }
+
+    HeaderStepResult readHeader(ImportRunState& run) override;
+    TraceStepResult readTrace(ImportRunState& run) override;
+
+private:
+    bool readFirstTraceHeader(ImportRunState& run);
+    void noteNumbers(ImportRunState& run, const std::uint8_t* header);
+
+    bool nanNoted_ = false;
+    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
+};
+
+// The ".HD" header, then what it did not give from the first trace header.
+HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
+{
+    const std::string headerPath = PulseEkkoHeaderPath(run.InputFilePath);
+    std::ifstream header(ResolveExistingPath(headerPath), std::ios::binary);
+    int statedTraces = -1;
+    if (!header.is_open()) {
+        const MessageButton answer = ShowMessageDialog(
+            MessageKind::Warning, "PulseEkko headerfile not found - headervalues may be wrong if continuing import",
+            mbOK | mbCancel);
+        if (answer != mbOK) return HeaderStepResult::Failed;
+        TraceIncrementNotRead = true;
+        run.InputSampleCount = 0;
+    } else {
+        int samples = run.InputSampleCount;
+        NumberOfTraces = -1; // stays so when the header cannot be read
+        ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath);
+        run.InputSampleCount = samples > 0 ? samples : 0;
+        TraceIncrementNotRead = TraceIncrement == 0.0f;
+        statedTraces = NumberOfTraces;
+        if (NumberOfTraces < 0) NumberOfTraces = 0;
+    }
+    nanNoted_ = false;
+    if (!readFirstTraceHeader(run)) return HeaderStepResult::Failed;
+
+    // The traces the file holds.
+    const std::int64_t record = PulseEkkoTraceHeaderSize + 2 * std::int64_t{run.InputSampleCount};
+    const std::int64_t bytes = run.InputFile.byteSize();
+    run.TracesInFile = bytes / record;
+    if (statedTraces >= 0 && statedTraces != run.TracesInFile)
+        AddImportHeaderNote(run.InputFilePath, "the header states " + std::to_string(statedTraces) +
+                                                   " traces, the file holds " + std::to_string(run.TracesInFile));
+    return HeaderStepResult::Ok;
+}
+
+// The sample count and the time window from the first trace header where the ".HD" header
+// gave none; the file is left at its start.
+bool PulseEkkoReader::readFirstTraceHeader(ImportRunState& run)
+{
+    RecordFile& f = run.InputFile;
+    std::uint8_t h[PulseEkkoTraceHeaderSize];
+    const bool complete = f.readBytes(h, sizeof h) == sizeof h;
+    f.seek(0);
+    ClearIOResult();
+    if (!complete) {
+        RefuseForeignFile(run.InputFilePath, "no complete trace header of 128 bytes");
+        return false;
+    }
+    const PulseEkkoTraceFields t = DecodePulseEkkoTraceHeader(h);
+    if (run.InputSampleCount == 0 && t.Samples > 0.0f && t.Samples < 100000.0f)
+        run.InputSampleCount = static_cast<int>(std::nearbyint(t.Samples));
+    else if (t.Samples > 0.0f && std::nearbyint(t.Samples) != run.InputSampleCount)
+        AddImportHeaderNote(run.InputFilePath, "the first trace states " + std::to_string(std::lround(t.Samples)) +
+                                                   " samples, the header " + std::to_string(run.InputSampleCount) +
+                                                   " - the header's count is used");
+    // A window equal to the number of the trace described is taken for a trace number.
+    const bool windowGiven = TimeRange != 0.0f;
+    if (!windowGiven && t.TimeWindow > 0.0f && std::nearbyint(t.TimeWindow) != run.TraceCounter + 1)
+        TimeRange = t.TimeWindow;
+    if (TimeRange == 0.0f && t.TimeWindow2 > 0.0f) TimeRange = t.TimeWindow2;
+    if (run.InputSampleCount < 1) {
+        RefuseForeignFile(run.InputFilePath, "0 samples per trace");
+        return false;
+    }
+    // The ".HD" header's increment stays (its time range already counts at most 65000 samples).
+    if (!windowGiven || TimeIncrement <= 0.0f) TimeIncrement = TimeRange / static_cast<float>(run.InputSampleCount);
+    SamplesPerTrace = LimitedSampleCount(run.InputSampleCount);
+    TimeRange = SamplesPerTrace * TimeIncrement;
+    return true;
+}
+
+void PulseEkkoReader::noteNumbers(ImportRunState& run, const std::uint8_t* header)
+{
+    if (nanNoted_) return;
+    for (int k : {Position, Topography, TimeOfDay, CommentFlag}) {
+        if (!fieldIsNan(header, k)) continue;
+        AddImportHeaderNote(run.InputFilePath, "trace " + std::to_string(run.TraceCounter) +
+                                                   ": a trace-header field is no number - read as 0");
+        nanNoted_ = true;
+        return;
+    }
+}
+
+TraceStepResult PulseEkkoReader::readTrace(ImportRunState& run)
+{
+    const std::size_t n = static_cast<std::size_t>(run.InputSampleCount);
+    if (!ReadRawBytes(run, 0, PulseEkkoTraceHeaderSize + 2 * n)) return TraceStepResult::InputError;
+    const std::uint8_t* raw = run.RawBuffer.data();
+    noteNumbers(run, raw);
+    const PulseEkkoTraceFields t = DecodePulseEkkoTraceHeader(raw);
+
+    int marker = 0;
+    if (t.CommentFlag == 1.0f) {
+        std::string text = t.Comment;
+        LookupOrAddMarkerComment(text, marker, "");
+    }
+    // Every field of the trace header anew (the sample slots behind it are not header fields).
+    TraceImage& h = CurrentTraceHeader;
+    static_cast<TraceHeader&>(h) = TraceHeader{};
+    h.Gain = 1.0f;
+    h.TraceNumber = run.TraceCounter;
+    h.SamplesInTrace = SamplesPerTrace;
+    h.EnsembleNo = 1;
+    h.Marker = static_cast<std::int16_t>(marker);
+    h.Distance = t.Position;
+    h.ShotZ = t.Topography;
+    h.ReceiverZ = t.Topography;
+    h.TimeCollect = t.TimeOfDay;
+
+    std::memcpy(words_.data(), raw + PulseEkkoTraceHeaderSize, 2 * static_cast<std::size_t>(SamplesPerTrace));
+    IntegersToSamples(words_.data(), TraceSamples.data() + 1, SamplesPerTrace, 0, 1.0f);
+    return TraceStepResult::Trace;
+}
+
+} // namespace
+
+std::unique_ptr<FormatReader> MakePulseEkkoReader(int code)
+{
+    if (code != 5) return nullptr;
+    return std::make_unique<PulseEkkoReader>();
+}

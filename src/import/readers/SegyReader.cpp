@@ -1,0 +1,482 @@
+#include "import/readers/SegyReader.h"
+
+#include "base/ByteOrder.h"
+#include "base/NumericHelpers.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "base/TraceHelpers.h"
+#include "import/ImportReport.h"
+#include "import/ImportSettings.h"
+#include "import/ImportState.h"
+#include "import/headers/HeaderFields.h"
+#include "import/headers/SegyHeaders.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+template <typename T> T littleEndian(const std::uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T> T finiteOrZero(T v) { return std::isfinite(v) ? v : T{}; }
+
+// Values of a float code that are no usable sample become 0.
+float usable(double v)
+{
+    const double m = std::fabs(v);
+    return (m >= 1e20 || m < 1e-20 || std::isnan(v)) ? 0.0f : static_cast<float>(v);
+}
+
+float ieeeSingle(const std::uint8_t* p, bool swap)
+{
+    return std::bit_cast<float>(LongWordFromBytes(p, swap));
+}
+
+// The scale of an IBM float by its first byte: sign x 16^(exponent - 64) / 2^24, a power of two,
+// so that fraction x scale is the exact value (as IbmBytesToDouble gives it, without a call
+// of ldexp per sample).
+struct IbmScales {
+    double scale[256];
+    IbmScales()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const double magnitude = std::ldexp(1.0, 4 * ((b & 127) - 64) - 24);
+            scale[b] = (b & 128) ? -magnitude : magnitude;
+        }
+    }
+};
+const IbmScales ibmScales;
+
+// An IBM float stored in either byte order.
+double ibmSingle(const std::uint8_t* p, bool swap)
+{
+    if (swap) return ((std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]) * ibmScales.scale[p[0]];
+    return ((std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0]) * ibmScales.scale[p[3]];
+}
+
+// The four-byte floats of code 1 and of the codes without a decoding of their own.
+float fourByteFloat(const std::uint8_t* p, bool swap, bool ibm)
+{
+    if (ibm) return usable(ibmSingle(p, swap));
+    if (!swap) return usable(littleEndian<float>(p));
+    float half = 0.0f;
+    ReversedBytesToSingleHalf(half, p);
+    return usable(half);
+}
+
+} // namespace
+
+double SegyScalarFactor(double scalar)
+{
+    if (scalar > 0.0) return scalar;
+    if (scalar < 0.0) return 1.0 / std::fabs(scalar);
+    return 1.0;
+}
+
+SegyTraceFields DecodeSegyTraceHeader(const std::uint8_t* h, bool swap, bool prism, bool unsignedCoordinates)
+{
+    SegyTraceFields t;
+    auto i32 = [&](int byte) { return LongIntFromBytes(h + byte - 1, swap); };
+    auto i16 = [&](int byte) { return SmallIntFromBytes(h + byte - 1, swap); };
+    auto u16 = [&](int byte) { return WordFromBytes(h + byte - 1, swap); };
+    auto coordinate = [&](int byte) {
+        return unsignedCoordinates ? static_cast<double>(LongWordFromBytes(h + byte - 1, swap)) : static_cast<double>(i32(byte));
+    };
+    t.FieldRecord = i32(9);
+    t.TraceInRecord = i32(13);
+    t.Offset = i32(37);
+    t.ReceiverElevation = i32(41);
+    t.PrismShotElevation = finiteOrZero(littleEndian<float>(h + 40));
+    t.SourceElevation = i32(45);
+    t.ReceiverDatum = i32(53);
+    t.SourceDatum = i32(57);
+    t.ElevationScalar = i16(69);
+    t.CoordinateScalar = i16(71);
+    t.SourceX = coordinate(73);
+    t.SourceY = coordinate(77);
+    t.GroupX = coordinate(81);
+    t.GroupY = coordinate(85);
+    t.CoordinateUnits = i16(89);
+    t.Delay = i16(109);
+    t.Samples = u16(115);
+    t.Interval = u16(117);
+    t.Day = i16(159);
+    t.Hour = i16(161);
+    t.Minute = i16(163);
+    t.Second = i16(165);
+    t.Microseconds = i32(214);
+    if (prism) {
+        t.PrismShotX = finiteOrZero(littleEndian<double>(h + 182));
+        t.PrismShotY = finiteOrZero(littleEndian<double>(h + 190));
+        t.PrismMarkerFlag = i16(237);
+        t.PrismMarkerValue = u16(239);
+    } else {
+        t.Ensemble = i32(185);
+        t.MarkerEvent = i32(193);
+    }
+    return t;
+}
+
+int SegySampleBytes(int code)
+{
+    switch (code) {
+    case 3: return 2;
+    case 8: return 1;
+    case 6: return 8;
+    case 7: case 9: case 11: case 12: case 15: case 16: return 0;
+    default: return 4;
+    }
+}
+
+void DecodeSegySamples(const SegySampleCoding& c, const std::uint8_t* raw, float* out, int count)
+{
+    const bool swap = c.swap;
+    switch (c.code) {
+    case 3:
+        for (int k = 0; k < count; ++k) {
+            const std::uint8_t* p = raw + 2 * k;
+            out[k] = c.unsigned16 ? static_cast<float>(int{WordFromBytes(p, swap)} - 32768)
+                                  : static_cast<float>(SmallIntFromBytes(p, swap));
+        }
+        break;
+    case 2:
+        for (int k = 0; k < count; ++k)
+            out[k] = static_cast<float>(LongIntFromBytes(raw + 4 * k, swap)) * c.scaling;
+        break;
+    case 8:
+        for (int k = 0; k < count; ++k) out[k] = static_cast<float>(static_cast<std::int8_t>(raw[k])) * c.scaling;
+        break;
+    case 5:
+        for (int k = 0; k < count; ++k) out[k] = usable(ieeeSingle(raw + 4 * k, swap)) * c.scaling;
+        break;
+    case 6:
+        for (int k = 0; k < count; ++k) {
+            std::uint8_t b[8];
+            std::memcpy(b, raw + 8 * k, 8);
+            if (swap) std::reverse(b, b + 8);
+            out[k] = usable(littleEndian<double>(b)) * c.scaling;
+        }
+        break;
+    default:
+        for (int k = 0; k < count; ++k) out[k] = fourByteFloat(raw + 4 * k, swap, c.ibm) * c.scaling;
+        break;
+    }
+}
+
+// --- The readers -----------------------------------------------------------------------------
+
+namespace {
+
+class SegyReader final : public FormatReader {
+public:
+    explicit SegyReader(bool prism) : prism_(prism) {}
+
+    bool splitsAtMaxTracesPerFile() const override { return !prism_; }
+
+    void startRun(ImportRunState&) override
+    {
+        lastMarkerValue_ = 0;
+        keptStartTime_ = 0.0;
+    }
+
+    HeaderStepResult readHeader(ImportRunState& run) override;
+    TraceStepResult readTrace(ImportRunState& run) override;
+
+private:
+    bool readTraceHeader(ImportRunState& run, SegyTraceFields& t);
+    void takeFileValues(ImportRunState& run, const SegyTraceFields& t, bool fileLevel);
+    void setTraceHeader(ImportRunState& run, const SegyTraceFields& t);
+    void setCoordinates(const SegyTraceFields& t);
+    void trackReceiverPath(ImportRunState& run);
+    void traceIncrementFromDistances(ImportRunState& run);
+    int sampleCode(const ImportRunState& run) const;
+
+    bool prism_;
+    bool headerSwap_ = false;  // byte order of the trace headers
+    bool sampleSwap_ = false;  // byte order of the samples
+    bool intervalFound_ = false; // the text header gave the trace interval
+    std::int64_t inputBytes_ = 0;
+    std::int32_t lastMarkerValue_ = 0;
+    double keptStartTime_ = 0.0; // start time of the output, for the next file it combines
+    double pathX_ = 0.0, pathY_ = 0.0, pathLength_ = 0.0;
+    double firstDistance_ = 0.0;
+};
+
+int SegyReader::sampleCode(const ImportRunState& run) const
+{
+    if (prism_ || ReadFileHeaderChecked) return run.InputSampleCode;
+    static constexpr int WindowCodes[] = {1, 2, 3, 2, 5, 8};
+    const int item = SEGYDataFormatIndex;
+    return item >= 0 && item < 6 ? WindowCodes[item] : run.InputSampleCode;
+}
+
+bool SegyReader::readTraceHeader(ImportRunState& run, SegyTraceFields& t)
+{
+    std::uint8_t h[SegyTraceHeaderSize];
+    if (run.InputFile.readBytes(h, sizeof h) != sizeof h) return false;
+    t = DecodeSegyTraceHeader(h, headerSwap_, prism_, UnsignedCoordinatesChecked);
+    return true;
+}
+
+// The values of the file that a trace header gives: on the first trace of an output (and in
+// the header step) the sample count, interval and start time; later a trace's own length.
+void SegyReader::takeFileValues(ImportRunState& run, const SegyTraceFields& t, bool fileLevel)
+{
+    if (t.Samples > 0 && (ReadTraceHeaderChecked || (fileLevel && run.InputSampleCount <= 0)))
+        run.InputSampleCount = t.Samples;
+    if (!fileLevel) return;
+    const double factor = SegyTimeUnitFactor();
+    if (TimeIncrement <= 0.0f && t.Interval > 0) {
+        TimeIncrement = static_cast<float>(t.Interval * 0.001 * factor);
+        TimeRange = SamplesPerTrace * TimeIncrement;
+    }
+    if (ReadStartTimeFlag) StartTime = prism_ ? -t.Delay * 0.001 * factor : t.Delay * factor;
+}
+
+HeaderStepResult SegyReader::readHeader(ImportRunState& run)
+{
+    RecordFile& f = run.InputFile;
+    inputBytes_ = f.byteSize();
+    headerSwap_ = SwapHeaderFlag;
+    // A file that continues an output keeps the output's start time.
+    const bool continuesOutput = run.TraceCounter > 0;
+    if (ReadFileHeaderChecked) {
+        const bool notReadBefore = TraceIncrementNotRead;
+        TraceIncrementNotRead = true;
+        int samples = 0, code = 0;
+        if (!ReadSegyFileHeaders(f, headerSwap_, samples, code)) return HeaderStepResult::Failed;
+        intervalFound_ = !TraceIncrementNotRead;
+        if (!intervalFound_) TraceIncrementNotRead = notReadBefore;
+        run.InputSampleCount = samples;
+        run.InputSampleCode = code;
+        // Checked headers tell the byte order of the whole file.
+        sampleSwap_ = ControlFormatFlag ? headerSwap_ : SwapBytes;
+    } else {
+        intervalFound_ = false;
+        run.InputSampleCode = 3;
+        sampleSwap_ = SwapBytes;
+        SegyTraceFields t;
+        if (!readTraceHeader(run, t)) {
+            RefuseForeignFile(run.InputFilePath, "no complete trace header of 240 bytes");
+            return HeaderStepResult::Failed;
+        }
+        takeFileValues(run, t, true);
+        f.seek(0);
+    }
+    if (continuesOutput && ReadStartTimeFlag) StartTime = keptStartTime_;
+    const int code = sampleCode(run);
+    const int bytes = SegySampleBytes(code);
+    if (bytes == 0) {
+        RefuseForeignFile(run.InputFilePath, "data sample format code " + std::to_string(code) + " is not supported");
+        return HeaderStepResult::Failed;
+    }
+    if (run.InputSampleCount <= 0) {
+        RefuseForeignFile(run.InputFilePath, "0 samples per trace");
+        return HeaderStepResult::Failed;
+    }
+    SamplesPerTrace = LimitedSampleCount(run.InputSampleCount);
+    const std::int64_t traceBytes = SegyTraceHeaderSize + std::int64_t{run.InputSampleCount} * bytes;
+    run.TracesInFile = (inputBytes_ - f.bytePosition()) / traceBytes;
+    if (run.TracesInFile == 0) {
+        RefuseForeignFile(run.InputFilePath, "no complete trace of " + std::to_string(run.InputSampleCount) +
+                                                 " samples in the file");
+        return HeaderStepResult::Failed;
+    }
+    return HeaderStepResult::Ok;
+}
+
+TraceStepResult SegyReader::readTrace(ImportRunState& run)
+{
+    RecordFile& f = run.InputFile;
+    SegyTraceFields t;
+    if (!readTraceHeader(run, t)) return TraceStepResult::InputError;
+    takeFileValues(run, t, run.TraceCounter == 1);
+
+    // The samples: a trace that does not fit into the rest of the file is not taken.
+    const int n = run.InputSampleCount;
+    SegySampleCoding coding;
+    coding.code = sampleCode(run);
+    coding.swap = sampleSwap_;
+    coding.ibm = IEEEBooleanChecked;
+    coding.unsigned16 = UnsignedBooleanChecked;
+    coding.scaling = ImportAmplitudeFactor;
+    const int bytes = SegySampleBytes(coding.code);
+    const std::int64_t sampleBytes = std::int64_t{n} * bytes;
+    if (bytes == 0 || f.bytePosition() + sampleBytes > inputBytes_) {
+        f.seek(inputBytes_);
+        SetIOResult(IoReadPastEnd);
+        return TraceStepResult::InputError;
+    }
+    if (!ReadRawBytes(run, 0, static_cast<std::size_t>(sampleBytes))) return TraceStepResult::InputError;
+    const int taken = std::min(n, int{SamplesPerTrace});
+    DecodeSegySamples(coding, run.RawBuffer.data(), TraceSamples.data() + 1, taken);
+    // A shorter trace is filled with zeros.
+    std::fill(TraceSamples.begin() + 1 + taken, TraceSamples.begin() + 1 + SamplesPerTrace, 0.0f);
+
+    setTraceHeader(run, t);
+    if (run.TraceCounter == 1) firstDistance_ = CurrentTraceHeader.Distance;
+    keptStartTime_ = StartTime;
+
+    const std::int64_t rest = inputBytes_ - f.bytePosition();
+    if (rest <= SegyTraceHeaderSize) {
+        if (rest > 0)
+            AddImportHeaderNote(run.InputFilePath, "the last " + std::to_string(rest) +
+                                                       " bytes hold no trace and were not converted");
+        f.seek(inputBytes_);
+        traceIncrementFromDistances(run);
+    }
+    return TraceStepResult::Trace;
+}
+
+void SegyReader::setTraceHeader(ImportRunState& run, const SegyTraceFields& t)
+{
+    TraceImage& h = CurrentTraceHeader;
+    h.TraceNumber = run.TraceCounter;
+    h.SamplesInTrace = SamplesPerTrace;
+    const bool fieldRecordUsable = std::abs(t.FieldRecord) < 32000;
+    if (fieldRecordUsable) h.FieldRecordNo = t.FieldRecord;
+    if (DataType == 2) {
+        if (fieldRecordUsable) h.EnsembleNo = t.FieldRecord;
+    } else if (prism_) {
+        h.EnsembleNo = 0;
+    } else if (std::abs(t.Ensemble) < 32000) {
+        h.EnsembleNo = t.Ensemble;
+    }
+    h.FieldTraceNo = t.TraceInRecord;
+
+    // Time of day and acquisition time; values out of range count as 0.
+    const int day = std::abs(t.Day) < 32000 ? t.Day : 0;
+    auto inRange = [](int v) { return v >= 0 && v <= 254 ? v : 0; };
+    const int hour = inRange(t.Hour), minute = inRange(t.Minute), second = inRange(t.Second);
+    const int micro = t.Microseconds >= 0 && t.Microseconds <= 999999 ? t.Microseconds : 0;
+    EncodeHundredthsTime(h.TimeOfDay, day, hour, minute, second, micro / 10000);
+    h.TimeCollect = hour * 3600.0 + minute * 60.0 + second + micro / 1000000.0;
+
+    const double factor = SegyTimeUnitFactor();
+    h.TimeDelay = static_cast<float>(t.Delay * factor);
+    if (ReadStartTimeFlag && StartTime > h.TimeDelay) StartTime = h.TimeDelay;
+
+    setCoordinates(t);
+    if (!prism_) {
+        if (t.MarkerEvent != 0 && t.MarkerEvent != lastMarkerValue_ && ReadMarkerEventChecked) {
+            std::string text = std::to_string(t.MarkerEvent);
+            int code = 0;
+            LookupOrAddMarkerComment(text, code, "");
+            run.TraceMarkerCode = static_cast<std::int16_t>(code);
+            h.Marker = run.TraceMarkerCode;
+            lastMarkerValue_ = t.MarkerEvent;
+        }
+    } else if (t.PrismMarkerFlag == SegyPrismMarkerFlag) {
+        h.Marker = static_cast<std::int16_t>(std::min<int>(t.PrismMarkerValue, 32767));
+    }
+    if (ReadCoordinatesFlag) trackReceiverPath(run);
+}
+
+void SegyReader::setCoordinates(const SegyTraceFields& t)
+{
+    TraceImage& h = CurrentTraceHeader;
+    double coordinateScalar = t.CoordinateScalar;
+    double elevationScalar = t.ElevationScalar;
+    if (!prism_ && IgnoreCoordinateScalerChecked) {
+        coordinateScalar = 0.0;
+        elevationScalar = 0.0;
+        TryTextToFloat(MinMarkerEditText, DecimalSeparator, coordinateScalar);
+        TryTextToFloat(MaxMarkerEditText, DecimalSeparator, elevationScalar);
+    }
+    double cf = SegyScalarFactor(coordinateScalar);
+    const double ef = SegyScalarFactor(elevationScalar);
+    if (!prism_ && CoordSecInDegreeChecked) cf /= 3600.0;
+
+    if (prism_) {
+        h.ShotZ = t.PrismShotElevation;
+        h.ReceiverZ = h.ShotZ;
+        if (ReadTraceHeaderChecked) {
+            h.ShotX = t.PrismShotX;
+            h.ShotY = t.PrismShotY;
+        } else {
+            h.ShotX = t.SourceX * cf;
+            h.ShotY = t.SourceY * cf;
+        }
+        h.ReceiverX = t.GroupX * cf;
+        h.ReceiverY = t.GroupY * cf;
+        if (t.CoordinateUnits == 2) {
+            DegMinToDegrees(h.ShotX, h.ShotX);
+            DegMinToDegrees(h.ShotY, h.ShotY);
+        }
+        if (ReadMarkerEventChecked) {
+            h.Distance = h.ReceiverX;
+            h.ReceiverX = h.ShotX;
+            h.ReceiverY = h.ShotY;
+        }
+    } else {
+        h.Distance = t.Offset * cf;
+        h.ReceiverZ = t.ReceiverElevation * ef;
+        h.ShotZ = t.SourceElevation * ef;
+        if (h.ReceiverZ == 0.0 && h.ShotZ == 0.0) {
+            h.ReceiverZ = t.ReceiverDatum * ef;
+            h.ShotZ = t.SourceDatum * ef;
+        }
+        h.ShotX = t.SourceX * cf;
+        h.ShotY = t.SourceY * cf;
+        if (SEGYIgnoreGroupCoordChecked) {
+            h.ReceiverX = h.ShotX;
+            h.ReceiverY = h.ShotY;
+        } else {
+            h.ReceiverX = t.GroupX * cf;
+            h.ReceiverY = t.GroupY * cf;
+        }
+        if (h.ReceiverZ == 0.0 && h.ShotZ != 0.0) h.ReceiverZ = h.ShotZ;
+    }
+    h.CMPX = (h.ShotX + h.ReceiverX) * 0.5;
+    h.CMPY = (h.ShotY + h.ReceiverY) * 0.5;
+}
+
+// "calculate tracincr.": the distance is the receiver path length from the first trace, and
+// the trace increment its mean step.
+void SegyReader::trackReceiverPath(ImportRunState& run)
+{
+    TraceImage& h = CurrentTraceHeader;
+    if (run.TraceCounter <= 1) {
+        pathX_ = h.ReceiverX;
+        pathY_ = h.ReceiverY;
+        pathLength_ = 0.0;
+        h.Distance = 0.0;
+        return;
+    }
+    pathLength_ += std::hypot(h.ReceiverX - pathX_, h.ReceiverY - pathY_);
+    pathX_ = h.ReceiverX;
+    pathY_ = h.ReceiverY;
+    if (pathLength_ > 0.0) {
+        TraceIncrement = static_cast<float>(pathLength_ / (run.TraceCounter - 1));
+        TraceIncrementNotRead = false;
+    }
+    h.Distance = pathLength_;
+}
+
+// At the end of the file: without a trace interval from the text header, the mean distance
+// step of the traces (SEGY with "read traceincr.", SEGY-PRISM with "store X-rec.group on
+// distance").
+void SegyReader::traceIncrementFromDistances(ImportRunState& run)
+{
+    const bool wanted = prism_ ? ReadMarkerEventChecked : ReadTraceIncFlag;
+    if (intervalFound_ || !wanted || run.TraceCounter < 2) return;
+    const double step = (CurrentTraceHeader.Distance - firstDistance_) / (run.TraceCounter - 1);
+    if (!(step > 0.0 && step < 100000.0)) return;
+    TraceIncrement = static_cast<float>(step);
+    TraceIncrementNotRead = false;
+}
+
+} // namespace
+
+std::unique_ptr<FormatReader> MakeSegyReader(int code)
+{
+    if (code != 20 && code != 47) return nullptr;
+    return std::make_unique<SegyReader>(code == 47);
+}

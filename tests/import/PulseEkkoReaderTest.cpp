@@ -1,0 +1,194 @@
+// PulseEkko recordings: the sample ".DT1" with its ".HD" header, the values the first trace
+// header gives when the ".HD" header does not, comment markers, unusable header floats, a
+// missing header file, traces longer than 65000 samples and files that end inside a trace.
+
+#include "ReaderTestSupport.h"
+
+#include "import/readers/PulseEkkoReader.h"
+
+namespace {
+
+constexpr int PulseEkkoCode = 5;
+
+// One ".DT1" trace: header fields by number (1-based), comment, then the samples.
+struct Dt1Trace {
+    std::map<int, float> fields;
+    std::string comment;
+    std::vector<std::int16_t> samples;
+};
+
+std::vector<std::uint8_t> Dt1File(const std::vector<Dt1Trace>& traces)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const Dt1Trace& t : traces) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + PulseEkkoTraceHeaderSize, 0);
+        for (const auto& [k, v] : t.fields) PutLE(bytes, start + 4 * static_cast<std::size_t>(k - 1), v);
+        std::copy(t.comment.begin(), t.comment.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start) + 100);
+        for (std::int16_t s : t.samples) PutLE(bytes, bytes.size(), s);
+    }
+    return bytes;
+}
+
+std::string HdText(int traces, int samples, double window)
+{
+    return CrLfLines({"1234", "made by the test", "2024-01-01", "NUMBER OF TRACES   = " + std::to_string(traces),
+                      "NUMBER OF PTS/TRC  = " + std::to_string(samples), "TIMEZERO AT POINT  = 0",
+                      "TOTAL TIME WINDOW  = " + std::to_string(window), "STARTING POSITION  = 0",
+                      "FINAL POSITION     = 1", "STEP SIZE USED     = 0.5", "POSITION UNITS     = m",
+                      "NOMINAL FREQUENCY  = 100", "ANTENNA SEPARATION = 1"});
+}
+
+} // namespace
+
+class PulseEkkoReaderTest : public ReaderConversionTest {
+protected:
+    void writeHd(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir.file(name), std::ios::binary) << text;
+    }
+};
+
+TEST_F(PulseEkkoReaderTest, SampleRecordingConvertsWithTheSamplesOfItsHeader)
+{
+    const auto bytes = copySample("dt1/XLINE00.DT1", "XLINE00.DT1");
+    copySample("dt1/XLINE00.HD", "XLINE00.HD");
+    // Both files of the recording chosen: one conversion, of the data file.
+    EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.HD", "XLINE00.DT1"})) << testing::PrintToString(messages());
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+    const auto outputs = filesEndingIn(".DAT");
+    ASSERT_EQ(outputs.size(), 1u);
+    const auto traces = readOutput(outputs[0]);
+    ASSERT_EQ(traces.size(), 164u);
+    EXPECT_EQ(SamplesPerTrace, 1900);
+    EXPECT_FLOAT_EQ(TimeIncrement, 0.4f);
+    EXPECT_FLOAT_EQ(TraceIncrement, 0.1f);
+    int wrong = 0;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        std::vector<float> expected(1900);
+        for (std::size_t k = 0; k < 1900; ++k) {
+            std::int16_t v;
+            std::memcpy(&v, bytes.data() + t * 3928 + 128 + 2 * k, 2);
+            expected[k] = v;
+        }
+        wrong += Mismatches(traces[t].samples, expected);
+        EXPECT_EQ(traces[t].header.TraceNumber, static_cast<int>(t + 1));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(traces[1].header.Distance), 0.1f) << "position of trace 2";
+    EXPECT_NEAR(traces[0].header.TimeCollect, 31863.322265625, 1e-9);
+    EXPECT_EQ(traces[0].header.EnsembleNo, 1);
+}
+
+TEST_F(PulseEkkoReaderTest, ChoosingTheHeaderConvertsItsDataFile)
+{
+    copySample("dt1/XLINE00.DT1", "XLINE00.DT1");
+    copySample("dt1/XLINE00.HD", "XLINE00.HD");
+    const auto traces = convertOne(PulseEkkoCode, "XLINE00.HD");
+    EXPECT_EQ(traces.size(), 164u);
+    EXPECT_EQ(PulseEkkoDataPath("/d/LINE01.HD"), "/d/LINE01.DT1");
+    EXPECT_EQ(PulseEkkoDataPath("/d/LINE01.dt1"), "/d/LINE01.dt1");
+    EXPECT_EQ(PulseEkkoHeaderPath("/d.x/LINE01.DT1"), "/d.x/LINE01.HD");
+}
+
+TEST_F(PulseEkkoReaderTest, FirstTraceHeaderGivesWhatTheHeaderFileDidNot)
+{
+    struct Case {
+        const char* what;
+        float window, window2;
+        float range, increment;
+    } cases[] = {
+        {"time window of the first trace", 100.0f, 0.0f, 100.0f, 0.2f},
+        {"a window equal to the trace number is passed over", 1.0f, 50.0f, 50.0f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs().reset();
+        TimeRange = 0.0f;
+        ReadTraceIncFlag = false;
+        writeHd("NOHD.HD", CrLfLines({"1234", "no entries"}));
+        Dt1Trace t;
+        t.fields = {{3, 500.0f}, {7, c.window}, {9, c.window2}};
+        t.samples.assign(500, 3);
+        writeInput("NOHD.DT1", Dt1File({t, t}));
+        const auto traces = convertOne(PulseEkkoCode, "NOHD.DT1");
+        ASSERT_EQ(traces.size(), 2u);
+        EXPECT_EQ(SamplesPerTrace, 500);
+        EXPECT_FLOAT_EQ(TimeIncrement, c.increment);
+        EXPECT_FLOAT_EQ(TimeRange, c.range);
+    }
+}
+
+TEST_F(PulseEkkoReaderTest, CommentFlagMakesTheCommentAMarkerAndUnusableFloatsReadAsZero)
+{
+    writeHd("MARK.HD", HdText(3, 4, 8.0));
+    Dt1Trace plain{{{2, 1.5f}}, "not a marker", {1, 2, 3, 4}};
+    Dt1Trace marked{{{2, 1e25f}, {4, 3.5f}, {25, 1.0f}}, "GPS 12", {5, 6, 7, 8}};
+    Dt1Trace tiny{{{2, 1e-25f}, {25, 1.0f}}, "GPS 12", {9, 10, 11, 12}};
+    writeInput("MARK.DT1", Dt1File({plain, marked, tiny}));
+    const auto traces = convertOne(PulseEkkoCode, "MARK.DT1");
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_EQ(traces[0].header.Marker, 0);
+    EXPECT_EQ(traces[1].header.Marker, 101);
+    EXPECT_EQ(traces[2].header.Marker, 101) << "the same comment keeps its code";
+    EXPECT_DOUBLE_EQ(traces[0].header.Distance, 1.5);
+    EXPECT_DOUBLE_EQ(traces[1].header.Distance, 0.0) << "1e25 reads as 0";
+    EXPECT_DOUBLE_EQ(traces[2].header.Distance, 0.0);
+    EXPECT_DOUBLE_EQ(traces[1].header.ShotZ, 3.5);
+    EXPECT_DOUBLE_EQ(traces[1].header.ReceiverZ, 3.5);
+    EXPECT_EQ(traces[2].samples, (std::vector<float>{9, 10, 11, 12}));
+    std::ifstream comments(dir.file("COMMENT.FIL"));
+    std::string line;
+    std::getline(comments, line);
+    EXPECT_EQ(line.substr(0, 6), "GPS 12");
+}
+
+TEST_F(PulseEkkoReaderTest, MissingHeaderFileAsksBeforeGoingOn)
+{
+    Dt1Trace t{{{3, 4.0f}, {7, 2.0f}}, "", {1, 2, 3, 4}};
+    writeInput("ALONE.DT1", Dt1File({t, t, t}));
+    const std::string question = "PulseEkko headerfile not found - headervalues may be wrong if continuing import";
+
+    Dialogs().queueAnswer(mbCancel);
+    EXPECT_TRUE(convert(PulseEkkoCode, {"ALONE.DT1"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{question}));
+    EXPECT_TRUE(filesEndingIn(".DAT").empty());
+
+    Dialogs().reset();
+    Dialogs().queueAnswer(mbOK);
+    TimeRange = 0.0f;
+    EXPECT_FALSE(convert(PulseEkkoCode, {"ALONE.DT1"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{question}));
+    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+    EXPECT_EQ(traces.size(), 3u);
+    EXPECT_EQ(SamplesPerTrace, 4);
+    EXPECT_FLOAT_EQ(TimeIncrement, 0.5f);
+}
+
+TEST_F(PulseEkkoReaderTest, TracesLongerThan65000SamplesAreCutButReadWhole)
+{
+    writeHd("LONG.HD", HdText(2, 65010, 650.1));
+    Dt1Trace first{{}, "", std::vector<std::int16_t>(65010, 1)};
+    Dt1Trace second{{}, "", std::vector<std::int16_t>(65010, 2)};
+    first.samples[64999] = 99;
+    writeInput("LONG.DT1", Dt1File({first, second}));
+    EXPECT_FALSE(convert(PulseEkkoCode, {"LONG.DT1"})) << testing::PrintToString(messages());
+    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(SamplesPerTrace, 65000);
+    EXPECT_EQ(traces[0].samples[64999], 99.0f);
+    EXPECT_EQ(traces[1].samples, std::vector<float>(65000, 2.0f)) << "the second trace starts after all 65010";
+}
+
+TEST_F(PulseEkkoReaderTest, ShortLastTraceIsDroppedAndTheTraceCountCompared)
+{
+    writeHd("CUT.HD", HdText(3, 4, 8.0));
+    Dt1Trace t{{}, "", {1, 2, 3, 4}};
+    auto bytes = Dt1File({t, t, t});
+    bytes.resize(bytes.size() - 2);
+    writeInput("CUT.DT1", bytes);
+    const auto traces = convertOne(PulseEkkoCode, "CUT.DT1");
+    EXPECT_EQ(traces.size(), 2u);
+    EXPECT_TRUE(reportHas("the header states 3 traces, the file holds 2"));
+    EXPECT_TRUE(reportHas("the last 134 bytes do not fill a trace and were not converted"));
+}

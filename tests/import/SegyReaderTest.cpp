@@ -1,0 +1,479 @@
+// SEG-Y and SEG-Y-PRISM traces: the sample recordings in both byte orders and the long
+// recording, sample codes, scalars and coordinates, times, delays and start time, markers,
+// headerless files, and files that end inside or after their last trace.
+
+#include "ReaderTestSupport.h"
+
+#include "import/readers/SegyReader.h"
+#include "import/headers/SegyHeaders.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int SegyCode = 20;
+constexpr int PrismCode = 47;
+
+// The IBM value of four bytes in file order, decoded here independently of the program.
+double IbmValue(const std::uint8_t* b)
+{
+    const std::uint32_t fraction = (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+    const int exponent = b[0] & 0x7F;
+    const double v = fraction / 16777216.0 * std::pow(16.0, exponent - 64);
+    return (b[0] & 0x80) ? -v : v;
+}
+
+// A made-up SEG-Y file: file headers (unless headerless), then traces of a 240-byte header and
+// samples; values in the byte order of bigEndian.
+class SegyFile {
+public:
+    explicit SegyFile(bool bigEndian, bool withFileHeaders = true) : be_(bigEndian)
+    {
+        if (withFileHeaders) bytes_.assign(SegyFileHeadersSize, 0x40);
+        if (withFileHeaders) std::fill(bytes_.begin() + SegyTextHeaderSize, bytes_.end(), 0);
+    }
+    void binaryHeader(std::uint16_t interval, std::uint16_t samples, std::int16_t format)
+    {
+        put16(SegyTextHeaderSize + 16, interval);
+        put16(SegyTextHeaderSize + 20, samples);
+        put16(SegyTextHeaderSize + 24, static_cast<std::uint16_t>(format));
+    }
+    // Starts a trace; the trace-header setters then write into it (byte positions 1-based).
+    void trace()
+    {
+        trace_ = bytes_.size();
+        bytes_.resize(bytes_.size() + SegyTraceHeaderSize, 0);
+    }
+    void i32(int byte, std::int32_t v) { put32(trace_ + byte - 1, static_cast<std::uint32_t>(v)); }
+    void i16(int byte, std::int16_t v) { put16(trace_ + byte - 1, static_cast<std::uint16_t>(v)); }
+    void raw(const std::vector<std::uint8_t>& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    void words(const std::vector<std::int16_t>& values)
+    {
+        for (std::int16_t v : values) put16(bytes_.size(), static_cast<std::uint16_t>(v));
+    }
+    void ieee(const std::vector<float>& values)
+    {
+        for (float v : values) put32(bytes_.size(), std::bit_cast<std::uint32_t>(v));
+    }
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+private:
+    void put16(std::size_t at, std::uint16_t v)
+    {
+        if (be_)
+            PutBE(bytes_, at, v);
+        else
+            PutLE(bytes_, at, v);
+    }
+    void put32(std::size_t at, std::uint32_t v)
+    {
+        if (be_)
+            PutBE(bytes_, at, v);
+        else
+            PutLE(bytes_, at, v);
+    }
+
+    bool be_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t trace_ = 0;
+};
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+class SegyReaderTest : public ReaderConversionTest {
+protected:
+    void SetUp() override
+    {
+        ReaderConversionTest::SetUp();
+        TimeDimension = "ms";
+        SwapBytes = true; // the import window checks "swap bytes" for SEG-Y with the file header
+        TimeIncrement = 0.0f;
+    }
+    // Writes a made-up file into the test folder and converts it.
+    std::vector<WrittenTrace> convertFile(SegyFile& f, int code = SegyCode, const std::string& name = "T.SGY")
+    {
+        writeInput(name, f.bytes());
+        return convertOne(code, name);
+    }
+};
+
+TEST_F(SegyReaderTest, BothByteOrdersOfTheSampleRecordingGiveIdenticalDataFiles)
+{
+    const auto big = copySample("segy/small.sgy", "small.sgy");
+    copySample("segy/small-lsb.sgy", "small-lsb.sgy");
+    struct Case {
+        bool swapBytes;
+        bool swapHeader;
+    } cases[] = {{true, false}, {true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.swapBytes) + std::to_string(c.swapHeader));
+        std::vector<std::vector<std::uint8_t>> dataFiles;
+        for (const char* name : {"small.sgy", "small-lsb.sgy"}) {
+            SCOPED_TRACE(name);
+            SwapBytes = c.swapBytes;
+            SwapHeaderFlag = c.swapHeader;
+            TimeIncrement = 0.0f;
+            const auto traces = convertOne(SegyCode, name);
+            ASSERT_EQ(traces.size(), 25u);
+            EXPECT_EQ(SamplesPerTrace, 50);
+            EXPECT_FLOAT_EQ(TimeIncrement, 4.0f);
+            int wrong = 0;
+            for (std::size_t t = 0; t < 25; ++t) {
+                std::vector<float> expected(50);
+                for (std::size_t k = 0; k < 50; ++k)
+                    expected[k] = static_cast<float>(IbmValue(big.data() + 3600 + t * 440 + 240 + 4 * k));
+                wrong += Mismatches(traces[t].samples, expected);
+                EXPECT_EQ(traces[t].header.TraceNumber, static_cast<int>(t + 1));
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_FLOAT_EQ(traces[0].samples[0], 1.2f);
+            dataFiles.push_back(FileBytes(ImportDataFilePath));
+        }
+        EXPECT_EQ(dataFiles[0], dataFiles[1]);
+    }
+}
+
+TEST_F(SegyReaderTest, LongRecordingIsReadWithinTheFile)
+{
+    // 60000 samples per trace (a negative count when read as signed); one trace header of
+    // zeros, then samples only. Its zero sample count does not replace the file's. With "read
+    // traceheader" the samples where further trace headers would stand state lengths of their
+    // own; the traces are framed so, and none reaches past the end of the file.
+    const auto bytes = copySample("segy/long.sgy", "long.sgy");
+    auto ibmTrace = [&](std::size_t at, std::size_t n) {
+        std::vector<float> v(60000, 0.0f);
+        for (std::size_t k = 0; k < n; ++k) v[k] = static_cast<float>(IbmValue(bytes.data() + at + 4 * k));
+        return v;
+    };
+    for (bool ownLengths : {false, true}) {
+        SCOPED_TRACE(ownLengths);
+        ReadTraceHeaderChecked = ownLengths;
+        TimeIncrement = 0.0f;
+        const auto traces = convertOne(SegyCode, "long.sgy");
+        EXPECT_EQ(SamplesPerTrace, 60000);
+        EXPECT_FLOAT_EQ(TimeIncrement, 1.0f);
+        // The file framed independently: a trace header, then its samples.
+        std::vector<std::vector<float>> expected;
+        std::size_t pos = 3600, count = 60000;
+        while (pos + 240 <= bytes.size()) {
+            const std::size_t stated = bytes[pos + 114] * 256u + bytes[pos + 115];
+            if (ownLengths && stated > 0) count = stated;
+            if (pos + 240 + 4 * count > bytes.size()) break;
+            expected.push_back(ibmTrace(pos + 240, count));
+            pos += 240 + 4 * count;
+            if (bytes.size() - pos <= 240) break;
+        }
+        EXPECT_EQ(expected.size(), ownLengths ? 5u : 3u);
+        ASSERT_EQ(traces.size(), expected.size());
+        int wrong = 0;
+        for (std::size_t t = 0; t < traces.size(); ++t) wrong += Mismatches(traces[t].samples, expected[t]);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(SegyReaderTest, SampleCodesDecodeInBothByteOrders)
+{
+    struct Case {
+        const char* what;
+        SegySampleCoding coding;
+        std::vector<std::uint8_t> raw;
+        std::vector<float> expected;
+    } cases[] = {
+        {"16 bit big-endian", {3, true, true, false, 9.0f}, {0x80, 0x00, 0x01, 0x2C}, {-32768, 300}},
+        {"16 bit little-endian unsigned", {3, false, true, true, 9.0f}, {0x00, 0x80, 0xFF, 0xFF}, {0, 32767}},
+        {"32 bit integer", {2, true, true, false, 2.0f}, {0xFF, 0xFF, 0xFF, 0xFE}, {-4}},
+        {"IEEE big-endian", {5, true, true, false, 1.0f}, {0x42, 0xC8, 0x00, 0x00}, {100}},
+        {"IEEE little-endian", {5, false, true, false, 1.0f}, {0x00, 0x00, 0xC8, 0x42}, {100}},
+        {"signed byte", {8, false, true, false, 3.0f}, {0xFF, 0x02}, {-3, 6}},
+        {"IBM big-endian", {1, true, true, false, 1.0f}, {0xC2, 0x76, 0xA0, 0x00}, {-118.625f}},
+        {"IBM little-endian", {1, false, true, false, 1.0f}, {0x00, 0xA0, 0x76, 0xC2}, {-118.625f}},
+        {"IEEE halved without the IBM box", {1, true, false, false, 1.0f}, {0x42, 0xC8, 0x00, 0x00}, {50}},
+        {"IEEE little-endian without the IBM box", {1, false, false, false, 1.0f}, {0x00, 0x00, 0xC8, 0x42}, {100}},
+        {"unusable floats become 0", {5, true, true, false, 1.0f},
+         {0x7F, 0xC0, 0x00, 0x00, 0x7F, 0x7F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01}, {0, 0, 0}},
+        {"IEEE double", {6, true, true, false, 1.0f}, {0x40, 0x59, 0, 0, 0, 0, 0, 0}, {100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(c.expected.size(), 12345.0f);
+        DecodeSegySamples(c.coding, c.raw.data(), out.data(), static_cast<int>(out.size()));
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+    EXPECT_EQ(SegySampleBytes(3), 2);
+    EXPECT_EQ(SegySampleBytes(8), 1);
+    EXPECT_EQ(SegySampleBytes(1), 4);
+    EXPECT_EQ(SegySampleBytes(16), 0);
+}
+
+TEST_F(SegyReaderTest, ScalarsGiveTheCoordinates)
+{
+    struct Case {
+        const char* what;
+        std::int16_t scalar;
+        bool ignoreGroup;
+        bool secondsToDegrees;
+        const char* typedScalar; // with "ignore coordinate scaler"
+        double shotX, receiverX, cmpX, distance;
+    } cases[] = {
+        {"scalar -100", -100, false, false, nullptr, 1234.56, 2000.0, 1617.28, 50.0},
+        {"scalar 0", 0, false, false, nullptr, 123456.0, 200000.0, 161728.0, 5000.0},
+        {"scalar 10", 10, false, false, nullptr, 1234560.0, 2000000.0, 1617280.0, 50000.0},
+        {"group ignored", -100, true, false, nullptr, 1234.56, 1234.56, 1234.56, 50.0},
+        {"arc seconds", 1, false, true, nullptr, 123456.0 / 3600, 200000.0 / 3600, 161728.0 / 3600, 5000.0 / 3600},
+        {"typed scaler", -100, false, false, "0.5", 61728.0, 100000.0, 80864.0, 2500.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SEGYIgnoreGroupCoordChecked = c.ignoreGroup;
+        CoordSecInDegreeChecked = c.secondsToDegrees;
+        IgnoreCoordinateScalerChecked = c.typedScalar != nullptr;
+        MinMarkerEditText = c.typedScalar ? c.typedScalar : "";
+        MaxMarkerEditText = "1";
+        SegyFile f(true);
+        f.binaryHeader(1000, 2, 5);
+        f.trace();
+        f.i32(37, 5000);
+        f.i16(69, -10);
+        f.i32(41, 120);
+        f.i16(71, c.scalar);
+        f.i32(73, 123456);
+        f.i32(81, 200000);
+        f.i32(85, 7);
+        f.ieee({1, 2});
+        const auto traces = convertFile(f);
+        ASSERT_EQ(traces.size(), 1u);
+        const TraceHeader& h = traces[0].header;
+        EXPECT_NEAR(h.ShotX, c.shotX, 1e-9);
+        EXPECT_NEAR(h.ReceiverX, c.receiverX, 1e-9);
+        EXPECT_NEAR(h.CMPX, c.cmpX, 1e-9);
+        EXPECT_NEAR(h.Distance, c.distance, 1e-9);
+        if (c.ignoreGroup) {
+            EXPECT_EQ(h.ReceiverY, h.ShotY);
+        }
+        EXPECT_DOUBLE_EQ(h.ReceiverZ, c.typedScalar ? 120.0 : 12.0) << "elevation scalar -10";
+    }
+}
+
+TEST_F(SegyReaderTest, TraceHeaderIntervalWhenTheBinaryHeaderHasNone)
+{
+    struct Case {
+        const char* unit;
+        bool finerUnit;
+        std::uint16_t interval;
+        float increment;
+    } cases[] = {{"ms", false, 4000, 4.0f}, {"ns", true, 100, 0.1f}, {"ns", false, 100, 100000.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + std::to_string(c.interval));
+        TimeDimension = c.unit;
+        TimeIncrementInPsChecked = c.finerUnit;
+        TimeIncrement = 0.0f;
+        SegyFile f(true);
+        f.binaryHeader(0, 2, 5);
+        f.trace();
+        f.i16(117, static_cast<std::int16_t>(c.interval));
+        f.ieee({1, 2});
+        writeInput("DT.SGY", f.bytes());
+        EXPECT_FALSE(convert(SegyCode, {"DT.SGY"}));
+        readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+        EXPECT_FLOAT_EQ(TimeIncrement, c.increment);
+    }
+}
+
+TEST_F(SegyReaderTest, StartTimeIsTheSmallestDelay)
+{
+    ReadStartTimeFlag = true;
+    SegyFile f(true);
+    f.binaryHeader(1000, 2, 5);
+    for (std::int16_t delay : {8, 4, 6}) {
+        f.trace();
+        f.i16(109, delay);
+        f.ieee({1, 2});
+    }
+    const auto traces = convertFile(f);
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_DOUBLE_EQ(StartTime, 4.0);
+    EXPECT_EQ((std::vector<float>{traces[0].header.TimeDelay, traces[1].header.TimeDelay, traces[2].header.TimeDelay}),
+              (std::vector<float>{8, 4, 6}));
+}
+
+TEST_F(SegyReaderTest, TimeOfDayFieldsOutOfRangeCountAsZero)
+{
+    struct Case {
+        std::int16_t day, hour, minute, second;
+        std::int32_t micro;
+        std::int32_t timeOfDay;
+        double timeCollect;
+    } cases[] = {
+        {3, 4, 5, 6, 70000, ((((3 * 24 + 4) * 60 + 5) * 60 + 6) * 100 + 7), 4 * 3600 + 5 * 60 + 6.07},
+        {0, 255, 5, 6, 1000000, (5 * 60 + 6) * 100, 5 * 60 + 6.0},
+    };
+    for (const Case& c : cases) {
+        SegyFile f(true);
+        f.binaryHeader(1000, 1, 5);
+        f.trace();
+        f.i16(159, c.day);
+        f.i16(161, c.hour);
+        f.i16(163, c.minute);
+        f.i16(165, c.second);
+        f.i32(214, c.micro);
+        f.ieee({1});
+        const auto traces = convertFile(f);
+        ASSERT_EQ(traces.size(), 1u);
+        EXPECT_EQ(traces[0].header.TimeOfDay, c.timeOfDay);
+        EXPECT_NEAR(traces[0].header.TimeCollect, c.timeCollect, 1e-9);
+    }
+}
+
+TEST_F(SegyReaderTest, MarkerEventsBecomeCommentCodes)
+{
+    ReadMarkerEventChecked = true;
+    SegyFile f(true);
+    f.binaryHeader(1000, 1, 5);
+    for (std::int32_t event : {0, 7, 7, 9}) {
+        f.trace();
+        f.i32(193, event);
+        f.ieee({1});
+    }
+    const auto traces = convertFile(f);
+    ASSERT_EQ(traces.size(), 4u);
+    std::vector<int> markers;
+    for (const auto& t : traces) markers.push_back(t.header.Marker);
+    EXPECT_EQ(markers, (std::vector<int>{0, 101, 0, 102}));
+    std::ifstream comments(dir.file("COMMENT.FIL"));
+    std::string line1, line2;
+    std::getline(comments, line1);
+    std::getline(comments, line2);
+    EXPECT_EQ(line1.substr(0, 1), "7");
+    EXPECT_EQ(line2.substr(0, 1), "9");
+}
+
+TEST_F(SegyReaderTest, PrismTraceHeadersCarryFloatElevationsCoordinatesAndMarkers)
+{
+    ReadMarkerEventChecked = true; // "store X-rec.group on distance"
+    ReadTraceHeaderChecked = true; // "read 64-bit coordinates"
+    SegyFile f(true);
+    f.binaryHeader(1000, 1, 5);
+    f.trace();
+    PutLE(f.bytes(), f.bytes().size() - 240 + 40, 12.5f);
+    PutLE(f.bytes(), f.bytes().size() - 240 + 182, 600000.25);
+    PutLE(f.bytes(), f.bytes().size() - 240 + 190, 200000.5);
+    f.i32(81, 33);
+    f.i16(237, SegyPrismMarkerFlag);
+    f.i16(239, 3);
+    f.ieee({1});
+    f.trace();
+    f.i16(237, 1);
+    f.i16(239, 4);
+    f.ieee({2});
+    const auto traces = convertFile(f, PrismCode);
+    ASSERT_EQ(traces.size(), 2u);
+    const TraceHeader& h = traces[0].header;
+    EXPECT_EQ(h.Marker, 3);
+    EXPECT_EQ(traces[1].header.Marker, 0);
+    EXPECT_DOUBLE_EQ(h.ShotZ, 12.5);
+    EXPECT_DOUBLE_EQ(h.ReceiverZ, 12.5);
+    EXPECT_DOUBLE_EQ(h.ShotX, 600000.25);
+    EXPECT_DOUBLE_EQ(h.Distance, 33.0);
+    EXPECT_DOUBLE_EQ(h.ReceiverX, 600000.25);
+    EXPECT_DOUBLE_EQ(h.ReceiverY, 200000.5);
+    EXPECT_DOUBLE_EQ(h.CMPX, 600000.25);
+    EXPECT_EQ(h.EnsembleNo, 0);
+}
+
+TEST_F(SegyReaderTest, CalculatedTraceIncrementIsTheMeanReceiverStep)
+{
+    ReadCoordinatesFlag = true; // "calculate tracincr."
+    SegyFile f(true);
+    f.binaryHeader(1000, 1, 5);
+    for (std::int32_t x : {10, 13, 17}) {
+        f.trace();
+        f.i32(81, x);
+        f.ieee({1});
+    }
+    const auto traces = convertFile(f);
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_EQ((std::vector<double>{traces[0].header.Distance, traces[1].header.Distance, traces[2].header.Distance}),
+              (std::vector<double>{0, 3, 7}));
+    EXPECT_FLOAT_EQ(TraceIncrement, 3.5f);
+}
+
+TEST_F(SegyReaderTest, BytesAfterTheLastTraceEndTheImportWithANote)
+{
+    struct Case {
+        const char* what;
+        std::size_t extra;
+        std::size_t traces;
+        std::string note;
+    } cases[] = {
+        {"200 bytes after a trace", 200, 2, "the last 200 bytes hold no trace and were not converted"},
+        {"a trace cut short", 240 + 6, 2, "the last 246 bytes do not fill a trace and were not converted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SegyFile f(true);
+        f.binaryHeader(1000, 4, 5);
+        for (int t = 0; t < 2; ++t) {
+            f.trace();
+            f.ieee({1, 2, 3, 4});
+        }
+        f.bytes().resize(f.bytes().size() + c.extra, 0x41);
+        const auto traces = convertFile(f, SegyCode, "END.SGY");
+        EXPECT_EQ(traces.size(), c.traces);
+        EXPECT_TRUE(reportHas(c.note));
+    }
+}
+
+TEST_F(SegyReaderTest, HeaderlessTracesTakeTheWindowsSampleCoding)
+{
+    ReadFileHeaderChecked = false;
+    SwapHeaderFlag = true;
+    SEGYDataFormatIndex = 2; // "2 byte integer"
+    SegyFile f(true, false);
+    for (int t = 0; t < 3; ++t) {
+        f.trace();
+        f.i16(115, 3);
+        f.i16(117, 2000);
+        f.words({static_cast<std::int16_t>(t), -5, 7});
+    }
+    const auto traces = convertFile(f);
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_EQ(SamplesPerTrace, 3);
+    EXPECT_FLOAT_EQ(TimeIncrement, 2.0f);
+    EXPECT_EQ(traces[2].samples, (std::vector<float>{2, -5, 7}));
+}
+
+TEST_F(SegyReaderTest, ATraceOfItsOwnLengthIsFilledWithZeros)
+{
+    ReadTraceHeaderChecked = true;
+    SegyFile f(true);
+    f.binaryHeader(1000, 4, 5);
+    f.trace();
+    f.ieee({1, 2, 3, 4});
+    f.trace();
+    f.i16(115, 2);
+    f.ieee({5, 6});
+    f.trace();
+    f.ieee({7, 8});
+    const auto traces = convertFile(f);
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_EQ(traces[1].samples, (std::vector<float>{5, 6, 0, 0}));
+    EXPECT_EQ(traces[2].samples, (std::vector<float>{7, 8, 0, 0})) << "a trace stating no count keeps the last one";
+}
+
+TEST_F(SegyReaderTest, SampleCodesThatCannotBeDecodedAreRefused)
+{
+    SegyFile f(true);
+    f.binaryHeader(1000, 2, 16);
+    f.trace();
+    f.raw({1, 2});
+    writeInput("U.SGY", f.bytes());
+    EXPECT_TRUE(convert(SegyCode, {"U.SGY"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"error during checking fileheader values - " + dir.file("U.SGY") +
+                                                    ": data sample format code 16 is not supported"}));
+    EXPECT_TRUE(filesEndingIn(".DAT").empty());
+}
