@@ -1,0 +1,93 @@
+// Speed of the amplitude read-out under the mouse on a 20 000-trace x 512-sample format-3
+// profile (41 MB, made in the system's temporary folder and deleted at the end):
+//   ReadoutMove        one mouse move: data position, amplitude of the nearest sample (the
+//                      header read once for the file), the two read-out texts
+//   ReadoutMoveHeader  the same with the header file read at every move, for comparison
+// Rates are mouse moves per second.
+
+#include "base/HeaderFile.h"
+#include "base/SharedState.h"
+#include "display/MouseReadout.h"
+#include "display/PlotScale.h"
+#include "display/PlotSettings.h"
+#include "display/SyntheticProfile.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Traces = 20000;
+constexpr int Samples = 512;
+
+const std::string& dataFile()
+{
+    static const std::string name =
+        (std::filesystem::temp_directory_path() / ("quodax-readout-bench-" + std::to_string(::getpid()) + ".00T"))
+            .string();
+    return name;
+}
+
+// A view of the whole profile in a 1000 x 500 data area at the file's scales.
+PlotViewState wholeProfile()
+{
+    PlotViewState view;
+    view.XStart = 0;
+    view.XEnd = (Traces - 1) * 0.05;
+    view.YStart = 0;
+    view.YEnd = Samples * 0.2;
+    SlotXPerPixel[1] = static_cast<float>(view.XEnd / 1000);
+    SlotYPerPixel[1] = static_cast<float>(view.YEnd / 500);
+    PlotMarginLeft = PlotMarginTop = 0;
+    SlotFileName[1] = dataFile();
+    return view;
+}
+
+void moves(benchmark::State& state, bool headerEveryMove)
+{
+    const PlotViewState view = wholeProfile();
+    resetMouseReadoutState();
+    int i = 0;
+    std::size_t chars = 0;
+    for (auto _ : state) {
+        if (headerEveryMove) resetMouseReadoutState();
+        const int x = (i * 37) % 1000;
+        const int y = (i * 11) % 500;
+        ++i;
+        const DataPosition p = PixelToDataPosition(x, y, 1, true, view);
+        chars += CoordinateLineText("x: ", p.Horizontal).size() + AmplitudeLineText(p.Amplitude).size();
+    }
+    benchmark::DoNotOptimize(chars);
+    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void ReadoutMove(benchmark::State& state) { moves(state, false); }
+void ReadoutMoveHeader(benchmark::State& state) { moves(state, true); }
+BENCHMARK(ReadoutMove);
+BENCHMARK(ReadoutMoveHeader);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    SyntheticProfile layout;
+    layout.Traces = Traces;
+    layout.Samples = Samples;
+    layout.Format = 3;
+    layout.TraceIncrement = 0.05f;
+    layout.TimeIncrement = 0.2f;
+    ResetPlotOptionDefaults();
+    if (!WriteSyntheticProfile(dataFile(), layout, [](int k, int n) { return float((k * 7 + n * 13) % 2001 - 1000); })) {
+        std::fprintf(stderr, "the profile could not be written\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(dataFile());
+    std::filesystem::remove(DataFilePairRule(dataFile()));
+    return 0;
+}
