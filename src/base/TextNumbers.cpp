@@ -304,6 +304,16 @@ bool TextEof(std::istream& f)
     return false;
 }
 
+bool ReadTextLine(std::istream& f, std::string& line)
+{
+    line.clear();
+    if (TextEof(f)) return false;
+    bool lineFeedSeen = false;
+    ReadLineText(f, line, lineFeedSeen);
+    if (!lineFeedSeen) SkipRestOfLine(f);
+    return true;
+}
+
 void ReadLineText(std::istream& f, std::string& line, bool& lineFeedSeen)
 {
     line.clear();

@@ -103,6 +103,9 @@ void ReadLineText(std::istream& f, std::string& line, bool& lineFeedSeen);
 void SkipRestOfLine(std::istream& f);
 // True when no character is left to read.
 bool TextEof(std::istream& f);
+// Reads one whole line (CR LF, LF or CR ends it, as ReadLineText) and moves past its end;
+// false, with `line` empty, when nothing is left to read.
+bool ReadTextLine(std::istream& f, std::string& line);
 
 // --- Text tests -----------------------------------------------------------------------
 

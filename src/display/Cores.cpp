@@ -125,7 +125,7 @@ void ReadCoreFile(const std::string& fileName, const std::string& dataFileName)
     int cores = 0;
     bool coordinatesNext = false;
     std::string line;
-    while (ReadOverlayLine(in, line)) {
+    while (ReadTextLine(in, line)) {
         line = UpperCaseAscii(line);
         if (line.compare(0, 4, "CORE") == 0) {
             if (cores == CoreCapacity) {

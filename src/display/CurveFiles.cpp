@@ -1,5 +1,6 @@
 #include "display/CurveFiles.h"
 
+#include "base/TextNumbers.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/LayerShow.h"
@@ -74,7 +75,7 @@ void DrawAsciiCurveFile(QImage& image, bool ownBox, bool showAxis, bool flip, bo
     std::string line;
     double minimum = 0.0;
     double maximum = 0.0;
-    while (int(rows.size()) < MaxCurveRows && ReadOverlayLine(in, line)) {
+    while (int(rows.size()) < MaxCurveRows && ReadTextLine(in, line)) {
         CurveRow row{};
         if (!ReadCurveRow(line, columnMode, xColumn, valueColumn, row.x, row.value)) continue;
         if (rows.empty()) minimum = maximum = row.value;

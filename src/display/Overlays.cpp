@@ -2,16 +2,6 @@
 
 #include "base/TextNumbers.h"
 
-bool ReadOverlayLine(std::istream& in, std::string& line)
-{
-    line.clear();
-    if (TextEof(in)) return false;
-    bool lineFeedSeen = false;
-    ReadLineText(in, line, lineFeedSeen);
-    if (!lineFeedSeen) SkipRestOfLine(in);
-    return true;
-}
-
 std::vector<std::optional<double>> LineNumbers(const std::string& line)
 {
     std::vector<std::optional<double>> numbers;

@@ -12,16 +12,6 @@
 namespace {
 
 // One line of a text file; false (and an empty line) at the end of the file.
-bool readLine(std::istream& f, std::string& line)
-{
-    line.clear();
-    if (TextEof(f)) return false;
-    bool lineFeedSeen = false;
-    ReadLineText(f, line, lineFeedSeen);
-    if (!lineFeedSeen) SkipRestOfLine(f);
-    return true;
-}
-
 // The first two numbers of a line ("." as decimal point); a missing or unreadable field
 // gives 0.
 void readTwoNumbers(const std::string& line, float& first, float& second)
@@ -67,18 +57,18 @@ void ReadVelocityFile1D(const std::string& fileName, std::string& nameLine, Velo
     }
 
     std::string line;
-    readLine(f, line);
+    ReadTextLine(f, line);
     nameLine = line;
-    readLine(f, line);
+    ReadTextLine(f, line);
     dimension = line.substr(0, Str20Length);
-    readLine(f, line);
+    ReadTextLine(f, line);
     readTwoNumbers(line, position, secondValue);
 
     const float unitsPerMeter = DistanceUnitsPerMeter();
     const float conversion = convert ? velocityConversion() : 1.0f;
     // Pairs up to an empty line or the end of the file; every pair read is counted, the last
     // one of a file without a closing empty line too.
-    while (count < VelocityModelCapacity && readLine(f, line) && !IsBlankText(line)) {
+    while (count < VelocityModelCapacity && ReadTextLine(f, line) && !IsBlankText(line)) {
         ++count;
         float depth = 0.0f;
         float velocity = 0.0f;

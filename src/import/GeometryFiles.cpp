@@ -62,15 +62,6 @@ private:
 };
 
 // Reads one line of a text file (CR LF, LF or CR ends); false at the end of the file.
-bool readLine(std::istream& in, std::string& line)
-{
-    if (TextEof(in)) return false;
-    bool lineFeedSeen = false;
-    ReadLineText(in, line, lineFeedSeen);
-    if (!lineFeedSeen) SkipRestOfLine(in);
-    return true;
-}
-
 struct GeometryLine {
     std::string name;
     char direction = 'X';
@@ -155,7 +146,7 @@ void CheckGeometryFileNames(bool& error, const std::string& geometryFile)
     }
     std::vector<std::string> names;
     std::string text;
-    for (int lineNo = 1; lineNo <= GeometryFileLineLimit && readLine(in, text); ++lineNo) {
+    for (int lineNo = 1; lineNo <= GeometryFileLineLimit && ReadTextLine(in, text); ++lineNo) {
         if (IsBlankText(text)) continue;
         const GeometryLine g = parse(text);
         if (g.error) {
@@ -208,7 +199,7 @@ void ApplySequenceGeometry(const std::string& sequence, const std::string& geome
             return;
         }
         std::string text;
-        for (int lineNo = 1; lineNo <= GeometryFileLineLimit && readLine(in, text); ++lineNo) {
+        for (int lineNo = 1; lineNo <= GeometryFileLineLimit && ReadTextLine(in, text); ++lineNo) {
             const GeometryLine g = parse(text);
             error = g.error;
             // Only the file's own line gives it a comment; the comments of other files' lines do not.

@@ -234,11 +234,8 @@ void ReadAsciiPickFile(PickSet& Picks, bool& Error, const std::string& FileName,
     if (Replace) Picks.Clear();
     std::vector<double> matrixShotX, matrixShotZ;
     int lineNo = 0;
-    while (!TextEof(in)) {
-        std::string line;
-        bool lineFeedSeen = false;
-        ReadLineText(in, line, lineFeedSeen);
-        if (!lineFeedSeen) SkipRestOfLine(in);
+    std::string line;
+    while (ReadTextLine(in, line)) {
         if (IsEmptyLine(line)) break;
         ++lineNo;
         if (Mode == 5) {
@@ -351,11 +348,7 @@ void LoadFreeAsciiLayout()
     if (!in) return;
     auto nextNumber = [&in](double& v) {
         std::string line;
-        bool lineFeedSeen = false;
-        if (TextEof(in)) return false;
-        ReadLineText(in, line, lineFeedSeen);
-        if (!lineFeedSeen) SkipRestOfLine(in);
-        return TryTextToFloat(line, '.', v);
+        return ReadTextLine(in, line) && TryTextToFloat(line, '.', v);
     };
     double v = 0.0;
     if (nextNumber(v) && std::fabs(v) < 3.0) FreeAsciiSeparatorIndex = static_cast<int>(std::nearbyint(v));

@@ -28,16 +28,6 @@ void RefuseForeignFile(const std::string& fileName, const std::string& what)
     ShowErrorAbort("error during checking fileheader values - " + fileName + ": " + what);
 }
 
-bool ReadHeaderLine(std::istream& f, std::string& line)
-{
-    line.clear();
-    if (TextEof(f)) return false;
-    bool lineFeedSeen = false;
-    ReadLineText(f, line, lineFeedSeen);
-    if (!lineFeedSeen) SkipRestOfLine(f);
-    return true;
-}
-
 std::string FirstWord(const std::string& text)
 {
     std::size_t i = 0;

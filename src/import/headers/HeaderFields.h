@@ -18,10 +18,6 @@ void ClearForeignHeaderValues();
 // "error during checking fileheader values - " + fileName + ": " + what (Abort button).
 void RefuseForeignFile(const std::string& fileName, const std::string& what);
 
-// Reads one line of a text header; a line ends at CR LF, LF or CR (bytes 0, 254 and 255 are
-// dropped). False, with an empty line, when nothing is left to read.
-bool ReadHeaderLine(std::istream& f, std::string& line);
-
 // The first word of text: leading blanks and TABs skipped, up to the next blank or TAB.
 std::string FirstWord(const std::string& text);
 

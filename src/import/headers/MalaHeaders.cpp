@@ -15,7 +15,7 @@ std::vector<std::string> ReadAllLines(std::istream& header)
 {
     std::vector<std::string> lines;
     std::string line;
-    while (ReadHeaderLine(header, line)) lines.push_back(line);
+    while (ReadTextLine(header, line)) lines.push_back(line);
     return lines;
 }
 

@@ -65,7 +65,7 @@ void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime,
     std::string line;
     int lineNumber = 0;
     bool countLineFound = false;
-    while (ReadHeaderLine(header, line)) {
+    while (ReadTextLine(header, line)) {
         ++lineNumber;
         if (lineNumber >= 3 && line.compare(0, 6, "NUMBER") == 0) {
             countLineFound = true;
@@ -94,11 +94,11 @@ void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime,
     const bool blankLines = lineNumber >= 6;
     double values[EntryCount] = {};
     for (int entry = 0; entry < EntryCount; ++entry) {
-        if (blankLines) ReadHeaderLine(header, line);
-        const bool present = ReadHeaderLine(header, line);
+        if (blankLines) ReadTextLine(header, line);
+        const bool present = ReadTextLine(header, line);
         if (entry != Units) values[entry] = EntryValue(line, present, entry, fileName);
     }
-    while (ReadHeaderLine(header, line) && line.compare(0, 12, "TRACE NUMBER") != 0) {
+    while (ReadTextLine(header, line) && line.compare(0, 12, "TRACE NUMBER") != 0) {
     }
 
     samples = static_cast<int>(values[Samples]);

@@ -152,15 +152,15 @@ void ReadAbemHeader(std::istream& header, float& a, float& b, float& c, int& cha
     std::string line;
     double values[15] = {};
     bool read[15] = {};
-    ReadHeaderLine(header, line);
+    ReadTextLine(header, line);
     for (int n = 1; n <= 14; ++n) {
-        const bool present = ReadHeaderLine(header, line);
+        const bool present = ReadTextLine(header, line);
         if (present && (n == 4 || n == 5 || n == 6 || n == 10 || n == 11)) {
             read[n] = TryTextToFloat(FirstWord(line), '.', values[n]);
             if (!read[n]) AddImportHeaderNote(fileName, "line " + std::to_string(n) + " '" + line + "' is no number");
         }
     }
-    for (int n = 0; n < 24 + 1 + 72 + 1; ++n) ReadHeaderLine(header, line);
+    for (int n = 0; n < 24 + 1 + 72 + 1; ++n) ReadTextLine(header, line);
 
     a = static_cast<float>(values[4]);
     b = static_cast<float>(values[5]);
@@ -250,7 +250,7 @@ void ReadTrs2000Index(std::istream& index, int& samples, const std::string& file
     samples = 0;
     std::int32_t traceCount = 0;
     std::string line;
-    while (ReadHeaderLine(index, line)) {
+    while (ReadTextLine(index, line)) {
         if (!line.empty() && line[0] == '\\')
             ReadIndexParameterLine(line, samples, fileName);
         else
