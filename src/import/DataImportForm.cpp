@@ -174,7 +174,7 @@ void TDataImport::CreateControls()
         rows.add(NumberLabel, NumberEdit);
     }
 
-    // --- format specification ---
+    // --- input format ---
     FormatSpecification = MakeGroup("FormatSpecification", "format specification", this);
     InputFormatLabel = MakeLabel("InputFormatLabel", "input format:", FormatSpecification);
     InputFormatBox = MakeCombo("InputFormatBox", ImportFormatItems, FormatSpecification);
@@ -241,7 +241,7 @@ void TDataImport::CreateControls()
         rows.grid->setRowStretch(rows.row, 1);
     }
 
-    // --- filename specification ---
+    // --- output file naming ---
     FilenameSpec = MakeGroup("FilenameSpec", "filename specification", this);
     FileNameSpecLabel = MakeLabel("FileNameSpecLabel", "specification:", FilenameSpec);
     FileNameSpecBox = MakeCombo("FileNameSpecBox", FileNameSpecItems, FilenameSpec);
@@ -256,7 +256,7 @@ void TDataImport::CreateControls()
         rows.add(FileNameFactorLabel, FileNameFactorEdit);
     }
 
-    // --- Time and comment specification ---
+    // --- time and comment ---
     HeaderInput = MakeGroup("HeaderInput", "Time and comment specification", this);
     TimeDim = MakeLabel("TimeDim", "TimeDimension", HeaderInput);
     TimeDimBox = MakeCombo("TimeDimBox", TimeDimensionItems, HeaderInput);
