@@ -11,6 +11,7 @@
 #include "display/PlotSettings.h"
 #include "output/PrintSettings.h"
 #include "processing/ProcessingRunState.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -24,13 +25,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     static void resetAll()
     {
-        resetDataShowState();
-        resetSharedState();
-        resetPlotSettingsState();
-        resetPaletteState();
-        resetGlobalSettingsState();
-        resetPrintSettingsState();
-        resetProcessingRunState();
+        ResetProgramState();
     }
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 #include "display/MainWindowState.h"
 #include "display/Palettes.h"
 #include "display/PlotSettings.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ protected:
 
     static void resetAll()
     {
-        resetSharedState();
-        resetPlotSettingsState();
-        resetPaletteState();
-        resetMainWindowState();
-        resetTextNumbersState();
-        ClearIOResult();
+        ResetProgramState();
     }
 
     // Writes the header of the data file `dataName` (in the test's folder) for a profile of

@@ -14,6 +14,7 @@
 #include "import/DataImportForm.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -52,14 +53,7 @@ protected:
     }
     static void resetAll()
     {
-        resetSharedState();
-        resetImportState();
-        resetImportSettingsState();
-        resetImportNamesState();
-        resetPlotSettingsState();
-        resetProcessingHistoryState();
-        resetProjectDirectoryState();
-        ClearIOResult();
+        ResetProgramState();
     }
 
     // The user picks an item of a box (or types a text into it).

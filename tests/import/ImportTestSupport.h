@@ -7,6 +7,7 @@
 #include "display/MainWindowState.h"
 #include "display/PlotSettings.h"
 #include "import/ImportState.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -25,11 +26,7 @@ protected:
     void TearDown() override { resetAll(); }
     static void resetAll()
     {
-        resetSharedState();
-        resetPlotSettingsState();
-        resetMainWindowState();
-        resetImportState();
-        ClearIOResult();
+        ResetProgramState();
     }
 
     // Writes bytes to a file of the test folder and opens it as a byte file.

@@ -11,6 +11,7 @@
 #include "display/PlotSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 
 #include <cstring>
@@ -23,17 +24,8 @@ class PickTest : public ::testing::Test {
 protected:
     static void resetAll()
     {
-        resetSharedState();
-        resetPlotSettingsState();
-        resetPlotScaleState();
-        resetPickFilesState();
-        resetPickDrawingState();
-        resetGlobalSettingsState();
-        resetMainWindowState();
-        resetTextNumbersState();
-        resetDataFileOperationsState();
+        ResetProgramState();
         CheckDiskSpaceSetting = true;
-        ClearIOResult();
     }
     void SetUp() override
     {
