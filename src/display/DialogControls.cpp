@@ -16,10 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption)
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption, bool checked)
 {
     auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
     return box;
 }
 

@@ -18,7 +18,7 @@ class QSpinBox;
 class TRadioGroup;
 
 // Controls made with their object name (the name tests and other code find them by).
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption);
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption, bool checked = false);
 QLineEdit* NewLineEdit(QWidget* parent, const char* name, const char* text = "");
 QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value);
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption);

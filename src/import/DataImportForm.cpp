@@ -7,6 +7,7 @@
 #include "base/TextNumbers.h"
 #include "base/Units.h"
 #include "display/DataShowState.h"
+#include "display/DialogControls.h"
 #include "display/FormControls.h"
 #include "display/FormHelpers.h"
 #include "display/MainForms.h"
@@ -57,20 +58,6 @@ template <typename W> W* Named(W* widget, const char* name)
     return widget;
 }
 
-QLabel* MakeLabel(const char* name, const char* caption, QWidget* parent)
-{
-    return Named(new QLabel(Q(caption), parent), name);
-}
-
-QCheckBox* MakeCheck(const char* name, const char* caption, QWidget* parent, bool checked = false)
-{
-    auto* box = Named(new QCheckBox(Q(caption), parent), name);
-    box->setChecked(checked);
-    return box;
-}
-
-QLineEdit* MakeEdit(const char* name, QWidget* parent) { return Named(new QLineEdit(parent), name); }
-
 // An item box; an editable one takes typed texts that are no item.
 QComboBox* MakeCombo(const char* name, const std::vector<std::string>& items, QWidget* parent, bool editable = true)
 {
@@ -79,11 +66,6 @@ QComboBox* MakeCombo(const char* name, const std::vector<std::string>& items, QW
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(Items(items));
     return box;
-}
-
-QGroupBox* MakeGroup(const char* name, const char* caption, QWidget* parent)
-{
-    return Named(new QGroupBox(Q(caption), parent), name);
 }
 
 // Rows of a group: a caption label and its field, or one control over both columns.
@@ -136,29 +118,29 @@ TDataImport::TDataImport(QWidget* owner) : QDialog(owner, Qt::Window)
 void TDataImport::CreateControls()
 {
     // --- Fileheader-coordinates ---
-    Coordinates = MakeGroup("Coordinates", "Fileheader-coordinates", this);
-    DistDim = MakeLabel("DistDim", "DistanceDimen.", Coordinates);
+    Coordinates = NewGroupBox(this, "Coordinates", "Fileheader-coordinates");
+    DistDim = NewLabel(Coordinates, "DistDim", "DistanceDimen.");
     DistDimBox = MakeCombo("DistDimBox", DistanceDimensionItems, Coordinates);
-    DataTypeLabel = MakeLabel("DataTypeLabel", "data type", Coordinates);
+    DataTypeLabel = NewLabel(Coordinates, "DataTypeLabel", "data type");
     DataTypeBox = MakeCombo("DataTypeBox", DataTypeItems, Coordinates);
-    ProfDir = MakeLabel("ProfDir", "ProfileDirection", Coordinates);
+    ProfDir = NewLabel(Coordinates, "ProfDir", "ProfileDirection");
     ProfDirBox = MakeCombo("ProfDirBox", AxisItems, Coordinates);
-    ProfConst = MakeLabel("ProfConst", "ProfileConstant", Coordinates);
+    ProfConst = NewLabel(Coordinates, "ProfConst", "ProfileConstant");
     ProfConstBox = MakeCombo("ProfConstBox", AxisItems, Coordinates);
-    XStart = MakeLabel("XStart", "XStart:", Coordinates);
-    XStartEdit = MakeEdit("XStartEdit", Coordinates);
-    XEnd = MakeLabel("XEnd", "XEnd:", Coordinates);
-    XEndEdit = MakeEdit("XEndEdit", Coordinates);
-    YStart = MakeLabel("YStart", "YStart:", Coordinates);
-    YStartEdit = MakeEdit("YStartEdit", Coordinates);
-    YEnd = MakeLabel("YEnd", "YEnd:", Coordinates);
-    YEndEdit = MakeEdit("YEndEdit", Coordinates);
-    ZStart = MakeLabel("ZStart", "ZStart:", Coordinates);
-    ZStartEdit = MakeEdit("ZStartEdit", Coordinates);
-    ZEnd = MakeLabel("ZEnd", "ZEnd:", Coordinates);
-    ZEndEdit = MakeEdit("ZEndEdit", Coordinates);
-    NumberLabel = MakeLabel("NumberLabel", "number:", Coordinates);
-    NumberEdit = MakeEdit("NumberEdit", Coordinates);
+    XStart = NewLabel(Coordinates, "XStart", "XStart:");
+    XStartEdit = NewLineEdit(Coordinates, "XStartEdit");
+    XEnd = NewLabel(Coordinates, "XEnd", "XEnd:");
+    XEndEdit = NewLineEdit(Coordinates, "XEndEdit");
+    YStart = NewLabel(Coordinates, "YStart", "YStart:");
+    YStartEdit = NewLineEdit(Coordinates, "YStartEdit");
+    YEnd = NewLabel(Coordinates, "YEnd", "YEnd:");
+    YEndEdit = NewLineEdit(Coordinates, "YEndEdit");
+    ZStart = NewLabel(Coordinates, "ZStart", "ZStart:");
+    ZStartEdit = NewLineEdit(Coordinates, "ZStartEdit");
+    ZEnd = NewLabel(Coordinates, "ZEnd", "ZEnd:");
+    ZEndEdit = NewLineEdit(Coordinates, "ZEndEdit");
+    NumberLabel = NewLabel(Coordinates, "NumberLabel", "number:");
+    NumberEdit = NewLineEdit(Coordinates, "NumberEdit");
     {
         GroupRows rows(Coordinates);
         rows.add(DistDim, DistDimBox);
@@ -175,14 +157,14 @@ void TDataImport::CreateControls()
     }
 
     // --- input format ---
-    FormatSpecification = MakeGroup("FormatSpecification", "format specification", this);
-    InputFormatLabel = MakeLabel("InputFormatLabel", "input format:", FormatSpecification);
+    FormatSpecification = NewGroupBox(this, "FormatSpecification", "format specification");
+    InputFormatLabel = NewLabel(FormatSpecification, "InputFormatLabel", "input format:");
     InputFormatBox = MakeCombo("InputFormatBox", ImportFormatItems, FormatSpecification);
     InputFormatBox->setMaxVisibleItems(24);
-    OutputFormatLabel = MakeLabel("OutputFormatLabel", "output format:", FormatSpecification);
+    OutputFormatLabel = NewLabel(FormatSpecification, "OutputFormatLabel", "output format:");
     OutputFormatBox = MakeCombo("OutputFormatBox", OutputFormatItems, FormatSpecification);
-    InputScalingLabel = MakeLabel("InputScalingLabel", "scaling:", FormatSpecification);
-    InputScalingEdit = MakeEdit("InputScalingEdit", FormatSpecification);
+    InputScalingLabel = NewLabel(FormatSpecification, "InputScalingLabel", "scaling:");
+    InputScalingEdit = NewLineEdit(FormatSpecification, "InputScalingEdit");
     {
         GroupRows rows(FormatSpecification);
         rows.add(InputFormatLabel, InputFormatBox);
@@ -191,41 +173,41 @@ void TDataImport::CreateControls()
     }
 
     // --- ControlOptions ---
-    SpecialInput = MakeGroup("SpecialInput", "ControlOptions", this);
-    ControlFormatBoolean = MakeCheck("ControlFormatBoolean", "control format", SpecialInput, true);
-    ReadTraceInc = MakeCheck("ReadTraceInc", "read traceincr.", SpecialInput, true);
-    FixEndCoordinate = MakeCheck("FixEndCoordinate", "fix endcoord.", SpecialInput);
-    ReadCoordinates = MakeCheck("ReadCoordinates", "read coordinates", SpecialInput);
-    ReadStartTimeBoolean = MakeCheck("ReadStartTimeBoolean", "read starttime", SpecialInput);
-    ManualSampleNumber = MakeCheck("ManualSampleNumber", "man. samplenr.", SpecialInput);
+    SpecialInput = NewGroupBox(this, "SpecialInput", "ControlOptions");
+    ControlFormatBoolean = NewCheckBox(SpecialInput, "ControlFormatBoolean", "control format", true);
+    ReadTraceInc = NewCheckBox(SpecialInput, "ReadTraceInc", "read traceincr.", true);
+    FixEndCoordinate = NewCheckBox(SpecialInput, "FixEndCoordinate", "fix endcoord.");
+    ReadCoordinates = NewCheckBox(SpecialInput, "ReadCoordinates", "read coordinates");
+    ReadStartTimeBoolean = NewCheckBox(SpecialInput, "ReadStartTimeBoolean", "read starttime");
+    ManualSampleNumber = NewCheckBox(SpecialInput, "ManualSampleNumber", "man. samplenr.");
     UseSweepLengthInsteadSampleNumber =
-        MakeCheck("UseSweepLengthInsteadSampleNumber", "use sweeplength", SpecialInput);
-    ReadMarkerEvent = MakeCheck("ReadMarkerEvent", "read marker", SpecialInput);
-    SwapBytesBoolean = MakeCheck("SwapBytesBoolean", "swap bytes", SpecialInput);
-    IEEEBoolean = MakeCheck("IEEEBoolean", "IBM", SpecialInput, true);
-    UnsignedBoolean = MakeCheck("UnsignedBoolean", "unsigned", SpecialInput);
-    SwapHeader = MakeCheck("SwapHeader", "swap header", SpecialInput);
-    ReadFileHeader = MakeCheck("ReadFileHeader", "read fileheader", SpecialInput, true);
+        NewCheckBox(SpecialInput, "UseSweepLengthInsteadSampleNumber", "use sweeplength");
+    ReadMarkerEvent = NewCheckBox(SpecialInput, "ReadMarkerEvent", "read marker");
+    SwapBytesBoolean = NewCheckBox(SpecialInput, "SwapBytesBoolean", "swap bytes");
+    IEEEBoolean = NewCheckBox(SpecialInput, "IEEEBoolean", "IBM", true);
+    UnsignedBoolean = NewCheckBox(SpecialInput, "UnsignedBoolean", "unsigned");
+    SwapHeader = NewCheckBox(SpecialInput, "SwapHeader", "swap header");
+    ReadFileHeader = NewCheckBox(SpecialInput, "ReadFileHeader", "read fileheader", true);
     ReadFileHeader->hide();
-    ReadTraceHeader = MakeCheck("ReadTraceHeader", "read traceheader", SpecialInput, true);
-    TimeIncrementInPs = MakeCheck("TimeIncrementInPs", "ps/ns timeincr.", SpecialInput);
-    SEGYCoordinates = MakeGroup("SEGYCoordinates", "", SpecialInput);
-    CoordSecInDegree = MakeCheck("CoordSecInDegree", "coord. in degree", SEGYCoordinates);
-    IgnoreCoordinateScaler = MakeCheck("IgnoreCoordinateScaler", "ignore scaler", SEGYCoordinates);
-    UnsignedCoordinates = MakeCheck("UnsignedCoordinates", "unsigned", SEGYCoordinates);
-    SEGYIgnoreGroupCoord = MakeCheck("SEGYIgnoreGroupCoord", "ignore group", SEGYCoordinates);
+    ReadTraceHeader = NewCheckBox(SpecialInput, "ReadTraceHeader", "read traceheader", true);
+    TimeIncrementInPs = NewCheckBox(SpecialInput, "TimeIncrementInPs", "ps/ns timeincr.");
+    SEGYCoordinates = NewGroupBox(SpecialInput, "SEGYCoordinates", "");
+    CoordSecInDegree = NewCheckBox(SEGYCoordinates, "CoordSecInDegree", "coord. in degree");
+    IgnoreCoordinateScaler = NewCheckBox(SEGYCoordinates, "IgnoreCoordinateScaler", "ignore scaler");
+    UnsignedCoordinates = NewCheckBox(SEGYCoordinates, "UnsignedCoordinates", "unsigned");
+    SEGYIgnoreGroupCoord = NewCheckBox(SEGYCoordinates, "SEGYIgnoreGroupCoord", "ignore group");
     {
         auto* column = new QVBoxLayout(SEGYCoordinates);
         column->setSpacing(0);
         for (QWidget* w : {CoordSecInDegree, IgnoreCoordinateScaler, UnsignedCoordinates, SEGYIgnoreGroupCoord})
             column->addWidget(w);
     }
-    MinMarkerLabel = MakeLabel("MinMarkerLabel", "min.marker: ", SpecialInput);
-    MinMarkerEdit = MakeEdit("MinMarkerEdit", SpecialInput);
-    MaxMarkerLabel = MakeLabel("MaxMarkerLabel", "max.marker: ", SpecialInput);
-    MaxMarkerEdit = MakeEdit("MaxMarkerEdit", SpecialInput);
-    Ignore32BitWheelMarker = MakeCheck("Ignore32BitWheelMarker", "no 32bit-systemmarker", SpecialInput, true);
-    SEGYDataFormatLabel = MakeLabel("SEGYDataFormatLabel", "format", SpecialInput);
+    MinMarkerLabel = NewLabel(SpecialInput, "MinMarkerLabel", "min.marker: ");
+    MinMarkerEdit = NewLineEdit(SpecialInput, "MinMarkerEdit");
+    MaxMarkerLabel = NewLabel(SpecialInput, "MaxMarkerLabel", "max.marker: ");
+    MaxMarkerEdit = NewLineEdit(SpecialInput, "MaxMarkerEdit");
+    Ignore32BitWheelMarker = NewCheckBox(SpecialInput, "Ignore32BitWheelMarker", "no 32bit-systemmarker", true);
+    SEGYDataFormatLabel = NewLabel(SpecialInput, "SEGYDataFormatLabel", "format");
     SEGYDataFormat = MakeCombo("SEGYDataFormat", SEGYDataFormatItems, SpecialInput, false);
     {
         GroupRows rows(SpecialInput);
@@ -242,13 +224,13 @@ void TDataImport::CreateControls()
     }
 
     // --- output file naming ---
-    FilenameSpec = MakeGroup("FilenameSpec", "filename specification", this);
-    FileNameSpecLabel = MakeLabel("FileNameSpecLabel", "specification:", FilenameSpec);
+    FilenameSpec = NewGroupBox(this, "FilenameSpec", "filename specification");
+    FileNameSpecLabel = NewLabel(FilenameSpec, "FileNameSpecLabel", "specification:");
     FileNameSpecBox = MakeCombo("FileNameSpecBox", FileNameSpecItems, FilenameSpec);
-    FileNameLabel = MakeLabel("FileNameLabel", "filename:", FilenameSpec);
-    FileNameEdit = MakeEdit("FileNameEdit", FilenameSpec);
-    FileNameFactorLabel = MakeLabel("FileNameFactorLabel", "filename factor:", FilenameSpec);
-    FileNameFactorEdit = MakeEdit("FileNameFactorEdit", FilenameSpec);
+    FileNameLabel = NewLabel(FilenameSpec, "FileNameLabel", "filename:");
+    FileNameEdit = NewLineEdit(FilenameSpec, "FileNameEdit");
+    FileNameFactorLabel = NewLabel(FilenameSpec, "FileNameFactorLabel", "filename factor:");
+    FileNameFactorEdit = NewLineEdit(FilenameSpec, "FileNameFactorEdit");
     {
         GroupRows rows(FilenameSpec);
         rows.add(FileNameSpecLabel, FileNameSpecBox);
@@ -257,22 +239,22 @@ void TDataImport::CreateControls()
     }
 
     // --- time and comment ---
-    HeaderInput = MakeGroup("HeaderInput", "Time and comment specification", this);
-    TimeDim = MakeLabel("TimeDim", "TimeDimension", HeaderInput);
+    HeaderInput = NewGroupBox(this, "HeaderInput", "Time and comment specification");
+    TimeDim = NewLabel(HeaderInput, "TimeDim", "TimeDimension");
     TimeDimBox = MakeCombo("TimeDimBox", TimeDimensionItems, HeaderInput);
-    SampleNumberLabel = MakeLabel("SampleNumberLabel", "sample number:", HeaderInput);
-    SampleNumberEdit = MakeEdit("SampleNumberEdit", HeaderInput);
-    TimeIncrementLabel = MakeLabel("TimeIncrementLabel", "time increment: ", HeaderInput);
-    TimeIncrementEdit = MakeEdit("TimeIncrementEdit", HeaderInput);
-    TimeResamplingLabel = MakeLabel("TimeResamplingLabel", "time resampling:", HeaderInput);
+    SampleNumberLabel = NewLabel(HeaderInput, "SampleNumberLabel", "sample number:");
+    SampleNumberEdit = NewLineEdit(HeaderInput, "SampleNumberEdit");
+    TimeIncrementLabel = NewLabel(HeaderInput, "TimeIncrementLabel", "time increment: ");
+    TimeIncrementEdit = NewLineEdit(HeaderInput, "TimeIncrementEdit");
+    TimeResamplingLabel = NewLabel(HeaderInput, "TimeResamplingLabel", "time resampling:");
     TimeResamplingEdit = Named(new QSpinBox(HeaderInput), "TimeResamplingEdit");
     TimeResamplingEdit->setRange(1, 10);
     TimeResamplingEdit->setValue(1);
-    TimeRangeLabel = MakeLabel("TimeRangeLabel", "time range: ", HeaderInput);
-    FileHeaderLabel = MakeLabel("FileHeaderLabel", "file header: ", HeaderInput);
-    FileHeaderEdit = MakeEdit("FileHeaderEdit", HeaderInput);
-    TraceHeaderLabel = MakeLabel("TraceHeaderLabel", "trace header: ", HeaderInput);
-    TraceHeaderEdit = MakeEdit("TraceHeaderEdit", HeaderInput);
+    TimeRangeLabel = NewLabel(HeaderInput, "TimeRangeLabel", "time range: ");
+    FileHeaderLabel = NewLabel(HeaderInput, "FileHeaderLabel", "file header: ");
+    FileHeaderEdit = NewLineEdit(HeaderInput, "FileHeaderEdit");
+    TraceHeaderLabel = NewLabel(HeaderInput, "TraceHeaderLabel", "trace header: ");
+    TraceHeaderEdit = NewLineEdit(HeaderInput, "TraceHeaderEdit");
     CommentMemo = Named(new TMemo(HeaderInput), "CommentMemo");
     CommentMemo->setMaximumHeight(48);
     {
@@ -288,21 +270,21 @@ void TDataImport::CreateControls()
     }
 
     // --- ConversionMode ---
-    ConversionMode = MakeGroup("ConversionMode", "ConversionMode", this);
-    ConvSequLabel = MakeLabel("ConvSequLabel", "conversion sequence", ConversionMode);
+    ConversionMode = NewGroupBox(this, "ConversionMode", "ConversionMode");
+    ConvSequLabel = NewLabel(ConversionMode, "ConvSequLabel", "conversion sequence");
     ConvSequBox = MakeCombo("ConvSequBox", ConversionSequenceItems, ConversionMode);
-    MaxTracesLineLabel = MakeLabel("MaxTracesLineLabel", "max.traces/file:", ConversionMode);
-    MaxTracesLineEdit = MakeEdit("MaxTracesLineEdit", ConversionMode);
-    LineDistanceLabel = MakeLabel("LineDistanceLabel", "line distance:", ConversionMode);
-    LineDistanceEdit = MakeEdit("LineDistanceEdit", ConversionMode);
-    TraceNrPer2DLineLabel = MakeLabel("TraceNrPer2DLineLabel", "tracenr./2D-line:", ConversionMode);
-    TraceNrPer2DLineEdit = MakeEdit("TraceNrPer2DLineEdit", ConversionMode);
-    TraceIncrementLabel = MakeLabel("TraceIncrementLabel", "trace incr.:", ConversionMode);
-    TraceIncrementEdit = MakeEdit("TraceIncrementEdit", ConversionMode);
-    Meandering = MakeCheck("Meandering", "meandering", ConversionMode);
-    CheckTraceLength = MakeCheck("CheckTraceLength", "check tracelength", ConversionMode);
-    MoveReceivers = MakeCheck("MoveReceivers", "move receivers", ConversionMode, true);
-    MoveShots = MakeCheck("MoveShots", "move shots", ConversionMode, true);
+    MaxTracesLineLabel = NewLabel(ConversionMode, "MaxTracesLineLabel", "max.traces/file:");
+    MaxTracesLineEdit = NewLineEdit(ConversionMode, "MaxTracesLineEdit");
+    LineDistanceLabel = NewLabel(ConversionMode, "LineDistanceLabel", "line distance:");
+    LineDistanceEdit = NewLineEdit(ConversionMode, "LineDistanceEdit");
+    TraceNrPer2DLineLabel = NewLabel(ConversionMode, "TraceNrPer2DLineLabel", "tracenr./2D-line:");
+    TraceNrPer2DLineEdit = NewLineEdit(ConversionMode, "TraceNrPer2DLineEdit");
+    TraceIncrementLabel = NewLabel(ConversionMode, "TraceIncrementLabel", "trace incr.:");
+    TraceIncrementEdit = NewLineEdit(ConversionMode, "TraceIncrementEdit");
+    Meandering = NewCheckBox(ConversionMode, "Meandering", "meandering");
+    CheckTraceLength = NewCheckBox(ConversionMode, "CheckTraceLength", "check tracelength");
+    MoveReceivers = NewCheckBox(ConversionMode, "MoveReceivers", "move receivers", true);
+    MoveShots = NewCheckBox(ConversionMode, "MoveShots", "move shots", true);
     {
         GroupRows rows(ConversionMode);
         rows.add(ConvSequLabel, ConvSequBox);
@@ -315,26 +297,26 @@ void TDataImport::CreateControls()
     }
 
     // --- update traceheaders/gps coordinates ---
-    UpdateTraceHeaderGroupBox = MakeGroup("UpdateTraceHeaderGroupBox", "update traceheaders/gps coordinates", this);
-    UpdateTraceheadersImportDir = MakeCheck("UpdateTraceheadersImportDir", "use data folder", UpdateTraceHeaderGroupBox);
-    GPSReadFromoneSingleFile = MakeCheck("GPSReadFromoneSingleFile", "read from one file", UpdateTraceHeaderGroupBox);
-    UpdateTraceHeadersLabel = MakeLabel("UpdateTraceHeadersLabel", "update traceheaders:", UpdateTraceHeaderGroupBox);
+    UpdateTraceHeaderGroupBox = NewGroupBox(this, "UpdateTraceHeaderGroupBox", "update traceheaders/gps coordinates");
+    UpdateTraceheadersImportDir = NewCheckBox(UpdateTraceHeaderGroupBox, "UpdateTraceheadersImportDir", "use data folder");
+    GPSReadFromoneSingleFile = NewCheckBox(UpdateTraceHeaderGroupBox, "GPSReadFromoneSingleFile", "read from one file");
+    UpdateTraceHeadersLabel = NewLabel(UpdateTraceHeaderGroupBox, "UpdateTraceHeadersLabel", "update traceheaders:");
     UpdateTraceHeaders = MakeCombo("UpdateTraceHeaders", UpdateTraceHeadersItems, UpdateTraceHeaderGroupBox);
-    ConsiderBlankGPSLines = MakeCheck("ConsiderBlankGPSLines", "consider blank lines", UpdateTraceHeaderGroupBox);
+    ConsiderBlankGPSLines = NewCheckBox(UpdateTraceHeaderGroupBox, "ConsiderBlankGPSLines", "consider blank lines");
     GPSLatitudeCoordinate = Named(new TRadioGroup(QStringLiteral("1.original coord."), {"x-coord", "y-coord"},
                                                   UpdateTraceHeaderGroupBox, 2),
                                   "GPSLatitudeCoordinate");
     GPSLatitudeCoordinate->SetItemIndex(0);
-    NoDegreeConversion = MakeCheck("NoDegreeConversion", "NMEA-string no degree", UpdateTraceHeaderGroupBox);
-    UTMConversionLabel = MakeLabel("UTMConversionLabel", "utm-conversion:", UpdateTraceHeaderGroupBox);
+    NoDegreeConversion = NewCheckBox(UpdateTraceHeaderGroupBox, "NoDegreeConversion", "NMEA-string no degree");
+    UTMConversionLabel = NewLabel(UpdateTraceHeaderGroupBox, "UTMConversionLabel", "utm-conversion:");
     UTMConversion = MakeCombo("UTMConversion", UTMConversionItems, UpdateTraceHeaderGroupBox, false);
     UTMLatitudeCoordinate = Named(
         new TRadioGroup(QStringLiteral("latitude"), {"x-coord", "y-coord"}, UpdateTraceHeaderGroupBox, 2),
         "UTMLatitudeCoordinate");
     UTMLatitudeCoordinate->SetItemIndex(0);
-    CalculateDistancies = MakeCheck("CalculateDistancies", "calculate distancies", UpdateTraceHeaderGroupBox);
-    OffsetOnXPostition = MakeCheck("OffsetOnXPostition", "offset -> x", UpdateTraceHeaderGroupBox);
-    CorrectForOffset = MakeCheck("CorrectForOffset", "correct for offset ", UpdateTraceHeaderGroupBox);
+    CalculateDistancies = NewCheckBox(UpdateTraceHeaderGroupBox, "CalculateDistancies", "calculate distancies");
+    OffsetOnXPostition = NewCheckBox(UpdateTraceHeaderGroupBox, "OffsetOnXPostition", "offset -> x");
+    CorrectForOffset = NewCheckBox(UpdateTraceHeaderGroupBox, "CorrectForOffset", "correct for offset ");
     {
         GroupRows rows(UpdateTraceHeaderGroupBox);
         rows.add(UpdateTraceheadersImportDir, GPSReadFromoneSingleFile);
@@ -348,14 +330,14 @@ void TDataImport::CreateControls()
     }
 
     // --- ControlPanel ---
-    ControlPanel = MakeGroup("ControlPanel", "ControlPanel", this);
+    ControlPanel = NewGroupBox(this, "ControlPanel", "ControlPanel");
     StartConversion = new TSpeedButton(QStringLiteral("StartConversion"), QString(), 1, ControlPanel);
     StartConversion->setText(QStringLiteral("Convert to Quodax"));
     StartConversion->setToolButtonStyle(Qt::ToolButtonTextOnly);
     StartConversion->setAutoRaise(false);
-    ApplyProcessingFlow = MakeCheck("ApplyProcessingFlow", "apply processing flow", ControlPanel);
-    CheckExistingFilesButton = MakeCheck("CheckExistingFilesButton", "CheckExistingFiles", ControlPanel, true);
-    CheckDataForNANValues = MakeCheck("CheckDataForNANValues", "check data for NAN", ControlPanel);
+    ApplyProcessingFlow = NewCheckBox(ControlPanel, "ApplyProcessingFlow", "apply processing flow");
+    CheckExistingFilesButton = NewCheckBox(ControlPanel, "CheckExistingFilesButton", "CheckExistingFiles", true);
+    CheckDataForNANValues = NewCheckBox(ControlPanel, "CheckDataForNANValues", "check data for NAN");
     PrimaryFile = Named(new QRadioButton(QStringLiteral("PrimaryFile"), ControlPanel), "PrimaryFile");
     SecondaryFile = Named(new QRadioButton(QStringLiteral("SecondaryFile"), ControlPanel), "SecondaryFile");
     EndButton = Named(new QPushButton(QStringLiteral("Exit"), ControlPanel), "EndButton");
