@@ -1,6 +1,6 @@
 #include "processing/ProcessingSequences.h"
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
