@@ -654,3 +654,26 @@ TEST_F(SegyReaderTest, PostStackFilesPlaceTheReceiversAtTheSources)
         EXPECT_EQ(reportHas("no trace holds receiver (group) coordinates"), c.note);
     }
 }
+
+TEST_F(SegyReaderTest, ATraceHeaderRunningPastTheEndEndsTheFileBeforeIt)
+{
+    // Traces 1 and 2 state the file header's 4 samples, trace 3 states 500, which runs past
+    // the end; the length fits neither count (250 bytes follow trace 3 when it has 4 samples).
+    SegyFile f(true);
+    f.binaryHeader(1000, 4, 5);
+    for (int t = 1; t <= 3; ++t) {
+        f.trace();
+        f.i16(115, t == 3 ? 500 : 4);
+        f.ieee({static_cast<float>(t), 2, 3, 4});
+    }
+    f.raw(std::vector<std::uint8_t>(250, 0));
+    writeInput("END.SGY", f.bytes());
+    EXPECT_FALSE(convert(SegyCode, {"END.SGY"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"error during checking traceheader values - " + dir.file("END.SGY") +
+                                                    ": file header 4, trace headers 500 samples per trace from trace 3 "
+                                                    "on - the file ends after trace 2"}));
+    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[1].samples, (std::vector<float>{2, 2, 3, 4}));
+    EXPECT_TRUE(reportHas("the file ends after trace 2"));
+}
