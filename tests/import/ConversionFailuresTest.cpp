@@ -303,3 +303,22 @@ TEST_F(ConversionFailuresTest, FloatSamplesRoundedIntoSixteenBitsAreSaidOnce)
         }
     }
 }
+
+TEST_F(ConversionFailuresTest, ThreeDimensionalDataReportEveryCombinedFile)
+{
+    // With data type 3 the files of one output are reported one by one: files 1 and 2 when
+    // they are done, file 3 with the finished output.
+    for (const char* name : {"PROFILEA.SGY", "PROFILEB.SGY", "PROFILEC.SGY"})
+        writeInput(name, SegyRecording(2, Samples, 1000.0f));
+    ConversionSequence = "3D-file equidistant";
+    for (int type : {3, 1}) {
+        SCOPED_TRACE(type);
+        DataType = type;
+        EXPECT_FALSE(convert(SegyCode, {"PROFILEA.SGY", "PROFILEB.SGY", "PROFILEC.SGY"}));
+        std::vector<std::string> blocks;
+        for (const std::string& line : reportLines())
+            if (line.find("conversion:") != std::string::npos) blocks.push_back(line);
+        EXPECT_EQ(blocks, type == 3 ? (std::vector<std::string>{"1.conversion:", "2.conversion:", "3.conversion:"})
+                                    : (std::vector<std::string>{"3.conversion:"}));
+    }
+}
