@@ -126,9 +126,8 @@ std::vector<long double> sectionCosines(int Count)
 long double prewarped(long double f, long double Interval, long double limit)
 {
     if (f * Interval >= 0.5L) f = limit / Interval;
-    const long double x = std::numbers::pi_v<long double> * f * Interval;
-    const long double c = std::cos(x);
-    return c == 0.0L ? 0.0L : std::sin(x) / c;
+    // Below Nyquist the argument stays below pi/2: the cosine is not 0 and the tangent is finite.
+    return std::tan(std::numbers::pi_v<long double> * f * Interval);
 }
 
 void designSections(int Count, const long double* cosines, double* G, double* B1, double* B2, double* B3, double* B4,
@@ -190,6 +189,46 @@ void DesignButterworthSections(int Count, double* G, double* B1, double Low, dou
     designSections(Count, c.data(), G, B1, B2, B3, B4, Low, High, Interval);
 }
 
+namespace {
+
+// The sections of the time-dependent mode at every sample 1..M. The design at sample p
+// depends only on p, N, the four corners and the interval, and both passes visit the same
+// samples, so the designs of a run are made once (on its first trace, and again only when
+// the arguments change) and then read; they are exactly the designs made sample by sample.
+struct TimeDependentDesigns {
+    int N = -1;
+    double F1 = 0, F2 = 0, F3 = 0, F4 = 0, Interval = 0;
+    std::vector<ButterworthSections> at; // 1..M
+
+    const std::vector<ButterworthSections>& prepare(int n, int M, double f1, double f2, double f3, double f4,
+                                                    double interval, const std::vector<long double>& cosines)
+    {
+        if (n == N && f1 == F1 && f2 == F2 && f3 == F3 && f4 == F4 && interval == Interval &&
+            static_cast<int>(at.size()) == M + 1)
+            return at;
+        N = n;
+        F1 = f1, F2 = f2, F3 = f3, F4 = f4, Interval = interval;
+        at.assign(static_cast<std::size_t>(M) + 1, ButterworthSections{});
+        for (int p = 1; p <= M; ++p) {
+            // The corners at sample p, rounded to single precision.
+            const auto low = static_cast<float>(f1 + (f3 - f1) * p / n);
+            const auto high = static_cast<float>(f2 + (f4 - f2) * p / n);
+            ButterworthSections& c = at[p];
+            designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(),
+                           c.B4.data(), low, high, interval);
+        }
+        return at;
+    }
+};
+
+TimeDependentDesigns& timeDependentDesigns()
+{
+    thread_local TimeDependentDesigns designs;
+    return designs;
+}
+
+} // namespace
+
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
                             double Interval, bool& FirstTrace, bool TimeDependent)
 {
@@ -198,38 +237,24 @@ void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, doub
     const int M = N + pad;
     ButterworthSections& c = ButterworthSectionCoefficients;
     const std::vector<long double> cosines = sectionCosines(SectionCount);
-    const auto design = [&](double low, double high) {
-        designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(), c.B4.data(), low,
-                       high, Interval);
-    };
-    if (FirstTrace) design(F1, F2);
+    if (FirstTrace)
+        designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(), c.B4.data(), F1,
+                       F2, Interval);
     FirstTrace = false;
     if (N == 0) return;
 
-    // The corners at sample p of the time-dependent mode, rounded to single precision; the
-    // sections are redesigned only when they change.
-    float lastLow = 0.0f, lastHigh = 0.0f;
-    bool designed = false;
-    const auto redesignAt = [&](int p) {
-        const auto low = static_cast<float>(F1 + (F3 - F1) * p / N);
-        const auto high = static_cast<float>(F2 + (F4 - F2) * p / N);
-        if (designed && low == lastLow && high == lastHigh) return;
-        design(low, high);
-        lastLow = low;
-        lastHigh = high;
-        designed = true;
-    };
-
-    Cascade forward;
-    for (int j = 1; j <= M; ++j) {
-        if (TimeDependent) redesignAt(j);
-        Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, c));
+    Cascade forward, backward;
+    if (!TimeDependent) {
+        for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, c));
+        for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], c));
+        return;
     }
-    Cascade backward;
-    for (int p = M; p >= 1; --p) {
-        if (TimeDependent) redesignAt(p);
-        Output[p] = static_cast<float>(backward.step(Input[p], c));
-    }
+    const std::vector<ButterworthSections>& at =
+        timeDependentDesigns().prepare(N, M, F1, F2, F3, F4, Interval, cosines);
+    for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, at[j]));
+    for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], at[p]));
+    // The last design made is that of sample 1.
+    c = at[1];
 }
 
 // --- Walsh band-pass -----------------------------------------------------------------------

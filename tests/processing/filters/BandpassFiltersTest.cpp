@@ -238,6 +238,29 @@ TEST_F(BandpassFilters, TimeDependentBandMovesAlongTheTrace)
     EXPECT_LT(late, 1e-3);
 }
 
+TEST_F(BandpassFilters, TimeDependentDesignsFollowTheirArguments)
+{
+    // Band B, then band A, then band B again on the same trace: the second B equals the first,
+    // and A differs from it.
+    const auto run = [](double f3, double f4, FilterArray& out) {
+        auto in = Noise(RecLen);
+        bool first = true;
+        RecursiveBandpassTrace(*in, out, RecLen, 50, 300, f3, f4, RecInterval, first, true);
+    };
+    auto b1 = Buffer(), a = Buffer(), b2 = Buffer();
+    run(400, 900, *b1);
+    run(100, 600, *a);
+    run(400, 900, *b2);
+    EXPECT_EQ(MaxDeviation(*b1, *b2, 1, RecLen), 0.0);
+    EXPECT_GT(MaxDeviation(*b1, *a, 1, RecLen), 1e-3);
+    // The sections left behind are those of the last design, at sample 1.
+    std::array<double, 6> G{}, B1{}, B2{}, B3{}, B4{};
+    DesignButterworthSections(5, G.data(), B1.data(), static_cast<float>(50 + 350.0 / RecLen),
+                              static_cast<float>(300 + 600.0 / RecLen), RecInterval, B2.data(), B3.data(), B4.data());
+    EXPECT_EQ(ButterworthSectionCoefficients.G, G);
+    EXPECT_EQ(ButterworthSectionCoefficients.B4, B4);
+}
+
 struct PadCase {
     int N;
     int lastPadded; // the forward pass runs over samples 1..lastPadded
