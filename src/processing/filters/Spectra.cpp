@@ -116,6 +116,7 @@ void FourierResample(const FilterArray& Input, FilterArray& Output, int LengthIn
     if (LengthOut <= 0 || !isTransformLength(LengthIn) || !isTransformLength(LengthOut)) return;
     std::fill(Output.begin() + 1, Output.end(), 0.0f);
     std::copy_n(Input.begin() + 1, LengthIn, Output.begin() + 1);
+    ZeroBeyondTraceLimit(Output, LengthIn);
     RealFFT(Output.data(), LengthIn, 1);
     RealFFT(Output.data(), LengthOut, -1);
     const double root = std::sqrt(static_cast<double>(LengthIn));

@@ -35,7 +35,8 @@ void ResampleTrace(const FilterArray& Input, FilterArray& Output, int Count, flo
 // Changes the number of samples: the spectrum of Input[1..LengthIn] is read as that of
 // LengthOut points (extended with zeros or cut) and transformed back into Output[1..LengthOut],
 // scaled by 2 / LengthIn. Both lengths are powers of two from 2 to 65536 (lengths of 65536
-// stay 65536); LengthOut <= 0, or a length that is no such power, does nothing.
+// stay 65536); LengthOut <= 0, or a length that is no such power, does nothing. Input entries
+// above 65000 are read as 0.
 void FourierResample(const FilterArray& Input, FilterArray& Output, int LengthIn, int LengthOut);
 
 // Output[1..n] := the attribute of Input[1..n]: "envelope", "instant.frequency" (in MHz for

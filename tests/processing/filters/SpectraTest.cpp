@@ -185,8 +185,9 @@ TEST_F(Spectra, ResamplingReadsZerosBeyondTheBufferAndRefusesNoInterval)
 
 TEST_F(Spectra, FourierResamplingAtEqualLengthsReturnsTheInput)
 {
+    // At 65536 the transform keeps its length; the trace holds at most 65000 samples.
     for (const int n : {8, 1024, 65536}) {
-        auto in = Noise(n, 3);
+        auto in = Noise(std::min(n, 65000), 3);
         auto out = Buffer();
         FourierResample(*in, *out, n, n);
         EXPECT_LT(MaxDeviation(*out, *in, 1, n), 1e-5) << n;
@@ -204,11 +205,11 @@ TEST_F(Spectra, FourierResamplingKeepsALowToneOnTheLongerGrid)
     for (int j = 0; j < 512; ++j)
         worst = std::max(worst, std::fabs((*out)[j + 1] - std::cos(2.0 * Pi * 3.0 * j / 512.0 + 0.4)));
     EXPECT_LT(worst, 1e-5);
-    // And back from 65536 to 32768 points (lengths of 65536 are kept).
-    auto longTone = Tone(65536, 5, 65536);
-    FourierResample(*longTone, *out, 65536, 32768);
+    // And back from 32768 to 16384 points.
+    auto longTone = Tone(32768, 5, 32768);
+    FourierResample(*longTone, *out, 32768, 16384);
     worst = 0.0;
-    for (int j = 0; j < 32768; ++j) worst = std::max(worst, std::fabs((*out)[j + 1] - std::cos(2.0 * Pi * 5.0 * j / 32768.0)));
+    for (int j = 0; j < 16384; ++j) worst = std::max(worst, std::fabs((*out)[j + 1] - std::cos(2.0 * Pi * 5.0 * j / 16384.0)));
     EXPECT_LT(worst, 1e-4);
 }
 
