@@ -22,9 +22,9 @@ void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float 
 // ScaledInterval) limited to 1..n/2. FilterType 0: cosine flanks; 1: squared-sine flanks (the
 // same weights); 2: Butterworth band-pass of the given order between F2 and F3; 3: the product
 // of a Butterworth low-pass at F2 and high-pass at F3, scaled so that its largest gain is 1;
-// other types only remove the zero-frequency and Nyquist terms. Notch turns the flanks into a
-// band stop: the pairs from F2's to F3's are removed, the flanks fall towards them and every
-// other pair passes. Input entries above 65000 are set to 0 first.
+// other types only remove the zero-frequency and Nyquist terms. Notch (whatever the type) turns
+// the flanks into a band stop: the pairs from F2's to F3's are removed, the flanks fall towards
+// them and every other pair passes. Input entries above 65000 are set to 0 first.
 void BandpassFilterTrace(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval, float F1, float F2,
                          float F3, float F4, bool Notch, int FilterType, int Order);
 
