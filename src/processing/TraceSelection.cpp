@@ -111,16 +111,15 @@ void SortTraceSelection()
     float* v = SelectedValues.data();
     float* w = SelectedValues2.data();
     for (int i = 1; i < n; ++i) {
-        std::int32_t key = t[i];
-        if (key <= 0) continue; // never takes part in an exchange, and nothing <= 0 moves here
-        const auto below = static_cast<std::uint32_t>(key) - 1u;
+        if (t[i] <= 0) continue; // never takes part in an exchange, and nothing <= 0 moves here
+        // 0 < t[j] < t[i] in one unsigned comparison.
+        auto below = static_cast<std::uint32_t>(t[i]) - 1u;
         for (int j = i + 1; j <= n; ++j) {
-            // 0 < t[j] < key in one unsigned comparison.
             if (static_cast<std::uint32_t>(t[j]) - 1u < below) {
                 std::swap(t[i], t[j]);
                 std::swap(v[i], v[j]);
                 std::swap(w[i], w[j]);
-                key = t[i];
+                below = static_cast<std::uint32_t>(t[i]) - 1u;
             }
         }
     }
