@@ -176,14 +176,7 @@ bool readImportFlow(const std::string& fileName)
     if (got != ProcessingSequenceBlockSize) return false;
     FinishImport(true, ImportFileFlipped, 0);
     ProcessingSequence.Steps = steps;
-    CountProcessingSteps(ProcessingSequence.Steps, ProcessingSequence.StepCount);
-    for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
-        std::string& name = ProcessingSequence.StepFileNames[static_cast<std::size_t>(k)];
-        name.clear();
-        const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
-        if (label == "manual gain (y)") name = ProjectDirectory + "/ygain.import";
-        else if (label == "static correction") name = ProjectDirectory + "/correct.import";
-    }
+    NameFlowStepFiles();
     return true;
 }
 

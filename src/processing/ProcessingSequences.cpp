@@ -88,6 +88,12 @@ bool ReadProcessingFlowFile(const std::string& FileName)
         }
 
     ProcessingSequence.Steps = steps;
+    NameFlowStepFiles();
+    return true;
+}
+
+void NameFlowStepFiles()
+{
     CountProcessingSteps(ProcessingSequence.Steps, ProcessingSequence.StepCount);
     for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
         std::string& name = ProcessingSequence.StepFileNames[static_cast<std::size_t>(k)];
@@ -96,7 +102,6 @@ bool ReadProcessingFlowFile(const std::string& FileName)
         if (label == "manual gain (y)") name = ProjectDirectory + "/ygain.import";
         else if (label == "static correction") name = ProjectDirectory + "/correct.import";
     }
-    return true;
 }
 
 bool WriteProcessingFlowFile(const std::string& FileName, const ProcessingHistoryType& Steps)

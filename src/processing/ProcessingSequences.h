@@ -48,12 +48,16 @@ void LoadStepParameters(const ProcessingStepRecord& Step);
 void RecordStepInHistory(const StepParameters& Step);
 inline void RecordStepInHistory() { RecordStepInHistory(CurrentStepParameters); }
 
-// Reads the flow file FileName into ProcessingSequence: the 40 step records, StepCount :=
-// the steps before the first empty label (CountProcessingSteps), every counted StepFileNames
-// entry cleared, then ProjectDirectory + "/ygain.import" for each "manual gain (y)" step and
-// ProjectDirectory + "/correct.import" for each "static correction" step. A file that cannot
-// be opened, is shorter than 2440 bytes or holds a label length above 20 is refused with a
-// message naming it and false; ProcessingSequence is then unchanged.
+// The step files of a flow just read into ProcessingSequence.Steps: StepCount := the steps
+// before the first empty label (CountProcessingSteps), every counted StepFileNames entry
+// cleared, then ProjectDirectory + "/ygain.import" for each "manual gain (y)" step and
+// ProjectDirectory + "/correct.import" for each "static correction" step.
+void NameFlowStepFiles();
+
+// Reads the flow file FileName into ProcessingSequence.Steps and names its step files
+// (NameFlowStepFiles). A file that cannot be opened, is shorter than 2440 bytes or holds a
+// label length above 20 is refused with a message naming it and false; ProcessingSequence is
+// then unchanged.
 bool ReadProcessingFlowFile(const std::string& FileName);
 // Writes Steps as a flow file of exactly 2440 bytes; the file is written beside FileName
 // and renamed over it when complete. False, with a message naming the file, on failure.

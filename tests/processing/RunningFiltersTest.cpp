@@ -20,6 +20,31 @@ std::unique_ptr<FilterArray> Trace(const std::vector<float>& samples)
 
 std::vector<float> Samples(const FilterArray& t, int n) { return {t.begin() + 1, t.begin() + 1 + n}; }
 
+// Runs filter(Input, Output, N) over `input` into a fresh output and returns samples 1..N;
+// the output beyond N must stay untouched.
+template <typename Filter> std::vector<float> Filtered(const std::vector<float>& input, Filter filter)
+{
+    auto in = Trace(input);
+    auto out = Trace(std::vector<float>(input.size() + 2, 99.0f));
+    const int n = static_cast<int>(input.size());
+    filter(*in, *out, n);
+    EXPECT_EQ((*out)[n + 1], 99.0f) << "sample beyond N";
+    return Samples(*out, n);
+}
+
+// The filter run on Input itself, its result then copied to Output.
+template <typename Filter, typename... Args> void InPlace(FilterArray& in, FilterArray& out, int n, Filter filter, Args... args)
+{
+    filter(in, in, n, args...);
+    std::copy(in.begin() + 1, in.begin() + 1 + n, out.begin() + 1);
+}
+
+void ExpectNear(const std::vector<float>& got, const std::vector<float>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-5) << "sample " << i + 1;
+}
+
 struct RunningMeanCase {
     const char* name;
     std::vector<float> input;
@@ -34,15 +59,8 @@ class SubtractRunningMeanTable : public ::testing::TestWithParam<RunningMeanCase
 TEST_P(SubtractRunningMeanTable, SubtractsTheMeanOfTheWindowCutToTheTrace)
 {
     const RunningMeanCase& c = GetParam();
-    auto in = Trace(c.input);
-    auto out = Trace(std::vector<float>(c.input.size() + 2, 99.0f));
-    const int n = static_cast<int>(c.input.size());
-    SubtractRunningMean(*in, *out, n, c.lower, c.upper);
-    const std::vector<float> got = Samples(*out, n);
-    ASSERT_EQ(got.size(), c.expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-5) << "sample " << i + 1;
-    // Samples beyond N are not touched.
-    EXPECT_EQ((*out)[n + 1], 99.0f);
+    ExpectNear(Filtered(c.input, [&](auto& in, auto& out, int n) { SubtractRunningMean(in, out, n, c.lower, c.upper); }),
+               c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,17 +106,12 @@ class RunningMeanTable : public ::testing::TestWithParam<RunningMeanCase> {};
 TEST_P(RunningMeanTable, AveragesTheWindowCutToTheTrace)
 {
     const RunningMeanCase& c = GetParam();
-    auto in = Trace(c.input);
-    auto out = Trace(std::vector<float>(c.input.size() + 2, 99.0f));
-    const int n = static_cast<int>(c.input.size());
-    RunningMean(*in, *out, n, c.lower, c.upper);
-    const std::vector<float> got = Samples(*out, n);
-    ASSERT_EQ(got.size(), c.expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-5) << "sample " << i + 1;
-    EXPECT_EQ((*out)[n + 1], 99.0f);
+    const std::vector<float> got =
+        Filtered(c.input, [&](auto& in, auto& out, int n) { RunningMean(in, out, n, c.lower, c.upper); });
+    ExpectNear(got, c.expected);
     // In place gives the same.
-    RunningMean(*in, *in, n, c.lower, c.upper);
-    EXPECT_EQ(Samples(*in, n), got);
+    EXPECT_EQ(Filtered(c.input, [&](auto& in, auto& out, int n) { InPlace(in, out, n, RunningMean, c.lower, c.upper); }),
+              got);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,14 +142,11 @@ class MedianFilterTable : public ::testing::TestWithParam<MedianCase> {};
 TEST_P(MedianFilterTable, ReplacesSamplesThatJumpByTheirWindowMedian)
 {
     const MedianCase& c = GetParam();
-    auto in = Trace(c.input);
-    auto out = Trace(std::vector<float>(c.input.size() + 2, 99.0f));
-    const int n = static_cast<int>(c.input.size());
-    MedianFilter(*in, *out, n, c.lower, c.upper, c.threshold);
-    EXPECT_EQ(Samples(*out, n), c.expected);
-    EXPECT_EQ((*out)[n + 1], 99.0f);
-    MedianFilter(*in, *in, n, c.lower, c.upper, c.threshold);
-    EXPECT_EQ(Samples(*in, n), c.expected);
+    EXPECT_EQ(Filtered(c.input, [&](auto& in, auto& out, int n) { MedianFilter(in, out, n, c.lower, c.upper, c.threshold); }),
+              c.expected);
+    EXPECT_EQ(Filtered(c.input,
+                       [&](auto& in, auto& out, int n) { InPlace(in, out, n, MedianFilter, c.lower, c.upper, c.threshold); }),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
