@@ -19,7 +19,7 @@
 #include "display/PlotOptionsForm.h"
 #include "display/PlotScale.h"
 #include "display/PlotSettings.h"
-#include "headers/FileHeaderForm.h"
+#include "headers/ui/FileHeaderForm.h"
 #include "import/DataImportForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FontDialogs.h"
