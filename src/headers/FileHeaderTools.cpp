@@ -57,7 +57,7 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
         ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
         return false;
     }
-    work.setWriteBuffer(4u << 20);
+    work.setWriteBuffer(1u << 20);
     const int n = SamplesPerTrace;
     const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), FileSize64(in));
     bool error = false;

@@ -33,16 +33,15 @@ bool WorkFileRewrite::begin(const std::string& dataFile)
         ShowErrorAbort("error during opening inputdatafile " + dataFile);
         return false;
     }
-    const std::string folder = ProjectDirectory.empty() ? fs::path(dataFile_).parent_path().string() : ProjectDirectory;
-    WorkFilePath = NormalisePath((folder.empty() ? std::string(".") : folder) + "/DUMMY.DAT");
-    // Creating the work file over the data file itself would empty the data.
-    if (SameDataFile(dataFile_, WorkFilePath) || !work_.create(WorkFilePath, recordSize_)) {
+    out_ = std::make_unique<ReplacementOutput>(dataFile_);
+    WorkFilePath = ReplacementFileName(dataFile_);
+    if (!out_->create(recordSize_)) {
         ClearIOResult();
         in_.close();
         ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
         return false;
     }
-    work_.setWriteBuffer(4u << 20);
+    out_->file.setWriteBuffer(1u << 20);
     records_ = bytes_ / static_cast<std::int64_t>(recordSize_);
     return true;
 }
@@ -63,14 +62,34 @@ bool WorkFileRewrite::reportWrite()
     const int result = IOResult();
     ShowErrorOK(result == IoDiskFull ? "disk full" : "error during writing data");
     in_.close();
-    work_.close();
+    out_.reset();
     return false;
 }
 
 bool WorkFileRewrite::write(std::vector<unsigned char>& record, const TraceHeader& H)
 {
     EncodeTraceHeader(H, format_, record.data());
-    if (!work_.writeRecord(record.data())) return reportWrite();
+    if (!out_->file.writeRecord(record.data())) return reportWrite();
+    return true;
+}
+
+std::int64_t WorkFileRewrite::readRecords(std::int64_t index, std::int64_t count, unsigned char* block)
+{
+    in_.seek(index);
+    const std::size_t got = in_.readBytes(block, static_cast<std::size_t>(count) * recordSize_);
+    ClearIOResult();
+    return static_cast<std::int64_t>(got / recordSize_);
+}
+
+void WorkFileRewrite::writeDirectly()
+{
+    out_->file.flush();
+    out_->file.setWriteBuffer(0);
+}
+
+bool WorkFileRewrite::writeRecords(const unsigned char* block, std::int64_t count)
+{
+    if (!out_->file.writeBytes(block, static_cast<std::size_t>(count) * recordSize_)) return reportWrite();
     return true;
 }
 
@@ -79,22 +98,27 @@ bool WorkFileRewrite::finish(std::int64_t from)
     // The records the method did not reach and a cut-short tail stay as they are.
     if (from < records_) {
         in_.seek(from);
-        std::vector<unsigned char> block(4u << 20);
+        std::vector<unsigned char> block(1u << 20);
         for (;;) {
             const std::size_t got = in_.readBytes(block.data(), block.size());
             if (got == 0) break;
-            if (!work_.writeBytes(block.data(), got)) return reportWrite();
+            if (!out_->file.writeBytes(block.data(), got)) return reportWrite();
         }
     } else if (bytes_ > records_ * static_cast<std::int64_t>(recordSize_)) {
         in_.seek(records_);
         std::vector<unsigned char> rest(static_cast<std::size_t>(bytes_ - records_ * static_cast<std::int64_t>(recordSize_)));
         in_.readBytes(rest.data(), rest.size());
-        if (!work_.writeBytes(rest.data(), rest.size())) return reportWrite();
+        if (!out_->file.writeBytes(rest.data(), rest.size())) return reportWrite();
     }
     ClearIOResult();
-    if (!work_.flush()) return reportWrite();
+    if (!out_->file.flush()) return reportWrite();
     in_.close();
-    work_.close();
     ClearIOResult();
-    return ReplaceDataFileFromWorkFile(WorkFilePath, dataFile_);
+    if (!out_->commit()) {
+        out_.reset();
+        ShowErrorAbort("error during opening inputdatafile " + dataFile_);
+        return false;
+    }
+    out_.reset();
+    return true;
 }

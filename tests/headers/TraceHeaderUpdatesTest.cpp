@@ -110,7 +110,7 @@ TEST_F(TraceHeaderUpdatesTest, SingleShotAlongYSwapsShotAndReceiverAxes)
     EXPECT_EQ(h.CMPX, 3);
 }
 
-TEST_F(TraceHeaderUpdatesTest, AWriteFailureInEitherPassLeavesBothFilesUnchanged)
+TEST_F(TraceHeaderUpdatesTest, AFailedWriteOrCreateLeavesBothFilesUnchanged)
 {
     writeProfile(2000);
     const std::string header = DataFilePairRule(data);
@@ -119,7 +119,7 @@ TEST_F(TraceHeaderUpdatesTest, AWriteFailureInEitherPassLeavesBothFilesUnchanged
     TraceIncrement = 1;
     XEnd = 10;
     {
-        // First pass: the work file cannot grow past half the data.
+        // The new file cannot grow past half the data.
         FileSizeLimit limit(dataBefore.size() / 2);
         bool failed = false;
         ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
@@ -129,13 +129,13 @@ TEST_F(TraceHeaderUpdatesTest, AWriteFailureInEitherPassLeavesBothFilesUnchanged
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
 
-    // Copy back: the replacement beside the data file cannot be made.
+    // The new file beside the data file cannot be made.
     Dialogs().reset();
     fs::create_directory(ReplacementFileName(data));
     bool failed = false;
     ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening inputdatafile " + data});
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + ReplacementFileName(data)});
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
 }
