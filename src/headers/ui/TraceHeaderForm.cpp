@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -344,6 +345,7 @@ TTraceHeaderForm::TTraceHeaderForm(QWidget* owner) : QDialog(owner)
     connect(CorrectOffsetSmoothTraces, &QSpinBox::valueChanged, this, [](int v) { ::CorrectOffsetSmoothTraces = v; });
     connect(CorrectOffsetSmoothDirection, &TRadioGroup::ItemIndexChanged, this,
             [](int i) { CorrectOffsetSmoothDirectionIndex = i; });
+    ShowPanelsAndHeader();
 }
 
 void TTraceHeaderForm::setTraceNumberText(int n)
@@ -371,6 +373,9 @@ void TTraceHeaderForm::FormShow()
     LoadTraceHeaderForDisplay(TraceHeaderFormFile, 1, TraceHeaderSource);
     StartDistanceForDistances = ProfileStartPosition;
     ShowPanelsAndHeader();
+    // The window takes the size of what it shows; the hidden option panels take no room.
+    layout()->activate();
+    adjustSize();
 }
 
 void TTraceHeaderForm::FormActivate()
