@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
+#include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
@@ -111,8 +112,10 @@ bool RelocateProfileToMarker(const std::string& FileName, bool IncludeComments, 
     const double windowStart = StartTime;
     const double windowEnd = StartTime + 0.1 * TimeRange;
     int spacing = 4;
-    CollectMarkerTraces(FileName, spacing, MarkerSearchZeroCrossings, windowStart, windowEnd,
-                        MarkerSearchThresholdFactor, IncludeComments);
+    // The zero-crossing count and threshold factor of the marker search are the current step
+    // parameters p2 and p3.
+    CollectMarkerTraces(FileName, spacing, CurrentStepParameters.p2, windowStart, windowEnd, CurrentStepParameters.p3,
+                        IncludeComments);
     const int m = std::min(Marker, SelectedTraceCount);
     if (m <= 0) return false;
     const int t = SelectedTraces[static_cast<std::size_t>(m)];

@@ -5,11 +5,6 @@
 
 #include <string>
 
-// The marker search's current zero-crossing count and threshold factor (the step parameters
-// p2 and p3 of the marker search), which the file-header window passes on.
-inline int MarkerSearchZeroCrossings = 0;
-inline int MarkerSearchThresholdFactor = 0;
-
 // The marker traces of FileName into SelectedTraces[1..SelectedTraceCount] (in trace order,
 // at most 32000) with their marker values in SelectedValues2. With HeaderInt460 = 1 a trace
 // whose marker is not 0 (and at most 100 unless IncludeComments) is one; otherwise a trace
