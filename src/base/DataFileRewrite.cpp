@@ -242,7 +242,7 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
         ShowErrorAbort("error during opening inputdatafile " + Target);
         return false;
     }
-    std::vector<unsigned char> block(4u << 20);
+    std::vector<unsigned char> block(1u << 20);
     for (;;) {
         const std::size_t got = in.readBytes(block.data(), block.size());
         if (got == 0) break;

@@ -205,6 +205,22 @@ std::int64_t TraceRecordSizeFor(int sampleFormat, std::int64_t samples)
 
 int TraceRecordSize() { return static_cast<int>(TraceRecordSizeFor(SampleFormat, SamplesPerTrace)); }
 
+void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& H)
+{
+    if (isNewFormat(Format))
+        std::memcpy(static_cast<void*>(&H), Record, HeaderFieldBytes);
+    else
+        widenOldHeader(Record, H);
+}
+
+void EncodeTraceHeader(const TraceHeader& H, int Format, unsigned char* Record)
+{
+    if (isNewFormat(Format))
+        std::memcpy(Record, static_cast<const void*>(&H), HeaderFieldBytes);
+    else
+        narrowOldHeader(H, Record);
+}
+
 std::int16_t SampleToInt16(float x)
 {
     if (std::isnan(x)) return 0;

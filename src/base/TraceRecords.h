@@ -59,6 +59,11 @@ inline void WriteTraceRecord(RecordFile& F, const FilterArray& Samples, TraceIma
     WriteTraceRecord(F, Samples.data(), Rec, Count, DiskName, NeedBytes, Error);
 }
 
+// The header fields of a raw record in `format` (the layout of the list above) into H, and
+// H's fields back into the record; the samples and the spare bytes of the record are not
+// touched, so a trace whose header alone changes keeps its samples bit for bit.
+void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& H);
+void EncodeTraceHeader(const TraceHeader& H, int Format, unsigned char* Record);
 // Clears every field of CurrentTraceHeader and its 65001 int16 slots; Gain := 1.0.
 void ResetTraceHeader();
 // Clears every field of both headers; Gain := 1.0 (their sample areas are not touched).
