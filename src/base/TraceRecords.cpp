@@ -186,6 +186,16 @@ std::int16_t SampleToInt16(float x)
     return static_cast<std::int16_t>(std::nearbyint(x));
 }
 
+void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
+{
+    if (isNewFormat(SampleFormat))
+        std::memcpy(static_cast<void*>(&Header), record, HeaderFieldBytes);
+    else
+        widenOldHeader(record, Header);
+}
+
+int TraceRecordHeaderSize() { return headerSizeOf(SampleFormat); }
+
 void ReadTraceRecord(RecordFile& F, float* Samples, int Count)
 {
     ClearIOResult();
@@ -294,8 +304,21 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     const int result = IOResult();
     if (result != 0) {
         Error = true;
-        ShowErrorOK(result == IoDiskFull ? "disk full" : "error during writing data");
+        ReportWriteFailure(result);
     }
+}
+
+void ReportWriteFailure(int ioResult)
+{
+    ShowErrorOK(ioResult == IoDiskFull ? "disk full" : "error during writing data");
+}
+
+bool CloseWrittenFile(RecordFile& F, bool& Error)
+{
+    if (F.close()) return true;
+    Error = true;
+    ReportWriteFailure(IOResult());
+    return false;
 }
 
 void ResetTraceHeader()
@@ -341,7 +364,8 @@ bool ReadDistanceRange(const std::string& FileName, float& MinDistance, float& M
     }
     MinDistance = 1e20f;
     MaxDistance = -1e20f;
-    for (int i = 0; i < SavedNumberOfTraces && !EofFile(f); ++i) {
+    const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
+    for (int i = 0; i < SavedNumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
         const float d = static_cast<float>(CurrentTraceHeader.Distance);
         MinDistance = std::min(MinDistance, d);

@@ -40,6 +40,20 @@ inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
     ReadTraceRecord(F, Samples.data(), Count);
 }
 
+// The message of a failed write with I/O result ioResult: "disk full" or "error during
+// writing data" (error dialog, OK button).
+void ReportWriteFailure(int ioResult);
+
+// Closes a written file; a failure (the last gathered records could not be written) is
+// reported as ReportWriteFailure does and sets Error. True when the file closed cleanly.
+bool CloseWrittenFile(RecordFile& F, bool& Error);
+
+// The header fields of a record in the current SampleFormat, as ReadTraceRecord sets them
+// (the header part of CurrentTraceHeader without Spare and the int16 slots), from the record's
+// first bytes: at least the header size of the format.
+void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header);
+int TraceRecordHeaderSize();
+
 // Writes one record at F's position from Rec's header fields and Samples[1..Count]. In the
 // 16-bit formats a sample beyond +-32760 is stored as +-32760, others are rounded to the
 // nearest integer, halves to even (format 2 converts into Rec's own int16 slots). With the
