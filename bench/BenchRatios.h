@@ -20,9 +20,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                Seconds[shortName(run)] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        // A single run, or the median of repetitions (--benchmark_repetitions).
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            Seconds[shortName(run)] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> Seconds; // wall-clock seconds per iteration, by name

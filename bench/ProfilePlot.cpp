@@ -227,6 +227,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the profile could not be written\n");
         return 1;
     }
+    // Every measurement starts with the file in the page cache.
+    if (std::system(("cat '" + dataFile() + "' > /dev/null").c_str()) != 0) return 1;
     RunBenchmarksWithRatios({{"FirstScreenMarkers", "FirstScreen"},
                              {"FirstScreenMarkersKept", "FirstScreen"},
                              {"ReadAllTraces", "PlainRead"}});
