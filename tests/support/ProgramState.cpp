@@ -33,6 +33,7 @@
 #include "picks/PickFiles.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/filters/FilterState.h"
 
 void ResetProgramState()
 {
@@ -41,6 +42,7 @@ void ResetProgramState()
     resetDataFileOperationsState();
     resetDataShowState();
     resetDisplayGainsState();
+    resetFilterState();
     resetGeometryState();
     resetGlobalSettingsState();
     resetHyperbolasState();
