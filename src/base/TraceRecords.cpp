@@ -278,13 +278,17 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         } else {
             narrowOldHeader(Rec, rec);
         }
-        // Slot 0 and the slots beyond Count hold zero.
-        std::memset(slots, 0, bytes - static_cast<std::size_t>(header));
+        // Slot 0 and the slots beyond Count hold zero (each byte of the record is written once).
+        const std::size_t body = bytes > static_cast<std::size_t>(header) ? bytes - static_cast<std::size_t>(header) : 0;
+        const std::size_t width = (format == 1 || format == 3) ? 4 : 2;
+        const std::size_t filled = std::min(body, width * (static_cast<std::size_t>(given) + 1));
+        std::memset(slots, 0, std::min(body, width));
         if (format == 1 || format == 3) {
             std::memcpy(slots + 4, Samples + 1, 4 * static_cast<std::size_t>(given));
         } else {
             for (int i = 1; i <= given; ++i) put(slots, 2 * static_cast<std::size_t>(i), SampleToInt16(Samples[i]));
         }
+        std::memset(slots + filled, 0, body - filled);
         record = rec;
     }
 
