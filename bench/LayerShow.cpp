@@ -5,10 +5,10 @@
 // /dev/null` of the same file in the same run. The time ratios are printed at the end.
 
 #include "display/DataShowState.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/LayerShow.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "base/SharedState.h"
 #include "display/MouseReadout.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/SyntheticProfile.h"
 
 #include "BenchRatios.h"
