@@ -93,7 +93,11 @@ public:
     ReplacementOutput& operator=(const ReplacementOutput&) = delete;
 
     bool create(std::size_t recordSize);
-    // Flushes the output and renames it over the target, which keeps its permissions.
+    // Closes the output, writing its last gathered records: a failure is reported as a write
+    // error ("disk full" or "error during writing data") and sets TraceWriteError.
+    bool finish();
+    // Closes the output (when finish did not) and renames it over the target, which keeps its
+    // permissions. False, without a message, when either failed.
     bool commit();
     // The same for a data file and its header, written completely under headerWork: both
     // take their places together (ReplaceDataFilePair).

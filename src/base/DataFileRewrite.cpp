@@ -41,11 +41,6 @@ bool sameFileSystem(const std::string& a, const std::string& b)
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-void reportWriteFailure(int error)
-{
-    ShowErrorOK(error == IoDiskFull || error == ENOSPC ? "disk full" : "error during writing data");
-}
-
 // The first ensemble: the leading traces that share trace 1's EnsembleNo.
 std::int64_t firstEnsembleLength(RecordFile& f, std::int64_t traces)
 {
@@ -128,9 +123,15 @@ bool ReplacementOutput::create(std::size_t recordSize)
     return created_;
 }
 
+bool ReplacementOutput::finish() { return CloseWrittenFile(file, TraceWriteError); }
+
 bool ReplacementOutput::commit()
 {
-    file.close();
+    // The last gathered records are written at closing: a failure there is a write error.
+    if (!file.close()) {
+        ClearIOResult();
+        return false;
+    }
     std::error_code ec;
     const fs::file_status old = fs::status(target_, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
@@ -145,7 +146,10 @@ bool ReplacementOutput::commit()
 
 bool ReplacementOutput::commitWithHeader(const std::string& headerWork, const std::string& header)
 {
-    file.close();
+    if (!file.close()) {
+        ClearIOResult();
+        return false;
+    }
     std::error_code ec;
     const fs::file_status old = fs::status(target_, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
@@ -247,11 +251,12 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
         const std::size_t got = in.readBytes(block.data(), block.size());
         if (got == 0) break;
         if (!out.file.writeBytes(block.data(), got)) {
-            reportWriteFailure(IOResult());
+            ReportWriteFailure(IOResult());
             return false;
         }
     }
     ClearIOResult();
+    if (!out.finish()) return false;
     if (!out.commit()) {
         ShowErrorAbort("error during opening inputdatafile " + Target);
         return false;
@@ -290,6 +295,7 @@ bool CopyDataFile(const std::string& Source, const std::string& Target, bool Sca
                          TraceWriteError);
         if (TraceWriteError) return false;
     }
+    if (!out.finish()) return false;
     if (!out.commit()) {
         TraceWriteError = true;
         ShowErrorAbort("error during opening outputdatafile " + Target);
@@ -362,10 +368,11 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
         if (!rest.empty()) {
             in.readBytes(rest.data(), rest.size());
             if (!work.writeBytes(rest.data(), rest.size())) {
-                reportWriteFailure(IOResult());
+                ReportWriteFailure(IOResult());
                 return;
             }
         }
+        if (!CloseWrittenFile(work, TraceWriteError)) return;
         ClearIOResult();
     }
     if (!ReplaceDataFileFromWorkFile(WorkFilePath, original)) return;
@@ -425,6 +432,7 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
         if (TraceWriteError) return restore();
     }
     in.close();
+    if (!out.finish()) return restore();
     // The header is written beside its target too; then both take their places together.
     const float oldTraceIncrement = TraceIncrement, oldTimeIncrement = TimeIncrement;
     const double oldStartTime = StartTime, oldStart = ProfileStartPosition, oldEnd = ProfileEndPosition;

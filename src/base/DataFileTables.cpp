@@ -2,6 +2,7 @@
 // two helpers on value lists.
 
 #include "base/DataFileOperations.h"
+#include "base/TraceMarkerTable.h"
 
 #include "base/Progress.h"
 #include "base/TraceStore.h"
@@ -38,6 +39,7 @@ void resetDataFileOperationsState()
     TraceGains.clear();
     FieldRecordNumberTable.clear();
     WorkFilePath.clear();
+    ForgetMarkerTables();
 }
 
 bool CancelAfterStep(std::int64_t step)
@@ -281,7 +283,8 @@ void FindNearestTraceByDistance(int& Trace, const std::vector<float>& Table, boo
     }
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    for (int i = 1; i <= NumberOfTraces && !EofFile(f); ++i) {
+    const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
+    for (int i = 1; i <= NumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
         consider(i, static_cast<float>(CurrentTraceHeader.Distance));
     }
@@ -295,7 +298,8 @@ void FindNearestTraceByPosition(int Kind, int& Trace, double& FoundDistance, con
     double best = 1e20;
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    for (int i = 1; i <= NumberOfTraces && !EofFile(f); ++i) {
+    const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
+    for (int i = 1; i <= NumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
         const TraceHeader& h = CurrentTraceHeader;
         const double d = std::hypot(h.ReceiverX - X, h.ReceiverY - Y);

@@ -40,6 +40,20 @@ inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
     ReadTraceRecord(F, Samples.data(), Count);
 }
 
+// The message of a failed write with I/O result ioResult: "disk full" or "error during
+// writing data" (error dialog, OK button).
+void ReportWriteFailure(int ioResult);
+
+// Closes a written file; a failure (the last gathered records could not be written) is
+// reported as ReportWriteFailure does and sets Error. True when the file closed cleanly.
+bool CloseWrittenFile(RecordFile& F, bool& Error);
+
+// The header fields of a record in the current SampleFormat, as ReadTraceRecord sets them
+// (the header part of CurrentTraceHeader without Spare and the int16 slots), from the record's
+// first bytes: at least the header size of the format.
+void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header);
+int TraceRecordHeaderSize();
+
 // True when bytes more fit into the free space of the file system holding fileName (the
 // free space is asked again only when the estimate comes near the need); the bytes are then
 // counted as used.

@@ -3,6 +3,7 @@
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
+#include "base/TraceMarkerTable.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "display/Axes.h"
@@ -201,17 +202,13 @@ void drawProfileMarkers(QPainter& canvas, const LayerShowArea& area, int sourceS
     const int savedTop = PlotMarginTop;
     PlotMarginTop = LayerShowTopMargin;
     ReadParameterFileOfDataFile(sourceSlot);
-    RecordFile f;
-    if (!ParameterReadFailed && f.openRead(SlotFileName[std::size_t(sourceSlot)], std::size_t(TraceRecordSize()))) {
-        for (int t = 1; t <= NumberOfTraces && !f.atEnd(); ++t) {
-            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
-            const int marker = CurrentTraceHeader.Marker;
-            if (marker > 100 || (HeaderInt460 == 1 && marker != 0))
-                DrawCommentMarkersInWindow(canvas, t, targetSlot, area.H, false, float(SlotXMinD[targetSlot]),
-                                           float(SlotXMaxD[targetSlot]), SlotXPerPixel[targetSlot]);
-        }
-        f.close();
-    }
+    // The markers come from the file's header table: no trace is read for them.
+    const TraceMarkerTable* table = ParameterReadFailed ? nullptr : MarkerTableOf(SlotFileName[std::size_t(sourceSlot)]);
+    if (table)
+        ForEachShownMarker(*table, 1, NumberOfTraces, [&](int t) {
+            DrawCommentMarkersInWindow(canvas, t, targetSlot, area.H, false, float(SlotXMinD[targetSlot]),
+                                       float(SlotXMaxD[targetSlot]), SlotXPerPixel[targetSlot]);
+        });
     ClearIOResult();
     PlotMarginTop = savedTop;
 }
