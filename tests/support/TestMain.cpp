@@ -1,6 +1,7 @@
 // Shared main of the test programs: a QApplication on the offscreen platform, the settings
 // folder moved to a scratch place, and scripted dialogs reset before every test.
 
+#include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -11,7 +12,11 @@
 
 namespace {
 class DialogReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { Dialogs().reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        Dialogs().reset();
+        ResetWriteFailures();
+    }
 };
 } // namespace
 
