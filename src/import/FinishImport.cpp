@@ -102,9 +102,9 @@ bool flipOutput(const std::string& label, float p4)
     ResortDataFile(false, error, label, cells);
     if (error) return false;
     // The step has recorded itself in the history; the current step names it too.
-    ClearProcessingStepRecord(CurrentStepParameters);
-    SetStepLabel(CurrentStepParameters, label);
-    if (label == "XFlip-3DFile") CurrentStepParameters.RealParams[0] = p4;
+    CurrentStepParameters = StepParameters{};
+    ProcessingLabel = label;
+    if (label == "XFlip-3DFile") CurrentStepParameters.p4 = p4;
     return true;
 }
 
@@ -176,14 +176,7 @@ bool readImportFlow(const std::string& fileName)
     if (got != ProcessingSequenceBlockSize) return false;
     FinishImport(true, ImportFileFlipped, 0);
     ProcessingSequence.Steps = steps;
-    CountProcessingSteps(ProcessingSequence.Steps, ProcessingSequence.StepCount);
-    for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
-        std::string& name = ProcessingSequence.FileNames[static_cast<std::size_t>(k)];
-        name.clear();
-        const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
-        if (label == "manual gain (y)") name = ProjectDirectory + "/ygain.import";
-        else if (label == "static correction") name = ProjectDirectory + "/correct.import";
-    }
+    NameFlowStepFiles();
     return true;
 }
 
@@ -404,7 +397,7 @@ void FinishImport(bool store, bool flipped, int ownHeader)
         UpdateImportTraceHeaders();
     }
     ClearProcessingHistory(ProcessingHistory);
-    ClearProcessingStepRecord(CurrentStepParameters);
+    CurrentStepParameters = StepParameters{};
 }
 
 void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos)
