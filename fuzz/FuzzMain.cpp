@@ -6,7 +6,7 @@
 
 #include "platform/MessageDialogs.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::filesystem::create_directories(scratch / "files");
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     folder = (scratch / "files").string();
-    static QApplication app(*argc, *argv);
+    static QGuiApplication app(*argc, *argv);
     SetMessageResponder([](MessageKind, const std::string&, MessageButtons buttons) {
         for (unsigned bit = 1; bit != 0; bit <<= 1)
             if (buttons & bit) return static_cast<MessageButton>(bit);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds everything with warnings as errors, and runs every test.
 #   scripts/test.sh                      the Release build in build/
 #   scripts/test.sh --sanitize           the same tests built with AddressSanitizer and
 #                                        UndefinedBehaviorSanitizer in build-sanitize/
@@ -10,21 +10,22 @@ cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 
 if [ "${1:-}" != "--sanitize" ]; then
-  bash scripts/build.sh
+  QUODAX_CMAKE_OPTIONS="-DQUODAX_WERROR=ON" bash scripts/build.sh
   cd build
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
   exit 0
 fi
 
-# The engine's test programs: every subsystem but the display's windows.
-engine_labels='^(base|fuzz|import|picks|platform|processing|filters2d)$'
+# The engine's test programs (test_<folder>, not the windows' test_<folder>_ui).
 targets=()
 label_args=()
 if [ "${2:-}" = "--engine" ]; then
-  for t in base fuzz import picks platform processing filters2d; do
-    [ -d "tests/$t" ] && targets+=("test_$t")
+  for d in tests/*/; do
+    t=$(basename "$d")
+    case "$t" in support | fixtures) continue ;; esac
+    targets+=("test_$t")
   done
-  label_args=(-L "$engine_labels")
+  label_args=(-L '^engine$')
 fi
 
 bash scripts/install-deps.sh

@@ -60,14 +60,12 @@ protected:
     void SetUp() override
     {
         ImportStateTest::SetUp();
-        resetConversionState();
         SetProgressReporter(&progress);
         SetImportSettingsForFolder(dir.path().string());
     }
     void TearDown() override
     {
         SetProgressReporter(nullptr);
-        resetConversionState();
         ImportStateTest::TearDown();
     }
     static void resetConversionState()
@@ -141,6 +139,16 @@ protected:
             const std::string n = e.path().filename().string();
             if (n.size() >= ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) names.push_back(n);
         }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Files of the test folder whose names contain part.
+    std::vector<std::string> filesContaining(const std::string& part) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(part) != std::string::npos)
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
