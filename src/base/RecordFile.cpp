@@ -1,6 +1,7 @@
 #include "base/RecordFile.h"
 
 #include "platform/Paths.h"
+#include "platform/SystemWrites.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -197,7 +198,7 @@ bool RecordFile::systemWrite(const unsigned char* src, std::size_t count, std::i
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t put = ::pwrite(fd_, src + done, count - done, offset + static_cast<std::int64_t>(done));
+        const ssize_t put = SystemWrite(fd_, src + done, count - done, offset + static_cast<std::int64_t>(done));
         if (put < 0 && errno == EINTR) continue;
         // A write that takes no byte without a system error is a short write.
         if (put <= 0) return failWrite(put < 0 ? systemErrorCode(errno) : IoShortWrite);

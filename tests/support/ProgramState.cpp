@@ -31,6 +31,7 @@
 #include "output/PrintSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "platform/SystemWrites.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
@@ -70,5 +71,6 @@ void ResetProgramState()
     resetWholeProfileBitmapState();
     resetQueryDialogState();
     resetPrintSettingsState();
+    ResetWriteFailures();
     ClearIOResult();
 }
