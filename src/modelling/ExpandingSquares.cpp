@@ -227,27 +227,21 @@ void TravelTimeCall::SweepSide(int x1, int x2, int z1, int z2, int newLine)
 void TravelTimeCall::ExpandSquareRing(int xs, int zs)
 {
     ContinueFlag = false;
+    // One side of ring R: the inner side x1..x2 × z1..z2 on ring R - 1 and the new line.
+    const auto side = [this](int x1, int x2, int z1, int z2, int newLine) {
+        MarkSideExtrema(x1, x2, z1, z2);
+        StartSideAtMinima(x1, x2, z1, z2, newLine);
+        SweepSide(x1, x2, z1, z2, newLine);
+        ContinueFlag = true;
+    };
     const int z1 = std::max(zs - R + 1, 0) + 1;
     const int z2 = std::min(zs + R - 1, nz + 1) - 1;
-    const auto verticalSide = [&](int X0, int XN) {
-        MarkSideExtrema(X0, X0, z1, z2);
-        StartSideAtMinima(X0, X0, z1, z2, XN);
-        SweepSide(X0, X0, z1, z2, XN);
-        ContinueFlag = true;
-    };
-    if (xs + R <= nx + 1) verticalSide(xs + R - 1, xs + R);
-    if (xs - R >= 0) verticalSide(xs - R + 1, xs - R);
-
+    if (xs + R <= nx + 1) side(xs + R - 1, xs + R - 1, z1, z2, xs + R);
+    if (xs - R >= 0) side(xs - R + 1, xs - R + 1, z1, z2, xs - R);
     const int x1 = std::max(xs - R + 1, 0) + 1;
     const int x2 = std::min(xs + R - 1, nx + 1) - 1;
-    const auto horizontalSide = [&](int Z0, int ZN) {
-        MarkSideExtrema(x1, x2, Z0, Z0);
-        StartSideAtMinima(x1, x2, Z0, Z0, ZN);
-        SweepSide(x1, x2, Z0, Z0, ZN);
-        ContinueFlag = true;
-    };
-    if (zs + R <= nz + 1) horizontalSide(zs + R - 1, zs + R);
-    if (zs - R >= 0) horizontalSide(zs - R + 1, zs - R);
+    if (zs + R <= nz + 1) side(x1, x2, zs + R - 1, zs + R - 1, zs + R);
+    if (zs - R >= 0) side(x1, x2, zs - R + 1, zs - R + 1, zs - R);
     UpdateRingCorners(xs, zs);
 }
 
