@@ -125,11 +125,19 @@ TravelTimeStatus ComputeGridTravelTimes(GridTravelTimeArguments& Args)
                            " receivers reached - please decrease increment or receiver line");
             return TravelTimeStatus::Refused;
         }
-        const int xs = call.NodeColumns[1], zs = call.NodeRows[1];
-        if (xs < 1 || xs > nx || zs < 1 || zs > nz) {
+        const auto outside = [&](int slot) {
+            const int c = call.NodeColumns[static_cast<std::size_t>(slot)], r = call.NodeRows[static_cast<std::size_t>(slot)];
+            return c < 1 || c > nx || r < 1 || r > nz;
+        };
+        if (outside(1)) {
             ShowErrorAbort("source outside model - please check");
             return TravelTimeStatus::Refused;
         }
+        for (int k = 2; k <= call.NodeCount; ++k)
+            if (outside(k)) {
+                ShowErrorAbort("receiver outside model - please check");
+                return TravelTimeStatus::Refused;
+            }
     }
 
     TravelTimeGrid* times = Args.TravelTimes;

@@ -243,6 +243,7 @@ TEST_F(VelocityFileTest, ConstantVelocityFileGivesDistanceOverVelocityAndWritesN
     auto a = MigrationCall(20, 30, 10, 12);
     a.NodeCount = 3;
     a.NodeColumns[2] = 4, a.NodeRows[2] = 5;
+    a.NodeColumns[3] = 15, a.NodeRows[3] = 20;
     const auto columns = a.NodeColumns, rows = a.NodeRows;
     const auto filesBefore = FilesBelow(dir.path());
     RunOk(a);
