@@ -34,6 +34,7 @@
 #include "picks/PickFiles.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/filters/FilterState.h"
 
 void ResetProgramState()
 {
@@ -42,6 +43,7 @@ void ResetProgramState()
     resetDataFileOperationsState();
     resetDataShowState();
     resetDisplayGainsState();
+    resetFilterState();
     resetGeometryState();
     resetGlobalSettingsState();
     resetHyperbolasState();

@@ -1,0 +1,326 @@
+#include "processing/filters/BandpassFilters.h"
+
+#include "base/NumericHelpers.h"
+#include "base/Transforms.h"
+#include "processing/filters/FilterBuffers.h"
+#include "processing/filters/FilterState.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Trunc(t) limited to lo..hi (lo <= hi); NaN gives lo.
+int pairWithin(double t, int lo, int hi)
+{
+    if (!(t >= lo)) return lo;
+    if (t > hi) return hi;
+    return static_cast<int>(t);
+}
+
+// The weights of one call, kept for the length of the longest transform.
+std::vector<double>& pairWeightBuffer()
+{
+    thread_local std::vector<double> w(FilterBufferLast / 2 + 1);
+    return w;
+}
+
+} // namespace
+
+void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float F3, float F4, bool Notch,
+                         int FilterType, int Order, double* w)
+{
+    const int h = n / 2;
+    if (h < 1) return;
+    std::fill(w + 1, w + h + 1, 1.0);
+    if (FilterType > 1) {
+        F1 = F2;
+        F4 = F3;
+    }
+    // Pairs per frequency unit, rounded to single precision at each step.
+    float s = static_cast<float>(n * 1e-6);
+    s = s * ScaledInterval;
+    const auto pairOf = [s](float f) { return std::trunc(static_cast<double>(f) * s); };
+    const int k1 = pairWithin(pairOf(F1), 1, h);
+    const int k2 = pairWithin(pairOf(F2), k1, h);
+    const int k3 = pairWithin(pairOf(F3), k2, h);
+    const int k4 = pairWithin(pairOf(F4), k3, h);
+
+    const double flank = FilterType == 1 ? pi / 2.0 : pi;
+    const double A = k2 - k1 >= 1 ? flank / (k2 - k1) : 0.0;
+    const double B = k4 - k3 >= 1 ? flank / (k4 - k3) : 0.0;
+
+    if (Notch) {
+        for (int k = k1; k < k2; ++k) w[k] = 0.5 + 0.5 * std::cos((k - k1) * A);
+        for (int k = k2; k <= k3; ++k) w[k] = 0.0;
+        for (int k = k3 + 1; k <= k4; ++k) w[k] = 0.5 + 0.5 * std::cos((k4 - k) * B);
+    } else if (FilterType == 0 || FilterType == 1) {
+        // Rising flank 0 -> 1 from k1 to k2, falling flank 1 -> 0 from k3 to k4.
+        const auto rise = [FilterType](double x) {
+            const double c = std::cos(x);
+            return FilterType == 0 ? 0.5 - 0.5 * c : 1.0 - c * c;
+        };
+        for (int k = 1; k <= k1; ++k) w[k] = 0.0;
+        for (int k = k1; k < k2; ++k) w[k] = rise((k - k1) * A);
+        for (int k = k3; k < k4; ++k) w[k] = rise((k4 - k) * B);
+        for (int k = k4; k <= h; ++k) w[k] = 0.0;
+    } else if (FilterType == 2) {
+        for (int k = 1; k <= h; ++k) {
+            const double den = static_cast<double>(k1 - k4) * k;
+            const double x = den != 0.0 ? (static_cast<double>(k) * k - static_cast<double>(k1) * k4) / den : 0.0;
+            w[k] = 1.0 / std::sqrt(1.0 + RealPower(x, 2.0 * Order));
+        }
+    } else if (FilterType == 3) {
+        double largest = 0.0;
+        for (int k = 1; k <= h; ++k) {
+            double g = 1.0 / std::sqrt(1.0 + std::pow(std::fabs(static_cast<double>(k) / k1), 2.0 * Order));
+            g = g / std::sqrt(1.0 + std::pow(std::fabs(static_cast<double>(k4) / k), 2.0 * Order));
+            w[k] = g;
+            largest = std::max(largest, g);
+        }
+        for (int k = 1; k <= h; ++k) w[k] = largest > 0.0 ? w[k] / largest : 0.0;
+    }
+}
+
+void BandpassFilterTrace(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval, float F1, float F2,
+                         float F3, float F4, bool Notch, int FilterType, int Order)
+{
+    n = ClampToFilterBuffer(n);
+    ZeroBeyondTraceLimit(Input, n);
+    std::copy_n(Input.begin() + 1, n, Output.begin() + 1);
+    if (n < 2) return;
+    std::vector<double>& w = pairWeightBuffer();
+    BandpassPairWeights(n, ScaledInterval, F1, F2, F3, F4, Notch, FilterType, Order, w.data());
+
+    RealFFT(Output.data(), n, 1);
+    Output[1] = 0.0f;
+    Output[2] = 0.0f;
+    for (int k = 2; k <= n / 2; ++k) {
+        Output[2 * k - 1] = static_cast<float>(Output[2 * k - 1] * w[k]);
+        Output[2 * k] = static_cast<float>(Output[2 * k] * w[k]);
+    }
+    RealFFT(Output.data(), n, -1);
+    ScaleAfterInverseFFT(Output, n);
+}
+
+// --- Recursive Butterworth band-pass ------------------------------------------------------
+
+namespace {
+
+// The per-section cosines cos((2 (k + Count) - 1) pi / (4 Count)), k = 1..Count, which do not
+// depend on the corners; a time-dependent run computes them once.
+std::vector<long double> sectionCosines(int Count)
+{
+    std::vector<long double> c(static_cast<std::size_t>(std::max(Count, 0)) + 1);
+    for (int k = 1; k <= Count; ++k)
+        c[k] = std::cos((2.0L * (k + Count) - 1.0L) * std::numbers::pi_v<long double> / (4.0L * Count));
+    return c;
+}
+
+// tan(pi * f * Interval) with f lowered to `limit` / Interval at or above Nyquist.
+long double prewarped(long double f, long double Interval, long double limit)
+{
+    if (f * Interval >= 0.5L) f = limit / Interval;
+    // Below Nyquist the argument stays below pi/2: the cosine is not 0 and the tangent is finite.
+    return std::tan(std::numbers::pi_v<long double> * f * Interval);
+}
+
+void designSections(int Count, const long double* cosines, double* G, double* B1, double* B2, double* B3, double* B4,
+                    double Low, double High, double Interval)
+{
+    long double low = std::max(Low, 0.0);
+    long double high = High < low ? low : static_cast<long double>(High);
+    const long double tl = prewarped(low, Interval, 0.499999L);
+    const long double th = prewarped(high, Interval, 0.4999999L);
+    const long double d = th - tl;
+    const long double s = d * d + 2.0L * tl * th;
+    const long double q = tl * tl * th * th;
+    for (int k = 1; k <= Count; ++k) {
+        const long double a = -2.0L * d * cosines[k];
+        const long double e = a * tl * th;
+        const long double w = 1.0L + a + s + e + q;
+        if (w == 0.0L) {
+            G[k] = B1[k] = B2[k] = B3[k] = B4[k] = 0.0;
+            continue;
+        }
+        G[k] = static_cast<double>(d * d / w);
+        B1[k] = static_cast<double>((-4.0L - 2.0L * a + 2.0L * e + 4.0L * q) / w);
+        B2[k] = static_cast<double>((6.0L - 2.0L * s + 6.0L * q) / w);
+        B3[k] = static_cast<double>((2.0L * a - 4.0L - 2.0L * e + 4.0L * q) / w);
+        B4[k] = static_cast<double>((1.0L - a + s - e + q) / w);
+    }
+}
+
+constexpr int SectionCount = 5;
+
+// The cascade of the five sections with its memory: hist[0] the last values entering the
+// cascade, hist[k] the last outputs of section k (which enter section k + 1); hist[r][i] is
+// the value i + 1 steps back.
+struct Cascade {
+    std::array<std::array<double, 4>, SectionCount + 1> hist{};
+
+    double step(double x, const ButterworthSections& c)
+    {
+        for (int k = 1; k <= SectionCount; ++k) {
+            std::array<double, 4>& in = hist[k - 1];
+            const std::array<double, 4>& out = hist[k];
+            const double u = c.G[k] * (x - 2.0 * in[1] + in[3]);
+            const double y = u - c.B1[k] * out[0] - c.B2[k] * out[1] - c.B3[k] * out[2] - c.B4[k] * out[3];
+            in = {x, in[0], in[1], in[2]};
+            x = y;
+        }
+        std::array<double, 4>& last = hist[SectionCount];
+        last = {x, last[0], last[1], last[2]};
+        return x;
+    }
+};
+
+} // namespace
+
+void DesignButterworthSections(int Count, double* G, double* B1, double Low, double High, double Interval, double* B2,
+                               double* B3, double* B4)
+{
+    const std::vector<long double> c = sectionCosines(Count);
+    designSections(Count, c.data(), G, B1, B2, B3, B4, Low, High, Interval);
+}
+
+namespace {
+
+// The sections of the time-dependent mode at every sample 1..M. The design at sample p
+// depends only on p, N, the four corners and the interval, and both passes visit the same
+// samples, so the designs of a run are made once (on its first trace, and again only when
+// the arguments change) and then read; they are exactly the designs made sample by sample.
+struct TimeDependentDesigns {
+    int N = -1;
+    double F1 = 0, F2 = 0, F3 = 0, F4 = 0, Interval = 0;
+    std::vector<ButterworthSections> at; // 1..M
+
+    const std::vector<ButterworthSections>& prepare(int n, int M, double f1, double f2, double f3, double f4,
+                                                    double interval, const std::vector<long double>& cosines)
+    {
+        if (n == N && f1 == F1 && f2 == F2 && f3 == F3 && f4 == F4 && interval == Interval &&
+            static_cast<int>(at.size()) == M + 1)
+            return at;
+        N = n;
+        F1 = f1, F2 = f2, F3 = f3, F4 = f4, Interval = interval;
+        at.assign(static_cast<std::size_t>(M) + 1, ButterworthSections{});
+        for (int p = 1; p <= M; ++p) {
+            // The corners at sample p, rounded to single precision.
+            const auto low = static_cast<float>(f1 + (f3 - f1) * p / n);
+            const auto high = static_cast<float>(f2 + (f4 - f2) * p / n);
+            ButterworthSections& c = at[p];
+            designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(),
+                           c.B4.data(), low, high, interval);
+        }
+        return at;
+    }
+};
+
+TimeDependentDesigns& timeDependentDesigns()
+{
+    thread_local TimeDependentDesigns designs;
+    return designs;
+}
+
+} // namespace
+
+void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
+                            double Interval, bool& FirstTrace, bool TimeDependent)
+{
+    N = ClampToFilterBuffer(N);
+    const int pad = std::max(N < MaxSamplesPerTrace - 50 ? 50 : MaxSamplesPerTrace - N, 0);
+    const int M = N + pad;
+    ButterworthSections& c = ButterworthSectionCoefficients;
+    const std::vector<long double> cosines = sectionCosines(SectionCount);
+    if (FirstTrace)
+        designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(), c.B4.data(), F1,
+                       F2, Interval);
+    FirstTrace = false;
+    if (N == 0) return;
+
+    Cascade forward, backward;
+    if (!TimeDependent) {
+        for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, c));
+        for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], c));
+        return;
+    }
+    const std::vector<ButterworthSections>& at =
+        timeDependentDesigns().prepare(N, M, F1, F2, F3, F4, Interval, cosines);
+    for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, at[j]));
+    for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], at[p]));
+    // The last design made is that of sample 1.
+    c = at[1];
+}
+
+// --- Walsh band-pass -----------------------------------------------------------------------
+
+void WalshBandpassTrace(const FilterArray& Input, FilterArray& Output, int N, float p4, float p5, float p6, float p7)
+{
+    N = ClampToFilterBuffer(N);
+    int n = 2;
+    NextPowerOfTwo(N, n);
+    while (n < 256) n *= 2;
+    std::fill_n(Output.begin() + 1, n, 0.0f);
+    std::copy_n(Input.begin() + 1, N, Output.begin() + 1);
+    const int a = RoundToInt(p4), b = RoundToInt(p5), c = RoundToInt(p6), d = RoundToInt(p7);
+
+    float* positions = Output.data() + 1; // position p is positions[p - 1]
+    WalshTransform(positions, n, 0);
+    for (int p = 1; p <= std::min(a - c - 1, n); ++p) Output[p] = 0.0f;
+    for (int k = 1; k <= c; ++k)
+        if (a - k >= 1 && a - k <= n) Output[a - k] *= static_cast<float>(0.5 + 0.5 * std::cos(k * pi / c));
+    for (int k = 1; k <= d; ++k)
+        if (b + k >= 1 && b + k <= N) Output[b + k] *= static_cast<float>(0.5 + 0.5 * std::cos(k * pi / d));
+    for (int p = std::max(b + d + 1, 1); p <= N; ++p) Output[p] = 0.0f;
+    WalshTransform(positions, n, 1);
+}
+
+// --- Integration and differentiation ---------------------------------------------------------
+
+void SpectralIntegrateDifferentiate(FilterArray& Data, int n, int Kind, int Units)
+{
+    n = ClampToFilterBuffer(n);
+    if (n < 2) return;
+    ZeroBeyondTraceLimit(Data, n);
+    RealFFT(Data.data(), n, 1);
+    const double span = static_cast<double>(n) * TimeIncrement;
+    const double df = span > 0.0 ? 1000.0 / span : 0.0;
+    for (int k = 3; k <= n / 2; ++k) {
+        const double omega = Units == 1 ? 2.0 * pi * k * df : static_cast<double>(k);
+        const double re = Data[2 * k - 1], im = Data[2 * k];
+        double newRe = re, newIm = im;
+        switch (Kind) {
+        case 1:
+            // Without a frequency there is nothing to divide by: the pair is removed.
+            newRe = omega != 0.0 ? -im / omega : 0.0;
+            newIm = omega != 0.0 ? re / omega : 0.0;
+            break;
+        case 2:
+            newRe = im * omega;
+            newIm = -re * omega;
+            break;
+        case 3:
+            newRe = -re * omega * omega;
+            newIm = -im * omega * omega;
+            break;
+        default:
+            break;
+        }
+        Data[2 * k - 1] = static_cast<float>(newRe);
+        Data[2 * k] = static_cast<float>(newIm);
+    }
+    Data[1] = 0.0f;
+    Data[2] = 0.0f;
+    RealFFT(Data.data(), n, -1);
+    double S = 1.0;
+    if (Units != 1) {
+        const double half = n / 2.0;
+        S = Kind == 1 ? half / 4.0 : Kind == 2 ? 4.0 / half : Kind == 3 ? 16.0 / (half * half) : half;
+    }
+    for (int i = 1; i <= n; ++i) Data[i] = static_cast<float>(2.0 * S * Data[i] / n);
+}

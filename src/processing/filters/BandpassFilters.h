@@ -1,0 +1,65 @@
+#pragma once
+// Frequency-selective filters of one trace: the FFT band-pass and band-stop, the zero-phase
+// recursive Butterworth band-pass, the band-pass in the Walsh (sequency) domain, and
+// integration and differentiation in the frequency domain.
+//
+// Traces are FilterArrays used from index 1. FFT lengths n are powers of two from 2 to 65536;
+// the caller keeps the input zero from the trace length up to n. The packed spectrum of
+// RealFFT is weighted by pairs: pair 1 is entries 1 and 2 (zero frequency and Nyquist), pair
+// k = 2..n/2 is entries 2k - 1 and 2k, frequency (k - 1) / (n * interval). Frequencies and
+// intervals come in units whose product with 1000 is in cycles: MHz with ns, Hz with ms.
+
+#include "base/SharedState.h"
+
+// The weight of each pair k = 1..n/2 of the packed spectrum of length n (w[1..n/2]), as
+// BandpassFilterTrace applies it; see there for the arguments.
+void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float F3, float F4, bool Notch,
+                         int FilterType, int Order, double* w);
+
+// Band-pass (or, with Notch, band-stop) of Input[1..n] into Output[1..n] by weighting the
+// spectrum. ScaledInterval = 1000 * TimeIncrement. F1 <= F2 <= F3 <= F4 are the corners: F1..F2
+// the rising flank, F3..F4 the falling one, each falling on the pair Trunc(F * n * 1e-6 *
+// ScaledInterval) limited to 1..n/2. FilterType 0: cosine flanks; 1: squared-sine flanks (the
+// same weights); 2: Butterworth band-pass of the given order between F2 and F3; 3: the product
+// of a Butterworth low-pass at F2 and high-pass at F3, scaled so that its largest gain is 1;
+// other types only remove the zero-frequency and Nyquist terms. Notch (whatever the type) turns
+// the flanks into a band stop: the pairs from F2's to F3's are removed, the flanks fall towards
+// them and every other pair passes. Input entries above 65000 are set to 0 first.
+void BandpassFilterTrace(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval, float F1, float F2,
+                         float F3, float F4, bool Notch, int FilterType, int Order);
+
+// Coefficients of Count sections (arrays 1..Count) of a Butterworth
+// band-pass from Low to High (units whose product with Interval is in cycles): each section
+// is the bilinear-transform image of one conjugate pole pair of a low-pass of order 2 * Count,
+// y = G (x - 2 x[-2] + x[-4]) - B1 y[-1] - B2 y[-2] - B3 y[-3] - B4 y[-4]. Low below 0 becomes
+// 0, High below Low becomes Low (all gains 0); corners at or above Nyquist are lowered just
+// below it. Computed in extended precision.
+void DesignButterworthSections(int Count, double* G, double* B1, double Low, double High, double Interval, double* B2,
+                               double* B3, double* B4);
+
+// Zero-phase recursive band-pass of Input[1..N] into Output[1..N]: five Butterworth sections
+// run forward, then backward over the trace followed by pad zeros (50, fewer when N + 50
+// would pass 65000, none from 65000 on). Interval = 0.001 * TimeIncrement. Fixed mode: the
+// band F1..F2, designed into ButterworthSectionCoefficients when FirstTrace is set (it is then
+// cleared) and reused otherwise. TimeDependent: the low corner moves linearly from F1 at the
+// start to F3 at sample N, the high corner from F2 to F4, redesigned at every sample. The
+// forward pass is left in Input[1..N + pad].
+void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
+                            double Interval, bool& FirstTrace, bool TimeDependent);
+
+// Band-pass of Input[1..N] in the sequency domain into Output: the trace is padded with zeros
+// to n = the next power of two, at least 256, and Walsh transformed; sequency positions
+// a = Round(p4) .. b = Round(p5) pass, with cosine flanks of c = Round(p6) positions below and
+// d = Round(p7) above; positions below the flank are removed, and so are those above the
+// upper flank up to N (positions above N stay). Position p (1..n) is the sequency p - 1 of
+// WalshTransform, which works on Output[1..n]. Output[1..N] is the result.
+void WalshBandpassTrace(const FilterArray& Input, FilterArray& Output, int N, float p4, float p5, float p6, float p7);
+
+// In place on Data[1..n]: Kind 1 integrates, 2 differentiates, 3 takes the second derivative,
+// by weighting pairs 3..n/2 of the spectrum with 1 / (i w), -i w or -w^2; pair 2 stays and the
+// zero-frequency and Nyquist terms are removed. Units = 1: w = 2 pi k df with df = 1000 /
+// (n * TimeIncrement) (0 when that is not positive: integration then removes the pair), and
+// the result is scaled by 2 / n; other Units: w = k, and the result is brought back to the
+// input's order of size by a factor (n/2)/4, 4/(n/2) or 16/(n/2)^2 for Kinds 1, 2, 3.
+// Entries above 65000 are set to 0 first.
+void SpectralIntegrateDifferentiate(FilterArray& Data, int n, int Kind, int Units);

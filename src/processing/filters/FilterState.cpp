@@ -1,0 +1,9 @@
+#include "processing/filters/FilterState.h"
+
+void resetFilterState()
+{
+    ButterworthSectionCoefficients = {};
+    ShapingWavelets = {};
+    ShapingLengths = {};
+    WhiteNoiseGenerator.seed(WhiteNoiseSeed);
+}
