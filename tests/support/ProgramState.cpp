@@ -28,6 +28,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "modelling/TravelTimeEngine.h"
 #include "output/PrintSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
@@ -67,6 +68,7 @@ void ResetProgramState()
     resetSharedState();
     resetTextNumbersState();
     resetTraceHeaderUpdatesState();
+    resetTravelTimeEngineState();
     resetVelocityModelsState();
     resetWholeProfileBitmapState();
     resetQueryDialogState();
