@@ -10,7 +10,7 @@
 #include "base/TraceRecords.h"
 #include "display/LayerShow.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "import/ConversionDriver.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
