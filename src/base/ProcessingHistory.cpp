@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-void resetProcessingHistoryState() { CurrentStepGroupCode = 0; }
+void resetProcessingHistoryState()
+{
+    CurrentStepParameters = StepParameters{};
+    ClearProcessingStepRecord(CurrentStepRecord);
+}
 
 void CountProcessingSteps(const ProcessingHistoryType& History, int& Count)
 {
@@ -30,5 +34,5 @@ void AddStepToHistory(const ProcessingStepRecord& Step, ProcessingHistoryType& H
     if (Step.LabelLength == 0) return;
     ProcessingStepRecord& entry = History[std::min(used, History.size() - 1)];
     entry = Step;
-    entry.GroupCode = CurrentStepGroupCode;
+    entry.GroupCode = static_cast<std::int16_t>(CurrentStepParameters.GroupCode);
 }

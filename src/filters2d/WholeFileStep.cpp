@@ -1,7 +1,6 @@
 #include "filters2d/WholeFileStep.h"
 
 #include "base/HeaderFile.h"
-#include "base/ProcessingHistory.h"
 #include "base/Progress.h"
 #include "display/PlotSettings.h"
 #include "platform/MessageDialogs.h"
@@ -43,18 +42,17 @@ void ShowStepProgress(std::int64_t i, std::int64_t n)
 
 void AddStepHistoryEntry(const std::string& label, const StepParameterCells& cells)
 {
-    ClearProcessingStepRecord(HistoryStepRecord);
-    SetStepLabel(HistoryStepRecord, label);
-    std::memcpy(HistoryStepRecord.Flags, CurrentStepParameters.Flags, sizeof HistoryStepRecord.Flags);
-    HistoryStepRecord.GroupCode = CurrentStepGroupCode;
-    HistoryStepRecord.TypeCode = static_cast<std::int16_t>(cells.TypeCode);
-    HistoryStepRecord.IntParams[0] = static_cast<std::int16_t>(cells.P1);
-    HistoryStepRecord.IntParams[1] = static_cast<std::int16_t>(cells.P2);
-    HistoryStepRecord.IntParams[2] = static_cast<std::int16_t>(cells.P3);
-    for (int k = 3; k <= 6; ++k) HistoryStepRecord.IntParams[k] = CurrentStepParameters.IntParams[k];
-    const float reals[4] = {cells.P4, cells.P5, cells.P6, cells.P7};
-    std::memcpy(HistoryStepRecord.RealParams, reals, sizeof reals);
-    AddStepToHistory(HistoryStepRecord, ProcessingHistory);
+    StepParameters step = CurrentStepParameters;
+    step.ProcessingLabel = label;
+    step.TypeCode = cells.TypeCode;
+    step.p1 = cells.P1;
+    step.p2 = cells.P2;
+    step.p3 = cells.P3;
+    step.p4 = cells.P4;
+    step.p5 = cells.P5;
+    step.p6 = cells.P6;
+    step.p7 = cells.P7;
+    RecordStepInHistory(step);
 }
 
 bool WriteStepOutputHeader()

@@ -24,9 +24,6 @@ struct StepParameterCells {
     float P4 = 0.0f, P5 = 0.0f, P6 = 0.0f, P7 = 0.0f;
 };
 
-// The history entry the running step fills and appends.
-inline ProcessingStepRecord HistoryStepRecord{};
-
 inline constexpr int StepProgressInterval = 50;
 
 // The output data file is the input (exact names): the error box "inputfile name = output
@@ -37,8 +34,9 @@ bool StepOutputIsInput(bool& Error);
 // "processing trace no: <i> of <n> traces", the bar steps, pending events run.
 void ShowStepProgress(std::int64_t i, std::int64_t n);
 
-// Clears HistoryStepRecord, fills it with the label, the type code and parameters of cells
-// and the extras and flags of CurrentStepParameters, and appends it to ProcessingHistory.
+// Records the step in ProcessingHistory (RecordStepInHistory) with the label, the type code
+// and p1..p7 of the step's own arguments, and the group code, x1..x4 and flags of
+// CurrentStepParameters.
 void AddStepHistoryEntry(const std::string& label, const StepParameterCells& cells);
 
 // ParameterFilePath := ProjectDirectory + "/PROCDATA/PROCESS.PAR" (so that no header of the

@@ -102,9 +102,9 @@ bool flipOutput(const std::string& label, float p4)
     ResortDataFile(false, error, label, cells);
     if (error) return false;
     // The step has recorded itself in the history; the current step names it too.
-    ClearProcessingStepRecord(CurrentStepParameters);
-    SetStepLabel(CurrentStepParameters, label);
-    if (label == "XFlip-3DFile") CurrentStepParameters.RealParams[0] = p4;
+    CurrentStepParameters = StepParameters{};
+    ProcessingLabel = label;
+    if (label == "XFlip-3DFile") CurrentStepParameters.p4 = p4;
     return true;
 }
 
@@ -130,8 +130,20 @@ void runSequenceOverOutput()
     SecondParameterFilePath = resultHeader;
     ReadParameterFile(1, 2, 3);
     const bool inPlace = SameDataFile(resultData, ImportDataFilePath);
-    if (ParameterReadFailed || (!inPlace && !CopyDataFile(resultData, ImportDataFilePath, true, 1.0f, 1.0f))) {
+    // The result's data and header are written beside the output and take its place together.
+    const std::string newData = inPlace ? std::string() : ReplacementFileName(ImportDataFilePath);
+    const std::string newHeader = ReplacementFileName(ImportParameterFilePath);
+    bool replaced = !ParameterReadFailed && (inPlace || CopyDataFile(resultData, newData, true, 1.0f, 1.0f));
+    if (replaced) {
+        StepResultParameterFilePath = inPlace ? ImportParameterFilePath : newHeader;
+        replaced = WriteParameterFile(false) &&
+                   (inPlace || ReplaceDataFilePair(newData, newHeader, ImportDataFilePath, ImportParameterFilePath));
+        StepResultParameterFilePath = ImportParameterFilePath;
+    }
+    if (!replaced) {
         // The output keeps its own data and header; the result stays where the run left it.
+        if (!newData.empty()) removeFile(newData);
+        removeFile(newHeader);
         ShowErrorOK("processing result " + resultData + " could not replace " + ImportDataFilePath +
                     " - the file keeps its unprocessed data");
         SecondParameterFilePath = ImportParameterFilePath;
@@ -144,8 +156,6 @@ void runSequenceOverOutput()
         removeFile(resultData);
         if (!SameDataFile(resultHeader, ImportParameterFilePath)) removeFile(resultHeader);
     }
-    StepResultParameterFilePath = ImportParameterFilePath;
-    WriteParameterFile(false);
     SecondParameterFilePath = ImportParameterFilePath;
     SlotFileName[1] = ImportDataFilePath;
     ImportFileProcessed = true;
@@ -176,14 +186,7 @@ bool readImportFlow(const std::string& fileName)
     if (got != ProcessingSequenceBlockSize) return false;
     FinishImport(true, ImportFileFlipped, 0);
     ProcessingSequence.Steps = steps;
-    CountProcessingSteps(ProcessingSequence.Steps, ProcessingSequence.StepCount);
-    for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
-        std::string& name = ProcessingSequence.FileNames[static_cast<std::size_t>(k)];
-        name.clear();
-        const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
-        if (label == "manual gain (y)") name = ProjectDirectory + "/ygain.import";
-        else if (label == "static correction") name = ProjectDirectory + "/correct.import";
-    }
+    NameFlowStepFiles();
     return true;
 }
 
@@ -383,8 +386,9 @@ void TraceIncrementFromProfileLength(int intervals)
     TraceIncrementFromCoordinates(intervals > 0 ? intervals + 1 : 0);
 }
 
-void FinishImport(bool store, bool flipped, int ownHeader)
+bool FinishImport(bool store, bool flipped, int ownHeader)
 {
+    bool stored = true;
     if (endFollowsIncrement())
         coordinatesFromIncrement(flipped);
     else
@@ -400,11 +404,12 @@ void FinishImport(bool store, bool flipped, int ownHeader)
             SetProfileAxesForDataType(true);
         else if (DataType == 2)
             ResetProfileCoordinates(true);
-        WriteParameterFile(true);
-        UpdateImportTraceHeaders();
+        stored = WriteParameterFile(true);
+        if (stored) UpdateImportTraceHeaders();
     }
     ClearProcessingHistory(ProcessingHistory);
-    ClearProcessingStepRecord(CurrentStepParameters);
+    CurrentStepParameters = StepParameters{};
+    return stored;
 }
 
 void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos)

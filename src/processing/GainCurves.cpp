@@ -7,7 +7,6 @@
 #include "processing/RunningFilters.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -45,22 +44,8 @@ void InterpolateGainCurve(FilterArray& Curve, const TraceSelectionArray<std::int
 
 namespace {
 
-constexpr int MedianLength = 21;
-
-// median[j] := the middle value of mean[j - 10 .. j + 10], positions outside 1..n taking the
-// nearest end's value.
-std::vector<float> RunningMedian21(const std::vector<float>& mean, int n)
-{
-    std::vector<float> median(static_cast<std::size_t>(n) + 1, 0.0f);
-    std::array<float, MedianLength> window{};
-    constexpr int half = MedianLength / 2;
-    for (int j = 1; j <= n; ++j) {
-        for (int k = 0; k < MedianLength; ++k) window[k] = mean[std::clamp(j - half + k, 1, n)];
-        std::nth_element(window.begin(), window.begin() + half, window.end());
-        median[j] = window[half];
-    }
-    return median;
-}
+// The median of 21 around each sample (the values before and after the curve repeat its ends).
+constexpr int MedianHalfLength = 10;
 
 } // namespace
 
@@ -102,7 +87,8 @@ void ComputeEnergyDecayGain(const std::string& FileName, float Scale)
 
     std::vector<float> mean(static_cast<std::size_t>(n) + 1, 0.0f);
     for (int j = 1; j <= n; ++j) mean[j] = static_cast<float>(sum[j] / NumberOfTraces);
-    const std::vector<float> median = RunningMedian21(mean, n);
+    std::vector<float> median(static_cast<std::size_t>(n) + 1, 0.0f);
+    MedianFilterSamples(mean.data(), median.data(), n, -MedianHalfLength, MedianHalfLength, 0.0f);
 
     float largest = 0.0f;
     for (int j = step; j <= n; j += step) largest = std::max(largest, std::fabs(median[j]));

@@ -2,10 +2,8 @@
 // The state of the running processing step that other parts of the program read or set,
 // and the heading a processing step writes into the status window.
 
+#include "base/ProcessingHistory.h" // ProcessingLabel, the label of the running step
 #include "base/SharedState.h"
-
-// The label of the running step (at most 20 characters).
-inline Str20 ProcessingLabel;
 
 // Step counter and step value of the running processing step; start-up sets them to 1 and 0.
 struct ProcessingRunStateRecord {

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ProcessingHistoryTest, StepsAreAppendedWithTheCurrentGroupCode)
 {
-    CurrentStepGroupCode = 5;
+    CurrentStepParameters.GroupCode = 5;
     AddStepToHistory(MakeStep("bandpass"), history);
     AddStepToHistory(MakeStep("agc"), history);
     int count = 0;
@@ -51,10 +51,10 @@ TEST_F(ProcessingHistoryTest, StepsAreAppendedWithTheCurrentGroupCode)
 
 TEST_F(ProcessingHistoryTest, AFullHistoryTakesTheNewStepAsItsLastEntry)
 {
-    CurrentStepGroupCode = 1;
+    CurrentStepParameters.GroupCode = 1;
     for (int i = 0; i < 40; ++i) AddStepToHistory(MakeStep(("step" + std::to_string(i)).c_str()), history);
     const ProcessingHistoryType before = history;
-    CurrentStepGroupCode = 9;
+    CurrentStepParameters.GroupCode = 9;
     AddStepToHistory(MakeStep("new step", 3), history);
     EXPECT_EQ(std::memcmp(history.data(), before.data(), 39 * sizeof(ProcessingStepRecord)), 0);
     EXPECT_EQ(std::string(history[39].Label, history[39].LabelLength), "new step");

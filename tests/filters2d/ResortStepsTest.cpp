@@ -103,7 +103,7 @@ TEST_F(ResortStepsTest, FlipProfileWritesHeaderAndHistory)
     YEnd = 2;
     ProfileStartPosition = 20;
     ProfileEndPosition = 10;
-    CurrentStepGroupCode = 7;
+    CurrentStepParameters.GroupCode = 7;
     RecordingProgress progress;
     ASSERT_TRUE(flip("XFlipProfile", 0, data));
     EXPECT_EQ(XStart, 10.0);

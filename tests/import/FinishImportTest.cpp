@@ -95,14 +95,14 @@ TEST_F(FinishImportTest, FlippedSegyOutputGetsItsEndFromTheIncrement)
     EXPECT_EQ(end, 10.0);
     EXPECT_EQ(traceOrder(), (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(XStart, 10.0);
-    EXPECT_EQ(StepLabel(CurrentStepParameters), "XFlipProfile");
+    EXPECT_EQ(CurrentStepParameters.ProcessingLabel, "XFlipProfile");
 
     FinishImport(true, ImportFileFlipped, 0);
     EXPECT_EQ(XStart, 10.0);
     EXPECT_EQ(XEnd, 12.0); // XStart + (n - 1) x increment
     EXPECT_EQ(TimeIncrement, 2.0f);
     EXPECT_EQ(ProcessingHistory[0].LabelLength, 0);
-    EXPECT_EQ(CurrentStepParameters.LabelLength, 0);
+    EXPECT_EQ(CurrentStepParameters.ProcessingLabel, "");
     EXPECT_TRUE(Dialogs().messages().empty());
 
     // MESSROH.PAR and the output's header hold the finished header with the flip in its history.
@@ -250,7 +250,7 @@ TEST_F(FinishImportTest, MeanderingCombinedLinesFlipEverySecondLine)
     ApplyImportProcessingFlow(ImportFileFlipped, start, end);
     EXPECT_TRUE(ImportFileFlipped);
     EXPECT_EQ(traceOrder(), (std::vector<int>{3, 2, 1, 4, 5, 6})); // 2.0: odd lines
-    EXPECT_EQ(CurrentStepParameters.RealParams[0], 2.0f);
+    EXPECT_EQ(CurrentStepParameters.p4, 2.0f);
 
     MeanderingChecked = false;
     ImportFileFlipped = false;
@@ -280,8 +280,8 @@ TEST_F(FinishImportTest, ImportFlowResultReplacesTheOutput)
         EXPECT_EQ(start, 1);
         EXPECT_EQ(SlotFileName[1], ImportDataFilePath);
         EXPECT_EQ(ProcessingSequence.StepCount, 2);
-        EXPECT_EQ(ProcessingSequence.FileNames[0], ProjectDirectory + "/ygain.import");
-        EXPECT_EQ(ProcessingSequence.FileNames[1], "");
+        EXPECT_EQ(ProcessingSequence.StepFileNames[0], ProjectDirectory + "/ygain.import");
+        EXPECT_EQ(ProcessingSequence.StepFileNames[1], "");
         SetStepLabel(ProcessingHistory[0], "some step");
         WriteTestDataFile(resultData, 3, 4, 3, [](int i, TraceHeader&, float* s) {
             for (int k = 1; k <= 3; ++k) s[k] = static_cast<float>(20 * i + 2 * k);
