@@ -4,6 +4,7 @@
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
+#include "processing/RunningFilters.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/Spectra.h"
 
@@ -192,16 +193,6 @@ void CompensateStripes(const FilterArray& Input, FilterArray& Output, int TraceN
 
 namespace {
 
-// Sample window of the amplitude measurements, 1..SamplesPerTrace.
-void AmplitudeWindow(float t1, float t2, int& First, int& Last)
-{
-    const int n = std::min<int>(SamplesPerTrace, MaxSamplesPerTrace);
-    First = RoundToInt((static_cast<double>(std::min(t1, t2)) - StartTime) / TimeIncrement);
-    First = std::clamp(First, 1, std::max(n, 1));
-    Last = RoundToInt((static_cast<double>(std::max(t1, t2)) - StartTime) / TimeIncrement);
-    Last = std::clamp(Last, First, std::max(n, First));
-}
-
 // Calls Visit(trace samples, ensemble number) for every trace of FileName held in the file, up
 // to NumberOfTraces; false when the file could not be opened.
 template <typename VisitTrace> bool ForEachTrace(const std::string& FileName, VisitTrace Visit)
@@ -230,7 +221,7 @@ void MeasureWindowAmplitude(const std::string& FileName, float& Mean, std::vecto
     SelectedTraceCount = 0;
     if (FileName.empty() || NumberOfTraces <= 0 || TimeIncrement <= 0.0f || SamplesPerTrace < 1) return;
     int first = 0, last = 0;
-    AmplitudeWindow(t1, t2, first, last);
+    TimeWindowToSamples(std::min(t1, t2), std::max(t1, t2), first, last);
     const double length = last - first + 1;
     constexpr int LastEnsemble = 65000;
     std::vector<double> ensembleSum, ensembleCount;

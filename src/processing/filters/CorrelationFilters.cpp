@@ -2,6 +2,7 @@
 
 #include "base/NumericHelpers.h"
 #include "base/Transforms.h"
+#include "processing/RunningFilters.h"
 #include "processing/filters/BandpassFilters.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
@@ -94,14 +95,9 @@ void Declip(const FilterArray& Input, FilterArray& Output, float Scale, float Cl
 void EnvelopeGainCurve(const FilterArray& Input, FilterArray& Output, int n, bool GainMode, bool ResetMax, float& Max)
 {
     n = ClampToFilterBuffer(n);
-    constexpr int Half = 10;
-    std::vector<float> m(static_cast<std::size_t>(n) + 1, 0.0f);
-    std::array<float, 2 * Half + 1> window{};
-    for (int i = 1; i <= n; ++i) {
-        for (int k = -Half; k <= Half; ++k) window[k + Half] = std::fabs(Input[std::clamp(i + k, 1, n)]);
-        std::nth_element(window.begin(), window.begin() + Half, window.end());
-        m[i] = window[Half];
-    }
+    std::vector<float> e(static_cast<std::size_t>(n) + 1, 0.0f), m(e.size(), 0.0f);
+    for (int i = 1; i <= n; ++i) e[i] = std::fabs(Input[i]);
+    MedianFilterSamples(e.data(), m.data(), n, -10, 10, 0.0f);
     if (ResetMax) {
         Max = 0.0f;
         for (int i = 1; i <= n; ++i) Max = std::max(Max, m[i]);
