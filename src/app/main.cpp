@@ -6,6 +6,8 @@
 #include "display/MainForms.h"
 #include "platform/AnsiText.h"
 #include "platform/HintTimes.h"
+#include "platform/TextQuery.h"
+#include "base/TextDialogs.h"
 
 #include <QApplication>
 
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) CommandLineParameters.push_back(QStringToAnsi(arguments[i]));
 
+    SetTextQueryWindow(InputQueryString);
     CreateMainForms();
     HintTimes hints(5000, 500);
     DataShow->show();

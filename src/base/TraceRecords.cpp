@@ -298,6 +298,14 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     }
 }
 
+void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& Header)
+{
+    if (isNewFormat(Format))
+        std::memcpy(static_cast<void*>(&Header), Record, HeaderFieldBytes);
+    else
+        widenOldHeader(Record, Header);
+}
+
 void ResetTraceHeader()
 {
     std::memset(static_cast<void*>(&CurrentTraceHeader), 0, sizeof CurrentTraceHeader);

@@ -54,6 +54,9 @@ inline void WriteTraceRecord(RecordFile& F, const FilterArray& Samples, TraceIma
     WriteTraceRecord(F, Samples.data(), Rec, Count, DiskName, NeedBytes, Error);
 }
 
+// The header fields of a raw trace record of `format` (slots and spare integers not touched).
+void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& Header);
+
 // Clears every field of CurrentTraceHeader and its 65001 int16 slots; Gain := 1.0.
 void ResetTraceHeader();
 // Clears every field of both headers; Gain := 1.0 (their sample areas are not touched).
