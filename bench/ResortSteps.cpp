@@ -113,10 +113,10 @@ void ResortTraceHeader(benchmark::State& state) { resort(state, SortFile, "resor
 void CopyExchangeFile(benchmark::State& state) { copy(state, ExchangeFile); }
 void ExchangeXY(benchmark::State& state) { resort(state, ExchangeFile, "XY-Exchange"); }
 
-BENCHMARK(CopySortFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ResortTraceHeader)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(CopyExchangeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExchangeXY)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CopySortFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ResortTraceHeader)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CopyExchangeFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ExchangeXY)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "display/PlotSettings.h"
+#include "platform/LargeBuffer.h"
 #include "platform/MessageDialogs.h"
 
 #include "base/TraceStore.h"
@@ -16,7 +17,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -138,17 +138,15 @@ void exchangeTracesAndSamples(RecordFile& in, bool& Error, const std::string& La
     }
     const std::uint64_t bytes = static_cast<std::uint64_t>(oldTraces) * static_cast<std::uint64_t>(oldSamples) * 4u;
     if (!ConfirmMemoryNeed(bytes)) return;
-    std::vector<float> data;
-    try {
-        data.resize(static_cast<std::size_t>(oldTraces) * static_cast<std::size_t>(oldSamples));
-    } catch (const std::bad_alloc&) {
+    LargeFloatBuffer data(static_cast<std::size_t>(oldTraces) * static_cast<std::size_t>(oldSamples));
+    if (data.empty()) {
         ShowErrorOK("not enough memory for XY-Exchange of " + input);
         return;
     }
     SeekRecord64(in, 0);
     for (std::int64_t k = 0; k < oldTraces; ++k) {
         ReadTraceRecord(in, TraceSamples, oldSamples);
-        std::copy_n(TraceSamples.begin() + 1, oldSamples, data.begin() + k * oldSamples);
+        std::copy_n(TraceSamples.begin() + 1, oldSamples, data.data() + k * oldSamples);
     }
     in.close();
     ClearIOResult();
