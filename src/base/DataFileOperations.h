@@ -95,6 +95,9 @@ public:
     bool create(std::size_t recordSize);
     // Flushes the output and renames it over the target, which keeps its permissions.
     bool commit();
+    // The same for a data file and its header, written completely under headerWork: both
+    // take their places together (ReplaceDataFilePair).
+    bool commitWithHeader(const std::string& headerWork, const std::string& header);
 
     RecordFile file;
 
@@ -104,6 +107,14 @@ private:
     bool created_ = false;
     bool committed_ = false;
 };
+
+// Puts a data file and its header, each written completely under another name in the folder
+// of its target, in the places of dataFile and headerFile: the header first, then the data.
+// An older pair of those names stays whole until both are in place and is put back when
+// either step fails; then false, and neither new file is left. Both new files are flushed
+// to the disk first, the folder after.
+bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
+                         const std::string& headerFile);
 
 // --- Whole-file arrays and statistics -------------------------------------------------------
 

@@ -143,6 +143,74 @@ bool ReplacementOutput::commit()
     return true;
 }
 
+bool ReplacementOutput::commitWithHeader(const std::string& headerWork, const std::string& header)
+{
+    file.close();
+    std::error_code ec;
+    const fs::file_status old = fs::status(target_, ec);
+    if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
+    if (!ReplaceDataFilePair(temp_, headerWork, target_, header)) return false;
+    committed_ = true;
+    return true;
+}
+
+bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
+                         const std::string& headerFile)
+{
+    const std::string data = ResolveExistingPath(dataFile);
+    const std::string header = ResolveExistingPath(headerFile);
+    std::error_code ec;
+    auto dropNew = [&] {
+        fs::remove(newData, ec);
+        fs::remove(newHeader, ec);
+        return false;
+    };
+    if (!syncPath(newData) || !syncPath(newHeader)) return dropNew();
+
+    // The old files keep a second name until the new pair is complete.
+    struct Kept {
+        std::string name, copy;
+        bool kept = false;
+    };
+    Kept keptData{data, data + ".~old"}, keptHeader{header, header + ".~old"};
+    auto keep = [&](Kept& k) {
+        if (!fs::exists(k.name, ec)) return true;
+        fs::remove(k.copy, ec);
+        if (::link(k.name.c_str(), k.copy.c_str()) != 0) return false;
+        k.kept = true;
+        return true;
+    };
+    auto putBack = [&](Kept& k) {
+        if (k.kept)
+            fs::rename(k.copy, k.name, ec);
+        else
+            fs::remove(k.name, ec);
+    };
+    auto dropKept = [&](Kept& k) {
+        if (k.kept) fs::remove(k.copy, ec);
+    };
+    if (!keep(keptData) || !keep(keptHeader)) {
+        dropKept(keptData);
+        dropKept(keptHeader);
+        return dropNew();
+    }
+    if (::rename(newHeader.c_str(), header.c_str()) != 0) {
+        dropKept(keptData);
+        dropKept(keptHeader);
+        return dropNew();
+    }
+    if (::rename(newData.c_str(), data.c_str()) != 0) {
+        putBack(keptHeader);
+        dropKept(keptData);
+        return dropNew();
+    }
+    dropKept(keptData);
+    dropKept(keptHeader);
+    const std::string folder = fs::path(data).parent_path().string();
+    syncPath(folder.empty() ? "." : folder, true);
+    return true;
+}
+
 std::string ReplacementFileName(const std::string& Target) { return ResolveExistingPath(Target) + ".~new"; }
 
 bool SameDataFile(const std::string& a, const std::string& b)
@@ -357,18 +425,34 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
         if (TraceWriteError) return restore();
     }
     in.close();
-    if (!out.commit()) {
-        ShowErrorAbort("error during opening outputdatafile " + Target);
-        return restore();
-    }
-
-    ParameterFilePath = DataFilePairRule(Target);
-    StepResultParameterFilePath = ParameterFilePath;
+    // The header is written beside its target too; then both take their places together.
+    const float oldTraceIncrement = TraceIncrement, oldTimeIncrement = TimeIncrement;
+    const double oldStartTime = StartTime, oldStart = ProfileStartPosition, oldEnd = ProfileEndPosition;
+    double rangeStart = 0.0, rangeEnd = 0.0;
+    GetProfileDirectionRange(rangeStart, rangeEnd);
+    const std::string header = DataFilePairRule(Target);
+    const std::string headerWork = ReplacementFileName(header);
+    StepResultParameterFilePath = headerWork;
     TraceIncrement = NewTraceIncrement;
     TimeIncrement = NewTimeIncrement;
     StartTime = NewStartTime;
     ProfileStartPosition = NewStartPosition;
     ProfileEndPosition = (NewTraceCount - 1) * static_cast<double>(TraceIncrement) + NewStartPosition;
     SetProfileDirectionRange(NewStartPosition, ProfileEndPosition);
-    return WriteParameterFile(false);
+    const bool headerWritten = WriteParameterFile(false);
+    StepResultParameterFilePath = header;
+    if (!headerWritten || !out.commitWithHeader(headerWork, header)) {
+        std::error_code ec;
+        fs::remove(headerWork, ec);
+        if (headerWritten) ShowErrorAbort("error during writing outputdata file " + Target);
+        TraceIncrement = oldTraceIncrement;
+        TimeIncrement = oldTimeIncrement;
+        StartTime = oldStartTime;
+        ProfileStartPosition = oldStart;
+        ProfileEndPosition = oldEnd;
+        SetProfileDirectionRange(rangeStart, rangeEnd);
+        return restore();
+    }
+    ParameterFilePath = header;
+    return true;
 }

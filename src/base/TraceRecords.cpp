@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -170,7 +172,31 @@ std::int64_t freeSpaceFor(const std::string& name, std::int64_t need)
     return estimate;
 }
 
+// The mount point of the file system that holds path (of its nearest existing folder).
+std::string fileSystemOf(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
+    struct stat st {};
+    while (!p.empty() && ::stat(p.c_str(), &st) != 0 && p != p.root_path()) p = p.parent_path();
+    if (p.empty()) return path;
+    const dev_t device = st.st_dev;
+    while (p != p.root_path()) {
+        struct stat up {};
+        if (::stat(p.parent_path().c_str(), &up) != 0 || up.st_dev != device) break;
+        p = p.parent_path();
+    }
+    return p.string();
+}
+
 } // namespace
+
+bool RoomForTraceRecords(const std::string& fileName, std::int64_t bytes)
+{
+    if (bytes >= freeSpaceFor(fileName, bytes)) return false;
+    spaceEstimate.usedSince += bytes;
+    return true;
+}
 
 std::int64_t TraceRecordSizeFor(int sampleFormat, std::int64_t samples)
 {
@@ -283,7 +309,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         const char drive = DiskName[0];
         ProjectDriveNumber = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(drive)) - 64);
         if (NeedBytes >= freeSpaceFor(DiskName, NeedBytes)) {
-            ShowErrorAbort(std::string("not enough space on disk ") + drive + " available - please check");
+            ShowErrorAbort("not enough space on disk " + fileSystemOf(DiskName) + " available - please check");
             Error = true;
             return;
         }

@@ -40,6 +40,11 @@ inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
     ReadTraceRecord(F, Samples.data(), Count);
 }
 
+// True when bytes more fit into the free space of the file system holding fileName (the
+// free space is asked again only when the estimate comes near the need); the bytes are then
+// counted as used.
+bool RoomForTraceRecords(const std::string& fileName, std::int64_t bytes);
+
 // Writes one record at F's position from Rec's header fields and Samples[1..Count]. In the
 // 16-bit formats a sample beyond +-32760 is stored as +-32760, others are rounded to the
 // nearest integer, halves to even (format 2 converts into Rec's own int16 slots). With the

@@ -4,6 +4,7 @@
 #include "import/ConversionDriver.h"
 
 #include "base/DataFileOperations.h"
+#include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
@@ -17,12 +18,15 @@
 #include "import/GeometryFiles.h"
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
+#include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 namespace conversion {
 
@@ -40,9 +44,24 @@ std::string recordingKey(const std::string& name)
     return key;
 }
 
+// A number for a message: up to 6 significant digits.
+std::string shortNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
 } // namespace
 
-std::string WorkNameOf(const std::string& fileName) { return fileName + ".partial"; }
+std::string WorkNameOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return fileName + ".partial";
+    return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
+}
 
 bool IsLineSequence(const std::string& s)
 {
@@ -84,6 +103,7 @@ StartOutcome Run::startRun()
     for (std::size_t i = 1; i < GainValues.size(); ++i) GainValues[i] = 0.0f;
     GainValueCount = 0;
     savedProfileNumber_ = ProfileNumber;
+    ImportLineNumber = ProfileNumber; // the run's line counter
 
     GetProfileDirectionRange(runStart_, runEnd_);
     if (runStart_ == runEnd_ && MeanderingChecked && isMeanderingSequence(sequence_)) {
@@ -164,6 +184,7 @@ bool Run::run()
         if (outputCount_ > 0 && !finishOutputs(false)) normal = false;
     }
     if (!normal) commonExit();
+    reportSixteenBitRounding();
     if (completedOutputs_ == 0) failed_ = true; // nothing was converted
     endRun(normal);
     return failed_;
@@ -210,15 +231,23 @@ void Run::endRun(bool normalEnd)
     ClearIOResult();
 }
 
-// A failure: the outputs being written are removed, the report says so.
+// A failure: the outputs being written are removed (an output that combines files is kept as
+// it stood after its last complete input), the report says so. Nothing is shown.
 void Run::commonExit()
 {
     abortImport();
+    failed_ = true;
+    showOutput_ = false;
+    if (combinedKept_ && outputCount_ == 1 && !channelOutputs_ && commitCombinedOutput()) {
+        writeReaderNotes();
+        return;
+    }
     if (outputCount_ > 0) {
         reportLine("  conversion failed: " + run_.InputFilePath);
         for (int c = 0; c < outputCount_; ++c)
-            reportLine("  the unfinished outputfile " + outputs_[static_cast<std::size_t>(c)].path +
-                       " has been removed");
+            if (!outputs_[static_cast<std::size_t>(c)].path.empty())
+                reportLine("  the unfinished outputfile " + outputs_[static_cast<std::size_t>(c)].path +
+                           " has been removed");
         discardOutputs();
     } else if (fileIndex_ > 0) {
         reportLine("  conversion failed: " + run_.InputFilePath);
@@ -233,6 +262,7 @@ FileOutcome Run::convertFile(int index)
     fileIndex_ = index;
     run_.FileIndex = index;
     ImportFileCounter = index;
+    ProfileNumber = ImportLineNumber;
     run_.SplitPending = false;
     tracesOfInput_ = 0;
     ImportTraceOffset = 0;
@@ -254,13 +284,19 @@ FileOutcome Run::convertFile(int index)
         stopNote_ = "  not converted: " + run_.InputFilePath + " (the file cannot be opened)";
         return FileOutcome::EndLoop;
     }
+    // A file the reader refuses gives no traces: the run goes on without it.
+    PackParameterRecord(headerBeforeFile_);
+    const int channelsBefore = run_.ChannelCount;
+    LastRefusalReason.clear();
     switch (reader_->readHeader(run_)) {
     case HeaderStepResult::Ok: break;
     case HeaderStepResult::EndFileLoop:
         abortImport();
         stopNote_ = "  not converted: " + run_.InputFilePath;
         return FileOutcome::EndLoop;
-    case HeaderStepResult::Failed: failed_ = true; return FileOutcome::CommonExit;
+    case HeaderStepResult::Failed:
+        run_.ChannelCount = channelsBefore;
+        return refuseFile(LastRefusalReason.empty() ? "the file was refused" : LastRefusalReason);
     }
 
     // The limits every output keeps.
@@ -268,7 +304,16 @@ FileOutcome Run::convertFile(int index)
     TimeRange = static_cast<float>(SamplesPerTrace) * TimeIncrement;
     if (run_.ChannelCount < 1 || run_.ChannelCount > MaxImportChannels) run_.ChannelCount = 1;
 
-    if (!prepareOutput(outputCount_ > 0)) return FileOutcome::CommonExit;
+    const bool continuing = outputCount_ > 0;
+    if (continuing && (SamplesPerTrace != outputSamples_ || SampleFormat != outputFormat_ ||
+                       channelOutputsWanted() != channelOutputs_ ||
+                       (channelOutputs_ && run_.ChannelCount != outputCount_))) {
+        const std::string text = "number of samples must be equal for all original files";
+        ShowErrorAbort(text);
+        run_.ChannelCount = channelsBefore;
+        return refuseFile(text);
+    }
+    if (!prepareOutput(continuing)) return FileOutcome::CommonExit;
 
     const FileOutcome loop = traceLoop();
     if (loop == FileOutcome::CommonExit) return loop;
@@ -277,11 +322,72 @@ FileOutcome Run::convertFile(int index)
 
     const bool lastOfOutput = IsLineSequence(sequence_) || isLastFile() || cancelSeen_ || limitReached_;
     if (lastOfOutput && !finishOutputs(false)) return FileOutcome::CommonExit;
+    if (!lastOfOutput && outputCount_ > 0) {
+        // An output that combines files: 3D data report every file but the last.
+        if (DataType == 3) {
+            std::string line;
+            WriteImportReport(report_, index, ImportReportWidth, line);
+        }
+        if (!keepCombinedState()) return FileOutcome::CommonExit;
+    }
 
     ProgressStepIt();
     if (index == 1) CheckProfileCoordinateRanges();
     if (cancelSeen_ || limitReached_) return FileOutcome::EndLoop;
     return FileOutcome::Next;
+}
+
+FileOutcome Run::refuseFile(const std::string& reason)
+{
+    abortImport();
+    failed_ = true;
+    // The header state of the outputs is that before this file.
+    UnpackParameterRecord(headerBeforeFile_, 1, 3);
+    reportLine("  not converted: " + run_.InputFilePath + " - " + reason);
+    writeReaderNotes();
+    ProgressStepIt();
+    return FileOutcome::Next;
+}
+
+// After each complete input of an output that combines files: the output is handed to the
+// system and its length, counters and header state are kept.
+bool Run::keepCombinedState()
+{
+    if (channelOutputs_ || outputCount_ != 1) return true;
+    OutputFile& out = outputs_[0];
+    if (!out.file.flush()) {
+        ShowErrorOK(IOResult() == IoDiskFull ? "disk full" : "error during writing data");
+        return false;
+    }
+    combinedKept_ = true;
+    keptBytes_ = out.file.bytePosition();
+    keptTraceCounter_ = run_.TraceCounter;
+    keptWrittenTraces_ = run_.WrittenTraceCount;
+    keptFiles_ = convertedFiles_;
+    PackParameterRecord(keptHeader_);
+    return true;
+}
+
+// On a failure during a later input: the combined output is finished as it stood after its
+// last complete input.
+bool Run::commitCombinedOutput()
+{
+    OutputFile& out = outputs_[0];
+    out.file.close();
+    ClearIOResult();
+    std::error_code ec;
+    std::filesystem::resize_file(WorkNameOf(out.path), static_cast<std::uintmax_t>(keptBytes_), ec);
+    if (ec) return false;
+    UnpackParameterRecord(keptHeader_, 1, 3);
+    run_.TraceCounter = keptTraceCounter_;
+    run_.WrittenTraceCount = keptWrittenTraces_;
+    convertedFiles_ = keptFiles_;
+    combinedKept_ = false;
+    reportLine("  conversion failed: " + run_.InputFilePath);
+    if (!finishOutputs(false)) return false;
+    reportLine("  the outputfile " + out.path + " holds the traces of the first " + std::to_string(keptFiles_) +
+               " files");
+    return true;
 }
 
 // The channel number from the digits of the name: for IDS the 4th character gives the ones
@@ -409,6 +515,14 @@ bool Run::writeTrace()
     if (sequence_ == "several lines" && (DataType == 1 || DataType == 5 || DataType == 6))
         UpdateHeaderExtentFromTrace(run_.TraceCounter);
     if (sequence_ == "combine lines/shots") CurrentTraceHeader.EnsembleNo = fileIndex_;
+    // The free space for the trace in every channel, before anything of it is written.
+    if (CheckDiskSpaceSetting &&
+        !RoomForTraceRecords(outputs_[0].path, static_cast<std::int64_t>(outputs_[0].recordSize) * run_.ChannelCount)) {
+        ShowErrorOK("not enough space on disk");
+        failed_ = true;
+        return false;
+    }
+    checkSixteenBitRounding();
 
     const ChannelRouting routing = reader_->channelRouting();
     if (routing == ChannelRouting::PairPerRecord) {
@@ -431,10 +545,44 @@ bool Run::writeTrace()
 bool Run::writeTo(OutputFile& out, const FilterArray& samples)
 {
     bool writeError = false;
-    WriteTraceRecord(out.file, samples, CurrentTraceHeader, out.samples, out.path,
+    WriteTraceRecord(out.file, samples, CurrentTraceHeader, out.samples, std::string(),
                      static_cast<std::int64_t>(out.recordSize) * run_.ChannelCount, writeError);
     if (writeError) failed_ = true;
     return !writeError;
+}
+
+// Float samples that a 16-bit output rounds or clips (seen once per run).
+void Run::checkSixteenBitRounding()
+{
+    if (SampleFormat != 0 && SampleFormat != 2) return;
+    const auto check = [this](const FilterArray& samples) {
+        float largest = largestMagnitude_;
+        bool fraction = false;
+        for (int k = 1; k <= SamplesPerTrace; ++k) {
+            const float v = samples[static_cast<std::size_t>(k)];
+            const float m = std::fabs(v);
+            largest = std::max(largest, m);
+            fraction = fraction || v != std::nearbyint(v);
+        }
+        largestMagnitude_ = largest;
+        roundedSamples_ = roundedSamples_ || fraction;
+        clippedSamples_ = clippedSamples_ || largest > SixteenBitSampleLimit;
+    };
+    check(TraceSamples);
+    if (channelOutputs_ && reader_->channelRouting() == ChannelRouting::PairPerRecord) check(TraceSamples2);
+}
+
+// Rounding that loses more than 0.01 % of the largest amplitude, or any clipping, is said once.
+void Run::reportSixteenBitRounding()
+{
+    const bool lossy = roundedSamples_ && largestMagnitude_ < 3276.0f;
+    if (!lossy && !clippedSamples_) return;
+    std::string text = clippedSamples_ ? "samples beyond +-32760 were clipped" : "samples were rounded to integers";
+    text += " in the 16 bit output (largest amplitude " + shortNumber(largestMagnitude_) +
+            ") - for their exact values choose the output format \"new 32 bit floating point\" or a fitting "
+            "factor in \"scaling:\"";
+    reportLine("  " + text);
+    ShowNotice(text);
 }
 
 // --- Report ----------------------------------------------------------------------------------

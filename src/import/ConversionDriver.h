@@ -8,10 +8,12 @@
 // window) and calls ConvertImportFiles once with the format's code; nothing here needs the
 // window. Progress and Cancel go through the progress channel (the processing-status window).
 //
-// Outputs: each output is written under a work name beside its final name and takes the final
-// name only when its last trace is written, so that a run that fails on the way leaves no
-// partial data file (and an existing file of that name as it was). An output is complete when
-// its header file is written.
+// Outputs: each output (data and header) is written under work names beside its final names
+// and finished there (processing flow, header, trace-header update); then the header and the
+// data take their final names together, so that a run that fails on the way leaves no partial
+// pair and an existing pair of those names as it was. A refused input gives no traces and the
+// run goes on; on a write failure the run ends: outputs finished before stay, an output that
+// combines files is committed as it stood after its last complete input, nothing is shown.
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 // update, report lines) and, for a single output, shown in the main window; the continuation
 // of a long input into a further output.
 
+#include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/ImportNames.h"
@@ -56,12 +57,6 @@ bool askOverwrite(const std::string& question)
 bool Run::prepareOutput(bool continuing)
 {
     if (continuing) {
-        if (SamplesPerTrace != outputSamples_ || SampleFormat != outputFormat_ ||
-            channelOutputsWanted() != channelOutputs_ || (channelOutputs_ && run_.ChannelCount != outputCount_)) {
-            ShowErrorAbort("number of samples must be equal for all original files");
-            failed_ = true;
-            return false;
-        }
         showImportProgress(!channelOutputs_);
         return true;
     }
@@ -251,14 +246,28 @@ bool Run::closeOutputFile(OutputFile& out)
     return true;
 }
 
-// The complete data file takes its final name (an existing file of that name, also in other
-// letter case, is replaced only now).
-bool Run::giveFinalName(OutputFile& out)
+// The finished output under its work names (data and header) takes its final names: the
+// header first, then the data; an existing pair of those names (also in other letter case)
+// is replaced only now, and stays as it was when anything fails.
+bool Run::commitOutput(OutputFile& out, int ownHeader)
 {
-    std::error_code ec;
-    std::filesystem::rename(WorkNameOf(out.path), ResolveExistingPath(out.path), ec);
-    if (!ec) return true;
-    ShowErrorAbort("error during writing outputdata file " + out.path);
+    const std::string dataWork = WorkNameOf(out.path);
+    const std::string headerWork = WorkNameOf(out.headerPath);
+    ImportDataFilePath = dataWork;
+    ImportParameterFilePath = headerWork;
+    ImportFileFlipped = false;
+    double start = 0.0, end = 0.0;
+    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+    const bool stored = FinishImport(true, ImportFileFlipped, ownHeader);
+    ImportDataFilePath = out.path;
+    ImportParameterFilePath = out.headerPath;
+    if (stored && ReplaceDataFilePair(dataWork, headerWork, out.path, out.headerPath)) return true;
+    if (stored) ShowErrorAbort("error during writing outputdata file " + out.path);
+    removeFile(dataWork);
+    removeFile(headerWork);
+    reportLine("  the outputfile " + out.path + " could not be written - an older file of that name stays as it was");
+    out.path.clear(); // nothing of it is left
+    combinedKept_ = false;
     failed_ = true;
     return false;
 }
@@ -266,22 +275,18 @@ bool Run::giveFinalName(OutputFile& out)
 bool Run::finishSingleOutput(bool atSplit)
 {
     OutputFile& out = outputs_[0];
-    if (!giveFinalName(out)) return false;
+    const std::string finalPath = out.path;
+    if (!commitOutput(out, 0)) return false;
     outputCount_ = 0;
-    ImportDataFilePath = out.path;
-    ImportParameterFilePath = out.headerPath;
-    ImportFileFlipped = false;
-    double start = 0.0, end = 0.0;
-    ApplyImportProcessingFlow(ImportFileFlipped, start, end);
-    FinishImport(true, ImportFileFlipped, 0);
     // A long input split into several outputs is reported once, with its last output.
     if (!atSplit) {
         std::string line;
         WriteImportReport(report_, convertedFiles_, ImportReportWidth, line);
     }
-    lastOutput_ = out.path;
+    lastOutput_ = finalPath;
     ++completedOutputs_;
-    SlotFileName[ImportTargetSlot] = out.path;
+    if (!showOutput_) return true;
+    SlotFileName[ImportTargetSlot] = finalPath;
     bool refused = false;
     ShowImportedOutput(refused);
     if (refused) failed_ = true;
@@ -295,12 +300,10 @@ bool Run::finishChannelOutputs(bool)
     channelBaseProfile_ = ProfileNumber;
     for (int c = 0; c < n; ++c) {
         OutputFile& out = outputs_[static_cast<std::size_t>(c)];
-        if (!giveFinalName(out)) return false;
         // The channel's header as written when its output was opened (as stored: nothing is
         // derived from its trace count, which is set only now).
         ParameterFilePath = WorkNameOf(out.headerPath);
         ReadParameterFile(1, 3, 0);
-        removeFile(WorkNameOf(out.headerPath));
         if (ParameterReadFailed) {
             failed_ = true;
             return false;
@@ -309,12 +312,7 @@ bool Run::finishChannelOutputs(bool)
         NumberOfTraces = traces;
         TraceIncrement = std::fabs(TraceIncrement);
         ChannelNumber = static_cast<float>(c + 1);
-        ImportDataFilePath = out.path;
-        ImportParameterFilePath = out.headerPath;
-        ImportFileFlipped = false;
-        double start = 0.0, end = 0.0;
-        ApplyImportProcessingFlow(ImportFileFlipped, start, end);
-        FinishImport(true, ImportFileFlipped, c);
+        if (!commitOutput(out, c)) return false;
         std::string line;
         WriteImportReport(report_, convertedFiles_ > 0 ? convertedFiles_ : fileIndex_, ImportReportWidth, line);
         ++completedOutputs_;
@@ -335,7 +333,7 @@ void Run::discardOutputs()
         out.file.close();
         if (out.path.empty()) continue; // finished already
         removeFile(WorkNameOf(out.path));
-        if (channelOutputs_) removeFile(WorkNameOf(out.headerPath));
+        removeFile(WorkNameOf(out.headerPath));
     }
     ClearIOResult();
     outputCount_ = 0;

@@ -4,6 +4,7 @@
 // role into ConversionDriver.cpp (run, input files, traces) and ConversionOutputs.cpp
 // (creating, finishing and continuing the outputs).
 
+#include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "import/FormatReaders.h"
@@ -33,7 +34,11 @@ enum class FileOutcome {
 // processor cache between the copy into it and the copy into the file).
 inline constexpr std::size_t OutputWriteBuffer = 256u << 10;
 
-// The name under which an output file is written until it is complete.
+// The largest magnitude a 16-bit output holds; larger samples are clipped to it.
+inline constexpr float SixteenBitSampleLimit = 32760.0f;
+
+// The name under which an output file is written until it is complete: ".partial" before the
+// extension, so that a data file's work name and its header's follow the pair rule.
 std::string WorkNameOf(const std::string& fileName);
 
 // The sequences that give every input file an output of its own; the others write all files
@@ -64,6 +69,11 @@ private:
 
     // One input file and its traces (ConversionDriver.cpp).
     FileOutcome convertFile(int index);
+    FileOutcome refuseFile(const std::string& reason);
+    bool keepCombinedState();
+    bool commitCombinedOutput();
+    void checkSixteenBitRounding();
+    void reportSixteenBitRounding();
     void takeChannelNumberFromName();
     bool openInput();
     FileOutcome traceLoop();
@@ -77,10 +87,10 @@ private:
     bool openChannelOutputs();
     bool createOutput(OutputFile& out);
     bool outputIsAnInput(const std::string& dataFile);
-    bool giveFinalName(OutputFile& out);
     bool finishOutputs(bool atSplit);
     bool finishSingleOutput(bool atSplit);
     bool finishChannelOutputs(bool atSplit);
+    bool commitOutput(OutputFile& out, int ownHeader);
     bool closeOutputFile(OutputFile& out);
     void discardOutputs();
     bool continueAfterSplit();
@@ -124,6 +134,22 @@ private:
     bool cancelSeen_ = false;
     bool limitReached_ = false;
     std::string stopNote_;        // why the file loop ended early (report)
+    bool showOutput_ = true;      // a finished single output is shown in the main window
+
+    // An output that combines files, as it stood after its last complete input: its length,
+    // counters and header state (a failure later in the run commits it so).
+    bool combinedKept_ = false;
+    std::int64_t keptBytes_ = 0;
+    int keptTraceCounter_ = 0;
+    int keptWrittenTraces_ = 0;
+    int keptFiles_ = 0;
+    ParameterRecord keptHeader_{};
+    ParameterRecord headerBeforeFile_{}; // header state before the current input's header step
+
+    // Float samples going into a 16-bit output: rounded ones, clipped ones, the largest magnitude.
+    bool roundedSamples_ = false;
+    bool clippedSamples_ = false;
+    float largestMagnitude_ = 0.0f;
 
     // Values of the run's start, put back at its end.
     double runStart_ = 0.0, runEnd_ = 0.0;

@@ -655,7 +655,10 @@ void TDataImport::ReadCoordinatesClick()
 
 void TDataImport::SwapBytesBooleanClick()
 {
-    IEEEBoolean->setEnabled(SwapBytesBoolean->isChecked());
+    if (ImportInputFormat == "SEGY" || ImportInputFormat == "SEGY-PRISM")
+        IEEEBoolean->setChecked(SwapBytesBoolean->isChecked()); // stays enabled: a little-endian file may hold IBM floats
+    else
+        IEEEBoolean->setEnabled(SwapBytesBoolean->isChecked());
     SwapHeader->setChecked(SwapBytesBoolean->isChecked());
     if (ImportInputFormat == "IDS" && SwapBytesBoolean->isChecked()) ReadCoordinates->setChecked(true);
 }

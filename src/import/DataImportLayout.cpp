@@ -336,7 +336,7 @@ void TDataImport::LayoutFormatOptions()
         SwapBytesBoolean->setChecked(ReadFileHeader->isChecked() && ControlFormatBoolean->isChecked() ? true
                                                                                                       : SwapBytes);
         IEEEBoolean->setVisible(true);
-        IEEEBoolean->setEnabled(SwapBytesBoolean->isChecked());
+        IEEEBoolean->setEnabled(true); // little-endian files: "IBM" with "swap bytes" cleared reads IBM floats
         SetVisible({UnsignedBoolean, SwapHeader, TimeIncrementInPs, CoordSecInDegree, UnsignedCoordinates}, true);
     };
 

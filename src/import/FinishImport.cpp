@@ -130,8 +130,20 @@ void runSequenceOverOutput()
     SecondParameterFilePath = resultHeader;
     ReadParameterFile(1, 2, 3);
     const bool inPlace = SameDataFile(resultData, ImportDataFilePath);
-    if (ParameterReadFailed || (!inPlace && !CopyDataFile(resultData, ImportDataFilePath, true, 1.0f, 1.0f))) {
+    // The result's data and header are written beside the output and take its place together.
+    const std::string newData = inPlace ? std::string() : ReplacementFileName(ImportDataFilePath);
+    const std::string newHeader = ReplacementFileName(ImportParameterFilePath);
+    bool replaced = !ParameterReadFailed && (inPlace || CopyDataFile(resultData, newData, true, 1.0f, 1.0f));
+    if (replaced) {
+        StepResultParameterFilePath = inPlace ? ImportParameterFilePath : newHeader;
+        replaced = WriteParameterFile(false) &&
+                   (inPlace || ReplaceDataFilePair(newData, newHeader, ImportDataFilePath, ImportParameterFilePath));
+        StepResultParameterFilePath = ImportParameterFilePath;
+    }
+    if (!replaced) {
         // The output keeps its own data and header; the result stays where the run left it.
+        if (!newData.empty()) removeFile(newData);
+        removeFile(newHeader);
         ShowErrorOK("processing result " + resultData + " could not replace " + ImportDataFilePath +
                     " - the file keeps its unprocessed data");
         SecondParameterFilePath = ImportParameterFilePath;
@@ -144,8 +156,6 @@ void runSequenceOverOutput()
         removeFile(resultData);
         if (!SameDataFile(resultHeader, ImportParameterFilePath)) removeFile(resultHeader);
     }
-    StepResultParameterFilePath = ImportParameterFilePath;
-    WriteParameterFile(false);
     SecondParameterFilePath = ImportParameterFilePath;
     SlotFileName[1] = ImportDataFilePath;
     ImportFileProcessed = true;
@@ -376,8 +386,9 @@ void TraceIncrementFromProfileLength(int intervals)
     TraceIncrementFromCoordinates(intervals > 0 ? intervals + 1 : 0);
 }
 
-void FinishImport(bool store, bool flipped, int ownHeader)
+bool FinishImport(bool store, bool flipped, int ownHeader)
 {
+    bool stored = true;
     if (endFollowsIncrement())
         coordinatesFromIncrement(flipped);
     else
@@ -393,11 +404,12 @@ void FinishImport(bool store, bool flipped, int ownHeader)
             SetProfileAxesForDataType(true);
         else if (DataType == 2)
             ResetProfileCoordinates(true);
-        WriteParameterFile(true);
-        UpdateImportTraceHeaders();
+        stored = WriteParameterFile(true);
+        if (stored) UpdateImportTraceHeaders();
     }
     ClearProcessingHistory(ProcessingHistory);
     CurrentStepParameters = StepParameters{};
+    return stored;
 }
 
 void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos)

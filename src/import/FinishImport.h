@@ -32,8 +32,9 @@ void TraceIncrementFromProfileLength(int intervals);
 // Coordinates and increments of the output, header storage and trace-header update (when
 // store), then the processing history and the current step are cleared. flipped: the
 // output was flipped. ownHeader: the running number of the output file, or 0 to store the
-// header also as MESSROH.PAR.
-void FinishImport(bool store, bool flipped, int ownHeader);
+// header also as MESSROH.PAR. False when a header could not be written (the message is shown;
+// the trace headers are then not updated).
+bool FinishImport(bool store, bool flipped, int ownHeader);
 
 // The automatic flip, the two-step sequence of "ASCII-GEOTOMCG" and the import processing
 // flow. startPos / endPos: the profile's start and end along its direction before any flip.

@@ -38,7 +38,9 @@ enum class HeaderStepResult {
     // The input or one of its side files cannot be opened (the reader showed the message):
     // no further input file is converted; the outputs finished so far stay.
     EndFileLoop,
-    // The reader refused the file (message shown): the run ends with ImportFailed.
+    // The reader refused the file (message shown, the reason given to RefuseForeignFile): the
+    // file gives no traces, the report names it, and the run goes on with the next file
+    // (ImportFailed is set at the end); outputs finished or combined so far stay.
     Failed,
 };
 

@@ -262,4 +262,38 @@ TEST_F(DataFileRewriteTest, ResamplingOntoANewGrid)
     EXPECT_EQ(FileBytes(data), before);
 }
 
+TEST_F(DataFileRewriteTest, ANewRangeReplacesAnOlderPairWholeOrNotAtAll)
+{
+    // The new data are complete before the header is written (3568 bytes): a limit between
+    // the two fails the header, a smaller one the data; the older pair stays either way.
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    TraceIncrement = 1.0f;
+    TimeIncrement = 1.0f;
+    XStart = 0;
+    XEnd = 9;
+    WriteTestDataFile(data, 3, 10, 8, [](int i, TraceHeader&, float* s) { s[1] = static_cast<float>(i); });
+    const std::string target = dir.file("LINE.05T");
+    const std::string header = DataFilePairRule(target);
+    const auto newData = static_cast<std::uint64_t>(5 * TraceRecordSizeFor(3, 4));
+    ASSERT_LT(newData + 100, ParameterRecordSize);
+    for (std::uint64_t limit : {newData / 2, newData + 100}) {
+        SCOPED_TRACE(limit);
+        Dialogs().reset();
+        WriteFileBytes(target, std::vector<unsigned char>(100, 7));
+        WriteFileBytes(header, std::vector<unsigned char>(ParameterRecordSize, 9));
+        bool ok = true;
+        {
+            FileSizeLimit small(limit);
+            ok = RewriteDataFileWithNewRange(data, target, 5, 4, 2.0f, 2.0f, 0.0f, 1.0f);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(Dialogs().texts().empty());
+        EXPECT_EQ(FileBytes(target), std::vector<unsigned char>(100, 7));
+        EXPECT_EQ(FileBytes(header), std::vector<unsigned char>(ParameterRecordSize, 9));
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+    }
+}
+
 } // namespace

@@ -4,9 +4,25 @@
 #include "support/ScriptedDialogs.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
+
+// The mount point of the file system holding path, as df reports it.
+std::string MountPointByDf(const std::string& path)
+{
+    std::string command = "df --output=target '" + path + "' | tail -n 1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
 
 class TraceRecordsTest : public BaseStateTest {};
 
@@ -377,7 +393,8 @@ TEST_F(TraceRecordsTest, WriteFailuresAreReportedInEveryFormat)
         }
         const auto& m = Dialogs().messages();
         ASSERT_GE(m.size(), 2u);
-        EXPECT_EQ(m[0].text, "not enough space on disk / available - please check");
+        // The file system is named by its mount point, as df reports it.
+        EXPECT_EQ(m[0].text, "not enough space on disk " + MountPointByDf(name) + " available - please check");
         EXPECT_EQ(m[0].buttons, unsigned(mbAbort));
         EXPECT_EQ(m[1].text, "error during writing data");
         EXPECT_EQ(m[1].buttons, unsigned(mbOK));

@@ -143,7 +143,7 @@ TEST_F(ConversionDriver, OneOutputPairWithItsHeaderReportAndSlot)
     EXPECT_FALSE(runFormat(42));
     EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"LINE1___.DAT"}));
-    EXPECT_TRUE(filesEndingIn(".partial").empty());
+    EXPECT_TRUE(filesContaining(".partial").empty());
     EXPECT_TRUE(exists("MESSROH.PAR"));
     EXPECT_EQ(SlotFileName[1], dir.file("LINE1___.DAT"));
     EXPECT_TRUE(reportHas("Report for digital converion on file " + dir.file("IMPORT.REP")));
@@ -205,6 +205,7 @@ TEST_F(ConversionDriver, FilesOfOneOutputMustHaveEqualSampleCounts)
         HeaderStepResult readHeader(ImportRunState& run) override
         {
             SamplesPerTrace = run.FileIndex == 1 ? 8 : 4;
+            TimeIncrement = 0.5f;
             return HeaderStepResult::Ok;
         }
         TraceStepResult readTrace(ImportRunState& run) override
@@ -212,11 +213,15 @@ TEST_F(ConversionDriver, FilesOfOneOutputMustHaveEqualSampleCounts)
             return ReadRawBytes(run, 0, 4u * SamplesPerTrace) ? TraceStepResult::Trace : TraceStepResult::InputError;
         }
     };
+    // The second file is refused: the output holds the first file's traces.
     EXPECT_TRUE(runWith(std::make_unique<ShorterSecond>()));
     EXPECT_EQ(messages(), (std::vector<std::string>{"number of samples must be equal for all original files"}));
-    EXPECT_TRUE(filesEndingIn(".DAT").empty()) << "the combined output is not left half written";
-    EXPECT_TRUE(filesEndingIn(".partial").empty());
-    EXPECT_TRUE(reportHas("conversion failed: " + dir.file("E2.BIN")));
+    EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"E1______.DAT"}));
+    EXPECT_EQ(readOutput("E1______.DAT").size(), 2u);
+    EXPECT_EQ(SamplesPerTrace, 8);
+    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(reportHas("not converted: " + dir.file("E2.BIN") +
+                          " - number of samples must be equal for all original files"));
 }
 
 TEST_F(ConversionDriver, TheTraceLimitFinishesTheOutputWithTheTracesWrittenAndSaysSo)
@@ -307,7 +312,7 @@ TEST_F(ConversionDriver, AReaderFailureRemovesThePartialOutputAndFailsTheRun)
     EXPECT_EQ(messages(), (std::vector<std::string>{"scripted reader refuses the file"}));
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"G1______.DAT"}));
     EXPECT_FALSE(exists("G2______.PAR"));
-    EXPECT_TRUE(filesEndingIn(".partial").empty());
+    EXPECT_TRUE(filesContaining(".partial").empty());
     EXPECT_EQ(readOutput("G1______.DAT").size(), 4u);
     EXPECT_TRUE(reportHas("conversion failed: " + dir.file("G2.BIN")));
     EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("G2______.DAT") + " has been removed"));
@@ -363,7 +368,7 @@ TEST_F(ConversionDriver, AWriteErrorRemovesThePartialOutputAndFailsTheRun)
     EXPECT_TRUE(failed);
     EXPECT_EQ(messages(), (std::vector<std::string>{"error during writing data"}));
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"W1______.DAT"}));
-    EXPECT_TRUE(filesEndingIn(".partial").empty());
+    EXPECT_TRUE(filesContaining(".partial").empty());
     EXPECT_FALSE(exists("W2______.PAR"));
     EXPECT_TRUE(reportHas("conversion failed: " + dir.file("W2.BIN")));
 }

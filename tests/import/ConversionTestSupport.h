@@ -158,6 +158,16 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Files of the test folder whose names contain part.
+    std::vector<std::string> filesContaining(const std::string& part) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(part) != std::string::npos)
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     RecordingProgress progress;
 };

@@ -246,10 +246,23 @@ TEST_F(DataImportTest, SegyShowsSwappedDataWhenItsFileHeaderIsReadAndChecked)
     SwapBytes = false;
     form->LayoutImportOptions();
     EXPECT_FALSE(form->SwapBytesBoolean->isChecked());
-    EXPECT_FALSE(form->IEEEBoolean->isEnabled());
+    EXPECT_TRUE(form->IEEEBoolean->isEnabled()) << "a little-endian file may hold IBM floats";
     SwapBytes = true;
     form->LayoutImportOptions();
     EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
+
+    // Clearing "swap bytes" clears "IBM" (little-endian code 1 is IEEE), ticking it ticks "IBM"
+    // again; the box stays enabled either way, so a little-endian IBM file can be chosen.
+    ASSERT_TRUE(form->IEEEBoolean->isChecked());
+    form->SwapBytesBoolean->click();
+    EXPECT_FALSE(form->IEEEBoolean->isChecked());
+    EXPECT_FALSE(IEEEBooleanChecked);
+    EXPECT_TRUE(form->IEEEBoolean->isEnabled());
+    form->IEEEBoolean->click();
+    EXPECT_TRUE(IEEEBooleanChecked);
+    form->SwapBytesBoolean->click();
+    EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
+    EXPECT_TRUE(form->IEEEBoolean->isChecked());
 
     // Reading without the file header asks for the data format and reads the trace headers.
     form->ReadTraceHeader->setChecked(false);

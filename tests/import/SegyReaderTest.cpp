@@ -7,6 +7,8 @@
 #include "import/readers/SegyReader.h"
 #include "import/headers/SegyHeaders.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -21,6 +23,21 @@ double IbmValue(const std::uint8_t* b)
     const int exponent = b[0] & 0x7F;
     const double v = fraction / 16777216.0 * std::pow(16.0, exponent - 64);
     return (b[0] & 0x80) ? -v : v;
+}
+
+// The four IBM bytes (file order) of a value that IBM holds exactly (a small integer or a
+// sum of powers of two), encoded here independently of the program.
+std::array<std::uint8_t, 4> IbmBytes(double v)
+{
+    if (v == 0.0) return {0, 0, 0, 0};
+    const bool negative = v < 0;
+    double m = std::fabs(v);
+    int exponent = 64;
+    while (m >= 1.0) m /= 16.0, ++exponent;
+    while (m < 1.0 / 16.0) m *= 16.0, --exponent;
+    const auto fraction = static_cast<std::uint32_t>(m * 16777216.0);
+    return {static_cast<std::uint8_t>((negative ? 0x80 : 0) | exponent), static_cast<std::uint8_t>(fraction >> 16),
+            static_cast<std::uint8_t>(fraction >> 8), static_cast<std::uint8_t>(fraction)};
 }
 
 // A made-up SEG-Y file: file headers (unless headerless), then traces of a 240-byte header and
@@ -54,6 +71,22 @@ public:
     void ieee(const std::vector<float>& values)
     {
         for (float v : values) put32(bytes_.size(), std::bit_cast<std::uint32_t>(v));
+    }
+    // IBM floats in the file's byte order (little-endian files hold the bytes reversed).
+    void ibm(const std::vector<float>& values)
+    {
+        for (float v : values) {
+            auto b = IbmBytes(v);
+            if (!be_) std::reverse(b.begin(), b.end());
+            bytes_.insert(bytes_.end(), b.begin(), b.end());
+        }
+    }
+    // Samples of a code: 1 IBM, 3 16-bit, 5 IEEE.
+    void samples(int code, const std::vector<float>& values)
+    {
+        if (code == 1) return ibm(values);
+        if (code == 5) return ieee(values);
+        for (float v : values) put16(bytes_.size(), static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
     }
     std::vector<std::uint8_t>& bytes() { return bytes_; }
 
@@ -107,8 +140,10 @@ TEST_F(SegyReaderTest, BothByteOrdersOfTheSampleRecordingGiveIdenticalDataFiles)
 {
     const auto big = copySample("segy/small.sgy", "small.sgy");
     copySample("segy/small-lsb.sgy", "small-lsb.sgy");
+    // The little-endian file holds IBM floats: it is read with "swap bytes" cleared and "IBM"
+    // ticked (with "swap bytes" ticked its code 1 would be read as little-endian IEEE floats).
     struct Case {
-        bool swapBytes;
+        bool swapBytes; // for small.sgy
         bool swapHeader;
     } cases[] = {{true, false}, {true, true}, {false, false}};
     for (const Case& c : cases) {
@@ -116,7 +151,8 @@ TEST_F(SegyReaderTest, BothByteOrdersOfTheSampleRecordingGiveIdenticalDataFiles)
         std::vector<std::vector<std::uint8_t>> dataFiles;
         for (const char* name : {"small.sgy", "small-lsb.sgy"}) {
             SCOPED_TRACE(name);
-            SwapBytes = c.swapBytes;
+            SwapBytes = std::string(name) == "small.sgy" && c.swapBytes;
+            IEEEBooleanChecked = true;
             SwapHeaderFlag = c.swapHeader;
             TimeIncrement = 0.0f;
             const auto traces = convertOne(SegyCode, name);
@@ -144,7 +180,8 @@ TEST_F(SegyReaderTest, LongRecordingIsReadWithinTheFile)
     // 60000 samples per trace (a negative count when read as signed); one trace header of
     // zeros, then samples only. Its zero sample count does not replace the file's. With "read
     // traceheader" the samples where further trace headers would stand state lengths of their
-    // own; the traces are framed so, and none reaches past the end of the file.
+    // own that run past the end of the file, while the file header's count fits its length
+    // (3600 + 3 x (240 + 4 x 60000) = 724320 bytes): every trace takes the file header's count.
     const auto bytes = copySample("segy/long.sgy", "long.sgy");
     auto ibmTrace = [&](std::size_t at, std::size_t n) {
         std::vector<float> v(60000, 0.0f);
@@ -155,21 +192,16 @@ TEST_F(SegyReaderTest, LongRecordingIsReadWithinTheFile)
         SCOPED_TRACE(ownLengths);
         ReadTraceHeaderChecked = ownLengths;
         TimeIncrement = 0.0f;
-        const auto traces = convertOne(SegyCode, "long.sgy");
+        EXPECT_FALSE(convert(SegyCode, {"long.sgy"}));
+        const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
         EXPECT_EQ(SamplesPerTrace, 60000);
+        EXPECT_EQ(reportHas("file header 60000, trace headers 1975 samples per trace - the file's length fits 60000"), ownLengths);
         EXPECT_FLOAT_EQ(TimeIncrement, 1.0f);
         // The file framed independently: a trace header, then its samples.
         std::vector<std::vector<float>> expected;
-        std::size_t pos = 3600, count = 60000;
-        while (pos + 240 <= bytes.size()) {
-            const std::size_t stated = bytes[pos + 114] * 256u + bytes[pos + 115];
-            if (ownLengths && stated > 0) count = stated;
-            if (pos + 240 + 4 * count > bytes.size()) break;
-            expected.push_back(ibmTrace(pos + 240, count));
-            pos += 240 + 4 * count;
-            if (bytes.size() - pos <= 240) break;
-        }
-        EXPECT_EQ(expected.size(), ownLengths ? 5u : 3u);
+        ASSERT_EQ(bytes.size(), 724320u);
+        for (std::size_t pos = 3600; pos < bytes.size(); pos += 240 + 4 * 60000)
+            expected.push_back(ibmTrace(pos + 240, 60000));
         ASSERT_EQ(traces.size(), expected.size());
         int wrong = 0;
         for (std::size_t t = 0; t < traces.size(); ++t) wrong += Mismatches(traces[t].samples, expected[t]);
@@ -476,4 +508,172 @@ TEST_F(SegyReaderTest, SampleCodesThatCannotBeDecodedAreRefused)
     EXPECT_EQ(messages(), (std::vector<std::string>{"error during checking fileheader values - " + dir.file("U.SGY") +
                                                     ": data sample format code 16 is not supported"}));
     EXPECT_TRUE(filesEndingIn(".DAT").empty());
+}
+
+namespace {
+
+// A file of four traces whose file header states fileCount samples, its trace headers
+// traceCount, with samples trace x 100 + k (k = 1 ... stored) and extra bytes at its end.
+SegyFile DisagreeingFile(bool bigEndian, int code, int fileCount, int traceCount, int stored, int extra)
+{
+    SegyFile f(bigEndian);
+    f.binaryHeader(1000, static_cast<std::uint16_t>(fileCount), static_cast<std::int16_t>(code));
+    for (int t = 1; t <= 4; ++t) {
+        f.trace();
+        f.i16(115, static_cast<std::int16_t>(traceCount));
+        std::vector<float> v;
+        for (int k = 1; k <= stored; ++k) v.push_back(static_cast<float>(t * 100 + k));
+        // Code 1 is IBM in big-endian files, IEEE in little-endian ones.
+        if (code == 1 && !bigEndian)
+            f.ieee(v);
+        else
+            f.samples(code, v);
+    }
+    f.raw(std::vector<std::uint8_t>(static_cast<std::size_t>(extra), 0));
+    return f;
+}
+
+} // namespace
+
+TEST_F(SegyReaderTest, TraceHeadersThatDisagreeWithTheFileAreFramedByItsLength)
+{
+    // The window's defaults: "read traceheader" and "IBM" ticked, "swap bytes" ticked; a
+    // little-endian file is found by its file header.
+    struct Case {
+        bool bigEndian;
+        int code;
+        int fileCount, traceCount, stored, extra;
+        int expectedSamples; // 0: the file is refused
+    } cases[] = {
+        {true, 1, 75, 462, 75, 0, 75},   {false, 1, 75, 462, 75, 0, 75}, {true, 3, 75, 462, 75, 0, 75},
+        {false, 3, 75, 462, 75, 0, 75},  {true, 5, 75, 462, 75, 0, 75},  {false, 5, 75, 462, 75, 0, 75},
+        // The length fits neither count.
+        {true, 5, 75, 462, 75, 300, 0},  {false, 3, 75, 462, 75, 300, 0},
+        // Trace headers that agree with the length are read as they state.
+        {true, 3, 75, 75, 75, 0, 75},    {false, 5, 75, 75, 75, 0, 75}, {true, 1, 75, 30, 30, 0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bigEndian) + " code " + std::to_string(c.code) + " " +
+                     std::to_string(c.fileCount) + "/" + std::to_string(c.traceCount) + " +" +
+                     std::to_string(c.extra));
+        SegyFile f = DisagreeingFile(c.bigEndian, c.code, c.fileCount, c.traceCount, c.stored, c.extra);
+        SwapBytes = true;
+        IEEEBooleanChecked = true;
+        ReadTraceHeaderChecked = true;
+        Dialogs().reset();
+        for (const std::string& name : filesEndingIn(".DAT")) std::filesystem::remove(dir.file(name));
+        writeInput("T.SGY", f.bytes());
+        const bool failed = convert(SegyCode, {"T.SGY"});
+        if (c.expectedSamples == 0) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(messages(), (std::vector<std::string>{
+                                      "error during checking fileheader values - " + dir.file("T.SGY") +
+                                      ": file header 75, trace headers 462 samples per trace - the file's length "
+                                      "fits neither"}));
+            EXPECT_EQ(filesEndingIn(".DAT"), std::vector<std::string>{});
+            EXPECT_TRUE(reportHas("not converted: " + dir.file("T.SGY") + " - file header 75, trace headers 462"));
+            continue;
+        }
+        EXPECT_FALSE(failed) << testing::PrintToString(messages());
+        const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+        ASSERT_EQ(traces.size(), 4u);
+        EXPECT_EQ(SamplesPerTrace, c.expectedSamples);
+        int wrong = 0;
+        for (int t = 1; t <= 4; ++t) {
+            std::vector<float> expected;
+            for (int k = 1; k <= c.expectedSamples; ++k) expected.push_back(static_cast<float>(t * 100 + k));
+            wrong += Mismatches(traces[static_cast<std::size_t>(t - 1)].samples, expected);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(reportHas("file header 75, trace headers 462 samples per trace - the file's length fits 75, read "
+                            "for every trace"),
+                  c.traceCount == 462);
+    }
+}
+
+TEST_F(SegyReaderTest, LittleEndianCodeOneIsIeeeUnlessIbmIsChosenWithoutSwapBytes)
+{
+    const std::vector<float> values = {3.21f, -0.015625f, 1000.5f, 0.0f};
+    const std::vector<float> ibmValues = {3.25f, -0.015625f, 1000.5f, 0.0f}; // IBM holds these exactly
+    struct Case {
+        const char* what;
+        bool bigEndian, ibmStored, swapBytes, ibmBox;
+    } cases[] = {
+        {"LE IEEE, window defaults", false, false, true, true},
+        {"LE IBM, swap bytes cleared and IBM ticked", false, true, false, true},
+        {"LE IEEE, swap bytes cleared", false, false, false, false},
+        {"BE IBM, window defaults", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SegyFile f(c.bigEndian);
+        f.binaryHeader(1000, 4, 1);
+        f.trace();
+        if (c.ibmStored)
+            f.ibm(ibmValues);
+        else
+            f.ieee(values);
+        SwapBytes = c.swapBytes;
+        IEEEBooleanChecked = c.ibmBox;
+        const auto traces = convertFile(f);
+        ASSERT_EQ(traces.size(), 1u);
+        EXPECT_EQ(traces[0].samples, c.ibmStored ? ibmValues : values);
+    }
+}
+
+TEST_F(SegyReaderTest, PostStackFilesPlaceTheReceiversAtTheSources)
+{
+    struct Case {
+        const char* what;
+        std::int32_t groupX; // of the second trace; the first holds 0
+        double receiverX, cmpX;
+        bool note;
+    } cases[] = {
+        {"no group coordinates", 0, 1000.0, 1000.0, true},
+        {"group coordinates in one trace", 3000, 0.0, 500.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SegyFile f(true);
+        f.binaryHeader(1000, 2, 5);
+        for (int t = 1; t <= 2; ++t) {
+            f.trace();
+            f.i32(73, 1000); // source x
+            f.i32(77, 2000); // source y
+            if (t == 2) f.i32(81, c.groupX);
+            f.ieee({1, 2});
+        }
+        const auto traces = convertFile(f);
+        ASSERT_EQ(traces.size(), 2u);
+        const TraceHeader& h = traces[0].header;
+        EXPECT_DOUBLE_EQ(h.ShotX, 1000.0);
+        EXPECT_DOUBLE_EQ(h.ReceiverX, c.receiverX);
+        EXPECT_DOUBLE_EQ(h.ReceiverY, c.note ? 2000.0 : 0.0);
+        EXPECT_DOUBLE_EQ(h.CMPX, c.cmpX);
+        EXPECT_DOUBLE_EQ(h.CMPY, c.note ? 2000.0 : 1000.0);
+        EXPECT_EQ(reportHas("no trace holds receiver (group) coordinates"), c.note);
+    }
+}
+
+TEST_F(SegyReaderTest, ATraceHeaderRunningPastTheEndEndsTheFileBeforeIt)
+{
+    // Traces 1 and 2 state the file header's 4 samples, trace 3 states 500, which runs past
+    // the end; the length fits neither count (250 bytes follow trace 3 when it has 4 samples).
+    SegyFile f(true);
+    f.binaryHeader(1000, 4, 5);
+    for (int t = 1; t <= 3; ++t) {
+        f.trace();
+        f.i16(115, t == 3 ? 500 : 4);
+        f.ieee({static_cast<float>(t), 2, 3, 4});
+    }
+    f.raw(std::vector<std::uint8_t>(250, 0));
+    writeInput("END.SGY", f.bytes());
+    EXPECT_FALSE(convert(SegyCode, {"END.SGY"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"error during checking traceheader values - " + dir.file("END.SGY") +
+                                                    ": file header 4, trace headers 500 samples per trace from trace 3 "
+                                                    "on - the file ends after trace 2"}));
+    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[1].samples, (std::vector<float>{2, 2, 3, 4}));
+    EXPECT_TRUE(reportHas("the file ends after trace 2"));
 }

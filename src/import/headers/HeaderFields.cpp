@@ -25,6 +25,7 @@ void ClearForeignHeaderValues()
 
 void RefuseForeignFile(const std::string& fileName, const std::string& what)
 {
+    LastRefusalReason = what;
     ShowErrorAbort("error during checking fileheader values - " + fileName + ": " + what);
 }
 

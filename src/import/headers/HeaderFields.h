@@ -17,6 +17,9 @@ void ClearForeignHeaderValues();
 // Refuses a foreign file that does not fit what its header states: the error message
 // "error during checking fileheader values - " + fileName + ": " + what (Abort button).
 void RefuseForeignFile(const std::string& fileName, const std::string& what);
+// The `what` of the last refusal (the conversion driver clears it before each header step and
+// names it in the report).
+inline std::string LastRefusalReason;
 
 // The first word of text: leading blanks and TABs skipped, up to the next blank or TAB.
 std::string FirstWord(const std::string& text);

@@ -10,11 +10,14 @@
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "import/headers/SegyHeaders.h"
+#include "platform/MessageDialogs.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +187,7 @@ public:
     {
         lastMarkerValue_ = 0;
         keptStartTime_ = 0.0;
+        swapChosen_ = SwapBytes;
     }
 
     HeaderStepResult readHeader(ImportRunState& run) override;
@@ -197,6 +201,10 @@ private:
     void trackReceiverPath(ImportRunState& run);
     void traceIncrementFromDistances(ImportRunState& run);
     int sampleCode(const ImportRunState& run) const;
+    struct Framing;
+    Framing frameTraces(const ImportRunState& run, std::int64_t dataStart, int firstCount, int fixedCount,
+                        int bytes) const;
+    bool checkFraming(ImportRunState& run, std::int64_t dataStart, int fileHeaderCount, int bytes);
 
     bool prism_;
     bool headerSwap_ = false;  // byte order of the trace headers
@@ -207,7 +215,119 @@ private:
     double keptStartTime_ = 0.0; // start time of the output, for the next file it combines
     double pathX_ = 0.0, pathY_ = 0.0, pathLength_ = 0.0;
     double firstDistance_ = 0.0;
+    bool swapChosen_ = false;  // "swap bytes" as the window set it for the run
+    int fixedCount_ = 0;       // > 0: every trace has this many samples, whatever its header states
+    std::int64_t endAt_ = 0;   // > 0: the traces of the file end at this byte
+    bool postStack_ = false;   // no trace holds receiver coordinates: the receivers take the source's
 };
+
+// How the traces of a file lie one after the other.
+struct SegyReader::Framing {
+    std::int64_t traces = 0;    // whole traces in the file up to where the framing stops
+    std::int64_t end = 0;       // the byte after the last of them
+    bool fits = false;          // the traces end at the end of the file, or leave less than a trace
+    int statedCount = 0;        // the first trace-header count that differs from the file header's
+    bool disagreeingFirst = false; // a trace before the stop was framed by such a count
+    bool disagreementOverruns = false; // the framing stops at a trace whose differing count runs past the end
+    int firstCount = 0;         // samples of the first trace
+    bool groupCoordinates = false;  // some trace holds receiver (group) coordinates
+    bool sourceCoordinates = false; // some trace holds source coordinates
+};
+
+// Walks over the trace headers from dataStart as the trace step reads them (each trace of the
+// length its header states with "read traceheader", or fixedCount when that is set), reading
+// only the headers. fileCount: the file header's count (0 when there is none).
+SegyReader::Framing SegyReader::frameTraces(const ImportRunState& run, std::int64_t dataStart, int fileCount,
+                                            int fixedCount, int bytes) const
+{
+    Framing r;
+    r.end = dataStart;
+    const int fd = ::open(run.InputFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return r;
+    std::int64_t pos = dataStart;
+    int count = fixedCount > 0 ? fixedCount : fileCount;
+    std::uint8_t h[SegyTraceHeaderSize];
+    auto overruns = [&](int n) { return n <= 0 || pos + SegyTraceHeaderSize + std::int64_t{n} * bytes > inputBytes_; };
+    for (;;) {
+        if (inputBytes_ - pos <= SegyTraceHeaderSize) {
+            r.fits = true;
+            break;
+        }
+        if (::pread(fd, h, sizeof h, pos) != static_cast<ssize_t>(sizeof h)) break;
+        const SegyTraceFields t = DecodeSegyTraceHeader(h, headerSwap_, prism_, UnsignedCoordinatesChecked);
+        if (fixedCount <= 0 && t.Samples > 0 && t.Samples != count &&
+            (ReadTraceHeaderChecked || (r.traces == 0 && count <= 0))) {
+            const bool differs = fileCount > 0 && t.Samples != fileCount;
+            if (overruns(t.Samples)) {
+                // Bytes at the end that cannot hold a trace of the count so far are a tail, not a trace.
+                r.fits = overruns(count);
+                r.disagreementOverruns = !r.fits && differs;
+                if (differs && r.statedCount == 0) r.statedCount = t.Samples;
+                break;
+            }
+            if (differs) {
+                if (r.statedCount == 0) r.statedCount = t.Samples;
+                r.disagreeingFirst = true;
+            }
+            count = t.Samples;
+        }
+        if (r.traces == 0) r.firstCount = count;
+        if (overruns(count)) break; // a trace cut short at the end of the file
+        r.groupCoordinates = r.groupCoordinates || t.GroupX != 0.0 || t.GroupY != 0.0;
+        r.sourceCoordinates = r.sourceCoordinates || t.SourceX != 0.0 || t.SourceY != 0.0;
+        ++r.traces;
+        pos += SegyTraceHeaderSize + std::int64_t{count} * bytes;
+        r.end = pos;
+    }
+    ::close(fd);
+    return r;
+}
+
+// Frames the traces of the file before any is read. Trace headers that state a count other
+// than the file header's must agree with the length of the file. When they do not and the
+// file header's count does, that count holds for every trace. When neither does, the file
+// ends before the first trace whose count runs past its end if every trace before it has the
+// file header's count; otherwise the file is refused (false). Both ways name both counts, so
+// that no trace is read from the wrong place.
+bool SegyReader::checkFraming(ImportRunState& run, std::int64_t dataStart, int fileHeaderCount, int bytes)
+{
+    fixedCount_ = 0;
+    endAt_ = 0;
+    postStack_ = false;
+    Framing f = frameTraces(run, dataStart, fileHeaderCount, 0, bytes);
+    const bool disagrees = f.disagreeingFirst || f.disagreementOverruns;
+    // A framing that leaves bytes at the end fits less well than one that ends with the file.
+    const auto exact = [this](const Framing& g) { return g.fits && g.end == inputBytes_; };
+    if (!exact(f) && disagrees && fileHeaderCount > 0 && ReadFileHeaderChecked) {
+        const Framing byFileHeader = frameTraces(run, dataStart, fileHeaderCount, fileHeaderCount, bytes);
+        const std::string counts = "file header " + std::to_string(fileHeaderCount) + ", trace headers " +
+                                   std::to_string(f.statedCount) + " samples per trace";
+        if (f.fits && !exact(byFileHeader)) {
+            // The trace headers frame the file as well as the file header does: read as they state.
+        } else if (byFileHeader.fits) {
+            fixedCount_ = fileHeaderCount;
+            f = byFileHeader;
+            AddImportHeaderNote(run.InputFilePath, counts + " - the file's length fits " +
+                                                       std::to_string(fileHeaderCount) + ", read for every trace");
+        } else if (f.disagreeingFirst || f.traces == 0) {
+            RefuseForeignFile(run.InputFilePath, counts + " - the file's length fits neither");
+            return false;
+        } else {
+            endAt_ = f.end;
+            const std::string text = counts + " from trace " + std::to_string(f.traces + 1) +
+                                     " on - the file ends after trace " + std::to_string(f.traces);
+            ShowErrorOK("error during checking traceheader values - " + run.InputFilePath + ": " + text);
+            AddImportHeaderNote(run.InputFilePath, text);
+        }
+    }
+    if (f.firstCount > 0) run.InputSampleCount = f.firstCount;
+    if (!prism_ && !SEGYIgnoreGroupCoordChecked && f.traces > 0 && !f.groupCoordinates && f.sourceCoordinates) {
+        postStack_ = true;
+        AddImportHeaderNote(run.InputFilePath, "no trace holds receiver (group) coordinates - the receivers take the "
+                                               "source coordinates");
+    }
+    return true;
+}
 
 int SegyReader::sampleCode(const ImportRunState& run) const
 {
@@ -229,7 +349,9 @@ bool SegyReader::readTraceHeader(ImportRunState& run, SegyTraceFields& t)
 // the header step) the sample count, interval and start time; later a trace's own length.
 void SegyReader::takeFileValues(ImportRunState& run, const SegyTraceFields& t, bool fileLevel)
 {
-    if (t.Samples > 0 && (ReadTraceHeaderChecked || (fileLevel && run.InputSampleCount <= 0)))
+    if (fixedCount_ > 0)
+        run.InputSampleCount = fixedCount_;
+    else if (t.Samples > 0 && (ReadTraceHeaderChecked || (fileLevel && run.InputSampleCount <= 0)))
         run.InputSampleCount = t.Samples;
     if (!fileLevel) return;
     const double factor = SegyTimeUnitFactor();
@@ -277,6 +399,7 @@ HeaderStepResult SegyReader::readHeader(ImportRunState& run)
         RefuseForeignFile(run.InputFilePath, "data sample format code " + std::to_string(code) + " is not supported");
         return HeaderStepResult::Failed;
     }
+    if (!checkFraming(run, f.bytePosition(), run.InputSampleCount, bytes)) return HeaderStepResult::Failed;
     if (run.InputSampleCount <= 0) {
         RefuseForeignFile(run.InputFilePath, "0 samples per trace");
         return HeaderStepResult::Failed;
@@ -304,7 +427,8 @@ TraceStepResult SegyReader::readTrace(ImportRunState& run)
     SegySampleCoding coding;
     coding.code = sampleCode(run);
     coding.swap = sampleSwap_;
-    coding.ibm = IEEEBooleanChecked;
+    // Little-endian floats of code 1 are IEEE unless "IBM" is ticked with "swap bytes" cleared.
+    coding.ibm = IEEEBooleanChecked && (sampleSwap_ || !swapChosen_);
     coding.unsigned16 = UnsignedBooleanChecked;
     coding.scaling = ImportAmplitudeFactor;
     const int bytes = SegySampleBytes(coding.code);
@@ -324,6 +448,11 @@ TraceStepResult SegyReader::readTrace(ImportRunState& run)
     if (run.TraceCounter == 1) firstDistance_ = CurrentTraceHeader.Distance;
     keptStartTime_ = StartTime;
 
+    if (endAt_ > 0 && f.bytePosition() >= endAt_) {
+        f.seek(inputBytes_);
+        traceIncrementFromDistances(run);
+        return TraceStepResult::Trace;
+    }
     const std::int64_t rest = inputBytes_ - f.bytePosition();
     if (rest <= SegyTraceHeaderSize) {
         if (rest > 0)
@@ -425,7 +554,7 @@ void SegyReader::setCoordinates(const SegyTraceFields& t)
         }
         h.ShotX = t.SourceX * cf;
         h.ShotY = t.SourceY * cf;
-        if (SEGYIgnoreGroupCoordChecked) {
+        if (SEGYIgnoreGroupCoordChecked || postStack_) {
             h.ReceiverX = h.ShotX;
             h.ReceiverY = h.ShotY;
         } else {
