@@ -5,7 +5,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "filters2d/ResortSteps.h"
 #include "platform/Paths.h"
 

@@ -12,11 +12,10 @@
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/ProcessingHistory.h"
-#include "base/TextDialogs.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "filters2d/StepTable.h"
 #include "platform/Paths.h"
-#include "platform/TextQuery.h"
+#include "platform/ui/WindowDialogs.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/TraceSelection.h"
@@ -116,7 +115,7 @@ int main(int argc, char** argv)
         else return usage();
     }
     if (stepLine.empty() || dataFile.empty() || !parseStep(stepLine, CurrentStepParameters)) return usage();
-    SetTextQueryWindow(InputQueryString);
+    InstallWindowDialogs();
 
     dataFile = fs::absolute(dataFile).lexically_normal().string();
     std::string subdir;

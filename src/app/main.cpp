@@ -1,13 +1,12 @@
 // Start-up of the program: the long-lived windows in their order, the hint times, and the
 // message loop until the main window closes.
 
-#include "display/DataShow.h"
+#include "display/ui/DataShow.h"
 #include "display/DataShowState.h"
-#include "display/MainForms.h"
+#include "display/ui/MainForms.h"
 #include "platform/AnsiText.h"
-#include "platform/HintTimes.h"
-#include "platform/TextQuery.h"
-#include "base/TextDialogs.h"
+#include "platform/ui/HintTimes.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QApplication>
 
@@ -19,7 +18,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) CommandLineParameters.push_back(QStringToAnsi(arguments[i]));
 
-    SetTextQueryWindow(InputQueryString);
+    InstallWindowDialogs();
     CreateMainForms();
     HintTimes hints(5000, 500);
     DataShow->show();

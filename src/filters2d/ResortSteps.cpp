@@ -6,8 +6,8 @@
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
-#include "display/PlotSettings.h"
 #include "platform/LargeBuffer.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include "base/TraceStore.h"

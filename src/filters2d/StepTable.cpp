@@ -1,6 +1,6 @@
 #include "filters2d/StepTable.h"
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "filters2d/ComponentRotation.h"
 #include "filters2d/ResortSteps.h"
 #include "filters2d/SplitSteps.h"

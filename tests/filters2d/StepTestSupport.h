@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the whole-file step tests: a project folder with PROCDATA, an input data
-// file LINE.DAT in it, fresh program-wide state, and helpers to point a step at its names.
+// file LINE.DAT in it, and helpers to point a step at its names (the test main resets the
+// program-wide state before every test).
 
 #include "base/DataFileFixture.h"
 #include "base/DataFileOperations.h"
@@ -19,17 +20,10 @@ protected:
     void SetUp() override
     {
         BaseStateTest::SetUp();
-        resetAll();
         ProjectDirectory = dir.path().string();
         std::filesystem::create_directory(dir.file("PROCDATA"));
         data = dir.file("LINE.DAT");
         header = DataFilePairRule(data);
-    }
-    void TearDown() override
-    {
-        resetAll();
-        SetTextQueryResponder({});
-        BaseStateTest::TearDown();
     }
     // Slot 1 is the input; the step writes outData and its header.
     void pointStepAt(const std::string& outData)
@@ -54,13 +48,4 @@ protected:
     }
 
     std::string data, header;
-
-private:
-    static void resetAll()
-    {
-        resetDataFileOperationsState();
-        resetProcessingHistoryState();
-        resetProcessingSequencesState();
-        StepRunning = false;
-    }
 };

@@ -4,6 +4,7 @@
 #include "base/Geometry.h"
 #include "base/ImportNames.h"
 #include "base/ProcessingHistory.h"
+#include "base/Progress.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -12,15 +13,15 @@
 #include "display/CurveFiles.h"
 #include "display/DataShowState.h"
 #include "display/DisplayGains.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/Hyperbolas.h"
 #include "display/LayerShow.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "display/MouseReadout.h"
 #include "display/PaletteEditor.h"
 #include "display/Palettes.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/ProfilePlot.h"
 #include "display/QueryDialogState.h"
 #include "display/WholeProfileBitmap.h"
@@ -31,6 +32,7 @@
 #include "output/PrintSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
@@ -70,5 +72,7 @@ void ResetProgramState()
     resetWholeProfileBitmapState();
     resetQueryDialogState();
     resetPrintSettingsState();
+    StepRunning = false;
+    SetTextQueryResponder({});
     ClearIOResult();
 }
