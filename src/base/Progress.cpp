@@ -1,5 +1,7 @@
 #include "base/Progress.h"
 
+#include "platform/MessageDialogs.h"
+
 namespace {
 class SilentProgress final : public ProgressReporter {
 public:
@@ -19,3 +21,10 @@ ProgressReporter* current = &silent;
 
 void SetProgressReporter(ProgressReporter* reporter) { current = reporter ? reporter : &silent; }
 ProgressReporter& Progress() { return *current; }
+
+bool RefusedWhileStepRuns()
+{
+    if (!StepRunning) return false;
+    ShowNotice("a processing step is running - please wait until it has finished");
+    return true;
+}

@@ -46,3 +46,25 @@ inline void PumpEvents() { Progress().processEvents(); }
 
 // Zero-based memo line that the running operation rewrites with its progress text.
 inline int StatusLineIndex = 0;
+
+// True while a processing step runs. The events a step lets run come only through this
+// channel; window commands that would start other file work meanwhile refuse
+// (RefusedWhileStepRuns).
+inline bool StepRunning = false;
+
+// Sets StepRunning for one scope and puts the value before it back (a step that runs a
+// sub-sequence of steps sets it again inside).
+class StepRunningScope {
+public:
+    StepRunningScope() : before_(StepRunning) { StepRunning = true; }
+    ~StepRunningScope() { StepRunning = before_; }
+    StepRunningScope(const StepRunningScope&) = delete;
+    StepRunningScope& operator=(const StepRunningScope&) = delete;
+
+private:
+    bool before_;
+};
+
+// For window commands that start file work: while a step runs, the notice "a processing step
+// is running - please wait until it has finished" and true (the command does nothing).
+bool RefusedWhileStepRuns();

@@ -1,14 +1,21 @@
 #include "filters2d/WholeFileStep.h"
 
+#include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
+#include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingSequences.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +24,160 @@ namespace {
 // Bytes of trace records moved per read.
 constexpr std::size_t CopyBlockBytes = 8u << 20;
 
+// Round(value) + 1 as a sample or trace number, limited to 1..upper.
+int windowIndex(double value, int upper)
+{
+    const double n = std::nearbyint(value) + 1.0;
+    if (!(n >= 1.0)) return 1; // also NaN
+    return n > upper ? std::max(upper, 1) : static_cast<int>(n);
+}
+
+// The most points of one preview polyline.
+constexpr int PreviewPointLimit = 15000;
+
 } // namespace
+
+bool CommitStepOutput(ReplacementOutput& out, bool& Error)
+{
+    ClearIOResult();
+    // A failure while the last records are written is reported as a write error.
+    if (!out.finish()) {
+        Error = true;
+        return false;
+    }
+    if (out.commit()) return true;
+    ShowErrorOK("error during writing data - " + out.failure());
+    Error = true;
+    return false;
+}
+
+bool StepTimeIncrementRefused(const std::string& label, bool& Error)
+{
+    if (TimeIncrement > 0.0f) return false;
+    ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 - processing step " + label +
+                " not possible");
+    Error = true;
+    return true;
+}
+
+bool OpenStepInput(RecordFile& in, const std::string& name, std::int64_t traces, bool& Error)
+{
+    ClearIOResult();
+    if (!in.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorOK("error during opening inputdatafile " + name);
+        Error = true;
+        return false;
+    }
+    if (in.byteSize() < traces * static_cast<std::int64_t>(in.recordSize())) {
+        in.close();
+        ShowErrorOK("data file " + name + " holds fewer traces than its header file - file not processed");
+        Error = true;
+        return false;
+    }
+    return true;
+}
+
+void FillTraceHeaderRecord(TraceHeader& Record, int traceNumber, std::int16_t marker)
+{
+    std::int32_t spare[6];
+    std::memcpy(spare, Record.Spare, sizeof spare);
+    static_cast<TraceHeader&>(Record) = static_cast<const TraceHeader&>(CurrentTraceHeader);
+    std::memcpy(Record.Spare, spare, sizeof spare);
+    Record.TraceNumber = traceNumber;
+    Record.SamplesInTrace = SamplesPerTrace;
+    Record.Marker = marker;
+}
+
+void ScaleAndPreviewTrace(const float* Samples, QImage* Image, int Count, float& MaxAbs, bool ComputeMax, bool Halve,
+                          int /*Slot*/, bool Vertical, float Increment, float /*Start*/)
+{
+    if (ComputeMax) {
+        float m = 0.0f;
+        for (int i = 1; i <= Count; ++i) m = std::max(m, std::fabs(Samples[i]));
+        MaxAbs = Halve ? m * 0.5f : m;
+    }
+    if (!Image || Image->isNull()) return;
+    // Extent across and along the trace.
+    const int across = Vertical ? Image->height() : Image->width();
+    const int along = Vertical ? Image->width() : Image->height();
+    const double pa = MaxAbs > 1e-20f ? (across - 10) / (2.0 * MaxAbs) : 0.0;
+    const double length = static_cast<double>(Count) * Increment;
+    const double pt = length > 0.0 ? (along - 10) / length : 0.0;
+    Image->fill(QColor(0, 255, 255));
+    QPolygon line;
+    const int points = std::min({Count, PreviewPointLimit, MaxSamplesPerTrace});
+    for (int i = 1; i <= points; ++i) {
+        const int t = 5 + static_cast<int>(std::nearbyint(Increment * (i - 1) * pt));
+        const int v = static_cast<int>(std::nearbyint(Samples[i] * pa));
+        if (Vertical)
+            line << QPoint(t, Halve ? Image->height() - 5 - v : Image->height() / 2 - v);
+        else
+            line << QPoint(Halve ? 5 + v : Image->width() / 2 + v, t);
+    }
+    QPainter painter(Image);
+    painter.setPen(Qt::black);
+    painter.drawPolyline(line);
+}
+
+void ExtractTimeDistanceWindow(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    const std::string input = SlotFileName[1];
+    const std::string output = StepResultDataFilePath;
+    ProjectDriveNumber = DriveNumberOf(output);
+    Error = false;
+
+    const int samples = SamplesPerTrace;
+    const int traces = NumberOfTraces;
+    Cells.TypeCode = windowIndex((Cells.P4 - StartTime) / TimeIncrement, samples);
+    Cells.P1 = windowIndex((Cells.P5 - StartTime) / TimeIncrement, samples);
+    Cells.P2 = windowIndex((Cells.P6 - ProfileStartPosition) / TraceIncrement, traces);
+    Cells.P3 = windowIndex((Cells.P7 - ProfileStartPosition) / TraceIncrement, traces);
+    const int firstSample = Cells.TypeCode;
+    // An end time before the start time would make a trace of a negative sample count.
+    if (Cells.P1 < firstSample) {
+        ShowErrorOK("end time before start time - processing step " + Label + " not possible");
+        Error = true;
+        return;
+    }
+    if (!CheckSampleCountForTraces(input)) {
+        Error = true;
+        return;
+    }
+    RecordFile in;
+    if (!OpenStepInput(in, input, traces, Error)) return;
+
+    const int n = Cells.P1 - firstSample + 1;
+    std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
+    SeekRecord64(in, Cells.P2 - 1);
+    for (int t = Cells.P2; t <= Cells.P3; ++t) {
+        ReadTraceRecord(in, TraceSamples, samples);
+        for (int k = 1; k <= n; ++k) sum[static_cast<std::size_t>(k)] += TraceSamples[static_cast<std::size_t>(firstSample + k - 1)];
+    }
+    in.close();
+    ClearIOResult();
+    const int count = Cells.P3 - Cells.P2 + 1;
+    std::vector<float> wavelet(static_cast<std::size_t>(n) + 1, 0.0f);
+    for (int k = 1; k <= n; ++k)
+        wavelet[static_cast<std::size_t>(k)] =
+            static_cast<float>(count >= 1 ? sum[static_cast<std::size_t>(k)] / count : sum[static_cast<std::size_t>(k)]);
+
+    SamplesPerTrace = static_cast<std::uint16_t>(n);
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    ReplacementOutput out(output);
+    if (!out.create(recordSize)) {
+        ShowErrorOK("error during opening outputdatafile " + output);
+        Error = true;
+        return;
+    }
+    // The trace header of the last trace read (its number and coordinates).
+    WriteTraceRecord(out.file, wavelet.data(), CurrentTraceHeader, n, output, static_cast<std::int64_t>(recordSize), Error);
+    if (Error || !CommitStepOutput(out, Error)) return;
+    NumberOfTraces = 1;
+    AddStepHistoryEntry(Label, Cells);
+    Error = !WriteStepOutputHeader();
+}
 
 bool StepOutputIsInput(bool& Error)
 {
@@ -65,7 +225,7 @@ bool StepLacksDiskSpace(const std::string& fileName, std::int64_t needed)
 }
 
 bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count,
-                             const std::function<std::int64_t(std::int64_t)>& sourceOf)
+                             const std::function<std::int64_t(std::int64_t)>& sourceOf, const TraceRecordPatch& patch)
 {
     const std::size_t recordSize = in.recordSize();
     const std::int64_t perBlock = std::max<std::int64_t>(1, static_cast<std::int64_t>(CopyBlockBytes / recordSize));
@@ -93,7 +253,7 @@ bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count
             ShowErrorOK("error during reading data file " + in.fileName());
             return false;
         }
-        const unsigned char* data = block.data();
+        unsigned char* data = block.data();
         if (step < 0) {
             reversed.resize(bytes);
             for (std::int64_t k = 0; k < length; ++k)
@@ -101,6 +261,8 @@ bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count
                             block.data() + static_cast<std::size_t>(length - 1 - k) * recordSize, recordSize);
             data = reversed.data();
         }
+        if (patch)
+            for (std::int64_t k = 0; k < length; ++k) patch(i + k, data + static_cast<std::size_t>(k) * recordSize);
         if (!out.writeBytes(data, bytes)) {
             ReportWriteFailure(IOResult());
             return false;

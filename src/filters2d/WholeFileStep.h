@@ -9,12 +9,16 @@
 // so a step that fails leaves the file it would have replaced as it was; this is what lets
 // a step write over its own input.
 
+#include "base/DataFileOperations.h"
+#include "base/Progress.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+class QImage;
 
 // The parameters a step receives and may change: its type code, three integer and four real
 // parameters. The history records them as the step leaves them.
@@ -48,9 +52,49 @@ bool WriteStepOutputHeader();
 // setting is on and the folder of fileName has less than `needed` bytes free.
 bool StepLacksDiskSpace(const std::string& fileName, std::int64_t needed);
 
+// Hands the output's gathered bytes to the system and renames it over its target. False,
+// after the message ("disk full" or "error during writing data") and with Error set, when
+// that failed; the target is then as it was.
+bool CommitStepOutput(ReplacementOutput& out, bool& Error);
+
+// Steps on a time axis: a TimeIncrement not above 0 gives the message "time increment of
+// <input> is not above 0 - processing step <label> not possible", Error := true, and true is
+// returned, so that the sequence stops before anything is written.
+bool StepTimeIncrementRefused(const std::string& label, bool& Error);
+
+// Opens the step's input `name` with the record size of the current header and checks that it
+// holds `traces` records. Otherwise the message "error during opening inputdatafile " + name
+// (or, for a file shorter than its header says, "data file <name> holds fewer traces than its
+// header file - file not processed"), Error := true and false: nothing is written from a file
+// that is not there.
+bool OpenStepInput(RecordFile& in, const std::string& name, std::int64_t traces, bool& Error);
+
+// Copies CurrentTraceHeader into Record for a trace a step creates: TraceNumber :=
+// traceNumber, SamplesInTrace := SamplesPerTrace, Marker := marker; every other field is
+// copied except the six spare integers, which keep what Record held.
+void FillTraceHeaderRecord(TraceHeader& Record, int traceNumber, std::int16_t marker);
+
+// The scale of a preview trace: with ComputeMax, MaxAbs := the largest absolute value of
+// Samples[1..Count] (0 for no sample), halved with Halve. With an Image (only a processing
+// window with live previews passes one) the image is cleared to cyan and the trace drawn as
+// one polyline of at most 15000 points, amplitude across and time along the trace (Vertical
+// turns it: amplitude up, time across), both scaled by MaxAbs, with a margin of 5 pixels.
+void ScaleAndPreviewTrace(const float* Samples, QImage* Image, int Count, float& MaxAbs, bool ComputeMax, bool Halve,
+                          int Slot, bool Vertical, float Increment, float Start);
+
+// "extract wavelet": the mean trace of a time and distance window. P4..P5 is the time window,
+// P6..P7 the distance window; the type code and P1..P3 receive the window as first and last
+// sample and first and last trace (Round, halves to even, limited to the file). Writes one
+// trace of last sample - first sample + 1 samples: the mean of the window's traces (zeros
+// when the last trace lies before the first), with the trace header of the last trace read.
+void ExtractTimeDistanceWindow(bool& Error, const std::string& Label, StepParameterCells& Cells);
+
 // Writes `count` trace records to `out` in a new order: output record i (1-based) is input
-// record sourceOf(i), copied byte for byte. Runs of consecutive sources (forwards or
-// backwards) are read as one block. Progress as ShowStepProgress. False, after the message,
-// when a record cannot be read or written.
+// record sourceOf(i), copied byte for byte, then handed to `patch` (when given) with i to
+// change header fields. Runs of consecutive sources (forwards or backwards) are read as one
+// block. Progress as ShowStepProgress. False, after the message, when a record cannot be read
+// or written.
+using TraceRecordPatch = std::function<void(std::int64_t i, unsigned char* record)>;
 bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count,
-                             const std::function<std::int64_t(std::int64_t)>& sourceOf);
+                             const std::function<std::int64_t(std::int64_t)>& sourceOf,
+                             const TraceRecordPatch& patch = {});

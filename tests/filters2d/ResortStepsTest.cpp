@@ -3,11 +3,7 @@
 
 #include "filters2d/ResortSteps.h"
 
-#include "base/DataFileFixture.h"
-#include "base/DataFileOperations.h"
-#include "base/ProcessingHistory.h"
-#include "processing/ProcessingSequences.h"
-#include "support/ScriptedDialogs.h"
+#include "StepTestSupport.h"
 
 #include <cmath>
 #include <filesystem>
@@ -16,20 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ResortStepsTest : public BaseStateTest {
+class ResortStepsTest : public StepFileTest {
 protected:
-    void SetUp() override
-    {
-        BaseStateTest::SetUp();
-        ProjectDirectory = dir.path().string();
-        fs::create_directory(dir.file("PROCDATA"));
-        data = dir.file("LINE.DAT");
-        header = DataFilePairRule(data);
-    }
-    void TearDown() override
-    {
-        BaseStateTest::TearDown();
-    }
     // Trace i: samples 10i + k, distance i, the line (ensemble number) lineOf(i).
     void writeProfile(int format, int traces, const std::function<int(int)>& lineOf = [](int) { return 1; })
     {
@@ -40,17 +24,20 @@ protected:
             for (int k = 1; k <= 3; ++k) s[k] = static_cast<float>(10 * i + k);
         });
     }
-    // Runs a flip of slot 1's file into the given output names.
-    bool flip(const std::string& label, float p4, const std::string& outData, bool showAndCheck = false)
+    // Runs a resort of slot 1's file into the given output names.
+    bool resort(const std::string& label, StepParameterCells& cells, const std::string& outData,
+                bool showAndCheck = false)
     {
-        SlotFileName[1] = data;
-        StepResultDataFilePath = outData;
-        StepResultParameterFilePath = DataFilePairRule(outData);
-        StepParameterCells cells;
-        cells.P4 = p4;
+        pointStepAt(outData);
         bool error = false;
         ResortDataFile(showAndCheck, error, label, cells);
         return !error;
+    }
+    bool flip(const std::string& label, float p4, const std::string& outData, bool showAndCheck = false)
+    {
+        StepParameterCells cells;
+        cells.P4 = p4;
+        return resort(label, cells, outData, showAndCheck);
     }
     // Trace numbers of the file in file order, checking that each trace's samples came along.
     std::vector<int> traceOrder(const std::string& name)
@@ -66,7 +53,6 @@ protected:
         }
         return order;
     }
-    std::string data, header;
 };
 
 } // namespace
@@ -180,9 +166,9 @@ TEST_F(ResortStepsTest, RefusalsLeaveTheFileUntouched)
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"data file " + data +
                                                           " holds fewer traces than its header file - file not processed"});
     NumberOfTraces = 5;
-    // A step that is not there yet.
+    // A label that is not a resort.
     Dialogs().reset();
-    EXPECT_FALSE(flip("resort-group", 0, data));
+    EXPECT_FALSE(flip("resort-groups", 0, data));
     EXPECT_EQ(Dialogs().messages().size(), 1u);
     // A write failure half way.
     Dialogs().reset();
@@ -210,4 +196,183 @@ TEST_F(ResortStepsTest, TooLittleDiskSpaceIsRefusedBeforeAnyWrite)
     EXPECT_TRUE(StepResultDataFilePath.empty());
     EXPECT_TRUE(StepResultParameterFilePath.empty());
     EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+}
+
+TEST_F(ResortStepsTest, GroupResortInterleavesTheGroups)
+{
+    struct Case {
+        int format;
+        float p4, p5;
+        std::vector<int> order, ensembles;
+        int typeCode, p1;
+    } cases[] = {
+        {3, 2.0f, 3.0f, {1, 4, 2, 5, 3, 6}, {1, 1, 2, 2, 3, 3}, 2, 3},
+        {0, 2.0f, 3.0f, {1, 4, 2, 5, 3, 6}, {1, 1, 2, 2, 3, 3}, 2, 3}, // the old 60-byte header
+        {3, 0.0f, 3.0f, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, 1, 3}, // one group
+        {2, 3.0f, 2.0f, {1, 3, 5, 2, 4, 6}, {1, 1, 1, 2, 2, 2}, 3, 2},
+        {3, 2.5f, 2.5f, {1, 3, 2, 4, 3, 5}, {1, 1, 2, 2, 3, 3}, 2, 2}, // halves to even
+    };
+    for (const Case& c : cases) {
+        writeProfile(c.format, 6);
+        ClearProcessingHistory(ProcessingHistory);
+        StepParameterCells cells;
+        cells.P4 = c.p4;
+        cells.P5 = c.p5;
+        ASSERT_TRUE(resort("resort-group", cells, data)) << c.p4;
+        std::vector<int> ensembles;
+        for (int i = 1; i <= 6; ++i) ensembles.push_back(ReadTestTrace(data, i).EnsembleNo);
+        EXPECT_EQ(traceOrder(data), c.order) << c.format << " " << c.p4;
+        EXPECT_EQ(ensembles, c.ensembles) << c.format << " " << c.p4;
+        EXPECT_EQ(ProcessingHistory[0].TypeCode, c.typeCode);
+        EXPECT_EQ(ProcessingHistory[0].IntParams[0], c.p1);
+    }
+}
+
+TEST_F(ResortStepsTest, HeaderResortSortsStablyAndWritesEveryTrace)
+{
+    struct Case {
+        int typeCode; // 1: acquisition time, else distance
+        std::vector<double> keys;
+        std::vector<int> order;
+    } cases[] = {
+        {0, {2, 1, 3}, {2, 1, 3}},
+        {1, {2, 1, 3}, {2, 1, 3}},
+        {0, {5, 1, 5, 1}, {2, 4, 1, 3}},           // equal keys keep the input order
+        {0, {1e21, 2, -1e21, 1}, {3, 4, 2, 1}},    // keys beyond +-1e20 take their places
+        {7, {std::nan(""), 2, 1}, {3, 2, 1}},      // a key that is no number goes last
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.keys.size());
+        WriteTestDataFile(data, 3, n, 2, [&](int i, TraceHeader& h, float* s) {
+            if (c.typeCode == 1)
+                h.TimeCollect = c.keys[static_cast<std::size_t>(i - 1)];
+            else
+                h.Distance = c.keys[static_cast<std::size_t>(i - 1)];
+            s[1] = static_cast<float>(i);
+            s[2] = -static_cast<float>(i);
+        });
+        CurrentStepParameters.TypeCode = c.typeCode;
+        StepParameterCells cells;
+        cells.TypeCode = c.typeCode == 1 ? 0 : 1; // the running step's code decides, not the passed one
+        ASSERT_TRUE(resort("resort-traceheader", cells, data));
+        std::vector<int> order;
+        for (int i = 1; i <= n; ++i) {
+            std::vector<float> samples;
+            order.push_back(ReadTestTrace(data, i, &samples).TraceNumber);
+            EXPECT_EQ(samples, (std::vector<float>{static_cast<float>(order.back()), -static_cast<float>(order.back())}));
+        }
+        EXPECT_EQ(order, c.order);
+        readHeader(header);
+        EXPECT_EQ(NumberOfTraces, n);
+    }
+}
+
+TEST_F(ResortStepsTest, ExchangeTransposesTracesAndSamples)
+{
+    // in[k][i] = 1000 k + i: every value tells where it came from.
+    auto fill = [](int k, TraceHeader&, float* s) {
+        for (int i = 1; i <= 500; ++i) s[i] = static_cast<float>(1000 * k + i);
+    };
+    TraceIncrement = 0.25f;
+    TimeIncrement = -0.1f;
+    StartTime = 5.0;
+    ProfileDirection = "X";
+    ProfileStartPosition = XStart = 2.0;
+    ProfileEndPosition = XEnd = 2.0 + 99 * 0.25;
+    WriteTestDataFile(data, 3, 100, 500, fill);
+    const std::string out = procFile("LINE.01T");
+    StepParameterCells cells;
+    ASSERT_TRUE(resort("XY-Exchange", cells, out, true));
+    EXPECT_EQ(NumberOfTraces, 500);
+    EXPECT_EQ(SamplesPerTrace, 100);
+    EXPECT_EQ(TimeIncrement, 0.25f);
+    EXPECT_EQ(TraceIncrement, 0.1f); // made positive
+    EXPECT_EQ(StartTime, 2.0);
+    EXPECT_EQ(ProfileStartPosition, 5.0);
+    EXPECT_DOUBLE_EQ(ProfileEndPosition, 5.0 + 499 * static_cast<double>(-0.1f));
+    int wrong = 0;
+    for (int i = 1; i <= 500; ++i) {
+        std::vector<float> s;
+        const TraceHeader h = ReadTestTrace(out, i, &s);
+        EXPECT_EQ(h.TraceNumber, i);
+        for (int k = 1; k <= 100; ++k) wrong += s[static_cast<std::size_t>(k - 1)] != static_cast<float>(1000 * k + i);
+    }
+    EXPECT_EQ(wrong, 0);
+    readHeader(DataFilePairRule(out));
+    EXPECT_EQ(NumberOfTraces, 500);
+    EXPECT_EQ(StepLabel(ProcessingHistory[0]), "XY-Exchange");
+}
+
+TEST_F(ResortStepsTest, ExchangeOf16BitSamplesGivesTheValuesOfTheFloatCopy)
+{
+    auto fill = [](int k, TraceHeader&, float* s) {
+        for (int i = 1; i <= 7; ++i) s[i] = static_cast<float>((k * 37 + i * 101) % 20000 - 10000);
+    };
+    TimeIncrement = TraceIncrement = 1.0f;
+    std::vector<std::vector<float>> results;
+    for (int format : {2, 3, 0}) {
+        WriteTestDataFile(data, format, 9, 7, fill);
+        const std::string out = procFile("F" + std::to_string(format) + ".DAT");
+        StepParameterCells cells;
+        ASSERT_TRUE(resort("XY-Exchange", cells, out));
+        std::vector<float> all;
+        for (int i = 1; i <= 7; ++i) {
+            const std::vector<float> s = samplesOf(out, i);
+            all.insert(all.end(), s.begin(), s.end());
+        }
+        results.push_back(all);
+        TimeIncrement = TraceIncrement = 1.0f;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[2], results[1]);
+}
+
+TEST_F(ResortStepsTest, ExchangeRefusesMoreTracesThanASampleCountHolds)
+{
+    TimeIncrement = TraceIncrement = 1.0f;
+    WriteTestDataFile(data, 0, 65001, 1, [](int, TraceHeader&, float*) {});
+    const std::string out = procFile("LINE.01T");
+    StepParameterCells cells;
+    EXPECT_FALSE(resort("XY-Exchange", cells, out));
+    EXPECT_EQ(Dialogs().texts(),
+              std::vector<std::string>{"XY-Exchange of " + data + " not possible - more than 65000 traces"});
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(ProcessingHistory[0].LabelLength, 0);
+}
+
+TEST_F(ResortStepsTest, ResortInPlaceEqualsResortIntoNewFilesAndSurvivesWriteFailures)
+{
+    struct Case {
+        const char* label;
+        float p4, p5;
+    } cases[] = {{"resort-group", 4, 750}, {"resort-traceheader", 0, 0}, {"XY-Exchange", 0, 0}};
+    for (const Case& c : cases) {
+        TimeIncrement = TraceIncrement = 1.0f;
+        WriteTestDataFile(data, 2, 3000, 300, [](int i, TraceHeader& h, float* s) {
+            h.Distance = (i * 7919) % 3001;
+            for (int k = 1; k <= 300; ++k) s[k] = static_cast<float>((i * 31 + k) % 30000);
+        });
+        const auto dataBefore = FileBytes(data);
+        const auto headerBefore = FileBytes(header);
+        StepParameterCells cells;
+        cells.P4 = c.p4;
+        cells.P5 = c.p5;
+        Dialogs().reset();
+        {
+            FileSizeLimit limit(dataBefore.size() / 2);
+            EXPECT_FALSE(resort(c.label, cells, data)) << c.label;
+        }
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing data"}) << c.label;
+        EXPECT_EQ(FileBytes(data), dataBefore) << c.label;
+        EXPECT_EQ(FileBytes(header), headerBefore) << c.label;
+        EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+
+        readHeader(header);
+        const std::string other = procFile("OTHER.DAT");
+        ASSERT_TRUE(resort(c.label, cells, other)) << c.label;
+        readHeader(header);
+        ASSERT_TRUE(resort(c.label, cells, data)) << c.label;
+        EXPECT_EQ(FileBytes(other), FileBytes(data)) << c.label;
+        EXPECT_NE(FileBytes(data), dataBefore) << c.label;
+    }
 }

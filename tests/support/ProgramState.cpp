@@ -4,6 +4,7 @@
 #include "base/Geometry.h"
 #include "base/ImportNames.h"
 #include "base/ProcessingHistory.h"
+#include "base/Progress.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -33,6 +34,7 @@
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "platform/SystemWrites.h"
+#include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
@@ -74,5 +76,7 @@ void ResetProgramState()
     resetQueryDialogState();
     resetPrintSettingsState();
     ResetWriteFailures();
+    StepRunning = false;
+    SetTextQueryResponder({});
     ClearIOResult();
 }

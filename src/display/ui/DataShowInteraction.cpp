@@ -563,6 +563,7 @@ void TDataShow::globalsettings1Click(QObject* Sender) { ShowNonModal(GlobalSetti
 
 void TDataShow::EditFileHeader1Click(QObject* Sender)
 {
+    if (RefusedWhileStepRuns()) return;
     if (LayerShowMode) {
         if (auto* button = qobject_cast<TSpeedButton*>(Sender)) button->SetDown(false);
         return;

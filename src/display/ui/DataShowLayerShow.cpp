@@ -3,6 +3,7 @@
 
 #include "display/ui/DataShow.h"
 
+#include "base/Progress.h"
 #include "display/DataShowState.h"
 #include "display/LayerShow.h"
 #include "display/PlotScale.h"
@@ -64,6 +65,7 @@ void TDataShow::ResetAndPlotLayerShow(bool readRange)
 
 void TDataShow::LoadLayershow1Click(QObject*)
 {
+    if (RefusedWhileStepRuns()) return;
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.filter = "layer show (*.LAY)|*.LAY";

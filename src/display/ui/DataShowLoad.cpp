@@ -5,6 +5,7 @@
 
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
+#include "base/Progress.h"
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/ui/FormHelpers.h"
@@ -35,6 +36,7 @@ void SetScrollBar(QScrollBar* bar, const PlotScrollBar& state)
 
 void TDataShow::load1Click(QObject* Sender)
 {
+    if (RefusedWhileStepRuns()) return;
     if (Sender == load1 || Sender == LoadFileButton) {
         OpenFileDialog1.filter = "data(*.??t)|*.??t";
         OpenFileDialog1.initialDirectory = ProjectDirectory;

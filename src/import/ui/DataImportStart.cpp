@@ -50,6 +50,7 @@ const std::string GeometryFilter = "geometry files|geometry.*";
 
 void TDataImport::StartConversionClick()
 {
+    if (RefusedWhileStepRuns()) return;
     // One conversion at a time: the conversion reads the window's settings while it runs.
     if (FConverting || ConversionRunning()) return;
     const std::string format = ImportInputFormat;

@@ -5,6 +5,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/FontDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/TextQuery.h"
+#include "base/ui/TextDialogs.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -188,4 +190,5 @@ void InstallWindowDialogs()
     SetFileDialogWindow(ShowQtFileDialog);
     SetColourDialogWindow(ShowQtColourDialog);
     SetFontDialogWindow(ShowQtFontDialog);
+    SetTextQueryWindow(InputQueryString);
 }

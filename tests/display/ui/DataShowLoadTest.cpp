@@ -1,6 +1,7 @@
 #include "DataShowTestSupport.h"
 
 #include "base/HeaderFile.h"
+#include "base/Progress.h"
 #include "display/DisplayGains.h"
 #include "state/MainWindowState.h"
 #include "display/PlotScale.h"
@@ -221,4 +222,22 @@ TEST_F(MainWindowLoad, ThePrintResetAndImportRoadsPlotWithoutTouchingTheRecentLi
 
     EXPECT_EQ(Recent(), recent);
     EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(MainWindowLoad, NoLoadWhileAProcessingStepRuns)
+{
+    TDataShow& w = start();
+    const std::string file = MakeProfile("A.00T");
+    Dialogs().queueFileChoice({file});
+    {
+        StepRunningScope running;
+        w.LoadFileButton->click();
+    }
+    EXPECT_TRUE(Dialogs().fileRequests().empty());
+    EXPECT_EQ(Dialogs().texts(),
+              std::vector<std::string>{"a processing step is running - please wait until it has finished"});
+    EXPECT_TRUE(SlotFileName[1].empty());
+    // Afterwards the load works again.
+    w.LoadFileButton->click();
+    EXPECT_EQ(SlotFileName[1], file);
 }

@@ -1,0 +1,138 @@
+#include "filters2d/StepTable.h"
+
+#include "state/PlotSettings.h"
+#include "filters2d/ComponentRotation.h"
+#include "filters2d/ResortSteps.h"
+#include "filters2d/SplitSteps.h"
+#include "platform/MessageDialogs.h"
+#include "processing/ProcessingSequences.h"
+
+namespace {
+
+// The steps that take show-and-check: the runner asks them to show and check the names.
+void resortFromRunner(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    ResortDataFile(true, Error, Label, Cells);
+}
+void splitFromRunner(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    SplitDataFile(true, Error, Label, Cells);
+}
+
+using enum StepRunnerKind;
+using enum StepCondition;
+
+const std::vector<StepTableRow> Rows = {
+    {FileStep, "XFlipProfile", Always, "ResortDataFile", resortFromRunner},
+    {FileStep, "XFlip-3DFile", Always, "ResortDataFile", resortFromRunner},
+    {FileStep, "resort-traceheader", Always, "ResortDataFile", resortFromRunner},
+    {FileStep, "resort-group", Always, "ResortDataFile", resortFromRunner},
+    {FileStep, "XY-Exchange", Always, "ResortDataFile", resortFromRunner},
+    {FileStep, "split file", Always, "SplitDataFile", splitFromRunner},
+    {FileStep, "Yo-Yo section", Always, "MakeYoYoSection", nullptr},
+    {FileStep, "VSP corridor stack", Always, "VspCorridorStack", nullptr},
+    {FileStep, "suppress multiples", Always, "SuppressMultiples", nullptr},
+    {FileStep, "combine files f.CMP", Always, "CombineFilesForCmp", nullptr},
+    {FileStep, "correct 3Dtopography", Always, "CorrectTopography3D", nullptr},
+    {FileStep, "merge files", Always, "MergeFiles", nullptr},
+    {FileStep, "merge in timedir.", Always, "MergeFilesInTime", nullptr},
+    {FileStep, "make equidist.traces", Always, "MakeEquidistantTraces", nullptr},
+    {FileStep, "fk filter", Always, "FkFilterProfile", nullptr},
+    {FileStep, "fk filter-lineparts", Always, "FkFilterLineParts", nullptr},
+    {FileStep, "fk filter-sequence", Always, "FkFilterLineParts", nullptr},
+    {FileStep, "fk spectrum", Always, "FkSpectrum", nullptr},
+    {FileStep, "dispersion curve", Extra1Is0, "DispersionCurveFromFk", nullptr},
+    {FileStep, "dispersion curve", Extra1Not0, "DispersionCurveByTraceSpectra", nullptr},
+    {FileStep, "2D-Walsh spectrum", Always, "WalshSpectrum2D", nullptr},
+    {FileStep, "fk-antenna char.", Always, "FkAntennaCharacteristic", nullptr},
+    {FileStep, "3D-project/reconstr.", Always, "ProjectAndReconstruct3D", nullptr},
+    {FileStep, "2D-Walsh filter", TimeslicesOff, "WalshFilter2D", nullptr},
+    {FileStep, "2D-Walsh filter", TimeslicesOn, "FilterTimeslices3D", nullptr},
+    {FileStep, "speckle filter", TimeslicesOff, "SpeckleFilter", nullptr},
+    {FileStep, "speckle filter", TimeslicesOn, "FilterTimeslices3D", nullptr},
+    {TraceStep, "mov.window spectrum", Always, "MovingWindowSpectrum", nullptr},
+    {TraceStep, "extract wavelet", Always, "ExtractTimeDistanceWindow", ExtractTimeDistanceWindow},
+    {TraceStep, "running average", Always, "RunningAverageFilter", nullptr},
+    {TraceStep, "subtracting average", TypeCodeNot2, "RunningAverageFilter", nullptr},
+    {TraceStep, "average xy-filter", Always, "XYFilter2D", nullptr},
+    {TraceStep, "median xy-filter", Always, "XYFilter2D", nullptr},
+    {TraceStep, "dilation xy-filter", Always, "XYFilter2D", nullptr},
+    {TraceStep, "erosion xy-filter", Always, "XYFilter2D", nullptr},
+    {TraceStep, "sharpen edges xy", Always, "XYFilter2D", nullptr},
+    {TraceStep, "subtracting average", TypeCodeIs2, "XYFilter2D", nullptr},
+    {TraceStep, "constrain borders", Always, "ConstrainBorders", nullptr},
+    {TraceStep, "compress", Always, "CompressExpandStackTraces", nullptr},
+    {TraceStep, "compress 3D-file", Always, "CompressExpandStackTraces", nullptr},
+    {TraceStep, "expand", Always, "CompressExpandStackTraces", nullptr},
+    {TraceStep, "stack traces", Always, "CompressExpandStackTraces", nullptr},
+    {TraceStep, "subtract traces", Always, "CompressExpandStackTraces", nullptr},
+    {TraceStep, "expand 3D-file", Always, "Expand3DFile", nullptr},
+    {TraceStep, "Kirchhoff migration", Always, "MigrateKirchhoff", nullptr},
+    {TraceStep, "diffraction stack", Always, "MigrateKirchhoff", nullptr},
+    {TraceStep, "Kirchhoff 2D-veloc", Always, "MigrateKirchhoff", nullptr},
+    {TraceStep, "diffraction 2D-veloc", Always, "MigrateKirchhoff", nullptr},
+    {TraceStep, "topography migration", Always, "MigrateKirchhoff", nullptr},
+    {TraceStep, "FD-migration", Always, "MigrateFD", nullptr},
+    {TraceStep, "timedepth conversion", Always, "TimeDepthConversion", nullptr},
+    {TraceStep, "prestack migration", Always, "PrestackMigration", nullptr},
+    {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", nullptr},
+    {TraceStep, "3D-Kirchh. migration", Always, "MigrateKirchhoff3D", nullptr},
+    {TraceStep, "3D-Kirchh. 2D-vel.", Always, "MigrateKirchhoff3D", nullptr},
+    {TraceStep, "fk migration (Stolt)", Always, "MigrateFkStolt", nullptr},
+    {TraceStep, "3D-fk migration", Always, "MigrateFk3D", nullptr},
+    {TraceStep, "semblance", Always, "SemblanceAnalysis", nullptr},
+    {TraceStep, "3D-semblance", Always, "SemblanceAnalysis", nullptr},
+    {TraceStep, "rotate 2 components", Always, "RotateTwoComponents", RotateTwoComponents},
+};
+
+bool conditionHolds(StepCondition c)
+{
+    const StepParameters& s = CurrentStepParameters;
+    switch (c) {
+    case TypeCodeIs2: return s.TypeCode == 2;
+    case TypeCodeNot2: return s.TypeCode != 2;
+    case Extra1Is0: return s.x1 == 0;
+    case Extra1Not0: return s.x1 != 0;
+    case TimeslicesOff: return s.x3 != 1;
+    case TimeslicesOn: return s.x3 == 1;
+    case Always: break;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<StepTableRow>& WholeFileStepTable() { return Rows; }
+
+const StepTableRow* FindStepTableRow(StepRunnerKind Runner, const std::string& Label)
+{
+    for (const StepTableRow& row : Rows)
+        if (row.Runner == Runner && Label == row.Label && conditionHolds(row.Condition)) return &row;
+    return nullptr;
+}
+
+bool RunStepFromTable(StepRunnerKind Runner, const std::string& Label, bool& Error)
+{
+    const StepTableRow* row = FindStepTableRow(Runner, Label);
+    if (!row) return false;
+    if (!row->Run) {
+        ShowNotice("processing step " + Label + " is not available yet - " + SlotFileName[1] + " has not been processed");
+        Error = true;
+        return true;
+    }
+    StepParameters& s = CurrentStepParameters;
+    StepParameterCells cells{s.TypeCode, s.p1, s.p2, s.p3, s.p4, s.p5, s.p6, s.p7};
+    {
+        StepRunningScope running;
+        row->Run(Error, Label, cells);
+    }
+    s.TypeCode = cells.TypeCode;
+    s.p1 = cells.P1;
+    s.p2 = cells.P2;
+    s.p3 = cells.P3;
+    s.p4 = cells.P4;
+    s.p5 = cells.P5;
+    s.p6 = cells.P6;
+    s.p7 = cells.P7;
+    return true;
+}

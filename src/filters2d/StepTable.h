@@ -1,0 +1,52 @@
+#pragma once
+// The table of the whole-file step labels: which step each label of the two step runners
+// calls. Labels match whole strings exactly (case, blanks and points). A runner that meets a
+// label of the table calls RunStepFromTable after its own preparations; labels outside the
+// table stay with the runner's own filters. A label whose step is not built yet answers
+// "processing step <label> is not available yet - <input> has not been processed" with the
+// error flag set and writes nothing.
+//
+// A step runs on the running step's parameters: the type code and p1..p7 of
+// CurrentStepParameters go to the step, and what the step leaves in them is the running
+// step's afterwards; extra1..extra4 are its x1..x4.
+
+#include "filters2d/WholeFileStep.h"
+
+#include <string>
+#include <vector>
+
+enum class StepRunnerKind { FileStep, TraceStep };
+
+// Which rows of one label apply (the label alone, or the label with a condition on the
+// running step).
+enum class StepCondition {
+    Always,
+    TypeCodeIs2,    // "subtracting average" as a neighbourhood filter
+    TypeCodeNot2,   // "subtracting average" as a running average
+    Extra1Is0,      // "dispersion curve" from the fk spectrum
+    Extra1Not0,     // "dispersion curve" from trace spectra
+    TimeslicesOff,  // "2D-Walsh filter", "speckle filter" on the profile
+    TimeslicesOn,   // the same filters on every timeslice of a 3D file (x3 = 1)
+};
+
+using WholeFileStepFunction = void (*)(bool& Error, const std::string& Label, StepParameterCells& Cells);
+
+struct StepTableRow {
+    StepRunnerKind Runner;
+    const char* Label;
+    StepCondition Condition;
+    const char* Step;            // the name of the step procedure
+    WholeFileStepFunction Run;   // null while the step is not built
+};
+
+// All rows, in the order of the runners' branches.
+const std::vector<StepTableRow>& WholeFileStepTable();
+
+// The row the runner takes for the running step with this label, or null when the label is
+// not the table's (the runner's own code handles it).
+const StepTableRow* FindStepTableRow(StepRunnerKind Runner, const std::string& Label);
+
+// Runs the step of Label through the table, with StepRunning set. False when the label is not
+// the table's for this runner (nothing happened); true when the row was taken, Error telling
+// whether the step failed.
+bool RunStepFromTable(StepRunnerKind Runner, const std::string& Label, bool& Error);

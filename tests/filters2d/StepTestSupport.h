@@ -1,0 +1,51 @@
+#pragma once
+// The fixture of the whole-file step tests: a project folder with PROCDATA, an input data
+// file LINE.DAT in it, and helpers to point a step at its names (the test main resets the
+// program-wide state before every test).
+
+#include "base/DataFileFixture.h"
+#include "base/DataFileOperations.h"
+#include "base/ProcessingHistory.h"
+#include "filters2d/WholeFileStep.h"
+#include "platform/TextQuery.h"
+#include "processing/ProcessingSequences.h"
+#include "support/ScriptedDialogs.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class StepFileTest : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        ProjectDirectory = dir.path().string();
+        std::filesystem::create_directory(dir.file("PROCDATA"));
+        data = dir.file("LINE.DAT");
+        header = DataFilePairRule(data);
+    }
+    // Slot 1 is the input; the step writes outData and its header.
+    void pointStepAt(const std::string& outData)
+    {
+        SlotFileName[1] = data;
+        StepResultDataFilePath = outData;
+        StepResultParameterFilePath = DataFilePairRule(outData);
+    }
+    std::string procFile(const std::string& name) const { return dir.file("PROCDATA/" + name); }
+    // Samples of trace i of a file described by the current header variables.
+    static std::vector<float> samplesOf(const std::string& name, int i)
+    {
+        std::vector<float> s;
+        ReadTestTrace(name, i, &s);
+        return s;
+    }
+    // Reads a header file into the header variables.
+    static void readHeader(const std::string& headerName)
+    {
+        ParameterFilePath = headerName;
+        ReadParameterFile(1, 1, 0);
+    }
+
+    std::string data, header;
+};
