@@ -28,6 +28,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
@@ -42,6 +43,7 @@ void ResetProgramState()
     resetDataFileOperationsState();
     resetDataShowState();
     resetDisplayGainsState();
+    resetExportOptions();
     resetFilterState();
     resetGeometryState();
     resetGlobalSettingsState();
