@@ -26,6 +26,36 @@ std::int16_t Samples16Value(float x)
     return static_cast<std::int16_t>(std::nearbyint(x));
 }
 
+void FloatToIbmBytes(float x, std::uint8_t* raw)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    const std::uint32_t e = (bits >> 23) & 0xFF;
+    if (e == 0 || e == 0xFF) { // zero, subnormal, infinite, NaN: the exact general rule
+        DoubleToIbmBytes(x, raw);
+        return;
+    }
+    // x = full / 2^24 * 2^p with p = e - 126; IBM wants p = 4k - r with r in 0..3.
+    const std::uint32_t full = (bits & 0x7FFFFF) | 0x800000;
+    const int p = static_cast<int>(e) - 126;
+    int k = p >= 0 ? (p + 3) / 4 : -((-p) / 4);
+    const int r = 4 * k - p;
+    std::uint32_t f = full >> r;
+    if (r > 0) { // round to nearest, halves to even
+        const std::uint32_t rest = full & ((1u << r) - 1), half = 1u << (r - 1);
+        if (rest > half || (rest == half && (f & 1))) ++f;
+        if (f == 0x1000000) {
+            f = 0x100000;
+            ++k;
+        }
+    }
+    const std::uint32_t ibm = (bits & 0x80000000u) | (static_cast<std::uint32_t>(k + 64) << 24) | f;
+    raw[0] = static_cast<std::uint8_t>(ibm >> 24);
+    raw[1] = static_cast<std::uint8_t>(ibm >> 16);
+    raw[2] = static_cast<std::uint8_t>(ibm >> 8);
+    raw[3] = static_cast<std::uint8_t>(ibm);
+}
+
 // --- SEG-Y headers -------------------------------------------------------------------------
 
 void AsciiToEbcdic(char* buffer, std::size_t length)
@@ -332,7 +362,7 @@ void AppendSegySamples(std::uint8_t* out, int n)
     } else if (!SegyBigEndian) {
         std::memcpy(out, x, std::size_t(n) * 4);
     } else if (SegyIbmFormatChecked) {
-        for (int i = 0; i < n; ++i) DoubleToIbmBytes(x[i], out + 4 * i);
+        for (int i = 0; i < n; ++i) FloatToIbmBytes(x[i], out + 4 * i);
     } else {
         for (int i = 0; i < n; ++i) {
             std::uint32_t bits;
@@ -392,6 +422,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
 
     const int n = SamplesPerTrace;
     const bool floatData = SampleFormat == 1 || SampleFormat == 3;
+    const bool needSamples16 = !floatData; // the float writers take TraceSamples as they are
     std::vector<std::uint8_t> record(SegyTraceHeaderSize + std::size_t(n) * 4);
     std::vector<std::uint32_t> seg2Pointers;
     const std::int64_t sourceSampleBytes =
@@ -404,7 +435,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     for (int i = 1; i <= traceCount && written; ++i) {
         ReadTraceRecord(files.input, TraceSamples, n);
         ClearIOResult();
-        for (int k = 1; k <= n; ++k) st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
+        if (needSamples16)
+            for (int k = 1; k <= n; ++k)
+                st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
             if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {

@@ -33,6 +33,10 @@ inline BinaryExportStateType BinaryExportState;
 // The 16-bit copy of a sample: +-32000 beyond that magnitude, else the nearest integer.
 std::int16_t Samples16Value(float x);
 
+// The IBM System/360 single of a float, big-endian: the same bytes as DoubleToIbmBytes, with
+// the normal numbers converted from their bits.
+void FloatToIbmBytes(float x, std::uint8_t* raw);
+
 // Exports one input data file whose header is in FileHeaderState to StepResultDataFilePath
 // in a mode of the table. Failures are reported in message dialogs; the result is true only
 // when the output was written completely.

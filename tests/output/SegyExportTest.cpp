@@ -4,6 +4,7 @@
 
 #include "ExportTestSupport.h"
 
+#include "base/ByteOrder.h"
 #include "picks/PickFiles.h"
 
 #include <cmath>
@@ -238,4 +239,28 @@ TEST_F(SegyExport, AWriteErrorIsReportedAndLeavesNoOutput)
     ASSERT_EQ(Dialogs().texts().size(), 1u);
     EXPECT_EQ(Dialogs().texts()[0], "error during writing outputfile " + out("FULL.SGY"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+}
+
+TEST_F(SegyExport, TheFastIbmConversionGivesTheExactEncoderBytes)
+{
+    // Every exponent with a spread of fractions, and the rounding edges of each shift.
+    std::uint32_t state = 12345;
+    int wrong = 0;
+    for (std::uint32_t e = 0; e < 256; ++e)
+        for (int j = 0; j < 400; ++j) {
+            state = state * 1664525u + 1013904223u;
+            std::uint32_t mantissa = state & 0x7FFFFF;
+            if (j < 16) mantissa = (0x7FFFFF & ~0xFu) | std::uint32_t(j); // halves and near-halves
+            const std::uint32_t bits = (state & 0x80000000u) | (e << 23) | mantissa;
+            float x;
+            std::memcpy(&x, &bits, 4);
+            std::uint8_t fast[4], exact[4];
+            FloatToIbmBytes(x, fast);
+            DoubleToIbmBytes(x, exact);
+            if (std::memcmp(fast, exact, 4) != 0 && !std::isnan(x)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    std::uint8_t b[4];
+    FloatToIbmBytes(16.0f, b);
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{0x42, 0x10, 0x00, 0x00}));
 }
