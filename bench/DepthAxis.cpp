@@ -4,7 +4,7 @@
 
 #include "base/SharedState.h"
 #include "display/DepthAxis.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <benchmark/benchmark.h>
 

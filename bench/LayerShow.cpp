@@ -4,10 +4,10 @@
 // read per second, beside "cat file > /dev/null" for the plain read of the same file.
 
 #include "display/DataShowState.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/LayerShow.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -9,7 +9,7 @@
 #include "base/SharedState.h"
 #include "display/MouseReadout.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/SyntheticProfile.h"
 
 #include <benchmark/benchmark.h>

@@ -14,11 +14,11 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "display/Palettes.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/ProfilePlot.h"
 #include "display/SyntheticProfile.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -180,7 +180,7 @@ BENCHMARK(PlainRead)->Apply(inMilliseconds);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!makeProfile()) {
         std::fprintf(stderr, "the profile could not be written\n");

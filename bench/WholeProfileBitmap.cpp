@@ -7,7 +7,7 @@
 #include "base/HeaderFile.h"
 #include "base/TraceRecords.h"
 #include "display/Palettes.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/WholeProfileBitmap.h"
 #include "platform/MessageDialogs.h"
 #include "platform/TempFiles.h"

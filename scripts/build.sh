@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the program, its tests and benchmarks (Release) in build/.
+# Configures and builds (Release) in build/: the targets named as arguments, or everything (the
+# program, its tests and benchmarks) without arguments. Extra CMake options come from
+# QUODAX_CMAKE_OPTIONS (e.g. "-DQUODAX_WERROR=ON").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)"
+# shellcheck disable=SC2086
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release ${QUODAX_CMAKE_OPTIONS:-}
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

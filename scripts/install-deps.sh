@@ -2,7 +2,7 @@
 # Installs the Debian packages the program needs to build, run and test, when missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libproj-dev proj-data
-          libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev python3 python3-segyio segyio-bin xvfb xauth imagemagick)
+          libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev python3 python3-segyio segyio-bin xvfb xauth imagemagick ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,7 @@
 // Writes the example profile shipped with the program: the data file pair
 // examples/LINE1.00T and examples/LINE1.00R (or the data file named as the argument).
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/SyntheticProfile.h"
 #include "platform/MessageDialogs.h"
 

@@ -5,8 +5,9 @@
 // NAME is the form's class name or its short alias (TDataExportForm: export).
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "output/ui/DataExportForm.h"
+#include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) return Usage();
+    InstallWindowDialogs();
     const std::string name = argv[1];
     std::string project, data, picks;
     for (int i = 2; i + 1 < argc; i += 2) {

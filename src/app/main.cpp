@@ -1,11 +1,12 @@
 // Start-up of the program: the long-lived windows in their order, the hint times, and the
 // message loop until the main window closes.
 
-#include "display/DataShow.h"
+#include "display/ui/DataShow.h"
 #include "display/DataShowState.h"
-#include "display/MainForms.h"
+#include "display/ui/MainForms.h"
 #include "platform/AnsiText.h"
-#include "platform/HintTimes.h"
+#include "platform/ui/HintTimes.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) CommandLineParameters.push_back(QStringToAnsi(arguments[i]));
 
+    InstallWindowDialogs();
     CreateMainForms();
     HintTimes hints(5000, 500);
     DataShow->show();

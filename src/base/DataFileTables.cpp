@@ -6,7 +6,7 @@
 #include "base/Progress.h"
 #include "base/TraceStore.h"
 #include "base/Units.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>

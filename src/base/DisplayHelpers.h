@@ -2,6 +2,8 @@
 // Two small display helpers: the plot margins derived from the fonts, and the shading of a
 // colour towards white or black used by the printing code.
 
+#include "platform/SystemColours.h"
+
 #include <cstdint>
 
 class QFont;
@@ -15,12 +17,7 @@ class QPaintDevice;
 void ComputeAxisMargins(const QPaintDevice* image, const QFont& textFont, const QFont& numberFont, double startTime,
                         int& xMargin, int& yMargin, int& colorBarWidth);
 
-// A colour as the program stores it: red + 256 green + 65536 blue; a value with the top bit
-// set names a system colour (index in the low byte).
-using ColorValue = std::uint32_t;
-
-// The colour's red, green and blue with system colours resolved.
-ColorValue ColorToRGB(ColorValue color);
+// ColorValue and ColorToRGB: platform/SystemColours.h.
 
 // Brightens (amount > 0) or darkens (amount < 0) a colour: the three components move on
 // average by amount, each in proportion to its distance from white (or black). White cannot

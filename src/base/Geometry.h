@@ -7,7 +7,7 @@
 
 // The most pixels of a bitmap the program makes: the global settings' bitmap size in
 // kilobytes converted to pixels of the display's colour depth. The global settings set it at
-// start-up and whenever the bitmap size changes (display/GlobalSettings.h).
+// start-up and whenever the bitmap size changes (state/GlobalSettings.h).
 inline int MaxBitmapPixels = 0;
 
 // Resets the program-wide state of this header (tests).

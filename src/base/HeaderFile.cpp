@@ -4,7 +4,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/Units.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "base/ProjectDirectory.h"
 
 #include "base/RecordFile.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 

@@ -1,6 +1,6 @@
 #include "base/Units.h"
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 
 #include <array>

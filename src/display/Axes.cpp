@@ -2,8 +2,8 @@
 
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "output/PrintSettings.h"
 #include "platform/AnsiText.h"
 

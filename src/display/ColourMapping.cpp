@@ -3,9 +3,9 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/DisplayGains.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "display/Palettes.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/AnsiText.h"
 
 #include <QFontMetrics>

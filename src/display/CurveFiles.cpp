@@ -4,10 +4,10 @@
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/LayerShow.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "display/Overlays.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 

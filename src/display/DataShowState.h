@@ -2,7 +2,7 @@
 // Program-wide state of the main window (TDataShow): the life of the window from creation to
 // first activation, the command line, the application palette, the layout of the plot box
 // and its neighbours, and the mouse tools. The recent files, the window size, the display
-// resolution and the fonts are in display/MainWindowState.h.
+// resolution and the fonts are in state/MainWindowState.h.
 
 #include "display/DIBSurface.h"
 

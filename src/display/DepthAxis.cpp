@@ -2,8 +2,8 @@
 
 #include "base/SharedState.h"
 #include "base/Units.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "platform/FileDialogs.h"
 
 #include <QPainter>

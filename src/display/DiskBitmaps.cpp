@@ -1,7 +1,7 @@
 #include "display/DiskBitmaps.h"
 
-#include "display/GlobalSettings.h"
-#include "display/MainWindowState.h"
+#include "state/GlobalSettings.h"
+#include "state/MainWindowState.h"
 #include "display/Palettes.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"

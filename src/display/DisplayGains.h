@@ -6,7 +6,7 @@
 // primitives read.
 
 #include "base/SharedState.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <array>
 #include <string>

@@ -4,8 +4,8 @@
 #include "base/HeaderFile.h"
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/WaitCursor.h"
 

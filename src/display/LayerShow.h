@@ -10,7 +10,7 @@
 // Both files are little-endian records read as packed structures; the program never writes
 // them. Texts are the program's 8-bit strings.
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <array>
 #include <cstddef>

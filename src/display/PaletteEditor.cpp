@@ -1,6 +1,6 @@
 #include "display/PaletteEditor.h"
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>

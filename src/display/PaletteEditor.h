@@ -7,7 +7,7 @@
 // Colours 0..128 of DisplayColourTable form 64 nodes: node s (1..64) is colour 2s; colour
 // 2s - 1 lies between nodes s - 1 and s and is normally their midpoint; colour 0 is a copy of
 // colour 1. The editing state (mode flags, pending node, PaletteEdited) is part of the plot
-// settings (display/PlotSettings.h).
+// settings (state/PlotSettings.h).
 
 #include "base/DisplayHelpers.h"
 #include "display/Palettes.h"

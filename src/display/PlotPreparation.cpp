@@ -3,7 +3,7 @@
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 namespace {

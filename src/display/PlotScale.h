@@ -7,7 +7,7 @@
 // after which only the newly exposed traces are drawn, DrawViewIndicator the small overview
 // of the visible part.
 
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "base/SharedState.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <cctype>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "display/ColourMapping.h"
 #include "display/DisplayGains.h"
 #include "display/PlotPreparation.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 #include "display/TraceDrawing.h"
 

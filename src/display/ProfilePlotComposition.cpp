@@ -11,7 +11,7 @@
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/DepthAxis.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 #include "display/TraceDrawing.h"
 #include "platform/MessageDialogs.h"

@@ -2,9 +2,9 @@
 
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "display/Palettes.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 #include "platform/ConfigFolder.h"
 #include "platform/IniFile.h"

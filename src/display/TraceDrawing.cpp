@@ -1,14 +1,16 @@
 #include "display/TraceDrawing.h"
 
+#include "display/Axes.h"
+
 #include "base/Geometry.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
 #include "display/ColourMapping.h"
 #include "display/DisplayGains.h"
-#include "display/GlobalSettings.h"
-#include "display/MainWindowState.h"
+#include "state/GlobalSettings.h"
+#include "state/MainWindowState.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/AnsiText.h"
 
 #include <QFontMetrics>
@@ -29,7 +31,7 @@ int ClampToPlot(const TraceGeometry& g, int x) { return std::clamp(x, g.LeftMarg
 
 bool OnPrinter(const QPainter& Canvas)
 {
-    return Canvas.device() != nullptr && Canvas.device()->devType() == QInternal::Printer;
+    return IsPrinterCanvas(Canvas); // a printer, or a PDF written for printing
 }
 
 // PlotTrace[k], 0 outside the buffer.

@@ -7,9 +7,9 @@
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "display/ColourMapping.h"
-#include "display/GlobalSettings.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/GlobalSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 
 #include <QPainter>

@@ -15,7 +15,7 @@
 #include "display/Isolines.h"
 #include "display/PlotPreparation.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 #include "display/TraceDrawing.h"
 #include "picks/PickDrawing.h"

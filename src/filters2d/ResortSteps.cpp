@@ -5,7 +5,7 @@
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include <cmath>

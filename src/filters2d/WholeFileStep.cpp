@@ -2,7 +2,7 @@
 
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingSequences.h"

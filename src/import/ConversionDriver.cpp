@@ -13,7 +13,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "import/ConversionRun.h"
 #include "import/GeometryFiles.h"
 #include "import/ImportReport.h"

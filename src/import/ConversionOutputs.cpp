@@ -12,7 +12,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "import/ConversionRun.h"
 #include "import/ImportDisplay.h"
 #include "import/ImportReport.h"

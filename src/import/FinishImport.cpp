@@ -8,7 +8,7 @@
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TextNumbers.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "filters2d/ResortSteps.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportState.h"

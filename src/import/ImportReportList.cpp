@@ -188,8 +188,7 @@ void MatchBaselineEntries(BaselineCorrection& result, bool meandering)
 BaselineCorrection ApplyBaselineCorrection(bool meandering)
 {
     BaselineCorrection result;
-    double position = 0.0;
-    if (TryTextToFloat(MinMarkerEditText, DecimalSeparator, position)) result.baselinePosition = static_cast<float>(position);
+    if (!std::isnan(BaselinePosition)) result.baselinePosition = static_cast<float>(BaselinePosition);
 
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;

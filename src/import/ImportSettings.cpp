@@ -68,6 +68,9 @@ void resetImportSettingsState()
     TimeResamplingFactor = 1;
     MinMarkerEditText.clear();
     MaxMarkerEditText.clear();
+    SegyCoordinateScalar = 0.0;
+    SegyElevationScalar = 0.0;
+    BaselinePosition = std::numeric_limits<double>::quiet_NaN();
 }
 
 int ItemIndexOf(const std::vector<std::string>& items, const std::string& text)

@@ -12,6 +12,7 @@
 #include "base/SharedState.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ inline int TimeResamplingFactor = 1;             // TimeResamplingEdit (1..10)
 // and elevation scalers for SEG-Y, the distance marker of UTSI, the baseline position of MALA.
 inline std::string MinMarkerEditText;
 inline std::string MaxMarkerEditText;
+// Their numbers, which the window keeps with the texts (0, or NaN for the baseline position,
+// while a text is no number): the SEG-Y coordinate and elevation scalers used instead of the
+// files' own, and the baseline position of MALA.
+inline double SegyCoordinateScalar = 0.0;
+inline double SegyElevationScalar = 0.0;
+inline double BaselinePosition = std::numeric_limits<double>::quiet_NaN();
 
 // Puts every variable of this header back to its program-start value (tests).
 void resetImportSettingsState();

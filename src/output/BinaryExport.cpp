@@ -153,7 +153,7 @@ void BuildSegyBinaryHeader(std::uint8_t* header, int interval)
     Put16(at(3255), 1);
 }
 
-int SegyCoordinateScalar()
+int SegyExportCoordinateScalar()
 {
     const float s = CoordinateScalingFactor;
     if (s > 1.0f) return -static_cast<int>(std::lround(s));
@@ -207,7 +207,7 @@ bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
     Put32(at(17), h.FieldRecordNo);
     Put32(at(21), st.TracesInEnsemble);
     Put16(at(29), 1);
-    const int scalar = SegyCoordinateScalar();
+    const int scalar = SegyExportCoordinateScalar();
     Put16(at(69), scalar);
     Put16(at(71), scalar);
     Put16(at(89), 1);

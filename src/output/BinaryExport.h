@@ -63,7 +63,7 @@ int SegySampleFormatCode();
 // The 400 bytes of the binary header with the given sample interval.
 void BuildSegyBinaryHeader(std::uint8_t* header, int interval);
 // The coordinate scalar written for CoordinateScalingFactor.
-int SegyCoordinateScalar();
+int SegyExportCoordinateScalar();
 // The 240 bytes of the current trace's header from CurrentTraceHeader and BinaryExportState.
 // False, with the name of the header field in badField, when a scaled coordinate does not
 // fit into its 32-bit field.

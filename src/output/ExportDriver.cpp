@@ -4,7 +4,7 @@
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
 #include "picks/PickFiles.h"

@@ -2,10 +2,10 @@
 
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
-#include "display/GlobalSettings.h"
-#include "display/MainWindowState.h"
+#include "state/GlobalSettings.h"
+#include "state/MainWindowState.h"
 #include "display/PlotScale.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "picks/PickSetOperations.h"
 #include "platform/AnsiText.h"
 #include "platform/WaitCursor.h"

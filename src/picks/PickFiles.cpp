@@ -4,7 +4,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "picks/PickSetOperations.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"

@@ -8,7 +8,7 @@
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "picks/PickDrawing.h"
 #include "platform/MessageDialogs.h"
 

@@ -3,7 +3,7 @@
 // responder that answers instead. Colours are the program's values (red + 256 green +
 // 65536 blue).
 
-#include "base/DisplayHelpers.h"
+#include "platform/SystemColours.h"
 
 #include <array>
 #include <functional>
@@ -27,3 +27,6 @@ ColourDialogResult ShowColourDialog(const ColourDialogRequest& request);
 using ColourDialogResponder = std::function<ColourDialogResult(const ColourDialogRequest&)>;
 // Replaces the dialog by a responder (tests); an empty responder restores the real dialog.
 void SetColourDialogResponder(ColourDialogResponder responder);
+// The real dialog, installed by the windows at start-up (InstallWindowDialogs); without it
+// (and without a responder) the dialog answers as cancelled.
+void SetColourDialogWindow(ColourDialogResponder window);

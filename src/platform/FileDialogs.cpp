@@ -1,18 +1,21 @@
 #include "platform/FileDialogs.h"
 
-#include "platform/AnsiText.h"
-
-#include <QFileDialog>
-
 namespace {
 FileDialogResponder& responder()
 {
     static FileDialogResponder r;
     return r;
 }
+
+FileDialogResponder& window()
+{
+    static FileDialogResponder w;
+    return w;
+}
 } // namespace
 
 void SetFileDialogResponder(FileDialogResponder r) { responder() = std::move(r); }
+void SetFileDialogWindow(FileDialogResponder w) { window() = std::move(w); }
 
 std::string FileFilterToQt(const std::string& filter)
 {
@@ -38,29 +41,6 @@ std::string FileFilterToQt(const std::string& filter)
 std::vector<std::string> ShowFileDialog(const FileDialogRequest& request)
 {
     if (responder()) return responder()(request);
-    const QString title = AnsiToQString(request.title);
-    QString dir = AnsiToQString(request.initialDirectory);
-    if (!request.initialFileName.empty()) {
-        if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
-        dir += AnsiToQString(request.initialFileName);
-    }
-    const QString filter = AnsiToQString(FileFilterToQt(request.filter));
-    std::vector<std::string> out;
-    switch (request.kind) {
-    case FileDialogKind::Open: {
-        const QString f = QFileDialog::getOpenFileName(nullptr, title, dir, filter);
-        if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
-        break;
-    }
-    case FileDialogKind::OpenMany:
-        for (const QString& f : QFileDialog::getOpenFileNames(nullptr, title, dir, filter))
-            out.push_back(QStringToAnsi(f));
-        break;
-    case FileDialogKind::Save: {
-        const QString f = QFileDialog::getSaveFileName(nullptr, title, dir, filter);
-        if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
-        break;
-    }
-    }
-    return out;
+    if (window()) return window()(request);
+    return {};
 }

@@ -22,6 +22,9 @@ std::vector<std::string> ShowFileDialog(const FileDialogRequest& request);
 
 using FileDialogResponder = std::function<std::vector<std::string>(const FileDialogRequest&)>;
 void SetFileDialogResponder(FileDialogResponder responder);
+// The real dialog, installed by the windows at start-up (InstallWindowDialogs); without it
+// (and without a responder) the dialog answers as cancelled.
+void SetFileDialogWindow(FileDialogResponder window);
 
 // "data(*.??t)|*.??t|all(*.*)|*.*" -> "data(*.??t) (*.??t);;all(*.*) (*.*)"
 std::string FileFilterToQt(const std::string& filter);

@@ -3,7 +3,7 @@
 // a QFontDialog with a colour choice beside it; tests install a responder that answers
 // instead. Colours are the program's values (red + 256 green + 65536 blue).
 
-#include "base/DisplayHelpers.h"
+#include "platform/SystemColours.h"
 
 #include <functional>
 #include <string>
@@ -25,3 +25,6 @@ bool ShowFontDialog(FontDialogFont& font);
 using FontDialogResponder = std::function<bool(FontDialogFont&)>;
 // Replaces the dialog by a responder (tests); an empty responder restores the real dialog.
 void SetFontDialogResponder(FontDialogResponder responder);
+// The real dialog, installed by the windows at start-up (InstallWindowDialogs); without it
+// (and without a responder) the dialog answers as cancelled.
+void SetFontDialogWindow(FontDialogResponder window);

@@ -1,7 +1,8 @@
 #pragma once
 // Modal message dialogs of the program. Every error, notice and question goes through
-// ShowMessageDialog; the program shows a QMessageBox, tests install a responder that
-// records the text and answers as told.
+// ShowMessageDialog; the program installs a QMessageBox at start-up, tests install a responder
+// that records the text and answers as told. With neither, the text goes to the error output
+// and the first button answers.
 
 #include <functional>
 #include <string>
@@ -36,3 +37,5 @@ using MessageResponder =
 
 // Replaces the dialog by a responder (tests); an empty responder restores the real dialog.
 void SetMessageResponder(MessageResponder responder);
+// The real dialog, installed by the windows at start-up (InstallWindowDialogs).
+void SetMessageDialogWindow(MessageResponder window);

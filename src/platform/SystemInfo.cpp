@@ -1,8 +1,6 @@
 #include "platform/SystemInfo.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QScreen>
 
 #include <sys/sysinfo.h>
@@ -34,10 +32,14 @@ DisplayFigures ReadDisplayFigures()
     return figures;
 }
 
-std::string ApplicationMainFormName()
+namespace {
+std::string& mainFormName()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::string();
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(widget)) return widget->objectName().toStdString();
-    return std::string();
+    static std::string name;
+    return name;
 }
+} // namespace
+
+void SetApplicationMainFormName(const std::string& name) { mainFormName() = name; }
+
+std::string ApplicationMainFormName() { return mainFormName(); }

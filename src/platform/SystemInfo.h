@@ -26,3 +26,5 @@ DisplayFigures ReadDisplayFigures();
 // The object name of the application's main form (the first main window created, "DataShow"
 // for this program's); empty while there is none.
 std::string ApplicationMainFormName();
+// Set by the main window when it is created (and cleared when it is freed).
+void SetApplicationMainFormName(const std::string& name);

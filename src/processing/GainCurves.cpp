@@ -3,7 +3,7 @@
 #include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "processing/RunningFilters.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "processing/ProcessingRunState.h"
 
 #include "base/Progress.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 void ShowProcessingFiles(bool Clear)
 {

@@ -3,7 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "platform/Paths.h"
 #include "support/TempDir.h"
 
@@ -19,15 +19,11 @@ class BaseStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        resetPlotSettingsState();
         CheckDiskSpaceSetting = true;
         ClearIOResult();
     }
     void TearDown() override
     {
-        resetSharedState();
-        resetPlotSettingsState();
         CheckDiskSpaceSetting = true;
     }
     TempDir dir;

@@ -16,13 +16,11 @@ protected:
     void SetUp() override
     {
         BaseStateTest::SetUp();
-        resetDataFileOperationsState();
         ProjectDirectory = dir.path().string();
         data = dir.file("LINE.DAT");
     }
     void TearDown() override
     {
-        resetDataFileOperationsState();
         BaseStateTest::TearDown();
     }
     // 3000 traces in three ensembles of 1000; the geometry fields tell the trace apart.

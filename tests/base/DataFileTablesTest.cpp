@@ -16,12 +16,10 @@ protected:
     void SetUp() override
     {
         BaseStateTest::SetUp();
-        resetDataFileOperationsState();
         data = dir.file("LINE.DAT");
     }
     void TearDown() override
     {
-        resetDataFileOperationsState();
         BaseStateTest::TearDown();
     }
     std::string data;

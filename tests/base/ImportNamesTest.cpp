@@ -12,14 +12,12 @@ protected:
     void SetUp() override
     {
         BaseStateTest::SetUp();
-        resetImportNamesState();
         RawDataDirectory = "/p/ROHDATA";
         ProfileDirection = "Y";
         ProfileConstantAxis = "X";
     }
     void TearDown() override
     {
-        resetImportNamesState();
         BaseStateTest::TearDown();
     }
     // The name part of the header file path.

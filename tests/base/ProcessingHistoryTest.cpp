@@ -23,7 +23,6 @@ class ProcessingHistoryTest : public BaseStateTest {
 protected:
     void TearDown() override
     {
-        resetProcessingHistoryState();
         BaseStateTest::TearDown();
     }
     ProcessingHistoryType history{};

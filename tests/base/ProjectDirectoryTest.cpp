@@ -1,10 +1,10 @@
 #include "base/ProjectDirectory.h"
+#include "platform/SystemInfo.h"
 
 #include "BaseTestSupport.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QMainWindow>
 
 #include <filesystem>
 
@@ -17,11 +17,9 @@ protected:
     void SetUp() override
     {
         BaseStateTest::SetUp();
-        resetProjectDirectoryState();
     }
     void TearDown() override
     {
-        resetProjectDirectoryState();
         BaseStateTest::TearDown();
     }
     std::string project() const { return dir.file("SURVEY"); }
@@ -84,15 +82,13 @@ TEST_F(ProjectDirectoryTest, RawDataPrefixFollowsTheMainForm)
     fs::create_directory(project());
     CreateProjectSubdirectories(project());
     EXPECT_EQ(RawDataDirectoryPrefix, ""); // no main form yet
-    {
-        QMainWindow main;
-        main.setObjectName("Prestack_migration_form");
-        CreateProjectSubdirectories(project());
-        EXPECT_EQ(RawDataDirectoryPrefix, "");
-        main.setObjectName("DataShow");
-        CreateProjectSubdirectories(project());
-        EXPECT_EQ(RawDataDirectoryPrefix, project() + "/ROHDATA/");
-    }
+    SetApplicationMainFormName("Prestack_migration_form");
+    CreateProjectSubdirectories(project());
+    EXPECT_EQ(RawDataDirectoryPrefix, "");
+    SetApplicationMainFormName("DataShow");
+    CreateProjectSubdirectories(project());
+    EXPECT_EQ(RawDataDirectoryPrefix, project() + "/ROHDATA/");
+    SetApplicationMainFormName(std::string());
 }
 
 TEST_F(ProjectDirectoryTest, ParentOfAProject)

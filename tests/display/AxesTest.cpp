@@ -1,13 +1,13 @@
 #include "display/Axes.h"
 
 #include "base/SharedState.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "support/TempDir.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -366,9 +366,8 @@ TEST_F(AxesTest, ContinuousPaperStartsOneTickEarlierOnThePrinter)
     QPainter onImage(&image);
     EXPECT_FALSE(IsPrinterCanvas(onImage));
     TempDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("axis.pdf")));
+    QPdfWriter printer(QString::fromStdString(dir.file("axis.pdf")));
+    printer.setResolution(1200);
     QPainter onPrinter(&printer);
     EXPECT_TRUE(IsPrinterCanvas(onPrinter));
 }

@@ -16,14 +16,12 @@ protected:
     void SetUp() override
     {
         DisplayStateTest::SetUp();
-        resetDisplayGainsState();
         PlotScale = 1.0f;
         AmplitudeZeroLevel = 0.0f;
         NormalizedPlotScale = 1.0f;
     }
     void TearDown() override
     {
-        resetDisplayGainsState();
         DisplayStateTest::TearDown();
     }
 };

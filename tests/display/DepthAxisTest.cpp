@@ -1,8 +1,8 @@
 #include "display/DepthAxis.h"
 
 #include "base/SharedState.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 

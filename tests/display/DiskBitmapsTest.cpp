@@ -2,7 +2,7 @@
 
 #include "base/BaseTestSupport.h"
 #include "display/DiskBitmaps.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/TempFiles.h"
 #include "support/ScriptedDialogs.h"
@@ -35,7 +35,6 @@ protected:
     void SetUp() override
     {
         DisplayStateTest::SetUp();
-        resetGlobalSettingsState();
         TempFileDirectory = dir.file("tmp");
         CheckDiskSpaceSetting = true;
         DefaultPaletteTable(false);
@@ -43,7 +42,6 @@ protected:
     void TearDown() override
     {
         TempFileDirectory.clear();
-        resetGlobalSettingsState();
         CheckDiskSpaceSetting = true;
         DisplayStateTest::TearDown();
     }

@@ -6,9 +6,9 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "display/Palettes.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 
@@ -16,8 +16,6 @@
 
 class DisplayStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
 
     static void resetAll()
     {

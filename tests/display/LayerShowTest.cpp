@@ -5,7 +5,7 @@
 #include "LayerShowTestSupport.h"
 #include "display/ColourMapping.h"
 #include "display/DataShowState.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/LayerShow.h"
 #include "base/TraceRecords.h"
 #include "display/PlotScale.h"
@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         DisplayStateTest::SetUp();
-        resetOwnState();
         LegendColumnChars = 20;
         PlotVelocity = 0.1f;
         for (int n = 1; n <= MaxLayerNumber; ++n)
@@ -37,7 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        resetOwnState();
         DisplayStateTest::TearDown();
     }
     static void resetOwnState()

@@ -83,8 +83,6 @@ protected:
     void SetUp() override
     {
         DisplayStateTest::SetUp();
-        resetPlotScaleState();
-        resetMouseReadoutState();
         // A plot box with a left axis band of 50 and a top band of 40 pixels; 0.5 m and
         // 0.25 ns per pixel; visible from 10 m and 4 ns to 60 m and 29 ns.
         PlotMarginLeft = 50;
@@ -102,8 +100,6 @@ protected:
     }
     void TearDown() override
     {
-        resetPlotScaleState();
-        resetMouseReadoutState();
         DisplayStateTest::TearDown();
     }
     PlotViewState view;

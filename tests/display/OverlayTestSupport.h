@@ -5,7 +5,7 @@
 #include "DisplayTestSupport.h"
 #include "display/Cores.h"
 #include "display/CurveFiles.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/Hyperbolas.h"
 #include "display/LayerShow.h"
 #include "display/PlotScale.h"

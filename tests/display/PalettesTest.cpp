@@ -54,12 +54,10 @@ class Palettes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetPaletteState();
         std::filesystem::remove(PaletteFilePath());
     }
     void TearDown() override
     {
-        resetPaletteState();
         std::filesystem::remove(PaletteFilePath());
     }
 };

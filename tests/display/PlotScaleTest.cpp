@@ -12,12 +12,10 @@ protected:
     void SetUp() override
     {
         DisplayStateTest::SetUp();
-        resetPlotScaleState();
         ResetPlotOptionDefaults();
     }
     void TearDown() override
     {
-        resetPlotScaleState();
         DisplayStateTest::TearDown();
     }
 

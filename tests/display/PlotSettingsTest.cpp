@@ -1,4 +1,4 @@
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include "DisplayTestSupport.h"
 #include "display/PlotTitles.h"

@@ -1,7 +1,7 @@
 #include "display/PlotTitles.h"
 
 #include "base/SharedState.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,13 +13,9 @@ class PlotTitlesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        resetPlotSettingsState();
     }
     void TearDown() override
     {
-        resetSharedState();
-        resetPlotSettingsState();
     }
 };
 } // namespace

@@ -4,7 +4,7 @@
 // window made of plain images and surfaces.
 
 #include "PlotTestSupport.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/ProfilePlot.h"
 #include "display/SyntheticProfile.h"
 

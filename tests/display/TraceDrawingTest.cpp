@@ -2,12 +2,12 @@
 
 #include "PlotTestSupport.h"
 #include "display/ColourMapping.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/Palettes.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 
 #include <fstream>
 #include <vector>
@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         PlotEngineTest::SetUp();
-        resetGlobalSettingsState();
         ResetPlotOptionDefaults();
         WiggleFillColor = 0x000000; // black
         WiggleColor = 0xFF0000;     // blue
@@ -40,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        resetGlobalSettingsState();
         PlotEngineTest::TearDown();
     }
 
@@ -90,9 +88,7 @@ TEST_F(TraceDrawingTest, TraceXIsMirroredOnThePrinterOnly)
 {
     FlipXAxisChecked = true;
     Paint([&](QPainter& p) { EXPECT_EQ(TraceX(p, g), 20); });
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("flip.pdf")));
+    QPdfWriter printer(QString::fromStdString(dir.file("flip.pdf")));
     QPainter painter(&printer);
     EXPECT_EQ(TraceX(painter, g), 2 * 10 + 40 - 20);
 }

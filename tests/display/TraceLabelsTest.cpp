@@ -3,9 +3,9 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
-#include "display/GlobalSettings.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/GlobalSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "support/TempDir.h"
 
 #include <QImage>

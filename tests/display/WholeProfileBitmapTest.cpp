@@ -5,7 +5,7 @@
 #include "base/DataFileOperations.h"
 #include "display/DiskBitmaps.h"
 #include "display/DisplayGains.h"
-#include "display/GlobalSettings.h"
+#include "state/GlobalSettings.h"
 #include "display/Isolines.h"
 #include "display/PlotScale.h"
 #include "display/WholeProfileBitmap.h"
@@ -44,12 +44,6 @@ protected:
     void SetUp() override
     {
         DisplayStateTest::SetUp();
-        resetGlobalSettingsState();
-        resetPlotScaleState();
-        resetDisplayGainsState();
-        resetPickFilesState();
-        resetPickDrawingState();
-        resetWholeProfileBitmapState();
         TempFileDirectory = dir.file("tmp");
         ProjectDirectory = dir.path().string();
         std::filesystem::create_directories(dir.path() / "LINEDATA");
@@ -61,11 +55,6 @@ protected:
     void TearDown() override
     {
         TempFileDirectory.clear();
-        resetWholeProfileBitmapState();
-        resetPickFilesState();
-        resetDisplayGainsState();
-        resetPlotScaleState();
-        resetGlobalSettingsState();
         ProfileGrid.clear();
         CheckDiskSpaceSetting = true;
         DisplayStateTest::TearDown();

@@ -21,9 +21,6 @@ protected:
     void SetUp() override
     {
         BaseStateTest::SetUp();
-        resetDataFileOperationsState();
-        resetProcessingHistoryState();
-        resetProcessingSequencesState();
         ProjectDirectory = dir.path().string();
         fs::create_directory(dir.file("PROCDATA"));
         data = dir.file("LINE.DAT");
@@ -31,9 +28,6 @@ protected:
     }
     void TearDown() override
     {
-        resetDataFileOperationsState();
-        resetProcessingHistoryState();
-        resetProcessingSequencesState();
         BaseStateTest::TearDown();
     }
     // Trace i: samples 10i + k, distance i, the line (ensemble number) lineOf(i).

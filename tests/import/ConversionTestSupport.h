@@ -59,7 +59,6 @@ protected:
     void SetUp() override
     {
         ImportStateTest::SetUp();
-        resetConversionState();
         SetProgressReporter(&progress);
         const std::string folder = dir.path().string();
         ImportSourceDirectory = folder;
@@ -81,7 +80,6 @@ protected:
     void TearDown() override
     {
         SetProgressReporter(nullptr);
-        resetConversionState();
         ImportStateTest::TearDown();
     }
     static void resetConversionState()

@@ -13,13 +13,11 @@ protected:
     void SetUp() override
     {
         ImportStateTest::SetUp();
-        resetImportNamesState();
         ProfileDirection = "X";
         ProfileConstantAxis = "Y";
     }
     void TearDown() override
     {
-        resetImportNamesState();
         ImportStateTest::TearDown();
     }
     std::string writeGeometry(const std::string& text)

@@ -40,13 +40,11 @@ protected:
     void SetUp() override
     {
         ImportStateTest::SetUp();
-        resetImportNamesState();
         ProjectDirectory = dir.path().string();
         CheckDiskSpaceSetting = true;
     }
     void TearDown() override
     {
-        resetImportNamesState();
         ImportStateTest::TearDown();
     }
     std::string commentFile() const { return dir.file("COMMENT.FIL"); }

@@ -4,8 +4,8 @@
 
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
-#include "display/MainWindowState.h"
-#include "display/PlotSettings.h"
+#include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
 #include "import/ImportState.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
@@ -22,8 +22,6 @@
 
 class ImportStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
     static void resetAll()
     {
         ResetProgramState();

@@ -15,13 +15,11 @@ protected:
     void SetUp() override
     {
         ConversionTest::SetUp();
-        resetImportSettingsState();
         ImportAmplitudeFactor = 1.0f;
         CheckExistingFiles = false;
     }
     void TearDown() override
     {
-        resetImportSettingsState();
         ConversionTest::TearDown();
     }
 

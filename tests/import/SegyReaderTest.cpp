@@ -264,8 +264,8 @@ TEST_F(SegyReaderTest, ScalarsGiveTheCoordinates)
         SEGYIgnoreGroupCoordChecked = c.ignoreGroup;
         CoordSecInDegreeChecked = c.secondsToDegrees;
         IgnoreCoordinateScalerChecked = c.typedScalar != nullptr;
-        MinMarkerEditText = c.typedScalar ? c.typedScalar : "";
-        MaxMarkerEditText = "1";
+        SegyCoordinateScalar = c.typedScalar ? std::stod(c.typedScalar) : 0.0;
+        SegyElevationScalar = 1.0;
         SegyFile f(true);
         f.binaryHeader(1000, 2, 5);
         f.trace();

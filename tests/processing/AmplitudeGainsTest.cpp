@@ -12,7 +12,6 @@ class ApplyAgcGainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSharedState();
         TimeIncrement = 1.0f;
         SampleFormat = 3;
     }

@@ -3,7 +3,7 @@
 #include "base/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "ProcessingTestSupport.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #pragma once
 // Puts every program-wide variable back to its start value, so each test begins from the state
-// the program starts in. Fixtures call it before and after every test.
+// the program starts in. The test main calls it before every test.
 
 void ResetProgramState();

@@ -1,17 +1,31 @@
-// Shared main of the test programs: a QApplication on the offscreen platform, the settings
-// folder moved to a scratch place, and scripted dialogs reset before every test.
+// Shared main of the test programs: a QGuiApplication (engine tests) or a QApplication (tests of
+// the windows, built with QUODAX_TEST_WINDOWS) on the offscreen platform, the settings folder
+// moved to a scratch place, and the program state and scripted dialogs reset before every test.
 
+#include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 
+#ifdef QUODAX_TEST_WINDOWS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
-class DialogReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { Dialogs().reset(); }
+// Every test starts from the program's start state, as the tests of one program run one after
+// another in one process.
+class StateReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        ResetProgramState();
+        Dialogs().reset();
+    }
 };
 } // namespace
 
@@ -23,10 +37,10 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(config);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     Dialogs().install();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(config, ec);

@@ -5,7 +5,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/Units.h"
-#include "display/MainWindowState.h"
+#include "state/MainWindowState.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"

@@ -6,7 +6,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/Units.h"
-#include "display/PlotSettings.h"
+#include "state/PlotSettings.h"
 #include "import/ImportReport.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"

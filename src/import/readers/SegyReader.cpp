@@ -514,10 +514,8 @@ void SegyReader::setCoordinates(const SegyTraceFields& t)
     double coordinateScalar = t.CoordinateScalar;
     double elevationScalar = t.ElevationScalar;
     if (!prism_ && IgnoreCoordinateScalerChecked) {
-        coordinateScalar = 0.0;
-        elevationScalar = 0.0;
-        TryTextToFloat(MinMarkerEditText, DecimalSeparator, coordinateScalar);
-        TryTextToFloat(MaxMarkerEditText, DecimalSeparator, elevationScalar);
+        coordinateScalar = SegyCoordinateScalar;
+        elevationScalar = SegyElevationScalar;
     }
     double cf = SegyScalarFactor(coordinateScalar);
     const double ef = SegyScalarFactor(elevationScalar);

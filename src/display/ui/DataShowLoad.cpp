@@ -1,0 +1,183 @@
+// Loading and showing a profile in the main window: the file choice, the recent files, the
+// layout and plot of file slot 1, the layer show, the repaint, and printing.
+
+#include "display/ui/DataShow.h"
+
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/SharedState.h"
+#include "display/DataShowState.h"
+#include "display/ui/FormHelpers.h"
+#include "state/MainWindowState.h"
+#include "display/PlotPreparation.h"
+#include "state/PlotSettings.h"
+#include "display/ProfilePlot.h"
+#include "platform/AnsiText.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace {
+
+PlotScrollBar ScrollBarState(const QScrollBar* bar) { return {bar->minimum(), bar->maximum(), bar->value()}; }
+
+// The plot scale's range and position back into the control, without running its handler.
+void SetScrollBar(QScrollBar* bar, const PlotScrollBar& state)
+{
+    const QSignalBlocker quiet(bar);
+    bar->setRange(state.Min, std::max(state.Min, state.Max));
+    bar->setValue(state.Position);
+}
+
+} // namespace
+
+void TDataShow::load1Click(QObject* Sender)
+{
+    if (Sender == load1 || Sender == LoadFileButton) {
+        OpenFileDialog1.filter = "data(*.??t)|*.??t";
+        OpenFileDialog1.initialDirectory = ProjectDirectory;
+        const std::vector<std::string> chosen = ShowFileDialog(OpenFileDialog1);
+        if (chosen.empty() || chosen.front().empty()) return;
+        LoadDataFile(chosen.front());
+        OldFileAct(chosen.front());
+    } else if (Sender == print1) {
+        // Each file of a batch print.
+        bool refused = false;
+        if (!LayerShowMode) PrepareProfilePlot(refused, SlotFileName[1], 1);
+        GenerateBoxSizes(true);
+        if (refused) return;
+        PlotMainWindow(0, 0, 1, 0, false);
+        ShowInfoLine();
+    } else if (Sender == Reset1) {
+        if (LayerShowMode)
+            ResetAndPlotLayerShow(true);
+        else
+            PlotMainWindow(0, 0, 1, 0, false);
+    } else if (Sender == Import1) {
+        // The end of an import, which has prepared the plot of its output file.
+        ProjectDirectory = ExtractDirectory(SlotFileName[1], false);
+        PlotMainWindowFile(ImportDataFilePath, 0, 0, 1, 0, true);
+    } else if (const auto* item = qobject_cast<const QAction*>(Sender)) {
+        // A recent-file item: its file, loaded without reordering the list.
+        const std::string name = QStringToAnsi(item->data().toString());
+        if (!name.empty()) LoadDataFile(name);
+    }
+}
+
+void TDataShow::OldFilesClick(QObject* Sender) { load1Click(Sender); }
+
+void TDataShow::LoadDataFile(const std::string& name)
+{
+    const std::string previousFile = SlotFileName[1];
+    const std::string previousDirectory = ProjectDirectory;
+    const bool previousLayerShow = LayerShowMode;
+
+    LayerShowMode = false;
+    SlotFileName[1] = name;
+    ProjectDirectory = ExtractDirectory(name, false);
+    if (PlotSlot1Profile(true)) return;
+
+    // A refused file leaves the blank plot box and nothing else: the profile shown before
+    // stays the window's profile, with its working directory and header.
+    SlotFileName[1] = previousFile;
+    ProjectDirectory = previousDirectory;
+    LayerShowMode = previousLayerShow;
+    if (!previousFile.empty()) {
+        const bool reportErrors = ShowParameterReadErrors;
+        ShowParameterReadErrors = false;
+        ReadParameterFileOfDataFile(1);
+        ShowParameterReadErrors = reportErrors;
+    }
+}
+
+void TDataShow::OldFileAct(const std::string& name)
+{
+    // A move-to-front list of four names, compared exactly.
+    if (name != RecentFiles[1]) {
+        int from = 4; // a new name (or entry 4) enters at the front, the old entry 4 drops out
+        if (name == RecentFiles[2])
+            from = 2;
+        else if (name == RecentFiles[3])
+            from = 3;
+        for (int i = from; i > 1; --i) RecentFiles[i] = RecentFiles[i - 1];
+        RecentFiles[1] = name;
+    }
+    BuildRecentFileMenu();
+}
+
+bool TDataShow::PlotSlot1Profile(bool headerOptions)
+{
+    bool refused = false;
+    PrepareProfilePlot(refused, SlotFileName[1], 1);
+    GenerateBoxSizes(true);
+    if (refused) return false;
+    PlotMainWindow(0, 0, 1, 0, headerOptions);
+    ShowInfoLine();
+    return true;
+}
+
+void TDataShow::ShowInfoLine()
+{
+    const std::string info = SlotFileName[1] + " / traces: " + std::to_string(NumberOfTraces) +
+                             " / samples: " + std::to_string(SamplesPerTrace);
+    const QString text = AnsiToQString(info);
+    Image1Info->setText(text);
+    Image1Info->resize(Image1Info->fontMetrics().horizontalAdvance(text), Image1Info->height());
+    Image1Info->repaint();
+}
+
+void TDataShow::SetupMainPlotScale(bool keepScroll)
+{
+    PlotScrollBar xBar = ScrollBarState(ScrollBar1);
+    PlotScrollBar yBar = ScrollBarState(ScrollBar2);
+    SetupPlotScale(Image1->Picture().size(), MainPlotBitmap, xBar, SlotFileName[1], 1, keepScroll, MainPlotGeometry,
+                   yBar);
+    SetScrollBar(ScrollBar1, xBar);
+    SetScrollBar(ScrollBar2, yBar);
+}
+
+void TDataShow::PlotMainWindow(int keepScroll, int redrawOnly, int newScale, int unused, bool headerOptions)
+{
+    PlotMainWindowFile(SlotFileName[1], keepScroll, redrawOnly, newScale, unused, headerOptions);
+}
+
+void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int,
+                                   bool headerOptions)
+{
+    if (!AppPalette) CreateAppPalette(AppPalette, 0);
+    if (ImageShowSize->Picture().size() != ImageShowSize->size())
+        ImageShowSize->NewBlankPicture(ImageShowSize->width(), ImageShowSize->height());
+
+    PlotScrollBar xBar = ScrollBarState(ScrollBar1);
+    PlotScrollBar yBar = ScrollBarState(ScrollBar2);
+    PlotWindowObjects objects{Image1->Picture(),        MainPlotBitmap,           xBar,
+                              yBar,                     dpbHelp->DIBSurface(),    dpb->DIBSurface(),
+                              *AppPalette,              ColorBarsImage->Picture(), ImageShowSize->Picture()};
+    PlotRequest request;
+    request.Slot = 1;
+    request.ReadHeader = true;
+    request.HeaderOptions = headerOptions;
+    request.NewScale = newScale != 0;
+    request.KeepScroll = keepScroll != 0;
+    request.RedrawOnly = redrawOnly != 0;
+    request.DrawAxes = true;
+    request.ShowColourBars = ShowColorBars->isChecked();
+    request.XMinAll = SlotPlotXStart[1];
+    request.XMaxAll = SlotPlotXEnd[1];
+    request.YMinAll = SlotYMin[1];
+    request.YMaxAll = SlotYMax[1];
+    PlotProfileWindow(objects, fileName, request, MainPlotGeometry);
+
+    SetScrollBar(ScrollBar1, xBar);
+    SetScrollBar(ScrollBar2, yBar);
+    Image1->update();
+    ColorBarsImage->update();
+    ImageShowSize->update();
+}
+
+
+void TDataShow::FormPaint() { CreateAppPalette(AppPalette, 0); }
+
+void TDataShow::print1Click(QObject* Sender) { CommandNotAvailable(Sender); }

@@ -1,0 +1,804 @@
+// The plot options window's events and control handlers, and the filling of its controls
+// from the plot settings.
+
+#include "display/ui/PlotOptionsForm.h"
+
+#include "base/HeaderFile.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "display/DataShowState.h"
+#include "display/ui/DialogControls.h"
+#include "display/ui/FormControls.h"
+#include "display/ui/FormHelpers.h"
+#include "state/MainWindowState.h"
+#include "display/PaletteEditor.h"
+#include "state/PlotSettings.h"
+#include "platform/AnsiText.h"
+#include "platform/ColourDialogs.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QUrl>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The number edits that ApplyPlotSettings reads: when it reads each, whether as an integer,
+// and the text of its setting.
+struct NumberField {
+    QLineEdit* edit;
+    std::function<bool()> read;
+    bool integer;
+    std::function<std::string()> shown;
+};
+
+bool always() { return true; }
+
+bool converts(const std::string& text, bool integer)
+{
+    double v = 0;
+    if (!TryTextToFloat(text, DecimalSeparator, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+    if (!integer) return true;
+    const double r = std::nearbyint(double(float(v)));
+    return r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max();
+}
+
+std::string shownFloat(float value) { return EditNumberText(value); }
+
+std::vector<NumberField> numberFields(TPlotOptions& f)
+{
+    return {
+        {f.XScaleEdit, always, false,
+         [] { return shownFloat(PixelPlotMode ? PixelsPerTraceFactor : XWindowScale); }},
+        {f.YScaleEdit, always, false,
+         [] { return shownFloat(PixelPlotMode ? PixelsPerSampleFactor : YWindowScale); }},
+        {f.PlotscaleEdit, always, false, [] { return shownFloat(TraceNormalize ? NormalizedPlotScale : PlotScale); }},
+        {f.AmplitudeZeroLevelEdit, always, false, [] { return shownFloat(AmplitudeZeroLevel); }},
+        {f.WiggleScaleEdit, always, false,
+         [] { return TraceNormalize ? std::to_string(WiggleScaleTraces) : shownFloat(WiggleScale); }},
+        {f.VelocityEdit, always, false, [] { return shownFloat(PlotVelocity); }},
+        {f.dyEdit, [] { return ManualAxisIncrementsChecked; }, false, [] { return shownFloat(AxisIncrementY[1]); }},
+        {f.DxEdit, [] { return ManualAxisIncrementsChecked; }, false, [] { return shownFloat(AxisIncrementX[1]); }},
+        {f.DzEdit, [] { return ManualAxisIncrementsChecked; }, false, [] { return shownFloat(AxisIncrementZ[1]); }},
+        {f.YMinEdit, [] { return ManualPlotRange; }, false, [] { return shownFloat(SlotYMin[1]); }},
+        {f.YMaxEdit, [] { return ManualPlotRange; }, false, [] { return shownFloat(SlotYMax[1]); }},
+        {f.XminEdit, [] { return ManualPlotRange; }, false, [] { return shownFloat(SlotXMin[1]); }},
+        {f.XmaxEdit, [] { return ManualPlotRange; }, false, [] { return shownFloat(SlotXMax[1]); }},
+        {f.WiggleClipEdit, always, true, [] { return std::to_string(WiggleClip); }},
+        {f.NthTraceEdit, always, true, [] { return std::to_string(NthTrace); }},
+        {f.FirstTraceEdit, always, true, [] { return std::to_string(FirstTrace); }},
+        {f.TickNumberEdit, always, true, [] { return std::to_string(TickNumber); }},
+        {f.AGCWindowEdit, always, false, [] { return shownFloat(AgcWindow); }},
+        {f.DewowEdit, always, false, [] { return shownFloat(DewowTimeRange); }},
+        {f.DataScaleEdit, always, false, [] { return shownFloat(DisplayDataScale); }},
+    };
+}
+
+// The colour dialog from the button's colour; on OK the button takes the choice.
+bool chooseButtonColour(TColourButton* button)
+{
+    const ColourDialogResult r = ShowColourDialog({button->Color(), false});
+    if (r.ok) button->SetColor(r.colour);
+    return r.ok;
+}
+
+void setQuietly(TRadioGroup* group, int index)
+{
+    const QSignalBlocker quiet(group);
+    group->SetItemIndex(index);
+}
+
+int splitIndex()
+{
+    if (SplitVertical) return 0;
+    if (SplitHorizontal) return 1;
+    if (SplitOverlay) return 2;
+    return 3;
+}
+
+std::string velocityCaption() { return "v[" + VelocityUnitText + "]:"; }
+
+} // namespace
+
+void TPlotOptions::ConnectHandlers()
+{
+    connect(PlotmodeBox, &QComboBox::activated, this, [this] { PlotmodeBoxChange(); });
+    connect(PointmodeScale, &TRadioGroup::ItemIndexChanged, this, [this] { PointmodeScaleClick(); });
+    connect(Tracenormalize, &QCheckBox::clicked, this, [this] { TracenormalizeClick(); });
+    connect(PlotscaleEdit, &QLineEdit::editingFinished, this, [this] { PlotscaleEditExit(); });
+    connect(WiggleScaleEdit, &QLineEdit::editingFinished, this, [this] { PlotscaleEditExit(); });
+    connect(AmplitudeZeroLevelEdit, &QLineEdit::editingFinished, this, [this] { AmplitudeZeroLevelEditExit(); });
+    for (QLineEdit* edit :
+         {PointMinValueEdit, IsolinesStartEdit, IsolinesEndEdit, IsolinesIncrementEdit, IsolineValuesIncrementEdit})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { PointMinValueEditExit(); });
+    connect(PointMaxValueEdit, &QLineEdit::editingFinished, this, [this] { PointMaxValueEditExit(); });
+    connect(ShowWiggle, &QCheckBox::clicked, this, [this] { ShowWiggleClick(); });
+    connect(FillBox, &QComboBox::activated, this, [this] { FillBoxChange(); });
+    connect(ShowHeadermarker, &QCheckBox::clicked, this, [this] { ShowHeadermarkerClick(); });
+    connect(ShowCommentMarker, &QCheckBox::clicked, this, [this] { ShowHeadermarkerClick(); });
+    connect(Grid, &QCheckBox::clicked, this, [this] { GridClick(); });
+    connect(Showaxis, &QCheckBox::clicked, this, [this] { ShowaxisClick(); });
+    connect(Depthaxis, &QCheckBox::clicked, this, [this] { DepthaxisClick(); });
+    connect(UseDepthAxis3D, &QCheckBox::clicked, this, [this] { DepthaxisClick(); });
+    connect(NonLinearDepthAxis, &QCheckBox::clicked, this, [this] { NonLinearDepthAxisClick(); });
+    connect(VelocityEdit, &QLineEdit::textEdited, this, [] { VelocityEdited = true; });
+    connect(AutoInterpolation, &QCheckBox::clicked, this, [this] { AutoInterpolationClick(); });
+    connect(FlipYAxis, &QCheckBox::clicked, this, [this] { FlipYAxisClick(); });
+    connect(FlipXAxis, &QCheckBox::clicked, this, [this] { FlipXAxisClick(); });
+    connect(UseReductionVelocity, &QCheckBox::clicked, this, [this] { UseReductionVelocityClick(); });
+    connect(TraceHeaderDist, &QCheckBox::clicked, this, [this] { TraceHeaderDistClick(); });
+    connect(ShowSecondLine, &QCheckBox::clicked, this, [this] { ShowSecondLineClick(); });
+    connect(DisplaySplitBox, &TRadioGroup::ItemIndexChanged, this, [this] { DisplaySplitBoxClick(); });
+    // The start-up ticks ManualScaling itself when the command line gave a range.
+    connect(ManualScaling, &QCheckBox::toggled, this, [this] { ManualScalingClick(); });
+    connect(ManualAxisIncrements, &QCheckBox::clicked, this, [this] { ManualScalingClick(); });
+    connect(XAxisName, &QCheckBox::clicked, this, [this] { XAxisNameClick(); });
+    connect(YAxisName, &QCheckBox::clicked, this, [this] { YAxisNameClick(); });
+    connect(DepthAxisNameBox, &QCheckBox::clicked, this, [this] { DepthAxisNameBoxClick(); });
+    connect(AGCGain, &QCheckBox::clicked, this, [this] { AGCGainClick(); });
+    connect(EnergyDecay, &QCheckBox::clicked, this, [this] { EnergyDecayClick(); });
+    connect(Dewow, &QCheckBox::clicked, this, [this] { DewowClick(); });
+    connect(LoadFromFileHeader, &TRadioGroup::ItemIndexChanged, this, [this] { LoadFromFileHeaderClick(); });
+    connect(AutoScale, &QCheckBox::clicked, this, [this] { AutoScaleClick(); });
+    connect(ManualColorBarSign, &QCheckBox::clicked, this, [this] { ManualColorBarSignClick(); });
+    connect(ShowIsolines, &QCheckBox::clicked, this, [this] { ShowIsolinesClick(); });
+    for (TColourButton* button : {WiggleColorPanel, SecWiggleColorPanel, WiggleFillPanel, GridColorPanel})
+        connect(button, &QPushButton::clicked, this, [this, button] { ColourButtonClick(button); });
+    connect(BackgroundColorPanel, &QPushButton::clicked, this, [this] { BackgroundColorPanelClick(); });
+    connect(ClosePlotOptions, &QPushButton::clicked, this, [this] { ClosePlotOptionsClick(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
+    connect(SaveWithinFileheader, &QPushButton::clicked, this, [this] { SaveWithinFileheaderClick(); });
+
+    BindNumberEdit(
+        TickNumberEdit,
+        [](const std::string& text) {
+            if (!text.empty()) TickNumber = int(std::nearbyint(SafeStrToFloat(text)));
+        },
+        [] { return std::to_string(TickNumber); });
+}
+
+// --- Events -----------------------------------------------------------------------------
+
+void TPlotOptions::FormCreate()
+{
+    // Controls that only hold their own values start from their copies.
+    AutoScale->setChecked(AutoScaleChecked);
+    AutoScaleSymmetry->setChecked(AutoScaleSymmetryChecked);
+    ManualColorBarSign->setChecked(ManualColorBarSignChecked);
+    SetEditText(ManualColorBarSignEdit, ManualColorBarSignEditText);
+    ProfileNormalize->setChecked(ProfileNormalizeChecked);
+    AxisWithExponent->setChecked(AxisWithExponentChecked);
+    FlipXAxis->setChecked(FlipXAxisChecked);
+    UseTraceHeaderElevations->setChecked(UseTraceHeaderElevationsChecked);
+    UseTraceHeaderEvalationLevel->setChecked(UseTraceHeaderEvalationLevelChecked);
+    ShowAllDataPoints->setChecked(ShowAllDataPointsChecked);
+    ShowSinglePoints->setChecked(ShowSinglePointsChecked);
+    UseLayerShowColors->setChecked(UseLayerShowColorsChecked);
+    UseSecColorForIkomp2->setChecked(UseSecColorForIkomp2Checked);
+    IgnoreMinColorForAutointerpolation->setChecked(IgnoreMinColorForAutointerpolationChecked);
+    ShowIsolines->setChecked(ShowIsolinesChecked);
+    ShowIsolineValues->setChecked(ShowIsolineValuesChecked);
+    DepthAxisShowVelocity->setChecked(DepthAxisShowVelocityChecked);
+    NonLinearDepthAxis->setChecked(NonLinearDepthAxisChecked);
+    ElevationAxis->setChecked(ElevationAxisChecked);
+    ManualAxisIncrements->setChecked(ManualAxisIncrementsChecked);
+    SetEditText(ElevationReferenceEdit, ElevationReferenceEditText);
+    for (auto [edit, text] : std::initializer_list<std::pair<QLineEdit*, const std::string*>>{
+             {IsolinesStartEdit, &IsolinesStartEditText},
+             {IsolinesEndEdit, &IsolinesEndEditText},
+             {IsolinesIncrementEdit, &IsolinesIncrementEditText},
+             {IsolineValuesIncrementEdit, &IsolineValuesIncrementEditText}})
+        SetEditText(edit, *text);
+    GridColorPanel->SetColor(GridColorPanelColor);
+
+    UpdatePlotOptionsControls();
+    PlotmodeBox->setCurrentIndex(PlotmodeBox->findText(AnsiToQString(PlotMode)));
+    FillPaletteList();
+    setQuietly(PointmodeScale, PixelPlotMode ? (PixelsPerTraceMode ? 2 : 1) : 0);
+    Tracenormalize->setChecked(TraceNormalize);
+    ShowWiggle->setChecked(::ShowWiggle);
+    Rotate90Degree->setChecked(Rotate90);
+    FlipYAxis->setChecked(::FlipYAxis);
+    UseReductionVelocity->setChecked(::UseReductionVelocity);
+    TraceHeaderDist->setChecked(TraceHeaderDistances);
+    ShowHeadermarker->setChecked(ShowHeaderMarkers);
+    ShowCommentMarker->setChecked(ShowHeaderMarkers);
+    Grid->setChecked(ShowGrid);
+    Showaxis->setChecked(ShowAxis);
+    Depthaxis->setChecked(ShowDepthAxis);
+    AutoInterpolation->setChecked(::AutoInterpolation);
+    ShowSecondLine->setChecked(::ShowSecondLine);
+    RemoveColor->setChecked(RemoveColorMode);
+    ChangeColor->setChecked(ChangeColorMode);
+    InterpolateColors->setChecked(InterpolateColorsMode);
+    DragColors->setChecked(DragColorsMode);
+    AGCGain->setChecked(DisplayAgc);
+    EnergyDecay->setChecked(DisplayEnergyDecay);
+    Dewow->setChecked(DisplayDewow);
+    TraceGain->setChecked(DisplayTraceGain);
+    XAxisName->setChecked(UseUserAxisText1);
+    YAxisName->setChecked(UseUserAxisText2);
+    DepthAxisNameBox->setChecked(UseUserAxisText3);
+    XAxisEdit->setVisible(UseUserAxisText1);
+    YAxisEdit->setVisible(UseUserAxisText2);
+    DepthAxisEdit->setVisible(UseUserAxisText3);
+    DepthAxisShowVelocity->setEnabled(UseUserAxisText3);
+    NonLinearDepthAxis->setEnabled(Depthaxis->isChecked());
+    SetElevationAxisEnabled((Rotate90 || Depthaxis->isChecked()) && !NonLinearDepthAxis->isChecked());
+    IgnoreMinColorForAutointerpolation->setEnabled(AutoInterpolation->isChecked());
+    setQuietly(DisplaySplitBox, splitIndex());
+    SetEditText(XAxisEdit, UserAxisText1);
+    SetEditText(YAxisEdit, UserAxisText2);
+    SetEditText(DepthAxisEdit, UserAxisText3);
+    SetEditText(ZAxisEdit, UserAxisText3);
+
+    ColourNodePending = false;
+    FirstColourNode = SecondColourNode = 0;
+    VelocityLabel->setText(AnsiToQString(velocityCaption()));
+    FitFormToControl(this, ControlPanel);
+    DrawPaletteBar(true, 0, false);
+    HeaderPlotOptionsPrimary = LoadFromFileHeader->ItemIndex() == 1;
+    HeaderPlotOptionsAlways = LoadFromFileHeader->ItemIndex() == 2;
+    BackgroundColorPanel->SetColor(BackgroundColor);
+}
+
+void TPlotOptions::FormShow(QObject*)
+{
+    UpdatePlotOptionsControls();
+    for (QWidget* w : std::initializer_list<QWidget*>{PointmodeScale, FlipYAxis, FlipXAxis, ManualScaling, AutoScale,
+                                                      AutoInterpolation})
+        w->setEnabled(true);
+    TraceGain->setEnabled(false);
+    SetElevationAxisEnabled(false);
+    UseReductionVelocity->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{WiggleGroupBox, ScaleGroupBox, ChooseColors, ManXYMinMaxPanel,
+                                                      Gain, Plotsuboptions, Isolines, Depthaxis, LoadFromFileHeader})
+        w->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{PlotButton, ZAxisName, ZAxisEdit, UseDepthAxis3D,
+                                                      DisplaySplitBox, ShowSecondLine})
+        w->setVisible(false);
+    PlotOptionsTarget = 0;
+}
+
+void TPlotOptions::FormActivate()
+{
+    UpdatePlotOptionsControls();
+    PlotmodeBox->setCurrentIndex(PlotmodeBox->findText(AnsiToQString(PlotMode)));
+    TraceHeaderDist->setChecked(TraceHeaderDistances);
+    FillPaletteList();
+    VelocityLabel->setText(AnsiToQString(velocityCaption()));
+    DrawPaletteBar(true, 0, false);
+}
+
+void TPlotOptions::FormDeactivate() { ApplySettings(); }
+
+void TPlotOptions::FormClose()
+{
+    ApplySettings();
+    if (PaletteEdited) SavePaletteClick();
+    // The records of edits since the window was last closed.
+    PaletteEdited = false;
+    VelocityEdited = false;
+}
+
+void TPlotOptions::FormKeyPress(int key)
+{
+    if (key == Qt::Key_Escape) ClosePlotOptionsClick();
+}
+
+void TPlotOptions::ClosePlotOptionsClick()
+{
+    ApplySettings();
+    HideDragControls();
+    InterpolateColors->setChecked(InterpolateColorsMode);
+    ColourNodePending = false;
+    FirstColourNode = SecondColourNode = 0;
+    if (Dewow->isChecked() && !(DewowTimeRange > 0))
+        ShowMessageDialog(MessageKind::Warning, "dewow activated but timerange has been set to 0 - please change", mbOK);
+    close();
+}
+
+void TPlotOptions::HelpButtonClick()
+{
+    const std::string file = HelpFileReplacement();
+    if (!file.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiToQString(file)));
+}
+
+void TPlotOptions::SaveWithinFileheaderClick()
+{
+    const std::string header = SecondParameterFilePath;
+    if (header.empty()) return;
+    ApplySettings();
+    // The header as it is on disk, with the display settings of this window.
+    ParameterFilePath = header;
+    ReadParameterFile(1, 1, 0);
+    if (ParameterReadFailed) return; // never write over a header that could not be read
+    StepResultParameterFilePath = header;
+    if (!WriteParameterFile(false)) return;
+    ClosePlotOptionsClick();
+}
+
+bool TPlotOptions::ApplySettings()
+{
+    if (FApplying || !FCreated) return true;
+    FApplying = true;
+    bool clean = true;
+    // A field that is no number is reported and shows its setting again, so that the apply
+    // below takes every field and none is left half applied.
+    for (const NumberField& field : numberFields(*this)) {
+        if (!field.read()) continue;
+        const std::string text = EditText(field.edit);
+        if (converts(text, field.integer)) continue;
+        ShowErrorOK("'" + text + "' is not a valid " + (field.integer ? "integer" : "floating point") + " value");
+        SetEditText(field.edit, field.shown());
+        clean = false;
+    }
+    try {
+        ApplyPlotSettings();
+    } catch (const ConversionError& e) {
+        ShowErrorOK(e.what());
+        clean = false;
+    }
+    FApplying = false;
+    return clean;
+}
+
+void TPlotOptions::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !FCreated) return;
+    if (isActiveWindow())
+        FormActivate();
+    else if (isVisible())
+        FormDeactivate();
+}
+
+void TPlotOptions::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TPlotOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(Qt::Key_Escape);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- Settings into the controls ----------------------------------------------------------
+
+void TPlotOptions::UpdatePlotOptionsControls()
+{
+    Showaxis->setChecked(ShowAxis);
+    Depthaxis->setChecked(ShowDepthAxis);
+
+    SetEditText(PlotscaleEdit, shownFloat(TraceNormalize ? NormalizedPlotScale : PlotScale));
+    SetEditText(AmplitudeZeroLevelEdit, shownFloat(AmplitudeZeroLevel));
+
+    ProfileNormalize->setEnabled(TraceNormalize);
+    SetEditText(WiggleScaleEdit, TraceNormalize ? std::to_string(WiggleScaleTraces) : shownFloat(WiggleScale));
+
+    SetEditText(VelocityEdit, shownFloat(PlotVelocity));
+
+    if (PixelPlotMode) {
+        SetEditText(XScaleEdit, shownFloat(PixelsPerTraceFactor));
+        SetEditText(YScaleEdit, shownFloat(PixelsPerSampleFactor));
+        YScaleEdit->setEnabled(!PixelsPerTraceMode);
+        YScaleLabel->setEnabled(!PixelsPerTraceMode);
+    } else {
+        SetEditText(XScaleEdit, shownFloat(XWindowScale));
+        SetEditText(YScaleEdit, shownFloat(YWindowScale));
+        YScaleEdit->setEnabled(true);
+        YScaleLabel->setEnabled(true);
+    }
+    XScaleEdit->setEnabled(true);
+    XScaleLabel->setEnabled(true);
+
+    SetEditText(YMinEdit, shownFloat(SlotYMin[1]));
+    SetEditText(YMaxEdit, shownFloat(SlotYMax[1]));
+    SetEditText(XminEdit, shownFloat(SlotXMin[1]));
+    SetEditText(XmaxEdit, shownFloat(SlotXMax[1]));
+    SetEditText(dyEdit, shownFloat(AxisIncrementY[1]));
+    SetEditText(DxEdit, shownFloat(AxisIncrementX[1]));
+    SetEditText(DzEdit, shownFloat(AxisIncrementZ[1]));
+
+    SetEditText(WiggleClipEdit, std::to_string(WiggleClip));
+    const char* fill = WiggleFillMode == 0                              ? "colors"
+                       : WiggleFillMode == 100 || WiggleFillMode == -100 ? "no"
+                       : WiggleFillMode == 2                             ? "pos./neg."
+                       : WiggleFillMode > 0                              ? "positive"
+                                                                         : "negative";
+    FillBox->setCurrentIndex(FillBox->findText(QString::fromLatin1(fill)));
+    SetEditText(NthTraceEdit, std::to_string(NthTrace));
+    SetEditText(FirstTraceEdit, std::to_string(FirstTrace));
+    SetEditText(TickNumberEdit, std::to_string(TickNumber));
+    WiggleColorPanel->SetColor(WiggleColor);
+    SecWiggleColorPanel->SetColor(SecondWiggleColor);
+    WiggleFillPanel->SetColor(WiggleFillColor);
+
+    GroupBox2->setVisible(ManualPlotRange);
+    for (QLineEdit* edit : {DxEdit, dyEdit, DzEdit}) edit->setEnabled(ManualAxisIncrements->isChecked());
+
+    // The main window plots unrotated.
+    Rotate90 = false;
+    Rotate90Degree->setEnabled(false);
+    Rotate90Degree->setChecked(Rotate90);
+    FlipYAxis->setChecked(::FlipYAxis);
+    UseReductionVelocity->setChecked(::UseReductionVelocity);
+    AGCGain->setChecked(DisplayAgc);
+    Dewow->setChecked(DisplayDewow);
+    TraceGain->setChecked(DisplayTraceGain);
+    TraceHeaderDist->setChecked(TraceHeaderDistances);
+    ShowWiggle->setChecked(::ShowWiggle);
+    setQuietly(DisplaySplitBox, splitIndex());
+    ShowSecondLine->setChecked(::ShowSecondLine);
+
+    EnergyDecay->setEnabled(true);
+    EnergyDecay->setChecked(DisplayEnergyDecay);
+    AGCWindowEdit->setEnabled(DisplayAgc);
+    AGCWindowLabel->setEnabled(DisplayAgc);
+    DataScaleEdit->setEnabled(DisplayAgc || DisplayEnergyDecay);
+    DataScaleLabel->setEnabled(DisplayAgc || DisplayEnergyDecay);
+    DewowEdit->setEnabled(DisplayDewow);
+    DewowLabel->setEnabled(DisplayDewow);
+
+    const QString agcHint = AnsiToQString("enter window length for AGC in " + TimeDimension);
+    SetEditText(AGCWindowEdit, shownFloat(AgcWindow));
+    AGCWindowEdit->setToolTip(agcHint);
+    AGCWindowLabel->setToolTip(agcHint);
+    const QString scaleHint = QStringLiteral("enter a multiplication factor after applying the energy decay");
+    DataScaleEdit->setToolTip(scaleHint);
+    DataScaleLabel->setToolTip(scaleHint);
+    SetEditText(DataScaleEdit, shownFloat(DisplayDataScale));
+    const QString dewowHint = AnsiToQString("enter window length for the dewow in " + TimeDimension);
+    SetEditText(DewowEdit, shownFloat(DewowTimeRange));
+    DewowEdit->setToolTip(dewowHint);
+    DewowLabel->setToolTip(dewowHint);
+
+    DisplaySplitBox->Item(2)->setText(QStringLiteral("overlay"));
+    DisplaySplitBox->Item(3)->setText(QStringLiteral("no"));
+
+    {
+        const QSignalBlocker quiet(ManualScaling);
+        ManualScaling->setChecked(ManualPlotRange);
+    }
+
+    if (PlotScale != 0) {
+        UpdateColourRange(false);
+        SetEditText(PointMinValueEdit, shownFloat(PointMinValue));
+        SetEditText(PointMaxValueEdit, shownFloat(PointMaxValue));
+    }
+
+    const bool overlayPalette = ::ShowSecondLine && !SplitVertical && !SplitHorizontal;
+    OverlayPredefinedPalettes->setEnabled(overlayPalette);
+    OverlayPaletteLabel->setEnabled(overlayPalette);
+}
+
+// --- Control handlers ----------------------------------------------------------------------
+
+void TPlotOptions::PlotmodeBoxChange()
+{
+    ApplySettings();
+    PlotMode = QStringToAnsi(PlotmodeBox->currentText()).substr(0, 20);
+    if (PlotMode != "Pointmode" || TraceHeaderDistances) {
+        ::ShowWiggle = true;
+        NthTrace = 1;
+        FirstTrace = 1;
+    } else {
+        ::ShowWiggle = false;
+        NthTrace = 10;
+    }
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::PointmodeScaleClick()
+{
+    const int item = PointmodeScale->ItemIndex();
+    PixelPlotMode = item != 0;
+    PixelsPerTraceMode = item == 2;
+    if (PixelPlotMode) {
+        SetEditText(XScaleEdit, "1");
+        SetEditText(YScaleEdit, "1");
+    }
+    ApplySettings();
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::TracenormalizeClick()
+{
+    TraceNormalize = Tracenormalize->isChecked();
+    UpdatePlotOptionsControls();
+}
+
+namespace {
+// Reads an edit's number into value; a text that is no number is reported and the edit shows
+// the value again.
+template <typename Read> bool readEdit(QLineEdit* edit, Read read, const std::function<std::string()>& shown)
+{
+    try {
+        read(EditText(edit));
+        return true;
+    } catch (const ConversionError& e) {
+        ShowErrorOK(e.what());
+        SetEditText(edit, shown());
+        return false;
+    }
+}
+
+float editSingle(const std::string& text)
+{
+    double v = 0;
+    if (!TryTextToFloat(text, DecimalSeparator, v) || std::fabs(v) > std::numeric_limits<float>::max())
+        throw ConversionError("'" + text + "' is not a valid floating point value");
+    return float(v);
+}
+} // namespace
+
+void TPlotOptions::PlotscaleEditExit()
+{
+    readEdit(
+        PlotscaleEdit, [](const std::string& t) { (TraceNormalize ? NormalizedPlotScale : PlotScale) = editSingle(t); },
+        [] { return shownFloat(TraceNormalize ? NormalizedPlotScale : PlotScale); });
+    readEdit(
+        WiggleScaleEdit,
+        [](const std::string& t) {
+            const float v = editSingle(t);
+            if (!TraceNormalize) {
+                WiggleScale = v;
+                return;
+            }
+            const double r = std::nearbyint(double(v));
+            if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+                throw ConversionError("'" + t + "' is not a valid integer value");
+            WiggleScaleTraces = int(r);
+        },
+        [] { return TraceNormalize ? std::to_string(WiggleScaleTraces) : shownFloat(WiggleScale); });
+}
+
+void TPlotOptions::AmplitudeZeroLevelEditExit()
+{
+    readEdit(
+        AmplitudeZeroLevelEdit, [](const std::string& t) { AmplitudeZeroLevel = editSingle(t); },
+        [] { return shownFloat(AmplitudeZeroLevel); });
+}
+
+void TPlotOptions::PointMinValueEditExit()
+{
+    if (!readEdit(
+            PointMinValueEdit, [](const std::string& t) { StrToSingleVar(t, PointMinValue); },
+            [] { return shownFloat(PointMinValue); }))
+        return;
+    UpdateColourRange(true);
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::PointMaxValueEditExit()
+{
+    if (!readEdit(
+            PointMaxValueEdit, [](const std::string& t) { StrToSingleVar(t, PointMaxValue); },
+            [] { return shownFloat(PointMaxValue); }))
+        return;
+    UpdateColourRange(true);
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::ShowWiggleClick()
+{
+    ::ShowWiggle = ShowWiggle->isChecked();
+    ShowWiggleText = ::ShowWiggle ? "LINIE" : "NOLINIE";
+}
+
+void TPlotOptions::FillBoxChange()
+{
+    ApplySettings();
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::ShowHeadermarkerClick()
+{
+    ShowHeaderMarkers = ShowHeadermarker->isChecked() || ShowCommentMarker->isChecked();
+}
+
+void TPlotOptions::GridClick() { ShowGrid = Grid->isChecked(); }
+void TPlotOptions::ShowaxisClick() { ShowAxis = Showaxis->isChecked(); }
+
+void TPlotOptions::SetElevationAxisEnabled(bool enabled)
+{
+    ElevationAxis->setEnabled(enabled);
+    ElevationAxisEnabled = enabled;
+}
+
+void TPlotOptions::DepthaxisClick()
+{
+    ShowDepthAxis = Depthaxis->isChecked();
+    NonLinearDepthAxis->setEnabled(ShowDepthAxis);
+    SetElevationAxisEnabled(Rotate90 || Depthaxis->isChecked());
+}
+
+void TPlotOptions::NonLinearDepthAxisClick()
+{
+    if (NonLinearDepthAxis->isChecked()) {
+        FileDialogRequest request;
+        request.kind = FileDialogKind::Open;
+        request.filter = "1D-models(*.vel)|*.vel";
+        request.initialDirectory = ResolveExistingPath(ProjectDirectory + "/rohdata/");
+        const std::vector<std::string> chosen = ShowFileDialog(request);
+        DepthAxisModelFile = chosen.empty() ? std::string() : chosen.front();
+    }
+    SetElevationAxisEnabled(!NonLinearDepthAxis->isChecked());
+}
+
+void TPlotOptions::AutoInterpolationClick()
+{
+    ::AutoInterpolation = AutoInterpolation->isChecked();
+    IgnoreMinColorForAutointerpolation->setEnabled(::AutoInterpolation);
+}
+
+void TPlotOptions::FlipYAxisClick()
+{
+    ::FlipYAxis = FlipYAxis->isChecked();
+    if (::FlipYAxis) {
+        Rotate90 = false;
+        Rotate90Degree->setChecked(false);
+        FlipXAxis->setChecked(false);
+        NonLinearDepthAxis->setChecked(false);
+    }
+    SetElevationAxisEnabled(!::FlipYAxis);
+    NonLinearDepthAxis->setEnabled(!::FlipYAxis);
+}
+
+void TPlotOptions::FlipXAxisClick()
+{
+    if (!FlipXAxis->isChecked()) return;
+    Rotate90 = false;
+    ::FlipYAxis = false;
+    Rotate90Degree->setChecked(false);
+    FlipYAxis->setChecked(false);
+}
+
+void TPlotOptions::UseReductionVelocityClick()
+{
+    ::UseReductionVelocity = UseReductionVelocity->isChecked();
+    if (!::UseReductionVelocity) return;
+    Rotate90 = false;
+    Rotate90Degree->setChecked(false);
+}
+
+void TPlotOptions::TraceHeaderDistClick() { TraceHeaderDistances = TraceHeaderDist->isChecked(); }
+
+void TPlotOptions::ShowSecondLineClick()
+{
+    ::ShowSecondLine = ShowSecondLine->isChecked();
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::DisplaySplitBoxClick()
+{
+    const int item = DisplaySplitBox->ItemIndex();
+    SplitVertical = item == 0;
+    SplitHorizontal = item == 1;
+    SplitOverlay = item == 2;
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::ManualScalingClick()
+{
+    ApplySettings(); // with the range choice before this click
+    ManualPlotRange = ManualScaling->isChecked();
+    if (CommandLineRangeSet) {
+        SlotXMin[1] = CommandLineXMin;
+        SlotXMax[1] = CommandLineXMax;
+    }
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::XAxisNameClick()
+{
+    UseUserAxisText1 = XAxisName->isChecked();
+    XAxisEdit->setVisible(UseUserAxisText1);
+}
+
+void TPlotOptions::YAxisNameClick()
+{
+    UseUserAxisText2 = YAxisName->isChecked();
+    YAxisEdit->setVisible(UseUserAxisText2);
+}
+
+void TPlotOptions::DepthAxisNameBoxClick()
+{
+    UseUserAxisText3 = DepthAxisNameBox->isChecked();
+    DepthAxisEdit->setVisible(UseUserAxisText3);
+    DepthAxisShowVelocity->setEnabled(UseUserAxisText3);
+}
+
+void TPlotOptions::AGCGainClick()
+{
+    DisplayAgc = AGCGain->isChecked();
+    if (DisplayAgc) {
+        EnergyDecay->setChecked(false);
+        DisplayEnergyDecay = false;
+    }
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::EnergyDecayClick()
+{
+    DisplayEnergyDecay = EnergyDecay->isChecked();
+    if (DisplayEnergyDecay) {
+        AGCGain->setChecked(false);
+        DisplayAgc = false;
+    }
+    EnergyDecayChanged = true;
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::DewowClick()
+{
+    DisplayDewow = Dewow->isChecked();
+    if (NominalFrequency > 0) DewowTimeRange = 1000.0f / NominalFrequency;
+    UpdatePlotOptionsControls();
+}
+
+void TPlotOptions::LoadFromFileHeaderClick()
+{
+    const int item = LoadFromFileHeader->ItemIndex();
+    HeaderPlotOptionsPrimary = item == 1;
+    HeaderPlotOptionsAlways = item == 2;
+    for (QWidget* w : std::initializer_list<QWidget*>{WiggleScaleEdit, WiggleClipEdit, NthTraceEdit, FirstTraceEdit,
+                                                      ShowWiggle, PlotmodeBox, AmplitudeZeroLevelEdit, PlotscaleEdit})
+        w->setEnabled(!HeaderPlotOptionsAlways);
+    FillBox->setEnabled(!HeaderPlotOptionsAlways || SplitOverlay);
+}
+
+void TPlotOptions::AutoScaleClick()
+{
+    const bool automatic = AutoScale->isChecked();
+    setQuietly(LoadFromFileHeader, automatic ? 0 : 1);
+    LoadFromFileHeaderClick();
+    AutoScaleSymmetry->setEnabled(automatic);
+    for (QWidget* w : std::initializer_list<QWidget*>{AmplitudeZeroLevelEdit, AmplitudeZeroLevelLabel, PlotscaleEdit,
+                                                      PlotscaleLabel, PointMinValueEdit, PointMaxValueEdit,
+                                                      PointMinValueLabel, PointMaxValueLabel})
+        w->setEnabled(!automatic);
+}
+
+void TPlotOptions::ManualColorBarSignClick() { ManualColorBarSignEdit->setVisible(ManualColorBarSign->isChecked()); }
+
+void TPlotOptions::ShowIsolinesClick()
+{
+    // Isolines are drawn over the colour image only.
+    if (PlotMode != "Pointmode") ShowIsolines->setChecked(false);
+}
+
+void TPlotOptions::ColourButtonClick(TColourButton* button) { chooseButtonColour(button); }
+
+void TPlotOptions::BackgroundColorPanelClick()
+{
+    if (!chooseButtonColour(BackgroundColorPanel)) return;
+    BackgroundColor = BackgroundColorPanel->Color();
+    constexpr ColorValue black = 0x000000, white = 0xFFFFFF;
+    if (BackgroundColor == black && SymbolFont.Color == black)
+        SymbolFont.Color = white;
+    else if (BackgroundColor == white && SymbolFont.Color == white)
+        SymbolFont.Color = black;
+}

@@ -1,0 +1,239 @@
+// The start of a conversion from the import window, and the import report shown in it.
+
+#include "import/ui/DataImportForm.h"
+
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/Progress.h"
+#include "base/ProjectDirectory.h"
+#include "base/SharedState.h"
+#include "base/Units.h"
+#include "display/ui/FormControls.h"
+#include "display/ui/FormHelpers.h"
+#include "display/ui/MainForms.h"
+#include "display/Palettes.h"
+#include "state/PlotSettings.h"
+#include "import/ConversionDriver.h"
+#include "import/GeometryFiles.h"
+#include "import/ImportInputList.h"
+#include "import/ImportReport.h"
+#include "import/ImportReportList.h"
+#include "import/ImportSettings.h"
+#include "import/ImportState.h"
+#include "platform/AnsiText.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+
+#include <array>
+#include <fstream>
+
+namespace {
+
+// Runs `closing` when the scope ends, on every way out.
+template <typename F> struct AtScopeEnd {
+    F closing;
+    ~AtScopeEnd() { closing(); }
+};
+template <typename F> AtScopeEnd(F) -> AtScopeEnd<F>;
+
+const std::string GeometryFilter = "geometry files|geometry.*";
+
+} // namespace
+
+void TDataImport::StartConversionClick()
+{
+    // One conversion at a time: the conversion reads the window's settings while it runs.
+    if (FConverting || ConversionRunning()) return;
+    const std::string format = ImportInputFormat;
+    if (format.empty()) {
+        ShowErrorOK("no input format specified - please enter wanted input format");
+        StartConversion->SetDown(false);
+        return;
+    }
+    if (format == "RADAN_TAPE") {
+        // The tape window reads and converts the recordings itself.
+        StoreOrReport();
+        NotAvailableYet("RADAN_TAPE");
+        StartConversion->SetDown(false);
+        return;
+    }
+    StartConversion->SetDown(false);
+    CommitTypedFileNameSpec();
+
+    SetDistanceAxisTitle();
+    SetTimeAxisTitle();
+    const std::array<std::pair<bool, const std::string*>, 3> userTexts = {
+        {{UseUserAxisText1, &XAxisEditText}, {UseUserAxisText2, &YAxisEditText}, {UseUserAxisText3, &DepthAxisEditText}}};
+    std::string* axisTexts[] = {&UserAxisText1, &UserAxisText2, &UserAxisText3};
+    for (std::size_t i = 0; i < userTexts.size(); ++i)
+        if (userTexts[i].first && !userTexts[i].second->empty()) *axisTexts[i] = *userTexts[i].second;
+
+    if (!StoreOrReport()) return;
+    CheckImportSettings(ImportFailed);
+    if (ImportFailed) return;
+
+    if (ConversionSequence == "geometry file") {
+        FileDialogRequest request;
+        request.initialDirectory = ProjectDirectory + "/ascii/";
+        request.filter = GeometryFilter;
+        const std::vector<std::string> chosen = ShowFileDialog(request);
+        if (chosen.empty()) return;
+        GeometryFileName = chosen.front();
+    }
+
+    // From here on the window shows the settings as the conversion left them.
+    AtScopeEnd relayout{[this] { LayoutImportOptions(); }};
+    const std::vector<std::string> chosen = ChooseInputFiles();
+    if (chosen.empty()) return;
+    if (ConversionSequence == "geometry filelist") {
+        GeometryFileName = chosen.front();
+        ImportSourceDirectory = ProjectDirectory + "/ASCII";
+    } else {
+        ImportSourceDirectory = ExtractDirectory(chosen.front(), false);
+    }
+
+    // The outputs, MESSROH.PAR and IMPORT.REP are written beside the input files, and that
+    // folder becomes the working folder.
+    RawDataDirectory = ImportSourceDirectory;
+    ProjectDirectory = ImportSourceDirectory;
+    ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
+    CreateProjectSubdirectories(ProjectDirectory);
+    if (ActivePalette >= 1 && ActivePalette <= PaletteCount) {
+        const PaletteRecord& palette = PaletteTable[static_cast<std::size_t>(ActivePalette)];
+        SetActivePalette(palette.red, palette.green, palette.blue);
+    }
+    TraceStep = 1;
+
+    if (!FillImportInputList(chosen)) return;
+    ImportFailed = false;
+    if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
+    if (!ImportFailed) RunConversion();
+
+    if (ConversionSequence == "parallel lines") {
+        // The next import of parallel lines goes on from the coordinates this one left.
+        const std::array<double, 6> left = {::XStart, ::XEnd, ::YStart, ::YEnd, ::ZStart, ::ZEnd};
+        StoreOrReport();
+        std::array<double*, 6> coordinates = {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd};
+        for (std::size_t i = 0; i < left.size(); ++i) *coordinates[i] = left[i];
+        ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
+        ImportParameterFilePath = ParameterFilePath;
+        WriteParameterFile(true);
+    }
+    ProgressEnd();
+}
+
+std::vector<std::string> TDataImport::ChooseInputFiles()
+{
+    const std::string& format = ImportInputFormat;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.filter = ImportFileFilter(format);
+    request.initialDirectory = ImportSourceDirectory;
+    if (ConversionSequence == "multi components") {
+        request.filter = "multi components geometry files|multicomponents.*";
+    } else if (ConversionSequence == "geometry filelist") {
+        request.initialDirectory = ProjectDirectory + "/ascii/";
+        request.filter = GeometryFilter;
+    } else if (ConversionSequence != "no" && format != "3D-Radar") {
+        request.kind = FileDialogKind::OpenMany;
+        request.filter += "|file list|*.lst";
+    }
+    return ShowFileDialog(request);
+}
+
+void TDataImport::RunConversion()
+{
+    const std::string& format = ImportInputFormat;
+    if (format == "3D-Radar") {
+        // The 3D-Radar volume import has its own window.
+        NotAvailableYet("3D-Radar");
+        ImportFailed = true;
+        return;
+    }
+    const int code = ImportFormatCodeOf(format);
+    if (code == 0) {
+        ShowMessageDialog(MessageKind::Warning, "sorry format " + format + " is not implemented until now", mbOK);
+        ImportFailed = true;
+        return;
+    }
+    if (format == "JSF") SwapBytes = false;
+    ImportFormatCode = code;
+
+    // The window's settings stay as they are while the conversion runs: only the progress
+    // window's Cancel acts on it.
+    FConverting = true;
+    const std::array<QWidget*, 7> groups = {Coordinates, FormatSpecification, SpecialInput, FilenameSpec,
+                                            HeaderInput, ConversionMode, UpdateTraceHeaderGroupBox};
+    for (QWidget* group : groups) group->setEnabled(false);
+    StartConversion->setEnabled(false);
+    AtScopeEnd enable{[this, groups] {
+        for (QWidget* group : groups) group->setEnabled(true);
+        StartConversion->setEnabled(true);
+        FConverting = false;
+    }};
+    ConvertImportFiles(ImportTraceLimit, ImportFailed, code);
+    ShowImportReport();
+}
+
+// --- The report list ----------------------------------------------------------------------
+
+void TDataImport::ShowImportReport()
+{
+    const std::string report = ResolveExistingPath(ImportReportFileName());
+    ProgressClearLines();
+    ListBox1->clear();
+    if (!std::ifstream(report, std::ios::binary)) return;
+    const QFontMetrics metrics(ListBox1->font());
+    const int width = ListBox1->width();
+    const auto tooWide = [&metrics, width](const std::string& line) {
+        return metrics.horizontalAdvance(AnsiToQString(line)) > width;
+    };
+    for (const std::string& item : ImportReportListItems(report, tooWide)) ListBox1->addItem(AnsiToQString(item));
+    for (QWidget* w : std::initializer_list<QWidget*>{ListBox1, ExitListBox1, SaveListBox1}) {
+        w->show();
+        w->raise();
+    }
+}
+
+void TDataImport::SaveImportReportAs()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.initialDirectory = ProjectDirectory + "/ASCII/";
+    request.filter = "text file(*.txt)|*.txt";
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (chosen.empty()) return;
+    std::string target = chosen.front();
+    if (ExtractUpperExtension(target).empty() && target.find('.', target.find_last_of('/') + 1) == std::string::npos)
+        target += ".TXT";
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string stamp = QStringToAnsi(locale.toString(now.date(), QLocale::ShortFormat) + " " +
+                                            locale.toString(now.time(), QLocale::ShortFormat));
+    SaveImportReportCopy(ResolveExistingPath(ImportReportFileName()), target, stamp);
+}
+
+void TDataImport::ExitListBox1Click()
+{
+    ListBox1->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{ListBox1, ExitListBox1, SaveListBox1}) w->hide();
+}
+
+void TDataImport::SaveListBox1Click()
+{
+    SaveImportReportAs();
+    ExitListBox1Click();
+}
+
+void ShowImportReport()
+{
+    if (DataImportForm) DataImportForm->ShowImportReport();
+}

@@ -1,0 +1,191 @@
+#include "platform/ui/WindowDialogs.h"
+
+#include "platform/AnsiText.h"
+#include "platform/ColourDialogs.h"
+#include "platform/FileDialogs.h"
+#include "platform/FontDialogs.h"
+#include "platform/MessageDialogs.h"
+
+#include <QColor>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// --- Message dialogs --------------------------------------------------------------------
+
+struct ButtonMap {
+    MessageButton own;
+    QMessageBox::StandardButton qt;
+};
+constexpr ButtonMap kButtons[] = {
+    {mbOK, QMessageBox::Ok},       {mbCancel, QMessageBox::Cancel}, {mbAbort, QMessageBox::Abort},
+    {mbRetry, QMessageBox::Retry}, {mbIgnore, QMessageBox::Ignore}, {mbYes, QMessageBox::Yes},
+    {mbNo, QMessageBox::No},       {mbNoToAll, QMessageBox::NoToAll},
+    {mbYesToAll, QMessageBox::YesToAll},
+};
+
+MessageButton firstButton(MessageButtons buttons)
+{
+    for (const auto& b : kButtons)
+        if (buttons & b.own) return b.own;
+    return mbOK;
+}
+MessageButton ShowMessageBox(MessageKind kind, const std::string& text, MessageButtons buttons)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString caption = QStringLiteral("Information");
+    switch (kind) {
+    case MessageKind::Error: icon = QMessageBox::Critical; caption = QStringLiteral("Error"); break;
+    case MessageKind::Warning: icon = QMessageBox::Warning; caption = QStringLiteral("Warning"); break;
+    case MessageKind::Confirmation: icon = QMessageBox::Question; caption = QStringLiteral("Confirm"); break;
+    case MessageKind::Information: break;
+    }
+    QMessageBox box(icon, caption, AnsiToQString(text));
+    QMessageBox::StandardButtons qtButtons;
+    for (const auto& b : kButtons)
+        if (buttons & b.own) qtButtons |= b.qt;
+    if (!qtButtons) qtButtons = QMessageBox::Ok;
+    box.setStandardButtons(qtButtons);
+    const int pressed = box.exec();
+    for (const auto& b : kButtons)
+        if ((buttons & b.own) && pressed == b.qt) return b.own;
+    // Closing the dialog answers like its cancelling button.
+    if (buttons & mbCancel) return mbCancel;
+    if (buttons & mbAbort) return mbAbort;
+    if (buttons & mbNo) return mbNo;
+    return firstButton(buttons);
+}
+
+// --- File dialogs -----------------------------------------------------------------------
+
+std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request)
+{
+    const QString title = AnsiToQString(request.title);
+    QString dir = AnsiToQString(request.initialDirectory);
+    if (!request.initialFileName.empty()) {
+        if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
+        dir += AnsiToQString(request.initialFileName);
+    }
+    const QString filter = AnsiToQString(FileFilterToQt(request.filter));
+    std::vector<std::string> out;
+    switch (request.kind) {
+    case FileDialogKind::Open: {
+        const QString f = QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+        if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
+        break;
+    }
+    case FileDialogKind::OpenMany:
+        for (const QString& f : QFileDialog::getOpenFileNames(nullptr, title, dir, filter))
+            out.push_back(QStringToAnsi(f));
+        break;
+    case FileDialogKind::Save: {
+        const QString f = QFileDialog::getSaveFileName(nullptr, title, dir, filter);
+        if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
+        break;
+    }
+    }
+    return out;
+}
+
+// --- Colour dialog ----------------------------------------------------------------------
+
+ColorValue toValue(const QColor& c) { return ColorValue(c.red()) | ColorValue(c.green()) << 8 | ColorValue(c.blue()) << 16; }
+ColourDialogResult ShowQtColourDialog(const ColourDialogRequest& request)
+{
+    const ColorValue rgb = ColorToRGB(request.initial);
+    QColorDialog dialog(QColor(int(rgb & 0xFF), int(rgb >> 8 & 0xFF), int(rgb >> 16 & 0xFF)));
+    ColourDialogResult result;
+    result.ok = dialog.exec() == QDialog::Accepted;
+    result.colour = toValue(dialog.selectedColor());
+    for (int i = 0; i < CustomColourCount && i < QColorDialog::customCount(); ++i)
+        result.customColours[std::size_t(i)] = toValue(QColorDialog::customColor(i));
+    return result;
+}
+
+// --- Font dialog ------------------------------------------------------------------------
+
+// The sixteen colours of the classic font dialog, as (name, red + 256 green + 65536 blue).
+const std::array<std::pair<const char*, ColorValue>, 16> StandardColours = {{
+    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+}};
+
+QColor ToQColor(ColorValue c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
+
+bool ShowQtFontDialog(FontDialogFont& font)
+{
+    QFont initial(AnsiToQString(font.Name));
+    if (font.Size > 0) initial.setPointSize(font.Size);
+    initial.setBold(font.Bold);
+    initial.setItalic(font.Italic);
+    initial.setUnderline(font.Underline);
+    initial.setStrikeOut(font.StrikeOut);
+
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* column = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(initial, &dialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    column->addWidget(fonts);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Color:"), &dialog));
+    auto* colours = new QComboBox(&dialog);
+    const ColorValue current = ColorToRGB(font.Color);
+    int chosen = -1;
+    for (const auto& [name, value] : StandardColours) {
+        if (value == current) chosen = colours->count();
+        colours->addItem(QString::fromLatin1(name), QVariant::fromValue(value));
+        colours->setItemData(colours->count() - 1, ToQColor(value), Qt::DecorationRole);
+    }
+    if (chosen < 0) {
+        chosen = colours->count();
+        colours->addItem(QStringLiteral("Custom"), QVariant::fromValue(current));
+        colours->setItemData(chosen, ToQColor(current), Qt::DecorationRole);
+    }
+    colours->setCurrentIndex(chosen);
+    row->addWidget(colours);
+    row->addStretch();
+    column->addLayout(row);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QFont f = fonts->currentFont();
+    font.Name = QStringToAnsi(f.family());
+    font.Size = f.pointSize() > 0 ? f.pointSize() : font.Size;
+    font.Bold = f.bold();
+    font.Italic = f.italic();
+    font.Underline = f.underline();
+    font.StrikeOut = f.strikeOut();
+    font.Color = colours->currentData().value<ColorValue>();
+    return true;
+}
+
+} // namespace
+
+void InstallWindowDialogs()
+{
+    SetMessageDialogWindow(ShowMessageBox);
+    SetFileDialogWindow(ShowQtFileDialog);
+    SetColourDialogWindow(ShowQtColourDialog);
+    SetFontDialogWindow(ShowQtFontDialog);
+}

@@ -1,0 +1,112 @@
+// The layer-show mode of the main window: a layer show named on the command line appears at
+// the first activation, File > "Load Layer&Show" chooses one, and a resize draws it again.
+
+#include "DataShowTestSupport.h"
+#include "LayerShowTestSupport.h"
+#include "display/ColourMapping.h"
+#include "display/LayerShow.h"
+#include "display/PlotScale.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+namespace {
+
+using namespace layershow_test;
+
+class LayerShowWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+    }
+
+    // A model over x = 100..200 with layer 1 at depth 2 and layer 2 at depth 5, coded.
+    std::string makeModel(const std::string& name)
+    {
+        std::vector<ModelRecord> records;
+        for (int i = 0; i <= 100; ++i) records.push_back({float(i), {{1, 2.0f}, {2, 5.0f}}});
+        const std::string file = dir.file(name + ".LAY");
+        writeLayerShow(file, records, true, 1.0f, 100.0f, "METER");
+        writeCodeFile(dir.file(name + ".COD"), {{1, 1, "loam", 0.0f, 1000.0f}, {1, 2, "gravel", 0.0f, 1000.0f}});
+        return file;
+    }
+
+    static int pixelsOf(const QImage& image, QRgb colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+        return n;
+    }
+    static QRgb layerRgb(int n) { return ColorValueToQColor(LayerColours[std::size_t(n)]).rgb(); }
+};
+
+TEST_F(LayerShowWindowTest, ALayerShowOnTheCommandLineAppearsAtTheFirstActivation)
+{
+    const std::string file = makeModel("model");
+    startAll({file});
+    Dialogs().reset();
+    DataShow->FormActivate(DataShow);
+
+    EXPECT_TRUE(Dialogs().messages().empty());
+    EXPECT_TRUE(LayerShowMode);
+    EXPECT_FALSE(FirstActivation);
+    EXPECT_TRUE(DataShow->LegendRadioGroup->isVisibleTo(DataShow));
+    EXPECT_TRUE(DataShow->LayerShowFill->isVisibleTo(DataShow));
+    EXPECT_FALSE(DataShow->EditFileHeader1->isEnabled());
+    EXPECT_FLOAT_EQ(SlotXMin[1], 100.0f);
+    EXPECT_FLOAT_EQ(SlotXMax[1], 200.0f);
+    EXPECT_FLOAT_EQ(SlotYMax[1], 5.5f);
+    EXPECT_EQ(UserAxisText1, "DISTANCE [METER]");
+    // The start-up colours of layers 1 and 2 (green, blue) are drawn into the plot box.
+    const QImage& picture = DataShow->Image1->Picture();
+    EXPECT_EQ(picture.size(), DataShow->Image1->size());
+    EXPECT_GT(pixelsOf(picture, layerRgb(1)), 50);
+    EXPECT_GT(pixelsOf(picture, layerRgb(2)), 50);
+    EXPECT_EQ(PlotMarginLeft, ShowAxis ? AxisBandWidth : 0);
+}
+
+TEST_F(LayerShowWindowTest, LoadLayerShowChoosesAFileAndAResizeDrawsItAgain)
+{
+    const std::string file = makeModel("chosen");
+    TDataShow& w = start();
+    SlotFileName[1] = dir.file("L.00T");
+
+    // Cancelled: nothing changes.
+    w.LoadLayershow1->trigger();
+    ASSERT_EQ(Dialogs().fileRequests().size(), 1u);
+    EXPECT_EQ(Dialogs().fileRequests()[0].filter, "layer show (*.LAY)|*.LAY");
+    EXPECT_EQ(Dialogs().fileRequests()[0].kind, FileDialogKind::Open);
+    EXPECT_FALSE(LayerShowMode);
+    EXPECT_EQ(SlotFileName[1], dir.file("L.00T"));
+
+    Dialogs().queueFileChoice({file});
+    w.LoadLayershow1->trigger();
+    EXPECT_TRUE(Dialogs().messages().empty());
+    EXPECT_TRUE(LayerShowMode);
+    EXPECT_EQ(LayerShowFileName, file);
+    EXPECT_TRUE(SlotFileName[1].empty());
+    EXPECT_GT(pixelsOf(w.Image1->Picture(), layerRgb(1)), 50);
+
+    // A larger window: the box is laid out again and the whole model drawn into it.
+    FirstActivation = false;
+    w.resize(w.width() + 200, w.height() + 100);
+    w.FormResize(&w);
+    EXPECT_EQ(w.Image1->Picture().size(), w.Image1->size());
+    EXPECT_FLOAT_EQ(SlotXMin[1], 100.0f);
+    EXPECT_FLOAT_EQ(SlotXMax[1], 200.0f);
+    EXPECT_GT(pixelsOf(w.Image1->Picture(), layerRgb(2)), 50);
+
+    // The fill is drawn when its box is ticked.
+    w.LayerShowFill->setChecked(true);
+    w.ResetAndPlotLayerShow(false);
+    EXPECT_GT(pixelsOf(w.Image1->Picture(), layerRgb(1)), 1000);
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "DataShowTestSupport.h"
+
+#include "base/HeaderFile.h"
+#include "display/DisplayGains.h"
+#include "state/MainWindowState.h"
+#include "display/PlotScale.h"
+#include "display/ProfilePlot.h"
+#include "display/SettingsFile.h"
+#include "display/SyntheticProfile.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+class MainWindowLoad : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        resetEngine();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        resetEngine();
+    }
+    static void resetEngine()
+    {
+        resetMainWindowState();
+        resetPlotScaleState();
+        resetDisplayGainsState();
+        resetProfilePlotState();
+        std::filesystem::remove_all(SettingsFilePath());
+    }
+
+    // A profile of 20 traces of 64 samples in the test's folder (or one below it).
+    std::string MakeProfile(const std::string& name, float traceIncrement = 0.5f)
+    {
+        const std::filesystem::path file = dir.path() / name;
+        std::filesystem::create_directories(file.parent_path());
+        SyntheticProfile p;
+        p.Traces = 20;
+        p.Samples = 64;
+        p.TraceIncrement = traceIncrement;
+        EXPECT_TRUE(WriteSyntheticProfile(file.string(), p, [](int k, int i) { return float((k * 90 + i * 40) % 3000 - 1500); }));
+        resetSharedState();
+        return file.string();
+    }
+
+    // Chooses `file` in the open dialog of File > "&Load".
+    void LoadFromMenu(const std::string& file)
+    {
+        Dialogs().queueFileChoice({file});
+        window->load1->trigger();
+    }
+
+    static bool AllWhite(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+        return true;
+    }
+
+    std::vector<std::string> Recent() const { return {RecentFiles[1], RecentFiles[2], RecentFiles[3], RecentFiles[4]}; }
+};
+
+} // namespace
+
+TEST_F(MainWindowLoad, ALoadShowsTheProfileWithInfoLineWorkingDirectoryAndRecentEntry)
+{
+    TDataShow& w = start();
+    const std::string file = MakeProfile("PROCDATA/LINE1.00T");
+    LoadFromMenu(file);
+
+    ASSERT_EQ(Dialogs().fileRequests().size(), 1u);
+    EXPECT_EQ(Dialogs().fileRequests()[0].filter, "data(*.??t)|*.??t");
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+    EXPECT_EQ(w.Image1Info->text().toStdString(), file + " / traces: 20 / samples: 64");
+    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    EXPECT_EQ(SlotFileName[1], file);
+    EXPECT_EQ(Recent(), (std::vector<std::string>{file, "", "", ""}));
+    // The profile is drawn: the data area is the plot bitmap, the margins hold the axes.
+    const QImage& shown = w.Image1->Picture();
+    ASSERT_FALSE(MainPlotBitmap.isNull());
+    EXPECT_EQ(shown.copy(PlotMarginLeft, PlotMarginTop, MainPlotBitmap.width(), MainPlotBitmap.height()),
+              MainPlotBitmap);
+    EXPECT_FALSE(AllWhite(MainPlotBitmap));
+    EXPECT_FALSE(AllWhite(shown.copy(0, 0, shown.width(), PlotMarginTop)));
+}
+
+TEST_F(MainWindowLoad, TheSpeedButtonLoadsAsTheMenuDoesAndACancelledChoiceChangesNothing)
+{
+    TDataShow& w = start();
+    const std::string file = MakeProfile("A.00T");
+    w.LoadFileButton->click(); // nothing queued: the dialog is cancelled
+    EXPECT_TRUE(SlotFileName[1].empty());
+    EXPECT_TRUE(ProjectDirectory.empty());
+    EXPECT_EQ(Recent(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_TRUE(Dialogs().messages().empty());
+
+    Dialogs().queueFileChoice({file});
+    w.LoadFileButton->click();
+    EXPECT_EQ(SlotFileName[1], file);
+    EXPECT_EQ(Recent()[0], file);
+}
+
+TEST_F(MainWindowLoad, TheRecentListMovesALoadedFileToTheFrontAndKeepsFour)
+{
+    start();
+    std::vector<std::string> files;
+    for (const char* name : {"A.00T", "B.00T", "C.00T", "D.00T", "E.00T"}) files.push_back(MakeProfile(name));
+    for (const std::string& f : files) LoadFromMenu(f);
+    EXPECT_EQ(Recent(), (std::vector<std::string>{files[4], files[3], files[2], files[1]}));
+    LoadFromMenu(files[2]);
+    EXPECT_EQ(Recent(), (std::vector<std::string>{files[2], files[4], files[3], files[1]}));
+    LoadFromMenu(files[2]);
+    EXPECT_EQ(Recent(), (std::vector<std::string>{files[2], files[4], files[3], files[1]}));
+}
+
+TEST_F(MainWindowLoad, ARecentFileItemLoadsItsFileWithoutReorderingTheList)
+{
+    TDataShow& w = start();
+    const std::string a = MakeProfile("A&B.00T");
+    const std::string b = MakeProfile("B.00T", 0.25f);
+    LoadFromMenu(a);
+    LoadFromMenu(b);
+    ASSERT_EQ(Recent(), (std::vector<std::string>{b, a, "", ""}));
+    QAction* second = w.File1->actions().back();
+    second->trigger();
+    EXPECT_EQ(SlotFileName[1], a);
+    EXPECT_EQ(w.Image1Info->text().toStdString(), a + " / traces: 20 / samples: 64");
+    EXPECT_EQ(Recent(), (std::vector<std::string>{b, a, "", ""}));
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(MainWindowLoad, ARefusedHeaderGivesItsMessageAndABlankBoxAndChangesNothingElse)
+{
+    TDataShow& w = start();
+    w.FormActivate(&w); // past the first activation: a resize draws again
+    const std::string good = MakeProfile("GOOD/LINE1.00T");
+    const std::string bad = MakeProfile("BAD/LINE2.00T", 0.0f); // no trace increment
+    LoadFromMenu(good);
+    const std::string info = w.Image1Info->text().toStdString();
+    ASSERT_FALSE(AllWhite(w.Image1->Picture()));
+
+    LoadFromMenu(bad);
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"traceincrement <= 0"}));
+    EXPECT_TRUE(AllWhite(w.Image1->Picture()));
+    EXPECT_EQ(SlotFileName[1], good);
+    EXPECT_EQ(ProjectDirectory, (dir.path() / "GOOD").string());
+    EXPECT_EQ(w.Image1Info->text().toStdString(), info);
+    EXPECT_EQ(TraceIncrement, 0.5f); // the shown profile's header
+    EXPECT_EQ(ParameterFilePath, DataFilePairRule(good));
+    // The file enters the recent list all the same.
+    EXPECT_EQ(Recent(), (std::vector<std::string>{bad, good, "", ""}));
+
+    // A later resize draws the shown profile again.
+    Dialogs().reset();
+    w.resize(w.width() + 40, w.height() + 30);
+    w.FormResize(&w);
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(MainWindowLoad, TheCommandLineFileIsShownAtTheFirstActivation)
+{
+    const std::string file = MakeProfile("LINE1.00T");
+    TDataShow& w = start({file});
+    w.FormActivate(&w);
+    EXPECT_EQ(w.Image1Info->text().toStdString(), file + " / traces: 20 / samples: 64");
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+    EXPECT_EQ(Recent()[0], file);
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(MainWindowLoad, WithTheColourBarShownTheBarIsDrawnBesideANarrowerPlot)
+{
+    TDataShow& w = start();
+    const std::string file = MakeProfile("A.00T");
+    w.ShowColorBars->setChecked(true);
+    w.FormResize(w.ShowColorBars);
+    LoadFromMenu(file);
+    EXPECT_EQ(w.Image1->width(), MainBoxWidth - ColorBarWidth - BoxRight);
+    EXPECT_TRUE(w.ColorBarsImage->isVisibleTo(&w));
+    EXPECT_FALSE(AllWhite(w.ColorBarsImage->Picture()));
+}
+
+TEST_F(MainWindowLoad, ThePrintResetAndImportRoadsPlotWithoutTouchingTheRecentList)
+{
+    TDataShow& w = start();
+    const std::string shown = MakeProfile("PROCDATA/LINE1.00T");
+    const std::string imported = MakeProfile("ROHDATA/LINE2.00T", 0.25f);
+    LoadFromMenu(shown);
+    const std::vector<std::string> recent = Recent();
+
+    // Print: prepared, laid out, plotted, with the info line.
+    w.Image1Info->clear();
+    w.load1Click(w.print1);
+    EXPECT_EQ(w.Image1Info->text().toStdString(), shown + " / traces: 20 / samples: 64");
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+
+    // Reset: plotted again, no info line.
+    w.Image1Info->clear();
+    w.Image1->NewBlankPicture(w.Image1->width(), w.Image1->height());
+    w.load1Click(w.Reset1);
+    EXPECT_TRUE(w.Image1Info->text().isEmpty());
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+
+    // The end of an import: its output file is plotted, the working directory is the shown
+    // file's.
+    ImportDataFilePath = imported;
+    ProjectDirectory.clear();
+    w.Image1->NewBlankPicture(w.Image1->width(), w.Image1->height());
+    w.load1Click(w.Import1);
+    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    EXPECT_EQ(TraceIncrement, 0.25f);
+    EXPECT_FALSE(AllWhite(w.Image1->Picture()));
+
+    EXPECT_EQ(Recent(), recent);
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
