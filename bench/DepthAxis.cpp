@@ -1,6 +1,8 @@
 // Cost of one non-linear depth axis without the file read: the per-sample velocities of a
 // 1D model for a trace of 65000 samples (depth mode), and the tick layout over them. The
-// "per_sample" column is the time per trace sample ("10n" being 10 ns).
+// "per_sample" column is the time per trace sample ("10n" being 10 ns). This is arithmetic in
+// memory with no plain operation to set beside it: the figures stand alone (a depth axis is
+// drawn once per plot, so a few hundred microseconds are what matters).
 
 #include "base/SharedState.h"
 #include "display/DepthAxis.h"

@@ -1,7 +1,8 @@
 // Cost of drawing a layer show into the main window's plot box (1200 x 700 pixels): a model of
 // 20000 records with 20 layers, all records visible (several per pixel column), with and
-// without the fill. "per_record" is the time per record of the model; "MB/s" the model file
-// read per second, beside "cat file > /dev/null" for the plain read of the same file.
+// without the fill. "per_record" is the time per record of the model; "bytes_per_second" the
+// model file read per second (it is read twice per drawing), beside PlainRead, `cat file >
+// /dev/null` of the same file in the same run. The time ratios are printed at the end.
 
 #include "display/DataShowState.h"
 #include "state/GlobalSettings.h"
@@ -12,10 +13,13 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +78,15 @@ void Draw(benchmark::State& state)
 }
 BENCHMARK(Draw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+void PlainRead(benchmark::State& state)
+{
+    const std::string command = "cat '" + modelFile() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(modelFile())));
+}
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,7 +94,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RunBenchmarksWithRatios({{"Draw/0", "PlainRead"}, {"Draw/1", "PlainRead"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -3,7 +3,9 @@
 //   ReadoutMove        one mouse move: data position, amplitude of the nearest sample (the
 //                      header read once for the file), the two read-out texts
 //   ReadoutMoveHeader  the same with the header file read at every move, for comparison
-// Rates are mouse moves per second.
+//   PlainSampleRead    the reference: one pread of the 4 bytes of the sample under the same
+//                      pixel from the open file, the least any read-out must do
+// Rates are mouse moves per second; the time ratios to the reference are printed at the end.
 
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
@@ -12,7 +14,11 @@
 #include "state/PlotSettings.h"
 #include "display/SyntheticProfile.h"
 
+#include "BenchRatios.h"
+#include "base/TraceRecords.h"
+
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,6 +75,33 @@ void ReadoutMoveHeader(benchmark::State& state) { moves(state, true); }
 BENCHMARK(ReadoutMove);
 BENCHMARK(ReadoutMoveHeader);
 
+void PlainSampleRead(benchmark::State& state)
+{
+    const int fd = ::open(dataFile().c_str(), O_RDONLY);
+    if (fd < 0) {
+        state.SkipWithError("the profile could not be opened");
+        return;
+    }
+    const auto recordBytes = static_cast<std::int64_t>(TraceRecordSizeFor(3, Samples));
+    constexpr std::int64_t headerBytes = sizeof(TraceHeader);
+    int i = 0;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        // The pixel's trace and sample as the moves take them (1000 x 500 pixels).
+        const int x = (i * 37) % 1000;
+        const int y = (i * 11) % 500;
+        ++i;
+        const std::int64_t trace = std::int64_t(x) * (Traces - 1) / 1000;
+        const std::int64_t sample = 1 + std::int64_t(y) * Samples / 500;
+        float value = 0.0f;
+        if (::pread(fd, &value, sizeof value, trace * recordBytes + headerBytes + 4 * sample) == sizeof value) sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+    ::close(fd);
+    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(PlainSampleRead);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,7 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the profile could not be written\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RunBenchmarksWithRatios({{"ReadoutMove", "PlainSampleRead"}, {"ReadoutMoveHeader", "PlainSampleRead"}});
     benchmark::Shutdown();
     std::filesystem::remove(dataFile());
     std::filesystem::remove(DataFilePairRule(dataFile()));

@@ -1,17 +1,22 @@
-// Speed of the profile plot on a 100 000-trace x 512-sample format-2 profile (118 MB, made in
-// the system's temporary folder and deleted at the end), drawn into a 1000 x 500 image with
-// axes and colour bar:
+// Speed of the profile plot on a 1 000 000-trace x 512-sample format-2 profile (1.18 GB, made
+// in the system's temporary folder and deleted at the end; every 5000th trace carries a header
+// marker), drawn into a 1000 x 500 image with axes and colour bar:
 //   FirstScreen   a load: header read, set-up and plot of the whole profile at zoom 1
+//   FirstScreenMarkers      the same with header markers on, the file's header table made
+//                 anew each time (the first load of a file)
+//   FirstScreenMarkersKept  the same with the table kept from the previous load
 //   Replot        the same plot again (the "Plot" button: set-up keeping the scroll)
 //   ScrollStrip   at zoom 100, one scroll step of 20 traces (only the exposed strip is read)
 //   ReadPlotTraces reading alone the traces the first screen needs (every 101st), with the
 //                 same reader, for comparison
 //   ReadAllTraces reading every trace, and PlainRead `cat file > /dev/null`.
-// Times are in milliseconds.
+// Times are in milliseconds; the ratios of the marker loads to FirstScreen and of the plain
+// reads to `cat` are printed at the end.
 
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "base/TraceMarkerTable.h"
 #include "base/TraceRecords.h"
 #include "display/Palettes.h"
 #include "state/PlotSettings.h"
@@ -20,7 +25,10 @@
 
 #include <QGuiApplication>
 
+#include "BenchRatios.h"
+
 #include <benchmark/benchmark.h>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +38,8 @@
 
 namespace {
 
-constexpr int Traces = 100000;
+constexpr int Traces = 1000000;
+constexpr int MarkerEvery = 5000;
 constexpr int Samples = 512;
 
 const std::string& dataFile()
@@ -72,9 +81,21 @@ bool makeProfile()
     p.Format = 2;
     p.TraceIncrement = 0.02f;
     p.TimeIncrement = 0.1f;
-    return WriteSyntheticProfile(dataFile(), p, [](int k, int i) {
-        return static_cast<float>((k * 7 + i * 13) % 4000 - 2000);
-    });
+    HeaderInt460 = 1; // marker codes of the trace headers are shown as markers
+    if (!WriteSyntheticProfile(dataFile(), p, [](int k, int i) {
+            return static_cast<float>((k * 7 + i * 13) % 4000 - 2000);
+        }))
+        return false;
+    // Marker code 1 into the headers of every MarkerEvery-th trace (a byte file).
+    const auto recordBytes = static_cast<std::int64_t>(TraceRecordSize());
+    RecordFile f;
+    if (!f.open(dataFile(), FileOpenMode::ReadWrite, 1)) return false;
+    const std::int16_t code = 1;
+    for (int t = MarkerEvery; t <= Traces; t += MarkerEvery) {
+        f.seek((t - 1) * recordBytes + static_cast<std::int64_t>(offsetof(TraceHeader, Marker)));
+        f.writeBytes(&code, sizeof code);
+    }
+    return f.close();
 }
 
 struct Window {
@@ -113,6 +134,26 @@ void FirstScreen(benchmark::State& state)
     }
 }
 BENCHMARK(FirstScreen)->Apply(inMilliseconds);
+
+void markerScreens(benchmark::State& state, bool keepTable)
+{
+    int markers = 0;
+    for (auto _ : state) {
+        if (!keepTable) ForgetMarkerTables();
+        startSettings();
+        ShowHeaderMarkers = ShowHeadermarkerChecked = true;
+        Window w;
+        w.plot(fullPlot(false));
+        benchmark::DoNotOptimize(w.Image.constBits());
+        const TraceMarkerTable* table = MarkerTableOf(dataFile());
+        markers = table ? CountShownMarkers(*table, 1, Traces, Traces) : -1;
+    }
+    state.counters["markers"] = markers;
+}
+void FirstScreenMarkers(benchmark::State& state) { markerScreens(state, false); }
+BENCHMARK(FirstScreenMarkers)->Apply(inMilliseconds);
+void FirstScreenMarkersKept(benchmark::State& state) { markerScreens(state, true); }
+BENCHMARK(FirstScreenMarkersKept)->Apply(inMilliseconds);
 
 void Replot(benchmark::State& state)
 {
@@ -186,7 +227,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the profile could not be written\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    // Every measurement starts with the file in the page cache.
+    if (std::system(("cat '" + dataFile() + "' > /dev/null").c_str()) != 0) return 1;
+    RunBenchmarksWithRatios({{"FirstScreenMarkers", "FirstScreen"},
+                             {"FirstScreenMarkersKept", "FirstScreen"},
+                             {"ReadAllTraces", "PlainRead"}});
     benchmark::Shutdown();
     std::filesystem::remove(dataFile());
     std::filesystem::remove(DataFilePairRule(dataFile()));

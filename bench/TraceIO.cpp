@@ -1,10 +1,16 @@
 // Throughput of trace I/O: writing and reading every trace of a 1 GiB format-3 data file,
-// set beside a plain read of the same file (`cat file > /dev/null`) in the same run. The
-// file lies in the system's temporary folder and is deleted at the end.
+// set beside a plain read of the same file (`cat file > /dev/null`) in the same run; and a
+// step-like copy (every trace read and written to a new file through the record files, as a
+// processing step does), with the record file's write-behind and with every record handed to
+// the system at once, set beside `cp` of the same file. The files lie in the system's
+// temporary folder and are deleted at the end. The time ratios are printed at the end (a time
+// ratio of 2 is half the throughput of the reference).
 
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
+
+#include "BenchRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -97,19 +103,64 @@ void ReadAllTraces(benchmark::State& state)
                            benchmark::Counter::kIsRate);
 }
 
+std::string copyFile() { return dataFile() + ".copy"; }
+
+void stepCopy(benchmark::State& state, std::size_t writeBuffer)
+{
+    useFormat3();
+    const std::int64_t traces = traceCount();
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    for (auto _ : state) {
+        RecordFile in, out;
+        if (!in.openRead(dataFile(), recordSize) || !out.create(copyFile(), recordSize)) {
+            state.SkipWithError("cannot open the files");
+            return;
+        }
+        out.setWriteBuffer(writeBuffer);
+        bool error = false;
+        for (std::int64_t k = 0; k < traces && !error; ++k) {
+            ReadTraceRecord(in, TraceSamples, Samples);
+            WriteTraceRecord(out, TraceSamples, CurrentTraceHeader, Samples, "", 0, error);
+        }
+        if (!CloseWrittenFile(out, error) || error) {
+            state.SkipWithError("write error");
+            return;
+        }
+    }
+    report(state, traces * TraceRecordSize());
+}
+
+void StepCopy(benchmark::State& state) { stepCopy(state, DefaultWriteBuffer); }
+void StepCopyUnbuffered(benchmark::State& state) { stepCopy(state, 0); }
+
+void PlainCopy(benchmark::State& state)
+{
+    const std::string command = "cp '" + dataFile() + "' '" + copyFile() + "'";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+    report(state, static_cast<std::int64_t>(std::filesystem::file_size(dataFile())));
+}
+
 } // namespace
 
 BENCHMARK(WriteAllTraces)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(ReadAllTraces)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(StepCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(StepCopyUnbuffered)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RunBenchmarksWithRatios({{"ReadAllTraces", "PlainRead"},
+                             {"StepCopy", "PlainCopy"},
+                             {"StepCopyUnbuffered", "PlainCopy"}});
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove(dataFile(), ec);
+    std::filesystem::remove(copyFile(), ec);
     return 0;
 }

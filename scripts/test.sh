@@ -1,7 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, and runs every test.
+#   scripts/test.sh                      the Release build in build/
+#   scripts/test.sh --sanitize           the same tests built with AddressSanitizer and
+#                                        UndefinedBehaviorSanitizer in build-sanitize/
+#   scripts/test.sh --sanitize --engine  only the engine's test programs, sanitized
+# JOBS sets the parallel jobs of build and tests (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-QUODAX_CMAKE_OPTIONS="-DQUODAX_WERROR=ON" bash scripts/build.sh
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+
+if [ "${1:-}" != "--sanitize" ]; then
+  QUODAX_CMAKE_OPTIONS="-DQUODAX_WERROR=ON" bash scripts/build.sh
+  cd build
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
+  exit 0
+fi
+
+# The engine's test programs (test_<folder>, not the windows' test_<folder>_ui).
+targets=()
+label_args=()
+if [ "${2:-}" = "--engine" ]; then
+  for d in tests/*/; do
+    t=$(basename "$d")
+    case "$t" in support | fixtures) continue ;; esac
+    targets+=("test_$t")
+  done
+  label_args=(-L '^engine$')
+fi
+
+bash scripts/install-deps.sh
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUODAX_BENCH=OFF
+cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}
+cd build-sanitize
+# Qt's plug-ins keep some memory until the process ends; leaks are not what this run looks for.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" ${label_args[@]+"${label_args[@]}"}

@@ -30,13 +30,23 @@ inline std::vector<float> TraceDistanceTable;
 // Gain of each trace of slot 1's file, trace i at index i - 1. Its user (the display's trace
 // gain) sizes it to NumberOfTraces before ReadTraceGains fills it; empty means not present.
 inline std::vector<float> TraceGains;
-// FieldRecordNo of each trace, trace i at index i - 1; NumberOfTraces entries per fill.
+// FieldRecordNo of each trace, trace i at index i - 1; one entry per trace read (NumberOfTraces,
+// at most the records the file holds).
 inline std::vector<std::int32_t> FieldRecordNumberTable;
+// The last disagreement between a header's trace count and the records its data file holds,
+// found by a loop over the traces ("NAME: the header states N traces, the file holds M").
+// Every such loop reads only the records there are.
+inline std::string TraceCountNote;
 // The work file of the last in-place rewrite: ProjectDirectory + "/DUMMY.DAT".
 inline std::string WorkFilePath;
 
 // Puts the variables of this header back to their program-start values (tests).
 void resetDataFileOperationsState();
+
+// The traces a loop over the open data file f reads: the stated count (the header's), but no
+// more than the records f holds (a record cut short by the end counts: it reads with zeros).
+// A disagreement is noted in TraceCountNote.
+int TracesHeldInFile(RecordFile& f, std::int64_t stated);
 
 // Lets pending window events run every 32 steps of a long loop; true when Cancel was pressed.
 bool CancelAfterStep(std::int64_t step);
@@ -92,18 +102,26 @@ public:
     ReplacementOutput(const ReplacementOutput&) = delete;
     ReplacementOutput& operator=(const ReplacementOutput&) = delete;
 
+    // False when the target is write-protected or the temporary file cannot be made.
     bool create(std::size_t recordSize);
-    // Flushes the output and renames it over the target, which keeps its permissions.
+    // Closes the output, writing its last gathered records: a failure is reported as a write
+    // error ("disk full" or "error during writing data") and sets TraceWriteError.
+    bool finish();
+    // Closes the output (when finish did not) and renames it over the target, which keeps its
+    // permissions. False, without a message, when either failed.
     bool commit();
     // The same for a data file and its header, written completely under headerWork: both
     // take their places together (ReplaceDataFilePair).
     bool commitWithHeader(const std::string& headerWork, const std::string& header);
+    // What made create or commit fail ("renaming A to B: ...").
+    const std::string& failure() const { return failure_; }
 
     RecordFile file;
 
 private:
     std::string target_;
     std::string temp_;
+    std::string failure_;
     bool created_ = false;
     bool committed_ = false;
 };
@@ -141,18 +159,19 @@ void WarnFileSizeOver2GB(const std::string& FileName);
 
 // From record 0 of the open file F: Distance (and Marker) of Count traces read with
 // SampleCount samples into entry i - 1 (for i < TraceTableCapacity and within the table);
-// F is left at record 0.
-void ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount);
-void ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
-                             int SampleCount, int Count);
+// F is left at record 0. Count is limited to the records F holds; returns the records read.
+int ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount);
+int ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
+                            int SampleCount, int Count);
 // Header (by the name rule) and TraceDistanceTable of slot 1's file; RecordSize := its record size.
 void LoadTraceHeadersOfCurrentFile(int& RecordSize);
 // TraceDistanceTable of FileName with the current header; RecordSize := its record size.
 void LoadTraceHeaders(int& RecordSize, const std::string& FileName);
 // FieldRecordNumberTable := FieldRecordNo of every trace of FileName.
 void ReadFieldRecordNumbers(const std::string& FileName);
-// TraceGains := Gain of every trace of slot 1's file (read with the save area's sample count).
-void ReadTraceGains();
+// TraceGains := Gain of every trace of slot 1's file (read with the save area's sample count);
+// returns the records read.
+int ReadTraceGains();
 
 // Samples[1..SampleCount] := the trace of another file nearest to Position (trace
 // round((Position - StartPosition) / TraceIncrement) + 1, limited to 1..TraceCount), read with

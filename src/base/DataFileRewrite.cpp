@@ -11,12 +11,15 @@
 #include "base/TraceHelpers.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "platform/SystemWrites.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -30,7 +33,7 @@ bool syncPath(const std::string& path, bool directory = false)
 {
     const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const bool ok = SystemFsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     ::close(fd);
     return ok;
 }
@@ -39,11 +42,6 @@ bool sameFileSystem(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
-}
-
-void reportWriteFailure(int error)
-{
-    ShowErrorOK(error == IoDiskFull || error == ENOSPC ? "disk full" : "error during writing data");
 }
 
 // The first ensemble: the leading traces that share trace 1's EnsembleNo.
@@ -123,20 +121,39 @@ ReplacementOutput::~ReplacementOutput()
 
 bool ReplacementOutput::create(std::size_t recordSize)
 {
+    // A data file nobody may write is not replaced, also where the folder would allow it.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        failure_ = target_ + " is write-protected";
+        return false;
+    }
     created_ = file.create(temp_, recordSize);
+    if (!created_) failure_ = "creating " + temp_ + ": " + std::strerror(LastIOResult);
     ClearIOResult();
     return created_;
 }
 
+bool ReplacementOutput::finish() { return CloseWrittenFile(file, TraceWriteError); }
+
 bool ReplacementOutput::commit()
 {
-    file.close();
+    // The last gathered records are written at closing: a failure there is a write error.
+    if (!file.close()) {
+        failure_ = "writing " + temp_ + ": " + (IOResult() == IoDiskFull ? "disk full" : "write error");
+        ClearIOResult();
+        return false;
+    }
     std::error_code ec;
     const fs::file_status old = fs::status(target_, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
-    if (!syncPath(temp_)) return false;
-    fs::rename(temp_, target_, ec);
-    if (ec) return false;
+    if (!syncPath(temp_)) {
+        failure_ = "flushing " + temp_ + " to the disk: " + std::strerror(errno);
+        return false;
+    }
+    if (SystemRename(temp_.c_str(), target_.c_str()) != 0) {
+        failure_ = "renaming " + temp_ + " to " + target_ + ": " + std::strerror(errno);
+        return false;
+    }
     committed_ = true;
     const std::string folder = fs::path(target_).parent_path().string();
     syncPath(folder.empty() ? "." : folder, true);
@@ -145,7 +162,10 @@ bool ReplacementOutput::commit()
 
 bool ReplacementOutput::commitWithHeader(const std::string& headerWork, const std::string& header)
 {
-    file.close();
+    if (!file.close()) {
+        ClearIOResult();
+        return false;
+    }
     std::error_code ec;
     const fs::file_status old = fs::status(target_, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
@@ -239,21 +259,22 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
     }
     ReplacementOutput out(Target);
     if (!out.create(1)) {
-        ShowErrorAbort("error during opening inputdatafile " + Target);
+        ShowErrorAbort("error during replacing " + Target + " - " + out.failure());
         return false;
     }
-    std::vector<unsigned char> block(4u << 20);
+    std::vector<unsigned char> block(1u << 20);
     for (;;) {
         const std::size_t got = in.readBytes(block.data(), block.size());
         if (got == 0) break;
         if (!out.file.writeBytes(block.data(), got)) {
-            reportWriteFailure(IOResult());
+            ReportWriteFailure(IOResult());
             return false;
         }
     }
     ClearIOResult();
+    if (!out.finish()) return false;
     if (!out.commit()) {
-        ShowErrorAbort("error during opening inputdatafile " + Target);
+        ShowErrorAbort("error during replacing " + Target + " - " + out.failure());
         return false;
     }
     return true;
@@ -278,11 +299,12 @@ bool CopyDataFile(const std::string& Source, const std::string& Target, bool Sca
     ReplacementOutput out(Target);
     if (!out.create(recordSize)) {
         TraceWriteError = true;
-        ShowErrorAbort("error during opening outputdatafile " + Target);
+        ShowErrorAbort("error during opening outputdatafile " + Target + " - " + out.failure());
         return false;
     }
     const int n = SamplesPerTrace;
-    for (int i = 1; i <= NumberOfTraces; ++i) {
+    const int traces = TracesHeldInFile(in, NumberOfTraces);
+    for (int i = 1; i <= traces; ++i) {
         ReadTraceRecord(in, TraceSamples, n);
         if (Scale)
             for (int s = 1; s <= n; ++s) TraceSamples[static_cast<std::size_t>(s)] *= factor;
@@ -290,6 +312,7 @@ bool CopyDataFile(const std::string& Source, const std::string& Target, bool Sca
                          TraceWriteError);
         if (TraceWriteError) return false;
     }
+    if (!out.finish()) return false;
     if (!out.commit()) {
         TraceWriteError = true;
         ShowErrorAbort("error during opening outputdatafile " + Target);
@@ -324,6 +347,15 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
     }
 
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    // The work file holds a whole copy of the data: it goes when the rewrite ends, however.
+    struct WorkFileRemoval {
+        ~WorkFileRemoval()
+        {
+            std::error_code ignored;
+            fs::remove(WorkFilePath, ignored);
+        }
+    };
+    std::optional<WorkFileRemoval> removal;
     {
         RecordFile in;
         if (!in.openRead(original, recordSize)) {
@@ -337,6 +369,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
             ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
             return;
         }
+        removal.emplace();
 
         // Every whole record of the file is rewritten, whatever the header counts.
         const std::int64_t traces = FileSize64(in);
@@ -362,10 +395,11 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
         if (!rest.empty()) {
             in.readBytes(rest.data(), rest.size());
             if (!work.writeBytes(rest.data(), rest.size())) {
-                reportWriteFailure(IOResult());
+                ReportWriteFailure(IOResult());
                 return;
             }
         }
+        if (!CloseWrittenFile(work, TraceWriteError)) return;
         ClearIOResult();
     }
     if (!ReplaceDataFileFromWorkFile(WorkFilePath, original)) return;
@@ -425,6 +459,7 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
         if (TraceWriteError) return restore();
     }
     in.close();
+    if (!out.finish()) return restore();
     // The header is written beside its target too; then both take their places together.
     const float oldTraceIncrement = TraceIncrement, oldTimeIncrement = TimeIncrement;
     const double oldStartTime = StartTime, oldStart = ProfileStartPosition, oldEnd = ProfileEndPosition;

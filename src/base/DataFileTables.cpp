@@ -2,6 +2,7 @@
 // two helpers on value lists.
 
 #include "base/DataFileOperations.h"
+#include "base/TraceMarkerTable.h"
 
 #include "base/Progress.h"
 #include "base/TraceStore.h"
@@ -36,8 +37,23 @@ void resetDataFileOperationsState()
 {
     TraceDistanceTable.clear();
     TraceGains.clear();
+    TraceCountNote.clear();
     FieldRecordNumberTable.clear();
     WorkFilePath.clear();
+    ForgetMarkerTables();
+}
+
+int TracesHeldInFile(RecordFile& f, std::int64_t stated)
+{
+    const std::int64_t bytes = f.byteSize();
+    const auto recordSize = static_cast<std::int64_t>(f.recordSize());
+    const std::int64_t held = bytes == InvalidRecordPosition ? 0 : (bytes + recordSize - 1) / recordSize;
+    ClearIOResult();
+    stated = std::max<std::int64_t>(stated, 0);
+    if (stated != held)
+        TraceCountNote = f.fileName() + ": the header states " + std::to_string(stated) + " traces, the file holds " +
+                         std::to_string(held);
+    return static_cast<int>(std::min(stated, held));
 }
 
 bool CancelAfterStep(std::int64_t step)
@@ -59,7 +75,8 @@ void ReadDataFileToArray(const std::string& FileName, FilterArray2D& A)
     }
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    for (int t = 1; t <= traces && static_cast<std::size_t>(t) < A.size(); ++t) {
+    const int held = TracesHeldInFile(f, traces);
+    for (int t = 1; t <= held && static_cast<std::size_t>(t) < A.size(); ++t) {
         ReadTraceRecord(f, TraceSamples, n);
         std::vector<float>& row = A[static_cast<std::size_t>(t)];
         const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(n) + 1, row.size());
@@ -70,7 +87,9 @@ void ReadDataFileToArray(const std::string& FileName, FilterArray2D& A)
 void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V)
 {
     V.clear();
-    const auto traces = static_cast<std::size_t>(std::max(NumberOfTraces, 0));
+    RecordFile f;
+    if (!openTraces(f, FileName)) return;
+    const auto traces = static_cast<std::size_t>(TracesHeldInFile(f, NumberOfTraces));
     const std::size_t n = SamplesPerTrace;
     if (!ConfirmMemoryNeed(static_cast<std::uint64_t>(traces) * n * sizeof(float))) {
         CancelRequested = true;
@@ -83,8 +102,6 @@ void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V)
         CancelRequested = true;
         return;
     }
-    RecordFile f;
-    if (!openTraces(f, FileName)) return;
     for (std::vector<float>& row : V) {
         ReadTraceRecord(f, TraceSamples, static_cast<int>(n));
         std::copy(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + static_cast<std::ptrdiff_t>(n), row.begin());
@@ -97,7 +114,7 @@ void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times
     if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    const int traces = NumberOfTraces;
+    const int traces = TracesHeldInFile(f, NumberOfTraces);
     const int n = SamplesPerTrace;
     double sum = 0.0;
     float low = 0.0f, high = 0.0f;
@@ -138,7 +155,7 @@ void EstimateNominalFrequency(const std::string& FileName, float& Frequency, flo
     PeriodSamples = 0;
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    const int traces = NumberOfTraces;
+    const int traces = TracesHeldInFile(f, NumberOfTraces);
     const int n = SamplesPerTrace;
     std::int64_t crossings = 0;
     double sum = 0.0;
@@ -177,28 +194,32 @@ void WarnFileSizeOver2GB(const std::string& FileName)
 
 // --- Per-trace tables -----------------------------------------------------------------------
 
-void ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount)
+int ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount)
 {
     SeekRecord64(F, 0);
-    for (int i = 1; i <= Count; ++i) {
+    const int traces = TracesHeldInFile(F, Count);
+    for (int i = 1; i <= traces; ++i) {
         ReadTraceRecord(F, TraceSamples, SampleCount);
         if (inTable(i, Distances.size()))
             Distances[static_cast<std::size_t>(i - 1)] = static_cast<float>(CurrentTraceHeader.Distance);
     }
     SeekRecord64(F, 0);
+    return traces;
 }
 
-void ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
-                             int SampleCount, int Count)
+int ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
+                            int SampleCount, int Count)
 {
     SeekRecord64(F, 0);
-    for (int i = 1; i <= Count; ++i) {
+    const int traces = TracesHeldInFile(F, Count);
+    for (int i = 1; i <= traces; ++i) {
         ReadTraceRecord(F, TraceSamples, SampleCount);
         if (inTable(i, Distances.size()))
             Distances[static_cast<std::size_t>(i - 1)] = static_cast<float>(CurrentTraceHeader.Distance);
         if (inTable(i, Markers.size())) Markers[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Marker;
     }
     SeekRecord64(F, 0);
+    return traces;
 }
 
 void LoadTraceHeadersOfCurrentFile(int& RecordSize)
@@ -222,23 +243,26 @@ void LoadTraceHeaders(int& RecordSize, const std::string& FileName)
 
 void ReadFieldRecordNumbers(const std::string& FileName)
 {
-    FieldRecordNumberTable.assign(static_cast<std::size_t>(std::max(NumberOfTraces, 0)), 0);
+    FieldRecordNumberTable.clear();
     RecordFile f;
     if (!openTraces(f, FileName)) return;
+    FieldRecordNumberTable.assign(static_cast<std::size_t>(TracesHeldInFile(f, NumberOfTraces)), 0);
     for (std::int32_t& number : FieldRecordNumberTable) {
         ReadTraceRecord(f, TraceSamples, 0);
         number = CurrentTraceHeader.FieldRecordNo;
     }
 }
 
-void ReadTraceGains()
+int ReadTraceGains()
 {
     RecordFile f;
-    if (!openTraces(f, SlotFileName[1])) return;
-    for (int i = 1; i <= NumberOfTraces; ++i) {
+    if (!openTraces(f, SlotFileName[1])) return 0;
+    const int traces = TracesHeldInFile(f, NumberOfTraces);
+    for (int i = 1; i <= traces; ++i) {
         ReadTraceRecord(f, TraceSamples, OutputSamplesPerTrace);
         if (inTable(i, TraceGains.size())) TraceGains[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Gain;
     }
+    return traces;
 }
 
 void ReadDataWindow(const std::string& FileName, int RecordSize, int Format, float* Samples, double TraceIncrementOfFile,
@@ -281,7 +305,8 @@ void FindNearestTraceByDistance(int& Trace, const std::vector<float>& Table, boo
     }
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    for (int i = 1; i <= NumberOfTraces && !EofFile(f); ++i) {
+    const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
+    for (int i = 1; i <= NumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
         consider(i, static_cast<float>(CurrentTraceHeader.Distance));
     }
@@ -295,7 +320,8 @@ void FindNearestTraceByPosition(int Kind, int& Trace, double& FoundDistance, con
     double best = 1e20;
     RecordFile f;
     if (!openTraces(f, FileName)) return;
-    for (int i = 1; i <= NumberOfTraces && !EofFile(f); ++i) {
+    const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
+    for (int i = 1; i <= NumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
         const TraceHeader& h = CurrentTraceHeader;
         const double d = std::hypot(h.ReceiverX - X, h.ReceiverY - Y);

@@ -6,6 +6,7 @@
 #include "base/Units.h"
 #include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -14,9 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -227,28 +225,7 @@ std::string writeTarget(const std::string& name) { return ResolveExistingPath(na
 // Writes the record to `target` through a temporary file of the same folder that replaces it.
 bool writeRecordReplacing(const std::string& target, const ParameterRecord& R)
 {
-    static unsigned counter = 0;
-    const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < ParameterRecordSize) {
-        const ssize_t put = ::write(fd, R.bytes + done, ParameterRecordSize - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFileContents(target, R.bytes, ParameterRecordSize);
 }
 
 bool writeOneParameterFile(const std::string& name, const ParameterRecord& R)

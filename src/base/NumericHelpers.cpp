@@ -126,17 +126,35 @@ float RangeMeanOrMedian(const float* data, int first, int last, int mode)
 
 // --- Conversions ----------------------------------------------------------------------
 
+namespace {
+// trunc(x) / divisor in whole numbers; the magnitude is limited to 1e15 first (no position
+// or time of day comes near it), so that the integer conversion is defined for any value.
+double wholeQuotient(double x, std::int64_t divisor)
+{
+    const double whole = std::clamp(std::trunc(x), -1e15, 1e15);
+    return static_cast<double>(static_cast<std::int64_t>(whole) / divisor);
+}
+} // namespace
+
 void DegMinToDegrees(double& deg, double x)
 {
-    const double d = static_cast<double>(static_cast<std::int64_t>(std::trunc(x)) / 100);
+    if (!std::isfinite(x)) {
+        deg = 0.0;
+        return;
+    }
+    const double d = wholeQuotient(x, 100);
     deg = d + (x - 100.0 * d) / 60.0;
 }
 
 void HhmmssToSeconds(double& sec, double x)
 {
-    const double h = static_cast<double>(static_cast<std::int64_t>(std::trunc(x)) / 10000);
+    if (!std::isfinite(x)) {
+        sec = 0.0;
+        return;
+    }
+    const double h = wholeQuotient(x, 10000);
     const double rest = x - 10000.0 * h;
-    const double m = static_cast<double>(static_cast<std::int64_t>(std::trunc(rest)) / 100);
+    const double m = wholeQuotient(rest, 100);
     sec = 3600.0 * h + 60.0 * m + (rest - 100.0 * m);
 }
 

@@ -55,9 +55,10 @@ float RangeMeanOrMedian(const float* data, int first, int last, int mode);
 
 // --- Conversions ----------------------------------------------------------------------
 
-// DDDMM.mmm (degrees and decimal minutes, as in NMEA positions) to degrees.
+// DDDMM.mmm (degrees and decimal minutes, as in NMEA positions) to degrees. A value that is
+// no finite number gives 0; magnitudes past 1e15 are converted without overflow.
 void DegMinToDegrees(double& deg, double x);
-// HHMMSS.ss to seconds.
+// HHMMSS.ss to seconds (the same limits).
 void HhmmssToSeconds(double& sec, double x);
 
 // --- Linear algebra -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "base/RecordFile.h"
 
 #include "platform/Paths.h"
+#include "platform/SystemWrites.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,18 +67,26 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
     bufStart_ = 0;
     bufLen_ = 0;
     lastEnd_ = 0;
+    writeLen_ = 0;
+    writeError_ = 0;
     return true;
 }
 
-void RecordFile::close()
+bool RecordFile::close()
 {
-    flush();
+    if (fd_ < 0) return true;
+    bool ok = flush();
     writeBuffer_.clear();
     writeBuffer_.shrink_to_fit();
-    if (fd_ >= 0) ::close(fd_);
+    writeLen_ = 0;
+    // A system error at closing a written file (a delayed write error of the file system)
+    // is a write error too.
+    if (::close(fd_) != 0 && mode_ != FileOpenMode::Read && ok) ok = failWrite(systemErrorCode(errno));
+    if (mode_ != FileOpenMode::Read) ++RecordFileWriteGeneration;
     fd_ = -1;
     mode_ = FileOpenMode::Closed;
     bufLen_ = 0;
+    return ok;
 }
 
 std::int64_t RecordFile::systemRead(void* target, std::size_t want, std::int64_t offset)
@@ -107,7 +116,7 @@ bool RecordFile::refill(std::int64_t offset)
 
 std::size_t RecordFile::readAt(void* out, std::size_t count)
 {
-    flush();
+    if (writeLen_ > 0) flush();
     auto* dest = static_cast<unsigned char*>(out);
     std::size_t done = 0;
     while (done < count) {
@@ -136,7 +145,7 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
 const unsigned char* RecordFile::nextBufferedRecord()
 {
     if (!isOpen() || recordSize_ >= ReadBufferSize / 2) return nullptr;
-    flush();
+    if (writeLen_ > 0) flush();
     const auto size = static_cast<std::int64_t>(recordSize_);
     const std::int64_t bufEnd = bufStart_ + static_cast<std::int64_t>(bufLen_);
     if (pos_ < bufStart_ || pos_ + size > bufEnd) {
@@ -178,16 +187,21 @@ std::size_t RecordFile::readRecord(void* buf)
     return got;
 }
 
+bool RecordFile::failWrite(int code)
+{
+    if (writeError_ == 0) writeError_ = code;
+    SetIOResult(writeError_);
+    return false;
+}
+
 bool RecordFile::systemWrite(const unsigned char* src, std::size_t count, std::int64_t offset)
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t put = ::pwrite(fd_, src + done, count - done, offset + static_cast<std::int64_t>(done));
+        const ssize_t put = SystemWrite(fd_, src + done, count - done, offset + static_cast<std::int64_t>(done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            SetIOResult(put < 0 ? systemErrorCode(errno) : IoShortWrite);
-            return false;
-        }
+        // A write that takes no byte without a system error is a short write.
+        if (put <= 0) return failWrite(put < 0 ? systemErrorCode(errno) : IoShortWrite);
         done += static_cast<std::size_t>(put);
     }
     return true;
@@ -196,11 +210,14 @@ bool RecordFile::systemWrite(const unsigned char* src, std::size_t count, std::i
 void RecordFile::setWriteBuffer(std::size_t bytes)
 {
     flush();
-    writeBuffer_.assign(bytes, 0);
+    writeCapacity_ = bytes;
+    writeBuffer_.clear();
+    writeBuffer_.shrink_to_fit();
 }
 
 bool RecordFile::flush()
 {
+    if (writeError_ != 0) return failWrite(writeError_);
     if (writeLen_ == 0) return true;
     const std::size_t count = writeLen_;
     writeLen_ = 0;
@@ -217,15 +234,17 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
         SetIOResult(IoNotOpenForOutput);
         return false;
     }
+    if (writeError_ != 0) return failWrite(writeError_);
     dropBuffer();
     const auto* src = static_cast<const unsigned char*>(buf);
-    const std::size_t capacity = writeBuffer_.size();
+    const std::size_t capacity = writeCapacity_;
     bool gathered = false;
     if (capacity > 0) {
         // Only a write that continues the gathered bytes joins them.
         if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity))
             if (!flush()) return false;
         if (count <= capacity) {
+            if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
             if (writeLen_ == 0) writeStart_ = pos_;
             std::memcpy(writeBuffer_.data() + writeLen_, src, count);
             writeLen_ += count;
@@ -251,6 +270,7 @@ void RecordFile::seek(std::int64_t record)
         return;
     }
     pos_ = record * static_cast<std::int64_t>(recordSize_);
+    if (writeLen_ > 0 && pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_)) flush();
 }
 
 std::int64_t RecordFile::position()
@@ -268,13 +288,14 @@ bool RecordFile::querySize(std::int64_t& bytes)
         SetIOResult(IoFileNotOpen);
         return false;
     }
-    flush();
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         SetIOResult(errno);
         return false;
     }
+    // Gathered bytes not yet handed over count as written.
     bytes = static_cast<std::int64_t>(st.st_size);
+    if (writeLen_ > 0) bytes = std::max(bytes, writeStart_ + static_cast<std::int64_t>(writeLen_));
     return true;
 }
 

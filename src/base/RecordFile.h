@@ -3,9 +3,13 @@
 // of record size 1), and the program-wide I/O result through which file operations report
 // failure instead of throwing.
 //
-// Reading is buffered: a sequential reader gets many records per system call. Writing goes
-// straight to the system, one call per record, so that every write error belongs to the
-// record that caused it, unless the writer asks for write-behind (setWriteBuffer).
+// Reading is buffered: a sequential reader gets many records per system call. Writing is
+// buffered too: writes that continue one another are gathered and handed to the system in
+// large blocks (write-behind). The gathered bytes go to the system before a read, a size
+// query, a seek elsewhere and at close. A write error therefore shows at the write, seek,
+// flush or close that hands a block over; from then on the file stays failed: every later
+// write, flush and close returns false with the same I/O result, so the error cannot be lost
+// by a caller that clears the I/O result before its next write. Writers check close().
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +29,10 @@ inline constexpr int IoDiskFull = 112;
 
 inline int LastIOResult = 0;
 
+// Counts the files opened for writing that were closed since the start: tables kept per file
+// (the plot's marker table) are made again after the program wrote a file.
+inline std::uint64_t RecordFileWriteGeneration = 0;
+
 // Returns the pending I/O result and clears it.
 int IOResult();
 inline void ClearIOResult() { LastIOResult = 0; }
@@ -32,6 +40,9 @@ inline void SetIOResult(int code) { LastIOResult = code; }
 
 // The value that Position and Size return for a file that is not open or a failed query.
 inline constexpr std::int64_t InvalidRecordPosition = 4294967295LL;
+
+// Bytes gathered per system call by a writer going front to back.
+inline constexpr std::size_t DefaultWriteBuffer = std::size_t(1) << 20;
 
 enum class FileOpenMode { Closed, Read, Write, ReadWrite };
 
@@ -55,7 +66,9 @@ public:
     {
         return open(fileName, FileOpenMode::Write, recordSize);
     }
-    void close();
+    // Hands the gathered bytes over and closes the file. False, with the I/O result, when a
+    // write of the file failed (now or before) or the system reported an error at closing.
+    bool close();
 
     bool isOpen() const { return mode_ != FileOpenMode::Closed; }
     FileOpenMode mode() const { return mode_; }
@@ -79,15 +92,16 @@ public:
     std::size_t readBytes(void* buf, std::size_t count);
     bool writeBytes(const void* buf, std::size_t count);
 
-    // Write-behind for a writer going front to back: with a buffer of `bytes` (0, the default:
-    // none) writes that continue one another are gathered and handed to the system in blocks
-    // of that size. A write error then shows at the write that hands a block over, or at
-    // flush; reads, size queries and close hand the gathered bytes over first.
+    // The size of the write-behind blocks (DefaultWriteBuffer unless set); 0 hands every
+    // write to the system at once.
     void setWriteBuffer(std::size_t bytes);
-    // Hands the gathered bytes to the system; false and the I/O result when that failed.
+    // Hands the gathered bytes to the system; false and the I/O result when that failed (or a
+    // write of the file failed before).
     bool flush();
+    // The I/O result of the first failed write of the file, 0 while none failed.
+    int writeError() const { return writeError_; }
 
-    // 64-bit record access.
+    // 64-bit record access. A seek away from the end of the gathered bytes hands them over.
     void seek(std::int64_t record);
     std::int64_t position();
     std::int64_t size();
@@ -103,7 +117,9 @@ private:
     std::size_t readAt(void* buf, std::size_t count);
     std::int64_t systemRead(void* target, std::size_t want, std::int64_t offset);
     bool refill(std::int64_t offset);
+    // The one place where bytes go to the system.
     bool systemWrite(const unsigned char* src, std::size_t count, std::int64_t offset);
+    bool failWrite(int code);
 
     int fd_ = -1;
     FileOpenMode mode_ = FileOpenMode::Closed;
@@ -115,8 +131,10 @@ private:
     std::size_t bufLen_ = 0;      // valid bytes in buffer_
     std::int64_t lastEnd_ = 0;    // end of the last transfer: a read from here is sequential
     std::vector<unsigned char> writeBuffer_; // write-behind: bytes from writeStart_ on
+    std::size_t writeCapacity_ = DefaultWriteBuffer; // its size (allocated at the first write)
     std::size_t writeLen_ = 0;
     std::int64_t writeStart_ = 0;
+    int writeError_ = 0;
 };
 
 // The names every reader and writer of records uses.

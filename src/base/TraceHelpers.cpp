@@ -108,13 +108,13 @@ void DecodeHundredthsTime(std::int32_t T, int& Days, int& Hours, int& Minutes, i
     Hundredths = static_cast<int>(rest % 100);
 }
 
-void EncodeHundredthsTime(std::int32_t& T, int Days, int Hours, int Minutes, int Seconds, int Hundredths)
+std::int32_t EncodeHundredthsTime(int Days, int Hours, int Minutes, int Seconds, int Hundredths)
 {
     const std::uint32_t sum = static_cast<std::uint32_t>(Hundredths) + static_cast<std::uint32_t>(Seconds) * 100u +
                               static_cast<std::uint32_t>(Minutes) * 6000u +
                               static_cast<std::uint32_t>(Hours) * 360000u +
                               static_cast<std::uint32_t>(Days) * 8640000u;
-    T = static_cast<std::int32_t>(sum);
+    return static_cast<std::int32_t>(sum);
 }
 
 DateTimeValue EncodeDateTime(int Year, int Month, int Day, int Hours, int Minutes, int Seconds, int Milliseconds)

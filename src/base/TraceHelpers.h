@@ -24,8 +24,9 @@ void ReadSampleValue(const std::string& FileName, int Trace, int Sample, float& 
 // Splits a time of day in hundredths of a second (a negative T is read as the unsigned 32-bit
 // value) into days, hours, minutes, seconds and hundredths.
 void DecodeHundredthsTime(std::int32_t T, int& Days, int& Hours, int& Minutes, int& Seconds, int& Hundredths);
-// Joins them again (32-bit arithmetic, wrapping as the stored field does).
-void EncodeHundredthsTime(std::int32_t& T, int Days, int Hours, int Minutes, int Seconds, int Hundredths);
+// Joins them again (32-bit arithmetic, wrapping as the stored field does). The value is
+// returned, not written through a reference: the trace header's field is packed.
+std::int32_t EncodeHundredthsTime(int Days, int Hours, int Minutes, int Seconds, int Hundredths);
 
 // A file time as stored by the recording systems: 100-nanosecond steps since 1 January 1601
 // (UTC), as two 32-bit words, low first.

@@ -205,12 +205,38 @@ std::int64_t TraceRecordSizeFor(int sampleFormat, std::int64_t samples)
 
 int TraceRecordSize() { return static_cast<int>(TraceRecordSizeFor(SampleFormat, SamplesPerTrace)); }
 
+void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& H)
+{
+    if (isNewFormat(Format))
+        std::memcpy(static_cast<void*>(&H), Record, HeaderFieldBytes);
+    else
+        widenOldHeader(Record, H);
+}
+
+void EncodeTraceHeader(const TraceHeader& H, int Format, unsigned char* Record)
+{
+    if (isNewFormat(Format))
+        std::memcpy(Record, static_cast<const void*>(&H), HeaderFieldBytes);
+    else
+        narrowOldHeader(H, Record);
+}
+
 std::int16_t SampleToInt16(float x)
 {
     if (std::isnan(x)) return 0;
     if (std::fabs(x) > 32760.0f) return x >= 0 ? 32760 : -32760;
     return static_cast<std::int16_t>(std::nearbyint(x));
 }
+
+void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
+{
+    if (isNewFormat(SampleFormat))
+        std::memcpy(static_cast<void*>(&Header), record, HeaderFieldBytes);
+    else
+        widenOldHeader(record, Header);
+}
+
+int TraceRecordHeaderSize() { return headerSizeOf(SampleFormat); }
 
 void ReadTraceRecord(RecordFile& F, float* Samples, int Count)
 {
@@ -294,13 +320,17 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         } else {
             narrowOldHeader(Rec, rec);
         }
-        // Slot 0 and the slots beyond Count hold zero.
-        std::memset(slots, 0, bytes - static_cast<std::size_t>(header));
+        // Slot 0 and the slots beyond Count hold zero (each byte of the record is written once).
+        const std::size_t body = bytes > static_cast<std::size_t>(header) ? bytes - static_cast<std::size_t>(header) : 0;
+        const std::size_t width = (format == 1 || format == 3) ? 4 : 2;
+        const std::size_t filled = std::min(body, width * (static_cast<std::size_t>(given) + 1));
+        std::memset(slots, 0, std::min(body, width));
         if (format == 1 || format == 3) {
             std::memcpy(slots + 4, Samples + 1, 4 * static_cast<std::size_t>(given));
         } else {
             for (int i = 1; i <= given; ++i) put(slots, 2 * static_cast<std::size_t>(i), SampleToInt16(Samples[i]));
         }
+        std::memset(slots + filled, 0, body - filled);
         record = rec;
     }
 
@@ -320,8 +350,21 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     const int result = IOResult();
     if (result != 0) {
         Error = true;
-        ShowErrorOK(result == IoDiskFull ? "disk full" : "error during writing data");
+        ReportWriteFailure(result);
     }
+}
+
+void ReportWriteFailure(int ioResult)
+{
+    ShowErrorOK(ioResult == IoDiskFull ? "disk full" : "error during writing data");
+}
+
+bool CloseWrittenFile(RecordFile& F, bool& Error)
+{
+    if (F.close()) return true;
+    Error = true;
+    ReportWriteFailure(IOResult());
+    return false;
 }
 
 void ResetTraceHeader()
@@ -367,7 +410,8 @@ bool ReadDistanceRange(const std::string& FileName, float& MinDistance, float& M
     }
     MinDistance = 1e20f;
     MaxDistance = -1e20f;
-    for (int i = 0; i < SavedNumberOfTraces && !EofFile(f); ++i) {
+    const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
+    for (int i = 0; i < SavedNumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
         const float d = static_cast<float>(CurrentTraceHeader.Distance);
         MinDistance = std::min(MinDistance, d);

@@ -40,6 +40,20 @@ inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
     ReadTraceRecord(F, Samples.data(), Count);
 }
 
+// The message of a failed write with I/O result ioResult: "disk full" or "error during
+// writing data" (error dialog, OK button).
+void ReportWriteFailure(int ioResult);
+
+// Closes a written file; a failure (the last gathered records could not be written) is
+// reported as ReportWriteFailure does and sets Error. True when the file closed cleanly.
+bool CloseWrittenFile(RecordFile& F, bool& Error);
+
+// The header fields of a record in the current SampleFormat, as ReadTraceRecord sets them
+// (the header part of CurrentTraceHeader without Spare and the int16 slots), from the record's
+// first bytes: at least the header size of the format.
+void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header);
+int TraceRecordHeaderSize();
+
 // True when bytes more fit into the free space of the file system holding fileName (the
 // free space is asked again only when the estimate comes near the need); the bytes are then
 // counted as used.
@@ -59,6 +73,11 @@ inline void WriteTraceRecord(RecordFile& F, const FilterArray& Samples, TraceIma
     WriteTraceRecord(F, Samples.data(), Rec, Count, DiskName, NeedBytes, Error);
 }
 
+// The header fields of a raw record in `format` (the layout of the list above) into H, and
+// H's fields back into the record; the samples and the spare bytes of the record are not
+// touched, so a trace whose header alone changes keeps its samples bit for bit.
+void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& H);
+void EncodeTraceHeader(const TraceHeader& H, int Format, unsigned char* Record);
 // Clears every field of CurrentTraceHeader and its 65001 int16 slots; Gain := 1.0.
 void ResetTraceHeader();
 // Clears every field of both headers; Gain := 1.0 (their sample areas are not touched).

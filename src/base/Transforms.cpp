@@ -1,125 +1,215 @@
 #include "base/Transforms.h"
 
-#include <cmath>
-#include <utility>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-constexpr double pi = 3.14159265358979323846;
+// The FFTW calls of one precision.
+template <typename Real> struct Fftw;
 
-// The twiddle factors advance by the trigonometric recurrence, two sines per stage. They are
-// kept in double so that the error does not grow with the length of the transform; the
-// butterflies themselves work on the 32-bit data.
-struct Twiddle {
-    double wr, wi, wpr, wpi;
-    explicit Twiddle(double theta)
+template <> struct Fftw<float> {
+    using Plan = fftwf_plan;
+    using Complex = fftwf_complex;
+    static void* allocate(std::size_t bytes) { return fftwf_malloc(bytes); }
+    static void release(void* p) { fftwf_free(p); }
+    static int alignmentOf(float* p) { return fftwf_alignment_of(p); }
+    static Plan planMany(int n, int howmany, Complex* data, std::ptrdiff_t stride, std::ptrdiff_t dist, int sign)
     {
-        const double wtemp = std::sin(0.5 * theta);
-        wpr = -2.0 * wtemp * wtemp;
-        wpi = std::sin(theta);
-        wr = 1.0;
-        wi = 0.0;
+        return fftwf_plan_many_dft(1, &n, howmany, data, nullptr, static_cast<int>(stride), static_cast<int>(dist),
+                                   data, nullptr, static_cast<int>(stride), static_cast<int>(dist), sign,
+                                   FFTW_ESTIMATE);
     }
-    void advance()
+    static Plan planR2C(int n, float* data)
     {
-        const double old = wr;
-        wr = wr * wpr - wi * wpi + wr;
-        wi = wi * wpr + old * wpi + wi;
+        return fftwf_plan_dft_r2c_1d(n, data, reinterpret_cast<Complex*>(data), FFTW_ESTIMATE);
+    }
+    static Plan planC2R(int n, float* data)
+    {
+        return fftwf_plan_dft_c2r_1d(n, reinterpret_cast<Complex*>(data), data, FFTW_ESTIMATE);
+    }
+    static void executeComplex(Plan p, float* data)
+    {
+        auto* c = reinterpret_cast<Complex*>(data);
+        fftwf_execute_dft(p, c, c);
+    }
+    static void executeR2C(Plan p, float* data) { fftwf_execute_dft_r2c(p, data, reinterpret_cast<Complex*>(data)); }
+    static void executeC2R(Plan p, float* data) { fftwf_execute_dft_c2r(p, reinterpret_cast<Complex*>(data), data); }
+};
+
+template <> struct Fftw<double> {
+    using Plan = fftw_plan;
+    using Complex = fftw_complex;
+    static void* allocate(std::size_t bytes) { return fftw_malloc(bytes); }
+    static void release(void* p) { fftw_free(p); }
+    static int alignmentOf(double* p) { return fftw_alignment_of(p); }
+    static Plan planMany(int n, int howmany, Complex* data, std::ptrdiff_t stride, std::ptrdiff_t dist, int sign)
+    {
+        return fftw_plan_many_dft(1, &n, howmany, data, nullptr, static_cast<int>(stride), static_cast<int>(dist),
+                                  data, nullptr, static_cast<int>(stride), static_cast<int>(dist), sign,
+                                  FFTW_ESTIMATE);
+    }
+    static Plan planR2C(int n, double* data)
+    {
+        return fftw_plan_dft_r2c_1d(n, data, reinterpret_cast<Complex*>(data), FFTW_ESTIMATE);
+    }
+    static Plan planC2R(int n, double* data)
+    {
+        return fftw_plan_dft_c2r_1d(n, reinterpret_cast<Complex*>(data), data, FFTW_ESTIMATE);
+    }
+    static void executeComplex(Plan p, double* data)
+    {
+        auto* c = reinterpret_cast<Complex*>(data);
+        fftw_execute_dft(p, c, c);
+    }
+    static void executeR2C(Plan p, double* data) { fftw_execute_dft_r2c(p, data, reinterpret_cast<Complex*>(data)); }
+    static void executeC2R(Plan p, double* data) { fftw_execute_dft_c2r(p, reinterpret_cast<Complex*>(data), data); }
+};
+
+// The FFTW planner is not reentrant: plans of both precisions are made under one lock.
+// Executing a plan needs no lock.
+std::mutex& plannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+enum class PlanKind { Complex, RealForward, RealInverse };
+
+// What a plan depends on. A plan runs on any array of the same shape whose alignment (in the
+// FFTW sense) matches the array it was made on, so the alignment is part of the key.
+struct PlanKey {
+    PlanKind kind;
+    int length, sign, howmany;
+    std::ptrdiff_t stride, distance;
+    int alignment;
+    bool operator<(const PlanKey& o) const
+    {
+        return std::tie(kind, length, sign, howmany, stride, distance, alignment) <
+               std::tie(o.kind, o.length, o.sign, o.howmany, o.stride, o.distance, o.alignment);
     }
 };
 
-} // namespace
+// Plans of one precision, made on first use and kept. Planning is FFTW_ESTIMATE, which
+// neither measures nor writes the array, so plans are made on the caller's own data.
+template <typename Real> typename Fftw<Real>::Plan cachedPlan(const PlanKey& key, Real* data)
+{
+    using F = Fftw<Real>;
+    static std::map<PlanKey, typename F::Plan> plans;
+    std::lock_guard<std::mutex> guard(plannerLock());
+    auto it = plans.find(key);
+    if (it != plans.end()) return it->second;
+    typename F::Plan plan = nullptr;
+    switch (key.kind) {
+    case PlanKind::Complex:
+        plan = F::planMany(key.length, key.howmany, reinterpret_cast<typename F::Complex*>(data), key.stride,
+                           key.distance, key.sign);
+        break;
+    case PlanKind::RealForward: plan = F::planR2C(key.length, data); break;
+    case PlanKind::RealInverse: plan = F::planC2R(key.length, data); break;
+    }
+    plans.emplace(key, plan);
+    return plan;
+}
 
-void ComplexFFT(float* data, int n, int isign)
+// An aligned work buffer per thread, grown once to the largest size used.
+template <typename Real> Real* scratch(std::size_t count)
+{
+    struct Buffer {
+        Real* data = nullptr;
+        std::size_t size = 0;
+        ~Buffer() { Fftw<Real>::release(data); }
+    };
+    thread_local Buffer buffer;
+    if (buffer.size < count) {
+        Fftw<Real>::release(buffer.data);
+        buffer.data = static_cast<Real*>(Fftw<Real>::allocate(count * sizeof(Real)));
+        buffer.size = count;
+    }
+    return buffer.data;
+}
+
+int fftwSign(int isign) { return isign > 0 ? FFTW_BACKWARD : FFTW_FORWARD; } // FFTW_BACKWARD is exp(+...)
+
+template <typename Real> void complexTransform(Real* data, int n, int isign)
 {
     if (!isPowerOfTwo(n) || n < 2) return;
-    const int N = 2 * n;
-    // Bit reversal.
-    for (int i = 1, j = 1; i <= N; i += 2) {
-        if (j > i) {
-            std::swap(data[j], data[i]);
-            std::swap(data[j + 1], data[i + 1]);
+    Real* values = data + 1;
+    const std::size_t floats = 2 * static_cast<std::size_t>(n);
+    // A buffer whose values lie on the alignment FFTW's vector code wants is transformed where
+    // it is; the usual 1-based buffer is one float off it and goes through the aligned copy,
+    // which costs far less than the scalar code would.
+    const bool direct = Fftw<Real>::alignmentOf(values) == 0;
+    Real* work = direct ? values : scratch<Real>(floats);
+    if (!direct) std::memcpy(work, values, floats * sizeof(Real));
+    const PlanKey key{PlanKind::Complex, n, fftwSign(isign), 1, 1, n, 0};
+    Fftw<Real>::executeComplex(cachedPlan<Real>(key, work), work);
+    if (!direct) std::memcpy(values, work, floats * sizeof(Real));
+}
+
+// FFTW's real transforms use exp(-...) forward and return the n/2 + 1 values F_0..F_{n/2}
+// of the half spectrum; the packed layout holds the complex conjugates (exp(+...)) with
+// F_{n/2} in the imaginary place of F_0.
+template <typename Real> void realTransform(Real* data, int n, int isign)
+{
+    if (!isPowerOfTwo(n) || n < 2) return;
+    const int half = n / 2;
+    Real* work = scratch<Real>(static_cast<std::size_t>(n) + 2);
+    if (isign == 1) {
+        std::memcpy(work, data + 1, static_cast<std::size_t>(n) * sizeof(Real));
+        const PlanKey key{PlanKind::RealForward, n, FFTW_FORWARD, 1, 1, 1, 0};
+        Fftw<Real>::executeR2C(cachedPlan<Real>(key, work), work);
+        data[1] = work[0];
+        data[2] = work[n];
+        for (int k = 1; k < half; ++k) {
+            data[2 * k + 1] = work[2 * k];
+            data[2 * k + 2] = -work[2 * k + 1];
         }
-        int m = N / 2;
-        while (m >= 2 && j > m) {
-            j -= m;
-            m /= 2;
+    } else {
+        work[0] = data[1];
+        work[1] = 0;
+        work[n] = data[2];
+        work[n + 1] = 0;
+        for (int k = 1; k < half; ++k) {
+            work[2 * k] = data[2 * k + 1];
+            work[2 * k + 1] = -data[2 * k + 2];
         }
-        j += m;
-    }
-    // Danielson-Lanczos butterflies. The twiddles of a stage are taken from the recurrence
-    // into a table first, so that the butterflies can run block by block through memory
-    // (the same arithmetic in a cache-friendly order).
-    thread_local std::vector<float> table; // grows once to the largest length used
-    if (table.size() < static_cast<std::size_t>(n)) table.resize(static_cast<std::size_t>(n));
-    for (int mmax = 2; N > mmax;) {
-        const int istep = 2 * mmax;
-        Twiddle w(2.0 * pi / (isign * mmax));
-        for (int m = 1; m <= mmax; m += 2) {
-            table[m - 1] = static_cast<float>(w.wr);
-            table[m] = static_cast<float>(w.wi);
-            w.advance();
-        }
-        for (int block = 1; block <= N; block += istep) {
-            for (int m = 1; m <= mmax; m += 2) {
-                const float wr = table[m - 1];
-                const float wi = table[m];
-                const int i = block + m - 1;
-                const int j = i + mmax;
-                const float tr = wr * data[j] - wi * data[j + 1];
-                const float ti = wr * data[j + 1] + wi * data[j];
-                data[j] = data[i] - tr;
-                data[j + 1] = data[i + 1] - ti;
-                data[i] += tr;
-                data[i + 1] += ti;
-            }
-        }
-        mmax = istep;
+        const PlanKey key{PlanKind::RealInverse, n, FFTW_BACKWARD, 1, 1, 1, 0};
+        Fftw<Real>::executeC2R(cachedPlan<Real>(key, work), work);
+        // FFTW's inverse gives n times the sequence; the packed inverse gives n/2 times.
+        for (int j = 0; j < n; ++j) data[j + 1] = Real(0.5) * work[j];
     }
 }
 
-void RealFFT(float* data, int n, int isign)
+} // namespace
+
+void ComplexFFT(float* data, int n, int isign) { complexTransform(data, n, isign); }
+void ComplexFFT(double* data, int n, int isign) { complexTransform(data, n, isign); }
+void RealFFT(float* data, int n, int isign) { realTransform(data, n, isign); }
+void RealFFT(double* data, int n, int isign) { realTransform(data, n, isign); }
+
+bool ComplexFFTLines(float* data, const ComplexLines& lines, int isign, int blockLines, const LineBlockDone& afterBlock)
 {
-    if (!isPowerOfTwo(n) || n < 2) return;
-    const int m = n / 2;
-    double theta = pi / m;
-    const float c1 = 0.5f;
-    float c2;
-    if (isign == 1) {
-        c2 = -0.5f;
-        ComplexFFT(data, m, 1);
-    } else {
-        c2 = 0.5f;
-        theta = -theta;
+    if (!isPowerOfTwo(lines.Length) || lines.Length < 2 || lines.Count < 1) return true;
+    blockLines = std::clamp(blockLines, 1, lines.Count);
+    const int sign = fftwSign(isign);
+    for (int first = 0; first < lines.Count; first += blockLines) {
+        const int count = std::min(blockLines, lines.Count - first);
+        float* start = data + 2 * static_cast<std::ptrdiff_t>(first) * lines.LineDistance;
+        const PlanKey key{PlanKind::Complex, lines.Length, sign, count, lines.ValueStride, lines.LineDistance,
+                          Fftw<float>::alignmentOf(start)};
+        Fftw<float>::executeComplex(cachedPlan<float>(key, start), start);
+        if (afterBlock && !afterBlock(first, count)) return false;
     }
-    Twiddle w(theta);
-    w.advance(); // starts at (1 + wpr, wpi)
-    for (int i = 2; i <= m / 2 + 1; ++i) {
-        const int i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
-        const auto wr = static_cast<float>(w.wr);
-        const auto wi = static_cast<float>(w.wi);
-        const float h1r = c1 * (data[i1] + data[i3]);
-        const float h1i = c1 * (data[i2] - data[i4]);
-        const float h2r = -c2 * (data[i2] + data[i4]);
-        const float h2i = c2 * (data[i1] - data[i3]);
-        data[i1] = h1r + wr * h2r - wi * h2i;
-        data[i2] = h1i + wr * h2i + wi * h2r;
-        data[i3] = h1r - wr * h2r + wi * h2i;
-        data[i4] = -h1i + wr * h2i + wi * h2r;
-        w.advance();
-    }
-    const float h1r = data[1];
-    if (isign == 1) {
-        data[1] = h1r + data[2];
-        data[2] = h1r - data[2];
-    } else {
-        data[1] = c1 * (h1r + data[2]);
-        data[2] = c1 * (h1r - data[2]);
-        ComplexFFT(data, m, -1);
-    }
+    return true;
 }
 
 namespace {

@@ -151,8 +151,8 @@ void CreateBlankBitmap(int Width, int Height, QImage& Bitmap)
     bool failed = false;
     WriteDiskBitmapFile(size, Width, Height, 0, F, path, failed);
     if (failed) return;
-    const bool written = WriteFill(F, size, 64);
-    F.close();
+    const bool filled = WriteFill(F, size, 64);
+    const bool written = F.close() && filled;
     ClearIOResult();
     if (!written) {
         ReportOpenFailure(path);
@@ -176,7 +176,7 @@ bool WriteImageAsDiskBitmap(const QImage& image, const std::string& path)
         std::memcpy(row.data(), indexed.constScanLine(y), std::size_t(indexed.width()));
         written = F.writeBytes(row.data(), row.size());
     }
-    F.close();
+    if (!F.close()) written = false;
     ClearIOResult();
     if (!written) ReportOpenFailure(path);
     return written;
@@ -209,8 +209,8 @@ bool MappedDiskBitmap::Create(const std::string& path, int width, int height, st
     bool failed = false;
     WriteDiskBitmapFile(size, width_, height_, 0, F, path, failed);
     if (failed) return false;
-    const bool written = WriteFill(F, size, fill);
-    F.close();
+    const bool filled = WriteFill(F, size, fill);
+    const bool written = F.close() && filled;
     ClearIOResult();
     auto m = std::make_unique<Mapping>();
     m->length = std::size_t(DiskBitmapHeaderSize + size);

@@ -3,6 +3,7 @@
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
+#include "base/TraceMarkerTable.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "display/Axes.h"
@@ -142,6 +143,11 @@ void drawBoundaries(QPainter& canvas, RecordFile& f, std::int64_t first, std::in
         if ((i - first - 1) % 100 == 0 && f.atEnd()) break;
         readLayerRecord(f, record);
         const float x = static_cast<float>(xOffset + record.X);
+        // A record without a usable position is a gap in every layer.
+        if (!std::isfinite(x)) {
+            prevY.fill(0);
+            continue;
+        }
         const int col = RoundToInt((x - SlotXMinD[sourceSlot]) / SlotXPerPixel[sourceSlot]) + PlotMarginLeft;
         if (col < PlotMarginLeft || col > imageWidth - PlotMarginRight || col == lastCol) {
             lastCol = col;
@@ -151,7 +157,8 @@ void drawBoundaries(QPainter& canvas, RecordFile& f, std::int64_t first, std::in
         dashLength += step;
         for (int n = 1; n <= LayerShowLayers; ++n) {
             const LayerPoint& p = record.Points[n - 1];
-            if (p.Depth != 0.0f) {
+            // A depth that is no finite number is a gap, as 0 is.
+            if (p.Depth != 0.0f && std::isfinite(p.Depth)) {
                 const int width = LayerThickLine[std::size_t(n)] ? ThickLineWidth : 1;
                 const bool dashed = LayerDashedLine[std::size_t(n)];
                 const int y =
@@ -201,17 +208,13 @@ void drawProfileMarkers(QPainter& canvas, const LayerShowArea& area, int sourceS
     const int savedTop = PlotMarginTop;
     PlotMarginTop = LayerShowTopMargin;
     ReadParameterFileOfDataFile(sourceSlot);
-    RecordFile f;
-    if (!ParameterReadFailed && f.openRead(SlotFileName[std::size_t(sourceSlot)], std::size_t(TraceRecordSize()))) {
-        for (int t = 1; t <= NumberOfTraces && !f.atEnd(); ++t) {
-            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
-            const int marker = CurrentTraceHeader.Marker;
-            if (marker > 100 || (HeaderInt460 == 1 && marker != 0))
-                DrawCommentMarkersInWindow(canvas, t, targetSlot, area.H, false, float(SlotXMinD[targetSlot]),
-                                           float(SlotXMaxD[targetSlot]), SlotXPerPixel[targetSlot]);
-        }
-        f.close();
-    }
+    // The markers come from the file's header table: no trace is read for them.
+    const TraceMarkerTable* table = ParameterReadFailed ? nullptr : MarkerTableOf(SlotFileName[std::size_t(sourceSlot)]);
+    if (table)
+        ForEachShownMarker(*table, 1, NumberOfTraces, [&](int t) {
+            DrawCommentMarkersInWindow(canvas, t, targetSlot, area.H, false, float(SlotXMinD[targetSlot]),
+                                       float(SlotXMaxD[targetSlot]), SlotXPerPixel[targetSlot]);
+        });
     ClearIOResult();
     PlotMarginTop = savedTop;
 }
@@ -318,16 +321,22 @@ void ReadLayerModelFile(const std::string& fileName, float& xMin, float& xMax, f
     SetDistanceAxisTitle();
     const std::int64_t count = layerRecordCount(f);
     LayerShowRecord record{};
+    bool first = true;
     for (std::int64_t i = 0; i < count; ++i) {
         readLayerRecord(f, record);
+        // Positions and depths that are no finite numbers are gaps: they take no part.
         const float x = CurrentLayerShowHeader.XOffset + record.X;
-        if (i == 0) {
+        if (!std::isfinite(x)) continue;
+        if (first) {
             xMin = xMax = x;
-            yMin = yMax = record.Points[0].Depth;
+            const float depth = record.Points[0].Depth;
+            yMin = yMax = std::isfinite(depth) ? depth : 0.0f;
+            first = false;
         }
         xMin = std::min(xMin, x);
         xMax = std::max(xMax, x);
         for (const LayerPoint& p : record.Points) {
+            if (!std::isfinite(p.Depth)) continue;
             yMin = std::min(yMin, p.Depth);
             yMax = std::max(yMax, p.Depth);
         }
@@ -467,8 +476,10 @@ void DrawLayerShow(const std::string& fileName, QImage& image, int sourceSlot, i
         const std::int64_t count = layerRecordCount(f);
         const double firstD = std::trunc((SlotXMin[s] - double(header.XOffset)) / header.RecordIncrement);
         const double lastD = std::nearbyint((SlotXMax[s] - double(header.XOffset)) / header.RecordIncrement) + 1.0;
-        const std::int64_t first = firstD > 0.0 ? std::int64_t(std::min(firstD, double(count) + 1.0)) : 0;
-        const std::int64_t last = std::int64_t(std::clamp(lastD, -1.0, double(count)));
+        // A header whose offset is no finite number places no record in the window.
+        const bool placed = std::isfinite(firstD) && std::isfinite(lastD);
+        const std::int64_t first = placed && firstD > 0.0 ? std::int64_t(std::min(firstD, double(count) + 1.0)) : 0;
+        const std::int64_t last = placed ? std::int64_t(std::clamp(lastD, -1.0, double(count))) : 0;
         if (LayerShowHeaderSize + first * std::int64_t(layerRecordSize()) > f.byteSize()) {
             f.close();
             failed = true;

@@ -8,6 +8,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/TraceMarkerTable.h"
 #include "base/TraceRecords.h"
 #include "display/ColourMapping.h"
 #include "display/DisplayGains.h"
@@ -129,12 +130,6 @@ void NoteTraceRead()
     if (ElevationReferenceFromTraces()) RaiseElevationReference();
 }
 
-bool IsMarkerTrace()
-{
-    const int code = CurrentTraceHeader.Marker;
-    return code >= 101 || (code != 0 && HeaderInt460 == 1);
-}
-
 // The data file of the pass, positioned by trace number.
 class TraceFile {
 public:
@@ -157,6 +152,15 @@ public:
         ++FNext;
     }
     void Skip() { FFile.seek(++FNext); }
+    // The header bytes alone of the next trace into CurrentTraceHeader.
+    void ReadHeader()
+    {
+        unsigned char bytes[sizeof(TraceHeader)] = {};
+        const auto size = static_cast<std::size_t>(std::min<int>(TraceRecordHeaderSize(), sizeof bytes));
+        if (FFile.readBytes(bytes, size) > 0) TraceHeaderFromRecord(bytes, CurrentTraceHeader);
+        ClearIOResult();
+        FFile.seek(++FNext);
+    }
 
 private:
     RecordFile FFile;
@@ -305,6 +309,21 @@ void TracePass(PlotWindowObjects& window, const std::string& fileName, const Plo
 
     ElevationReferenceOfProfile(file, view);
 
+    // With header markers, what the traces that are not drawn add (their markers and their
+    // receiver coordinates) comes from the file's header table; only the elevation reference,
+    // which depends on the order of the traces, needs their headers one by one.
+    const bool readHeadersOfOthers = ShowHeaderMarkers && ElevationReferenceFromTraces();
+    if (ShowHeaderMarkers) {
+        const int first = std::max(view.FirstDrawTraceNo, 1);
+        const int last = std::min(view.LastDrawTraceNo, NumberOfTraces);
+        const TraceMarkerTable* table = first <= last ? MarkerTableOf(fileName) : nullptr;
+        if (table) {
+            if (TraceMarkerTable::AnyIn(table->ReceiverXYRuns, first, last)) NoReceiverXY = false;
+            if (TraceMarkerTable::AnyIn(table->ReceiverXYZRuns, first, last)) NoReceiverXYZ = false;
+            pass.MarkerCount = CountShownMarkers(*table, first, last, MaxMarkerTraces);
+        }
+    }
+
     const float xPerPixel = SlotXPerPixel[slot];
     const int dataW = window.Image.width() - PlotMarginLeft - PlotMarginRight;
     const int dataH = window.Image.height() - PlotMarginTop - PlotMarginBottom;
@@ -323,14 +342,18 @@ void TracePass(PlotWindowObjects& window, const std::string& fileName, const Plo
             continue;
         }
         const bool wiggleTrace = (t - FirstTrace) % NthTrace == 0 && wigglesDrawn;
-        // Every trace that is drawn is read, a marker carrier too; the others are skipped.
+        // Every trace that is drawn is read; the others are skipped.
         const bool drawn = t % steps.Trace == 0 || wiggleTrace;
-        if (drawn || ShowHeaderMarkers) {
+        if (drawn) {
             file.Read();
             NoteTraceRead();
-            if (ShowHeaderMarkers && IsMarkerTrace() && pass.MarkerCount < MaxMarkerTraces) ++pass.MarkerCount;
         } else {
-            file.Skip();
+            if (readHeadersOfOthers) {
+                file.ReadHeader();
+                NoteTraceRead();
+            } else {
+                file.Skip();
+            }
             continue;
         }
         const double p = TracePosition(t);

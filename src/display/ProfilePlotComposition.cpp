@@ -6,6 +6,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/TraceMarkerTable.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "display/Axes.h"
@@ -70,23 +71,16 @@ void CopyDataArea(const QImage& bitmap, QImage& image, int dataW, int dataH, int
 // The markers of the visible traces, from their trace headers.
 void DrawHeaderMarkers(QImage& image, const std::string& fileName, int slot, int dataH, const PlotViewState& view)
 {
-    RecordFile file;
-    ClearIOResult();
-    if (!file.openRead(fileName, static_cast<std::size_t>(TraceRecordSize()))) {
-        ClearIOResult();
-        return;
-    }
+    // The markers come from the file's header table: no trace is read for them.
+    const TraceMarkerTable* table = MarkerTableOf(fileName);
+    if (!table) return;
     QPainter painter(&image);
     const int first = std::max(view.FirstTraceNo, 1);
     const int last = std::min(view.LastTraceNo, NumberOfTraces);
-    for (int t = first; t <= last; ++t) {
-        SeekRecord64(file, t - 1);
-        ReadTraceRecord(file, TraceSamples, SamplesPerTrace);
-        const int code = CurrentTraceHeader.Marker;
-        if (code >= 101 || (code != 0 && HeaderInt460 == 1))
-            DrawCommentMarkersInWindow(painter, t, slot, dataH, false, static_cast<float>(view.XStart),
-                                       static_cast<float>(view.XEnd), SlotXPerPixel[slot]);
-    }
+    ForEachShownMarker(*table, first, last, [&](int t) {
+        DrawCommentMarkersInWindow(painter, t, slot, dataH, false, static_cast<float>(view.XStart),
+                                   static_cast<float>(view.XEnd), SlotXPerPixel[slot]);
+    });
 }
 
 // Fills the margin bands under the axes white.

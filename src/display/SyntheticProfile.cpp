@@ -48,8 +48,7 @@ bool WriteSyntheticProfile(const std::string& dataFile, const SyntheticProfile& 
         WriteTraceRecord(file, TraceSamples, CurrentTraceHeader, profile.Samples, "", 0, error);
         if (error) return false;
     }
-    file.close();
-    return true;
+    return file.close();
 }
 
 SyntheticProfile ExampleProfileLayout()

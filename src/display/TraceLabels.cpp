@@ -3,6 +3,7 @@
 
 #include "display/Axes.h"
 
+#include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
@@ -76,7 +77,9 @@ void DrawTraceTimeLabels(const std::string& fileName, int xOrigin, int yOrigin, 
         ReadTraceRecord(file, TraceSamples, SamplesPerTrace);
     };
 
-    for (int m = 1; m <= NumberOfTraces; ++m) {
+    // Labels of the traces there are: no more than the records of the file.
+    const int traces = TracesHeldInFile(file, NumberOfTraces);
+    for (int m = 1; m <= traces; ++m) {
         double d = 0;
         float spacing = 0;
         if (TraceHeaderDistances) {

@@ -109,7 +109,7 @@ void ResortDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, St
         return flipProfile ? n - i + 1 : order[static_cast<std::size_t>(i - 1)];
     });
     in.close();
-    if (!copied) return;
+    if (!copied || !out.finish()) return;
     if (!out.commit()) {
         ShowErrorOK("error during opening outputdatafile " + output);
         return;

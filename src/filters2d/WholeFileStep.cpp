@@ -2,6 +2,7 @@
 
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
+#include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -15,11 +16,6 @@ namespace {
 
 // Bytes of trace records moved per read.
 constexpr std::size_t CopyBlockBytes = 8u << 20;
-
-void reportWriteFailure(int error)
-{
-    ShowErrorOK(error == IoDiskFull ? "disk full" : "error during writing data");
-}
 
 } // namespace
 
@@ -106,7 +102,7 @@ bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count
             data = reversed.data();
         }
         if (!out.writeBytes(data, bytes)) {
-            reportWriteFailure(IOResult());
+            ReportWriteFailure(IOResult());
             return false;
         }
         // Progress for every multiple of the interval this block passed.

@@ -1,64 +1,261 @@
 #include "headers/TraceHeaderUpdates.h"
 
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "headers/FileHeaderCoordinates.h"
+#include "headers/ThreeComponentEnsembles.h"
+#include "headers/WorkFileRewrite.h"
 #include "platform/MessageDialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 
 namespace {
 
-bool notAvailable(const std::string& what, const std::string& dataFileName)
+void notAvailable(bool& Failed, const std::string& what, const std::string& dataFileName)
 {
     ShowNotice(what + " is not available yet - trace headers of " + dataFileName + " not updated");
-    return false;
+    Failed = true;
+}
+
+constexpr std::array<const char*, 18> NotBuiltMethods = {
+    "EnsembleNo",
+    "exchange xy-coordinates",
+    "exchange rec. -> distance",
+    "subtract constant value",
+    "multiply by constant value",
+    "CopyCMPCoordToShotRecCoord",
+    "correct for offset in profile direction",
+    "smooth xy-receiver coordinates",
+    "generate scandirection",
+    "get ensemble/scandir.from coord.",
+    "calculate distancies",
+    "project on x-coord.",
+    "UTM-conversion",
+    "UTM-DEGREE-conversion",
+    "RD-conversion (netherlands)",
+    "Swiss CH1903",
+    "Swiss CH1903+_LV95",
+    "Swiss CH1903+_LV03",
+};
+
+enum class Method { FileHeader, FileHeader3D, Circle };
+
+Method methodOf(const std::string& name)
+{
+    if (name == "circle") return Method::Circle;
+    if (name == "fileheader 3D") return Method::FileHeader3D;
+    return Method::FileHeader;
+}
+
+char upperFirst(const std::string& s)
+{
+    return s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+}
+
+// Working values of the current trace; they carry over when a method writes nothing.
+struct Working {
+    double x = 0, y = 0, distance = 0;
+};
+
+// Shot, receiver and CMP from the method's position (not a conversion).
+void assignPositions(TraceHeader& h, const Working& w)
+{
+    const double a = ShotPosition;
+    const double b = ShotOffset;
+    const char direction = upperFirst(ProfileDirection);
+    if (DataType == 1 || DataType == 2 || DataType == 5 || DataType == 6) {
+        if (direction == 'X' || DataType == 5 || DataType == 6) {
+            h.ShotX = a, h.ShotY = b;
+            h.ReceiverX = w.x, h.ReceiverY = w.y;
+        } else {
+            h.ShotX = b, h.ShotY = a;
+            h.ReceiverX = w.y, h.ReceiverY = w.x;
+        }
+    } else {
+        h.ReceiverX = w.x, h.ReceiverY = w.y;
+        if (direction == 'Y') {
+            h.ShotX = w.x, h.ShotY = w.y + ShotReceiverDistance;
+        } else {
+            h.ShotX = w.x + ShotReceiverDistance, h.ShotY = w.y;
+        }
+    }
+    h.CMPX = (h.ShotX - h.ReceiverX) * 0.5 + h.ReceiverX;
+    h.CMPY = (h.ShotY - h.ReceiverY) * 0.5 + h.ReceiverY;
+    h.Distance = w.distance;
 }
 
 } // namespace
 
-bool ApplyTraceHeaderUpdate(const std::string& DataFileName, const std::string& Method, double, double, double,
-                            double, double)
+bool TraceHeaderMethodNotBuilt(const std::string& MethodName)
 {
-    return notAvailable("trace header update \"" + Method + "\"", DataFileName);
+    return std::find(NotBuiltMethods.begin(), NotBuiltMethods.end(), MethodName) != NotBuiltMethods.end();
 }
 
-bool InterpolateTraceHeaders(const std::string& DataFileName, bool, bool, int, int)
+void ApplyTraceHeaderUpdate(const std::string& FileName, const std::string& MethodName, bool& Failed, float Param1,
+                            float Param2, float Param3, float, int)
 {
-    return notAvailable("interpolation of trace headers", DataFileName);
+    Failed = false;
+    if (FileName.empty()) {
+        ShowErrorAbort("no file loaded");
+        Failed = true;
+        return;
+    }
+    if (TraceHeaderMethodNotBuilt(MethodName)) {
+        notAvailable(Failed, "trace header update \"" + MethodName + "\"", FileName);
+        return;
+    }
+    WorkFileRewrite rewrite;
+    if (!rewrite.begin(FileName)) {
+        Failed = true;
+        return;
+    }
+    const Method method = methodOf(MethodName);
+    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
+    // Records go through in blocks of about a megabyte; only their header fields change.
+    const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
+    const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / recordSize);
+    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
+    rewrite.writeDirectly();
+    TraceHeader& h = CurrentTraceHeader;
+    Working w;
+    std::int32_t previousEnsemble = 0;
+    int inLine = 1;
+    for (std::int64_t first = 0; first < traces; first += perBlock) {
+        const std::int64_t count = std::min(perBlock, traces - first);
+        if (rewrite.readRecords(first, count, block.data()) != count) break;
+        for (std::int64_t r = 0; r < count; ++r) {
+            const std::int64_t i = first + r + 1;
+            unsigned char* record = block.data() + r * recordSize;
+            DecodeTraceHeader(record, rewrite.format(), h);
+            if (i == 1 && method == Method::FileHeader3D) previousEnsemble = h.EnsembleNo;
+            switch (method) {
+            case Method::FileHeader:
+                TraceCoordinatesFromFileHeader(static_cast<int>(i), 1, w.x, w.y, w.distance, ProfileDirection,
+                                               ProfileConstantAxis, false);
+                break;
+            case Method::FileHeader3D:
+                if (h.EnsembleNo != previousEnsemble) inLine = 1;
+                TraceCoordinatesFromFileHeader(inLine, h.EnsembleNo, w.x, w.y, w.distance, ProfileDirection,
+                                               ProfileConstantAxis, true);
+                break;
+            case Method::Circle: {
+                const float angle =
+                    static_cast<float>(static_cast<double>(i) * 2.0 * std::numbers::pi / NumberOfTraces);
+                w.x = std::sin(static_cast<double>(angle)) * Param1 + Param2;
+                w.y = std::cos(static_cast<double>(angle)) * Param1 + Param3;
+                w.distance = static_cast<double>(i - 1) * TraceIncrement;
+                break;
+            }
+            }
+            assignPositions(h, w);
+            EncodeTraceHeader(h, rewrite.format(), record);
+            previousEnsemble = h.EnsembleNo;
+            ++inLine;
+        }
+        if (!rewrite.writeRecords(block.data(), count)) {
+            Failed = true;
+            return;
+        }
+    }
+    if (!rewrite.finish(traces)) Failed = true;
 }
 
-bool AssignShotGeometryFile(const std::string& DataFileName, const std::string& GeometryFile, bool, bool)
+void InterpolateTraceHeaders(const std::string& FileName, bool, bool, bool, bool& Failed, int)
 {
-    return notAvailable("geometry file " + GeometryFile, DataFileName);
+    notAvailable(Failed, "interpolation of trace headers", FileName);
 }
 
-bool AssignGpsAsciiLines(const std::string& DataFileName, const std::string& GpsFile, bool, bool, bool, int, int,
-                         int)
+void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std::string& GeometryFile, bool, bool)
 {
-    return notAvailable("GPS file " + GpsFile, DataFileName);
+    notAvailable(Failed, "geometry file " + GeometryFile, DataFile);
 }
 
-bool AssignGpsToMarkedTraces(const std::string& DataFileName, const std::string& GpsFile, bool, bool, bool, bool,
-                             int, int, int)
+void AssignShotGeometryByDistance(bool& Failed, const std::string& DataFile, const std::string& GeometryFile)
 {
-    return notAvailable("GPS file " + GpsFile, DataFileName);
+    notAvailable(Failed, "geometry file " + GeometryFile, DataFile);
 }
 
-bool AssignGpsByTimes(const std::string& DataFileName, const std::string& GpsFile, bool, bool, bool, int, int, int,
-                      int, bool, int)
+void AssignGpsToMarkedTraces(bool& Failed, const std::string& DataFile, const std::string& GpsFile, bool, bool, bool,
+                             bool, int, int, int)
 {
-    return notAvailable("GPS file " + GpsFile, DataFileName);
+    notAvailable(Failed, "GPS file " + GpsFile, DataFile);
 }
 
-bool AssignTraceTimesFromColumnFile(const std::string& DataFileName, const std::string& ColumnFile, int, int, int,
-                                    int, int, int, int)
+void AssignGpsAsciiLines(bool& Failed, const std::string& DataFile, const std::string& GpsFile, bool, bool, bool, int,
+                         int, int)
 {
-    return notAvailable("time file " + ColumnFile, DataFileName);
+    notAvailable(Failed, "GPS file " + GpsFile, DataFile);
+}
+
+void AssignGpsByTimes(bool& Failed, const std::string& DataFile, const std::string& GpsFile, bool, bool, bool, int,
+                      bool, bool, bool, bool, int)
+{
+    notAvailable(Failed, "GPS file " + GpsFile, DataFile);
+}
+
+void ApplyTopographyFile(bool& Failed, const std::string& DataFile, const std::string& TopographyFile, bool, bool,
+                         bool, bool, bool)
+{
+    notAvailable(Failed, "topography file " + TopographyFile, DataFile);
+}
+
+void AssignRamacBoreholeFile(bool& Failed, const std::string& DataFile, const std::string& RangeFile, bool, bool,
+                             float, float)
+{
+    notAvailable(Failed, "borehole file " + RangeFile, DataFile);
+}
+
+void AssignTraceTimesFromColumnFile(bool& Failed, const std::string& DataFile, const std::string& ColumnFile, int, int,
+                                    int, int, int, int, bool)
+{
+    notAvailable(Failed, "time file " + ColumnFile, DataFile);
+}
+
+TraceHeaderWorkerTable DefaultTraceHeaderWorkers()
+{
+    TraceHeaderWorkerTable t;
+    t.ApplyTraceHeaderUpdate = [](const std::string& f, const std::string& m, bool& failed, float p1, float p2,
+                                  float p3, float p4, int p5) { ApplyTraceHeaderUpdate(f, m, failed, p1, p2, p3, p4, p5); };
+    t.InterpolateTraceHeaders = InterpolateTraceHeaders;
+    t.AssignShotGeometryFile = AssignShotGeometryFile;
+    t.AssignShotGeometryByDistance = AssignShotGeometryByDistance;
+    t.AssignGpsToMarkedTraces = AssignGpsToMarkedTraces;
+    t.AssignGpsAsciiLines = AssignGpsAsciiLines;
+    t.AssignGpsByTimes = AssignGpsByTimes;
+    t.ApplyTopographyFile = ApplyTopographyFile;
+    t.AssignRamacBoreholeFile = AssignRamacBoreholeFile;
+    t.AssignTraceTimesFromColumnFile = AssignTraceTimesFromColumnFile;
+    t.AssignSecondProfileMarkerHeaders = AssignSecondProfileMarkerHeaders;
+    return t;
+}
+
+std::string TimeCollectHoursText(double seconds)
+{
+    const auto h = static_cast<long long>(std::trunc(seconds / 3600.0));
+    const auto m = static_cast<long long>(std::trunc((seconds - 3600.0 * static_cast<double>(h)) / 60.0));
+    const double s = seconds - 3600.0 * static_cast<double>(h) - 60.0 * static_cast<double>(m);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.7G", s);
+    return std::to_string(h) + ":" + std::to_string(m) + ":" + text;
 }
 
 void resetTraceHeaderUpdatesState()
 {
+    TraceHeaderFormFile.clear();
     TraceHeaderUTMLatitudeIndex = 0;
     TraceHeaderUTMConversionZoneIndex = 0;
-    CorrectOffsetSmoothTraces = 0;
+    TraceHeaderUTMConversionDegreeIndex = 0;
+    TraceHeaderUTMZoneText = "zone";
+    CorrectOffsetSmoothTraces = 10;
     CorrectOffsetSmoothDirectionIndex = 0;
+    CorrectOffsetReadFromFileChecked = false;
     StartDistanceForDistances = 0.0;
     CalculateDistanciesUseZCoordinate = false;
     IgnoreTimeCollectChecked = false;
+    TraceHeaderWorkers = DefaultTraceHeaderWorkers();
 }

@@ -1,50 +1,100 @@
 #pragma once
-// Rewriting the trace headers of a data file from its file header, position and GPS files,
-// and coordinate conversions. Each worker rewrites the data file named by DataFileName in
-// place, with the header variables the caller has loaded, and returns whether it did.
+// Rewriting the trace headers of a data file: the rewrite engine ApplyTraceHeaderUpdate
+// (positions from the file header's geometry, in 2D and 3D, or on a circle) and the workers
+// of the position files, GPS logs and coordinate conversions. Each worker rewrites the data
+// file named by its file argument in place, with the header variables the caller has loaded,
+// through the work file; Failed tells whether it did not.
 //
-// The workers are not built yet: each shows a notice that the update is not available yet,
-// naming the data file, and returns false with the file unchanged.
+// Workers whose methods are not built yet show a notice that the update is not available
+// yet, naming the data file, and report Failed with the file unchanged.
 
+#include <functional>
 #include <string>
 
-// Settings of the trace-header window that the workers read; the import sets some of them
-// before it calls a worker.
+// The data file the trace-header window works on.
+inline std::string TraceHeaderFormFile;
+
+// Settings of the trace-header window that the workers read, whoever calls them; the import
+// sets some of them before it calls a worker.
 inline int TraceHeaderUTMLatitudeIndex = 0;        // UTMLatitudeCoordinate: 0 latitude is x
-inline int TraceHeaderUTMConversionZoneIndex = 0;  // UTMConversionZone
-inline int CorrectOffsetSmoothTraces = 0;          // CorrectOffsetSmoothTraces spin box
+inline int TraceHeaderUTMConversionZoneIndex = 0;  // UTMConversionZone: 0 automatic, 1 distinct zone
+inline int TraceHeaderUTMConversionDegreeIndex = 0; // UTMConversionDegree: 0 degree, 1 arcsec
+inline std::string TraceHeaderUTMZoneText = "zone"; // UTMComboBox text
+inline int CorrectOffsetSmoothTraces = 10;         // CorrectOffsetSmoothTraces spin box
 inline int CorrectOffsetSmoothDirectionIndex = 0;  // CorrectOffsetSmoothDirection group
+inline bool CorrectOffsetReadFromFileChecked = false;
 inline double StartDistanceForDistances = 0.0;     // start distance of "calculate distancies"
 inline bool CalculateDistanciesUseZCoordinate = false;
 inline bool IgnoreTimeCollectChecked = false;      // IgnoreTimeCollect
 
-// By method: "fileheader", "fileheader 3D", "UTM-conversion", "UTM-DEGREE-conversion",
-// "RD-conversion (netherlands)", "Swiss CH1903", "Swiss CH1903+_LV95", "Swiss CH1903+_LV03",
-// "correct for offset in profile direction", "calculate distancies", "generate scandirection".
-// The five numbers are 0 except for the offset correction: smoothing traces, first and second
-// offset value, smoothing direction index, 0.
-bool ApplyTraceHeaderUpdate(const std::string& DataFileName, const std::string& Method, double Value1,
-                            double Value2, double Value3, double Value4, double Value5);
-// Coordinates and times interpolated between anchor traces (the import passes false, true, 2, 0).
-bool InterpolateTraceHeaders(const std::string& DataFileName, bool Flag1, bool Flag2, int Mode, int Option);
-// Shot and receiver geometry of a shot-geometry text file (".DST").
-bool AssignShotGeometryFile(const std::string& DataFileName, const std::string& GeometryFile, bool Flag,
-                            bool Interpolate);
-// One GPS line per trace; kind 0 RAMAC ".COR", 1 WSKTRANS, 2 CSV, 4 NWI.
-bool AssignGpsAsciiLines(const std::string& DataFileName, const std::string& GpsFile, bool Flag1, bool Flag2,
-                         bool NoDegreeConversion, int Kind, int LatitudeCoordinate, int Option);
-// GPS positions for the traces that carry GPS markers; kind 0 IDS, 1 PulseEkko, 2 Geode,
+// Rewrites every trace header of FileName by MethodName (compared byte for byte):
+// "fileheader" (also any text not named below), "fileheader 3D", "circle" (Param1 radius,
+// Param2/Param3 centre); the header-edit, offset-correction and conversion methods are named
+// but not built yet. Param5 carries nothing. Failed on every failure, which is reported; the
+// data file then stays as it was. Only header fields change: samples are kept bit for bit.
+void ApplyTraceHeaderUpdate(const std::string& FileName, const std::string& MethodName, bool& Failed,
+                            float Param1, float Param2, float Param3, float Param4, int Param5 = 0);
+// True for the method names whose rewrite is not built yet (they are still dispatched).
+bool TraceHeaderMethodNotBuilt(const std::string& MethodName);
+
+// Positions, distances and times interpolated between anchor traces.
+void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, bool ZeroDataTest, bool EqualDataTest,
+                             bool& Failed, int InterpolationMode);
+// Shot and receiver geometry of a shot-geometry text file (".DST"), by trace number or by distance.
+void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std::string& GeometryFile,
+                            bool WriteToFile, bool Interpolate);
+void AssignShotGeometryByDistance(bool& Failed, const std::string& DataFile, const std::string& GeometryFile);
+// GPS positions for the traces that carry GPS marks; kind 0 IDS, 1 PulseEkko, 2 Geode,
 // 3 GSSI, 4 UTSI, 5 Marker.
-bool AssignGpsToMarkedTraces(const std::string& DataFileName, const std::string& GpsFile, bool Flag1, bool Flag2,
-                             bool NoDegreeConversion, bool ConsiderBlankLines, int Kind, int LatitudeCoordinate,
-                             int TraceOffset);
-// GPS positions assigned by acquisition time.
-bool AssignGpsByTimes(const std::string& DataFileName, const std::string& GpsFile, bool Flag1, bool Flag2,
-                      bool NoDegreeConversion, int Value1, int Value2, int Value3, int Value4,
-                      bool ConsiderBlankLines, int LatitudeCoordinate);
-// Acquisition times hhmmss.ss from a column text file.
-bool AssignTraceTimesFromColumnFile(const std::string& DataFileName, const std::string& ColumnFile, int Value1,
-                                    int Value2, int Value3, int Value4, int Channel, int Value6, int Value7);
+void AssignGpsToMarkedTraces(bool& Failed, const std::string& DataFile, const std::string& GpsFile, bool WriteTraces,
+                             bool Interpolate, bool NoDegreeConversion, bool ConsiderBlankLines, int Kind,
+                             int LatitudeTarget, int TraceOffset);
+// One GPS line per trace; kind 0 RAMAC ".COR", 1 WSKTRANS, 2 CSV, 3 M-Master, 4 NWI.
+void AssignGpsAsciiLines(bool& Failed, const std::string& DataFile, const std::string& GpsFile, bool WriteTraces,
+                         bool Interpolate, bool NoDegreeConversion, int Kind, int LatitudeTarget, int TraceDelay);
+// GPS positions assigned by acquisition time; format 0 NMEA, 1 ASCII1, 2 ASCII-MapSource.
+void AssignGpsByTimes(bool& Failed, const std::string& DataFile, const std::string& GpsFile, bool WriteTraces,
+                      bool Interpolate, bool NoDegreeConversion, int Format, bool PureLinear, bool CheckAccelerations,
+                      bool UseLineParts, bool CheckDeviation, int LatitudeTarget);
+// Elevations from a topography file (".TOP").
+void ApplyTopographyFile(bool& Failed, const std::string& DataFile, const std::string& TopographyFile,
+                         bool UpdateShot, bool UpdateReceiver, bool UseTraceX, bool ApplyXZ, bool AlongTopography);
+// Positions from a RAMAC borehole range file (".tlf"), plain or with the deviation tables.
+void AssignRamacBoreholeFile(bool& Failed, const std::string& DataFile, const std::string& RangeFile,
+                             bool WriteTraces, bool UseDeviationTables, float ShotX, float ReceiverX);
+// Values (acquisition times hhmmss.ss for kind 10) from a column text file.
+void AssignTraceTimesFromColumnFile(bool& Failed, const std::string& DataFile, const std::string& ColumnFile,
+                                    int HeaderLines, int TraceColumn, int ValueColumn, int ValueKind,
+                                    int SelectorValue, int SelectorColumn, bool ZeroBased);
+
+// The workers as the trace-header window calls them; tests put recording stand-ins here.
+struct TraceHeaderWorkerTable {
+    std::function<void(const std::string&, const std::string&, bool&, float, float, float, float, int)>
+        ApplyTraceHeaderUpdate;
+    std::function<void(const std::string&, bool, bool, bool, bool&, int)> InterpolateTraceHeaders;
+    std::function<void(bool&, const std::string&, const std::string&, bool, bool)> AssignShotGeometryFile;
+    std::function<void(bool&, const std::string&, const std::string&)> AssignShotGeometryByDistance;
+    std::function<void(bool&, const std::string&, const std::string&, bool, bool, bool, bool, int, int, int)>
+        AssignGpsToMarkedTraces;
+    std::function<void(bool&, const std::string&, const std::string&, bool, bool, bool, int, int, int)>
+        AssignGpsAsciiLines;
+    std::function<void(bool&, const std::string&, const std::string&, bool, bool, bool, int, bool, bool, bool, bool, int)>
+        AssignGpsByTimes;
+    std::function<void(bool&, const std::string&, const std::string&, bool, bool, bool, bool, bool)>
+        ApplyTopographyFile;
+    std::function<void(bool&, const std::string&, const std::string&, bool, bool, float, float)>
+        AssignRamacBoreholeFile;
+    std::function<void(bool&, const std::string&, const std::string&, int, int, int, int, int, int, bool)>
+        AssignTraceTimesFromColumnFile;
+    std::function<void(const std::string&, const std::string&, bool&)> AssignSecondProfileMarkerHeaders;
+};
+// The real workers.
+TraceHeaderWorkerTable DefaultTraceHeaderWorkers();
+inline TraceHeaderWorkerTable TraceHeaderWorkers = DefaultTraceHeaderWorkers();
+
+// "h:m:s" of an acquisition time in seconds: whole hours and minutes without padding, the
+// seconds in general format with 7 digits (3725.5 gives "1:2:5.5").
+std::string TimeCollectHoursText(double seconds);
 
 // Puts the settings of this header back to their program-start values (tests).
 void resetTraceHeaderUpdatesState();

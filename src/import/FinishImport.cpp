@@ -260,20 +260,21 @@ void updateFromPositionFile(int item, const std::string& folder)
     const bool noDegree = NoDegreeConversionChecked;
     const bool blanks = ConsiderBlankGPSLinesChecked;
     const int latitude = GPSLatitudeCoordinateIndex;
+    bool failed = false;
     switch (item) {
     case 2:
-    case 3: AssignShotGeometryFile(out, lookedFor(folder, base, ".dst"), true, item == 3); break;
-    case 4: AssignGpsAsciiLines(out, lookedFor(folder, base, ".cor"), true, true, false, 0, latitude, 0); break;
-    case 5: AssignGpsAsciiLines(out, wsktransFile(folder, base), true, true, false, 1, latitude, 0); break;
-    case 6: AssignGpsAsciiLines(out, lookedFor(folder, base, ".csv"), true, true, noDegree, 2, latitude, 0); break;
+    case 3: AssignShotGeometryFile(failed, out, lookedFor(folder, base, ".dst"), true, item == 3); break;
+    case 4: AssignGpsAsciiLines(failed, out, lookedFor(folder, base, ".cor"), true, true, false, 0, latitude, 0); break;
+    case 5: AssignGpsAsciiLines(failed, out, wsktransFile(folder, base), true, true, false, 1, latitude, 0); break;
+    case 6: AssignGpsAsciiLines(failed, out, lookedFor(folder, base, ".csv"), true, true, noDegree, 2, latitude, 0); break;
     case 7:
-        AssignGpsToMarkedTraces(out, idsGpsFile(folder, base), true, true, noDegree, blanks, 0, latitude,
+        AssignGpsToMarkedTraces(failed, out, idsGpsFile(folder, base), true, true, noDegree, blanks, 0, latitude,
                                 ImportTraceOffset);
         break;
     case 8:
     case 9:
     case 15:
-        AssignGpsToMarkedTraces(out, lookedFor(folder, base, ".gps"), true, true, noDegree, blanks,
+        AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".gps"), true, true, noDegree, blanks,
                                 item == 8 ? 1 : item == 9 ? 4 : 5, latitude, ImportTraceOffset);
         break;
     case 10:
@@ -282,19 +283,19 @@ void updateFromPositionFile(int item, const std::string& folder)
         if (item == 10) {
             const bool ignoreTimes = IgnoreTimeCollectChecked;
             IgnoreTimeCollectChecked = false;
-            InterpolateTraceHeaders(out, false, true, 2, 0);
+            InterpolateTraceHeaders(out, false, true, false, failed, 2);
             IgnoreTimeCollectChecked = ignoreTimes;
         }
-        AssignGpsByTimes(out, gps, true, true, noDegree, 0, 1, 0, 0, blanks, latitude);
+        AssignGpsByTimes(failed, out, gps, true, true, noDegree, 0, true, false, false, blanks, latitude);
         break;
     }
-    case 12: AssignGpsAsciiLines(out, lookedFor(folder, base, ".nwi"), true, true, false, 4, latitude, 0); break;
+    case 12: AssignGpsAsciiLines(failed, out, lookedFor(folder, base, ".nwi"), true, true, false, 4, latitude, 0); break;
     case 13:
-        AssignGpsToMarkedTraces(out, lookedFor(folder, base, ".log"), true, true, noDegree, blanks, 2, latitude,
+        AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".log"), true, true, noDegree, blanks, 2, latitude,
                                 ImportTraceOffset);
         break;
     case 14:
-        AssignGpsToMarkedTraces(out, lookedFor(folder, base, ".dzg"), true, true, noDegree, blanks, 3, latitude,
+        AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".dzg"), true, true, noDegree, blanks, 3, latitude,
                                 ImportTraceOffset);
         break;
     default: break;
@@ -334,11 +335,17 @@ void correctForOffset()
     int recordSize = 0;
     LoadTraceHeaders(recordSize, ImportDataFilePath);
     const auto& pair = offsets[static_cast<std::size_t>(channel)];
-    ApplyTraceHeaderUpdate(ImportDataFilePath, "correct for offset in profile direction", CorrectOffsetSmoothTraces,
-                           pair[0], pair[1], CorrectOffsetSmoothDirectionIndex, 0);
+    bool failed = false;
+    ApplyTraceHeaderUpdate(ImportDataFilePath, "correct for offset in profile direction", failed,
+                           static_cast<float>(CorrectOffsetSmoothTraces), static_cast<float>(pair[0]),
+                           static_cast<float>(pair[1]), static_cast<float>(CorrectOffsetSmoothDirectionIndex), 0);
 }
 
-void updateTraceHeader(const std::string& method) { ApplyTraceHeaderUpdate(ImportDataFilePath, method, 0, 0, 0, 0, 0); }
+void updateTraceHeader(const std::string& method)
+{
+    bool failed = false;
+    ApplyTraceHeaderUpdate(ImportDataFilePath, method, failed, 0, 0, 0, 0, 0);
+}
 
 } // namespace
 
@@ -443,11 +450,12 @@ void UpdateImportTraceHeaders()
     const std::string folder =
         UpdateTraceheadersImportDirChecked ? ImportSourceDirectory + "/" : ProjectDirectory + "/ASCII/";
     if (ImportInputFormat != "3D-Radar") {
+        bool failed = false;
         if (ImportInputFormat == "IDS" && IdsReadTimesFromFileChecked)
-            AssignTraceTimesFromColumnFile(ImportDataFilePath,
+            AssignTraceTimesFromColumnFile(failed, ImportDataFilePath,
                                            ProjectDirectory + "/ASCII/INFO" +
                                                ExtractUpperFileName(ImportInputFileName).substr(4, 4) + ".txt",
-                                           1, 2, 8, 10, static_cast<int>(std::nearbyint(ChannelNumber)), 1, 1);
+                                           1, 2, 8, 10, static_cast<int>(std::nearbyint(ChannelNumber)), 1, true);
         const int item = UpdateTraceHeadersIndex;
         if (item == 1) {
             const std::string direction = ProfileDirection;

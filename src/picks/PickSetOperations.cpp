@@ -65,9 +65,12 @@ public:
     explicit AdjustedTraces(const std::string& name)
     {
         open_ = file_.openRead(name, static_cast<std::size_t>(TraceRecordSize()));
+        count_ = open_ ? TracesHeldInFile(file_, NumberOfTraces) : 0;
         ClearIOResult();
     }
     bool IsOpen() const { return open_; }
+    // The traces there are to read: the header's count, at most the records of the file.
+    int Count() const { return count_; }
     static bool Exists(int trace) { return trace >= 1 && trace <= NumberOfTraces; }
     void Read(int trace)
     {
@@ -84,6 +87,7 @@ public:
 private:
     RecordFile file_;
     bool open_ = false;
+    int count_ = 0;
 };
 
 void TakeTracePosition(PickRecord& p, int trace)
@@ -110,7 +114,7 @@ void AddMarkerPicks(AdjustedTraces& data, PickSet& Picks, int code)
 {
     if (Picks.Count() >= MaxPickCount) return;
     const int sample = std::clamp(11, 1, std::max<int>(SamplesPerTrace, 1));
-    for (int t = 1; t <= NumberOfTraces && Picks.Count() < MaxPickCount; ++t) {
+    for (int t = 1; t <= data.Count() && Picks.Count() < MaxPickCount; ++t) {
         data.Read(t);
         if (CurrentTraceHeader.Marker == 0) continue;
         PickRecord p;
@@ -131,8 +135,8 @@ void MatchTracesByPosition(AdjustedTraces& data, PickSet& Picks, int First, int&
         double sx, sy, sz, rx, ry, rz, distance;
     };
     std::vector<Position> traces;
-    traces.reserve(static_cast<std::size_t>(std::max(NumberOfTraces, 0)));
-    for (int t = 1; t <= NumberOfTraces; ++t) {
+    traces.reserve(static_cast<std::size_t>(data.Count()));
+    for (int t = 1; t <= data.Count(); ++t) {
         data.Read(t);
         const TraceHeader& h = CurrentTraceHeader;
         traces.push_back({h.ShotX, h.ShotY, h.ShotZ, h.ReceiverX, h.ReceiverY, h.ReceiverZ, AdjustedTraces::Distance(t)});

@@ -1,9 +1,18 @@
 #pragma once
 // Whole-file writes that never leave a half-written file: the bytes go to a temporary file
-// beside the target, which then replaces the target in one rename.
+// beside the target through a checked, unbuffered write loop, are flushed to the disk, and the
+// temporary file then replaces the target in one rename. On any failure the temporary file is
+// removed and the previous file stays as it was.
 
+#include <cstddef>
 #include <string>
 
 // Writes bytes as the file `path` (8-bit path text), creating its folder when missing.
-// False when anything fails; the previous file is then unchanged.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// False when anything fails; the previous file is then unchanged. `failure`, when given,
+// receives what failed ("writing NAME: No space left on device").
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* failure = nullptr);
+
+// The same for a target named in the file system's own encoding, in a folder that exists.
+// The replacement keeps the permissions of the file it replaces.
+bool ReplaceFileContents(const std::string& target, const void* data, std::size_t size,
+                         std::string* failure = nullptr);

@@ -7,6 +7,19 @@
 #include <string>
 #include <sys/resource.h>
 
+// Under AddressSanitizer the sanitizer's allocator serves every allocation and the C
+// library's figures stay 0; the sanitizer then gives the figure.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUODAX_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUODAX_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef QUODAX_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 // The value in kB of a "Name:   1234 kB" line of a /proc file, in bytes; 0 when missing.
 std::uint64_t procValueBytes(const char* file, const std::string& name)
@@ -47,6 +60,10 @@ MemoryStatus ReadMemoryStatus()
 
 std::uint64_t HeapBytesAllocated()
 {
+#ifdef QUODAX_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }

@@ -51,7 +51,7 @@ inline void WriteTestDataFile(const std::string& dataName, int format, int trace
         WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, samples, "", 0, error);
         ASSERT_FALSE(error);
     }
-    f.close();
+    ASSERT_TRUE(f.close());
     if (withHeader) {
         StepResultParameterFilePath = DataFilePairRule(dataName);
         ASSERT_TRUE(WriteParameterFile(false));

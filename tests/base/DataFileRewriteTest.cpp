@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 
 #include "DataFileFixture.h"
+#include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
 
 #include <filesystem>
@@ -53,7 +54,7 @@ TEST_F(DataFileRewriteTest, LaterEnsemblesTakeTheGeometryOfTheFirst)
     EXPECT_TRUE(Dialogs().messages().empty());
     EXPECT_EQ(fs::file_size(data), sizeBefore);
     EXPECT_EQ(WorkFilePath, dir.file("DUMMY.DAT"));
-    EXPECT_EQ(FileBytes(WorkFilePath), FileBytes(data)); // the work file stays
+    EXPECT_FALSE(fs::exists(WorkFilePath)); // the whole copy does not stay behind
     EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
 
     std::vector<float> samples;
@@ -124,9 +125,63 @@ TEST_F(DataFileRewriteTest, AReplacementThatCannotBeWrittenLeavesTheFileUntouche
     EXPECT_TRUE(failed);
     EXPECT_EQ(FileBytes(data), before);
     ASSERT_EQ(Dialogs().messages().size(), 1u);
-    EXPECT_EQ(Dialogs().messages()[0].text, "error during opening inputdatafile " + data);
-    EXPECT_EQ(fs::file_size(WorkFilePath), before.size()); // the result is complete in the work file
+    EXPECT_EQ(Dialogs().messages()[0].text,
+              "error during replacing " + data + " - creating " + data + ".~new: Is a directory");
+    EXPECT_FALSE(fs::exists(WorkFilePath));
     EXPECT_TRUE(fs::is_directory(ReplacementFileName(data)));
+}
+
+TEST_F(DataFileRewriteTest, AFailedFlushOrRenameIsNamedAndLeavesTheFileUntouched)
+{
+    writeThreeEnsembles();
+    const auto before = FileBytes(data);
+    const std::string temp = ReplacementFileName(data);
+    struct Case {
+        bool fsync, rename;
+        std::string text;
+    };
+    const Case cases[] = {
+        {true, false, "error during replacing " + data + " - flushing " + temp + " to the disk: Input/output error"},
+        {false, true, "error during replacing " + data + " - renaming " + temp + " to " + data + ": Input/output error"},
+    };
+    for (const Case& c : cases) {
+        Dialogs().reset();
+        InjectedWriteFailures.FailFsync = c.fsync;
+        InjectedWriteFailures.FailRename = c.rename;
+        bool failed = false;
+        RewriteDataFileViaWorkFile(data, failed);
+        ResetWriteFailures();
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(FileBytes(data), before);
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_FALSE(fs::exists(WorkFilePath));
+    }
+}
+
+TEST_F(DataFileRewriteTest, AWriteProtectedDataFileIsNotReplaced)
+{
+    // The folder may be written; the file says no (and binds the super-user here too).
+    writeThreeEnsembles();
+    const auto before = FileBytes(data);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    bool failed = false;
+    RewriteDataFileViaWorkFile(data, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during replacing " + data + " - " + data +
+                                                          " is write-protected"});
+    EXPECT_EQ(FileBytes(data), before);
+    EXPECT_FALSE(fs::exists(WorkFilePath));
+
+    Dialogs().reset();
+    const std::string copy = dir.file("COPY.DAT");
+    WriteTestDataFile(copy, 2, 3, 4, [](int, TraceHeader&, float*) {});
+    const auto copyBefore = FileBytes(copy);
+    fs::permissions(copy, fs::perms::owner_read);
+    EXPECT_FALSE(CopyDataFile(data, copy, false, 1.0f, 1.0f));
+    EXPECT_EQ(FileBytes(copy), copyBefore);
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening outputdatafile " + copy + " - " +
+                                                          copy + " is write-protected"});
 }
 
 TEST_F(DataFileRewriteTest, RefusalsLeaveTheFileUntouched)

@@ -155,6 +155,58 @@ TEST_F(DataFileTablesTest, PerTraceTables)
     EXPECT_EQ(TraceGains, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f, 2.5f}));
 }
 
+TEST_F(DataFileTablesTest, AHeaderStatingMoreTracesThanTheFileHoldsReadsOnlyTheRecordsThere)
+{
+    // 8 records under a header stating 4,180,377 traces.
+    WriteTestDataFile(data, 2, 8, 3, [](int i, TraceHeader& h, float* s) {
+        h.Distance = 2.0 * i;
+        h.FieldRecordNo = 40 + i;
+        h.Gain = 0.25f * i;
+        s[1] = static_cast<float>(i);
+        s[2] = -static_cast<float>(i);
+    });
+    NumberOfTraces = 4180377;
+    StepResultParameterFilePath = DataFilePairRule(data);
+    ASSERT_TRUE(WriteParameterFile(false));
+    const std::string note = data + ": the header states 4180377 traces, the file holds 8";
+
+    SlotFileName[1] = data;
+    int recordSize = 0;
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    ASSERT_EQ(NumberOfTraces, 4180377);
+    EXPECT_EQ(TraceDistanceTable[7], 16.0f);
+    EXPECT_EQ(TraceDistanceTable[8], 0.0f);
+    EXPECT_EQ(TraceCountNote, note);
+
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(data, static_cast<std::size_t>(recordSize)));
+    std::vector<float> distances(16, -1.0f);
+    std::vector<std::int16_t> markers(16, -1);
+    EXPECT_EQ(ReadDistances(f, distances, NumberOfTraces, 3), 8);
+    EXPECT_EQ(ReadDistancesAndMarkers(f, distances, markers, 3, NumberOfTraces), 8);
+    EXPECT_EQ(distances[8], -1.0f);
+
+    TraceCountNote.clear();
+    ReadFieldRecordNumbers(data);
+    EXPECT_EQ(FieldRecordNumberTable, (std::vector<std::int32_t>{41, 42, 43, 44, 45, 46, 47, 48}));
+    EXPECT_EQ(TraceCountNote, note);
+
+    TraceGains.assign(10, 0.0f);
+    OutputSamplesPerTrace = 3;
+    EXPECT_EQ(ReadTraceGains(), 8);
+    EXPECT_EQ(TraceGains[7], 2.0f);
+
+    FilterArray2D grid;
+    ReadDataFileToVariant(data, grid);
+    EXPECT_EQ(grid.size(), 8u);
+    EXPECT_FALSE(CancelRequested);
+
+    // |samples| of trace i: i, i, 0 -> mean over 8 traces of 3 samples = 2 * 36 / 24 = 3.
+    float mean = 0.0f;
+    AmplitudeStatistics(data, mean, false);
+    EXPECT_FLOAT_EQ(mean, 3.0f);
+}
+
 TEST_F(DataFileTablesTest, NearestTraceSearches)
 {
     // Traces 2 and 3 lie equally near to 2.5; the lower number wins.

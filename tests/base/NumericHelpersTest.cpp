@@ -122,6 +122,25 @@ TEST(Numeric, DegreesAndSeconds)
     EXPECT_DOUBLE_EQ(v, 59.25);
 }
 
+TEST(Numeric, DegreesAndSecondsOfValuesNoPositionOrTimeHas)
+{
+    // No number gives 0; a value of any size is converted without an integer overflow.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {std::nan(""), inf, -inf}) {
+        double deg = -1.0, sec = -1.0;
+        DegMinToDegrees(deg, x);
+        HhmmssToSeconds(sec, x);
+        EXPECT_EQ(deg, 0.0) << x;
+        EXPECT_EQ(sec, 0.0) << x;
+    }
+    // 1e300: whole degrees limited to 1e15 / 100 = 1e13, and (1e300 - 1e15) / 60 minutes.
+    double deg = 0.0, sec = 0.0;
+    DegMinToDegrees(deg, 1e300);
+    EXPECT_NEAR(deg, 1e300 / 60.0, 1e300 / 60.0 * 1e-12);
+    HhmmssToSeconds(sec, -1e300);
+    EXPECT_TRUE(std::isfinite(sec));
+}
+
 namespace {
 MatrixD matrix(const std::vector<std::vector<double>>& rows)
 {

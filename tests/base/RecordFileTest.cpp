@@ -173,9 +173,10 @@ TEST_F(RecordFileTest, OpeningForReadingFindsANameInOtherLetterCase)
 
 TEST_F(RecordFileTest, WriteErrorsAreReported)
 {
-    // A full device: every write fails with the disk-full result.
+    // A full device, every write handed over at once: each fails with the disk-full result.
     RecordFile full;
     if (full.create("/dev/full", 16)) {
+        full.setWriteBuffer(0);
         std::vector<unsigned char> rec(16, 1);
         EXPECT_FALSE(full.writeRecord(rec.data()));
         EXPECT_EQ(IOResult(), IoDiskFull);
@@ -228,4 +229,54 @@ TEST_F(RecordFileTest, WriteBehindReportsAFailedHandOverAtFlush)
     EXPECT_TRUE(full.writeRecord(rec.data())) << "gathered, not yet handed over";
     EXPECT_FALSE(full.flush());
     EXPECT_EQ(IOResult(), IoDiskFull);
+}
+
+TEST_F(RecordFileTest, WritesAreGatheredUntilClose)
+{
+    const std::string name = dir.file("gathered.dat");
+    const std::vector<unsigned char> bytes = Pattern(1000 * 12);
+    RecordFile f;
+    ASSERT_TRUE(f.create(name, 12));
+    for (int k = 0; k < 1000; ++k) ASSERT_TRUE(f.writeRecord(bytes.data() + 12 * k));
+    EXPECT_EQ(std::filesystem::file_size(name), 0u) << "12000 bytes are less than one block";
+    EXPECT_EQ(FileSize64(f), 1000);
+    EXPECT_TRUE(f.close());
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<unsigned char> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(onDisk, bytes);
+    EXPECT_EQ(IOResult(), 0);
+}
+
+// Where the gathered bytes of a full device are handed over, and that the failure stays with
+// the file even when the caller clears the I/O result before its next write.
+TEST_F(RecordFileTest, AFailedHandOverIsAWriteErrorUntilClose)
+{
+    const std::vector<unsigned char> rec(16, 1);
+    struct Case {
+        const char* handOver;
+        bool (*act)(RecordFile&);
+    };
+    const Case cases[] = {
+        {"close", [](RecordFile& f) { return f.close(); }},
+        {"flush", [](RecordFile& f) { return f.flush(); }},
+        {"seek elsewhere", [](RecordFile& f) {
+             SeekRecord64(f, 0);
+             return f.writeError() == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        RecordFile full;
+        if (!full.create("/dev/full", 16)) GTEST_SKIP() << "no /dev/full";
+        ClearIOResult();
+        ASSERT_TRUE(full.writeRecord(rec.data())) << c.handOver;
+        ASSERT_TRUE(full.writeRecord(rec.data())) << c.handOver;
+        EXPECT_FALSE(c.act(full)) << c.handOver;
+        EXPECT_EQ(IOResult(), IoDiskFull) << c.handOver;
+        if (!full.isOpen()) continue; // close: nothing further to write
+        EXPECT_EQ(full.writeError(), IoDiskFull) << c.handOver;
+        EXPECT_FALSE(full.writeRecord(rec.data())) << c.handOver;
+        EXPECT_EQ(IOResult(), IoDiskFull) << c.handOver;
+        EXPECT_FALSE(full.close()) << c.handOver;
+        EXPECT_EQ(IOResult(), IoDiskFull) << c.handOver;
+    }
 }

@@ -106,9 +106,7 @@ TEST_F(TraceHelpersTest, HundredthsTimeSplitAndJoined)
         EXPECT_EQ(m, c.m) << c.t;
         EXPECT_EQ(s, c.s) << c.t;
         EXPECT_EQ(hs, c.c) << c.t;
-        std::int32_t back = 0;
-        EncodeHundredthsTime(back, d, h, m, s, hs);
-        EXPECT_EQ(back, c.t);
+        EXPECT_EQ(EncodeHundredthsTime(d, h, m, s, hs), c.t);
     }
 }
 

@@ -377,18 +377,27 @@ TEST_F(TraceRecordsTest, WriteFailuresAreReportedInEveryFormat)
         CheckDiskSpaceSetting = true;
         WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, 8, "", std::int64_t(1) << 62, error);
         EXPECT_FALSE(error);
+        EXPECT_TRUE(CloseWrittenFile(f, error));
+        EXPECT_FALSE(error);
         EXPECT_EQ(FileBytes(name).size(), 2u * static_cast<std::size_t>(TraceRecordSize()));
-        f.close();
 
         // A file open for reading only: a write error.
         RecordFile r;
         ASSERT_TRUE(r.openRead(name, static_cast<std::size_t>(TraceRecordSize())));
         WriteTraceRecord(r, TraceSamples, CurrentTraceHeader, 8, "", 0, error);
         EXPECT_TRUE(error);
-        // A full device: disk full.
+        // A full device: disk full, at the write when every write goes to the system at once,
+        // else at the latest when the file is closed.
         RecordFile full;
         if (full.create("/dev/full", static_cast<std::size_t>(TraceRecordSize()))) {
+            full.setWriteBuffer(0);
             WriteTraceRecord(full, TraceSamples, CurrentTraceHeader, 8, "", 0, error);
+            EXPECT_TRUE(error);
+            ASSERT_TRUE(full.create("/dev/full", static_cast<std::size_t>(TraceRecordSize())));
+            full.setWriteBuffer(DefaultWriteBuffer);
+            WriteTraceRecord(full, TraceSamples, CurrentTraceHeader, 8, "", 0, error);
+            EXPECT_FALSE(error);
+            EXPECT_FALSE(CloseWrittenFile(full, error));
             EXPECT_TRUE(error);
         }
         const auto& m = Dialogs().messages();
@@ -400,6 +409,8 @@ TEST_F(TraceRecordsTest, WriteFailuresAreReportedInEveryFormat)
         EXPECT_EQ(m[1].buttons, unsigned(mbOK));
         if (m.size() > 2) {
             EXPECT_EQ(m[2].text, "disk full");
+            ASSERT_EQ(m.size(), 4u);
+            EXPECT_EQ(m[3].text, "disk full");
         }
     }
 }

@@ -133,6 +133,133 @@ TEST(RealFFT, ConstantsAlternationAndTheInverseScale)
     }
 }
 
+// The direct DFT of n complex values v (interleaved, 0-based) with exp(+2 pi i sign j k / n), in double.
+static std::vector<std::complex<double>> directDft(const std::vector<std::complex<double>>& v, int sign)
+{
+    const int n = static_cast<int>(v.size());
+    std::vector<std::complex<double>> out(v.size());
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j) out[k] += v[j] * std::polar(1.0, sign * 2.0 * pi * double(j) * k / n);
+    return out;
+}
+
+TEST(ComplexFFT, DoublePrecisionAndBothSignsMatchADirectDFT)
+{
+    for (int sign : {1, -1}) {
+        const int n = 256;
+        const std::vector<float> x = randomData(2 * n, 11 + sign);
+        std::vector<double> d(2 * n + 1);
+        std::vector<float> f(2 * n + 1);
+        std::vector<std::complex<double>> v(n);
+        for (int j = 0; j < n; ++j) {
+            v[j] = {x[2 * j], x[2 * j + 1]};
+            d[2 * j + 1] = f[2 * j + 1] = x[2 * j];
+            d[2 * j + 2] = f[2 * j + 2] = x[2 * j + 1];
+        }
+        ComplexFFT(d.data(), n, sign);
+        ComplexFFT(f.data(), n, sign);
+        const auto X = directDft(v, sign);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(d[2 * k + 1], X[k].real(), 1e-10) << sign << " " << k;
+            EXPECT_NEAR(d[2 * k + 2], X[k].imag(), 1e-10) << sign << " " << k;
+            EXPECT_NEAR(f[2 * k + 1], X[k].real(), 1e-4) << sign << " " << k;
+            EXPECT_NEAR(f[2 * k + 2], X[k].imag(), 1e-4) << sign << " " << k;
+        }
+    }
+}
+
+TEST(ComplexFFT, ABufferOnAnyAlignmentGivesTheSameValues)
+{
+    // The same values at 1-based offsets 0..3 floats into the allocation.
+    const int n = 64;
+    const std::vector<float> x = randomData(2 * n, 5);
+    std::vector<float> reference;
+    for (int shift = 0; shift < 4; ++shift) {
+        std::vector<float> d(2 * n + 1 + shift, 0.0f);
+        float* data = d.data() + shift;
+        std::copy(x.begin(), x.end(), data + 1);
+        ComplexFFT(data, n, 1);
+        const std::vector<float> out(data + 1, data + 1 + 2 * n);
+        if (shift == 0)
+            reference = out;
+        else
+            EXPECT_EQ(out, reference) << shift;
+    }
+}
+
+TEST(RealFFT, DoublePrecisionPackedLayoutAndInverse)
+{
+    const int n = 64;
+    const std::vector<float> x = randomData(n, 3);
+    std::vector<double> d(n + 1);
+    std::copy(x.begin(), x.end(), d.begin() + 1);
+    RealFFT(d.data(), n, 1);
+    std::vector<std::complex<double>> v(x.begin(), x.end());
+    const auto F = directDft(v, 1);
+    EXPECT_NEAR(d[1], F[0].real(), 1e-10);
+    EXPECT_NEAR(d[2], F[n / 2].real(), 1e-10);
+    for (int k = 1; k < n / 2; ++k) {
+        EXPECT_NEAR(d[2 * k + 1], F[k].real(), 1e-10) << k;
+        EXPECT_NEAR(d[2 * k + 2], F[k].imag(), 1e-10) << k;
+    }
+    RealFFT(d.data(), n, -1);
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(d[j + 1], n / 2.0 * x[j], 1e-10) << j;
+}
+
+// A row-major array of rows x columns complex values, rows and columns transformed as lines.
+TEST(ComplexFFTLines, RowsThenColumnsGiveTheTwoDimensionalDFT)
+{
+    const int rows = 8, columns = 16;
+    const std::vector<float> x = randomData(2 * rows * columns, 21);
+    std::vector<float> a = x;
+    std::vector<std::pair<int, int>> blocks;
+    const auto note = [&blocks](int first, int count) {
+        blocks.emplace_back(first, count);
+        return true;
+    };
+    EXPECT_TRUE(ComplexFFTLines(a.data(), {columns, rows, columns, 1}, 1, 3, note));
+    EXPECT_EQ(blocks, (std::vector<std::pair<int, int>>{{0, 3}, {3, 3}, {6, 2}}));
+    blocks.clear();
+    EXPECT_TRUE(ComplexFFTLines(a.data(), {rows, columns, 1, columns}, 1, 5, note));
+    EXPECT_EQ(blocks, (std::vector<std::pair<int, int>>{{0, 5}, {5, 5}, {10, 5}, {15, 1}}));
+
+    // X(r', c') = sum over r, c of x(r, c) exp(+2 pi i (r r' / rows + c c' / columns)).
+    double worst = 0.0;
+    for (int r2 = 0; r2 < rows; ++r2)
+        for (int c2 = 0; c2 < columns; ++c2) {
+            std::complex<double> sum;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    const std::size_t at = 2 * static_cast<std::size_t>(r * columns + c);
+                    sum += std::complex<double>(x[at], x[at + 1]) *
+                           std::polar(1.0, 2.0 * pi * (double(r * r2) / rows + double(c * c2) / columns));
+                }
+            const std::size_t at = 2 * static_cast<std::size_t>(r2 * columns + c2);
+            worst = std::max({worst, std::fabs(a[at] - sum.real()), std::fabs(a[at + 1] - sum.imag())});
+        }
+    EXPECT_LT(worst, 1e-4);
+}
+
+TEST(ComplexFFTLines, AStopAfterABlockLeavesTheLaterLinesAlone)
+{
+    const int lines = 6, length = 8;
+    const std::vector<float> x = randomData(2 * lines * length, 4);
+    std::vector<float> a = x;
+    EXPECT_FALSE(ComplexFFTLines(a.data(), {length, lines, length, 1}, -1, 2, [](int, int) { return false; }));
+    // Lines 0 and 1 transformed (a line's first value becomes the sum of its values).
+    for (int l = 0; l < 2; ++l) {
+        double sum = 0.0;
+        for (int j = 0; j < length; ++j) sum += x[2 * (l * length + j)];
+        EXPECT_NEAR(a[2 * l * length], sum, 1e-5) << l;
+    }
+    EXPECT_TRUE(std::equal(a.begin() + 4 * length, a.end(), x.begin() + 4 * length));
+
+    // A length that is not a power of two changes nothing.
+    std::vector<float> b = x;
+    EXPECT_TRUE(ComplexFFTLines(b.data(), {6, 8, 6, 1}, 1, 4));
+    EXPECT_EQ(b, x);
+}
+
 TEST(WalshTransform, OnesAndTheHighestSequency)
 {
     const int n = 32;

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace {
@@ -300,6 +301,42 @@ TEST_F(LayerShowTest, ABoundaryIsDrawnByDepthAndAGapInterruptsIt)
     EXPECT_EQ(whole.back(), colOf(39.0f)); // each segment leaves its last pixel to the next
     // Everything outside the boundaries is white.
     EXPECT_EQ(image.pixel(30, rowOf(7.0f)), qRgb(255, 255, 255));
+}
+
+TEST_F(LayerShowTest, ValuesThatAreNoNumbersAreGaps)
+{
+    // As above, with a depth that is no number (or infinite) at x = 10 instead of none, and a
+    // record whose position is no number at the end.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+        std::vector<ModelRecord> records;
+        for (int i = 0; i <= 40; ++i) records.push_back({float(i), {{7, 9.0f}, {3, i == 10 ? bad : 5.0f}}});
+        records.push_back({std::numeric_limits<float>::quiet_NaN(), {{7, 50.0f}}});
+        writeLayerShow(dir.file("N.LAY"), records);
+        writeCodeFile(dir.file("N.COD"), {});
+        const QImage image = draw(dir.file("N.LAY"), 50, 200);
+        ASSERT_FALSE(failed) << bad;
+        EXPECT_DOUBLE_EQ(SlotXMaxD[2], 40.0) << bad;
+        EXPECT_FLOAT_EQ(float(SlotYMaxD[2]), 9.9f) << bad;
+        const std::vector<int> gapLayer = columnsOf(image, rowOf(5.0f), layerRgb(3));
+        EXPECT_EQ(runCount(gapLayer), 2) << bad;
+        for (int x : gapLayer) EXPECT_TRUE(x < colOf(9.0f) || x >= colOf(11.0f)) << bad << " " << x;
+        EXPECT_EQ(runCount(columnsOf(image, rowOf(9.0f), layerRgb(7))), 1) << bad;
+    }
+
+    // A header offset that is no number places no record.
+    writeLayerShow(dir.file("O.LAY"), {{0.0f, {{1, 2.0f}}}, {1.0f, {{1, 2.0f}}}}, true, 1.0f,
+                   std::numeric_limits<float>::quiet_NaN());
+    writeCodeFile(dir.file("O.COD"), {});
+    SlotXMin[1] = 0.0f;
+    SlotXMax[1] = 1.0f;
+    SlotYMin[1] = 0.0f;
+    SlotYMax[1] = 3.0f;
+    QImage image(20, 50, QImage::Format_RGB32);
+    SlotXPerPixel[1] = 0.1f;
+    DrawLayerShow(dir.file("O.LAY"), image, 1, 2, LayerCodes, 0, false, failed);
+    EXPECT_FALSE(failed);
+    for (int y = 0; y < image.height(); ++y) EXPECT_TRUE(columnsOf(image, y, layerRgb(1)).empty()) << y;
 }
 
 TEST_F(LayerShowTest, TwoRecordsOnOnePixelColumnDrawOnlyTheFirst)

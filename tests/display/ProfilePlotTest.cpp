@@ -7,6 +7,7 @@
 
 #include <QColor>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -269,6 +270,48 @@ TEST_F(ProfilePlotTest, TooManyMarkerTracesAreWarnedAboutOnce)
     Plot(w, file);
     EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"max. number for showing markers reached"}));
     EXPECT_FALSE(AllWhite(w.Image, w.Image.rect()));
+}
+
+// The marker and the receiver coordinates of a trace that the plot does not draw still show:
+// the first comes from the trace's header, the second turns NoReceiverXY off.
+TEST_F(ProfilePlotTest, MarkersAndCoordinatesOfTracesThatAreNotDrawnCount)
+{
+    const std::string file = dir.file("K.00T");
+    SyntheticProfile p;
+    p.Traces = 3000;
+    p.Samples = 4;
+    p.TraceIncrement = 0.1f;
+    HeaderInt460 = 1;
+    ASSERT_TRUE(WriteSyntheticProfile(file, p, [](int, int) { return 0.0f; }));
+    constexpr int marked = 1009; // a prime: no trace step of a 200-pixel plot draws it
+    EditTraceHeaders(file, [](int t, TraceHeader& h) {
+        if (t == marked) {
+            h.Marker = 1;
+            h.ReceiverY = 5.0;
+        }
+    });
+    PlotMode = "Pointmode";
+    Window off(200, 100);
+    Plot(off, file);
+    EXPECT_TRUE(NoReceiverXY) << "trace " << marked << " is not read without markers";
+
+    ShowHeaderMarkers = ShowHeadermarkerChecked = true;
+    MarkerTypeIndex = 1; // a dashed line down the plot
+    Window on(200, 100);
+    Plot(on, file);
+    EXPECT_FALSE(NoReceiverXY);
+    EXPECT_TRUE(NoReceiverXYZ == false);
+    // Only the marker's column differs: position (1009 - 1) x 0.1 m on the plot's scale.
+    const int x = PlotMarginLeft + static_cast<int>(std::lround((100.8 - on.View.XStart) / SlotXPerPixel[1]));
+    int left = on.Image.width(), right = -1;
+    for (int y = 0; y < on.Image.height(); ++y)
+        for (int i = 0; i < on.Image.width(); ++i)
+            if (on.Image.pixel(i, y) != off.Image.pixel(i, y)) {
+                left = std::min(left, i);
+                right = std::max(right, i);
+            }
+    EXPECT_EQ(left, x);
+    EXPECT_EQ(right, x);
 }
 
 TEST_F(ProfilePlotTest, MagnifiedHelpPixelsSitAtTheirBlockCentresAndNoPixelKeepsTheClearedIndex)

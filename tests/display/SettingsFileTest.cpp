@@ -3,6 +3,8 @@
 #include "DisplayTestSupport.h"
 #include "platform/ConfigFolder.h"
 #include "platform/IniFile.h"
+#include "platform/SystemWrites.h"
+#include "support/TempDir.h"
 #include "support/ScriptedDialogs.h"
 
 #include <filesystem>
@@ -210,6 +212,23 @@ TEST_F(SettingsFileTest, AnUnwritableFileIsReportedOnce)
     EXPECT_FALSE(WriteSettingsFile());
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"Unable to write to " + SettingsFilePath()});
     std::filesystem::remove(SettingsFilePath());
+}
+
+TEST_F(SettingsFileTest, AFullDiskLeavesTheOldFileAndIsReported)
+{
+    const std::string old = "[plot options]\r\nvelocity=0.1\r\n";
+    const auto folder = std::filesystem::path(SettingsFilePath()).parent_path();
+    for (std::int64_t n : {0, 1, 30, 200}) {
+        Dialogs().reset();
+        writeSettings(old);
+        const auto entries = FolderEntries(folder);
+        InjectedWriteFailures.BytesBeforeFailure = n;
+        EXPECT_FALSE(WriteSettingsFile()) << n;
+        ResetWriteFailures();
+        EXPECT_EQ(settingsText(), old) << n;
+        EXPECT_EQ(FolderEntries(folder), entries) << n;
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"Unable to write to " + SettingsFilePath()}) << n;
+    }
 }
 
 TEST_F(SettingsFileTest, OtherContentOfTheFileIsKept)

@@ -15,6 +15,7 @@
 #include "import/FinishImport.h"
 #include "import/ImportReport.h"
 #include "platform/Paths.h"
+#include "support/ImportFolderSettings.h"
 
 #include <filesystem>
 #include <functional>
@@ -60,22 +61,7 @@ protected:
     {
         ImportStateTest::SetUp();
         SetProgressReporter(&progress);
-        const std::string folder = dir.path().string();
-        ImportSourceDirectory = folder;
-        RawDataDirectory = folder;
-        ProjectDirectory = folder;
-        FileNameSpecification = "original name";
-        TimeDimension = "ns";
-        DistanceDimension = "METER";
-        ProfileDirection = "X";
-        ProfileConstantAxis = "Y";
-        XStart = 0.0;
-        XEnd = 10.0;
-        TimeIncrement = 0.5f;
-        SampleFormat = 3;
-        SamplesPerTrace = 8;
-        FileHeaderSize = 0;
-        TraceHeaderSize = 0;
+        SetImportSettingsForFolder(dir.path().string());
     }
     void TearDown() override
     {

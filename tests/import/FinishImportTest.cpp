@@ -393,16 +393,16 @@ TEST_F(FinishImportTest, TraceHeaderUpdateStepsByFormatAndOptions)
     EXPECT_EQ(TraceHeaderUTMLatitudeIndex, 1);
     EXPECT_EQ(StartDistanceForDistances, 0.0);
 
-    // File header update of a 3D file, missing offset file, GEOSCAN32 scan direction.
+    // File header update of a 3D file (it runs), missing offset file, GEOSCAN32 scan direction.
     Dialogs().reset();
+    writeOutput(2);
     ImportInputFormat = "GEOSCAN32";
     DataType = 3;
     UTMConversionEnabled = false;
     CalculateDistanciesChecked = false;
     CorrectForOffsetChecked = true;
     UpdateImportTraceHeaders();
-    EXPECT_EQ(messages(), (std::vector<std::string>{update("fileheader 3D") + tail,
-                                                    "error during reading Correct offset file CorrectOffset.txt",
+    EXPECT_EQ(messages(), (std::vector<std::string>{"error during reading Correct offset file CorrectOffset.txt",
                                                     update("generate scandirection") + tail}));
 
     // An offset file: the update runs.

@@ -2,6 +2,7 @@
 // header gives when the ".HD" header does not, comment markers, unusable header floats, a
 // missing header file, traces longer than 65000 samples and files that end inside a trace.
 
+#include "AllocationWatch.h"
 #include "ReaderTestSupport.h"
 
 #include "import/readers/PulseEkkoReader.h"
@@ -178,6 +179,44 @@ TEST_F(PulseEkkoReaderTest, TracesLongerThan65000SamplesAreCutButReadWhole)
     EXPECT_EQ(SamplesPerTrace, 65000);
     EXPECT_EQ(traces[0].samples[64999], 99.0f);
     EXPECT_EQ(traces[1].samples, std::vector<float>(65000, 2.0f)) << "the second trace starts after all 65010";
+}
+
+TEST_F(PulseEkkoReaderTest, ACountOfPointsBeyondTheFileIsRefusedBeforeAnyBufferIsSized)
+{
+    // A header stating 2000000000 points per trace beside a data file of 400 bytes.
+    writeHd("HUGE.HD", HdText(1, 2000000000, 100.0));
+    Dt1Trace t{{{3, 2e9f}}, "", std::vector<std::int16_t>(136, 7)};
+    writeInput("HUGE.DT1", Dt1File({t}));
+    std::size_t largest = 0;
+    {
+        const AllocationWatch watch(64u << 20);
+        EXPECT_TRUE(convert(PulseEkkoCode, {"HUGE.DT1"}));
+        largest = watch.largest();
+    }
+    EXPECT_LT(largest, 16u << 20);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "error during checking fileheader values - " + dir.file("HUGE.DT1") +
+                                     ": no complete trace of 2000000000 samples in the file");
+}
+
+TEST_F(PulseEkkoReaderTest, TracesLongerThan65000SamplesNeverSizeABufferBeyondThat)
+{
+    // One trace of 200000000 points (400 MB, a sparse file): the kept 65000 are read and the
+    // rest stepped over.
+    writeHd("LONGER.HD", HdText(1, 200000000, 2e6));
+    Dt1Trace t{{}, "", std::vector<std::int16_t>(65000, 3)};
+    writeInput("LONGER.DT1", Dt1File({t}));
+    std::filesystem::resize_file(dir.file("LONGER.DT1"), PulseEkkoTraceHeaderSize + 2 * 200000000ull);
+    std::size_t largest = 0;
+    {
+        const AllocationWatch watch(64u << 20);
+        EXPECT_FALSE(convert(PulseEkkoCode, {"LONGER.DT1"}));
+        largest = watch.largest();
+    }
+    EXPECT_LT(largest, 16u << 20);
+    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].samples, std::vector<float>(65000, 3.0f));
 }
 
 TEST_F(PulseEkkoReaderTest, ShortLastTraceIsDroppedAndTheTraceCountCompared)

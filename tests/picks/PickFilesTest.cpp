@@ -1,6 +1,8 @@
 #include "PickTestSupport.h"
 
 #include "picks/PickSetOperations.h"
+#include "platform/SystemWrites.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <memory>
@@ -124,6 +126,27 @@ TEST_F(PickFilesTest, FileWrittenAndReadBackIsIdentical)
     const PickSet old = read(pickPath("OLD.PCK"));
     ASSERT_EQ(5, old.Count());
     for (int i = 1; i <= 5; ++i) ExpectSamePick(s.Pick(i), old.Pick(i));
+}
+
+TEST_F(PickFilesTest, AFullDiskLeavesTheOldPickFileAndReportsTheError)
+{
+    PickSet s = SampleSet(2);
+    bool error = true;
+    WritePickFile(s, error, "LINE1");
+    ASSERT_FALSE(error);
+    const auto old = FileBytes(pickPath("LINE1.PCK"));
+    PickSet more = SampleSet(90);
+    for (std::int64_t n : {0, 1, 145, 4096}) {
+        Dialogs().reset();
+        InjectedWriteFailures.BytesBeforeFailure = n;
+        WritePickFile(more, error, "LINE1");
+        ResetWriteFailures();
+        EXPECT_TRUE(error) << n;
+        EXPECT_EQ(FileBytes(pickPath("LINE1.PCK")), old) << n;
+        EXPECT_EQ(FolderEntries(dir.path() / "LINEDATA"), std::vector<std::string>{"LINE1.PCK"}) << n;
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening pick file " + pickPath("LINE1.PCK")})
+            << n;
+    }
 }
 
 TEST_F(PickFilesTest, EveryRecordFormGivesTheSamePicks)

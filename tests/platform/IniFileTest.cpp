@@ -1,21 +1,12 @@
 #include "platform/IniFile.h"
+#include "platform/SystemWrites.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -64,7 +55,7 @@ TEST(IniFile, WritingKeepsOrderAndOtherLines)
                                  "[plot options]\r\nvelocity=0.114\r\n";
     EXPECT_EQ(ini.Text(), expected);
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(ReadWholeFile(path), expected);
     EXPECT_EQ(IniFile(path).ReadString("Plot Options", "VELOCITY", ""), "0.114");
 
     ini.DeleteKey("fonts", "TEXTFONT NAME");
@@ -81,7 +72,7 @@ TEST(IniFile, AFileFoundUnderAnotherCaseIsReadAndWrittenBack)
     EXPECT_EQ(ini.ReadString("A", "B", ""), "1");
     ini.WriteString("a", "b", "2");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(readAll(dir.file("QUODAX.INI")), "[a]\r\nb=2\r\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("QUODAX.INI")), "[a]\r\nb=2\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("quodax.ini")));
 }
 
@@ -97,15 +88,15 @@ TEST(IniFile, AFileThatCannotBeMadeIsAFailedWrite)
 
 TEST(IniFile, AFailedWriteLeavesTheOldFileWhole)
 {
+    // The disk fills up after 5 bytes of the new file.
     TempDir dir;
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
-    std::filesystem::create_directories(dir.path() / "ro");
-    const std::string path = dir.file("ro/settings.ini");
+    const std::string path = dir.file("settings.ini");
     writeAll(path, "[a]\r\nb=old\r\n");
-    std::filesystem::permissions(dir.path() / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     IniFile ini(path);
     ini.WriteString("a", "b", "new");
+    InjectedWriteFailures.BytesBeforeFailure = 5;
     EXPECT_FALSE(ini.UpdateFile());
-    std::filesystem::permissions(dir.path() / "ro", std::filesystem::perms::owner_all);
-    EXPECT_EQ(readAll(path), "[a]\r\nb=old\r\n");
+    ResetWriteFailures();
+    EXPECT_EQ(ReadWholeFile(path), "[a]\r\nb=old\r\n");
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"settings.ini"});
 }

@@ -28,10 +28,12 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "modelling/TravelTimeEngine.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "platform/SystemWrites.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
@@ -68,9 +70,11 @@ void ResetProgramState()
     resetSharedState();
     resetTextNumbersState();
     resetTraceHeaderUpdatesState();
+    resetTravelTimeEngineState();
     resetVelocityModelsState();
     resetWholeProfileBitmapState();
     resetQueryDialogState();
     resetPrintSettingsState();
+    ResetWriteFailures();
     ClearIOResult();
 }

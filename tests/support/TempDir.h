@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -18,3 +19,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
+// The names of the entries of a folder, sorted (to see that no temporary file stayed behind).
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);

@@ -101,6 +101,8 @@ std::string generalText(double value, int digits)
 }
 } // namespace
 
+std::string GeneralNumberText(double value, int digits) { return generalText(value, digits); }
+
 std::string EditNumberText(double value)
 {
     for (int digits = 7; digits < 17; ++digits) {

@@ -48,6 +48,9 @@ private:
 std::string EditNumberText(float value);
 std::string EditNumberText(double value);
 
+// A number in general format with `digits` significant digits and the program's separator.
+std::string GeneralNumberText(double value, int digits);
+
 // The edit's text as the program's 8-bit text, and back.
 std::string EditText(const QLineEdit* edit);
 void SetEditText(QLineEdit* edit, const std::string& text);

@@ -497,5 +497,5 @@ void TPlotOptions::ConnectControlCopies()
              {SecWiggleColorPanel, &SecWiggleColorPanelColor},
              {WiggleFillPanel, &WiggleFillPanelColor},
              {GridColorPanel, &GridColorPanelColor}})
-        connect(button, &TColourButton::ColorChanged, this, [copy](ColorValue c) { *copy = c; });
+        connect(button, &TColourButton::ColorChanged, this, [target = copy](ColorValue c) { *target = c; });
 }

@@ -250,7 +250,7 @@ bool ReadHeliTimeRecord(RecordFile& f, int& traceNumber)
     auto twoDigits = [&](std::size_t at) { return FieldInteger(record.substr(at, 2)); };
     const std::int32_t hours = twoDigits(0), minutes = twoDigits(3), seconds = twoDigits(6),
                        hundredths = twoDigits(9);
-    EncodeHundredthsTime(CurrentTraceHeader.TimeOfDay, 0, hours, minutes, seconds, hundredths);
+    CurrentTraceHeader.TimeOfDay = EncodeHundredthsTime(0, hours, minutes, seconds, hundredths);
     CurrentTraceHeader.TimeCollect = hours * 3600.0 + minutes * 60.0 + seconds + hundredths / 100.0;
 
     // The number after its leading zeros; a number of one digit counts too (00005 is 5).

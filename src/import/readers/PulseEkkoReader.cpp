@@ -110,10 +110,16 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
     nanNoted_ = false;
     if (!readFirstTraceHeader(run)) return HeaderStepResult::Failed;
 
-    // The traces the file holds.
+    // The traces the file holds; a trace longer than the file is refused before any buffer
+    // is sized from its count.
     const std::int64_t record = PulseEkkoTraceHeaderSize + 2 * std::int64_t{run.InputSampleCount};
     const std::int64_t bytes = run.InputFile.byteSize();
     run.TracesInFile = bytes / record;
+    if (run.TracesInFile == 0) {
+        RefuseForeignFile(run.InputFilePath, "no complete trace of " + std::to_string(run.InputSampleCount) +
+                                                 " samples in the file");
+        return HeaderStepResult::Failed;
+    }
     if (statedTraces >= 0 && statedTraces != run.TracesInFile)
         AddImportHeaderNote(run.InputFilePath, "the header states " + std::to_string(statedTraces) +
                                                    " traces, the file holds " + std::to_string(run.TracesInFile));
@@ -170,8 +176,18 @@ void PulseEkkoReader::noteNumbers(ImportRunState& run, const std::uint8_t* heade
 
 TraceStepResult PulseEkkoReader::readTrace(ImportRunState& run)
 {
-    const std::size_t n = static_cast<std::size_t>(run.InputSampleCount);
-    if (!ReadRawBytes(run, 0, PulseEkkoTraceHeaderSize + 2 * n)) return TraceStepResult::InputError;
+    // The samples kept are read; those past 65000 are stepped over, so that no buffer is ever
+    // sized from the stated count.
+    const std::size_t kept = static_cast<std::size_t>(SamplesPerTrace);
+    const std::int64_t skipped = 2 * (std::int64_t{run.InputSampleCount} - static_cast<std::int64_t>(kept));
+    if (!ReadRawBytes(run, 0, PulseEkkoTraceHeaderSize + 2 * kept)) return TraceStepResult::InputError;
+    if (skipped > 0) {
+        SkipInputBytes(run, skipped);
+        if (run.InputFile.bytePosition() > run.InputFile.byteSize()) {
+            SetIOResult(IoReadPastEnd);
+            return TraceStepResult::InputError;
+        }
+    }
     const std::uint8_t* raw = run.RawBuffer.data();
     noteNumbers(run, raw);
     const PulseEkkoTraceFields t = DecodePulseEkkoTraceHeader(raw);

@@ -485,7 +485,7 @@ void SegyReader::setTraceHeader(ImportRunState& run, const SegyTraceFields& t)
     auto inRange = [](int v) { return v >= 0 && v <= 254 ? v : 0; };
     const int hour = inRange(t.Hour), minute = inRange(t.Minute), second = inRange(t.Second);
     const int micro = t.Microseconds >= 0 && t.Microseconds <= 999999 ? t.Microseconds : 0;
-    EncodeHundredthsTime(h.TimeOfDay, day, hour, minute, second, micro / 10000);
+    h.TimeOfDay = EncodeHundredthsTime(day, hour, minute, second, micro / 10000);
     h.TimeCollect = hour * 3600.0 + minute * 60.0 + second + micro / 1000000.0;
 
     const double factor = SegyTimeUnitFactor();

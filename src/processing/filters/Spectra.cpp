@@ -55,17 +55,19 @@ void AmplitudeSpectrum(FilterArray& Input, FilterArray& Output, int n, float Int
 void PhaseSpectrum(FilterArray& Input, FilterArray& Output, int n, float Interval, float& FrequencyIncrement)
 {
     if (!forwardSpectrum(Input, Output, n, Interval, FrequencyIncrement)) return;
-    for (int k = 1; k <= n / 2; ++k) {
-        const float re = Output[2 * k - 1], im = Output[2 * k];
-        double g = re != 0.0f ? std::atan(std::fabs(static_cast<double>(im) / re)) : halfPiF;
-        if (im > 0.0f && re < 0.0f)
-            g = pi - g;
-        else if (im < 0.0f && re < 0.0f)
-            g = pi + g;
-        else if (im < 0.0f && re > 0.0f)
-            g = 2.0 * pi - g;
-        Output[k] = static_cast<float>(g);
-    }
+    for (int k = 1; k <= n / 2; ++k) Output[k] = static_cast<float>(PhaseOfPair(Output[2 * k - 1], Output[2 * k]));
+}
+
+double PhaseOfPair(float re, float im)
+{
+    double g = re != 0.0f ? std::atan(std::fabs(static_cast<double>(im) / re)) : halfPiF;
+    if (im > 0.0f && re < 0.0f)
+        g = pi - g;
+    else if (im < 0.0f && re < 0.0f)
+        g = pi + g;
+    else if (im < 0.0f && re > 0.0f)
+        g = 2.0 * pi - g;
+    return g;
 }
 
 void SpectrumTaper(FilterArray& Input, int M, int First, int Last, int Taper)

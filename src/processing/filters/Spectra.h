@@ -21,6 +21,8 @@ void AmplitudeSpectrum(FilterArray& Input, FilterArray& Output, int n, float Int
 // As AmplitudeSpectrum, with the phase of pair k in [0, 2 pi) radians: arctan |im / re| placed in
 // its quadrant, pi/2 when re = 0 (pair 1 thus gives pi/2), and 0 for re < 0 with im = 0.
 void PhaseSpectrum(FilterArray& Input, FilterArray& Output, int n, float Interval, float& FrequencyIncrement);
+// The phase of one pair (re, im) by that rule.
+double PhaseOfPair(float re, float im);
 
 // In place on Input[1..M]: samples First..Last kept, half-cosine flanks of Taper samples
 // rising from 0 at First - Taper to 1 at First and falling from 1 at Last to 0 at Last +

@@ -53,3 +53,4 @@ inline double MaxDeviation(const FilterArray& a, const FilterArray& b, int first
 }
 
 } // namespace filtertest
+

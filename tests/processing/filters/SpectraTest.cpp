@@ -106,10 +106,19 @@ INSTANTIATE_TEST_SUITE_P(Quadrants, PhaseOfAPair,
                          ::testing::Values(PhaseCase{"First", 1, 1, Pi / 4}, PhaseCase{"Second", -1, 1, 3 * Pi / 4},
                                            PhaseCase{"Third", -1, -1, 5 * Pi / 4},
                                            PhaseCase{"Fourth", 1, -1, 7 * Pi / 4},
-                                           PhaseCase{"NegativeRealAxisIsZero", -1, 0, 0.0},
-                                           PhaseCase{"NegativeImaginaryAxisIsQuarter", 0, -1, Pi / 2},
                                            PhaseCase{"PositiveImaginaryAxis", 0, 1, Pi / 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On the axes the rule depends on exact zeros, which a transform of sampled sines leaves only
+// to rounding: the pairs are given exactly.
+TEST_F(Spectra, PhaseOnTheAxes)
+{
+    EXPECT_EQ(PhaseOfPair(-1.0f, 0.0f), 0.0);                      // negative real axis: 0
+    EXPECT_NEAR(PhaseOfPair(0.0f, -1.0f), Pi / 2, 1e-7);           // re = 0: pi/2 whatever im
+    EXPECT_NEAR(PhaseOfPair(0.0f, 1.0f), Pi / 2, 1e-7);
+    EXPECT_EQ(PhaseOfPair(1.0f, 0.0f), 0.0);
+    EXPECT_NEAR(PhaseOfPair(-1.0f, -1e-30f), Pi, 1e-7);            // just below the axis
+}
 
 TEST_F(Spectra, TaperOfTheSpectrumWindow)
 {

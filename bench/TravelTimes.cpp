@@ -1,0 +1,194 @@
+// Travel times of one source: the expanding squares of the engine beside a plain first-order
+// fast-marching solver (binary heap with lazy deletion) on the same grid, at two grid sizes
+// (time per node shows how the cost grows); and the velocity-file call of the prestack
+// migration's size beside plain reading of that file.
+//
+// Model: v(z) = 1 + 0.001·z, h = 1, source at the centre of the top half.
+
+#include "base/HeaderFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "modelling/TravelTimeEngine.h"
+#include "platform/MessageDialogs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <queue>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void SilentDialogs()
+{
+    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons buttons) {
+        std::cerr << text << "\n";
+        return static_cast<MessageButton>(buttons & (~buttons + 1));
+    });
+}
+
+double GradientSlowness(int j) { return 1.0 / (1.0 + 0.001 * (j - 1)); }
+
+void BM_ExpandingSquares(benchmark::State& state)
+{
+    SilentDialogs();
+    const int nx = static_cast<int>(state.range(0)), nz = nx / 2 + 1;
+    TravelTimeGrid slowness(nx + 2, nz + 2);
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= nz; ++j) slowness.at(i, j) = static_cast<float>(GradientSlowness(j));
+    TravelTimeGrid grid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid = slowness;
+        GridTravelTimeArguments a;
+        a.Params.CellsX = nx - 1;
+        a.Params.CellsZ = nz - 1;
+        a.Params.GridIncrement = 1.0f;
+        a.SlownessSource = 1;
+        a.NodeColumns[1] = nx / 2;
+        a.NodeRows[1] = nz / 4;
+        a.TravelTimes = &grid;
+        state.ResumeTiming();
+        if (ComputeGridTravelTimes(a) != TravelTimeStatus::Ok) state.SkipWithError("engine refused");
+        benchmark::DoNotOptimize(grid.data());
+    }
+    const double nodes = static_cast<double>(nx + 2) * (nz + 2);
+    state.counters["nodes"] = nodes;
+    state.counters["nodes_per_s"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// First-order fast marching: a node's time from its frozen neighbours, smallest time first.
+void FastMarching(int nx, int nz, double h, const std::vector<double>& s, int xs, int zs, std::vector<double>& t)
+{
+    const auto at = [nz](int i, int j) { return static_cast<std::size_t>(i) * nz + j; };
+    t.assign(static_cast<std::size_t>(nx) * nz, 1e30);
+    std::vector<char> frozen(t.size(), 0);
+    using Entry = std::pair<double, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    t[at(xs, zs)] = 0.0;
+    heap.emplace(0.0, at(xs, zs));
+    while (!heap.empty()) {
+        const auto [time, k] = heap.top();
+        heap.pop();
+        if (frozen[k] || time > t[k]) continue;
+        frozen[k] = 1;
+        const int i = static_cast<int>(k / nz), j = static_cast<int>(k % nz);
+        const int di[] = {1, -1, 0, 0}, dj[] = {0, 0, 1, -1};
+        for (int n = 0; n < 4; ++n) {
+            const int a = i + di[n], b = j + dj[n];
+            if (a < 0 || a >= nx || b < 0 || b >= nz || frozen[at(a, b)]) continue;
+            const auto known = [&](int p, int q) {
+                return p >= 0 && p < nx && q >= 0 && q < nz && frozen[at(p, q)] ? t[at(p, q)] : 1e30;
+            };
+            const double tx = std::min(known(a - 1, b), known(a + 1, b));
+            const double tz = std::min(known(a, b - 1), known(a, b + 1));
+            const double sh = s[at(a, b)] * h;
+            double value;
+            if (std::fabs(tx - tz) >= sh) value = std::min(tx, tz) + sh;
+            else value = 0.5 * (tx + tz + std::sqrt(2.0 * sh * sh - (tx - tz) * (tx - tz)));
+            if (value < t[at(a, b)]) {
+                t[at(a, b)] = value;
+                heap.emplace(value, at(a, b));
+            }
+        }
+    }
+}
+
+void BM_FastMarchingReference(benchmark::State& state)
+{
+    const int nx = static_cast<int>(state.range(0)), nz = nx / 2 + 1;
+    std::vector<double> s(static_cast<std::size_t>(nx + 2) * (nz + 2));
+    for (int i = 0; i < nx + 2; ++i)
+        for (int j = 0; j < nz + 2; ++j) s[static_cast<std::size_t>(i) * (nz + 2) + j] = GradientSlowness(std::max(j, 1));
+    std::vector<double> t;
+    for (auto _ : state) {
+        FastMarching(nx + 2, nz + 2, 1.0, s, nx / 2, nz / 4, t);
+        benchmark::DoNotOptimize(t.data());
+    }
+    const double nodes = static_cast<double>(nx + 2) * (nz + 2);
+    state.counters["nodes"] = nodes;
+    state.counters["nodes_per_s"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The migration's call: 500 traces of 400 samples in VELOC0001.DAT, one source per call.
+struct VelocityProject {
+    std::filesystem::path folder;
+    VelocityProject()
+    {
+        SilentDialogs();
+        folder = std::filesystem::temp_directory_path() / ("travel-time-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ProjectDirectory = folder.string();
+        const std::string data = ProjectDirectory + "/VELOC0001.DAT";
+        SampleFormat = 3;
+        SamplesPerTrace = 400;
+        NumberOfTraces = 500;
+        TimeDimension = "ns";
+        RecordFile f;
+        f.create(data, static_cast<std::size_t>(TraceRecordSize()));
+        for (int i = 1; i <= 500; ++i) {
+            ResetTraceHeader();
+            CurrentTraceHeader.TraceNumber = i;
+            for (int j = 1; j <= 400; ++j) TraceSamples[static_cast<std::size_t>(j)] = 0.08f + 0.0001f * j;
+            bool error = false;
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, 400, "", 0, error);
+        }
+        f.close();
+        StepResultParameterFilePath = DataFilePairRule(data);
+        WriteParameterFile(false);
+        ParameterFilePath = StepResultParameterFilePath;
+    }
+    ~VelocityProject() { std::filesystem::remove_all(folder); }
+};
+
+void VelocityFileCall(benchmark::State& state, bool keepCache)
+{
+    static VelocityProject project;
+    TravelTimeGrid grid(500 + 4, 400 + 4);
+    int trace = 1;
+    for (auto _ : state) {
+        if (!keepCache) resetTravelTimeEngineState();
+        GridTravelTimeArguments a;
+        a.Params.CellsX = 500;
+        a.Params.CellsZ = 400;
+        a.Params.GridIncrement = 1.0f;
+        a.Params.UnitCode = 5;
+        a.SlownessSource = 5;
+        a.NodeColumns[1] = trace;
+        a.NodeRows[1] = 1;
+        a.TravelTimes = &grid;
+        if (ComputeGridTravelTimes(a) != TravelTimeStatus::Ok) state.SkipWithError("engine refused");
+        trace = trace % 500 + 1;
+    }
+    state.counters["calls_per_s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_VelocityFileCallReadingTheFile(benchmark::State& state) { VelocityFileCall(state, false); }
+void BM_VelocityFileCallKeepingTheSlowness(benchmark::State& state) { VelocityFileCall(state, true); }
+
+// Plain reading of the same file, for comparison with the call.
+void BM_VelocityFilePlainRead(benchmark::State& state)
+{
+    static VelocityProject project;
+    const std::string data = ProjectDirectory + "/VELOC0001.DAT";
+    std::vector<char> bytes(std::filesystem::file_size(data));
+    for (auto _ : state) {
+        std::ifstream in(data, std::ios::binary);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_ExpandingSquares)->Arg(1001)->Arg(2001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastMarchingReference)->Arg(1001)->Arg(2001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelocityFileCallReadingTheFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelocityFileCallKeepingTheSlowness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelocityFilePlainRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of one fuzz target (scripts/fuzz.sh TARGET) from tests/fixtures/,
+in the input layout of fuzz/FuzzTargets.h: files after the part separator, an import input
+after its option byte."""
+import pathlib
+import struct
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SAMPLES = ROOT / "tests" / "fixtures" / "samples"
+EXAMPLES = ROOT / "examples"
+SEP = b"QDXPART|"
+LIMIT = 60000  # below the fuzzer's largest input
+
+
+def head(path, n=LIMIT):
+    return path.read_bytes()[:n]
+
+
+def layer_show(records, new=True, increment=1.0, offset=0.0):
+    size, point = (2808, 28) if new else (168, 16)
+    header = bytearray(155)
+    struct.pack_into("<H", header, 4, 1 if new else 0)
+    struct.pack_into("<ff", header, 10, increment, offset)
+    header[50] = 5
+    header[51:56] = b"METER"
+    body = bytearray()
+    for x, points in records:
+        r = bytearray(size)
+        struct.pack_into("<f", r, 0, x)
+        for layer, depth in points:
+            struct.pack_into("<ff", r, 8 + point * (layer - 1), 0.0, depth)
+        body += r
+    return bytes(header + body)
+
+
+def pick_file(count):
+    header = bytearray(145)
+    header[0] = 7
+    header[1:8] = b"layer A"
+    struct.pack_into("<i", header, 105, count)
+    records = b""
+    for n in range(1, count + 1):
+        r = bytearray(84)
+        struct.pack_into("<d", r, 48, n * 0.5)
+        struct.pack_into("<d", r, 56, n * 2.0)
+        struct.pack_into("<ii", r, 72, n, 1)
+        records += bytes(r)
+    return bytes(header) + records
+
+
+def seeds(target):
+    dzt = SAMPLES / "dzt" / "FILE____032.DZT"
+    if target == "radan":
+        tmf = struct.pack("<ddddd", 0, 0, 4930.5, 800.25, 123045.5) * 2
+        return {"dzt": b"\0" + head(dzt), "dzt-tmf": b"\0" + head(dzt, 30000) + SEP + tmf}
+    if target == "pulseekko":
+        hd = (SAMPLES / "dt1" / "XLINE00.HD").read_bytes()
+        return {"dt1": b"\0" + hd + SEP + head(SAMPLES / "dt1" / "XLINE00.DT1", 40000),
+                "dt1-no-header": b"\0" + SEP + head(SAMPLES / "dt1" / "XLINE00.DT1", 8000)}
+    if target == "segy":
+        return {"small": b"\0" + head(SAMPLES / "segy" / "small.sgy"),
+                "small-lsb": b"\0" + head(SAMPLES / "segy" / "small-lsb.sgy"),
+                "long": b"\0" + head(SAMPLES / "segy" / "long.sgy", 20000),
+                "no-file-header": b"\x02" + head(SAMPLES / "segy" / "small.sgy")[3600:]}
+    if target == "free":
+        out = {}
+        for i in range(5):
+            prefix = bytes([0, i]) + struct.pack("<HHH", 16, 64, 256 + 32)
+            out["layout%d" % i] = prefix + head(SAMPLES / "segy" / "small.sgy", 8000)
+        return out
+    if target == "headers":
+        return {"pulseekko-hd": b"\0" + (SAMPLES / "dt1" / "XLINE00.HD").read_bytes(),
+                "mala-rad": b"\x01" + (SAMPLES / "rd3" / "ten_col.rad").read_bytes(),
+                "segy": b"\x04" + head(SAMPLES / "segy" / "small.sgy", 4000),
+                "radan": b"\x05" + head(dzt, 4096)}
+    if target == "datafile":
+        return {"example": head(EXAMPLES / "LINE1.00R") + SEP + head(EXAMPLES / "LINE1.00T", 40000)}
+    if target == "picks":
+        return {"binary": b"\0" + pick_file(3), "ascii": b"\x03" + b"1.0 2.0 1\r\n2.0 4.0 1\r\n"}
+    if target == "layershow":
+        model = layer_show([(float(i), [(1, 2.0 + i % 3), (3, 8.0)]) for i in range(12)])
+        old = layer_show([(float(i), [(2, 4.0)]) for i in range(6)], new=False)
+        return {"model": model + SEP + bytes(5000), "old": old}
+    raise SystemExit("no seeds for " + target)
+
+
+def main():
+    target, folder = sys.argv[1], pathlib.Path(sys.argv[2])
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds(target).items():
+        (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()

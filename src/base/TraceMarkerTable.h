@@ -1,0 +1,49 @@
+#pragma once
+// What the plot needs of the traces it does not draw: which traces carry a marker (with its
+// code and distance) and which have receiver coordinates. A data file's table is built by one
+// pass over the trace headers in large blocks (the samples are never decoded) and kept until
+// the file changes: another file under the name, another size or modification time, or a
+// file written by the program since. The table is read in the current SampleFormat and
+// record size.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct MarkerTrace {
+    int Trace;            // 1-based trace number
+    std::int16_t Marker;  // the header's marker code, not 0
+    double Distance;      // the header's distance
+};
+
+struct TraceMarkerTable {
+    std::vector<MarkerTrace> Markers; // every trace whose marker code is not 0, in trace order
+    // Runs of consecutive traces (first, last) whose receiver x or y is not 0, and whose
+    // receiver x, y or z is not 0.
+    std::vector<std::pair<int, int>> ReceiverXYRuns, ReceiverXYZRuns;
+    int Traces = 0;                   // records in the file (a last one cut short counts)
+
+    // Whether a trace of first..last lies in one of the runs.
+    static bool AnyIn(const std::vector<std::pair<int, int>>& runs, int first, int last);
+    // The marker traces of first..last: [begin, end) of Markers.
+    std::pair<std::size_t, std::size_t> MarkersIn(int first, int last) const;
+};
+
+// The table of the data file `fileName`, built when missing or out of date; null when the
+// file cannot be read. The pointer stays valid until the next call.
+const TraceMarkerTable* MarkerTableOf(const std::string& fileName);
+
+// Drops every kept table (tests, and the program's state reset).
+void ForgetMarkerTables();
+
+// Whether the plot shows the marker of a trace with this code: 101 and above (comments), or
+// any code but 0 while the header integer HeaderInt460 is 1.
+bool IsShownMarkerCode(int code);
+
+// The number of shown markers among traces first..last, counting stops at `limit`.
+int CountShownMarkers(const TraceMarkerTable& table, int first, int last, int limit);
+
+// Calls draw(trace) for every shown marker of traces first..last in trace order, with the
+// Marker and Distance of CurrentTraceHeader set to that trace's; both are put back after.
+void ForEachShownMarker(const TraceMarkerTable& table, int first, int last, const std::function<void(int trace)>& draw);

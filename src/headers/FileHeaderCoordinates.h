@@ -1,0 +1,15 @@
+#pragma once
+// Where a trace lies when only the file header describes the geometry: the profile runs
+// from the header's start coordinates towards its end coordinates with one trace every
+// TraceIncrement, and in an equidistant 3D data set line m lies (m - 1) x LineIncrement
+// further across.
+
+#include <string>
+
+// Trace n (from 1) of line m (values below 1 count as 1): X, Y and the distance along the
+// profile. Sets CurrentTraceHeader.ScanDirection to 1 for direction "X", 2 for "Y", else 0.
+// When neither the direction nor the constant axis starts with "X" or "Y" nothing is written.
+// The 2D branch works in single precision (as the header's increments are), the 3D branch
+// from the double start coordinates.
+void TraceCoordinatesFromFileHeader(int n, int m, double& X, double& Y, double& Distance,
+                                    const std::string& Direction, const std::string& ConstantAxis, bool ThreeD);

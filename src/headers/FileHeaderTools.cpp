@@ -1,0 +1,128 @@
+#include "headers/FileHeaderTools.h"
+
+#include "base/DataFileOperations.h"
+#include "base/HeaderFile.h"
+#include "base/ProcessingHistory.h"
+#include "base/ProfileCoordinates.h"
+#include "base/SharedState.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+#include "processing/TraceSelectionScans.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::array<int, 4> ItemCodes = {2, 3, 0, 1};
+} // namespace
+
+int SampleFormatOfOutputItem(int item) { return item >= 0 && item < 4 ? ItemCodes[static_cast<std::size_t>(item)] : 2; }
+
+int OutputItemOfSampleFormat(int code)
+{
+    switch (code) {
+    case 3: return 1;
+    case 0: return 2;
+    case 1: return 3;
+    default: return 0;
+    }
+}
+
+bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
+{
+    const int inputFormat = SampleFormat;
+    if (!CheckSampleCountForTraces(FileName)) return false;
+    RecordFile in;
+    if (!in.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        return false;
+    }
+    const std::string original = ResolveExistingPath(FileName);
+    const std::string folder = ProjectDirectory.empty() ? fs::path(original).parent_path().string() : ProjectDirectory;
+    WorkFilePath = NormalisePath((folder.empty() ? std::string(".") : folder) + "/DUMMY.DAT");
+    ProjectDriveNumber = DriveNumberOf(FileName);
+
+    SampleFormat = NewCode;
+    const auto outSize = static_cast<std::size_t>(TraceRecordSize());
+    RecordFile work;
+    if (SameDataFile(original, WorkFilePath) || !work.create(WorkFilePath, outSize)) {
+        ClearIOResult();
+        SampleFormat = inputFormat;
+        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+        return false;
+    }
+    work.setWriteBuffer(1u << 20);
+    const int n = SamplesPerTrace;
+    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), FileSize64(in));
+    bool error = false;
+    for (std::int64_t i = 1; i <= traces && !error; ++i) {
+        SampleFormat = inputFormat;
+        ReadTraceRecord(in, TraceSamples, n);
+        SampleFormat = NewCode;
+        WriteTraceRecord(work, TraceSamples, CurrentTraceHeader, n, WorkFilePath, static_cast<std::int64_t>(outSize),
+                         error);
+    }
+    if (!error && !work.flush()) {
+        error = true;
+        ShowErrorOK(IOResult() == IoDiskFull ? "disk full" : "error during writing data");
+    }
+    in.close();
+    work.close();
+    ClearIOResult();
+    SampleFormat = inputFormat;
+    if (error) return false;
+
+    // The new header is written completely first, then the data file is replaced and the
+    // header renamed over the old one, so that the pair never disagrees for long and never
+    // mixes a new data file with an unwritten header.
+    const std::string header = DataFilePairRule(original);
+    const std::string newHeader = header + ".~new";
+    SampleFormat = NewCode;
+    StepResultParameterFilePath = newHeader;
+    if (!WriteParameterFile(false)) {
+        SampleFormat = inputFormat;
+        return false;
+    }
+    std::error_code ec;
+    if (!ReplaceDataFileFromWorkFile(WorkFilePath, original)) {
+        fs::remove(newHeader, ec);
+        SampleFormat = inputFormat;
+        return false;
+    }
+    fs::rename(newHeader, ResolveExistingPath(header), ec);
+    if (ec) {
+        ShowErrorAbort("error during writing parameterfile " + header);
+        return false;
+    }
+    ParameterFilePath = header;
+    SecondParameterFilePath = header;
+    StepResultParameterFilePath = header;
+    return true;
+}
+
+bool RelocateProfileToMarker(const std::string& FileName, bool IncludeComments, double Position, int Marker)
+{
+    const double windowStart = StartTime;
+    const double windowEnd = StartTime + 0.1 * TimeRange;
+    int spacing = 4;
+    // The zero-crossing count and threshold factor of the marker search are the current step
+    // parameters p2 and p3.
+    CollectMarkerTraces(FileName, spacing, CurrentStepParameters.p2, windowStart, windowEnd, CurrentStepParameters.p3,
+                        IncludeComments);
+    const int m = std::min(Marker, SelectedTraceCount);
+    if (m <= 0) return false;
+    const int t = SelectedTraces[static_cast<std::size_t>(m)];
+    const double start = Position - (t - 1) * static_cast<double>(TraceIncrement);
+    const double end = start + (NumberOfTraces - 1) * static_cast<double>(TraceIncrement);
+    ProfileStartPosition = start;
+    ProfileEndPosition = end;
+    SetProfileDirectionRange(start, end);
+    return true;
+}

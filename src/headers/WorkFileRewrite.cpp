@@ -1,0 +1,124 @@
+#include "headers/WorkFileRewrite.h"
+
+#include "base/DataFileOperations.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+bool WorkFileRewrite::begin(const std::string& dataFile)
+{
+    dataFile_ = ResolveExistingPath(dataFile);
+    ProjectDriveNumber = DriveNumberOf(dataFile);
+    std::error_code ec;
+    bytes_ = static_cast<std::int64_t>(fs::file_size(dataFile_, ec));
+    if (ec) {
+        ShowErrorAbort("error during opening inputdatafile " + dataFile);
+        return false;
+    }
+    if (CheckDiskSpaceSetting && bytes_ >= FreeDiskSpace(dataFile_)) {
+        ShowErrorAbort("not enough space on disk");
+        return false;
+    }
+    if (!CheckSampleCountForTraces(dataFile)) return false;
+    format_ = SampleFormat;
+    recordSize_ = static_cast<std::size_t>(TraceRecordSize());
+    if (!in_.openRead(dataFile_, recordSize_)) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening inputdatafile " + dataFile);
+        return false;
+    }
+    out_ = std::make_unique<ReplacementOutput>(dataFile_);
+    WorkFilePath = ReplacementFileName(dataFile_);
+    if (!out_->create(recordSize_)) {
+        ClearIOResult();
+        in_.close();
+        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+        return false;
+    }
+    out_->file.setWriteBuffer(1u << 20);
+    records_ = bytes_ / static_cast<std::int64_t>(recordSize_);
+    return true;
+}
+
+bool WorkFileRewrite::read(std::int64_t index, std::vector<unsigned char>& record, TraceHeader& H)
+{
+    record.resize(recordSize_);
+    if (index != in_.position()) in_.seek(index);
+    const std::size_t got = in_.readRecord(record.data());
+    ClearIOResult();
+    if (got != recordSize_) return false;
+    DecodeTraceHeader(record.data(), format_, H);
+    return true;
+}
+
+bool WorkFileRewrite::reportWrite()
+{
+    const int result = IOResult();
+    ShowErrorOK(result == IoDiskFull ? "disk full" : "error during writing data");
+    in_.close();
+    out_.reset();
+    return false;
+}
+
+bool WorkFileRewrite::write(std::vector<unsigned char>& record, const TraceHeader& H)
+{
+    EncodeTraceHeader(H, format_, record.data());
+    if (!out_->file.writeRecord(record.data())) return reportWrite();
+    return true;
+}
+
+std::int64_t WorkFileRewrite::readRecords(std::int64_t index, std::int64_t count, unsigned char* block)
+{
+    in_.seek(index);
+    const std::size_t got = in_.readBytes(block, static_cast<std::size_t>(count) * recordSize_);
+    ClearIOResult();
+    return static_cast<std::int64_t>(got / recordSize_);
+}
+
+void WorkFileRewrite::writeDirectly()
+{
+    out_->file.flush();
+    out_->file.setWriteBuffer(0);
+}
+
+bool WorkFileRewrite::writeRecords(const unsigned char* block, std::int64_t count)
+{
+    if (!out_->file.writeBytes(block, static_cast<std::size_t>(count) * recordSize_)) return reportWrite();
+    return true;
+}
+
+bool WorkFileRewrite::finish(std::int64_t from)
+{
+    // The records the method did not reach and a cut-short tail stay as they are.
+    if (from < records_) {
+        in_.seek(from);
+        std::vector<unsigned char> block(1u << 20);
+        for (;;) {
+            const std::size_t got = in_.readBytes(block.data(), block.size());
+            if (got == 0) break;
+            if (!out_->file.writeBytes(block.data(), got)) return reportWrite();
+        }
+    } else if (bytes_ > records_ * static_cast<std::int64_t>(recordSize_)) {
+        in_.seek(records_);
+        std::vector<unsigned char> rest(static_cast<std::size_t>(bytes_ - records_ * static_cast<std::int64_t>(recordSize_)));
+        in_.readBytes(rest.data(), rest.size());
+        if (!out_->file.writeBytes(rest.data(), rest.size())) return reportWrite();
+    }
+    ClearIOResult();
+    if (!out_->file.flush()) return reportWrite();
+    in_.close();
+    ClearIOResult();
+    if (!out_->commit()) {
+        out_.reset();
+        ShowErrorAbort("error during opening inputdatafile " + dataFile_);
+        return false;
+    }
+    out_.reset();
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// One rewrite of a data file in place: the records are read from the data file, changed in
+// their header fields only, and written to the work file, which is written beside the data
+// file (ReplacementOutput) and renamed over it once it is complete. Every failure is reported
+// with the program's messages and leaves the data file (and its header file) exactly as they
+// were. Writing beside the file, rather than in the project folder and then copying back,
+// halves the bytes written and keeps the rename on one file system.
+
+#include "base/DataFileOperations.h"
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class WorkFileRewrite {
+public:
+    // The frame's start with the current header variables: the free-space test (file size not
+    // below the free bytes of its file system, with "check disk space" on: "not enough space
+    // on disk"), the data file opened ("error during opening inputdatafile " + name) and the
+    // work file created ("error during opening outputdatafile " + its name). False on failure.
+    bool begin(const std::string& dataFile);
+
+    // Whole records of the data file.
+    std::int64_t records() const { return records_; }
+    int format() const { return format_; }
+    std::size_t recordSize() const { return recordSize_; }
+
+    // Reads record `index` (0-based) raw into `record` and its header into H. False when the
+    // record cannot be read whole.
+    bool read(std::int64_t index, std::vector<unsigned char>& record, TraceHeader& H);
+    // Writes H's fields into `record` and the record to the work file; false (message shown)
+    // on a write error.
+    bool write(std::vector<unsigned char>& record, const TraceHeader& H);
+    // Whole records in blocks: up to `count` records from record `index` (0-based) into
+    // `block` (count x recordSize bytes), returning the records read; and records written
+    // as they are (false, message shown, on a write error).
+    std::int64_t readRecords(std::int64_t index, std::int64_t count, unsigned char* block);
+    bool writeRecords(const unsigned char* block, std::int64_t count);
+    // Writes without gathering (for writers of whole blocks).
+    void writeDirectly();
+    // Copies the data file's records from `from` (0-based) and any bytes after the last whole
+    // record unchanged to the work file, completes the work file and replaces the data file by
+    // it. False (message shown) on any failure; the data file is then unchanged.
+    // WorkFilePath names the work file while it is written.
+    bool finish(std::int64_t from);
+
+private:
+    bool reportWrite();
+
+    std::string dataFile_;
+    RecordFile in_;
+    std::unique_ptr<ReplacementOutput> out_;
+    std::int64_t records_ = 0;
+    std::int64_t bytes_ = 0;
+    std::size_t recordSize_ = 0;
+    int format_ = 0;
+};

@@ -1,0 +1,815 @@
+#include "headers/ui/TraceHeaderForm.h"
+
+#include "base/DataFileOperations.h"
+#include "base/HeaderFile.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "base/TraceRecords.h"
+#include "display/ui/DialogControls.h"
+#include "display/ui/FormControls.h"
+#include "display/ui/FormHelpers.h"
+#include "display/ui/MainForms.h"
+#include "state/PlotSettings.h"
+#include "headers/TraceHeaderUpdates.h"
+#include "headers/ui/FileHeaderForm.h"
+#include "import/ImportSettings.h"
+#include "platform/AnsiText.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <initializer_list>
+
+const char* const TraceHeaderUpdateMethods[37] = {
+    "fileheader", "fileheader 3D", "circle", "ASCII-file", "ASCII-file/interpol.", "interpolation",
+    "interpolation 0-data", "interpolation equal data", "RAMAC-borehole", "RAMAC-borehole/dev.", "RAMAC-GPS",
+    "WSKTRANS-GPS", "CSV-GPS", "IDS-GPS", "IDS-Times", "PulseEkko-GPS", "UTSI-GPS", "GSSI-GPS", "Marker-GPS",
+    "NWI-GPS", "Geode-GPS", "tabella", "GPS-times", "GPS-times spatial interpol.", "UTM-conversion",
+    "UTM-DEGREE-conversion", "national conversion", "calculate distancies", "exchange rec. -> distance",
+    "subtract constant value", "multiply by constant value", "project on x-coord.", "topography (x,z values)",
+    "correct for offset in profile direction", "second profile marker positions", "CopyCMPCoordToShotRecCoord",
+    "get ensemble/scandir.from coord."};
+
+namespace {
+
+const char* const LatitudeHintConversion = "specifies where the latitude coordinate has been stored (x or y-position)";
+const char* const LatitudeHintGps =
+    "specifies where the original latitude (or 1.coordinate) shall be stored (x or y-position)";
+
+bool isOneOf(const std::string& m, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return m == n; });
+}
+
+char upperFirst(const std::string& s)
+{
+    return s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+}
+
+QGroupBox* panel(QWidget* parent, const char* name, const char* caption, QLayout*& layout)
+{
+    auto* box = NewGroupBox(parent, name, caption);
+    layout = new QGridLayout(box);
+    return box;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value)
+{
+    return NewSpinEdit(parent, name, min, max, value);
+}
+
+} // namespace
+
+void LoadTraceHeaderForDisplay(const std::string& FileName, int n, int)
+{
+    if (FileName.empty()) return;
+    ParameterFilePath = DataFilePairRule(FileName);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(1, 1, 0);
+    if (!CheckSampleCountForTraces(FileName)) return;
+    RecordFile f;
+    if (!f.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening input file " + FileName);
+        return;
+    }
+    SeekRecord64(f, std::max(n, 1) - 1);
+    ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+}
+
+TTraceHeaderForm::TTraceHeaderForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("TraceHeaderForm"));
+    setWindowTitle(QStringLiteral("trace header"));
+
+    // Group "coordinates".
+    CoordinatesGroup = NewGroupBox(this, "CoordinatesGroup", "coordinates");
+    auto* cg = new QGridLayout(CoordinatesGroup);
+    TraceNumberSpinEdit = spin(CoordinatesGroup, "TraceNumberSpinEdit", -999999999, 999999999, 1);
+    cg->addWidget(NewLabel(CoordinatesGroup, "TraceNumberLabel", "trace number:"), 0, 0);
+    cg->addWidget(TraceNumberSpinEdit, 0, 1);
+    int r = 1;
+    auto edit = [&](const char* name, const char* caption) {
+        QLineEdit* e = NewLineEdit(CoordinatesGroup, name);
+        cg->addWidget(NewLabel(CoordinatesGroup, (std::string(name) + "Label").c_str(), caption), r, 0);
+        cg->addWidget(e, r, 1);
+        ++r;
+        return e;
+    };
+    DistanceEdit = edit("DistanceEdit", "distance:");
+    ShotXEdit = edit("ShotXEdit", "shot x:");
+    ShotYEdit = edit("ShotYEdit", "shot y:");
+    ShotZEdit = edit("ShotZEdit", "shot z:");
+    RecXEdit = edit("RecXEdit", "receiver x:");
+    RecYEdit = edit("RecYEdit", "receiver y:");
+    RecZEdit = edit("RecZEdit", "receiver z:");
+    CMPXEdit = edit("CMPXEdit", "CMP x:");
+    CMPYEdit = edit("CMPYEdit", "CMP y:");
+    EnsembleNoEdit = edit("EnsembleNoEdit", "Ensemble-nr.:");
+    RecordNoEdit = edit("RecordNoEdit", "field record nr.: ");
+    cg->addWidget(NewLabel(CoordinatesGroup, "RecordNoLabel2", "(component)"), r - 1, 2);
+    ScanDirectionEdit = edit("ScanDirectionEdit", "scan direction:");
+    TimeDelayEdit = edit("TimeDelayEdit", "time delay:");
+    TimeCollectEdit = edit("TimeCollectEdit", "TimeCollect:");
+    TimeCollectHours = NewLabel(CoordinatesGroup, "TimeCollectHours", "");
+    cg->addWidget(TimeCollectHours, r++, 1);
+    SaveOnAscii = NewButton(CoordinatesGroup, "SaveOnAscii", "SaveOnAscii");
+    SaveOnAscii->setToolTip(QStringLiteral("saves the traceheader coordinates on an ASCII-file"));
+    cg->addWidget(SaveOnAscii, r, 0, 1, 2);
+
+    // Group "Create(3D)Ensembles".
+    auto* ensembles = NewGroupBox(this, "Create3DEnsembles", "Create(3D)Ensembles");
+    auto* eg = new QGridLayout(ensembles);
+    Create3DEnsemblesRadioGroup =
+        NewRadioGroup(ensembles, "Create3DEnsemblesRadioGroup", "",
+                      {"equidistant", "distance markers", "comment markers", "constr.change markers"});
+    Create3DEnsemblesRadioGroup->SetItemIndex(0);
+    Create3DTracesLabel = NewLabel(ensembles, "Create3DTracesLabel", "nr. traces");
+    Create3DTraces = spin(ensembles, "Create3DTraces", 1, 1000000, 1);
+    Create3DButton = NewButton(ensembles, "Create3DButton", "create");
+    eg->addWidget(Create3DEnsemblesRadioGroup, 0, 0, 1, 2);
+    eg->addWidget(Create3DTracesLabel, 1, 0);
+    eg->addWidget(Create3DTraces, 1, 1);
+    eg->addWidget(Create3DButton, 2, 0, 1, 2);
+
+    // Group "Update".
+    Actualize = NewGroupBox(this, "Actualize", "Update");
+    auto* ug = new QVBoxLayout(Actualize);
+    TypeEdit = new QComboBox(Actualize);
+    TypeEdit->setObjectName(QStringLiteral("TypeEdit"));
+    TypeEdit->setEditable(true);
+    TypeEdit->setMaxVisibleItems(11);
+    for (const char* m : TraceHeaderUpdateMethods) TypeEdit->addItem(QString::fromLatin1(m));
+    ActualizeButton = NewButton(Actualize, "ActualizeButton", "update");
+    ProjectYToXZ = NewButton(Actualize, "ProjectYToXZ", "project y to xz-plane");
+    ProjectZToXY = NewButton(Actualize, "ProjectZToXY", "project z to xy-plane");
+    ug->addWidget(TypeEdit);
+    ug->addWidget(ActualizeButton);
+
+    QLayout* l = nullptr;
+    CirclePanel = panel(Actualize, "CirclePanel", "", l);
+    auto* circle = static_cast<QGridLayout*>(l);
+    RadiusLabel = NewLabel(CirclePanel, "RadiusLabel", "radius: ");
+    XMidLabel = NewLabel(CirclePanel, "XMidLabel", "x-mid:");
+    YMidLabel = NewLabel(CirclePanel, "YMidLabel", "y-mid:");
+    RadiusEdit = NewLineEdit(CirclePanel, "RadiusEdit");
+    XMidEdit = NewLineEdit(CirclePanel, "XMidEdit");
+    YMidEdit = NewLineEdit(CirclePanel, "YMidEdit");
+    circle->addWidget(RadiusLabel, 0, 0);
+    circle->addWidget(RadiusEdit, 0, 1);
+    circle->addWidget(XMidLabel, 1, 0);
+    circle->addWidget(XMidEdit, 1, 1);
+    circle->addWidget(YMidLabel, 2, 0);
+    circle->addWidget(YMidEdit, 2, 1);
+    ug->addWidget(CirclePanel);
+
+    UTMPanel = panel(Actualize, "UTMPanel", "", l);
+    auto* utm = static_cast<QGridLayout*>(l);
+    UTMConversionZone = NewRadioGroup(UTMPanel, "UTMConversionZone", "", {"automatic", "distinct zone"});
+    UTMConversionZone->SetItemIndex(0);
+    UTMComboBox = new QComboBox(UTMPanel);
+    UTMComboBox->setObjectName(QStringLiteral("UTMComboBox"));
+    UTMComboBox->setEditable(true);
+    for (int z = 1; z <= 60; ++z) {
+        const QString n = QStringLiteral("utm%1").arg(z, 2, 10, QLatin1Char('0'));
+        UTMComboBox->addItem(n + QLatin1Char('n'));
+        UTMComboBox->addItem(n + QLatin1Char('s'));
+    }
+    UTMComboBox->setEditText(QStringLiteral("zone"));
+    UTMComboBox->setEnabled(false);
+    UTMConversionDegree = NewRadioGroup(UTMPanel, "UTMConversionDegree", "", {"degree", "arcsec"});
+    UTMConversionDegree->SetItemIndex(0);
+    UTMActZone = NewLabel(UTMPanel, "UTMActZone", "");
+    utm->addWidget(UTMConversionZone, 0, 0);
+    utm->addWidget(UTMComboBox, 0, 1);
+    utm->addWidget(UTMConversionDegree, 1, 0);
+    utm->addWidget(UTMActZone, 1, 1);
+    ug->addWidget(UTMPanel);
+    UTMLatitudeCoordinate = NewRadioGroup(Actualize, "UTMLatitudeCoordinate", "latitude", {"x-coord", "y-coord"}, 2);
+    UTMLatitudeCoordinate->SetItemIndex(0);
+    ug->addWidget(UTMLatitudeCoordinate);
+    NationalConversionBox = NewRadioGroup(Actualize, "NationalConversionBox", "national conversion",
+                                          {"RD-conversion (netherlands)", "Swiss CH1903", "Swiss CH1903+_LV95",
+                                           "Swiss CH1903+_LV03"});
+    NationalConversionBox->SetItemIndex(0);
+    ug->addWidget(NationalConversionBox);
+
+    CalculateDistanciesPanel = panel(Actualize, "CalculateDistanciesPanel", "", l);
+    auto* dist = static_cast<QGridLayout*>(l);
+    StartDistanceEdit = NewLineEdit(CalculateDistanciesPanel, "StartDistanceEdit");
+    CalculateDistanciesUseZCoordinate =
+        NewCheckBox(CalculateDistanciesPanel, "CalculateDistanciesUseZCoordinate", "use z-coordinates");
+    dist->addWidget(NewLabel(CalculateDistanciesPanel, "StartDistanceLabel", "start distance: "), 0, 0);
+    dist->addWidget(StartDistanceEdit, 0, 1);
+    dist->addWidget(CalculateDistanciesUseZCoordinate, 1, 0, 1, 2);
+    ug->addWidget(CalculateDistanciesPanel);
+
+    CorrectOffsetPanel = panel(Actualize, "CorrectOffsetPanel", "", l);
+    auto* off = static_cast<QGridLayout*>(l);
+    CorrectOffsetLabel = NewLabel(CorrectOffsetPanel, "CorrectOffsetLabel", "offset:");
+    CorrectLatOffsetLabel = NewLabel(CorrectOffsetPanel, "CorrectLatOffsetLabel", "lateral offset:");
+    CorrectOffsetEdit = NewLineEdit(CorrectOffsetPanel, "CorrectOffsetEdit");
+    CorrectLatOffsetEdit = NewLineEdit(CorrectOffsetPanel, "CorrectLatOffsetEdit");
+    CorrectOffsetReadFromFile = NewCheckBox(CorrectOffsetPanel, "CorrectOffsetReadFromFile", "offsets from file");
+    CorrectOffsetReadFromFile->setToolTip(
+        QStringLiteral("if activated the offsets are read from an ASCII-file named CorrectOffset.txt"));
+    CorrectOffsetSmoothTracesLabel = NewLabel(CorrectOffsetPanel, "CorrectOffsetSmoothTracesLabel", "smooth traces:");
+    CorrectOffsetSmoothTraces = spin(CorrectOffsetPanel, "CorrectOffsetSmoothTraces", 1, 1000, 10);
+    CorrectOffsetSmoothDirection =
+        NewRadioGroup(CorrectOffsetPanel, "CorrectOffsetSmoothDirection", "smooth dir.", {"back", "middle", "forward"}, 3);
+    CorrectOffsetSmoothDirection->SetItemIndex(0);
+    off->addWidget(CorrectOffsetLabel, 0, 0);
+    off->addWidget(CorrectOffsetEdit, 0, 1);
+    off->addWidget(CorrectLatOffsetLabel, 1, 0);
+    off->addWidget(CorrectLatOffsetEdit, 1, 1);
+    off->addWidget(CorrectOffsetReadFromFile, 2, 0, 1, 2);
+    off->addWidget(CorrectOffsetSmoothTracesLabel, 3, 0);
+    off->addWidget(CorrectOffsetSmoothTraces, 3, 1);
+    off->addWidget(CorrectOffsetSmoothDirection, 4, 0, 1, 2);
+    ug->addWidget(CorrectOffsetPanel);
+
+    Interpolation0DataPanel = panel(Actualize, "Interpolation0DataPanel", "", l);
+    IgnoreTimeCollect = NewCheckBox(Interpolation0DataPanel, "IgnoreTimeCollect", "ignore time collect");
+    l->addWidget(IgnoreTimeCollect);
+    ug->addWidget(Interpolation0DataPanel);
+
+    TopographyPanel = panel(Actualize, "TopographyPanel", "", l);
+    TopographyShot = NewCheckBox(TopographyPanel, "TopographyShot", "update shot z-pos.", true);
+    TopographyReceiver = NewCheckBox(TopographyPanel, "TopographyReceiver", "update receiver z-pos.", true);
+    TopographyUseXReceiverCoordinates =
+        NewCheckBox(TopographyPanel, "TopographyUseXReceiverCoordinates", "use x-traceheadercoord.", true);
+    ApplyXZTopography = NewCheckBox(TopographyPanel, "ApplyXZTopography", "apply x-z topography", false);
+    for (QWidget* w : std::initializer_list<QWidget*>{TopographyShot, TopographyReceiver,
+                                                      TopographyUseXReceiverCoordinates, ApplyXZTopography})
+        l->addWidget(w);
+    ug->addWidget(TopographyPanel);
+
+    GPSTimesPanel = panel(Actualize, "GPSTimesPanel", "", l);
+    GPSTimesFormat = NewRadioGroup(GPSTimesPanel, "GPSTimesFormat", "",
+                                   {"NMEA-Format", "ASCII1-Format", "ASCII-MapSource (UTM,GK)"});
+    GPSTimesFormat->SetItemIndex(0);
+    GPSTimesLinearInterpolation =
+        NewCheckBox(GPSTimesPanel, "GPSTimesLinearInterpolation", "pure linear interpolation");
+    GPSTimesCheckAccelerations = NewCheckBox(GPSTimesPanel, "GPSTimesCheckAccelerations", "check accelerations");
+    GPSTimesCheckAccelerations->setEnabled(false);
+    GPSTimesCheckUseLineParts = NewCheckBox(GPSTimesPanel, "GPSTimesCheckUseLineParts", "use lineparts");
+    CheckDeviation = NewCheckBox(GPSTimesPanel, "CheckDeviation", "max.dev.time 1s");
+    for (QWidget* w : std::initializer_list<QWidget*>{GPSTimesFormat, GPSTimesLinearInterpolation,
+                                                      GPSTimesCheckAccelerations, GPSTimesCheckUseLineParts,
+                                                      CheckDeviation})
+        l->addWidget(w);
+    ug->addWidget(GPSTimesPanel);
+
+    GPSTraceDelayBox = panel(Actualize, "GPSTraceDelayBox", "trace delay", l);
+    GPSTraceDelay = spin(GPSTraceDelayBox, "GPSTraceDelay", -1000000, 1000000, 0);
+    l->addWidget(GPSTraceDelay);
+    ug->addWidget(GPSTraceDelayBox);
+    NoDegreeConversion = NewCheckBox(Actualize, "NoDegreeConversion", "NMEA-string no degree");
+    ConsiderBlankGPSLines = NewCheckBox(Actualize, "ConsiderBlankGPSLines", "consider blank lines");
+    AsciiInterpolUseDistancies =
+        NewCheckBox(Actualize, "AsciiInterpolUseDistancies", "distancies instead of tracenos");
+    ug->addWidget(NoDegreeConversion);
+    ug->addWidget(ConsiderBlankGPSLines);
+    ug->addWidget(AsciiInterpolUseDistancies);
+    ug->addWidget(ProjectYToXZ);
+    ug->addWidget(ProjectZToXY);
+    ug->addStretch();
+
+    // Group "ControlPanel".
+    ControlPanel = NewGroupBox(this, "ControlPanel", "");
+    auto* cp = new QHBoxLayout(ControlPanel);
+    ApplyButton = NewButton(ControlPanel, "ApplyButton", "apply");
+    CloseButton = NewButton(ControlPanel, "CloseButton", "close");
+    Button1 = NewButton(ControlPanel, "Button1", "Button1");
+    Button1->setVisible(false);
+    cp->addWidget(ApplyButton);
+    cp->addWidget(CloseButton);
+    cp->addWidget(Button1);
+
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(CoordinatesGroup);
+    left->addWidget(ensembles);
+    left->addWidget(ControlPanel);
+    left->addStretch();
+    layout->addLayout(left);
+    layout->addWidget(Actualize);
+
+    connect(TraceNumberSpinEdit, &QSpinBox::valueChanged, this, [this] {
+        if (!FFilling) TraceNumberSpinEditChange();
+    });
+    connect(TypeEdit, &QComboBox::currentTextChanged, this, [this] {
+        if (!FFilling) TypeEditChange();
+    });
+    connect(ActualizeButton, &QPushButton::clicked, this, [this] { ActualizeButtonClick(); });
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(SaveOnAscii, &QPushButton::clicked, this, [this] { SaveOnAsciiClick(); });
+    connect(Create3DButton, &QPushButton::clicked, this, [this] { Create3DButtonClick(); });
+    connect(ProjectYToXZ, &QPushButton::clicked, this, [this] { ProjectYToXZClick(); });
+    connect(ProjectZToXY, &QPushButton::clicked, this, [this] { ProjectYToXZClick(); });
+    connect(UTMConversionZone, &TRadioGroup::ItemIndexChanged, this, [this] { UTMConversionZoneClick(); });
+    connect(UTMConversionDegree, &TRadioGroup::ItemIndexChanged, this,
+            [this](int i) { TraceHeaderUTMConversionDegreeIndex = i; });
+    connect(UTMComboBox, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { TraceHeaderUTMZoneText = QStringToAnsi(t); });
+    connect(UTMLatitudeCoordinate, &TRadioGroup::ItemIndexChanged, this, [this] { UTMLatitudeCoordinateClick(); });
+    connect(GPSTimesFormat, &TRadioGroup::ItemIndexChanged, this, [this] { GPSTimesFormatClick(); });
+    connect(GPSTimesLinearInterpolation, &QCheckBox::toggled, this, [this] { GPSTimesLinearInterpolationClick(); });
+    connect(ConsiderBlankGPSLines, &QCheckBox::clicked, this, [this] { ConsiderBlankGPSLinesClick(); });
+    connect(CorrectOffsetReadFromFile, &QCheckBox::toggled, this, [this] { CorrectOffsetReadFromFileClick(); });
+    connect(Create3DEnsemblesRadioGroup, &TRadioGroup::ItemIndexChanged, this,
+            [this] { Create3DEnsemblesRadioGroupClick(); });
+    connect(CalculateDistanciesUseZCoordinate, &QCheckBox::toggled, this,
+            [](bool on) { ::CalculateDistanciesUseZCoordinate = on; });
+    connect(IgnoreTimeCollect, &QCheckBox::toggled, this, [](bool on) { IgnoreTimeCollectChecked = on; });
+    connect(CorrectOffsetSmoothTraces, &QSpinBox::valueChanged, this, [](int v) { ::CorrectOffsetSmoothTraces = v; });
+    connect(CorrectOffsetSmoothDirection, &TRadioGroup::ItemIndexChanged, this,
+            [](int i) { CorrectOffsetSmoothDirectionIndex = i; });
+    ShowPanelsAndHeader();
+}
+
+void TTraceHeaderForm::setTraceNumberText(int n)
+{
+    const bool filling = FFilling;
+    FFilling = true;
+    TraceNumberSpinEdit->setValue(n);
+    FFilling = filling;
+}
+
+void TTraceHeaderForm::FormShow()
+{
+    TraceHeaderSource = 0;
+    for (QLineEdit* e : {DistanceEdit, ShotXEdit, ShotYEdit, RecXEdit, RecYEdit, CMPXEdit, CMPYEdit})
+        e->setReadOnly(true);
+    ApplyButton->setEnabled(false);
+    Actualize->setVisible(true);
+    UTMLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);
+    ShownTraceNumber = 1;
+    TraceHeaderEdited = false;
+    FFilling = true;
+    TypeEdit->setCurrentIndex(0);
+    TypeEdit->setEditText(QStringLiteral("fileheader"));
+    FFilling = false;
+    LoadTraceHeaderForDisplay(TraceHeaderFormFile, 1, TraceHeaderSource);
+    StartDistanceForDistances = ProfileStartPosition;
+    ShowPanelsAndHeader();
+    // The window takes the size of what it shows; the hidden option panels take no room.
+    layout()->activate();
+    adjustSize();
+}
+
+void TTraceHeaderForm::FormActivate()
+{
+    if (TraceHeaderFormFile.empty()) return;
+    ParameterFilePath = DataFilePairRule(TraceHeaderFormFile);
+    ReadParameterFile(1, 0, 0);
+}
+
+void TTraceHeaderForm::ShowPanelsAndHeader()
+{
+    FFilling = true;
+    setTraceNumberText(ShownTraceNumber);
+    SetEditText(RadiusEdit, GeneralNumberText(Param1, 7));
+    SetEditText(XMidEdit, GeneralNumberText(Param2, 7));
+    SetEditText(YMidEdit, GeneralNumberText(Param3, 7));
+    SetEditText(StartDistanceEdit, GeneralNumberText(StartDistanceForDistances, 7));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             CirclePanel, UTMPanel, UTMLatitudeCoordinate, NationalConversionBox, CalculateDistanciesPanel,
+             CorrectOffsetPanel, Interpolation0DataPanel, TopographyPanel, GPSTimesPanel, GPSTraceDelayBox,
+             NoDegreeConversion, ConsiderBlankGPSLines, AsciiInterpolUseDistancies})
+        w->setVisible(false);
+    ConsiderBlankGPSLines->setText(QStringLiteral("consider blank lines"));
+    ConsiderBlankGPSLines->setToolTip(QStringLiteral("if activated blank lines within the gps-file will be considered "
+                                                     "to be associated with a GPS-mark within the radar datafile"));
+    UTMConversionZone->setEnabled(true);
+
+    const std::string m = QStringToAnsi(TypeEdit->currentText());
+    const bool markerPlain = m == "Marker-GPS" && !ConsiderBlankGPSLines->isChecked();
+    auto latitude = [this](const char* hint) {
+        UTMLatitudeCoordinate->setVisible(true);
+        UTMLatitudeCoordinate->setToolTip(QString::fromLatin1(hint));
+    };
+    if (markerPlain || isOneOf(m, {"IDS-GPS", "PulseEkko-GPS", "UTSI-GPS", "Geode-GPS", "GSSI-GPS", "GPS-times",
+                                   "GPS-times spatial interpol.", "CSV-GPS"}))
+        NoDegreeConversion->setVisible(true);
+    if (m == "IDS-GPS") ConsiderBlankGPSLines->setVisible(true);
+    if (m == "Marker-GPS") {
+        ConsiderBlankGPSLines->setVisible(true);
+        ConsiderBlankGPSLines->setText(QStringLiteral("M-Master-Format"));
+        ConsiderBlankGPSLines->setToolTip(QStringLiteral(
+            "if activated the M-Marker-Format will be used - otherwise the standard NMEA-format"));
+    }
+    if (m == "circle") {
+        CirclePanel->setVisible(true);
+        XMidLabel->setText(QStringLiteral("x-mid:"));
+        YMidLabel->setText(QStringLiteral("y-mid:"));
+        const QString hint = QStringLiteral("enter the midpoint coordinates of the circle the profile is acquired");
+        XMidEdit->setToolTip(hint);
+        YMidEdit->setToolTip(hint);
+    }
+    if (m == "UTM-conversion" || m == "UTM-DEGREE-conversion") {
+        UTMPanel->setVisible(true);
+        latitude(LatitudeHintConversion);
+    }
+    if (m == "UTM-DEGREE-conversion") {
+        UTMConversionZone->SetItemIndex(1);
+        UTMConversionZone->setEnabled(false);
+    }
+    if (m == "national conversion") {
+        NationalConversionBox->setVisible(true);
+        latitude(LatitudeHintConversion);
+    }
+    if (isOneOf(m, {"RAMAC-GPS", "WSKTRANS-GPS", "CSV-GPS"})) {
+        latitude(LatitudeHintGps);
+        GPSTraceDelayBox->setVisible(true);
+    }
+    if (markerPlain || isOneOf(m, {"IDS-GPS", "UTSI-GPS", "PulseEkko-GPS", "Geode-GPS", "GSSI-GPS"}))
+        latitude(LatitudeHintGps);
+    if (m == "ASCII-file/interpol.") AsciiInterpolUseDistancies->setVisible(true);
+    if (m == "calculate distancies") CalculateDistanciesPanel->setVisible(true);
+    if (m == "topography (x,z values)") TopographyPanel->setVisible(true);
+    if (m == "GPS-times" || m == "GPS-times spatial interpol.") {
+        GPSTimesPanel->setVisible(true);
+        UTMLatitudeCoordinate->setVisible(GPSTimesFormat->ItemIndex() == 0);
+    }
+    if (m == "correct for offset in profile direction" || m == "subtract constant value") {
+        const bool offset = m == "correct for offset in profile direction";
+        CorrectOffsetPanel->setVisible(true);
+        CorrectOffsetLabel->setText(offset ? QStringLiteral("offset:") : QStringLiteral("x-value:"));
+        CorrectLatOffsetLabel->setText(offset ? QStringLiteral("lateral offset:") : QStringLiteral("y-value:"));
+        CorrectOffsetSmoothTraces->setVisible(offset);
+        CorrectOffsetSmoothTracesLabel->setVisible(offset);
+    }
+    if (m == "interpolation 0-data") Interpolation0DataPanel->setVisible(true);
+    if (m == "RAMAC-borehole") {
+        CirclePanel->setVisible(true);
+        XMidLabel->setText(QStringLiteral("pos-borehole 1:"));
+        YMidLabel->setText(QStringLiteral("pos-borehole 2:"));
+        XMidEdit->setToolTip(QStringLiteral("enter the x-position of the 1. borehole"));
+        YMidEdit->setToolTip(QStringLiteral("enter the x-position of the 2. borehole"));
+    }
+    const bool circle = m == "circle";
+    const bool centre = circle || m == "RAMAC-borehole";
+    RadiusEdit->setEnabled(circle);
+    RadiusLabel->setEnabled(circle);
+    for (QWidget* w : std::initializer_list<QWidget*>{XMidEdit, YMidEdit, XMidLabel, YMidLabel}) w->setEnabled(centre);
+
+    const TraceHeader& h = CurrentTraceHeader;
+    auto g12 = [](double v) { return GeneralNumberText(v, 12); };
+    SetEditText(DistanceEdit, g12(h.Distance));
+    SetEditText(ShotXEdit, g12(h.ShotX));
+    SetEditText(ShotYEdit, g12(h.ShotY));
+    SetEditText(RecXEdit, g12(h.ReceiverX));
+    SetEditText(RecYEdit, g12(h.ReceiverY));
+    SetEditText(CMPXEdit, g12(h.CMPX));
+    SetEditText(CMPYEdit, g12(h.CMPY));
+    SetEditText(RecZEdit, g12(h.ReceiverZ));
+    SetEditText(ShotZEdit, g12(h.ShotZ));
+    SetEditText(TimeCollectEdit, g12(h.TimeCollect));
+    SetEditText(ScanDirectionEdit, g12(h.ScanDirection));
+    SetEditText(TimeDelayEdit, g12(h.TimeDelay));
+    SetEditText(EnsembleNoEdit, GeneralNumberText(h.EnsembleNo, 7));
+    SetEditText(RecordNoEdit, GeneralNumberText(h.FieldRecordNo, 7));
+    TimeCollectHours->setText(AnsiToQString(TimeCollectHoursText(h.TimeCollect)));
+    FFilling = false;
+}
+
+bool TTraceHeaderForm::ReadEdits()
+{
+    float p1 = Param1, p2 = Param2, p3 = Param3;
+    double start = StartDistanceForDistances;
+    TraceHeader h = CurrentTraceHeader;
+    try {
+        StrToSingleVar(EditText(RadiusEdit), p1);
+        StrToSingleVar(EditText(XMidEdit), p2);
+        StrToSingleVar(EditText(YMidEdit), p3);
+        StrToDoubleVar(EditText(StartDistanceEdit), start);
+        StrToDoubleVar(EditText(DistanceEdit), h.Distance);
+        StrToDoubleVar(EditText(ShotXEdit), h.ShotX);
+        StrToDoubleVar(EditText(ShotYEdit), h.ShotY);
+        StrToDoubleVar(EditText(RecXEdit), h.ReceiverX);
+        StrToDoubleVar(EditText(RecYEdit), h.ReceiverY);
+        StrToDoubleVar(EditText(CMPXEdit), h.CMPX);
+        StrToDoubleVar(EditText(CMPYEdit), h.CMPY);
+        StrToDoubleVar(EditText(RecZEdit), h.ReceiverZ);
+        StrToDoubleVar(EditText(ShotZEdit), h.ShotZ);
+        StrToDoubleVar(EditText(TimeCollectEdit), h.TimeCollect);
+        StrToSingleVar(EditText(TimeDelayEdit), h.TimeDelay);
+        for (auto [edit, field] : {std::pair{EnsembleNoEdit, &h.EnsembleNo}, std::pair{RecordNoEdit, &h.FieldRecordNo},
+                                   std::pair{ScanDirectionEdit, &h.ScanDirection}}) {
+            double v = *field;
+            StrToDoubleVar(EditText(edit), v);
+            *field = static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+        }
+    } catch (const ConversionError& e) {
+        ShowErrorOK(e.what());
+        return false;
+    }
+    Param1 = p1, Param2 = p2, Param3 = p3;
+    StartDistanceForDistances = start;
+    static_cast<TraceHeader&>(CurrentTraceHeader) = h;
+    return true;
+}
+
+void TTraceHeaderForm::TraceNumberSpinEditChange()
+{
+    if (NumberOfTraces <= 0 || TraceNumberSpinEdit->text().isEmpty()) return;
+    int n = TraceNumberSpinEdit->value();
+    if (n < 1 || n > NumberOfTraces) {
+        n = std::clamp(n, 1, NumberOfTraces);
+        ShownTraceNumber = n;
+        ShowPanelsAndHeader();
+    }
+    ShownTraceNumber = n;
+    LoadTraceHeaderForDisplay(TraceHeaderFormFile, n, TraceHeaderSource);
+    ShowPanelsAndHeader();
+}
+
+void TTraceHeaderForm::TypeEditChange() { TraceNumberSpinEditChange(); }
+
+void TTraceHeaderForm::refresh()
+{
+    if (!SlotFileName[1].empty()) {
+        int recordSize = 0;
+        LoadTraceHeadersOfCurrentFile(recordSize);
+    }
+    ShownTraceNumber = TraceNumberSpinEdit->value();
+    LoadTraceHeaderForDisplay(TraceHeaderFormFile, ShownTraceNumber, TraceHeaderSource);
+    ShowPanelsAndHeader();
+}
+
+bool TTraceHeaderForm::planeTest(const std::string& method)
+{
+    if (upperFirst(ProfileDirection) == 'Z' || (upperFirst(ProfileConstantAxis) == 'Z' && method != "circle")) {
+        ShowErrorAbort("actualizing trace header only possible for lines lying within the xy-plane");
+        return false;
+    }
+    return true;
+}
+
+bool TTraceHeaderForm::confirm(const std::string& text)
+{
+    return ShowMessageDialog(MessageKind::Confirmation, text, mbOK | mbCancel) == mbOK;
+}
+
+std::string TTraceHeaderForm::chooseFile(const std::string& folder, const std::string& filter)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.filter = filter;
+    request.initialDirectory = folder;
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+void TTraceHeaderForm::ActualizeButtonClick()
+{
+    Param4 = 0;
+    const std::string F = TraceHeaderFormFile;
+    if (F.empty()) {
+        ShowErrorAbort("no file loaded");
+        return;
+    }
+    ParameterFilePath = DataFilePairRule(F);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(1, 0, 0);
+    const std::string m = QStringToAnsi(TypeEdit->currentText());
+    const std::string ascii = ProjectDirectory + "/ASCII/";
+    TraceHeaderWorkerTable& w = TraceHeaderWorkers;
+    bool failed = false;
+    const int latitude = UTMLatitudeCoordinate->ItemIndex();
+    const bool noDegree = NoDegreeConversion->isChecked();
+    const bool blanks = ConsiderBlankGPSLines->isChecked();
+
+    // Methods that start with a file choice.
+    struct Choice {
+        const char* method;
+        const char* filter;
+    };
+    static const Choice choices[] = {
+        {"ASCII-file", "shot geometry files (*.DST)|*.DST"},
+        {"ASCII-file/interpol.", "shot geometry files (*.DST)|*.DST"},
+        {"topography (x,z values)", "Topography-data(*.TOP)|*.TOP|all files|*.*"},
+        {"RAMAC-GPS", "GPS data (*.COR)|*.COR"},
+        {"WSKTRANS-GPS", "GPS data (*.ut?)|*.ut;*.utm"},
+        {"CSV-GPS", "GPS data (*.csv)|*.csv"},
+        {"IDS-GPS", "GPS data (*.gps)|*.gps"},
+        {"IDS-Times", "Times data (*.txt)|*.txt"},
+        {"PulseEkko-GPS", "GPS data (*.gps)|*.gps"},
+        {"UTSI-GPS", "GPS data (*.gps)|*.gps"},
+        {"GSSI-GPS", "GPS data (*.dzg)|*.dzg"},
+        {"Marker-GPS", "GPS data (*.txt,*.gps)|*.txt;*.gps"},
+        {"NWI-GPS", "GPS data (*.nwi)|*.nwi"},
+        {"Geode-GPS", "GPS data (*.log)|*.log"},
+        {"GPS-times", "gps files (*.*)|*.*"},
+        {"GPS-times spatial interpol.", "gps files (*.*)|*.*"},
+        {"RAMAC-borehole", "RAMAC-borehole files (*.tlf)|*.tlf"},
+        {"RAMAC-borehole/dev.", "RAMAC-borehole files (*.tlf)|*.tlf"},
+    };
+    for (const Choice& c : choices) {
+        if (m != c.method) continue;
+        const std::string G = chooseFile(ascii, c.filter);
+        if (G.empty()) return;
+        const int delay = GPSTraceDelay->value();
+        if (m == "ASCII-file") {
+            w.AssignShotGeometryFile(failed, F, G, true, false);
+        } else if (m == "ASCII-file/interpol.") {
+            if (AsciiInterpolUseDistancies->isChecked())
+                w.AssignShotGeometryByDistance(failed, F, G);
+            else
+                w.AssignShotGeometryFile(failed, F, G, true, true);
+        } else if (m == "topography (x,z values)") {
+            w.ApplyTopographyFile(failed, F, G, TopographyShot->isChecked(), TopographyReceiver->isChecked(),
+                                  TopographyUseXReceiverCoordinates->isChecked(), ApplyXZTopography->isChecked(), false);
+        } else if (m == "RAMAC-GPS") {
+            w.AssignGpsAsciiLines(failed, F, G, true, true, false, 0, latitude, delay);
+        } else if (m == "WSKTRANS-GPS") {
+            w.AssignGpsAsciiLines(failed, F, G, true, true, false, 1, latitude, delay);
+        } else if (m == "CSV-GPS") {
+            w.AssignGpsAsciiLines(failed, F, G, true, true, noDegree, 2, latitude, delay);
+        } else if (m == "IDS-Times") {
+            w.AssignTraceTimesFromColumnFile(failed, F, G, 1, 2, 8, 10, static_cast<int>(std::nearbyint(ChannelNumber)),
+                                             1, true);
+        } else if (m == "Marker-GPS" && blanks) {
+            w.AssignGpsAsciiLines(failed, F, G, true, true, false, 3, latitude, 0);
+        } else if (m == "NWI-GPS") {
+            w.AssignGpsAsciiLines(failed, F, G, true, true, false, 4, 0, 0);
+        } else if (m == "GPS-times" || m == "GPS-times spatial interpol.") {
+            if (m == "GPS-times") w.InterpolateTraceHeaders(F, false, true, false, failed, 10);
+            w.AssignGpsByTimes(failed, F, G, true, true, noDegree, GPSTimesFormat->ItemIndex(),
+                               GPSTimesLinearInterpolation->isChecked(), GPSTimesCheckAccelerations->isChecked(),
+                               GPSTimesCheckUseLineParts->isChecked(), CheckDeviation->isChecked(), latitude);
+        } else if (m == "RAMAC-borehole") {
+            if (!ReadEdits()) return;
+            w.AssignRamacBoreholeFile(failed, F, G, true, false, Param2, Param3);
+        } else if (m == "RAMAC-borehole/dev.") {
+            w.AssignRamacBoreholeFile(failed, F, G, true, true, 0, 0);
+        } else {
+            // The GPS logs of marked traces.
+            const int kind = m == "IDS-GPS" ? 0 : m == "PulseEkko-GPS" ? 1 : m == "Geode-GPS" ? 2
+                           : m == "GSSI-GPS" ? 3 : m == "UTSI-GPS" ? 4 : 5;
+            w.AssignGpsToMarkedTraces(failed, F, G, true, true, noDegree, blanks, kind, latitude, 0);
+        }
+        refresh();
+        return;
+    }
+
+    if (m == "tabella") {
+        ShowNotice(NotAvailableText("tabella"));
+        return;
+    }
+    if (!planeTest(m)) return;
+    if (m == "interpolation" || m == "interpolation 0-data" || m == "interpolation equal data") {
+        if (!confirm("you want to interpolate the traceheaders")) return;
+        if (m == "interpolation") w.InterpolateTraceHeaders(F, false, false, false, failed, 0);
+        if (m == "interpolation 0-data") w.InterpolateTraceHeaders(F, false, true, false, failed, 0);
+        if (m == "interpolation equal data") {
+            w.InterpolateTraceHeaders(F, false, false, true, failed, 0);
+            w.InterpolateTraceHeaders(F, false, false, true, failed, 1);
+        }
+    } else if (m == "UTM-conversion" || m == "UTM-DEGREE-conversion" || m == "national conversion") {
+        if (!confirm("you want to perform a " + m)) return;
+        if (m == "UTM-DEGREE-conversion" && UTMComboBox->currentText() == QLatin1String("zone")) {
+            ShowErrorAbort("no valid UTM-zone chosen");
+            return;
+        }
+        const std::string method =
+            m == "national conversion" ? QStringToAnsi(NationalConversionBox->Item(NationalConversionBox->ItemIndex())->text()) : m;
+        w.ApplyTraceHeaderUpdate(F, method, failed, Param1, Param2, Param3, 0, 0);
+    } else if (m == "second profile marker positions") {
+        const std::string G = chooseFile(ProjectDirectory + "/rohdata/", "zozozor files (*.??T)|*.??T");
+        if (G.empty()) return;
+        w.AssignSecondProfileMarkerHeaders(F, G, failed);
+        ShownTraceNumber = TraceNumberSpinEdit->value();
+        LoadTraceHeaderForDisplay(F, ShownTraceNumber, TraceHeaderSource);
+        ShowPanelsAndHeader();
+        return;
+    } else {
+        if (!confirm("you want to actualize the trace header based on the " + m + " coordinates")) return;
+        if ((m == "circle" || m == "calculate distancies") && !ReadEdits()) return;
+        if (m == "correct for offset in profile direction" || m == "subtract constant value") {
+            float p2 = Param2, p3 = Param3;
+            try {
+                StrToSingleVar(EditText(CorrectOffsetEdit), p2);
+                StrToSingleVar(EditText(CorrectLatOffsetEdit), p3);
+            } catch (const ConversionError& e) {
+                ShowErrorOK(e.what());
+                return;
+            }
+            Param2 = p2, Param3 = p3;
+            if (m == "correct for offset in profile direction") {
+                Param1 = static_cast<float>(CorrectOffsetSmoothTraces->value());
+                Param4 = static_cast<float>(CorrectOffsetSmoothDirection->ItemIndex());
+                int recordSize = 0;
+                LoadTraceHeadersOfCurrentFile(recordSize);
+            }
+        }
+        w.ApplyTraceHeaderUpdate(F, m, failed, Param1, Param2, Param3, Param4, 0);
+    }
+    refresh();
+}
+
+void TTraceHeaderForm::ApplyButtonClick()
+{
+    // Only the analysis window's mode applies edited headers; that window does not exist here.
+}
+
+void TTraceHeaderForm::CloseButtonClick()
+{
+    TraceHeaderEdited = false;
+    close();
+}
+
+void TTraceHeaderForm::Button1Click()
+{
+    bool failed = false;
+    TraceHeaderWorkers.ApplyTraceHeaderUpdate(TraceHeaderFormFile, "EnsembleNo", failed, Param1, Param2, Param3, 0, 0);
+}
+
+void TTraceHeaderForm::SaveOnAsciiClick() { ShowNotice(NotAvailableText("SaveOnAscii")); }
+void TTraceHeaderForm::Create3DButtonClick() { ShowNotice(NotAvailableText("create")); }
+void TTraceHeaderForm::ProjectYToXZClick() { ShowNotice(NotAvailableText("project to plane")); }
+
+void TTraceHeaderForm::UTMConversionZoneClick()
+{
+    TraceHeaderUTMConversionZoneIndex = UTMConversionZone->ItemIndex();
+    UTMComboBox->setEnabled(UTMConversionZone->ItemIndex() == 1);
+}
+
+void TTraceHeaderForm::UTMLatitudeCoordinateClick()
+{
+    LatitudeCoordinateItem = UTMLatitudeCoordinate->ItemIndex();
+    TraceHeaderUTMLatitudeIndex = LatitudeCoordinateItem;
+}
+
+void TTraceHeaderForm::GPSTimesFormatClick()
+{
+    UTMLatitudeCoordinate->setVisible(GPSTimesFormat->ItemIndex() == 0);
+}
+
+void TTraceHeaderForm::GPSTimesLinearInterpolationClick()
+{
+    GPSTimesCheckAccelerations->setEnabled(GPSTimesLinearInterpolation->isChecked());
+}
+
+void TTraceHeaderForm::ConsiderBlankGPSLinesClick()
+{
+    if (TypeEdit->currentText() == QLatin1String("Marker-GPS")) ShowPanelsAndHeader();
+}
+
+void TTraceHeaderForm::CorrectOffsetReadFromFileClick()
+{
+    CorrectOffsetReadFromFileChecked = CorrectOffsetReadFromFile->isChecked();
+    CorrectOffsetEdit->setEnabled(!CorrectOffsetReadFromFileChecked);
+    CorrectLatOffsetEdit->setEnabled(!CorrectOffsetReadFromFileChecked);
+}
+
+void TTraceHeaderForm::Create3DEnsemblesRadioGroupClick()
+{
+    const bool enabled = Create3DEnsemblesRadioGroup->ItemIndex() != 1;
+    Create3DTraces->setEnabled(enabled);
+    Create3DTracesLabel->setEnabled(enabled);
+}
+
+void TTraceHeaderForm::FormKeyPress(int key)
+{
+    if (key != 27) return;
+    TraceHeaderEdited = false;
+    close();
+}
+
+void TTraceHeaderForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(27);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TTraceHeaderForm::closeEvent(QCloseEvent* event)
+{
+    if (FileHeaderForm && FileHeaderForm->isVisible()) FileHeaderForm->ConvertTextToInput();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The working state of one travel-time call and the engine's procedures that work on it:
+// slowness loading, sources and receivers, and the expanding-square scheme. Only the engine's
+// own files include this header; callers use TravelTimeEngine.h.
+
+#include "modelling/TravelTimeEngine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TravelTimeCall {
+public:
+    explicit TravelTimeCall(GridTravelTimeArguments& args) : Args(args), Params(args.Params) {}
+
+    GridTravelTimeArguments& Args;
+    RayTracingParameterRecord& Params;
+
+    // Grid sizes and increment.
+    int nx = 0;
+    int nz = 0;
+    double h = 1.0;
+
+    // SlownessGrid: engine-owned, (nx + 2) × (nz + 2).
+    TravelTimeGrid Slowness;
+    // TravelTimeGrid: the caller's grid; its row count may exceed nz + 2.
+    float* tData = nullptr;
+    std::int64_t tStride = 0;
+    std::int64_t sStride = 0;
+
+    // Node slots 1..MaxNodeSlots: slot 1 the source, 2..NodeCount the receivers.
+    std::vector<int> NodeColumns;
+    std::vector<int> NodeRows;
+    int NodeCount = 1;
+
+    // Expanding-square state.
+    std::vector<int> SideFlags;
+    int R = 0;
+    bool ContinueFlag = false;
+
+    // File names of the call.
+    std::string ModelFileName;
+    std::string PickFileName;
+    std::string RayFileName;
+    int SavedReceiverStep = 1;
+    // Data-travel-time run: true until the second pass starts.
+    bool DataTravelTime = false;
+    // Earliest receiver time of SeedSecondPass, added by FinishSecondPass.
+    double EarliestReceiverTime = 0.0;
+
+    float& t(std::int64_t i, std::int64_t j) { return tData[i * tStride + j]; }
+    float& S(std::int64_t i, std::int64_t j) { return Slowness.data()[i * sStride + j]; }
+
+    // ---- Slowness loading ----
+    // Each false return follows an error message naming the file (and the line).
+    bool ReadModelSlownessFile();
+    bool ReadVelocityDataSlowness();
+    void TakeCallerSlowness();
+    void FillSlownessBorder();
+    void FillColumnBelowReceivers();
+    void FillColumnAboveReceivers();
+
+    // ---- Sources and receivers ----
+    // False after the message of the failing check.
+    bool SetUpSourceAndReceivers(bool placeSource);
+    // Before a further pass: the earliest receiver becomes the source and the receivers are
+    // seeded with their times (reflector runs: with zero). Afterwards FinishSecondPass shifts
+    // (reflector runs: doubles) every time.
+    void SeedSecondPass();
+    void FinishSecondPass();
+
+    // ---- Expanding squares ----
+    void ResetTravelTimes();
+    void StartExpandingSquare(int xs, int zs);
+    void ExpandSquareRing(int xs, int zs);
+    void RunExpandingSquares(int xs, int zs);
+
+private:
+    double EdgeStencil(double t0, double s0, double t1, double s1, double t2, double s2, double s) const;
+    double PlaneWaveStencil(double t0, double s0, double t1, double s1, double t2, double s2, double s) const;
+    bool CircleFitStencil(double t0, double t1, double t2, double s, double& result) const;
+    double CornerStencil(double t0, double s0, double t1, double s1, double t2, double s2, double s) const;
+    void MarkSideExtrema(int x1, int x2, int z1, int z2);
+    void StartSideAtMinima(int x1, int x2, int z1, int z2, int newLine);
+    void SweepSide(int x1, int x2, int z1, int z2, int newLine);
+    void UpdateRingCorners(int xs, int zs);
+    bool IsMinimum(int position, int first, int last) const
+    {
+        return position >= first && position <= last && SideFlags[static_cast<std::size_t>(position - first + 1)] == -1;
+    }
+};
+
+// Grid index of a coordinate offset in increments: nearest integer, halves to the even one.
+// Values beyond ±2^40 (and NaN) come back as a huge value that no range check passes.
+inline std::int64_t NearestGridIndex(double v)
+{
+    if (!(std::fabs(v) < 1099511627776.0)) return INT64_C(1) << 41;
+    return static_cast<std::int64_t>(std::nearbyint(v));
+}

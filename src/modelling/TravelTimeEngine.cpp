@@ -1,0 +1,181 @@
+// The run sequence of one travel-time call: checks, file names, source and receivers,
+// slowness, the pass of the expanding squares, outputs.
+
+#include "modelling/TravelTimeEngine.h"
+
+#include "base/SharedState.h"
+#include "modelling/TravelTimeCall.h"
+#include "platform/MemoryStatus.h"
+#include "platform/MessageDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+namespace {
+
+std::string NotAvailable(const std::string& what) { return what + " is not available yet"; }
+
+// The refusals of a call that cannot be run; each gives its message. Nothing is allocated yet.
+bool CheckCall(const GridTravelTimeArguments& a, std::int64_t nx, std::int64_t nz)
+{
+    const RayTracingParameterRecord& p = a.Params;
+    if (nx > MaxGridPoints) {
+        ShowErrorAbort("max. number of " + std::to_string(nx) +
+                       " points in x-direction reached - please decrease increment or modelsize");
+        return false;
+    }
+    if (nz > MaxGridPoints) {
+        ShowErrorAbort("max. number of " + std::to_string(nz) +
+                       " points in z-direction reached - please decrease increment or modelsize");
+        return false;
+    }
+    if (p.CellsX < 1 || p.CellsZ < 1) {
+        ShowErrorAbort("model needs at least 1 cell in x- and in z-direction - please check");
+        return false;
+    }
+    if (!(p.GridIncrement > 0.0f) || !std::isfinite(p.GridIncrement)) {
+        ShowErrorAbort("grid increment must be above 0 - please check");
+        return false;
+    }
+    if (a.SlownessSource != 0 && a.SlownessSource != 1 && a.SlownessSource != 2 && a.SlownessSource != 5) {
+        ShowErrorAbort("unknown slowness source " + std::to_string(a.SlownessSource) + " - please check");
+        return false;
+    }
+    if (a.PickVerticalFromZ != 0 && a.PickVerticalFromZ != 1) {
+        ShowErrorAbort("vertical pick coordinate " + std::to_string(a.PickVerticalFromZ) +
+                       " unknown (0: y, 1: z) - please check");
+        return false;
+    }
+    // The modes the engine does not run yet.
+    std::string missing;
+    if (a.SeedMode == 3 || a.SeedMode == 4) missing = "reflector traveltime run";
+    else if (a.PickFileNumber > 0) missing = "data traveltime run with second pass";
+    else if (p.UseCellScheme) missing = "cell slowness scheme";
+    else if (p.TraceRays) missing = "ray tracing";
+    else if (p.OutputMode == 2) missing = "traveltime table accumulation";
+    if (!missing.empty()) {
+        ShowNotice(NotAvailable(missing));
+        return false;
+    }
+    return true;
+}
+
+// The bytes of the call's grids must fit into the memory the machine has free.
+bool CheckMemory(std::int64_t nx, std::int64_t nz, bool engineSizesTravelTimes)
+{
+    const std::int64_t nodes = (nx + 2) * (nz + 2);
+    const std::uint64_t need = static_cast<std::uint64_t>(nodes) * sizeof(float) * (engineSizesTravelTimes ? 2 : 1);
+    const std::uint64_t available = ReadMemoryStatus().AvailablePhysical;
+    if (available != 0 && need > available) {
+        ShowErrorAbort("not enough memory for a traveltime grid of " + std::to_string(nx) + " x " +
+                       std::to_string(nz) + " points (" + std::to_string(need >> 20) + " MB needed, " +
+                       std::to_string(available >> 20) + " MB available)");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TravelTimeStatus ComputeGridTravelTimes(GridTravelTimeArguments& Args)
+{
+    RayTracingParameterRecord& Params = Args.Params;
+    const std::int64_t nx = static_cast<std::int64_t>(Params.CellsX) + 1;
+    const std::int64_t nz = static_cast<std::int64_t>(Params.CellsZ) + 1;
+    if (Params.ReceiverStep < 1) Params.ReceiverStep = 1;
+    if (!CheckCall(Args, nx, nz)) return TravelTimeStatus::Refused;
+
+    TravelTimeCall call(Args);
+    call.NodeColumns = Args.NodeColumns;
+    call.NodeRows = Args.NodeRows;
+    call.NodeColumns.resize(MaxNodeSlots + 1, 0);
+    call.NodeRows.resize(MaxNodeSlots + 1, 0);
+    call.nx = static_cast<int>(nx);
+    call.nz = static_cast<int>(nz);
+    call.h = Params.GridIncrement;
+    call.SavedReceiverStep = Params.ReceiverStep;
+    call.DataTravelTime = Args.PickFileNumber > 0;
+
+    const std::string& PD = ProjectDirectory;
+    call.ModelFileName =
+        Args.SlownessSource == 5 ? PD + "/VELOC0001.DAT" : PD + "/MODEL/" + Params.ModelName + ".FDP";
+    if (call.DataTravelTime && Args.SeedMode == 4) {
+        call.PickFileName = PD + "/LINEDATA/dummy01.PCK";
+        call.RayFileName = PD + "/ASCII/dummy01.nra";
+    } else if (call.DataTravelTime) {
+        call.PickFileName = PD + "/LINEDATA/" + Params.PickName + "R" + std::to_string(Args.PickFileNumber) + ".PCK";
+        call.RayFileName = PD + (Args.SeedMode == 3 ? "/ASCII/dummy02.nra" : "/ASCII/dummy01.nra");
+        Params.ReceiverStep /= 2;
+        if (Params.SmoothRays) Params.ReceiverStep = 1;
+        if (Params.ReceiverStep < 1) Params.ReceiverStep = 1;
+    } else {
+        call.PickFileName = PD + "/LINEDATA/" + Params.PickName + ".PCK";
+        call.RayFileName = PD + "/ASCII/" + Params.PickName + ".NRA";
+    }
+
+    const bool modelRun = Args.SlownessSource == 0;
+    if (modelRun) {
+        if (!call.SetUpSourceAndReceivers(true)) return TravelTimeStatus::Refused;
+    } else {
+        call.NodeCount = Args.NodeCount < 1 ? 1 : Args.NodeCount;
+        if (call.NodeCount > MaxNodeSlots) {
+            ShowErrorAbort("max. number of " + std::to_string(MaxNodeSlots) +
+                           " receivers reached - please decrease increment or receiver line");
+            return TravelTimeStatus::Refused;
+        }
+        const auto outside = [&](int slot) {
+            const int c = call.NodeColumns[static_cast<std::size_t>(slot)], r = call.NodeRows[static_cast<std::size_t>(slot)];
+            return c < 1 || c > nx || r < 1 || r > nz;
+        };
+        if (outside(1)) {
+            ShowErrorAbort("source outside model - please check");
+            return TravelTimeStatus::Refused;
+        }
+        for (int k = 2; k <= call.NodeCount; ++k)
+            if (outside(k)) {
+                ShowErrorAbort("receiver outside model - please check");
+                return TravelTimeStatus::Refused;
+            }
+    }
+
+    TravelTimeGrid* times = Args.TravelTimes;
+    if (times == nullptr && modelRun) {
+        ShowErrorAbort("no traveltime grid given - please check");
+        return TravelTimeStatus::Refused;
+    }
+    if (!modelRun && (times == nullptr || times->columns() < nx + 2 || times->rows() < nz + 2)) {
+        ShowErrorAbort("traveltime grid smaller than the model of " + std::to_string(nx + 2) + " x " +
+                       std::to_string(nz + 2) + " nodes - please check");
+        return TravelTimeStatus::Refused;
+    }
+    if (!CheckMemory(nx, nz, modelRun)) return TravelTimeStatus::Refused;
+
+    // AllocateTravelTimeGrids.
+    try {
+        call.Slowness.resize(nx + 2, nz + 2, 0.0f);
+        if (modelRun) times->resize(nx + 2, nz + 2, NotReachedTime);
+        call.SideFlags.assign(static_cast<std::size_t>(2 * (std::max(nx, nz) + 4)), 0);
+    } catch (const std::bad_alloc&) {
+        ShowErrorAbort("not enough memory for a traveltime grid of " + std::to_string(nx) + " x " +
+                       std::to_string(nz) + " points");
+        return TravelTimeStatus::Failed;
+    }
+    call.sStride = nz + 2;
+    call.tData = times->data();
+    call.tStride = times->rows();
+
+    bool loaded = true;
+    if (Args.SlownessSource == 0) loaded = call.ReadModelSlownessFile();
+    else if (Args.SlownessSource == 5) loaded = call.ReadVelocityDataSlowness();
+    else call.TakeCallerSlowness();
+    if (!loaded) return TravelTimeStatus::Failed;
+
+    call.ResetTravelTimes();
+    call.RunExpandingSquares(call.NodeColumns[1], call.NodeRows[1]);
+
+    // Sources 0 and 2 write the calculated picks of the receivers.
+    if (Args.SlownessSource != 1 && Args.SlownessSource != 5) ShowNotice(NotAvailable("calculated pick file"));
+    return TravelTimeStatus::Ok;
+}

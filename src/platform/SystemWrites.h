@@ -1,0 +1,30 @@
+#pragma once
+// The program's lowest write calls: every byte the program writes to a file goes through
+// SystemWrite, and every replacement through SystemFsync and SystemRename. They behave as the
+// system calls do, and carry one seam through which tests make them fail the way a full disk
+// or a failing device does, also where permissions cannot (a test running as the super-user).
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+// Failures to inject. BytesBeforeFailure >= 0: that many further bytes are written, then
+// every write fails with ENOSPC (a write that crosses the limit is cut short there, as on a
+// file system that fills up); -1 writes everything. FailFsync / FailRename make those calls
+// fail with EIO.
+struct WriteFailureSeam {
+    std::int64_t BytesBeforeFailure = -1;
+    bool FailFsync = false;
+    bool FailRename = false;
+};
+
+inline WriteFailureSeam InjectedWriteFailures;
+
+inline void ResetWriteFailures() { InjectedWriteFailures = WriteFailureSeam{}; }
+
+// write(2) when offset < 0, else pwrite(2) at offset; EINTR is retried.
+ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t offset = -1);
+// Writes all count bytes; false with errno set (ENOSPC for a full disk) when not.
+bool SystemWriteAll(int fd, const void* data, std::size_t count, std::int64_t offset = -1);
+int SystemFsync(int fd);
+int SystemRename(const char* from, const char* to);

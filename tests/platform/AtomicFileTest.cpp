@@ -1,0 +1,93 @@
+// Whole-file replacement on a disk that fills up, a flush that fails and a rename that fails:
+// the old file stays byte for byte, the failure is told, and nothing is left beside it.
+
+#include "platform/AtomicFile.h"
+#include "platform/SystemWrites.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string OldText = "old content of the file\r\n";
+
+// 8545 bytes: more than one page, so that a buffered writer would hand some over and keep
+// the rest.
+std::string newText()
+{
+    std::string text;
+    for (int i = 0; text.size() < 8545; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text.resize(8545);
+    return text;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::ofstream(target, std::ios::binary) << OldText; }
+    void TearDown() override { ResetWriteFailures(); }
+    TempDir dir;
+    std::string target = dir.file("picks.PCK");
+};
+
+} // namespace
+
+TEST_F(AtomicFileTest, AFullDiskAtAnyPointLeavesTheOldFile)
+{
+    const std::string text = newText();
+    for (std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{4096}, std::int64_t{8544}}) {
+        InjectedWriteFailures.BytesBeforeFailure = n;
+        std::string failure;
+        EXPECT_FALSE(WriteFileAtomically(target, text, &failure)) << n;
+        ResetWriteFailures();
+        EXPECT_EQ(ReadWholeFile(target), OldText) << n;
+        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"picks.PCK"}) << n;
+        EXPECT_NE(failure.find("writing " + target + ".~tmp"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("No space left on device"), std::string::npos) << failure;
+    }
+    // Room for exactly the file: it is written.
+    InjectedWriteFailures.BytesBeforeFailure = 8545;
+    EXPECT_TRUE(WriteFileAtomically(target, text));
+    EXPECT_EQ(ReadWholeFile(target), text);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"picks.PCK"});
+}
+
+TEST_F(AtomicFileTest, AFailedFlushOrRenameLeavesTheOldFile)
+{
+    struct Case {
+        bool fsync, rename;
+        std::string what;
+    };
+    for (const Case& c : {Case{true, false, "flushing "}, Case{false, true, "renaming "}}) {
+        InjectedWriteFailures.FailFsync = c.fsync;
+        InjectedWriteFailures.FailRename = c.rename;
+        std::string failure;
+        EXPECT_FALSE(WriteFileAtomically(target, "new", &failure)) << c.what;
+        ResetWriteFailures();
+        EXPECT_EQ(ReadWholeFile(target), OldText) << c.what;
+        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"picks.PCK"}) << c.what;
+        EXPECT_EQ(failure.rfind(c.what, 0), 0u) << failure;
+    }
+}
+
+TEST_F(AtomicFileTest, TheReplacementKeepsThePermissionsAndMakesTheFolder)
+{
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A link keeps pointing at the replaced file.
+    const std::string link = dir.file("link.PCK");
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(WriteFileAtomically(link, "through the link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(target), "through the link");
+
+    const std::string deeper = dir.file("a/b/c.ini");
+    ASSERT_TRUE(WriteFileAtomically(deeper, "x"));
+    EXPECT_EQ(ReadWholeFile(deeper), "x");
+}
