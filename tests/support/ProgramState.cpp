@@ -30,6 +30,7 @@
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "modelling/TravelTimeEngine.h"
+#include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
@@ -46,6 +47,7 @@ void ResetProgramState()
     resetDataFileOperationsState();
     resetDataShowState();
     resetDisplayGainsState();
+    resetExportOptions();
     resetFilterState();
     resetGeometryState();
     resetGlobalSettingsState();

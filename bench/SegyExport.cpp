@@ -1,0 +1,109 @@
+// Throughput of the SEG-Y export: a data file of 10^4 traces of 4096 float samples (format 3,
+// about 164 MB) exported as "SEGY" with IBM floats, set beside a plain copy of the same input
+// file (read and written through user space, as `cat input > copy`) in the same run. MB/s count the bytes of the input. The files lie in a folder of the
+// system's temporary folder, deleted at the end.
+
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "output/BinaryExport.h"
+#include "output/ExportOptions.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Traces = 10000;
+constexpr int Samples = 4096;
+
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quodax-bench-segy-" + std::to_string(::getpid()));
+    return path;
+}
+
+std::string inputFile() { return (folder() / "LINE.DAT").string(); }
+
+void useInputHeader()
+{
+    SampleFormat = 3;
+    SamplesPerTrace = Samples;
+    NumberOfTraces = Traces;
+    TimeDimension = "ns";
+    TimeIncrement = 0.1f;
+}
+
+void writeInput()
+{
+    useInputHeader();
+    if (std::filesystem::exists(inputFile())) return;
+    std::filesystem::create_directories(folder());
+    RecordFile f;
+    f.create(inputFile(), static_cast<std::size_t>(TraceRecordSize()));
+    for (int t = 1; t <= Traces; ++t) {
+        ResetTraceHeader();
+        CurrentTraceHeader.TraceNumber = t;
+        for (int k = 1; k <= Samples; ++k) TraceSamples[static_cast<std::size_t>(k)] = 1000.0f * std::sin(0.01f * k + t);
+        bool error = false;
+        WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, Samples, "", 0, error);
+    }
+}
+
+void report(benchmark::State& state)
+{
+    const double bytes = static_cast<double>(std::filesystem::file_size(inputFile()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    writeInput();
+    const auto target = folder() / "COPY.DAT";
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (auto _ : state) {
+        // As `cat input > copy`: read and written through user space, a new file each time.
+        std::filesystem::remove(target);
+        std::FILE* in = std::fopen(inputFile().c_str(), "rb");
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+        std::fclose(in);
+        std::fclose(out);
+    }
+    report(state);
+}
+
+void BM_SegyIbmExport(benchmark::State& state)
+{
+    writeInput();
+    SegyBigEndian = true;
+    SegyIbmFormatChecked = true;
+    ExportTimeIncrementInPsChecked = true;
+    StepResultDataFilePath = (folder() / "LINE.SGY").string();
+    for (auto _ : state) {
+        useInputHeader();
+        if (!ExportBinaryFormat(inputFile(), ExportModeSegy)) state.SkipWithError("export failed");
+    }
+    report(state);
+}
+
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SegyIbmExport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

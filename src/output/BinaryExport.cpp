@@ -1,0 +1,490 @@
+#include "output/BinaryExport.h"
+
+#include "base/ByteOrder.h"
+#include "base/NumericHelpers.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "output/ExportOptions.h"
+#include "output/Seg2Writer.h"
+#include "picks/PickFiles.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <unordered_map>
+
+std::int16_t Samples16Value(float x)
+{
+    if (std::fabs(x) > 32000.0f) return static_cast<std::int16_t>(SingleSign(x) * 32000.0f);
+    if (std::isnan(x)) return 0;
+    return static_cast<std::int16_t>(std::nearbyint(x));
+}
+
+void FloatToIbmBytes(float x, std::uint8_t* raw)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    const std::uint32_t e = (bits >> 23) & 0xFF;
+    if (e == 0 || e == 0xFF) { // zero, subnormal, infinite, NaN: the exact general rule
+        DoubleToIbmBytes(x, raw);
+        return;
+    }
+    // x = full / 2^24 * 2^p with p = e - 126; IBM wants p = 4k - r with r in 0..3.
+    const std::uint32_t full = (bits & 0x7FFFFF) | 0x800000;
+    const int p = static_cast<int>(e) - 126;
+    int k = p >= 0 ? (p + 3) / 4 : -((-p) / 4);
+    const int r = 4 * k - p;
+    std::uint32_t f = full >> r;
+    if (r > 0) { // round to nearest, halves to even
+        const std::uint32_t rest = full & ((1u << r) - 1), half = 1u << (r - 1);
+        if (rest > half || (rest == half && (f & 1))) ++f;
+        if (f == 0x1000000) {
+            f = 0x100000;
+            ++k;
+        }
+    }
+    const std::uint32_t ibm = (bits & 0x80000000u) | (static_cast<std::uint32_t>(k + 64) << 24) | f;
+    raw[0] = static_cast<std::uint8_t>(ibm >> 24);
+    raw[1] = static_cast<std::uint8_t>(ibm >> 16);
+    raw[2] = static_cast<std::uint8_t>(ibm >> 8);
+    raw[3] = static_cast<std::uint8_t>(ibm);
+}
+
+// --- SEG-Y headers -------------------------------------------------------------------------
+
+void AsciiToEbcdic(char* buffer, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = buffer[i];
+        std::uint8_t e = 0x40; // blank, and any character the header does not use
+        if (c >= '0' && c <= '9') e = static_cast<std::uint8_t>(0xF0 + (c - '0'));
+        else if (c >= 'A' && c <= 'I') e = static_cast<std::uint8_t>(0xC1 + (c - 'A'));
+        else if (c >= 'J' && c <= 'R') e = static_cast<std::uint8_t>(0xD1 + (c - 'J'));
+        else if (c >= 'S' && c <= 'Z') e = static_cast<std::uint8_t>(0xE2 + (c - 'S'));
+        buffer[i] = static_cast<char>(e);
+    }
+}
+
+void BuildSegyTextHeader(std::uint8_t* header)
+{
+    std::string text;
+    text.reserve(SegyTextHeaderSize);
+    for (int i = 1; i <= 40; ++i) {
+        std::string line = "C";
+        if (i < 10) line += ' ';
+        line += std::to_string(i);
+        if (i == 40) line += " END EBCDIC";
+        line.resize(80, ' ');
+        text += line;
+    }
+    AsciiToEbcdic(text.data(), text.size());
+    std::memcpy(header, text.data(), SegyTextHeaderSize);
+}
+
+namespace {
+
+bool IsNanosecondUnit(const std::string& unit) { return unit == "ns" || unit == "NSEK" || unit == "NSEC"; }
+const std::string MicrosecondUnit = "\xB5s";
+
+int RoundToInt(double x)
+{
+    if (!(std::fabs(x) < 2147483647.0)) return 0;
+    return static_cast<int>(std::llround(x));
+}
+
+void Put32(std::uint8_t* p, std::int64_t v) { LongIntToBytes(static_cast<std::int32_t>(v), p, SegyBigEndian); }
+void Put16(std::uint8_t* p, std::int64_t v) { SmallIntToBytes(static_cast<std::int16_t>(v), p, SegyBigEndian); }
+
+} // namespace
+
+int SegyBinaryHeaderInterval()
+{
+    const double dt = TimeIncrement;
+    if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) {
+        const int v = RoundToInt(0.001 * dt);
+        if (v == 0)
+            ShowMessageDialog(MessageKind::Warning,
+                              "SEGY timeinrement = 0 because of necessary transformation into \xB5s", mbOK);
+        return v;
+    }
+    if (TimeDimension == MicrosecondUnit) {
+        const int v = RoundToInt(dt);
+        if (v == 0)
+            ShowMessageDialog(MessageKind::Warning,
+                              "SEGY timeinrement = 0 because of necessary transformation into integer format", mbOK);
+        return v;
+    }
+    if (TimeDimension == "ps") {
+        ExportTimeIncrementInPsChecked = true;
+        return RoundToInt(dt);
+    }
+    return RoundToInt(1000.0 * dt);
+}
+
+int SegyTraceHeaderInterval()
+{
+    const double dt = TimeIncrement;
+    if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) return RoundToInt(0.001 * dt);
+    if (TimeDimension == MicrosecondUnit || TimeDimension == "ps") return RoundToInt(dt);
+    return RoundToInt(1000.0 * dt);
+}
+
+int SegySampleFormatCode()
+{
+    if (SampleFormat != 1 && SampleFormat != 3) return 3;
+    return SegyBigEndian && !SegyIbmFormatChecked ? 5 : 1;
+}
+
+void BuildSegyBinaryHeader(std::uint8_t* header, int interval)
+{
+    std::memset(header, 0, SegyBinaryHeaderSize);
+    auto at = [header](int byte) { return header + (byte - 3201); };
+    Put16(at(3213), DataType == 1 || DataType == 5 || DataType == 6 ? NumberOfTraces : 1);
+    Put16(at(3217), interval);
+    Put16(at(3221), SamplesPerTrace);
+    Put16(at(3225), SegySampleFormatCode());
+    Put16(at(3227), 1);
+    Put16(at(3255), 1);
+}
+
+int SegyExportCoordinateScalar()
+{
+    const float s = CoordinateScalingFactor;
+    if (s > 1.0f) return -static_cast<int>(std::lround(s));
+    if (s > 0.0f) return static_cast<int>(std::lround(1.0f / s));
+    return 1;
+}
+
+namespace {
+
+// Picks by trace number, the last pick of a trace winning; built once per export.
+std::unordered_map<int, double> pickTimesByTrace;
+
+void CollectPickTimes()
+{
+    pickTimesByTrace.clear();
+    for (const PickRecord& p : MainPicks.Records) pickTimesByTrace[p.TraceNumber] = p.TravelTime;
+}
+
+} // namespace
+
+bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
+{
+    std::memset(header, 0, SegyTraceHeaderSize);
+    const TraceHeader& h = CurrentTraceHeader;
+    BinaryExportStateType& st = BinaryExportState;
+    auto at = [header](int byte) { return header + (byte - 1); };
+    const double s = CoordinateScalingFactor;
+    struct Scaled {
+        int byte;
+        double value;
+        const char* field;
+    };
+    const Scaled scaled[] = {
+        {37, h.Distance, "Distance"},   {41, h.ReceiverZ, "ReceiverZ"}, {45, h.ShotZ, "ShotZ"},
+        {53, h.ReceiverZ, "ReceiverZ"}, {57, h.ShotZ, "ShotZ"},         {73, h.ShotX, "ShotX"},
+        {77, h.ShotY, "ShotY"},         {81, h.ReceiverX, "ReceiverX"}, {85, h.ReceiverY, "ReceiverY"},
+        {181, h.CMPX, "CMPX"},          {185, h.CMPY, "CMPY"},
+    };
+    for (const Scaled& c : scaled) {
+        const double v = std::round(s * c.value);
+        if (!(v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())) {
+            badField = c.field;
+            return false;
+        }
+        Put32(at(c.byte), static_cast<std::int64_t>(v));
+    }
+    Put32(at(1), st.OutputTraceNumber);
+    Put32(at(5), st.OutputTraceNumber);
+    Put32(at(9), h.FieldRecordNo);
+    Put32(at(13), h.FieldTraceNo);
+    Put32(at(17), h.FieldRecordNo);
+    Put32(at(21), st.TracesInEnsemble);
+    Put16(at(29), 1);
+    const int scalar = SegyExportCoordinateScalar();
+    Put16(at(69), scalar);
+    Put16(at(71), scalar);
+    Put16(at(89), 1);
+    Put16(at(109), RoundToInt(h.TimeDelay));
+    Put16(at(115), SamplesPerTrace);
+    Put16(at(117), SegyTraceHeaderInterval());
+    int days = 0, hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+    DecodeHundredthsTime(h.TimeOfDay, days, hours, minutes, seconds, hundredths);
+    Put16(at(159), days);
+    Put16(at(161), hours);
+    Put16(at(163), minutes);
+    Put16(at(165), seconds);
+    Put32(at(189), st.TracesInEnsemble);
+    Put32(at(193), h.EnsembleNo);
+    const double t = h.TimeCollect;
+    if (std::isfinite(t) && std::fabs(t) < 1e15) {
+        const double hh = std::trunc(t / 3600.0);
+        const double mm = std::trunc((t - 3600.0 * hh) / 60.0);
+        const double r = t - 3600.0 * hh - 60.0 * mm;
+        Put32(at(214), RoundToInt((r - std::trunc(r)) * 1000000.0));
+    }
+    const auto pick = pickTimesByTrace.find(st.OutputTraceNumber);
+    if (pick != pickTimesByTrace.end()) Put32(at(237), RoundToInt(1000.0 * pick->second));
+    return true;
+}
+
+void CheckSourceSegyHeader(RecordFile& source, bool& failed, bool& bigEndian, bool mayInvert, int& formatCode,
+                           int& samples)
+{
+    failed = false;
+    std::uint8_t binary[SegyBinaryHeaderSize] = {};
+    source.seek(SegyTextHeaderSize);
+    source.readBytes(binary, sizeof binary); // reading stops at the end of the file
+    ClearIOResult();
+    samples = WordFromBytes(binary + 20, bigEndian);
+    formatCode = SmallIntFromBytes(binary + 24, bigEndian);
+    if (samples >= 1 && samples <= 160000 && formatCode >= 0 && formatCode <= 100) return;
+    failed = true;
+    if (mayInvert) bigEndian = !bigEndian;
+    else ShowErrorAbort("error during checking fileheader values - please check format");
+}
+
+// --- The engine ----------------------------------------------------------------------------
+
+namespace {
+
+const char* const SourceReadError = "error during reading original SEGY-file";
+
+// One export's files. The output goes to a temporary name until it is complete.
+class ExportFiles {
+public:
+    RecordFile input, output, source;
+    std::string finalName, partialName;
+
+    ~ExportFiles() { discard(); }
+
+    bool createOutput(const std::string& name)
+    {
+        finalName = name;
+        partialName = name + ".partial";
+        if (!output.create(partialName, 1)) return false;
+        output.setWriteBuffer(std::size_t(4) << 20);
+        return true;
+    }
+    // Closes everything; removes the unfinished output.
+    void discard()
+    {
+        input.close();
+        source.close();
+        if (output.isOpen()) {
+            output.close();
+            std::error_code ec;
+            std::filesystem::remove(partialName, ec);
+        }
+        ClearIOResult();
+    }
+    // Closes the output and gives it its name; false when a write failed.
+    bool finish()
+    {
+        input.close();
+        source.close();
+        const bool flushed = output.flush();
+        output.close();
+        const bool closed = IOResult() == 0;
+        std::error_code ec;
+        if (flushed && closed) {
+            std::filesystem::rename(partialName, finalName, ec);
+            if (!ec) return true;
+        }
+        std::filesystem::remove(partialName, ec);
+        return false;
+    }
+};
+
+void ReportWriteError(const std::string& name) { ShowErrorAbort("error during writing outputfile " + name); }
+
+// Opens the source SEG-Y file and finds its byte order; false when the export of this file
+// ends (cancelled choice, unreadable or implausible file, too short for the traces).
+bool OpenSourceSegy(ExportFiles& files, int traceCount)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.filter = "original SEGY-data|*.*";
+    request.initialDirectory = ProjectDirectory + "/ASCII/";
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (chosen.empty()) return false;
+    if (!files.source.openRead(chosen.front(), 1)) {
+        ClearIOResult();
+        ShowErrorOK(SourceReadError);
+        return false;
+    }
+    BinaryExportStateType& st = BinaryExportState;
+    bool failed = false;
+    CheckSourceSegyHeader(files.source, failed, SegyBigEndian, true, st.SourceFormatCode, st.SourceSamples);
+    files.source.seek(0);
+    CheckSourceSegyHeader(files.source, failed, SegyBigEndian, false, st.SourceFormatCode, st.SourceSamples);
+    if (failed) return false;
+    files.source.seek(0);
+    const std::int64_t sampleBytes = st.SourceFormatCode == 3 ? 2 : 4;
+    const std::int64_t need = SegyTextHeaderSize + SegyBinaryHeaderSize +
+                              std::int64_t(traceCount) * (SegyTraceHeaderSize + st.SourceSamples * sampleBytes);
+    if (files.source.byteSize() < need) {
+        ShowErrorOK(std::string(SourceReadError) + " " + chosen.front() + ": it holds fewer traces than " +
+                    std::to_string(traceCount));
+        return false;
+    }
+    return true;
+}
+
+// Copies the source's textual and binary headers with the sample count and format code of
+// the export.
+bool CopySegyHeaders(ExportFiles& files)
+{
+    std::uint8_t head[SegyTextHeaderSize + SegyBinaryHeaderSize];
+    if (files.source.readBytes(head, sizeof head) != sizeof head) {
+        ClearIOResult();
+        ShowErrorOK(SourceReadError);
+        return false;
+    }
+    Put16(head + 3220, SamplesPerTrace);
+    Put16(head + 3224, SegySampleFormatCode());
+    return files.output.writeBytes(head, sizeof head);
+}
+
+// The samples of the current trace in the SEG-Y forms.
+void AppendSegySamples(std::uint8_t* out, int n)
+{
+    const float* x = TraceSamples.data() + 1;
+    if (SampleFormat != 1 && SampleFormat != 3) {
+        const std::int16_t* v = BinaryExportState.Samples16.data() + 1;
+        for (int i = 0; i < n; ++i) SmallIntToBytes(v[i], out + 2 * i, SegyBigEndian);
+    } else if (!SegyBigEndian) {
+        std::memcpy(out, x, std::size_t(n) * 4);
+    } else if (SegyIbmFormatChecked) {
+        for (int i = 0; i < n; ++i) FloatToIbmBytes(x[i], out + 4 * i);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &x[i], 4);
+            bits = __builtin_bswap32(bits);
+            std::memcpy(out + 4 * i, &bits, 4);
+        }
+    }
+}
+
+} // namespace
+
+bool ExportBinaryFormat(const std::string& inputFileName, int mode)
+{
+    BinaryExportStateType& st = BinaryExportState;
+    std::fill(st.Samples16.begin(), st.Samples16.end(), std::int16_t(0));
+    std::fill(TraceSamples.begin(), TraceSamples.begin() + 65001, 0.0f);
+    st.OutputTraceNumber = st.CurrentEnsemble = st.TracesInEnsemble = 0;
+    st.SourceSamples = st.SourceFormatCode = 0;
+    const std::string& outputName = StepResultDataFilePath;
+
+    ExportFiles files;
+    if (!files.input.openRead(inputFileName, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening inputfile " + inputFileName);
+        return false;
+    }
+    NextPowerOfTwo(SamplesPerTrace, st.PowerOfTwoSamples);
+    if (st.PowerOfTwoSamples < 2) st.PowerOfTwoSamples = 2;
+    if (!files.createOutput(outputName)) {
+        ClearIOResult();
+        ShowErrorAbort("error during opening outputfile " + outputName);
+        return false;
+    }
+
+    const int traceCount = mode == ExportModeSeg2 ? Seg2TraceCount() : NumberOfTraces;
+    const bool sourceHeaders = mode == ExportModeSegy && SegyLoadOriginalHeaderChecked;
+    if (sourceHeaders && !OpenSourceSegy(files, traceCount)) return false;
+
+    bool written = true;
+    if (mode == ExportModeSegy) {
+        if (sourceHeaders) {
+            if (!CopySegyHeaders(files)) {
+                if (IOResult() == 0) return false; // the read error was reported
+                written = false;
+            }
+        } else {
+            std::uint8_t head[SegyTextHeaderSize + SegyBinaryHeaderSize];
+            BuildSegyTextHeader(head);
+            BuildSegyBinaryHeader(head + SegyTextHeaderSize, SegyBinaryHeaderInterval());
+            written = files.output.writeBytes(head, sizeof head);
+        }
+        CollectPickTimes();
+    } else if (mode == ExportModeSeg2) {
+        written = WriteSeg2FileDescriptor(files.output, traceCount);
+    }
+
+    const int n = SamplesPerTrace;
+    const bool floatData = SampleFormat == 1 || SampleFormat == 3;
+    const bool needSamples16 = !floatData; // the float writers take TraceSamples as they are
+    std::vector<std::uint8_t> record(SegyTraceHeaderSize + std::size_t(n) * 4);
+    std::vector<std::uint32_t> seg2Pointers;
+    const std::int64_t sourceSampleBytes =
+        std::int64_t(st.SourceSamples) * (st.SourceFormatCode == 3 ? 2 : 4);
+    const std::string heading = "export " + inputFileName;
+    ProgressBegin(traceCount, 50);
+    CancelRequested = false;
+    ProgressAddLine(heading);
+    StatusLineIndex = 1;
+    for (int i = 1; i <= traceCount && written; ++i) {
+        ReadTraceRecord(files.input, TraceSamples, n);
+        ClearIOResult();
+        if (needSamples16)
+            for (int k = 1; k <= n; ++k)
+                st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
+        ++st.OutputTraceNumber;
+        if (mode == ExportModeSegy) {
+            if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {
+                st.TracesInEnsemble = 0;
+                st.CurrentEnsemble = CurrentTraceHeader.EnsembleNo;
+            }
+            ++st.TracesInEnsemble;
+            if (sourceHeaders) {
+                if (files.source.readBytes(record.data(), SegyTraceHeaderSize) != SegyTraceHeaderSize) {
+                    ClearIOResult();
+                    ShowErrorOK(SourceReadError);
+                    ProgressEnd();
+                    return false;
+                }
+                Put16(record.data() + 114, SamplesPerTrace);
+                files.source.seek(files.source.bytePosition() + sourceSampleBytes);
+            } else {
+                std::string badField;
+                if (!BuildSegyTraceHeader(record.data(), badField)) {
+                    ShowErrorAbort("coordinate " + badField + " of trace " + std::to_string(i) + " times " +
+                                   std::to_string(CoordinateScalingFactor) + " does not fit into the SEGY trace header of " +
+                                   outputName + " - please choose a smaller scaling factor");
+                    ProgressEnd();
+                    return false;
+                }
+            }
+            AppendSegySamples(record.data() + SegyTraceHeaderSize, n);
+            written = files.output.writeBytes(record.data(), SegyTraceHeaderSize + std::size_t(n) * (floatData ? 4 : 2));
+        } else if (mode == ExportModeSeg2) {
+            written = WriteSeg2Trace(files.output, i, seg2Pointers);
+        }
+        if (i % 50 == 0 || i == traceCount) {
+            ProgressReplaceLine(StatusLineIndex, "export trace no: " + std::to_string(i) + " of " + std::to_string(traceCount));
+            ProgressStepIt();
+            PumpEvents();
+            if (CancelRequested) {
+                ProgressEnd();
+                return false;
+            }
+        }
+    }
+    ProgressEnd();
+    if (written && mode == ExportModeSeg2) written = WriteSeg2TracePointers(files.output, seg2Pointers);
+    if (!written || !files.finish()) {
+        files.discard();
+        ReportWriteError(outputName);
+        return false;
+    }
+    return true;
+}

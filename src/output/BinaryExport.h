@@ -1,0 +1,76 @@
+#pragma once
+// The binary export engine: one data file pair of the program becomes one file of a binary
+// export format. The engine opens the files, writes the format's file header, reads every
+// trace in order, prepares its samples (an optional amplitude factor and a rounded 16-bit
+// copy) and hands each trace to the format's trace writer. The SEG-Y writer lives here; the
+// SEG-2 writer in Seg2Writer.
+//
+// The output is written under a temporary name beside its final name and renamed when it is
+// complete: a failure or a cancel never leaves a half-written output.
+
+#include "base/RecordFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Modes of the engine (the binary formats of the export table).
+inline constexpr int ExportModeSegy = 10;
+inline constexpr int ExportModeSeg2 = 12;
+
+// The per-file state of the engine that the trace writers read.
+struct BinaryExportStateType {
+    std::vector<std::int16_t> Samples16 = std::vector<std::int16_t>(65001); // 1-based
+    int OutputTraceNumber = 0;  // 1-based number of the trace being written
+    int CurrentEnsemble = 0;    // ensemble number of the last trace written
+    int TracesInEnsemble = 0;   // consecutive traces written with it
+    int PowerOfTwoSamples = 2;
+    int SourceSamples = 0;      // source SEG-Y file: samples per trace
+    int SourceFormatCode = 0;   // source SEG-Y file: data sample format code
+};
+inline BinaryExportStateType BinaryExportState;
+
+// The 16-bit copy of a sample: +-32000 beyond that magnitude, else the nearest integer.
+std::int16_t Samples16Value(float x);
+
+// The IBM System/360 single of a float, big-endian: the same bytes as DoubleToIbmBytes, with
+// the normal numbers converted from their bits.
+void FloatToIbmBytes(float x, std::uint8_t* raw);
+
+// Exports one input data file whose header is in FileHeaderState to StepResultDataFilePath
+// in a mode of the table. Failures are reported in message dialogs; the result is true only
+// when the output was written completely.
+bool ExportBinaryFormat(const std::string& inputFileName, int mode);
+
+// --- SEG-Y --------------------------------------------------------------------------------
+
+inline constexpr int SegyTextHeaderSize = 3200;
+inline constexpr int SegyBinaryHeaderSize = 400;
+inline constexpr int SegyTraceHeaderSize = 240;
+
+// Converts the characters of a buffer in place to EBCDIC (blank, digits and capitals).
+void AsciiToEbcdic(char* buffer, std::size_t length);
+// The 3200 bytes of the textual header: 40 numbered lines of 80 characters, in EBCDIC.
+void BuildSegyTextHeader(std::uint8_t* header);
+// The sample interval of the binary header, with its warnings (may check "ps timeincr.").
+int SegyBinaryHeaderInterval();
+// The sample interval of the trace headers.
+int SegyTraceHeaderInterval();
+// The data sample format code the export writes: 3 for 16-bit data; for float data 5
+// (IEEE) when big-endian without the IBM option, else 1 (IBM big-endian, or the program's
+// own little-endian variant with IEEE samples).
+int SegySampleFormatCode();
+// The 400 bytes of the binary header with the given sample interval.
+void BuildSegyBinaryHeader(std::uint8_t* header, int interval);
+// The coordinate scalar written for CoordinateScalingFactor.
+int SegyExportCoordinateScalar();
+// The 240 bytes of the current trace's header from CurrentTraceHeader and BinaryExportState.
+// False, with the name of the header field in badField, when a scaled coordinate does not
+// fit into its 32-bit field.
+bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField);
+// Reads the binary header of a source SEG-Y file (positioned at its start) in the byte order
+// of bigEndian and checks it: 1 <= samples <= 160000 and 0 <= format code <= 100. When it
+// fails and mayInvert is set, bigEndian is inverted without a message; otherwise the error
+// "error during checking fileheader values - please check format" is shown.
+void CheckSourceSegyHeader(RecordFile& source, bool& failed, bool& bigEndian, bool mayInvert,
+                           int& formatCode, int& samples);

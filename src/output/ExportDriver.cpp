@@ -1,0 +1,160 @@
+#include "output/ExportDriver.h"
+
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/SharedState.h"
+#include "base/TextNumbers.h"
+#include "state/PlotSettings.h"
+#include "output/BinaryExport.h"
+#include "output/ExportOptions.h"
+#include "picks/PickFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+std::string ExportHeaderFileName(const std::string& inputPath)
+{
+    return DataFilePairRule(inputPath);
+}
+
+std::string ExportBaseName(const std::string& inputPath)
+{
+    std::string base = ExtractUpperFileName(inputPath);
+    RemoveExtension(base);
+    return base + FileAdditionText;
+}
+
+namespace {
+
+// A number right-aligned in 20 characters, reals with 8 decimals and the program's separator.
+std::string ReportNumber(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%20.8f", v);
+    std::string s = buf;
+    for (char& c : s)
+        if (c == '.' || c == ',') c = DecimalSeparator;
+    return s;
+}
+std::string ReportNumber(int v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%20d", v);
+    return buf;
+}
+
+FileDialogRequest InputFileRequest()
+{
+    FileDialogRequest r;
+    const bool single = (ExportFormatName == "SEGY" || ExportFormatName == "SEGY-DOS") && SegyLoadOriginalHeaderChecked;
+    r.kind = single ? FileDialogKind::Open : FileDialogKind::OpenMany;
+    if (ExportFromRawData) {
+        r.initialDirectory = ProjectDirectory + "/ROHDATA/";
+        r.filter = "rohdata(*.dat)|*.dat";
+    } else {
+        ProcDataFileFilter = ProcDataFilterFor(ProcDataFileFilter);
+        r.initialDirectory = ProjectDirectory + "/PROCDATA/";
+        r.filter = "procdata - filter |" + ProcDataFileFilter;
+    }
+    return r;
+}
+
+// Reads the header file of an input into FileHeaderState; false when it was not read.
+bool ReadExportInputHeader(const std::string& inputPath)
+{
+    const std::string saved = ParameterFilePath;
+    ParameterFilePath = ExportHeaderFileName(inputPath);
+    ReadParameterFile(1, 1, 0);
+    ParameterFilePath = saved;
+    return !ParameterReadFailed;
+}
+
+} // namespace
+
+void RunExportDriver(const ExportDriverHooks& hooks)
+{
+    const bool savedFlip = FlipYAxis, savedAxis = ShowAxis, savedDepthAxis = ShowDepthAxis;
+    hooks.clearList();
+    const ExportFormatInfo format = ExportFormatOf(ExportFormatName);
+    if (!format.available) {
+        ShowNotice("export format " + ExportFormatName + " is not available yet");
+        return;
+    }
+
+    ExportFileCount = 0;
+    const std::vector<std::string> inputs = ShowFileDialog(InputFileRequest());
+    ExportFileCount = static_cast<int>(inputs.size());
+    ExportOutputDirectory = ProjectDirectory + "/ASCII";
+    hooks.addListLine(std::to_string(ExportFileCount) + " data export to " + ExportFormatName);
+
+    std::string reportName, reportPath, report;
+    if (GenerateExportReportChecked) {
+        hooks.askText("enter filename for ASCII report", "", reportName);
+        reportPath = ProjectDirectory + "/" + reportName + ".export.txt";
+        std::ofstream probe(reportPath, std::ios::app);
+        if (!probe) {
+            ShowErrorAbort("error during opening output file " + reportName);
+            return;
+        }
+    }
+
+    for (const std::string& input : inputs) {
+        const std::string displayName = ExtractUpperFileName(input);
+        std::string base = displayName;
+        RemoveExtension(base);
+        if (StorePickValuesChecked) {
+            bool error = false;
+            ReadPickFile(MainPicks, error, ProjectDirectory + "/LINEDATA/" + base + ".PCK", true, false, false, 0, false);
+        }
+        base += FileAdditionText;
+        if (ManualOutputNameChecked)
+            hooks.askText("enter filename (without path and extension)", "for " + displayName, base);
+        StepResultDataFilePath = ExportOutputDirectory + "/" + base + format.extension;
+        if (ExportFormatName == "PULSEEKKO") ExportHeaderFilePath = ExportOutputDirectory + "/" + base + ".HD";
+        if (ExportFormatName == "MALA RD3" || ExportFormatName == "RAMAC-BOREHOLE")
+            ExportHeaderFilePath = ExportOutputDirectory + "/" + base + ".RAD";
+        if (ExportFormatName == "BGREMR") StepResultDataFilePath.clear();
+        if (FileCanBeOpened(StepResultDataFilePath) &&
+            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + StepResultDataFilePath + " already exists",
+                              mbOK | mbCancel) != mbOK)
+            continue;
+        if (!ReadExportInputHeader(input)) continue;
+        hooks.addListLine("");
+        hooks.addListLine(input);
+        hooks.addListLine(StepResultDataFilePath);
+
+        bool finished = true;
+        if (format.writer == ExportWriterKind::Binary) {
+            SegyBigEndian = ExportFormatName == "SEGY";
+            std::error_code ec;
+            std::filesystem::create_directories(ExportOutputDirectory, ec);
+            finished = ExportBinaryFormat(input, format.mode);
+        }
+        if (!finished) {
+            hooks.addListLine("conversion not finished");
+            continue;
+        }
+        hooks.addListLine("conversion finished - traces: " + std::to_string(NumberOfTraces) +
+                          "  samples: " + std::to_string(SamplesPerTrace));
+        if (GenerateExportReportChecked) {
+            report += StepResultDataFilePath + "\r\n";
+            report += ReportNumber(ProfileStartPosition) + "\r\n";
+            report += ReportNumber(ProfileEndPosition) + "\r\n";
+            report += ReportNumber(StartTime) + "\r\n";
+            report += ReportNumber((SamplesPerTrace - 1) * double(TimeIncrement) + StartTime) + "\r\n";
+            report += ReportNumber(NumberOfTraces) + "\r\n";
+            report += ReportNumber(int(SamplesPerTrace)) + "\r\n";
+        }
+    }
+
+    if (GenerateExportReportChecked && !WriteFileAtomically(reportPath, report))
+        ShowErrorAbort("error during writing output file " + reportName);
+    FlipYAxis = savedFlip;
+    ShowAxis = savedAxis;
+    ShowDepthAxis = savedDepthAxis;
+}

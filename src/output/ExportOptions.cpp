@@ -1,0 +1,106 @@
+#include "output/ExportOptions.h"
+
+#include <array>
+#include <cstring>
+
+float CoordinateFactorPowerOfTen(float factor)
+{
+    // Lower bound of each band and the value the band becomes, largest first.
+    static constexpr std::array<std::pair<float, float>, 8> bands{{
+        {10000.0f, 10000.0f}, {1000.0f, 1000.0f}, {100.0f, 100.0f}, {10.0f, 10.0f},
+        {1.0f, 1.0f}, {0.1f, 0.1f}, {0.01f, 0.01f}, {0.001f, 0.001f},
+    }};
+    for (const auto& [lower, value] : bands)
+        if (factor >= lower) return value;
+    return 0.0001f;
+}
+
+namespace {
+
+struct FormatRow {
+    const char* name;
+    const char* extension;
+    ExportWriterKind writer;
+    int mode;
+    bool available;
+};
+
+// The formats of the list, then the names that only the naming step knows.
+constexpr std::array<FormatRow, 24> formatRows{{
+    {"BITMAP", "", ExportWriterKind::Bitmap, 0, false},
+    {"SEGY", ".SGY", ExportWriterKind::Binary, 10, true},
+    {"SEGY-DOS", ".SGY", ExportWriterKind::Binary, 10, true},
+    {"SEG2", ".SG2", ExportWriterKind::Binary, 12, true},
+    {"RADAN 16Bit", ".DZT", ExportWriterKind::Binary, 1, false},
+    {"RADAN 32Bit", ".DZT", ExportWriterKind::Binary, 1, false},
+    {"PULSEEKKO", ".DT1", ExportWriterKind::Binary, 5, false},
+    {"MALA RD3", ".RD3", ExportWriterKind::Binary, 8, false},
+    {"RAMAC-BOREHOLE", ".RD3", ExportWriterKind::Binary, 8, false},
+    {"BGREMR", "", ExportWriterKind::Binary, 7, false},
+    {"NWF", "", ExportWriterKind::Binary, 11, false},
+    {"GEOTEL", "", ExportWriterKind::Binary, 2, false},
+    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10, false},
+    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1, false},
+    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2, false},
+    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3, false},
+    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4, false},
+    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5, false},
+    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6, false},
+    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7, false},
+    {"FREE 32BIT", "", ExportWriterKind::Binary, 13, false},
+    {"OYO8BIT", ".DAT", ExportWriterKind::None, 0, true},
+    {"OYO16BIT", ".DAT", ExportWriterKind::None, 0, true},
+    {"DISCO", ".DSK", ExportWriterKind::None, 0, true},
+}};
+constexpr int listedFormatCount = 21;
+
+} // namespace
+
+ExportFormatInfo ExportFormatOf(const std::string& name)
+{
+    for (const FormatRow& row : formatRows)
+        if (name == row.name) return {row.extension, row.writer, row.mode, row.available};
+    return {"", ExportWriterKind::None, 0, true};
+}
+
+const char* const* ExportFormatNames(int& count)
+{
+    static const auto names = [] {
+        std::array<const char*, listedFormatCount> n{};
+        for (int i = 0; i < listedFormatCount; ++i) n[static_cast<std::size_t>(i)] = formatRows[static_cast<std::size_t>(i)].name;
+        return n;
+    }();
+    count = listedFormatCount;
+    return names.data();
+}
+
+std::string ProcDataFilterFor(const std::string& filter)
+{
+    if (filter.empty() || filter.back() != 't') return "*.??t";
+    return filter;
+}
+
+void resetExportOptions()
+{
+    ExportFormatName.clear();
+    ProcDataFileFilter.clear();
+    CoordinateScalingFactor = 1.0f;
+    InputScalingFactor = 1.0f;
+    GeosoftXScale = GeosoftYScale = 1.0f;
+    GeosoftThreshold = 0.0f;
+    BitmapXSize = BitmapYSize = 0;
+    ExportFileCount = 0;
+    ExportOutputDirectory.clear();
+    ExportHeaderFilePath.clear();
+    SegyBigEndian = false;
+    SegyIbmFormatChecked = true;
+    ExportTimeIncrementInPsChecked = false;
+    StorePickValuesChecked = false;
+    SegyLoadOriginalHeaderChecked = false;
+    ManualOutputNameChecked = false;
+    GenerateExportReportChecked = false;
+    ExportFromRawData = true;
+    FileAdditionText.clear();
+    ScaleRelationshipChecked = false;
+    ShowPicksBoxChecked = false;
+}

@@ -1,0 +1,266 @@
+// The SEG-Y writer: exports read back with segyio, the program's little-endian variant, the
+// 16-bit rounding, ensembles, pick times, the interval rule and headers taken over from a
+// source SEG-Y file.
+
+#include "ExportTestSupport.h"
+
+#include "base/ByteOrder.h"
+#include "picks/PickFiles.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+float SampleOf(int trace, int k) { return 1000.0f * std::sin(0.013f * k * trace) + 0.37f * k - 3.5f * trace; }
+
+std::map<std::string, long> ParseFields(const std::string& text)
+{
+    std::map<std::string, long> fields;
+    std::istringstream in(text);
+    std::string name;
+    long value;
+    while (in >> name >> value) fields[name] = value;
+    return fields;
+}
+
+std::vector<float> RawFloats(const std::string& path)
+{
+    const auto bytes = FileBytes(path);
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+} // namespace
+
+class SegyExport : public ExportTest {
+protected:
+    std::string floatInput(int traces = 120, int samples = 500)
+    {
+        return writeInput("LINE0001.DAT", 3, traces, samples, [](int i, TraceHeader& h, float* s) {
+            h.ReceiverX = 12.345;
+            h.EnsembleNo = i;
+            for (int k = 1; k <= 500; ++k) s[k] = SampleOf(i, k);
+        });
+    }
+};
+
+TEST_F(SegyExport, SegyioReadsTheIbmAndTheIeeeExport)
+{
+    const std::string input = floatInput();
+    CoordinateScalingFactor = 100.0f;
+    struct Case {
+        bool ibm;
+        long format;
+        double tolerance; // relative
+    };
+    for (const Case& c : {Case{true, 1, 1e-6}, Case{false, 5, 0.0}}) {
+        SCOPED_TRACE(c.ibm ? "IBM" : "IEEE");
+        SegyBigEndian = true;
+        SegyIbmFormatChecked = c.ibm;
+        ExportTimeIncrementInPsChecked = true; // 0.1 ns as 100 ps
+        ASSERT_TRUE(exportTo(input, "LINE0001.SGY", ExportModeSegy));
+        const std::string raw = dir.file("samples.raw");
+        const auto fields = ParseFields(RunPython(ScriptPath("segy_read.py"), {out("LINE0001.SGY"), "big", "1", raw}));
+        EXPECT_EQ(fields.at("format"), c.format);
+        EXPECT_EQ(fields.at("samples"), 500);
+        EXPECT_EQ(fields.at("traces"), 120);
+        EXPECT_EQ(fields.at("interval"), 100);
+        EXPECT_EQ(fields.at("TRACE_SAMPLE_INTERVAL"), 100);
+        EXPECT_EQ(fields.at("GroupX"), 1235); // 12.345 m in centimetres, rounded
+        EXPECT_EQ(fields.at("SourceGroupScalar"), -100);
+        const auto values = RawFloats(raw);
+        ASSERT_EQ(values.size(), 120u * 500u);
+        for (int t = 1; t <= 120; ++t)
+            for (int k = 1; k <= 500; ++k) {
+                const float expected = SampleOf(t, k);
+                const float got = values[std::size_t(t - 1) * 500 + std::size_t(k - 1)];
+                if (c.tolerance == 0.0) ASSERT_EQ(got, expected) << t << " " << k;
+                else ASSERT_NEAR(got, expected, std::fabs(expected) * c.tolerance) << t << " " << k;
+            }
+    }
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+TEST_F(SegyExport, TheLittleEndianVariantHasItsLengthHeadersAndExactSamples)
+{
+    const std::string input = floatInput(7, 500);
+    SegyBigEndian = false;
+    ASSERT_TRUE(exportTo(input, "DOS.SGY", ExportModeSegy));
+    const auto b = FileBytes(out("DOS.SGY"));
+    ASSERT_EQ(b.size(), 3600u + 7u * (240u + 4u * 500u));
+    EXPECT_EQ(LittleShort(b, 3224), 1);
+    const auto fields = ParseFields(RunPython(ScriptPath("segy_read.py"), {out("DOS.SGY"), "little", "3", dir.file("x.raw")}));
+    EXPECT_EQ(fields.at("samples"), 500);
+    EXPECT_EQ(fields.at("traces"), 7);
+    EXPECT_EQ(fields.at("TRACE_SEQUENCE_LINE"), 3);
+    EXPECT_EQ(fields.at("TRACE_SAMPLE_COUNT"), 500);
+    for (int t = 1; t <= 7; ++t)
+        for (int k = 1; k <= 500; ++k) {
+            float v;
+            std::memcpy(&v, b.data() + 3600 + std::size_t(t - 1) * 2240 + 240 + std::size_t(k - 1) * 4, 4);
+            ASSERT_EQ(v, SampleOf(t, k));
+        }
+}
+
+TEST_F(SegyExport, NoTracesGiveTheTwoFileHeadersOnly)
+{
+    const std::string input = floatInput(0, 500);
+    ASSERT_TRUE(exportTo(input, "EMPTY.SGY", ExportModeSegy));
+    EXPECT_EQ(FileBytes(out("EMPTY.SGY")).size(), 3600u);
+}
+
+TEST_F(SegyExport, SixteenBitDataAreCodeThreeRoundedAndClipped)
+{
+    // The input holds floats; the 16-bit copy rounds and clips them at 32000.
+    const float values[] = {40000.0f, -40000.0f, 31999.6f, 1.5f, 2.5f, -7.0f};
+    const std::int16_t expected[] = {32000, -32000, 32000, 2, 2, -7};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Samples16Value(values[i]), expected[i]) << values[i];
+
+    const std::string input = writeInput("INT.DAT", 2, 3, 4, [](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 4; ++k) s[k] = float(1000 * i - 37 * k);
+    });
+    SegyBigEndian = false;
+    ASSERT_TRUE(exportTo(input, "INT.SGY", ExportModeSegy));
+    const auto b = FileBytes(out("INT.SGY"));
+    ASSERT_EQ(b.size(), 3600u + 3u * (240u + 8u));
+    EXPECT_EQ(LittleShort(b, 3224), 3);
+    for (int t = 1; t <= 3; ++t)
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(LittleShort(b, 3600 + std::size_t(t - 1) * 248 + 240 + std::size_t(k - 1) * 2), 1000 * t - 37 * k);
+}
+
+TEST_F(SegyExport, EnsemblePositionsAndPickTimes)
+{
+    const int ensembles[] = {7, 7, 8, 8, 8};
+    const std::string input = writeInput("ENS.DAT", 3, 5, 4, [&](int i, TraceHeader& h, float*) {
+        h.EnsembleNo = ensembles[i - 1];
+    });
+    for (double t : {12.5, 13.0}) {
+        PickRecord p{};
+        p.TraceNumber = 5;
+        p.TravelTime = t;
+        MainPicks.Add(p);
+    }
+    SegyBigEndian = true;
+    ASSERT_TRUE(exportTo(input, "ENS.SGY", ExportModeSegy));
+    const auto b = FileBytes(out("ENS.SGY"));
+    const int positions[] = {1, 2, 1, 2, 3};
+    for (int t = 0; t < 5; ++t) {
+        const std::size_t at = 3600 + std::size_t(t) * (240 + 16);
+        EXPECT_EQ(BigLong(b, at + 20), positions[t]) << t;
+        EXPECT_EQ(BigLong(b, at + 188), positions[t]) << t;
+        EXPECT_EQ(BigLong(b, at + 192), ensembles[t]) << t;
+        EXPECT_EQ(BigLong(b, at + 236), t == 4 ? 13000 : 0) << t;
+    }
+}
+
+TEST_F(SegyExport, NanosecondIntervalsWithAndWithoutPicoseconds)
+{
+    const std::string input = floatInput(1, 500);
+    SegyBigEndian = true;
+    ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
+    EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 0);
+    ASSERT_EQ(Dialogs().texts(),
+              std::vector<std::string>{"SEGY timeinrement = 0 because of necessary transformation into \xB5s"});
+    ExportTimeIncrementInPsChecked = true;
+    ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
+    EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 100);
+    EXPECT_EQ(Dialogs().texts().size(), 1u);
+}
+
+TEST_F(SegyExport, AScaledCoordinateBeyondThirtyTwoBitsIsRefusedNamingTheField)
+{
+    const std::string input = writeInput("FAR.DAT", 3, 2, 4, [](int, TraceHeader& h, float*) { h.ShotY = 5.0e7; });
+    CoordinateScalingFactor = 100.0f;
+    ExportTimeIncrementInPsChecked = true;
+    EXPECT_FALSE(exportTo(input, "FAR.SGY", ExportModeSegy));
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_NE(Dialogs().texts()[0].find("ShotY"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out("FAR.SGY")));
+    EXPECT_FALSE(std::filesystem::exists(out("FAR.SGY.partial")));
+}
+
+TEST_F(SegyExport, SourceHeadersOfALittleEndianFileAreTakenOverInItsOrder)
+{
+    const std::string source = std::string(QUODAX_SAMPLES_DIR) + "/segy/small-lsb.sgy";
+    const auto src = FileBytes(source);
+    ASSERT_GT(src.size(), 3600u);
+    const int sourceSamples = LittleShort(src, 3220);
+    const int sourceTraces = int((src.size() - 3600) / (240 + 4 * std::size_t(sourceSamples)));
+    const std::string input = floatInput(sourceTraces, 500);
+    SegyLoadOriginalHeaderChecked = true;
+    SegyBigEndian = true; // "SEGY"
+    Dialogs().queueFileChoice({source});
+    ASSERT_TRUE(exportTo(input, "SRC.SGY", ExportModeSegy));
+    EXPECT_TRUE(Dialogs().messages().empty());
+    EXPECT_FALSE(SegyBigEndian);
+    const auto b = FileBytes(out("SRC.SGY"));
+    ASSERT_EQ(b.size(), 3600u + std::size_t(sourceTraces) * (240u + 2000u));
+    EXPECT_TRUE(std::equal(b.begin(), b.begin() + 3200, src.begin()));
+    EXPECT_EQ(LittleShort(b, 3220), 500);
+    EXPECT_EQ(LittleShort(b, 3224), 1);
+    const std::size_t last = 3600 + std::size_t(sourceTraces - 1) * 2240;
+    const std::size_t srcLast = 3600 + std::size_t(sourceTraces - 1) * (240 + 4 * std::size_t(sourceSamples));
+    EXPECT_TRUE(std::equal(b.begin() + last, b.begin() + last + 114, src.begin() + srcLast));
+    EXPECT_EQ(LittleShort(b, last + 114), 500);
+    float v;
+    std::memcpy(&v, b.data() + last + 240, 4);
+    EXPECT_EQ(v, SampleOf(sourceTraces, 1));
+}
+
+TEST_F(SegyExport, ACancelledSourceChoiceOrAShortSourceLeavesNoOutput)
+{
+    const std::string source = std::string(QUODAX_SAMPLES_DIR) + "/segy/small-lsb.sgy";
+    const std::string input = floatInput(5000, 500); // far more traces than the source holds
+    SegyLoadOriginalHeaderChecked = true;
+    SegyBigEndian = true;
+    EXPECT_FALSE(exportTo(input, "SRC.SGY", ExportModeSegy)); // no choice queued: cancelled
+    EXPECT_TRUE(Dialogs().messages().empty());
+    Dialogs().queueFileChoice({source});
+    EXPECT_FALSE(exportTo(input, "SRC.SGY", ExportModeSegy));
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_NE(Dialogs().texts()[0].find("fewer traces"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+}
+
+TEST_F(SegyExport, AWriteErrorIsReportedAndLeavesNoOutput)
+{
+    const std::string input = floatInput(120, 500);
+    SegyBigEndian = true;
+    ExportTimeIncrementInPsChecked = true;
+    {
+        FileSizeLimit limit(100000);
+        EXPECT_FALSE(exportTo(input, "FULL.SGY", ExportModeSegy));
+    }
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0], "error during writing outputfile " + out("FULL.SGY"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+}
+
+TEST_F(SegyExport, TheFastIbmConversionGivesTheExactEncoderBytes)
+{
+    // Every exponent with a spread of fractions, and the rounding edges of each shift.
+    std::uint32_t state = 12345;
+    int wrong = 0;
+    for (std::uint32_t e = 0; e < 256; ++e)
+        for (int j = 0; j < 400; ++j) {
+            state = state * 1664525u + 1013904223u;
+            std::uint32_t mantissa = state & 0x7FFFFF;
+            if (j < 16) mantissa = (0x7FFFFF & ~0xFu) | std::uint32_t(j); // halves and near-halves
+            const std::uint32_t bits = (state & 0x80000000u) | (e << 23) | mantissa;
+            float x;
+            std::memcpy(&x, &bits, 4);
+            std::uint8_t fast[4], exact[4];
+            FloatToIbmBytes(x, fast);
+            DoubleToIbmBytes(x, exact);
+            if (std::memcmp(fast, exact, 4) != 0 && !std::isnan(x)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    std::uint8_t b[4];
+    FloatToIbmBytes(16.0f, b);
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{0x42, 0x10, 0x00, 0x00}));
+}

@@ -1,0 +1,181 @@
+// The export driver and the export dialog: output names, the header by the pair rule, the
+// list lines, the report, the option rules of the dialog and the existing-output question.
+
+#include "output/ExportTestSupport.h"
+
+#include "base/HeaderFile.h"
+#include "state/PlotSettings.h"
+#include "output/ExportDriver.h"
+#include "output/ui/DataExportForm.h"
+#include "platform/AtomicFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+std::vector<std::string> ListLines(const QListWidget* list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+}
+
+} // namespace
+
+class ExportDriver : public ExportTest {
+protected:
+    std::string lineInput(const std::string& folder, const std::string& name)
+    {
+        const std::string path = (dir.path() / folder / name).string();
+        TimeDimension = "ms";
+        TimeIncrement = 0.5f;
+        WriteTestDataFile(path, 3, 4, 8, [](int i, TraceHeader&, float* s) { s[1] = float(i); });
+        return path;
+    }
+};
+
+TEST_F(ExportDriver, HeaderFilesAndBaseNamesFollowThePairRule)
+{
+    struct Case {
+        const char* input;
+        const char* addition;
+        const char* header;
+        const char* base;
+    } cases[] = {
+        {"/p/ROHDATA/LINE0001.DAT", "_a", "/p/ROHDATA/LINE0001.PAR", "LINE0001_a"},
+        {"/p/PROCDATA/line0001.03t", "", "/p/PROCDATA/line0001.03R", "LINE0001"},
+        {"/p/ROHDATA/line2.dat", "", "/p/ROHDATA/line2.PAR", "LINE2"},
+    };
+    for (const Case& c : cases) {
+        FileAdditionText = c.addition;
+        EXPECT_EQ(ExportHeaderFileName(c.input), c.header);
+        EXPECT_EQ(ExportBaseName(c.input), c.base);
+    }
+}
+
+TEST_F(ExportDriver, FactorsFiltersAndFormatNames)
+{
+    const std::pair<float, float> factors[] = {{250, 100}, {0.05f, 0.01f}, {0, 0.0001f}, {10, 10}, {-3, 0.0001f},
+                                               {1, 1},     {5, 1},         {0.001f, 0.001f}, {20000, 10000}};
+    for (auto [in, expected] : factors) EXPECT_FLOAT_EQ(CoordinateFactorPowerOfTen(in), expected) << in;
+    EXPECT_EQ(ProcDataFilterFor("*.00T"), "*.??t");
+    EXPECT_EQ(ProcDataFilterFor(""), "*.??t");
+    EXPECT_EQ(ProcDataFilterFor("*.03t"), "*.03t");
+    EXPECT_EQ(ExportFormatOf("SEGY").extension, ".SGY");
+    EXPECT_EQ(ExportFormatOf("SEG2").extension, ".SG2");
+    EXPECT_EQ(ExportFormatOf("OYO8BIT").extension, ".DAT");
+    EXPECT_EQ(ExportFormatOf("DISCO").extension, ".DSK");
+    EXPECT_EQ(ExportFormatOf("typed").extension, "");
+}
+
+TEST_F(ExportDriver, ASegyExportOfTwoFilesWithReportAndList)
+{
+    const std::string a = lineInput("ROHDATA", "LINE0001.DAT");
+    const std::string b = lineInput("ROHDATA", "LINE0002.DAT");
+    TDataExportForm form;
+    form.OutputFormatBox->setEditText("SEGY");
+    form.FileAdditionEdit->setText("_a");
+    form.GenerateExportReport->setChecked(true);
+    std::vector<std::string> queries;
+    form.TextQuery = [&](const std::string& caption, const std::string&, std::string& value) {
+        queries.push_back(caption + "|" + value);
+        value = "run1";
+        return true;
+    };
+    Dialogs().queueFileChoice({a, b});
+    form.StartButtonClick();
+    EXPECT_EQ(queries, std::vector<std::string>{"enter filename for ASCII report|"});
+    EXPECT_EQ(Dialogs().fileRequests().at(0).initialDirectory, ProjectDirectory + "/ROHDATA/");
+    EXPECT_EQ(Dialogs().fileRequests().at(0).kind, FileDialogKind::OpenMany);
+    const auto lines = ListLines(form.ListBox1);
+    const std::vector<std::string> expected = {
+        "2 data export to SEGY", "", a, out("LINE0001_a.SGY"), "conversion finished - traces: 4  samples: 8",
+        "", b, out("LINE0002_a.SGY"), "conversion finished - traces: 4  samples: 8"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(std::filesystem::exists(out("LINE0001_a.SGY")));
+    const auto report = FileBytes(ProjectDirectory + "/run1.export.txt");
+    const std::string text(report.begin(), report.end());
+    EXPECT_EQ(text.find(out("LINE0001_a.SGY") + "\r\n"), 0u);
+    EXPECT_NE(text.find("\r\n          3.50000000\r\n                   4\r\n                   8\r\n"), std::string::npos);
+}
+
+TEST_F(ExportDriver, CancelOnAnExistingOutputSkipsThatFileOnly)
+{
+    const std::string a = lineInput("PROCDATA", "line0001.03t");
+    const std::string b = lineInput("PROCDATA", "line0002.03t");
+    WriteFileAtomically(out("LINE0001.SGY"), "keep");
+    TDataExportForm form;
+    form.OutputFormatBox->setEditText("SEGY-DOS");
+    form.Filepath->setCurrentText("procdata");
+    form.FileFilterEdit->setText("*.00T");
+    Dialogs().queueFileChoice({a, b});
+    Dialogs().queueAnswer(mbCancel);
+    form.StartButtonClick();
+    EXPECT_EQ(Dialogs().fileRequests().at(0).filter, "procdata - filter |*.??t");
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"outputdatafile " + out("LINE0001.SGY") + " already exists"});
+    const auto kept = FileBytes(out("LINE0001.SGY"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
+    EXPECT_EQ(FileBytes(out("LINE0002.SGY")).size(), 3600u + 4u * (240u + 32u));
+    EXPECT_EQ(ListLines(form.ListBox1).size(), 5u);
+}
+
+TEST_F(ExportDriver, FormatsWithoutWriterWriteNothing)
+{
+    const std::string a = lineInput("ROHDATA", "LINE0001.DAT");
+    TDataExportForm form;
+    form.OutputFormatBox->setEditText("PULSEEKKO");
+    form.StartButtonClick();
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"export format PULSEEKKO is not available yet"});
+    EXPECT_TRUE(Dialogs().fileRequests().empty());
+    form.OutputFormatBox->setEditText("OYO8BIT");
+    Dialogs().queueFileChoice({a});
+    form.StartButtonClick();
+    EXPECT_EQ(ListLines(form.ListBox1),
+              (std::vector<std::string>{"1 data export to OYO8BIT", "", a, out("LINE0001.DAT"),
+                                        "conversion finished - traces: 4  samples: 8"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+}
+
+TEST_F(ExportDriver, TheDialogsOptionRules)
+{
+    TDataExportForm form;
+    EXPECT_EQ(form.OutputFormatBox->currentText().toStdString(), "");
+    form.OutputFormatBox->setEditText("SEGY");
+    EXPECT_EQ(ExportFormatName, "SEGY");
+    EXPECT_FALSE(form.SegyGroupBox->isHidden());
+    EXPECT_TRUE(form.ScalingFactorEdit->isEnabled());
+    form.ScalingFactorEdit->setText("250");
+    form.InputScalingEdit->setText("-2");
+    form.ReadExportOptions();
+    EXPECT_FLOAT_EQ(CoordinateScalingFactor, 100.0f);
+    EXPECT_FLOAT_EQ(InputScalingFactor, 1.0f);
+    EXPECT_EQ(form.InputScalingEdit->text().toStdString(), "1");
+    form.OutputFormatBox->setEditText("RADAN 16Bit");
+    EXPECT_TRUE(form.SegyGroupBox->isHidden());
+    EXPECT_FALSE(form.InputScalingEdit->isHidden());
+    EXPECT_FALSE(form.ScalingFactorEdit->isEnabled());
+    form.OutputFormatBox->setEditText("BITMAP");
+    form.XSizeEdit->setText("960");
+    EXPECT_EQ(form.XSizeInCm->text().toStdString(), "size in cm (96 dpi): 25.4");
+    form.SEGY_Ibm_format->setChecked(false);
+    EXPECT_FALSE(SegyIbmFormatChecked);
+    form.ManualOutputName->setChecked(true);
+    EXPECT_FALSE(form.FileAdditionEdit->isEnabled());
+}
+
+TEST_F(ExportDriver, CloseReadsTheHeaderOfTheLoadedProfileAgain)
+{
+    const std::string shown = lineInput("ROHDATA", "SHOWN.DAT");
+    const std::string other = (dir.path() / "ROHDATA" / "OTHER.DAT").string();
+    WriteTestDataFile(other, 3, 9, 16, [](int, TraceHeader&, float*) {});
+    SlotFileName[1] = shown;
+    TDataExportForm form;
+    form.CloseButtonClick();
+    EXPECT_EQ(NumberOfTraces, 4);
+    EXPECT_EQ(SamplesPerTrace, 8);
+}
