@@ -144,9 +144,11 @@ void ReadCoreFile(const std::string& fileName, const std::string& dataFileName)
         }
         CoreRecord& core = CoreTable[std::size_t(cores - 1)];
         if (coordinatesNext) {
-            double* targets[3] = {&core.X, &core.Y, &core.Z};
-            for (std::size_t k = 0; k < std::min<std::size_t>(numbers.size(), 3); ++k)
-                *targets[k] = numbers[k].value_or(0.0);
+            // The record is packed: its doubles are set by value, never through a pointer.
+            const std::size_t given = std::min<std::size_t>(numbers.size(), 3);
+            if (given > 0) core.X = numbers[0].value_or(0.0);
+            if (given > 1) core.Y = numbers[1].value_or(0.0);
+            if (given > 2) core.Z = numbers[2].value_or(0.0);
             coordinatesNext = false;
             continue;
         }

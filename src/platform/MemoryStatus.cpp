@@ -2,6 +2,7 @@
 
 #include "platform/SystemInfo.h"
 
+#include <cstddef>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -17,7 +18,8 @@
 #endif
 #endif
 #ifdef QUODAX_SANITIZER_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
+// Declared here because g++ ships no allocator header; the runtime of both compilers has it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
