@@ -22,11 +22,9 @@ class TravelTimeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetProgramState();
         ProjectDirectory = dir.path().string();
         std::filesystem::create_directory(dir.path() / "MODEL");
     }
-    void TearDown() override { ResetProgramState(); }
 
     // A call on the caller's slowness (source 1) of (cellsX + 1) × (cellsZ + 1) nodes with
     // the source at node (xs, zs). Like the migration's, the caller's grid has a column and a row

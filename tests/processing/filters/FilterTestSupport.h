@@ -13,12 +13,8 @@
 
 namespace filtertest {
 
-// Tests that set program-wide variables start and end with the program's start state.
-class ProgramStateTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetProgramState(); }
-    void TearDown() override { ResetProgramState(); }
-};
+// Tests that set program-wide variables (the test main resets them before every test).
+class ProgramStateTest : public ::testing::Test {};
 
 inline constexpr double Pi = std::numbers::pi;
 
