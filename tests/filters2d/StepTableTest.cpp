@@ -100,9 +100,9 @@ TEST_F(StepTableTest, AStepNotBuiltYetGivesItsNoticeAndWritesNothing)
     const std::string out = procFile("LINE.01T");
     pointStepAt(out);
     bool error = false;
-    EXPECT_TRUE(RunStepFromTable(StepRunnerKind::FileStep, "3D-project/reconstr.", error));
+    EXPECT_TRUE(RunStepFromTable(StepRunnerKind::TraceStep, "FD-migration", error));
     EXPECT_TRUE(error);
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"processing step 3D-project/reconstr. is not available yet - " +
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"processing step FD-migration is not available yet - " +
                                                           data + " has not been processed"});
     EXPECT_FALSE(fs::exists(out));
     // A label that is not the table's: nothing happens.
