@@ -54,22 +54,8 @@ bool writeSemblanceWeights(const StepParameterCells& Cells, double velocity, con
 
 void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
-    if (StartTime != 0.0) {
-        ShowErrorOK("start time within fileheader must be 0");
-        Error = true;
-        return;
-    }
-    // The mapping reads the velocity of the running step (not doubled).
-    CurrentStepParameters.p5 = Cells.P5;
     double velocity = 0.0;
-    if (!StoltVelocity(false, velocity)) {
-        ShowErrorOK("velocity <= 0");
-        Error = true;
-        return;
-    }
-    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
-    Error = false;
+    if (StoltStepRefused(Label, Cells, false, velocity, Error)) return;
     const std::string input = SlotFileName[1];
     const int traces = std::max(NumberOfTraces, 0), S = SamplesPerTrace, format = SampleFormat;
     const int extended = std::clamp(RoundStepValue(static_cast<float>(S * static_cast<double>(Cells.P4))), S,
