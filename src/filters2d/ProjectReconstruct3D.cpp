@@ -48,9 +48,10 @@ public:
     {
         try {
             const std::size_t n = size();
-            A.assign(n, 0.0f);
-            B.assign(n, 0.0f);
-            C.assign(n, 0.0f);
+            // B and C are written completely before they are read.
+            A = std::make_unique<float[]>(n);
+            B = std::make_unique_for_overwrite<float[]>(n);
+            C = std::make_unique_for_overwrite<float[]>(n);
             timeMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nx_), 0);
             xMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(S_), 0);
             yMask.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(S_), 0);
@@ -64,9 +65,9 @@ public:
     }
     void FreeProjectionWorkArrays()
     {
-        std::vector<float>().swap(A);
-        std::vector<float>().swap(B);
-        std::vector<float>().swap(C);
+        A.reset();
+        B.reset();
+        C.reset();
         timeMask.assign(1, 1);
         xMask.assign(1, 1);
         yMask.assign(1, 1);
@@ -80,7 +81,7 @@ public:
         return static_cast<std::size_t>(S_) * static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
     }
     // Samples 0..S-1 of trace x (1..nx) of line y (1..ny).
-    float* traceOf(std::vector<float>& v, int x, int y) const { return v.data() + offset(x, y); }
+    float* traceOf(const std::unique_ptr<float[]>& v, int x, int y) const { return v.get() + offset(x, y); }
     float* amplitudes(int x, int y) { return traceOf(A, x, y); }
 
     // BuildEnergyAndEnvelopeVolumes; false when stopped.
@@ -102,11 +103,28 @@ private:
     int S_, nx_, ny_;
 
 public:
-    std::vector<float> A, B, C;
+    std::unique_ptr<float[]> A, B, C;
     std::vector<std::int8_t> timeMask, xMask, yMask;
     std::vector<float> thrX, thrY;
     float P7 = 0.0f;
 };
+
+// sums[0..n-1] += c[0..n-1].
+void addInto(float* __restrict sums, const float* __restrict c, int n)
+{
+    for (int i = 0; i < n; ++i) sums[i] += c[i];
+}
+
+// The sum of v[0..n-1], in four interleaved partial sums.
+float sumOf(const float* v, int n)
+{
+    float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) p[k] += v[i + k];
+    for (; i < n; ++i) p[0] += v[i];
+    return (p[0] + p[1]) + (p[2] + p[3]);
+}
 
 // Status line, progress step and pending events; true when the run is to stop.
 bool stopRequested(const std::string& text, bool& Error)
@@ -132,27 +150,22 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
                                  std::to_string(total) + " traces",
                              Error);
     };
+    // Per trace the energy (pass 1 of the count) and the envelope (pass 2).
+    const auto real = std::make_unique<FilterArray>();
+    const auto envelope = std::make_unique<FilterArray>();
+    std::fill(real->begin() + 1 + S_, real->begin() + 1 + std::max(L, S_), 0.0f);
     for (int x = 1; x <= nx_; ++x)
         for (int y = 1; y <= ny_; ++y) {
             const float* a = traceOf(A, x, y);
             float* b = traceOf(B, x, y);
-            float* c = traceOf(C, x, y);
-            for (int t = 0; t < S_; ++t) {
-                b[t] = a[t] * a[t];
-                c[t] = 0.0f;
-            }
+            for (int t = 0; t < S_; ++t) b[t] = a[t] * a[t];
             if (progress()) return false;
-        }
-    const auto real = std::make_unique<FilterArray>();
-    const auto envelope = std::make_unique<FilterArray>();
-    for (int x = 1; x <= nx_; ++x)
-        for (int y = 1; y <= ny_; ++y) {
-            const float* a = traceOf(A, x, y);
             std::copy_n(a, S_, real->begin() + 1);
-            std::fill(real->begin() + 1 + S_, real->begin() + 1 + std::max(L, S_), 0.0f);
             bool skipped = false;
             ComplexTraceAttribute(*real, *envelope, L, interval, "envelope", skipped);
-            if (!skipped) std::copy_n(envelope->begin() + 1, S_, traceOf(C, x, y));
+            float* c = traceOf(C, x, y);
+            if (skipped) std::fill_n(c, S_, 0.0f);
+            else std::copy_n(envelope->begin() + 1, S_, c);
             if (progress()) return false;
         }
     // Thresholds of the lateral projections from the mean envelope of each timeslice.
@@ -176,8 +189,7 @@ float ProjectionWork::TimeCellEnergyThreshold(int t0, int cellT, float P6)
     double sum = 0.0;
     for (int y = 1; y <= ny_; ++y)
         for (int x = 1; x <= nx_; ++x) {
-            const float* b = traceOf(B, x, y);
-            for (int t = t0; t < t0 + cellT; ++t) sum += b[t - 1];
+            sum += sumOf(traceOf(B, x, y) + t0 - 1, cellT);
         }
     return static_cast<float>(sum * P6 / (static_cast<double>(nx_) * ny_));
 }
@@ -194,31 +206,28 @@ void ProjectionWork::ReconstructCell(int y0, int x0, int t0, const ProjectionCel
     const auto ym = [&](int x, int t) -> std::int8_t& {
         return yMask[static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(S_) + static_cast<std::size_t>(t - 1)];
     };
-    std::vector<double> sums(static_cast<std::size_t>(cells.T), 0.0);
+    std::vector<float> sums(static_cast<std::size_t>(cells.T), 0.0f);
     // Time projection: energy over the cell's samples of each trace.
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const float* b = traceOf(B, x, y);
-            double s = 0.0;
-            for (int t = t0; t <= t1; ++t) s += b[t - 1];
-            tm(y, x) = s > Tt ? 1 : 0;
+            tm(y, x) = sumOf(traceOf(B, x, y) + t0 - 1, cells.T) > Tt ? 1 : 0;
         }
     // x projection: envelope over the cell's traces of each line and sample.
     for (int y = y0; y <= y1; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(sums.begin(), sums.end(), 0.0f);
         for (int x = x0; x <= x1; ++x) {
             const float* c = traceOf(C, x, y);
-            for (int t = t0; t <= t1; ++t) sums[static_cast<std::size_t>(t - t0)] += c[t - 1];
+            addInto(sums.data(), c + t0 - 1, cells.T);
         }
         for (int t = t0; t <= t1; ++t)
             xm(y, t) = sums[static_cast<std::size_t>(t - t0)] > thrX[static_cast<std::size_t>(t)] ? 1 : 0;
     }
     // y projection: envelope over the cell's lines of each trace and sample.
     for (int x = x0; x <= x1; ++x) {
-        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(sums.begin(), sums.end(), 0.0f);
         for (int y = y0; y <= y1; ++y) {
             const float* c = traceOf(C, x, y);
-            for (int t = t0; t <= t1; ++t) sums[static_cast<std::size_t>(t - t0)] += c[t - 1];
+            addInto(sums.data(), c + t0 - 1, cells.T);
         }
         for (int t = t0; t <= t1; ++t)
             ym(x, t) = sums[static_cast<std::size_t>(t - t0)] > thrY[static_cast<std::size_t>(t)] ? 1 : 0;
@@ -235,7 +244,7 @@ void ProjectionWork::ReconstructCell(int y0, int x0, int t0, const ProjectionCel
 
 bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float P6, bool& Error)
 {
-    std::fill(A.begin(), A.end(), 0.0f);
+    std::fill_n(A.get(), size(), 0.0f);
     const std::vector<int> timeCells = cellStarts(cells.T, S_), lineCells = cellStarts(cells.Y, ny_),
                            traceCells = cellStarts(cells.X, nx_);
     const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
@@ -336,26 +345,29 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
             Error = true;
             return;
         }
+        int largest = 0;
         for (int y = 1; y <= ny; ++y)
             for (int x = 1; x <= nx; ++x) {
                 const std::int16_t* v = cell(x, y);
                 float* a = work.amplitudes(x, y);
                 for (int s = 1; s <= S; ++s) {
                     a[s - 1] = v[s];
-                    work.maxAbs = std::max(work.maxAbs, std::fabs(a[s - 1]));
+                    largest = std::max(largest, std::abs(static_cast<int>(v[s])));
                 }
             }
+        work.maxAbs = static_cast<float>(largest);
         CancelRequested = false;
         if (!runCore(work, Settings, nx, ny, S, Error)) {
             Error = true;
             return;
         }
+        // Every sample is 0 or the one reconstructed value.
+        const auto value = static_cast<std::int16_t>(std::clamp(std::nearbyint(0.8f * work.maxAbs), -32767.0f, 32767.0f));
         for (int y = 1; y <= ny; ++y)
             for (int x = 1; x <= nx; ++x) {
                 std::int16_t* v = cell(x, y);
                 const float* a = work.amplitudes(x, y);
-                for (int s = 1; s <= S; ++s)
-                    v[s] = static_cast<std::int16_t>(std::clamp(std::nearbyint(a[s - 1]), -32767.0f, 32767.0f));
+                for (int s = 1; s <= S; ++s) v[s] = a[s - 1] != 0.0f ? value : std::int16_t{0};
             }
         return;
     }
@@ -421,7 +433,6 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     for (int i = 1; i <= traces && !failed; ++i) {
         ReadTraceRecord(in, *buffer, S);
         const auto [x, y] = place[static_cast<std::size_t>(i)];
-        std::fill_n(buffer->begin(), MaxSamplesPerTrace + 1, 0.0f);
         std::copy_n(work.amplitudes(x, y), S, buffer->begin() + 1);
         WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, S, "", 0, failed);
         ShowStepProgress(i, traces);
