@@ -14,6 +14,7 @@
 #include "processing/ProcessingSequences.h"
 #include "state/PlotSettings.h"
 #include "views3d/FlipXYSorting.h"
+#include "views3d/Load3DData.h"
 #include "views3d/Volume3D.h"
 
 #include <algorithm>
@@ -384,5 +385,26 @@ bool Adjust3DFilesToCommonGrid(Adjust3DPanelValues& Panel, bool& Error)
     Volume3DFileName[1] = first;
     Volume3DFileName[2] = second;
     Error = false;
+    return true;
+}
+
+bool AdjustAndReload3DFiles(Load3DWindow& Window, Adjust3DPanelValues& Panel)
+{
+    bool error = false;
+    if (!Adjust3DFilesToCommonGrid(Panel, error)) return false;
+    Volume3DOverlayActive = false;
+    Panel.status({"data are loaded into RAM"});
+    std::string first = Volume3DFileName[1], second = Volume3DFileName[2];
+    bool notLoaded = false;
+    Load3DData(Window, first, notLoaded, 1, Volume3D, 0, false);
+    if (notLoaded) return false;
+    Load3DData(Window, second, notLoaded, 1, Volume3DSecond, 0, false);
+    if (notLoaded) return false;
+    Volume3DFileName[1] = first;
+    Volume3DFileName[2] = second;
+    Window.ShowSecondView();
+    Panel.PrimaryInfo.clear();
+    Panel.SecondaryInfo.clear();
+    Panel.XStart = Panel.XEnd = Panel.YStart = Panel.YEnd = Panel.RasterIncrement = "";
     return true;
 }

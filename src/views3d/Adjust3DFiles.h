@@ -7,6 +7,8 @@
 // (Adjust3DPanelValues) and loads both results afterwards.
 
 #include <functional>
+
+class Load3DWindow;
 #include <string>
 #include <vector>
 
@@ -76,3 +78,9 @@ bool IncludeZeroTraces3DFile(std::string& FileName, bool& Error, bool Flip, cons
 // flipped when its sorting differs from the primary's; Volume3DFileName[1] and [2] name the
 // results. Stops at the first failure (Error set, false); the names then stay as they were.
 bool Adjust3DFilesToCommonGrid(Adjust3DPanelValues& Panel, bool& Error);
+
+// The whole adjustment: Adjust3DFilesToCommonGrid, then both results loaded ("data are loaded
+// into RAM"; Volume3D and Volume3DSecond, both by the primary rules, as both now have one
+// grid, no overlay) and the second view shown; the panel's memos and edits are emptied. False
+// when a step failed or a load was refused (the files written so far stay).
+bool AdjustAndReload3DFiles(Load3DWindow& Window, Adjust3DPanelValues& Panel);

@@ -244,3 +244,23 @@ TEST_F(Adjust3DTest, NoRasterIsRefused)
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"raster increment <= 0 - the 3D-files are not adjusted"});
     EXPECT_EQ(Volume3DFileName[1], dir.file("ROHDATA/P.DAT"));
 }
+
+TEST_F(Adjust3DTest, AdjustedFilesAreLoadedTogether)
+{
+    Volume3DFileName[1] = write("P.DAT", 3, 10, 0.0);
+    Volume3DFileName[2] = write("S.DAT", 2, 10, 5.0);
+    ASSERT_TRUE(ShowAdjustRanges(panel));
+    RecordingLoadWindow window;
+    ASSERT_TRUE(AdjustAndReload3DFiles(window, panel));
+    EXPECT_EQ(Volume3DFileName[2], dir.file("PROCDATA/S.01T"));
+    EXPECT_EQ(Volume3D.length1(), 16); // 15 traces of x 0..14, from 1
+    EXPECT_EQ(Volume3D.length2(), 4);  // 3 lines
+    EXPECT_EQ(Volume3DSecond.length1(), Volume3D.length1());
+    EXPECT_EQ(Volume3DSecond.length2(), Volume3D.length2());
+    EXPECT_EQ(Cell(Volume3DSecond, 6, 1, 1), 1010); // x = 5: the secondary's first trace
+    EXPECT_EQ(Cell(Volume3DSecond, 5, 1, 1), 0);
+    EXPECT_EQ(Cell(Volume3DSecond, 6, 3, 1), 0);    // its third line is padding
+    EXPECT_TRUE(window.called("ShowSecondView"));
+    EXPECT_TRUE(panel.XStart.empty());
+    EXPECT_EQ(status.back(), std::vector<std::string>{"data are loaded into RAM"});
+}

@@ -9,6 +9,8 @@
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "platform/AnsiText.h"
+#include "base/Progress.h"
+#include "views3d/Adjust3DFiles.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
@@ -357,7 +359,23 @@ void TQdx3DAnalysis::ShowSecondView()
     Layout3DWindow(*this);
 }
 
-bool TQdx3DAnalysis::AdjustTwo3DFiles(int) { return false; }
+bool TQdx3DAnalysis::AdjustTwo3DFiles(int processingLabel)
+{
+    // The adjust panel's values (its rectangle and raster as proposed, the trace coordinates
+    // updated); its status lines go to WorkingInfo.
+    Adjust3DPanelValues panel;
+    panel.ProcessingLabel = processingLabel;
+    panel.ShowStatus = [this](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+        WorkingInfo->setText(AnsiToQString(text));
+        PumpEvents();
+    };
+    WorkingInfo->show();
+    if (ShowAdjustRanges(panel)) AdjustAndReload3DFiles(*this, panel);
+    WorkingInfo->hide();
+    return true;
+}
 
 void TQdx3DAnalysis::SetPartButtons(const std::string& nextCaption, const std::string& predCaption)
 {

@@ -511,7 +511,9 @@ TEST_F(Window3DTest, WhatALoadDoesToTheWindow)
     w.ScrollMemoAdd("b");
     w.ScrollMemoDelete(0);
     EXPECT_EQ(w.ScrollMemo->Lines(), std::vector<std::string>{"b"});
-    EXPECT_FALSE(w.AdjustTwo3DFiles(5));
+    // Without files the adjustment reads no extent and loads nothing.
+    EXPECT_TRUE(w.AdjustTwo3DFiles(5));
+    EXPECT_TRUE(w.WorkingInfo->isHidden());
     // The normalization table shown for the volume.
     Volume3DXCount = 12;
     Volume3DYCount = 7;
