@@ -97,7 +97,7 @@ void TQdx3DAnalysis::ConnectHandlers()
     connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup1Click(index); });
     connect(ShowWindowNames, &QCheckBox::toggled, this, [this](bool checked) { ShowWindowNamesClick(checked); });
     connect(PlotButton, &QPushButton::clicked, this, [this] { CommandNotAvailable(PlotButton); });
-    connect(ExportManual, &QPushButton::clicked, this, [this] { CommandNotAvailable(ExportManual); });
+    connect(ExportManual, &QPushButton::clicked, this, [this] { ExportShownCut(*this); });
     connect(PickCodesShow, &QPushButton::clicked, this, [this] { CommandNotAvailable(PickCodesShow); });
     connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this] { CommandNotAvailable(ShowTimeSliceInAddition); });
     connect(PredefinedPalettes, &QComboBox::currentIndexChanged, this, [this](int index) { PredefinedPalettesChange(index); });

@@ -1,9 +1,11 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include "display/Palettes.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "platform/AnsiText.h"
+#include "views3d/CutDataFile.h"
 #include "views3d/CutLabels.h"
 #include "views3d/View3DHelpers.h"
 #include "views3d/Volume3D.h"
@@ -64,6 +66,20 @@ void ExportViewImage(TQdx3DAnalysis& w)
     ExportViewImage(w.ImageEnView1->Picture(), nullptr);
     w.ImageEnView1->NewBlankPicture(2, 2);
     if (bar) w.ColorBarsImage->update();
+}
+
+void ExportShownCut(TQdx3DAnalysis& w)
+{
+    switch (w.ExportItems->ItemIndex()) {
+    case 1: {
+        const std::vector<std::string> lines = w.ScrollMemo->Lines();
+        ExportSliceAsDataFile(lines.empty() ? std::string() : lines.front());
+        break;
+    }
+    case 2: ExportViewImage(w); break;
+    case 3: NotAvailableYet("KML"); break;
+    default: NotAvailableYet("ASCII"); break;
+    }
 }
 
 void Apply3DViewEffects(TQdx3DAnalysis& w, const View3DRect& PlotRect, TImage* Image)
