@@ -32,6 +32,8 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/TapeSession.h"
+#include "import/readers/BitmapReader.h"
 #include "modelling/TravelTimeEngine.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
@@ -69,6 +71,8 @@ void ResetProgramState()
     resetImportNamesState();
     resetImportSettingsState();
     resetImportState();
+    resetTapeInputState();
+    ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
     resetMainWindowState();
     resetMouseReadoutState();
