@@ -258,11 +258,15 @@ void UpdateAnalysisToolbar(TDataAnalysis& w, QObject* Sender)
 {
     if (Sender == nullptr || Sender != static_cast<QObject*>(PlotOptions)) {
         QSignalBlocker block(w.PredefinedPalettes);
+        const int kept = w.PredefinedPalettes->currentIndex();
         w.PredefinedPalettes->clear();
         for (int i = 1; i <= PaletteCount; ++i)
             w.PredefinedPalettes->addItem(AnsiToQString(PaletteTable[static_cast<std::size_t>(i)].name));
+        // A palette outside the table's places leaves the list showing what it showed.
         if (ActivePalette >= 1 && ActivePalette <= MaxPalettes)
-            w.PredefinedPalettes->setCurrentText(AnsiToQString(PaletteTable[static_cast<std::size_t>(ActivePalette)].name));
+            w.PredefinedPalettes->setCurrentIndex(ActivePalette <= PaletteCount ? ActivePalette - 1 : -1);
+        else
+            w.PredefinedPalettes->setCurrentIndex(kept < w.PredefinedPalettes->count() ? kept : -1);
     }
     if (PlotMode == "Wigglemode") {
         SetEditText(w.PlotscaleEdit, TraceNormalize ? GeneralNumberText(WiggleScaleTraces) : GeneralNumberText(WiggleScale));

@@ -94,9 +94,10 @@ void PlotPanelProfile(TDataAnalysis& w, int k, const std::string& name, const An
     request.DrawAxes = !plot.FlagD;
     request.NewScale = plot.FlagE;
     request.KeepScroll = plot.FlagG;
-    // A replot of a panel whose bitmap is new, or that was never set up, sets its scale up at
-    // the scroll position it had (the set-up itself starts in time at the slot's start).
-    if (!request.NewScale && (PanelBitmapResized[s] || PlotAfterResize || SlotXPerPixel[s] == 0.0f)) {
+    // A replot keeps the scroll position: the scale is set up for the panel's zoom and size
+    // at that position (the set-up itself starts in time at the slot's start) and the panel
+    // is drawn whole.
+    if (!request.NewScale) {
         SetupPlotScale(image->Picture().size(), PanelBitmap[s], xBar, name, k, true, view, yBar);
         view.ScrollOffsetY = YScrollOffset[s];
         request.KeepScroll = true;
