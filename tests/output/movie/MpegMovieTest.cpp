@@ -161,7 +161,7 @@ TEST_F(MpegPeerTest, OneIntraPictureIsReadAsOneFrameOfMpeg1Video)
     }
     EXPECT_EQ(codes, 5); // sequence, group, picture, slice, end
     EXPECT_EQ(bits.substr(bits.size() - 32), std::string(23, '0') + "1" "10110111");
-    const std::string probe = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+    const std::string probe = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                          "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '" + file + "'");
     EXPECT_NE(probe.find("codec_name=mpeg1video"), std::string::npos) << probe;
     EXPECT_NE(probe.find("width=16"), std::string::npos) << probe;
@@ -189,13 +189,13 @@ TEST_F(MpegPeerTest, AMovingSceneDecodesWithoutErrorsAndItsIntraPicturesKeepThei
         }
         movie.Close();
     }
-    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file + "' -f null -"), "");
-    const std::string probe = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + file + "' -f null -"), "");
+    const std::string probe = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                          "stream=nb_read_frames -of default=nw=1 '" + file + "'");
     EXPECT_NE(probe.find("nb_read_frames=60"), std::string::npos) << probe;
     // The luminance of every decoded I picture (pictures 0, 20, 40) against its source.
     const std::string raw = dir.file("moving.y");
-    RunCommand("ffmpeg -v error -i '" + file + "' -fps_mode passthrough -f rawvideo -pix_fmt gray '" + raw + "'");
+    CommandOutput("ffmpeg -v error -i '" + file + "' -fps_mode passthrough -f rawvideo -pix_fmt gray '" + raw + "'");
     const std::string y = Slurp(raw);
     ASSERT_EQ(y.size(), std::size_t(60 * w * h));
     for (int f : {0, 10, 20}) {
@@ -230,7 +230,7 @@ TEST_F(MpegPeerTest, PicturesOfAStaticSceneAreSmallAgainstTheIntraPicture)
     }
     const std::string file = dir.file("still.mpg");
     std::ofstream(file, std::ios::binary) << out.str();
-    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file + "' -f null -"), "");
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + file + "' -f null -"), "");
 }
 
 } // namespace

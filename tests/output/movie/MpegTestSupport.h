@@ -2,6 +2,8 @@
 // Reading back what the MPEG-1 writer wrote: the bits of a byte string, start codes found by
 // bits, and the peer tools ffprobe and ffmpeg.
 
+#include "support/CommandOutput.h"
+
 #include <QImage>
 
 #include <cstdio>
@@ -34,19 +36,6 @@ inline std::vector<std::size_t> StartCodeOffsets(const std::string& bits, int co
     for (std::size_t at = bits.find(pattern); at != std::string::npos; at = bits.find(pattern, at + 1))
         offsets.push_back(at);
     return offsets;
-}
-
-// The standard output of a shell command.
-inline std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-        pclose(p);
-    }
-    return output;
 }
 
 inline bool PeerToolsPresent() { return std::system("ffprobe -version > /dev/null 2>&1") == 0; }

@@ -152,8 +152,8 @@ TEST_F(RecorderTest, RecordPlayPauseAndStopWriteAMovieThatPlays)
     const auto pictures = Pictures(Bits(file));
     EXPECT_EQ(pictures.size(), 7u * 6u);
     if (!PeerToolsPresent()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed";
-    EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file + "' -f null -"), "");
-    const std::string probe = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + file + "' -f null -"), "");
+    const std::string probe = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                          "stream=width,height,nb_read_frames -of default=nw=1 '" + file + "'");
     EXPECT_NE(probe.find("width=112"), std::string::npos) << probe;
     EXPECT_NE(probe.find("height=80"), std::string::npos) << probe;
@@ -177,7 +177,7 @@ TEST_F(RecorderTest, WithoutMjpegEveryTenthFrameIsIntraAndTheOthersPredicted)
         EXPECT_EQ(pictures[i].second, frame ? 2 : 1) << i; // repeats have quantiser scale 1
     }
     if (PeerToolsPresent()) {
-        EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + dir.file("ip.mpg") + "' -f null -"), "");
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + dir.file("ip.mpg") + "' -f null -"), "");
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(RecorderTest, AnIntraPictureOfANewSizeStopsTheRecordingWithTheMessage)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Pictures(Bits(file)).size(), 3u * 3u);
     if (PeerToolsPresent()) {
-        EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file + "' -f null -"), "");
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + file + "' -f null -"), "");
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(RecorderTest, AnEncoderErrorIsShownAndTheFramesSoFarStillPlay)
     const std::string bits = Bits(file);
     EXPECT_EQ(bits.substr(bits.size() - 32), std::string(23, '0') + "1" "10110111"); // the end code
     if (PeerToolsPresent()) {
-        EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + file + "' -f null -"), "");
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + file + "' -f null -"), "");
     }
 }
 
