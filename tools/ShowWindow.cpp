@@ -12,6 +12,8 @@
 // The 3D window loads the 3D data file --file (a data file or a ".hd" description file; a
 // relative name is taken in the project directory), or else the first data file ("*.DAT", in
 // name order) of the project's ROHDATA folder, as the primary volume.
+// The analysis window (TDataAnalysis: analysis) shows the --data file in panel 1 and the --file
+// file, when given, as the second line.
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
@@ -30,6 +32,7 @@
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
+#include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
@@ -48,7 +51,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
-                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader)\n");
+                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis)\n");
     return 2;
 }
 
@@ -167,6 +170,24 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const std::string volume = Chosen3DFile(file);
         if (!volume.empty()) Load3DFile(window, volume);
+        return app.exec();
+    }
+    if (name == "TDataAnalysis" || name == "analysis") {
+        // --data in slot 1 and --file, when given, as the second line.
+        TDataAnalysis window;
+        window.show();
+        QApplication::processEvents();
+        bool refused = true;
+        if (!data.empty()) PrepareProfilePlot(refused, data, 1);
+        if (!refused && !file.empty()) {
+            SlotFileName[2] = std::filesystem::absolute(file).string();
+            PrepareProfilePlot(refused, SlotFileName[2], 2);
+            ShowSecondLine = !refused;
+            if (ShowSecondLine && !SplitVertical && !SplitHorizontal)
+                (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
+            ReloadSlotParameterFile(1);
+        }
+        if (!SlotFileName[1].empty()) window.Reset1Click(window.Reset1);
         return app.exec();
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());

@@ -49,6 +49,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
 #include "platform/MemoryStatus.h"
+#include "views3d/AnalysisState.h"
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
@@ -57,6 +58,7 @@
 
 void ResetProgramState()
 {
+    resetAnalysisState();
     resetCoresState();
     resetCurveFilesState();
     resetDataFileOperationsState();
