@@ -40,6 +40,8 @@
 #include "platform/PrinterDevice.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/PickSaveValues.h"
+#include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
@@ -76,6 +78,8 @@ void ResetProgramState()
     resetPaletteState();
     resetPickDrawingState();
     resetPickFilesState();
+    resetPickSaveValues();
+    resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
     resetProcessingHistoryState();
