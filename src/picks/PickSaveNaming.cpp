@@ -31,7 +31,8 @@ std::string AutomaticPickFileName(const std::string& dataFile)
 
 std::string ObjectNumberOfDataFile(const std::string& dataFile)
 {
-    const std::size_t start = dataFile.size() >= 11 ? dataFile.size() - 11 : 0;
+    // Position size - 11 counted from 1: for NAME.EXT the last eight characters of NAME.
+    const std::size_t start = dataFile.size() >= 12 ? dataFile.size() - 12 : 0;
     const std::string piece = dataFile.substr(start, 8);
     return piece.substr(0, piece.find('_'));
 }
