@@ -4,7 +4,8 @@
 //
 // NAME is the form's class name or its short alias (TDataExportForm: export, TQuodaxPrint: print,
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
-// traceheader, which works on the --data file). The program's long-lived windows are created
+// traceheader, which works on the --data file; TPickSave: picks, the pick-saving dialog over the
+// --data file with the --picks file in the main pick set). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -28,6 +29,7 @@
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
+#include "picks/ui/PickSaveForm.h"
 #include "display/ui/MainForms.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
@@ -51,7 +53,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
-                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis)\n");
+                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
+                         "         TPickSave (picks)\n");
     return 2;
 }
 
@@ -161,6 +164,11 @@ int main(int argc, char** argv)
     if (name == "TTraceHeaderForm" || name == "traceheader") {
         TraceHeaderFormFile = data;
         TTraceHeaderForm form;
+        form.show();
+        return app.exec();
+    }
+    if (name == "TPickSave" || name == "picks") {
+        TPickSave form;
         form.show();
         return app.exec();
     }

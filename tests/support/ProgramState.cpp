@@ -42,6 +42,8 @@
 #include "platform/PrinterDevice.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/PickSaveValues.h"
+#include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
@@ -82,6 +84,8 @@ void ResetProgramState()
     resetPaletteState();
     resetPickDrawingState();
     resetPickFilesState();
+    resetPickSaveValues();
+    resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
     resetProcessingHistoryState();
