@@ -9,6 +9,7 @@
 #include "filters2d/FkSpectrumSteps.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/NeighbourhoodFilters.h"
+#include "filters2d/PrestackMigration.h"
 #include "filters2d/ResortSteps.h"
 #include "filters2d/SpeckleFilter.h"
 #include "filters2d/SplitSteps.h"
@@ -91,7 +92,7 @@ const std::vector<StepTableRow> Rows = {
     {TraceStep, "topography migration", Always, "MigrateKirchhoff", MigrateKirchhoff},
     {TraceStep, "FD-migration", Always, "MigrateFD", nullptr},
     {TraceStep, "timedepth conversion", Always, "TimeDepthConversion", TimeDepthConversion},
-    {TraceStep, "prestack migration", Always, "PrestackMigration", nullptr},
+    {TraceStep, "prestack migration", Always, "PrestackMigration", PrestackMigration},
     {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", nullptr},
     {TraceStep, "3D-Kirchh. migration", Always, "MigrateKirchhoff3D", nullptr},
     {TraceStep, "3D-Kirchh. 2D-vel.", Always, "MigrateKirchhoff3D", nullptr},
