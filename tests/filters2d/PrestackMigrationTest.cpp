@@ -105,12 +105,12 @@ protected:
     // Depth migration to 4.092 m (0.004 m a sample: 2 m is sample 501) at 0.1 m/ns.
     static StepParameterCells depth(int type = 0) { return {type, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f}; }
     // A raster of 0.1 m/ns for the curved rays (SecondDataFileName), on the input's geometry.
-    void writeVelocityRaster()
+    void writeVelocityRaster(int samples = 200)
     {
         const std::string raster = dir.file("VRASTER.DAT");
         UseRadarAxes(0.1f, 0.2f);
-        WriteTestDataFile(raster, 1, 60, 200, [](int, TraceHeader&, float* s) {
-            for (int i = 1; i <= 200; ++i) s[i] = 0.1f;
+        WriteTestDataFile(raster, 1, 60, samples, [samples](int, TraceHeader&, float* s) {
+            for (int i = 1; i <= samples; ++i) s[i] = 0.1f;
         });
         SecondDataFileName = raster;
         readHeader(header);
@@ -139,6 +139,32 @@ TEST_F(PrestackTest, AScattererFocusesAtItsDepthAndTime)
     EXPECT_LE(std::abs(sample - 401), 2); // 2 x 2 m / 0.1 m/ns = 40 ns
     EXPECT_FLOAT_EQ(TimeIncrement, 0.1f);
     EXPECT_EQ(std::string(TimeDimension), "ns");
+}
+
+TEST_F(PrestackTest, VelocitiesPerOutputTraceGiveTheConstantVelocitySection)
+{
+    writeShotGathers();
+    ASSERT_TRUE(run(depth(0)));
+    const auto constant = output();
+    // 0.1 m/ns from the hyperbola list and from a raster (both with type code 1).
+    for (int source : {1, 2}) {
+        SCOPED_TRACE(source);
+        readHeader(header);
+        OneHyperbola(0.1f, 5.0f, 40.0f);
+        writeVelocityRaster(1100);
+        StepParameterCells cells = depth(1);
+        cells.P1 = source;
+        ASSERT_TRUE(run(cells));
+        const auto varying = output();
+        ASSERT_EQ(varying.size(), constant.size());
+        double largest = 0.0, diff = 0.0;
+        for (std::size_t k = 0; k < constant.size(); ++k)
+            for (std::size_t i = 0; i < constant[k].size(); ++i) {
+                largest = std::max(largest, double(std::fabs(constant[k][i])));
+                diff = std::max(diff, double(std::fabs(constant[k][i] - varying[k][i])));
+            }
+        EXPECT_LT(diff, 1e-4 * largest);
+    }
 }
 
 TEST_F(PrestackTest, InputHeldInMemoryOrReadAgainGivesOneSection)
