@@ -3,6 +3,7 @@
 #include "state/PlotSettings.h"
 #include "filters2d/ComponentRotation.h"
 #include "filters2d/Expand3DFile.h"
+#include "filters2d/FDMigration.h"
 #include "filters2d/FileCombining.h"
 #include "filters2d/FkAntennaCharacteristic.h"
 #include "filters2d/FkFilterSteps.h"
@@ -90,7 +91,7 @@ const std::vector<StepTableRow> Rows = {
     {TraceStep, "Kirchhoff 2D-veloc", Always, "MigrateKirchhoff", MigrateKirchhoff},
     {TraceStep, "diffraction 2D-veloc", Always, "MigrateKirchhoff", MigrateKirchhoff},
     {TraceStep, "topography migration", Always, "MigrateKirchhoff", MigrateKirchhoff},
-    {TraceStep, "FD-migration", Always, "MigrateFD", nullptr},
+    {TraceStep, "FD-migration", Always, "MigrateFD", MigrateFD},
     {TraceStep, "timedepth conversion", Always, "TimeDepthConversion", TimeDepthConversion},
     {TraceStep, "prestack migration", Always, "PrestackMigration", PrestackMigration},
     {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", nullptr},
