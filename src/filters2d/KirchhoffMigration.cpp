@@ -98,43 +98,6 @@ bool refuse(const std::string& text, bool& Error)
     return false;
 }
 
-// The velocity function of the "2D-veloc" labels: one velocity per sample (distance units
-// per time unit) for the output trace at position x.
-class VelocityFunction {
-public:
-    VelocityFunction(int source, int samples, const VelocityRaster& raster)
-        : source_(source), samples_(samples), factor_(VelocityDistanceFactor()), raster_(raster),
-          values_(static_cast<std::size_t>(samples) + 2, 0.0f), models_(std::make_unique<BracketingModels>())
-    {
-    }
-    const float* at(double x)
-    {
-        const std::span<float> out(values_);
-        const auto time = [](int i) { return StartTime + (i - 1) * static_cast<double>(TimeIncrement); };
-        if (source_ == 0) {
-            SelectBracketingModels(VelocityModelList, VelocityModelCount, *models_, x, false);
-            ComputeSampleVelocities2D(*models_, models_->ScratchVelocities[1], 1, samples_, StartTime, TimeIncrement,
-                                      true, true, out, 0);
-        } else if (source_ == 1) {
-            for (int i = 1; i <= samples_; ++i)
-                values_[static_cast<std::size_t>(i)] =
-                    VelocityFromHyperbolaList(x, time(i), TimeIncrement, TraceIncrement, "ALLE");
-        } else {
-            raster_.read(x, source_ == 3);
-            for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] = raster_.at(time(i));
-        }
-        for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] *= factor_;
-        return values_.data();
-    }
-
-private:
-    int source_, samples_;
-    float factor_;
-    RasterVelocityTrace raster_;
-    std::vector<float> values_;
-    std::unique_ptr<BracketingModels> models_;
-};
-
 } // namespace
 
 void DifferentiateTraceSamples(float* Samples, int Count, int Length, FilterArray& Work)
@@ -143,6 +106,35 @@ void DifferentiateTraceSamples(float* Samples, int Count, int Length, FilterArra
     std::fill(Work.begin() + 1 + Count, Work.begin() + 1 + Length, 0.0f);
     SpectralIntegrateDifferentiate(Work, Length, 2, 0);
     std::copy(Work.begin() + 1, Work.begin() + 1 + Count, Samples + 1);
+}
+
+KirchhoffVelocityFunction::KirchhoffVelocityFunction(int source, int samples, const VelocityRaster& raster)
+    : source_(source), samples_(samples), factor_(VelocityDistanceFactor()),
+      raster_(std::make_unique<RasterVelocityTrace>(raster)), values_(static_cast<std::size_t>(samples) + 2, 0.0f),
+      models_(std::make_unique<BracketingModels>())
+{
+}
+
+KirchhoffVelocityFunction::~KirchhoffVelocityFunction() = default;
+
+const float* KirchhoffVelocityFunction::at(double x)
+{
+    const std::span<float> out(values_);
+    const auto time = [](int i) { return StartTime + (i - 1) * static_cast<double>(TimeIncrement); };
+    if (source_ == 0) {
+        SelectBracketingModels(VelocityModelList, VelocityModelCount, *models_, x, false);
+        ComputeSampleVelocities2D(*models_, models_->ScratchVelocities[1], 1, samples_, StartTime, TimeIncrement, true,
+                                  true, out, 0);
+    } else if (source_ == 1) {
+        for (int i = 1; i <= samples_; ++i)
+            values_[static_cast<std::size_t>(i)] =
+                VelocityFromHyperbolaList(x, time(i), TimeIncrement, TraceIncrement, "ALLE");
+    } else {
+        raster_->read(x, source_ == 3);
+        for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] = raster_->at(time(i));
+    }
+    for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] *= factor_;
+    return values_.data();
 }
 
 bool ReadTopographyFile(const std::string& FileName, bool NegateElevations, MigrationTopography& Topography,
@@ -296,8 +288,8 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
             if (!varying) tables->fill(nullptr, v, halfWidth);
         }
         ContributionTable pair;
-        std::unique_ptr<VelocityFunction> velocity;
-        if (varying) velocity = std::make_unique<VelocityFunction>(Cells.P1, samples, raster);
+        std::unique_ptr<KirchhoffVelocityFunction> velocity;
+        if (varying) velocity = std::make_unique<KirchhoffVelocityFunction>(Cells.P1, samples, raster);
         std::vector<float> sum(static_cast<std::size_t>(samples) + 2, 0.0f), count(sum.size(), 0.0f);
         std::vector<float> raw(sum.size(), 0.0f);
         const auto record = std::make_unique<TraceImage>();

@@ -26,10 +26,33 @@
 
 #include "filters2d/WholeFileStep.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+struct VelocityRaster;
+struct BracketingModels;
+class RasterVelocityTrace;
+
 void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells& Cells);
+
+// The velocity function of the velocity labels: one velocity per sample of the current time
+// axis (distance units per time unit) at position x, from source 0 the 2D model list (RMS
+// velocities of depth models), 1 the hyperbola list ("ALLE"), 2 and 3 the raster (3: interval
+// velocities averaged downwards). The pointer stays valid until the next call.
+class KirchhoffVelocityFunction {
+public:
+    KirchhoffVelocityFunction(int source, int samples, const VelocityRaster& raster);
+    ~KirchhoffVelocityFunction();
+    const float* at(double x);
+
+private:
+    int source_, samples_;
+    float factor_;
+    std::unique_ptr<RasterVelocityTrace> raster_;
+    std::vector<float> values_;
+    std::unique_ptr<BracketingModels> models_;
+};
 
 // The first derivative of Samples[1..Count] in the frequency domain over Length points (a
 // power of two at least Count), in place; Work is scratch.

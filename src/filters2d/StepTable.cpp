@@ -9,6 +9,7 @@
 #include "filters2d/FkFilterSteps.h"
 #include "filters2d/FkSpectrumSteps.h"
 #include "filters2d/KirchhoffMigration.h"
+#include "filters2d/KirchhoffMigration3D.h"
 #include "filters2d/NeighbourhoodFilters.h"
 #include "filters2d/PrestackMigration.h"
 #include "filters2d/ResortSteps.h"
@@ -94,9 +95,9 @@ const std::vector<StepTableRow> Rows = {
     {TraceStep, "FD-migration", Always, "MigrateFD", MigrateFD},
     {TraceStep, "timedepth conversion", Always, "TimeDepthConversion", TimeDepthConversion},
     {TraceStep, "prestack migration", Always, "PrestackMigration", PrestackMigration},
-    {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", nullptr},
-    {TraceStep, "3D-Kirchh. migration", Always, "MigrateKirchhoff3D", nullptr},
-    {TraceStep, "3D-Kirchh. 2D-vel.", Always, "MigrateKirchhoff3D", nullptr},
+    {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", MigrateKirchhoff3D},
+    {TraceStep, "3D-Kirchh. migration", Always, "MigrateKirchhoff3D", MigrateKirchhoff3D},
+    {TraceStep, "3D-Kirchh. 2D-vel.", Always, "MigrateKirchhoff3D", MigrateKirchhoff3D},
     {TraceStep, "fk migration (Stolt)", Always, "MigrateFkStolt", MigrateFkStolt},
     {TraceStep, "3D-fk migration", Always, "MigrateFk3D", nullptr},
     {TraceStep, "semblance", Always, "SemblanceAnalysis", nullptr},
