@@ -17,13 +17,6 @@
 
 namespace {
 
-bool refuse(const std::string& text, bool& Error)
-{
-    ShowErrorOK(text);
-    Error = true;
-    return false;
-}
-
 // A profile held row by row: sample s (1..n) of trace j (1..N) at [(s - 1) N + j - 1], so that
 // one time sample across the traces is contiguous.
 struct Rows {
@@ -216,7 +209,7 @@ void MigrateFD(bool& Error, const std::string& Label, StepParameterCells& Cells)
         return;
     }
     const int N = std::max(NumberOfTraces, 0), n = SamplesPerTrace;
-    if (N < 3) return void(refuse("at least 3 traces needed - processing step " + Label + " not possible", Error));
+    if (N < 3) return void(RefuseStep("at least 3 traces needed - processing step " + Label + " not possible", Error));
     const double frequency = Cells.P4 / TimeUnitVelocityFactor();
 
     // The raster the runner named: the one it wrote from the model or hyperbola list, or the
@@ -233,7 +226,7 @@ void MigrateFD(bool& Error, const std::string& Label, StepParameterCells& Cells)
         return;
     }
     if (raster.Samples != n || raster.TraceCount != N)
-        return void(refuse("number of points in x- and time-direction for data and velocity file not identical", Error));
+        return void(RefuseStep("number of points in x- and time-direction for data and velocity file not identical", Error));
 
     const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(N) * static_cast<std::uint64_t>(n) * sizeof(float);
     if (!ConfirmMemoryNeed(bytes)) {
@@ -245,11 +238,11 @@ void MigrateFD(bool& Error, const std::string& Label, StepParameterCells& Cells)
         dataValues.assign(static_cast<std::size_t>(N) * static_cast<std::size_t>(n), 0.0f);
         velocityValues.assign(dataValues.size(), 0.0f);
     } catch (const std::bad_alloc&) {
-        return void(refuse("not enough RAM", Error));
+        return void(RefuseStep("not enough RAM", Error));
     }
     Rows data{N, n, dataValues.data()}, velocity{N, n, velocityValues.data()};
     if (!readRaster(raster, velocity))
-        return void(refuse("error during opening inputdatafile " + rasterName, Error));
+        return void(RefuseStep("error during opening inputdatafile " + rasterName, Error));
 
     // Increments in the base units for the run (the header keeps its own).
     const double dx = TraceIncrement / DistanceUnitsPerBaseUnit();

@@ -91,13 +91,6 @@ int windowSample(double time, int samples, bool isLast)
     return static_cast<int>(std::clamp(s, 1.0, samples + 1.0));
 }
 
-bool refuse(const std::string& text, bool& Error)
-{
-    ShowErrorOK(text);
-    Error = true;
-    return false;
-}
-
 } // namespace
 
 void DifferentiateTraceSamples(float* Samples, int Count, int Length, FilterArray& Work)
@@ -233,7 +226,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     }
     const double v = static_cast<double>(Cells.P5) * VelocityDistanceFactor();
     if (!varying && !(v > 0.0)) {
-        refuse("velocity smaller/equal 0", Error);
+        RefuseStep("velocity smaller/equal 0", Error);
         return;
     }
     MigrationTopography points;

@@ -21,13 +21,6 @@ namespace {
 constexpr int MaxHalfWidth = 128;
 constexpr float IntegerLimit = 32760.0f;
 
-bool refuse(const std::string& text, bool& Error)
-{
-    ShowErrorOK(text);
-    Error = true;
-    return false;
-}
-
 // "<p> % finished" on the status line, in steps of 10 %.
 class LoadProgress {
 public:
@@ -148,22 +141,22 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     }
     const bool diffraction = Label == "3D-diffraction stack";
     const bool varying = Label == "3D-Kirchh. 2D-vel.";
-    if (!(TraceIncrement > 0.0f)) return void(refuse("traceincrement smaller/equal 0", Error));
+    if (!(TraceIncrement > 0.0f)) return void(RefuseStep("traceincrement smaller/equal 0", Error));
     if (LineIncrement == 0.0f) {
         // For this run only: the input's header stays as it is.
         ShowMessageDialog(MessageKind::Warning, "attention - profile increment = 0 - was set to traceincrement", mbOK);
         LineIncrement = TraceIncrement;
     }
-    if (!(LineIncrement > 0.0f)) return void(refuse("profileincrement smaller/equal 0", Error));
+    if (!(LineIncrement > 0.0f)) return void(RefuseStep("profileincrement smaller/equal 0", Error));
     const double v = static_cast<double>(Cells.P5) * VelocityDistanceFactor();
-    if (!varying && !(v > 0.0)) return void(refuse("velocity smaller/equal 0", Error));
+    if (!varying && !(v > 0.0)) return void(RefuseStep("velocity smaller/equal 0", Error));
     const auto halfWidth = [&](double increment) {
         const double count = std::nearbyint(Cells.P4 / increment);
         return count < 1.0 || !std::isfinite(count) ? 0 : static_cast<int>(std::min(count, 1e6)) / 2;
     };
     const int hx = halfWidth(TraceIncrement), hy = halfWidth(LineIncrement);
     if (hx >= MaxHalfWidth || hy >= MaxHalfWidth || TraceHeaderDistances)
-        return void(refuse("summation width too large - please decrease", Error));
+        return void(RefuseStep("summation width too large - please decrease", Error));
 
     const int n = SamplesPerTrace;
     VelocityRaster raster;
@@ -217,7 +210,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         tables.resize(static_cast<std::size_t>(hy + 1) * static_cast<std::size_t>(hx + 1));
         if (perTrace && Cells.TypeCode == 1) crossWeights.resize(tables.size());
     } catch (const std::bad_alloc&) {
-        return void(refuse("not enough RAM", Error));
+        return void(RefuseStep("not enough RAM", Error));
     }
     for (int ay = 0; ay <= hy; ++ay)
         for (int ax = 0; ax <= hx; ++ax)

@@ -33,13 +33,6 @@ namespace {
 
 constexpr int TopographyCapacity = 65000;
 
-bool refuse(const std::string& text, bool& Error)
-{
-    ShowErrorOK(text);
-    Error = true;
-    return false;
-}
-
 // The input's layout as it was before the step changed the header variables.
 struct InputLayout {
     int Traces = 0, Samples = 0;
@@ -135,7 +128,7 @@ bool ReadGeometry(const std::vector<TraceHeader>& headers, const InputLayout& in
     }
     if (xConstantInEnsembles) {
         if ((shotYVaries && receiverZVaries && !receiverYVaries) || (shotZVaries && receiverYVaries && !receiverZVaries))
-            return refuse("the identification of the shot/receiver lines was not possible because both y- and "
+            return RefuseStep("the identification of the shot/receiver lines was not possible because both y- and "
                           "z-coordinates of the shots/receivers vary - please check",
                           Error);
         if (shotYVaries) shotZVaries = false;
@@ -318,7 +311,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
 
     if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
     if (T < 0 || T > 3) {
-        refuse("traveltime calculation " + std::to_string(T) + " unknown - processing step " + Label + " not possible",
+        RefuseStep("traveltime calculation " + std::to_string(T) + " unknown - processing step " + Label + " not possible",
                Error);
         return;
     }
@@ -349,7 +342,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     }
     if (T == 1 && (p1 == 2 || p1 == 3)) {
         if (raster.Samples < in.Samples)
-            return void(refuse("number of y-datapoints of rasterfile must be >= number of samples of the profile to be "
+            return void(RefuseStep("number of y-datapoints of rasterfile must be >= number of samples of the profile to be "
                                "timeconverted - please use 2D-filter expand in y-dir. for the velocity rasterfile",
                                Error));
         if (p1 == 3 && raster.StartTime != 0.0)
@@ -357,17 +350,17 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                               "calculation of vrms velocities from velocity file may lead to errors because zmin <> 0",
                               mbOK);
         if (!(raster.TimeDimension == TimeDimension) && !raster.InDepth())
-            return void(refuse("timedimension of the velocity rasterfile wrong - must be equal to the timedimension of "
+            return void(RefuseStep("timedimension of the velocity rasterfile wrong - must be equal to the timedimension of "
                                "the original profile or equal meter",
                                Error));
     }
 
     const double s = VelocityDistanceFactor();
     const double vc = s * Cells.P5;
-    if (T == 0 && !(vc > 0.0)) return void(refuse("velocity <= 0", Error));
+    if (T == 0 && !(vc > 0.0)) return void(RefuseStep("velocity <= 0", Error));
     const bool depthMigration = p2 == 0;
     if ((depthMigration || T >= 2) && !(p4 > 0.0))
-        return void(refuse("depth of the migrated section must be greater than 0 - processing step " + Label +
+        return void(RefuseStep("depth of the migrated section must be greater than 0 - processing step " + Label +
                                " not possible",
                            Error));
     if (depthMigration) {
@@ -400,13 +393,13 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         traces.load(headers, false);
     }
     if (!ReadGeometry(headers, in, topographyMode, g, Error)) return;
-    if (in.Traces < 1) return void(refuse("no traces in " + input + " - processing step " + Label + " not possible", Error));
+    if (in.Traces < 1) return void(RefuseStep("no traces in " + input + " - processing step " + Label + " not possible", Error));
 
     // Shots and receivers along lines (boreholes): only curved rays, on an increment asked for.
     double dx = in.TraceIncrement;
     if (g.ShotsOnLine && g.ReceiversOnLine) {
         if (T != 3)
-            return void(refuse("the calculation of traveltimes must be based on curved ray slow for this "
+            return void(RefuseStep("the calculation of traveltimes must be based on curved ray slow for this "
                                "shot/receiver geometry",
                                Error));
         char preset[32];
@@ -424,7 +417,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         topographyMode = 0;
         T = 3;
     }
-    if (!(dx > 0.0)) return void(refuse("traceincrement smaller/equal 0 - processing step " + Label + " not possible", Error));
+    if (!(dx > 0.0)) return void(RefuseStep("traceincrement smaller/equal 0 - processing step " + Label + " not possible", Error));
 
     // The output grid.
     const double xmin = g.XMin;
@@ -453,7 +446,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     }
     const MigrationTopography& points = topographyMode >= 3 ? g.HeaderPoints : filePoints;
     if (withTopography && points.Z.empty())
-        return void(refuse("no topography points found in " +
+        return void(RefuseStep("no topography points found in " +
                                (topographyMode >= 3 ? input : TopographyFileName) + " - processing step " + Label +
                                " not possible",
                            Error));
@@ -508,7 +501,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                                                   static_cast<float>(xmin));
         }
         restoreInput();
-        if (!written) return void(refuse("velocity grid " + velocityGrid + " could not be written - processing step " +
+        if (!written) return void(RefuseStep("velocity grid " + velocityGrid + " could not be written - processing step " +
                                              Label + " not possible",
                                          Error));
         if (withTopography) {
@@ -549,14 +542,14 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         bool ready = false;
         if (need > available && T == 2) {
             ready = curved->useWorkFile(ProjectDirectory + "/DUMMYFILE.TIM");
-            if (!ready) return void(refuse("error during writing data " + ProjectDirectory + "/DUMMYFILE.TIM", Error));
+            if (!ready) return void(RefuseStep("error during writing data " + ProjectDirectory + "/DUMMYFILE.TIM", Error));
         } else {
             if (!ConfirmMemoryNeed(need, " Mbyte", 1048576)) {
                 Error = true;
                 return;
             }
             ready = curved->allocate();
-            if (!ready) return void(refuse("not enough RAM", Error));
+            if (!ready) return void(RefuseStep("not enough RAM", Error));
         }
         ProgressAddLine("performing raytracing");
         ++StatusLineIndex;
@@ -581,7 +574,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             receiverTimes.assign(static_cast<std::size_t>(receiverSources + 1) * stride, 0.0f);
         if (kirchhoff && !lines) kirchhoffWeights.assign(static_cast<std::size_t>(2 * N + 1) * stride, -1.0f);
     } catch (const std::bad_alloc&) {
-        return void(refuse("not enough RAM", Error));
+        return void(RefuseStep("not enough RAM", Error));
     }
     const auto zOf = [&](int j) { return outStart + (j - 1) * outIncrement; };
     const auto tauOf = [&](int j) { return in.Start + (j - 1) * in.Increment; };
