@@ -50,6 +50,7 @@
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
 
@@ -93,6 +94,7 @@ void ResetProgramState()
     resetVelocityModelsState();
     resetSubSequenceStepsState();
     resetView3DState();
+    resetSlicePlotState();
     resetWholeProfileBitmapState();
     resetVolume3DState();
     resetProcessing3DOptions();
