@@ -134,6 +134,13 @@ struct SliceLayout {
 
 // --- The plot ---------------------------------------------------------------------------
 
+// The arguments of a plot of the cut View3DSlice into window w as the 3D view passes them:
+// the range of the cut's cell edges on the grid View3DXOrigin, View3DYOrigin with cells
+// View3DXIncrement x View3DYIncrement, the cut's columns, rows and count, the work bitmap and
+// the continue flag of the window state; the outputs go to xScale, yScale and rect.
+SlicePlotArguments CutPlotArguments(SlicePlotWindow& w, const std::string& fileName, float& xScale, float& yScale,
+                                    QRect& rect);
+
 // Draws one view window. Every way out restores SamplesPerTrace and TimeIncrement, closes the
 // data file and sets DirectSurfaceMode back to true. Refusals are error messages (Abort):
 // "plot range <= 0", "window too small", "bitmap too big - decrease plot size", "image size

@@ -15,6 +15,7 @@
 #include "display/TraceDrawing.h"
 #include "filters2d/VelocityModels.h"
 #include "modelling/Model2D.h"
+#include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "state/GlobalSettings.h"
 #include "state/MainWindowState.h"
@@ -245,23 +246,13 @@ QPoint SliceOverlayPixel(const SliceLayout& l, const SlicePlotWindow& w, double 
 void DrawPickMark(QImage& image, int x, int y, int pickNumber, bool erase, bool usePickCode)
 {
     QPainter p(&image);
-    QColor colour = ColorValueToQColor(PickColor);
+    ColorValue colour = PickColor;
     if (erase)
-        colour = Qt::white;
+        colour = 0xFFFFFF;
     else if (usePickCode)
-        colour = ColorValueToQColor(CodeColorTable[static_cast<std::size_t>(CodeColorIndex(pickNumber))]);
-    const bool bold = SymbolFont.ExactlyBold();
-    const int e = bold ? 0 : 1;
-    p.setPen(QPen(colour, bold ? 2 : 1));
-    const int h = QFontMetrics(SymbolFont.ToQFont(), &image).height() / 6;
-    if (PickSymbols == 0) {
-        p.drawLine(x - h, y - h, x + h + e, y + h + e);
-        p.drawLine(x - h, y + h, x + h + e, y - h - e);
-    } else if (Rotate90) {
-        p.drawLine(x, y - h, x, y + h);
-    } else {
-        p.drawLine(x - h, y, x + h, y);
-    }
+        colour = CodeColorTable[static_cast<std::size_t>(CodeColorIndex(pickNumber))];
+    const PickMarkPen pen = SetUpPickMarkPen(p, colour);
+    DrawPickMarkSymbol(p, QPoint(x, y), pen, PickSymbols == 0 ? 0 : 1);
 }
 
 void DrawObjectOverlay(QImage& image, const SliceLayout& l, const SlicePlotWindow&, const std::string& fileName)

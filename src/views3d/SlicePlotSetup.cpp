@@ -312,6 +312,27 @@ bool SetUpSlicePlot(SlicePlotRun& run)
 
 } // namespace
 
+SlicePlotArguments CutPlotArguments(SlicePlotWindow& w, const std::string& fileName, float& xScale, float& yScale,
+                                    QRect& rect)
+{
+    SlicePlotArguments a;
+    a.Window = &w;
+    a.FileName = fileName;
+    a.X0 = View3DXOrigin, a.Y0 = View3DYOrigin, a.Dx = View3DXIncrement, a.Dy = View3DYIncrement;
+    a.XMin = a.X0 - a.Dx / 2, a.XMax = a.XMin + View3DColumns * a.Dx;
+    a.YMin = a.Y0 - a.Dy / 2, a.YMax = a.YMin + View3DRows * a.Dy;
+    a.XUnitsPerPixel = &xScale;
+    a.YUnitsPerPixel = &yScale;
+    a.Columns = &View3DColumns;
+    a.Rows = &View3DRows;
+    a.CutCount = &View3DCutCount;
+    a.Cut = &View3DSlice;
+    a.WorkBitmap = &View3DWorkBitmap;
+    a.Continue = &View3DWindowsContinue;
+    a.PlotRect = &rect;
+    return a;
+}
+
 void PlotSliceBitmap(SlicePlotArguments& a)
 {
     static SlicePlotWindow noWindow;

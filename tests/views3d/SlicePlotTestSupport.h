@@ -50,22 +50,11 @@ protected:
     {
         window.ScrollBoxWidth = width;
         window.ScrollBoxHeight = height;
-        args.Window = &window;
-        args.FileName = "cut.dat";
-        if (!keepRange) {
-            args.XMin = -0.5, args.XMax = View3DColumns - 0.5;
-            args.YMin = -0.5, args.YMax = View3DRows - 0.5;
-        }
-        args.X0 = 0, args.Y0 = 0, args.Dx = 1, args.Dy = 1;
-        args.XUnitsPerPixel = &xScale;
-        args.YUnitsPerPixel = &yScale;
-        args.Columns = &View3DColumns;
-        args.Rows = &View3DRows;
-        args.CutCount = &View3DCutCount;
-        args.Cut = &View3DSlice;
-        args.WorkBitmap = &View3DWorkBitmap;
-        args.Continue = &View3DWindowsContinue;
-        args.PlotRect = &rect;
+        View3DXOrigin = View3DYOrigin = 0.0;
+        View3DXIncrement = View3DYIncrement = 1.0;
+        const SlicePlotArguments range = args;
+        args = CutPlotArguments(window, "cut.dat", xScale, yScale, rect);
+        if (keepRange) args.XMin = range.XMin, args.XMax = range.XMax, args.YMin = range.YMin, args.YMax = range.YMax;
         PlotSliceBitmap(args);
     }
 
