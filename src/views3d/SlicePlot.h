@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TDIBSurface;
 struct ModelRecord;
@@ -78,6 +79,8 @@ struct SlicePlotWindow {
     bool ObjectOverlayChecked = false; // ObjectOverlayMenuItem
     bool ShowColorBars = false;
     bool UsePickCode = false;
+    // The pick files listed for the pick display (full names), drawn while PickFilesChecked.
+    std::vector<std::string> PickFiles;
     // The xyz display's track edits (cells 1..).
     int XTrack = 1, YTrack = 1, ZTrack = 1;
     // Called at the end of a plot while the pick button is down on a single 3D file (the cube

@@ -3,6 +3,7 @@
 // colour bar and the frame.
 #include "views3d/SlicePlot.h"
 
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -163,6 +165,30 @@ void DrawSlicePicks(const SliceLayout& l, const SlicePlotWindow& w, QImage& targ
         QPoint px = SliceOverlayPixel(l, w, h, v);
         px.setX(std::min(px.x(), 32000));
         if (PlotRectOf(l).contains(px)) DrawPickMark(target, px.x(), px.y(), pick.PickCode, false, w.UsePickCode);
+    }
+}
+
+// The pick files that belong to the plotted data file.
+void DrawSlicePickFiles(const SlicePlotRun& run, QImage& target)
+{
+    const SliceLayout& l = run.L;
+    std::string plotted = ExtractUpperFileName(run.A.FileName);
+    RemoveExtension(plotted);
+    for (const std::string& file : run.W.PickFiles) {
+        PickSet picks;
+        bool error = false;
+        ReadPickFile(picks, error, file, {.HeaderOnly = true});
+        if (error) continue;
+        std::string owner = picks.Header.DataFileName.Get();
+        std::transform(owner.begin(), owner.end(), owner.begin(), [](unsigned char c) { return std::toupper(c); });
+        RemoveExtension(owner);
+        if (owner != plotted) continue;
+        ReadPickFile(picks, error, file);
+        if (error) continue;
+        QPainter p(&target);
+        DrawPickSymbols(p, picks, 1, picks.Count(), static_cast<float>(l.XMin), static_cast<float>(l.YMin),
+                        static_cast<float>(l.YMax), l.XUnitsPerPixel, l.YUnitsPerPixel, PlotOffsetLeft + l.OriginX,
+                        PlotOffsetTop + l.OriginY, target.width(), target.height());
     }
 }
 
@@ -416,7 +442,10 @@ void FinishSlice(SlicePlotRun& run)
     if (Flipped(w)) MirrorPlot(target, l);
     if (ShowAxis) DrawSliceAxes(target, l, w, run.A.WindowNumber);
     if (ShowCommentMarkerChecked && run.A.FileFlag) DrawSliceCommentMarkers(run, target);
-    if (w.PickButtonDown && Volume3DFromSingleFile) DrawSlicePicks(l, w, target);
+    if (w.PickButtonDown && Volume3DFromSingleFile)
+        DrawSlicePicks(l, w, target);
+    else if (w.PickFilesChecked && !w.PickFiles.empty())
+        DrawSlicePickFiles(run, target);
     if (w.CoresChecked && Volume3DFromSingleFile) DrawCutCores(target, l, w);
     if (ShowIsolinesChecked) DrawSliceIsolines(run, target);
     if (w.ModelOverlayChecked && Volume3DFromSingleFile) {

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -289,4 +290,36 @@ TEST_F(SliceGoldenTest, XCutWithDepthAxis)
     Plot(404, 304);
     ASSERT_TRUE(Dialogs().texts().empty());
     ExpectGoldenImage(Composed(), "slice_xcut.png");
+}
+
+TEST_F(SlicePlotTest, PickFilesOfThePlottedFileOnly)
+{
+    AppPalette = RampPalette();
+    TempDir dir;
+    const auto pickFile = [&](const std::string& name, const std::string& owner, double x) {
+        PickSet set;
+        set.Header.DataFileName.Set(owner);
+        PickRecord pick;
+        pick.Distance = x, pick.TravelTime = 5.0;
+        set.Add(pick);
+        bool error = true;
+        WritePickFile(set, error, name); // LINEDATA/<name>.PCK of the project
+        EXPECT_FALSE(error);
+        return dir.file("LINEDATA/" + name + ".PCK");
+    };
+    ProjectDirectory = dir.path().string();
+    std::filesystem::create_directories(dir.path() / "LINEDATA");
+    window.PickFilesChecked = true;
+    window.PickFiles = {pickFile("A", "CUT.DAT", 5.0), pickFile("B", "OTHER.DAT", 14.0)};
+    MakeCut(20, 20, [](int, int) { return 0; });
+    Plot(204, 204);
+    ASSERT_TRUE(Dialogs().texts().empty());
+    const auto darkAround = [&](int cx, int cy) {
+        int n = 0;
+        for (int y = cy - 3; y <= cy + 3; ++y)
+            for (int x = cx - 3; x <= cx + 3; ++x) n += Dark(target, x, y);
+        return n;
+    };
+    EXPECT_GT(darkAround(55, 55), 2);  // cut.dat's pick at (5, 5)
+    EXPECT_EQ(darkAround(145, 55), 0); // the other file's pick at (14, 5)
 }
