@@ -55,6 +55,9 @@
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/SlicePlot.h"
+#include "views3d/View3DDrawing.h"
+#include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
 
@@ -103,6 +106,9 @@ void ResetProgramState()
     resetVelocityModelsState();
     resetSubSequenceStepsState();
     resetView3DState();
+    resetSlicePlotState();
+    resetView3DFileChoiceState();
+    ClipboardScaleFactor = 1.0f;
     resetWholeProfileBitmapState();
     resetVolume3DState();
     resetProcessing3DOptions();
