@@ -4,7 +4,8 @@
 //
 // NAME is the form's class name or its short alias (TDataExportForm: export, TQuodaxPrint: print,
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
-// traceheader, which works on the --data file). The program's long-lived windows are created
+// traceheader, which works on the --data file; TModellingForm: modelling, which opens the
+// model file --file when given). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -27,6 +28,8 @@
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
 #include "display/ui/MainForms.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ui/ModellingForm.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
@@ -48,7 +51,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
-                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader)\n");
+                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TModellingForm (modelling)\n");
     return 2;
 }
 
@@ -167,6 +170,13 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const std::string volume = Chosen3DFile(file);
         if (!volume.empty()) Load3DFile(window, volume);
+        return app.exec();
+    }
+    if (name == "TModellingForm" || name == "modelling") {
+        TModellingForm window;
+        window.show();
+        QApplication::processEvents();
+        if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
         return app.exec();
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());
