@@ -96,6 +96,42 @@ TEST_F(ModelDrawingTest, RunsOfEqualValuesAreLabelledOnceAtTheirMiddle)
     }
 }
 
+// Whether any pixel of the columns x0..x1 below row y0 differs from the background.
+bool InkIn(const QImage& image, int x0, int x1, int y0)
+{
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0x808080u) return true;
+    return false;
+}
+
+TEST_F(ModelDrawingTest, FiveEqualValuesDrawOneLabelUnderTheThirdPoint)
+{
+    SetLayer(2, {{20, 50}, {60, 50}, {100, 50}, {140, 50}, {180, 50}});
+    for (int k = 1; k <= 5; ++k) Model->layer(2).point(k).Parameter[0] = 2500;
+    ModelDrawOptions options;
+    options.ShowPoints = options.ShowLayers = false;
+    options.ShowParameters = true;
+    Draw(options);
+    EXPECT_TRUE(InkIn(image, 85, 115, 51));
+    EXPECT_FALSE(InkIn(image, 0, 75, 0));
+    EXPECT_FALSE(InkIn(image, 125, 199, 0));
+}
+
+TEST_F(ModelDrawingTest, ALabelAtTheRightEdgeEndsAtThePlotEdge)
+{
+    ModelPlotWidth = 150; // the plot area ends at column 150
+    SetLayer(2, {{20, 50}, {148, 50}});
+    Model->layer(2).point(1).Parameter[0] = 1;
+    Model->layer(2).point(2).Parameter[0] = 123456;
+    ModelDrawOptions options;
+    options.ShowPoints = options.ShowLayers = false;
+    options.ShowParameters = true;
+    Draw(options);
+    EXPECT_TRUE(InkIn(image, 140, 149, 51));
+    EXPECT_FALSE(InkIn(image, 150, 199, 51));
+}
+
 TEST_F(ModelDrawingTest, ValueTextsTakeTheirDecimalsFromTheMagnitude)
 {
     const std::pair<float, const char*> cases[] = {
