@@ -17,7 +17,9 @@
 #include "modelling/FDParameters.h"
 #include "modelling/ModelDrawing.h"
 #include "modelling/ModelFiles.h"
+#include "modelling/ModellingRun.h"
 #include "modelling/ModellingState.h"
+#include "modelling/TravelTimeCurves.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintPreview.h"
 #include "platform/AnsiText.h"
@@ -44,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -127,13 +130,30 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     connect(openadditionalmodels1, &QAction::triggered, this, [this] { OpenAdditionalModelsClick(); });
     connect(open1Dmodels1, &QAction::triggered, this, [this] { Open1DModelsClick(); });
     connect(plotoptions1, &QAction::triggered, this, [this] { PlotOptionsClick(); });
+    connect(loaddatatraveltimes1, &QAction::triggered, this, [this] { LoadDataTravelTimesClick(); });
+    connect(StartRayButton, &QPushButton::clicked, this, [this] { StartRayButtonClick(); });
+    connect(StartFD, &QPushButton::clicked, this, [this] { StartFDClick(); });
+    connect(StartTomoButton, &QPushButton::clicked, this, [this] { StartTomoButtonClick(); });
+    ModellingWindowColourRaysOff = [this] { colorraysbasedontraveltimedifferences1->setChecked(false); };
     connect(TopographyBox, &QCheckBox::clicked, this, [this] { TopographyBoxClick(); });
     connect(WaveTypeBox, &QComboBox::activated, this, [this] { WaveTypeBoxChange(); });
     for (QAction* a : {showmodelpoints1, showmodellayers1, showmodelparameters1, showadditionalmodel1, show1Dmodels1,
                        showadditionalrasterfile1, datatraveltimes1, calctraveltimes1, calcrays1,
                        showtraveltimepoints1, showtraveltimepoints2, showtraveltimelines0, showtraveltimelines1,
                        calculatetraveltimedifferences1, calculatetraveltimedifferencesusingallcoordinates1})
-        connect(a, &QAction::triggered, this, [] { RedrawModellingWindow(false, false, false, true); });
+        connect(a, &QAction::triggered, this, [] {
+            ReadTravelTimeDisplay();
+            ComputeTravelTimeRange();
+            RedrawModellingWindow(false, false, false, true);
+        });
+    for (QCheckBox* box : {ViewShotNumberInBoldWithoutOtherShots, colorraysbasedontraveltimedifferences1})
+        connect(box, &QCheckBox::clicked, this, [] { RedrawModellingWindow(false, false, false, true); });
+    connect(ViewShotNumberInBold, &QSpinBox::valueChanged, this, [] { RedrawModellingWindow(false, false, false, true); });
+    connect(colorraySpinEdit, &QSpinBox::valueChanged, this, [] { RedrawModellingWindow(false, false, false, true); });
+    connect(TravelTimeProject, &TRadioGroup::ItemIndexChanged, this, [] {
+        ReadTravelTimeDisplay();
+        RedrawModellingWindow(false, false, false, true);
+    });
     connect(LayerNumberEdit, &QSpinBox::valueChanged, this, [](int value) {
         if (value == ActualLayer) return;
         ActualLayer = value;
@@ -196,6 +216,7 @@ TModellingForm::~TModellingForm()
     ModelWindow.TopographyChecked = nullptr;
     ModelWindow.ModelName = nullptr;
     ModelWindow.CurrentModelLoaded = nullptr;
+    ModellingWindowColourRaysOff = nullptr;
 }
 
 void TModellingForm::resizeEvent(QResizeEvent* event)
@@ -326,6 +347,98 @@ void TModellingForm::Open1DModelsClick()
 }
 
 // ---------------------------------------------------------------------------------------
+// Travel times and runs
+
+void ReadTravelTimeDisplay()
+{
+    TModellingForm* f = ModellingForm;
+    if (!f) return;
+    TravelTimeDisplaySettings& v = TravelTimeDisplay;
+    v.ShowData = f->datatraveltimes1->isChecked();
+    v.ShowCalculated = f->calctraveltimes1->isChecked();
+    v.ShowRays = f->calcrays1->isChecked();
+    v.DataPoints = f->showtraveltimepoints1->isChecked();
+    v.CalculatedPoints = f->showtraveltimepoints2->isChecked();
+    v.DataLines = f->showtraveltimelines0->isChecked();
+    v.CalculatedLines = f->showtraveltimelines1->isChecked();
+    v.Projection = std::max(f->TravelTimeProject->ItemIndex(), 0);
+    v.SecondCoordinate = std::max(f->SecCoordBox->ItemIndex(), 0);
+    v.HighlightedShot = f->ViewShotNumberInBold->value();
+    v.HideOtherShots = f->ViewShotNumberInBoldWithoutOtherShots->isChecked();
+    v.ColourRays = f->colorraysbasedontraveltimedifferences1->isChecked() && !f->colorrayPanel->isHidden();
+    v.ColourThreshold = f->colorraySpinEdit->value();
+    v.DifferencesByProjection = f->calculatetraveltimedifferences1->isChecked();
+    v.HighRayScanning = f->RayScanning->currentIndex() == 2;
+}
+
+void TModellingForm::LoadDataTravelTimesClick()
+{
+    const std::vector<std::string> files = ShowFileDialog(
+        {FileDialogKind::Open, "data traveltimes", "pick files(*.pck)|*.pck|all files(*.*)|*.*", ProjectDirectory, ""});
+    if (files.empty()) return;
+    PickSet picks;
+    bool error = false;
+    ReadPickFile(picks, error, files.front());
+    if (error) return;
+    DataTravelTimes = std::move(picks);
+    datatraveltimes1->setChecked(true);
+    ParametersToControls();
+    ReadTravelTimeDisplay();
+    ComputeTravelTimeRange();
+    RedrawModellingWindow(false, false, false, true);
+}
+
+void TModellingForm::StartRayButtonClick()
+{
+    if (!ControlsToParameters()) return;
+    RayRunRequest request;
+    request.ModelName = EditText(FileNameEdit);
+    request.PickName = EditText(RayFileNameEdit);
+    request.SeveralShots = RayOutputType->currentText() == QStringLiteral("several shots");
+    request.PickVerticalInZ = SecCoordBox->ItemIndex() == 0 ? 0 : 1;
+    if (request.ModelName.empty() || request.PickName.empty()) {
+        ShowErrorAbort("please enter a model name and a file name for the ray tracing");
+        return;
+    }
+    if (!RunModelRayTracing(request)) return;
+    ParametersToControls();
+    ReadTravelTimeDisplay();
+    ComputeTravelTimeRange();
+    RedrawModellingWindow(false, false, false, true);
+}
+
+namespace {
+
+// Stores the FD and tomography parameters of the actual model beside it in MODEL.
+bool StoreRunParameters(TModellingForm& f)
+{
+    if (!ControlsToParameters()) return false;
+    const std::string name = EditText(f.FileNameEdit);
+    if (name.empty()) {
+        ShowErrorAbort("please enter a model name");
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(ModelFolder(), error);
+    const std::string fdr = FDParameterFileName.empty() ? ModelFolder() + "/" + name + ".FDR" : FDParameterFileName;
+    return WriteFDParameterFile(fdr, FDParameters) && WriteTomographyParameterFile(name, TomographyParameters);
+}
+
+} // namespace
+
+void TModellingForm::StartFDClick()
+{
+    if (StoreRunParameters(*this))
+        ShowNotice("the parameters have been stored - finite-difference modelling is not available in this program");
+}
+
+void TModellingForm::StartTomoButtonClick()
+{
+    if (StoreRunParameters(*this))
+        ShowNotice("the parameters have been stored - tomography is not available in this program");
+}
+
+// ---------------------------------------------------------------------------------------
 // Redraw
 
 void RedrawModellingWindow(bool check, bool showTable, bool tomographyRays, bool newBitmap)
@@ -377,8 +490,30 @@ void RedrawModellingWindow(bool check, bool showTable, bool tomographyRays, bool
         }
         f->Image1->update();
     }
+    ReadTravelTimeDisplay();
+    const TravelTimeDisplaySettings& view = TravelTimeDisplay;
+    const int axisLength = view.Projection == 1 || view.Projection == 2
+                               ? f->Image2->width() - PlotOffsetLeft - ModelMarginRight
+                               : f->Image2->height() - PlotOffsetTop - PlotOffsetBottom;
     f->Image2->NewBlankPicture(f->Image2->width(), f->Image2->height());
     if (f->FDButton->Down()) ShowCriticalValues();
+    if (!f->Image2->Picture().isNull()) {
+        QPainter travelTimes(&f->Image2->Picture());
+        std::optional<QPainter> model;
+        if (!f->Image1->Picture().isNull()) model.emplace(&f->Image1->Picture());
+        const TravelTimeCanvases canvases{model ? &*model : nullptr, &travelTimes, ModelPlotWidth, ModelPlotHeight, PlotOffsetLeft,
+                                          ModelMarginRight, PlotOffsetTop, axisLength, f->Image2->width(),
+                                          f->Image2->height(), width, height};
+        if (view.ShowCalculated) DrawTravelTimesAndRays(canvases, CalcTravelTimes, true);
+        if (view.ShowData) DrawTravelTimesAndRays(canvases, DataTravelTimes, false);
+        if (f->calculatetraveltimedifferencesusingallcoordinates1->isChecked())
+            ShowTravelTimeDifferences(travelTimes, DataTravelTimes, CalcTravelTimes, false, true, TravelTimeTolerance);
+        else if (f->calculatetraveltimedifferences1->isChecked())
+            ShowTravelTimeDifferences(travelTimes, DataTravelTimes, CalcTravelTimes, false, false, TravelTimeTolerance);
+    }
+    f->HorScrollBar2->setVisible(view.ShowCalculated || view.ShowData);
+    f->VerScrollBar2->setVisible(view.ShowCalculated || view.ShowData);
+    f->Image1->update();
     f->Image2->update();
     f->LayerNumberEdit->blockSignals(true);
     f->LayerNumberEdit->setValue(ActualLayer);
@@ -448,6 +583,8 @@ void TModellingForm::ResetPlotButtonClick(QObject*)
     ViewZMin = ModelZMin;
     ViewZMax = ModelZMax;
     ParametersToControls();
+    ReadTravelTimeDisplay();
+    ComputeTravelTimeRange();
     RedrawModellingWindow(false, true, false, true);
     ManualZoomButton->SetDown(false);
     VerScrollBar1->blockSignals(true);

@@ -101,6 +101,7 @@ public:
     QAction* openadditionalmodels1;
     QAction* open1Dmodels1;
     QAction* copytoclipboard1;
+    QAction* loaddatatraveltimes1;
     QAction* ShowColorBars;
     QAction* showmodelpoints1;
     QAction* showmodellayers1;
@@ -241,6 +242,7 @@ public:
     QLineEdit* Ray3DYMaxEdit;
     QCheckBox* RaySynchronizeDistancies;
     QCheckBox* SingleFileForDataTravelTimes;
+    QComboBox* RayScanning; // ray discretization "low", "medium", "high"
     QPushButton* StartRayButton;
 
     // Tomography column.
@@ -287,6 +289,14 @@ public:
     void SaveModelClick();
     void OpenAdditionalModelsClick();
     void Open1DModelsClick();
+    // Reads a pick file as the data travel times.
+    void LoadDataTravelTimesClick();
+    // The ray tracing of the model (the ray column's settings).
+    void StartRayButtonClick();
+    // The finite-difference and tomography runs: their parameters are stored, the run itself
+    // is not available in this program.
+    void StartFDClick();
+    void StartTomoButtonClick();
     // Opens the plot options for this window (PlotOptionsTarget 7).
     void PlotOptionsClick();
     // Shows the option column of the down button of FDButton, RayButton and TomoButton.

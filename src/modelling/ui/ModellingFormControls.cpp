@@ -211,6 +211,7 @@ void TModellingForm::BuildMenus()
     savemodel1 = NewAction(FileMenu, "savemodel1", "&save model");
     ModelOldFormat = NewAction(FileMenu, "ModelOldFormat", "old format", true, false);
     FileMenu->addSeparator();
+    loaddatatraveltimes1 = NewAction(FileMenu, "loaddatatraveltimes1", "load data &traveltimes");
     openadditionalmodels1 = NewAction(FileMenu, "openadditionalmodels1", "open &additional models");
     open1Dmodels1 = NewAction(FileMenu, "open1Dmodels1", "open &1D models");
     FileMenu->addSeparator();
@@ -450,6 +451,9 @@ void TModellingForm::BuildRayColumn(QWidget* column)
     Ray3DYMaxEdit = rows.Edit("Ray3DYMaxLabel", "y max", "Ray3DYMaxEdit");
     rows.Widget(RaySynchronizeDistancies);
     rows.Widget(SingleFileForDataTravelTimes);
+    RayScanning = NewCombo(RayGroup, "RayScanning", {"low", "medium", "high"});
+    RayScanning->setCurrentIndex(2);
+    rows.Pair(NewLabel(RayGroup, "RayScanningLabel", "ray discretization"), RayScanning);
     StartRayButton = NewButton(RayGroup, "StartRayButton", "start ray tracing");
     rows.Widget(StartRayButton);
 }

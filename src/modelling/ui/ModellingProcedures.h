@@ -27,6 +27,9 @@ bool ControlsToParameters();
 // 7 would not read back to the same value.
 std::string ModellingRealText(float value);
 
+// The travel-time display settings (TravelTimeDisplay) from the window's controls.
+void ReadTravelTimeDisplay();
+
 // --- Redraw ---------------------------------------------------------------------------
 // The redraw of the window: check removes points outside the model area (reported), show
 // table shows the model table, tomography rays draws the tomography ray file, new bitmap

@@ -12,6 +12,9 @@
 #include "modelling/FDParameters.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ModellingState.h"
+#include "modelling/TravelTimeCurves.h"
+#include "display/ColourMapping.h"
+#include "picks/PickFiles.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"
@@ -659,6 +662,122 @@ TEST_F(ModellingFormTest, PrintPreviewTakesTheModellingPictureFromItsCopy)
     EXPECT_EQ(provider->Picture().width(), ClipboardImageWidth);
     provider->CapturePicture(1);
     EXPECT_TRUE(provider->Picture().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A two-layer seismic model, 1000 m/s over 2000 m/s with the boundary at 20 m, in 0..300 x 0..60.
+void TwoLayerSeismicModel()
+{
+    Model->ModelType = ModelTypeSeismic;
+    Model->layer(1).PointCount = 2;
+    Model->layer(1).point(1) = {0, 0, 0, {1000, 500, 2}, {}, 0};
+    Model->layer(1).point(2) = {300, 0, 0, {1000, 500, 2}, {}, 0};
+    Model->layer(2).PointCount = 2;
+    Model->layer(2).point(1) = {0, 0, 20, {2000, 1000, 2}, {}, 0};
+    Model->layer(2).point(2) = {300, 0, 20, {2000, 1000, 2}, {}, 0};
+}
+
+TEST_F(ModellingFormTest, RayTracingOfTwoLayersFollowsTheHeadWave)
+{
+    ShowSized();
+    SetArea(0, 300, 0, 60);
+    TwoLayerSeismicModel();
+    int type = ModelTypeSeismic;
+    TransferModelType(type, 2);
+    FDParameters.ModelType = ModelTypeSeismic;
+    ParametersToControls();
+    form->FileNameEdit->setText("twolayer");
+    form->RayFileNameEdit->setText("TWO");
+    form->RayDXEdit->setText("1");
+    form->RaySourceXEdit->setText("0");
+    form->RaySourceZEdit->setText("0");
+    form->RayRecXSEdit->setText("0");
+    form->RayRecZSEdit->setText("0");
+    form->RayRecXEEdit->setText("300");
+    form->RayRecZEEdit->setText("0");
+    form->CalcRaysCheck->setChecked(true);
+    form->StartRayButtonClick();
+    ASSERT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    ASSERT_GT(CalcTravelTimes.Count(), 250);
+    EXPECT_EQ(RayFileCount, 1);
+    EXPECT_EQ(SelectedFileNames.at(1), "TWO");
+    EXPECT_FALSE(RaysInMemory);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "twolayer.FDP"));
+    // Beyond the crossover (69 m): t = x / 2 + 2 * 20 * sqrt(1 / 1000^2 - 1 / 2000^2) s, in ms.
+    const double intercept = 40.0 * std::sqrt(1.0 / 1e6 - 1.0 / 4e6) * 1000.0;
+    int checked = 0;
+    for (const PickRecord& p : CalcTravelTimes.Records) {
+        if (p.ReceiverX < 100) continue;
+        const double expected = p.ReceiverX / 2.0 + intercept;
+        EXPECT_NEAR(p.TravelTime, expected, 0.01 * expected) << "x " << p.ReceiverX;
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+
+    // The curve in Image2 and the rays in Image1.
+    form->calctraveltimes1->setChecked(true);
+    form->calcrays1->setChecked(true);
+    form->showtraveltimepoints2->setChecked(true);
+    ReadTravelTimeDisplay();
+    ComputeTravelTimeRange();
+    RedrawModellingWindow(false, false, false, true);
+    const QImage& times = form->Image2->Picture();
+    const int column = ModelColumn(250.0);
+    const int row = RoundPixel((250.0 / 2.0 + intercept - TimeAxisMin) / TimePerPixel) + PlotOffsetTop;
+    bool curve = false;
+    for (int y = row - 3; y <= row + 3; ++y)
+        curve = curve || (times.pixel(column, y) & 0xFFFFFF) == (ColorValueToQColor(RayColours[1]).rgb() & 0xFFFFFF);
+    EXPECT_TRUE(curve) << "no curve near row " << row;
+    EXPECT_TRUE(RaysInMemory);
+    EXPECT_GT(RayPointCount, 100);
+    const QImage& model = form->Image1->Picture();
+    int rayPixels = 0;
+    for (int x = 0; x < model.width(); ++x)
+        for (int y = 0; y < model.height(); ++y)
+            rayPixels += (model.pixel(x, y) & 0xFFFFFF) == (ColorValueToQColor(RayColours[1]).rgb() & 0xFFFFFF);
+    EXPECT_GT(rayPixels, 100);
+}
+
+TEST_F(ModellingFormTest, DataTravelTimesAreLoadedFromAPickFile)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    PickSet picks;
+    PickRecord p{};
+    p.ReceiverX = 10;
+    p.TravelTime = 12;
+    picks.Add(p);
+    std::filesystem::create_directory(dir.path() / "LINEDATA");
+    const std::string file = dir.file("LINEDATA/data.PCK");
+    bool error = false;
+    WritePickFile(picks, error, "data");
+    ASSERT_FALSE(error);
+    Dialogs().queueFileChoice({file});
+    form->LoadDataTravelTimesClick();
+    EXPECT_EQ(DataTravelTimes.Count(), 1);
+    EXPECT_TRUE(form->datatraveltimes1->isChecked());
+    EXPECT_TRUE(form->exportdatatraveltimestoASCII1->isEnabled());
+    EXPECT_FLOAT_EQ(TimeAxisMax, 12.0f * 1.05f);
+}
+
+TEST_F(ModellingFormTest, FDAndTomographyStoreTheirParametersAndSaySo)
+{
+    form->FileNameEdit->setText("m1");
+    form->TMaxEdit->setText("77");
+    form->StartFDClick();
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0],
+              "the parameters have been stored - finite-difference modelling is not available in this program");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "m1.FDR"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "m1.TOR"));
+    FDParameterRecord back;
+    ReadFDParameterFile(back, dir.file("MODEL/m1.FDR"));
+    EXPECT_EQ(back.MaxTime, 77.0f);
+    form->StartTomoButtonClick();
+    EXPECT_EQ(Dialogs().texts().back(), "the parameters have been stored - tomography is not available in this program");
 }
 
 } // namespace
