@@ -5,7 +5,8 @@
 // NAME is the form's class name or its short alias (TDataExportForm: export, TQuodaxPrint: print,
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
 // traceheader, which works on the --data file; TPickSave: picks, the pick-saving dialog over the
-// --data file with the --picks file in the main pick set). The program's long-lived windows are created
+// --data file with the --picks file in the main pick set; TModellingForm: modelling, which opens
+// the model file --file when given). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -31,6 +32,8 @@
 #include "picks/PickFiles.h"
 #include "picks/ui/PickSaveForm.h"
 #include "display/ui/MainForms.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ui/ModellingForm.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
@@ -54,7 +57,7 @@ int Usage()
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
-                         "         TPickSave (picks)\n");
+                         "         TPickSave (picks), TModellingForm (modelling)\n");
     return 2;
 }
 
@@ -196,6 +199,13 @@ int main(int argc, char** argv)
             ReloadSlotParameterFile(1);
         }
         if (!SlotFileName[1].empty()) window.Reset1Click(window.Reset1);
+        return app.exec();
+    }
+    if (name == "TModellingForm" || name == "modelling") {
+        TModellingForm window;
+        window.show();
+        QApplication::processEvents();
+        if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
         return app.exec();
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());

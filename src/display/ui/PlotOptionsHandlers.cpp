@@ -19,6 +19,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "modelling/ui/ModellingForm.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
@@ -357,6 +358,8 @@ void TPlotOptions::FormClose()
     if (PlotOptionsTarget == 2 && Viewer3D) Set3DViewPalette(*Viewer3D, AppPalette, 0);
     // The analysis window takes the palette and is laid out and replotted at its zoom.
     if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
+    // The modelling window shows its model again with the new settings.
+    if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;
