@@ -38,6 +38,7 @@
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
+#include "picks/LineMap.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "platform/SystemWrites.h"
@@ -70,6 +71,7 @@ void ResetProgramState()
     resetImportSettingsState();
     resetImportState();
     resetLayerShowState();
+    resetLineMapState();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
