@@ -350,3 +350,30 @@ TEST_F(LineMapTest, TableRowsAreInterpolatedBetweenTwoClickedRows)
     InterpolateTableRows(table, 5, 3);
     EXPECT_EQ(table.value(4, TableReceiverXColumn), 40 + (20 - 40) * 0.5);
 }
+
+TEST_F(LineMapTest, XYDataPointsAreDrawnOnTheScreenMapOnly)
+{
+    LineMapMode = 6;
+    LineMapFullExtent = {0, 0, 100, 100};
+    ASSERT_TRUE(RebuildLineMap(true, false, "X", "Y", 0, 360, 270));
+    LineMapXYDataFile = dir.file("points.txt");
+    std::ofstream(LineMapXYDataFile) << "20 30 first point\n"
+                                     << "no numbers here\n"
+                                     << "70.5  80\n";
+    LineMapOptions.ShowXYData = true;
+    const QImage image = draw(400, 300);
+    EXPECT_NE(image.pixel(LineMapPixelX(20), LineMapPixelY(30)) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_NE(image.pixel(LineMapPixelX(70.5), LineMapPixelY(80)) & 0xFFFFFF, 0xFFFFFFu);
+    // A printed map leaves them out; a file that cannot be opened draws nothing, silently.
+    QImage printed(400, 300, QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    {
+        QPainter painter(&printed);
+        int top = 0, left = 40, h = 270, w = 360;
+        DrawLineMap(painter, "X", "Y", top, left, h, w, false);
+    }
+    EXPECT_EQ(printed.pixel(LineMapPixelX(20), LineMapPixelY(30)) & 0xFFFFFF, 0xFFFFFFu);
+    LineMapXYDataFile = dir.file("missing.txt");
+    draw(400, 300);
+    EXPECT_TRUE(Dialogs().texts().empty());
+}

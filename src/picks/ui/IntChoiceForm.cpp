@@ -63,7 +63,6 @@ TSpeedButton* speedButton(QWidget* parent, QLayout* layout, const char* name, co
 {
     auto* b = new TSpeedButton(name, hint, group, parent);
     b->setText(caption);
-    b->setCheckable(true);
     layout->addWidget(b);
     return b;
 }
@@ -95,20 +94,19 @@ void TIntChoiceForm::buildControls()
     auto* tools = new QHBoxLayout;
     left->addLayout(tools);
     SpeedButton1 = speedButton(this, tools, "SpeedButton1", "project", "enter a new project directory");
-    SpeedButton1->setCheckable(false);
-    SpeedButton6 = speedButton(this, tools, "SpeedButton6", "zoom", "enable manual zoom");
-    SpeedButton2 = speedButton(this, tools, "SpeedButton2", "zoom", "enable manual zoom");
+    SpeedButton6 = speedButton(this, tools, "SpeedButton6", "zoom", "enable manual zoom", 1);
+    SpeedButton2 = speedButton(this, tools, "SpeedButton2", "zoom", "enable manual zoom", 2);
     SpeedButton2->hide();
     SpeedButton5 = speedButton(this, tools, "SpeedButton5", "reset",
-                               "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual map");
+                               "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual map", 3);
     SpeedButton4 = speedButton(this, tools, "SpeedButton4", "reset",
-                               "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual map");
+                               "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual map", 4);
     SpeedButton4->hide();
-    ShowPicks = speedButton(this, tools, "ShowPicks", "show picks", "allows to display the xy-projections of picks");
+    ShowPicks = speedButton(this, tools, "ShowPicks", "show picks", "allows to display the xy-projections of picks", 5);
     PickInterpolation = checkBox(this, tools, "PickInterpolation", "interpolation");
     PickInterpolation->setToolTip("if activated the picks with the same pickcode are connected");
-    ShowXYData = speedButton(this, tools, "ShowXYData", "show xy-data", "allows to display XY-data taken from an ASCII-file");
-    LoadBackgroundBitmap = speedButton(this, tools, "LoadBackgroundBitmap", "Btm", "load background bitmap");
+    ShowXYData = speedButton(this, tools, "ShowXYData", "show xy-data", "allows to display XY-data taken from an ASCII-file", 6);
+    LoadBackgroundBitmap = speedButton(this, tools, "LoadBackgroundBitmap", "Btm", "load background bitmap", 7);
     LoadBackgroundBitmap->hide();
     tools->addStretch(1);
 

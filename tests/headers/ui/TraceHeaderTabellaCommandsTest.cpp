@@ -482,3 +482,42 @@ TEST_F(SingleChartTest, SmoothingTheGraphSmoothsTheColumn)
 }
 
 } // namespace
+
+// --- The line map of "view rec. geometry" --------------------------------------------------------
+
+TEST_F(TabellaCommandsTest, MapClicksSelectAndInterpolateTableRows)
+{
+    writeTraces(6, [](int i, TraceHeader& h) {
+        h.ReceiverX = 10.0 * (i - 1), h.ReceiverY = 5, h.Distance = i;
+    });
+    open();
+    type(2, TableShotZColumn, "1");
+    type(5, TableShotZColumn, "2.5");
+    type(5, TableReceiverYColumn, "8");
+    type(3, TableReceiverYColumn, "99");
+    form->ViewGeometry->click();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    ASSERT_GT(LineMapScaleX, 0.0);
+    // Without the interpolation a click only selects the nearest receiver's row (x 30: row 4).
+    IntChoiceForm->Image1MouseDown(LineMapPixelX(31), LineMapPixelY(5));
+    QModelIndexList rows = form->StringGrid1->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front().row(), 3);
+    // The table's interpolation: first click row 2, second click row 5.
+    form->InterpolateAll->setChecked(true);
+    form->Interpolate->click();
+    ASSERT_TRUE(form->InterpolationPending);
+    IntChoiceForm->Image1MouseDown(LineMapPixelX(10), LineMapPixelY(5));
+    EXPECT_FALSE(form->InterpolationPending);
+    EXPECT_EQ(form->InterpolationRow, 2);
+    IntChoiceForm->Image1MouseDown(LineMapPixelX(40), LineMapPixelY(8));
+    // cell(c, h) = cell(c, 2) + (cell(c, 5) - cell(c, 2)) (h - 2) / 3.
+    EXPECT_EQ(column(TableReceiverYColumn), (std::vector<double>{5, 5, 6, 7, 8, 5}));
+    EXPECT_EQ(column(TableShotZColumn), (std::vector<double>{0, 1, 1.5, 2, 2.5, 0}));
+    EXPECT_EQ(column(TableReceiverXColumn), (std::vector<double>{0, 10, 20, 30, 40, 50}));
+    EXPECT_EQ(column(TableDistanceColumn), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(form->Interpolate->Down());
+    EXPECT_TRUE(form->TableChanged);
+    // The map was opened again on the rewritten copy.
+    EXPECT_DOUBLE_EQ(ReadTestTrace(dir.file("DUMMYDAT.DAT"), 3).ReceiverY, 6);
+}
