@@ -16,6 +16,8 @@
 // name order) of the project's ROHDATA folder, as the primary volume.
 // The analysis window (TDataAnalysis: analysis) shows the --data file in panel 1 and the --file
 // file, when given, as the second line.
+// The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
+// project's PROCDATA files ("show all lines"); modes 3, 5 and 7 show the --data file's geometry.
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
@@ -31,6 +33,8 @@
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
 #include "picks/ui/PickSaveForm.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "picks/ui/ShowImageForm.h"
 #include "display/ui/MainForms.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ui/ModellingForm.h"
@@ -42,8 +46,10 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -57,7 +63,7 @@ int Usage()
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
-                         "         TPickSave (picks), TModellingForm (modelling)\n");
+                         "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap)\n");
     return 2;
 }
 
@@ -112,13 +118,14 @@ int main(int argc, char** argv)
     } mainForms;
     const std::string name = argv[1];
     std::string project, data, picks, file;
+    int mode = 1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--project") project = argv[i + 1];
         else if (option == "--data") data = argv[i + 1];
         else if (option == "--picks") picks = argv[i + 1];
         else if (option == "--file") file = argv[i + 1];
-        else if (option == "--mode") continue; // taken by windows that use it
+        else if (option == "--mode") mode = std::atoi(argv[i + 1]);
         else return Usage();
     }
     if (!data.empty()) {
@@ -207,6 +214,19 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
         return app.exec();
+    }
+    if (name == "TIntChoiceForm" || name == "linemap") {
+        InstallSectionImageViewHooks();
+        LineMapOpening opening;
+        opening.Mode = mode;
+        if (!data.empty()) opening.Files = {data};
+        opening.LoadedFileCount = data.empty() ? 0 : 1;
+        TIntChoiceForm* form = OpenLineMap(nullptr, opening);
+        if (mode == 1) form->ShowAllLines->click();
+        QObject::connect(form, &QDialog::finished, &app, &QApplication::quit);
+        const int rc = app.exec();
+        CloseLineMap();
+        return rc;
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());
     return Usage();

@@ -40,6 +40,7 @@
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
+#include "picks/LineMap.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "picks/PickSaveValues.h"
@@ -81,6 +82,7 @@ void ResetProgramState()
     resetTapeInputState();
     ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
+    resetLineMapState();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
