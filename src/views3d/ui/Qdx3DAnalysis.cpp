@@ -9,8 +9,6 @@
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "platform/AnsiText.h"
-#include "base/Progress.h"
-#include "views3d/Adjust3DFiles.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
@@ -56,6 +54,7 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
     BuildViewArea();
     BuildOptionsColumn();
     BuildCubeOptions();
+    BuildAdjustPanel();
     ConnectHandlers();
 
     // The view variables follow the buttons' design state.
@@ -357,24 +356,6 @@ void TQdx3DAnalysis::ShowSecondView()
     Image2->setVisible(true);
     ScrollBox2->setVisible(true);
     Layout3DWindow(*this);
-}
-
-bool TQdx3DAnalysis::AdjustTwo3DFiles(int processingLabel)
-{
-    // The adjust panel's values (its rectangle and raster as proposed, the trace coordinates
-    // updated); its status lines go to WorkingInfo.
-    Adjust3DPanelValues panel;
-    panel.ProcessingLabel = processingLabel;
-    panel.ShowStatus = [this](const std::vector<std::string>& lines) {
-        std::string text;
-        for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
-        WorkingInfo->setText(AnsiToQString(text));
-        PumpEvents();
-    };
-    WorkingInfo->show();
-    if (ShowAdjustRanges(panel)) AdjustAndReload3DFiles(*this, panel);
-    WorkingInfo->hide();
-    return true;
 }
 
 void TQdx3DAnalysis::SetPartButtons(const std::string& nextCaption, const std::string& predCaption)

@@ -71,6 +71,18 @@ public:
     TImage* ImageEnView1; // work surface of the image effects and exports
     QLabel* Image1Info;
     QLabel* WorkingInfo;
+    // The adjust panel of two 3D files (shown while they are adjusted).
+    QGroupBox* AdjustPanel;
+    TMemo* AdjustPrimaryFileInfo;
+    TMemo* AdjustSecondaryFileInfo;
+    TMemo* AdjustStatusMemo;
+    QLineEdit* AdjustXStartEdit;
+    QLineEdit* AdjustXEndEdit;
+    QLineEdit* AdjustYStartEdit;
+    QLineEdit* AdjustYEndEdit;
+    QLineEdit* AdjustRasterIncrementEdit;
+    QSpinBox* AdjustProcessingSpinEdit;
+    QCheckBox* AdjustUpdateTraceheaderCoordinates;
     QFrame* CentredPanel;
     QGroupBox* IndCutGroupBox;
     QSpinBox* IndCutX1;
@@ -343,6 +355,7 @@ private:
     void BuildViewArea();
     void BuildOptionsColumn();
     void BuildCubeOptions();
+    void BuildAdjustPanel();
     void ConnectHandlers();
     QAction* AddItem(QMenu* menu, const char* name, const char* caption, void (TQdx3DAnalysis::*handler)(QObject*),
                      bool checkable = false);
