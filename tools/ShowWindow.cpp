@@ -13,7 +13,8 @@
 // the comment boxes when its print is confirmed; --file names a PDF output.
 // The 3D window loads the 3D data file --file (a data file or a ".hd" description file; a
 // relative name is taken in the project directory), or else the first data file ("*.DAT", in
-// name order) of the project's ROHDATA folder, as the primary volume.
+// name order) of the project's ROHDATA folder, as the primary volume; --data, when given, is
+// then loaded as the second 3D file (a file on another grid starts the adjustment).
 // The analysis window (TDataAnalysis: analysis) shows the --data file in panel 1 and the --file
 // file, when given, as the second line.
 // The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
@@ -47,6 +48,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +190,13 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const std::string volume = Chosen3DFile(file);
         if (!volume.empty()) Load3DFile(window, volume);
+        // --data: a second 3D file, loaded by the secondary rules once the window runs.
+        if (!volume.empty() && !data.empty())
+            QTimer::singleShot(0, &window, [&window, second = Chosen3DFile(data)]() mutable {
+                Volume3DFileName[2] = second;
+                Volume3DFileKind[2] = 0;
+                Load3DData(window, second, Volume3DNotLoaded, 2, Volume3DSecond, 0, false);
+            });
         return app.exec();
     }
     if (name == "TDataAnalysis" || name == "analysis") {
