@@ -402,6 +402,17 @@ TEST_F(PrestackTest, RefusalsLeaveNoOutput)
     }
 }
 
+TEST_F(PrestackTest, ATraceIncrementTooSmallForTheSectionIsRefused)
+{
+    // 9.4 m at 1e-7 m would be 94 million output traces.
+    writeShotGathers();
+    TraceIncrement = 1e-7f;
+    EXPECT_FALSE(run(depth()));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back().rfind("traceincrement ", 0), 0u);
+}
+
 TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
 {
     writeShotGathers();
