@@ -323,7 +323,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     const InputLayout in{std::max(NumberOfTraces, 0), SamplesPerTrace,        StartTime,
                          TimeIncrement,               TraceIncrement,         ProfileStartPosition,
                          TimeRange};
-    const std::string inputHeader = ParameterFilePath;
+    const std::string inputHeader = DataFilePairRule(input);
 
     // Smoothing length and stretch.
     int smoothing = 0;
@@ -481,9 +481,11 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     // the step's files and the header variables of its output grid are set back after them.
     const std::string savedSecondHeader = SecondParameterFilePath, savedOutputHeader = StepResultParameterFilePath,
                       savedOutput = StepResultDataFilePath;
+    const std::string savedHeaderPath = ParameterFilePath;
     const auto restoreInput = [&] {
         ParameterFilePath = inputHeader;
         ReadParameterFile(1, 1, 0);
+        ParameterFilePath = savedHeaderPath;
         SecondParameterFilePath = savedSecondHeader;
         StepResultParameterFilePath = savedOutputHeader;
         StepResultDataFilePath = savedOutput;

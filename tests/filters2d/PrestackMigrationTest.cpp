@@ -453,6 +453,21 @@ TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
     EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
 }
 
+TEST_F(PrestackTest, CurvedRaysFindTheInputHeaderByTheDataFileName)
+{
+    // The sequence runner's current header name is not the input's.
+    writeShotGathers();
+    writeVelocityRaster();
+    ParameterFilePath = procFile("PROCESS.PAR");
+    Dialogs().reset();
+    ASSERT_TRUE(run(depth(2)));
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    const auto section = output();
+    EXPECT_EQ(section.size(), std::size_t(Receivers));
+    EXPECT_EQ(std::string(TimeDimension), "METER");
+    EXPECT_FLOAT_EQ(TimeIncrement, 0.004f);
+}
+
 TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
 {
     writeShotGathers();
