@@ -7,7 +7,10 @@
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/SliceFilters.h"
+#include "views3d/MovieFrames.h"
 #include "views3d/Volume3D.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cctype>
@@ -349,4 +352,30 @@ std::string TooMany2DFilesText()
 {
     return "attention - max. number of 2D-files is restricted to " + std::to_string(Max2DFilesShown) +
            " some files have not been loaded";
+}
+
+bool AddMovieFrame(MovieRecordControls& movie, const QImage& picture)
+{
+    if (!movie.Writer) return false;
+    const int width = MovieFrameSize(picture.width()), height = MovieFrameSize(picture.height());
+    QImage frame(width, height, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    {
+        QPainter p(&frame);
+        p.drawImage(0, 0, picture);
+    }
+    if (!movie.Play) {
+        movie.Writer->Open(width, height, MovieRate24Hz, MovieTolerance, MovieQuantizer(movie.Quant));
+        return false;
+    }
+    bool error = false;
+    const int n = movie.ActSlide;
+    if (MovieFrameIsIntra(n, movie.MJPEGOnly))
+        movie.Writer->AddIImage(frame, error);
+    else
+        movie.Writer->AddPImage(frame, error);
+    movie.ActSlide = n + 1;
+    if (error) return true;
+    movie.Writer->Keep(MovieFrameRepeats(movie.Frequency));
+    return false;
 }

@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/View3DViews.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QCheckBox>
@@ -353,7 +354,10 @@ void TPlotOptions::FormClose()
     if (PaletteEdited) SavePaletteClick();
     View3DShowDepth = ShowDepthAxis;
     // The 3D window's drawing surface takes the palette chosen here.
-    if (PlotOptionsTarget == 2 && Viewer3D) Set3DViewPalette(*Viewer3D, AppPalette, 0);
+    if (PlotOptionsTarget == 2 && Viewer3D) {
+        Set3DViewPalette(*Viewer3D, AppPalette, 0);
+        Redraw3DViews(*Viewer3D, Viewer3D->Options1);
+    }
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;
