@@ -17,6 +17,7 @@
 #include "base/Progress.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
+#include "filters2d/ProjectReconstruct3D.h"
 #include "platform/MessageDialogs.h"
 #include "processing/filters/Spectra.h"
 #include "views3d/AsciiVolumeFile.h"
@@ -364,6 +365,18 @@ bool storeTraces(Load3DRun& run, TracePlacement& placement, bool overlay, bool r
     return true;
 }
 
+// Preparation 4 on the loaded volume, in place; a stop keeps the volume as loaded.
+void projectAndReconstruct(const Load3DRun& run)
+{
+    const Volume3DProjectionSettingsRecord& r = Volume3DProjectionSettings[run.VolumeNo == 2 ? 2 : 1];
+    const ProjectionSettings settings{r.CellSize,  r.Integers[0], r.Integers[1], r.Integers[2],
+                                      r.Reals[0], r.Reals[1],    r.Reals[2],    r.Reals[3]};
+    // The volume's first index is the trace within the line for XY sorting, else the line.
+    bool stopped = false;
+    ProjectAndReconstruct3D(stopped, "", settings, true, Volume3DLineCount, Volume3DTraceCount,
+                            &run.Volume == &Volume3D ? 1 : 2, Volume3DSortingIsXY() ? 0 : 1);
+}
+
 } // namespace
 
 bool ReadVolumeSamples(Load3DRun& run)
@@ -422,8 +435,8 @@ bool ReadVolumeSamples(Load3DRun& run)
                           "values using arithmetic function multiplication",
                           mbOK);
     if (run.VolumeNo == 2) filterVolumeSlices(*placement.target);
-    if (preparation == 4) ShowNotice("3D-project/reconstr. is not available yet - the 3D-data are shown without it");
     if (!overlay) run.Volume.swap(fresh);
+    if (preparation == 4) projectAndReconstruct(run);
     return true;
 }
 

@@ -32,14 +32,19 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/TapeSession.h"
+#include "import/readers/BitmapReader.h"
 #include "modelling/TravelTimeEngine.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
+#include "picks/LineMap.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/PickSaveValues.h"
+#include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
@@ -47,6 +52,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
 #include "platform/MemoryStatus.h"
+#include "views3d/AnalysisState.h"
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
@@ -58,6 +64,7 @@
 
 void ResetProgramState()
 {
+    resetAnalysisState();
     resetCoresState();
     resetCurveFilesState();
     resetDataFileOperationsState();
@@ -72,13 +79,18 @@ void ResetProgramState()
     resetImportNamesState();
     resetImportSettingsState();
     resetImportState();
+    resetTapeInputState();
+    ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
+    resetLineMapState();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
     resetPaletteState();
     resetPickDrawingState();
     resetPickFilesState();
+    resetPickSaveValues();
+    resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
     resetProcessingHistoryState();

@@ -19,7 +19,9 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "modelling/ui/ModellingForm.h"
 #include "views3d/View3DState.h"
+#include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DViews.h"
 #include "views3d/ui/View3DWindowHelpers.h"
@@ -358,6 +360,10 @@ void TPlotOptions::FormClose()
         Set3DViewPalette(*Viewer3D, AppPalette, 0);
         Redraw3DViews(*Viewer3D, Viewer3D->Options1);
     }
+    // The analysis window takes the palette and is laid out and replotted at its zoom.
+    if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
+    // The modelling window shows its model again with the new settings.
+    if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;
