@@ -7,10 +7,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/SliceFilters.h"
-#include "views3d/MovieFrames.h"
 #include "views3d/Volume3D.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cctype>
@@ -286,22 +283,6 @@ bool ClipboardScaleFromText(const std::string& text, bool cubeMode, float& facto
     return true;
 }
 
-int MovieFrameSize(int pixels) { return (std::max(pixels, 0) + 15) / 16 * 16; }
-
-bool MovieFrameIsIntra(int n, bool intraOnly) { return n % 10 == 0 || intraOnly; }
-
-int MovieFrameRepeats(int frequencyItem)
-{
-    constexpr int repeats[6] = {0, 1, 2, 5, 11, 23};
-    return frequencyItem >= 0 && frequencyItem < 6 ? repeats[frequencyItem] : 0;
-}
-
-int MovieQuantizer(int position)
-{
-    constexpr int table[8] = {1, 2, 3, 4, 6, 8, 12, 16};
-    return table[std::clamp(position, 0, 7)];
-}
-
 // --- File choice ---------------------------------------------------------------------------
 
 std::string FileNameStem(const std::string& path)
@@ -354,28 +335,3 @@ std::string TooMany2DFilesText()
            " some files have not been loaded";
 }
 
-bool AddMovieFrame(MovieRecordControls& movie, const QImage& picture)
-{
-    if (!movie.Writer) return false;
-    const int width = MovieFrameSize(picture.width()), height = MovieFrameSize(picture.height());
-    QImage frame(width, height, QImage::Format_RGB32);
-    frame.fill(Qt::white);
-    {
-        QPainter p(&frame);
-        p.drawImage(0, 0, picture);
-    }
-    if (!movie.Play) {
-        movie.Writer->Open(width, height, MovieRate24Hz, MovieTolerance, MovieQuantizer(movie.Quant));
-        return false;
-    }
-    bool error = false;
-    const int n = movie.ActSlide;
-    if (MovieFrameIsIntra(n, movie.MJPEGOnly))
-        movie.Writer->AddIImage(frame, error);
-    else
-        movie.Writer->AddPImage(frame, error);
-    movie.ActSlide = n + 1;
-    if (error) return true;
-    movie.Writer->Keep(MovieFrameRepeats(movie.Frequency));
-    return false;
-}

@@ -8,7 +8,6 @@
 #include "processing/ResamplingSteps.h"
 #include "state/PlotSettings.h"
 #include "support/TempDir.h"
-#include "views3d/MovieFrames.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/Volume3D.h"
 
@@ -199,7 +198,7 @@ TEST(View3DWindowsGrid, DistortionFreeFit)
     EXPECT_FLOAT_EQ(c.YScale, 200.0f / 399.0f);
 }
 
-TEST(View3DCapture, ScaleFactorsAndMovieRules)
+TEST(View3DCapture, ScaleFactors)
 {
     float f = 0;
     EXPECT_TRUE(ClipboardScaleFromText("0.5", false, f));
@@ -212,15 +211,6 @@ TEST(View3DCapture, ScaleFactorsAndMovieRules)
     EXPECT_FALSE(ClipboardScaleFromText("abc", false, f));
     EXPECT_EQ(f, 5.0f);
 
-    EXPECT_EQ(MovieFrameSize(1001), 1008);
-    EXPECT_EQ(MovieFrameSize(600), 608);
-    EXPECT_EQ(MovieFrameSize(608), 608);
-    for (int n : {10, 20, 30}) EXPECT_TRUE(MovieFrameIsIntra(n, false));
-    EXPECT_FALSE(MovieFrameIsIntra(11, false));
-    EXPECT_TRUE(MovieFrameIsIntra(11, true));
-    const int repeats[] = {0, 1, 2, 5, 11, 23};
-    for (int item = 0; item < 6; ++item) EXPECT_EQ(MovieFrameRepeats(item), repeats[item]);
-    EXPECT_EQ(MovieQuantizer(4), 6);
 }
 
 TEST(View3DFileNames, StemFolderFilterAndSorting)
@@ -250,50 +240,3 @@ TEST(View3DFileNames, StemFolderFilterAndSorting)
     EXPECT_EQ(used.back(), "L24.00T");
 }
 
-namespace {
-
-// A movie writer that records what it is asked to do.
-class RecordingWriter : public MovieFrameWriter {
-public:
-    std::vector<std::string> Calls;
-    bool FailNext = false;
-    void Open(int width, int height, int rate, int tolerance, int quantizer) override
-    {
-        Calls.push_back("open " + std::to_string(width) + "x" + std::to_string(height) + " rate " + std::to_string(rate) +
-                        " tol " + std::to_string(tolerance) + " q " + std::to_string(quantizer));
-    }
-    void AddIImage(const QImage& p, bool& error) override { add("I", p, error); }
-    void AddPImage(const QImage& p, bool& error) override { add("P", p, error); }
-    void Keep(int count) override { Calls.push_back("keep " + std::to_string(count)); }
-
-private:
-    void add(const char* kind, const QImage& p, bool& error)
-    {
-        Calls.push_back(std::string(kind) + " " + std::to_string(p.width()) + "x" + std::to_string(p.height()));
-        error = FailNext;
-    }
-};
-
-} // namespace
-
-TEST(View3DMovie, PicturesGoToTheWriterByTheRules)
-{
-    RecordingWriter writer;
-    MovieRecordControls movie;
-    movie.Writer = &writer;
-    movie.Quant = 3;      // quantizer 4
-    movie.Frequency = 3;  // "4 Hz"
-    const QImage picture(1001, 600, QImage::Format_RGB32);
-    EXPECT_FALSE(AddMovieFrame(movie, picture)); // MPEGPlay up: the movie is opened
-    movie.Play = true;
-    movie.ActSlide = 9;
-    for (int n = 0; n < 3; ++n) EXPECT_FALSE(AddMovieFrame(movie, picture));
-    EXPECT_EQ(writer.Calls, (std::vector<std::string>{"open 1008x608 rate 1 tol 2000 q 4", "P 1008x608", "keep 5",
-                                                      "I 1008x608", "keep 5", "P 1008x608", "keep 5"}));
-    EXPECT_EQ(movie.ActSlide, 12);
-    // A picture that does not fit ends the recording: no repeats.
-    writer.Calls.clear();
-    writer.FailNext = true;
-    EXPECT_TRUE(AddMovieFrame(movie, picture));
-    EXPECT_EQ(writer.Calls, std::vector<std::string>{"P 1008x608"});
-}

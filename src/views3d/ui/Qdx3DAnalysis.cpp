@@ -8,6 +8,7 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "output/ui/CreateMPEGFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/AnsiText.h"
 #include "views3d/View3DSetup.h"
@@ -86,6 +87,7 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
 
 TQdx3DAnalysis::~TQdx3DAnalysis()
 {
+    UnregisterMovieFrameSource(this);
     if (Viewer3D == this) Viewer3D = nullptr;
 }
 

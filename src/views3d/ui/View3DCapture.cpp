@@ -8,6 +8,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
+#include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
@@ -161,7 +162,7 @@ void Capture3DViewFrame(TQdx3DAnalysis& w, QObject* Sender)
     if (toFile) {
         SaveToFile(w, picture);
     } else if (movie) {
-        if (MovieRecordWindow && AddMovieFrame(*MovieRecordWindow, picture)) ToggleMovieWindow(w, &w);
+        AddMovieFrame(picture, false);
     } else {
         QApplication::clipboard()->setImage(picture);
     }
@@ -174,22 +175,24 @@ void Capture3DViewFrame(TQdx3DAnalysis& w, QObject* Sender)
     w.SpeedButton0->SetDown(false);
 }
 
-void ToggleMovieWindow(TQdx3DAnalysis& w, QObject*)
+void ToggleMovieWindow(TQdx3DAnalysis& w, QObject* Sender)
 {
-    // The check mark of the item: a click has turned it already, another caller turns it here.
-    if (!ShowMovieRecordWindow) {
-        w.createMPEGfile1->setChecked(false);
-        NotAvailableYet(QStringToAnsi(w.createMPEGfile1->text()));
+    // A click on the item has turned its check mark already; another caller turns it here.
+    if (Sender != w.createMPEGfile1) w.createMPEGfile1->setChecked(!w.createMPEGfile1->isChecked());
+    if (w.createMPEGfile1->isChecked()) {
+        if (!CreateMPEGFile) new TCreateMPEGFile(&w);
+        MovieFrameSource source;
+        source.Capture = [&w] { Capture3DViewFrame(w, w.createMPEGfile1); };
+        source.RecordingStopped = [&w] { w.createMPEGfile1->setChecked(false); };
+        RegisterMovieFrameSource(&w, source);
+        CreateMPEGFile->show();
+        CreateMPEGFile->raise();
         return;
     }
-    const bool open = !MovieRecordWindow;
-    w.createMPEGfile1->setChecked(open);
-    if (open) {
-        ShowMovieRecordWindow(&w, false);
-        return;
-    }
-    if (MovieRecordWindow->Record && MovieRecordWindow->Stop) MovieRecordWindow->Stop();
-    ShowMovieRecordWindow(&w, true);
+    UnregisterMovieFrameSource(&w);
+    if (!CreateMPEGFile) return;
+    if (CreateMPEGFile->MPEGRecord->Down()) CreateMPEGFile->MPEGStopClick(&w);
+    CreateMPEGFile->close();
 }
 
 void ToggleWindowMagnifier(TQdx3DAnalysis& w, QObject* Sender)

@@ -1,9 +1,9 @@
 #pragma once
 // The 3D window's capture: what it shows as one picture to the clipboard, an image file or
 // the movie recording (Capture3DViewFrame); the movie-record window (ToggleMovieWindow) and
-// the window magnifier (ToggleWindowMagnifier).
-
-#include "views3d/MovieFrames.h"
+// the window magnifier (ToggleWindowMagnifier). The movie pictures go to the movie recorder
+// (output/ui/CreateMPEGFile.h), for which the window is a frame source while createMPEGfile1
+// is checked.
 
 #include <functional>
 #include <string>
@@ -11,13 +11,6 @@
 class QObject;
 class QWidget;
 class TQdx3DAnalysis;
-
-// The movie-record window's controls while that window exists (null otherwise).
-inline MovieRecordControls* MovieRecordWindow = nullptr;
-// Makes and shows the movie-record window with the 3D window as owner and sets
-// MovieRecordWindow; closes it again (close true). Installed by the movie-record window; while
-// none is installed the recording says that it is not available yet.
-inline std::function<void(QWidget* owner, bool close)> ShowMovieRecordWindow;
 
 // The text question of the clipboard scale (tests replace it): true when confirmed.
 inline std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)> View3DTextQuery;

@@ -10,6 +10,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
@@ -86,9 +87,9 @@ QRect PlotView(TQdx3DAnalysis& w, SlicePlotArguments& a, TImage* Target)
 // A movie picture after a view was drawn.
 void RecordMovieFrame(TQdx3DAnalysis& w, bool xyzCondition, int WindowIndex)
 {
-    if (!w.createMPEGfile1->isChecked() || !MovieRecordWindow || View3DWindowsMode) return;
+    if (!w.createMPEGfile1->isChecked() || !CreateMPEGFile || View3DWindowsMode) return;
     if (xyzCondition && w.SpeedButton25->Down() && WindowIndex != 1) return;
-    if (MovieRecordWindow->Play) Capture3DViewFrame(w, w.createMPEGfile1);
+    if (CreateMPEGFile->MPEGPlay->Down()) Capture3DViewFrame(w, w.createMPEGfile1);
 }
 
 // Several 2D files: the file of the window plotted with its header.

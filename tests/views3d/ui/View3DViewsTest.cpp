@@ -7,6 +7,8 @@
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
+#include "output/movie/MpegTestSupport.h"
+#include "output/ui/CreateMPEGFile.h"
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -22,9 +24,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -215,4 +220,34 @@ TEST_F(ViewsTest, TooLargeScaleFactorIsReduced)
     Capture3DViewFrame(w, w.CopyToClipboard1);
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"'two' is not a valid floating point value"});
     View3DTextQuery = nullptr;
+}
+
+TEST_F(ViewsTest, MovieOfTheScrolledCutsPlays)
+{
+    TQdx3DAnalysis& w = Open(20, 30, 20, [](int i, int j, int k) { return (i * 7 + j * 3 + k) % 100 - 50; });
+    // Window 1 of 1001 x 600 pixels: the movie is 1008 x 608.
+    w.ScrollBox1->resize(1005, 604);
+    Redraw3DViews(w, &w);
+    ASSERT_EQ(w.Image1->Picture().size(), QSize(1001, 600));
+    w.createMPEGfile1->trigger();
+    ASSERT_TRUE(w.createMPEGfile1->isChecked());
+    ASSERT_NE(CreateMPEGFile, nullptr);
+    CreateMPEGFile->MPEGFrequency->SetItemIndex(3); // "4 Hz"
+    CreateMPEGFile->MJPEGOnly->setChecked(false);
+    CreateMPEGFile->MPEGFileNameEdit->setText(QStringLiteral("cuts"));
+    QTest::mouseClick(CreateMPEGFile->MPEGRecord, Qt::LeftButton); // the opening capture and picture 1
+    ASSERT_TRUE(CreateMPEGFile->MPEGPlay->Down());
+    for (int p = 2; p <= 12; ++p) w.TrackBar2->setValue(p); // each drawn cut is a picture
+    EXPECT_EQ(CreateMPEGFile->MPEGActSlide->value(), 12);
+    w.createMPEGfile1->trigger(); // stops the recording and closes the recorder
+    EXPECT_FALSE(w.createMPEGfile1->isChecked());
+    const std::string file = dir.file("cuts.mpg");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    if (!PeerToolsPresent()) GTEST_SKIP() << "ffprobe is not installed";
+    const std::string probe = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                            "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '" + file + "'");
+    EXPECT_NE(probe.find("codec_name=mpeg1video"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=1008"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=608"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=72"), std::string::npos) << probe;
 }
