@@ -245,6 +245,9 @@ public:
     QCheckBox* DisplayRotationAxisBox;
     QCheckBox* Cube3DCutActive;
     QCheckBox* CubeCutKeepCornerPoint;
+    QSpinBox* CubeCutSizeX; // the box cut away at the nearest corner, in cells
+    QSpinBox* CubeCutSizeY;
+    QSpinBox* CubeCutSizeZ;
 
     // --- Menus -------------------------------------------------------------------------
     QMenu* File1;

@@ -617,9 +617,15 @@ void TQdx3DAnalysis::BuildCubeOptions()
     Cube3DCutBox = NewGroupBox(column, "Cube3DCutBox", "cut cube");
     Cube3DCutActive = NewCheckBox(Cube3DCutBox, "Cube3DCutActive", "cut active");
     CubeCutKeepCornerPoint = NewCheckBox(Cube3DCutBox, "CubeCutKeepCornerPoint", "keep corner point");
+    CubeCutSizeX = NewSpinEdit(Cube3DCutBox, "CubeCutSizeX", 0, 2048, 10);
+    CubeCutSizeY = NewSpinEdit(Cube3DCutBox, "CubeCutSizeY", 0, 2048, 10);
+    CubeCutSizeZ = NewSpinEdit(Cube3DCutBox, "CubeCutSizeZ", 0, 65000, 10);
     auto* cut = new QVBoxLayout(Cube3DCutBox);
     cut->addWidget(Cube3DCutActive);
     cut->addWidget(CubeCutKeepCornerPoint);
+    auto* sizes = new QHBoxLayout;
+    for (QSpinBox* size : {CubeCutSizeX, CubeCutSizeY, CubeCutSizeZ}) sizes->addWidget(size);
+    cut->addLayout(sizes);
     stack->addWidget(Cube3DCutBox);
 
     Cube3DSingleBox = NewPanel(column, "Cube3DSingleBox");

@@ -22,6 +22,7 @@
 #include "views3d/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DCapture.h"
+#include "views3d/ui/View3DCube.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 #include "views3d/ui/View3DWindowSetup.h"
 
@@ -69,6 +70,15 @@ void WriteWindowName(TQdx3DAnalysis& w, TImage* Target, const QRect& rect, const
                             : rect.top() - PlotOffsetTop + 2;
     p.drawText(x, y + p.fontMetrics().ascent(), AnsiToQString(text));
     (void)w;
+}
+
+// The cut label at (2, 2) of a cube view.
+void WriteCubeName(TQdx3DAnalysis&, TImage* Target)
+{
+    QPainter p(&Target->Picture());
+    p.setFont(TextFont.ToQFont());
+    p.drawText(2, 2 + p.fontMetrics().ascent(), AnsiToQString(View3DCutLabel));
+    Target->update();
 }
 
 // The plot of one view window and what follows it on the window.
@@ -268,7 +278,8 @@ void Plot3DView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* Target, TI
     FormatCutLabel(Cut, coordinate);
     if ((View3DScrollMode || View3DCubeMode) && !addition) ShowCutReadout(w, coordinate, Cut);
     if (View3DCubeMode) {
-        // The cube display comes with its own procedures; until then the cube shows nothing.
+        Draw3DCubeView(w, Target, Work, Volume, WindowIndex, true);
+        if (w.ShowWindowNames->isChecked() && w.Cube3DScrollPlanes->Down()) WriteCubeName(w, Target);
         FlipYAxis = flipped;
         return;
     }
@@ -390,12 +401,18 @@ void Redraw3DViews(TQdx3DAnalysis& w, QObject* Sender)
     if (Volume3DFromSingleFile) ReadViewRangeEdits(w, Sender);
     T3DSmallIntArray& V1 = Volume3DOverlayActive && View3DSlices ? Volume3DSecond : Volume3D;
     if (View3DCubeMode) {
-        // The cube display comes with its own procedures; its labels are kept up to date.
+        const bool keep = Sender != w.RedrawMenuItem;
+        Draw3DCubeView(w, w.Image1, w.Image1Work, V1, 1, keep);
+        if (w.Second3DFile->isChecked()) Draw3DCubeView(w, w.Image2, w.Image2Work, Volume3DSecond, 2, keep);
         if (w.Cube3DScrollPlanes->Down()) {
             View3DCurrentCut = w.TrackBar2->value() * View3DStep;
             std::string coordinate;
             FormatCutLabel(View3DCurrentCut, coordinate);
             ShowCutReadout(w, coordinate, View3DCurrentCut);
+            if (w.ShowWindowNames->isChecked()) {
+                WriteCubeName(w, w.Image1);
+                if (w.Second3DFile->isChecked()) WriteCubeName(w, w.Image2);
+            }
         }
         return;
     }
