@@ -29,15 +29,6 @@ int RoundInt(double v)
     return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
 }
 
-// Stretches a picture onto the rectangle combining each pixel with AND (nearest pixel).
-void StretchAndInto(QImage& target, const QRect& dest, const QImage& source)
-{
-    if (source.isNull() || dest.width() <= 0 || dest.height() <= 0) return;
-    QPainter p(&target);
-    p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    p.drawImage(dest, source.convertToFormat(QImage::Format_RGB32));
-}
-
 QRgb RgbOf(int c) { return qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
 // The active palette turned inside out (255 - e for entries 0..128 of each row).
@@ -393,9 +384,9 @@ void Draw3DCube(const CubeDisplayControls& c, Cube3DArguments& a)
             p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
             p.drawImage(0, 0, t.Surface->ToImage().convertToFormat(QImage::Format_RGB32));
         }
-        StretchAndInto(target, CubeScreenRect, picture);
+        StretchAndOnto(target, CubeScreenRect, picture);
     } else if (t.Surface) {
-        StretchAndInto(target, CubeScreenRect, t.Surface->ToImage());
+        StretchAndOnto(target, CubeScreenRect, t.Surface->ToImage());
     }
     DrawCubeFrameAndLabels(target, r.g, frame, false, false);
     if (c.BlackBackground) InvertActivePalette(t);

@@ -14,10 +14,11 @@
 
 namespace {
 
+// Round (halves to even) of a position; one conversion instruction for the usual values.
 int RoundInt(double v)
 {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+    if (!(std::fabs(v) < 1e9)) return std::isnan(v) ? 0 : (v < 0 ? -1000000000 : 1000000000);
+    return static_cast<int>(std::lrint(v));
 }
 
 struct BlockRun {
@@ -25,6 +26,8 @@ struct BlockRun {
     const T3DSmallIntArray& v;
     bool pickCodes;
     bool markEdges;
+    // The rotation as a matrix (the columns are the rotated unit vectors).
+    float m[3][3] = {};
     double wx = 0, wy = 0, wz = 0, dxy = 0, dxz = 0, dyz = 0, dxyz = 0;
 
     double At(int i, int j, int k) const { return v(i, j, k); }
@@ -69,14 +72,15 @@ struct BlockRun {
         const bool inRange = InValueRange(s, val, pickCodes);
         const int xr = X - (s.Hx + 1) - (s.Sx - 1), yr = Y - (s.Hy + 1) - (s.Sy - 1), zr = Z - (s.Hz + 1) - (s.Sz - 1);
         if (s.FlipZ) Z = (s.ZMin + Volume3DRangeTTo) * s.Sz - Z;
-        float fx = static_cast<float>(X), fy = static_cast<float>(Y), fz = static_cast<float>(Z);
-        RotatePoint3D(fx, fy, fz, CubeRotation[0], CubeRotation[1], CubeRotation[2], CubeRotation[3], CubeRotation[4],
-                      CubeRotation[5]);
+        const float X0 = static_cast<float>(X), Y0 = static_cast<float>(Y), Z0 = static_cast<float>(Z);
+        const float fx = m[0][0] * X0 + m[0][1] * Y0 + m[0][2] * Z0;
+        const float fy = m[1][0] * X0 + m[1][1] * Y0 + m[1][2] * Z0;
+        const float fz = m[2][0] * X0 + m[2][1] * Y0 + m[2][2] * Z0;
         const int width = s.Surface ? s.Surface->Width() : 0, height = s.Surface ? s.Surface->Height() : 0;
         const int u = RoundInt((fx - CubeOriginX) * s.Fill), w = RoundInt((fz - CubeOriginZ) * s.Fill);
         const int row = height - 1 - w;
-        const bool drawable = PointInRectXY(0, 0, CubePixelXTo, CubePixelZTo, u, row) && u >= 1 && row >= 1 && w >= 1 &&
-                              u < width && row < height && s.ZBuffer.Inside(u, w);
+        const bool drawable = u <= CubePixelXTo && row <= CubePixelZTo && u >= 1 && row >= 1 && w >= 1 && u < width &&
+                              row < height && s.ZBuffer.Inside(u, w);
         if (inRange && drawable) {
             bool wins = false;
             if (s.Hide || pickCodes) {
@@ -118,6 +122,17 @@ struct BlockRun {
     }
 };
 
+// The rotation of RotatePoint3D with the cube's angles as a matrix.
+void SetRotationMatrix(float m[3][3])
+{
+    for (int c = 0; c < 3; ++c) {
+        float v[3] = {c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f};
+        RotatePoint3D(v[0], v[1], v[2], CubeRotation[0], CubeRotation[1], CubeRotation[2], CubeRotation[3],
+                      CubeRotation[4], CubeRotation[5]);
+        for (int r = 0; r < 3; ++r) m[r][c] = v[r];
+    }
+}
+
 } // namespace
 
 double CubeFillValue(CubeDrawState& s, const T3DSmallIntArray& volume, int i, int j, int k, int di, int dj, int dk)
@@ -151,6 +166,7 @@ void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCo
         volume.length3() <= Volume3DSampleCount)
         return;
     BlockRun run{s, volume, pickCodes, markEdges};
+    SetRotationMatrix(run.m);
     const double sx = s.Sx, sy = s.Sy, sz = s.Sz;
     if (!pickCodes) {
         const auto inv = [](double d) { return d != 0 ? 1.0 / d : 0.0; };

@@ -3,6 +3,7 @@
 #include "views3d/CubeDisplay.h"
 #include "views3d/CubeFrame.h"
 
+#include "GoldenImage.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "display/DIBSurface.h"
@@ -12,6 +13,7 @@
 #include "picks/PickFiles.h"
 #include "display/Cores.h"
 #include "state/PlotSettings.h"
+#include "views3d/ExampleVolume.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
@@ -473,4 +475,61 @@ TEST(CubeOverlays, PickBehindACutFaceIsNotDrawn)
             for (int x = 0; x < image.width(); ++x) dark = dark || qGray(image.pixel(x, y)) < 128;
         EXPECT_EQ(dark, pick.ShotY == 1) << pick.ShotY;
     }
+}
+
+namespace {
+
+// The example volume as loaded (x = trace, y = line), with a palette from blue through white to
+// red and a colour scale for amplitudes of +-8000.
+void LoadExampleVolume()
+{
+    const ExampleVolumeLayout layout;
+    MakeVolume(layout.Traces, layout.Lines, layout.Samples, [](int, int, int) { return 0; });
+    for (int i = 1; i <= layout.Traces; ++i)
+        for (int j = 1; j <= layout.Lines; ++j)
+            for (int k = 1; k <= layout.Samples; ++k)
+                Volume3D(i, j, k) = static_cast<std::int16_t>(ExampleVolumeSample(layout, i, j, k));
+    Volume3DXIncrement = layout.TraceIncrement, Volume3DYIncrement = layout.LineIncrement;
+    Volume3DTimeIncrement = layout.TimeIncrement;
+    for (int k = 0; k <= 256; ++k) {
+        const int t = std::min(k, 128) * 2;
+        DisplayColourTable[ColourRowRed][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::min(255, 2 * t));
+        DisplayColourTable[ColourRowGreen][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(255 - std::abs(255 - 2 * t) / 2);
+        DisplayColourTable[ColourRowBlue][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::min(255, 512 - 2 * t));
+    }
+    TLogPalette256 pal;
+    pal.palVersion = LogPaletteVersion;
+    pal.palNumEntries = 256;
+    for (int e = 0; e < 256; ++e) pal.palEntry[static_cast<std::size_t>(e)] = {255, 255, 255, 0};
+    pal.palEntry[1] = {0, 0, 0, 0};
+    for (int e = 10; e <= 245; ++e) {
+        const std::size_t k = static_cast<std::size_t>(e - 10);
+        pal.palEntry[static_cast<std::size_t>(e)] = {DisplayColourTable[ColourRowRed][k],
+                                                     DisplayColourTable[ColourRowGreen][k],
+                                                     DisplayColourTable[ColourRowBlue][k], 0};
+    }
+    AppPalette = TPalette::CreateLogPalette(pal);
+    PlotScale = 0.25f; // +-8000 -> indices 1..127
+    PlotMode = "Pointmode";
+    AmplitudeZeroLevel = 0.0f;
+    DistanceDimension = "METER";
+    Volume3DTimeAxisTitle = "TIME [ns]";
+}
+
+} // namespace
+
+TEST(CubeGolden, ExampleVolumeFrontPlanesAndShadedFullDisplay)
+{
+    LoadExampleVolume();
+    CubeAngleX = 30, CubeAngleY = 0, CubeAngleZ = 20;
+    CubeRun run(60, 40, 1, 200);
+    run.c.Geometry.ScaleX = 3, run.c.Geometry.ScaleY = 3, run.c.Geometry.ScaleZ = 1;
+    run.c.Mode = CubePlaneMode::Front;
+    Draw3DCube(run.c, run.a);
+    ExpectGoldenImage(run.target, "cube_front.png");
+    run.c.Mode = CubePlaneMode::Full;
+    run.c.FullDirection = 2;
+    run.c.Shading = true;
+    Draw3DCube(run.c, run.a);
+    ExpectGoldenImage(run.target, "cube_shaded.png");
 }

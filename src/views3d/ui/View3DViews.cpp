@@ -94,6 +94,26 @@ QRect PlotView(TQdx3DAnalysis& w, SlicePlotArguments& a, TImage* Target)
     return rect;
 }
 
+// The slice plot of window WindowIndex over the range of window slot `slot` (a 2D file with
+// fileFlag, else the cut); the slot's scales follow the plot.
+QRect PlotWindowRange(TQdx3DAnalysis& w, TImage* Target, TImage* Work, int WindowIndex, const std::string& fileName,
+                      std::size_t slot, bool fileFlag)
+{
+    SlicePlotWindow window = SliceWindowOf(w, Target, Work, WindowIndex);
+    float xs = 0, ys = 0;
+    QRect rect;
+    SlicePlotArguments a = CutPlotArguments(window, fileName, xs, ys, rect);
+    a.ReadDisplaySettings = fileFlag;
+    a.FileFlag = fileFlag;
+    a.XMin = View3DWindowXStart[slot], a.XMax = View3DWindowXEnd[slot];
+    a.YMin = View3DWindowYStart[slot], a.YMax = View3DWindowYEnd[slot];
+    a.WindowNumber = WindowIndex;
+    rect = PlotView(w, a, Target);
+    View3DWindowXScale[slot] = xs;
+    View3DWindowYScale[slot] = ys;
+    return rect;
+}
+
 // A movie picture after a view was drawn.
 void RecordMovieFrame(TQdx3DAnalysis& w, bool xyzCondition, int WindowIndex)
 {
@@ -158,18 +178,7 @@ void PlotSeveralFilesView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* 
             View3DWindowYEnd[s] = height * View3DZoomYTo + y0;
         }
     }
-    SlicePlotWindow window = SliceWindowOf(w, Target, Work, WindowIndex);
-    float xs = 0, ys = 0;
-    QRect rect;
-    SlicePlotArguments a = CutPlotArguments(window, View3DPlotFileName, xs, ys, rect);
-    a.ReadDisplaySettings = true;
-    a.FileFlag = true;
-    a.XMin = View3DWindowXStart[s], a.XMax = View3DWindowXEnd[s];
-    a.YMin = View3DWindowYStart[s], a.YMax = View3DWindowYEnd[s];
-    a.WindowNumber = WindowIndex;
-    rect = PlotView(w, a, Target);
-    View3DWindowXScale[s] = xs;
-    View3DWindowYScale[s] = ys;
+    const QRect rect = PlotWindowRange(w, Target, Work, WindowIndex, View3DPlotFileName, s, true);
     if (w.ShowWindowNames->isChecked()) WriteWindowName(w, Target, rect, ExtractUpperFileName(View3DPlotFileName));
     RefreshViewOptionControls(w, &w);
     BlitImageToImage(Target->Picture(), Work->Picture(), QPainter::CompositionMode_Source);
@@ -297,17 +306,8 @@ void Plot3DView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* Target, TI
     f.SharpenStrength = w.SharpenEdgesStrength->ItemIndex();
     FilterViewCut(f);
 
-    SlicePlotWindow window = SliceWindowOf(w, Target, Work, WindowIndex);
     const std::size_t i = static_cast<std::size_t>(std::clamp(WindowIndex, 1, View3DMaxWindows));
-    float xs = 0, ys = 0;
-    QRect rect;
-    SlicePlotArguments a = CutPlotArguments(window, Volume3DFileName[1], xs, ys, rect);
-    a.XMin = View3DWindowXStart[i], a.XMax = View3DWindowXEnd[i];
-    a.YMin = View3DWindowYStart[i], a.YMax = View3DWindowYEnd[i];
-    a.WindowNumber = WindowIndex;
-    rect = PlotView(w, a, Target);
-    View3DWindowXScale[i] = xs;
-    View3DWindowYScale[i] = ys;
+    const QRect rect = PlotWindowRange(w, Target, Work, WindowIndex, Volume3DFileName[1], i, false);
 
     if (w.ShowWindowNames->isChecked()) WriteWindowName(w, Target, rect, View3DCutLabel);
     if (!addition) DrawCutIcon(w, Cut, true, w.CubeImage);
