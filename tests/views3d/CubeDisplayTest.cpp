@@ -10,6 +10,8 @@
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
 #include "output/print/BitmapHelpers.h"
+#include "platform/MemoryStatus.h"
+#include "support/ScriptedDialogs.h"
 #include "picks/PickFiles.h"
 #include "display/Cores.h"
 #include "state/PlotSettings.h"
@@ -294,6 +296,20 @@ TEST(CubeDriver, FillScaleTwoHundredRendersAtHalfSize)
     EXPECT_EQ(run.surface.Width(), full.width());
 }
 
+TEST(CubeDriver, BuffersBeyondTheMemoryAreRefusedBeforeTheyAreTaken)
+{
+    MakeVolume(20, 20, 20, [](int, int, int) { return 1; });
+    CubeRun run(20, 20, 1, 20);
+    run.c.Geometry.ScaleX = run.c.Geometry.ScaleY = run.c.Geometry.ScaleZ = 100; // 2000 pixels a side
+    PhysicalMemoryOverride = 10 * 1024 * 1024; // 8 MB may be used
+    Dialogs().reset();
+    Draw3DCube(run.c, run.a);
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0].rfind("cube image too big for the memory", 0), 0u) << Dialogs().texts()[0];
+    EXPECT_EQ(run.surface.Width(), 1); // the surface was not sized
+    PhysicalMemoryOverride = 0;
+}
+
 TEST(CubeDriver, BlackBackgroundKeepsThePalette)
 {
     MakeVolume(6, 6, 6, [](int i, int, int) { return i; });
@@ -322,17 +338,17 @@ TEST(CubeShading, FlatFaceIsolatedPixelAndFilters)
     CubeBuffer<float> shades;
     ShadeCubeImage(z, colours, 0, 0, 100, &shades);
     EXPECT_EQ(shades(3, 3), 0.0f);
-    // A single step in depth gives one non-zero shade ... no: a step gives shades on both sides;
-    // with one non-zero shade (a lone pixel 1 deeper inside a ring of empty cells? ) the filter
-    // is skipped, so sqrt leaves it unchanged.
+    // Two neighbouring pixels 4 apart: two non-zero shades of 4, which "sqrt" turns into 2.
     z.Fill(CubeFarDepth);
-    z(3, 3) = 5.0f, z(3, 4) = 9.0f; // two pixels: shade 4 at both -> two non-zero shades
+    z(3, 3) = 5.0f, z(3, 4) = 9.0f;
     ShadeCubeImage(z, colours, 1, 0, 100, &shades);
-    EXPECT_FLOAT_EQ(shades(3, 3), 2.0f); // sqrt(4)
+    EXPECT_FLOAT_EQ(shades(3, 3), 2.0f);
+    // (1, 1) lies on the outer ring, which gets no shade: only (2, 2) has one (4, from its
+    // diagonal neighbour), and with a single non-zero shade the filter has no effect.
     z.Fill(CubeFarDepth);
-    z(2, 2) = 5.0f, z(1, 1) = 9.0f; // (1, 1) is on the outer ring: only (2, 2) gets a shade
+    z(2, 2) = 5.0f, z(1, 1) = 9.0f;
     ShadeCubeImage(z, colours, 1, 0, 100, &shades);
-    EXPECT_FLOAT_EQ(shades(2, 2), 4.0f * 0.6666667f / 0.6666667f); // unchanged by the filter
+    EXPECT_FLOAT_EQ(shades(2, 2), 4.0f);
 }
 
 TEST(CubeShading, MedianTwoCapsAtTwiceTheMedian)
