@@ -56,6 +56,7 @@
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/CubeGeometry.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DFileChoice.h"
@@ -110,6 +111,7 @@ void ResetProgramState()
     resetView3DState();
     resetSlicePlotState();
     resetView3DFileChoiceState();
+    resetCubeGeometryState();
     ClipboardScaleFactor = 1.0f;
     resetWholeProfileBitmapState();
     resetVolume3DState();

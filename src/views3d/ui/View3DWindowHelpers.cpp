@@ -94,15 +94,3 @@ void Set3DViewPalette(TQdx3DAnalysis& w, std::unique_ptr<TPalette>& Palette, int
     Set3DViewPalette(w.dpb->DIBSurface(), Palette, unused);
     w.dpb->update();
 }
-
-void MarkShownCut(TQdx3DAnalysis& w)
-{
-    if (!Volume3DFromSingleFile || View3DCutCount <= 0 || w.SpeedButton25->Down()) return;
-    if (!(View3DScrollMode || View3DCubeMode)) return;
-    int cut = w.TrackBar2->value() * View3DStep;
-    View3DWindowIndex = 1;
-    std::string text;
-    FormatCutLabel(cut, text);
-    ShowCutReadout(w, text, cut);
-    DrawCutIcon(w, cut, true, w.CubeImage);
-}

@@ -46,8 +46,3 @@ void Apply3DViewEffects(TQdx3DAnalysis& Window, const View3DRect& PlotRect, TIma
 
 // Set3DViewPalette on the window's dpb surface.
 void Set3DViewPalette(TQdx3DAnalysis& Window, std::unique_ptr<TPalette>& Palette, int unused);
-
-// Until the views are drawn by the view drawing, the window marks the cut it shows: in the
-// scroll and cube arrangements the cut of TrackBar2 gets its label, read-out lines and cube
-// icon.
-void MarkShownCut(TQdx3DAnalysis& Window);
