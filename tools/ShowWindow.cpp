@@ -5,7 +5,8 @@
 // NAME is the form's class name or its short alias (TDataExportForm: export, TQuodaxPrint: print,
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
 // traceheader, which works on the --data file; TModellingForm: modelling, which opens the
-// model file --file when given). The program's long-lived windows are created
+// model file --file when given; TTravelTimeAnalysisForm: traveltime, which loads the pick
+// file --file when given). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -30,6 +31,7 @@
 #include "display/ui/MainForms.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
@@ -51,7 +53,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
-                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TModellingForm (modelling)\n");
+                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TModellingForm (modelling),\n"
+                         "         TTravelTimeAnalysisForm (traveltime)\n");
     return 2;
 }
 
@@ -177,6 +180,13 @@ int main(int argc, char** argv)
         window.show();
         QApplication::processEvents();
         if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
+        return app.exec();
+    }
+    if (name == "TTravelTimeAnalysisForm" || name == "traveltime") {
+        TTravelTimeAnalysisForm window;
+        window.show();
+        QApplication::processEvents();
+        if (!file.empty()) window.LoadTravelTimes(std::filesystem::absolute(file).string());
         return app.exec();
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());

@@ -20,6 +20,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
@@ -357,6 +358,10 @@ void TPlotOptions::FormClose()
     if (PlotOptionsTarget == 2 && Viewer3D) Set3DViewPalette(*Viewer3D, AppPalette, 0);
     // The modelling window shows its model again with the new settings.
     if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
+    if (PlotOptionsTarget == 6 && TravelTimeAnalysisForm) {
+        AnalysisPlotOptionsChanged = true;
+        TravelTimeAnalysisForm->ResetPlotButtonClick();
+    }
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;

@@ -51,8 +51,6 @@
 namespace {
 
 constexpr int DefaultAxisMarginX = 50;
-// PrintSourceWindow of the modelling window.
-constexpr int ModellingPrintSource = 4;
 constexpr int DefaultAxisMarginY = 40;
 // Pixels within which a click takes hold of an existing point.
 constexpr int PointGrabPixels = 5;
@@ -82,22 +80,6 @@ struct RasterPlotSwitches {
 
 private:
     bool FTraceNormalize, FShowDepthAxis, FFlipYAxis;
-};
-
-// The print preview's picture of the modelling window: its clipboard copy.
-class ModellingPreviewPicture : public PreviewPictureProvider {
-public:
-    void CapturePicture(int sourceWindow) override
-    {
-        FPicture = QImage();
-        if (sourceWindow != ModellingPrintSource || !ModellingForm) return;
-        ModellingForm->CopyToClipboardButtonClick(ModellingForm->CopyToClipboardButton);
-        FPicture = QGuiApplication::clipboard()->image();
-    }
-    QImage Picture() const override { return FPicture; }
-
-private:
-    QImage FPicture;
 };
 
 } // namespace
@@ -192,7 +174,7 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     };
 
     // The print preview reaches the window's picture while no other source is installed.
-    if (!PreviewPictureSource()) SetPreviewPictureSource(std::make_unique<ModellingPreviewPicture>());
+    InstallModellingPreviewPictures();
 
     int modelType = Model->ModelType;
     TransferModelType(modelType, 2);
@@ -212,7 +194,7 @@ void TModellingForm::PlotOptionsClick()
 TModellingForm::~TModellingForm()
 {
     if (ModellingForm == this) ModellingForm = nullptr;
-    if (dynamic_cast<ModellingPreviewPicture*>(PreviewPictureSource())) SetPreviewPictureSource(nullptr);
+    RemoveModellingPreviewPictures();
     ModelWindow.TopographyChecked = nullptr;
     ModelWindow.ModelName = nullptr;
     ModelWindow.CurrentModelLoaded = nullptr;
