@@ -2,7 +2,9 @@
 // clipboard copy, zooming and the editing of points with the mouse.
 
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
+#include "modelling/ui/ModelTableForm.h"
 
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
@@ -50,13 +52,9 @@
 
 namespace {
 
-constexpr int DefaultAxisMarginX = 50;
-constexpr int DefaultAxisMarginY = 40;
 // Pixels within which a click takes hold of an existing point.
 constexpr int PointGrabPixels = 5;
 
-int AxisMarginX() { return AxisBandWidth > 0 ? AxisBandWidth : DefaultAxisMarginX; }
-int AxisMarginY() { return AxisBandHeight > 0 ? AxisBandHeight : DefaultAxisMarginY; }
 
 // Ten colours that can be told apart on white.
 constexpr ColorValue DefaultRayColours[10] = {0x0000FF, 0xFF0000, 0x008000, 0x800080, 0x008080,
@@ -100,6 +98,12 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     ModelWindow.TopographyChecked = [this] { return TopographyBox->isChecked(); };
     ModelWindow.ModelName = [this] { return EditText(FileNameEdit); };
     ModelWindow.CurrentModelLoaded = [] { ShowLoadedModel(); };
+    InstallModelTableHooks();
+    ModelTableButton->OnClick = [](TSpeedButton*) { ShowModelTableForm(); };
+    connect(modeltable1, &QAction::triggered, this, [] { ShowModelTableForm(); });
+    connect(LayerTypeBox, &TRadioGroup::ItemIndexChanged, this, [] {
+        if (ModelTableForm) ModelTableForm->ActualizeStringGrid2();
+    });
 
     ResetPlotButton->OnClick = [this](TSpeedButton*) { ResetPlotButtonClick(); };
     CopyToClipboardButton->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
@@ -139,6 +143,7 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     connect(LayerNumberEdit, &QSpinBox::valueChanged, this, [](int value) {
         if (value == ActualLayer) return;
         ActualLayer = value;
+        if (ModelTableForm) ModelTableForm->ActualizeStringGrid1(true);
         RedrawModellingWindow(false, false, false, true);
     });
     for (QComboBox* box : {RayTracingType, RayOutputType, RaySourceZType, RayRecZType, OutputType, SignalType})
@@ -198,7 +203,11 @@ TModellingForm::~TModellingForm()
     ModelWindow.TopographyChecked = nullptr;
     ModelWindow.ModelName = nullptr;
     ModelWindow.CurrentModelLoaded = nullptr;
+    ModelWindow.RefreshModelTable = nullptr;
+    ModelWindow.ShowModelTable = nullptr;
+    ModelWindow.ShowLayerInModelTable = nullptr;
     ModellingWindowColourRaysOff = nullptr;
+    delete ModelTableForm;
 }
 
 void TModellingForm::resizeEvent(QResizeEvent* event)
@@ -438,9 +447,9 @@ void RedrawModellingWindow(bool check, bool showTable, bool tomographyRays, bool
     }
     PlotOffsetLeft = ModelMarginRight = PlotOffsetTop = PlotOffsetBottom = 0;
     if (ShowAxis) {
-        PlotOffsetLeft = AxisMarginX();
-        if (Model->AltitudeFlag) ModelMarginRight = AxisMarginX();
-        PlotOffsetTop = AxisMarginY();
+        PlotOffsetLeft = ModellingAxisMarginX();
+        if (Model->AltitudeFlag) ModelMarginRight = ModellingAxisMarginX();
+        PlotOffsetTop = ModellingAxisMarginY();
     }
     const int width = f->Image1->width();
     const int height = f->Image1->height();

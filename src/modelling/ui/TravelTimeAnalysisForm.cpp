@@ -7,6 +7,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "modelling/TravelTimeAnalysis.h"
 #include "modelling/ModellingState.h"
+#include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
@@ -35,18 +36,6 @@
 
 namespace {
 
-constexpr int DefaultAxisMarginX = 50;
-constexpr int DefaultAxisMarginY = 40;
-
-QAction* NewAction(QMenu* menu, const char* name, const char* caption, bool checkable = false, bool checked = false)
-{
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    a->setCheckable(checkable);
-    a->setChecked(checked);
-    return a;
-}
-
 std::string PickFileFilter() { return "pick files(*.pck)|*.pck|all files(*.*)|*.*"; }
 
 } // namespace
@@ -57,17 +46,17 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
     setWindowTitle(QStringLiteral("traveltime analysis"));
     resize(1000, 700);
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    loadtraveltimes1 = NewAction(file, "loadtraveltimes1", "load &traveltimes");
-    loadsecondtraveltimes1 = NewAction(file, "loadsecondtraveltimes1", "load &second traveltimes");
-    copytoclipboard1 = NewAction(file, "copytoclipboard1", "copy &to clipboard");
+    loadtraveltimes1 = NewModellingAction(file, "loadtraveltimes1", "load &traveltimes");
+    loadsecondtraveltimes1 = NewModellingAction(file, "loadsecondtraveltimes1", "load &second traveltimes");
+    copytoclipboard1 = NewModellingAction(file, "copytoclipboard1", "copy &to clipboard");
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    showtraveltimepoints1 = NewAction(view, "showtraveltimepoints1", "show traveltimepoints", true, true);
-    showtraveltimelines1 = NewAction(view, "showtraveltimelines1", "show traveltimelines", true, true);
-    secondtraveltimes1 = NewAction(view, "secondtraveltimes1", "second traveltimes", true, false);
-    showcombinedpicks1 = NewAction(view, "showcombinedpicks1", "combined picks", true, true);
+    showtraveltimepoints1 = NewModellingAction(view, "showtraveltimepoints1", "show traveltimepoints", true, true);
+    showtraveltimelines1 = NewModellingAction(view, "showtraveltimelines1", "show traveltimelines", true, true);
+    secondtraveltimes1 = NewModellingAction(view, "secondtraveltimes1", "second traveltimes", true, false);
+    showcombinedpicks1 = NewModellingAction(view, "showcombinedpicks1", "combined picks", true, true);
     QMenu* plot = menuBar()->addMenu(QStringLiteral("&Plot"));
-    Reset1 = NewAction(plot, "Reset1", "&Reset");
-    plotoptions1 = NewAction(plot, "plotoptions1", "plot &options");
+    Reset1 = NewModellingAction(plot, "Reset1", "&Reset");
+    plotoptions1 = NewModellingAction(plot, "plotoptions1", "plot &options");
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -306,8 +295,8 @@ void RedrawTravelTimes()
     ReadAnalysisSwitches();
     a.LeftMargin = a.TopMargin = a.BottomMargin = a.RightMargin = 0;
     if (ShowAxis) {
-        a.LeftMargin = AxisBandWidth > 0 ? AxisBandWidth : DefaultAxisMarginX;
-        (FlipYAxis ? a.BottomMargin : a.TopMargin) = AxisBandHeight > 0 ? AxisBandHeight : DefaultAxisMarginY;
+        a.LeftMargin = ModellingAxisMarginX();
+        (FlipYAxis ? a.BottomMargin : a.TopMargin) = ModellingAxisMarginY();
     }
     const int w = f->Image1->width(), h = f->Image1->height();
     a.PlotWidth = w - a.RightMargin - a.LeftMargin;
