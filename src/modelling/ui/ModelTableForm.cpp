@@ -175,7 +175,7 @@ TModelTableForm::TModelTableForm(QWidget* owner) : QDialog(owner)
     };
     LengthEdit = objectEdit("LengthEdit", "LengthLabel", "length[m]", 1, 0, &LengthLabel);
     WidthEdit = objectEdit("WidthEdit", "WidthLabel", "width[m]", 1, 2, &WidthLabel);
-    SlopeEdit = objectEdit("SlopeEdit", "SlopeLabel", "slope\xC2\xB0", 1, 4, &SlopeLabel);
+    SlopeEdit = objectEdit("SlopeEdit", "SlopeLabel", "slope\xB0", 1, 4, &SlopeLabel);
     CenterXEdit = objectEdit("CenterXEdit", "CenterXLabel", "center x-pos.", 2, 0, &CenterXLabel);
     CenterZEdit = objectEdit("CenterZEdit", "CenterZLabel", "center z-pos.", 2, 2, &CenterZLabel);
     PlaceObject = NewButton(ObjectPanel, "PlaceObject", "place object");

@@ -240,6 +240,7 @@ void TModellingForm::TopographyBoxClick()
 
 void TModellingForm::WaveTypeBoxChange()
 {
+    if (!ControlsToParameters()) return;
     int code = 0;
     TransferModelType(code, 1);
     if (Model) Model->ModelType = code;

@@ -195,7 +195,7 @@ void TModellingForm::BuildMenus()
     savemodel1 = NewModellingAction(FileMenu, "savemodel1", "&save model");
     ModelOldFormat = NewModellingAction(FileMenu, "ModelOldFormat", "old format", true, false);
     FileMenu->addSeparator();
-    loaddatatraveltimes1 = NewModellingAction(FileMenu, "loaddatatraveltimes1", "load data &traveltimes");
+    loaddatatraveltimes1 = NewModellingAction(FileMenu, "loaddatatraveltimes1", "load &data traveltimes");
     openadditionalmodels1 = NewModellingAction(FileMenu, "openadditionalmodels1", "open &additional models");
     open1Dmodels1 = NewModellingAction(FileMenu, "open1Dmodels1", "open &1D models");
     FileMenu->addSeparator();
