@@ -22,6 +22,7 @@
 #include "modelling/ui/ModellingForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/View3DState.h"
+#include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
@@ -356,6 +357,8 @@ void TPlotOptions::FormClose()
     View3DShowDepth = ShowDepthAxis;
     // The 3D window's drawing surface takes the palette chosen here.
     if (PlotOptionsTarget == 2 && Viewer3D) Set3DViewPalette(*Viewer3D, AppPalette, 0);
+    // The analysis window takes the palette and is laid out and replotted at its zoom.
+    if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
     // The modelling window shows its model again with the new settings.
     if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
     if (PlotOptionsTarget == 6 && TravelTimeAnalysisForm) {
