@@ -97,6 +97,17 @@ TEST_F(ModelTableTest, TheFormShowsItsGridsAndControls)
     EXPECT_EQ(table->StringGrid1->columnCount(), 6);
 }
 
+TEST_F(ModelTableTest, CorrelationLengthYOnlyFor3D)
+{
+    table->FormActivate();
+    EXPECT_FALSE(table->RandomCorrY->isEnabled());
+    EXPECT_FALSE(table->RandomCorrYLabel->isEnabled());
+    window->Ray3DCheckBox->setChecked(true);
+    table->FormActivate();
+    EXPECT_TRUE(table->RandomCorrY->isEnabled());
+    EXPECT_TRUE(table->RandomCorrYLabel->isEnabled());
+}
+
 TEST_F(ModelTableTest, FilledRowsBecomePointsInRowOrder)
 {
     SetLayer(2, {{{1, 2, 1000}}, {{3, 4, 1000}}, {{5, 6, 1000}}});
