@@ -6,7 +6,8 @@
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
 // traceheader, which works on the --data file; TPickSave: picks, the pick-saving dialog over the
 // --data file with the --picks file in the main pick set; TModellingForm: modelling, which opens
-// the model file --file when given). The program's long-lived windows are created
+// the model file --file when given; TTravelTimeAnalysisForm: traveltime, which loads the pick
+// file --file when given). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -40,6 +41,7 @@
 #include "display/ui/MainForms.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
@@ -66,7 +68,8 @@ int Usage()
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
-                         "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap)\n");
+                         "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
+                         "         TTravelTimeAnalysisForm (traveltime)\n");
     return 2;
 }
 
@@ -224,6 +227,13 @@ int main(int argc, char** argv)
         window.show();
         QApplication::processEvents();
         if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
+        return app.exec();
+    }
+    if (name == "TTravelTimeAnalysisForm" || name == "traveltime") {
+        TTravelTimeAnalysisForm window;
+        window.show();
+        QApplication::processEvents();
+        if (!file.empty()) window.LoadTravelTimes(std::filesystem::absolute(file).string());
         return app.exec();
     }
     if (name == "TIntChoiceForm" || name == "linemap") {

@@ -20,6 +20,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
@@ -364,6 +365,10 @@ void TPlotOptions::FormClose()
     if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
     // The modelling window shows its model again with the new settings.
     if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
+    if (PlotOptionsTarget == 6 && TravelTimeAnalysisForm) {
+        AnalysisPlotOptionsChanged = true;
+        TravelTimeAnalysisForm->ResetPlotButtonClick();
+    }
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;
