@@ -432,7 +432,9 @@ void UpdateAnalysisRecentFiles(TDataAnalysis& w, const std::string& fileName)
     const qsizetype exit = actions.indexOf(w.exit1);
     if (exit >= 0)
         for (qsizetype i = exit + 2; i < actions.size(); ++i) {
+            // The item may be the one whose click runs this: freed once the click is over.
             w.file1->removeAction(actions[i]);
+            actions[i]->setObjectName(QString());
             actions[i]->deleteLater();
         }
     for (int i = 1; i <= 4; ++i) {
