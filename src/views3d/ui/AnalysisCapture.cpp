@@ -34,6 +34,20 @@ void DrawAnalysisColourBar(TDataAnalysis& w, ColorValue background)
 
 } // namespace
 
+void AnalysisPreviewPicture::CapturePicture(int sourceWindow)
+{
+    FPicture = QImage();
+    // Windows 4, 5 and 6 (modelling, travel times, line map) give their own pictures.
+    if (sourceWindow >= 4 && sourceWindow <= 6) return;
+    TDataAnalysis* w = DataAnalysis;
+    if (!w) return;
+    if ((SplitVertical || SplitHorizontal) && !ShowSecondLine && !w->SpeedButton5->Down())
+        CopyAnalysisPanelToClipboard(*w, w->SpeedButton5);
+    else
+        CaptureAnalysisFrame(*w, w->SpeedButton5);
+    FPicture = QGuiApplication::clipboard()->image();
+}
+
 void CaptureAnalysisFrame(TDataAnalysis& w, QObject* Sender)
 {
     if (w.SpeedVelAdaptation->Down()) {

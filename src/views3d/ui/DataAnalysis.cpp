@@ -40,6 +40,7 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(ClientArea);
     AnalysisPickView.Exists = true;
+    if (!PreviewPictureSource()) SetPreviewPictureSource(std::make_unique<AnalysisPreviewPicture>());
 
     BuildMenus();
     BuildToolBar();
@@ -63,6 +64,7 @@ TDataAnalysis::~TDataAnalysis()
 {
     if (Serial1->isOpen()) Serial1->close();
     UnregisterMovieFrameSource(this);
+    if (dynamic_cast<AnalysisPreviewPicture*>(PreviewPictureSource())) SetPreviewPictureSource(nullptr);
     if (DataAnalysis == this) {
         DataAnalysis = nullptr;
         AnalysisPickView.Exists = false;

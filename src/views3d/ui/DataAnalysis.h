@@ -8,6 +8,7 @@
 
 #include "display/ui/DIBPaintBox.h"
 #include "display/ui/FormControls.h"
+#include "output/print/PrintPreview.h"
 
 #include <QMainWindow>
 
@@ -293,6 +294,17 @@ void AnalysisPanelMouseDown(TDataAnalysis& window, int x, int y);
 // The shot table ("geometry") or the index table ("index file") of the CMP numbering in
 // EditStringGrid1; progress and Cancel above 500 rows.
 void FillGeometryTable(TDataAnalysis& window, QObject* Sender);
+
+// The print preview's picture of the window: its panel area (or panel 1 alone for a split
+// display of one line) through the clipboard.
+class AnalysisPreviewPicture : public PreviewPictureProvider {
+public:
+    void CapturePicture(int sourceWindow) override;
+    QImage Picture() const override { return FPicture; }
+
+private:
+    QImage FPicture;
+};
 
 // Runs the window's part of closing the plot options (target 1): the palette, the reset and
 // the replot.
