@@ -37,8 +37,8 @@ struct ModelRecord;
 
 // --- Values the slice plot sets for the overlays and the next plot -------------------------
 
-// The pixel offsets of the data area inside the target image are the plot settings'
-// PlotOffsetLeft .. PlotOffsetBottom (state/PlotSettings.h), kept for the printing variant.
+// The pixel offsets of the data area inside the target image are the program-wide
+// PlotOffsetLeft/Right/Top/Bottom (kept for the printing variant).
 // Visible pixels per surface column and per surface row.
 inline float SurfacePixelScaleX = 1.0f, SurfacePixelScaleY = 1.0f;
 // True: the pixels go straight into the window's surface; false: into the byte buffer.
