@@ -88,6 +88,7 @@ void MeasureOptionPanelsHeight(TDataAnalysis& w, int& h)
 
 void ArrangeAnalysisPanels(TDataAnalysis& w, bool resizeBitmaps, QObject* Sender)
 {
+    w.Image0->setGeometry(w.ClientArea->rect());
     for (int pass = 0; pass < 2; ++pass) {
         InfoLabelHeight = w.ImageInfo1->isChecked() ? 20 : 0;
         const int n = PanelCount;

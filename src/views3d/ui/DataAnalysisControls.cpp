@@ -345,8 +345,10 @@ void TDataAnalysis::BuildPanels()
     const char* hors[] = {nullptr, "HorScrollBar1", "HorScrollBar2", "HorScrollBar3", "HorScrollBar4"};
     const char* vers[] = {nullptr, "VerScrollBar1", "VerScrollBar2", "VerScrollBar3", "VerScrollBar4"};
     const char* infoCaptions[] = {nullptr, "File1 Info", "File2 Info", "File3 Info", "File4 Info"};
+    // The picture that fills the client area until a file is opened, under every other control.
     Image0 = NewImage(ClientArea, "Image0");
     Image0->Stretch = true;
+    Image0->lower();
     for (int k = 1; k <= 4; ++k) {
         ImageWork[k] = NewImage(ClientArea, works[k]);
         ImageWork[k]->setVisible(false);
