@@ -40,6 +40,7 @@
 #include "platform/PrinterDevice.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/CubeViewData.h"
 #include "picks/PickSaveValues.h"
 #include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
@@ -79,6 +80,7 @@ void ResetProgramState()
     resetPickDrawingState();
     resetPickFilesState();
     resetPickSaveValues();
+    resetCubeViewState();
     resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
