@@ -44,6 +44,7 @@
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "picks/CubeViewData.h"
+#include "picks/KsMigration.h"
 #include "picks/PickSaveValues.h"
 #include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
@@ -92,6 +93,7 @@ void ResetProgramState()
     resetPickFilesState();
     resetPickSaveValues();
     resetCubeViewState();
+    resetKsMigrationState();
     resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
