@@ -255,6 +255,50 @@ bool ShotReceiverMarks(const std::string& DataFile, int distortion, double B, st
     return true;
 }
 
+// --- boreholes with K+S reflections ------------------------------------------------------
+
+double NthNumberOfLine(const std::string& line, int n)
+{
+    std::istringstream s(line);
+    std::string word;
+    int k = 0;
+    while (s >> word) {
+        double v = 0.0;
+        if (!TryTextToFloat(word, '.', v)) continue;
+        if (++k == n) return v;
+    }
+    return 0.0;
+}
+
+bool BoreholeKsMarks(const std::string& BoreholeDataFile, const std::string& KsMigDataFile, int distortion, double B,
+                     std::vector<CubeMark>& Marks)
+{
+    std::ifstream bore(ResolveExistingPath(NormalisePath(BoreholeDataFile)), std::ios::binary);
+    std::ifstream ks(ResolveExistingPath(NormalisePath(KsMigDataFile)), std::ios::binary);
+    if (BoreholeDataFile.empty() || KsMigDataFile.empty() || !bore || !ks) return false;
+    struct Point {
+        double x, y, z;
+    };
+    std::vector<Point> borehole, reflections;
+    std::string line;
+    while (ReadTextLine(bore, line))
+        if (!line.empty()) borehole.push_back({NthNumberOfLine(line, 4), NthNumberOfLine(line, 5), NthNumberOfLine(line, 6)});
+    while (ReadTextLine(ks, line))
+        if (!line.empty()) reflections.push_back({NthNumberOfLine(line, 5), NthNumberOfLine(line, 6), NthNumberOfLine(line, 7)});
+    CubeExtent e;
+    e.Reset();
+    for (const Point& p : borehole) e.Add(p.x, p.y, p.z);
+    for (const Point& p : reflections) e.Add(p.x, p.y, p.z);
+    NormaliseCubeExtent(e, distortion);
+    Marks.clear();
+    auto mark = [&](const Point& p, std::uint32_t colour) {
+        Marks.push_back({B * (e.Max[2] - p.z) / e.Range[2], CubeAxisValue(e, 1, p.y, B), CubeAxisValue(e, 0, p.x, B), colour});
+    };
+    for (const Point& p : borehole) mark(p, CubeRed);
+    for (const Point& p : reflections) mark(p, CubeBlue);
+    return true;
+}
+
 // --- rays -----------------------------------------------------------------------------------
 
 bool ReadRayFile(const std::string& FileName, std::vector<TomographyRay>& Rays)

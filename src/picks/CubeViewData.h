@@ -95,6 +95,17 @@ std::vector<CubeMark> CubePickMarks(const PickSet& Picks, const CubeCellGeometry
 // in every case.
 bool ShotReceiverMarks(const std::string& DataFile, int distortion, double B, std::vector<CubeMark>& Marks);
 
+// --- Boreholes with K+S reflections (mode 5) -----------------------------------------------
+
+// The n-th number of a text line (numbers separated by blanks; words are not counted), 0 when
+// the line holds fewer.
+double NthNumberOfLine(const std::string& line, int n);
+// Borehole points (the 4th, 5th and 6th number of each line of BoreholeDataFile) in red and
+// migrated points (the 5th, 6th and 7th number of each ".KSZ" line) in blue, normalised into
+// 0..B with z downwards (B (ZMax - z) / range). False when either file cannot be opened.
+bool BoreholeKsMarks(const std::string& BoreholeDataFile, const std::string& KsMigDataFile, int distortion, double B,
+                     std::vector<CubeMark>& Marks);
+
 // --- Tomography rays (mode 6) --------------------------------------------------------------
 
 struct TomographyRay {

@@ -413,8 +413,9 @@ void MigratePicksKs(PickSet& Picks, bool& Error, const std::string& Name, const 
         ProgressAddLine("reflector class " + std::to_string(h) + " finished");
         const int c = S.AllCodes ? h : (h / 25) * 25;
         CurrentCodeClass = c;
-        bool failed = true;
-        ResampleBoreholeLine(BoreholeLineFileName, S, points, failed);
+        // The trajectory is the same for every class: it was resampled (and "emrbohr.txt"
+        // written) once above.
+        const bool failed = false;
         const std::size_t row = std::size_t(h / 25);
         int angle = row < MigrationAngles.size() ? MigrationAngles[row] : 0;
         if (S.SwitchAngles) angle = 360 - angle;

@@ -5,6 +5,7 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
 #include "picks/CubeViewData.h"
+#include "picks/KsMigration.h"
 #include "picks/PickFiles.h"
 #include "picks/ui/Rot3DView.h"
 #include "platform/MessageDialogs.h"
@@ -346,6 +347,10 @@ void TCube3DForm::LoadDataClick()
         PlotTomographyRaysInto3DCube(RayFileName, ShowRayColours);
         return;
     }
+    if (mode == 5) {
+        PlotXYZCoordinatesOfBoreholeANDKSMigData(ProjectDirectory + "/ASCII/emrbohr.txt", KsMigrationFileName);
+        return;
+    }
     if (mode != 0 && mode != 1 && mode != 3) return;
     if (Volume3D.empty() || Volume3DXCount <= 0 || Volume3DYCount <= 0 || Volume3DNotLoaded || SamplesPerTrace == 0)
         return;
@@ -383,18 +388,32 @@ void TCube3DForm::LoadDataClick()
     FinishPlot();
 }
 
-void TCube3DForm::PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(const std::string& InputDatafile)
+void TCube3DForm::PlotMarks(const std::vector<CubeMark>& marks, double origin)
 {
-    std::vector<CubeMark> marks;
-    const double B = Rot3D->BoundingBoxSize;
-    if (!ShotReceiverMarks(InputDatafile, NoXYDistortion->ItemIndex(), B, marks)) return;
     int markCode = 1;
-    StartPlot(markCode, B / 2);
+    StartPlot(markCode, origin);
     for (const CubeMark& m : marks) {
         Rot3D->SetColorData(FromRgb(m.Colour));
         Rot3D->MarkAt(m.X, m.Y, m.Z, markCode);
     }
     FinishPlot();
+}
+
+void TCube3DForm::PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(const std::string& InputDatafile)
+{
+    std::vector<CubeMark> marks;
+    const double B = Rot3D->BoundingBoxSize;
+    if (!ShotReceiverMarks(InputDatafile, NoXYDistortion->ItemIndex(), B, marks)) return;
+    PlotMarks(marks, B / 2);
+}
+
+void TCube3DForm::PlotXYZCoordinatesOfBoreholeANDKSMigData(const std::string& BoreholeDataFile,
+                                                           const std::string& KSMigDAtaFile)
+{
+    std::vector<CubeMark> marks;
+    const double B = Rot3D->BoundingBoxSize;
+    if (!BoreholeKsMarks(BoreholeDataFile, KSMigDAtaFile, NoXYDistortion->ItemIndex(), B, marks)) return;
+    PlotMarks(marks, B / 2);
 }
 
 void TCube3DForm::PlotTomographyRaysInto3DCube(const std::string& InputDatafile, bool ShowRayColors)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -80,6 +81,7 @@ public:
 
     // The data plots.
     void PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(const std::string& InputDatafile);
+    void PlotXYZCoordinatesOfBoreholeANDKSMigData(const std::string& BoreholeDataFile, const std::string& KSMigDAtaFile);
     void PlotTomographyRaysInto3DCube(const std::string& InputDatafile, bool ShowRayColors);
     // Alignment: 0 the window starts at ActTime, 1 centred on it, 2 ends at it.
     void PlotHodogramAndTracesInto3DCube(const std::string& InputDatafile, double HodogramWindow, double ActTime,
@@ -94,6 +96,8 @@ private:
     void AnglesToReadouts();
     void StartPlot(int& markCode, double origin);
     void FinishPlot();
+    // Empties the view, marks the points (view order) in their colours, shows the count.
+    void PlotMarks(const std::vector<struct CubeMark>& marks, double origin);
     bool updatingBars_ = false;
 };
 
