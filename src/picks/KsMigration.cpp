@@ -277,42 +277,63 @@ bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Source, 
         MarkRunStartsAndEnds(codes, S.StartEndPicks, start, end);
         for (std::size_t i = 0; i < members.size(); ++i) members[i].Start = start[i], members[i].End = end[i];
     }
+    // Per member: the radius R of its travel time and the radius r of the ellipse of its antenna
+    // separation (independent of the borehole point).
     const double v = Velocity;
+    std::vector<double> radius(members.size()), ellipse(members.size());
+    for (std::size_t wi = 0; wi < members.size(); ++wi) {
+        const Member& m = members[wi];
+        const double T = m.Time + std::fabs(m.Separation) / v;
+        radius[wi] = T * v / 2.0;
+        const double arg = radius[wi] * radius[wi] - m.Separation * m.Separation / 4.0;
+        ellipse[wi] = arg >= 0.0 ? std::sqrt(arg) : 0.0;
+    }
+    // 0 "OBEN", 1 "UNTEN", 2 "LINKS", 3 "RECHTS".
+    const int direction = word == "OBEN" ? 0 : word == "UNTEN" ? 1 : word == "LINKS" ? 2 : 3;
+    // The pick points in the plane of the distance D, side by side for the loop over all pairs.
+    std::vector<double> planeA(members.size()), planeB(members.size()), reach(members.size());
+    for (std::size_t wi = 0; wi < members.size(); ++wi) {
+        planeA[wi] = vertical ? members[wi].X : members[wi].Y;
+        planeB[wi] = vertical ? members[wi].Y : members[wi].Z;
+        reach[wi] = radius[wi] * radius[wi]; // D / R lies within -1..1 exactly when D^2 <= R^2
+    }
     std::vector<Reflector> R(static_cast<std::size_t>(n));
     for (int o = 0; o < n; ++o) {
         const BoreholePoint& po = P[std::size_t(o)];
         Reflector& r = R[std::size_t(o)];
+        const double oa = vertical ? po.X : po.Y, ob = vertical ? po.Y : po.Z;
         for (std::size_t wi = 0; wi < members.size(); ++wi) {
+            const double a1 = planeA[wi] - oa, a2 = planeB[wi] - ob;
+            const double D2 = a1 * a1 + a2 * a2;
+            if (!(D2 <= reach[wi]) || radius[wi] == 0.0) continue;
             const Member& m = members[wi];
-            const double D = vertical ? std::hypot(m.X - po.X, m.Y - po.Y) : std::hypot(m.Y - po.Y, m.Z - po.Z);
-            const double T = m.Time + std::fabs(m.Separation) / v;
-            const double Rr = T * v / 2.0;
-            const double arg = Rr * Rr - m.Separation * m.Separation / 4.0;
-            const double rr = arg >= 0.0 ? std::sqrt(arg) : 0.0;
-            double alpha = 0.0;
-            if (Rr != 0.0 && D / Rr >= -1.0 && D / Rr <= 1.0) alpha = ArcCosSingle(static_cast<float>(D / Rr));
-            if (alpha == 0.0) continue;
-            const double qq = std::fabs(rr * std::sin(alpha));
+            const double Rr = radius[wi], rr = ellipse[wi];
+            const double ratio = std::sqrt(D2) / Rr;
+            const float alpha = ArcCosSingle(static_cast<float>(ratio));
+            if (alpha == 0.0f) continue;
+            const double sinAlpha = std::sin(double(alpha));
+            const double qq = std::fabs(rr * sinAlpha);
             double xc = 0, zc = 0;
             if (vertical) zc = qq * cb + m.Z, xc = qq * sb + po.X;
             else xc = qq * sb + m.X, zc = qq * cb + po.Z;
-            const double extreme = vertical ? zc : xc;
             bool take = !r.Set;
             if (!take) {
-                if (word == "OBEN") take = zc > r.Current;
-                else if (word == "UNTEN") take = zc < r.Current;
-                else if (word == "LINKS") take = xc < r.Current;
-                else take = xc > r.Current;
+                switch (direction) {
+                case 0: take = zc > r.Current; break;
+                case 1: take = zc < r.Current; break;
+                case 2: take = xc < r.Current; break;
+                default: take = xc > r.Current; break;
+                }
             }
             if (take) {
                 r.Set = true;
                 r.X = xc, r.Y = po.Y, r.Z = zc;
                 r.Code = m.Code, r.Amplitude = m.Amplitude, r.Pick = int(wi);
                 r.Previous = r.Current;
-                r.Current = extreme;
-                r.Target = std::sqrt((Rr * std::cos(alpha)) * (Rr * std::cos(alpha)) +
-                                     (rr * std::sin(alpha)) * (rr * std::sin(alpha)));
-            } else if (word == "OBEN" && (zc > r.Previous || r.Previous == 0.0)) {
+                r.Current = vertical ? zc : xc;
+                const double c = Rr * std::cos(double(alpha)), s2 = rr * sinAlpha;
+                r.Target = std::sqrt(c * c + s2 * s2);
+            } else if (direction == 0 && (zc > r.Previous || r.Previous == 0.0)) {
                 r.Previous = zc;
             }
         }
