@@ -413,7 +413,7 @@ void MigratePicksKs(PickSet& Picks, bool& Error, const std::string& Name, const 
     }
     ProjectDriveNumber = DriveNumberOf(ProjectDirectory);
     Error = false;
-    const std::string path = NormalisePath(OutputPath + "/" + Name + ".KSZ");
+    const std::string path = FolderFile(OutputPath, Name + ".KSZ");
     if (!EnoughDiskSpace(path, 82 * std::int64_t(points.size()), CheckDiskSpaceSetting)) {
         Error = true;
         return;

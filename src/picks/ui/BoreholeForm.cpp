@@ -3,6 +3,7 @@
 #include "base/TextNumbers.h"
 #include "display/ui/FormControls.h"
 #include "picks/BoreholeDrawing.h"
+#include "picks/PickTextOutput.h"
 #include "picks/PickSaveValues.h"
 #include "picks/ui/PickSaveForm.h"
 #include "platform/AnsiText.h"
@@ -42,7 +43,7 @@ TBoreholeForm::~TBoreholeForm()
 std::string TBoreholeForm::KszFileName() const
 {
     if (!PickSave) return std::string();
-    return PickSave->OutputPath() + "/" + QStringToAnsi(PickSave->FileNameEdit->text()) + ".KSZ";
+    return FolderFile(PickSave->OutputPath(), QStringToAnsi(PickSave->FileNameEdit->text()) + ".KSZ");
 }
 
 void TBoreholeForm::Draw()

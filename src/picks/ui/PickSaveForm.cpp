@@ -14,6 +14,7 @@
 #include "picks/KsMigration.h"
 #include "picks/KspExport.h"
 #include "picks/PickFiles.h"
+#include "picks/PickTextOutput.h"
 #include "picks/PickSaveNaming.h"
 #include "picks/PickSaveValues.h"
 #include "picks/PickSetOperations.h"
@@ -626,7 +627,7 @@ void TPickSave::SetOutputPathClick()
     request.kind = FileDialogKind::Save;
     request.initialDirectory = OutputPath();
     const std::string name = EditText(FileNameEdit);
-    if (!name.empty()) request.initialFileName = OutputPath() + "/" + name;
+    if (!name.empty()) request.initialFileName = FolderFile(OutputPath(), name);
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty()) return;
     KsMigOutputPath->setText(AnsiToQString(ExtractDirectory(chosen.front(), true)));
@@ -937,7 +938,7 @@ void TPickSave::SaveButtonClick(QObject* Sender)
 
 // --- K+S migration ---------------------------------------------------------------------------
 
-std::string TPickSave::AngleFileName() const { return OutputPath() + "/" + EditText(FileNameEdit) + ".KSA"; }
+std::string TPickSave::AngleFileName() const { return FolderFile(OutputPath(), EditText(FileNameEdit) + ".KSA"); }
 
 void TPickSave::FillAngleGrid()
 {
@@ -1047,7 +1048,7 @@ void TPickSave::RunKsMigration(const std::string& name, double velocity, bool ve
                    KSProjection->isChecked(),
                    [this](const std::string& file) { ShowTextFileInListBox(file, ListBox1, ExitListBox1); });
     FileNameEditChange();
-    const std::string ksz = NormalisePath(OutputPath() + "/" + name + ".KSZ");
+    const std::string ksz = FolderFile(OutputPath(), name + ".KSZ");
     if (KS3DView->isChecked() && std::filesystem::exists(ksz)) {
         if (!Cube3DForm) {
             auto* cube = new TCube3DForm(this);
