@@ -31,6 +31,7 @@
 #include "output/ui/PrintPreviewForm.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
+#include "platform/NumberLocale.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
@@ -115,6 +116,7 @@ void Load3DFile(TQdx3DAnalysis& window, std::string file)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    UseProgramNumberFormat();
     if (argc < 2) return Usage();
     InstallWindowDialogs();
     CreateMainForms();
