@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "views3d/SlotHeaderReload.h"
+#include "views3d/Volume3D.h"
 #include "base/HeaderFile.h"
 
 namespace {
@@ -181,6 +182,27 @@ TEST_F(Cube3DFormTest, CopyAndPrintToPdf)
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const std::string command = "pdfinfo '" + pdf + "' | grep -q '^Pages: *1$'";
     EXPECT_EQ(0, std::system(command.c_str()));
+}
+
+TEST_F(Cube3DFormTest, VolumePointsAboveTheThresholdAreCounted)
+{
+    // A loaded volume of 4 x 4 cells and 4 samples, one sample of 1500, the rest 0.
+    ASSERT_TRUE(Volume3D.allocate(5, 5, 5));
+    Volume3D(2, 3, 4) = 1500;
+    Volume3DXCount = 4, Volume3DYCount = 4;
+    SamplesPerTrace = 4;
+    ProfileDirection = "X", ProfileConstantAxis = "Y";
+    TraceIncrement = 1.0f, LineIncrement = 1.0f, TimeIncrement = 1.0f;
+    CubeViewMode = 0;
+    form->show();
+    form->SpinEdit1->setValue(1000);
+    form->LoadDataClick();
+    EXPECT_EQ(1, static_cast<int>(form->NrOfPointsFound->Value()));
+    form->SpinEdit1->setValue(2000); // above every |a|
+    form->LoadDataClick();
+    EXPECT_EQ(0, static_cast<int>(form->NrOfPointsFound->Value()));
+    EXPECT_EQ(0, form->Rot3D->MarkCount());
+    Volume3D.release();
 }
 
 TEST_F(Cube3DFormTest, ShowSetsTheReadoutsFromTheViewAngles)
