@@ -7,7 +7,9 @@
 // traceheader, which works on the --data file; TPickSave: picks, the pick-saving dialog over the
 // --data file with the --picks file in the main pick set; TModellingForm: modelling, which opens
 // the model file --file when given; TTravelTimeAnalysisForm: traveltime, which loads the pick
-// file --file when given). The program's long-lived windows are created
+// file --file when given; TCube3DForm: cube, the 3D cube view in mode --mode (4 when not given:
+// shot and receiver positions of the --data file; 6: the rays of the ray file --file, coloured
+// over the range of their own velocities)). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -35,6 +37,8 @@
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
+#include "picks/CubeViewData.h"
+#include "picks/ui/Cube3DForm.h"
 #include "picks/ui/PickSaveForm.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/ShowImageForm.h"
@@ -69,7 +73,7 @@ int Usage()
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
                          "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
-                         "         TTravelTimeAnalysisForm (traveltime)\n");
+                         "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube)\n");
     return 2;
 }
 
@@ -126,13 +130,14 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     std::string project, data, picks, file;
     int mode = 1;
+    bool modeGiven = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--project") project = argv[i + 1];
         else if (option == "--data") data = argv[i + 1];
         else if (option == "--picks") picks = argv[i + 1];
         else if (option == "--file") file = argv[i + 1];
-        else if (option == "--mode") mode = std::atoi(argv[i + 1]);
+        else if (option == "--mode") mode = std::atoi(argv[i + 1]), modeGiven = true;
         else return Usage();
     }
     if (!data.empty()) {
@@ -187,6 +192,26 @@ int main(int argc, char** argv)
     if (name == "TPickSave" || name == "picks") {
         TPickSave form;
         form.show();
+        return app.exec();
+    }
+    if (name == "TCube3DForm" || name == "cube") {
+        CubeViewMode = modeGiven ? mode : 4;
+        TCube3DForm form;
+        if (CubeViewMode == 6) {
+            form.RayFileName = std::filesystem::absolute(file).string();
+            std::vector<TomographyRay> rays;
+            ReadRayFile(form.RayFileName, rays);
+            form.RayLowVelocity = 1e300, form.RayHighVelocity = -1e300;
+            for (const TomographyRay& r : rays) {
+                form.RayLowVelocity = std::min(form.RayLowVelocity, RayVelocity(r, 0));
+                form.RayHighVelocity = std::max(form.RayHighVelocity, RayVelocity(r, 0));
+            }
+            form.ShowRayColours = true;
+        }
+        form.show();
+        QApplication::processEvents();
+        if (CubeViewMode == 4) form.PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(data);
+        else form.LoadDataClick();
         return app.exec();
     }
     if (name == "TQdx3DAnalysis" || name == "3d") {

@@ -43,6 +43,8 @@
 #include "picks/LineMap.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/CubeViewData.h"
+#include "picks/KsMigration.h"
 #include "picks/PickSaveValues.h"
 #include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
@@ -91,6 +93,8 @@ void ResetProgramState()
     resetPickDrawingState();
     resetPickFilesState();
     resetPickSaveValues();
+    resetCubeViewState();
+    resetKsMigrationState();
     resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
