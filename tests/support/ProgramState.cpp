@@ -39,6 +39,7 @@
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
 #include "picks/LineMap.h"
+#include "picks/LineMapPrint.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "platform/SystemWrites.h"
@@ -72,6 +73,7 @@ void ResetProgramState()
     resetImportState();
     resetLayerShowState();
     resetLineMapState();
+    resetLineMapBackground();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
