@@ -37,12 +37,19 @@ CachedBackground& cache()
 
 int roundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
 
-// The image as it is drawn: with FlipYAxis its rows in reverse order.
-QImage orientedImage()
+// Stretches the image onto the rectangle; with FlipYAxis its rows in reverse order (the
+// painter mirrors while it draws, so a large image is not copied).
+void drawOriented(QPainter& canvas, const QRect& target, const QImage& image)
 {
-    QImage image = LineMapBackgroundImage();
-    if (image.isNull() || !LineMapBackground.FlipYAxis) return image;
-    return image.mirrored(false, true);
+    if (!LineMapBackground.FlipYAxis) {
+        canvas.drawImage(target, image);
+        return;
+    }
+    canvas.save();
+    canvas.translate(target.left(), target.top() + target.height());
+    canvas.scale(1.0, -1.0);
+    canvas.drawImage(QRect(0, 0, target.width(), target.height()), image);
+    canvas.restore();
 }
 
 // The rectangle (left, top, right, bottom) with left <= right and top <= bottom.
@@ -89,14 +96,14 @@ void ShowBackgroundBitmap(QPainter& canvas, bool printing, const QRect& actRect)
     if (LineMapBackground.FileName.empty() || !(LineMapScaleX > 0.0) || !(LineMapScaleY > 0.0)) return;
     const LineMapBackgroundType& b = LineMapBackground;
     const LineMapExtentType& e = LineMapExtent;
-    const QImage image = orientedImage();
+    const QImage image = LineMapBackgroundImage();
     if (image.isNull()) return;
     if (!printing) {
         const int left = MapMarginLeft + roundInt((b.XMin - e.XMin) / LineMapScaleX);
         const int right = MapMarginLeft + roundInt((b.XMax - e.XMin) / LineMapScaleX);
         const int top = MapMarginTop + roundInt((e.YMax - b.YMax) / LineMapScaleY);
         const int bottom = MapMarginTop + roundInt((e.YMax - b.YMin) / LineMapScaleY);
-        canvas.drawImage(spanRect(left, top, right, bottom), image);
+        drawOriented(canvas, spanRect(left, top, right, bottom), image);
         return;
     }
     // The image spread over the whole extent in its own pixels, then that picture into actRect.
@@ -107,9 +114,9 @@ void ShowBackgroundBitmap(QPainter& canvas, bool printing, const QRect& actRect)
     spread.fill(Qt::white);
     {
         QPainter p(&spread);
-        p.drawImage(spanRect(roundInt((b.XMin - e.XMin) / px), roundInt((e.YMax - b.YMax) / py),
-                             roundInt((b.XMax - e.XMin) / px), roundInt((e.YMax - b.YMin) / py)),
-                    image);
+        drawOriented(p, spanRect(roundInt((b.XMin - e.XMin) / px), roundInt((e.YMax - b.YMax) / py),
+                                 roundInt((b.XMax - e.XMin) / px), roundInt((e.YMax - b.YMin) / py)),
+                     image);
     }
     canvas.drawImage(actRect, spread);
 }

@@ -390,6 +390,8 @@ ExtractGridRow TIntChoiceForm::GetExtractGridRow(int row) const
     RemoveBlanksTabsNulls(traceText);
     v.HasTrace = TryTextToInt(traceText, trace) && trace > 0;
     v.Trace = trace;
+    // A row without a trace number is blank: it is not read further and never written.
+    if (!v.HasTrace) return v;
     double* values[] = {&v.ShotX, &v.ShotY, &v.ShotZ, &v.ReceiverX, &v.ReceiverY, &v.ReceiverZ};
     for (int c = 0; c < 6; ++c) *values[c] = SafeStrToFloat(cell(c + 1));
     return v;
@@ -408,9 +410,9 @@ void TIntChoiceForm::ExtractFrom3DDataLoadClick()
 void TIntChoiceForm::ExtractFrom3DDataGenerateClick()
 {
     std::vector<ExtractGridRow> rows;
-    for (int r = 1; r < StringGrid1->rowCount(); ++r) rows.push_back(GetExtractGridRow(r));
     double position = 0, deviation = 0;
     try {
+        for (int r = 1; r < StringGrid1->rowCount(); ++r) rows.push_back(GetExtractGridRow(r));
         readEditValue(ExtractFrom3DDataLatPos, position, true);
         readEditValue(ExtractFrom3DDataLatDev, deviation, true);
     } catch (const ConversionError& e) {
