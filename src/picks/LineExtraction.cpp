@@ -35,7 +35,7 @@ bool LoadExtractGrid(const std::string& dataFile, std::vector<ExtractGridRow>& r
     return true;
 }
 
-bool ExtractRowTaken(const ExtractGridRow& row, float position, float deviation, bool xDirection)
+bool ExtractRowTaken(const ExtractGridRow& row, double position, double deviation, bool xDirection)
 {
     const double a = xDirection ? row.ShotY : row.ShotX;
     const double b = xDirection ? row.ReceiverY : row.ReceiverX;
@@ -47,8 +47,8 @@ bool ExtractRowTaken(const ExtractGridRow& row, float position, float deviation,
     return std::fabs(a - p) <= std::fabs(d) && sign(a - p) == sign(d) && std::fabs(b - p) <= 1e-10 + slack;
 }
 
-bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, float position,
-                           float deviation, bool xDirection, const std::string& name, int& written)
+bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, double position,
+                           double deviation, bool xDirection, const std::string& name, int& written)
 {
     written = 0;
     const std::string folder = ProjectDirectory + "/ROHDATA/";

@@ -19,14 +19,16 @@ struct ExtractGridRow {
 // assigning datafile " + name, when it cannot be opened (rows untouched).
 bool LoadExtractGrid(const std::string& dataFile, std::vector<ExtractGridRow>& rows);
 
+// The position and deviation are kept in double precision as typed: in single precision a
+// position such as 0.2 would lie 3e-9 from the receivers at 0.2 and take none of them.
 // Whether a row is taken: |a - p| <= |d|, sign(a - p) = sign(d) (+1 for >= 0), |b - p| <= 1e-10,
 // with a, b the shot and receiver y for an x-direction line, their x for a y-direction line.
-bool ExtractRowTaken(const ExtractGridRow& row, float position, float deviation, bool xDirection);
+bool ExtractRowTaken(const ExtractGridRow& row, double position, double deviation, bool xDirection);
 
 // Writes <project>/ROHDATA/<name>.DAT and .PAR: the taken rows' traces of dataFile, in row order,
 // unchanged; the header is the current header with the count written. Rows without a trace
 // number are passed over. The pair is written beside and renamed when complete: a source that
 // cannot be opened ("error during assigning datafile " + name), a write failure or a Cancel
 // leave nothing. written receives the trace count. False when nothing was written.
-bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, float position,
-                           float deviation, bool xDirection, const std::string& name, int& written);
+bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, double position,
+                           double deviation, bool xDirection, const std::string& name, int& written);

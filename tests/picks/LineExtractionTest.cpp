@@ -135,3 +135,11 @@ TEST_F(LineExtractionTest, ASourceThatCannotBeOpenedLeavesNothing)
     EXPECT_FALSE(LoadExtractGrid(source, kept));
     EXPECT_EQ(kept.size(), rows.size());
 }
+
+TEST_F(LineExtractionTest, APositionOfNoExactBinaryValueFindsItsReceivers)
+{
+    // Receivers at y = 0.2 (as a double); a single-precision 0.2 would lie 3e-9 away.
+    ExtractGridRow row{true, 1, 0, 0.2, 0, 0, 0.2, 0};
+    EXPECT_TRUE(ExtractRowTaken(row, 0.2, 0.0, true));
+    EXPECT_FALSE(ExtractRowTaken(row, double(0.2f), 0.0, true));
+}

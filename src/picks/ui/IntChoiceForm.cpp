@@ -127,8 +127,16 @@ void TIntChoiceForm::buildControls()
     DoubleNameBox->setGeometry(10, 10, 260, 120);
     DoubleNameBox->hide();
 
-    auto* right = new QVBoxLayout;
-    layout->addLayout(right);
+    // The controls in a column that scrolls when the boxes it shows do not fit the window.
+    auto* rightPanel = new QWidget;
+    auto* right = new QVBoxLayout(rightPanel);
+    auto* rightScroll = new QScrollArea(this);
+    rightScroll->setObjectName("ControlScrollBox");
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setWidget(rightPanel);
+    rightScroll->setFixedWidth(330);
+    layout->addWidget(rightScroll);
     ShowCoordinates = new QListWidget(this);
     ShowCoordinates->setObjectName("ShowCoordinates");
     ShowCoordinates->addItems({"xc:", "yc:"});

@@ -420,7 +420,7 @@ void TIntChoiceForm::ExtractFrom3DDataGenerateClick()
         return;
     }
     int written = 0;
-    GenerateExtractedLine(SlotFileName[1], rows, float(position), float(deviation),
+    GenerateExtractedLine(SlotFileName[1], rows, position, deviation,
                           ExtractFrom3DDataProfileOrientation->ItemIndex() != 1,
                           QStringToAnsi(ExtractFrom3DDataFileName->text()), written);
 }
