@@ -1,11 +1,14 @@
 // Writes foreign radar recordings of the example line for trying the import by hand:
 // FOLDER/LINE1.gpr (GEOSCAN32: float samples, 50 mm spacing, a marker every 100 traces) and
 // FOLDER/dat_0001.dt (IDS: 32-bit samples, 0.05 m spacing, a comment mark at trace 200 and
-// GPS marks every 50 traces) with its marker file FOLDER/mark0001.txt (traces 100 and 300).
-// Both hold the 400 traces of 256 samples of the example profile (0.2 ns apart).
+// GPS marks every 50 traces) with its marker file FOLDER/mark0001.txt (traces 100 and 300),
+// and FOLDER/LINE1.SES (SES: one channel of 480 unsigned samples, the line's 256 samples
+// above a level of 16384 followed by that level, receiver x every 0.05 m as text).
+// All hold the 400 traces of 256 samples of the example profile (0.2 ns apart).
 
 #include "display/SyntheticProfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,14 +108,39 @@ bool writeIds(const std::string& path)
     return b.write(path);
 }
 
+bool writeSes(const std::string& path)
+{
+    Bytes b;
+    b.at<std::uint8_t>(127, 0); // the file header
+    for (int k = 1; k <= Line.Traces; ++k) {
+        const std::size_t at = b.size();
+        char x[16];
+        std::snprintf(x, sizeof x, "%.2f", (k - 1) * Line.TraceIncrement);
+        b.at<std::uint8_t>(at + 255, 0);
+        for (std::size_t c = 0; x[c] != 0; ++c) b.at<std::uint8_t>(at + 92 + c, static_cast<std::uint8_t>(x[c]));
+        b.at<std::uint8_t>(at + 116, 1);
+        b.at<std::int32_t>(at + 125, 0);
+        b.at<std::int32_t>(at + 129, 48); // 48 x 1000 / 1000 x 2: 96 ns over 480 samples
+        b.at<std::uint16_t>(at + 238, 1000);
+        b.add<std::uint16_t>(0);
+        for (int i = 1; i <= 480; ++i) {
+            const double v = i <= Line.Samples ? ExampleProfileSample(k, i) : 0.0;
+            const long level = std::lround(std::clamp(v + 16384.0, 0.0, 32767.0));
+            b.add<std::uint16_t>(static_cast<std::uint16_t>(2 * level));
+        }
+    }
+    return b.write(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : ".";
     const bool ok = writeGeoscan32(folder + "/LINE1.gpr") && writeIds(folder + "/dat_0001.dt") &&
-                    static_cast<bool>(std::ofstream(folder + "/mark0001.txt") << "trace marker\n1 100\n2 300\n");
-    std::printf(ok ? "LINE1.gpr, dat_0001.dt and mark0001.txt written to %s\n" : "writing into %s failed\n",
+                    static_cast<bool>(std::ofstream(folder + "/mark0001.txt") << "trace marker\n1 100\n2 300\n") &&
+                    writeSes(folder + "/LINE1.SES");
+    std::printf(ok ? "LINE1.gpr, dat_0001.dt, mark0001.txt and LINE1.SES written to %s\n" : "writing into %s failed\n",
                 folder.c_str());
     return ok ? 0 : 1;
 }

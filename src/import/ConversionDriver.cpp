@@ -605,6 +605,7 @@ bool Run::writeTo(OutputFile& out, const FilterArray& samples)
     WriteTraceRecord(out.file, samples, CurrentTraceHeader, out.samples, std::string(),
                      static_cast<std::int64_t>(out.recordSize) * run_.ChannelCount, writeError);
     if (writeError) failed_ = true;
+    ++out.records;
     if (out.distancesInOrder && at == static_cast<std::int64_t>(out.distances.size()) * out.recordSize)
         out.distances.push_back(static_cast<float>(CurrentTraceHeader.Distance));
     else

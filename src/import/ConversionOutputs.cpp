@@ -181,6 +181,7 @@ bool Run::createOutput(OutputFile& out)
         return false;
     }
     out.file.setWriteBuffer(OutputWriteBuffer);
+    out.records = 0;
     out.distances.clear();
     out.distancesInOrder = true;
     return true;
@@ -221,6 +222,12 @@ bool Run::finishOutputs(bool atSplit)
     NumberOfTraces = reader_->countsWrittenRecords() || sequence_ == "multi components"
                          ? run_.WrittenTraceCount
                          : run_.TraceCounter / tracesPerOutputUnit();
+    // Channels named by the reader hold the records given to each: the fullest one counts.
+    if (channelOutputs_ && reader_->channelRouting() == ChannelRouting::NamedByReader) {
+        NumberOfTraces = 0;
+        for (int c = 0; c < outputCount_; ++c)
+            NumberOfTraces = std::max(NumberOfTraces, outputs_[static_cast<std::size_t>(c)].records);
+    }
     for (int c = 0; c < outputCount_; ++c)
         if (!closeOutputFile(outputs_[static_cast<std::size_t>(c)])) return false;
     closedDistances_.clear();
@@ -331,6 +338,16 @@ bool Run::finishChannelOutputs(bool)
         }
         ProfileNumber = channelBaseProfile_ >= 99 ? channelBaseProfile_ : std::min(channelBaseProfile_ + c, 99);
         NumberOfTraces = traces;
+        if (reader_->channelRouting() == ChannelRouting::NamedByReader) {
+            // A channel the reader named for no record leaves no empty output behind.
+            if (out.records == 0) {
+                removeFile(WorkNameOf(out.path));
+                removeFile(WorkNameOf(out.headerPath));
+                out.path.clear();
+                continue;
+            }
+            NumberOfTraces = out.records;
+        }
         TraceIncrement = std::fabs(TraceIncrement);
         ChannelNumber = static_cast<float>(c + 1);
         if (!commitOutput(out, c)) return false;

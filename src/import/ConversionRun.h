@@ -60,6 +60,7 @@ struct OutputFile {
     std::string headerPath; // final header file name
     int samples = 0;        // samples per trace of this output
     int recordSize = 0;
+    int records = 0;        // trace records written
     // The distance of each record as written, while the records were written front to back.
     std::vector<float> distances;
     bool distancesInOrder = true;

@@ -1,5 +1,7 @@
 #include "import/FormatReaders.h"
 
+#include "base/SharedState.h"
+
 #include <algorithm>
 
 ImportRunState::ImportRunState() : RawBuffer(MaxRawTraceValues * 8) {}
@@ -22,4 +24,17 @@ bool SkipTraceBytes(ImportRunState& run, std::int64_t count)
     if (run.InputFile.bytePosition() <= run.InputBytes) return true;
     SetIOResult(IoReadPastEnd);
     return false;
+}
+
+void FillPlainTraceHeader(const ImportRunState& run, std::int16_t marker)
+{
+    TraceHeader& h = CurrentTraceHeader;
+    h.TraceNumber = run.TraceCounter;
+    h.SamplesInTrace = SamplesPerTrace;
+    h.FieldRecordNo = 0;
+    h.EnsembleNo = 1;
+    h.ExtraInt1 = h.ExtraInt2 = h.ExtraInt3 = 0;
+    h.Marker = marker;
+    h.TimeDelay = 0.0f;
+    h.ShotZ = h.Distance = h.ShotX = h.ShotY = h.ReceiverX = h.ReceiverY = h.CMPX = h.CMPY = h.ReceiverZ = 0.0;
 }

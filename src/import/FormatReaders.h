@@ -184,3 +184,7 @@ void SkipInputBytes(ImportRunState& run, std::int64_t count);
 // false, with IoReadPastEnd, when the trace runs past the end of the input (its size as it was
 // opened: no system call per trace).
 bool SkipTraceBytes(ImportRunState& run, std::int64_t count);
+// The trace header of a record that states no position: trace number := TraceCounter, samples
+// := SamplesPerTrace, field record 0, ensemble 1, the spare integers 0, the marker, time delay
+// 0, distance and every coordinate 0.
+void FillPlainTraceHeader(const ImportRunState& run, std::int16_t marker);

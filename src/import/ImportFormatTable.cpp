@@ -24,6 +24,14 @@ std::unique_ptr<FormatReader> MakeNicoletReader(int code);
 std::unique_ptr<FormatReader> MakeAsciiReader(int code);
 std::unique_ptr<FormatReader> MakeWavefieldReader(int code);
 std::unique_ptr<FormatReader> MakeNetworkSweepReader(int code);
+std::unique_ptr<FormatReader> MakeYokogawaReader(int code);
+std::unique_ptr<FormatReader> MakeInfrasenseReader(int code);
+std::unique_ptr<FormatReader> MakeSesReader(int code);
+std::unique_ptr<FormatReader> MakeUwbMeodatReader(int code);
+std::unique_ptr<FormatReader> MakeKgsReader(int code);
+std::unique_ptr<FormatReader> MakeJsfReader(int code);
+std::unique_ptr<FormatReader> MakePs3Reader(int code);
+std::unique_ptr<FormatReader> MakeBitmapReader(int code);
 
 const std::vector<ImportFormat>& ImportFormatTable()
 {
@@ -43,29 +51,29 @@ const std::vector<ImportFormat>& ImportFormatTable()
         {13, {"NICOLET"}, MakeNicoletReader},
         {14, {"UTSI"}, MakeDriverDecodedReader},
         {15, {"BGREMRHELI"}, MakeBgrReader},
-        {16, {"INFRASENSE"}, nullptr},
+        {16, {"INFRASENSE"}, MakeInfrasenseReader},
         {17, {"DMTKR"}, MakeBgrReader},
         {18, {"BGRBHRU"}, MakeBgrReader},
         {19, {"IDS"}, MakeIdsReader},
         {20, {"SEGY"}, MakeSegyReader},
         {21, {"SEG2", "SEG2-RADAR"}, MakeSeg2Reader},
-        {22, {"YOKOGAWA"}, nullptr},
+        {22, {"YOKOGAWA"}, MakeYokogawaReader},
         {23, {"FREE 16BIT"}, MakeFreeFormatReader},
         {24, {"RADSYS"}, MakeDriverDecodedReader},
         {25, {"FREE 32BIT"}, MakeFreeFormatReader},
         {26, {"OSU DZ2"}, MakeDriverDecodedReader},
-        {27, {"KGS"}, nullptr},
-        {28, {"JSF"}, nullptr},
-        {29, {"PS3-Sonne"}, nullptr},
+        {27, {"KGS"}, MakeKgsReader},
+        {28, {"JSF"}, MakeJsfReader},
+        {29, {"PS3-Sonne"}, MakePs3Reader},
         {30, {"ASCII-MATRIX"}, MakeAsciiReader},
         {31, {"ASCII-1COLUM"}, MakeAsciiReader},
         {32, {"ASCII-1COLUM-ALPS"}, MakeAsciiReader},
         {33, {"MALA RD6"}, MakeMalaReader},
         {34, {"ASCII-3D-KOEHLER"}, MakeAsciiReader},
         {35, {"FD-total wavefield"}, MakeWavefieldReader},
-        {36, {"SES"}, nullptr},
+        {36, {"SES"}, MakeSesReader},
         {37, {"ASCII-3COLUMS"}, MakeAsciiReader},
-        {38, {"UWB-MEODAT"}, nullptr},
+        {38, {"UWB-MEODAT"}, MakeUwbMeodatReader},
         {39, {"ASCII-GEOTOMCG"}, MakeAsciiReader},
         {40, {"HP-network"}, MakeNetworkSweepReader},
         {41, {"FREE 64BIT FP"}, MakeFreeFormatReader},
@@ -73,7 +81,7 @@ const std::vector<ImportFormat>& ImportFormatTable()
         {45, {"GEOSCANNERS_GSF"}, MakeGsfReader},
         {46, {"VIY"}, MakeViyReader},
         {47, {"SEGY-PRISM"}, MakeSegyReader},
-        {50, {"BITMAP"}, nullptr},
+        {50, {"BITMAP"}, MakeBitmapReader},
     };
     return table;
 }

@@ -32,6 +32,8 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/TapeSession.h"
+#include "import/readers/BitmapReader.h"
 #include "modelling/TravelTimeEngine.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
@@ -42,6 +44,8 @@
 #include "picks/LineMapPrint.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/PickSaveValues.h"
+#include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
@@ -49,14 +53,19 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
 #include "platform/MemoryStatus.h"
+#include "views3d/AnalysisState.h"
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/SlicePlot.h"
+#include "views3d/View3DDrawing.h"
+#include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
 
 void ResetProgramState()
 {
+    resetAnalysisState();
     resetCoresState();
     resetCurveFilesState();
     resetDataFileOperationsState();
@@ -71,6 +80,8 @@ void ResetProgramState()
     resetImportNamesState();
     resetImportSettingsState();
     resetImportState();
+    resetTapeInputState();
+    ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
     resetLineMapState();
     resetLineMapBackground();
@@ -80,6 +91,8 @@ void ResetProgramState()
     resetPaletteState();
     resetPickDrawingState();
     resetPickFilesState();
+    resetPickSaveValues();
+    resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
     resetProcessingHistoryState();
@@ -97,6 +110,9 @@ void ResetProgramState()
     resetVelocityModelsState();
     resetSubSequenceStepsState();
     resetView3DState();
+    resetSlicePlotState();
+    resetView3DFileChoiceState();
+    ClipboardScaleFactor = 1.0f;
     resetWholeProfileBitmapState();
     resetVolume3DState();
     resetProcessing3DOptions();

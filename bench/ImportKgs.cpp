@@ -1,0 +1,155 @@
+// Throughput of the KGS import: a 1 GiB recording of float traces (240-byte trace header and
+// 1024 little-endian IEEE singles per trace, event values every 100 traces) converted into a
+// format-3 data file pair, set beside a plain read of the same file (`cat file > /dev/null`)
+// and a plain copy (`cp`, which writes as much as the conversion) in the same run. MB/s count the bytes of the input. Every conversion writes its output
+// anew, as a first import does. The files lie in a folder of the system's temporary folder,
+// deleted at the end.
+
+#include "BenchRatios.h"
+
+#include "base/ImportNames.h"
+#include "base/SharedState.h"
+#include "import/ConversionDriver.h"
+#include "import/ImportSettings.h"
+#include "import/ImportState.h"
+#include "import/readers/SonarSeismicReaders.h"
+#include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Samples = 1024;
+constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
+constexpr std::int64_t RecordBytes = SonarTraceHeaderSize + 4 * Samples;
+
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quodax-bench-kgs-" + std::to_string(::getpid()));
+    return path;
+}
+
+const std::string InputName = "SHOTS.KGS";
+std::string inputFile() { return (folder() / InputName).string(); }
+
+template <typename T> void put(std::vector<char>& b, std::size_t at, T v) { std::memcpy(b.data() + at, &v, sizeof v); }
+// Word k (1-based) of a trace header.
+void word(std::vector<char>& b, int k, std::int16_t v) { put(b, static_cast<std::size_t>(2 * (k - 1)), v); }
+
+void writeInput()
+{
+    if (std::filesystem::exists(inputFile())) return;
+    std::filesystem::create_directories(folder());
+    std::ofstream f(inputFile(), std::ios::binary);
+    std::vector<char> record(static_cast<std::size_t>(RecordBytes), 0);
+    word(record, 58, Samples);
+    word(record, 59, 250);
+    word(record, 60, KgsFloatSamplesCode);
+    for (std::int64_t k = 0; k < InputBytes / RecordBytes; ++k) {
+        word(record, 19, static_cast<std::int16_t>(k % 30000));
+        word(record, 75, static_cast<std::int16_t>(k / 100 % 1000 + 1));
+        for (int i = 0; i < Samples; ++i)
+            put<float>(record, SonarTraceHeaderSize + 4 * static_cast<std::size_t>(i),
+                       static_cast<float>((k + i) % 200 - 100) * 0.25f);
+        f.write(record.data(), static_cast<std::streamsize>(record.size()));
+    }
+}
+
+std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::file_size(inputFile())); }
+
+void report(benchmark::State& state)
+{
+    state.counters["MB/s"] = benchmark::Counter(
+        static_cast<double>(inputSize()) * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void removeOutputs()
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder()))
+        if (e.path().filename() != InputName) std::filesystem::remove_all(e.path());
+}
+
+void PlainRead(benchmark::State& state)
+{
+    writeInput();
+    const std::string command = "cat '" + inputFile() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    report(state);
+}
+
+void PlainCopy(benchmark::State& state)
+{
+    writeInput();
+    const std::string command = "cp '" + inputFile() + "' '" + (folder() / "COPY.KGS").string() + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+    }
+    report(state);
+}
+
+void ConvertKgs(benchmark::State& state)
+{
+    writeInput();
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        const std::string dir = folder().string();
+        ImportSourceDirectory = RawDataDirectory = ProjectDirectory = dir;
+        ChosenInputFileNames = {InputName};
+        ChosenInputFileCount = 1;
+        ConversionSequence = "no";
+        FileNameSpecification = "original name";
+        ImportInputFormat = "KGS";
+        TimeDimension = "ms";
+        DistanceDimension = "METER";
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        SampleFormat = 3;
+        ImportAmplitudeFactor = 1.0f;
+        ReadMarkerEventChecked = true;
+        CheckExistingFiles = false;
+        CheckDiskSpaceSetting = false;
+        state.ResumeTiming();
+        bool failed = true;
+        ConvertImportFiles(ImportTraceLimit, failed, 27);
+        if (failed) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    report(state);
+}
+
+} // namespace
+
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ConvertKgs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        return mbOK;
+    });
+    benchmark::Initialize(&argc, argv);
+    RunBenchmarksWithRatios({{"ConvertKgs", "PlainRead"}, {"ConvertKgs", "PlainCopy"}});
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}
