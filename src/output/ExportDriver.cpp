@@ -5,6 +5,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
+#include "output/AsciiExport.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
 #include "picks/PickFiles.h"
@@ -134,6 +135,10 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             std::error_code ec;
             std::filesystem::create_directories(ExportOutputDirectory, ec);
             finished = ExportBinaryFormat(input, format.mode);
+        } else if (format.writer == ExportWriterKind::Ascii) {
+            std::error_code ec;
+            std::filesystem::create_directories(ExportOutputDirectory, ec);
+            finished = ExportAsciiFormat(input, format.mode);
         }
         if (!finished) {
             hooks.addListLine("conversion not finished");

@@ -39,14 +39,14 @@ constexpr std::array<FormatRow, 24> formatRows{{
     {"BGREMR", "", ExportWriterKind::Binary, 7, true},
     {"NWF", "", ExportWriterKind::Binary, 11, true},
     {"GEOTEL", "", ExportWriterKind::Binary, 2, true},
-    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10, false},
-    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1, false},
-    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2, false},
-    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3, false},
-    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4, false},
-    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5, false},
-    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6, false},
-    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7, false},
+    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10, true},
+    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1, true},
+    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2, true},
+    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3, true},
+    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4, true},
+    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5, true},
+    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6, true},
+    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7, true},
     {"FREE 32BIT", "", ExportWriterKind::Binary, 13, true},
     {"OYO8BIT", ".DAT", ExportWriterKind::None, 0, true},
     {"OYO16BIT", ".DAT", ExportWriterKind::None, 0, true},
@@ -103,4 +103,7 @@ void resetExportOptions()
     FileAdditionText.clear();
     ScaleRelationshipChecked = false;
     ShowPicksBoxChecked = false;
+    AsciiColumsItem = 0;
+    AsciiGrdSortingItem = 1;
+    CheckDepthsChecked = false;
 }

@@ -203,6 +203,9 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
                          GenerateExportReport, ScaleRelationship, ShowPicksBox})
         connect(c, &QCheckBox::toggled, this, [this] { mirrorCheckBoxes(); });
     connect(Filepath, &QComboBox::currentTextChanged, this, [this] { mirrorCheckBoxes(); });
+    connect(CheckDepths, &QCheckBox::toggled, this, [this] { mirrorCheckBoxes(); });
+    for (TRadioGroup* g : {AsciiColums, ASCIIGrdSorting})
+        connect(g, &TRadioGroup::ItemIndexChanged, this, [this] { mirrorCheckBoxes(); });
 
     // The dialog's own check boxes start as the options say.
     SEGY_Ibm_format->setChecked(SegyIbmFormatChecked);
@@ -229,6 +232,9 @@ void TDataExportForm::mirrorCheckBoxes()
     GenerateExportReportChecked = GenerateExportReport->isChecked();
     ScaleRelationshipChecked = ScaleRelationship->isChecked();
     ShowPicksBoxChecked = ShowPicksBox->isChecked();
+    AsciiColumsItem = AsciiColums->ItemIndex();
+    AsciiGrdSortingItem = ASCIIGrdSorting->ItemIndex();
+    CheckDepthsChecked = CheckDepths->isChecked();
     ExportFromRawData = Filepath->currentText() == "rawdata";
     FileAdditionText = EditText(FileAdditionEdit);
 }
