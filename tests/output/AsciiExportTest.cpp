@@ -13,15 +13,6 @@ namespace {
 
 class AsciiExport : public ExportTest {
 protected:
-    // A format-3 input in ROHDATA: sample k of trace i from value(i, k), header fields by header(i, h).
-    std::string input(int traces, int samples, const std::function<float(int, int)>& value,
-                      const std::function<void(int, TraceHeader&)>& header = {})
-    {
-        return writeInput("LINE1.DAT", 3, traces, samples, [&](int i, TraceHeader& h, float* s) {
-            if (header) header(i, h);
-            for (int k = 1; k <= samples; ++k) s[k] = value(i, k);
-        });
-    }
     std::vector<std::string> run(const std::string& in, int mode, const std::string& name = "OUT.ASC")
     {
         StepResultDataFilePath = out(name);

@@ -13,15 +13,6 @@ namespace {
 
 class VendorExport : public ExportTest {
 protected:
-    // A format-3 input of `traces` traces of `samples` samples; sample k of trace i from value(i, k).
-    std::string input(int traces, int samples, const std::function<float(int, int)>& value,
-                      const std::function<void(int, TraceHeader&)>& header = {})
-    {
-        return writeInput("LINE1.DAT", 3, traces, samples, [&](int i, TraceHeader& h, float* s) {
-            if (header) header(i, h);
-            for (int k = 1; k <= samples; ++k) s[k] = value(i, k);
-        });
-    }
     bool run(const std::string& in, const std::string& format, int mode, const std::string& name)
     {
         ExportFormatName = format;
