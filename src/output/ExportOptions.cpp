@@ -27,7 +27,7 @@ struct FormatRow {
 
 // The formats of the list, then the names that only the naming step knows.
 constexpr std::array<FormatRow, 24> formatRows{{
-    {"BITMAP", "", ExportWriterKind::Bitmap, 0, false},
+    {"BITMAP", "", ExportWriterKind::Bitmap, 0, true},
     {"SEGY", ".SGY", ExportWriterKind::Binary, 10, true},
     {"SEGY-DOS", ".SGY", ExportWriterKind::Binary, 10, true},
     {"SEG2", ".SG2", ExportWriterKind::Binary, 12, true},

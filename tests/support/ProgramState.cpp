@@ -35,6 +35,7 @@
 #include "import/TapeSession.h"
 #include "import/readers/BitmapReader.h"
 #include "modelling/TravelTimeEngine.h"
+#include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
@@ -72,6 +73,7 @@ void ResetProgramState()
     resetDataShowState();
     resetDisplayGainsState();
     resetExportOptions();
+    resetBitmapExportState();
     resetFilterState();
     resetFkArraysState();
     resetGeometryState();
