@@ -321,22 +321,6 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
 
 // --- KML slices ----------------------------------------------------------------------------------------
 
-std::string XmlEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 std::string real15(double v)
@@ -376,7 +360,7 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
     std::string k = "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n"
                     "<kml creator=\"QuodaxVezoRore\" xmlns=\"http://earth.google.com/kml/2.0\">\r\n"
                     "<Document>\r\n<name>" +
-                    XmlEscape(ExtractUpperFileName(outName)) + "</name>\r\n<Folder>\r\n";
+                    XmlTextUtf8(ExtractUpperFileName(outName)) + "</name>\r\n<Folder>\r\n";
     char scale[16];
     std::snprintf(scale, sizeof scale, "%5.3f", KmlSlice.IconSize * 0.05);
     const int n = SamplesPerTrace, m = NumberOfTraces;
@@ -406,7 +390,7 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
         toDegrees(a1, b1);
         toDegrees(a2, b2);
         k += "<GroundOverlay>\r\n<name>GroundOverlay.kml</name>\r\n<color>7fffffff</color>\r\n<drawOrder>1</drawOrder>\r\n"
-             "<Icon>\r\n<href>" + XmlEscape(pictureFileName) + "</href>\r\n<refreshMode>onInterval</refreshMode>\r\n"
+             "<Icon>\r\n<href>" + XmlTextUtf8(pictureFileName) + "</href>\r\n<refreshMode>onInterval</refreshMode>\r\n"
              "<refreshInterval>86400</refreshInterval>\r\n<viewBoundScale>1.00</viewBoundScale>\r\n</Icon>\r\n"
              "<LatLonBox>\r\n<north>" + real15(a1) + "</north>\r\n<south>" + real15(a2) + "</south>\r\n<east>" +
              real15(b1) + "</east>\r\n<west>" + real15(b2) + "</west>\r\n<rotation>0</rotation>\r\n</LatLonBox>\r\n"

@@ -53,5 +53,3 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll);
 
 // WriteSliceKml: the KML document of the slice data file to StepResultDataFilePath.
 bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureFileName);
-// Text with &, <, >, " and ' written as XML entities.
-std::string XmlEscape(const std::string& text);
