@@ -1,6 +1,6 @@
 // The radar vendor exports read back by the program's own import: RADAN ".DZT" and pulseEKKO
-// ".DT1" with ".HD" give the 16-bit samples exactly (RADAN from sample 3 on: its words 1 and 2
-// carry the scan tags).
+// ".DT1" with ".HD" and MALA ".RD3" with ".RAD" give the 16-bit samples exactly (RADAN from
+// sample 3 on: its words 1 and 2 carry the scan tags).
 
 #include "ReaderTestSupport.h"
 
@@ -63,6 +63,21 @@ TEST_F(VendorReimportTest, PulseEkkoGivesTheSamplesBack)
     ExportHeaderFilePath = dir.file("EXP.HD");
     exportProfile("PULSEEKKO", ExportModePulseEkko, "EXP.DT1");
     const auto traces = convertOne(5, "EXP.HD");
+    ASSERT_EQ(traces.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+        const std::vector<float>& s = traces[std::size_t(i - 1)].samples;
+        ASSERT_EQ(s.size(), 500u);
+        int wrong = 0;
+        for (int k = 1; k <= 500; ++k) wrong += s[std::size_t(k - 1)] != value(i, k);
+        EXPECT_EQ(wrong, 0) << i;
+    }
+}
+
+TEST_F(VendorReimportTest, MalaGivesTheSamplesBack)
+{
+    ExportHeaderFilePath = dir.file("EXP.RAD");
+    exportProfile("MALA RD3", ExportModeMala, "EXP.RD3");
+    const auto traces = convertOne(8, "EXP.RD3");
     ASSERT_EQ(traces.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
         const std::vector<float>& s = traces[std::size_t(i - 1)].samples;
