@@ -22,6 +22,8 @@
 // file, when given, as the second line.
 // The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
 // project's PROCDATA files ("show all lines"); modes 3, 5 and 7 show the --data file's geometry.
+// --background IMAGE puts an image behind the map on its extent; --extract FILE loads the data
+// file FILE into the extraction box, shown.
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
@@ -39,6 +41,7 @@
 #include "picks/PickFiles.h"
 #include "picks/CubeViewData.h"
 #include "picks/ui/Cube3DForm.h"
+#include "picks/LineMapPrint.h"
 #include "picks/ui/PickSaveForm.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/ShowImageForm.h"
@@ -54,6 +57,8 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -128,7 +133,7 @@ int main(int argc, char** argv)
         ~MainForms() { DestroyMainForms(); }
     } mainForms;
     const std::string name = argv[1];
-    std::string project, data, picks, file;
+    std::string project, data, picks, file, background, extract;
     int mode = 1;
     bool modeGiven = false;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -137,6 +142,8 @@ int main(int argc, char** argv)
         else if (option == "--data") data = argv[i + 1];
         else if (option == "--picks") picks = argv[i + 1];
         else if (option == "--file") file = argv[i + 1];
+        else if (option == "--background") background = std::filesystem::absolute(argv[i + 1]).string();
+        else if (option == "--extract") extract = std::filesystem::absolute(argv[i + 1]).string();
         else if (option == "--mode") mode = std::atoi(argv[i + 1]), modeGiven = true;
         else return Usage();
     }
@@ -269,6 +276,24 @@ int main(int argc, char** argv)
         opening.LoadedFileCount = data.empty() ? 0 : 1;
         TIntChoiceForm* form = OpenLineMap(nullptr, opening);
         if (mode == 1) form->ShowAllLines->click();
+        if (!background.empty()) {
+            LineMapBackground.FileName = background;
+            LineMapBackground.Shown = true;
+            form->LoadBackgroundBitmap->SetDown(true);
+            form->XMinEdit->setText(QString::number(LineMapExtent.XMin));
+            form->XMaxEdit->setText(QString::number(LineMapExtent.XMax));
+            form->YMinEdit->setText(QString::number(LineMapExtent.YMin));
+            form->YMaxEdit->setText(QString::number(LineMapExtent.YMax));
+            form->LoadBackgroundBitmapGroupBox->show();
+            form->ResetView();
+        }
+        if (!extract.empty()) {
+            SlotFileName[1] = extract;
+            ReloadSlotParameterFile(1);
+            form->ExtractFrom3DDataButton->SetDown(true);
+            form->ExtractFrom3DDataBox->show();
+            form->ExtractFrom3DDataLoad->click();
+        }
         QObject::connect(form, &QDialog::finished, &app, &QApplication::quit);
         const int rc = app.exec();
         CloseLineMap();

@@ -35,12 +35,14 @@
 #include "import/TapeSession.h"
 #include "import/readers/BitmapReader.h"
 #include "modelling/TravelTimeEngine.h"
+#include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
 #include "picks/LineMap.h"
+#include "picks/LineMapPrint.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
 #include "picks/CubeViewData.h"
@@ -74,6 +76,7 @@ void ResetProgramState()
     resetDataShowState();
     resetDisplayGainsState();
     resetExportOptions();
+    resetBitmapExportState();
     resetFilterState();
     resetFkArraysState();
     resetGeometryState();
@@ -86,6 +89,7 @@ void ResetProgramState()
     ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
     resetLineMapState();
+    resetLineMapBackground();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
