@@ -3,7 +3,7 @@
 // tells without a driver, an adapter or a tape drive, also over the SCSI generic transport
 // on a sysfs tree made by the test.
 
-#include "ImportTestSupport.h"
+#include "ConversionTestSupport.h"
 
 #include "base/Progress.h"
 #include "import/ScsiTape.h"
@@ -13,23 +13,6 @@
 #include <functional>
 
 namespace {
-
-// Pumping events runs a hook (a click during a pending command).
-class HookProgress final : public ProgressReporter {
-public:
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
-    void replaceLine(int, const std::string&) override {}
-    void end() override {}
-    void processEvents() override
-    {
-        if (hook) hook();
-    }
-    std::function<void()> hook;
-};
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -54,7 +37,7 @@ protected:
     Bytes lastSent() const { return tape->Sent.empty() ? Bytes{} : tape->Sent.back(); }
 
     std::shared_ptr<FakeTape> tape = std::make_shared<FakeTape>();
-    HookProgress progress;
+    RecordingProgress progress; // pumping events runs its hook (a click during a command)
 };
 
 TEST_F(ScsiTapeTest, CommandsSendTheirDescriptorBlocks)
@@ -112,10 +95,10 @@ TEST_F(ScsiTapeTest, ReadResultsAtFilemarksSenseKeysBreakAndTimeLimit)
 
     // Break: the button goes down while the command is pending.
     tape->Hang = true;
-    progress.hook = [] { TapeBreakDown = true; };
+    progress.onEvents = [] { TapeBreakDown = true; };
     EXPECT_EQ(t.ReadBlock(block.data(), block.size(), got), ScsiResultAborted);
     TapeBreakDown = false;
-    progress.hook = nullptr;
+    progress.onEvents = nullptr;
 
     // A command that never ends is ended by the time limit.
     tape->Hang = true;
@@ -134,7 +117,7 @@ TEST_F(ScsiTapeTest, NoSecondCommandStartsWhileOneIsPending)
     tape->DelayMs = 20;
     int second = -1;
     std::size_t sentDuring = 0;
-    progress.hook = [&] {
+    progress.onEvents = [&] {
         if (second != -1) return;
         sentDuring = tape->Sent.size();
         second = t.TestUnitready();

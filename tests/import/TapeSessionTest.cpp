@@ -97,6 +97,18 @@ protected:
         SetScsiTransportMaker([this] { return MakeFakeTapeDrive(tape); });
     }
     std::vector<std::string> dataFiles() const { return filesEndingIn(".DAT"); }
+    // Saves a two-channel recording of file 2 from the profile number; the files saved.
+    std::vector<std::string> saveTwoChannels(int profile, int traces)
+    {
+        tape->Files.resize(2);
+        tape->addFile(Recording("PAIR", traces, 2, true));
+        ProfileNumber = profile;
+        TapeSession s(&view);
+        EXPECT_TRUE(s.open());
+        s.goToFile(2);
+        s.headerCommand(TapeSession::HeaderCommand::SaveFile);
+        return s.SavedFiles;
+    }
 
     std::shared_ptr<FakeTape> tape = std::make_shared<FakeTape>();
     RecordingView view;
@@ -195,21 +207,15 @@ TEST_F(TapeSessionTest, SaveFilesKeepsFastreadOnlyForConsecutiveNumbers)
 
 TEST_F(TapeSessionTest, TwoChannelsAreSavedUnderTheirOwnProfileNumbers)
 {
-    tape->Files.resize(2);
-    tape->addFile(Recording("PAIR", 10, 2, true));
-    ProfileNumber = 7;
-    TapeSession s(&view);
-    ASSERT_TRUE(s.open());
-    s.goToFile(2);
-    s.headerCommand(TapeSession::HeaderCommand::SaveFile);
-    ASSERT_EQ(s.SavedFiles.size(), 2u);
-    EXPECT_NE(s.SavedFiles[0], s.SavedFiles[1]);
+    const auto saved = saveTwoChannels(7, 10);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_NE(saved[0], saved[1]);
     EXPECT_EQ(ProfileNumber, 8);
-    const auto first = readOutput(std::filesystem::path(s.SavedFiles[0]).filename().string());
+    const auto first = readOutput(std::filesystem::path(saved[0]).filename().string());
     EXPECT_EQ(ProfileNumber, 7);
     ASSERT_EQ(first.size(), 10u);
     EXPECT_EQ(first[3].samples[4], 34.0f);
-    const auto second = readOutput(std::filesystem::path(s.SavedFiles[1]).filename().string());
+    const auto second = readOutput(std::filesystem::path(saved[1]).filename().string());
     EXPECT_EQ(ProfileNumber, 8);
     ASSERT_EQ(second.size(), 10u);
     EXPECT_EQ(second[3].samples[4], 1034.0f);
@@ -218,15 +224,9 @@ TEST_F(TapeSessionTest, TwoChannelsAreSavedUnderTheirOwnProfileNumbers)
 
 TEST_F(TapeSessionTest, ProfileNumbersAbove99StillNameEveryChannelApart)
 {
-    tape->Files.resize(2);
-    tape->addFile(Recording("PAIR", 4, 2, true));
-    ProfileNumber = 99;
-    TapeSession s(&view);
-    ASSERT_TRUE(s.open());
-    s.goToFile(2);
-    s.headerCommand(TapeSession::HeaderCommand::SaveFile);
-    ASSERT_EQ(s.SavedFiles.size(), 2u);
-    EXPECT_NE(s.SavedFiles[0], s.SavedFiles[1]);
+    const auto saved = saveTwoChannels(99, 4);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_NE(saved[0], saved[1]);
 }
 
 TEST_F(TapeSessionTest, WithoutADriveTheSessionTellsWhy)
