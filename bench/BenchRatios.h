@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,4 +56,16 @@ inline void RunBenchmarksWithRatios(const std::vector<BenchRatio>& ratios)
         std::printf("  %-40s / %-40s = %6.2f\n", r.Name.c_str(), r.Reference.c_str(), a->second / b->second);
     }
     std::fflush(stdout);
+}
+
+// The largest difference of two results relative to the largest value of the second (the
+// reference).
+template <typename Values> double RelativeDifference(const Values& a, const Values& b)
+{
+    double diff = 0.0, largest = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        diff = std::max(diff, std::fabs(static_cast<double>(a[i]) - static_cast<double>(b[i])));
+        largest = std::max(largest, std::fabs(static_cast<double>(b[i])));
+    }
+    return largest > 0.0 ? diff / largest : diff;
 }

@@ -6,6 +6,7 @@
 //                                  plain breadth-first flood fill of the same grid from its border
 // Each iteration copies the input back first (included on both sides). Ratios at the end.
 
+#include "BenchFftw.h"
 #include "BenchRatios.h"
 #include "base/SharedState.h"
 #include "processing/fk/FkArrays.h"
@@ -21,15 +22,6 @@
 
 namespace {
 
-std::vector<float> randomFloats(std::size_t count)
-{
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (float& x : v) x = u(rng);
-    return v;
-}
-
 constexpr int NT2 = 2048, NX2 = 1024;
 constexpr int NT3 = 256, NX3 = 64, NY3 = 64;
 
@@ -37,7 +29,7 @@ void BM_Fk2D(benchmark::State& state)
 {
     int nt = NT2, nx = NX2;
     ProfileArray2D.create(nt, 2 * nx);
-    const std::vector<float> input = randomFloats(static_cast<std::size_t>(nt) * 2 * nx);
+    const std::vector<float> input = RandomFloats(static_cast<std::size_t>(nt) * 2 * nx);
     float amplitude = 0.0f;
     bool abort = false;
     for (auto _ : state) {
@@ -49,27 +41,9 @@ void BM_Fk2D(benchmark::State& state)
     ProfileArray2D.release();
 }
 
-// Raw FFTW forward and backward plans over the same complex array.
-void timeFftwRoundTrip(benchmark::State& state, std::size_t complexCount,
-                       fftwf_plan (*plan)(fftwf_complex*, int sign))
-{
-    const std::vector<float> input = randomFloats(2 * complexCount);
-    auto* data = fftwf_alloc_complex(complexCount);
-    fftwf_plan forward = plan(data, FFTW_FORWARD), backward = plan(data, FFTW_BACKWARD);
-    for (auto _ : state) {
-        std::memcpy(data, input.data(), input.size() * sizeof(float));
-        fftwf_execute(forward);
-        fftwf_execute(backward);
-        benchmark::DoNotOptimize(data);
-    }
-    fftwf_destroy_plan(forward);
-    fftwf_destroy_plan(backward);
-    fftwf_free(data);
-}
-
 void BM_Fftw2D(benchmark::State& state)
 {
-    timeFftwRoundTrip(state, static_cast<std::size_t>(NT2) * NX2, [](fftwf_complex* d, int sign) {
+    TimeFftwRoundTrip(state, static_cast<std::size_t>(NT2) * NX2, [](fftwf_complex* d, int sign) {
         return fftwf_plan_dft_2d(NT2, NX2, d, d, sign, FFTW_ESTIMATE);
     });
 }
@@ -78,7 +52,7 @@ void BM_Fk3D(benchmark::State& state)
 {
     int nt = NT3, nx = NX3, ny = NY3;
     FkVolume3D.create(nt, nx, ny);
-    const std::vector<float> input = randomFloats(static_cast<std::size_t>(nt) * nx * ny * 2);
+    const std::vector<float> input = RandomFloats(static_cast<std::size_t>(nt) * nx * ny * 2);
     float amplitude = 0.0f;
     bool abort = false;
     for (auto _ : state) {
@@ -92,7 +66,7 @@ void BM_Fk3D(benchmark::State& state)
 
 void BM_Fftw3D(benchmark::State& state)
 {
-    timeFftwRoundTrip(state, static_cast<std::size_t>(NT3) * NX3 * NY3, [](fftwf_complex* d, int sign) {
+    TimeFftwRoundTrip(state, static_cast<std::size_t>(NT3) * NX3 * NY3, [](fftwf_complex* d, int sign) {
         return fftwf_plan_dft_3d(NT3, NX3, NY3, d, d, sign, FFTW_ESTIMATE);
     });
 }

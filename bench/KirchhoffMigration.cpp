@@ -147,16 +147,6 @@ BENCHMARK(BM_KirchhoffConstantVelocity)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_KirchhoffModelList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KirchhoffScalarReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The largest difference of the two sections relative to the largest sample.
-double relativeDifference(const Section& a, const Section& b)
-{
-    double diff = 0.0, largest = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        diff = std::max(diff, static_cast<double>(std::fabs(a[i] - b[i])));
-        largest = std::max(largest, static_cast<double>(std::fabs(b[i])));
-    }
-    return largest > 0.0 ? diff / largest : diff;
-}
 
 } // namespace
 
@@ -167,7 +157,7 @@ int main(int argc, char** argv)
     constantVelocity(tables);
     scalarReference(reference);
     std::printf("constant velocity against the scalar reference: largest difference %.2g of the largest sample\n",
-                relativeDifference(tables, reference));
+                RelativeDifference(tables, reference));
     RunBenchmarksWithRatios({{"BM_KirchhoffConstantVelocity", "BM_KirchhoffScalarReference"},
                              {"BM_KirchhoffModelList", "BM_KirchhoffConstantVelocity"}});
     benchmark::Shutdown();

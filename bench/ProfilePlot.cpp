@@ -3,9 +3,11 @@
 // marker), drawn into a 1000 x 500 image with axes and colour bar:
 //   FirstScreen   a load: header read, set-up and plot of the whole profile at zoom 1
 //   FirstScreenMarkers      the same with header markers on, the file's header table made
-//                 anew each time (the first load of a file)
+//                 anew each time (the first load of a file the program has not seen before)
+//   FirstScreenMarkersStored  the same with the table stored by an earlier load (the file
+//                 opened again, in this or a later run of the program)
 //   FirstScreenMarkersKept  the same with the table kept from the previous load
-//   MarkerTable   making the table alone
+//   MarkerTable   making the table alone (a pass over the file)
 //   Replot        the same plot again (the "Plot" button: set-up keeping the scroll)
 //   ScrollStrip   at zoom 100, one scroll step of 20 traces (only the exposed strip is read)
 //   ReadPlotTraces reading alone the traces the first screen needs (every 101st), with the
@@ -42,6 +44,13 @@ namespace {
 constexpr int Traces = 1000000;
 constexpr int MarkerEvery = 5000;
 constexpr int Samples = 512;
+
+const std::string& storeFolder()
+{
+    static const std::string name =
+        (std::filesystem::temp_directory_path() / ("quodax-plot-bench-tables-" + std::to_string(::getpid()))).string();
+    return name;
+}
 
 const std::string& dataFile()
 {
@@ -136,11 +145,18 @@ void FirstScreen(benchmark::State& state)
 }
 BENCHMARK(FirstScreen)->Apply(inMilliseconds);
 
-void markerScreens(benchmark::State& state, bool keepTable)
+enum class TableFrom { Pass, Store, Memory };
+
+void markerScreens(benchmark::State& state, TableFrom from)
 {
     int markers = 0;
     for (auto _ : state) {
-        if (!keepTable) ForgetMarkerTables();
+        if (from != TableFrom::Memory) ForgetMarkerTables();
+        if (from == TableFrom::Pass) {
+            state.PauseTiming();
+            std::filesystem::remove_all(storeFolder());
+            state.ResumeTiming();
+        }
         startSettings();
         ShowHeaderMarkers = ShowHeadermarkerChecked = true;
         Window w;
@@ -151,9 +167,11 @@ void markerScreens(benchmark::State& state, bool keepTable)
     }
     state.counters["markers"] = markers;
 }
-void FirstScreenMarkers(benchmark::State& state) { markerScreens(state, false); }
+void FirstScreenMarkers(benchmark::State& state) { markerScreens(state, TableFrom::Pass); }
 BENCHMARK(FirstScreenMarkers)->Apply(inMilliseconds);
-void FirstScreenMarkersKept(benchmark::State& state) { markerScreens(state, true); }
+void FirstScreenMarkersStored(benchmark::State& state) { markerScreens(state, TableFrom::Store); }
+BENCHMARK(FirstScreenMarkersStored)->Apply(inMilliseconds);
+void FirstScreenMarkersKept(benchmark::State& state) { markerScreens(state, TableFrom::Memory); }
 BENCHMARK(FirstScreenMarkersKept)->Apply(inMilliseconds);
 
 // The file's header table alone, made anew each time.
@@ -163,6 +181,9 @@ void MarkerTable(benchmark::State& state)
     ReadParameterFile(1, 1, 0);
     for (auto _ : state) {
         ForgetMarkerTables();
+        state.PauseTiming();
+        std::filesystem::remove_all(storeFolder());
+        state.ResumeTiming();
         benchmark::DoNotOptimize(MarkerTableOf(dataFile()));
     }
 }
@@ -236,6 +257,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    MarkerTableStoreFolder = storeFolder();
     if (!makeProfile()) {
         std::fprintf(stderr, "the profile could not be written\n");
         return 1;
@@ -243,10 +265,12 @@ int main(int argc, char** argv)
     // Every measurement starts with the file in the page cache.
     if (std::system(("cat '" + dataFile() + "' > /dev/null").c_str()) != 0) return 1;
     RunBenchmarksWithRatios({{"FirstScreenMarkers", "FirstScreen"},
+                             {"FirstScreenMarkersStored", "FirstScreen"},
                              {"FirstScreenMarkersKept", "FirstScreen"},
                              {"ReadAllTraces", "PlainRead"}});
     benchmark::Shutdown();
     std::filesystem::remove(dataFile());
     std::filesystem::remove(DataFilePairRule(dataFile()));
+    std::filesystem::remove_all(storeFolder());
     return 0;
 }

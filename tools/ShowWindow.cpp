@@ -4,7 +4,9 @@
 //
 // NAME is the form's class name or its short alias (TDataExportForm: export, TQuodaxPrint: print,
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
-// traceheader, which works on the --data file). The program's long-lived windows are created
+// traceheader, which works on the --data file; TPickSave: picks, the pick-saving dialog over the
+// --data file with the --picks file in the main pick set; TModellingForm: modelling, which opens
+// the model file --file when given). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
@@ -12,6 +14,10 @@
 // The 3D window loads the 3D data file --file (a data file or a ".hd" description file; a
 // relative name is taken in the project directory), or else the first data file ("*.DAT", in
 // name order) of the project's ROHDATA folder, as the primary volume.
+// The analysis window (TDataAnalysis: analysis) shows the --data file in panel 1 and the --file
+// file, when given, as the second line.
+// The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
+// project's PROCDATA files ("show all lines"); modes 3, 5 and 7 show the --data file's geometry.
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
@@ -26,16 +32,24 @@
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
+#include "picks/ui/PickSaveForm.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "picks/ui/ShowImageForm.h"
 #include "display/ui/MainForms.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ui/ModellingForm.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
+#include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -48,7 +62,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
-                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader)\n");
+                         "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
+                         "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap)\n");
     return 2;
 }
 
@@ -103,13 +118,14 @@ int main(int argc, char** argv)
     } mainForms;
     const std::string name = argv[1];
     std::string project, data, picks, file;
+    int mode = 1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--project") project = argv[i + 1];
         else if (option == "--data") data = argv[i + 1];
         else if (option == "--picks") picks = argv[i + 1];
         else if (option == "--file") file = argv[i + 1];
-        else if (option == "--mode") continue; // taken by windows that use it
+        else if (option == "--mode") mode = std::atoi(argv[i + 1]);
         else return Usage();
     }
     if (!data.empty()) {
@@ -161,6 +177,11 @@ int main(int argc, char** argv)
         form.show();
         return app.exec();
     }
+    if (name == "TPickSave" || name == "picks") {
+        TPickSave form;
+        form.show();
+        return app.exec();
+    }
     if (name == "TQdx3DAnalysis" || name == "3d") {
         TQdx3DAnalysis window;
         window.show();
@@ -168,6 +189,44 @@ int main(int argc, char** argv)
         const std::string volume = Chosen3DFile(file);
         if (!volume.empty()) Load3DFile(window, volume);
         return app.exec();
+    }
+    if (name == "TDataAnalysis" || name == "analysis") {
+        // --data in slot 1 and --file, when given, as the second line.
+        TDataAnalysis window;
+        window.show();
+        QApplication::processEvents();
+        bool refused = true;
+        if (!data.empty()) PrepareProfilePlot(refused, data, 1);
+        if (!refused && !file.empty()) {
+            SlotFileName[2] = std::filesystem::absolute(file).string();
+            PrepareProfilePlot(refused, SlotFileName[2], 2);
+            ShowSecondLine = !refused;
+            if (ShowSecondLine && !SplitVertical && !SplitHorizontal)
+                (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
+            ReloadSlotParameterFile(1);
+        }
+        if (!SlotFileName[1].empty()) window.Reset1Click(window.Reset1);
+        return app.exec();
+    }
+    if (name == "TModellingForm" || name == "modelling") {
+        TModellingForm window;
+        window.show();
+        QApplication::processEvents();
+        if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
+        return app.exec();
+    }
+    if (name == "TIntChoiceForm" || name == "linemap") {
+        InstallSectionImageViewHooks();
+        LineMapOpening opening;
+        opening.Mode = mode;
+        if (!data.empty()) opening.Files = {data};
+        opening.LoadedFileCount = data.empty() ? 0 : 1;
+        TIntChoiceForm* form = OpenLineMap(nullptr, opening);
+        if (mode == 1) form->ShowAllLines->click();
+        QObject::connect(form, &QDialog::finished, &app, &QApplication::quit);
+        const int rc = app.exec();
+        CloseLineMap();
+        return rc;
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());
     return Usage();

@@ -4,6 +4,7 @@
 #include "display/ui/DataShow.h"
 #include "display/DataShowState.h"
 #include "display/ui/MainForms.h"
+#include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
 #include "platform/ui/HintTimes.h"
 #include "platform/ui/WindowDialogs.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
 
     InstallWindowDialogs();
     CreateMainForms();
+    InstallSectionImageViewHooks();
     HintTimes hints(5000, 500);
     DataShow->show();
     const int rc = app.exec();

@@ -6,6 +6,9 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <csetjmp>
 #include <csignal>
 #include <fcntl.h>
@@ -175,7 +178,7 @@ bool passOverMapped(const unsigned char* file, std::size_t recordSize, std::int6
     return true;
 }
 
-// The headers of the whole records of the file through a mapping, by up to four threads; false
+// The headers of the whole records of the file through a mapping, by up to eight threads; false
 // when the file cannot be mapped or was cut short while it was read.
 bool passOverMappedFile(int fd, std::int64_t records, std::size_t recordSize, HeaderPass& all)
 {
@@ -188,7 +191,7 @@ bool passOverMappedFile(int fd, std::int64_t records, std::size_t recordSize, He
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int workers = static_cast<int>(std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(mapped) / std::max<std::int64_t>(MarkerTableBytesPerWorker, 1), 1, std::min(4, cores)));
+        static_cast<std::int64_t>(mapped) / std::max<std::int64_t>(MarkerTableBytesPerWorker, 1), 1, std::min(8, cores)));
     std::vector<HeaderPass> passes(static_cast<std::size_t>(workers));
     std::vector<char> complete(static_cast<std::size_t>(workers), 0);
     struct sigaction onBus {};
@@ -241,7 +244,230 @@ bool buildTable(const std::string& path, std::size_t recordSize, TraceMarkerTabl
     return true;
 }
 
+// --- Tables stored in the cache folder ---------------------------------------------------------
+// A stored table is one file named after the data file's device and inode: a fixed head with
+// the file's stamp and the counts, the marker traces, the two run lists, and an FNV-1a sum of
+// everything before it. It is written under a work name and renamed, and it is only a copy of
+// what a pass over the data file gives, so it is not flushed to the disk: a damaged one is
+// passed over.
+
+constexpr char StoredTableMagic[8] = {'Q', 'V', 'M', 'T', 'A', 'B', '1', '\n'};
+
+std::filesystem::path storeFolder()
+{
+    if (!MarkerTableStoreFolder.empty()) return MarkerTableStoreFolder;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::filesystem::path base;
+    if (cache && *cache == '/') {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || *home != '/') return {};
+        base = std::filesystem::path(home) / ".cache";
+    }
+    return base / "quodax-vezorore" / "marker-tables";
+}
+
+std::filesystem::path storedTableName(const FileStamp& stamp)
+{
+    const std::filesystem::path folder = storeFolder();
+    if (folder.empty()) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "%llx-%llx.tbl", static_cast<unsigned long long>(stamp.Device),
+                  static_cast<unsigned long long>(stamp.Inode));
+    return folder / name;
+}
+
+std::uint64_t fnv1a(const unsigned char* bytes, std::size_t size)
+{
+    std::uint64_t sum = 0xcbf29ce484222325ULL;
+    for (std::size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 0x100000001b3ULL;
+    return sum;
+}
+
+// The fields of the head, in this order, each as an 8-byte integer.
+std::vector<std::int64_t> storedHead(const FileStamp& stamp, const TraceMarkerTable& table)
+{
+    return {static_cast<std::int64_t>(stamp.Device), static_cast<std::int64_t>(stamp.Inode), stamp.Size,
+            stamp.ModifiedNs, stamp.ChangedNs, stamp.Format, static_cast<std::int64_t>(stamp.RecordSize),
+            table.Traces, static_cast<std::int64_t>(table.Markers.size()),
+            static_cast<std::int64_t>(table.ReceiverXYRuns.size()), static_cast<std::int64_t>(table.ReceiverXYZRuns.size())};
+}
+constexpr std::size_t StoredHeadFields = 11;
+constexpr std::size_t StoredMarkerBytes = 16, StoredRunBytes = 8;
+
+template <typename T> void put(std::vector<unsigned char>& bytes, T value)
+{
+    const auto at = bytes.size();
+    bytes.resize(at + sizeof value);
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+template <typename T> T take(const unsigned char*& at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+// Removes the stored tables beyond the newest MaxStoredMarkerTables.
+void trimStore(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".tbl") stored.emplace_back(entry.last_write_time(error), entry.path());
+    if (stored.size() <= static_cast<std::size_t>(MaxStoredMarkerTables)) return;
+    std::sort(stored.begin(), stored.end());
+    for (std::size_t i = 0; i + static_cast<std::size_t>(MaxStoredMarkerTables) < stored.size(); ++i)
+        std::filesystem::remove(stored[i].second, error);
+}
+
+// Stores the table of a file that had `stamp` before and after its pass. Any failure leaves
+// nothing behind: the table is made anew next time.
+void storeTable(const FileStamp& stamp, const TraceMarkerTable& table)
+{
+    const std::filesystem::path name = storedTableName(stamp);
+    if (name.empty()) return;
+    std::vector<unsigned char> bytes(StoredTableMagic, StoredTableMagic + sizeof StoredTableMagic);
+    for (std::int64_t field : storedHead(stamp, table)) put(bytes, field);
+    for (const MarkerTrace& m : table.Markers) {
+        put(bytes, std::int32_t(m.Trace));
+        put(bytes, std::int16_t(m.Marker));
+        put(bytes, std::int16_t(0));
+        put(bytes, m.Distance);
+    }
+    for (const auto* runs : {&table.ReceiverXYRuns, &table.ReceiverXYZRuns})
+        for (const auto& [first, last] : *runs) {
+            put(bytes, std::int32_t(first));
+            put(bytes, std::int32_t(last));
+        }
+    put(bytes, fnv1a(bytes.data(), bytes.size()));
+
+    std::error_code error;
+    std::filesystem::create_directories(name.parent_path(), error);
+    const std::filesystem::path work = name.string() + "." + std::to_string(::getpid()) + ".new";
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    const bool written = ::close(fd) == 0 && done == bytes.size();
+    if (!written || ::rename(work.c_str(), name.c_str()) != 0) {
+        ::unlink(work.c_str());
+        return;
+    }
+    trimStore(name.parent_path());
+}
+
+bool validRuns(const std::vector<std::pair<int, int>>& runs, int traces)
+{
+    int after = 0;
+    for (const auto& [first, last] : runs) {
+        if (first <= after || last < first || last > traces) return false;
+        after = last + 1; // runs neither touch nor overlap
+    }
+    return true;
+}
+
+// The stored table of a file with `stamp`, when there is one that matches it in every point.
+bool loadStoredTable(const FileStamp& stamp, TraceMarkerTable& table)
+{
+    const std::filesystem::path name = storedTableName(stamp);
+    if (name.empty()) return false;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::vector<unsigned char> bytes;
+    const std::size_t least = sizeof StoredTableMagic + 8 * StoredHeadFields + 8;
+    if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(least) && st.st_size <= (off_t(1) << 31)) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) bytes.clear();
+    }
+    ::close(fd);
+    if (bytes.size() < least || std::memcmp(bytes.data(), StoredTableMagic, sizeof StoredTableMagic) != 0)
+        return false;
+    const unsigned char* at = bytes.data() + bytes.size() - 8;
+    if (take<std::uint64_t>(at) != fnv1a(bytes.data(), bytes.size() - 8)) return false;
+
+    at = bytes.data() + sizeof StoredTableMagic;
+    std::vector<std::int64_t> head(StoredHeadFields);
+    for (std::int64_t& field : head) field = take<std::int64_t>(at);
+    TraceMarkerTable stored;
+    const std::int64_t traces = head[7], markers = head[8], xyRuns = head[9], xyzRuns = head[10];
+    const auto records = (stamp.Size + static_cast<std::int64_t>(stamp.RecordSize) - 1) / static_cast<std::int64_t>(stamp.RecordSize);
+    if (traces != records || markers < 0 || markers > traces || xyRuns < 0 || xyRuns > traces || xyzRuns < 0 ||
+        xyzRuns > traces)
+        return false;
+    stored.Traces = static_cast<int>(traces);
+    // The stamp's own fields must be those of the file now; the counts must fill the file.
+    stored.Markers.resize(static_cast<std::size_t>(markers));
+    stored.ReceiverXYRuns.resize(static_cast<std::size_t>(xyRuns));
+    stored.ReceiverXYZRuns.resize(static_cast<std::size_t>(xyzRuns));
+    if (storedHead(stamp, stored) != head) return false;
+    const auto expected = least + static_cast<std::size_t>(markers) * StoredMarkerBytes +
+                          static_cast<std::size_t>(xyRuns + xyzRuns) * StoredRunBytes;
+    if (bytes.size() != expected) return false;
+    int after = 0;
+    for (MarkerTrace& m : stored.Markers) {
+        m.Trace = take<std::int32_t>(at);
+        m.Marker = take<std::int16_t>(at);
+        take<std::int16_t>(at);
+        m.Distance = take<double>(at);
+        if (m.Trace <= after || m.Trace > stored.Traces || m.Marker == 0) return false;
+        after = m.Trace;
+    }
+    for (auto* runs : {&stored.ReceiverXYRuns, &stored.ReceiverXYZRuns}) {
+        for (auto& [first, last] : *runs) {
+            first = take<std::int32_t>(at);
+            last = take<std::int32_t>(at);
+        }
+        if (!validRuns(*runs, stored.Traces)) return false;
+    }
+    table = std::move(stored);
+    return true;
+}
+
+// Whether two stamps are of the same file contents as another run of the program sees them.
+bool sameOnDisk(FileStamp a, const FileStamp& b)
+{
+    a.WriteGeneration = b.WriteGeneration;
+    return a == b;
+}
+
 } // namespace
+
+const TraceMarkerTable* MarkerTableOf(const std::string& fileName)
+{
+    const std::string path = ResolveExistingPath(fileName);
+    FileStamp stamp;
+    auto& tables = keptTables();
+    if (!stampOf(path, stamp) || stamp.RecordSize == 0) {
+        tables.erase(path);
+        return nullptr;
+    }
+    auto it = tables.find(path);
+    if (it != tables.end() && it->second->Stamp == stamp) return &it->second->Table;
+    auto kept = std::make_unique<KeptTable>();
+    kept->Stamp = stamp;
+    const bool storable = stamp.Size >= MarkerTableStoredFromBytes;
+    if (!storable || !loadStoredTable(stamp, kept->Table)) {
+        if (!buildTable(path, stamp.RecordSize, kept->Table)) {
+            tables.erase(path);
+            return nullptr;
+        }
+        // Stored only when the file did not change while it was read.
+        FileStamp after;
+        if (storable && stampOf(path, after) && sameOnDisk(after, stamp)) storeTable(stamp, kept->Table);
+    }
+    if (it == tables.end() && tables.size() >= MaxKeptTables) tables.clear();
+    auto& slot = tables[path];
+    slot = std::move(kept);
+    return &slot->Table;
+}
 
 bool TraceMarkerTable::AnyIn(const std::vector<std::pair<int, int>>& runs, int first, int last)
 {
@@ -257,29 +483,6 @@ std::pair<std::size_t, std::size_t> TraceMarkerTable::MarkersIn(int first, int l
     const auto begin = std::lower_bound(Markers.begin(), Markers.end(), first, byTrace);
     const auto end = std::lower_bound(begin, Markers.end(), last + 1, byTrace);
     return {static_cast<std::size_t>(begin - Markers.begin()), static_cast<std::size_t>(end - Markers.begin())};
-}
-
-const TraceMarkerTable* MarkerTableOf(const std::string& fileName)
-{
-    const std::string path = ResolveExistingPath(fileName);
-    FileStamp stamp;
-    auto& tables = keptTables();
-    if (!stampOf(path, stamp) || stamp.RecordSize == 0) {
-        tables.erase(path);
-        return nullptr;
-    }
-    auto it = tables.find(path);
-    if (it != tables.end() && it->second->Stamp == stamp) return &it->second->Table;
-    auto kept = std::make_unique<KeptTable>();
-    kept->Stamp = stamp;
-    if (!buildTable(path, stamp.RecordSize, kept->Table)) {
-        tables.erase(path);
-        return nullptr;
-    }
-    if (it == tables.end() && tables.size() >= MaxKeptTables) tables.clear();
-    auto& slot = tables[path];
-    slot = std::move(kept);
-    return &slot->Table;
 }
 
 namespace {
@@ -324,6 +527,12 @@ void ForgetWrittenDistances(dev_t device, ino_t inode)
 {
     KeptDistances& kept = keptDistances();
     if (!kept.Path.empty() && kept.Stamp.Device == device && kept.Stamp.Inode == inode) kept = KeptDistances{};
+    // A stored table of the file goes too: a write within the file system's time resolution
+    // would not show in its stamp.
+    FileStamp stamp;
+    stamp.Device = device;
+    stamp.Inode = inode;
+    if (const std::filesystem::path name = storedTableName(stamp); !name.empty()) ::unlink(name.c_str());
 }
 
 void ForgetMarkerTables()

@@ -2,7 +2,7 @@
 // What the plot needs of the traces it does not draw: which traces carry a marker (with its
 // code and distance) and which have receiver coordinates. A data file's table is built by one
 // pass over the trace headers where the file lies in memory (mapped: only the header bytes of
-// each record are read, by up to four threads at once; the samples are never touched) and kept
+// each record are read, by up to eight threads at once; the samples are never touched) and kept
 // until the file changes: another file under the name, another size or modification time, or
 // a file written by the program since. The table is read in the current SampleFormat and
 // record size.
@@ -51,6 +51,15 @@ void ForgetWrittenDistances(dev_t device, ino_t inode);
 // The bytes of a file for each thread of the table pass: a file of less than twice this is
 // read by one thread (tests make it small).
 inline std::int64_t MarkerTableBytesPerWorker = std::int64_t(32) << 20;
+// The table of a file of at least this many bytes is also stored in the user's cache folder
+// (MarkerTableStoreFolder, or "quodax-vezorore/marker-tables" in $XDG_CACHE_HOME or
+// ~/.cache), so that opening the file again, in this or a later run of the program, needs no
+// pass over it. A stored table counts only while the file has the same device, inode, size,
+// modification and status-change times, sample format and record size; a damaged or foreign
+// stored table is passed over and made anew. At most MaxStoredMarkerTables are kept.
+inline std::int64_t MarkerTableStoredFromBytes = std::int64_t(64) << 20;
+inline std::string MarkerTableStoreFolder;
+constexpr int MaxStoredMarkerTables = 64;
 // Called once the file is mapped and before its headers are read (tests change the file there).
 inline std::function<void()> MarkerTableAfterMapping;
 

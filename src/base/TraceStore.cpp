@@ -94,12 +94,12 @@ void TraceStore::Clear()
     Memory.reset();
 }
 
-bool ConfirmMemoryNeed(std::uint64_t bytes, const char* Unit)
+bool ConfirmMemoryNeed(std::uint64_t bytes, const char* Unit, std::uint64_t Divisor)
 {
     const double limit = std::nearbyint(0.8 * static_cast<double>(PhysicalMemoryBytes()));
     if (static_cast<double>(bytes) <= limit) return true;
     return ShowMessageDialog(MessageKind::Confirmation,
-                             "needed memory of " + std::to_string(bytes / 1024) + Unit +
+                             "needed memory of " + std::to_string(bytes / std::max<std::uint64_t>(Divisor, 1)) + Unit +
                                  " exceeds 80 % of physical memory - do you want to proceed nevertheless?",
                              mbYes | mbNo) == mbYes;
 }

@@ -26,8 +26,9 @@ struct TraceStore {
 
 // True when `bytes` may be taken: at most 80 % of the physical memory, or the user answers Yes
 // to "needed memory of <kB> kybte exceeds 80 % of physical memory - do you want to proceed
-// nevertheless?" (Unit replaces " kybte" in the question).
-bool ConfirmMemoryNeed(std::uint64_t bytes, const char* Unit = " kybte");
+// nevertheless?" (Unit replaces " kybte" in the question, and the need is counted in units of
+// Divisor bytes: 1048576 for " Mbyte").
+bool ConfirmMemoryNeed(std::uint64_t bytes, const char* Unit = " kybte", std::uint64_t Divisor = 1024);
 
 // Loads all traces of the data file of the current header into Store: the float layout for
 // SampleFormat 1 and 3, else the int16 layout (samples rounded, halves to even). Loaded is

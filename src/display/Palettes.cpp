@@ -234,3 +234,23 @@ void resetPaletteState()
     ActivePalette = 0;
     DisplayColourTable = {};
 }
+
+TLogPalette256 ApplicationLogPalette()
+{
+    TLogPalette256 pal;
+    pal.palVersion = LogPaletteVersion;
+    pal.palNumEntries = 256;
+    for (int i = 0; i < 256; ++i) {
+        TPaletteEntry& e = pal.palEntry[static_cast<std::size_t>(i)];
+        if (i < 10 || i > 245) {
+            e.peRed = e.peGreen = e.peBlue = 255;
+        } else {
+            const auto k = static_cast<std::size_t>(i - 10);
+            e.peRed = DisplayColourTable[ColourRowRed][k];
+            e.peGreen = DisplayColourTable[ColourRowGreen][k];
+            e.peBlue = DisplayColourTable[ColourRowBlue][k];
+        }
+        e.peFlags = PaletteEntryReserved;
+    }
+    return pal;
+}

@@ -7,6 +7,8 @@
 // PALETTE.FIL, lines ended by CR LF, one block a palette: the name, the number, then 129
 // lines "rrrrggggbbbb" of three integers right-aligned in 4 characters (colours 0..128).
 
+#include "display/DIBSurface.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,6 +61,10 @@ void DefaultPaletteTable(bool write);
 // Copies a palette's colours into entries 0..128 of DisplayColourTable (low bytes), then
 // entry 0 := entry 1 in each row.
 void SetActivePalette(const PaletteLevels& red, const PaletteLevels& green, const PaletteLevels& blue);
+
+// The application's 256-entry logical palette: entries 10..245 show DisplayColourTable
+// indices 0..235, entries 0..9 and 246..255 are white; every entry reserved.
+TLogPalette256 ApplicationLogPalette();
 
 // The palette file of the user: "PALETTE.FIL" in the user's configuration folder.
 std::string PaletteFilePath();

@@ -1,5 +1,7 @@
 #include "filters2d/FkFilterSteps.h"
 
+#include "picks/SectionImageHooks.h"
+
 #include "base/HeaderFile.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
@@ -303,6 +305,7 @@ void FkFilterProfile(bool& Error, const std::string& Label, StepParameterCells& 
         return;
     }
     if (noise) ApplyFkPowerLaw(ProfileArray2D, NX, NT, Cells.P7);
+    if (OfferFilteredFkSection) OfferFilteredFkSection(image);
 
     if (!ReturnToSpectrumSource(left.SourceData, Error)) {
         ProfileArray2D.release();

@@ -8,7 +8,9 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "processing/StepFiles.h"
+#include "processing/ProcessingSequences.h"
 #include "processing/fk/ProfileWindow.h"
+#include "processing/fk/StoltRemap.h"
 #include "views3d/SlotHeaderReload.h"
 
 #include <algorithm>
@@ -174,4 +176,26 @@ bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error)
         const int pair = FkImageColumnPair(h, NX);
         for (int m = 1; m <= NT / 2; ++m) samples[m] = FkModulus(ProfileArray2D, FkImageRow(m, NT), pair);
     }, Error);
+}
+
+bool StoltStepRefused(const std::string& Label, const StepParameterCells& Cells, bool Doubled, double& Velocity,
+                      bool& Error)
+{
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return true;
+    if (StartTime != 0.0) {
+        ShowErrorOK("start time within fileheader must be 0");
+        Error = true;
+        return true;
+    }
+    // The remapping reads the velocity of the running step.
+    if (Doubled) CurrentStepParameters.p3 = Cells.P3;
+    CurrentStepParameters.p5 = Cells.P5;
+    if (!StoltVelocity(Doubled, Velocity)) {
+        ShowErrorOK("velocity <= 0");
+        Error = true;
+        return true;
+    }
+    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
+    Error = false;
+    return false;
 }

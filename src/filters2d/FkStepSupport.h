@@ -94,3 +94,11 @@ bool ReturnToSpectrumSource(const std::string& source, bool& Error);
 // -dk NX/2, wavenumber and frequency units and axis titles. False (Error set) when it could
 // not be written.
 bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error);
+
+// The start of the Stolt steps: the frame's checks (time increment, output name), start time 0
+// ("start time within fileheader must be 0") and a velocity p5 above 0 ("velocity <= 0"), which
+// the running step takes over (with p3 where Doubled: p3 = 1 doubles it); Velocity := the
+// velocity in the file's velocity unit. True, with Error set, when the step is refused;
+// otherwise Error is cleared and the output's drive noted.
+bool StoltStepRefused(const std::string& Label, const StepParameterCells& Cells, bool Doubled, double& Velocity,
+                      bool& Error);

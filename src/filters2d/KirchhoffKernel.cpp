@@ -12,14 +12,6 @@
 
 namespace {
 
-// Round to the nearest integer, halves to even (the rounding mode in force), for |x| < 2^51,
-// in a form the compiler vectorises; larger values and NaN stay out of any trace's range.
-inline double roundHalfEven(double x)
-{
-    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
-    return (x + shift) - shift;
-}
-
 // The time axis and the weighting as plain values (kept in registers by the loops).
 struct Plain {
     double t0, dt, inverseDt, n;
@@ -35,7 +27,7 @@ struct Plain {
     // The input index of hyperbola time T (0 when outside the trace) for tau >= 0.
     double index(double T, double tau) const
     {
-        const double j = roundHalfEven((T - t0) * inverseDt) + 1.0;
+        const double j = RoundHalfEvenFast((T - t0) * inverseDt) + 1.0;
         double i = j <= n ? j : 0.0;
         i = j >= 1.0 ? i : 0.0;
         return tau >= 0.0 ? i : 0.0;

@@ -19,6 +19,14 @@
 #include <cstdint>
 #include <vector>
 
+// Round to the nearest integer, halves to even (the rounding mode in force), for |x| < 2^51,
+// in a form the compiler vectorises; larger values and NaN stay out of any trace's range.
+inline double RoundHalfEvenFast(double x)
+{
+    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
+    return (x + shift) - shift;
+}
+
 // The time axis and the weighting shared by every contribution of one migration.
 struct KirchhoffAxis {
     int Samples = 0;           // n

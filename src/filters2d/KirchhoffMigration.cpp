@@ -67,14 +67,7 @@ public:
 private:
     std::size_t slot(int t) const { return static_cast<std::size_t>(t % size_); }
     // The first derivative in the frequency domain over the next power of two of the samples.
-    void differentiate(float* s)
-    {
-        FilterArray& d = *spectrum_;
-        std::copy(s + 1, s + 1 + samples_, d.begin() + 1);
-        std::fill(d.begin() + 1 + samples_, d.begin() + 1 + length_, 0.0f);
-        SpectralIntegrateDifferentiate(d, length_, 2, 0);
-        std::copy(d.begin() + 1, d.begin() + 1 + samples_, s + 1);
-    }
+    void differentiate(float* s) { DifferentiateTraceSamples(s, samples_, length_, *spectrum_); }
 
     RecordFile& in_;
     int traces_, samples_, size_;
@@ -98,53 +91,47 @@ int windowSample(double time, int samples, bool isLast)
     return static_cast<int>(std::clamp(s, 1.0, samples + 1.0));
 }
 
-bool refuse(const std::string& text, bool& Error)
-{
-    ShowErrorOK(text);
-    Error = true;
-    return false;
-}
-
-// The velocity function of the "2D-veloc" labels: one velocity per sample (distance units
-// per time unit) for the output trace at position x.
-class VelocityFunction {
-public:
-    VelocityFunction(int source, int samples, const VelocityRaster& raster)
-        : source_(source), samples_(samples), factor_(VelocityDistanceFactor()), raster_(raster),
-          values_(static_cast<std::size_t>(samples) + 2, 0.0f), models_(std::make_unique<BracketingModels>())
-    {
-    }
-    const float* at(double x)
-    {
-        const std::span<float> out(values_);
-        const auto time = [](int i) { return StartTime + (i - 1) * static_cast<double>(TimeIncrement); };
-        if (source_ == 0) {
-            SelectBracketingModels(VelocityModelList, VelocityModelCount, *models_, x, false);
-            ComputeSampleVelocities2D(*models_, models_->ScratchVelocities[1], 1, samples_, StartTime, TimeIncrement,
-                                      true, true, out, 0);
-        } else if (source_ == 1) {
-            for (int i = 1; i <= samples_; ++i)
-                values_[static_cast<std::size_t>(i)] =
-                    VelocityFromHyperbolaList(x, time(i), TimeIncrement, TraceIncrement, "ALLE");
-        } else {
-            raster_.read(x, source_ == 3);
-            for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] = raster_.at(time(i));
-        }
-        for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] *= factor_;
-        return values_.data();
-    }
-
-private:
-    int source_, samples_;
-    float factor_;
-    RasterVelocityTrace raster_;
-    std::vector<float> values_;
-    std::unique_ptr<BracketingModels> models_;
-};
-
 } // namespace
 
-bool ReadTopographyFile(const std::string& FileName, bool NegateElevations, MigrationTopography& Topography)
+void DifferentiateTraceSamples(float* Samples, int Count, int Length, FilterArray& Work)
+{
+    std::copy(Samples + 1, Samples + 1 + Count, Work.begin() + 1);
+    std::fill(Work.begin() + 1 + Count, Work.begin() + 1 + Length, 0.0f);
+    SpectralIntegrateDifferentiate(Work, Length, 2, 0);
+    std::copy(Work.begin() + 1, Work.begin() + 1 + Count, Samples + 1);
+}
+
+KirchhoffVelocityFunction::KirchhoffVelocityFunction(int source, int samples, const VelocityRaster& raster)
+    : source_(source), samples_(samples), factor_(VelocityDistanceFactor()),
+      raster_(std::make_unique<RasterVelocityTrace>(raster)), values_(static_cast<std::size_t>(samples) + 2, 0.0f),
+      models_(std::make_unique<BracketingModels>())
+{
+}
+
+KirchhoffVelocityFunction::~KirchhoffVelocityFunction() = default;
+
+const float* KirchhoffVelocityFunction::at(double x)
+{
+    const std::span<float> out(values_);
+    const auto time = [](int i) { return StartTime + (i - 1) * static_cast<double>(TimeIncrement); };
+    if (source_ == 0) {
+        SelectBracketingModels(VelocityModelList, VelocityModelCount, *models_, x, false);
+        ComputeSampleVelocities2D(*models_, models_->ScratchVelocities[1], 1, samples_, StartTime, TimeIncrement, true,
+                                  true, out, 0);
+    } else if (source_ == 1) {
+        for (int i = 1; i <= samples_; ++i)
+            values_[static_cast<std::size_t>(i)] =
+                VelocityFromHyperbolaList(x, time(i), TimeIncrement, TraceIncrement, "ALLE");
+    } else {
+        raster_->read(x, source_ == 3);
+        for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] = raster_->at(time(i));
+    }
+    for (int i = 1; i <= samples_; ++i) values_[static_cast<std::size_t>(i)] *= factor_;
+    return values_.data();
+}
+
+bool ReadTopographyFile(const std::string& FileName, bool NegateElevations, MigrationTopography& Topography,
+                        bool WarnAtCapacity)
 {
     Topography = MigrationTopography{};
     std::ifstream in(ResolveExistingPath(FileName), std::ios::binary);
@@ -173,25 +160,35 @@ bool ReadTopographyFile(const std::string& FileName, bool NegateElevations, Migr
         Topography.Y.push_back(static_cast<float>(values[1]));
         Topography.Z.push_back(static_cast<float>(NegateElevations ? -values[2] : values[2]));
     }
-    if (Topography.Z.size() == static_cast<std::size_t>(TopographyCapacity))
+    if (WarnAtCapacity && Topography.Z.size() == static_cast<std::size_t>(TopographyCapacity))
         ShowMessageDialog(MessageKind::Warning,
                           "max. number " + std::to_string(TopographyCapacity) + " of topographic values reached", mbOK);
     return true;
 }
 
-double InterpolateTopography(const MigrationTopography& Topography, double X, double Y, bool SquareWeights)
+void NearestTopographyPoints(const MigrationTopography& Topography, double X, double Y, bool SquareWeights,
+                             int Point[4], double Nearest[4])
 {
-    double nearest[4] = {1e20, 1e20, 1e20, 1e20};
-    int point[4] = {-1, -1, -1, -1};
+    for (int q = 0; q < 4; ++q) {
+        Nearest[q] = 1e20;
+        Point[q] = -1;
+    }
     for (std::size_t p = 0; p < Topography.Z.size(); ++p) {
         const double dx = Topography.X[p] - X, dy = Topography.Y[p] - Y;
         const double d = SquareWeights ? dx * dx + dy * dy : std::sqrt(dx * dx + dy * dy);
         const int q = dx >= 0.0 ? (dy >= 0.0 ? 0 : 1) : (dy < 0.0 ? 2 : 3);
-        if (d < nearest[q]) {
-            nearest[q] = d;
-            point[q] = static_cast<int>(p);
+        if (d < Nearest[q]) {
+            Nearest[q] = d;
+            Point[q] = static_cast<int>(p);
         }
     }
+}
+
+double InterpolateTopography(const MigrationTopography& Topography, double X, double Y, bool SquareWeights)
+{
+    double nearest[4];
+    int point[4];
+    NearestTopographyPoints(Topography, X, Y, SquareWeights, point, nearest);
     // Blended as differences from the first point's elevation, so that equal elevations give
     // exactly that elevation (a flat surface stays flat to the last bit).
     double reference = 0.0, sum = 0.0, weights = 0.0;
@@ -229,7 +226,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     }
     const double v = static_cast<double>(Cells.P5) * VelocityDistanceFactor();
     if (!varying && !(v > 0.0)) {
-        refuse("velocity smaller/equal 0", Error);
+        RefuseStep("velocity smaller/equal 0", Error);
         return;
     }
     MigrationTopography points;
@@ -284,8 +281,8 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
             if (!varying) tables->fill(nullptr, v, halfWidth);
         }
         ContributionTable pair;
-        std::unique_ptr<VelocityFunction> velocity;
-        if (varying) velocity = std::make_unique<VelocityFunction>(Cells.P1, samples, raster);
+        std::unique_ptr<KirchhoffVelocityFunction> velocity;
+        if (varying) velocity = std::make_unique<KirchhoffVelocityFunction>(Cells.P1, samples, raster);
         std::vector<float> sum(static_cast<std::size_t>(samples) + 2, 0.0f), count(sum.size(), 0.0f);
         std::vector<float> raw(sum.size(), 0.0f);
         const auto record = std::make_unique<TraceImage>();

@@ -3,13 +3,19 @@
 #include "state/PlotSettings.h"
 #include "filters2d/ComponentRotation.h"
 #include "filters2d/Expand3DFile.h"
+#include "filters2d/FDMigration.h"
 #include "filters2d/FileCombining.h"
 #include "filters2d/FkAntennaCharacteristic.h"
 #include "filters2d/FkFilterSteps.h"
+#include "filters2d/FkMigration3D.h"
 #include "filters2d/FkSpectrumSteps.h"
 #include "filters2d/KirchhoffMigration.h"
+#include "filters2d/KirchhoffMigration3D.h"
 #include "filters2d/NeighbourhoodFilters.h"
+#include "filters2d/PrestackMigration.h"
+#include "filters2d/ProjectReconstruct3D.h"
 #include "filters2d/ResortSteps.h"
+#include "filters2d/SemblanceAnalysis.h"
 #include "filters2d/SpeckleFilter.h"
 #include "filters2d/SplitSteps.h"
 #include "filters2d/StoltMigrationStep.h"
@@ -62,7 +68,7 @@ const std::vector<StepTableRow> Rows = {
      DispersionCurveByTraceSpectra},
     {FileStep, "2D-Walsh spectrum", Always, "WalshSpectrum2D", WalshSpectrumStep},
     {FileStep, "fk-antenna char.", Always, "FkAntennaCharacteristic", FkAntennaCharacteristic},
-    {FileStep, "3D-project/reconstr.", Always, "ProjectAndReconstruct3D", nullptr},
+    {FileStep, "3D-project/reconstr.", Always, "ProjectAndReconstruct3D", ProjectAndReconstruct3DStep},
     {FileStep, "2D-Walsh filter", TimeslicesOff, "WalshFilter2D", WalshFilterStep},
     {FileStep, "2D-Walsh filter", TimeslicesOn, "FilterTimeslices3D", FilterTimeslices3D},
     {FileStep, "speckle filter", TimeslicesOff, "SpeckleFilter", SpeckleFilterStep},
@@ -89,16 +95,16 @@ const std::vector<StepTableRow> Rows = {
     {TraceStep, "Kirchhoff 2D-veloc", Always, "MigrateKirchhoff", MigrateKirchhoff},
     {TraceStep, "diffraction 2D-veloc", Always, "MigrateKirchhoff", MigrateKirchhoff},
     {TraceStep, "topography migration", Always, "MigrateKirchhoff", MigrateKirchhoff},
-    {TraceStep, "FD-migration", Always, "MigrateFD", nullptr},
+    {TraceStep, "FD-migration", Always, "MigrateFD", MigrateFD},
     {TraceStep, "timedepth conversion", Always, "TimeDepthConversion", TimeDepthConversion},
-    {TraceStep, "prestack migration", Always, "PrestackMigration", nullptr},
-    {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", nullptr},
-    {TraceStep, "3D-Kirchh. migration", Always, "MigrateKirchhoff3D", nullptr},
-    {TraceStep, "3D-Kirchh. 2D-vel.", Always, "MigrateKirchhoff3D", nullptr},
+    {TraceStep, "prestack migration", Always, "PrestackMigration", PrestackMigration},
+    {TraceStep, "3D-diffraction stack", Always, "MigrateKirchhoff3D", MigrateKirchhoff3D},
+    {TraceStep, "3D-Kirchh. migration", Always, "MigrateKirchhoff3D", MigrateKirchhoff3D},
+    {TraceStep, "3D-Kirchh. 2D-vel.", Always, "MigrateKirchhoff3D", MigrateKirchhoff3D},
     {TraceStep, "fk migration (Stolt)", Always, "MigrateFkStolt", MigrateFkStolt},
-    {TraceStep, "3D-fk migration", Always, "MigrateFk3D", nullptr},
-    {TraceStep, "semblance", Always, "SemblanceAnalysis", nullptr},
-    {TraceStep, "3D-semblance", Always, "SemblanceAnalysis", nullptr},
+    {TraceStep, "3D-fk migration", Always, "MigrateFk3D", MigrateFk3D},
+    {TraceStep, "semblance", Always, "SemblanceAnalysis", SemblanceAnalysis},
+    {TraceStep, "3D-semblance", Always, "SemblanceAnalysis", SemblanceAnalysis},
     {TraceStep, "rotate 2 components", Always, "RotateTwoComponents", RotateTwoComponents},
 };
 

@@ -44,23 +44,8 @@ bool findEnsembles(RecordFile& in, int traces, std::vector<Section>& sections)
 
 void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
-    if (StartTime != 0.0) {
-        ShowErrorOK("start time within fileheader must be 0");
-        Error = true;
-        return;
-    }
-    // The remapping reads the velocity of the running step.
-    CurrentStepParameters.p3 = Cells.P3;
-    CurrentStepParameters.p5 = Cells.P5;
     double velocity = 0.0;
-    if (!StoltVelocity(true, velocity)) {
-        ShowErrorOK("velocity <= 0");
-        Error = true;
-        return;
-    }
-    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
-    Error = false;
+    if (StoltStepRefused(Label, Cells, true, velocity, Error)) return;
     const std::string input = SlotFileName[1];
     const int traces = NumberOfTraces, samples = SamplesPerTrace;
     const double dt = TimeIncrement;

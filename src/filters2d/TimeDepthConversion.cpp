@@ -15,23 +15,16 @@
 
 namespace {
 
-bool refuse(const std::string& text, bool& Error)
-{
-    ShowErrorOK(text);
-    Error = true;
-    return false;
-}
-
 // The raster of sources 2 and 3 covers the profile: at least its samples, in its time unit or
 // in depth ("METER").
 bool rasterFits(const VelocityRaster& raster, bool& Error)
 {
     if (raster.Samples < SamplesPerTrace)
-        return refuse("number of y-datapoints of rasterfile must be >= number of samples of the profile to be "
+        return RefuseStep("number of y-datapoints of rasterfile must be >= number of samples of the profile to be "
                       "timeconverted - please use 2D-filter expand in y-dir. for the velocity rasterfile",
                       Error);
     if (raster.TimeDimension != TimeDimension && !raster.InDepth())
-        return refuse("timedimension of the velocity rasterfile wrong - must be equal to the timedimension of the "
+        return RefuseStep("timedimension of the velocity rasterfile wrong - must be equal to the timedimension of the "
                       "original profile or equal meter",
                       Error);
     return true;
@@ -66,7 +59,7 @@ void TimeDepthConversion(bool& Error, const std::string& Label, StepParameterCel
     const double top = Cells.P4;
     // A depth axis that does not go down would map nothing (or everything onto one depth).
     if (!(Cells.P5 > Cells.P4)) {
-        refuse("depth of the last sample (" + std::to_string(Cells.P5) + ") must be greater than depth of the first (" +
+        RefuseStep("depth of the last sample (" + std::to_string(Cells.P5) + ") must be greater than depth of the first (" +
                    std::to_string(Cells.P4) + ") - " + input + " has not been converted",
                Error);
         return;
@@ -74,7 +67,7 @@ void TimeDepthConversion(bool& Error, const std::string& Label, StepParameterCel
     VelocityRaster raster;
     if (source == 4) {
         if (!(Cells.P6 > 0.0f)) {
-            refuse("velocity smaller/equal 0", Error);
+            RefuseStep("velocity smaller/equal 0", Error);
             return;
         }
     } else if (!VelocitySourceReady(source, Label, raster)) {

@@ -6,6 +6,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/MessageDialogs.h"
 #include "filters2d/SpeckleFilter.h"
+#include "filters2d/VolumeLines.h"
 #include "filters2d/WalshSteps.h"
 #include "state/PlotSettings.h"
 #include "views3d/SlotHeaderReload.h"
@@ -19,22 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The line rule over the traces read in order: line and position (from 1) of the next trace.
-struct LineWalker {
-    int line = 0, position = 0;
-    std::int32_t ensemble = 0;
-    void next(std::int32_t ensembleNo)
-    {
-        if (line == 0 || ensembleNo != ensemble) {
-            ++line;
-            position = 1;
-        } else {
-            ++position;
-        }
-        ensemble = ensembleNo;
-    }
-};
 
 // The four names of the step, put back (and the input's header read again) on every way out.
 class SavedStepNames {

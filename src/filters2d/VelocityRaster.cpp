@@ -1,5 +1,7 @@
 #include "filters2d/VelocityRaster.h"
 
+#include "picks/SectionImageHooks.h"
+
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
@@ -67,7 +69,7 @@ void CopyTraceHeader(TraceHeader& dest, const TraceHeader& src)
     std::memcpy(dest.Spare, spare, sizeof spare);
 }
 
-bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool /*Show*/, int /*ShowMode*/, bool UseData,
+bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, int ShowMode, bool UseData,
                             bool DepthMode, bool Average)
 {
     const std::string input = SlotFileName[1];
@@ -173,6 +175,7 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool /*Show
     ParameterFilePath = DataFilePairRule(FileName);
     StepResultParameterFilePath = ParameterFilePath;
     if (!WriteParameterFile(false)) return false;
+    if (Show && !failed && !cancelled && OfferVelocityFile2D) OfferVelocityFile2D(ShowMode, FileName);
     return !failed && !cancelled;
 }
 

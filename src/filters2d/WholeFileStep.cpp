@@ -220,6 +220,13 @@ void FinishStepOutput(RecordFile& in, ReplacementOutput& out, bool failed, std::
     Error = !WriteStepOutputHeader();
 }
 
+bool RefuseStep(const std::string& text, bool& Error)
+{
+    ShowErrorOK(text);
+    Error = true;
+    return false;
+}
+
 bool StepOutputIsInput(bool& Error)
 {
     if (SlotFileName[1] != StepResultDataFilePath) return false;

@@ -38,6 +38,9 @@ int RoundStepValue(float x);
 // file name - please change processing label", Error := true, and true is returned.
 bool StepOutputIsInput(bool& Error);
 
+// A step that cannot run: the error box `text`, Error := true; gives false.
+bool RefuseStep(const std::string& text, bool& Error);
+
 // After trace i of n, when i is a multiple of 50: the status line StatusLineIndex becomes
 // "processing trace no: <i> of <n> traces", the bar steps, pending events run.
 void ShowStepProgress(std::int64_t i, std::int64_t n);

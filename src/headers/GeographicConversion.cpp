@@ -1,6 +1,7 @@
 #include "headers/GeographicConversion.h"
 
 #include "base/TextNumbers.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -107,7 +108,7 @@ const std::string Indent = "        ";
 // Also true for a value that is not a number.
 bool outOfRange(double lon, double lat) { return !(lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90); }
 
-void writeUps(std::ofstream& f, bool south)
+void writeUps(std::ostream& f, bool south)
 {
     if (south) {
         f << "<ups> # Universal Polaric Stereographic Projection: Lat < -80deg (south pole)\n"
@@ -266,7 +267,9 @@ void WriteZoneInitFile(int zoneMode, const std::string& chosenZone, const std::s
         return;
     }
     kept().clear();
-    std::ofstream f(directory + fileName, std::ios::binary | std::ios::trunc);
+    // The definitions are written whole or not at all: a conversion running beside this one
+    // never reads half a file.
+    std::ostringstream f;
     if (zoneMode == 0) {
         if (lat < -80 || lat > 84) {
             ShowNotice("lat < -80 or lat > 84. Therefore UPS-transformation is used.");
@@ -309,6 +312,11 @@ void WriteZoneInitFile(int zoneMode, const std::string& chosenZone, const std::s
             writeUps(f, lat < 0);
             zoneId = "ups";
         }
+    }
+    std::string failure;
+    if (!WriteFileAtomically(directory + fileName, f.str(), &failure)) {
+        ShowErrorOK(InitFailure + failure);
+        failed = true;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "state/GlobalSettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +42,11 @@ bool ParseShotGeometryLine(const std::string& text, const ShotGeometryLine& prev
 
 std::string ScientificText23(double value)
 {
+    // "d.ddddddddddddddE+xx" in C notation whatever the locale, the exponent widened to four digits.
     char text[40];
-    std::snprintf(text, sizeof text, "%.14E", std::fabs(value));
-    // "d.ddddddddddddddE+xx": the exponent widened to four digits.
-    std::string s(text);
-    const std::size_t e = s.find('E');
+    const auto r = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 14);
+    std::string s(text, r.ptr);
+    const std::size_t e = s.find('e');
     if (e == std::string::npos) return (std::signbit(value) ? "-" : " ") + s; // inf, nan
     int exponent = std::atoi(s.c_str() + e + 1);
     char tail[24];

@@ -10,6 +10,7 @@
 #include "state/GlobalSettings.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/TravelTimeCall.h"
+#include "modelling/ModellingState.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -73,6 +74,7 @@ void resetTravelTimeEngineState()
     resetModelState();
     resetFDParametersState();
     resetModelFilesState();
+    resetModellingState();
 }
 
 void TravelTimeCall::FillSlownessBorder()

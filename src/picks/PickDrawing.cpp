@@ -67,41 +67,11 @@ bool InsideDataArea(const QPoint& p, int left, int top, int width, int height)
 
 // The pen of the marks and the symbol's half size h; extra is the pixel by which the lines of
 // a 1-pixel pen run further.
-struct MarkPen {
-    int h = 0;
-    int extra = 0;
-};
-
-MarkPen SetUpMarkPen(QPainter& canvas, ColorValue colour)
-{
-    const bool bold = SymbolFont.ExactlyBold();
-    QPen pen(ColorValueToQColor(colour));
-    pen.setWidth(bold ? 2 : 1);
-    pen.setCapStyle(Qt::FlatCap); // lines end before their end point
-    canvas.setPen(pen);
-    canvas.setFont(SymbolFont.ToQFont());
-    return MarkPen{canvas.fontMetrics().height() / 6, bold ? 0 : 1};
-}
-
 void SetPenColour(QPainter& canvas, ColorValue colour)
 {
     QPen pen = canvas.pen();
     pen.setColor(ColorValueToQColor(colour));
     canvas.setPen(pen);
-}
-
-// A cross (symbol 0) or a dash along the distance axis.
-void DrawMark(QPainter& canvas, const QPoint& p, const MarkPen& m, int symbol)
-{
-    const int x = p.x(), y = p.y(), h = m.h, e = m.extra;
-    if (symbol == 0) {
-        canvas.drawLine(x - h, y - h, x + h + e, y + h + e);
-        canvas.drawLine(x - h, y + h, x + h + e, y - h - e);
-    } else if (Rotate90) {
-        canvas.drawLine(x, y - h, x, y + h);
-    } else {
-        canvas.drawLine(x - h, y, x + h, y);
-    }
 }
 
 void EndDrawing(QPainter& canvas)
@@ -127,6 +97,30 @@ void CentredText(QPainter& canvas, int x, int top, const std::string& text)
 
 } // namespace
 
+PickMarkPen SetUpPickMarkPen(QPainter& canvas, ColorValue colour)
+{
+    const bool bold = SymbolFont.ExactlyBold();
+    QPen pen(ColorValueToQColor(colour));
+    pen.setWidth(bold ? 2 : 1);
+    pen.setCapStyle(Qt::FlatCap); // lines end before their end point
+    canvas.setPen(pen);
+    canvas.setFont(SymbolFont.ToQFont());
+    return PickMarkPen{canvas.fontMetrics().height() / 6, bold ? 0 : 1};
+}
+
+void DrawPickMarkSymbol(QPainter& canvas, const QPoint& p, const PickMarkPen& m, int symbol)
+{
+    const int x = p.x(), y = p.y(), h = m.h, e = m.extra;
+    if (symbol == 0) {
+        canvas.drawLine(x - h, y - h, x + h + e, y + h + e);
+        canvas.drawLine(x - h, y + h, x + h + e, y - h - e);
+    } else if (Rotate90) {
+        canvas.drawLine(x, y - h, x, y + h);
+    } else {
+        canvas.drawLine(x - h, y, x + h, y);
+    }
+}
+
 void resetPickDrawingState() { AnalysisPickView = AnalysisPickViewState{}; }
 
 void DrawPickSymbols(QPainter& Canvas, const PickSet& Picks, int First, int Last, float DistanceOrigin,
@@ -138,13 +132,13 @@ void DrawPickSymbols(QPainter& Canvas, const PickSet& Picks, int First, int Last
     if (First > Last) First = Last;
     Last = std::min(Last, Picks.Count());
     if (Last <= 0 || DistancePerPixel == 0 || TimePerPixel == 0) return;
-    const MarkPen mark = SetUpMarkPen(Canvas, static_cast<ColorValue>(Picks.Header.PickColour));
+    const PickMarkPen mark = SetUpPickMarkPen(Canvas, static_cast<ColorValue>(Picks.Header.PickColour));
     const PickPlacement g{DistanceOrigin, TimeOrigin, TimeEnd, DistancePerPixel, TimePerPixel, LeftOffset, TopOffset};
     for (int i = First; i <= Last; ++i) {
         const PickRecord& p = Picks.Pick(i);
         const QPoint pixel = PickPixel(g, p.Distance, DrawnTime(p));
         if (InsideDataArea(pixel, LeftOffset, TopOffset, ImageWidth, ImageHeight))
-            DrawMark(Canvas, pixel, mark, PickSymbols == 0 ? 0 : 1);
+            DrawPickMarkSymbol(Canvas, pixel, mark, PickSymbols == 0 ? 0 : 1);
     }
     EndDrawing(Canvas);
 }
@@ -166,7 +160,7 @@ void DrawPicksIntoImage(QImage& TargetImage, const PickSet& Picks, int First, in
     const ColorValue penColour = Drawing.SecondColourMode ? view.SecondPickColour
                                  : Drawing.EraseMode      ? view.BackgroundColour
                                                           : view.CurrentPickColour;
-    const MarkPen mark = SetUpMarkPen(canvas, penColour);
+    const PickMarkPen mark = SetUpPickMarkPen(canvas, penColour);
     canvas.setBrush(view.TransparentLabels ? QBrush(Qt::NoBrush) : QBrush(ColorValueToQColor(view.BackgroundColour)));
     canvas.setBackgroundMode(view.TransparentLabels ? Qt::TransparentMode : Qt::OpaqueMode);
     canvas.setBackground(ColorValueToQColor(view.BackgroundColour));
@@ -227,7 +221,7 @@ void DrawPicksIntoImage(QImage& TargetImage, const PickSet& Picks, int First, in
             previous = pixel;
             previousCode = p.PickCode;
         } else {
-            DrawMark(canvas, pixel, mark, PickSymbols == 0 ? 0 : 1);
+            DrawPickMarkSymbol(canvas, pixel, mark, PickSymbols == 0 ? 0 : 1);
         }
 
         if (view.CodeLabels) {

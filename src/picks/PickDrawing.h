@@ -14,6 +14,8 @@
 #include "base/Geometry.h"
 #include "picks/PickFiles.h"
 
+#include <QPoint>
+
 #include <vector>
 
 class QImage;
@@ -37,6 +39,17 @@ struct AnalysisPickViewState {
     int NthPick = 1;                     // only every n-th pick is drawn
 };
 inline AnalysisPickViewState AnalysisPickView;
+
+// The pen of the pick marks: colour `colour`, 2 pixels wide when SymbolFont is exactly bold;
+// h is a sixth of SymbolFont's text height, extra 1 for thin pens (0 for bold).
+struct PickMarkPen {
+    int h = 0;
+    int extra = 0;
+};
+PickMarkPen SetUpPickMarkPen(QPainter& canvas, ColorValue colour);
+// One mark at p: a cross (symbol 0, "* sym") or a dash along the distance axis (vertical
+// with Rotate90).
+void DrawPickMarkSymbol(QPainter& canvas, const QPoint& p, const PickMarkPen& m, int symbol);
 
 // Puts the state of this header back to its start values (tests).
 void resetPickDrawingState();

@@ -339,27 +339,6 @@ void resetPickFilesState()
     ShowPickTraceCheck = nullptr;
 }
 
-void LoadFreeAsciiLayout()
-{
-    FreeAsciiPlaces.fill(0);
-    FreeAsciiColumnCount = 0;
-    std::ifstream in(ResolveExistingPath(NormalisePath(ProgramDirectory + "/FreeAsciiFormat.txt")),
-                     std::ios::binary);
-    if (!in) return;
-    auto nextNumber = [&in](double& v) {
-        std::string line;
-        return ReadTextLine(in, line) && TryTextToFloat(line, '.', v);
-    };
-    double v = 0.0;
-    if (nextNumber(v) && std::fabs(v) < 3.0) FreeAsciiSeparatorIndex = static_cast<int>(std::nearbyint(v));
-    for (int& place : FreeAsciiPlaces) {
-        if (!nextNumber(v)) break;
-        const double p = std::nearbyint(v);
-        if (p >= 1 && p <= int(FreeAsciiColumnKinds)) place = static_cast<int>(p);
-    }
-    for (int place : FreeAsciiPlaces)
-        if (place > 0) ++FreeAsciiColumnCount;
-}
 
 std::string PickFileOfDataFile(const std::string& dataFileName)
 {
@@ -447,7 +426,10 @@ void ReadPickFile(PickSet& Picks, bool& Error, const std::string& FileName, cons
     }
     if (Reading.NameToDialog && PickSaveDialogExists) {
         const std::string name = UpperBareName(FileName);
-        if (!name.empty()) PickSaveFileNameText = name;
+        if (!name.empty()) {
+            PickSaveFileNameText = name;
+            if (PickSaveFileNameChanged) PickSaveFileNameChanged();
+        }
     }
     if (Mode == 3 || Mode == 4) {
         DetectAsciiPickColumns(FileName, Mode, Error);

@@ -192,6 +192,8 @@ int CodeColorIndex(int code);
 inline bool PickSaveDialogExists = false;
 inline std::string PickSaveFileNameText; // its file-name field
 inline bool PickSaveOldFormatChecked = false; // "old format (up to ver. 7.5)": 80-byte records
+// Told when the reader has put a name into PickSaveFileNameText (the dialog shows it).
+inline std::function<void()> PickSaveFileNameChanged;
 
 // The free-ASCII layout of the pick-saving dialog: the place (column, 1-based; 0 = not
 // used) of each of its sixteen values, in the order of the layout file, and the separator.

@@ -28,6 +28,6 @@ void resetProcessingRunState()
     SelectedRangeCount = 0;
     EditValueMinimum = 1e20f;
     EditValueMaximum = -1e20f;
-    CutShiftTable = {};
+    Shift3DCutTable = {};
     ResetTraceFilterRunCache();
 }

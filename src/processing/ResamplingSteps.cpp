@@ -213,7 +213,7 @@ void EditRun::runLineShift(const std::string& label)
         read(t, In);
         const int line = CurrentTraceHeader.EnsembleNo;
         int p1 = 0;
-        for (const CutShiftEntry& c : CutShiftTable)
+        for (const CutShiftEntry& c : Shift3DCutTable)
             if (c.FirstLine <= line && line <= c.LastLine && ((line - c.FirstLine) % 2 == 0 || c.AllLines == 1)) {
                 p1 = TraceIncrement > 0.0f ? RoundToInt(c.Shift / TraceIncrement) : 0;
                 break;

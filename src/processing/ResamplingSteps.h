@@ -3,7 +3,7 @@
 // a 3D file: "markerinterpol" (between distance markers to a constant trace increment; the
 // picks are not handed over), "traceincr-resampling" (a profile to a new trace increment), "Traceinterpol-3DFile"
 // (every line to a fixed number of traces), "Shift-3DFile" (lines shifted by zero traces) and
-// "shift_3D-cuts" (lines shifted by the distances of CutShiftTable). Resampling picks or repeats
+// "shift_3D-cuts" (lines shifted by the distances of Shift3DCutTable). Resampling picks or repeats
 // whole input traces; amplitudes are not interpolated.
 
 #include <array>
@@ -19,8 +19,9 @@ struct CutShiftEntry {
     double Shift = 0.0;
     int AllLines = 0;
 };
-// Filled by the 3D view; all zero until then.
-inline std::array<CutShiftEntry, 101> CutShiftTable{};
+// The cut shifts of the 3D view (entries 1..100 edited there; "shift_3D-cuts" reads 0..100);
+// all zero until the view fills them.
+inline std::array<CutShiftEntry, 101> Shift3DCutTable{};
 
 bool IsResamplingLabel(const std::string& Label);
 

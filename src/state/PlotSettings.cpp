@@ -50,6 +50,7 @@ void resetPlotSettingsState()
     OverlayVelocity = 0.0f;
     FlipYAxis = UseReductionVelocity = SplitOverlay = AutoInterpolation = false;
     AxisBandHeight = AxisBandWidth = 0;
+    PlotOffsetLeft = PlotOffsetRight = PlotOffsetTop = PlotOffsetBottom = 0;
     DisplayAgc = DisplayEnergyDecay = EnergyDecayChanged = DisplayDewow = DisplayTraceGain = false;
     AgcWindow = DewowTimeRange = DisplayDataScale = 0.0f;
     OverlayPalette = 0;

@@ -17,12 +17,15 @@
 #include "base/Progress.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
+#include "filters2d/ProjectReconstruct3D.h"
 #include "platform/MessageDialogs.h"
 #include "processing/filters/Spectra.h"
 #include "views3d/AsciiVolumeFile.h"
 #include "views3d/Load3DRun.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/SliceFilters.h"
+#include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
 #include "views3d/VolumeSampleLoops.h"
 
@@ -172,6 +175,30 @@ void storeTrace(const float* samples, int count, int step, std::int16_t* cells, 
 }
 
 // Squared values of the whole volume, scaled by the mean or the largest magnitude.
+// The image filters of the 3D processing options over every time slice of a secondary volume.
+// A filtered value beyond the 16-bit range is held at its limit rather than wrapped.
+void filterVolumeSlices(T3DSmallIntArray& volume)
+{
+    const Processing3DOptionsRecord& o = Qdx3DProcessingOptions;
+    if (!o.Panel6Visible || !(o.MedianFilter || o.DilationErosionFilter || o.SharpenEdges)) return;
+    View3DColumns = std::min(Volume3DXCount, View3DCutGrid::Size);
+    View3DRows = std::min(Volume3DYCount, View3DCutGrid::Size);
+    View3DCutCount = Volume3DSampleCount;
+    for (int k = 1; k <= Volume3DSampleCount; ++k) {
+        for (int i = 1; i <= View3DColumns; ++i)
+            for (int j = 1; j <= View3DRows; ++j) View3DSlice(i, j) = volume(i, j, k);
+        if (o.MedianFilter) FilterSlice(SliceMedian, o.FilterSize);
+        if (o.DilationErosionFilter) {
+            FilterSlice(SliceDilation, o.FilterSize);
+            FilterSlice(SliceErosion, o.FilterSize);
+        }
+        if (o.SharpenEdges) TransformSliceAmplitudes(o.SharpenEdgesStrength);
+        for (int i = 1; i <= View3DColumns; ++i)
+            for (int j = 1; j <= View3DRows; ++j)
+                volume(i, j, k) = static_cast<std::int16_t>(std::clamp(View3DSlice(i, j), -32768, 32767));
+    }
+}
+
 void squareVolume(Load3DRun& run, T3DSmallIntArray& volume)
 {
     double sum = 0.0;
@@ -338,6 +365,18 @@ bool storeTraces(Load3DRun& run, TracePlacement& placement, bool overlay, bool r
     return true;
 }
 
+// Preparation 4 on the loaded volume, in place; a stop keeps the volume as loaded.
+void projectAndReconstruct(const Load3DRun& run)
+{
+    const Volume3DProjectionSettingsRecord& r = Volume3DProjectionSettings[run.VolumeNo == 2 ? 2 : 1];
+    const ProjectionSettings settings{r.CellSize,  r.Integers[0], r.Integers[1], r.Integers[2],
+                                      r.Reals[0], r.Reals[1],    r.Reals[2],    r.Reals[3]};
+    // The volume's first index is the trace within the line for XY sorting, else the line.
+    bool stopped = false;
+    ProjectAndReconstruct3D(stopped, "", settings, true, Volume3DLineCount, Volume3DTraceCount,
+                            &run.Volume == &Volume3D ? 1 : 2, Volume3DSortingIsXY() ? 0 : 1);
+}
+
 } // namespace
 
 bool ReadVolumeSamples(Load3DRun& run)
@@ -395,10 +434,9 @@ bool ReadVolumeSamples(Load3DRun& run)
                           "warning - all datavalues < 10 - data resolution in 3D is very small - please increase data "
                           "values using arithmetic function multiplication",
                           mbOK);
-    // The slice filters of a secondary volume (median, dilation/erosion, sharpening) are not
-    // built yet; the volume is kept as loaded.
-    if (preparation == 4) ShowNotice("3D-project/reconstr. is not available yet - the 3D-data are shown without it");
+    if (run.VolumeNo == 2) filterVolumeSlices(*placement.target);
     if (!overlay) run.Volume.swap(fresh);
+    if (preparation == 4) projectAndReconstruct(run);
     return true;
 }
 

@@ -57,10 +57,13 @@ inline double Volume3DTimeEnd = 0.0;
 
 // --- Per-volume file values ---------------------------------------------------------------
 
-// Settings of the 3D project/reconstruct preparation, passed on unchanged.
+// Settings of the 3D project/reconstruct preparation, passed on unchanged: the cell size in
+// wavelengths, the projections p1 and the recorded p2, p3; the nominal frequency p4, the
+// velocity p5 and the threshold factors p6 (time projection) and p7 (lateral projections).
 struct Volume3DProjectionSettingsRecord {
-    float Value = 0.0f;
-    std::array<std::int32_t, 7> Integers{};
+    std::int32_t CellSize = 4;
+    std::array<std::int32_t, 3> Integers{};
+    std::array<float, 4> Reals{};
 };
 
 // The data file of the volume (a trace-data file, or the ASCII file a description file names).

@@ -12,6 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <tuple>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include "base/RecordFile.h"
 
 namespace {
 
@@ -30,6 +35,8 @@ protected:
         ForgetMarkerTables();
         MarkerTableBytesPerWorker = std::int64_t(32) << 20;
         MarkerTableAfterMapping = nullptr;
+        MarkerTableStoredFromBytes = std::int64_t(64) << 20;
+        MarkerTableStoreFolder.clear();
         BaseStateTest::TearDown();
     }
     // Ten traces: markers 1 at trace 3, 150 at 7 and -2 at 8; receiver x on traces 4..6,
@@ -196,6 +203,153 @@ TEST_F(TraceMarkerTableTest, AFileCutShortWhileItIsReadIsReadAgainAsItNowStands)
     struct sigaction after {};
     ::sigaction(SIGBUS, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// --- Tables stored for later runs -------------------------------------------------------------
+
+class StoredMarkerTableTest : public TraceMarkerTableTest {
+protected:
+    void SetUp() override
+    {
+        TraceMarkerTableTest::SetUp();
+        MarkerTableStoredFromBytes = 0;
+        MarkerTableStoreFolder = dir.file("cache");
+        MarkerTableAfterMapping = [this] { ++passes; };
+    }
+    // The table as a later run of the program finds it: nothing kept in memory.
+    const TraceMarkerTable* tableOfNewRun()
+    {
+        ForgetMarkerTables();
+        return MarkerTableOf(data);
+    }
+    std::vector<std::filesystem::path> storedFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::exists(MarkerTableStoreFolder))
+            for (const auto& e : std::filesystem::directory_iterator(MarkerTableStoreFolder)) files.push_back(e.path());
+        return files;
+    }
+    static std::vector<std::tuple<int, int, double>> markersOf(const TraceMarkerTable& t)
+    {
+        std::vector<std::tuple<int, int, double>> m;
+        for (const MarkerTrace& x : t.Markers) m.emplace_back(x.Trace, x.Marker, x.Distance);
+        return m;
+    }
+    int passes = 0;
+};
+
+TEST_F(StoredMarkerTableTest, ALaterRunTakesTheStoredTableWithoutAPassOverTheFile)
+{
+    writeLine(1);
+    ASSERT_NE(MarkerTableOf(data), nullptr);
+    EXPECT_EQ(passes, 1);
+    ASSERT_EQ(storedFiles().size(), 1u);
+    const TraceMarkerTable* t = tableOfNewRun();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(t->Traces, 10);
+    EXPECT_EQ(markersOf(*t), (std::vector<std::tuple<int, int, double>>{{3, 1, 1.5}, {7, 150, 3.5}, {8, -2, 4.0}}));
+    EXPECT_EQ(t->ReceiverXYRuns, (Runs{{4, 6}}));
+    EXPECT_EQ(t->ReceiverXYZRuns, (Runs{{4, 6}, {9, 9}}));
+}
+
+TEST_F(StoredMarkerTableTest, SmallFilesAreNotStored)
+{
+    MarkerTableStoredFromBytes = 1 << 20;
+    writeLine(3);
+    ASSERT_NE(MarkerTableOf(data), nullptr);
+    EXPECT_TRUE(storedFiles().empty());
+}
+
+TEST_F(StoredMarkerTableTest, AFileChangedSinceIsReadAgain)
+{
+    writeLine(3);
+    ASSERT_NE(MarkerTableOf(data), nullptr);
+    // Another program moves the marker of trace 3 to trace 5 in place, keeping the size and
+    // even setting the old modification time back.
+    struct stat before {};
+    ASSERT_EQ(::stat(data.c_str(), &before), 0);
+    {
+        const auto record = static_cast<std::int64_t>(TraceRecordSize());
+        std::fstream f(data, std::ios::binary | std::ios::in | std::ios::out);
+        const std::int16_t none = 0, one = 1;
+        f.seekp(2 * record + std::int64_t(offsetof(TraceHeader, Marker)));
+        f.write(reinterpret_cast<const char*>(&none), 2);
+        f.seekp(4 * record + std::int64_t(offsetof(TraceHeader, Marker)));
+        f.write(reinterpret_cast<const char*>(&one), 2);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+    const TraceMarkerTable* t = tableOfNewRun();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(t->Markers.front().Trace, 5);
+}
+
+TEST_F(StoredMarkerTableTest, AWriteByTheProgramDropsTheStoredTable)
+{
+    writeLine(3);
+    ASSERT_NE(MarkerTableOf(data), nullptr);
+    ASSERT_EQ(storedFiles().size(), 1u);
+    RecordFile f;
+    ASSERT_TRUE(f.open(data, FileOpenMode::ReadWrite, 1));
+    EXPECT_TRUE(storedFiles().empty());
+    ASSERT_TRUE(f.close());
+}
+
+TEST_F(StoredMarkerTableTest, ADamagedStoredTableIsMadeAnew)
+{
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"cut short", [](std::string& b) { b.resize(b.size() - 9); }},
+        {"one byte changed in a marker", [](std::string& b) { b[8 + 11 * 8 + 4] ^= 0x40; }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"another program's file", [](std::string& b) { b.assign(b.size(), 'x'); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::filesystem::remove_all(MarkerTableStoreFolder);
+        passes = 0;
+        writeLine(2);
+        ASSERT_NE(tableOfNewRun(), nullptr);
+        const auto files = storedFiles();
+        ASSERT_EQ(files.size(), 1u);
+        std::string bytes;
+        {
+            std::ifstream in(files[0], std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        d.apply(bytes);
+        std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+        const TraceMarkerTable* t = tableOfNewRun();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(passes, 2);
+        EXPECT_EQ(markersOf(*t), (std::vector<std::tuple<int, int, double>>{{3, 1, 1.5}, {7, 150, 3.5}, {8, -2, 4.0}}));
+        // ...and stored again, whole.
+        passes = 0;
+        ASSERT_NE(tableOfNewRun(), nullptr);
+        EXPECT_EQ(passes, 0);
+    }
+}
+
+TEST_F(StoredMarkerTableTest, OnlyTheNewestTablesAreKept)
+{
+    std::filesystem::create_directories(MarkerTableStoreFolder);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int k = 0; k < MaxStoredMarkerTables; ++k) {
+        const std::filesystem::path p = std::filesystem::path(MarkerTableStoreFolder) / ("old" + std::to_string(k) + ".tbl");
+        std::ofstream(p) << "x";
+        std::filesystem::last_write_time(p, old + std::chrono::seconds(k));
+    }
+    writeLine(3);
+    ASSERT_NE(MarkerTableOf(data), nullptr);
+    const auto files = storedFiles();
+    EXPECT_EQ(files.size(), std::size_t(MaxStoredMarkerTables));
+    EXPECT_EQ(std::count(files.begin(), files.end(), std::filesystem::path(MarkerTableStoreFolder) / "old0.tbl"), 0);
+    EXPECT_EQ(std::count(files.begin(), files.end(), std::filesystem::path(MarkerTableStoreFolder) / "old1.tbl"), 1);
 }
 
 } // namespace

@@ -42,6 +42,32 @@ protected:
         });
         readHeader(header);
     }
+    // A 3D file of parallel lines: line l (from 1) holds lineLengths[l - 1] traces dx apart
+    // (ensemble number l), lines dy apart; sample s of the trace at position p of line l =
+    // value(l, p, s). Float samples dt apart from 0.
+    template <typename Value>
+    void writeLines(const std::vector<int>& lineLengths, int samples, Value value, float dx = 0.05f, float dy = 0.05f,
+                    float dt = 0.1f, const char* time = "ns")
+    {
+        TimeDimension = time;
+        DistanceDimension = "METER";
+        TraceIncrement = dx;
+        LineIncrement = dy;
+        TimeIncrement = dt;
+        StartTime = 0.0;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        std::vector<std::pair<int, int>> where;
+        for (std::size_t l = 0; l < lineLengths.size(); ++l)
+            for (int p = 1; p <= lineLengths[l]; ++p) where.emplace_back(static_cast<int>(l) + 1, p);
+        WriteTestDataFile(data, 3, static_cast<int>(where.size()), samples, [&](int t, TraceHeader& h, float* s) {
+            const auto [l, p] = where[static_cast<std::size_t>(t - 1)];
+            h.EnsembleNo = l;
+            h.Distance = (p - 1) * static_cast<double>(dx);
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(value(l, p, k));
+        });
+        readHeader(header);
+    }
     // Runs the table's step of `label` for `runner` on CurrentStepParameters (set from cells and
     // extra1) with slot 1 the input (LINE.DAT unless named), writing `out`; the cells
     // afterwards. True when it succeeded.

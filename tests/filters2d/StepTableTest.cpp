@@ -94,20 +94,9 @@ TEST_F(StepTableTest, RowsChosenByTheRunningStep)
     }
 }
 
-TEST_F(StepTableTest, AStepNotBuiltYetGivesItsNoticeAndWritesNothing)
+TEST_F(StepTableTest, ALabelThatIsNotTheTablesDoesNothing)
 {
-    WriteTestDataFile(data, 3, 4, 3, [](int, TraceHeader&, float*) {});
-    const std::string out = procFile("LINE.01T");
-    pointStepAt(out);
     bool error = false;
-    EXPECT_TRUE(RunStepFromTable(StepRunnerKind::FileStep, "3D-project/reconstr.", error));
-    EXPECT_TRUE(error);
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"processing step 3D-project/reconstr. is not available yet - " +
-                                                          data + " has not been processed"});
-    EXPECT_FALSE(fs::exists(out));
-    // A label that is not the table's: nothing happens.
-    Dialogs().reset();
-    error = false;
     EXPECT_FALSE(RunStepFromTable(StepRunnerKind::FileStep, "AGC-Gain", error));
     EXPECT_FALSE(error);
     EXPECT_TRUE(Dialogs().messages().empty());

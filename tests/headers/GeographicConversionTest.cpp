@@ -6,6 +6,7 @@
 
 #include "HeadersTestSupport.h"
 #include "base/TextNumbers.h"
+#include "platform/SystemWrites.h"
 
 #include <cmath>
 #include <filesystem>
@@ -210,6 +211,26 @@ TEST_F(GeographicConversionTest, FailuresAreReported)
     EXPECT_EQ(messages().back(), range);
     LatLonToUTM(n, e, id, std::nan(""), 9, failed);
     EXPECT_TRUE(failed);
+}
+
+TEST_F(GeographicConversionTest, AnInitFileThatCannotBeWrittenKeepsThePreviousOne)
+{
+    std::string id;
+    bool failed = true;
+    WriteZoneInitFile(0, "", folder(), 9, 52, "zone.txt", id, failed, 0);
+    ASSERT_FALSE(failed);
+    const std::string before = zoneFile();
+    ASSERT_NE(before.find("<utm32n>"), std::string::npos);
+    // The disk fills up while the definitions of another zone are written.
+    InjectedWriteFailures.BytesBeforeFailure = 10;
+    WriteZoneInitFile(0, "", folder(), -70, -33, "zone.txt", id, failed, 0);
+    ResetWriteFailures();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(zoneFile(), before);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back().rfind("No conversion can be done! Error by initialization: ", 0), 0u);
+    EXPECT_NE(messages().back().find("zone.txt"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(GeographicConversionTest, OwnInverseSeries)

@@ -17,23 +17,12 @@
 #include <QImageReader>
 
 #include <cmath>
+#include "support/CommandOutput.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-
-// The output of a shell command.
-inline std::string CommandOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-        pclose(p);
-    }
-    return output;
-}
 
 // Pages of a PDF as pdfinfo reports them (-1 when it reports none).
 inline int PdfPageCount(const std::string& pdf)

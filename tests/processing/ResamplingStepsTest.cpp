@@ -123,10 +123,10 @@ TEST_F(InlineEditStepTest, CutShiftsMoveTheirLines)
     writeProfile(12, 4, 4);
     run("shift_3D-cuts", {});
     EXPECT_EQ(sources(), iota(1, 12));
-    CutShiftTable[0] = {2, 2, 1.0, 0};
+    Shift3DCutTable[0] = {2, 2, 1.0, 0};
     writeProfile(12, 4, 4);
     run("shift_3D-cuts", {});
-    CutShiftTable[0] = {};
+    Shift3DCutTable[0] = {};
     EXPECT_EQ(sources(), join({iota(1, 4), {0, 5, 6, 7}, iota(9, 12)}));
 }
 

@@ -40,8 +40,11 @@
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
+#include "picks/LineMap.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/PickSaveValues.h"
+#include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingRunState.h"
@@ -49,14 +52,19 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/filters/FilterState.h"
 #include "platform/MemoryStatus.h"
+#include "views3d/AnalysisState.h"
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/SlicePlot.h"
+#include "views3d/View3DDrawing.h"
+#include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
 
 void ResetProgramState()
 {
+    resetAnalysisState();
     resetCoresState();
     resetCurveFilesState();
     resetDataFileOperationsState();
@@ -74,12 +82,15 @@ void ResetProgramState()
     resetTapeInputState();
     ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
+    resetLineMapState();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
     resetPaletteState();
     resetPickDrawingState();
     resetPickFilesState();
+    resetPickSaveValues();
+    resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
     resetProcessingHistoryState();
@@ -97,6 +108,9 @@ void ResetProgramState()
     resetVelocityModelsState();
     resetSubSequenceStepsState();
     resetView3DState();
+    resetSlicePlotState();
+    resetView3DFileChoiceState();
+    ClipboardScaleFactor = 1.0f;
     resetWholeProfileBitmapState();
     resetVolume3DState();
     resetProcessing3DOptions();

@@ -317,3 +317,43 @@ TEST_F(Load3DLines, ModeButtonsByTheDataKind)
 }
 
 } // namespace
+
+TEST_F(Load3DLines, ProjectAndReconstructRunsOnTheLoadedVolume)
+{
+    // 20 lines of 30 traces, 64 samples of 1 ns, traces and lines 0.5 m apart; a block of
+    // traces 11..20 of lines 1..10, samples 21..30, of amplitude 1001 (a cosine of period 4
+    // samples, whose envelope is 1001). Cells of 10 (k = 1, 100 MHz, 0.1 m/ns: 1 m and 10 ns):
+    // the block keeps 0.8 x 1001 = 800.8, stored as 801, everything else becomes 0. The
+    // volume's first index is the trace for X/Y sorting, the line for Y/X.
+    const std::string name = dir.file("B.DAT");
+    const auto value = [](int trace, int sample) {
+        const int line = (trace - 1) / 30 + 1, position = (trace - 1) % 30 + 1;
+        if (line > 10 || position < 11 || position > 20 || sample < 21 || sample > 30) return 0.0f;
+        return static_cast<float>(std::lround(1001.0 * std::cos(0.5 * std::numbers::pi * sample)));
+    };
+    for (const bool xy : {true, false}) {
+        WriteVolumeFile(name, {.Ensembles = LinesOf(std::vector<int>(20, 30)), .Samples = 64,
+                               .Direction = xy ? "X" : "Y", .Constant = xy ? "Y" : "X", .TraceIncrement = 0.5f,
+                               .LineIncrement = 0.5f, .TimeIncrement = 1.0f, .Value = value});
+        Volume3DPreparation[1] = 4;
+        Volume3DProjectionSettings[1] = {1, {0, 0, 0}, {100.0f, 0.1f, 2.0f, 2.0f}};
+        Dialogs().reset();
+        EXPECT_FALSE(LoadPrimary(window, name));
+        int bright = 0;
+        for (int line = 1; line <= 20; ++line)
+            for (int position = 1; position <= 30; ++position)
+                for (int s = 1; s <= 64; ++s) {
+                    const int v = xy ? Cell(Volume3D, position, line, s) : Cell(Volume3D, line, position, s);
+                    const bool inBlock = line <= 10 && position >= 11 && position <= 20 && s >= 21 && s <= 30;
+                    ASSERT_EQ(v, inBlock ? 801 : 0) << xy << " " << line << " " << position << " " << s;
+                    bright += v != 0;
+                }
+        EXPECT_EQ(bright, 1000);
+    }
+    // Without a nominal frequency the volume stays as loaded, after the message.
+    Volume3DProjectionSettings[1].Reals[0] = 0.0f;
+    Dialogs().reset();
+    EXPECT_FALSE(LoadPrimary(window, name));
+    EXPECT_EQ(Cell(Volume3D, 5, 15, 22), -1001);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"nominal frequency <= 0"});
+}

@@ -215,22 +215,7 @@ void TDataShow::SetInitialValues()
 
 void TDataShow::CreateAppPalette(std::unique_ptr<TPalette>& palette, int)
 {
-    TLogPalette256 pal;
-    pal.palVersion = LogPaletteVersion;
-    pal.palNumEntries = 256;
-    for (int i = 0; i < 256; ++i) {
-        TPaletteEntry& e = pal.palEntry[static_cast<std::size_t>(i)];
-        if (i < 10 || i > 245) {
-            e.peRed = e.peGreen = e.peBlue = 255;
-        } else {
-            const auto k = static_cast<std::size_t>(i - 10);
-            e.peRed = DisplayColourTable[ColourRowRed][k];
-            e.peGreen = DisplayColourTable[ColourRowGreen][k];
-            e.peBlue = DisplayColourTable[ColourRowBlue][k];
-        }
-        e.peFlags = PaletteEntryReserved;
-    }
-    palette = TPalette::CreateLogPalette(pal);
+    palette = TPalette::CreateLogPalette(ApplicationLogPalette());
     dpb->DIBSurface().SetPalette(palette->LogPalette);
     dpbHelp->DIBSurface().SetPalette(palette->LogPalette);
 }

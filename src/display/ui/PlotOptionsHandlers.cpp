@@ -19,7 +19,9 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "modelling/ui/ModellingForm.h"
 #include "views3d/View3DState.h"
+#include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
@@ -354,6 +356,10 @@ void TPlotOptions::FormClose()
     View3DShowDepth = ShowDepthAxis;
     // The 3D window's drawing surface takes the palette chosen here.
     if (PlotOptionsTarget == 2 && Viewer3D) Set3DViewPalette(*Viewer3D, AppPalette, 0);
+    // The analysis window takes the palette and is laid out and replotted at its zoom.
+    if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
+    // The modelling window shows its model again with the new settings.
+    if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;

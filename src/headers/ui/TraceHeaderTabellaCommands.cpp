@@ -27,6 +27,8 @@
 #include "platform/MessageDialogs.h"
 #include "platform/TextQuery.h"
 #include "platform/WaitCursor.h"
+#include "picks/LineMap.h"
+#include "picks/ui/IntChoiceForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -297,6 +299,14 @@ std::string TTraceHeaderTabellaForm::ChooseFile(const std::string& title, const 
 
 void TTraceHeaderTabellaForm::StringGrid1SelectCell(int column, int row)
 {
+    // The line map of "view rec. geometry" marks the row's receiver.
+    if (IntChoiceForm && IntChoiceForm->isVisible() && LineMapMode == 7 && Table.holds(row, TableReceiverYColumn)) {
+        try {
+            IntChoiceForm->ActualizeActPosition(Table.value(row, TableReceiverXColumn),
+                                                Table.value(row, TableReceiverYColumn), true, 0xFF0000, 3);
+        } catch (const ConversionError&) {
+        }
+    }
     if (!Interpolate->Down()) return;
     if (InterpolationPending) {
         InterpolationPending = false;
@@ -520,8 +530,15 @@ void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)
         }
     }
     SlotFileName[1] = original;
-    // The line-choice map is a window of the interpretation views.
-    NotAvailableYet("view rec. geometry");
+    LineMapOpening opening;
+    opening.Mode = 7;
+    opening.Files = {copy};
+    if (withStoredCopy) opening.Files.push_back(ProjectDirectory + "/DUMMYDA1.DAT");
+    opening.LoadedFileCount = static_cast<int>(opening.Files.size());
+    OpenLineMap(this, opening);
+    LoadCurrentHeader();
+    if (ZeroCoordinatesFound)
+        ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
 }
 
 // --- The single-column box ------------------------------------------------------------------------

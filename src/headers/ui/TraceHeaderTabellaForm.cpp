@@ -1,4 +1,5 @@
 #include "headers/ui/TraceHeaderTabellaForm.h"
+#include "picks/ui/IntChoiceForm.h"
 
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
@@ -495,6 +496,7 @@ void TTraceHeaderTabellaForm::FormCloseQuery()
 void TTraceHeaderTabellaForm::FormClose()
 {
     CloseSingleChart();
+    CloseLineMap();
     if (ViewColumn) ViewColumn->SetDown(false);
     if (Borehole_3DView) Borehole_3DView->SetDown(false);
 }

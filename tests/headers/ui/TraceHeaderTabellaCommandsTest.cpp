@@ -3,6 +3,8 @@
 // the checks, the coordinate transformation and the graph of one column.
 
 #include "TabellaTestSupport.h"
+#include "picks/LineMap.h"
+#include "picks/ui/IntChoiceForm.h"
 
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
@@ -245,13 +247,19 @@ TEST_F(TabellaCommandsTest, SaveOnAsciiFileWritesAShotGeometryFile)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-TEST_F(TabellaCommandsTest, TheViewsGiveTheirNoticeAndTheRestRuns)
+TEST_F(TabellaCommandsTest, ViewGeometryOpensTheLineMapAndTheCubeViewGivesItsNotice)
 {
     writeTraces(3, [](int i, TraceHeader& h) { h.ReceiverX = i; });
     open();
     type(2, 5, "20");
     form->ViewGeometry->click();
-    EXPECT_EQ(messages(), (std::vector<std::string>{"view rec. geometry: not available yet"}));
+    // The line map opens in its geometry mode on the copy; no receiver lies at (0, 0).
+    EXPECT_TRUE(messages().empty());
+    ASSERT_NE(IntChoiceForm, nullptr);
+    EXPECT_EQ(LineMapMode, 7);
+    EXPECT_EQ(IntChoiceForm->windowTitle().toStdString(), "show shot/receiver geometry");
+    ASSERT_EQ(LineMapInputList.size(), 1u);
+    EXPECT_EQ(LineMapInputList[0].Name, "DUMMYDAT.DAT");
     // The copy holds the table, the data file is as stored.
     EXPECT_DOUBLE_EQ(ReadTestTrace(dir.file("DUMMYDAT.DAT"), 2).ReceiverX, 20);
     EXPECT_DOUBLE_EQ(ReadTestTrace(data, 2).ReceiverX, 2);
@@ -286,7 +294,10 @@ TEST_F(TabellaCommandsTest, SmoothingKeepsAStraightTrackAndShowsTheGeometryCopy)
     form->SmoothReceiverCoordinatesEdit->setValue(4);
     form->SmoothReceiverCoordinates->click();
     EXPECT_EQ(column(TableReceiverXColumn), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(messages(), (std::vector<std::string>{"view rec. geometry: not available yet"}));
+    // The map shows the smoothed copy beside the stored one; trace 1 lies at (0, 0).
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0 values for traceheadercoordinates found"}));
+    EXPECT_EQ(LineMapInputList.size(), 2u);
+    EXPECT_EQ(CurrentLineCount, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.file("DUMMYDA1.DAT")));
     EXPECT_EQ(SlotFileName[2], dir.file("DUMMYDA1.DAT"));
     // Spin 1: a window of one row changes nothing, a zigzag included.
@@ -471,3 +482,42 @@ TEST_F(SingleChartTest, SmoothingTheGraphSmoothsTheColumn)
 }
 
 } // namespace
+
+// --- The line map of "view rec. geometry" --------------------------------------------------------
+
+TEST_F(TabellaCommandsTest, MapClicksSelectAndInterpolateTableRows)
+{
+    writeTraces(6, [](int i, TraceHeader& h) {
+        h.ReceiverX = 10.0 * (i - 1), h.ReceiverY = 5, h.Distance = i;
+    });
+    open();
+    type(2, TableShotZColumn, "1");
+    type(5, TableShotZColumn, "2.5");
+    type(5, TableReceiverYColumn, "8");
+    type(3, TableReceiverYColumn, "99");
+    form->ViewGeometry->click();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    ASSERT_GT(LineMapScaleX, 0.0);
+    // Without the interpolation a click only selects the nearest receiver's row (x 30: row 4).
+    IntChoiceForm->Image1MouseDown(LineMapPixelX(31), LineMapPixelY(5));
+    QModelIndexList rows = form->StringGrid1->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front().row(), 3);
+    // The table's interpolation: first click row 2, second click row 5.
+    form->InterpolateAll->setChecked(true);
+    form->Interpolate->click();
+    ASSERT_TRUE(form->InterpolationPending);
+    IntChoiceForm->Image1MouseDown(LineMapPixelX(10), LineMapPixelY(5));
+    EXPECT_FALSE(form->InterpolationPending);
+    EXPECT_EQ(form->InterpolationRow, 2);
+    IntChoiceForm->Image1MouseDown(LineMapPixelX(40), LineMapPixelY(8));
+    // cell(c, h) = cell(c, 2) + (cell(c, 5) - cell(c, 2)) (h - 2) / 3.
+    EXPECT_EQ(column(TableReceiverYColumn), (std::vector<double>{5, 5, 6, 7, 8, 5}));
+    EXPECT_EQ(column(TableShotZColumn), (std::vector<double>{0, 1, 1.5, 2, 2.5, 0}));
+    EXPECT_EQ(column(TableReceiverXColumn), (std::vector<double>{0, 10, 20, 30, 40, 50}));
+    EXPECT_EQ(column(TableDistanceColumn), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(form->Interpolate->Down());
+    EXPECT_TRUE(form->TableChanged);
+    // The map was opened again on the rewritten copy.
+    EXPECT_DOUBLE_EQ(ReadTestTrace(dir.file("DUMMYDAT.DAT"), 3).ReceiverY, 6);
+}

@@ -1,0 +1,149 @@
+#include "filters2d/FkMigration3D.h"
+
+#include "base/DataFileOperations.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "filters2d/FkStepSupport.h"
+#include "filters2d/SemblanceAnalysis.h"
+#include "filters2d/VolumeLines.h"
+#include "platform/MessageDialogs.h"
+#include "state/PlotSettings.h"
+#include "platform/WaitCursor.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/fk/FkVolume.h"
+#include "processing/fk/StoltRemap.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The header values a direct run of the semblance changes, put back when it is done.
+struct SemblanceRunHeader {
+    int traces = NumberOfTraces;
+    std::uint16_t samples = SamplesPerTrace;
+    int format = SampleFormat;
+    void restore() const
+    {
+        NumberOfTraces = traces;
+        SamplesPerTrace = samples;
+        SampleFormat = format;
+    }
+};
+
+// The semblance weights of the input in the work file: "3D-semblance" into the step's output,
+// copied in sample format 1 to the work file. False (Error set) when it failed.
+bool writeSemblanceWeights(const StepParameterCells& Cells, double velocity, const std::string& work, bool& Error)
+{
+    const SemblanceRunHeader header;
+    StepParameterCells semblance{0, 1, 1, 1, static_cast<float>(velocity), Cells.P6, Cells.P7, 0.0f};
+    SemblanceAnalysis(Error, "3D-semblance", semblance);
+    const int written = NumberOfTraces;
+    header.restore();
+    if (Error) return false;
+    SampleFormat = 1;
+    NumberOfTraces = written;
+    TraceWriteError = false;
+    const bool copied = CopyDataFile(StepResultDataFilePath, work, false, 1.0f, 1.0f) && !TraceWriteError;
+    header.restore();
+    if (!copied) Error = true;
+    return copied;
+}
+
+} // namespace
+
+void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    double velocity = 0.0;
+    if (StoltStepRefused(Label, Cells, false, velocity, Error)) return;
+    const std::string input = SlotFileName[1];
+    const int traces = std::max(NumberOfTraces, 0), S = SamplesPerTrace, format = SampleFormat;
+    const int extended = std::clamp(RoundStepValue(static_cast<float>(S * static_cast<double>(Cells.P4))), S,
+                                    static_cast<int>(MaxSamplesPerTrace));
+    Cells.P2 = 1;
+    Cells.P3 = extended;
+    ProgressBegin(traces, StepProgressInterval);
+    ProgressAddLine("check data");
+    const WaitCursor hourglass;
+    const SemblanceWorkFiles work;
+    const bool weighted = Cells.P1 == 1;
+    if (weighted && !writeSemblanceWeights(Cells, velocity, work.data, Error)) return;
+
+    // The lines and the longest one.
+    RecordFile in;
+    if (!OpenStepInput(in, input, traces, Error)) return;
+    const auto buffer = std::make_unique<FilterArray>();
+    int L = 0, M = 0;
+    {
+        LineWalker walk;
+        for (int i = 1; i <= traces; ++i) {
+            ReadTraceRecord(in, *buffer, S);
+            walk.next(CurrentTraceHeader.EnsembleNo);
+            M = std::max(M, walk.position);
+        }
+        L = walk.line;
+    }
+    in.close();
+    ClearIOResult();
+    if (L < 2 || M < 2) {
+        ShowErrorOK("3D-fk migration needs at least 2 lines of at least 2 traces - " + input + " has not been processed");
+        Error = true;
+        return;
+    }
+
+    float amplitude = 0.0f, df = 0.0f, dkx = 0.0f, dky = 0.0f, dt = 0.0f;
+    int NT = 0, NX = 0, NY = 0;
+    bool abort = false;
+    struct VolumeRelease {
+        ~VolumeRelease() { FkVolume3D.release(); }
+    } release;
+    LoadVolumeTransformFk3D(1, extended, 1, M, 1, L, 0, amplitude, df, dkx, dky, dt, NT, NX, NY, abort, false, 1);
+    if (abort || FkVolume3D.empty()) {
+        Error = true;
+        return;
+    }
+    StoltMigrateFk3D(NT, NX, NY, dt, dkx, dky, df);
+    if (CancelRequested) {
+        Error = true;
+        return;
+    }
+    InverseTransformFk3D(amplitude, NT, NX, NY, abort, false);
+    if (abort) {
+        Error = true;
+        return;
+    }
+
+    // The output: the real parts at each trace's line and position, weighted.
+    if (weighted) SampleFormat = 1;
+    const bool opened = OpenStepInput(in, weighted ? work.data : input, traces, Error);
+    SampleFormat = format;
+    if (!opened) return;
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, traces, Error)) {
+        in.close();
+        ClearIOResult();
+        return;
+    }
+    ProgressBegin(traces, StepProgressInterval);
+    LineWalker walk;
+    bool failed = false;
+    int written = 0;
+    const auto trace = std::make_unique<FilterArray>();
+    for (int i = 1; i <= traces && !failed; ++i) {
+        ReadTraceInFormat(in, weighted ? 1 : format, buffer->data(), S);
+        walk.next(CurrentTraceHeader.EnsembleNo);
+        std::fill_n(trace->begin(), S + 1, 0.0f);
+        if (walk.position <= NX && walk.line <= NY)
+            for (int s = 1; s <= std::min(NT, S); ++s) {
+                float v = FkVolume3D(s, walk.position, walk.line).real();
+                if (weighted) v *= (*buffer)[static_cast<std::size_t>(s)];
+                (*trace)[static_cast<std::size_t>(s)] = v;
+            }
+        WriteTraceRecord(out.file, *trace, CurrentTraceHeader, S, "", 0, failed);
+        if (!failed) ++written;
+        ShowStepProgress(i, traces);
+    }
+    FkVolume3D.release();
+    SelectedTraceCount = 0;
+    FinishStepOutput(in, out, failed, written, Label, Cells, Error);
+}

@@ -1,0 +1,314 @@
+#include "filters2d/KirchhoffMigration3D.h"
+
+#include "base/NumericHelpers.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "base/TraceStore.h"
+#include "filters2d/KirchhoffKernel.h"
+#include "filters2d/KirchhoffMigration.h"
+#include "filters2d/VelocityModels.h"
+#include "filters2d/VelocityRaster.h"
+#include "platform/MessageDialogs.h"
+#include "state/PlotSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int MaxHalfWidth = 128;
+constexpr float IntegerLimit = 32760.0f;
+
+// "<p> % finished" on the status line, in steps of 10 %.
+class LoadProgress {
+public:
+    explicit LoadProgress(std::int64_t total) : total_(std::max<std::int64_t>(total, 1)) {}
+    void at(std::int64_t k)
+    {
+        const int percent = static_cast<int>(std::nearbyint(static_cast<double>(k) / static_cast<double>(total_) * 10.0)) * 10;
+        if (percent == shown_) return;
+        shown_ = percent;
+        ProgressReplaceLine(StatusLineIndex, std::to_string(percent) + " % finished");
+        PumpEvents();
+    }
+
+private:
+    std::int64_t total_;
+    int shown_ = 0;
+};
+
+} // namespace
+
+bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, MigrationBlock& Block)
+{
+    Block = MigrationBlock{};
+    if (FileName.empty()) {
+        ShowErrorAbort("no file loaded");
+        return false;
+    }
+    const int n = SamplesPerTrace;
+    const std::int64_t traces = std::max(NumberOfTraces, 0);
+    ProgressAddLine("reading 3D-data");
+    ProgressAddLine("0 % finished");
+    StatusLineIndex += 2;
+    RecordFile f;
+    if (!f.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorAbort("error during reading file");
+        return false;
+    }
+    // Lines and their longest length from the ensemble numbers.
+    LoadProgress progress(2 * traces);
+    std::vector<unsigned char> record(static_cast<std::size_t>(TraceRecordSize()));
+    std::vector<int> lineOf(static_cast<std::size_t>(traces) + 1, 0), positionOf(lineOf.size(), 0);
+    int lines = 0, longest = 0, run = 0, previous = 0;
+    for (std::int64_t k = 1; k <= traces; ++k) {
+        if (f.readRecord(record.data()) < static_cast<std::size_t>(TraceRecordHeaderSize())) {
+            ShowErrorAbort("error during reading file");
+            return false;
+        }
+        TraceHeader h{};
+        TraceHeaderFromRecord(record.data(), h);
+        const int ensemble = h.EnsembleNo & 0xFFFF;
+        if (k == 1 || ensemble != previous) {
+            ++lines;
+            run = 0;
+        }
+        previous = ensemble;
+        ++run;
+        longest = std::max(longest, run);
+        lineOf[static_cast<std::size_t>(k)] = lines;
+        positionOf[static_cast<std::size_t>(k)] = run;
+        progress.at(k);
+    }
+    const std::string limit = std::to_string(Max3DMigrationSize);
+    if (n > Max3DMigrationSize) {
+        ShowErrorAbort("max. sample points of " + limit + " reached in time direction - use 2D-filter compress");
+        return false;
+    }
+    if (longest > Max3DMigrationSize) {
+        ShowErrorAbort("max. traces of " + limit + " reached in line drection - use 2D-filter compress");
+        return false;
+    }
+    if (lines > Max3DMigrationSize) {
+        ShowErrorAbort("max. lines of " + limit + " reached perpendicular to line drection - too many lines choosen");
+        return false;
+    }
+    if (lines == 0 || longest == 0 || n == 0) {
+        ShowErrorAbort("error");
+        return false;
+    }
+    const std::size_t stride = static_cast<std::size_t>(n) + 1;
+    try {
+        Block.Values.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(longest) * stride, 0.0f);
+        Block.Records.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(longest), -1);
+    } catch (const std::bad_alloc&) {
+        Block = MigrationBlock{};
+        ShowErrorOK("not enough RAM");
+        return false;
+    }
+    Block.Lines = lines;
+    Block.Positions = longest;
+    Block.Samples = n;
+    int length = 2;
+    NextPowerOfTwo(n, length);
+    const auto work = std::make_unique<FilterArray>();
+    const bool integer = SampleFormat == 0 || SampleFormat == 2;
+    f.seek(0);
+    for (std::int64_t k = 1; k <= traces; ++k) {
+        const std::size_t slot = Block.slot(lineOf[static_cast<std::size_t>(k)], positionOf[static_cast<std::size_t>(k)]);
+        float* into = Block.Values.data() + slot * stride;
+        ReadTraceRecord(f, into, n);
+        into[0] = 0.0f;
+        if (Differentiate) DifferentiateTraceSamples(into, n, length, *work);
+        if (integer)
+            for (int i = 1; i <= n; ++i) into[i] = std::clamp(into[i], -IntegerLimit, IntegerLimit);
+        Block.Records[slot] = k - 1;
+        progress.at(traces + k);
+    }
+    return true;
+}
+
+void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    const std::string input = SlotFileName[1];
+    if (!CheckSampleCountForTraces(input)) {
+        Error = true;
+        return;
+    }
+    const bool diffraction = Label == "3D-diffraction stack";
+    const bool varying = Label == "3D-Kirchh. 2D-vel.";
+    if (!(TraceIncrement > 0.0f)) return void(RefuseStep("traceincrement smaller/equal 0", Error));
+    if (LineIncrement == 0.0f) {
+        // For this run only: the input's header stays as it is.
+        ShowMessageDialog(MessageKind::Warning, "attention - profile increment = 0 - was set to traceincrement", mbOK);
+        LineIncrement = TraceIncrement;
+    }
+    if (!(LineIncrement > 0.0f)) return void(RefuseStep("profileincrement smaller/equal 0", Error));
+    const double v = static_cast<double>(Cells.P5) * VelocityDistanceFactor();
+    if (!varying && !(v > 0.0)) return void(RefuseStep("velocity smaller/equal 0", Error));
+    const auto halfWidth = [&](double increment) {
+        const double count = std::nearbyint(Cells.P4 / increment);
+        return count < 1.0 || !std::isfinite(count) ? 0 : static_cast<int>(std::min(count, 1e6)) / 2;
+    };
+    const int hx = halfWidth(TraceIncrement), hy = halfWidth(LineIncrement);
+    if (hx >= MaxHalfWidth || hy >= MaxHalfWidth || TraceHeaderDistances)
+        return void(RefuseStep("summation width too large - please decrease", Error));
+
+    const int n = SamplesPerTrace;
+    VelocityRaster raster;
+    const int source = Cells.P1 == 0 || Cells.P1 == 2 ? 0 : 1;
+    if (varying && !VelocitySourceReady(source, Label, raster)) {
+        Error = true;
+        return;
+    }
+    const bool perTrace = varying && (Cells.P1 == 0 || Cells.P1 == 1);
+    std::unique_ptr<KirchhoffVelocityFunction> velocity;
+    std::vector<float> startVelocities;
+    if (varying) {
+        velocity = std::make_unique<KirchhoffVelocityFunction>(source, n, raster);
+        const float* start = velocity->at(ProfileStartPosition);
+        startVelocities.assign(start, start + n + 2);
+    }
+
+    KirchhoffAxis axis;
+    axis.Samples = n;
+    axis.StartTime = StartTime;
+    axis.TimeIncrement = TimeIncrement;
+    axis.Diffraction = diffraction;
+    const auto windowSample = [&](double t) {
+        const double s = std::nearbyint((t - StartTime) / TimeIncrement);
+        return std::isfinite(s) ? static_cast<int>(std::clamp(s, -1.0, n + 1.0)) : 0;
+    };
+    const int first = std::max(1, windowSample(Cells.P6)), last = std::min(n, windowSample(Cells.P7));
+
+    const std::uint64_t tableBytes = OffsetTables::BytesNeeded(n, 0) * static_cast<std::uint64_t>(hy + 1) *
+                                     static_cast<std::uint64_t>(hx + 1);
+    const std::uint64_t blockBytes =
+        static_cast<std::uint64_t>(std::max(NumberOfTraces, 0)) * (static_cast<std::uint64_t>(n) + 1) * sizeof(float);
+    if (!ConfirmMemoryNeed(tableBytes + blockBytes)) {
+        Error = true;
+        return;
+    }
+    MigrationBlock block;
+    if (!Load3DDataForMigration(input, !diffraction, block)) {
+        Error = true;
+        return;
+    }
+    const int NL = block.Lines, NT = block.Positions;
+
+    // The tables of every offset (|iy|, |ix|) from the start velocities or the constant one.
+    std::vector<ContributionTable> tables, crossWeights;
+    const auto distance = [&](int ay, int ax) { return std::hypot(ax * double(TraceIncrement), ay * double(LineIncrement)); };
+    const auto table = [&](int ay, int ax) -> ContributionTable& {
+        return tables[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
+    };
+    try {
+        tables.resize(static_cast<std::size_t>(hy + 1) * static_cast<std::size_t>(hx + 1));
+        if (perTrace && Cells.TypeCode == 1) crossWeights.resize(tables.size());
+    } catch (const std::bad_alloc&) {
+        return void(RefuseStep("not enough RAM", Error));
+    }
+    for (int ay = 0; ay <= hy; ++ay)
+        for (int ax = 0; ax <= hx; ++ax)
+            FillContributionTable(axis, first, last, distance(ay, ax), 0.0, varying ? startVelocities.data() : nullptr, v,
+                                  table(ay, ax));
+
+    RecordFile in;
+    const int total = NL * NT;
+    if (!OpenStepInput(in, input, std::max(NumberOfTraces, 0), Error)) return;
+    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, total, Error)) return;
+
+    const std::size_t size = static_cast<std::size_t>(n) + 2;
+    std::vector<float> sum(size, 0.0f), count(size, 0.0f), raw(size, 0.0f);
+    const auto record = std::make_unique<TraceImage>();
+    bool failed = false;
+    int q = 0;
+    CancelRequested = false;
+    for (int L = 1; L <= NL && !failed; ++L) {
+        for (int T = 1; T <= NT && !failed; ++T) {
+            ++q;
+            const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
+            const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
+            const bool cross = Cells.TypeCode == 1;
+            const int contributions =
+                std::max(cross ? (t1 - t0 + 1) + (l1 - l0 + 1) : (t1 - t0 + 1) * (l1 - l0 + 1), 1);
+            const float factor = diffraction ? 2.0f / static_cast<float>(contributions)
+                                             : 1.0f / std::sqrt(static_cast<float>(contributions));
+            const float* velocities = nullptr;
+            if (perTrace) {
+                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
+                velocities = velocity->at(x);
+                // The rectangle recomputes its tables (written back); the cross keeps the start
+                // tables' indices and weights by the trace's own velocities.
+                for (int ay = 0; ay <= std::max(L - l0, l1 - L); ++ay)
+                    for (int ax = 0; ax <= std::max(T - t0, t1 - T); ++ax) {
+                        if (cross && ay != 0 && ax != 0) continue;
+                        ContributionTable& into =
+                            cross ? crossWeights[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) +
+                                                 static_cast<std::size_t>(ax)]
+                                  : table(ay, ax);
+                        FillContributionTable(axis, first, last, distance(ay, ax), 0.0, velocities, 0.0, into);
+                    }
+            }
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            const auto add = [&](int Lp, int Tp) {
+                const int ay = std::abs(Lp - L), ax = std::abs(Tp - T);
+                const float* samples = block.samples(Lp, Tp);
+                const ContributionTable& t = table(ay, ax);
+                if (perTrace && cross) {
+                    const ContributionTable& w =
+                        crossWeights[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
+                    for (int i = first; i <= last; ++i) {
+                        const auto j = static_cast<std::size_t>(t.Index[static_cast<std::size_t>(i)]);
+                        sum[static_cast<std::size_t>(i)] +=
+                            samples[j] * std::clamp(w.Weight[static_cast<std::size_t>(i)], 0.0f, 1.0f);
+                    }
+                    return;
+                }
+                SumContributions(samples, t, first, last, sum.data(), count.data());
+            };
+            if (first <= last) {
+                if (cross) {
+                    for (int Lp = l0; Lp <= l1; ++Lp) add(Lp, T);
+                    for (int Tp = t0; Tp <= t1; ++Tp) add(L, Tp);
+                } else {
+                    for (int Lp = l0; Lp <= l1; ++Lp)
+                        for (int Tp = t0; Tp <= t1; ++Tp) add(Lp, Tp);
+                }
+            }
+            // The header and the unprocessed samples of the trace at this position; a position
+            // no trace filled takes the header of the nearest trace of its line.
+            long long rec = block.Records[block.slot(L, T)];
+            std::fill(raw.begin(), raw.end(), 0.0f);
+            if (rec >= 0) {
+                in.seek(rec);
+                ReadTraceRecord(in, raw.data(), n);
+            } else {
+                for (int d = 1; d < NT && rec < 0; ++d) {
+                    if (T - d >= 1) rec = block.Records[block.slot(L, T - d)];
+                    if (rec < 0 && T + d <= NT) rec = block.Records[block.slot(L, T + d)];
+                }
+                std::vector<float> ignored(size, 0.0f);
+                in.seek(std::max(rec, 0LL));
+                ReadTraceRecord(in, ignored.data(), n);
+                CurrentTraceHeader.TraceNumber = q;
+                CurrentTraceHeader.EnsembleNo = L;
+            }
+            for (int i = 1; i <= n; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i);
+                sum[k] = i >= first && i <= last ? sum[k] * factor : raw[k];
+            }
+            static_cast<TraceHeader&>(*record) = CurrentTraceHeader;
+            WriteTraceRecord(out.file, sum.data(), *record, n, "", 0, failed);
+            ShowStepProgress(q, total);
+            if (CancelRequested) failed = true;
+        }
+    }
+    FinishStepOutput(in, out, failed, total, Label, Cells, Error);
+}

@@ -1,0 +1,172 @@
+#include "filters2d/PrestackTravelTimes.h"
+
+#include "base/Progress.h"
+#include "base/SharedState.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+
+CurvedRayTables::~CurvedRayTables()
+{
+    if (work_.isOpen()) work_.close();
+    if (!workName_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(workName_, ec);
+    }
+}
+
+std::uint64_t CurvedRayTables::bytesNeeded() const
+{
+    // Every table as if sized for the larger of the two source counts.
+    const std::uint64_t columns = static_cast<std::uint64_t>(s_.Columns) + 1;
+    const std::uint64_t rows = static_cast<std::uint64_t>(s_.Rows) + 1;
+    const std::uint64_t sources = static_cast<std::uint64_t>(std::max(s_.Columns, s_.Rows)) + 1;
+    const int tables = int(s_.Surface) + int(s_.ShotLine) + int(s_.ReceiverLine);
+    return 4 * columns * rows * sources * static_cast<std::uint64_t>(std::max(tables, 1));
+}
+
+std::int64_t CurvedRayTables::slot(Table t, int source, int column) const
+{
+    // Tables one after the other, each sized for the larger source count; within one, the
+    // columns of one source together.
+    const std::int64_t sources = std::max(s_.Columns, s_.Rows);
+    return (static_cast<std::int64_t>(t) * sources + (source - 1)) * s_.Columns + (column - 1);
+}
+
+bool CurvedRayTables::allocate()
+{
+    try {
+        const std::int64_t slots = slot(ReceiverLine, std::max(s_.Columns, s_.Rows), s_.Columns) + 1;
+        memory_.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(s_.Rows), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool CurvedRayTables::useWorkFile(const std::string& fileName)
+{
+    workName_ = fileName;
+    return work_.create(fileName, static_cast<std::size_t>(s_.Rows) * sizeof(float));
+}
+
+void CurvedRayTables::store(Table t, int source, int column, const float* rows)
+{
+    const std::int64_t at = slot(t, source, column);
+    if (!memory_.empty()) {
+        std::copy(rows, rows + s_.Rows, memory_.begin() + at * s_.Rows);
+        return;
+    }
+    work_.seek(at);
+    work_.writeRecord(rows);
+}
+
+void CurvedRayTables::column(Table t, int column, int source, float* out)
+{
+    const std::int64_t at = slot(t, source, column);
+    if (!memory_.empty()) {
+        std::copy(memory_.begin() + at * s_.Rows, memory_.begin() + (at + 1) * s_.Rows, out + 1);
+        return;
+    }
+    work_.seek(at);
+    work_.readRecord(out + 1);
+}
+
+bool CurvedRayTables::trace(int sourceColumn, int sourceRow, int gridRows)
+{
+    GridTravelTimeArguments a;
+    a.Params.XMin = static_cast<float>(s_.XMin);
+    a.Params.ZMin = 0.0f;
+    a.Params.GridIncrement = static_cast<float>(s_.Increment);
+    a.Params.CellsX = std::max(s_.Columns - 1, 1);
+    a.Params.CellsZ = std::max(gridRows, 2) - 1;
+    a.Params.UnitCode = s_.UnitCode;
+    a.SurfaceRows.assign(static_cast<std::size_t>(s_.Columns) + 2, 0);
+    a.TravelTimes = &times_;
+    a.NodeColumns[1] = sourceColumn;
+    a.NodeRows[1] = sourceRow;
+    a.NodeCount = 1;
+    a.SlownessSource = 5;
+    return ComputeGridTravelTimes(a) == TravelTimeStatus::Ok;
+}
+
+bool CurvedRayTables::buildSurface()
+{
+    const int N = s_.Columns, nz = s_.Rows, G = std::max(s_.GridRows, nz);
+    const auto surface = [&](int l) {
+        return s_.SurfaceRows.empty() ? 1 : std::clamp(s_.SurfaceRows[static_cast<std::size_t>(l)], 1, G);
+    };
+    // Per source the columns' rows, gathered before they are stored.
+    std::vector<float> gathered(static_cast<std::size_t>(N + 1) * static_cast<std::size_t>(nz), 0.0f);
+    const auto keep = [&](int l, int k, float t) {
+        gathered[static_cast<std::size_t>(l) * static_cast<std::size_t>(nz) + static_cast<std::size_t>(k - 1)] = t;
+    };
+    for (int i = 1; i <= N; ++i) {
+        std::fill(gathered.begin(), gathered.end(), 0.0f);
+        if (!s_.Slow) {
+            if (!trace(i, surface(i), G)) return false;
+            for (int l = 1; l <= N; ++l)
+                for (int k = 1; k <= nz && surface(l) + k - 1 <= G; ++k) keep(l, k, times_.at(l, surface(l) + k - 1));
+        } else {
+            // Grid row K from the grid cut below it, so that no path through deeper layers
+            // arrives first (never cut above the source).
+            for (int K = 1; K <= G; ++K) {
+                if (!trace(i, surface(i), std::max(K, surface(i)))) return false;
+                for (int l = 1; l <= N; ++l) {
+                    const int k = K - surface(l) + 1;
+                    if (k >= 1 && k <= nz) keep(l, k, times_.at(l, K));
+                }
+            }
+        }
+        for (int l = 1; l <= N; ++l)
+            store(Surface, i, l, gathered.data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(nz));
+        if (i % 2 == 0 || i == N) {
+            ProgressReplaceLine(StatusLineIndex, "performing raytracing for trace no: " + std::to_string(i) + " of " +
+                                                     std::to_string(N) + " traces");
+            ProgressStepIt();
+            PumpEvents();
+            if (CancelRequested) return false;
+        }
+    }
+    return true;
+}
+
+bool CurvedRayTables::buildLine(Table t, int lineColumn, const std::string& message)
+{
+    const int N = s_.Columns, nz = s_.Rows, G = std::max(s_.GridRows, nz);
+    const int column = std::clamp(lineColumn, 1, N);
+    rowBuffer_.assign(static_cast<std::size_t>(nz), 0.0f);
+    // One run on the whole grid per source row of the line: the line's sources lie in depth, so
+    // no cut grid holds them all.
+    for (int j = 1; j <= nz; ++j) {
+        if (!trace(column, std::min(j, G), G)) return false;
+        for (int l = 1; l <= N; ++l) {
+            for (int k = 1; k <= nz; ++k) rowBuffer_[static_cast<std::size_t>(k - 1)] = times_.at(l, std::min(k, G));
+            store(t, j, l, rowBuffer_.data());
+        }
+        ProgressReplaceLine(StatusLineIndex, message + std::to_string(j) + " of " + std::to_string(nz) + " traces");
+        ProgressStepIt();
+        PumpEvents();
+        if (CancelRequested) return false;
+    }
+    return true;
+}
+
+bool CurvedRayTables::build()
+{
+    const int G = std::max(s_.GridRows, s_.Rows);
+    try {
+        times_.resize(static_cast<std::int64_t>(s_.Columns) + 2, static_cast<std::int64_t>(std::max(G, 2)) + 2);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    bool ok = true;
+    if (s_.ShotLine) ok = buildLine(ShotLine, s_.ShotColumn, "performing shot raytracing for trace no: ");
+    if (ok && s_.ReceiverLine)
+        ok = buildLine(ReceiverLine, s_.ReceiverColumn, "performing receiver raytracing for trace no: ");
+    if (ok && s_.Surface) ok = buildSurface();
+    times_.release();
+    if (ok && work_.isOpen()) ok = work_.flush() && work_.writeError() == 0;
+    return ok;
+}

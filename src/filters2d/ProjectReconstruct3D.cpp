@@ -1,0 +1,451 @@
+#include "filters2d/ProjectReconstruct3D.h"
+
+#include "base/NumericHelpers.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "base/TraceStore.h"
+#include "base/Units.h"
+#include "filters2d/VolumeLines.h"
+#include "platform/MessageDialogs.h"
+#include "state/PlotSettings.h"
+#include "processing/filters/Spectra.h"
+#include "views3d/Volume3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Round (halves to even) of a quotient that may be infinite or not a number: limited to the
+// int range, NaN as the smallest int.
+int roundQuotient(double x)
+{
+    if (std::isnan(x)) return std::numeric_limits<int>::min();
+    return static_cast<int>(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0));
+}
+
+// Starts (from 1) of the cells of extent c over 1..bound: the bound div c whole cells, and one
+// more ending at the bound when they leave a rest.
+std::vector<int> cellStarts(int c, int bound)
+{
+    std::vector<int> starts;
+    for (int i = 0; i < bound / c; ++i) starts.push_back(1 + i * c);
+    if ((bound / c) * c < bound) starts.push_back(bound - c + 1);
+    return starts;
+}
+
+// The working data of one run, released on every way out.
+class ProjectionWork {
+public:
+    ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny) {}
+
+    bool allocate()
+    {
+        try {
+            const std::size_t n = size();
+            // B and C are written completely before they are read.
+            A = std::make_unique<float[]>(n);
+            B = std::make_unique_for_overwrite<float[]>(n);
+            C = std::make_unique_for_overwrite<float[]>(n);
+            timeMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nx_), 0);
+            xMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(S_), 0);
+            yMask.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(S_), 0);
+            thrX.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
+            thrY.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
+        } catch (const std::bad_alloc&) {
+            FreeProjectionWorkArrays();
+            return false;
+        }
+        return true;
+    }
+    void FreeProjectionWorkArrays()
+    {
+        A.reset();
+        B.reset();
+        C.reset();
+        timeMask.assign(1, 1);
+        xMask.assign(1, 1);
+        yMask.assign(1, 1);
+    }
+    ~ProjectionWork() { FreeProjectionWorkArrays(); }
+    ProjectionWork(const ProjectionWork&) = delete;
+    ProjectionWork& operator=(const ProjectionWork&) = delete;
+
+    std::size_t size() const
+    {
+        return static_cast<std::size_t>(S_) * static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    }
+    // Samples 0..S-1 of trace x (1..nx) of line y (1..ny).
+    float* traceOf(const std::unique_ptr<float[]>& v, int x, int y) const { return v.get() + offset(x, y); }
+    float* amplitudes(int x, int y) { return traceOf(A, x, y); }
+
+    // BuildEnergyAndEnvelopeVolumes; false when stopped.
+    bool BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error);
+    // The cell loop; false when stopped.
+    bool reconstruct(const ProjectionCellSizes& cells, int P1, float P6, bool& Error);
+
+    float maxAbs = 0.0f;
+
+private:
+    std::size_t offset(int x, int y) const
+    {
+        return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x - 1)) *
+               static_cast<std::size_t>(S_);
+    }
+    float TimeCellEnergyThreshold(int t0, int cellT, float P6);
+    void ReconstructCell(int y0, int x0, int t0, const ProjectionCellSizes& cells, int P1, float Tt);
+
+    int S_, nx_, ny_;
+
+public:
+    std::unique_ptr<float[]> A, B, C;
+    std::vector<std::int8_t> timeMask, xMask, yMask;
+    std::vector<float> thrX, thrY;
+    float P7 = 0.0f;
+};
+
+// sums[0..n-1] += c[0..n-1].
+void addInto(float* __restrict sums, const float* __restrict c, int n)
+{
+    for (int i = 0; i < n; ++i) sums[i] += c[i];
+}
+
+// The sum of v[0..n-1], in four interleaved partial sums.
+float sumOf(const float* v, int n)
+{
+    float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) p[k] += v[i + k];
+    for (; i < n; ++i) p[0] += v[i];
+    return (p[0] + p[1]) + (p[2] + p[3]);
+}
+
+// Status line, progress step and pending events; true when the run is to stop.
+bool stopRequested(const std::string& text, bool& Error)
+{
+    ProgressReplaceLine(StatusLineIndex, text);
+    ProgressStepIt();
+    PumpEvents();
+    return Error || CancelRequested;
+}
+
+bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error)
+{
+    const std::int64_t total = 2 * static_cast<std::int64_t>(nx_) * ny_;
+    ProgressBegin(static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max())), 50);
+    int L = 2;
+    NextPowerOfTwo(S_, L);
+    const float interval = 1000.0f * TimeIncrement;
+    std::int64_t count = 0;
+    const auto progress = [&]() {
+        ++count;
+        if (count % 50 != 0 && !Error && !CancelRequested) return false;
+        return stopRequested("generating attribute-trace no: " + std::to_string(count) + " of " +
+                                 std::to_string(total) + " traces",
+                             Error);
+    };
+    // Per trace the energy (pass 1 of the count) and the envelope (pass 2).
+    const auto real = std::make_unique<FilterArray>();
+    const auto envelope = std::make_unique<FilterArray>();
+    std::fill(real->begin() + 1 + S_, real->begin() + 1 + std::max(L, S_), 0.0f);
+    for (int x = 1; x <= nx_; ++x)
+        for (int y = 1; y <= ny_; ++y) {
+            const float* a = traceOf(A, x, y);
+            float* b = traceOf(B, x, y);
+            for (int t = 0; t < S_; ++t) b[t] = a[t] * a[t];
+            if (progress()) return false;
+            std::copy_n(a, S_, real->begin() + 1);
+            bool skipped = false;
+            ComplexTraceAttribute(*real, *envelope, L, interval, "envelope", skipped);
+            float* c = traceOf(C, x, y);
+            if (skipped) std::fill_n(c, S_, 0.0f);
+            else std::copy_n(envelope->begin() + 1, S_, c);
+            if (progress()) return false;
+        }
+    // Thresholds of the lateral projections from the mean envelope of each timeslice.
+    std::vector<double> slice(static_cast<std::size_t>(S_), 0.0);
+    for (int y = 1; y <= ny_; ++y)
+        for (int x = 1; x <= nx_; ++x) {
+            const float* c = traceOf(C, x, y);
+            for (int t = 0; t < S_; ++t) slice[static_cast<std::size_t>(t)] += c[t];
+        }
+    const double traces = static_cast<double>(nx_) * ny_;
+    for (int t = 0; t < S_; ++t) {
+        const double mean = slice[static_cast<std::size_t>(t)] * P7 / traces;
+        thrX[static_cast<std::size_t>(t + 1)] = static_cast<float>(mean * cells.X);
+        thrY[static_cast<std::size_t>(t + 1)] = static_cast<float>(mean * cells.Y);
+    }
+    return true;
+}
+
+float ProjectionWork::TimeCellEnergyThreshold(int t0, int cellT, float P6)
+{
+    double sum = 0.0;
+    for (int y = 1; y <= ny_; ++y)
+        for (int x = 1; x <= nx_; ++x) {
+            sum += sumOf(traceOf(B, x, y) + t0 - 1, cellT);
+        }
+    return static_cast<float>(sum * P6 / (static_cast<double>(nx_) * ny_));
+}
+
+void ProjectionWork::ReconstructCell(int y0, int x0, int t0, const ProjectionCellSizes& cells, int P1, float Tt)
+{
+    const int y1 = y0 + cells.Y - 1, x1 = x0 + cells.X - 1, t1 = t0 + cells.T - 1;
+    const auto tm = [&](int y, int x) -> std::int8_t& {
+        return timeMask[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x - 1)];
+    };
+    const auto xm = [&](int y, int t) -> std::int8_t& {
+        return xMask[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(S_) + static_cast<std::size_t>(t - 1)];
+    };
+    const auto ym = [&](int x, int t) -> std::int8_t& {
+        return yMask[static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(S_) + static_cast<std::size_t>(t - 1)];
+    };
+    std::vector<float> sums(static_cast<std::size_t>(cells.T), 0.0f);
+    // Time projection: energy over the cell's samples of each trace.
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            tm(y, x) = sumOf(traceOf(B, x, y) + t0 - 1, cells.T) > Tt ? 1 : 0;
+        }
+    // x projection: envelope over the cell's traces of each line and sample.
+    for (int y = y0; y <= y1; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int x = x0; x <= x1; ++x) {
+            const float* c = traceOf(C, x, y);
+            addInto(sums.data(), c + t0 - 1, cells.T);
+        }
+        for (int t = t0; t <= t1; ++t)
+            xm(y, t) = sums[static_cast<std::size_t>(t - t0)] > thrX[static_cast<std::size_t>(t)] ? 1 : 0;
+    }
+    // y projection: envelope over the cell's lines of each trace and sample.
+    for (int x = x0; x <= x1; ++x) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int y = y0; y <= y1; ++y) {
+            const float* c = traceOf(C, x, y);
+            addInto(sums.data(), c + t0 - 1, cells.T);
+        }
+        for (int t = t0; t <= t1; ++t)
+            ym(x, t) = sums[static_cast<std::size_t>(t - t0)] > thrY[static_cast<std::size_t>(t)] ? 1 : 0;
+    }
+    const float value = 0.8f * maxAbs;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (!(tm(y, x) == 1 || P1 == 1)) continue;
+            float* a = traceOf(A, x, y);
+            for (int t = t0; t <= t1; ++t)
+                if ((xm(y, t) == 1 || P1 == 2) && (ym(x, t) == 1 || P1 == 3)) a[t - 1] = value;
+        }
+}
+
+bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float P6, bool& Error)
+{
+    std::fill_n(A.get(), size(), 0.0f);
+    const std::vector<int> timeCells = cellStarts(cells.T, S_), lineCells = cellStarts(cells.Y, ny_),
+                           traceCells = cellStarts(cells.X, nx_);
+    const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
+    const int total = wholeT * wholeY;
+    ProgressBegin(total, 1);
+    int n = 0;
+    for (std::size_t tc = 0; tc < timeCells.size(); ++tc) {
+        const int t0 = timeCells[tc];
+        const float Tt = TimeCellEnergyThreshold(t0, cells.T, P6);
+        for (std::size_t yc = 0; yc < lineCells.size(); ++yc) {
+            if (static_cast<int>(tc) < wholeT && static_cast<int>(yc) < wholeY &&
+                stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) + " cells",
+                              Error))
+                return false;
+            for (const int x0 : traceCells) ReconstructCell(lineCells[yc], x0, t0, cells, P1, Tt);
+        }
+    }
+    return true;
+}
+
+// The line and position of every trace of the open input, and the counts.
+void walkLines(RecordFile& in, int traces, int S, std::vector<std::pair<int, int>>& place, int& nx, int& ny)
+{
+    const auto buffer = std::make_unique<FilterArray>();
+    LineWalker walk;
+    place.assign(static_cast<std::size_t>(traces) + 1, {0, 0});
+    nx = 0;
+    for (int i = 1; i <= traces; ++i) {
+        ReadTraceRecord(in, *buffer, S);
+        walk.next(CurrentTraceHeader.EnsembleNo);
+        place[static_cast<std::size_t>(i)] = {walk.position, walk.line};
+        nx = std::max(nx, walk.position);
+    }
+    ny = walk.line;
+    SeekRecord64(in, 0);
+}
+
+bool frequencyRefused(const ProjectionSettings& s, bool& Error)
+{
+    if (s.P4 > 0.0f) return false;
+    ShowErrorOK("nominal frequency <= 0");
+    Error = true;
+    return true;
+}
+
+// Cells, envelope volumes and reconstruction; false when stopped.
+bool runCore(ProjectionWork& work, const ProjectionSettings& s, int nx, int ny, int S, bool& Error)
+{
+    const ProjectionCellSizes cells = ComputeProjectionCellSizes(s.CellSize, s.P1, s.P4, s.P5, nx, ny, S);
+    work.P7 = s.P7;
+    if (!work.BuildEnergyAndEnvelopeVolumes(cells, Error)) return false;
+    return work.reconstruct(cells, s.P1, s.P6, Error);
+}
+
+} // namespace
+
+ProjectionCellSizes ComputeProjectionCellSizes(int CellSize, int P1, float P4, float P5, int nx, int ny, int S)
+{
+    const double k = CellSize;
+    const double lambda = static_cast<double>(TimeUnitVelocityFactor()) * P5 / P4 * DistanceUnitsPerBaseUnit();
+    const double period = 1000.0 / P4;
+    ProjectionCellSizes c;
+    c.X = std::max(roundQuotient(k * lambda / TraceIncrement), 10);
+    c.Y = std::max(roundQuotient(k * lambda / LineIncrement), 10);
+    c.T = std::max(roundQuotient(k * period / TimeIncrement), 10);
+    if (P1 == 1) c.T = 1;
+    if (P1 == 2) c.Y = 1;
+    if (P1 == 3) c.X = 1;
+    c.X = std::max(std::min(c.X, nx), 1);
+    c.Y = std::max(std::min(c.Y, ny), 1);
+    c.T = std::max(std::min(c.T, S), 1);
+    return c;
+}
+
+void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const ProjectionSettings& Settings,
+                             bool VolumeMode, int NY, int NX, int VolumeChoice, int IndexOrder)
+{
+    if (frequencyRefused(Settings, Error)) return;
+
+    if (VolumeMode) {
+        T3DSmallIntArray& volume = VolumeChoice == 1 ? Volume3D : Volume3DSecond;
+        if (volume.empty()) {
+            Error = true;
+            return;
+        }
+        const bool lineFirst = IndexOrder == 1;
+        const int S = std::min<int>(SamplesPerTrace, static_cast<int>(volume.length3() - 1));
+        const int nx = std::min<int>(NX, static_cast<int>((lineFirst ? volume.length2() : volume.length1()) - 1));
+        const int ny = std::min<int>(NY, static_cast<int>((lineFirst ? volume.length1() : volume.length2()) - 1));
+        if (S < 1 || nx < 1 || ny < 1) {
+            Error = true;
+            return;
+        }
+        const auto cell = [&](int x, int y) { return lineFirst ? volume.trace(y, x) : volume.trace(x, y); };
+        ProjectionWork work(S, nx, ny);
+        if (!work.allocate()) {
+            ShowErrorOK("not enough memory for 3D-project/reconstr. of the 3D-data - the 3D-data are shown without it");
+            Error = true;
+            return;
+        }
+        int largest = 0;
+        for (int y = 1; y <= ny; ++y)
+            for (int x = 1; x <= nx; ++x) {
+                const std::int16_t* v = cell(x, y);
+                float* a = work.amplitudes(x, y);
+                for (int s = 1; s <= S; ++s) {
+                    a[s - 1] = v[s];
+                    largest = std::max(largest, std::abs(static_cast<int>(v[s])));
+                }
+            }
+        work.maxAbs = static_cast<float>(largest);
+        CancelRequested = false;
+        if (!runCore(work, Settings, nx, ny, S, Error)) {
+            Error = true;
+            return;
+        }
+        // Every sample is 0 or the one reconstructed value.
+        const auto value = static_cast<std::int16_t>(std::clamp(std::nearbyint(0.8f * work.maxAbs), -32767.0f, 32767.0f));
+        for (int y = 1; y <= ny; ++y)
+            for (int x = 1; x <= nx; ++x) {
+                std::int16_t* v = cell(x, y);
+                const float* a = work.amplitudes(x, y);
+                for (int s = 1; s <= S; ++s) v[s] = a[s - 1] != 0.0f ? value : std::int16_t{0};
+            }
+        return;
+    }
+
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    const std::string input = SlotFileName[1];
+    const int traces = std::max(NumberOfTraces, 0), S = SamplesPerTrace;
+    RecordFile in;
+    if (!OpenStepInput(in, input, traces, Error)) return;
+    std::vector<std::pair<int, int>> place;
+    int nx = 0, ny = 0;
+    walkLines(in, traces, S, place, nx, ny);
+    const std::uint64_t need = static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(S) *
+                               static_cast<std::uint64_t>(ny) * 24u;
+    ProgressAddLine("needed memory: " + std::to_string(need / 1024) + " kybte");
+    ++StatusLineIndex;
+    if (!ConfirmMemoryNeed(need)) {
+        in.close();
+        ClearIOResult();
+        Error = true;
+        return;
+    }
+    ProjectionWork work(S, nx, ny);
+    if (traces < 1 || S < 1 || !work.allocate()) {
+        in.close();
+        ClearIOResult();
+        ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
+        Error = true;
+        return;
+    }
+    const auto buffer = std::make_unique<FilterArray>();
+    for (int i = 1; i <= traces; ++i) {
+        ReadTraceRecord(in, *buffer, S);
+        const auto [x, y] = place[static_cast<std::size_t>(i)];
+        float* a = work.amplitudes(x, y);
+        for (int s = 1; s <= S; ++s) {
+            a[s - 1] = (*buffer)[static_cast<std::size_t>(s)];
+            work.maxAbs = std::max(work.maxAbs, std::fabs(a[s - 1]));
+        }
+        if (i % StepProgressInterval == 0)
+            ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(i) + " of " +
+                                                     std::to_string(traces) + " traces");
+    }
+    SeekRecord64(in, 0);
+    Error = false;
+    CancelRequested = false;
+    if (!runCore(work, Settings, nx, ny, S, Error)) {
+        in.close();
+        ClearIOResult();
+        Error = true;
+        return;
+    }
+
+    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, traces, Error)) {
+        in.close();
+        ClearIOResult();
+        return;
+    }
+    ProgressBegin(traces, StepProgressInterval);
+    bool failed = false;
+    for (int i = 1; i <= traces && !failed; ++i) {
+        ReadTraceRecord(in, *buffer, S);
+        const auto [x, y] = place[static_cast<std::size_t>(i)];
+        std::copy_n(work.amplitudes(x, y), S, buffer->begin() + 1);
+        WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, S, "", 0, failed);
+        ShowStepProgress(i, traces);
+    }
+    work.FreeProjectionWorkArrays();
+    const StepParameterCells cells{Settings.CellSize, Settings.P1, Settings.P2, Settings.P3,
+                                   Settings.P4,       Settings.P5, Settings.P6, Settings.P7};
+    FinishStepOutput(in, out, failed, traces, Label, cells, Error);
+}
+
+void ProjectAndReconstruct3DStep(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    const ProjectionSettings settings{Cells.TypeCode, Cells.P1, Cells.P2, Cells.P3,
+                                      Cells.P4,       Cells.P5, Cells.P6, Cells.P7};
+    ProjectAndReconstruct3D(Error, Label, settings, false, 0, 0, 0, 0);
+}

@@ -1,0 +1,293 @@
+#include "filters2d/SemblanceAnalysis.h"
+
+#include "base/DataFileOperations.h"
+#include "base/NumericHelpers.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "base/Units.h"
+#include "filters2d/FkStepSupport.h"
+#include "filters2d/VolumeLines.h"
+#include "platform/MessageDialogs.h"
+#include "state/PlotSettings.h"
+#include "processing/filters/BandpassFilters.h"
+#include "processing/filters/Spectra.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr int MaxTabledHalfAperture = 128;
+
+} // namespace
+
+bool SemblanceVolume::create(int n, int K, int J)
+{
+    release();
+    if (n < 1 || K < 1 || J < 1) return false;
+    try {
+        values_.assign(static_cast<std::size_t>(n + 2) * static_cast<std::size_t>(K) * static_cast<std::size_t>(J),
+                       0.0f);
+    } catch (const std::bad_alloc&) {
+        release();
+        return false;
+    }
+    n_ = n;
+    K_ = K;
+    J_ = J;
+    return true;
+}
+
+void SemblanceVolume::release()
+{
+    std::vector<float>().swap(values_);
+    n_ = K_ = J_ = 0;
+}
+
+bool SemblanceHyperbolas::build(int R, int W, int n, double dt, double dxStep, double dyStep, double unitsPerBase,
+                                double v)
+{
+    R_ = std::max(R, 0);
+    W_ = std::max(W, 0);
+    n_ = n;
+    dt_ = dt;
+    dx_ = dxStep;
+    dy_ = dyStep;
+    base_ = unitsPerBase != 0.0 ? unitsPerBase : 1.0;
+    v_ = v;
+    std::vector<std::uint16_t>().swap(table_);
+    if (R_ > MaxTabledHalfAperture || W_ > MaxTabledHalfAperture) return true;
+    const std::size_t block = static_cast<std::size_t>(n_) + 1;
+    try {
+        table_.assign(static_cast<std::size_t>(R_ + 1) * static_cast<std::size_t>(W_ + 1) * block, 0);
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint16_t>().swap(table_);
+        return false;
+    }
+    for (int dy = 0; dy <= W_; ++dy)
+        for (int dx = 0; dx <= R_; ++dx)
+            fill(dx, dy, table_.data() + (static_cast<std::size_t>(dy) * static_cast<std::size_t>(R_ + 1) +
+                                          static_cast<std::size_t>(dx)) *
+                                             block);
+    return true;
+}
+
+void SemblanceHyperbolas::fill(int dx, int dy, std::uint16_t* entries) const
+{
+    const double x = dx * dx_, y = dy * dy_;
+    const double d = (dy != 0 ? std::sqrt(x * x + y * y) : std::fabs(x)) / base_;
+    const double lateral = v_ > 0.0 ? 2.0 * d / v_ : 0.0;
+    entries[0] = 0;
+    for (int i = 1; i <= n_; ++i) {
+        const double t0 = i * dt_;
+        const double t = v_ > 0.0 ? std::sqrt(lateral * lateral + t0 * t0) : t0;
+        const double q = t / dt_;
+        double j = 0.0;
+        if (std::fabs(q) < 1.0e6) j = std::nearbyint(q);
+        entries[i] = static_cast<std::uint16_t>(std::clamp(j, 0.0, static_cast<double>(n_ + 1)));
+    }
+}
+
+const std::uint16_t* SemblanceHyperbolas::indices(int dx, int dy, std::vector<std::uint16_t>& scratch) const
+{
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    const std::size_t block = static_cast<std::size_t>(n_) + 1;
+    if (!table_.empty())
+        return table_.data() + (static_cast<std::size_t>(dy) * static_cast<std::size_t>(R_ + 1) +
+                                static_cast<std::size_t>(dx)) *
+                                   block;
+    scratch.resize(block);
+    fill(dx, dy, scratch.data());
+    return scratch.data();
+}
+
+void SemblanceTrace(const SemblanceVolume& Volume, const SemblanceHyperbolas& Hyperbolas, int b, int k, int R, int W,
+                    int Mode, const float* input, float* out, std::vector<double>& Numerator,
+                    std::vector<double>& Denominator)
+{
+    const int n = Volume.samples();
+    const int b0 = std::max(1, b - R), b1 = std::min(Volume.traces(), b + R);
+    const int k0 = std::max(1, k - W), k1 = std::min(Volume.lines(), k + W);
+    std::vector<float> s1(static_cast<std::size_t>(n) + 1, 0.0f), s2(s1.size(), 0.0f);
+    std::vector<std::uint16_t> scratch;
+    int count = 0;
+    for (int kk = k0; kk <= k1; ++kk)
+        for (int bb = b0; bb <= b1; ++bb) {
+            const std::uint16_t* j = Hyperbolas.indices(bb - b, kk - k, scratch);
+            const float* trace = Volume.trace(bb, kk);
+            float* S1 = s1.data();
+            float* S2 = s2.data();
+            for (int i = 1; i <= n; ++i) {
+                const float a = trace[j[i]];
+                S1[i] += a;
+                S2[i] += a * a;
+            }
+            ++count;
+        }
+    const double N = count > 0 ? count : 1;
+    for (int i = 1; i <= n; ++i) {
+        const double a = s1[static_cast<std::size_t>(i)], a2 = s2[static_cast<std::size_t>(i)];
+        double value = 0.0;
+        if (Mode == 1) {
+            value = (a * a - a2) / N;
+        } else if (Mode == 0) {
+            value = a2 != 0.0 ? a * a / a2 / N : 0.0;
+        } else {
+            Numerator[static_cast<std::size_t>(i)] += a * a;
+            Denominator[static_cast<std::size_t>(i)] += a2;
+            const double den = Denominator[static_cast<std::size_t>(i)];
+            value = den != 0.0 ? Numerator[static_cast<std::size_t>(i)] / den / N : 0.0;
+        }
+        value = std::fabs(value);
+        out[i] = static_cast<float>(input[i] < 0.0f ? -value : value);
+    }
+}
+
+void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
+{
+    int L = 2;
+    NextPowerOfTwo(n, L);
+    const auto in = std::make_unique<FilterArray>();
+    const auto filtered = std::make_unique<FilterArray>();
+    const auto envelope = std::make_unique<FilterArray>();
+    in->fill(0.0f);
+    std::copy_n(Trace + 1, n, in->begin() + 1);
+    const float interval = 1000.0f * TimeStep;
+    BandpassFilterTrace(*in, *filtered, L, interval, 0.0f, 0.0f, 2.0f * Frequency, 3.0f * Frequency, false, 0, 0);
+    bool skipped = false;
+    ComplexTraceAttribute(*filtered, *envelope, L, interval, "envelope", skipped);
+    if (!skipped) std::copy_n(envelope->begin() + 1, n, Trace + 1);
+}
+
+SemblanceWorkFiles::SemblanceWorkFiles()
+    : data(ProjectDirectory + "/DUMMYDA1.DAT"), header(ProjectDirectory + "/DUMMYDA1.PAR")
+{
+}
+
+SemblanceWorkFiles::~SemblanceWorkFiles()
+{
+    std::error_code ec;
+    std::filesystem::remove(data, ec);
+    std::filesystem::remove(header, ec);
+}
+
+void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells& Cells)
+{
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
+    Error = false;
+    const std::string input = SlotFileName[1];
+    const int traces = std::max(NumberOfTraces, 0), n = SamplesPerTrace;
+    const bool threeD = Cells.P2 == 1;
+    RecordFile in;
+    if (!OpenStepInput(in, input, traces, Error)) return;
+    const auto buffer = std::make_unique<FilterArray>();
+
+    // Line and position of every trace.
+    std::vector<std::pair<int, int>> place(static_cast<std::size_t>(traces) + 1);
+    int K = traces, J = 1;
+    if (threeD) {
+        LineWalker walk;
+        K = 0;
+        for (int m = 1; m <= traces; ++m) {
+            ReadTraceRecord(in, *buffer, n);
+            walk.next(CurrentTraceHeader.EnsembleNo);
+            place[static_cast<std::size_t>(m)] = {walk.position, walk.line};
+            K = std::max(K, walk.position);
+        }
+        J = std::max(walk.line, 1);
+        SeekRecord64(in, 0);
+    } else {
+        for (int m = 1; m <= traces; ++m) place[static_cast<std::size_t>(m)] = {m, 1};
+    }
+    SemblanceVolume volume;
+    if (traces < 1 || n < 1 || !volume.create(n, std::max(K, 1), J)) {
+        in.close();
+        ClearIOResult();
+        ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
+        Error = true;
+        return;
+    }
+
+    // The samples into the volume.
+    float inputMax = 0.0f;
+    for (int m = 1; m <= traces; ++m) {
+        ReadTraceRecord(in, *buffer, n);
+        const auto [b, k] = place[static_cast<std::size_t>(m)];
+        float* trace = volume.trace(b, k);
+        for (int i = 1; i <= n; ++i) {
+            trace[i] = (*buffer)[static_cast<std::size_t>(i)];
+            inputMax = std::max(inputMax, std::fabs(trace[i]));
+        }
+        if (m % StepProgressInterval == 0)
+            ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(m) + " of " +
+                                                     std::to_string(traces) + " traces");
+    }
+    SeekRecord64(in, 0);
+
+    const double dt = TimeIncrement;
+    const int R = std::clamp(RoundStepValue(static_cast<float>(Cells.P5 * 0.5 / TraceIncrement)), 0, std::max(K - 1, 0));
+    const int W = threeD ? std::clamp(RoundStepValue(static_cast<float>(Cells.P5 * 0.5 / LineIncrement)), 0, J - 1) : 0;
+    SemblanceHyperbolas hyperbolas;
+    if (!hyperbolas.build(R, W, n, dt, TraceIncrement, LineIncrement, DistanceUnitsPerBaseUnit(), Cells.P4)) {
+        in.close();
+        ClearIOResult();
+        ShowErrorOK("not enough memory for the hyperbolas of " + input + " - processing step " + Label +
+                    " not possible");
+        Error = true;
+        return;
+    }
+
+    const int mode = Cells.TypeCode;
+    const bool rescale = mode == 0 || mode == 1;
+    const SemblanceWorkFiles work;
+    SampleFormat = 1;
+    ReplacementOutput out(rescale ? work.data : StepResultDataFilePath);
+    if (!CreateNamedStepOutput(out, rescale ? work.data : StepResultDataFilePath, traces, Error)) {
+        in.close();
+        ClearIOResult();
+        return;
+    }
+    std::vector<double> numerator(static_cast<std::size_t>(n) + 1, 0.0), denominator(numerator.size(), 0.0);
+    float outputMax = 0.0f;
+    int written = 0;
+    bool failed = false;
+    ProgressBegin(traces, StepProgressInterval);
+    for (int m = 1; m <= traces && !failed; ++m) {
+        ReadTraceRecord(in, *buffer, n);
+        const auto [b, k] = place[static_cast<std::size_t>(m)];
+        buffer->fill(0.0f);
+        SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), buffer->data(), numerator,
+                       denominator);
+        if (Cells.P1 == 1) SemblanceEnvelope(buffer->data(), n, TimeIncrement, Cells.P6);
+        for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs((*buffer)[static_cast<std::size_t>(i)]));
+        WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, n, "", 0, failed);
+        if (!failed) ++written;
+        ShowStepProgress(m, traces);
+    }
+    volume.release();
+    if (!rescale) {
+        FinishStepOutput(in, out, failed, written, Label, Cells, Error);
+        return;
+    }
+    in.close();
+    ClearIOResult();
+    if (failed || !CommitStepOutput(out, Error)) {
+        Error = true;
+        return;
+    }
+    NumberOfTraces = written;
+    const float target = Cells.P3 == 1 ? 1.0f : inputMax;
+    TraceWriteError = false;
+    if (!CopyDataFile(work.data, StepResultDataFilePath, true, target, outputMax) || TraceWriteError) {
+        Error = true;
+        return;
+    }
+    AddStepHistoryEntry(Label, Cells);
+    Error = !WriteStepOutputHeader();
+}

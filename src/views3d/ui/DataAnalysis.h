@@ -1,0 +1,261 @@
+#pragma once
+// The 2D data-analysis window (form "DataAnalysis", caption "Zozozor - 2D-dataanalysis"),
+// reached through DataAnalysis while it exists. It shows up to four profiles in panels one
+// above the other, side by side, overlaid or in a two-by-two grid, with zoom and scrolling,
+// and the option panels of its tools. The procedures that act on it are plain functions that
+// take the window (AnalysisLayout.cpp, AnalysisPanelPlot.cpp, AnalysisZoom.cpp); the window
+// keeps its controls under their names and its click handlers.
+
+#include "display/ui/DIBPaintBox.h"
+#include "display/ui/FormControls.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QRadioButton;
+class QScrollBar;
+class QSerialPort;
+class QSlider;
+class QTableWidget;
+class TDataAnalysis;
+
+// The window while it exists, else null.
+inline TDataAnalysis* DataAnalysis = nullptr;
+
+// The codes of a scroll-bar event: TrackCode while the thumb is being dragged.
+enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, Position, TrackCode, Top, Bottom, EndScroll };
+
+class TDataAnalysis : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TDataAnalysis(QWidget* owner = nullptr);
+    ~TDataAnalysis() override;
+
+    // --- Panels -------------------------------------------------------------------------
+    QWidget* ClientArea;
+    std::array<TImage*, 5> Image{};      // Image1..Image4 (element 0 unused)
+    std::array<TImage*, 5> ImageWork{};  // Image1Work..Image4Work
+    std::array<QLabel*, 5> ImageInfo{};  // Image1Info..Image4Info
+    std::array<QScrollBar*, 5> HorScrollBar{};
+    std::array<QScrollBar*, 5> VerScrollBar{};
+    TImage *Image1, *Image2, *Image3, *Image4;
+    TImage *Image1Work, *Image2Work, *Image3Work, *Image4Work;
+    QLabel *Image1Info, *Image2Info, *Image3Info, *Image4Info;
+    QScrollBar *HorScrollBar1, *HorScrollBar2, *HorScrollBar3, *HorScrollBar4;
+    QScrollBar *VerScrollBar1, *VerScrollBar2, *VerScrollBar3, *VerScrollBar4;
+    TImage* ColorBarsImage;
+    TDIBPaintBox* Dpb1;
+    TDIBPaintBox* Dpb1Help; // the point-mode image at its natural size
+    QFrame* WorkingInfoPanel;
+    QLabel* WorkingInfo;
+    TImage* ImageShowSize;
+    QSlider* TrackBar1;
+    QTableWidget* EditStringGrid1;
+    TImage* Image0;
+    TImage* Add2ColumData;
+
+    // --- Tool bar -----------------------------------------------------------------------
+    QFrame* Panel1;
+    TSpeedButton* SpeedVelAdaptation;
+    TSpeedButton* SpeedPick;
+    TSpeedButton* SpeedCMPProcessing;
+    TSpeedButton* SpeedLayerShow;
+    TSpeedButton* Speed3Comp;
+    TSpeedButton* SpeedGPSCom;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton6;
+    TSpeedButton* SpeedButton10;
+    TSpeedButton* SpeedButton8;
+    TSpeedButton* SpeedButton16;
+    TSpeedButton* SpeedButton17;
+    TSpeedButton* SpeedButton20;
+    TSpeedButton* SpeedButton21;
+    TSpeedButton* NoSplit;
+    TSpeedButton* OverlaySplit;
+    TSpeedButton* VerticalSplit;
+    TSpeedButton* HorizontalSplit;
+    TSpeedButton* FourSplit1;
+    TSpeedButton* FourSplit2;
+    TSpeedButton* Load1To4LayerShows;
+    QLineEdit* PlotscaleEdit;
+    QComboBox* PredefinedPalettes;
+    QListWidget* ShowDepthAmplitude;
+
+    // --- Option panels ------------------------------------------------------------------
+    QFrame* HyperbelPanel;
+    QFrame* CMPProcessingPanel;
+    QFrame* PickPanel;
+    QFrame* LayerShowPanel;
+    QFrame* CommentMarkerPanel;
+    QFrame* ThreeCompPanel;
+    QFrame* GPSSynchronizationPanel;
+    // Pick panel.
+    QRadioButton* PhaseFollower;
+    QRadioButton* ContinuousPick;
+    QRadioButton* ManualPick;
+    QRadioButton* DifferencePick;
+    QRadioButton* ChangeButton;
+    QRadioButton* RemoveButton;
+    QRadioButton* SetButton;
+    TSpeedButton* PhaseFollowerActive;
+    TSpeedButton* LoadSecPicks;
+    QCheckBox* SecPicksPlotOnlyOnSecondaryLines;
+    QCheckBox* PickAutoLoad;
+    QLineEdit* PickAutoLoadPostPosition;
+    // Layer-show panel.
+    QLineEdit* VelocityEdit;
+    TSpeedButton* LoadSecLineAndLayerShow;
+    // Three-component panel.
+    QComboBox* ThreeCompSortBox;
+    QComboBox* ThreeCompView;
+    QCheckBox* ThreeCompPolarisation; // the check box kept for the polarisation procedures
+    // CMP panel.
+    TRadioGroup* ShowCMPGeometry;
+    TRadioGroup* CMPSortingGroup;
+    TRadioGroup* ShowSecondAxis;
+    // GPS panel.
+    TSpeedButton* ActivatePort;
+    QSerialPort* Serial1;
+
+    // --- Menus --------------------------------------------------------------------------
+    QMenu* file1;
+    QMenu* Open1;
+    QMenu* SecondLine1;
+    QMenu* Open14;
+    QAction *rohdata1, *procdata1, *procdatafilter1;
+    QAction *rohdata2, *procdata2, *procdatafilter2;
+    QAction *rohdata14, *procdata14, *procdatafilter14;
+    QAction* SecondToPrimary1;
+    QAction* CopyToClipBoard1;
+    QAction* CopyToFile1;
+    QAction* creatempegfile1;
+    QAction* exit1;
+    QMenu* Plot1;
+    QAction* Plot2;
+    QAction* Reset1;
+    QAction* savezoomvalues1;
+    QAction* getzoomvalues1;
+    QMenu* View1;
+    QAction* ShowColorBars;
+    QAction* ImageInfo1;
+    QAction* Coredata1;
+    QAction* profileline1;
+    QAction* add2columdata1;
+    QAction* traceheaderaxis1;
+    QAction* Borehole1;
+    QAction* TraceHeaderTabella1;
+    QMenu* Processing1;
+    QAction* EditTraces;
+    QMenu* Tools1;
+    QAction* N3componentanalysis1;
+    QAction* GpsComSynchronization;
+
+    // --- Handlers of the Parts ----------------------------------------------------------
+    void Reset1Click(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void VerScrollBar1Scroll(QObject* Sender, ScrollCode code, int& position);
+    void VerScrollBar2Scroll(QObject* Sender, ScrollCode code, int& position);
+    void savezoomvalues1Click(QObject* Sender);
+    void getzoomvalues1Click(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void Speed3CompClick(QObject* Sender);
+    void SpeedGPSComClick(QObject* Sender);
+
+    // --- The window's own handlers ------------------------------------------------------
+    // A split button: the split flags follow it, then the panels are laid out and replotted.
+    void SplitButtonClick(QObject* Sender);
+    // Point mode and wiggle mode in turn, then a replot.
+    void SpeedButton21Click(QObject* Sender);
+    // The scale edit into the plot or wiggle scale in force; a text that is no number is
+    // reported with the field's name and changes nothing.
+    void PlotscaleEditDone();
+    // A palette of the list becomes the active one and the panels are replotted.
+    void PredefinedPalettesChange(int index);
+    // A horizontal bar moved panel k along the profile.
+    void HorScrollBarScroll(int k, ScrollCode code);
+    // The zoom buttons: each dimension by the factor (0.5 or 2) around panel 1's origin.
+    void ZoomClick(QObject* Sender);
+    void ShowColorBarsClick(QObject* Sender);
+    void ImageInfo1Click(QObject* Sender);
+    void CommandNotAvailable(QObject* Sender);
+
+    int HelpContext = 10000; // 17700 while the three-component analysis is on
+    TSpeedButton* ZoomIn;
+    TSpeedButton* ZoomOut;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildOptionPanels();
+    void BuildPanels();
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption, void (TDataAnalysis::*handler)(QObject*),
+                     bool checkable = false);
+    TSpeedButton* AddSpeedButton(QWidget* parent, const char* name, const char* caption, const char* hint, int group,
+                                 void (TDataAnalysis::*handler)(QObject*));
+    void ConnectScrollBars();
+};
+
+// ---- Layout, resize and tool bar (AnalysisLayout.cpp) ----
+
+// PlotHeight := the client height; h := the height the window's frame, the tool bar and the
+// visible option panels take.
+void MeasureOptionPanelsHeight(TDataAnalysis& window, int& h);
+// Places panels, work images, scroll bars, info lines and the colour bar for the split in
+// force; with resizeBitmaps the panel bitmaps are replaced by blank ones of the panel size.
+void ArrangeAnalysisPanels(TDataAnalysis& window, bool resizeBitmaps, QObject* Sender);
+void PlaceEditGrid(TDataAnalysis& window, QObject* Sender);
+// The tool bar mirrors the plot settings: palette list, scale edit, wiggle button, split
+// buttons.
+void UpdateAnalysisToolbar(TDataAnalysis& window, QObject* Sender);
+
+// ---- Panel plot and overlays (AnalysisPanelPlot.cpp) ----
+
+// One plot of a panel. The flags pass through to the plot engine: A redraws the present
+// bitmap only, B uses the colour range, C reads the slot's header first, D leaves out the
+// axes, E sets the scale up anew, F is not used by this engine, G keeps the scroll position.
+struct AnalysisPanelPlot {
+    bool HeaderOptions = false;
+    bool FlagA = false, FlagB = false, FlagC = true, FlagD = false, FlagE = true, FlagF = false, FlagG = false;
+    bool Reload = false;
+};
+// Plots panel k (1..4) from fileName with the slot's ranges and draws its overlays.
+void PlotAnalysisPanel(TDataAnalysis& window, int k, const std::string& fileName, const AnalysisPanelPlot& plot);
+// The plot of panel k for a zoom or scroll: its own file, no header options, flags C and G.
+void DirectPlotOfPanel(TDataAnalysis& window, int k);
+void ShowPanelInfoLine(TDataAnalysis& window, QLabel* label, TImage* image, int k, const std::string& name);
+// The window's 256-entry palette: 0..9 and 246..255 white, 10..245 the display colours.
+void SetAnalysisPalette(TDataAnalysis& window, std::unique_ptr<TPalette>& palette);
+// The velocity edit into the layer-show velocity; false (with a message naming the field)
+// when the text is no number, which leaves the velocity as it was.
+bool ReadVelocityEdit(TDataAnalysis& window);
+void WriteVelocityEdit(TDataAnalysis& window);
+void DrawSortKeyAxis(TDataAnalysis& window, TImage* image, int firstTrace, int lastTrace, const std::string& fileName);
+void DrawSelectedTraceBoxes(TDataAnalysis& window, QObject* Sender);
+
+// ---- Opening and replotting (AnalysisZoom.cpp; the opening branches come with the Open
+// menus) ----
+
+void OpenAnalysisProfile(TDataAnalysis& window, QObject* Sender);
+void HideZoomTrackBar(TDataAnalysis& window, QObject* Sender);
+void ApplyZoomAroundPoint(TDataAnalysis& window, bool reset, int slot, float factor1, float factor2,
+                          double position1, double position2);
+// The secondary-zoom choice of the plot options ("yes" while they do not exist).
+int SecondaryZoomChoice();
+// Runs the window's part of closing the plot options (target 1): the palette, the reset and
+// the replot.
+void AnalysisPlotOptionsClosed();

@@ -1,0 +1,142 @@
+// 3D fk migration: the line count and the padded sizes, the start-time refusal, a point
+// diffractor that focuses, the semblance weighting (history, work files, units).
+
+#include "filters2d/FkMigration3D.h"
+
+#include "FkStepTestSupport.h"
+#include "processing/fk/FkVolume.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using enum StepRunnerKind;
+
+class FkMigration3DTest : public FkStepTest {
+protected:
+    std::string out() const { return procFile("FK3D.DAT"); }
+    bool migrate(StepParameterCells& cells, const std::string& target) { return run(TraceStep, "3D-fk migration", cells, target); }
+    bool migrate(StepParameterCells& cells) { return migrate(cells, out()); }
+    // 24 lines of 32 traces, 256 samples of 0.1 ns, 0.05 m both ways: a point diffractor
+    // under trace 16 of line 12 at 8 ns (sample 81), a 500 MHz Ricker wavelet on
+    // t = sqrt(t0^2 + (2 r / v)^2), v = 0.1 m/ns (or the same numbers in ms and m/ms).
+    void writeDiffractor(const char* time = "ns")
+    {
+        writeLines(std::vector<int>(24, 32), 256, [](int l, int p, int s) {
+            const double x = (p - 16) * 0.05, y = (l - 12) * 0.05;
+            const double t = std::sqrt(64.0 + 4.0 * (x * x + y * y) / 0.01);
+            return 1000.0 * Ricker((s - 1) * 0.1 - t, 0.5);
+        }, 0.05f, 0.05f, 0.1f, time);
+    }
+};
+
+} // namespace
+
+TEST_F(FkMigration3DTest, LinesOfDifferentLengthsArePaddedToPowersOfTwo)
+{
+    writeLines({100, 120, 110}, 16, [](int l, int p, int s) { return std::sin(0.3 * s + 0.1 * p + l); });
+    StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+    ASSERT_TRUE(migrate(cells));
+    EXPECT_EQ(VolumeLastTrace, 128); // M = 120
+    EXPECT_EQ(VolumeLastLine, 4);    // L = 3
+    EXPECT_EQ(WindowLastSample, 16);
+    EXPECT_EQ(cells.P2, 1);
+    EXPECT_EQ(cells.P3, 16);
+    EXPECT_TRUE(FkVolume3D.empty());
+    readHeader(DataFilePairRule(out()));
+    EXPECT_EQ(NumberOfTraces, 330);
+    EXPECT_EQ(SamplesPerTrace, 16);
+    EXPECT_EQ(+ReadTestTrace(out(), 250).EnsembleNo, 3);
+    const ProcessingStepRecord last = lastHistoryEntry();
+    EXPECT_EQ(StepLabel(last), "3D-fk migration");
+    EXPECT_EQ(+last.IntParams[1], 1);
+    EXPECT_EQ(+last.IntParams[2], 16);
+}
+
+TEST_F(FkMigration3DTest, StartTimeOtherThanZeroIsRefused)
+{
+    writeLines({4, 4}, 16, [](int, int, int s) { return s; });
+    StartTime = 2.0;
+    StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+    EXPECT_FALSE(migrate(cells));
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"start time within fileheader must be 0"});
+    EXPECT_FALSE(fs::exists(out()));
+}
+
+TEST_F(FkMigration3DTest, OneLineIsRefusedWithTheFileName)
+{
+    writeLines({40}, 16, [](int, int, int s) { return s; });
+    StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+    EXPECT_FALSE(migrate(cells));
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"3D-fk migration needs at least 2 lines of at least 2 traces - " +
+                                                          data + " has not been processed"});
+    EXPECT_FALSE(fs::exists(out()));
+}
+
+TEST_F(FkMigration3DTest, PointDiffractorFocusesAtItsApex)
+{
+    writeDiffractor();
+    StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+    ASSERT_TRUE(migrate(cells));
+    const auto image = readAll(out());
+    const ImagePeak p = LargestOf(image);
+    const int line = (p.trace - 1) / 32 + 1, position = (p.trace - 1) % 32 + 1;
+    EXPECT_NEAR(line, 12, 1);
+    EXPECT_NEAR(position, 16, 1);
+    // The synthetic hyperbola lacks the time derivative of a true 3D point response, so the
+    // focused wavelet comes out turned by 90 degrees (two lobes about the apex time): its time
+    // is the centre of its energy within 20 samples of the largest value.
+    const auto& focus = image[static_cast<std::size_t>(p.trace - 1)];
+    double e = 0.0, es = 0.0;
+    for (int s = std::max(1, p.sample - 20); s <= std::min(256, p.sample + 20); ++s) {
+        const double v = focus[static_cast<std::size_t>(s - 1)];
+        e += v * v;
+        es += v * v * s;
+    }
+    EXPECT_NEAR(es / e, 81.0, 2.0);
+    // The hyperbola's flank 8 traces away is far below the focus.
+    double flank = 0.0;
+    for (float v : image[static_cast<std::size_t>(11 * 32 + 23)]) flank = std::max(flank, std::fabs(static_cast<double>(v)));
+    EXPECT_LT(5.0 * flank, p.value);
+}
+
+TEST_F(FkMigration3DTest, SemblanceWeightingRunsFirstAndLeavesNoWorkFiles)
+{
+    writeDiffractor();
+    StepParameterCells plain{0, 0, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
+    ASSERT_TRUE(migrate(plain, procFile("PLAIN.DAT")));
+    const auto unweighted = readAll(procFile("PLAIN.DAT"));
+    readHeader(header);
+    StepParameterCells cells{0, 1, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
+    ASSERT_TRUE(migrate(cells));
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.DAT")));
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.PAR")));
+    const auto weighted = readAll(out());
+    EXPECT_EQ(SampleFormat, 3);
+    int count = 0;
+    CountProcessingSteps(ProcessingHistory, count);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(StepLabel(ProcessingHistory[static_cast<std::size_t>(count - 2)]), "3D-semblance");
+    EXPECT_EQ(StepLabel(ProcessingHistory[static_cast<std::size_t>(count - 1)]), "3D-fk migration");
+    // Weights of at most 1: nowhere larger than the unweighted migration, and different.
+    EXPECT_GT(RelativeRmsDifference(weighted, unweighted), 0.01);
+    for (std::size_t t = 0; t < weighted.size(); ++t)
+        for (std::size_t s = 0; s < weighted[t].size(); ++s)
+            ASSERT_LE(std::fabs(weighted[t][s]), std::fabs(unweighted[t][s]) * (1.0f + 1e-5f) + 1e-3f);
+}
+
+TEST_F(FkMigration3DTest, MillisecondDataGiveTheSameWeightsAsNanosecondData)
+{
+    // The same numbers: ns with m/ns (0.1) and 500 MHz, ms with m/s (100) and 500 Hz.
+    writeDiffractor("ns");
+    StepParameterCells ns{0, 1, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
+    ASSERT_TRUE(migrate(ns, procFile("NS.DAT")));
+    const auto inNs = readAll(procFile("NS.DAT"));
+    writeDiffractor("ms");
+    StepParameterCells ms{0, 1, 0, 0, 1.0f, 100.0f, 0.3f, 500.0f};
+    ASSERT_TRUE(migrate(ms, procFile("MS.DAT")));
+    const auto inMs = readAll(procFile("MS.DAT"));
+    EXPECT_LT(RelativeRmsDifference(inMs, inNs), 1e-5);
+}

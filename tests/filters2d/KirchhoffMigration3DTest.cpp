@@ -1,0 +1,275 @@
+// Three-dimensional Kirchhoff migration and diffraction stack: a 3D point diffractor collapses to
+// its apex, identical lines reproduce the 2D step's focus, the output order and headers, the
+// cross and rectangle windows and their normalisation worked by hand, the refusals and the
+// loader's limits, and a line increment of 0 that leaves the input's header as it is.
+
+#include "filters2d/KirchhoffMigration3D.h"
+
+#include "StepTestSupport.h"
+#include "VelocityTestSupport.h"
+#include "filters2d/KirchhoffMigration.h"
+#include "filters2d/StepTable.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class Kirchhoff3DTest : public StepFileTest {
+protected:
+    // `lines` lines of `perLine` traces (ensemble number = line), dx and dy apart, 0.2 ns
+    // samples unless given; sample i of trace (line, position) value(line, position, t).
+    void writeBlock(int lines, int perLine, int samples, float dx, float dy,
+                    const std::function<double(int, int, double)>& value, float dt = 0.2f)
+    {
+        UseRadarAxes(dt, dx);
+        LineIncrement = dy;
+        WriteTestDataFile(data, 3, lines * perLine, samples, [&](int k, TraceHeader& h, float* s) {
+            const int line = (k - 1) / perLine + 1, position = (k - 1) % perLine + 1;
+            h.EnsembleNo = line;
+            h.ShotX = (position - 1) * dx;
+            for (int i = 1; i <= samples; ++i) s[i] = static_cast<float>(value(line, position, (i - 1) * double(dt)));
+        });
+        readHeader(header);
+    }
+    bool run(const std::string& label, StepParameterCells cells)
+    {
+        out = procFile("MIG3D.DAT");
+        pointStepAt(out);
+        CurrentStepParameters.ProcessingLabel = label;
+        bool error = false;
+        MigrateKirchhoff3D(error, label, cells);
+        return !error;
+    }
+    std::vector<std::vector<float>> output(const std::string& name)
+    {
+        readHeader(DataFilePairRule(name));
+        std::vector<std::vector<float>> traces;
+        for (int k = 1; k <= NumberOfTraces; ++k) traces.push_back(samplesOf(name, k));
+        readHeader(header);
+        return traces;
+    }
+    // Width p4 (distance), velocity 0.1, the whole record.
+    static StepParameterCells cells(float width, int type = 0, float velocity = 0.1f)
+    {
+        return {type, 0, 0, 0, width, velocity, 0.0f, 10000.0f};
+    }
+    static void peak(const std::vector<std::vector<float>>& s, int first, int count, int& trace, int& sample)
+    {
+        float best = -1.0f;
+        for (int k = first; k < first + count; ++k)
+            for (std::size_t i = 0; i < s[static_cast<std::size_t>(k)].size(); ++i)
+                if (std::fabs(s[static_cast<std::size_t>(k)][i]) > best) {
+                    best = std::fabs(s[static_cast<std::size_t>(k)][i]);
+                    trace = k;
+                    sample = static_cast<int>(i) + 1;
+                }
+    }
+    std::string out;
+};
+
+TEST_F(Kirchhoff3DTest, APointDiffractorCollapsesToItsApex)
+{
+    // 41 x 41 traces 0.1 m apart, apex at line 21, position 21 and 20 ns (sample 101).
+    writeBlock(41, 41, 256, 0.1f, 0.1f, [](int line, int position, double t) {
+        const double r = std::hypot((line - 21) * 0.1, (position - 21) * 0.1);
+        return 1000.0 * Ricker(0.5, t - std::sqrt(20.0 * 20.0 + (2.0 * r / 0.1) * (2.0 * r / 0.1)));
+    });
+    for (const char* label : {"3D-diffraction stack", "3D-Kirchh. migration"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(run(label, cells(2.0f)));
+        const auto migrated = output(out);
+        ASSERT_EQ(migrated.size(), std::size_t(41 * 41));
+        int trace = 0, sample = 0;
+        peak(migrated, 0, 41 * 41, trace, sample);
+        EXPECT_LE(std::abs(trace / 41 + 1 - 21), 1);
+        EXPECT_LE(std::abs(trace % 41 + 1 - 21), 1);
+        if (std::string(label) == "3D-diffraction stack") {
+            EXPECT_LE(std::abs(sample - 101), 2);
+        } else {
+            // Differentiated: the apex trace crosses zero at 20 ns between its two extremes.
+            const auto& apex = migrated[20 * 41 + 20];
+            EXPECT_LE(std::abs(sample - 101), 4);
+            EXPECT_LT(apex[99] * apex[101], 0.0f);
+        }
+    }
+}
+
+TEST_F(Kirchhoff3DTest, IdenticalLinesGiveTheFocusOfTheTwoDimensionalStep)
+{
+    // The 2D diffractor (201 traces 0.05 m apart, 0.1 ns, apex at trace 101 and 40 ns) in five
+    // lines 10 m apart; p4 below the line increment sums within each line only.
+    const auto diffractor = [](int, int k, double t) {
+        const double x = (k - 101) * 0.05;
+        return 1000.0 * Ricker(0.5, t - std::sqrt(40.0 * 40.0 + (2.0 * x / 0.1) * (2.0 * x / 0.1)));
+    };
+    writeBlock(1, 201, 1024, 0.05f, 10.0f, diffractor, 0.1f);
+    const std::string twoD = procFile("MIG2D.DAT");
+    pointStepAt(twoD);
+    SecondParameterFilePath = header;
+    CurrentStepParameters.ProcessingLabel = "diffraction stack";
+    bool error = false;
+    StepParameterCells c2{0, 0, 0, 0, 101.0f, 0.1f, 0.0f, 1000.0f};
+    MigrateKirchhoff(error, "diffraction stack", c2);
+    ASSERT_FALSE(error);
+    const auto reference = output(twoD);
+    int refTrace = 0, refSample = 0;
+    peak(reference, 0, 201, refTrace, refSample);
+
+    writeBlock(5, 201, 1024, 0.05f, 10.0f, diffractor, 0.1f);
+    ASSERT_TRUE(run("3D-diffraction stack", cells(5.05f)));
+    const auto migrated = output(out);
+    ASSERT_EQ(migrated.size(), std::size_t(5 * 201));
+    for (int line = 0; line < 5; ++line) {
+        int trace = 0, sample = 0;
+        peak(migrated, line * 201, 201, trace, sample);
+        EXPECT_EQ(trace - line * 201, refTrace) << line;
+        EXPECT_LE(std::abs(sample - refSample), 1) << line;
+    }
+}
+
+TEST_F(Kirchhoff3DTest, WindowsAndTheirNormalisation)
+{
+    // 3 x 3 traces of constant samples, 10 at the centre and 1 elsewhere; at 1e6 m/ns every
+    // diffraction time is the sample's own time. hx = hy = 1 (p4 = 2 increments).
+    writeBlock(3, 3, 8, 1.0f, 1.0f, [](int line, int position, double) { return line == 2 && position == 2 ? 10.0 : 1.0; });
+    struct Case {
+        const char* name;
+        int type;
+        float width;
+        float centre; // output sample of the centre trace
+    } cases[] = {
+        {"rectangle: 9 traces, 2 (10 + 8) / 9", 0, 2.0f, 4.0f},
+        {"cross: the centre counted twice, 2 (20 + 4) / 6", 1, 2.0f, 8.0f},
+        {"width below the increment: the trace alone, 2 x 10 / 1", 0, 0.5f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run("3D-diffraction stack", cells(c.width, c.type, 1e6f)));
+        const auto migrated = output(out);
+        ASSERT_EQ(migrated.size(), std::size_t(9));
+        EXPECT_FLOAT_EQ(migrated[4][3], c.centre);
+    }
+}
+
+TEST_F(Kirchhoff3DTest, OutputInLineOrderWithHeaders)
+{
+    // Line 1 of 4 traces, line 2 of 2: 2 x 4 output traces; the two positions no trace filled
+    // take the header of the nearest trace of their line, with their own number and line.
+    UseRadarAxes(0.2f, 1.0f);
+    LineIncrement = 1.0f;
+    WriteTestDataFile(data, 3, 6, 16, [](int k, TraceHeader& h, float* s) {
+        h.EnsembleNo = k <= 4 ? 7 : 9;
+        h.ShotX = 100.0 + k;
+        for (int i = 1; i <= 16; ++i) s[i] = static_cast<float>(k);
+    });
+    readHeader(header);
+    ASSERT_TRUE(run("3D-diffraction stack", cells(0.5f, 0, 1e6f)));
+    const auto migrated = output(out);
+    ASSERT_EQ(migrated.size(), std::size_t(8));
+    readHeader(DataFilePairRule(out));
+    for (int q = 1; q <= 6; ++q) {
+        const TraceHeader h = ReadTestTrace(out, q);
+        EXPECT_EQ(+h.TraceNumber, q);
+        EXPECT_DOUBLE_EQ(+h.ShotX, 100.0 + q);
+        EXPECT_FLOAT_EQ(migrated[static_cast<std::size_t>(q - 1)][5], 2.0f * q);
+    }
+    for (int q : {7, 8}) {
+        const TraceHeader h = ReadTestTrace(out, q);
+        EXPECT_EQ(+h.TraceNumber, q);
+        EXPECT_EQ(+h.EnsembleNo, 2);
+        EXPECT_DOUBLE_EQ(+h.ShotX, 106.0); // input trace 6, the last of line 2
+        EXPECT_FLOAT_EQ(migrated[static_cast<std::size_t>(q - 1)][5], 0.0f);
+    }
+}
+
+TEST_F(Kirchhoff3DTest, Refusals)
+{
+    struct Case {
+        const char* name;
+        int lines, perLine, samples;
+        float dx, dy, width, velocity;
+        const char* message;
+    } cases[] = {
+        {"trace increment 0", 2, 2, 8, 0.0f, 1.0f, 1.0f, 0.1f, "traceincrement smaller/equal 0"},
+        {"line increment below 0", 2, 2, 8, 1.0f, -1.0f, 1.0f, 0.1f, "profileincrement smaller/equal 0"},
+        {"velocity 0", 2, 2, 8, 1.0f, 1.0f, 1.0f, 0.0f, "velocity smaller/equal 0"},
+        {"half width 128", 2, 2, 8, 1.0f, 1.0f, 256.0f, 0.1f, "summation width too large - please decrease"},
+        {"2049 samples", 1, 2, 2049, 1.0f, 1.0f, 1.0f, 0.1f,
+         "max. sample points of 2048 reached in time direction - use 2D-filter compress"},
+        {"2049 traces in a line", 1, 2049, 1, 1.0f, 1.0f, 1.0f, 0.1f,
+         "max. traces of 2048 reached in line drection - use 2D-filter compress"},
+        {"2049 lines", 2049, 1, 1, 1.0f, 1.0f, 1.0f, 0.1f,
+         "max. lines of 2048 reached perpendicular to line drection - too many lines choosen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().reset();
+        writeBlock(c.lines, c.perLine, c.samples, c.dx, c.dy, [](int, int, double) { return 1.0; });
+        EXPECT_FALSE(run("3D-Kirchh. migration", cells(c.width, 0, c.velocity)));
+        EXPECT_FALSE(std::filesystem::exists(out));
+        ASSERT_FALSE(Dialogs().texts().empty());
+        EXPECT_EQ(Dialogs().texts().back(), c.message);
+    }
+}
+
+TEST_F(Kirchhoff3DTest, ALineIncrementOf0LeavesTheHeaderFileAsItIs)
+{
+    writeBlock(3, 3, 8, 1.0f, 0.0f, [](int, int, double) { return 1.0; });
+    const auto bytes = [](const std::string& name) {
+        std::ifstream f(name, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+    };
+    const auto before = bytes(header);
+    ASSERT_TRUE(run("3D-diffraction stack", cells(2.0f, 0, 1e6f)));
+    EXPECT_EQ(bytes(header), before);
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().front(), "attention - profile increment = 0 - was set to traceincrement");
+    // Taken as the trace increment: hy = 1 as hx, the 3 x 3 rectangle.
+    const auto migrated = output(out);
+    EXPECT_FLOAT_EQ(migrated[4][3], 2.0f);
+}
+
+TEST_F(Kirchhoff3DTest, VelocitiesFromTheHyperbolaList)
+{
+    // 0.1 m/ns from the hyperbola list gives the constant-velocity migration.
+    writeBlock(9, 9, 128, 0.1f, 0.1f, [](int line, int position, double t) {
+        const double r = std::hypot((line - 5) * 0.1, (position - 5) * 0.1);
+        return 1000.0 * Ricker(0.5, t - std::sqrt(10.0 * 10.0 + (2.0 * r / 0.1) * (2.0 * r / 0.1)));
+    });
+    ASSERT_TRUE(run("3D-Kirchh. migration", cells(0.8f)));
+    const auto constant = output(out);
+    OneHyperbola(0.1f, 0.0f, 10.0f);
+    for (int p1 : {1, 3}) {
+        for (int type : {0, 1}) {
+            SCOPED_TRACE(p1 * 10 + type);
+            StepParameterCells c = cells(0.8f, type, 0.0f);
+            c.P1 = p1;
+            ASSERT_TRUE(run("3D-Kirchh. 2D-vel.", c));
+            const auto varying = output(out);
+            if (type == 1) continue; // the cross sums other traces
+            for (std::size_t k = 0; k < constant.size(); ++k)
+                for (std::size_t i = 0; i < constant[k].size(); ++i) ASSERT_NEAR(varying[k][i], constant[k][i], 1e-2);
+        }
+    }
+}
+
+TEST_F(Kirchhoff3DTest, RunsFromTheStepTable)
+{
+    writeBlock(2, 3, 8, 1.0f, 1.0f, [](int, int, double t) { return t; });
+    out = procFile("MIG3D.DAT");
+    pointStepAt(out);
+    CurrentStepParameters = {};
+    CurrentStepParameters.ProcessingLabel = "3D-diffraction stack";
+    CurrentStepParameters.p4 = 2.0f;
+    CurrentStepParameters.p5 = 0.1f;
+    CurrentStepParameters.p7 = 100.0f;
+    bool error = false;
+    EXPECT_TRUE(RunStepFromTable(StepRunnerKind::TraceStep, "3D-diffraction stack", error));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+} // namespace

@@ -1,0 +1,475 @@
+// Prestack migration against analytic expectations: a point scatterer recorded by shot gathers
+// focuses at its place (depth and time migration, straight and curved rays), constant-offset
+// input takes its made-up geometry, the output grid and header, the line rule and its messages,
+// the hit-count averaging and the semblance worked by hand, and the refusals that leave no
+// output.
+
+#include "filters2d/PrestackMigration.h"
+
+#include "StepTestSupport.h"
+#include "VelocityTestSupport.h"
+#include "filters2d/StepTable.h"
+#include "modelling/TravelTimeEngine.h"
+#include "platform/TextQuery.h"
+#include "state/PlotSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// The scatterer: v = 0.1 m/ns, 2 m below x = 5 m; shots at 1, 3, 5, 7, 9 m, 48 receivers from
+// 0.2 m, 0.2 m apart; 0.1 ns samples; a 500 MHz Ricker on (|s - P| + |P - r|) / v.
+constexpr double V = 0.1;
+constexpr double PX = 5.0, PZ = 2.0;
+constexpr int Receivers = 48;
+constexpr int Samples = 1024;
+
+double Arrival(double sx, double sz, double rx, double rz)
+{
+    return (std::hypot(sx - PX, sz - PZ) + std::hypot(rx - PX, rz - PZ)) / V;
+}
+
+class PrestackTest : public StepFileTest {
+protected:
+    void SetUp() override
+    {
+        StepFileTest::SetUp();
+        PrestackTableMemoryLimit = 0;
+        PrestackInputMemoryLimit = 0;
+        resetTravelTimeEngineState();
+    }
+    void TearDown() override
+    {
+        PrestackTableMemoryLimit = 0;
+        PrestackInputMemoryLimit = 0;
+        SetTextQueryResponder({});
+        StepFileTest::TearDown();
+    }
+    // A data file of `traces` traces, 0.1 ns samples, header values set by `fill`.
+    void writeData(int traces, int samples, float traceIncrement, int dataType,
+                   const std::function<void(int, TraceHeader&, float*)>& fill)
+    {
+        UseRadarAxes(0.1f, traceIncrement);
+        DataType = dataType;
+        TimeRange = 0.1f * (samples - 1);
+        WriteTestDataFile(data, 3, traces, samples, fill);
+        readHeader(header);
+    }
+    // Five shot gathers of the scatterer.
+    void writeShotGathers()
+    {
+        writeData(5 * Receivers, Samples, 0.2f, 1, [](int k, TraceHeader& h, float* s) {
+            const int shot = (k - 1) / Receivers, r = (k - 1) % Receivers;
+            h.ShotX = 1.0 + 2.0 * shot;
+            h.ReceiverX = 0.2 + 0.2 * r;
+            h.EnsembleNo = shot + 1;
+            const double t = Arrival(h.ShotX, 0.0, h.ReceiverX, 0.0);
+            for (int i = 1; i <= Samples; ++i) s[i] = static_cast<float>(1000.0 * Ricker(0.5, (i - 1) * 0.1 - t));
+        });
+    }
+    bool run(StepParameterCells cells, int extra1 = 0, int extra4 = 0)
+    {
+        out = procFile("PSM.DAT");
+        pointStepAt(out);
+        SecondParameterFilePath = header;
+        CurrentStepParameters.ProcessingLabel = "prestack migration";
+        CurrentStepParameters.TypeCode = cells.TypeCode;
+        CurrentStepParameters.x1 = extra1;
+        CurrentStepParameters.x4 = extra4;
+        bool error = false;
+        PrestackMigration(error, "prestack migration", cells);
+        lastCells = cells;
+        return !error;
+    }
+    // Reads the output header and its traces.
+    std::vector<std::vector<float>> output()
+    {
+        readHeader(DataFilePairRule(out));
+        std::vector<std::vector<float>> traces;
+        for (int k = 1; k <= NumberOfTraces; ++k) traces.push_back(samplesOf(out, k));
+        return traces;
+    }
+    static void peak(const std::vector<std::vector<float>>& s, int& trace, int& sample)
+    {
+        float best = -1.0f;
+        for (std::size_t k = 0; k < s.size(); ++k)
+            for (std::size_t i = 0; i < s[k].size(); ++i)
+                if (std::fabs(s[k][i]) > best) {
+                    best = std::fabs(s[k][i]);
+                    trace = static_cast<int>(k) + 1;
+                    sample = static_cast<int>(i) + 1;
+                }
+    }
+    // Depth migration to 4.092 m (0.004 m a sample: 2 m is sample 501) at 0.1 m/ns.
+    static StepParameterCells depth(int type = 0) { return {type, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f}; }
+    // A raster of 0.1 m/ns for the curved rays (SecondDataFileName), on the input's geometry.
+    void writeVelocityRaster(int samples = 200)
+    {
+        const std::string raster = dir.file("VRASTER.DAT");
+        UseRadarAxes(0.1f, 0.2f);
+        WriteTestDataFile(raster, 1, 60, samples, [samples](int, TraceHeader&, float* s) {
+            for (int i = 1; i <= samples; ++i) s[i] = 0.1f;
+        });
+        SecondDataFileName = raster;
+        readHeader(header);
+    }
+    std::string out;
+    StepParameterCells lastCells;
+};
+
+TEST_F(PrestackTest, AScattererFocusesAtItsDepthAndTime)
+{
+    writeShotGathers();
+    ASSERT_TRUE(run(depth()));
+    auto section = output();
+    ASSERT_EQ(section.size(), std::size_t(Receivers));
+    int trace = 0, sample = 0;
+    peak(section, trace, sample);
+    // x = 5 m is output trace (5 - 0.2) / 0.2 + 1 = 25; 2 m is sample 2 / 0.004 + 1 = 501.
+    EXPECT_LE(std::abs(trace - 25), 1);
+    EXPECT_LE(std::abs(sample - 501), 2);
+
+    readHeader(header);
+    ASSERT_TRUE(run({0, 2, 1, 0, 4.0f, 0.1f, 0.0f, 1000.0f}));
+    section = output();
+    peak(section, trace, sample);
+    EXPECT_LE(std::abs(trace - 25), 1);
+    EXPECT_LE(std::abs(sample - 401), 2); // 2 x 2 m / 0.1 m/ns = 40 ns
+    EXPECT_FLOAT_EQ(TimeIncrement, 0.1f);
+    EXPECT_EQ(std::string(TimeDimension), "ns");
+}
+
+TEST_F(PrestackTest, VelocitiesPerOutputTraceGiveTheConstantVelocitySection)
+{
+    writeShotGathers();
+    ASSERT_TRUE(run(depth(0)));
+    const auto constant = output();
+    // 0.1 m/ns from the hyperbola list and from a raster (both with type code 1).
+    for (int source : {1, 2}) {
+        SCOPED_TRACE(source);
+        readHeader(header);
+        OneHyperbola(0.1f, 5.0f, 40.0f);
+        writeVelocityRaster(1100);
+        StepParameterCells cells = depth(1);
+        cells.P1 = source;
+        ASSERT_TRUE(run(cells));
+        const auto varying = output();
+        ASSERT_EQ(varying.size(), constant.size());
+        double largest = 0.0, diff = 0.0;
+        for (std::size_t k = 0; k < constant.size(); ++k)
+            for (std::size_t i = 0; i < constant[k].size(); ++i) {
+                largest = std::max(largest, double(std::fabs(constant[k][i])));
+                diff = std::max(diff, double(std::fabs(constant[k][i] - varying[k][i])));
+            }
+        EXPECT_LT(diff, 1e-4 * largest);
+    }
+}
+
+TEST_F(PrestackTest, InputHeldInMemoryOrReadAgainGivesOneSection)
+{
+    writeShotGathers();
+    ASSERT_TRUE(run(depth(), 1)); // with the Kirchhoff weights and differentiation
+    const auto inMemory = output();
+    readHeader(header);
+    PrestackInputMemoryLimit = 1;
+    ASSERT_TRUE(run(depth(), 1));
+    EXPECT_EQ(output(), inMemory);
+}
+
+TEST_F(PrestackTest, ConstantOffsetInputTakesItsMadeUpGeometry)
+{
+    // Constant offset 0.8 m: the shot at the trace position, the receiver 0.4 m before it.
+    constexpr int traces = 49;
+    ShotReceiverDistance = 0.8f;
+    writeData(traces, Samples, 0.2f, 0, [](int k, TraceHeader& h, float* s) {
+        const double x = 0.2 * (k - 1);
+        h.EnsembleNo = k; // ignored: one ensemble
+        const double t = Arrival(x, 0.0, x - 0.4, 0.0);
+        for (int i = 1; i <= Samples; ++i) s[i] = static_cast<float>(1000.0 * Ricker(0.5, (i - 1) * 0.1 - t));
+    });
+    ShotReceiverDistance = 0.8f;
+    ASSERT_TRUE(run(depth()));
+    const auto section = output();
+    // Receivers from -0.4 m, shots up to 9.6 m: 10 / 0.2 + 1 = 51 traces.
+    ASSERT_EQ(section.size(), std::size_t(51));
+    EXPECT_NEAR(ProfileStartPosition, -0.4, 1e-6);
+    int trace = 0, sample = 0;
+    peak(section, trace, sample);
+    EXPECT_LE(std::abs(trace - 28), 1); // (5 + 0.4) / 0.2 + 1
+    EXPECT_LE(std::abs(sample - 501), 2);
+    // Constant-offset input keeps the input's trace headers.
+    const TraceHeader h = ReadTestTrace(out, 3);
+    EXPECT_EQ(+h.EnsembleNo, 3);
+}
+
+TEST_F(PrestackTest, OutputGridAndHeader)
+{
+    // Shots and receivers spanning 0..100 with dx = 1: 101 output traces.
+    writeData(11, 1, 1.0f, 2, [](int k, TraceHeader& h, float* s) {
+        h.ShotX = 10.0 * (k - 1);
+        h.ReceiverX = 100.0 - 10.0 * (k - 1);
+        h.ShotY = 3.0;
+        h.EnsembleNo = k;
+        s[1] = 1.0f;
+    });
+    YStart = 7.0;
+    const float dt = TimeIncrement;
+    // One sample: depth migration leaves the time increment.
+    ASSERT_TRUE(run({0, 2, 0, 0, 5.0f, 0.1f, 0.0f, 1000.0f}));
+    readHeader(DataFilePairRule(out));
+    EXPECT_EQ(NumberOfTraces, 101);
+    EXPECT_FLOAT_EQ(TimeIncrement, dt);
+    EXPECT_EQ(std::string(TimeDimension), "METER");
+    EXPECT_EQ(UserAxisText2, "DEPTH[METER]");
+    EXPECT_EQ(std::string(ProfileDirection), "X");
+    EXPECT_EQ(DataType, 0);
+    EXPECT_DOUBLE_EQ(YStart, 0.0);
+    const TraceHeader h = ReadTestTrace(out, 31);
+    EXPECT_DOUBLE_EQ(+h.ShotX, 30.0);
+    EXPECT_DOUBLE_EQ(+h.ReceiverX, 30.0);
+    EXPECT_DOUBLE_EQ(+h.CMPX, 30.0);
+    EXPECT_DOUBLE_EQ(+h.Distance, 30.0);
+    EXPECT_DOUBLE_EQ(+h.ShotY, 0.0);
+}
+
+TEST_F(PrestackTest, LineGeometryRules)
+{
+    struct Case {
+        const char* name;
+        bool shotYVaries, receiverZVaries;
+        int type;
+        const char* message;
+    } cases[] = {
+        {"shot y and receiver z vary", true, true, 0,
+         "the identification of the shot/receiver lines was not possible because both y- and z-coordinates of the "
+         "shots/receivers vary - please check"},
+        {"two boreholes, straight rays", false, true, 0,
+         "the calculation of traveltimes must be based on curved ray slow for this shot/receiver geometry"},
+        {"two boreholes, curved ray fast", false, true, 2,
+         "the calculation of traveltimes must be based on curved ray slow for this shot/receiver geometry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().reset();
+        const bool shotY = c.shotYVaries;
+        writeData(12, 64, 0.5f, 1, [&](int k, TraceHeader& h, float*) {
+            const int shot = (k - 1) / 4, r = (k - 1) % 4;
+            h.EnsembleNo = shot + 1;
+            h.ShotX = 0.0;
+            h.ReceiverX = 4.0;
+            if (shotY) h.ShotY = shot;
+            else h.ShotZ = shot;
+            h.ReceiverZ = r;
+        });
+        EXPECT_FALSE(run({c.type, 2, 0, 0, 4.0f, 0.1f, 0.0f, 1000.0f}));
+        ASSERT_FALSE(Dialogs().texts().empty());
+        EXPECT_EQ(Dialogs().texts().back(), c.message);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST_F(PrestackTest, TwoBoreholesAskForTheIncrementAndIgnoreSmoothingAndTopography)
+{
+    // Shots in a borehole at x = 0, receivers in one at x = 4 m, 0.5 m apart in depth.
+    writeData(16, 256, 0.5f, 1, [](int k, TraceHeader& h, float* s) {
+        const int shot = (k - 1) / 4, r = (k - 1) % 4;
+        h.EnsembleNo = shot + 1;
+        h.ShotX = 0.0;
+        h.ReceiverX = 4.0;
+        h.ShotZ = 0.5 * shot;
+        h.ReceiverZ = 0.5 * r;
+        s[10] = 1.0f;
+    });
+    writeVelocityRaster();
+    std::string asked;
+    SetTextQueryResponder([&](const std::string& caption, const std::string&, std::string& value) {
+        asked = caption + ": " + value;
+        value = "1";
+        return true;
+    });
+    ASSERT_TRUE(run({3, 2, 0, 0, 2.0f, 0.1f, 0.0f, 1000.0f}, 2 /*smooth*/, 1 /*topography file*/));
+    EXPECT_EQ(asked, "trace increment: 0.5");
+    readHeader(DataFilePairRule(out));
+    EXPECT_EQ(NumberOfTraces, 5); // 0..4 m at 1 m
+    EXPECT_FLOAT_EQ(TraceIncrement, 1.0f);
+    int count = 0;
+    CountProcessingSteps(ProcessingHistory, count);
+    ASSERT_GE(count, 1);
+    const ProcessingStepRecord entry = ProcessingHistory[static_cast<std::size_t>(count - 1)];
+    EXPECT_EQ(int(entry.TypeCode), 3);
+    EXPECT_EQ(int(entry.IntParams[6]), 0); // extra4: no topography (no file was asked for)
+}
+
+TEST_F(PrestackTest, HitsAreAveragedFromTwoOn)
+{
+    // Two input traces, 4 output samples; input samples 1..4 = 10, 20, 30, 40 (time 0..3).
+    PrestackSummation s;
+    s.OutputSamples = 4;
+    s.InputSamples = 4;
+    s.InputStart = 0.0;
+    s.InputIncrement = 1.0;
+    s.Stretch = {0};
+    const float input[] = {0.0f, 10.0f, 20.0f, 30.0f, 40.0f};
+    // One-way times: sample 1 no path, sample 2 two-way 1 (input 2), sample 3 two-way 3
+    // (input 4), sample 4 two-way 9 (outside).
+    const float shot[] = {0.0f, 0.0f, 0.5f, 1.5f, 4.5f};
+    const float second[] = {0.0f, 0.0f, 0.5f, 1.0f, 4.5f};
+    for (const bool semblance : {false, true}) {
+        SCOPED_TRACE(semblance);
+        s.Semblance = semblance;
+        PrestackTraceSums sums;
+        sums.clear(4);
+        SumPrestackTrace(s, input, shot, shot, nullptr, sums);
+        SumPrestackTrace(s, input, second, second, nullptr, sums);
+        FinishPrestackTrace(s, 0, sums);
+        // Sample 2: hit twice with 20 -> 20; sample 3: 40 once (two-way 3) and 30 once
+        // (two-way 2) -> (40 + 30) / 2; sample 4: never.
+        EXPECT_FLOAT_EQ(sums.Hits[1], 0.0f);
+        EXPECT_FLOAT_EQ(sums.Hits[2], 2.0f);
+        EXPECT_FLOAT_EQ(sums.Hits[4], 0.0f);
+        EXPECT_FLOAT_EQ(sums.Out[1], 0.0f);
+        if (!semblance) {
+            EXPECT_FLOAT_EQ(sums.Out[2], 20.0f);
+            EXPECT_FLOAT_EQ(sums.Out[3], 35.0f);
+        } else {
+            // Semblance: sample 2 = |20 + 20|^2 / (2 (400 + 400)) = 1, sample 3 = 70^2 / (2 x 2500)
+            // = 0.98; relative to the largest (1).
+            EXPECT_FLOAT_EQ(sums.Out[2], 20.0f);
+            EXPECT_NEAR(sums.Out[3], 35.0f * 0.98f, 1e-4);
+        }
+        EXPECT_FLOAT_EQ(sums.Out[4], 0.0f);
+    }
+    // A sample hit once keeps its sum; a semblance where every s_j is 0 (one hit each) changes
+    // nothing.
+    for (const bool semblance : {false, true}) {
+        s.Semblance = semblance;
+        PrestackTraceSums sums;
+        sums.clear(4);
+        SumPrestackTrace(s, input, shot, shot, nullptr, sums);
+        FinishPrestackTrace(s, 0, sums);
+        EXPECT_FLOAT_EQ(sums.Out[2], 20.0f);
+        EXPECT_FLOAT_EQ(sums.Out[3], 40.0f);
+    }
+}
+
+TEST_F(PrestackTest, SmoothingSpreadsEachContributionDownTheTrace)
+{
+    PrestackSummation s;
+    s.OutputSamples = 5;
+    s.InputSamples = 6;
+    s.InputStart = 0.0;
+    s.InputIncrement = 1.0;
+    s.Stretch = {0, 1, 3}; // l = 0, 1, 2 read input samples k, k + 1 and k + 3
+    const float input[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    const float t[] = {0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f};
+    PrestackTraceSums sums;
+    sums.clear(5);
+    SumPrestackTrace(s, input, t, t, nullptr, sums);
+    // Sample 2 takes input 2 (two-way 1); l = 1 puts input 3 at sample 3, l = 2 input 5 at 4.
+    EXPECT_FLOAT_EQ(sums.Out[2], 2.0f);
+    EXPECT_FLOAT_EQ(sums.Out[3], 3.0f);
+    EXPECT_FLOAT_EQ(sums.Out[4], 5.0f);
+    EXPECT_FLOAT_EQ(sums.Hits[2], 1.0f);
+    EXPECT_FLOAT_EQ(sums.Hits[3], 0.0f);
+}
+
+TEST_F(PrestackTest, RefusalsLeaveNoOutput)
+{
+    writeShotGathers();
+    struct Case {
+        const char* name;
+        StepParameterCells cells;
+        int extra4;
+        std::string topography;
+        const char* message;
+    } cases[] = {
+        {"velocity 0", {0, 2, 0, 0, 4.0f, 0.0f, 0.0f, 1000.0f}, 0, "", "velocity <= 0"},
+        {"empty topography", {0, 2, 0, 0, 4.0f, 0.1f, 0.0f, 1000.0f}, 1, "EMPTY.TOP", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().reset();
+        readHeader(header);
+        TopographyFileName = c.topography.empty() ? "" : WriteTextFile(dir.file(c.topography), "");
+        EXPECT_FALSE(run(c.cells, 0, c.extra4));
+        EXPECT_FALSE(std::filesystem::exists(out));
+        ASSERT_FALSE(Dialogs().texts().empty());
+        if (c.message) EXPECT_EQ(Dialogs().texts().back(), c.message);
+        else EXPECT_EQ(Dialogs().texts().back(), "no topography points found in " + TopographyFileName +
+                                                      " - processing step prestack migration not possible");
+    }
+}
+
+TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
+{
+    writeShotGathers();
+    writeVelocityRaster();
+    ASSERT_TRUE(run(depth(0)));
+    const auto straight = output();
+    const auto rms = [&](const std::vector<std::vector<float>>& a) {
+        double diff = 0, norm = 0;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            for (std::size_t i = 0; i < a[k].size(); ++i) {
+                diff += (a[k][i] - straight[k][i]) * double(a[k][i] - straight[k][i]);
+                norm += straight[k][i] * double(straight[k][i]);
+            }
+        return std::sqrt(diff / norm);
+    };
+    for (int type : {2, 3}) {
+        SCOPED_TRACE(type);
+        readHeader(header);
+        ASSERT_TRUE(run(depth(type)));
+        const auto curved = output();
+        ASSERT_EQ(curved.size(), straight.size());
+        int trace = 0, sample = 0;
+        peak(curved, trace, sample);
+        // The grid times exceed the straight ones by up to 0.3 % (first-order expanding
+        // squares on 0.2 m cells), which puts the focus up to 3 samples (1.2 cm) higher.
+        EXPECT_LE(std::abs(trace - 25), 1);
+        EXPECT_LE(std::abs(sample - 501), 4);
+        EXPECT_LT(rms(curved), 0.7);
+    }
+    // The work file gives the same section as the tables in memory, and goes afterwards.
+    readHeader(header);
+    ASSERT_TRUE(run(depth(2)));
+    const auto inMemory = output();
+    readHeader(header);
+    PrestackTableMemoryLimit = 1;
+    ASSERT_TRUE(run(depth(2)));
+    EXPECT_EQ(output(), inMemory);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
+}
+
+TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
+{
+    writeShotGathers();
+    writeVelocityRaster();
+    PrestackTableMemoryLimit = 1; // through the work file
+    CancellingProgress cancel("performing raytracing for trace no: 4");
+    SetProgressReporter(&cancel);
+    EXPECT_FALSE(run(depth(2)));
+    SetProgressReporter(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
+}
+
+TEST_F(PrestackTest, RunsFromTheStepTable)
+{
+    writeShotGathers();
+    out = procFile("PSM.DAT");
+    pointStepAt(out);
+    CurrentStepParameters = {};
+    CurrentStepParameters.ProcessingLabel = "prestack migration";
+    CurrentStepParameters.p1 = 2;
+    CurrentStepParameters.p4 = 4.092f;
+    CurrentStepParameters.p5 = 0.1f;
+    CurrentStepParameters.p7 = 1000.0f;
+    bool error = false;
+    EXPECT_TRUE(RunStepFromTable(StepRunnerKind::TraceStep, "prestack migration", error));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+} // namespace

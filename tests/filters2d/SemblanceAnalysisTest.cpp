@@ -1,0 +1,263 @@
+// Semblance analysis: the hyperbola times against hand calculations, the coherence of a
+// diffraction hyperbola at its apex (2D and 3D), the one-trace aperture, flat lines, the sign
+// of the input, the rescaling, the envelope option's band-pass and envelope, and the files the
+// step leaves.
+
+#include "filters2d/SemblanceAnalysis.h"
+
+#include "FkStepTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using enum StepRunnerKind;
+
+class SemblanceTest : public FkStepTest {
+protected:
+    std::string out() const { return procFile("SEMB.DAT"); }
+    bool semblance(StepParameterCells cells, const std::string& label = "semblance")
+    {
+        return run(TraceStep, label, cells, out());
+    }
+};
+
+// A 2D volume of a diffraction hyperbola of velocity v (m/ns) with its apex at trace `apex`,
+// time t0 (ns): a 500 MHz Ricker wavelet on t = sqrt(t0^2 + (2x/v)^2), traces dx apart,
+// samples dt apart from 0.
+SemblanceVolume hyperbolaVolume(int traces, int samples, int apex, double t0, double v, double dx, double dt)
+{
+    SemblanceVolume volume;
+    EXPECT_TRUE(volume.create(samples, traces, 1));
+    for (int b = 1; b <= traces; ++b) {
+        const double x = (b - apex) * dx;
+        const double t = std::sqrt(t0 * t0 + (2.0 * x / v) * (2.0 * x / v));
+        for (int s = 1; s <= samples; ++s)
+            volume.trace(b, 1)[s] = static_cast<float>(1000.0 * Ricker((s - 1) * dt - t, 0.5));
+    }
+    return volume;
+}
+
+} // namespace
+
+TEST(SemblanceHyperbolas, TimesFollowTheHyperbolaOfTheVelocity)
+{
+    // dx = 0.05 m, 3 traces: d = 0.15 m, 2d/v = 3 ns at v = 0.1 m/ns; apex sample 40 at
+    // dt = 0.1 ns is 4 ns: t = sqrt(9 + 16) = 5 ns, sample 50.
+    SemblanceHyperbolas h;
+    ASSERT_TRUE(h.build(5, 5, 100, 0.1, 0.05, 0.05, 1.0, 0.1));
+    EXPECT_TRUE(h.tabled());
+    std::vector<std::uint16_t> scratch;
+    EXPECT_EQ(h.indices(3, 0, scratch)[40], 50);
+    EXPECT_EQ(h.indices(-3, 0, scratch)[40], 50);
+    // Across lines: 3 traces and 4 lines, d = 0.25 m, 2d/v = 5 ns; apex 12 ns (sample 120 of
+    // 200): t = 13 ns, sample 130.
+    SemblanceHyperbolas h3;
+    ASSERT_TRUE(h3.build(5, 5, 200, 0.1, 0.05, 0.05, 1.0, 0.1));
+    EXPECT_EQ(h3.indices(3, 4, scratch)[120], 130);
+    // Times beyond the trace point past it; the apex offset is the sample itself.
+    EXPECT_EQ(h.indices(5, 5, scratch)[100], 101);
+    for (int i = 1; i <= 100; ++i) EXPECT_EQ(h.indices(0, 0, scratch)[i], i);
+    // Centimetres: 15 cm are 0.15 m.
+    SemblanceHyperbolas cm;
+    ASSERT_TRUE(cm.build(5, 0, 100, 0.1, 5.0, 0.0, 100.0, 0.1));
+    EXPECT_EQ(cm.indices(3, 0, scratch)[40], 50);
+}
+
+TEST(SemblanceHyperbolas, WideAperturesComputeTheSameTimes)
+{
+    SemblanceHyperbolas tabled, wide;
+    ASSERT_TRUE(tabled.build(128, 2, 300, 0.1, 0.05, 0.1, 1.0, 0.12));
+    ASSERT_TRUE(wide.build(129, 2, 300, 0.1, 0.05, 0.1, 1.0, 0.12));
+    EXPECT_TRUE(tabled.tabled());
+    EXPECT_FALSE(wide.tabled());
+    std::vector<std::uint16_t> a, b;
+    for (int dx : {0, 1, 7, 128})
+        for (int dy : {0, 2}) {
+            const std::uint16_t* x = tabled.indices(dx, dy, a);
+            const std::vector<std::uint16_t> kept(x, x + 301);
+            const std::uint16_t* y = wide.indices(dx, dy, b);
+            for (int i = 1; i <= 300; ++i) ASSERT_EQ(kept[static_cast<std::size_t>(i)], y[i]) << dx << " " << dy;
+        }
+}
+
+TEST(SemblanceHyperbolas, NoVelocityGivesFlatLines)
+{
+    for (float v : {0.0f, -0.1f}) {
+        SemblanceHyperbolas h;
+        ASSERT_TRUE(h.build(3, 0, 50, 0.1, 0.05, 0.0, 1.0, v));
+        std::vector<std::uint16_t> scratch;
+        for (int i = 1; i <= 50; ++i) ASSERT_EQ(h.indices(3, 0, scratch)[i], i);
+    }
+}
+
+TEST(SemblanceKernel, HyperbolaOfTheVelocityIsCoherentAtItsApex)
+{
+    // Apex at trace 51, 20 ns (sample 201); aperture 10 traces either side.
+    const SemblanceVolume volume = hyperbolaVolume(101, 512, 51, 20.0, 0.1, 0.05, 0.1);
+    SemblanceHyperbolas h;
+    ASSERT_TRUE(h.build(10, 0, 512, 0.1, 0.05, 0.0, 1.0, 0.1));
+    std::vector<float> out(513, 0.0f);
+    std::vector<double> num(513, 0.0), den(513, 0.0);
+    SemblanceTrace(volume, h, 51, 1, 10, 0, 0, volume.trace(51, 1), out.data(), num, den);
+    EXPECT_GE(out[201], 0.95f);
+    // A wrong velocity is far less coherent there.
+    SemblanceHyperbolas slow;
+    ASSERT_TRUE(slow.build(10, 0, 512, 0.1, 0.05, 0.0, 1.0, 0.05));
+    std::vector<float> other(513, 0.0f);
+    SemblanceTrace(volume, slow, 51, 1, 10, 0, 0, volume.trace(51, 1), other.data(), num, den);
+    EXPECT_LT(other[201], 0.5f);
+}
+
+TEST(SemblanceKernel, AFlatEventIsFullyCoherentWithoutVelocity)
+{
+    // Equal values along sample 30 of 9 traces: S1^2 / S2 / N = (9a)^2 / (9a^2) / 9 = 1; mode 1
+    // gives (S1^2 - S2) / N = (81 - 9) a^2 / 9 = 8 a^2.
+    SemblanceVolume volume;
+    ASSERT_TRUE(volume.create(60, 9, 1));
+    for (int b = 1; b <= 9; ++b) volume.trace(b, 1)[30] = 2.0f;
+    SemblanceHyperbolas h;
+    ASSERT_TRUE(h.build(4, 0, 60, 0.1, 0.05, 0.0, 1.0, 0.0));
+    std::vector<float> out(61, 0.0f);
+    std::vector<double> num(61, 0.0), den(61, 0.0);
+    SemblanceTrace(volume, h, 5, 1, 4, 0, 0, volume.trace(5, 1), out.data(), num, den);
+    EXPECT_FLOAT_EQ(out[30], 1.0f);
+    EXPECT_EQ(out[29], 0.0f);
+    SemblanceTrace(volume, h, 5, 1, 4, 0, 1, volume.trace(5, 1), out.data(), num, den);
+    EXPECT_FLOAT_EQ(out[30], 32.0f);
+}
+
+TEST(SemblanceKernel, SummingModeKeepsItsAccumulatorsOverTraces)
+{
+    // Two traces, aperture 0. Trace 1 sample 1: a = 1; trace 2 sample 1: a = 3. Mode 2 on
+    // trace 2 after trace 1: (1 + 9) / (1 + 9) / 1 = 1; sample 2 only in trace 2: 9 / 9 = 1;
+    // sample 3 nowhere: 0.
+    SemblanceVolume volume;
+    ASSERT_TRUE(volume.create(3, 2, 1));
+    volume.trace(1, 1)[1] = 1.0f;
+    volume.trace(2, 1)[1] = -3.0f;
+    volume.trace(2, 1)[2] = 3.0f;
+    SemblanceHyperbolas h;
+    ASSERT_TRUE(h.build(0, 0, 3, 0.1, 0.05, 0.0, 1.0, 0.1));
+    std::vector<float> out(4, 0.0f);
+    std::vector<double> num(4, 0.0), den(4, 0.0);
+    SemblanceTrace(volume, h, 1, 1, 0, 0, 2, volume.trace(1, 1), out.data(), num, den);
+    SemblanceTrace(volume, h, 2, 1, 0, 0, 2, volume.trace(2, 1), out.data(), num, den);
+    EXPECT_DOUBLE_EQ(num[1], 1.0 + 9.0);
+    EXPECT_DOUBLE_EQ(den[1], 1.0 + 9.0);
+    EXPECT_FLOAT_EQ(out[1], -1.0f); // the sign of the input sample
+    EXPECT_FLOAT_EQ(out[2], 1.0f);
+    EXPECT_EQ(out[3], 0.0f);
+}
+
+TEST(SemblanceKernel, EnvelopeOptionPassesBelowTwiceAndRemovesAboveThreeTimesTheFrequency)
+{
+    // 1024 samples of 0.1 ns (102.4 ns): 10 cycles are 97.66 MHz, 50 cycles 488.3 MHz. With
+    // 100 MHz the pass band ends at 200 MHz and the flank at 300 MHz: the low cosine stays, the
+    // high one goes, and the envelope of the low one is its amplitude.
+    std::vector<float> trace(1025, 0.0f);
+    for (int s = 1; s <= 1024; ++s) {
+        const double t = (s - 1) / 1024.0;
+        trace[static_cast<std::size_t>(s)] = static_cast<float>(
+            200.0 * std::cos(2.0 * std::numbers::pi * 10.0 * t) + 200.0 * std::cos(2.0 * std::numbers::pi * 50.0 * t));
+    }
+    SemblanceEnvelope(trace.data(), 1024, 0.1f, 100.0f);
+    for (int s = 100; s <= 924; ++s) ASSERT_NEAR(trace[static_cast<std::size_t>(s)], 200.0f, 2.0f) << s;
+}
+
+TEST_F(SemblanceTest, StepFindsTheApexAndNormsToOne)
+{
+    writeProfile(101, 512, [](int t, int s) {
+        const double x = (t - 51) * 0.05;
+        return 1000.0 * Ricker((s - 1) * 0.1 - std::sqrt(20.0 * 20.0 + (2.0 * x / 0.1) * (2.0 * x / 0.1)), 0.5);
+    });
+    ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 1.0f, 0.0f, 0.0f}));
+    const auto image = readAll(out());
+    EXPECT_EQ(SampleFormat, 1);
+    EXPECT_EQ(NumberOfTraces, 101);
+    const ImagePeak p = LargestOf(image);
+    EXPECT_NEAR(p.trace, 51, 1);
+    EXPECT_NEAR(p.sample, 201, 2);
+    EXPECT_NEAR(p.value, 1.0, 1e-6);
+    EXPECT_EQ(StepLabel(lastHistoryEntry()), "semblance");
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.DAT")));
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.PAR")));
+}
+
+TEST_F(SemblanceTest, OneTraceApertureGivesOneWhereverTheInputIsNotZero)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> u(-3, 3);
+    std::vector<int> values(20 * 40);
+    for (int& v : values) v = u(random);
+    writeProfile(20, 40, [&](int t, int s) { return 10.0 * values[static_cast<std::size_t>((t - 1) * 40 + s - 1)]; });
+    // Aperture 0.04 m below the trace increment 0.05 m: R = 0.
+    ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.04f, 0.0f, 0.0f}));
+    const auto image = readAll(out());
+    for (int t = 1; t <= 20; ++t)
+        for (int s = 1; s <= 40; ++s) {
+            const int v = values[static_cast<std::size_t>((t - 1) * 40 + s - 1)];
+            ASSERT_EQ(image[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(s - 1)],
+                      v == 0 ? 0.0f : (v < 0 ? -1.0f : 1.0f))
+                << t << " " << s;
+        }
+}
+
+TEST_F(SemblanceTest, AllNegativeTraceGivesNoPositiveCoherence)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f);
+    writeProfile(15, 64, [&](int t, int) { return t == 8 ? -1.0f - std::fabs(u(random)) : u(random); });
+    ASSERT_TRUE(semblance({0, 0, 0, 0, 0.1f, 0.3f, 0.0f, 0.0f}));
+    const auto image = readAll(out());
+    for (float v : image[7]) EXPECT_LE(v, 0.0f);
+    // The input's largest |sample| is the output's (p3 = 0).
+    double inputMax = 0.0;
+    for (const auto& t : readAll(data))
+        for (float v : t) inputMax = std::max(inputMax, std::fabs(static_cast<double>(v)));
+    EXPECT_NEAR(LargestOf(readAll(out())).value, inputMax, 1e-3 * inputMax);
+}
+
+TEST_F(SemblanceTest, ThreeDimensionalApertureFindsThePointDiffractor)
+{
+    // 9 lines of 21 traces, 0.05 m apart both ways; apex at trace 11 of line 5, 10 ns.
+    writeLines(std::vector<int>(9, 21), 256, [](int l, int p, int s) {
+        const double r2 = ((p - 11) * 0.05) * ((p - 11) * 0.05) + ((l - 5) * 0.05) * ((l - 5) * 0.05);
+        return 1000.0 * Ricker((s - 1) * 0.1 - std::sqrt(100.0 + 4.0 * r2 / 0.01), 0.5);
+    });
+    ASSERT_TRUE(semblance({0, 0, 1, 1, 0.1f, 0.4f, 0.0f, 0.0f}, "3D-semblance"));
+    const auto image = readAll(out());
+    const ImagePeak p = LargestOf(image);
+    EXPECT_EQ(p.trace, 4 * 21 + 11);
+    EXPECT_NEAR(p.sample, 101, 2);
+    EXPECT_EQ(StepLabel(lastHistoryEntry()), "3D-semblance");
+}
+
+TEST_F(SemblanceTest, SummingModeWritesDirectlyWithoutRescaling)
+{
+    // Aperture 0, sample t of trace t is 5: sample s of trace t sums the numerators and
+    // denominators of traces 1..t, so it is 25 / 25 = 1 for s <= t and 0 after; written as
+    // it is.
+    writeProfile(3, 8, [](int t, int s) { return s == t ? 5.0 : 0.0; });
+    ASSERT_TRUE(semblance({2, 0, 0, 0, 0.1f, 0.0f, 0.0f, 0.0f}));
+    const auto image = readAll(out());
+    for (int t = 1; t <= 3; ++t)
+        for (int s = 1; s <= 8; ++s)
+            EXPECT_EQ(image[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(s - 1)], s <= t ? 1.0f : 0.0f);
+}
+
+TEST_F(SemblanceTest, RefusesToWriteOverItsInput)
+{
+    writeProfile(3, 8, [](int, int) { return 1.0; });
+    pointStepAt(data);
+    bool error = false;
+    StepParameterCells cells{0, 0, 0, 1, 0.1f, 0.1f, 0.0f, 0.0f};
+    SemblanceAnalysis(error, "semblance", cells);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"inputfile name = output file name - please change processing label"});
+}

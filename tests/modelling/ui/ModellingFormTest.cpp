@@ -1,0 +1,783 @@
+// The modelling window: its controls, the enable rules of the parameter transfer, the round
+// trip of the records through the controls, loading a model, the redraw, the plot reset and
+// the clipboard copy.
+
+#include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/ModellingProcedures.h"
+
+#include "display/ui/PlotOptionsForm.h"
+#include "output/print/PrintPreview.h"
+
+#include "base/SharedState.h"
+#include "modelling/FDParameters.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ModellingState.h"
+#include "modelling/TravelTimeCurves.h"
+#include "display/ColourMapping.h"
+#include "picks/PickFiles.h"
+#include "platform/AnsiText.h"
+#include "state/PlotSettings.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class ModellingFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProjectDirectory = dir.path().string();
+        std::filesystem::create_directory(dir.path() / "MODEL");
+        form = std::make_unique<TModellingForm>();
+    }
+    void TearDown() override { form.reset(); }
+
+    template <class T> T* Find(const char* name) const
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void SetCombo(QComboBox* box, const char* text) { box->setCurrentText(QString::fromLatin1(text)); }
+    bool Enabled(const char* name) const { return Find<QWidget>(name)->isEnabled(); }
+    void SetArea(float x0, float x1, float z0, float z1)
+    {
+        ModelXMin = ViewXMin = x0;
+        ModelXMax = ViewXMax = x1;
+        ModelZMin = ViewZMin = z0;
+        ModelZMax = ViewZMax = z1;
+        Model->XMin = x0;
+        Model->XMax = x1;
+        Model->ZMin = z0;
+        Model->ZMax = z1;
+    }
+    // Shows the window at a fixed size and lays it out.
+    void ShowSized()
+    {
+        form->resize(1000, 700);
+        form->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    TempDir dir;
+    std::unique_ptr<TModellingForm> form;
+};
+
+TEST_F(ModellingFormTest, ControlsExistWithTheirCaptionsItemsAndInitialChecks)
+{
+    EXPECT_EQ(form->objectName(), "ModellingForm");
+    EXPECT_EQ(form->windowTitle(), "model generation/modelling");
+    EXPECT_EQ(ModellingForm, form.get());
+    ASSERT_NE(Model, nullptr);
+    ASSERT_NE(OverlayModel, nullptr);
+
+    struct Action {
+        const char* name;
+        const char* caption;
+        bool checked;
+    };
+    const Action actions[] = {
+        {"ShowColorBars", "ColorBars", false},
+        {"showmodelpoints1", "model&points", true},
+        {"showmodellayers1", "model&layers", true},
+        {"showmodelparameters1", "modelparameters", false},
+        {"datatraveltimes1", "&data traveltimes", false},
+        {"calctraveltimes1", "&calc. traveltimes", false},
+        {"calcrays1", "calc. ra&ys", false},
+        {"showtraveltimepoints1", "show data traveltimepoints", true},
+        {"showtraveltimepoints2", "show calc. traveltimepoints", true},
+        {"showtraveltimelines0", "show data traveltimelines", true},
+        {"showtraveltimelines1", "sho&w calc. traveltimelines", false},
+        {"showadditionalmodel1", "show &additional models", false},
+        {"show1Dmodels1", "show &1D models", false},
+        {"showadditionalrasterfile1", "show additional rasterfile", false},
+        {"calculatetraveltimedifferences1", "calculate traveltime &differences using actual coord.projection", false},
+        {"calculatetraveltimedifferencesusingallcoordinates1", "calculate traveltime differences using all coordinates",
+         false},
+        {"exportcalctraveltimestoASCII1", "export calc.traveltimes to ASCII", false},
+        {"exportdatatraveltimestoASCII1", "export data traveltimes to ASCII", false},
+        {"Reset1", "&Reset", false},
+        {"copytoclipboard1", "copy &to clipboard", false},
+    };
+    for (const Action& a : actions) {
+        QAction* action = Find<QAction>(a.name);
+        if (!action) continue;
+        EXPECT_EQ(action->text().toStdString(), a.caption) << a.name;
+        EXPECT_EQ(action->isChecked(), a.checked) << a.name;
+    }
+
+    struct Check {
+        const char* name;
+        const char* caption;
+    };
+    const Check checks[] = {{"TopographyBox", "topography"},
+                            {"AltitudeBox", "altitude"},
+                            {"ViewShotNumberInBoldWithoutOtherShots", "hide other shots"},
+                            {"colorraysbasedontraveltimedifferences1", "color rays on dt's"}};
+    for (const Check& c : checks) {
+        QCheckBox* box = Find<QCheckBox>(c.name);
+        if (box) {
+            EXPECT_EQ(box->text().toStdString(), c.caption) << c.name;
+        }
+    }
+
+    struct Items {
+        const char* name;
+        QStringList items;
+    };
+    const Items combos[] = {
+        {"WaveTypeBox", {"electromagnetic", "seismic(elastic)", "acoustic", "sh-seismic"}},
+        {"SignalType",
+         {"Kuepper", "sine", "Ricker", "digitized signal", "Kuepper 4 Extr. damped", "Kuepper 6 Extr. damped",
+          "sine continuous", "Klauder"}},
+        {"OutputType", {"total wavefield", "single line", "several single lines"}},
+        {"RayTracingType", {"network", "FD-Vidale", "wavefront-inversion"}},
+    };
+    for (const Items& c : combos) {
+        QComboBox* box = Find<QComboBox>(c.name);
+        if (!box) continue;
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        EXPECT_EQ(items, c.items) << c.name;
+    }
+    const Items radios[] = {
+        {"TravelTimeProject", {"x-project", "y-project", "z-project"}},
+        {"SecCoordBox", {"y-coord.", "z-coord."}},
+        {"SeismicSourceGroup", {"p-source", "s-source"}},
+        {"LayerTypeBox", {"layer", "circle", "rectangle", "triangle"}},
+    };
+    for (const Items& r : radios) {
+        TRadioGroup* group = Find<TRadioGroup>(r.name);
+        if (!group) continue;
+        QStringList items;
+        for (int i = 0; i < group->ItemCount(); ++i) items << group->Item(i)->text();
+        EXPECT_EQ(items, r.items) << r.name;
+    }
+    QSpinBox* colour = Find<QSpinBox>("colorraySpinEdit");
+    EXPECT_EQ(colour->minimum(), 50);
+    EXPECT_EQ(colour->maximum(), 300);
+    EXPECT_EQ(colour->value(), 100);
+
+    // Every control the parameter transfer names.
+    for (const char* name :
+         {"Image1", "Image2", "Dpb1", "ColorBarsImage", "ImageShowSize", "dpb1help", "VerScrollBar1", "HorScrollBar1",
+          "VerScrollBar2", "HorScrollBar2", "XMinEdit", "XMaxEdit", "ZMinEdit", "ZMaxEdit", "FileNameEdit",
+          "LayerNumberEdit", "AltitudeReferenceEdit", "YCoordEdit", "ViewShotNumberInBold", "colorrayPanel",
+          "ManualZoomButton", "CopyToClipboardButton", "FDButton", "AdaptActualReflector", "ResetPlotButton",
+          "DeltaXEdit", "DeltaTEdit", "TMaxEdit", "NomFrequencyEdit", "NomFrequencyLabel", "FDMinFrequencyEdit",
+          "FDMaxFrequencyEdit", "FDMinMaxFrequencyPanel", "SourceXLabel", "SourceXEdit", "SourceZLabel",
+          "SourcezEdit", "RecXStartLabel", "RecXEndLabel", "RecZStartlabel", "RecZEndLabel", "RecXStartEdit",
+          "RecZStartEdit", "RecXEndEdit", "RecZEndEdit", "TimeScaleEdit", "XZScaleLabel", "XZScaleEdit",
+          "FD3DYMinEdit", "FD3DYMaxEdit", "FD3DYCoordEdit", "FD3DBox", "FD3DCheckBox", "EMRExcitation",
+          "SeismicExcitation", "SeismicOutputBox", "EXInput", "EYInput", "EZInput", "HXInput", "HYInput", "HZInput",
+          "EXOutput", "EYOutput", "EZOutput", "HXOutput", "HYOutput", "HZOutput", "VerDisplacement",
+          "HorDisplacement", "FreeSurfaceCheck", "SourceType", "BoundaryConditions", "DXCrit", "DTCrit",
+          "DTForDXCrit", "EleXIncrementEdit", "EleZIncrementEdit", "EleYIncrementEdit", "EleNXEdit", "EleNZEdit",
+          "EleNYEdit", "Ele3DYMinEdit", "Ele3DYMaxEdit", "ElectricLoadIPGrid", "YMinEdit", "YMaxEdit",
+          "TomoSpaceIncEdit", "MaxIterationsEdit", "ConvergenceSearchEdit", "StartCurvedRayEdit",
+          "StartCurvedRayLabel", "TomoAverageXEdit", "TomoAverageZEdit", "DefaultModelChangeEdit", "ModelChangeAEdit",
+          "ModelChangeBEdit", "MaxTimeEdit", "ThresholdEdit", "DefaultDataVarEdit", "StatCriterium",
+          "CheckNoRayArea", "BeamBox", "BeamWeightBox", "CurvedRay", "ForceIterationCheck", "ShowRayMinVelEdit",
+          "ShowRayMaxVelEdit", "ShowNRayEdit", "MaxBeamWidthEdit", "TomoMaxVelocityEdit", "TomoMinVelocityEdit",
+          "FixFirstLayer", "MaxChangeForNewBestModel", "ShowColorRays", "ShowOnlyShotRec", "RayDXEdit",
+          "RaySourceXEdit", "RaySourceZEdit", "RaySourceYEdit", "RayRecXSEdit", "RayRecZSEdit", "RayRecYSEdit",
+          "RayRecXEEdit", "RayRecZEEdit", "OutputScaleEdit", "RayIterationEdit", "NetStarSizeEdit", "Ray3DYMinEdit",
+          "Ray3DYMaxEdit", "CalcRaysCheck", "Exact_RaysCheck", "Smooth_RayCheck", "networkpanel", "FDRayPanel",
+          "WaveFrontPanel", "RayFileNameLabel", "RayFileNameEdit", "RayOutputType", "RayOutputTypeLabel",
+          "Reflections_check", "ReflectionsActLayer", "Ray3DCheckBox", "RaySourceZType", "RayRecZType",
+          "RaySynchronizeDistancies", "SingleFileForDataTravelTimes", "RaySourceXLabel", "RaySourceZLabel",
+          "RayRecXSLabel", "RayRecXELabel", "RayRecZSLabel", "RayRecZELabel", "RaySourceYLabel", "RayRecYSLabel",
+          "StartFD", "StartRayButton", "StartTomoButton"})
+        Find<QObject>(name);
+}
+
+TEST_F(ModellingFormTest, EnableRulesFollowTheChosenOptions)
+{
+    // Exploding reflector: FD-Vidale, shown and fixed.
+    SetCombo(form->RayTracingType, "network");
+    SetCombo(form->RayOutputType, "exploding reflector");
+    ParametersToControls();
+    EXPECT_EQ(form->RayTracingType->currentText(), "FD-Vidale");
+    EXPECT_FALSE(form->RayTracingType->isEnabled());
+    EXPECT_FALSE(form->FDRayPanel->isHidden());
+    EXPECT_TRUE(form->networkpanel->isHidden());
+    EXPECT_TRUE(GridRayTracing);
+    EXPECT_FALSE(NetworkRayTracing);
+    EXPECT_TRUE(form->Reflections_check->isChecked());
+
+    // Wavefront inversion: no ray positions, file name or output type, whatever the output.
+    SetCombo(form->RayOutputType, "single shot");
+    SetCombo(form->RayTracingType, "wavefront-inversion");
+    ParametersToControls();
+    for (const char* name : {"RaySourceXEdit", "RaySourceZEdit", "RayRecXSEdit", "RayRecZEEdit", "RaySourceYEdit",
+                             "RayRecYSLabel", "RayFileNameEdit", "RayFileNameLabel", "RayOutputType",
+                             "RayOutputTypeLabel"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_FALSE(form->WaveFrontPanel->isHidden());
+    EXPECT_TRUE(GridRayTracing);
+
+    // Network with a single shot: positions enabled.
+    SetCombo(form->RayTracingType, "network");
+    ParametersToControls();
+    EXPECT_TRUE(NetworkRayTracing);
+    EXPECT_TRUE(Enabled("RaySourceXEdit"));
+    EXPECT_TRUE(Enabled("RayFileNameEdit"));
+
+    // Plane wave and a single line: only the source z.
+    FDParameters.SourceType = 1;
+    SetCombo(form->OutputType, "single line");
+    ParametersToControls();
+    EXPECT_FALSE(Enabled("SourceXLabel"));
+    EXPECT_FALSE(Enabled("SourceXEdit"));
+    EXPECT_TRUE(Enabled("SourceZLabel"));
+    EXPECT_TRUE(Enabled("SourcezEdit"));
+    EXPECT_TRUE(Enabled("RecXStartEdit"));
+    EXPECT_FALSE(Enabled("XZScaleEdit"));
+
+    // Several single lines: no source, no receivers, no xz scaling.
+    FDParameters.SourceType = 0;
+    SetCombo(form->OutputType, "several single lines");
+    ParametersToControls();
+    for (const char* name : {"SourceXLabel", "SourceXEdit", "SourceZLabel", "SourcezEdit", "RecXStartLabel",
+                             "RecXEndLabel", "RecZStartlabel", "RecZEndLabel", "RecXStartEdit", "RecZStartEdit",
+                             "RecXEndEdit", "RecZEndEdit", "XZScaleEdit", "XZScaleLabel"})
+        EXPECT_FALSE(Enabled(name)) << name;
+
+    // Total wavefield: xz scaling.
+    SetCombo(form->OutputType, "total wavefield");
+    ParametersToControls();
+    EXPECT_TRUE(Enabled("XZScaleEdit"));
+    EXPECT_TRUE(Enabled("SourceXEdit"));
+
+    // The export items follow their sets.
+    ParametersToControls();
+    EXPECT_FALSE(form->exportcalctraveltimestoASCII1->isEnabled());
+    EXPECT_FALSE(form->exportdatatraveltimestoASCII1->isEnabled());
+    CalcTravelTimes.Add(PickRecord{});
+    ParametersToControls();
+    EXPECT_TRUE(form->exportcalctraveltimestoASCII1->isEnabled());
+    EXPECT_FALSE(form->exportdatatraveltimestoASCII1->isEnabled());
+
+    // Step 1: the grid spacing is fixed while an IP grid is loaded.
+    form->ElectricLoadIPGrid->setChecked(true);
+    ParametersToControls();
+    EXPECT_FALSE(Enabled("DeltaXEdit"));
+    EXPECT_FALSE(Enabled("EleNXEdit"));
+}
+
+TEST_F(ModellingFormTest, FrequencyAndPeriodConvertWithZeroForZero)
+{
+    FDParameters.Period = 0;
+    ParametersToControls();
+    EXPECT_EQ(form->NomFrequencyEdit->text(), "0");
+    FDParameters.Period = 10;
+    ParametersToControls();
+    EXPECT_EQ(form->NomFrequencyEdit->text(), "100");
+    form->NomFrequencyEdit->setText("0");
+    ASSERT_TRUE(ControlsToParameters());
+    EXPECT_EQ(FDParameters.Period, 0.0f);
+    form->NomFrequencyEdit->setText("250");
+    ASSERT_TRUE(ControlsToParameters());
+    EXPECT_EQ(FDParameters.Period, 4.0f);
+}
+
+TEST_F(ModellingFormTest, EmptiedEditKeepsItsField)
+{
+    FDParameters.MaxTime = 123.5f;
+    ParametersToControls();
+    form->TMaxEdit->setText("");
+    ASSERT_TRUE(ControlsToParameters());
+    EXPECT_EQ(FDParameters.MaxTime, 123.5f);
+    form->TMaxEdit->setText("-");
+    ASSERT_TRUE(ControlsToParameters());
+    EXPECT_EQ(FDParameters.MaxTime, 123.5f);
+}
+
+TEST_F(ModellingFormTest, SeismicSourceShowsSAndStoresOnlyS)
+{
+    int type = ModelTypeSeismic;
+    TransferModelType(type, 2);
+    EXPECT_TRUE(form->EMRExcitation->isHidden());
+    EXPECT_FALSE(form->SeismicExcitation->isHidden());
+    FDParameters.SourceComponents[0] = 1; // 132
+    FDParameters.SourceComponents[1] = 1; // 136
+    ParametersToControls();
+    EXPECT_EQ(form->SeismicSourceGroup->ItemIndex(), 1);
+    ASSERT_TRUE(ControlsToParameters());
+    EXPECT_EQ(FDParameters.SourceComponents[0], 0);
+    EXPECT_EQ(FDParameters.SourceComponents[1], 1);
+}
+
+TEST_F(ModellingFormTest, ABadNumberIsNamedAndChangesNothing)
+{
+    FDParameters.DeltaX = 0.5f;
+    FDParameters.MaxTime = 100;
+    ParametersToControls();
+    form->DeltaXEdit->setText("0.25");  // read before the bad edit
+    form->XMinEdit->setText("12");
+    form->TMaxEdit->setText("12x");
+    const FDParameterRecord fd = FDParameters;
+    const float xMin = ModelXMin;
+    EXPECT_FALSE(ControlsToParameters());
+    ASSERT_EQ(Dialogs().messages().size(), 1u);
+    EXPECT_NE(Dialogs().messages()[0].text.find("TMaxEdit"), std::string::npos) << Dialogs().messages()[0].text;
+    EXPECT_NE(Dialogs().messages()[0].text.find("12x"), std::string::npos);
+    EXPECT_TRUE(FDParameters == fd);
+    EXPECT_EQ(ModelXMin, xMin);
+}
+
+TEST_F(ModellingFormTest, RecordsSurviveARoundTripThroughTheControls)
+{
+    // Values of every edited kind, some that need more than 7 digits to read back.
+    FDParameterRecord& fd = FDParameters;
+    SetFDParameterDefaults(fd);
+    fd.DeltaX = 0.1f;
+    fd.TimeStep = 1.0f / 3.0f;
+    fd.MaxTime = 250;
+    fd.Period = 3.0f; // frequency 333.333...
+    fd.SourceX = 12.345678f;
+    fd.SourceZ = -1.5f;
+    fd.ReceiverXStart = 1;
+    fd.ReceiverZStart = 2;
+    fd.ReceiverXEnd = 99;
+    fd.ReceiverZEnd = 3;
+    fd.TimeScaling = 4;
+    fd.XZScaling = 5;
+    fd.YMin3D = -7;
+    fd.YMax3D = 7;
+    fd.YCoordinate3D = 0.7f;
+    fd.KlauderMinFrequency = 10;
+    fd.KlauderMaxFrequency = 90;
+    fd.SourceComponents = {1, 0, 1, 0, 0, 1};
+    fd.OutputComponents = {0, 1, 0, 1, 1, 0};
+    TomographyParameterRecord& tomo = TomographyParameters;
+    std::memset(&tomo, 0, sizeof tomo);
+    tomo.Reserved0[3] = 77; // carried bytes stay
+    tomo.YMin = -3;
+    tomo.YMax = 3;
+    tomo.SpaceIncrement = 0.3f;
+    tomo.MaxIterations = 12;
+    tomo.ConvergenceSearch = 2;
+    tomo.StartCurvedRay = 3;
+    tomo.AverageX = 4;
+    tomo.AverageZ = 5;
+    tomo.DefaultModelChange = 0.05f;
+    tomo.ModelChangeA = 1.25f;
+    tomo.ModelChangeB = 2.5f;
+    tomo.MaxTime = 80;
+    tomo.Threshold = 0.001f;
+    tomo.DefaultDataVariance = 0.2f;
+    tomo.StatCriterion = 1;
+    tomo.Switch95 = 1;
+    tomo.BeamWeight = 1;
+    tomo.CurvedRays = 1;
+    tomo.RayMinVelocity = 0.05f;
+    tomo.RayMaxVelocity = 0.15f;
+    tomo.RayStep = 2;
+    tomo.MaxBeamWidth = 9;
+    tomo.TomoMaxVelocity = 0.17f;
+    tomo.TomoMinVelocity = 0.04f;
+    tomo.MaxChangeForNewBestModel = 1;
+    RayParameters.GridIncrement = 0.25f;
+    RayParameters.HeadWaveIterations = 3;
+    RayParameters.Unused7 = 8;
+    RayParameters.Unused1 = -2;
+    RayParameters.Unused2 = 2;
+    RayParameters.TraceRays = true;
+    RayParameters.SmoothRays = true;
+    SetArea(-10.5f, 110.25f, 0, 40);
+    Model->YCoordinate = 1234567.9f;
+    Model->AltitudeReference = 455.1f;
+    Model->TopographyFlag = 1;
+    Model->AltitudeFlag = 0;
+    form->TopographyBox->setChecked(true);
+
+    const FDParameterRecord fdBefore = FDParameters;
+    TomographyParameterRecord tomoBefore;
+    std::memcpy(&tomoBefore, &TomographyParameters, sizeof tomoBefore);
+    const RayTracingParameterRecord rayBefore = RayParameters;
+    std::vector<unsigned char> headerBefore(ModelRecordBytes), headerAfter(ModelRecordBytes);
+    ModelRecordToBytes(*Model, headerBefore.data());
+
+    ParametersToControls();
+    ASSERT_TRUE(ControlsToParameters());
+
+    EXPECT_EQ(std::memcmp(&fdBefore, &FDParameters, sizeof fdBefore), 0);
+    EXPECT_EQ(std::memcmp(&tomoBefore, &TomographyParameters, sizeof tomoBefore), 0);
+    EXPECT_EQ(std::memcmp(&rayBefore, &RayParameters, offsetof(RayTracingParameterRecord, UseCellScheme)), 0);
+    EXPECT_EQ(rayBefore.TraceRays, RayParameters.TraceRays);
+    EXPECT_EQ(rayBefore.ExactRays, RayParameters.ExactRays);
+    EXPECT_EQ(rayBefore.SmoothRays, RayParameters.SmoothRays);
+    ModelRecordToBytes(*Model, headerAfter.data());
+    EXPECT_EQ(std::memcmp(headerBefore.data(), headerAfter.data(), ModelHeaderBytes), 0);
+}
+
+TEST_F(ModellingFormTest, TransfersShowTheModelTypeItemsAndPanels)
+{
+    int type = 5;
+    TransferModelType(type, 2);
+    EXPECT_EQ(form->WaveTypeBox->currentText(), "radar-velocity");
+    int back = -1;
+    TransferModelType(back, 1);
+    EXPECT_EQ(back, 5);
+    type = 7;
+    TransferModelType(type, 2);
+    EXPECT_EQ(form->WaveTypeBox->currentText(), "electromagnetic");
+    EXPECT_FALSE(form->EMRExcitation->isHidden());
+    EXPECT_FALSE(form->FD3DBox->isHidden());
+    TransferModelType(back, 1);
+    EXPECT_EQ(back, 0);
+    type = ModelTypeShSeismic;
+    form->FD3DCheckBox->setChecked(true);
+    TransferModelType(type, 2);
+    EXPECT_EQ(DisplayedParameter, 1);
+    EXPECT_TRUE(form->SeismicSourceGroup->isHidden());
+    EXPECT_TRUE(form->SeismicOutputBox->isHidden());
+    EXPECT_TRUE(form->FD3DBox->isHidden());
+    EXPECT_FALSE(form->FD3DCheckBox->isChecked());
+    type = ModelTypeSeismic;
+    TransferModelType(type, 2);
+    int source = 2;
+    TransferSourceType(source, 2);
+    EXPECT_EQ(form->SourceType->currentText(), "");
+    TransferSourceType(source, 1);
+    EXPECT_EQ(source, 0);
+    int boundary = 10;
+    TransferBoundaryCondition(boundary, 2);
+    EXPECT_EQ(form->BoundaryConditions->currentText(), "absorbing-bound. A1");
+    int output = 4;
+    TransferOutputType(output, 2);
+    EXPECT_EQ(form->OutputType->currentText(), "several single lines");
+    output = 0;
+    TransferOutputType(output, 1);
+    EXPECT_EQ(output, 4);
+}
+
+TEST_F(ModellingFormTest, CriticalValuesAreShownInTheirLabels)
+{
+    // One layer with vp = vs = 1000 m/s, seismic, 100 Hz: wavelength 10, dx crit 10 / 8, dt crit 1.25 / 2000 s
+    // in ms, and for dx 0.5: 0.5 / 2000 s.
+    Model->ModelType = ModelTypeSeismic;
+    FDParameters.ModelType = ModelTypeSeismic;
+    FDParameters.GridSpacingRule = 1;
+    FDParameters.DeltaX = 0.5f;
+    FDFrequency = 100;
+    Model->layer(1).PointCount = 1;
+    Model->layer(1).point(1).Parameter = {1000, 1000, 2};
+    ShowCriticalValues();
+    EXPECT_EQ(form->DXCrit->text(), "deltaX crit.: 1.25");
+    EXPECT_EQ(form->DTCrit->text(), "deltaT crit.: 0.625");
+    EXPECT_EQ(form->DTForDXCrit->text(), "dt: 0.25 for dx 0.5");
+}
+
+// A model file with two layers in the area 0..100 x 0..50.
+std::string WriteTwoLayerModel(const TempDir& dir, std::uint8_t topography)
+{
+    auto model = std::make_unique<ModelRecord>();
+    model->XMin = 0;
+    model->XMax = 100;
+    model->ZMin = 0;
+    model->ZMax = 50;
+    model->ModelType = ModelTypeSeismic;
+    model->TopographyFlag = topography;
+    model->layer(1).PointCount = 2;
+    model->layer(1).point(1) = {0, 0, 0, {1000, 500, 2}, {0.5f, 0, 0}, 0};
+    model->layer(1).point(2) = {100, 0, 0, {1000, 500, 2}, {}, 0};
+    model->layer(2).PointCount = 2;
+    model->layer(2).point(1) = {0, 0, 20, {2000, 1000, 2}, {}, 0};
+    model->layer(2).point(2) = {100, 0, 25, {2000, 1000, 2}, {}, 0};
+    const std::string file = dir.file("MODEL/two.mod");
+    EXPECT_TRUE(WriteModelFile(file, *model, nullptr));
+    return file;
+}
+
+TEST_F(ModellingFormTest, LoadingAModelShowsItWholeFromLayerOne)
+{
+    ShowSized();
+    const std::string file = WriteTwoLayerModel(dir, 1);
+    // A zoomed view and another layer before the load.
+    SetArea(0, 500, 0, 500);
+    ViewXMin = 100;
+    ViewXMax = 200;
+    ActualLayer = 5;
+    std::vector<bool> eventsWhileSet;
+    QObject::connect(form->TopographyBox, &QCheckBox::toggled,
+                     [&](bool) { eventsWhileSet.push_back(ModellingEventsEnabled); });
+    form->FileNameEdit->setText("two");
+    ASSERT_TRUE(ReadModelFile(file, true, Model.get(), true));
+    EXPECT_EQ(ViewXMin, 0.0f);
+    EXPECT_EQ(ViewXMax, 100.0f);
+    EXPECT_EQ(ViewZMin, 0.0f);
+    EXPECT_EQ(ViewZMax, 50.0f);
+    EXPECT_EQ(ModelXMax, 100.0f);
+    EXPECT_EQ(form->XMaxEdit->text(), "100");
+    EXPECT_EQ(ActualLayer, 1);
+    EXPECT_EQ(form->LayerNumberEdit->value(), 1);
+    EXPECT_EQ(TemplatePoint.Parameter[0], 1000.0f);
+    EXPECT_EQ(TemplatePoint.Gradient[0], 0.5f);
+    EXPECT_EQ(form->WaveTypeBox->currentText(), "seismic(elastic)");
+    EXPECT_TRUE(form->TopographyBox->isChecked());
+    ASSERT_EQ(eventsWhileSet.size(), 1u);
+    EXPECT_FALSE(eventsWhileSet[0]);
+    EXPECT_TRUE(ModellingEventsEnabled);
+    EXPECT_EQ(Model->TopographyFlag, 1);
+}
+
+TEST_F(ModellingFormTest, AllFourModelAreaValuesZeroDrawNothing)
+{
+    ShowSized();
+    SetArea(0, 0, 0, 0);
+    form->Image1->Picture() = QImage();
+    form->Image2->Picture() = QImage();
+    RedrawModellingWindow(true, false, false, true);
+    EXPECT_TRUE(form->Image1->Picture().isNull());
+    EXPECT_TRUE(form->Image2->Picture().isNull());
+}
+
+TEST_F(ModellingFormTest, ResetTakesTheEditedAreaAndReleasesTheZoom)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    ParametersToControls();
+    ViewXMin = 20;
+    ViewXMax = 30;
+    form->ManualZoomButton->SetDown(true);
+    form->HorScrollBar1->setMaximum(40);
+    form->XMaxEdit->setText("400");
+    form->ZMaxEdit->setText("80");
+    form->ResetPlotButtonClick();
+    EXPECT_EQ(ModelXMax, 400.0f);
+    EXPECT_EQ(ViewXMin, 0.0f);
+    EXPECT_EQ(ViewXMax, 400.0f);
+    EXPECT_EQ(ViewZMax, 80.0f);
+    EXPECT_EQ(Model->XMax, 400.0f);
+    EXPECT_FALSE(form->ManualZoomButton->Down());
+    EXPECT_EQ(form->HorScrollBar1->maximum(), 0);
+    EXPECT_EQ(form->VerScrollBar1->maximum(), 0);
+    EXPECT_FLOAT_EQ(ViewScaleX, 400.0f / float(ModelPlotWidth));
+}
+
+TEST_F(ModellingFormTest, ClipboardPictureStartsOnePixelInsideImage1)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    RedrawModellingWindow(false, false, false, true);
+    // A mark at pixel (6, 4) of Image1.
+    form->Image1->Picture().setPixel(6, 4, qRgb(12, 34, 56));
+    form->Image1->update();
+    const QPoint origin = form->Image1->mapTo(form.get(), QPoint(0, 0));
+    form->CopyToClipboardButtonClick();
+    const QImage picture = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), ClipboardImageWidth);
+    EXPECT_EQ(picture.height(), form->grab().height() - origin.y());
+    EXPECT_EQ(picture.pixel(origin.x() + 6 - 1, 4 - 1) & 0xFFFFFF, 0x0C2238u);
+    EXPECT_FALSE(form->CopyToClipboardButton->Down());
+}
+
+TEST_F(ModellingFormTest, ClipboardCopyHidesTheTravelTimeScrollBarsWithoutTravelTimes)
+{
+    ShowSized();
+    form->HorScrollBar2->setVisible(true);
+    form->VerScrollBar2->setVisible(true);
+    form->CopyToClipboardButtonClick();
+    EXPECT_TRUE(form->HorScrollBar2->isHidden());
+    EXPECT_TRUE(form->VerScrollBar2->isHidden());
+    EXPECT_FALSE(form->HorScrollBar1->isHidden());
+    form->calctraveltimes1->setChecked(true);
+    form->CopyToClipboardButtonClick();
+    EXPECT_FALSE(form->HorScrollBar2->isHidden());
+}
+
+TEST_F(ModellingFormTest, MouseClicksSetMoveAndDeletePointsOfTheActualLayer)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    ParametersToControls();
+    RedrawModellingWindow(false, false, false, true);
+    ActualLayer = 2;
+    const int c = ModelColumn(40), r = ModelRow(25);
+    form->ModelImageClick(Qt::LeftButton, c, r);
+    form->ModelImageClick(Qt::LeftButton, ModelColumn(80), ModelRow(30));
+    ASSERT_EQ(Model->layer(2).PointCount, 2);
+    EXPECT_NEAR(Model->layer(2).point(1).X, 40, ViewScaleX);
+    EXPECT_NEAR(Model->layer(2).point(2).Z, 30, ViewScaleZ);
+    // A click next to a point moves it.
+    form->ModelImageClick(Qt::LeftButton, c + 2, r + 2);
+    ASSERT_EQ(Model->layer(2).PointCount, 2);
+    EXPECT_NEAR(Model->layer(2).point(1).X, 40 + 2 * ViewScaleX, ViewScaleX);
+    form->ModelImageClick(Qt::RightButton, ModelColumn(80), ModelRow(30));
+    EXPECT_EQ(Model->layer(2).PointCount, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModellingFormTest, PlotOptionsClosedForTheModellingWindowResetItsPlot)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    ParametersToControls();
+    ViewXMin = 40;
+    form->XMaxEdit->setText("300");
+    TPlotOptions options;
+    PlotOptionsTarget = 7;
+    options.FormClose();
+    EXPECT_EQ(ModelXMax, 300.0f);
+    EXPECT_EQ(ViewXMin, 0.0f);
+    EXPECT_EQ(ViewXMax, 300.0f);
+}
+
+TEST_F(ModellingFormTest, PrintPreviewTakesTheModellingPictureFromItsCopy)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    RedrawModellingWindow(false, false, false, true);
+    PreviewPictureProvider* provider = PreviewPictureSource();
+    ASSERT_NE(provider, nullptr);
+    provider->CapturePicture(4);
+    EXPECT_FALSE(provider->Picture().isNull());
+    EXPECT_EQ(provider->Picture().width(), ClipboardImageWidth);
+    provider->CapturePicture(1);
+    EXPECT_TRUE(provider->Picture().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A two-layer seismic model, 1000 m/s over 2000 m/s with the boundary at 20 m, in 0..300 x 0..60.
+void TwoLayerSeismicModel()
+{
+    Model->ModelType = ModelTypeSeismic;
+    Model->layer(1).PointCount = 2;
+    Model->layer(1).point(1) = {0, 0, 0, {1000, 500, 2}, {}, 0};
+    Model->layer(1).point(2) = {300, 0, 0, {1000, 500, 2}, {}, 0};
+    Model->layer(2).PointCount = 2;
+    Model->layer(2).point(1) = {0, 0, 20, {2000, 1000, 2}, {}, 0};
+    Model->layer(2).point(2) = {300, 0, 20, {2000, 1000, 2}, {}, 0};
+}
+
+TEST_F(ModellingFormTest, RayTracingOfTwoLayersFollowsTheHeadWave)
+{
+    ShowSized();
+    SetArea(0, 300, 0, 60);
+    TwoLayerSeismicModel();
+    int type = ModelTypeSeismic;
+    TransferModelType(type, 2);
+    FDParameters.ModelType = ModelTypeSeismic;
+    ParametersToControls();
+    form->FileNameEdit->setText("twolayer");
+    form->RayFileNameEdit->setText("TWO");
+    form->RayDXEdit->setText("1");
+    form->RaySourceXEdit->setText("0");
+    form->RaySourceZEdit->setText("0");
+    form->RayRecXSEdit->setText("0");
+    form->RayRecZSEdit->setText("0");
+    form->RayRecXEEdit->setText("300");
+    form->RayRecZEEdit->setText("0");
+    form->CalcRaysCheck->setChecked(true);
+    form->StartRayButtonClick();
+    ASSERT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    ASSERT_GT(CalcTravelTimes.Count(), 250);
+    EXPECT_EQ(RayFileCount, 1);
+    EXPECT_EQ(SelectedFileNames.at(1), "TWO");
+    EXPECT_FALSE(RaysInMemory);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "twolayer.FDP"));
+    // Beyond the crossover (69 m): t = x / 2 + 2 * 20 * sqrt(1 / 1000^2 - 1 / 2000^2) s, in ms.
+    const double intercept = 40.0 * std::sqrt(1.0 / 1e6 - 1.0 / 4e6) * 1000.0;
+    int checked = 0;
+    for (const PickRecord& p : CalcTravelTimes.Records) {
+        if (p.ReceiverX < 100) continue;
+        const double expected = p.ReceiverX / 2.0 + intercept;
+        EXPECT_NEAR(p.TravelTime, expected, 0.01 * expected) << "x " << p.ReceiverX;
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+
+    // The curve in Image2 and the rays in Image1.
+    form->calctraveltimes1->setChecked(true);
+    form->calcrays1->setChecked(true);
+    form->showtraveltimepoints2->setChecked(true);
+    ReadTravelTimeDisplay();
+    ComputeTravelTimeRange();
+    RedrawModellingWindow(false, false, false, true);
+    const QImage& times = form->Image2->Picture();
+    const int column = ModelColumn(250.0);
+    const int row = RoundPixel((250.0 / 2.0 + intercept - TimeAxisMin) / TimePerPixel) + PlotOffsetTop;
+    bool curve = false;
+    for (int y = row - 3; y <= row + 3; ++y)
+        curve = curve || (times.pixel(column, y) & 0xFFFFFF) == (ColorValueToQColor(RayColours[1]).rgb() & 0xFFFFFF);
+    EXPECT_TRUE(curve) << "no curve near row " << row;
+    EXPECT_TRUE(RaysInMemory);
+    EXPECT_GT(RayPointCount, 100);
+    const QImage& model = form->Image1->Picture();
+    int rayPixels = 0;
+    for (int x = 0; x < model.width(); ++x)
+        for (int y = 0; y < model.height(); ++y)
+            rayPixels += (model.pixel(x, y) & 0xFFFFFF) == (ColorValueToQColor(RayColours[1]).rgb() & 0xFFFFFF);
+    EXPECT_GT(rayPixels, 100);
+}
+
+TEST_F(ModellingFormTest, DataTravelTimesAreLoadedFromAPickFile)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    PickSet picks;
+    PickRecord p{};
+    p.ReceiverX = 10;
+    p.TravelTime = 12;
+    picks.Add(p);
+    std::filesystem::create_directory(dir.path() / "LINEDATA");
+    const std::string file = dir.file("LINEDATA/data.PCK");
+    bool error = false;
+    WritePickFile(picks, error, "data");
+    ASSERT_FALSE(error);
+    Dialogs().queueFileChoice({file});
+    form->LoadDataTravelTimesClick();
+    EXPECT_EQ(DataTravelTimes.Count(), 1);
+    EXPECT_TRUE(form->datatraveltimes1->isChecked());
+    EXPECT_TRUE(form->exportdatatraveltimestoASCII1->isEnabled());
+    EXPECT_FLOAT_EQ(TimeAxisMax, 12.0f * 1.05f);
+}
+
+TEST_F(ModellingFormTest, FDAndTomographyStoreTheirParametersAndSaySo)
+{
+    form->FileNameEdit->setText("m1");
+    form->TMaxEdit->setText("77");
+    form->StartFDClick();
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0],
+              "the parameters have been stored - finite-difference modelling is not available in this program");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "m1.FDR"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "m1.TOR"));
+    FDParameterRecord back;
+    ReadFDParameterFile(back, dir.file("MODEL/m1.FDR"));
+    EXPECT_EQ(back.MaxTime, 77.0f);
+    form->StartTomoButtonClick();
+    EXPECT_EQ(Dialogs().texts().back(), "the parameters have been stored - tomography is not available in this program");
+}
+
+} // namespace

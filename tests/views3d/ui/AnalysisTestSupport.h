@@ -1,0 +1,85 @@
+#pragma once
+// The analysis window shown at a fixed size with small synthetic profiles in its slots.
+
+#include "base/SharedState.h"
+#include "display/Palettes.h"
+#include "display/PlotPreparation.h"
+#include "display/SyntheticProfile.h"
+#include "state/PlotSettings.h"
+#include "support/TempDir.h"
+#include "views3d/AnalysisState.h"
+#include "views3d/SlotHeaderReload.h"
+#include "views3d/ui/DataAnalysis.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class AnalysisWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPlotOptionDefaults();
+        DefaultPaletteTable(false);
+        const PaletteRecord& p = PaletteTable[static_cast<std::size_t>(ActivePalette)];
+        SetActivePalette(p.red, p.green, p.blue);
+        ScrollSize = 10;
+    }
+
+    // A profile of `traces` x `samples` whose sample i of trace t is value(t, i).
+    std::string Profile(const std::string& name, int traces, int samples,
+                        const std::function<float(int, int)>& value = [](int t, int i) {
+                            return float((t * 37 + i * 11) % 200 - 100) * 50.0f;
+                        })
+    {
+        SyntheticProfile layout;
+        layout.Traces = traces;
+        layout.Samples = samples;
+        layout.TraceIncrement = 0.5f;
+        layout.TimeIncrement = 1.0f;
+        const std::string file = dir.file(name);
+        EXPECT_TRUE(WriteSyntheticProfile(file, layout, value));
+        return file;
+    }
+
+    // The window shown at width x height.
+    TDataAnalysis& Open(int width = 900, int height = 700)
+    {
+        window = std::make_unique<TDataAnalysis>();
+        window->resize(width, height);
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // Slot k prepared with file; the primary header in the header state afterwards.
+    void Slot(int k, const std::string& file)
+    {
+        SlotFileName[static_cast<std::size_t>(k)] = file;
+        bool refused = true;
+        PrepareProfilePlot(refused, file, k);
+        EXPECT_FALSE(refused);
+        if (k > 1) ReloadSlotParameterFile(1);
+    }
+
+    // Two lines shown (slots 1 and 2).
+    TDataAnalysis& OpenTwoLines(int traces = 40, int samples = 64)
+    {
+        const std::string a = Profile("A.00T", traces, samples);
+        const std::string b = Profile("B.00T", traces, samples);
+        TDataAnalysis& w = Open();
+        Slot(1, a);
+        Slot(2, b);
+        ShowSecondLine = true;
+        return w;
+    }
+
+    int Plots(int k) const { return PanelPlotsDone[static_cast<std::size_t>(k)]; }
+
+    TempDir dir;
+    std::unique_ptr<TDataAnalysis> window;
+};
