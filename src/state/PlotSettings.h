@@ -73,7 +73,8 @@ inline bool SplitOverlay = false;
 inline bool AutoInterpolation = false;     // interpolate the colours of a magnified image
 inline int AxisBandHeight = 0;             // height of a horizontal axis band in pixels
 inline int AxisBandWidth = 0;              // width of a vertical axis band in pixels
-// Pixel offsets of the current plot area, set by whoever draws (the modelling window's redraw).
+// Pixel offsets of the current plot area, set by whoever draws (the modelling window's redraw,
+// the 3D window's slice plot).
 inline int PlotOffsetLeft = 0, PlotOffsetRight = 0, PlotOffsetTop = 0, PlotOffsetBottom = 0;
 
 // ---- Display gains ----

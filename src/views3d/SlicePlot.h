@@ -20,6 +20,7 @@
 // indices c go into a byte buffer laid out like an 8-bit bitmap file and through the disk
 // bitmap "dummy<N>.bmp" in the program's temporary-file folder.
 
+#include "state/PlotSettings.h"
 #include "views3d/View3DState.h"
 
 #include <QImage>
@@ -36,8 +37,8 @@ struct ModelRecord;
 
 // --- Values the slice plot sets for the overlays and the next plot -------------------------
 
-// Pixel offsets of the data area inside the target image (kept for the printing variant).
-inline int PlotOffsetLeft = 0, PlotOffsetRight = 0, PlotOffsetTop = 0, PlotOffsetBottom = 0;
+// The pixel offsets of the data area inside the target image are the program-wide
+// PlotOffsetLeft/Right/Top/Bottom (kept for the printing variant).
 // Visible pixels per surface column and per surface row.
 inline float SurfacePixelScaleX = 1.0f, SurfacePixelScaleY = 1.0f;
 // True: the pixels go straight into the window's surface; false: into the byte buffer.
