@@ -51,7 +51,7 @@ TSCSITapeInput::TSCSITapeInput(QWidget* owner) : QDialog(owner), session_(this)
 {
     setObjectName("TSCSITapeInput");
     setWindowTitle("SCSI-Tape Input");
-    resize(720, 520);
+    resize(960, 600);
 
     Memo1 = new TMemo(this);
     Memo1->setObjectName("Memo1");
