@@ -88,7 +88,7 @@ TEST_F(TapeRecordingsTest, HeaderSetsTheProfileValues)
         EXPECT_FLOAT_EQ(TraceIncrement, 0.05f);
         EXPECT_EQ(h.Name, "LINE07");
         EXPECT_EQ(TimeDimension, "ns");
-        EXPECT_NE(std::string(TimeAxisTitle).find("[ns]"), std::string::npos) << std::string(TimeAxisTitle);
+        EXPECT_NE(DefaultTimeAxisTitle.find("[ns]"), std::string::npos) << DefaultTimeAxisTitle;
     }
 }
 
