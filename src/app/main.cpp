@@ -6,6 +6,7 @@
 #include "display/ui/MainForms.h"
 #include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
+#include "platform/NumberLocale.h"
 #include "platform/ui/HintTimes.h"
 #include "platform/ui/WindowDialogs.h"
 
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    UseProgramNumberFormat();
     QApplication::setApplicationName(QStringLiteral("QuodaxVezoRore"));
 
     const QStringList arguments = QCoreApplication::arguments();

@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int TopographyCapacity = 65000;
+constexpr double MaxOutputTraces = 1e7;
 
 // The input's layout as it was before the step changed the header variables.
 struct InputLayout {
@@ -322,7 +323,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     const InputLayout in{std::max(NumberOfTraces, 0), SamplesPerTrace,        StartTime,
                          TimeIncrement,               TraceIncrement,         ProfileStartPosition,
                          TimeRange};
-    const std::string inputHeader = ParameterFilePath;
+    const std::string inputHeader = DataFilePairRule(input);
 
     // Smoothing length and stretch.
     int smoothing = 0;
@@ -421,7 +422,13 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
 
     // The output grid.
     const double xmin = g.XMin;
-    const int N = static_cast<int>(std::nearbyint((g.XMax - xmin) / dx)) + 1;
+    const double span = std::nearbyint((g.XMax - xmin) / dx);
+    const double depthRows = T >= 2 ? std::nearbyint(p4 / dx) : 0.0;
+    if (!(span < MaxOutputTraces) || !(depthRows < MaxSamplesPerTrace))
+        return void(RefuseStep("traceincrement " + std::to_string(dx) + " too small for the migrated section - processing step " +
+                                   Label + " not possible",
+                               Error));
+    const int N = static_cast<int>(span) + 1;
     const int S = in.Samples;
     const double outStart = StartTime, outIncrement = TimeIncrement;
     const auto setGrid = [&] {
@@ -461,17 +468,24 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     }
 
     // The velocity grid of the ray tracing.
-    const int nz = static_cast<int>(std::nearbyint(p4 / dx)) + 1;
-    const int relief = withTopography ? static_cast<int>(std::nearbyint((zmax - zmin) / dx)) : 0;
+    const int nz = T >= 2 ? static_cast<int>(depthRows) + 1 : 1;
+    const double reliefRows = withTopography && T >= 2 ? std::nearbyint((zmax - zmin) / dx) : 0.0;
+    if (!(reliefRows + nz < MaxSamplesPerTrace))
+        return void(RefuseStep("topography relief too large for the traceincrement - processing step " + Label +
+                                   " not possible",
+                               Error));
+    const int relief = static_cast<int>(reliefRows);
     const std::string velocityGrid = ProjectDirectory + "/VELOC0001.DAT";
     std::vector<int> surfaceRows;
     // The velocity services and the engine read and write headers of their own: the names of
     // the step's files and the header variables of its output grid are set back after them.
     const std::string savedSecondHeader = SecondParameterFilePath, savedOutputHeader = StepResultParameterFilePath,
                       savedOutput = StepResultDataFilePath;
+    const std::string savedHeaderPath = ParameterFilePath;
     const auto restoreInput = [&] {
         ParameterFilePath = inputHeader;
         ReadParameterFile(1, 1, 0);
+        ParameterFilePath = savedHeaderPath;
         SecondParameterFilePath = savedSecondHeader;
         StepResultParameterFilePath = savedOutputHeader;
         StepResultDataFilePath = savedOutput;

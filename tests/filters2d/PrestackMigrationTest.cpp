@@ -402,6 +402,17 @@ TEST_F(PrestackTest, RefusalsLeaveNoOutput)
     }
 }
 
+TEST_F(PrestackTest, ATraceIncrementTooSmallForTheSectionIsRefused)
+{
+    // 9.4 m at 1e-7 m would be 94 million output traces.
+    writeShotGathers();
+    TraceIncrement = 1e-7f;
+    EXPECT_FALSE(run(depth()));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back().rfind("traceincrement ", 0), 0u);
+}
+
 TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
 {
     writeShotGathers();
@@ -440,6 +451,21 @@ TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
     ASSERT_TRUE(run(depth(2)));
     EXPECT_EQ(output(), inMemory);
     EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
+}
+
+TEST_F(PrestackTest, CurvedRaysFindTheInputHeaderByTheDataFileName)
+{
+    // The sequence runner's current header name is not the input's.
+    writeShotGathers();
+    writeVelocityRaster();
+    ParameterFilePath = procFile("PROCESS.PAR");
+    Dialogs().reset();
+    ASSERT_TRUE(run(depth(2)));
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    const auto section = output();
+    EXPECT_EQ(section.size(), std::size_t(Receivers));
+    EXPECT_EQ(std::string(TimeDimension), "METER");
+    EXPECT_FLOAT_EQ(TimeIncrement, 0.004f);
 }
 
 TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)

@@ -43,6 +43,9 @@ TEST_F(MalaHeadersTest, ReadsValuesByLineNumber)
          {{1, "512"}, {2, "1000"}, {15, "RAMAC/GPR 250 MHz"}}, 512, 512, 1.0f, 250.0f},
         {"antenna in GHz", {{1, "512"}, {2, "1000"}, {15, "1.2"}}, 512, 512, 1.0f, 1200.0f},
         {"antenna with a decimal comma", {{1, "512"}, {2, "1000"}, {15, "0,8"}}, 512, 512, 1.0f, 800.0f},
+        {"antenna name led by its frequency", {{1, "512"}, {2, "1000"}, {15, "800_shielded_x"}}, 512, 512, 1.0f, 800.0f},
+        {"unit joined to the number", {{1, "512"}, {2, "1000"}, {15, "250MHz shielded"}}, 512, 512, 1.0f, 250.0f},
+        {"joined GHz after the first blank", {{1, "512"}, {2, "1000"}, {15, "RAMAC 1,6GHz"}}, 512, 512, 1.0f, 1600.0f},
         {"frequency 0", {{1, "100"}, {2, "0"}, {15, "500"}}, 100, 100, 0.0f, 500.0f},
         {"70000 samples", {{1, "70000"}, {2, "2000"}, {15, "500"}}, 70000, 65000, 0.5f, 500.0f},
     };
@@ -146,9 +149,9 @@ TEST_F(MalaHeadersTest, SampleRecordingGivesItsSamplesAndSamplingTimeWindow)
     EXPECT_EQ(NumberOfTraces, 10);
     EXPECT_FLOAT_EQ(ShotReceiverDistance, 0.18f);
     EXPECT_FLOAT_EQ(TraceIncrement, 0.0f);
-    // "ANTENNAS:500_shielded_egrip" states no frequency the rules can read.
-    EXPECT_FLOAT_EQ(NominalFrequency, 0.0f);
-    EXPECT_TRUE(HasNoteContaining("ten_col.rad: antenna '500_shielded_egrip' gives no frequency - set to 0"));
+    // "ANTENNAS:500_shielded_egrip": a 500 MHz shielded antenna.
+    EXPECT_FLOAT_EQ(NominalFrequency, 500.0f);
+    EXPECT_FALSE(HasNoteContaining("antenna"));
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/NumberLocale.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -59,4 +64,32 @@ TEST(FileDialogs, FilterTranslation)
     EXPECT_EQ(ShowFileDialog({FileDialogKind::Open, "open", "data(*.??t)|*.??t", "/x", ""}),
               std::vector<std::string>{"/x/LINE1.00T"});
     EXPECT_TRUE(ShowFileDialog({}).empty());
+}
+
+TEST(NumberLocale, NumbersKeepTheirPointUnderALanguageWithADecimalComma)
+{
+    // A German locale made for the test (the system may have none installed), taken from the
+    // environment as the application object takes it at start-up.
+    TempDir dir;
+    const std::string made = dir.file("de_DE.UTF-8");
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + made + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(made))
+        GTEST_SKIP() << "localedef or the de_DE locale sources are missing";
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    const std::string german = text;
+
+    UseProgramNumberFormat();
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    const std::string ours = text;
+    const double read = std::strtod("2.25", nullptr);
+    std::setlocale(LC_ALL, before.c_str());
+    ::unsetenv("LOCPATH");
+
+    EXPECT_EQ(german, "1,5"); // the locale really writes a comma
+    EXPECT_EQ(ours, "1.5");
+    EXPECT_EQ(read, 2.25);
 }

@@ -87,7 +87,9 @@ void TakeFrequency(double frequency)
 }
 
 // The antenna line: its value as a number, else with decimal commas made points, else the
-// first word after the first blank of the line; below 5 the value is in GHz.
+// first word after the first blank of the line; below 5 the value is in GHz. Names that
+// carry the frequency in front of a word ("500_shielded", "250MHz") give the number they
+// begin with, when none of the whole words is a number.
 void TakeAntennaFrequency(const std::string& line, const std::string& fileName)
 {
     std::string word = ColonValue(line, false);
@@ -97,12 +99,11 @@ void TakeAntennaFrequency(const std::string& line, const std::string& fileName)
         CommaToPoint(word);
         found = TryTextToFloat(word, '.', value);
     }
-    if (!found) {
-        const std::size_t blank = line.find(' ');
-        std::string after = blank == std::string::npos ? std::string() : FirstWord(line.substr(blank + 1));
-        CommaToPoint(after);
-        found = TryTextToFloat(after, '.', value);
-    }
+    const std::size_t blank = line.find(' ');
+    std::string after = blank == std::string::npos ? std::string() : FirstWord(line.substr(blank + 1));
+    CommaToPoint(after);
+    if (!found) found = TryTextToFloat(after, '.', value);
+    if (!found) found = LeadingNumber(word, '.', value) || LeadingNumber(after, '.', value);
     if (!found) {
         AddImportHeaderNote(fileName, "antenna '" + ColonValue(line, true) + "' gives no frequency - set to 0");
         value = 0.0;

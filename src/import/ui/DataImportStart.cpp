@@ -22,6 +22,7 @@
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/RadarVolumeImport.h"
+#include "import/ui/TapeInputForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
@@ -64,8 +65,9 @@ void TDataImport::StartConversionClick()
     if (format == "RADAN_TAPE") {
         // The tape window reads and converts the recordings itself.
         StoreOrReport();
-        NotAvailableYet("RADAN_TAPE");
         StartConversion->SetDown(false);
+        if (!FTapeInput) FTapeInput = new TSCSITapeInput(this);
+        FTapeInput->exec();
         return;
     }
     StartConversion->SetDown(false);
