@@ -21,7 +21,8 @@
 // The analysis window (TDataAnalysis: analysis) shows the --data file in panel 1 and the --file
 // file, when given, as the second line.
 // The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
-// project's PROCDATA files ("show all lines"); modes 3, 5 and 7 show the --data file's geometry.
+// project's PROCDATA files ("show all lines"); mode 2 lists them too and hands the chosen lines
+// to a 3D window shown beside it; modes 3, 5 and 7 show the --data file's geometry.
 // --background IMAGE puts an image behind the map on its extent; --extract FILE loads the data
 // file FILE into the extraction box, shown.
 #include "base/HeaderFile.h"
@@ -67,6 +68,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,12 @@ int main(int argc, char** argv)
         opening.Mode = mode;
         if (!data.empty()) opening.Files = {data};
         opening.LoadedFileCount = data.empty() ? 0 : 1;
+        // Mode 2 hands its choice to a 3D window, shown beside the map.
+        std::unique_ptr<TQdx3DAnalysis> viewer;
+        if (mode == 2) {
+            viewer = std::make_unique<TQdx3DAnalysis>();
+            viewer->show();
+        }
         TIntChoiceForm* form = OpenLineMap(nullptr, opening);
         if (mode == 1) form->ShowAllLines->click();
         if (!background.empty()) {

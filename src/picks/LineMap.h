@@ -91,10 +91,9 @@ inline std::string LineMapXYDataFile;
 // The read-out lines "xc: ..." and "yc: ...".
 inline std::string LineMapReadout[2] = {"xc:", "yc:"};
 
-// What the analysis window (mode 1) and the 3D window (mode 2) would own: the slot names, the
-// loaded-file count, the second-file flag and the last filter, and the 3D window's list of 2D
-// files. Those windows do not exist in this program; the opener fills these and reads the
-// hand-over back.
+// The choice as the analysis window (mode 1) and the 3D window (mode 2) take it: the slot
+// names, the loaded-file count, the second-file flag and the last filter, and the 3D window's
+// list of 2D files. The map window hands them on to whichever of those windows exists.
 struct LineMapHandOverType {
     std::string SlotNames[5];      // slots 1..4
     int LoadedFileCount = 0;

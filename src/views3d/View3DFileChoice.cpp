@@ -244,6 +244,8 @@ void Choose3DFile(View3DChoiceWindow& Window, ChoiceSender Sender)
             used = Max2DFilesShown;
         }
         ShowSeveralFiles(w, std::max(used, 0));
+        // Shown again, as after the menu's choice: the files are drawn into it.
+        w.SetImage1Visible(true);
     }
     if (final && s != S::Options1) w.UpdatePaletteLabels();
 }

@@ -15,6 +15,12 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
+#include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
+#include "views3d/View3DState.h"
+#include "views3d/ui/DataAnalysis.h"
+#include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/View3DChoiceAdapter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -616,7 +623,33 @@ void TIntChoiceForm::OutputListBoxKeyDown(int key)
     RedrawLineMap();
 }
 
-void TIntChoiceForm::PlotProfilesClick() { LineMapHandOverChoice(); }
+void TIntChoiceForm::HandOverChoice()
+{
+    LineMapHandOverChoice();
+    const LineMapHandOverType& h = LineMapHandOver;
+    if (LineMapMode == 1 && DataAnalysis && !LineMapOutputList.empty()) {
+        // The analysis window's slots, its loaded-file count and second-line flag; it then
+        // opens them with the line map as the sender. Without a chosen line its files stay.
+        SlotFileName[1] = h.SlotNames[1];
+        SlotFileName[2] = h.SlotNames[2];
+        for (int k = 3; k <= h.LoadedFileCount; ++k)
+            SlotFileName[static_cast<std::size_t>(k)] = h.SlotNames[static_cast<std::size_t>(k)];
+        PanelCount = h.LoadedFileCount;
+        ShowSecondLine = h.SecondFileShown;
+        OpenAnalysisProfile(*DataAnalysis, this);
+    } else if (LineMapMode == 2 && Viewer3D) {
+        // The 3D window's list of 2D files, which it then shows.
+        View3DShownFileCount = h.FileCount3D;
+        if (h.FileCount3D <= 0) return;
+        for (int i = 1; i <= View3DMaxWindows; ++i)
+            View3DFileNames[static_cast<std::size_t>(i)] =
+                i <= h.FileCount3D ? h.Files3D[static_cast<std::size_t>(i - 1)] : std::string();
+        Qdx3DChoiceAdapter window(*Viewer3D);
+        Choose3DFile(window, ChoiceSender::IntChoiceForm);
+    }
+}
+
+void TIntChoiceForm::PlotProfilesClick() { HandOverChoice(); }
 
 void TIntChoiceForm::CloseButtonClick()
 {
@@ -625,8 +658,10 @@ void TIntChoiceForm::CloseButtonClick()
         ShowPicks->SetDown(false);
         ResetView();
     }
-    LineMapHandOverChoice();
-    close();
+    // The window that receives the choice may close the map itself.
+    const QPointer<TIntChoiceForm> self(this);
+    HandOverChoice();
+    if (self) close();
 }
 
 void TIntChoiceForm::profileLineShowOtherLinesClick()

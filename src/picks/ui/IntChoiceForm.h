@@ -108,6 +108,9 @@ public:
     void OutputListBoxKeyDown(int key);
     void CloseButtonClick();
     void PlotProfilesClick();
+    // The choice into the window that opened the map: in mode 1 the analysis window's slots,
+    // which it then opens; in mode 2 the 3D window's list of 2D files, which it then shows.
+    void HandOverChoice();
     void profileLineShowOtherLinesClick();
     void profileLineResetOtherLinesClick();
 
