@@ -450,7 +450,7 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
     FInitialised = true;
     ReadOptions();
     if (LineMapMode == 2)
-        ShowAllLinesClick(false);
+        ResetView(), ShowAllLinesClick(false); // the map image first, then the lines drawn into it
     else if (LineMapMode == 4 || LineMapMode == 6)
         ResetView(), UpdateInteractiveChoice(true, false);
     else

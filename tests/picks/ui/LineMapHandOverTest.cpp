@@ -199,7 +199,10 @@ TEST_F(LineMapHandOverTest, TheThreeDWindowShowsTheChosenLinesAsItsTwoDFiles)
     const std::string caption = w.SpeedButton18->text().toStdString();
     LineMapOpening opening;
     opening.Mode = 2;
-    TIntChoiceForm& form = listed(OpenLineMap(&w, opening));
+    TIntChoiceForm* opened = OpenLineMap(&w, opening);
+    // The lines are drawn as the map opens.
+    EXPECT_GT(countNonWhite(opened->Image1->Picture(), opened->Image1->Picture().rect()), 0);
+    TIntChoiceForm& form = listed(opened);
     ASSERT_EQ(MaxChosenLines, 25);
     tick(form, {"D.01T", "B.01T", "C.01T"});
     form.PlotProfiles->click();
