@@ -5,6 +5,9 @@
 // and FOLDER/LINE1.SES (SES: one channel of 480 unsigned samples, the line's 256 samples
 // above a level of 16384 followed by that level, receiver x every 0.05 m as text).
 // All hold the 400 traces of 256 samples of the example profile (0.2 ns apart).
+// FOLDER/tape/ is a tape for the tape window's fake drive (QUODAX_FAKE_TAPE=FOLDER/tape):
+// 01.BIN a directory of the two recordings in 02.BIN (the line) and 03.BIN (its second half),
+// RADAN headers and 16-bit scans in 1024-byte blocks, a marker every 100 scans.
 
 #include "display/SyntheticProfile.h"
 
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,6 +136,54 @@ bool writeSes(const std::string& path)
     return b.write(path);
 }
 
+// A RADAN recording of tape traces first .. last of the line as 16-bit scans.
+bool writeTapeRecording(const std::string& path, const std::string& name, int first, int last)
+{
+    const std::uint8_t created[4] = {0x5C, 0x64, 0x21, 0x2E}; // 2003-01-01 12:34:56
+    Bytes b;
+    b.at<std::uint16_t>(2, 1024);
+    b.at<std::uint16_t>(4, static_cast<std::uint16_t>(Line.Samples));
+    b.at<std::uint16_t>(6, 16);
+    b.at<float>(14, 1.0f / Line.TraceIncrement);
+    b.at<float>(26, Line.Samples * Line.TimeIncrement);
+    for (std::size_t k = 0; k < 4; ++k) b.at<std::uint8_t>(32 + k, created[k]);
+    const std::string comment = "example line from the tape";
+    b.at<std::uint16_t>(44, 128);
+    b.at<std::uint16_t>(46, static_cast<std::uint16_t>(comment.size()));
+    b.at<std::uint16_t>(52, 1);
+    for (std::size_t k = 0; k < name.size(); ++k) b.at<std::uint8_t>(114 + k, static_cast<std::uint8_t>(name[k]));
+    for (std::size_t k = 0; k < comment.size(); ++k) b.at<std::uint8_t>(128 + k, static_cast<std::uint8_t>(comment[k]));
+    b.at<std::uint8_t>(1023, 0);
+    for (int k = first; k <= last; ++k)
+        for (int i = 1; i <= Line.Samples; ++i) {
+            const long v = i == 2 ? (k % 100 == 0 ? 0xE100 : 0x8000)
+                                  : 32768 + std::lround(std::clamp(static_cast<double>(ExampleProfileSample(k, i)), -32768.0, 32767.0));
+            b.add<std::uint16_t>(static_cast<std::uint16_t>(v));
+        }
+    return b.write(path);
+}
+
+bool writeTape(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    Bytes directory;
+    directory.at<std::uint8_t>(1023, 0);
+    const char* names[2] = {"LINE1", "LINE1B"};
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t at = 1024 * static_cast<std::size_t>(k + 1);
+        directory.at<std::uint8_t>(at + 1023, 0);
+        directory.at<std::uint8_t>(at, static_cast<std::uint8_t>(k + 2));
+        for (std::size_t c = 0; names[k][c] != 0; ++c)
+            directory.at<std::uint8_t>(at + 1 + c, static_cast<std::uint8_t>(names[k][c]));
+        const std::uint8_t created[4] = {0x5C, 0x64, 0x21, 0x2E};
+        for (std::size_t c = 0; c < 4; ++c) directory.at<std::uint8_t>(at + 11 + c, created[c]);
+        directory.at<std::uint8_t>(at + 35, static_cast<std::uint8_t>(k + 2));
+    }
+    return directory.write(folder + "/01.BIN") && writeTapeRecording(folder + "/02.BIN", "LINE1", 1, Line.Traces) &&
+           writeTapeRecording(folder + "/03.BIN", "LINE1B", Line.Traces / 2 + 1, Line.Traces);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,8 +191,9 @@ int main(int argc, char** argv)
     const std::string folder = argc > 1 ? argv[1] : ".";
     const bool ok = writeGeoscan32(folder + "/LINE1.gpr") && writeIds(folder + "/dat_0001.dt") &&
                     static_cast<bool>(std::ofstream(folder + "/mark0001.txt") << "trace marker\n1 100\n2 300\n") &&
-                    writeSes(folder + "/LINE1.SES");
-    std::printf(ok ? "LINE1.gpr, dat_0001.dt, mark0001.txt and LINE1.SES written to %s\n" : "writing into %s failed\n",
+                    writeSes(folder + "/LINE1.SES") && writeTape(folder + "/tape");
+    std::printf(ok ? "LINE1.gpr, dat_0001.dt, mark0001.txt, LINE1.SES and the tape folder tape/ written to %s\n"
+                   : "writing into %s failed\n",
                 folder.c_str());
     return ok ? 0 : 1;
 }

@@ -6,18 +6,24 @@
 // TPrintPreviewForm: preview, TQdx3DAnalysis: 3d, TTraceHeaderForm:
 // traceheader, which works on the --data file; TPickSave: picks, the pick-saving dialog over the
 // --data file with the --picks file in the main pick set; TModellingForm: modelling, which opens
-// the model file --file when given). The program's long-lived windows are created
+// the model file --file when given; TTravelTimeAnalysisForm: traveltime, which loads the pick
+// file --file when given; TCube3DForm: cube, the 3D cube view in mode --mode (4 when not given:
+// shot and receiver positions of the --data file; 6: the rays of the ray file --file, coloured
+// over the range of their own velocities)). The program's long-lived windows are created
 // first, as at start-up; the named window is then created and shown. --project sets the
 // project directory.
 // The print dialog prints the --data file when PRINT is confirmed; the preview prints it with
 // the comment boxes when its print is confirmed; --file names a PDF output.
 // The 3D window loads the 3D data file --file (a data file or a ".hd" description file; a
 // relative name is taken in the project directory), or else the first data file ("*.DAT", in
-// name order) of the project's ROHDATA folder, as the primary volume.
+// name order) of the project's ROHDATA folder, as the primary volume; --data, when given, is
+// then loaded as the second 3D file (a file on another grid starts the adjustment).
 // The analysis window (TDataAnalysis: analysis) shows the --data file in panel 1 and the --file
 // file, when given, as the second line.
 // The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
 // project's PROCDATA files ("show all lines"); modes 3, 5 and 7 show the --data file's geometry.
+// --background IMAGE puts an image behind the map on its extent; --extract FILE loads the data
+// file FILE into the extraction box, shown.
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
@@ -33,12 +39,16 @@
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
 #include "picks/PickFiles.h"
+#include "picks/CubeViewData.h"
+#include "picks/ui/Cube3DForm.h"
+#include "picks/LineMapPrint.h"
 #include "picks/ui/PickSaveForm.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/ShowImageForm.h"
 #include "display/ui/MainForms.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
@@ -47,7 +57,10 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +77,8 @@ int Usage()
     std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
-                         "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap)\n");
+                         "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
+                         "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube)\n");
     return 2;
 }
 
@@ -119,15 +133,18 @@ int main(int argc, char** argv)
         ~MainForms() { DestroyMainForms(); }
     } mainForms;
     const std::string name = argv[1];
-    std::string project, data, picks, file;
+    std::string project, data, picks, file, background, extract;
     int mode = 1;
+    bool modeGiven = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--project") project = argv[i + 1];
         else if (option == "--data") data = argv[i + 1];
         else if (option == "--picks") picks = argv[i + 1];
         else if (option == "--file") file = argv[i + 1];
-        else if (option == "--mode") mode = std::atoi(argv[i + 1]);
+        else if (option == "--background") background = std::filesystem::absolute(argv[i + 1]).string();
+        else if (option == "--extract") extract = std::filesystem::absolute(argv[i + 1]).string();
+        else if (option == "--mode") mode = std::atoi(argv[i + 1]), modeGiven = true;
         else return Usage();
     }
     if (!data.empty()) {
@@ -184,12 +201,39 @@ int main(int argc, char** argv)
         form.show();
         return app.exec();
     }
+    if (name == "TCube3DForm" || name == "cube") {
+        CubeViewMode = modeGiven ? mode : 4;
+        TCube3DForm form;
+        if (CubeViewMode == 6) {
+            form.RayFileName = std::filesystem::absolute(file).string();
+            std::vector<TomographyRay> rays;
+            ReadRayFile(form.RayFileName, rays);
+            form.RayLowVelocity = 1e300, form.RayHighVelocity = -1e300;
+            for (const TomographyRay& r : rays) {
+                form.RayLowVelocity = std::min(form.RayLowVelocity, RayVelocity(r, 0));
+                form.RayHighVelocity = std::max(form.RayHighVelocity, RayVelocity(r, 0));
+            }
+            form.ShowRayColours = true;
+        }
+        form.show();
+        QApplication::processEvents();
+        if (CubeViewMode == 4) form.PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(data);
+        else form.LoadDataClick();
+        return app.exec();
+    }
     if (name == "TQdx3DAnalysis" || name == "3d") {
         TQdx3DAnalysis window;
         window.show();
         QApplication::processEvents();
         const std::string volume = Chosen3DFile(file);
         if (!volume.empty()) Load3DFile(window, volume);
+        // --data: a second 3D file, loaded by the secondary rules once the window runs.
+        if (!volume.empty() && !data.empty())
+            QTimer::singleShot(0, &window, [&window, second = Chosen3DFile(data)]() mutable {
+                Volume3DFileName[2] = second;
+                Volume3DFileKind[2] = 0;
+                Load3DData(window, second, Volume3DNotLoaded, 2, Volume3DSecond, 0, false);
+            });
         return app.exec();
     }
     if (name == "TDataAnalysis" || name == "analysis") {
@@ -217,6 +261,13 @@ int main(int argc, char** argv)
         if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
         return app.exec();
     }
+    if (name == "TTravelTimeAnalysisForm" || name == "traveltime") {
+        TTravelTimeAnalysisForm window;
+        window.show();
+        QApplication::processEvents();
+        if (!file.empty()) window.LoadTravelTimes(std::filesystem::absolute(file).string());
+        return app.exec();
+    }
     if (name == "TIntChoiceForm" || name == "linemap") {
         InstallSectionImageViewHooks();
         LineMapOpening opening;
@@ -225,6 +276,24 @@ int main(int argc, char** argv)
         opening.LoadedFileCount = data.empty() ? 0 : 1;
         TIntChoiceForm* form = OpenLineMap(nullptr, opening);
         if (mode == 1) form->ShowAllLines->click();
+        if (!background.empty()) {
+            LineMapBackground.FileName = background;
+            LineMapBackground.Shown = true;
+            form->LoadBackgroundBitmap->SetDown(true);
+            form->XMinEdit->setText(QString::number(LineMapExtent.XMin));
+            form->XMaxEdit->setText(QString::number(LineMapExtent.XMax));
+            form->YMinEdit->setText(QString::number(LineMapExtent.YMin));
+            form->YMaxEdit->setText(QString::number(LineMapExtent.YMax));
+            form->LoadBackgroundBitmapGroupBox->show();
+            form->ResetView();
+        }
+        if (!extract.empty()) {
+            SlotFileName[1] = extract;
+            ReloadSlotParameterFile(1);
+            form->ExtractFrom3DDataButton->SetDown(true);
+            form->ExtractFrom3DDataBox->show();
+            form->ExtractFrom3DDataLoad->click();
+        }
         QObject::connect(form, &QDialog::finished, &app, &QApplication::quit);
         const int rc = app.exec();
         CloseLineMap();

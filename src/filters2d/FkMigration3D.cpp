@@ -14,6 +14,7 @@
 #include "processing/fk/StoltRemap.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -31,21 +32,33 @@ struct SemblanceRunHeader {
     }
 };
 
-// The semblance weights of the input in the work file: "3D-semblance" into the step's output,
-// copied in sample format 1 to the work file. False (Error set) when it failed.
+// The semblance weights of the input in the work file: "3D-semblance" (written beside the
+// step's output, so that the output name never holds the semblance alone), copied in sample
+// format 1 to the work file. False (Error set) when it failed.
 bool writeSemblanceWeights(const StepParameterCells& Cells, double velocity, const std::string& work, bool& Error)
 {
     const SemblanceRunHeader header;
+    const std::string output = StepResultDataFilePath, outputHeader = StepResultParameterFilePath;
+    const std::string data = output + ".~semblance", dataHeader = output + ".~semblanceR";
+    StepResultDataFilePath = data;
+    StepResultParameterFilePath = dataHeader;
     StepParameterCells semblance{0, 1, 1, 1, static_cast<float>(velocity), Cells.P6, Cells.P7, 0.0f};
     SemblanceAnalysis(Error, "3D-semblance", semblance);
+    StepResultDataFilePath = output;
+    StepResultParameterFilePath = outputHeader;
     const int written = NumberOfTraces;
     header.restore();
-    if (Error) return false;
-    SampleFormat = 1;
-    NumberOfTraces = written;
-    TraceWriteError = false;
-    const bool copied = CopyDataFile(StepResultDataFilePath, work, false, 1.0f, 1.0f) && !TraceWriteError;
-    header.restore();
+    bool copied = false;
+    if (!Error) {
+        SampleFormat = 1;
+        NumberOfTraces = written;
+        TraceWriteError = false;
+        copied = CopyDataFile(data, work, false, 1.0f, 1.0f) && !TraceWriteError;
+        header.restore();
+    }
+    std::error_code ec;
+    std::filesystem::remove(data, ec);
+    std::filesystem::remove(dataHeader, ec);
     if (!copied) Error = true;
     return copied;
 }

@@ -12,7 +12,9 @@
 // velocity in the file's velocity unit (m/ns for ns data, m/s for ms data). The step writes 1
 // into p2 and the extended sample count into p3. A start time other than 0 is refused with
 // "start time within fileheader must be 0". The work pair "DUMMYDA1.DAT" / ".PAR" holds the
-// semblance during the step and is deleted at its end.
+// semblance during the step and is deleted at its end; the semblance itself is written beside
+// the output (".~semblance") and deleted once copied, so that a failed migration never leaves
+// the semblance under the output's name.
 
 #include "filters2d/WholeFileStep.h"
 

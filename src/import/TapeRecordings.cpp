@@ -1,5 +1,6 @@
 #include "import/TapeRecordings.h"
 
+#include "base/Units.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "state/PlotSettings.h"
@@ -85,6 +86,7 @@ void ApplyTapeRadanHeader(const TapeRadanHeader& h)
     TimeIncrement = h.Range / static_cast<float>(h.Samples);
     TimeRange = static_cast<float>(SamplesPerTrace) * TimeIncrement;
     TimeDimension = "ns";
+    SetTimeAxisTitle();
     StoreTapeComment(h.Comment);
 }
 

@@ -43,7 +43,7 @@ bool ParseTapeRadanHeader(const std::uint8_t* block, TapeRadanHeader& header);
 
 // Sets the header state from a tape header: SamplesPerTrace (at most 8192), PlotScale (0.0625
 // for 16-bit data, else 1), TraceIncrement, HeaderReal524, StartTime (with "read starttime",
-// else 0), TimeIncrement, TimeRange, TimeDimension "ns", the comment lines.
+// else 0), TimeIncrement, TimeRange, TimeDimension "ns" with its axis title, the comment lines.
 void ApplyTapeRadanHeader(const TapeRadanHeader& header);
 
 // The comment lines from a comment text: all lines cleared, the characters 20 to a line from

@@ -241,6 +241,8 @@ void TapeSession::readFile(ReadMode mode)
         if (stopRequested()) stop = true;
     }
     ScsiWaitMs = ScsiWaitSetting;
+    // The count of the whole file, also when it is no multiple of 10.
+    if (assembler) replaceLastLine("read trace no " + std::to_string(traces_ / channels_));
     if (!outputs_.empty()) finishOutputs(complete && !writeFailed_ && !stopRequested());
 }
 

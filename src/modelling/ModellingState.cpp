@@ -1,5 +1,7 @@
 #include "modelling/ModellingState.h"
 
+#include "modelling/TravelTimeAnalysis.h"
+#include "modelling/TravelTimeCurves.h"
 #include "state/PlotSettings.h"
 
 void resetModellingState()
@@ -28,6 +30,9 @@ void resetModellingState()
     GreenRayCount = RedRayCount = BlueRayCount = 0;
     RayTimeRMS = 0;
     TomographyRayFileName.clear();
+    TravelTimeDisplay = TravelTimeDisplaySettings{};
+    SelectedFileNames.clear();
+    resetTravelTimeAnalysisState();
 }
 
 int RoundPixel(double v)

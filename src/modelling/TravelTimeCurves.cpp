@@ -191,7 +191,10 @@ void DrawTravelTimesAndRays(const TravelTimeCanvases& canvases, PickSet& set, bo
                                .Horizontal = true, .Side = -1, .Labels = true, .MarginB = left, .MarginA = top};
         AxisDrawing vertical{.X0 = left - 5, .Y0 = top, .LengthX = canvases.PlotWidth, .LengthY = canvases.PlotHeight,
                              .Labels = true, .MarginB = left, .MarginA = top};
+        // The time axis runs over the time-axis length, which need not be the model's plot size.
         if (timeDown) {
+            horizontal.LengthY = L;
+            vertical.LengthY = L;
             horizontal.MinValue = ViewXMin;
             horizontal.MaxValue = ViewXMax;
             horizontal.UnitsPerPixel = ViewScaleX;
@@ -201,6 +204,8 @@ void DrawTravelTimesAndRays(const TravelTimeCanvases& canvases, PickSet& set, bo
             vertical.UnitsPerPixel = TimePerPixel;
             vertical.Title = timeTitle;
         } else {
+            horizontal.LengthX = L;
+            vertical.LengthX = L;
             horizontal.MinValue = TimeAxisMin;
             horizontal.MaxValue = TimeAxisMax;
             horizontal.UnitsPerPixel = TimePerPixel;

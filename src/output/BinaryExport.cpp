@@ -1,6 +1,7 @@
 #include "output/BinaryExport.h"
 
 #include "base/ByteOrder.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
@@ -8,6 +9,7 @@
 #include "base/TraceRecords.h"
 #include "output/ExportOptions.h"
 #include "output/Seg2Writer.h"
+#include "output/VendorWriters.h"
 #include "picks/PickFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
@@ -382,6 +384,84 @@ void AppendSegySamples(std::uint8_t* out, int n)
     }
 }
 
+// The current trace in a vendor format (not BGREMR).
+void AppendVendorTrace(std::vector<std::uint8_t>& out, int mode, int traceNumber)
+{
+    const BinaryExportStateType& st = BinaryExportState;
+    const int n = SamplesPerTrace;
+    switch (mode) {
+    case ExportModeRadan: AppendRadanTrace(out, st.PowerOfTwoSamples, RadanBitsPerSample == 32, st.OutputTraceNumber); break;
+    case ExportModeGeotel: AppendGeotelTrace(out, n); break;
+    case ExportModePulseEkko: AppendPulseEkkoTrace(out, traceNumber, st.OutputTraceNumber); break;
+    case ExportModeFree32: AppendFree32Trace(out, n); break;
+    default: AppendSamples16(out, n); break; // MALA, RAMAC borehole, NWF
+    }
+}
+
+// BGREMR: one ".BIN" file per trace on the trace's record of the ".BGE" companion file of the
+// input (ProjectDirectory/ROHDATA/<input name>.BGE). A missing companion is an error; a trace
+// whose ensemble has no record is skipped and reported.
+bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
+{
+    BinaryExportStateType& st = BinaryExportState;
+    std::string base = ExtractUpperFileName(inputFileName);
+    RemoveExtension(base);
+    const std::string companion = ProjectDirectory + "/ROHDATA/" + base + ".BGE";
+    if (!files.source.openRead(companion, 1)) {
+        ClearIOResult();
+        ShowErrorAbort("companion file " + companion + " of the BGREMR export not found - nothing written");
+        return false;
+    }
+    const std::int64_t records = files.source.byteSize() / 1024;
+    const int n = SamplesPerTrace;
+    std::vector<std::uint8_t> out;
+    int skipped = 0, firstSkipped = 0, skippedEnsemble = 0;
+    ProgressBegin(NumberOfTraces, 50);
+    CancelRequested = false;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        ReadTraceRecord(files.input, TraceSamples, n);
+        ClearIOResult();
+        for (int k = 1; k <= n; ++k)
+            st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
+        ++st.OutputTraceNumber;
+        const std::int32_t ensemble = CurrentTraceHeader.EnsembleNo;
+        if (ensemble < 1 || ensemble > records) {
+            if (skipped++ == 0) firstSkipped = i, skippedEnsemble = ensemble;
+            continue;
+        }
+        out.assign(1024, 0);
+        files.source.seek(std::int64_t(ensemble - 1) * 1024);
+        if (files.source.readBytes(out.data(), 1024) != 1024) {
+            ClearIOResult();
+            if (skipped++ == 0) firstSkipped = i, skippedEnsemble = ensemble;
+            continue;
+        }
+        PatchBgrEmrRecord(out.data());
+        StepResultDataFilePath = ExportOutputDirectory + "/" + BgrEmrFileName(out.data(), st.OutputTraceNumber);
+        AppendSamples16(out, n);
+        std::string failure;
+        if (!WriteFileAtomically(StepResultDataFilePath, std::string(out.begin(), out.end()), &failure)) {
+            ProgressEnd();
+            ShowErrorAbort("error during writing outputfile " + StepResultDataFilePath + (failure.empty() ? "" : ": " + failure));
+            return false;
+        }
+        if (i % 50 == 0) {
+            ProgressStepIt();
+            PumpEvents();
+            if (CancelRequested) {
+                ProgressEnd();
+                return false;
+            }
+        }
+    }
+    ProgressEnd();
+    files.discard();
+    if (skipped > 0)
+        ShowErrorOK(std::to_string(skipped) + " traces skipped: no record of their ensemble in " + companion +
+                    " (first: trace " + std::to_string(firstSkipped) + ", ensemble " + std::to_string(skippedEnsemble) + ")");
+    return true;
+}
+
 } // namespace
 
 bool ExportBinaryFormat(const std::string& inputFileName, int mode)
@@ -401,6 +481,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     }
     NextPowerOfTwo(SamplesPerTrace, st.PowerOfTwoSamples);
     if (st.PowerOfTwoSamples < 2) st.PowerOfTwoSamples = 2;
+    RadanBitsPerSample = ExportFormatName == "RADAN 32Bit" ? 32 : 16;
+    if (mode == ExportModeBgrEmr) return ExportBgrEmr(files, inputFileName);
     if (!files.createOutput(outputName)) {
         ClearIOResult();
         ShowErrorAbort("error during opening outputfile " + outputName);
@@ -427,11 +509,27 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         CollectPickTimes();
     } else if (mode == ExportModeSeg2) {
         written = WriteSeg2FileDescriptor(files.output, traceCount);
+    } else if (mode == ExportModeRadan) {
+        const std::vector<std::uint8_t> head = RadanHeader(st.PowerOfTwoSamples);
+        written = files.output.writeBytes(head.data(), head.size());
+    } else if (mode == ExportModeNwf || mode == ExportModeGeotel) {
+        const std::vector<std::uint8_t> head = mode == ExportModeNwf ? NwfHeader() : GeotelHeader();
+        written = files.output.writeBytes(head.data(), head.size());
     }
+    // The text header of pulseEKKO and MALA is written beside the data once the data are complete.
+    const std::string textHeader = mode == ExportModePulseEkko ? PulseEkkoHeaderText()
+                                   : mode == ExportModeMala     ? (ExportFormatName == "RAMAC-BOREHOLE"
+                                                                       ? RamacBoreholeHeaderText()
+                                                                       : MalaHeaderText())
+                                                                 : std::string();
 
     const int n = SamplesPerTrace;
     const bool floatData = SampleFormat == 1 || SampleFormat == 3;
-    const bool needSamples16 = !floatData; // the float writers take TraceSamples as they are
+    // The float writers take TraceSamples as they are; the vendor formats take 16-bit samples.
+    const bool needSamples16 = !floatData || IsVendorExportMode(mode);
+    const bool scaled = InputScalingFactor > 0.0f && (mode == ExportModePulseEkko || mode == ExportModeMala ||
+                                                      (mode == ExportModeRadan && RadanBitsPerSample == 16));
+    std::vector<std::uint8_t> vendorTrace;
     std::vector<std::uint8_t> record(SegyTraceHeaderSize + std::size_t(n) * 4);
     std::vector<std::uint32_t> seg2Pointers;
     const std::int64_t sourceSampleBytes =
@@ -444,6 +542,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     for (int i = 1; i <= traceCount && written; ++i) {
         ReadTraceRecord(files.input, TraceSamples, n);
         ClearIOResult();
+        if (scaled)
+            for (int k = 1; k <= n; ++k) TraceSamples[static_cast<std::size_t>(k)] *= InputScalingFactor;
         if (needSamples16)
             for (int k = 1; k <= n; ++k)
                 st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
@@ -477,6 +577,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
             written = files.output.writeBytes(record.data(), SegyTraceHeaderSize + std::size_t(n) * (floatData ? 4 : 2));
         } else if (mode == ExportModeSeg2) {
             written = WriteSeg2Trace(files.output, i, seg2Pointers);
+        } else {
+            vendorTrace.clear();
+            AppendVendorTrace(vendorTrace, mode, i);
+            written = files.output.writeBytes(vendorTrace.data(), vendorTrace.size());
         }
         if (i % 50 == 0 || i == traceCount) {
             ProgressReplaceLine(StatusLineIndex, "export trace no: " + std::to_string(i) + " of " + std::to_string(traceCount));
@@ -493,6 +597,13 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     if (!written || !files.finish()) {
         files.discard();
         ReportWriteError(outputName);
+        return false;
+    }
+    if (!textHeader.empty() && !WriteFileAtomically(ExportHeaderFilePath, textHeader)) {
+        // A data file without its text header is no export: both go.
+        std::error_code ec;
+        std::filesystem::remove(outputName, ec);
+        ReportWriteError(ExportHeaderFilePath);
         return false;
     }
     return true;

@@ -5,7 +5,9 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
+#include "output/AsciiExport.h"
 #include "output/BinaryExport.h"
+#include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "picks/PickFiles.h"
 #include "platform/AtomicFile.h"
@@ -134,6 +136,22 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             std::error_code ec;
             std::filesystem::create_directories(ExportOutputDirectory, ec);
             finished = ExportBinaryFormat(input, format.mode);
+        } else if (format.writer == ExportWriterKind::Ascii) {
+            std::error_code ec;
+            std::filesystem::create_directories(ExportOutputDirectory, ec);
+            finished = ExportAsciiFormat(input, format.mode);
+        } else if (format.writer == ExportWriterKind::Bitmap) {
+            std::error_code ec;
+            std::filesystem::create_directories(ExportOutputDirectory, ec);
+            const int ySize = BitmapYSize;
+            bool abandonAll = false;
+            finished = ExportBitmap(input, abandonAll);
+            if (finished)
+                hooks.addListLine("finished - x-pixels:" + std::to_string(BitmapXSize) +
+                                  "  y-pixels:" + std::to_string(BitmapYSize));
+            // A size that follows from the scale is worked out anew for every file.
+            if (ScaleRelationshipChecked) BitmapYSize = ySize;
+            if (abandonAll) break;
         }
         if (!finished) {
             hooks.addListLine("conversion not finished");

@@ -27,27 +27,27 @@ struct FormatRow {
 
 // The formats of the list, then the names that only the naming step knows.
 constexpr std::array<FormatRow, 24> formatRows{{
-    {"BITMAP", "", ExportWriterKind::Bitmap, 0, false},
+    {"BITMAP", "", ExportWriterKind::Bitmap, 0, true},
     {"SEGY", ".SGY", ExportWriterKind::Binary, 10, true},
     {"SEGY-DOS", ".SGY", ExportWriterKind::Binary, 10, true},
     {"SEG2", ".SG2", ExportWriterKind::Binary, 12, true},
-    {"RADAN 16Bit", ".DZT", ExportWriterKind::Binary, 1, false},
-    {"RADAN 32Bit", ".DZT", ExportWriterKind::Binary, 1, false},
-    {"PULSEEKKO", ".DT1", ExportWriterKind::Binary, 5, false},
-    {"MALA RD3", ".RD3", ExportWriterKind::Binary, 8, false},
-    {"RAMAC-BOREHOLE", ".RD3", ExportWriterKind::Binary, 8, false},
-    {"BGREMR", "", ExportWriterKind::Binary, 7, false},
-    {"NWF", "", ExportWriterKind::Binary, 11, false},
-    {"GEOTEL", "", ExportWriterKind::Binary, 2, false},
-    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10, false},
-    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1, false},
-    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2, false},
-    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3, false},
-    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4, false},
-    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5, false},
-    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6, false},
-    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7, false},
-    {"FREE 32BIT", "", ExportWriterKind::Binary, 13, false},
+    {"RADAN 16Bit", ".DZT", ExportWriterKind::Binary, 1, true},
+    {"RADAN 32Bit", ".DZT", ExportWriterKind::Binary, 1, true},
+    {"PULSEEKKO", ".DT1", ExportWriterKind::Binary, 5, true},
+    {"MALA RD3", ".RD3", ExportWriterKind::Binary, 8, true},
+    {"RAMAC-BOREHOLE", ".RD3", ExportWriterKind::Binary, 8, true},
+    {"BGREMR", "", ExportWriterKind::Binary, 7, true},
+    {"NWF", "", ExportWriterKind::Binary, 11, true},
+    {"GEOTEL", "", ExportWriterKind::Binary, 2, true},
+    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10, true},
+    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1, true},
+    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2, true},
+    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3, true},
+    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4, true},
+    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5, true},
+    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6, true},
+    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7, true},
+    {"FREE 32BIT", "", ExportWriterKind::Binary, 13, true},
     {"OYO8BIT", ".DAT", ExportWriterKind::None, 0, true},
     {"OYO16BIT", ".DAT", ExportWriterKind::None, 0, true},
     {"DISCO", ".DSK", ExportWriterKind::None, 0, true},
@@ -103,4 +103,7 @@ void resetExportOptions()
     FileAdditionText.clear();
     ScaleRelationshipChecked = false;
     ShowPicksBoxChecked = false;
+    AsciiColumsItem = 0;
+    AsciiGrdSortingItem = 1;
+    CheckDepthsChecked = false;
 }

@@ -34,6 +34,9 @@ inline bool ExportFromRawData = true;             // Filepath "rawdata" (else "p
 inline std::string FileAdditionText;              // appended to every output base name
 inline bool ScaleRelationshipChecked = false;
 inline bool ShowPicksBoxChecked = false;
+inline int AsciiColumsItem = 0;                   // 0 "fileheader coordinates", 1 "traceheader coordinates"
+inline int AsciiGrdSortingItem = 1;               // 0 "y-(time)-direction", 1 "x-(distance)-direction"
+inline bool CheckDepthsChecked = false;           // "depths" of the 3D list
 
 // The largest number of characters of ExportFormatName.
 inline constexpr std::size_t ExportFormatNameLength = 40;

@@ -96,7 +96,7 @@ std::string AsciiPickOutputFile(int Format, const std::string& Name, const std::
     case AsciiTomography2D:
     case AsciiTomography3D: return NormalisePath(ProjectDirectory + "/ASCII/" + name + ".TOM");
     case AsciiGeoTom: return NormalisePath(ProjectDirectory + "/ASCII/" + name + ".3DD");
-    case AsciiPickDifference: return NormalisePath(OutputPath + "/" + name + ".PCK");
+    case AsciiPickDifference: return FolderFile(OutputPath, name + ".PCK");
     default: return NormalisePath(ProjectDirectory + "/ASCII/" + name + ".PCK");
     }
 }

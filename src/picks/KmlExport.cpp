@@ -13,28 +13,13 @@
 
 #include <QString>
 
+#include "platform/AnsiText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-std::string XmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    // The program's text is Windows-1252; an XML file without an encoding is UTF-8.
-    const QByteArray utf8 = QString::fromLatin1(out.data(), qsizetype(out.size())).toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
-}
 
 std::string Hex2(int v)
 {
@@ -109,7 +94,7 @@ void WritePicksKml(const PickSet& Picks, bool& Error, const std::string& Name, i
     line("<?xml version=\"1.0\" standalone=\"yes\"?>");
     line("<kml xmlns=\"http://earth.google.com/kml/2.0\">");
     line("<Document>");
-    line("<name>" + XmlEscaped(name) + ".kml" + "</name>");
+    line("<name>" + XmlTextUtf8(name) + ".kml" + "</name>");
     line("<Folder>");
     const std::string scale = FixedField(S.KLMIconSize * 0.05, 5, 3);
     const int m = std::max(1, S.KMLNthKMLPickEdit);

@@ -4,6 +4,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "picks/AsciiPickExport.h"
+#include "picks/PickTextOutput.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string PickSaveOutputFile(int format, const std::string& name, const std::s
     case PickSaveQuodaxWin: return NormalisePath(ProjectDirectory + "/LINEDATA/" + bare + ".PCK");
     case PickSaveKml: return ascii + ".KML";
     case PickSaveKs: return ascii + ".KSP";
-    case PickSaveKsMigration: return NormalisePath(OutputPath + "/" + bare + ".KSZ");
+    case PickSaveKsMigration: return FolderFile(OutputPath, bare + ".KSZ");
     default: return AsciiPickOutputFile(format, bare, OutputPath);
     }
 }

@@ -60,6 +60,13 @@ void AppendStandardField(std::string& line, double value)
     AppendFixedField(line, value, ExportFieldWidth, ExportDecimalPlaces);
 }
 
+std::string FolderFile(const std::string& folder, const std::string& name)
+{
+    std::string path = NormalisePath(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + name;
+}
+
 bool PickTextFile::Create(const std::string& target)
 {
     Discard();

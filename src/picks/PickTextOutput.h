@@ -19,6 +19,10 @@ void AppendIntField(std::string& line, std::int64_t value, int w);
 // decimals (the global settings, 14 and 6 by default).
 void AppendStandardField(std::string& line, double value);
 
+// A file in a folder: the folder (with or without a final separator) and the name joined by one
+// "/", separators normalised.
+std::string FolderFile(const std::string& folder, const std::string& name);
+
 // A text file written under a work name beside its target ("<target>.partial"); Finish gives
 // it the target's name. A file that is not finished is removed, so a failed export leaves no
 // partly written file and an older file of the target's name stays as it was.

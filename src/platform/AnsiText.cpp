@@ -38,3 +38,20 @@ std::string QStringToAnsi(const QString& text)
     }
     return out;
 }
+
+std::string XmlTextUtf8(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    const QByteArray utf8 = AnsiToQString(out).toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
+}

@@ -7,3 +7,5 @@
 
 QString AnsiToQString(const std::string& text);
 std::string QStringToAnsi(const QString& text); // characters outside Windows-1252 become '?'
+// Program text for an XML document: &, <, >, " and ' as entities, in UTF-8.
+std::string XmlTextUtf8(const std::string& text);

@@ -151,6 +151,8 @@ private:
         const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
         if (fd < 0 && (errno == EACCES || errno == EPERM))
             accessProblem_ = "the tape drive " + path + " cannot be opened - it needs read-write access to " + path;
+        else if (fd < 0)
+            accessProblem_ = "the tape drive " + path + " cannot be opened - " + std::strerror(errno);
         open_[name] = fd;
         return fd;
     }

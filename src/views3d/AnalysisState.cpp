@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 std::string ShortenedPanelFileName(const std::string& path)
 {
@@ -10,6 +11,26 @@ std::string ShortenedPanelFileName(const std::string& path)
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return "/.../" + name;
+}
+
+void UpdateRecentAnalysisList(std::array<std::string, 5>& list, const std::string& name)
+{
+    if (name == list[1]) return;
+    int from = 4;
+    if (name == list[2]) from = 2;
+    else if (name == list[3]) from = 3;
+    for (int i = from; i > 1; --i) list[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i - 1)];
+    list[1] = name;
+}
+
+bool ProjectDirectoryOfRecentFile(const std::string& path, std::string& directory)
+{
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.parent_path();
+    if (folder.empty() || folder == folder.root_path()) return false;
+    const std::filesystem::path above = folder.parent_path();
+    directory = (above.empty() || above == above.root_path()) ? folder.string() : above.string();
+    return true;
 }
 
 void resetAnalysisState()
@@ -34,6 +55,11 @@ void resetAnalysisState()
     SavedZoomX0 = SavedZoomY0 = 0.0;
     LayerShowVelocity = 0.1f;
     SecondaryPicks.Clear();
+    CurrentFileName.clear();
+    CurrentFileBaseName.clear();
+    SecondNameFilter.clear();
+    SecondFileKind.clear();
+    ImportedDataFilePath.clear();
     SlotTraceIncrement.fill(0.0f);
     SlotTimeIncrement.fill(0.0f);
     ThreeComponentAnalysisWasOn = ThreeComponentPolarisationChecked = false;

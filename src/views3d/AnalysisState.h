@@ -80,12 +80,33 @@ inline bool ThreeComponentPolarisationChecked = false;
 // The layer-show depth velocity of the window's velocity edit.
 inline float LayerShowVelocity = 0.1f;
 
+// Names of the file last chosen in the window: without its folder, and its part before the
+// first "."; the name filter of the second line and the kind of the last second-line choice
+// ("secondraw", "secondproc" or "secondprocf").
+inline std::string CurrentFileName;
+inline std::string CurrentFileBaseName;
+inline std::string SecondNameFilter;
+inline std::string SecondFileKind;
+// The file an import or header update produced for the window; its slot is the import's
+// ImportTargetSlot (import/ImportState.h: 1 primary, otherwise the second line).
+inline std::string ImportedDataFilePath;
+
 // The secondary-zoom choice of the plot options for panels 2..4.
 enum class SecondaryZoom { Yes = 0, No = 1, X = 2, Y = 3 };
 
 // The file name an info line shows when the full name does not fit: "/.../" + the upper-case
 // name after the last "/" or "\".
 std::string ShortenedPanelFileName(const std::string& path);
+
+// The recent-file list after name was opened: unchanged when it is entry 1, otherwise name
+// first and the entries before its old place (or all, for a new name) one down, entry 4
+// dropping out. Names are compared exactly.
+void UpdateRecentAnalysisList(std::array<std::string, 5>& list, const std::string& name);
+
+// The project folder of a recent file: the folder above the file's folder; when that would be
+// the root of the file system, the file's own folder. False (nothing to use) for a file that
+// lies in the root itself.
+bool ProjectDirectoryOfRecentFile(const std::string& path, std::string& directory);
 
 // Puts every variable of this header back to its program-start value (tests).
 void resetAnalysisState();

@@ -173,6 +173,9 @@ inline constexpr std::int64_t MaxSliceSurfaceBytes = 10000000;
 // Refines n samples s[1..n] by fy into out[1..n * fy]: each sample followed by fy - 1 values
 // towards the next one; the last sample repeated fy times.
 void RefineSliceTrace(const float* s, int n, int fy, float* out);
+// Stretches a picture onto the rectangle dest of the target (nearest source pixel), each target
+// pixel ANDed with the source pixel (the raster operation of the point-mode presentation).
+void StretchAndOnto(QImage& target, const QRect& dest, const QImage& source);
 // Histogram equalisation and contrast stretching of the byte buffer (colour indices 0..127;
 // other bytes stay), from the counts in HistogramCounts and HistogramPixelCount.
 void EqualiseSliceHistogram(std::uint8_t* buffer, std::int64_t bytes);

@@ -94,26 +94,6 @@ TraceGeometry CurveGeometry(const SliceLayout& l, std::int64_t column, int first
     return g;
 }
 
-// Stretches a picture onto the rectangle of the target combining each pixel with AND
-// (nearest source pixel).
-void StretchAnd(QImage& target, const QRect& dest, const QImage& source)
-{
-    if (source.isNull() || dest.width() <= 0 || dest.height() <= 0) return;
-    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
-        target = target.convertToFormat(QImage::Format_RGB32);
-    const QImage src = source.convertToFormat(QImage::Format_RGB32);
-    const int sw = src.width(), sh = src.height();
-    const int y0 = std::max(dest.top(), 0), y1 = std::min(dest.top() + dest.height(), target.height());
-    const int x0 = std::max(dest.left(), 0), x1 = std::min(dest.left() + dest.width(), target.width());
-    for (int y = y0; y < y1; ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(
-            src.constScanLine(static_cast<int>(static_cast<std::int64_t>(y - dest.top()) * sh / dest.height())));
-        auto* d = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = x0; x < x1; ++x)
-            d[x] &= s[static_cast<std::int64_t>(x - dest.left()) * sw / dest.width()] | 0xFF000000u;
-    }
-}
-
 // The data loop: every refined column fetched, blended and drawn.
 void RenderColumns(SlicePlotRun& run, QPainter& canvas)
 {
@@ -233,6 +213,24 @@ void DrawCutWiggles(SlicePlotRun& run, QPainter& canvas)
 
 } // namespace
 
+void StretchAndOnto(QImage& target, const QRect& dest, const QImage& source)
+{
+    if (source.isNull() || dest.width() <= 0 || dest.height() <= 0) return;
+    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
+        target = target.convertToFormat(QImage::Format_RGB32);
+    const QImage src = source.convertToFormat(QImage::Format_RGB32);
+    const int sw = src.width(), sh = src.height();
+    const int y0 = std::max(dest.top(), 0), y1 = std::min(dest.top() + dest.height(), target.height());
+    const int x0 = std::max(dest.left(), 0), x1 = std::min(dest.left() + dest.width(), target.width());
+    for (int y = y0; y < y1; ++y) {
+        const auto* s = reinterpret_cast<const QRgb*>(
+            src.constScanLine(static_cast<int>(static_cast<std::int64_t>(y - dest.top()) * sh / dest.height())));
+        auto* d = reinterpret_cast<QRgb*>(target.scanLine(y));
+        for (int x = x0; x < x1; ++x)
+            d[x] &= s[static_cast<std::int64_t>(x - dest.left()) * sw / dest.width()] | 0xFF000000u;
+    }
+}
+
 int SliceColumnX(const SliceLayout& l, std::int64_t m)
 {
     if (!(l.XUnitsPerPixel > 0)) return l.Left - 1;
@@ -348,7 +346,7 @@ bool RenderSlice(SlicePlotRun& run)
         if (DirectSurfaceMode) {
             if (w.Surface) {
                 if (AppPalette) w.Surface->SetPalette(AppPalette->LogPalette);
-                StretchAnd(target, QRect(l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top), w.Surface->ToImage());
+                StretchAndOnto(target, QRect(l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top), w.Surface->ToImage());
             }
         } else {
             const std::string path = SlotDiskBitmapPath(a.BitmapNumber);
@@ -364,7 +362,7 @@ bool RenderSlice(SlicePlotRun& run)
             QImage bitmap(QString::fromStdString(path));
             if (a.WorkBitmap) *a.WorkBitmap = bitmap;
             if (a.Continue) *a.Continue = false;
-            StretchAnd(target, QRect(l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top), bitmap);
+            StretchAndOnto(target, QRect(l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top), bitmap);
         }
         if (ShowWiggle && !a.FileFlag && a.CutWiggle1 && a.CutWiggle2) {
             QPainter canvas(&target);

@@ -346,7 +346,6 @@ void PlotSliceBitmap(SlicePlotArguments& a)
 
 void resetSlicePlotState()
 {
-    PlotOffsetLeft = PlotOffsetRight = PlotOffsetTop = PlotOffsetBottom = 0;
     SurfacePixelScaleX = SurfacePixelScaleY = 1.0f;
     DirectSurfaceMode = true;
     HistogramCounts = {};

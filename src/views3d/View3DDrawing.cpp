@@ -283,22 +283,6 @@ bool ClipboardScaleFromText(const std::string& text, bool cubeMode, float& facto
     return true;
 }
 
-int MovieFrameSize(int pixels) { return (std::max(pixels, 0) + 15) / 16 * 16; }
-
-bool MovieFrameIsIntra(int n, bool intraOnly) { return n % 10 == 0 || intraOnly; }
-
-int MovieFrameRepeats(int frequencyItem)
-{
-    constexpr int repeats[6] = {0, 1, 2, 5, 11, 23};
-    return frequencyItem >= 0 && frequencyItem < 6 ? repeats[frequencyItem] : 0;
-}
-
-int MovieQuantizer(int position)
-{
-    constexpr int table[8] = {1, 2, 3, 4, 6, 8, 12, 16};
-    return table[std::clamp(position, 0, 7)];
-}
-
 // --- File choice ---------------------------------------------------------------------------
 
 std::string FileNameStem(const std::string& path)
@@ -350,3 +334,4 @@ std::string TooMany2DFilesText()
     return "attention - max. number of 2D-files is restricted to " + std::to_string(Max2DFilesShown) +
            " some files have not been loaded";
 }
+

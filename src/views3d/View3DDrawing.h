@@ -1,8 +1,7 @@
 #pragma once
 // The engine half of the 3D window's view drawing: taking one cut out of a volume (the mean
 // over the smoothing range), its colour scaling, the cut shifts and the cut normalization,
-// the image filters; the pixel rectangles of the windows grid; the rules of the capture and
-// of the movie pictures; the file choice's dialog filters and names; the overlay state of a
+// the image filters; the pixel rectangles of the windows grid; the scale rule of the capture; the file choice's dialog filters and names; the overlay state of a
 // second 3D file. The window procedures (views3d/ui/View3DDrawing.h) call them.
 
 #include "base/SmallIntVolume.h"
@@ -80,22 +79,13 @@ void SetWindowGridOffsets();
 // The first cut of the grid: Round((View3DCutStart - View3DCutOrigin) / View3DCutIncrement).
 int WindowGridFirstCut();
 
-// --- Capture and movie pictures -----------------------------------------------------------
+// --- Capture -----------------------------------------------------------
 
 // The clipboard scale factor asked for last (never below 1).
 inline float ClipboardScaleFactor = 1.0f;
 // The factor from the user's text: below 1 becomes 1; in cube mode a factor above 1 is
 // truncated. False when the text is no number.
 bool ClipboardScaleFromText(const std::string& text, bool cubeMode, float& factor);
-// A picture size raised to the next multiple of 16.
-int MovieFrameSize(int pixels);
-// Picture n is intra-coded when n mod 10 = 0 or only intra pictures are wanted.
-bool MovieFrameIsIntra(int n, bool intraOnly);
-// The extra repeats of a picture for MPEGFrequency item 0..5 ("24 Hz" .. "1 Hz"): 0, 1, 2, 5, 11,
-// 23; another item 0.
-int MovieFrameRepeats(int frequencyItem);
-// The quantizer of tbQuant position 0..7: 1, 2, 3, 4, 6, 8, 12, 16 (limited to the table).
-int MovieQuantizer(int position);
 
 // --- File choice ---------------------------------------------------------------------------
 

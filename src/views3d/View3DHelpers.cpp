@@ -1,4 +1,5 @@
 #include "views3d/View3DHelpers.h"
+#include "views3d/CutDataFile.h"
 
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
@@ -63,11 +64,7 @@ void ReadChosenFileHeader(int index, int readMode)
 
 std::string ViewImageExportPath()
 {
-    std::string name = ExtractUpperFileName(Volume3DFileName[1]);
-    RemoveExtension(name);
-    name += "_" + View3DCutLabel;
-    ReplaceSeparatorsWithUnderscore(name);
-    return ProjectDirectory + "/ASCII/" + name + ".png";
+    return ProjectDirectory + "/ASCII/" + CutExportStem(false) + ".png";
 }
 
 QImage ComposeViewExportImage(const QImage& view, QImage* colourBar)

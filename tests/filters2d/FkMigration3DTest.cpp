@@ -140,3 +140,19 @@ TEST_F(FkMigration3DTest, MillisecondDataGiveTheSameWeightsAsNanosecondData)
     const auto inMs = readAll(procFile("MS.DAT"));
     EXPECT_LT(RelativeRmsDifference(inMs, inNs), 1e-5);
 }
+
+TEST_F(FkMigration3DTest, AStopAfterTheSemblanceLeavesNoOutputAndNoWorkFiles)
+{
+    writeDiffractor();
+    CancellingProgress stop("perform migration for ky");
+    SetProgressReporter(&stop);
+    StepParameterCells cells{0, 1, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
+    EXPECT_FALSE(migrate(cells));
+    SetProgressReporter(nullptr);
+    EXPECT_FALSE(fs::exists(out()));
+    EXPECT_FALSE(fs::exists(DataFilePairRule(out())));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("DUMMYDA1"), std::string::npos) << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir.file("PROCDATA")))
+        EXPECT_EQ(entry.path().string().find("~"), std::string::npos) << entry.path();
+}

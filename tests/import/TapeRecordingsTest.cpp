@@ -4,6 +4,7 @@
 
 #include "ImportTestSupport.h"
 
+#include "base/Units.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/TapeRecordings.h"
@@ -87,6 +88,7 @@ TEST_F(TapeRecordingsTest, HeaderSetsTheProfileValues)
         EXPECT_FLOAT_EQ(TraceIncrement, 0.05f);
         EXPECT_EQ(h.Name, "LINE07");
         EXPECT_EQ(TimeDimension, "ns");
+        EXPECT_NE(DefaultTimeAxisTitle.find("[ns]"), std::string::npos) << DefaultTimeAxisTitle;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 class ExportTest : public ::testing::Test {
@@ -34,6 +35,15 @@ protected:
         TraceIncrement = 0.05f;
         WriteTestDataFile(path, format, traces, samples, fill);
         return path;
+    }
+    // A format-3 input in ROHDATA: sample k of trace i from value(i, k), header fields by header(i, h).
+    std::string input(int traces, int samples, const std::function<float(int, int)>& value,
+                      const std::function<void(int, TraceHeader&)>& header = {})
+    {
+        return writeInput("LINE1.DAT", 3, traces, samples, [&](int i, TraceHeader& h, float* s) {
+            if (header) header(i, h);
+            for (int k = 1; k <= samples; ++k) s[k] = value(i, k);
+        });
     }
     // Exports an input (its header in force) to ASCII/name with a mode.
     bool exportTo(const std::string& input, const std::string& name, int mode)

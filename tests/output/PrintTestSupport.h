@@ -24,6 +24,25 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// A printer that cannot report its page (unusable); it keeps the orientation set.
+class MutePrinter final : public PrinterDevice {
+public:
+    bool Landscape() const override { return FLandscape; }
+    void SetLandscape(bool landscape) override { FLandscape = landscape; }
+    bool Metrics(PrinterPageMetrics&) const override { return false; }
+    QMarginsF MarginsMm() const override { return {}; }
+    void SetMarginsMm(const QMarginsF&) override {}
+    std::string OutputFileName() const override { return {}; }
+    void SetOutputFileName(const std::string&) override {}
+    QPainter* BeginJob() override { return nullptr; }
+    bool NewPage() override { return false; }
+    bool EndJob() override { return false; }
+    bool Printing() const override { return false; }
+
+private:
+    bool FLandscape = false;
+};
+
 // Pages of a PDF as pdfinfo reports them (-1 when it reports none).
 inline int PdfPageCount(const std::string& pdf)
 {

@@ -5,6 +5,7 @@
 // figures are checked within half a point.
 
 #include "output/PrintSettings.h"
+#include "PrintTestSupport.h"
 #include "output/print/PrinterCaps.h"
 #include "platform/PrinterDevice.h"
 #include "support/ProgramState.h"
@@ -67,21 +68,7 @@ TEST_F(PrinterCapsTest, AnA4PageAt600DpiWithItsMargins)
 // A printer that cannot report its page is unusable: Error, and the figures read before stay.
 TEST_F(PrinterCapsTest, APrinterWithoutFiguresIsAnError)
 {
-    class Mute final : public PrinterDevice {
-    public:
-        bool Landscape() const override { return false; }
-        void SetLandscape(bool) override {}
-        bool Metrics(PrinterPageMetrics&) const override { return false; }
-        QMarginsF MarginsMm() const override { return {}; }
-        void SetMarginsMm(const QMarginsF&) override {}
-        std::string OutputFileName() const override { return {}; }
-        void SetOutputFileName(const std::string&) override {}
-        QPainter* BeginJob() override { return nullptr; }
-        bool NewPage() override { return false; }
-        bool EndJob() override { return false; }
-        bool Printing() const override { return false; }
-    };
-    SetPrinter(std::make_unique<Mute>());
+    SetPrinter(std::make_unique<MutePrinter>());
     PrinterPrintableWidthCm = 19.0f;
     bool error = false;
     ReadPrinterCaps(error);

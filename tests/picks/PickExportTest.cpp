@@ -389,8 +389,8 @@ TEST_F(PickExportTest, PickDifferenceOddCountReadsBackAsPairs)
     ASSERT_FALSE(error);
     ASSERT_EQ(4, back.Count());
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_DOUBLE_EQ(MainPicks.Pick(i).Distance, back.Pick(i).Distance) << i;
-        EXPECT_DOUBLE_EQ(MainPicks.Pick(i).TravelTime, back.Pick(i).TravelTime) << i;
+        EXPECT_DOUBLE_EQ(+MainPicks.Pick(i).Distance, +back.Pick(i).Distance) << i;
+        EXPECT_DOUBLE_EQ(+MainPicks.Pick(i).TravelTime, +back.Pick(i).TravelTime) << i;
         EXPECT_EQ(3, int(back.Pick(i).PickCode)) << i;
     }
 }

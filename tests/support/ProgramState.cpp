@@ -35,14 +35,18 @@
 #include "import/TapeSession.h"
 #include "import/readers/BitmapReader.h"
 #include "modelling/TravelTimeEngine.h"
+#include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/PrinterDevice.h"
 #include "picks/LineMap.h"
+#include "picks/LineMapPrint.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/CubeViewData.h"
+#include "picks/KsMigration.h"
 #include "picks/PickSaveValues.h"
 #include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
@@ -56,6 +60,7 @@
 #include "views3d/Load3DWindow.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "views3d/CubeGeometry.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DFileChoice.h"
@@ -71,6 +76,7 @@ void ResetProgramState()
     resetDataShowState();
     resetDisplayGainsState();
     resetExportOptions();
+    resetBitmapExportState();
     resetFilterState();
     resetFkArraysState();
     resetGeometryState();
@@ -83,6 +89,7 @@ void ResetProgramState()
     ImageEnIO1.Bitmap = QImage();
     resetLayerShowState();
     resetLineMapState();
+    resetLineMapBackground();
     resetMainWindowState();
     resetMouseReadoutState();
     resetPaletteEditorState();
@@ -90,6 +97,8 @@ void ResetProgramState()
     resetPickDrawingState();
     resetPickFilesState();
     resetPickSaveValues();
+    resetCubeViewState();
+    resetKsMigrationState();
     resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
@@ -110,6 +119,7 @@ void ResetProgramState()
     resetView3DState();
     resetSlicePlotState();
     resetView3DFileChoiceState();
+    resetCubeGeometryState();
     ClipboardScaleFactor = 1.0f;
     resetWholeProfileBitmapState();
     resetVolume3DState();

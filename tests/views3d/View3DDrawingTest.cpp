@@ -198,7 +198,7 @@ TEST(View3DWindowsGrid, DistortionFreeFit)
     EXPECT_FLOAT_EQ(c.YScale, 200.0f / 399.0f);
 }
 
-TEST(View3DCapture, ScaleFactorsAndMovieRules)
+TEST(View3DCapture, ScaleFactors)
 {
     float f = 0;
     EXPECT_TRUE(ClipboardScaleFromText("0.5", false, f));
@@ -211,15 +211,6 @@ TEST(View3DCapture, ScaleFactorsAndMovieRules)
     EXPECT_FALSE(ClipboardScaleFromText("abc", false, f));
     EXPECT_EQ(f, 5.0f);
 
-    EXPECT_EQ(MovieFrameSize(1001), 1008);
-    EXPECT_EQ(MovieFrameSize(600), 608);
-    EXPECT_EQ(MovieFrameSize(608), 608);
-    for (int n : {10, 20, 30}) EXPECT_TRUE(MovieFrameIsIntra(n, false));
-    EXPECT_FALSE(MovieFrameIsIntra(11, false));
-    EXPECT_TRUE(MovieFrameIsIntra(11, true));
-    const int repeats[] = {0, 1, 2, 5, 11, 23};
-    for (int item = 0; item < 6; ++item) EXPECT_EQ(MovieFrameRepeats(item), repeats[item]);
-    EXPECT_EQ(MovieQuantizer(4), 6);
 }
 
 TEST(View3DFileNames, StemFolderFilterAndSorting)
@@ -248,3 +239,4 @@ TEST(View3DFileNames, StemFolderFilterAndSorting)
     EXPECT_EQ(used[1], "L01.00T");
     EXPECT_EQ(used.back(), "L24.00T");
 }
+

@@ -20,9 +20,11 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/View3DViews.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QCheckBox>
@@ -355,11 +357,18 @@ void TPlotOptions::FormClose()
     if (PaletteEdited) SavePaletteClick();
     View3DShowDepth = ShowDepthAxis;
     // The 3D window's drawing surface takes the palette chosen here.
-    if (PlotOptionsTarget == 2 && Viewer3D) Set3DViewPalette(*Viewer3D, AppPalette, 0);
+    if (PlotOptionsTarget == 2 && Viewer3D) {
+        Set3DViewPalette(*Viewer3D, AppPalette, 0);
+        Redraw3DViews(*Viewer3D, Viewer3D->Options1);
+    }
     // The analysis window takes the palette and is laid out and replotted at its zoom.
     if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
     // The modelling window shows its model again with the new settings.
     if (PlotOptionsTarget == 7 && ModellingForm) ModellingForm->ResetPlotButtonClick();
+    if (PlotOptionsTarget == 6 && TravelTimeAnalysisForm) {
+        AnalysisPlotOptionsChanged = true;
+        TravelTimeAnalysisForm->ResetPlotButtonClick();
+    }
     // The records of edits since the window was last closed.
     PaletteEdited = false;
     VelocityEdited = false;

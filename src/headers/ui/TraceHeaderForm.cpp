@@ -1,5 +1,7 @@
 #include "headers/ui/TraceHeaderForm.h"
 
+#include "views3d/AnalysisState.h"
+#include "views3d/ui/DataAnalysis.h"
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
@@ -759,7 +761,11 @@ void TTraceHeaderForm::ActualizeButtonClick()
 
 void TTraceHeaderForm::ApplyButtonClick()
 {
-    // Only the analysis window's mode applies edited headers; that window does not exist here.
+    // The analysis window shows the CMP numbering of the traces in its geometry table; without
+    // the window nothing happens.
+    if (!DataAnalysis) return;
+    FillGeometryTable(*DataAnalysis, ApplyButton);
+    GeometryApplied = true;
 }
 
 void TTraceHeaderForm::CloseButtonClick()

@@ -2,6 +2,8 @@
 // box, the whole-file commands, the checks and the coordinate transformation.
 
 #include "headers/ui/TraceHeaderTabellaForm.h"
+#include "picks/CubeViewData.h"
+#include "picks/ui/Cube3DForm.h"
 
 #include "base/DataFileOperations.h"
 #include "base/Geometry.h"
@@ -507,10 +509,20 @@ void TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviationsClick()
 
 void TTraceHeaderTabellaForm::Borehole_3DViewClick()
 {
-    if (!Borehole_3DView->Down()) return;
-    // The 3D cube view is a window of the interpretation views.
-    NotAvailableYet("3D-view of boreholes");
-    Borehole_3DView->SetDown(false);
+    if (!Borehole_3DView->Down()) {
+        if (Cube3DForm) Cube3DForm->close();
+        return;
+    }
+    if (!Cube3DForm) {
+        auto* view = new TCube3DForm(this);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->OnClosed = [this] {
+            if (Borehole_3DView) Borehole_3DView->SetDown(false);
+        };
+    }
+    CubeViewMode = 4;
+    Cube3DForm->show();
+    Cube3DForm->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(SlotFileName[1]);
 }
 
 void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)

@@ -30,6 +30,7 @@ class QSpinBox;
 class QWidget;
 class TMemo;
 class TRadioGroup;
+class TSCSITapeInput;
 class TSpeedButton;
 
 class TDataImport : public QDialog {
@@ -183,6 +184,8 @@ private:
     void RunConversion();
 
     bool FConverting = false;
+    // The tape input window, created on first use and kept.
+    TSCSITapeInput* FTapeInput = nullptr;
     // MinMarkerEdit and MaxMarkerEdit show the marker range (RADAN formats).
     bool FMarkerFieldsShowRange = false;
 };

@@ -22,9 +22,11 @@
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/RadarVolumeImport.h"
+#include "import/ui/TapeInputForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "views3d/ui/Qdx3DAnalysis.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -64,8 +66,9 @@ void TDataImport::StartConversionClick()
     if (format == "RADAN_TAPE") {
         // The tape window reads and converts the recordings itself.
         StoreOrReport();
-        NotAvailableYet("RADAN_TAPE");
         StartConversion->SetDown(false);
+        if (!FTapeInput) FTapeInput = new TSCSITapeInput(this);
+        FTapeInput->exec();
         return;
     }
     StartConversion->SetDown(false);
@@ -182,9 +185,11 @@ void TDataImport::RunConversion()
         StartConversion->setEnabled(true);
         FConverting = false;
     }};
-    if (radarVolume)
+    if (radarVolume) {
         Import3DRadarVolume(ImportFailed);
-    else
+        // A converted 3D data set goes to the 3D window while it exists.
+        if (!ImportFailed && Viewer3D && !ImportDataFilePath.empty()) Viewer3D->ShowImported3DFile(ImportDataFilePath);
+    } else
         ConvertImportFiles(ImportTraceLimit, ImportFailed, code);
     ShowImportReport();
 }

@@ -2,7 +2,9 @@
 // clipboard copy, zooming and the editing of points with the mouse.
 
 #include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
+#include "modelling/ui/ModelTableForm.h"
 
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
@@ -50,15 +52,9 @@
 
 namespace {
 
-constexpr int DefaultAxisMarginX = 50;
-// PrintSourceWindow of the modelling window.
-constexpr int ModellingPrintSource = 4;
-constexpr int DefaultAxisMarginY = 40;
 // Pixels within which a click takes hold of an existing point.
 constexpr int PointGrabPixels = 5;
 
-int AxisMarginX() { return AxisBandWidth > 0 ? AxisBandWidth : DefaultAxisMarginX; }
-int AxisMarginY() { return AxisBandHeight > 0 ? AxisBandHeight : DefaultAxisMarginY; }
 
 // Ten colours that can be told apart on white.
 constexpr ColorValue DefaultRayColours[10] = {0x0000FF, 0xFF0000, 0x008000, 0x800080, 0x008080,
@@ -84,22 +80,6 @@ private:
     bool FTraceNormalize, FShowDepthAxis, FFlipYAxis;
 };
 
-// The print preview's picture of the modelling window: its clipboard copy.
-class ModellingPreviewPicture : public PreviewPictureProvider {
-public:
-    void CapturePicture(int sourceWindow) override
-    {
-        FPicture = QImage();
-        if (sourceWindow != ModellingPrintSource || !ModellingForm) return;
-        ModellingForm->CopyToClipboardButtonClick(ModellingForm->CopyToClipboardButton);
-        FPicture = QGuiApplication::clipboard()->image();
-    }
-    QImage Picture() const override { return FPicture; }
-
-private:
-    QImage FPicture;
-};
-
 } // namespace
 
 TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
@@ -118,6 +98,12 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     ModelWindow.TopographyChecked = [this] { return TopographyBox->isChecked(); };
     ModelWindow.ModelName = [this] { return EditText(FileNameEdit); };
     ModelWindow.CurrentModelLoaded = [] { ShowLoadedModel(); };
+    InstallModelTableHooks();
+    ModelTableButton->OnClick = [](TSpeedButton*) { ShowModelTableForm(); };
+    connect(modeltable1, &QAction::triggered, this, [] { ShowModelTableForm(); });
+    connect(LayerTypeBox, &TRadioGroup::ItemIndexChanged, this, [] {
+        if (ModelTableForm) ModelTableForm->ActualizeStringGrid2();
+    });
 
     ResetPlotButton->OnClick = [this](TSpeedButton*) { ResetPlotButtonClick(); };
     CopyToClipboardButton->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
@@ -157,6 +143,7 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     connect(LayerNumberEdit, &QSpinBox::valueChanged, this, [](int value) {
         if (value == ActualLayer) return;
         ActualLayer = value;
+        if (ModelTableForm) ModelTableForm->ActualizeStringGrid1(true);
         RedrawModellingWindow(false, false, false, true);
     });
     for (QComboBox* box : {RayTracingType, RayOutputType, RaySourceZType, RayRecZType, OutputType, SignalType})
@@ -192,7 +179,7 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     };
 
     // The print preview reaches the window's picture while no other source is installed.
-    if (!PreviewPictureSource()) SetPreviewPictureSource(std::make_unique<ModellingPreviewPicture>());
+    InstallModellingPreviewPictures();
 
     int modelType = Model->ModelType;
     TransferModelType(modelType, 2);
@@ -212,11 +199,15 @@ void TModellingForm::PlotOptionsClick()
 TModellingForm::~TModellingForm()
 {
     if (ModellingForm == this) ModellingForm = nullptr;
-    if (dynamic_cast<ModellingPreviewPicture*>(PreviewPictureSource())) SetPreviewPictureSource(nullptr);
+    RemoveModellingPreviewPictures();
     ModelWindow.TopographyChecked = nullptr;
     ModelWindow.ModelName = nullptr;
     ModelWindow.CurrentModelLoaded = nullptr;
+    ModelWindow.RefreshModelTable = nullptr;
+    ModelWindow.ShowModelTable = nullptr;
+    ModelWindow.ShowLayerInModelTable = nullptr;
     ModellingWindowColourRaysOff = nullptr;
+    delete ModelTableForm;
 }
 
 void TModellingForm::resizeEvent(QResizeEvent* event)
@@ -249,6 +240,7 @@ void TModellingForm::TopographyBoxClick()
 
 void TModellingForm::WaveTypeBoxChange()
 {
+    if (!ControlsToParameters()) return;
     int code = 0;
     TransferModelType(code, 1);
     if (Model) Model->ModelType = code;
@@ -456,9 +448,9 @@ void RedrawModellingWindow(bool check, bool showTable, bool tomographyRays, bool
     }
     PlotOffsetLeft = ModelMarginRight = PlotOffsetTop = PlotOffsetBottom = 0;
     if (ShowAxis) {
-        PlotOffsetLeft = AxisMarginX();
-        if (Model->AltitudeFlag) ModelMarginRight = AxisMarginX();
-        PlotOffsetTop = AxisMarginY();
+        PlotOffsetLeft = ModellingAxisMarginX();
+        if (Model->AltitudeFlag) ModelMarginRight = ModellingAxisMarginX();
+        PlotOffsetTop = ModellingAxisMarginY();
     }
     const int width = f->Image1->width();
     const int height = f->Image1->height();

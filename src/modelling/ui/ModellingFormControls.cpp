@@ -6,6 +6,7 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/DIBPaintBox.h"
 #include "modelling/ModelTypeTables.h"
+#include "modelling/ui/ModellingControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,14 +33,6 @@ constexpr int OptionColumnWidth = 300;
 
 // Speed-button groups: the buttons of one group release each other.
 enum SpeedGroup { ColumnGroup = 1, ZoomGroup = 2, CopyGroup = 3, AdaptGroup = 4, ResetGroup = 5, TableGroup = 6 };
-
-QComboBox* NewCombo(QWidget* parent, const char* name, const QStringList& items)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->addItems(items);
-    return box;
-}
 
 QStringList Items(const auto& texts)
 {
@@ -87,15 +80,6 @@ private:
     QGridLayout* FLayout;
     int FRow = 0;
 };
-
-QAction* NewAction(QMenu* menu, const char* name, const char* caption, bool checkable = false, bool checked = false)
-{
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    a->setCheckable(checkable);
-    a->setChecked(checked);
-    return a;
-}
 
 QScrollBar* NewScrollBar(QWidget* parent, const char* name, Qt::Orientation orientation)
 {
@@ -160,7 +144,7 @@ void TModellingForm::BuildTopPanel()
     FileNameEdit = NewLineEdit(TopPanel, "FileNameEdit", "model");
     FileNameEdit->setFixedWidth(100);
     labelled(line1, "name", FileNameEdit);
-    WaveTypeBox = NewCombo(TopPanel, "WaveTypeBox", Items(ModelTypeItems()));
+    WaveTypeBox = NewModellingCombo(TopPanel, "WaveTypeBox", Items(ModelTypeItems()));
     WaveTypeBox->setEditable(true); // the program also writes "radar-velocity"
     line1->addWidget(WaveTypeBox);
     LayerNumberEdit = NewSpinEdit(TopPanel, "LayerNumberEdit", 0, 500, 0);
@@ -207,53 +191,53 @@ void TModellingForm::BuildMenus()
     QMenuBar* bar = menuBar();
     FileMenu = bar->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("File1"));
-    openmodel1 = NewAction(FileMenu, "openmodel1", "&open model");
-    savemodel1 = NewAction(FileMenu, "savemodel1", "&save model");
-    ModelOldFormat = NewAction(FileMenu, "ModelOldFormat", "old format", true, false);
+    openmodel1 = NewModellingAction(FileMenu, "openmodel1", "&open model");
+    savemodel1 = NewModellingAction(FileMenu, "savemodel1", "&save model");
+    ModelOldFormat = NewModellingAction(FileMenu, "ModelOldFormat", "old format", true, false);
     FileMenu->addSeparator();
-    loaddatatraveltimes1 = NewAction(FileMenu, "loaddatatraveltimes1", "load data &traveltimes");
-    openadditionalmodels1 = NewAction(FileMenu, "openadditionalmodels1", "open &additional models");
-    open1Dmodels1 = NewAction(FileMenu, "open1Dmodels1", "open &1D models");
+    loaddatatraveltimes1 = NewModellingAction(FileMenu, "loaddatatraveltimes1", "load &data traveltimes");
+    openadditionalmodels1 = NewModellingAction(FileMenu, "openadditionalmodels1", "open &additional models");
+    open1Dmodels1 = NewModellingAction(FileMenu, "open1Dmodels1", "open &1D models");
     FileMenu->addSeparator();
-    exportcalctraveltimestoASCII1 = NewAction(FileMenu, "exportcalctraveltimestoASCII1", "export calc.traveltimes to ASCII");
-    exportdatatraveltimestoASCII1 = NewAction(FileMenu, "exportdatatraveltimestoASCII1", "export data traveltimes to ASCII");
+    exportcalctraveltimestoASCII1 = NewModellingAction(FileMenu, "exportcalctraveltimestoASCII1", "export calc.traveltimes to ASCII");
+    exportdatatraveltimestoASCII1 = NewModellingAction(FileMenu, "exportdatatraveltimestoASCII1", "export data traveltimes to ASCII");
     exportcalctraveltimestoASCII1->setEnabled(false);
     exportdatatraveltimestoASCII1->setEnabled(false);
     FileMenu->addSeparator();
-    copytoclipboard1 = NewAction(FileMenu, "copytoclipboard1", "copy &to clipboard");
+    copytoclipboard1 = NewModellingAction(FileMenu, "copytoclipboard1", "copy &to clipboard");
 
     ViewMenu = bar->addMenu(QStringLiteral("&View"));
     ViewMenu->setObjectName(QStringLiteral("View1"));
-    showmodelpoints1 = NewAction(ViewMenu, "showmodelpoints1", "model&points", true, true);
-    showmodellayers1 = NewAction(ViewMenu, "showmodellayers1", "model&layers", true, true);
-    showmodelparameters1 = NewAction(ViewMenu, "showmodelparameters1", "modelparameters", true, false);
+    showmodelpoints1 = NewModellingAction(ViewMenu, "showmodelpoints1", "model&points", true, true);
+    showmodellayers1 = NewModellingAction(ViewMenu, "showmodellayers1", "model&layers", true, true);
+    showmodelparameters1 = NewModellingAction(ViewMenu, "showmodelparameters1", "modelparameters", true, false);
     ViewMenu->addSeparator();
-    datatraveltimes1 = NewAction(ViewMenu, "datatraveltimes1", "&data traveltimes", true, false);
-    calctraveltimes1 = NewAction(ViewMenu, "calctraveltimes1", "&calc. traveltimes", true, false);
-    calcrays1 = NewAction(ViewMenu, "calcrays1", "calc. ra&ys", true, false);
-    showtraveltimepoints1 = NewAction(ViewMenu, "showtraveltimepoints1", "show data traveltimepoints", true, true);
-    showtraveltimepoints2 = NewAction(ViewMenu, "showtraveltimepoints2", "show calc. traveltimepoints", true, true);
-    showtraveltimelines0 = NewAction(ViewMenu, "showtraveltimelines0", "show data traveltimelines", true, true);
-    showtraveltimelines1 = NewAction(ViewMenu, "showtraveltimelines1", "sho&w calc. traveltimelines", true, false);
+    datatraveltimes1 = NewModellingAction(ViewMenu, "datatraveltimes1", "&data traveltimes", true, false);
+    calctraveltimes1 = NewModellingAction(ViewMenu, "calctraveltimes1", "&calc. traveltimes", true, false);
+    calcrays1 = NewModellingAction(ViewMenu, "calcrays1", "calc. ra&ys", true, false);
+    showtraveltimepoints1 = NewModellingAction(ViewMenu, "showtraveltimepoints1", "show data traveltimepoints", true, true);
+    showtraveltimepoints2 = NewModellingAction(ViewMenu, "showtraveltimepoints2", "show calc. traveltimepoints", true, true);
+    showtraveltimelines0 = NewModellingAction(ViewMenu, "showtraveltimelines0", "show data traveltimelines", true, true);
+    showtraveltimelines1 = NewModellingAction(ViewMenu, "showtraveltimelines1", "sho&w calc. traveltimelines", true, false);
     ViewMenu->addSeparator();
-    showadditionalmodel1 = NewAction(ViewMenu, "showadditionalmodel1", "show &additional models", true, false);
-    show1Dmodels1 = NewAction(ViewMenu, "show1Dmodels1", "show &1D models", true, false);
-    showadditionalrasterfile1 = NewAction(ViewMenu, "showadditionalrasterfile1", "show additional rasterfile", true, false);
-    ShowColorBars = NewAction(ViewMenu, "ShowColorBars", "ColorBars", true, false);
+    showadditionalmodel1 = NewModellingAction(ViewMenu, "showadditionalmodel1", "show &additional models", true, false);
+    show1Dmodels1 = NewModellingAction(ViewMenu, "show1Dmodels1", "show &1D models", true, false);
+    showadditionalrasterfile1 = NewModellingAction(ViewMenu, "showadditionalrasterfile1", "show additional rasterfile", true, false);
+    ShowColorBars = NewModellingAction(ViewMenu, "ShowColorBars", "ColorBars", true, false);
 
     AnalyseMenu = bar->addMenu(QStringLiteral("&Analyse"));
     AnalyseMenu->setObjectName(QStringLiteral("Analyse1"));
-    calculatetraveltimedifferences1 = NewAction(AnalyseMenu, "calculatetraveltimedifferences1",
+    calculatetraveltimedifferences1 = NewModellingAction(AnalyseMenu, "calculatetraveltimedifferences1",
                                                 "calculate traveltime &differences using actual coord.projection", true);
     calculatetraveltimedifferencesusingallcoordinates1 =
-        NewAction(AnalyseMenu, "calculatetraveltimedifferencesusingallcoordinates1",
+        NewModellingAction(AnalyseMenu, "calculatetraveltimedifferencesusingallcoordinates1",
                   "calculate traveltime differences using all coordinates", true);
 
     PlotMenu = bar->addMenu(QStringLiteral("&Plot"));
     PlotMenu->setObjectName(QStringLiteral("Plot1"));
-    Reset1 = NewAction(PlotMenu, "Reset1", "&Reset");
-    modeltable1 = NewAction(PlotMenu, "modeltable1", "model &table");
-    plotoptions1 = NewAction(PlotMenu, "plotoptions1", "plot &options");
+    Reset1 = NewModellingAction(PlotMenu, "Reset1", "&Reset");
+    modeltable1 = NewModellingAction(PlotMenu, "modeltable1", "model &table");
+    plotoptions1 = NewModellingAction(PlotMenu, "plotoptions1", "plot &options");
 }
 
 void TModellingForm::BuildFDColumn(QWidget* column)
@@ -263,10 +247,10 @@ void TModellingForm::BuildFDColumn(QWidget* column)
     FDGroup = NewGroupBox(column, "FDGroup", "FD-modelling");
     layout->addWidget(FDGroup);
     FormRows rows(FDGroup);
-    SourceType = NewCombo(FDGroup, "SourceType", Items(SourceTypeItems(0)));
-    SignalType = NewCombo(FDGroup, "SignalType", Items(SignalTypeItems()));
-    BoundaryConditions = NewCombo(FDGroup, "BoundaryConditions", Items(BoundaryConditionItems(0)));
-    OutputType = NewCombo(FDGroup, "OutputType", Items(OutputTypeItems()));
+    SourceType = NewModellingCombo(FDGroup, "SourceType", Items(SourceTypeItems(0)));
+    SignalType = NewModellingCombo(FDGroup, "SignalType", Items(SignalTypeItems()));
+    BoundaryConditions = NewModellingCombo(FDGroup, "BoundaryConditions", Items(BoundaryConditionItems(0)));
+    OutputType = NewModellingCombo(FDGroup, "OutputType", Items(OutputTypeItems()));
     for (QComboBox* box : {SourceType, SignalType, BoundaryConditions, OutputType}) box->setEditable(true);
     rows.Widget(SourceType);
     rows.Widget(SignalType);
@@ -387,11 +371,11 @@ void TModellingForm::BuildRayColumn(QWidget* column)
     layout->addWidget(RayGroup);
     layout->addStretch(1);
     FormRows rows(RayGroup);
-    RayTracingType = NewCombo(RayGroup, "RayTracingType", {"network", "FD-Vidale", "wavefront-inversion"});
+    RayTracingType = NewModellingCombo(RayGroup, "RayTracingType", {"network", "FD-Vidale", "wavefront-inversion"});
     RayTracingType->setCurrentIndex(1);
     rows.Widget(RayTracingType);
     RayOutputTypeLabel = NewLabel(RayGroup, "RayOutputTypeLabel", "output");
-    RayOutputType = NewCombo(RayGroup, "RayOutputType",
+    RayOutputType = NewModellingCombo(RayGroup, "RayOutputType",
                              {"single shot", "several shots", "data traveltimes", "exploding reflector"});
     rows.Pair(RayOutputTypeLabel, RayOutputType);
     RayFileNameEdit = rows.Edit("RayFileNameLabel", "file name", "RayFileNameEdit", &RayFileNameLabel);
@@ -426,14 +410,14 @@ void TModellingForm::BuildRayColumn(QWidget* column)
     RaySourceXEdit = rows.Edit("RaySourceXLabel", "source x", "RaySourceXEdit", &RaySourceXLabel);
     RaySourceZEdit = rows.Edit("RaySourceZLabel", "source z", "RaySourceZEdit", &RaySourceZLabel);
     RaySourceYEdit = rows.Edit("RaySourceYLabel", "source y", "RaySourceYEdit", &RaySourceYLabel);
-    RaySourceZType = NewCombo(RayGroup, "RaySourceZType", {"z-value", "on surface", "on actual layer"});
+    RaySourceZType = NewModellingCombo(RayGroup, "RaySourceZType", {"z-value", "on surface", "on actual layer"});
     rows.Widget(RaySourceZType);
     RayRecXSEdit = rows.Edit("RayRecXSLabel", "rec. x start", "RayRecXSEdit", &RayRecXSLabel);
     RayRecZSEdit = rows.Edit("RayRecZSLabel", "rec. z start", "RayRecZSEdit", &RayRecZSLabel);
     RayRecYSEdit = rows.Edit("RayRecYSLabel", "rec. y", "RayRecYSEdit", &RayRecYSLabel);
     RayRecXEEdit = rows.Edit("RayRecXELabel", "rec. x end", "RayRecXEEdit", &RayRecXELabel);
     RayRecZEEdit = rows.Edit("RayRecZELabel", "rec. z end", "RayRecZEEdit", &RayRecZELabel);
-    RayRecZType = NewCombo(RayGroup, "RayRecZType", {"z-value", "on surface", "on actual layer"});
+    RayRecZType = NewModellingCombo(RayGroup, "RayRecZType", {"z-value", "on surface", "on actual layer"});
     rows.Widget(RayRecZType);
     OutputScaleEdit = rows.Edit("OutputScaleLabel", "output scale", "OutputScaleEdit");
     OutputScaleEdit->setText(QStringLiteral("1"));
@@ -451,7 +435,7 @@ void TModellingForm::BuildRayColumn(QWidget* column)
     Ray3DYMaxEdit = rows.Edit("Ray3DYMaxLabel", "y max", "Ray3DYMaxEdit");
     rows.Widget(RaySynchronizeDistancies);
     rows.Widget(SingleFileForDataTravelTimes);
-    RayScanning = NewCombo(RayGroup, "RayScanning", {"low", "medium", "high"});
+    RayScanning = NewModellingCombo(RayGroup, "RayScanning", {"low", "medium", "high"});
     RayScanning->setCurrentIndex(2);
     rows.Pair(NewLabel(RayGroup, "RayScanningLabel", "ray discretization"), RayScanning);
     StartRayButton = NewButton(RayGroup, "StartRayButton", "start ray tracing");

@@ -46,3 +46,10 @@ void ShowLoadedModel();
 // Writes the current model (followed by FDParameters unless the "old format" item is
 // checked), the .FDR file beside it and MODEL/<name>.TOR. False after a message.
 bool SaveCurrentModel(const std::string& fileName);
+
+// --- Print preview ----------------------------------------------------------------------
+// While no other picture source is installed, the print preview takes the picture of the
+// modelling window (PrintSourceWindow 4) and of the travel-time analysis window (5) from their
+// clipboard copies. Install when a window is created; removed when neither exists.
+void InstallModellingPreviewPictures();
+void RemoveModellingPreviewPictures();

@@ -9,6 +9,7 @@
 #include "display/ui/FormHelpers.h"
 #include "state/PlotSettings.h"
 #include "output/ExportDriver.h"
+#include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "platform/AnsiText.h"
 #include "views3d/SlotHeaderReload.h"
@@ -203,6 +204,11 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
                          GenerateExportReport, ScaleRelationship, ShowPicksBox})
         connect(c, &QCheckBox::toggled, this, [this] { mirrorCheckBoxes(); });
     connect(Filepath, &QComboBox::currentTextChanged, this, [this] { mirrorCheckBoxes(); });
+    for (QCheckBox* c : {CheckDepths, AutoSize, AutoInterpolation, TFWFile, ShowFileName})
+        connect(c, &QCheckBox::toggled, this, [this] { mirrorCheckBoxes(); });
+    connect(BitmapFormatGroup, &TRadioGroup::ItemIndexChanged, this, [this] { mirrorCheckBoxes(); });
+    for (TRadioGroup* g : {AsciiColums, ASCIIGrdSorting})
+        connect(g, &TRadioGroup::ItemIndexChanged, this, [this] { mirrorCheckBoxes(); });
 
     // The dialog's own check boxes start as the options say.
     SEGY_Ibm_format->setChecked(SegyIbmFormatChecked);
@@ -229,6 +235,14 @@ void TDataExportForm::mirrorCheckBoxes()
     GenerateExportReportChecked = GenerateExportReport->isChecked();
     ScaleRelationshipChecked = ScaleRelationship->isChecked();
     ShowPicksBoxChecked = ShowPicksBox->isChecked();
+    AsciiColumsItem = AsciiColums->ItemIndex();
+    AsciiGrdSortingItem = ASCIIGrdSorting->ItemIndex();
+    CheckDepthsChecked = CheckDepths->isChecked();
+    BitmapAutoSizeChecked = AutoSize->isChecked();
+    BitmapAutoInterpolationChecked = AutoInterpolation->isChecked();
+    TFWFileChecked = TFWFile->isChecked();
+    ShowFileNameChecked = ShowFileName->isChecked();
+    BitmapFormatItem = BitmapFormatGroup->ItemIndex();
     ExportFromRawData = Filepath->currentText() == "rawdata";
     FileAdditionText = EditText(FileAdditionEdit);
 }

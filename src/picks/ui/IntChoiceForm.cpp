@@ -8,6 +8,7 @@
 #include "display/ui/FormControls.h"
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
+#include "picks/LineMapPrint.h"
 #include "picks/PickDrawing.h"
 #include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
@@ -107,8 +108,6 @@ void TIntChoiceForm::buildControls()
     PickInterpolation->setToolTip("if activated the picks with the same pickcode are connected");
     ShowXYData = speedButton(this, tools, "ShowXYData", "show xy-data", "allows to display XY-data taken from an ASCII-file", 6);
     LoadBackgroundBitmap = speedButton(this, tools, "LoadBackgroundBitmap", "Btm", "load background bitmap", 7);
-    LoadBackgroundBitmap->hide();
-    tools->addStretch(1);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName("ScrollBox1");
@@ -128,8 +127,16 @@ void TIntChoiceForm::buildControls()
     DoubleNameBox->setGeometry(10, 10, 260, 120);
     DoubleNameBox->hide();
 
-    auto* right = new QVBoxLayout;
-    layout->addLayout(right);
+    // The controls in a column that scrolls when the boxes it shows do not fit the window.
+    auto* rightPanel = new QWidget;
+    auto* right = new QVBoxLayout(rightPanel);
+    auto* rightScroll = new QScrollArea(this);
+    rightScroll->setObjectName("ControlScrollBox");
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setWidget(rightPanel);
+    rightScroll->setFixedWidth(330);
+    layout->addWidget(rightScroll);
     ShowCoordinates = new QListWidget(this);
     ShowCoordinates->setObjectName("ShowCoordinates");
     ShowCoordinates->addItems({"xc:", "yc:"});
@@ -174,9 +181,8 @@ void TIntChoiceForm::buildControls()
     DistortionFree = checkBox(OptionPanel, options, "DistortionFree", "free of distortion");
     ShowShotPositions = checkBox(OptionPanel, options, "ShowShotPositions", "show shot positions");
     ShowCurrentPicks = checkBox(OptionPanel, options, "ShowCurrentPicks", "show current picks");
-    CoordManualScaling = checkBox(OptionPanel, options, "CoordManualScaling", "manual scaling");
-    CoordManualScaling->hide();
     right->addWidget(OptionPanel);
+    buildExtraControls(tools, right);
 
     ProfileLinePanel = new QWidget(this);
     ProfileLinePanel->setObjectName("ProfileLinePanel");
@@ -427,6 +433,9 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
         UseTraceHeaderCoordinates->setChecked(true);
         DistortionFree->setChecked(ProfileLineDistortionFree->isChecked());
         LoadBackgroundBitmap->SetDown(false);
+        LineMapBackground.Shown = false;
+        LoadBackgroundBitmapGroupBox->hide();
+        CoordScalingGroupBox->hide();
         CoordManualScaling->setChecked(false);
     }
     show();
@@ -477,6 +486,7 @@ void TIntChoiceForm::UpdateInteractiveChoice(bool resetProfileNumber, bool onlyP
 void TIntChoiceForm::RedrawLineMap()
 {
     ReadOptions();
+    if (CoordManualScaling->isChecked()) ReadCoordinateScalingValues();
     const QSize size = Image1->Picture().size();
     newBlankImage(size.width(), size.height());
     int plotWidth = size.width() - MapMarginLeft - MapMarginRight;
@@ -484,6 +494,16 @@ void TIntChoiceForm::RedrawLineMap()
     int top = MapMarginTop, left = MapMarginLeft;
     {
         QPainter painter(&Image1->Picture());
+        if (LoadBackgroundBitmap->Down() && ReadBackgroundCoordinates()) {
+            // The background is placed with the scales of this drawing.
+            if (plotWidth > 0 && plotHeight > 0 && LineMapExtentIsReal()) {
+                LineMapScaleX = (LineMapExtent.XMax - LineMapExtent.XMin) / plotWidth;
+                LineMapScaleY = (LineMapExtent.YMax - LineMapExtent.YMin) / plotHeight;
+            }
+            ShowBackgroundBitmap(painter, false);
+            painter.fillRect(QRect(0, 0, MapMarginLeft, size.height()), Qt::white);
+            painter.fillRect(QRect(0, size.height() - MapMarginBottom, size.width(), MapMarginBottom), Qt::white);
+        }
         DrawLineMap(painter, LineMapDirection1, LineMapDirection2, top, left, plotHeight, plotWidth, true);
     }
     Image1Work = Image1->Picture().copy();
@@ -783,6 +803,7 @@ void TIntChoiceForm::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
+    if (PasteBackground(event)) return;
     QDialog::keyPressEvent(event);
 }
 

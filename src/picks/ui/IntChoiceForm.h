@@ -12,6 +12,10 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
+class QLayout;
+class QGroupBox;
+class QTableWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +64,24 @@ public:
     QCheckBox *ProfileLineDistortionFree, *ProfileLineUseLineparts, *ProfileLineShowAllCoordinates;
     QPushButton *profileLineShowOtherLines, *profileLineResetOtherLines;
     QRubberBand* ZoomBand;
+    // The background image and the manual axis scaling.
+    QGroupBox* LoadBackgroundBitmapGroupBox;
+    QLineEdit *XMinEdit, *YMinEdit, *XMaxEdit, *YMaxEdit;
+    QCheckBox* FlipYAxis;
+    QPushButton* CloseBackgroundCoordinates;
+    TSpeedButton* ShowCoordinateScalings;
+    QGroupBox* CoordScalingGroupBox;
+    QLineEdit *XCoordMinEdit, *YCoordMinEdit, *XCoordMaxEdit, *YCoordMaxEdit, *XCoordDXEdit, *YCoordDYEdit;
+    QPushButton* CloseCoordScalingsButton;
+    // Print and copy.
+    TSpeedButton *SpeedButton3, *SpeedButton7, *CopyToClipboardButton;
+    // The extraction of a 2D line from 3D data, shown by ExtractFrom3DDataButton.
+    TSpeedButton* ExtractFrom3DDataButton;
+    QGroupBox* ExtractFrom3DDataBox;
+    QTableWidget* StringGrid1;
+    QLineEdit *ExtractFrom3DDataLatPos, *ExtractFrom3DDataLatDev, *ExtractFrom3DDataFileName;
+    TRadioGroup* ExtractFrom3DDataProfileOrientation;
+    QPushButton *ExtractFrom3DDataLoad, *ExtractFrom3DDataGenerate, *ExtractFrom3DDataClose;
 
     // Zoom state.
     bool ManualZoomArmed = false, ZoomDragging = false;
@@ -99,6 +121,30 @@ public:
     void ShowPicksClick();
     void ShowXYDataClick();
 
+    // Background and manual scaling (IntChoiceFormExtras.cpp).
+    void LoadBackgroundBitmapClick();
+    void CloseBackgroundCoordinatesClick();
+    // Ctrl+V: a clipboard bitmap becomes the background; true when the key was taken.
+    bool PasteBackground(QKeyEvent* event);
+    void ShowCoordinateScalingsClick();
+    void CloseCoordScalingsButtonClick();
+    void ShowCoordinateScalingValues();
+    // The six edits into the extent and tick steps while "manual scaling" is checked; false
+    // (message shown) for a text that is no number.
+    bool ReadCoordinateScalingValues();
+    // The four edge edits into LineMapBackground; false (message shown) for a text that is no number.
+    bool ReadBackgroundCoordinates();
+    // Print and copy.
+    void SpeedButton3Click();
+    void CopyToClipboardButtonClick();
+    // Extraction.
+    void ExtractFrom3DDataButtonClick();
+    void InitExtractGrid();
+    void SetExtractGridRow(int row, const struct ExtractGridRow& values);
+    struct ExtractGridRow GetExtractGridRow(int row) const;
+    void ExtractFrom3DDataLoadClick();
+    void ExtractFrom3DDataGenerateClick();
+
     // The window's controls into LineMapOptions.
     void ReadOptions();
     // The lists and the read-out from the map state.
@@ -112,6 +158,7 @@ protected:
 
 private:
     void buildControls();
+    void buildExtraControls(QLayout* tools, QLayout* right);
     void setModePanels(bool optionPanel, bool geometry1, bool geometry2);
     void setMargins();
     void newBlankImage(int w, int h);

@@ -9,14 +9,21 @@
 #include "display/ui/FormControls.h"
 #include "picks/AsciiPickExport.h"
 #include "picks/FreeAsciiLayout.h"
+#include "picks/CubeViewData.h"
 #include "picks/KmlExport.h"
+#include "picks/KsMigration.h"
+#include "picks/KspExport.h"
 #include "picks/PickFiles.h"
+#include "picks/PickTextOutput.h"
 #include "picks/PickSaveNaming.h"
 #include "picks/PickSaveValues.h"
 #include "picks/PickSetOperations.h"
+#include "picks/ui/BoreholeForm.h"
+#include "picks/ui/Cube3DForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
 #include "state/PlotSettings.h"
 
 #include <QCheckBox>
@@ -37,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -370,9 +378,45 @@ TPickSave::TPickSave(QWidget* parent) : QDialog(parent)
     {
         auto* f = new QFormLayout(KSMigGroupBox);
         KS2VelocityEdit = NewLineEdit(KSMigGroupBox, "KS2VelocityEdit");
-        KS2AngleStringGrid = new QTableWidget(200, 2, KSMigGroupBox);
+        KS2AngleStringGrid = new QTableWidget(401, 2, KSMigGroupBox);
         KS2AngleStringGrid->setObjectName("KS2AngleStringGrid");
+        KS2AngleStringGrid->setMinimumHeight(160);
+        SpinEdit1 = NewSpinEdit(KSMigGroupBox, "SpinEdit1", 1, 10, 1);
+        SpinEdit3 = NewSpinEdit(KSMigGroupBox, "SpinEdit3", 0, 10000, 0);
+        SpinEdit4 = NewSpinEdit(KSMigGroupBox, "SpinEdit4", 0, 9999, 9999);
+        SpinEdit5 = NewSpinEdit(KSMigGroupBox, "SpinEdit5", -1000000, 1000000, 0);
+        SpinEdit5->setToolTip("enter an extrapolation range in both directions in meter");
+        SpinEdit2 = NewSpinEdit(KSMigGroupBox, "SpinEdit2", 0, 500, 2);
+        SpinEdit2->setToolTip("enter the max. number of traces for the start and end pick");
+        SpinEdit8 = NewSpinEdit(KSMigGroupBox, "SpinEdit8", 1, 100, 1);
+        CheckBox1 = NewCheckBox(KSMigGroupBox, "CheckBox1", "stop.crit.2");
+        SpinEdit6 = NewSpinEdit(KSMigGroupBox, "SpinEdit6", 1, 1000, 3);
+        SpinEdit6->setToolTip("enter the number of traces with identical migrated pick");
+        KSAllcode = NewCheckBox(KSMigGroupBox, "KSAllcode", "all codes");
+        KSAllcode->setToolTip("if activated all codes are migrated independently");
+        KSProjection = NewCheckBox(KSMigGroupBox, "KSProjection", "projection");
+        KSSwitchAngles = NewCheckBox(KSMigGroupBox, "KSSwitchAngles", "switch angles");
+        KSSwitchAngles->setToolTip("if activated the angles will be switched by 360-act angle");
+        KSUseRotationAroundZ = NewCheckBox(KSMigGroupBox, "KSUseRotationAroundZ", "use z-rotation", true);
+        KS3DView = NewCheckBox(KSMigGroupBox, "KS3DView", "3DView");
+        KS3DView->setToolTip("if activated a 3D-view of the borehole and the migrated reflections is given");
+        KS2LoadAngles = NewButton(KSMigGroupBox, "KS2LoadAngles", "load");
+        KS2SaveAngles = NewButton(KSMigGroupBox, "KS2SaveAngles", "save");
+        KS2ResetAngles = NewButton(KSMigGroupBox, "KS2ResetAngles", "reset");
+        KS2ActualizeAngleColors = NewButton(KSMigGroupBox, "KS2ActualizeAngleColors", "mark");
         f->addRow("v[m/ns]:", KS2VelocityEdit);
+        f->addRow("resolution", SpinEdit1);
+        f->addRow("min.code", SpinEdit3);
+        f->addRow("max.code", SpinEdit4);
+        f->addRow("extrapol.:", SpinEdit5);
+        f->addRow(Row(KSMigGroupBox, NewLabel(KSMigGroupBox, "StopCrit1Label", "stop.crit.1"), SpinEdit2), SpinEdit8);
+        f->addRow(CheckBox1, SpinEdit6);
+        f->addRow(KSAllcode, KSProjection);
+        f->addRow(KSSwitchAngles, KSUseRotationAroundZ);
+        f->addRow(KS3DView);
+        auto* buttons = new QHBoxLayout;
+        for (QPushButton* b : {KS2LoadAngles, KS2SaveAngles, KS2ResetAngles, KS2ActualizeAngleColors}) buttons->addWidget(b);
+        f->addRow(buttons);
         f->addRow(KS2AngleStringGrid);
     }
     ol->addWidget(KSMigGroupBox);
@@ -396,6 +440,7 @@ TPickSave::TPickSave(QWidget* parent) : QDialog(parent)
     PickSaveFileNameChanged = [this] { SetEditText(FileNameEdit, PickSaveFileNameText); };
     HideOptionArea();
     RefreshFreeAsciiControls();
+    FillAngleGrid();
 
     connect(FormatGroup, &TRadioGroup::ItemIndexChanged, this, [this] { FormatGroupClick(); });
     connect(FileNameEdit, &QLineEdit::textChanged, this, [this] {
@@ -424,6 +469,10 @@ TPickSave::TPickSave(QWidget* parent) : QDialog(parent)
     connect(GetAsciiFreeParameters, &QToolButton::clicked, this, [this] { GetAsciiFreeParametersClick(); });
     connect(SeparatorGroupBox, &TRadioGroup::ItemIndexChanged, this, [](int i) { FreeAsciiSeparatorIndex = i; });
     connect(OldFormat, &QCheckBox::toggled, this, [](bool on) { PickSaveOldFormatChecked = on; });
+    connect(KS2LoadAngles, &QPushButton::clicked, this, [this] { KS2LoadAnglesClick(); });
+    connect(KS2SaveAngles, &QPushButton::clicked, this, [this] { KS2SaveAnglesClick(); });
+    connect(KS2ResetAngles, &QPushButton::clicked, this, [this] { KS2ResetAnglesClick(); });
+    connect(KS2ActualizeAngleColors, &QPushButton::clicked, this, [this] { KS2ActualizeAngleColorsClick(); });
     // The values the writers read follow the controls.
     auto store = [this] { StoreControlValues(false); };
     for (QCheckBox* box : {KMLUtmToDegreeConversion, KMLMinMaxMedValue, KMLViewPicksWithCoordinates,
@@ -463,6 +512,10 @@ void TPickSave::closeEvent(QCloseEvent* event)
 {
     FileNameEdit->setEnabled(true);
     FileNameLabel->setEnabled(true);
+    if (FormatGroup->ItemIndex() == PickSaveKsMigration) {
+        if (Cube3DForm) Cube3DForm->close();
+        if (BoreholeForm) BoreholeForm->close();
+    }
     QDialog::closeEvent(event);
 }
 
@@ -551,6 +604,7 @@ void TPickSave::FormatGroupClick()
     if (format == PickSaveKml) KMLDepthsClick();
     if (format == PickSaveDifference || format == PickSaveKsMigration)
         KsMigOutputPath->setText(AnsiToQString(ProjectDirectory + "/ASCII/"));
+    if (format == PickSaveKsMigration) FillAngleGrid();
     FileNameEditChange();
     UpdateColumnOptions();
 }
@@ -573,7 +627,7 @@ void TPickSave::SetOutputPathClick()
     request.kind = FileDialogKind::Save;
     request.initialDirectory = OutputPath();
     const std::string name = EditText(FileNameEdit);
-    if (!name.empty()) request.initialFileName = OutputPath() + "/" + name;
+    if (!name.empty()) request.initialFileName = FolderFile(OutputPath(), name);
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty()) return;
     KsMigOutputPath->setText(AnsiToQString(ExtractDirectory(chosen.front(), true)));
@@ -737,13 +791,20 @@ void TPickSave::SaveButtonClick(QObject* Sender)
     const int format = FormatGroup->ItemIndex();
     // Every number field the save reads is converted before anything is written.
     bool layerGiven = false, meanGiven = false, velocityGiven = false, kmlNthGiven = false;
-    double layer = 0, mean = 0, velocity = 0, kmlNth = 0;
+    bool ks1Given = false, classGiven = false, referenceGiven = false, ks2Given = false;
+    double layer = 0, mean = 0, velocity = 0, kmlNth = 0, ks1Velocity = 0, classes = 0, reference = 0, ks2Velocity = 0;
     try {
         StoreControlValues(true);
         layer = FieldValue(LayerNumberEdit, layerGiven);
         mean = FieldValue(MeanVelocityEdit, meanGiven);
         velocity = FieldValue(VelocityEdit, velocityGiven);
         kmlNth = FieldValue(KMLNthPick, kmlNthGiven);
+        if (format == PickSaveKs) {
+            ks1Velocity = FieldValue(KS1VelocityEdit, ks1Given);
+            classes = FieldValue(AmplitudeClassEdit, classGiven);
+            reference = FieldValue(ReferenceAmpEdit, referenceGiven);
+        }
+        if (format == PickSaveKsMigration) ks2Velocity = FieldValue(KS2VelocityEdit, ks2Given);
     } catch (const ConversionError& e) {
         ShowErrorOK(e.what());
         return;
@@ -807,9 +868,17 @@ void TPickSave::SaveButtonClick(QObject* Sender)
         WritePicksKml(MainPicks, error, name, n);
         break;
     }
-    case PickSaveKs:
+    case PickSaveKs: {
+        float v = ks1Given ? static_cast<float>(ks1Velocity) : 0.0f;
+        if (classGiven) AmplitudeClassCount = static_cast<int>(std::nearbyint(classes));
+        if (referenceGiven) ReferenceAmplitude = static_cast<float>(reference);
+        WritePicksKsp(MainPicks, error, name, SlotFileName[1], TraceHeaderDistances, v, EditText(KS1RichtungEdit),
+                      EditText(KS1ONREdit), LuftTriggerung->isChecked(),
+                      [this](const std::string& file) { ShowTextFileInListBox(file, ListBox1, ExitListBox1); });
+        break;
+    }
     case PickSaveKsMigration:
-        ShowNotice("K+S export not available yet");
+        RunKsMigration(name, ks2Velocity, ks2Given);
         return;
     default: { // the ASCII exports
         if ((format == PickSaveTomography2D || format == PickSaveTomography3D) && DistanceDimension != "METER" &&
@@ -865,6 +934,138 @@ void TPickSave::SaveButtonClick(QObject* Sender)
     }
     FileNameEditChange();
     if (!error && CloseAfterSaving->isChecked() && format <= PickSaveKml) close();
+}
+
+// --- K+S migration ---------------------------------------------------------------------------
+
+std::string TPickSave::AngleFileName() const { return FolderFile(OutputPath(), EditText(FileNameEdit) + ".KSA"); }
+
+void TPickSave::FillAngleGrid()
+{
+    KS2AngleStringGrid->setColumnWidth(0, std::max(10, (KS2AngleStringGrid->width() - 10) / 2));
+    KS2AngleStringGrid->setColumnWidth(1, std::max(10, (KS2AngleStringGrid->width() - 10) / 2));
+    KS2AngleStringGrid->setRowCount(401);
+    KS2AngleStringGrid->setItem(0, 0, new QTableWidgetItem("code"));
+    KS2AngleStringGrid->setItem(0, 1, new QTableWidgetItem(QString::fromLatin1("angle \xB0")));
+    for (int k = 1; k <= 400; ++k) {
+        KS2AngleStringGrid->setItem(k, 0, new QTableWidgetItem(QString::number((k - 1) * 25)));
+        KS2AngleStringGrid->setItem(k, 1, new QTableWidgetItem(QString::number(MigrationAngles[std::size_t(k - 1)])));
+    }
+}
+
+std::array<int, 400> TPickSave::GridAngles() const
+{
+    std::array<int, 400> angles{};
+    for (int k = 1; k <= 400; ++k) {
+        const QTableWidgetItem* item = KS2AngleStringGrid->item(k, 1);
+        double v = 0.0;
+        if (item && TryTextToFloat(QStringToAnsi(item->text()), DecimalSeparator, v))
+            angles[std::size_t(k - 1)] = static_cast<int>(std::nearbyint(v));
+    }
+    return angles;
+}
+
+void TPickSave::KS2SaveAnglesClick() { SaveMigrationAngles(AngleFileName(), GridAngles()); }
+
+void TPickSave::KS2LoadAnglesClick()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.initialDirectory = OutputPath();
+    request.filter = "Migrationsrichtung (*.ksa)|*.ksa";
+    request.initialFileName = AngleFileName();
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (chosen.empty()) return;
+    const int lines = LoadMigrationAngles(chosen.front());
+    for (int k = 1; k <= lines; ++k)
+        KS2AngleStringGrid->setItem(k, 1, new QTableWidgetItem(QString::number(MigrationAngles[std::size_t(k - 1)])));
+}
+
+void TPickSave::KS2ResetAnglesClick()
+{
+    MigrationAngles.fill(0);
+    FillAngleGrid();
+}
+
+void TPickSave::KS2ActualizeAngleColorsClick()
+{
+    for (int k = 1; k <= 400; ++k) {
+        const int low = (k - 1) * 25;
+        bool found = false;
+        for (const PickRecord& p : MainPicks.Records) {
+            const int c = std::abs(int(p.PickCode));
+            if (c >= low && c <= low + 99) {
+                found = true;
+                break;
+            }
+        }
+        KS2AngleStringGrid->setItem(k, 0, new QTableWidgetItem((found ? "! " : "") + QString::number(low)));
+    }
+}
+
+void TPickSave::StoreMigrationSettings()
+{
+    KsMigrationSettings& S = KsMigration;
+    S.Resolution = SpinEdit1->value();
+    S.MinCode = SpinEdit3->value();
+    S.MaxCode = SpinEdit4->value();
+    S.Extrapolation = SpinEdit5->value();
+    S.StopCriterion1 = SpinEdit2->value();
+    S.StartEndPicks = SpinEdit8->value();
+    S.StopCriterion2 = CheckBox1->isChecked();
+    S.StopFactor2 = SpinEdit6->value();
+    S.AllCodes = KSAllcode->isChecked();
+    S.SwitchAngles = KSSwitchAngles->isChecked();
+    S.UseZRotation = KSUseRotationAroundZ->isChecked();
+}
+
+void TPickSave::RunKsMigration(const std::string& name, double velocity, bool velocityGiven)
+{
+    if (ShowMessageDialog(MessageKind::Confirmation, "you want to do a migration with the actual direction settings?",
+                          mbYes | mbNo) != mbYes)
+        return;
+    const float v = velocityGiven ? static_cast<float>(velocity) : 0.0f;
+    if (!(v > 0.0f)) {
+        ShowErrorOK("velocity <= 0");
+        return;
+    }
+    const std::array<int, 400> angles = GridAngles();
+    MigrationAngles = angles;
+    // The analysis window, whose option keeps the borehole line, never exists here: the line is asked for.
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.initialDirectory = ProjectDirectory;
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (!chosen.empty()) BoreholeLineFileName = chosen.front();
+    if (BoreholeLineFileName.empty()) {
+        ShowErrorAbort("no borehole line loaded");
+        return;
+    }
+    SaveMigrationAngles(AngleFileName(), angles);
+    StoreMigrationSettings();
+    bool error = true;
+    MigratePicksKs(MainPicks, error, name, OutputPath(), SlotFileName[1], TraceHeaderDistances, v,
+                   KSProjection->isChecked(),
+                   [this](const std::string& file) { ShowTextFileInListBox(file, ListBox1, ExitListBox1); });
+    FileNameEditChange();
+    const std::string ksz = FolderFile(OutputPath(), name + ".KSZ");
+    if (KS3DView->isChecked() && std::filesystem::exists(ksz)) {
+        if (!Cube3DForm) {
+            auto* cube = new TCube3DForm(this);
+            cube->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        CubeViewMode = 5;
+        Cube3DForm->show();
+        KsMigrationFileName = ksz;
+        Cube3DForm->PlotXYZCoordinatesOfBoreholeANDKSMigData(ProjectDirectory + "/ASCII/emrbohr.txt", ksz);
+    }
+    if (!BoreholeForm) {
+        auto* view = new TBoreholeForm(this);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    BoreholeForm->BoreholeViewMode = 1;
+    BoreholeForm->show();
+    BoreholeForm->FormShow();
 }
 
 void TPickSave::AutomaticSave()

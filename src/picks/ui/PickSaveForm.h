@@ -130,6 +130,23 @@ public:
     QGroupBox* KSMigGroupBox;
     QLineEdit* KS2VelocityEdit;
     QTableWidget* KS2AngleStringGrid;
+    QSpinBox* SpinEdit1; // "resolution"
+    QSpinBox* SpinEdit3; // "min.code"
+    QSpinBox* SpinEdit4; // "max.code"
+    QSpinBox* SpinEdit5; // "extrapol.:"
+    QSpinBox* SpinEdit2; // "stop.crit.1"
+    QSpinBox* SpinEdit8; // start and end picks per run
+    QCheckBox* CheckBox1; // "stop.crit.2"
+    QSpinBox* SpinEdit6;
+    QCheckBox* KSAllcode;
+    QCheckBox* KSProjection;
+    QCheckBox* KSSwitchAngles;
+    QCheckBox* KSUseRotationAroundZ;
+    QCheckBox* KS3DView;
+    QPushButton* KS2LoadAngles;
+    QPushButton* KS2SaveAngles;
+    QPushButton* KS2ResetAngles;
+    QPushButton* KS2ActualizeAngleColors;
 
     void FormShow();
     void FormatGroupClick();
@@ -158,6 +175,16 @@ public:
     // The free-ASCII line of pick PickIndex of the main set (without line end).
     std::string SavePicksOnFreeAsciiFormat(int PickIndex, float ProfileConstant, float Velocity,
                                            const std::string& FileName) const;
+    // The angle table of the K+S migration.
+    void FillAngleGrid();
+    void KS2SaveAnglesClick();
+    void KS2LoadAnglesClick();
+    void KS2ResetAnglesClick();
+    void KS2ActualizeAngleColorsClick();
+    // The 400 angles of the grid (each cell's number rounded; 0 for a cell without a number).
+    std::array<int, 400> GridAngles() const;
+    // The ".KSA" file of the output path and name.
+    std::string AngleFileName() const;
     // The automatic save the analysis window runs when it opens another profile: asks, then
     // saves with the automatic name in the chosen formats and empties the main pick set.
     void AutomaticSave();
@@ -179,6 +206,9 @@ private:
     // convert throws ConversionError, otherwise it is left out.
     void StoreControlValues(bool strict);
     void SetAutomaticName();
+    void StoreMigrationSettings();
+    // Format 9: question, velocity, angles, borehole line, migration, the views.
+    void RunKsMigration(const std::string& name, double velocity, bool velocityGiven);
     bool closingForSave_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "picks/ThreeComponent.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
@@ -87,6 +88,7 @@ void MeasureOptionPanelsHeight(TDataAnalysis& w, int& h)
 
 void ArrangeAnalysisPanels(TDataAnalysis& w, bool resizeBitmaps, QObject* Sender)
 {
+    w.Image0->setGeometry(w.ClientArea->rect());
     for (int pass = 0; pass < 2; ++pass) {
         InfoLabelHeight = w.ImageInfo1->isChecked() ? 20 : 0;
         const int n = PanelCount;
@@ -317,9 +319,7 @@ void TDataAnalysis::Speed3CompClick(QObject* Sender)
             LayerShowPanel->setVisible(false);
             LayerShowPanel->setEnabled(false);
         }
-        // The component numbers of the headers are checked by the three-component tools,
-        // which the program does not offer yet.
-        NotAvailableYet("check of the three-component headers");
+        CheckThreeComponentHeaders(SlotFileName[1]);
     } else {
         HelpContext = 10000;
         ThreeCompPolarisation->setChecked(false);

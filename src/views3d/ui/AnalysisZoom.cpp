@@ -1,6 +1,5 @@
 // Zoom and scrolling of the analysis window: the reset and the replot, the vertical scroll of
-// panels 1 and 2, storing and re-applying a zoom, a zoom around a point; and the replot
-// branches of OpenAnalysisProfile (Reset1 and Plot2) with its common start and end.
+// panels 1 and 2, storing and re-applying a zoom, a zoom around a point.
 
 #include "views3d/ui/DataAnalysis.h"
 
@@ -94,41 +93,6 @@ void HideZoomTrackBar(TDataAnalysis& w, QObject*)
     w.WorkingInfo->clear();
 }
 
-void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
-{
-    // Common start.
-    if (PlotOptions) PlotOptions->Rotate90Degree->setEnabled(true);
-    if (w.SpeedButton20->Down() && Sender != w.Plot2 && Sender != w.Reset1) {
-        w.SpeedButton20->SetDown(false);
-        w.getzoomvalues1Click(w.SpeedButton20);
-    }
-    w.Image3Info->clear();
-    w.Image4Info->clear();
-
-    if (Sender == w.Reset1 || Sender == w.Plot2) {
-        // Replot of every panel in use: a reset sets each panel up anew, a replot keeps the
-        // zoom and the scroll positions.
-        AnalysisPanelPlot plot;
-        plot.HeaderOptions = Sender == w.Reset1;
-        plot.FlagE = Sender == w.Reset1;
-        plot.FlagG = Sender == w.Plot2;
-        if (!SlotFileName[1].empty()) {
-            PlotAnalysisPanel(w, 1, SlotFileName[1], plot);
-            if (ShowSecondLine) {
-                PlotAnalysisPanel(w, 2, SlotFileName[2], plot);
-                if (PanelCount > 2) PlotAnalysisPanel(w, 3, SlotFileName[3], plot);
-                if (PanelCount > 3) PlotAnalysisPanel(w, 4, SlotFileName[4], plot);
-            }
-        }
-    } else {
-        NotAvailableYet("open");
-    }
-
-    // Common end.
-    PlotAfterResize = false;
-    if (Sender != w.Plot2) UpdateAnalysisToolbar(w, Sender);
-}
-
 void TDataAnalysis::Reset1Click(QObject* Sender)
 {
     if (SpeedButton20->Down() && (Sender == SpeedButton10 || Sender == Reset1)) {
@@ -158,7 +122,7 @@ void TDataAnalysis::Reset1Click(QObject* Sender)
 void TDataAnalysis::SpeedButton6Click(QObject* Sender)
 {
     if (Load1To4LayerShows->Down()) {
-        NotAvailableYet("view 1.-4.");
+        Load1To4LayerShowsClick(SpeedButton6);
         return;
     }
     SpeedButton6->SetDown(true);

@@ -7,6 +7,8 @@
 #include "display/Palettes.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormHelpers.h"
+#include "output/ui/CreateMPEGFile.h"
+#include "picks/PickDrawing.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
@@ -37,6 +39,8 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(ClientArea);
+    AnalysisPickView.Exists = true;
+    if (!PreviewPictureSource()) SetPreviewPictureSource(std::make_unique<AnalysisPreviewPicture>());
 
     BuildMenus();
     BuildToolBar();
@@ -59,7 +63,12 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
 TDataAnalysis::~TDataAnalysis()
 {
     if (Serial1->isOpen()) Serial1->close();
-    if (DataAnalysis == this) DataAnalysis = nullptr;
+    UnregisterMovieFrameSource(this);
+    if (dynamic_cast<AnalysisPreviewPicture*>(PreviewPictureSource())) SetPreviewPictureSource(nullptr);
+    if (DataAnalysis == this) {
+        DataAnalysis = nullptr;
+        AnalysisPickView.Exists = false;
+    }
 }
 
 void TDataAnalysis::ConnectScrollBars()
@@ -197,6 +206,17 @@ void TDataAnalysis::ZoomClick(QObject* Sender)
     const float fx = std::max(factor, 1.0f / std::max(XWindowScale, 1.0f));
     const float fy = std::max(factor, 1.0f / std::max(YWindowScale, 1.0f));
     ApplyZoomAroundPoint(*this, true, 1, fx, fy, SlotPlotXStart[1] + XScrollOffset[1], SlotYMin[1] + YScrollOffset[1]);
+}
+
+void TDataAnalysis::CaptureClick(QObject* Sender) { CaptureAnalysisFrame(*this, Sender); }
+
+void TDataAnalysis::SpeedPickClick(QObject* Sender)
+{
+    PicksShown = SpeedPick->Down();
+    PickPanel->setVisible(SpeedPick->Down());
+    MeasureOptionPanelsHeight(*this, OptionPanelsHeight);
+    PlotHeight = 0;
+    FormResize(Sender);
 }
 
 void TDataAnalysis::ShowColorBarsClick(QObject* Sender)

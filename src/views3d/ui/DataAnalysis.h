@@ -8,12 +8,14 @@
 
 #include "display/ui/DIBPaintBox.h"
 #include "display/ui/FormControls.h"
+#include "output/print/PrintPreview.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -172,7 +174,21 @@ public:
     void Speed3CompClick(QObject* Sender);
     void SpeedGPSComClick(QObject* Sender);
 
+    void ManualPickClick(QObject* Sender);
+    void SetButtonClick(QObject* Sender);
+    void ResetPickClick(QObject* Sender);
+    void Load1To4LayerShowsClick(QObject* Sender);
+    void creatempegfile1Click(QObject* Sender);
+
     // --- The window's own handlers ------------------------------------------------------
+    // The Open menus, the recent files, the second line to primary.
+    void OpenClick(QObject* Sender);
+    void SecondToPrimary1Click(QObject* Sender);
+    void TraceHeaderTabella1Click(QObject* Sender);
+    void profileline1Click(QObject* Sender);
+    void CaptureClick(QObject* Sender);
+    // Picking on: the pick panel is shown and the picks drawn.
+    void SpeedPickClick(QObject* Sender);
     // A split button: the split flags follow it, then the panels are laid out and replotted.
     void SplitButtonClick(QObject* Sender);
     // Point mode and wiggle mode in turn, then a replot.
@@ -191,6 +207,12 @@ public:
     void CommandNotAvailable(QObject* Sender);
 
     int HelpContext = 10000; // 17700 while the three-component analysis is on
+    // The layer-show files of the last "view 1.-4." choice.
+    std::vector<std::string> LayerShowChoice;
+    // The three options of the phase follower.
+    QCheckBox* PhaseFollowerMaximum;
+    QCheckBox* PhaseFollowerMinimum;
+    QCheckBox* PhaseFollowerZero;
     TSpeedButton* ZoomIn;
     TSpeedButton* ZoomOut;
 
@@ -247,15 +269,43 @@ void WriteVelocityEdit(TDataAnalysis& window);
 void DrawSortKeyAxis(TDataAnalysis& window, TImage* image, int firstTrace, int lastTrace, const std::string& fileName);
 void DrawSelectedTraceBoxes(TDataAnalysis& window, QObject* Sender);
 
-// ---- Opening and replotting (AnalysisZoom.cpp; the opening branches come with the Open
-// menus) ----
+// ---- Opening and replotting (AnalysisOpen.cpp, AnalysisZoom.cpp) ----
 
 void OpenAnalysisProfile(TDataAnalysis& window, QObject* Sender);
+void OpenRecentAnalysisFile(TDataAnalysis& window, QObject* Sender);
+void UpdateAnalysisRecentFiles(TDataAnalysis& window, const std::string& fileName);
+void ToggleLineMapWindow(TDataAnalysis& window, QObject* Sender);
+void ToggleTraceHeaderTable(TDataAnalysis& window, bool show);
 void HideZoomTrackBar(TDataAnalysis& window, QObject* Sender);
 void ApplyZoomAroundPoint(TDataAnalysis& window, bool reset, int slot, float factor1, float factor2,
                           double position1, double position2);
 // The secondary-zoom choice of the plot options ("yes" while they do not exist).
 int SecondaryZoomChoice();
+// ---- Capture, picks and the geometry table (AnalysisCapture.cpp, AnalysisPicks.cpp,
+// AnalysisGeometryTable.cpp) ----
+
+// The panel area of the window as one picture, to the clipboard (SpeedButton5,
+// CopyToClipBoard1), a picture file (CopyToFile1) or the running movie (creatempegfile1).
+void CaptureAnalysisFrame(TDataAnalysis& window, QObject* Sender);
+void CopyAnalysisPanelToClipboard(TDataAnalysis& window, QObject* Sender);
+void ShowPickSaveDialog(TDataAnalysis& window, QObject* Sender);
+// A left click on panel 1 while picking, at pixel (x, y) of its picture.
+void AnalysisPanelMouseDown(TDataAnalysis& window, int x, int y);
+// The shot table ("geometry") or the index table ("index file") of the CMP numbering in
+// EditStringGrid1; progress and Cancel above 500 rows.
+void FillGeometryTable(TDataAnalysis& window, QObject* Sender);
+
+// The print preview's picture of the window: its panel area (or panel 1 alone for a split
+// display of one line) through the clipboard.
+class AnalysisPreviewPicture : public PreviewPictureProvider {
+public:
+    void CapturePicture(int sourceWindow) override;
+    QImage Picture() const override { return FPicture; }
+
+private:
+    QImage FPicture;
+};
+
 // Runs the window's part of closing the plot options (target 1): the palette, the reset and
 // the replot.
 void AnalysisPlotOptionsClosed();

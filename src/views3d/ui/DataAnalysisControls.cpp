@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSerialPort>
@@ -129,25 +130,26 @@ void TDataAnalysis::BuildMenus()
         return m;
     };
     const auto later = &TDataAnalysis::CommandNotAvailable;
+    const auto open = &TDataAnalysis::OpenClick;
 
     file1 = menu("file1", "&File");
     Open1 = menu("Open1", "&Open", file1);
-    rohdata1 = AddItem(Open1, "rohdata1", "rohdata", later);
-    procdata1 = AddItem(Open1, "procdata1", "procdata", later);
-    procdatafilter1 = AddItem(Open1, "procdatafilter1", "procdata - filter", later);
+    rohdata1 = AddItem(Open1, "rohdata1", "rohdata", open);
+    procdata1 = AddItem(Open1, "procdata1", "procdata", open);
+    procdatafilter1 = AddItem(Open1, "procdatafilter1", "procdata - filter", open);
     SecondLine1 = menu("SecondLine1", "Open &Second Line", file1);
-    rohdata2 = AddItem(SecondLine1, "rohdata2", "rohdata", later);
-    procdata2 = AddItem(SecondLine1, "procdata2", "procdata", later);
-    procdatafilter2 = AddItem(SecondLine1, "procdatafilter2", "procdata - filter", later);
-    SecondToPrimary1 = AddItem(SecondLine1, "SecondToPrimary1", "second line to primary", later);
+    rohdata2 = AddItem(SecondLine1, "rohdata2", "rohdata", open);
+    procdata2 = AddItem(SecondLine1, "procdata2", "procdata", open);
+    procdatafilter2 = AddItem(SecondLine1, "procdatafilter2", "procdata - filter", open);
+    SecondToPrimary1 = AddItem(SecondLine1, "SecondToPrimary1", "second line to primary", &TDataAnalysis::SecondToPrimary1Click);
     Open14 = menu("Open14", "Open 1.-4. Line", file1);
-    rohdata14 = AddItem(Open14, "rohdata14", "rohdata", later);
-    procdata14 = AddItem(Open14, "procdata14", "procdata", later);
-    procdatafilter14 = AddItem(Open14, "procdatafilter14", "procdata - filter", later);
+    rohdata14 = AddItem(Open14, "rohdata14", "rohdata", open);
+    procdata14 = AddItem(Open14, "procdata14", "procdata", open);
+    procdatafilter14 = AddItem(Open14, "procdatafilter14", "procdata - filter", open);
     file1->addSeparator();
-    CopyToClipBoard1 = AddItem(file1, "CopyToClipBoard1", "copy to clipboard", later);
-    CopyToFile1 = AddItem(file1, "CopyToFile1", "copy to file", later);
-    creatempegfile1 = AddItem(file1, "creatempegfile1", "create mpeg file", later, true);
+    CopyToClipBoard1 = AddItem(file1, "CopyToClipBoard1", "copy to clipboard", &TDataAnalysis::CaptureClick);
+    CopyToFile1 = AddItem(file1, "CopyToFile1", "copy to file", &TDataAnalysis::CaptureClick);
+    creatempegfile1 = AddItem(file1, "creatempegfile1", "create mpeg file", &TDataAnalysis::creatempegfile1Click, true);
     exit1 = AddItem(file1, "exit1", "E&xit", nullptr);
     connect(exit1, &QAction::triggered, this, &QWidget::close);
     file1->addSeparator();
@@ -163,11 +165,11 @@ void TDataAnalysis::BuildMenus()
     ImageInfo1 = AddItem(View1, "ImageInfo1", "&FileInfo", &TDataAnalysis::ImageInfo1Click, true);
     ImageInfo1->setChecked(true);
     Coredata1 = AddItem(View1, "Coredata1", "&Core data/1D models", later, true);
-    profileline1 = AddItem(View1, "profileline1", "profile line", later, true);
+    profileline1 = AddItem(View1, "profileline1", "profile line", &TDataAnalysis::profileline1Click, true);
     add2columdata1 = AddItem(View1, "add2columdata1", "add. 2-column data", later, true);
     traceheaderaxis1 = AddItem(View1, "traceheaderaxis1", "TraceHeader axis", later, true);
     Borehole1 = AddItem(View1, "Borehole1", "borehole", later, true);
-    TraceHeaderTabella1 = AddItem(View1, "TraceHeaderTabella1", "traceheader table", later, true);
+    TraceHeaderTabella1 = AddItem(View1, "TraceHeaderTabella1", "traceheader table", &TDataAnalysis::TraceHeaderTabella1Click, true);
 
     Processing1 = menu("Processing1", "P&rocessing");
     EditTraces = AddItem(Processing1, "EditTraces", "edit traces", later, true);
@@ -194,7 +196,7 @@ void TDataAnalysis::BuildToolBar()
     SpeedVelAdaptation = AddSpeedButton(tools, "SpeedVelAdaptation", "vel.",
                                         "enable interactive velocity adaption based on diffractions or reflections",
                                         VelocityGroup, later);
-    SpeedPick = AddSpeedButton(tools, "SpeedPick", "pick", "pick", PlotGroup, later);
+    SpeedPick = AddSpeedButton(tools, "SpeedPick", "pick", "pick", PlotGroup, &TDataAnalysis::SpeedPickClick);
     SpeedCMPProcessing = AddSpeedButton(tools, "SpeedCMPProcessing", "CMP", "CMP", CmpGroup, later);
     SpeedLayerShow = AddSpeedButton(tools, "SpeedLayerShow", "layer", "enable layer show ", LayerShowGroup, later);
     Speed3Comp = AddSpeedButton(tools, "Speed3Comp", "3-comp", "3-comp", ThreeCompGroup, &TDataAnalysis::Speed3CompClick);
@@ -202,7 +204,7 @@ void TDataAnalysis::BuildToolBar()
     Row(tools, {SpeedVelAdaptation, SpeedPick, SpeedCMPProcessing, SpeedLayerShow, Speed3Comp, SpeedGPSCom});
 
     QFrame* plot = frame("PlotButtons");
-    SpeedButton5 = AddSpeedButton(plot, "SpeedButton5", "copy", "copy file  to clipboard", CopyGroup, later);
+    SpeedButton5 = AddSpeedButton(plot, "SpeedButton5", "copy", "copy file  to clipboard", CopyGroup, &TDataAnalysis::CaptureClick);
     SpeedButton6 = AddSpeedButton(plot, "SpeedButton6", "plot", "replot actual line with actual zoom parameters",
                                   PlotGroup, &TDataAnalysis::SpeedButton6Click);
     SpeedButton10 = AddSpeedButton(plot, "SpeedButton10", "reset",
@@ -248,7 +250,7 @@ void TDataAnalysis::BuildToolBar()
     ShowDepthAmplitude->setObjectName(QStringLiteral("ShowDepthAmplitude"));
     ShowDepthAmplitude->addItems({QStringLiteral("A:"), QStringLiteral("d:"), QStringLiteral("code")});
     ShowDepthAmplitude->setFixedSize(80, Panel1Height - 4);
-    Load1To4LayerShows = AddSpeedButton(more, "Load1To4LayerShows", "1.-4.", "view 1.-4.", LayerViewGroup, later);
+    Load1To4LayerShows = AddSpeedButton(more, "Load1To4LayerShows", "1.-4.", "view 1.-4.", LayerViewGroup, &TDataAnalysis::Load1To4LayerShowsClick);
     Row(more, {PlotscaleEdit, PredefinedPalettes, ShowDepthAmplitude, Load1To4LayerShows});
 
     auto* row = new QHBoxLayout(Panel1);
@@ -285,13 +287,26 @@ void TDataAnalysis::BuildOptionPanels()
     SetButton = NewRadio(edits, "SetButton", "set", true);
     Row(edits, {ChangeButton, RemoveButton, SetButton});
     PhaseFollowerActive = AddSpeedButton(PickPanel, "PhaseFollowerActive", "active", "phase follower active", PhaseGroup, later);
+    PhaseFollowerMaximum = NewCheckBox(PickPanel, "PhaseFollowerMaximum", "max.", true);
+    PhaseFollowerMinimum = NewCheckBox(PickPanel, "PhaseFollowerMinimum", "min.");
+    PhaseFollowerZero = NewCheckBox(PickPanel, "PhaseFollowerZero", "zero");
+    for (QCheckBox* b : {PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero}) b->setEnabled(false);
+    auto* resetPicks = NewButton(PickPanel, "ResetPick", "reset");
+    auto* savePicks = NewButton(PickPanel, "SavePicks", "save");
+    connect(resetPicks, &QPushButton::clicked, this, [this, resetPicks] { ResetPickClick(resetPicks); });
+    connect(savePicks, &QPushButton::clicked, this, [this, savePicks] { ShowPickSaveDialog(*this, savePicks); });
+    for (QRadioButton* b : {PhaseFollower, ContinuousPick, ManualPick, DifferencePick})
+        connect(b, &QRadioButton::clicked, this, [this, b] { ManualPickClick(b); });
+    for (QRadioButton* b : {SetButton, RemoveButton, ChangeButton})
+        connect(b, &QRadioButton::clicked, this, [this, b] { SetButtonClick(b); });
     LoadSecPicks = AddSpeedButton(PickPanel, "LoadSecPicks", "sec.picks", "sec.picks", 11, later);
     SecPicksPlotOnlyOnSecondaryLines = NewCheckBox(PickPanel, "SecPicksPlotOnlyOnSecondaryLines", "only sec. lines");
     PickAutoLoad = NewCheckBox(PickPanel, "PickAutoLoad", "autom.load");
     PickAutoLoadPostPosition = NewLineEdit(PickPanel, "PickAutoLoadPostPosition");
     PickAutoLoadPostPosition->setFixedWidth(60);
-    Row(PickPanel, {modes, edits, PhaseFollowerActive, LoadSecPicks, SecPicksPlotOnlyOnSecondaryLines, PickAutoLoad,
-                    PickAutoLoadPostPosition});
+    Row(PickPanel, {modes, edits, PhaseFollowerActive, PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero,
+                    LoadSecPicks, SecPicksPlotOnlyOnSecondaryLines, PickAutoLoad, PickAutoLoadPostPosition, resetPicks,
+                    savePicks});
 
     LayerShowPanel = NewPanel(ClientArea, "LayerShowPanel");
     VelocityEdit = NewLineEdit(LayerShowPanel, "VelocityEdit", "0.1");
@@ -330,8 +345,10 @@ void TDataAnalysis::BuildPanels()
     const char* hors[] = {nullptr, "HorScrollBar1", "HorScrollBar2", "HorScrollBar3", "HorScrollBar4"};
     const char* vers[] = {nullptr, "VerScrollBar1", "VerScrollBar2", "VerScrollBar3", "VerScrollBar4"};
     const char* infoCaptions[] = {nullptr, "File1 Info", "File2 Info", "File3 Info", "File4 Info"};
+    // The picture that fills the client area until a file is opened, under every other control.
     Image0 = NewImage(ClientArea, "Image0");
     Image0->Stretch = true;
+    Image0->lower();
     for (int k = 1; k <= 4; ++k) {
         ImageWork[k] = NewImage(ClientArea, works[k]);
         ImageWork[k]->setVisible(false);
@@ -341,6 +358,9 @@ void TDataAnalysis::BuildPanels()
         VerScrollBar[k] = NewScrollBar(ClientArea, vers[k], Qt::Vertical);
     }
     Image1 = Image[1], Image2 = Image[2], Image3 = Image[3], Image4 = Image[4];
+    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
+        if (button == Qt::LeftButton) AnalysisPanelMouseDown(*this, x, y);
+    };
     Image1Work = ImageWork[1], Image2Work = ImageWork[2], Image3Work = ImageWork[3], Image4Work = ImageWork[4];
     Image1Info = ImageInfo[1], Image2Info = ImageInfo[2], Image3Info = ImageInfo[3], Image4Info = ImageInfo[4];
     HorScrollBar1 = HorScrollBar[1], HorScrollBar2 = HorScrollBar[2];

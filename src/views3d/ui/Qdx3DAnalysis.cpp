@@ -8,6 +8,8 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "output/ui/CreateMPEGFile.h"
+#include "platform/MessageDialogs.h"
 #include "platform/AnsiText.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
@@ -15,6 +17,9 @@
 #include "views3d/ui/Qdx3dEffectsForm.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 #include "views3d/ui/View3DWindowSetup.h"
+#include "views3d/ui/View3DCapture.h"
+#include "views3d/ui/View3DChoiceAdapter.h"
+#include "views3d/ui/View3DViews.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,6 +59,7 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
     BuildViewArea();
     BuildOptionsColumn();
     BuildCubeOptions();
+    BuildAdjustPanel();
     ConnectHandlers();
 
     // The view variables follow the buttons' design state.
@@ -82,6 +88,7 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
 
 TQdx3DAnalysis::~TQdx3DAnalysis()
 {
+    UnregisterMovieFrameSource(this);
     if (Viewer3D == this) Viewer3D = nullptr;
 }
 
@@ -95,9 +102,11 @@ void TQdx3DAnalysis::ConnectHandlers()
     connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup1Click(index); });
     connect(ShowWindowNames, &QCheckBox::toggled, this, [this](bool checked) { ShowWindowNamesClick(checked); });
     connect(PlotButton, &QPushButton::clicked, this, [this] { CommandNotAvailable(PlotButton); });
-    connect(ExportManual, &QPushButton::clicked, this, [this] { CommandNotAvailable(ExportManual); });
+    connect(ExportManual, &QPushButton::clicked, this, [this] { ExportShownCut(*this); });
     connect(PickCodesShow, &QPushButton::clicked, this, [this] { CommandNotAvailable(PickCodesShow); });
-    connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this] { CommandNotAvailable(ShowTimeSliceInAddition); });
+    connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked) FileChoiceClick(ShowTimeSliceInAddition);
+    });
     connect(PredefinedPalettes, &QComboBox::currentIndexChanged, this, [this](int index) { PredefinedPalettesChange(index); });
     connect(DepthAxisSizeXYZ, &QCheckBox::toggled, this, [this](bool checked) { DepthAxisSizeXYZClick(checked); });
     for (QCheckBox* box : {DistortionFreeXYZ})
@@ -139,7 +148,7 @@ void TQdx3DAnalysis::SetUpAndRedraw(QObject* Sender, bool newData)
 {
     ::Setup3DView(*this, Sender, newData, true, true, 1);
     if (Second3DFile->isChecked()) ::Setup3DView(*this, Sender, newData, true, true, 2);
-    MarkShownCut(*this);
+    Redraw3DViews(*this, Sender);
 }
 
 void TQdx3DAnalysis::CutDirectionClick(QObject* Sender)
@@ -166,6 +175,7 @@ void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
             View3DScrollMode = true;
             ::Setup3DView(*this, SpeedButton25, true, true, true, 1);
             ::Setup3DView(*this, this, false, true, false, 1); // the three windows
+            Redraw3DViews(*this, Sender);
             return;
         }
     } else {
@@ -183,12 +193,12 @@ void TQdx3DAnalysis::SpeedButton6Click(QObject* Sender)
 {
     ScrollGroupBox->setVisible(SpeedButton6->Down());
     ::Setup3DView(*this, Sender, false, true, false, 1);
-    MarkShownCut(*this);
+    Redraw3DViews(*this, Sender);
 }
 
 void TQdx3DAnalysis::TrackBar2Change(int)
 {
-    if (!TrackBar2->isHidden()) MarkShownCut(*this);
+    if (!TrackBar2->isHidden()) Redraw3DViews(*this, TrackBar2);
 }
 
 void TQdx3DAnalysis::StepEditChange(int value)
@@ -196,7 +206,7 @@ void TQdx3DAnalysis::StepEditChange(int value)
     View3DStep = std::max(value, 1);
     StepEditText->setText(AnsiToQString(GeneralNumberForm(View3DStep * View3DCutIncrement, 7)));
     ::Setup3DView(*this, StepEdit, false, false, true, 1);
-    MarkShownCut(*this);
+    Redraw3DViews(*this, StepEdit);
 }
 
 void TQdx3DAnalysis::SmoothingEditChange(int value)
@@ -224,7 +234,7 @@ void TQdx3DAnalysis::ShowWindowNamesClick(bool checked) { View3DShowNames = chec
 void TQdx3DAnalysis::ShowColorBarsClick(QObject* Sender)
 {
     ::Setup3DView(*this, Sender, false, true, false, 1);
-    MarkShownCut(*this);
+    Redraw3DViews(*this, Sender);
 }
 
 void TQdx3DAnalysis::CubeOptionClick(QObject* Sender) { RefreshViewOptionControls(*this, Sender); }
@@ -245,7 +255,7 @@ TQdx3dEffectsForm* TQdx3DAnalysis::EffectsForm()
     if (!FEffectsForm) {
         FEffectsForm = new TQdx3dEffectsForm(this);
         FEffectsForm->setWindowFlag(Qt::Tool);
-        FEffectsForm->OnChange = [this] { MarkShownCut(*this); };
+        FEffectsForm->OnChange = [this] { Redraw3DViews(*this, Effects); };
         FEffectsForm->OnClose = [this] { Effects->SetDown(false); };
     }
     return FEffectsForm;
@@ -276,13 +286,64 @@ void TQdx3DAnalysis::PredefinedPalettesChange(int index)
     ActivePalette = p;
     SetActivePalette(palette.red, palette.green, palette.blue);
     ::Set3DViewPalette(*this, AppPalette, 0);
-    MarkShownCut(*this);
+    Redraw3DViews(*this, PredefinedPalettes);
 }
 
 void TQdx3DAnalysis::DepthAxisSizeXYZClick(bool)
 {
     if (DepthAxisSizeGuard) return;
     ::Setup3DView(*this, this, false, true, false, 1);
+}
+
+void TQdx3DAnalysis::FileChoiceClick(QObject* Sender)
+{
+    Qdx3DChoiceAdapter window(*this);
+    Choose3DFile(window, ChoiceSenderOf(*this, Sender));
+}
+
+void TQdx3DAnalysis::ShowImported3DFile(const std::string& fileName)
+{
+    Volume3DFileName[1] = fileName;
+    FileChoiceClick(Import3DFile);
+}
+
+void TQdx3DAnalysis::SecondFileClick(QObject* Sender)
+{
+    // The check mark has turned already. overlaid3Dfile1 asks for the overlay (the processing
+    // window shows it chosen); Second3DFile, or overlaid3Dfile1 unchecked, for window 2.
+    if (Sender == overlaid3Dfile1 && overlaid3Dfile1->isChecked()) {
+        Volume3DPreparation[2] = 3;
+    } else if (Sender == overlaid3Dfile1 || Second3DFile->isChecked()) {
+        if (Volume3DPreparation[2] == 3) Volume3DPreparation[2] = 0;
+        Second3DFile->setChecked(true);
+        overlaid3Dfile1->setChecked(false);
+    } else {
+        HideSecondView();
+        ResetViewZoom(*this, Sender);
+        return;
+    }
+    if (!Volume3DFromSingleFile || Volume3DFileName[2].empty()) {
+        Second3DFile->setChecked(false);
+        overlaid3Dfile1->setChecked(false);
+        ShowErrorAbort(Volume3DFromSingleFile ? "no second 3D-file loaded" : "no primary 3D-file loaded");
+        return;
+    }
+    Qdx3DChoiceAdapter window(*this);
+    ApplySecond3DFileChoice(window, ChoiceSenderOf(*this, Sender));
+}
+
+void TQdx3DAnalysis::CaptureClick(QObject* Sender) { Capture3DViewFrame(*this, Sender); }
+void TQdx3DAnalysis::MovieClick(QObject* Sender) { ToggleMovieWindow(*this, Sender); }
+void TQdx3DAnalysis::MagnifierClick(QObject* Sender) { ToggleWindowMagnifier(*this, Sender); }
+void TQdx3DAnalysis::RedrawClick(QObject* Sender)
+{
+    if (Sender == SpeedButton16) SpeedButton16->SetDown(false);
+    Redraw3DViews(*this, Sender);
+}
+void TQdx3DAnalysis::ResetZoomClick(QObject* Sender)
+{
+    SpeedButton17->SetDown(false);
+    ResetViewZoom(*this, Sender);
 }
 
 void TQdx3DAnalysis::PlaceLeftColumn()
@@ -305,7 +366,7 @@ void TQdx3DAnalysis::FormResize()
     View3DClientHeight = ClientArea->height() - (Panel1->y() + Panel1->height()) - 20 -
                          (PickPanel->isHidden() ? 0 : PickPanel->height());
     ::Setup3DView(*this, this, false, true, false, 1);
-    MarkShownCut(*this);
+    Redraw3DViews(*this, this);
 }
 
 void TQdx3DAnalysis::resizeEvent(QResizeEvent* event)
@@ -357,8 +418,6 @@ void TQdx3DAnalysis::ShowSecondView()
     Layout3DWindow(*this);
 }
 
-bool TQdx3DAnalysis::AdjustTwo3DFiles(int) { return false; }
-
 void TQdx3DAnalysis::SetPartButtons(const std::string& nextCaption, const std::string& predCaption)
 {
     SpeedButton22->setEnabled(true);
@@ -389,7 +448,7 @@ void TQdx3DAnalysis::ResetViewControls()
 
 void TQdx3DAnalysis::Setup3DView(int volumeNo) { ::Setup3DView(*this, this, true, true, true, volumeNo); }
 bool TQdx3DAnalysis::CubeMode() const { return View3DCubeMode; }
-void TQdx3DAnalysis::Plot3DView() { MarkShownCut(*this); }
+void TQdx3DAnalysis::Plot3DView() { ::Plot3DView(*this, 0, true, Image1, Image1Work, Volume3D, 1); }
 
 void TQdx3DAnalysis::ShowNormalize3DCuts()
 {

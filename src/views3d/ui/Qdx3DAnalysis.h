@@ -71,6 +71,18 @@ public:
     TImage* ImageEnView1; // work surface of the image effects and exports
     QLabel* Image1Info;
     QLabel* WorkingInfo;
+    // The adjust panel of two 3D files (shown while they are adjusted).
+    QGroupBox* AdjustPanel;
+    TMemo* AdjustPrimaryFileInfo;
+    TMemo* AdjustSecondaryFileInfo;
+    TMemo* AdjustStatusMemo;
+    QLineEdit* AdjustXStartEdit;
+    QLineEdit* AdjustXEndEdit;
+    QLineEdit* AdjustYStartEdit;
+    QLineEdit* AdjustYEndEdit;
+    QLineEdit* AdjustRasterIncrementEdit;
+    QSpinBox* AdjustProcessingSpinEdit;
+    QCheckBox* AdjustUpdateTraceheaderCoordinates;
     QFrame* CentredPanel;
     QGroupBox* IndCutGroupBox;
     QSpinBox* IndCutX1;
@@ -245,6 +257,9 @@ public:
     QCheckBox* DisplayRotationAxisBox;
     QCheckBox* Cube3DCutActive;
     QCheckBox* CubeCutKeepCornerPoint;
+    QSpinBox* CubeCutSizeX; // the box cut away at the nearest corner, in cells
+    QSpinBox* CubeCutSizeY;
+    QSpinBox* CubeCutSizeZ;
 
     // --- Menus -------------------------------------------------------------------------
     QMenu* File1;
@@ -300,6 +315,20 @@ public:
     void Options1Click(QObject* Sender);
     void PredefinedPalettesChange(int index);
     void DepthAxisSizeXYZClick(bool checked);
+    // The file choice (the items of the three file menus, Import3DFile, ShowTimeSliceInAddition).
+    void FileChoiceClick(QObject* Sender);
+    // A 3D data set the import has converted becomes the primary volume (Choose3DFile with
+    // Import3DFile after Volume3DFileName[1] := fileName).
+    void ShowImported3DFile(const std::string& fileName);
+    // Second3DFile and overlaid3Dfile1: the second file in window 2 or overlaid into window 1.
+    void SecondFileClick(QObject* Sender);
+    // The copies of the view (SpeedButton0, CopyToClipboard1, CopyToFile1, Image1ToClipboard1).
+    void CaptureClick(QObject* Sender);
+    void MovieClick(QObject* Sender);
+    void MagnifierClick(QObject* Sender);
+    // RedrawMenuItem, WindowsRedrawMenuItem, SpeedButton16; SpeedButton17.
+    void RedrawClick(QObject* Sender);
+    void ResetZoomClick(QObject* Sender);
     // The notice of a command whose function the program does not offer yet; a speed button
     // is released and a check item unchecked again.
     void CommandNotAvailable(QObject* Sender);
@@ -343,6 +372,7 @@ private:
     void BuildViewArea();
     void BuildOptionsColumn();
     void BuildCubeOptions();
+    void BuildAdjustPanel();
     void ConnectHandlers();
     QAction* AddItem(QMenu* menu, const char* name, const char* caption, void (TQdx3DAnalysis::*handler)(QObject*),
                      bool checkable = false);

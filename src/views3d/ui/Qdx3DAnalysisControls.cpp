@@ -146,43 +146,43 @@ void TQdx3DAnalysis::BuildMenus()
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    const auto later = &TQdx3DAnalysis::CommandNotAvailable;
+    const auto choose = &TQdx3DAnalysis::FileChoiceClick;
 
     File1 = menu("File1", "&File");
     Primary3DFile1 = menu("Primary3DFile1", "3D-file", File1);
-    rohdata1 = AddItem(Primary3DFile1, "rohdata1", "rohdata", later);
-    procdata1 = AddItem(Primary3DFile1, "procdata1", "procdata", later);
-    procdatafilter1 = AddItem(Primary3DFile1, "procdatafilter1", "procdata - filter", later);
-    vozuVoz3I1 = AddItem(Primary3DFile1, "vozuVoz3I1", "VozuVoz3i-data", later);
-    N3Dfile1 = AddItem(Primary3DFile1, "N3Dfile1", "3D-file of the project", later);
+    rohdata1 = AddItem(Primary3DFile1, "rohdata1", "rohdata", choose);
+    procdata1 = AddItem(Primary3DFile1, "procdata1", "procdata", choose);
+    procdatafilter1 = AddItem(Primary3DFile1, "procdatafilter1", "procdata - filter", choose);
+    vozuVoz3I1 = AddItem(Primary3DFile1, "vozuVoz3I1", "VozuVoz3i-data", choose);
+    N3Dfile1 = AddItem(Primary3DFile1, "N3Dfile1", "3D-file of the project", choose);
     Secondary3DFile1 = menu("Secondary3DFile1", "second 3D-file", File1);
-    rohdata2 = AddItem(Secondary3DFile1, "rohdata2", "rohdata", later);
-    procdata2 = AddItem(Secondary3DFile1, "procdata2", "procdata", later);
-    procdatafilter2 = AddItem(Secondary3DFile1, "procdatafilter2", "procdata - filter", later);
-    VozuVoz3I2 = AddItem(Secondary3DFile1, "VozuVoz3I2", "VozuVoz3i-data", later);
+    rohdata2 = AddItem(Secondary3DFile1, "rohdata2", "rohdata", choose);
+    procdata2 = AddItem(Secondary3DFile1, "procdata2", "procdata", choose);
+    procdatafilter2 = AddItem(Secondary3DFile1, "procdatafilter2", "procdata - filter", choose);
+    VozuVoz3I2 = AddItem(Secondary3DFile1, "VozuVoz3I2", "VozuVoz3i-data", choose);
     Several2DFiles1 = menu("Several2DFiles1", "several 2D-files", File1);
-    rohdata3 = AddItem(Several2DFiles1, "rohdata3", "rohdata", later);
-    procdata3 = AddItem(Several2DFiles1, "procdata3", "procdata", later);
-    procdatafilter3 = AddItem(Several2DFiles1, "procdatafilter3", "procdata - filter", later);
-    Import3DFile = AddItem(File1, "Import3DFile", "reload 3D-file", later);
+    rohdata3 = AddItem(Several2DFiles1, "rohdata3", "rohdata", choose);
+    procdata3 = AddItem(Several2DFiles1, "procdata3", "procdata", choose);
+    procdatafilter3 = AddItem(Several2DFiles1, "procdatafilter3", "procdata - filter", choose);
+    Import3DFile = AddItem(File1, "Import3DFile", "reload 3D-file", choose);
     File1->addSeparator();
-    CopyToClipboard1 = AddItem(File1, "CopyToClipboard1", "copy to clipboard", later);
-    CopyToFile1 = AddItem(File1, "CopyToFile1", "copy to file", later);
-    Image1ToClipboard1 = AddItem(File1, "Image1ToClipboard1", "window 1 to clipboard", later);
-    createMPEGfile1 = AddItem(File1, "createMPEGfile1", "create MPEG-file", later, true);
+    CopyToClipboard1 = AddItem(File1, "CopyToClipboard1", "copy to clipboard", &TQdx3DAnalysis::CaptureClick);
+    CopyToFile1 = AddItem(File1, "CopyToFile1", "copy to file", &TQdx3DAnalysis::CaptureClick);
+    Image1ToClipboard1 = AddItem(File1, "Image1ToClipboard1", "window 1 to clipboard", &TQdx3DAnalysis::CaptureClick);
+    createMPEGfile1 = AddItem(File1, "createMPEGfile1", "create MPEG-file", &TQdx3DAnalysis::MovieClick, true);
 
     View1 = menu("View1", "&View");
-    Second3DFile = AddItem(View1, "Second3DFile", "second 3D-file", later, true);
-    overlaid3Dfile1 = AddItem(View1, "overlaid3Dfile1", "overlaid 3D-file", later, true);
+    Second3DFile = AddItem(View1, "Second3DFile", "second 3D-file", &TQdx3DAnalysis::SecondFileClick, true);
+    overlaid3Dfile1 = AddItem(View1, "overlaid3Dfile1", "overlaid 3D-file", &TQdx3DAnalysis::SecondFileClick, true);
     Picksfor3Dfile1 = AddItem(View1, "Picksfor3Dfile1", "picks for 3D-file", &TQdx3DAnalysis::CubeOptionClick, true);
     Coredata1 = AddItem(View1, "Coredata1", "core data", &TQdx3DAnalysis::CubeOptionClick, true);
     ShowColorBars = AddItem(View1, "ShowColorBars", "color bars", &TQdx3DAnalysis::ShowColorBarsClick, true);
-    MagnifyingGlass2 = AddItem(View1, "MagnifyingGlass2", "magnifying glass in a window", later);
+    MagnifyingGlass2 = AddItem(View1, "MagnifyingGlass2", "magnifying glass in a window", &TQdx3DAnalysis::MagnifierClick);
 
     Plot1 = menu("Plot1", "&Plot");
     Options1 = AddItem(Plot1, "Options1", "options", &TQdx3DAnalysis::Options1Click);
-    RedrawMenuItem = AddItem(Plot1, "RedrawMenuItem", "redraw", later);
-    WindowsRedrawMenuItem = AddItem(Plot1, "WindowsRedrawMenuItem", "redraw windows, keep ranges", later);
+    RedrawMenuItem = AddItem(Plot1, "RedrawMenuItem", "redraw", &TQdx3DAnalysis::RedrawClick);
+    WindowsRedrawMenuItem = AddItem(Plot1, "WindowsRedrawMenuItem", "redraw windows, keep ranges", &TQdx3DAnalysis::RedrawClick);
     RedrawMenuItem->setEnabled(false);
 }
 
@@ -231,12 +231,12 @@ void TQdx3DAnalysis::BuildToolPanel()
     SpeedButton24 = AddSpeedButton(Panel1, "SpeedButton24", "indiv. cut", "individual cut", IndividualCutGroup, later);
     SpeedButton6 =
         AddSpeedButton(Panel1, "SpeedButton6", "Options", "show the options", OptionsGroup, &TQdx3DAnalysis::SpeedButton6Click);
-    SpeedButton16 = AddSpeedButton(Panel1, "SpeedButton16", "Redraw", "redraw the views", RedrawGroup, later);
-    SpeedButton17 = AddSpeedButton(Panel1, "SpeedButton17", "Reset", "reset the zoom and redraw", ResetGroup, later);
+    SpeedButton16 = AddSpeedButton(Panel1, "SpeedButton16", "Redraw", "redraw the views", RedrawGroup, &TQdx3DAnalysis::RedrawClick);
+    SpeedButton17 = AddSpeedButton(Panel1, "SpeedButton17", "Reset", "reset the zoom and redraw", ResetGroup, &TQdx3DAnalysis::ResetZoomClick);
     NonCubeControl2 = NewPanel(Panel1, "NonCubeControl2");
     StatGlassButton = AddSpeedButton(NonCubeControl2, "StatGlassButton", "Glass", "magnifying glass", MagnifierGroup, later);
     StatGlassWinButton = AddSpeedButton(NonCubeControl2, "StatGlassWinButton", "Glass-W", "magnifying glass in a window",
-                                        MagnifierGroup, later);
+                                        MagnifierGroup, &TQdx3DAnalysis::MagnifierClick);
     auto* glasses = new QVBoxLayout(NonCubeControl2);
     glasses->setContentsMargins(0, 0, 0, 0);
     glasses->setSpacing(0);
@@ -244,7 +244,7 @@ void TQdx3DAnalysis::BuildToolPanel()
     glasses->addWidget(StatGlassWinButton);
     SpeedPick = AddSpeedButton(Panel1, "SpeedPick", "Pick", "pick mode", PickGroup, later);
     Effects = AddSpeedButton(Panel1, "Effects", "Effects", "image effects", EffectsGroup, &TQdx3DAnalysis::EffectsClick);
-    SpeedButton0 = AddSpeedButton(Panel1, "SpeedButton0", "Copy", "copy the view to the clipboard", CopyGroup, later);
+    SpeedButton0 = AddSpeedButton(Panel1, "SpeedButton0", "Copy", "copy the view to the clipboard", CopyGroup, &TQdx3DAnalysis::CaptureClick);
 
     NonCubeControl = NewPanel(Panel1, "NonCubeControl");
     WindowCombinationLabel = NewLabel(NonCubeControl, "WindowCombinationLabel", "windows x/y");
@@ -617,9 +617,15 @@ void TQdx3DAnalysis::BuildCubeOptions()
     Cube3DCutBox = NewGroupBox(column, "Cube3DCutBox", "cut cube");
     Cube3DCutActive = NewCheckBox(Cube3DCutBox, "Cube3DCutActive", "cut active");
     CubeCutKeepCornerPoint = NewCheckBox(Cube3DCutBox, "CubeCutKeepCornerPoint", "keep corner point");
+    CubeCutSizeX = NewSpinEdit(Cube3DCutBox, "CubeCutSizeX", 0, 2048, 10);
+    CubeCutSizeY = NewSpinEdit(Cube3DCutBox, "CubeCutSizeY", 0, 2048, 10);
+    CubeCutSizeZ = NewSpinEdit(Cube3DCutBox, "CubeCutSizeZ", 0, 65000, 10);
     auto* cut = new QVBoxLayout(Cube3DCutBox);
     cut->addWidget(Cube3DCutActive);
     cut->addWidget(CubeCutKeepCornerPoint);
+    auto* sizes = new QHBoxLayout;
+    for (QSpinBox* size : {CubeCutSizeX, CubeCutSizeY, CubeCutSizeZ}) sizes->addWidget(size);
+    cut->addLayout(sizes);
     stack->addWidget(Cube3DCutBox);
 
     Cube3DSingleBox = NewPanel(column, "Cube3DSingleBox");

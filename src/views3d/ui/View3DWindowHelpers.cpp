@@ -1,9 +1,11 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include "display/Palettes.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "platform/AnsiText.h"
+#include "views3d/CutDataFile.h"
 #include "views3d/CutLabels.h"
 #include "views3d/View3DHelpers.h"
 #include "views3d/Volume3D.h"
@@ -66,6 +68,20 @@ void ExportViewImage(TQdx3DAnalysis& w)
     if (bar) w.ColorBarsImage->update();
 }
 
+void ExportShownCut(TQdx3DAnalysis& w)
+{
+    switch (w.ExportItems->ItemIndex()) {
+    case 1: {
+        const std::vector<std::string> lines = w.ScrollMemo->Lines();
+        ExportSliceAsDataFile(lines.empty() ? std::string() : lines.front());
+        break;
+    }
+    case 2: ExportViewImage(w); break;
+    case 3: NotAvailableYet("KML"); break;
+    default: NotAvailableYet("ASCII"); break;
+    }
+}
+
 void Apply3DViewEffects(TQdx3DAnalysis& w, const View3DRect& PlotRect, TImage* Image)
 {
     if (!Image) return;
@@ -77,16 +93,4 @@ void Set3DViewPalette(TQdx3DAnalysis& w, std::unique_ptr<TPalette>& Palette, int
 {
     Set3DViewPalette(w.dpb->DIBSurface(), Palette, unused);
     w.dpb->update();
-}
-
-void MarkShownCut(TQdx3DAnalysis& w)
-{
-    if (!Volume3DFromSingleFile || View3DCutCount <= 0 || w.SpeedButton25->Down()) return;
-    if (!(View3DScrollMode || View3DCubeMode)) return;
-    int cut = w.TrackBar2->value() * View3DStep;
-    View3DWindowIndex = 1;
-    std::string text;
-    FormatCutLabel(cut, text);
-    ShowCutReadout(w, text, cut);
-    DrawCutIcon(w, cut, true, w.CubeImage);
 }

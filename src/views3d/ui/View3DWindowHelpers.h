@@ -36,14 +36,13 @@ void ChooseWindowGrid(TQdx3DAnalysis& Window, int& count, int& columns, int& row
 // as a PNG file in the project's "ASCII" folder; ImageEnView1 holds the picture while it is
 // written and is then shrunk to 2 x 2 pixels.
 void ExportViewImage(TQdx3DAnalysis& Window);
+// The export of the shown cut by ExportItems: "Zozozor" the cut as a data file of the project's
+// raw data (ExportSliceAsDataFile, with the first line of ScrollMemo as its read-out),
+// "GeoTiff" the view image (ExportViewImage); "ASCII" and "KML" say they are not available yet.
+void ExportShownCut(TQdx3DAnalysis& Window);
 
 // Apply3DViewEffects over the plot rectangle of Image while Effects is down.
 void Apply3DViewEffects(TQdx3DAnalysis& Window, const View3DRect& PlotRect, TImage* Image);
 
 // Set3DViewPalette on the window's dpb surface.
 void Set3DViewPalette(TQdx3DAnalysis& Window, std::unique_ptr<TPalette>& Palette, int unused);
-
-// Until the views are drawn by the view drawing, the window marks the cut it shows: in the
-// scroll and cube arrangements the cut of TrackBar2 gets its label, read-out lines and cube
-// icon.
-void MarkShownCut(TQdx3DAnalysis& Window);

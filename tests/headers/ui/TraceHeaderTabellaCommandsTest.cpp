@@ -6,6 +6,12 @@
 #include "picks/LineMap.h"
 #include "picks/ui/IntChoiceForm.h"
 
+#include "picks/CubeViewData.h"
+#include "picks/ui/Cube3DForm.h"
+#include "picks/ui/Rot3DView.h"
+
+#include <QCoreApplication>
+
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
 #include "platform/TextQuery.h"
@@ -247,7 +253,7 @@ TEST_F(TabellaCommandsTest, SaveOnAsciiFileWritesAShotGeometryFile)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-TEST_F(TabellaCommandsTest, ViewGeometryOpensTheLineMapAndTheCubeViewGivesItsNotice)
+TEST_F(TabellaCommandsTest, ViewGeometryOpensTheLineMapAndTheCubeView)
 {
     writeTraces(3, [](int i, TraceHeader& h) { h.ReceiverX = i; });
     open();
@@ -264,9 +270,23 @@ TEST_F(TabellaCommandsTest, ViewGeometryOpensTheLineMapAndTheCubeViewGivesItsNot
     EXPECT_DOUBLE_EQ(ReadTestTrace(dir.file("DUMMYDAT.DAT"), 2).ReceiverX, 20);
     EXPECT_DOUBLE_EQ(ReadTestTrace(data, 2).ReceiverX, 2);
     EXPECT_EQ(SlotFileName[1], data);
+    // "3D-view of boreholes" opens the cube view with a shot and a receiver mark per trace.
     form->Borehole_3DView->click();
-    EXPECT_EQ(messages().back(), "3D-view of boreholes: not available yet");
+    ASSERT_NE(Cube3DForm, nullptr);
+    EXPECT_TRUE(form->Borehole_3DView->Down());
+    EXPECT_EQ(CubeViewMode, 4);
+    EXPECT_EQ(Cube3DForm->Rot3D->MarkCount(), 6);
+    // Closing the view releases the button; the view is freed.
+    Cube3DForm->close();
     EXPECT_FALSE(form->Borehole_3DView->Down());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Cube3DForm, nullptr);
+    // Releasing the button closes the view.
+    form->Borehole_3DView->click();
+    ASSERT_NE(Cube3DForm, nullptr);
+    form->Borehole_3DView->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Cube3DForm, nullptr);
 }
 
 // --- Checks and smoothing -------------------------------------------------------------------------

@@ -4,8 +4,13 @@
 #include "DataImportTestSupport.h"
 
 #include "import/ImportInputList.h"
+#include "import/ui/TapeInputForm.h"
+#include "platform/ScsiTransport.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -177,12 +182,22 @@ TEST_F(DataImportTest, TheStartRefusesWhatItCannotConvert)
     EXPECT_EQ(messages(), std::vector<std::string>{"profile direction = profile constant - please change"});
     EXPECT_TRUE(Dialogs().fileRequests().empty());
 
-    // The tape has a window of its own, not offered yet; the 3D-Radar volumes an import of their own.
+    // The tape has a window of its own (here without a SCSI driver: it says so and closes);
+    // the 3D-Radar volumes an import of their own.
     ProfileConstantAxis = "Y";
     chooseFormat("RADAN_TAPE");
     Dialogs().reset();
+    ScsiSysfsRoot = dir.file("nosys");
+    bool tapeWindowShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* w = qobject_cast<TSCSITapeInput*>(QApplication::activeModalWidget())) {
+            tapeWindowShown = w->windowTitle() == "SCSI-Tape Input";
+            w->CloseButton->click();
+        }
+    });
     form->StartConversionClick();
-    EXPECT_EQ(messages(), std::vector<std::string>{"RADAN_TAPE: not available yet"});
+    EXPECT_TRUE(tapeWindowShown);
+    EXPECT_EQ(messages(), std::vector<std::string>{"ASPI-Manager not found"});
     EXPECT_FALSE(form->StartConversion->Down());
 
     chooseFormat("3D-Radar");

@@ -128,10 +128,14 @@ TEST_F(ExportDriver, FormatsWithoutWriterWriteNothing)
 {
     const std::string a = lineInput("ROHDATA", "LINE0001.DAT");
     TDataExportForm form;
+    // A vendor format writes its data file and its text header.
     form.OutputFormatBox->setEditText("PULSEEKKO");
+    Dialogs().queueFileChoice({a});
     form.StartButtonClick();
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"export format PULSEEKKO is not available yet"});
-    EXPECT_TRUE(Dialogs().fileRequests().empty());
+    EXPECT_TRUE(Dialogs().texts().empty());
+    EXPECT_TRUE(std::filesystem::exists(out("LINE0001.DT1")));
+    EXPECT_TRUE(std::filesystem::exists(out("LINE0001.HD")));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ASCII")) std::filesystem::remove(e.path());
     form.OutputFormatBox->setEditText("OYO8BIT");
     Dialogs().queueFileChoice({a});
     form.StartButtonClick();

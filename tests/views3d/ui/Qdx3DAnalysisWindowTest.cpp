@@ -118,7 +118,8 @@ TEST_F(Window3DTest, TheCutDirectionButtonsSetUpTheirCuts)
     w.SpeedButton3->click();
     EXPECT_TRUE(View3DSlices);
     EXPECT_EQ(Info(), "CUBE3D.DAT: 200 lines from 0 to 39.8 with 0.2 ns");
-    EXPECT_EQ(SliceRefineFactors, (std::array<int, 2>{4, 8}));
+    // The slice plot that follows the set-up leaves the factors of its own interpolation (off).
+    EXPECT_EQ(SliceRefineFactors, (std::array<int, 2>{1, 1}));
     EXPECT_EQ(w.ScrollEndLabel->text(), "TimeEnd:");
     EXPECT_TRUE(w.DistortionFree->isEnabled());
 
@@ -459,42 +460,17 @@ TEST_F(Window3DTest, TheViewImageIsExportedWithItsColourBar)
     EXPECT_EQ(w.ImageEnView1->Picture().size(), QSize(2, 2));
 }
 
-struct LaterCase {
-    const char* name;
-    const char* message;
-};
-
 TEST_F(Window3DTest, CommandsOfLaterStepsSayTheyAreNotAvailableYet)
 {
     TQdx3DAnalysis w;
-    const LaterCase items[] = {
-        {"rohdata1", "rohdata: not available yet"},
-        {"N3Dfile1", "3D-file of the project: not available yet"},
-        {"Import3DFile", "reload 3D-file: not available yet"},
-        {"CopyToClipboard1", "copy to clipboard: not available yet"},
-        {"Second3DFile", "second 3D-file: not available yet"},
-        {"RedrawMenuItem", "redraw: not available yet"},
-    };
-    std::size_t shown = 0;
-    for (const LaterCase& c : items) {
-        QAction* item = w.findChild<QAction*>(QString::fromLatin1(c.name));
-        ASSERT_NE(item, nullptr);
-        item->setEnabled(true);
-        item->trigger();
-        ASSERT_EQ(Dialogs().texts().size(), ++shown) << c.name;
-        EXPECT_EQ(Dialogs().texts().back(), c.message);
-        EXPECT_FALSE(item->isChecked()) << c.name;
-    }
-    const std::size_t before = Dialogs().texts().size();
     w.SpeedButton24->click();
     EXPECT_FALSE(w.SpeedButton24->Down());
     w.PlotButton->click();
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"individual cut: not available yet",
+                                                           "1/1 Replot: not available yet"}));
+    // The envelope of the primary file needs a primary file.
     w.ShowTimeSliceInAddition->click();
-    EXPECT_FALSE(w.ShowTimeSliceInAddition->isChecked());
-    const std::vector<std::string> texts = Dialogs().texts();
-    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end()),
-              (std::vector<std::string>{"individual cut: not available yet", "1/1 Replot: not available yet",
-                                        "timeslice in addition: not available yet"}));
+    EXPECT_EQ(Dialogs().texts().back(), "no primary 3D-file loaded");
 }
 
 TEST_F(Window3DTest, WhatALoadDoesToTheWindow)
@@ -511,7 +487,9 @@ TEST_F(Window3DTest, WhatALoadDoesToTheWindow)
     w.ScrollMemoAdd("b");
     w.ScrollMemoDelete(0);
     EXPECT_EQ(w.ScrollMemo->Lines(), std::vector<std::string>{"b"});
-    EXPECT_FALSE(w.AdjustTwo3DFiles(5));
+    // Without files the adjustment reads no extent and loads nothing.
+    EXPECT_TRUE(w.AdjustTwo3DFiles(5));
+    EXPECT_TRUE(w.WorkingInfo->isHidden());
     // The normalization table shown for the volume.
     Volume3DXCount = 12;
     Volume3DYCount = 7;

@@ -1,0 +1,442 @@
+#include "output/AsciiExport.h"
+
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "base/TraceStore.h"
+#include "base/Units.h"
+#include "headers/FileHeaderCoordinates.h"
+#include "output/ExportOptions.h"
+#include "platform/AtomicFile.h"
+#include "platform/MessageDialogs.h"
+#include "state/GlobalSettings.h"
+#include "state/PlotSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+// --- Number forms ----------------------------------------------------------------------------------
+
+namespace {
+
+void padLeft(std::string& out, const char* text, std::size_t length, int width)
+{
+    if (width > 0 && length < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - length, ' ');
+    out.append(text, length);
+}
+
+} // namespace
+
+void AppendFixed(std::string& out, double v, int width, int decimals)
+{
+    char buf[400];
+    if (!std::isfinite(v)) v = 0.0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::max(0, decimals));
+    padLeft(out, buf, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf) : 0, width);
+}
+
+void AppendInteger(std::string& out, long long v, int width)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    padLeft(out, buf, static_cast<std::size_t>(r.ptr - buf), width);
+}
+
+void AppendScientific(std::string& out, double v)
+{
+    if (!std::isfinite(v)) v = 0.0;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    const std::string text(buf, r.ptr);
+    const std::size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    out += v < 0 ? '-' : ' ';
+    out.append(text, 0, e);
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", std::abs(exponent));
+    out += digits;
+}
+
+void AppendWD(std::string& out, double v) { AppendFixed(out, v, ExportFieldWidth, ExportDecimalPlaces); }
+
+// --- The writers -------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const Eol = "\r\n";
+
+// The input, the text output under a work name, and the text gathered before it is written.
+class AsciiFiles {
+public:
+    RecordFile input;
+    std::string text;
+
+    ~AsciiFiles()
+    {
+        if (out_) {
+            std::fclose(out_);
+            std::error_code ec;
+            std::filesystem::remove(work_, ec);
+        }
+    }
+    bool open(const std::string& inputName, const std::string& outputName)
+    {
+        if (!input.openRead(inputName, static_cast<std::size_t>(TraceRecordSize()))) {
+            ClearIOResult();
+            ShowErrorAbort("error during opening inputfile " + inputName);
+            return false;
+        }
+        target_ = outputName;
+        work_ = outputName + ".partial";
+        out_ = std::fopen(work_.c_str(), "wb");
+        if (!out_) {
+            input.close();
+            ShowErrorAbort("error during opening outputfile " + outputName);
+            return false;
+        }
+        text.reserve(1 << 20);
+        return true;
+    }
+    // Writes the gathered text when it has grown; false after a write error.
+    bool flush(bool always = false)
+    {
+        if (!always && text.size() < (1u << 20)) return true;
+        const bool ok = failed_ || text.empty() || std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+        failed_ = failed_ || !ok;
+        text.clear();
+        return !failed_;
+    }
+    // The last text, the file closed and given its name; reported and removed after any failure.
+    bool finish()
+    {
+        input.close();
+        ClearIOResult();
+        bool ok = flush(true);
+        ok = std::fflush(out_) == 0 && ok;
+        ok = std::fclose(out_) == 0 && ok;
+        out_ = nullptr;
+        std::string failure;
+        if (ok && CommitWrittenFile(work_, target_, &failure)) return true;
+        std::error_code ec;
+        std::filesystem::remove(work_, ec);
+        ShowErrorAbort("error during writing outputfile " + target_ + (failure.empty() ? "" : ": " + failure));
+        return false;
+    }
+    bool readTrace(int samples)
+    {
+        ReadTraceRecord(input, TraceSamples, samples);
+        ClearIOResult();
+        return true;
+    }
+
+private:
+    std::FILE* out_ = nullptr;
+    std::string target_, work_;
+    bool failed_ = false;
+};
+
+double sampleTime(int k) { return (k - 1) * double(TimeIncrement) + StartTime; }
+float sample(int k) { return TraceSamples[static_cast<std::size_t>(k)]; }
+
+// Character i (0-based) of a header text, upper-cased; "\0" beyond its end.
+char upperCharAt(const std::string& s, std::size_t i)
+{
+    if (i >= s.size()) return '\0';
+    const char c = s[i];
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The x (and y) of trace i by "AsciiColums": trace header, or the file header's geometry.
+void traceXY(int i, bool fourColumns, double& x, double& y)
+{
+    const TraceHeader h = CurrentTraceHeader;
+    if (AsciiColumsItem == 1) {
+        x = fourColumns ? h.CMPX : h.Distance;
+        y = fourColumns ? h.CMPY : 0.0;
+        return;
+    }
+    double distance = 0.0;
+    x = y = 0.0;
+    TraceCoordinatesFromFileHeader(i, 1, x, y, distance, ProfileDirection, ProfileConstantAxis, false);
+    if (!fourColumns) x = distance, y = 0.0;
+}
+
+bool writeColumns(AsciiFiles& f, bool four)
+{
+    const int n = SamplesPerTrace;
+    const bool exchange = DataType == 4 && upperCharAt(ProfileConstantAxis, 1) == 'Z';
+    bool allZero = true;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        f.readTrace(n);
+        double x = 0, y = 0;
+        traceXY(i, four, x, y);
+        if (x != 0.0 || y != 0.0) allZero = false;
+        for (int k = 1; k <= n; ++k) {
+            const double t = sampleTime(k);
+            AppendWD(f.text, x);
+            f.text += ' ';
+            if (four) {
+                AppendWD(f.text, exchange ? t : y);
+                f.text += ' ';
+            }
+            AppendWD(f.text, exchange ? y : t);
+            f.text += ' ';
+            AppendWD(f.text, sample(k));
+            f.text += Eol;
+        }
+        if (!f.flush()) break;
+    }
+    if (!f.finish()) return false;
+    if (allZero) ShowMessageDialog(MessageKind::Warning, AllDistancesZeroWarning, mbOK);
+    return true;
+}
+
+void appendMatrixValue(std::string& out, float v)
+{
+    if (SampleFormat == 0 || SampleFormat == 2)
+        AppendFixed(out, v, 7, 0);
+    else
+        AppendWD(out, v);
+}
+
+bool writeMatrixRows(AsciiFiles& f)
+{
+    const int n = SamplesPerTrace;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        f.readTrace(n);
+        for (int k = 1; k <= n; ++k) appendMatrixValue(f.text, sample(k));
+        f.text += Eol;
+        if (!f.flush()) break;
+    }
+    return f.finish();
+}
+
+// All samples of the file in memory, trace after trace: false after the memory question or
+// "not enough memory available for loading line into RAM".
+bool loadSamples(AsciiFiles& f, std::vector<float>& all)
+{
+    const std::size_t n = SamplesPerTrace, m = static_cast<std::size_t>(std::max(0, NumberOfTraces));
+    if (!ConfirmMemoryNeed(std::uint64_t(n) * m * sizeof(float))) return false;
+    try {
+        all.assign(n * m, 0.0f);
+    } catch (const std::bad_alloc&) {
+        ShowErrorAbort("not enough memory available for loading line into RAM");
+        return false;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        f.readTrace(static_cast<int>(n));
+        std::copy(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + static_cast<std::ptrdiff_t>(n), all.begin() + i * n);
+    }
+    return true;
+}
+
+bool writeMatrixColumns(AsciiFiles& f)
+{
+    std::vector<float> all;
+    // Its own failure flag: the program-wide cancel flag is not touched.
+    const bool loaded = loadSamples(f, all);
+    if (!loaded) return false;
+    const std::size_t n = SamplesPerTrace, m = static_cast<std::size_t>(NumberOfTraces);
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t i = 0; i < m; ++i) appendMatrixValue(f.text, all[i * n + k]);
+        f.text += Eol;
+        if (!f.flush()) break;
+    }
+    return f.finish();
+}
+
+bool writeGeosoft(AsciiFiles& f, double lineFactor)
+{
+    const int n = SamplesPerTrace;
+    bool allZero = true;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        f.readTrace(n);
+        double x = 0, y = 0;
+        traceXY(i, false, x, y);
+        if (x != 0.0) allZero = false;
+        x *= GeosoftXScale;
+        f.text += "line ";
+        AppendInteger(f.text, std::llround(lineFactor * x), 0);
+        f.text += Eol;
+        for (int k = 1; k <= n; ++k) {
+            const double t = sampleTime(k) * GeosoftYScale;
+            const double value = double(sample(k)) * CoordinateScalingFactor;
+            if (std::fabs(value) < GeosoftThreshold) continue;
+            AppendFixed(f.text, x, 12, 3);
+            f.text += ' ';
+            AppendFixed(f.text, t, 12, 3);
+            f.text += ' ';
+            AppendFixed(f.text, value, 12, 3);
+            f.text += Eol;
+        }
+        if (!f.flush()) break;
+    }
+    if (!f.finish()) return false;
+    if (allZero) ShowMessageDialog(MessageKind::Warning, AllDistancesZeroWarning, mbOK);
+    return true;
+}
+
+void appendPair(std::string& out, double a, double b)
+{
+    AppendScientific(out, a);
+    out += ' ';
+    AppendScientific(out, b);
+    out += Eol;
+}
+
+bool writeSurfer(AsciiFiles& f)
+{
+    const int n = SamplesPerTrace, m = NumberOfTraces;
+    const float x0 = float(ProfileStartPosition), x1 = x0 + float(m - 1) * TraceIncrement;
+    const float t0 = float(StartTime), t1 = t0 + float(n - 1) * TimeIncrement;
+    std::vector<float> all;
+    if (!loadSamples(f, all)) return false;
+    float lo = all.empty() ? 0.0f : all[0], hi = lo;
+    for (float v : all) lo = std::min(lo, v), hi = std::max(hi, v);
+    const bool distanceFirst = AsciiGrdSortingItem == 1;
+    f.text += "DSAA";
+    f.text += Eol;
+    AppendInteger(f.text, distanceFirst ? m : n, 0);
+    f.text += ' ';
+    AppendInteger(f.text, distanceFirst ? n : m, 0);
+    f.text += Eol;
+    if (distanceFirst) appendPair(f.text, x0, x1), appendPair(f.text, t0, t1);
+    else appendPair(f.text, t0, t1), appendPair(f.text, x0, x1);
+    appendPair(f.text, lo, hi);
+    const std::size_t ns = static_cast<std::size_t>(n), ms = static_cast<std::size_t>(m);
+    // Distance first: row k holds sample k of every trace, taken from memory (transposed).
+    const std::size_t rows = distanceFirst ? ns : ms, columns = distanceFirst ? ms : ns;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c > 0) f.text += ' ';
+            AppendScientific(f.text, distanceFirst ? all[c * ns + r] : all[r * ns + c]);
+        }
+        f.text += Eol;
+        if (!f.flush()) break;
+    }
+    return f.finish();
+}
+
+bool write3D(AsciiFiles& f)
+{
+    const int n = SamplesPerTrace;
+    float distFactor = 1.0f, timeFactor = 1.0f;
+    Str20 unit;
+    UnitScaleFactors(distFactor, timeFactor, unit, false);
+    const double v = 0.5 * PlotVelocity * distFactor;
+    const bool xLines = upperCharAt(ProfileDirection, 1) == 'X' && upperCharAt(ProfileConstantAxis, 1) == 'Y';
+    int line = 0, position = 0;
+    std::int32_t ensemble = 0;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        f.readTrace(n);
+        const std::int32_t e = CurrentTraceHeader.EnsembleNo;
+        if (i == 1 || e != ensemble) ++line, position = 0;
+        ensemble = e;
+        ++position;
+        const double along = (position - 1) * double(TraceIncrement) + ProfileStartPosition;
+        const double across = (line - 1) * double(LineIncrement) + ProfilePosition3;
+        const double x = xLines ? along : across, y = xLines ? across : along;
+        for (int k = 1; k <= n; ++k) {
+            const double t = sampleTime(k);
+            AppendScientific(f.text, x);
+            f.text += ' ';
+            AppendScientific(f.text, y);
+            f.text += ' ';
+            AppendScientific(f.text, t);
+            f.text += ' ';
+            if (CheckDepthsChecked) {
+                AppendScientific(f.text, t * v);
+                f.text += ' ';
+            }
+            AppendScientific(f.text, sample(k));
+            f.text += Eol;
+        }
+        if (!f.flush()) break;
+    }
+    return f.finish();
+}
+
+bool writeSynth(AsciiFiles& f)
+{
+    const int n = SamplesPerTrace;
+    std::string& o = f.text;
+    o += Eol;
+    for (int v : {2, 1, 1, 1}) AppendInteger(o, v, 5);
+    o += Eol;
+    for (double v : {1.0, 1.0, 5.0, 2.5, 2.0}) AppendFixed(o, v, 10, 4);
+    o += Eol;
+    AppendFixed(o, 0.0, 20, 0);
+    for (double v : {6.0, 3.0, 2.5}) AppendFixed(o, v, 10, 4);
+    o += Eol;
+    AppendInteger(o, NumberOfTraces, 5);
+    AppendInteger(o, 1, 5);
+    o += Eol;
+    for (int l = 0; l < (NumberOfTraces + 6) / 7; ++l) o += Eol;
+    AppendFixed(o, 0.0, 10, 4);
+    AppendFixed(o, StartTime, 10, 4);
+    AppendFixed(o, 0.001 * TimeIncrement, 10, 6);
+    AppendFixed(o, 0.0, 10, 6);
+    AppendFixed(o, 0.0, 10, 6);
+    o += Eol;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        f.readTrace(n);
+        double a = 0.0;
+        for (int k = 1; k <= n; ++k) a = std::max(a, double(std::fabs(sample(k))));
+        if (a <= 1e-20) a = 1.0;
+        const double distance = 0.001 * CurrentTraceHeader.Distance;
+        AppendFixed(o, distance, 15, 5);
+        AppendFixed(o, 0.0, 15, 5);
+        AppendInteger(o, 0, 5);
+        o += Eol;
+        AppendInteger(o, n + 1, 10);
+        char buf[48];
+        const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+        padLeft(o, buf, static_cast<std::size_t>(r.ptr - buf), 7);
+        o += Eol;
+        for (int k = 1; k <= n; ++k) {
+            AppendInteger(o, std::llround(double(sample(k)) / a * 49999.0) + 50000, 5);
+            if (k % 16 == 0) o += Eol;
+        }
+        if (n % 16 != 0) o += Eol;
+        AppendFixed(o, distance, 15, 5);
+        o += Eol;
+        if (!f.flush()) break;
+    }
+    return f.finish();
+}
+
+} // namespace
+
+bool ExportAsciiFormat(const std::string& inputFileName, int mode)
+{
+    std::fill(TraceSamples.begin(), TraceSamples.begin() + 65001, 0.0f);
+    double lineFactor = 1.0;
+    if (mode == AsciiModeGeosoft) {
+        if (GeosoftYScale == 0.0f) GeosoftYScale = 1.0f;
+        if (GeosoftXScale == 0.0f) GeosoftXScale = 1.0f;
+        const double step = double(TraceIncrement) * GeosoftXScale;
+        // Until one trace step times f reaches 1: 0.05 m gives f = 100, so that the trace at
+        // 1.23 m is line 123 (a test of "exceeds 1" would stop at 10).
+        if (step != 0.0 && step < 1.0)
+            while (std::trunc(1.0 / (step * lineFactor)) >= 1.0 && lineFactor < 1e12) lineFactor *= 10.0;
+    }
+    AsciiFiles f;
+    if (!f.open(inputFileName, StepResultDataFilePath)) return false;
+    switch (mode) {
+    case AsciiModeColumns3: return writeColumns(f, false);
+    case AsciiModeColumns4: return writeColumns(f, true);
+    case AsciiModeMatrixRows: return writeMatrixRows(f);
+    case AsciiModeMatrixColumns: return writeMatrixColumns(f);
+    case AsciiModeGeosoft: return writeGeosoft(f, lineFactor);
+    case AsciiModeSurfer: return writeSurfer(f);
+    case AsciiMode3D: return write3D(f);
+    case AsciiModeSynth: return writeSynth(f);
+    default: return false;
+    }
+}

@@ -1,0 +1,268 @@
+#include "output/VendorWriters.h"
+
+#include "base/NumericHelpers.h"
+#include "base/SharedState.h"
+#include "base/TraceHelpers.h"
+#include "output/BinaryExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+template <typename T> void put(std::vector<std::uint8_t>& out, std::size_t offset, T v)
+{
+    std::memcpy(out.data() + offset, &v, sizeof v);
+}
+
+template <typename T> void append(std::vector<std::uint8_t>& out, T v)
+{
+    const std::size_t at = out.size();
+    out.resize(at + sizeof v);
+    std::memcpy(out.data() + at, &v, sizeof v);
+}
+
+// An integer right-aligned in w characters ("%wd").
+std::string intText(long long v, int w = 0)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%*lld", w, v);
+    return buf;
+}
+
+// A real right-aligned in w characters with d decimals (always a point).
+std::string realText(double v, int w, int d)
+{
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+    return buf;
+}
+
+long long roundToLong(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    return static_cast<long long>(std::nearbyint(std::clamp(v, -9.0e18, 9.0e18)));
+}
+
+// Text of lines, each followed by `end`.
+class TextLines {
+public:
+    explicit TextLines(const char* end) : FEnd(end) {}
+    TextLines& operator<<(const std::string& line)
+    {
+        FText += line;
+        FText += FEnd;
+        return *this;
+    }
+    const std::string& text() const { return FText; }
+
+private:
+    const char* FEnd;
+    std::string FText;
+};
+
+std::string commentLine(int i) { return CommentLines[static_cast<std::size_t>(i)].substr(0, 20); }
+
+bool marked() { return CurrentTraceHeader.Marker != 0; }
+
+} // namespace
+
+bool IsVendorExportMode(int mode)
+{
+    return mode == ExportModeRadan || mode == ExportModeGeotel || mode == ExportModePulseEkko ||
+           mode == ExportModeBgrEmr || mode == ExportModeMala || mode == ExportModeNwf || mode == ExportModeFree32;
+}
+
+// --- File headers -------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> RadanHeader(int p)
+{
+    std::vector<std::uint8_t> h(1024, 0);
+    put<std::int16_t>(h, 0, 255);
+    put<std::int16_t>(h, 2, 1024);
+    put<std::int16_t>(h, 4, static_cast<std::int16_t>(p));
+    put<std::int16_t>(h, 6, static_cast<std::int16_t>(RadanBitsPerSample == 32 ? 32 : 16));
+    put<float>(h, 14, TraceIncrement != 0.0f ? 1.0f / TraceIncrement : 0.0f);
+    put<float>(h, 22, static_cast<float>(StartTime));
+    put<float>(h, 26, static_cast<float>(p) * TimeIncrement);
+    put<std::int16_t>(h, 52, 1);
+    return h;
+}
+
+std::vector<std::uint8_t> NwfHeader()
+{
+    std::vector<std::uint8_t> h(16, 0);
+    put<std::int32_t>(h, 0, NumberOfTraces);
+    put<std::int32_t>(h, 4, SamplesPerTrace);
+    put<std::int32_t>(h, 8, TimeIncrement != 0.0f ? static_cast<std::int32_t>(roundToLong(1000.0 / TimeIncrement)) : 0);
+    put<std::int32_t>(h, 12, static_cast<std::int32_t>(roundToLong(StartTime)));
+    return h;
+}
+
+std::vector<std::uint8_t> GeotelHeader() { return std::vector<std::uint8_t>(512, 0); }
+
+std::string PulseEkkoHeaderText()
+{
+    const long long zero =
+        TimeIncrement > 0.0f && StartTime < 0.0 ? roundToLong(-StartTime / TimeIncrement) : 0;
+    const double finalPosition = (NumberOfTraces - 1) * double(TraceIncrement) + ProfileStartPosition;
+    TextLines t("\r\r\n");
+    t << "1" << commentLine(1) << commentLine(2) << "NUMBER OF TRACES   = " + intText(NumberOfTraces, 5)
+      << "NUMBER OF PTS/TRC  = " + intText(SamplesPerTrace, 4) << "TIMEZERO AT POINT  = " + intText(zero, 4)
+      << "TOTAL TIME WINDOW  = " + realText(TimeRange, 10, 4)
+      << "STARTING POSITION  = " + realText(ProfileStartPosition, 10, 4)
+      << "FINAL POSITION     = " + realText(finalPosition, 10, 4)
+      << "STEP SIZE USED     = " + realText(TraceIncrement, 10, 4) << "POSITION UNITS     = " + DistanceDimension
+      << "NOMINAL FREQUENCY  = " + realText(NominalFrequency, 10, 4)
+      << "ANTENNA SEPARATION = " + realText(ShotReceiverDistance, 10, 4) << "PULSER VOLTAGE (V) = 0"
+      << "NUMBER OF STACKS   = 1"
+      << (DataType == 1 ? "SURVEY MODE        = CMP/WARR " : "SURVEY MODE        = Reflection ");
+    return t.text();
+}
+
+std::string MalaHeaderText()
+{
+    const double frequency = TimeIncrement != 0.0f ? 1000.0 / TimeIncrement : 0.0;
+    TextLines t("\r\n");
+    t << "SAMPLES:" + intText(SamplesPerTrace, 4) << "FREQUENCY:" + realText(frequency, 10, 3);
+    for (const char* line : {"FREQUENCY STEPS: 1", "SIGNAL POSITION: 0", "RAW SIGNAL POSITION: 0", "DISTANCE FLAG: 1",
+                             "TIME FLAG: 0", "PROGRAM FLAG: 0", "EXTERNAL FLAG: 0", "TIME INTERVAL: 0"})
+        t << line;
+    t << "DISTANCE INTERVAL:" + realText(TraceIncrement, 10, 4) << "OPERATOR:" << "CUSTOMER:" << "SITE:"
+      << "ANTENNAS:" + realText(NominalFrequency, 6, 0) << "ANTENNA ORIENTATION:"
+      << "ANTENNA SEPARATION:" + realText(ShotReceiverDistance, 10, 4) << "COMMENT:" + CommentLines[1]
+      << "TIMEWINDOW:" + realText(SamplesPerTrace * double(TimeIncrement), 10, 4) << "STACKS: 1"
+      << "STACK EXPONENT: 1" << "STACKING TIME: 0" << "LAST TRACE:" + intText(NumberOfTraces, 8)
+      << "STOP POSITION:" + realText(ProfileEndPosition, 10, 4) << "SYSTEM CALIBRATION: 0"
+      << "START POSITION:" + realText(ProfileStartPosition, 10, 4);
+    return t.text();
+}
+
+std::string RamacBoreholeHeaderText()
+{
+    const double frequency = TimeIncrement != 0.0f ? 1000.0 / TimeIncrement : 0.0;
+    TextLines t("\r\n");
+    t << realText(frequency, 10, 3) + ",Sampling frequency";
+    for (const char* line : {"0.0 ,Signal position", "5 ,String pointer of S$", "32 ,Number of stacks",
+                             "0 ,String porinter of U$"})
+        t << line;
+    t << intText(SamplesPerTrace) + " ,Number of samples" << "1.00000 , linear coeff.:"
+      << "0.00000 , exp coeff.   :" << realText(StartTime, 10, 4) + " ,start time   :" << "2 ,Sensitivity pointer"
+      << intText(NumberOfTraces) + " ,Measure no" << "748 ,Sector no" << "0 ,-3000 , 3000 ,PIC no and plot";
+    for (const char* level : {"-2500", "-1000", "-500", "-250", "-100", "-50", "-25", " 0", " 25", " 50", " 100",
+                              " 250", " 500", " 1000", " 2500"})
+        t << std::string(level) + " , Level";
+    t << " 0 , Offset level";
+    return t.text();
+}
+
+// --- Traces ----------------------------------------------------------------------------------------
+
+void AppendRadanTrace(std::vector<std::uint8_t>& out, int p, bool bits32, int outputTraceNumber)
+{
+    const std::size_t at = out.size();
+    if (!bits32) {
+        out.resize(at + 2 * std::size_t(p));
+        std::uint8_t* w = out.data() + at;
+        const std::int16_t* s = BinaryExportState.Samples16.data();
+        for (int k = 1; k <= p; ++k) {
+            const std::uint16_t v = static_cast<std::uint16_t>((int(s[k]) + 32768) & 0xFFFF);
+            std::memcpy(w + 2 * (k - 1), &v, 2);
+        }
+        const std::uint16_t first = 0xFFFF, second = marked() ? 0xE100 : 0x7000;
+        std::memcpy(w, &first, 2);
+        if (p >= 2) std::memcpy(w + 2, &second, 2);
+        return;
+    }
+    out.resize(at + 4 * std::size_t(p));
+    std::uint8_t* w = out.data() + at;
+    for (int k = 1; k <= p; ++k) {
+        const float x = TraceSamples[static_cast<std::size_t>(k)];
+        const std::int32_t v = std::fabs(x) > 1.024e9f
+                                   ? static_cast<std::int32_t>(SingleSign(x) * 1024000000.0f)
+                                   : static_cast<std::int32_t>(std::isnan(x) ? 0 : std::nearbyint(x));
+        std::memcpy(w + 4 * (k - 1), &v, 4);
+    }
+    const std::int32_t first = outputTraceNumber, second = marked() ? 20000 : 0;
+    std::memcpy(w, &first, 4);
+    if (p >= 2) std::memcpy(w + 4, &second, 4);
+}
+
+void AppendPulseEkkoTrace(std::vector<std::uint8_t>& out, int traceNumber, int outputTraceNumber)
+{
+    const TraceHeader h = CurrentTraceHeader;
+    float words[25] = {};
+    words[0] = float(traceNumber);
+    words[1] = float((outputTraceNumber - 1) * double(TraceIncrement) + ProfileStartPosition);
+    words[2] = float(SamplesPerTrace);
+    words[3] = float(h.ReceiverZ);
+    words[5] = 2.0f;
+    words[6] = TimeRange;
+    words[7] = 1.0f;
+    words[14] = float(h.ReceiverX), words[15] = float(h.ReceiverY), words[16] = float(h.ReceiverZ);
+    words[17] = float(h.ShotX), words[18] = float(h.ShotY), words[19] = float(h.ShotZ);
+    words[24] = h.Marker > 100 ? 1.0f : 0.0f;
+    for (float w : words) append(out, w);
+    char comment[28];
+    std::memset(comment, ' ', sizeof comment);
+    if (h.Marker > 100) {
+        std::string text;
+        ReadCommentText(text, h.Marker);
+        for (std::size_t i = 0; i < text.size() && i < sizeof comment; ++i)
+            if (text[i] != '\0') comment[i] = text[i];
+    }
+    out.insert(out.end(), comment, comment + sizeof comment);
+    AppendSamples16(out, SamplesPerTrace);
+}
+
+void AppendSamples16(std::vector<std::uint8_t>& out, int n)
+{
+    const std::size_t at = out.size();
+    out.resize(at + 2 * std::size_t(n));
+    std::memcpy(out.data() + at, BinaryExportState.Samples16.data() + 1, 2 * std::size_t(n));
+}
+
+void AppendGeotelTrace(std::vector<std::uint8_t>& out, int n)
+{
+    const std::int16_t* s = BinaryExportState.Samples16.data();
+    for (int k = 1; k <= n; ++k) out.push_back(static_cast<std::uint8_t>(std::clamp(s[k] / 16 + 128, 0, 255)));
+}
+
+void AppendFree32Trace(std::vector<std::uint8_t>& out, int n)
+{
+    const std::size_t at = out.size();
+    out.resize(at + 4 * std::size_t(n));
+    std::memcpy(out.data() + at, TraceSamples.data() + 1, 4 * std::size_t(n));
+}
+
+namespace {
+
+// A number right-aligned in a field of w characters at a byte offset (its first w characters
+// when it is longer).
+void patchField(std::uint8_t* record, int offset, int w, long long v)
+{
+    const std::string text = intText(v, w).substr(0, static_cast<std::size_t>(w));
+    std::memcpy(record + offset, text.data(), text.size());
+}
+
+} // namespace
+
+void PatchBgrEmrRecord(std::uint8_t* record)
+{
+    patchField(record, 205, 5, roundToLong(TimeRange));
+    patchField(record, 211, 4, roundToLong(TimeIncrement * 1000.0));
+    patchField(record, 631, 6, roundToLong(StartTime));
+    patchField(record, 638, 6, SamplesPerTrace);
+}
+
+std::string BgrEmrFileName(const std::uint8_t* record, int outputTraceNumber)
+{
+    std::string name(reinterpret_cast<const char*>(record), 8);
+    for (char& c : name)
+        if (c == ' ' || c == '\0' || c == '/' || c == '\\') c = '_';
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", outputTraceNumber);
+    return name + number + ".BIN";
+}

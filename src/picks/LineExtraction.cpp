@@ -1,0 +1,113 @@
+#include "picks/LineExtraction.h"
+
+#include "base/HeaderFile.h"
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "platform/AtomicFile.h"
+#include "platform/MessageDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <filesystem>
+#include <vector>
+
+bool LoadExtractGrid(const std::string& dataFile, std::vector<ExtractGridRow>& rows)
+{
+    RecordFile f;
+    if (!f.openRead(dataFile, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        ShowErrorAbort("error during assigning datafile " + dataFile);
+        return false;
+    }
+    rows.clear();
+    const std::int64_t n = std::min<std::int64_t>(NumberOfTraces, f.size());
+    for (std::int64_t i = 1; i <= n; ++i) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        const TraceHeader h = CurrentTraceHeader;
+        rows.push_back({true, static_cast<int>(i), h.ShotX, h.ShotY, h.ShotZ, h.ReceiverX, h.ReceiverY, h.ReceiverZ});
+        XStart = XEnd = h.ReceiverX;
+        YStart = YEnd = h.ReceiverY;
+    }
+    f.close();
+    ClearIOResult();
+    return true;
+}
+
+bool ExtractRowTaken(const ExtractGridRow& row, double position, double deviation, bool xDirection)
+{
+    const double a = xDirection ? row.ShotY : row.ShotX;
+    const double b = xDirection ? row.ReceiverY : row.ReceiverX;
+    const double p = position, d = deviation;
+    auto sign = [](double v) { return v >= 0.0 ? 1 : -1; };
+    // Within 1e-10 as the values read in decimals: a few units of the last place of the
+    // operands are allowed beyond it (1.0000000001 lies 1.00000008e-10 from 1 in binary).
+    const double slack = 4.0 * std::numeric_limits<double>::epsilon() * std::max({1.0, std::fabs(b), std::fabs(p)});
+    return std::fabs(a - p) <= std::fabs(d) && sign(a - p) == sign(d) && std::fabs(b - p) <= 1e-10 + slack;
+}
+
+bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, double position,
+                           double deviation, bool xDirection, const std::string& name, int& written)
+{
+    written = 0;
+    const std::string folder = ProjectDirectory + "/ROHDATA/";
+    const std::string data = folder + name + ".DAT", header = folder + name + ".PAR";
+    const std::string dataWork = data + ".part", headerWork = header + ".part";
+    const std::size_t recordSize = static_cast<std::size_t>(TraceRecordSize());
+    RecordFile in;
+    if (!in.openRead(dataFile, recordSize)) {
+        ClearIOResult();
+        ShowErrorAbort("error during assigning datafile " + dataFile);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    RecordFile out;
+    if (!out.create(dataWork, recordSize)) {
+        ClearIOResult();
+        ShowErrorAbort("error during creating datafile " + data);
+        return false;
+    }
+    auto abandon = [&] {
+        out.close();
+        in.close();
+        ClearIOResult();
+        std::filesystem::remove(dataWork, ec);
+        std::filesystem::remove(headerWork, ec);
+        written = 0;
+        return false;
+    };
+    std::vector<unsigned char> record(recordSize);
+    const std::int64_t records = in.size();
+    CancelRequested = false;
+    for (const ExtractGridRow& row : rows) {
+        if (!row.HasTrace || !ExtractRowTaken(row, position, deviation, xDirection)) continue;
+        if (row.Trace < 1 || row.Trace > records) continue;
+        SeekRecord64(in, row.Trace - 1);
+        if (in.readRecord(record.data()) != recordSize || !out.writeRecord(record.data()) || CancelRequested) {
+            ShowErrorAbort(CancelRequested ? "extraction cancelled - no file written" : "error during writing data " + data);
+            return abandon();
+        }
+        ++written;
+    }
+    in.close();
+    if (!out.close()) {
+        ShowErrorAbort("error during writing data " + data);
+        return abandon();
+    }
+    ClearIOResult();
+    const int traces = NumberOfTraces;
+    NumberOfTraces = written;
+    StepResultParameterFilePath = headerWork;
+    const bool headerWritten = WriteParameterFile(false);
+    NumberOfTraces = traces;
+    std::string failure;
+    if (!headerWritten || !CommitWrittenFile(dataWork, data, &failure) ||
+        !CommitWrittenFile(headerWork, header, &failure)) {
+        if (!failure.empty()) ShowErrorAbort(failure);
+        return abandon();
+    }
+    NumberOfTraces = written;
+    return true;
+}

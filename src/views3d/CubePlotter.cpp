@@ -1,0 +1,208 @@
+#include "views3d/CubePlotter.h"
+
+#include "base/Geometry.h"
+#include "base/NumericHelpers.h"
+#include "display/ColourMapping.h"
+#include "display/DIBSurface.h"
+#include "display/Palettes.h"
+#include "picks/PickFiles.h"
+#include "views3d/View3DState.h"
+#include "views3d/Volume3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Round (halves to even) of a position; one conversion instruction for the usual values.
+int RoundInt(double v)
+{
+    if (!(std::fabs(v) < 1e9)) return std::isnan(v) ? 0 : (v < 0 ? -1000000000 : 1000000000);
+    return static_cast<int>(std::lrint(v));
+}
+
+struct BlockRun {
+    CubeDrawState& s;
+    const T3DSmallIntArray& v;
+    bool pickCodes;
+    bool markEdges;
+    // The rotation as a matrix (the columns are the rotated unit vectors).
+    float m[3][3] = {};
+    double wx = 0, wy = 0, wz = 0, dxy = 0, dxz = 0, dyz = 0, dxyz = 0;
+
+    double At(int i, int j, int k) const { return v(i, j, k); }
+
+    // The interpolated value of fill position (di, dj, dk) of voxel (i, j, k).
+    double FillValue(int i, int j, int k, int di, int dj, int dk) const
+    {
+        const double vc = At(i, j, k);
+        if (pickCodes) return vc;
+        const bool cx = di != 0 && !(i == 1 && di < 0) && !(i == Volume3DXCount && di > 0);
+        const bool cy = dj != 0 && !(j == 1 && dj < 0) && !(j == Volume3DYCount && dj > 0);
+        const bool cz = dk != 0 && !(k == 1 && dk < 0) && !(k == Volume3DSampleCount && dk > 0);
+        const int ix = i + IntSign(di), jy = j + IntSign(dj), kz = k + IntSign(dk);
+        const auto one = [&](bool x, bool y, bool z) {
+            if (x) return vc + (At(ix, j, k) - vc) * std::abs(di) * wx;
+            if (y) return vc + (At(i, jy, k) - vc) * std::abs(dj) * wy;
+            if (z) return vc + (At(i, j, kz) - vc) * std::abs(dk) * wz;
+            return vc;
+        };
+        bool ux = cx, uy = cy, uz = cz;
+        if (s.Hy == 0) uy = false;
+        else if (s.Hz == 0) uz = false;
+        else if (s.Hx == 0) ux = false;
+        const int n = ux + uy + uz;
+        if (n <= 1) return one(ux, uy, uz);
+        if (n == 3)
+            return vc + (At(ix, jy, kz) - vc) * std::sqrt(double(di * di + dj * dj + dk * dk)) * dxyz;
+        if (ux && uz) return vc + (At(ix, j, kz) - vc) * std::sqrt(double(di * di + dk * dk)) * dxz;
+        if (ux && uy) return vc + (At(ix, jy, k) - vc) * std::sqrt(double(di * di + dj * dj)) * dxy;
+        return vc + (At(i, jy, kz) - vc) * std::sqrt(double(dj * dj + dk * dk)) * dyz;
+    }
+
+    bool OnEdge(int i, int j, int k, int di, int dj, int dk) const
+    {
+        const bool xe = i == s.XFrom || i == s.XTo, ye = j == s.YFrom || j == s.YTo, ze = k == s.ZFrom || k == s.ZTo;
+        return (xe && ye && di == 0 && dj == 0) || (xe && ze && di == 0 && dk == 0) || (ye && ze && dj == 0 && dk == 0);
+    }
+
+    void Plot(double value, int X, int Y, int Z, bool edge)
+    {
+        const float val = static_cast<float>(value);
+        const bool inRange = InValueRange(s, val, pickCodes);
+        const int xr = X - (s.Hx + 1) - (s.Sx - 1), yr = Y - (s.Hy + 1) - (s.Sy - 1), zr = Z - (s.Hz + 1) - (s.Sz - 1);
+        if (s.FlipZ) Z = (s.ZMin + Volume3DRangeTTo) * s.Sz - Z;
+        const float X0 = static_cast<float>(X), Y0 = static_cast<float>(Y), Z0 = static_cast<float>(Z);
+        const float fx = m[0][0] * X0 + m[0][1] * Y0 + m[0][2] * Z0;
+        const float fy = m[1][0] * X0 + m[1][1] * Y0 + m[1][2] * Z0;
+        const float fz = m[2][0] * X0 + m[2][1] * Y0 + m[2][2] * Z0;
+        const int width = s.Surface ? s.Surface->Width() : 0, height = s.Surface ? s.Surface->Height() : 0;
+        const int u = RoundInt((fx - CubeOriginX) * s.Fill), w = RoundInt((fz - CubeOriginZ) * s.Fill);
+        const int row = height - 1 - w;
+        const bool drawable = u <= CubePixelXTo && row <= CubePixelZTo && u >= 1 && row >= 1 && w >= 1 && u < width &&
+                              row < height && s.ZBuffer.Inside(u, w);
+        if (inRange && drawable) {
+            bool wins = false;
+            if (s.Hide || pickCodes) {
+                wins = s.ZBuffer(u, w) > fy;
+                if (wins) s.ZBuffer(u, w) = fy;
+            } else {
+                wins = std::fabs(val) > s.ZBuffer(u, w);
+                if (wins) s.ZBuffer(u, w) = std::fabs(val);
+            }
+            if (wins) Paint(val, u, w, row, xr, yr, zr);
+        }
+        if (edge && s.Surface && u >= 0 && row >= 0 && u < width && row < height)
+            s.Surface->SafeSetPixel(u, row, 1);
+    }
+
+    void Paint(float val, int u, int w, int row, int xr, int yr, int zr)
+    {
+        if (pickCodes) {
+            const int code = RoundInt(val) + 1;
+            if (code >= 1 && code <= 100 && s.ColourBuffer.Inside(u, w))
+                s.ColourBuffer(u, w) = static_cast<int>(CodeColorTable[static_cast<std::size_t>(code)]);
+        } else {
+            const int c = AmplitudeColourIndex(false, val, 0.0f, 0.0f);
+            if (s.Shading && s.Hide && s.FullPlanes) {
+                if (s.ColourBuffer.Inside(u, w))
+                    s.ColourBuffer(u, w) = DisplayColourTable[ColourRowRed][static_cast<std::size_t>(c)] +
+                                           256 * DisplayColourTable[ColourRowGreen][static_cast<std::size_t>(c)] +
+                                           65536 * DisplayColourTable[ColourRowBlue][static_cast<std::size_t>(c)];
+            } else if (s.Surface) {
+                s.Surface->SafeSetPixel(u, row, static_cast<std::uint8_t>(c + 10));
+            }
+        }
+        if (s.KeepCoordinates && u < CubePointCoordinates.Columns() && w < CubePointCoordinates.Rows()) {
+            CubePointCoordinates(u, w, 0) = xr * static_cast<double>(Volume3DXIncrement) / s.Sx + Volume3DOriginX;
+            CubePointCoordinates(u, w, 1) = yr * static_cast<double>(Volume3DYIncrement) / s.Sy + Volume3DOriginY;
+            CubePointCoordinates(u, w, 2) = zr * static_cast<double>(Volume3DTimeIncrement) / s.Sz + Volume3DOriginT;
+            CubePointCoordinates(u, w, s.VolumeNumber == 2 ? 4 : 3) = val;
+        }
+    }
+};
+
+// The rotation of RotatePoint3D with the cube's angles as a matrix.
+void SetRotationMatrix(float m[3][3])
+{
+    for (int c = 0; c < 3; ++c) {
+        float v[3] = {c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f};
+        RotatePoint3D(v[0], v[1], v[2], CubeRotation[0], CubeRotation[1], CubeRotation[2], CubeRotation[3],
+                      CubeRotation[4], CubeRotation[5]);
+        for (int r = 0; r < 3; ++r) m[r][c] = v[r];
+    }
+}
+
+} // namespace
+
+double CubeFillValue(CubeDrawState& s, const T3DSmallIntArray& volume, int i, int j, int k, int di, int dj, int dk)
+{
+    BlockRun run{s, volume, false, false};
+    const double sx = s.Sx, sy = s.Sy, sz = s.Sz;
+    run.wx = 1.0 / sx, run.wy = 1.0 / sy, run.wz = 1.0 / sz;
+    run.dxy = 1.0 / std::sqrt(sx * sx + sy * sy), run.dxz = 1.0 / std::sqrt(sx * sx + sz * sz);
+    run.dyz = 1.0 / std::sqrt(sy * sy + sz * sz), run.dxyz = 1.0 / std::sqrt(sx * sx + sy * sy + sz * sz);
+    return run.FillValue(i, j, k, di, dj, dk);
+}
+
+bool InValueRange(const CubeDrawState& s, float v, bool pickCodes)
+{
+    if (pickCodes) return v > 0;
+    switch (s.ValueRange) {
+    case 1: return CubeValueMin <= v && v <= CubeValueMax;
+    case 2: return !(CubeValueMin <= v && v <= CubeValueMax);
+    case 3: return std::fabs(v - CubeValueMax) <= CubeValueMin;
+    default: return true;
+    }
+}
+
+void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCodes, bool markEdges)
+{
+    const auto out = [](int a, int n) { return a < 1 || a > n; };
+    if (out(s.XFrom, Volume3DXCount) || out(s.XTo, Volume3DXCount) || out(s.YFrom, Volume3DYCount) ||
+        out(s.YTo, Volume3DYCount) || out(s.ZFrom, Volume3DSampleCount) || out(s.ZTo, Volume3DSampleCount))
+        return;
+    if (volume.empty() || volume.length1() <= Volume3DXCount || volume.length2() <= Volume3DYCount ||
+        volume.length3() <= Volume3DSampleCount)
+        return;
+    BlockRun run{s, volume, pickCodes, markEdges};
+    SetRotationMatrix(run.m);
+    const double sx = s.Sx, sy = s.Sy, sz = s.Sz;
+    if (!pickCodes) {
+        const auto inv = [](double d) { return d != 0 ? 1.0 / d : 0.0; };
+        run.wx = inv(sx), run.wy = inv(sy), run.wz = inv(sz);
+        run.dxy = inv(std::sqrt(sx * sx + sy * sy));
+        run.dxz = inv(std::sqrt(sx * sx + sz * sz));
+        run.dyz = inv(std::sqrt(sy * sy + sz * sz));
+        run.dxyz = inv(std::sqrt(sx * sx + sy * sy + sz * sz));
+    }
+    const std::int64_t n = std::int64_t(s.XTo - s.XFrom + 1) * (s.YTo - s.YFrom + 1) * (s.ZTo - s.ZFrom + 1) *
+                           (2 * s.Hx + 1) * (2 * s.Hy + 1) * (2 * s.Hz + 1);
+    const bool message = !s.KeepCoordinates || (n > 1000000 && !s.ScrollPlanes);
+    if (message && s.Memo) s.Memo("plot " + std::to_string(n) + " points");
+    std::int64_t counter = 0;
+    const bool single = s.Sx == 1 && s.Sy == 1 && s.Sz == 1;
+    for (int i = s.XFrom; i <= s.XTo; ++i)
+        for (int j = s.YFrom; j <= s.YTo; ++j)
+            for (int k = s.ZFrom; k <= s.ZTo; ++k) {
+                const double vc = volume(i, j, k);
+                if (pickCodes && vc == 0) continue;
+                if (s.IndividualCut && !PointOnPlane(i, j, k, IndividualCutPlane.a, IndividualCutPlane.b,
+                                                     IndividualCutPlane.c, IndividualCutPlane.d,
+                                                     IndividualCutPlane.tolerance))
+                    continue;
+                if (single) {
+                    run.Plot(vc, i, j, k, markEdges && run.OnEdge(i, j, k, 0, 0, 0));
+                    continue;
+                }
+                for (int di = -s.Hx; di <= s.Hx; ++di)
+                    for (int dj = -s.Hy; dj <= s.Hy; ++dj)
+                        for (int dk = -s.Hz; dk <= s.Hz; ++dk) {
+                            ++counter;
+                            if (message && s.Memo && counter % 10000 == 0)
+                                s.Memo("plot " + std::to_string(counter) + " point of " + std::to_string(n) + " points");
+                            run.Plot(run.FillValue(i, j, k, di, dj, dk), s.Sx * i + di, s.Sy * j + dj, s.Sz * k + dk,
+                                     markEdges && run.OnEdge(i, j, k, di, dj, dk));
+                        }
+            }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The block plotter of the cube display: PlotCubeBlock paints one rectangular block of a
+// volume (a face, a cut plane, a face of the cut-away box) into the cube image. Every voxel is
+// spread over the screen positions it covers at the scale factors, each position gets a value
+// interpolated towards the neighbouring voxels, passes the value-range filter, is rotated and
+// projected with the cube geometry and painted through the depth buffer into the 8-bit
+// surface (colour index + 10; index 1 for the black edges of a cut box) or into the colour
+// buffer of the shaded display.
+
+#include "base/SmallIntVolume.h"
+#include "views3d/CubeGeometry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TDIBSurface;
+
+// A 2D buffer over the cube pixels [0..W+1][0..H+1].
+template <typename T> class CubeBuffer {
+public:
+    void Assign(int columns, int rows, T value)
+    {
+        FColumns = columns, FRows = rows;
+        FValues.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), value);
+    }
+    void Fill(T value) { std::fill(FValues.begin(), FValues.end(), value); }
+    bool Inside(int u, int w) const { return u >= 0 && w >= 0 && u < FColumns && w < FRows; }
+    T& operator()(int u, int w) { return FValues[static_cast<std::size_t>(u) * static_cast<std::size_t>(FRows) + static_cast<std::size_t>(w)]; }
+    T operator()(int u, int w) const { return FValues[static_cast<std::size_t>(u) * static_cast<std::size_t>(FRows) + static_cast<std::size_t>(w)]; }
+    int Columns() const { return FColumns; }
+    int Rows() const { return FRows; }
+    bool Empty() const { return FValues.empty(); }
+
+private:
+    int FColumns = 0, FRows = 0;
+    std::vector<T> FValues;
+};
+
+// The running redraw as the plotter sees it.
+struct CubeDrawState {
+    // The block and how it is spread.
+    int XFrom = 1, XTo = 1, YFrom = 1, YTo = 1, ZFrom = 1, ZTo = 1;
+    int Hx = 0, Hy = 0, Hz = 0; // half steps
+    int Sx = 1, Sy = 1, Sz = 1; // scale factors
+    double Fill = 1.0;          // fill factor f
+    TDIBSurface* Surface = nullptr;
+    CubeBuffer<float> ZBuffer;
+    CubeBuffer<int> ColourBuffer;
+    bool KeepCoordinates = false;
+    int VolumeNumber = 1;
+    // Window controls.
+    bool Hide = true;        // Cube3DHide: depth buffer (else maximum amplitude)
+    bool Shading = false;    // Cube3DShading
+    bool FullPlanes = false; // Cube3DFullPlanes down
+    bool ScrollPlanes = false;
+    bool FlipZ = false;
+    int ZMin = 1;            // Cube3DZmin
+    bool IndividualCut = false; // SpeedButton24 down
+    int ValueRange = 0;      // Cube3DValueRangeBox: 0 all, 1 inside, 2 outside, 3 isoline
+    // The read-out memo: one line replaces its content (may be empty).
+    std::function<void(const std::string&)> Memo;
+};
+
+// Whether a value is drawn by the value-range choice (pick codes: above 0).
+bool InValueRange(const CubeDrawState& s, float v, bool pickCodes);
+
+// The value of fill position (di, dj, dk) of voxel (i, j, k): interpolated towards the neighbours
+// in the directions whose offset counts (not 0, the neighbour exists in the volume).
+double CubeFillValue(CubeDrawState& s, const T3DSmallIntArray& volume, int i, int j, int k, int di, int dj, int dk);
+
+// Paints the block [XFrom..XTo][YFrom..YTo][ZFrom..ZTo] of volume. A block with a bound outside
+// the volume draws nothing.
+void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCodes, bool markEdges);

@@ -1,0 +1,203 @@
+#include "views3d/CutDataFile.h"
+
+#include "base/DataFileOperations.h"
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/TextNumbers.h"
+#include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
+#include "platform/MessageDialogs.h"
+#include "platform/WaitCursor.h"
+#include "views3d/View3DState.h"
+#include "views3d/Volume3D.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The header values the cut file borrows, put back exactly when it is written.
+struct BorrowedHeader {
+    int traces = NumberOfTraces;
+    std::uint16_t samples = SamplesPerTrace;
+    float traceIncrement = TraceIncrement, timeIncrement = TimeIncrement;
+    double startTime = StartTime;
+    int format = SampleFormat;
+    Str20 direction = ProfileDirection, constant = ProfileConstantAxis;
+    double xStart = XStart, yStart = YStart;
+    void restore() const
+    {
+        NumberOfTraces = traces;
+        SamplesPerTrace = samples;
+        TraceIncrement = traceIncrement;
+        TimeIncrement = timeIncrement;
+        StartTime = startTime;
+        SampleFormat = format;
+        ProfileDirection = direction;
+        ProfileConstantAxis = constant;
+        XStart = xStart;
+        YStart = yStart;
+    }
+};
+
+enum class CutFrame { XCut, Lateral, TimeSlice };
+
+CutFrame frameOfCut()
+{
+    const bool snapshots = std::string(DataTypeText).rfind("FD-Snapshots", 0) == 0;
+    if (View3DXCuts) return CutFrame::XCut;
+    if ((View3DYCuts && !snapshots) || (View3DSlices && snapshots)) return CutFrame::Lateral;
+    return CutFrame::TimeSlice;
+}
+
+// Column c refined into out[1..rows x fy]: each row followed by fy - 1 values blended
+// towards the next row, the last row repeated.
+void refineColumn(const View3DCutGrid& grid, int c, int rows, int fy, std::vector<float>& out)
+{
+    const int last = std::min(rows, View3DCutGrid::Size);
+    for (int r = 1; r <= last; ++r) {
+        const std::int32_t v = grid(c, r);
+        const std::int32_t next = r < last ? grid(c, r + 1) : v;
+        for (int q = 1; q <= fy; ++q) {
+            const auto k = static_cast<std::size_t>((r - 1) * fy + q);
+            if (k >= out.size()) return;
+            out[k] = r == last ? static_cast<float>(v)
+                               : static_cast<float>(v) + static_cast<float>((next - v) * (q - 1)) / static_cast<float>(fy);
+        }
+    }
+}
+
+} // namespace
+
+bool WriteCutAsDataFile(const View3DCutGrid& Grid, const std::string& Readout)
+{
+    const BorrowedHeader borrowed;
+    const int fx = std::max(SliceRefineFactors[0], 1), fy = std::max(SliceRefineFactors[1], 1);
+    const CutFrame frame = frameOfCut();
+    const double position = View3DWindowCutPosition[1];
+    const int columns = std::max(View3DColumns, 0), rows = std::clamp(View3DRows, 0, View3DCutGrid::Size);
+    NumberOfTraces = columns > 0 ? columns * fx - (fx - 1) : 0;
+    SamplesPerTrace = static_cast<std::uint16_t>(std::min(rows * fy, static_cast<int>(MaxSamplesPerTrace)));
+    TraceIncrement = static_cast<float>(View3DXIncrement / fx);
+    TimeIncrement = static_cast<float>(View3DYIncrement / fy);
+    StartTime = View3DYOrigin;
+    const double along = View3DXOrigin, alongEnd = View3DXOrigin + (NumberOfTraces - 1) * static_cast<double>(TraceIncrement);
+    switch (frame) {
+    case CutFrame::XCut:
+        DataType = 0;
+        ProfileDirection = "Y";
+        ProfileConstantAxis = "X";
+        XStart = XEnd = position;
+        YStart = along;
+        YEnd = alongEnd;
+        break;
+    case CutFrame::Lateral:
+        DataType = 0;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = along;
+        XEnd = alongEnd;
+        YStart = YEnd = position;
+        ZStart = ZEnd = 0.0;
+        break;
+    case CutFrame::TimeSlice:
+        DataType = 4;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Z";
+        XStart = along;
+        XEnd = alongEnd;
+        YStart = YEnd = 0.0;
+        ZStart = ZEnd = position;
+        break;
+    }
+    for (int line = 7; line <= 12; ++line) {
+        const auto from = static_cast<std::size_t>((line - 7) * 20);
+        CommentLines[static_cast<std::size_t>(line)] = from < Readout.size() ? Readout.substr(from, 20) : std::string();
+    }
+
+    const std::string data = StepResultDataFilePath, header = StepResultParameterFilePath;
+    const std::string headerWork = ReplacementFileName(header);
+    bool written = false;
+    {
+        StepResultParameterFilePath = headerWork;
+        const bool headerWritten = WriteParameterFile(false);
+        StepResultParameterFilePath = header;
+        ProjectDriveNumber = DriveNumberOf(data);
+        ReplacementOutput out(data);
+        if (headerWritten && out.create(static_cast<std::size_t>(TraceRecordSize()))) {
+            out.file.setWriteBuffer(8u << 20);
+            const int n = SamplesPerTrace;
+            std::vector<float> A(static_cast<std::size_t>(MaxSamplesPerTrace) + 1, 0.0f), B(A.size(), 0.0f);
+            const auto samples = std::make_unique<FilterArray>();
+            samples->fill(0.0f);
+            bool failed = false;
+            int s = 0;
+            for (int t = 1; t <= NumberOfTraces && !failed; ++t) {
+                auto& h = CurrentTraceHeader;
+                h.TraceNumber = h.EnsembleNo = t;
+                h.SamplesInTrace = n;
+                h.FieldRecordNo = h.ExtraInt1 = h.ExtraInt2 = h.ExtraInt3 = 0;
+                h.TimeDelay = 0.0f;
+                const double step = (t - 1) * static_cast<double>(TraceIncrement);
+                h.ShotX = frame == CutFrame::XCut ? XStart : XStart + step;
+                h.ShotY = frame == CutFrame::XCut ? YStart + step : frame == CutFrame::Lateral ? YStart : 0.0;
+                h.ShotZ = frame == CutFrame::TimeSlice ? ZStart : 0.0;
+                h.Distance = frame == CutFrame::XCut ? h.ShotY : h.ShotX;
+                h.ReceiverX = h.CMPX = h.ShotX;
+                h.ReceiverY = h.CMPY = h.ShotY;
+                h.ReceiverZ = h.ShotZ;
+                if (s % fx == 0) {
+                    const int c = (t + fx - 1) / fx;
+                    if (c >= 1 && c <= View3DCutGrid::Size && rows > 0) {
+                        refineColumn(Grid, c, rows, fy, A);
+                        if (c < View3DCutGrid::Size) refineColumn(Grid, c + 1, rows, fy, B);
+                    }
+                    s = 0;
+                }
+                for (int k = 1; k <= n; ++k)
+                    (*samples)[static_cast<std::size_t>(k)] =
+                        A[static_cast<std::size_t>(k)] +
+                        (B[static_cast<std::size_t>(k)] - A[static_cast<std::size_t>(k)]) * static_cast<float>(s) /
+                            static_cast<float>(fx);
+                ++s;
+                WriteTraceRecord(out.file, *samples, h, n, data, 0, failed);
+            }
+            TraceWriteError = failed;
+            written = !failed && out.finish() && out.commitWithHeader(headerWork, header);
+            if (!failed && !written) ShowErrorAbort("error during writing outputdata file " + data);
+        }
+    }
+    std::error_code ec;
+    if (!written) std::filesystem::remove(headerWork, ec);
+    ClearIOResult();
+    borrowed.restore();
+    return written;
+}
+
+std::string CutExportStem(bool Limit76)
+{
+    std::string name = ExtractUpperFileName(Volume3DFileName[1]);
+    RemoveExtension(name);
+    if (Limit76 && name.size() + View3DCutLabel.size() + 1 > 76)
+        name = name.substr(0, static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                                  75 - static_cast<std::ptrdiff_t>(View3DCutLabel.size()), 0)));
+    std::string stem = name + "_" + View3DCutLabel;
+    ReplaceSeparatorsWithUnderscore(stem);
+    return stem;
+}
+
+bool ExportSliceAsDataFile(const std::string& Readout)
+{
+    const WaitCursor hourglass;
+    const std::string data = StepResultDataFilePath, header = StepResultParameterFilePath;
+    SliceRefineFactors = {1, 1};
+    const std::string stem = CutExportStem(true);
+    StepResultDataFilePath = ProjectDirectory + "/ROHDATA/" + stem + ".DAT";
+    StepResultParameterFilePath = ProjectDirectory + "/ROHDATA/" + stem + ".PAR";
+    const bool written = WriteCutAsDataFile(View3DSlice, Readout);
+    StepResultDataFilePath = data;
+    StepResultParameterFilePath = header;
+    return written;
+}

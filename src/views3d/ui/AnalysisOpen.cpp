@@ -1,0 +1,508 @@
+// Opening profiles into the analysis window and replotting its panels: OpenAnalysisProfile
+// with its branches by Sender (new primary or second file, 1.-4. lines, the interactive line
+// window, second line to primary, an import result, a recent file, the reset and the replot),
+// the recent-file list and the two toggles it drives (line map, trace-header table).
+
+#include "views3d/ui/DataAnalysis.h"
+
+#include "base/DataFileOperations.h"
+#include "base/HeaderFile.h"
+#include "base/ProjectDirectory.h"
+#include "base/RecordFile.h"
+#include "base/SharedState.h"
+#include "base/TraceRecords.h"
+#include "base/ui/TextDialogs.h"
+#include "display/PlotPreparation.h"
+#include "display/ui/FormHelpers.h"
+#include "display/ui/MainForms.h"
+#include "display/ui/PlotOptionsForm.h"
+#include "headers/TraceHeaderUpdates.h"
+#include "import/ImportState.h"
+#include "headers/ui/TraceHeaderTabellaForm.h"
+#include "output/ui/CreateMPEGFile.h"
+#include "picks/PickFiles.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "picks/ui/PickSaveForm.h"
+#include "platform/AnsiText.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+#include "state/GlobalSettings.h"
+#include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
+#include "views3d/SlotHeaderReload.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+enum class FileKind { Raw, Proc, ProcFilter };
+
+// The plot of a panel for a file just opened (reload: the first plot of panel 1).
+void PlotOpenedPanel(TDataAnalysis& w, int k, bool reload)
+{
+    AnalysisPanelPlot plot;
+    plot.HeaderOptions = true;
+    plot.Reload = reload && k == 1;
+    PlotAnalysisPanel(w, k, SlotFileName[static_cast<std::size_t>(k)], plot);
+}
+
+bool NoSplit() { return !SplitVertical && !SplitHorizontal; }
+
+// Three-component analysis and the GPS panel are closed for a new file.
+void CloseTools(TDataAnalysis& w)
+{
+    if (w.Speed3Comp->Down()) {
+        w.Speed3Comp->SetDown(false);
+        w.Speed3CompClick(w.Speed3Comp);
+    }
+    if (w.SpeedGPSCom->Down()) {
+        w.SpeedGPSCom->SetDown(false);
+        w.SpeedGPSComClick(w.SpeedGPSCom);
+    }
+}
+
+std::string ProjectFolder(const char* sub) { return ProjectDirectory + "/" + sub + "/"; }
+
+// The open dialog's folder and filter for a kind; the name filter of the filtered items is
+// asked first. False when the query was cancelled with an empty text is no refusal: the
+// plain filter is taken then.
+FileDialogRequest OpenRequest(FileKind kind, bool second, FileDialogKind dialog)
+{
+    FileDialogRequest request;
+    request.kind = dialog;
+    if (kind == FileKind::Raw) {
+        request.initialDirectory = ProjectFolder("rohdata");
+        request.filter = "rohdata(*.dat)|*.dat";
+        return request;
+    }
+    request.initialDirectory = ProjectFolder("procdata");
+    request.filter = "procdata(*.??t)|*.??t";
+    if (kind == FileKind::ProcFilter) {
+        std::string& filter = second ? SecondNameFilter : QueryAnswer;
+        if (second && filter.empty() && !QueryAnswer.empty()) filter = QueryAnswer;
+        if (InputQueryString("name filter", "enter individual name filter", filter) && !filter.empty())
+            request.filter = "procdata - filter |" + filter;
+    }
+    return request;
+}
+
+void SetCurrentFileNames(const std::string& path)
+{
+    CurrentFileName = std::filesystem::path(path).filename().string();
+    const std::size_t dot = CurrentFileName.find('.');
+    CurrentFileBaseName = dot == std::string::npos ? CurrentFileName : CurrentFileName.substr(0, dot);
+}
+
+// True when every trace of the data file has receiver x and y of 0.
+bool ReceiverCoordinatesAllZero(const std::string& dataFile)
+{
+    RecordFile file;
+    if (!file.openRead(dataFile, static_cast<std::size_t>(TraceRecordSize()))) return false;
+    std::vector<unsigned char> record(static_cast<std::size_t>(TraceRecordSize()));
+    TraceHeader header{};
+    while (file.readRecord(record.data()) >= static_cast<std::size_t>(TraceRecordHeaderSize())) {
+        TraceHeaderFromRecord(record.data(), header);
+        if (double(header.ReceiverX) != 0.0 || double(header.ReceiverY) != 0.0) return false;
+    }
+    return true;
+}
+
+// While picking: the question for traces without receiver coordinates.
+void ReceiverGeometryQuestion(const std::string& text)
+{
+    ReloadSlotParameterFile(1);
+    if (!(DataType == 1 || DataType == 2 || DataType == 5 || DataType == 6)) return;
+    if (!ReceiverCoordinatesAllZero(SlotFileName[1])) return;
+    if (ShowMessageDialog(MessageKind::Information, text, mbYes | mbNo) != mbYes) return;
+    bool failed = false;
+    ApplyTraceHeaderUpdate(SlotFileName[1], "fileheader", failed, 0, 0, 0, 0, 0);
+}
+
+std::string UpperBaseOfSlot1()
+{
+    std::filesystem::path name = std::filesystem::path(SlotFileName[1]).filename();
+    std::string base = name.replace_extension().string();
+    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return base;
+}
+
+// The pick file of the automatic loading, and the core file of the global setting.
+void AutoLoadPicksAndCores(TDataAnalysis& w)
+{
+    const std::string post = QStringToAnsi(w.PickAutoLoadPostPosition->text());
+    if (w.SpeedPick->Down() && w.PickAutoLoad->isChecked()) {
+        const std::string pickFile = ProjectFolder("linedata") + UpperBaseOfSlot1() + post + ".PCK";
+        bool error = false;
+        if (std::ifstream(pickFile).good())
+            ReadPickFile(MainPicks, error, pickFile);
+        else
+            MainPicks.Clear();
+    }
+    if (CoreAutoLoadChecked) {
+        const std::string coreFile = ProjectFolder("ascii") + UpperBaseOfSlot1() + post + ".COR";
+        w.Coredata1->setChecked(std::ifstream(coreFile).good());
+    }
+}
+
+void LineMapAfterOpening(TDataAnalysis& w, QObject* Sender)
+{
+    if (w.profileline1->isChecked() && !w.ActivatePort->Down()) ToggleLineMapWindow(w, Sender);
+}
+
+void ReplotPanels(TDataAnalysis& w, bool reset)
+{
+    AnalysisPanelPlot plot;
+    plot.HeaderOptions = reset;
+    plot.FlagE = reset;
+    plot.FlagG = !reset;
+    if (SlotFileName[1].empty()) return;
+    PlotAnalysisPanel(w, 1, SlotFileName[1], plot);
+    if (!ShowSecondLine) return;
+    PlotAnalysisPanel(w, 2, SlotFileName[2], plot);
+    if (PanelCount > 2) PlotAnalysisPanel(w, 3, SlotFileName[3], plot);
+    if (PanelCount > 3) PlotAnalysisPanel(w, 4, SlotFileName[4], plot);
+}
+
+// Branch A: a new primary file (slot 1) or second line (slot 2).
+void OpenOneFile(TDataAnalysis& w, QObject* Sender, FileKind kind, bool second)
+{
+    CloseTools(w);
+    PanelCount = 2;
+    static const char* const kinds[] = {"raw", "proc", "procf"};
+    static const char* const secondKinds[] = {"secondraw", "secondproc", "secondprocf"};
+    if (second)
+        SecondFileKind = secondKinds[int(kind)];
+    else
+        w.SpeedButton8->setText(QString::fromLatin1(kinds[int(kind)]));
+    w.Image0->setVisible(false);
+    const FileDialogRequest request = OpenRequest(kind, second, FileDialogKind::Open);
+    const int s = second ? 2 : 1;
+    if (!second) {
+        if (w.SpeedPick->Down()) {
+            if (!PickSave) PickSave = new TPickSave(&w);
+            if (PickSave->AutoSaveCheck->isChecked() &&
+                ShowMessageDialog(MessageKind::Information,
+                                  "do you wish to save the actual picks using the automatic filename?",
+                                  mbYes | mbNo) == mbYes) {
+                PickSave->AutomaticName->setChecked(true);
+                if (PickSave->AutoSaveZozozoRin->isChecked()) {
+                    PickSave->FormatGroup->SetItemIndex(0);
+                    PickSave->SaveButtonClick();
+                }
+                if (PickSave->AutoSaveAsciiColumns->isChecked()) {
+                    PickSave->FormatGroup->SetItemIndex(3);
+                    PickSave->SaveButtonClick();
+                }
+            }
+        }
+        MainPicks.Clear();
+        ToggleTraceHeaderTable(w, false);
+        NumberOfTraces = 0;
+        SamplesPerTrace = 0;
+    }
+    SlotFileName[static_cast<std::size_t>(s)].clear();
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (chosen.empty()) return;
+    SlotFileName[static_cast<std::size_t>(s)] = chosen.front();
+    SetCurrentFileNames(chosen.front());
+    bool refused = true;
+    PrepareProfilePlot(refused, SlotFileName[static_cast<std::size_t>(s)], s);
+    if (!refused && HeaderPlotOptionsAlways && SplitOverlay && s == 1) ReadParameterFile(1, 0, 0);
+    if (refused) return;
+    if (second) {
+        ShowSecondLine = true;
+        if (NoSplit()) {
+            (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
+            w.Reset1Click(Sender);
+        } else {
+            ReloadSlotParameterFile(1);
+            PlotOpenedPanel(w, 2, false);
+        }
+        return;
+    }
+    if (NoSplit()) ShowSecondLine = false;
+    XWindowScale = YWindowScale = 1.0f;
+    ArrangeAnalysisPanels(w, true, Sender);
+    WarnFileSizeOver2GB(SlotFileName[1]);
+    if (w.SpeedPick->Down())
+        ReceiverGeometryQuestion(
+            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates?");
+    AutoLoadPicksAndCores(w);
+    PlotOpenedPanel(w, 1, true);
+    HideZoomTrackBar(w, Sender);
+    UpdateAnalysisRecentFiles(w, SlotFileName[1]);
+    int recordSize = 0;
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    LineMapAfterOpening(w, Sender);
+    if (ShowSecondLine) PlotOpenedPanel(w, 2, false);
+}
+
+// Branch B: 1.-4. lines.
+void OpenLines(TDataAnalysis& w, QObject* Sender, FileKind kind)
+{
+    w.Image3Info->setVisible(true);
+    w.Image4Info->setVisible(true);
+    CloseTools(w);
+    if (PlotOptions) PlotOptions->Rotate90Degree->setEnabled(false);
+    Rotate90 = false;
+    w.Image0->setVisible(false);
+    static const char* const kinds[] = {"raw", "proc", "procf"};
+    w.SpeedButton8->setText(QString::fromLatin1(kinds[int(kind)]));
+    const FileDialogRequest request = OpenRequest(kind, false, FileDialogKind::OpenMany);
+    if (kind == FileKind::Proc) SecondFileKind = "secondproc";
+    if (kind == FileKind::ProcFilter) {
+        SecondFileKind = "secondprocf";
+        SecondNameFilter = QueryAnswer;
+    }
+    std::vector<std::string> names = ShowFileDialog(request);
+    if (names.empty()) return;
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    });
+    const int n = std::min(static_cast<int>(names.size()), 4);
+    PanelCount = n < 2 ? 2 : n;
+    ShowSecondLine = n >= 2;
+    if (NoSplit() && n > 1) SplitVertical = true;
+    w.Reset1Click(Sender);
+    for (int k = 1; k <= n; ++k) {
+        SlotFileName[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k - 1)];
+        bool refused = true;
+        PrepareProfilePlot(refused, SlotFileName[static_cast<std::size_t>(k)], k);
+        if (refused) continue;
+        PlotOpenedPanel(w, k, true);
+        if (k == 1) {
+            int recordSize = 0;
+            LoadTraceHeadersOfCurrentFile(recordSize);
+            SetCurrentFileNames(SlotFileName[1]);
+            UpdateAnalysisRecentFiles(w, SlotFileName[1]);
+        }
+    }
+    ReloadSlotParameterFile(1);
+    LineMapAfterOpening(w, Sender);
+}
+
+// Branch C: the interactive line window has put its choice into the slots.
+void OpenFromLineWindow(TDataAnalysis& w, QObject* Sender)
+{
+    CloseTools(w);
+    w.SpeedButton8->setText(QStringLiteral("int."));
+    w.Image0->setVisible(false);
+    MainPicks.Clear();
+    bool refused = true;
+    PrepareProfilePlot(refused, SlotFileName[1], 1);
+    if (refused) return;
+    XWindowScale = YWindowScale = 1.0f;
+    if (NoSplit() && ShowSecondLine) (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
+    ArrangeAnalysisPanels(w, true, Sender);
+    PlotOpenedPanel(w, 1, true);
+    if (w.SpeedPick->Down())
+        ReceiverGeometryQuestion(
+            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates??");
+    HideZoomTrackBar(w, Sender);
+    UpdateAnalysisRecentFiles(w, SlotFileName[1]);
+    int recordSize = 0;
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    LineMapAfterOpening(w, Sender);
+    if (!ShowSecondLine) return;
+    for (int k = 2; k <= std::min(PanelCount, 4); ++k) {
+        bool slotRefused = true;
+        PrepareProfilePlot(slotRefused, SlotFileName[static_cast<std::size_t>(k)], k);
+        if (k > 2) w.ImageInfo[static_cast<std::size_t>(k)]->setVisible(true);
+        if (!slotRefused) PlotOpenedPanel(w, k, false);
+    }
+    ReloadSlotParameterFile(1);
+}
+
+// Branch H: a recent file.
+void OpenRecent(TDataAnalysis& w, QObject* Sender, const std::string& path)
+{
+    CloseTools(w);
+    PanelCount = 2;
+    std::string project;
+    if (!ProjectDirectoryOfRecentFile(path, project)) {
+        ShowErrorAbort("the root folder cannot be the project folder - file not opened: " + path);
+        return;
+    }
+    ProjectDirectory = project;
+    CreateProjectSubdirectories(ProjectDirectory);
+    SlotFileName[1] = path;
+    SetCurrentFileNames(path);
+    bool refused = true;
+    PrepareProfilePlot(refused, SlotFileName[1], 1);
+    if (!refused && HeaderPlotOptionsAlways && SplitOverlay) {
+        ReadParameterFile(1, 0, 0);
+        UpdateAnalysisToolbar(w, Sender);
+    }
+    MainPicks.Clear();
+    if (refused) return;
+    XWindowScale = YWindowScale = 1.0f;
+    ArrangeAnalysisPanels(w, true, Sender);
+    int recordSize = 0;
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    PlotOpenedPanel(w, 1, true);
+    LineMapAfterOpening(w, Sender);
+    if (w.SpeedPick->Down())
+        ReceiverGeometryQuestion(
+            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates??");
+    UpdateAnalysisRecentFiles(w, SlotFileName[1]);
+    if (ShowSecondLine) PlotOpenedPanel(w, 2, false);
+}
+
+} // namespace
+
+void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
+{
+    // Common start.
+    if (PlotOptions) PlotOptions->Rotate90Degree->setEnabled(true);
+    if (w.SpeedButton20->Down() && Sender != w.Plot2 && Sender != w.Reset1) {
+        w.SpeedButton20->SetDown(false);
+        w.getzoomvalues1Click(w.SpeedButton20);
+    }
+    w.Image3Info->clear();
+    w.Image4Info->clear();
+
+    const struct {
+        QAction* item;
+        FileKind kind;
+        int mode; // 1 primary, 2 second line, 14 the 1.-4. lines
+    } items[] = {{w.rohdata1, FileKind::Raw, 1},   {w.procdata1, FileKind::Proc, 1},   {w.procdatafilter1, FileKind::ProcFilter, 1},
+                 {w.rohdata2, FileKind::Raw, 2},   {w.procdata2, FileKind::Proc, 2},   {w.procdatafilter2, FileKind::ProcFilter, 2},
+                 {w.rohdata14, FileKind::Raw, 14}, {w.procdata14, FileKind::Proc, 14}, {w.procdatafilter14, FileKind::ProcFilter, 14}};
+    bool handled = false;
+    for (const auto& item : items) {
+        if (Sender != item.item) continue;
+        handled = true;
+        if (item.mode == 14)
+            OpenLines(w, Sender, item.kind);
+        else
+            OpenOneFile(w, Sender, item.kind, item.mode == 2);
+    }
+    if (handled) {
+    } else if (Sender == w.Reset1 || Sender == w.Plot2) {
+        ReplotPanels(w, Sender == w.Reset1);
+    } else if (Sender && Sender->objectName() == QLatin1String("IntChoiceForm")) {
+        OpenFromLineWindow(w, Sender);
+    } else if (Sender == w.SecondToPrimary1) {
+        ShowSecondLine = SplitVertical = SplitHorizontal = false;
+        bool refused = true;
+        PrepareProfilePlot(refused, SlotFileName[1], 1);
+        ArrangeAnalysisPanels(w, true, Sender);
+        if (!refused) PlotOpenedPanel(w, 1, false);
+    } else if (Sender == w.SpeedButton8) {
+        // An import or a header update hands its file over: into slot 1 or as the second line.
+        CloseTools(w);
+        PanelCount = 2;
+        const int s = ImportTargetSlot == 1 ? 1 : 2;
+        SlotFileName[static_cast<std::size_t>(s)] = ImportedDataFilePath;
+        bool refused = true;
+        PrepareProfilePlot(refused, ImportedDataFilePath, s);
+        if (s == 1) MainPicks.Clear();
+        if (!refused) {
+            if (s == 2) ReloadSlotParameterFile(1);
+            PlotOpenedPanel(w, s, s == 1);
+        }
+    } else if (auto* action = qobject_cast<QAction*>(Sender)) {
+        // A recent item: "&" + number + " " + path.
+        OpenRecent(w, Sender, QStringToAnsi(action->text().mid(3)));
+    }
+
+    // Common end.
+    PlotAfterResize = false;
+    if (Sender != w.Plot2) UpdateAnalysisToolbar(w, Sender);
+    if (w.creatempegfile1->isChecked() && CreateMPEGFile && CreateMPEGFile->MPEGPlay->Down())
+        CaptureAnalysisFrame(w, w.creatempegfile1);
+}
+
+void OpenRecentAnalysisFile(TDataAnalysis& w, QObject* Sender) { OpenAnalysisProfile(w, Sender); }
+
+void UpdateAnalysisRecentFiles(TDataAnalysis& w, const std::string& fileName)
+{
+    UpdateRecentAnalysisList(RecentAnalysisFiles, fileName);
+    const QList<QAction*> actions = w.file1->actions();
+    const qsizetype exit = actions.indexOf(w.exit1);
+    if (exit >= 0)
+        for (qsizetype i = exit + 2; i < actions.size(); ++i) {
+            // The item may be the one whose click runs this: freed once the click is over.
+            w.file1->removeAction(actions[i]);
+            actions[i]->setObjectName(QString());
+            actions[i]->deleteLater();
+        }
+    for (int i = 1; i <= 4; ++i) {
+        const std::string& entry = RecentAnalysisFiles[static_cast<std::size_t>(i)];
+        if (entry.empty()) continue;
+        auto* item = new QAction(QStringLiteral("&%1 ").arg(i) + AnsiToQString(entry), &w);
+        item->setObjectName(QStringLiteral("RecentAnalysisFile%1").arg(i));
+        QObject::connect(item, &QAction::triggered, &w, [&w, item] { OpenRecentAnalysisFile(w, item); });
+        w.file1->addAction(item);
+    }
+}
+
+void ToggleLineMapWindow(TDataAnalysis& w, QObject*)
+{
+    w.profileline1->setChecked(!w.profileline1->isChecked());
+    if (!w.profileline1->isChecked()) {
+        if (IntChoiceForm) IntChoiceForm->close();
+        return;
+    }
+    // A line window that is open is made anew for the window's files.
+    if (IntChoiceForm) CloseLineMap();
+    LineMapOpening opening;
+    opening.Mode = 1;
+    for (int k = 1; k <= std::max(1, std::min(PanelCount, 4)); ++k)
+        if (!SlotFileName[static_cast<std::size_t>(k)].empty()) opening.Files.push_back(SlotFileName[static_cast<std::size_t>(k)]);
+    opening.LoadedFileCount = ShowSecondLine ? std::max(2, PanelCount) : 1;
+    opening.SecondFileShown = ShowSecondLine;
+    TIntChoiceForm* map = OpenLineMap(&w, opening);
+    w.profileline1->setChecked(true);
+    if (map) map->InputListBox->setFixedWidth(2 * map->InputListBox->width());
+    if (ZeroCoordinatesFound) ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
+}
+
+void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)
+{
+    const bool before = w.TraceHeaderTabella1->isChecked();
+    w.TraceHeaderTabella1->setChecked(show && !SlotFileName[1].empty());
+    if (!w.TraceHeaderTabella1->isChecked()) {
+        if (before && TraceHeaderTabellaForm) TraceHeaderTabellaForm->close();
+        return;
+    }
+    PlotOptionsTarget = 1;
+    DisplayTraceGain = true;
+    w.SpeedButton6Click(w.TraceHeaderTabella1);
+    if (!TraceHeaderTabellaForm) TraceHeaderTabellaForm = new TTraceHeaderTabellaForm(&w);
+    for (QPushButton* b : {TraceHeaderTabellaForm->ActualizeFileHeader, TraceHeaderTabellaForm->ActualizeFromFileheader,
+                           TraceHeaderTabellaForm->SaveOnAsciiFile})
+        b->setVisible(false);
+    TraceHeaderTabellaForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    TraceHeaderTabellaForm->show();
+    TraceHeaderTabellaForm->FormShow();
+    ReloadSlotParameterFile(1);
+}
+
+void TDataAnalysis::OpenClick(QObject* Sender) { OpenAnalysisProfile(*this, Sender); }
+
+void TDataAnalysis::SecondToPrimary1Click(QObject* Sender)
+{
+    if (SlotFileName[2].empty()) return;
+    SlotFileName[1] = SlotFileName[2];
+    OpenAnalysisProfile(*this, Sender);
+}
+
+void TDataAnalysis::TraceHeaderTabella1Click(QObject*) { ToggleTraceHeaderTable(*this, TraceHeaderTabella1->isChecked()); }
+
+void TDataAnalysis::profileline1Click(QObject* Sender)
+{
+    // The menu item has toggled itself; the toggle inverts it once more.
+    profileline1->setChecked(!profileline1->isChecked());
+    ToggleLineMapWindow(*this, Sender);
+}

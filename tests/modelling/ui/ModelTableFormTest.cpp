@@ -1,0 +1,339 @@
+// The model table: the point grid written back into the layer, take-over marks, the objects
+// grid, and the import and export of one layer's points as text.
+
+#include "modelling/ui/ModelTableForm.h"
+
+#include "base/SharedState.h"
+#include "display/ui/FormControls.h"
+#include "modelling/ModellingState.h"
+#include "modelling/ui/ModellingForm.h"
+#include "state/GlobalSettings.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class ModelTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProjectDirectory = dir.path().string();
+        window = std::make_unique<TModellingForm>();
+        Model->ModelType = ModelTypeSeismic;
+        Model->XMin = ModelXMin = ViewXMin = 0;
+        Model->XMax = ModelXMax = ViewXMax = 100;
+        Model->ZMin = ModelZMin = ViewZMin = 0;
+        Model->ZMax = ModelZMax = ViewZMax = 50;
+        window->TopographyBox->setChecked(true); // layer 1 stays as entered
+        ActualLayer = 2;
+        table = &ShowModelTableForm();
+    }
+    void TearDown() override { window.reset(); }
+
+    void Cell(int row, int column, const char* text)
+    {
+        auto* item = new QTableWidgetItem(QString::fromLatin1(text));
+        table->StringGrid1->setItem(row, column, item);
+    }
+    std::string Text(QTableWidget* grid, int row, int column) const
+    {
+        return grid->item(row, column) ? grid->item(row, column)->text().toStdString() : std::string();
+    }
+    // Layer n with points (x, z, parameter 1).
+    static void SetLayer(int n, std::initializer_list<std::array<float, 3>> points)
+    {
+        ModelLayerRecord& layer = Model->layer(n);
+        int k = 0;
+        for (const auto& p : points) {
+            ++k;
+            layer.point(k).X = p[0];
+            layer.point(k).Z = p[1];
+            layer.point(k).Parameter = {p[2], p[2] / 2, 2};
+            layer.point(k).Gradient = {p[2] / 100, 0, 0};
+        }
+        layer.PointCount = std::int16_t(k);
+    }
+    std::string WriteText(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir.file(name), std::ios::binary) << text;
+        return dir.file(name);
+    }
+
+    TempDir dir;
+    std::unique_ptr<TModellingForm> window;
+    TModelTableForm* table = nullptr;
+};
+
+TEST_F(ModelTableTest, TheFormShowsItsGridsAndControls)
+{
+    EXPECT_EQ(table->objectName(), "ModelTableForm");
+    EXPECT_EQ(table->windowTitle(), "input of model parameters");
+    EXPECT_EQ(table->StringGrid1->rowCount(), 251);
+    EXPECT_EQ(table->StringGrid1->columnCount(), 9); // EditGradients checked at start
+    EXPECT_EQ(table->StringGrid1->columnWidth(0), 35);
+    EXPECT_EQ(table->StringGrid1->columnWidth(1), 70);
+    EXPECT_EQ(Text(table->StringGrid1, 0, 1), "x [m]");
+    EXPECT_EQ(Text(table->StringGrid1, 0, 2), "z [m]");
+    EXPECT_EQ(Text(table->StringGrid1, 0, 3), "vp[m/s]");
+    EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 2");
+    EXPECT_TRUE(table->RandomGroupBox->isHidden());
+    EXPECT_TRUE(table->BoundaryOptionGroup->isHidden());
+    EXPECT_EQ(table->RandomCorrX->text(), "0");
+    table->EditGradients->setChecked(false);
+    table->ActualizeStringGrid1(false);
+    EXPECT_EQ(table->StringGrid1->columnCount(), 6);
+}
+
+TEST_F(ModelTableTest, CorrelationLengthYOnlyFor3D)
+{
+    table->FormActivate();
+    EXPECT_FALSE(table->RandomCorrY->isEnabled());
+    EXPECT_FALSE(table->RandomCorrYLabel->isEnabled());
+    window->Ray3DCheckBox->setChecked(true);
+    table->FormActivate();
+    EXPECT_TRUE(table->RandomCorrY->isEnabled());
+    EXPECT_TRUE(table->RandomCorrYLabel->isEnabled());
+}
+
+TEST_F(ModelTableTest, FilledRowsBecomePointsInRowOrder)
+{
+    SetLayer(2, {{{1, 2, 1000}}, {{3, 4, 1000}}, {{5, 6, 1000}}});
+    table->ActualizeStringGrid1(true);
+    for (int c = 1; c <= 8; ++c) Cell(2, c, ""); // row 2 emptied
+    Cell(5, 1, "50");
+    Cell(5, 2, "7");
+    ASSERT_TRUE(table->GetParametersFromStringGrid1(false));
+    const ModelLayerRecord& layer = Model->layer(2);
+    ASSERT_EQ(layer.PointCount, 3);
+    EXPECT_EQ(layer.point(1).X, 1.0f);
+    EXPECT_EQ(layer.point(2).X, 5.0f);
+    EXPECT_EQ(layer.point(3).X, 50.0f);
+    EXPECT_EQ(layer.point(3).Z, 7.0f);
+    EXPECT_EQ(layer.point(4).X, 0.0f);
+}
+
+TEST_F(ModelTableTest, DashAndEmptyCellsKeepTheStoredValues)
+{
+    SetLayer(2, {{{1, 2, 1000}}, {{3, 4, 1500}}});
+    table->ActualizeStringGrid1(true);
+    Cell(1, 3, "-");
+    Cell(2, 1, "");
+    Cell(2, 2, "9");
+    ASSERT_TRUE(table->GetParametersFromStringGrid1(false));
+    EXPECT_EQ(Model->layer(2).point(1).Parameter[0], 1000.0f);
+    EXPECT_EQ(Model->layer(2).point(2).X, 3.0f);
+    EXPECT_EQ(Model->layer(2).point(2).Z, 9.0f);
+}
+
+TEST_F(ModelTableTest, ABadCellIsNamedAndTheLayerStaysAsItWas)
+{
+    SetLayer(2, {{{1, 2, 1000}}, {{3, 4, 1000}}, {{5, 6, 1000}}, {{7, 8, 1000}}});
+    const ModelLayerRecord before = Model->layer(2);
+    table->ActualizeStringGrid1(true);
+    Cell(1, 1, "11");
+    Cell(4, 2, "4,5x");
+    EXPECT_FALSE(table->GetParametersFromStringGrid1(true));
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_NE(Dialogs().texts()[0].find("row 4, column 2"), std::string::npos) << Dialogs().texts()[0];
+    EXPECT_TRUE(Model->layer(2) == before);
+    table->RandomLayer->setChecked(true);
+    Cell(4, 2, "8");
+    table->RandomDensity->setText("abc");
+    EXPECT_FALSE(table->GetParametersFromStringGrid1(true));
+    EXPECT_NE(Dialogs().texts().back().find("RandomDensity"), std::string::npos);
+    EXPECT_TRUE(Model->layer(2) == before);
+}
+
+TEST_F(ModelTableTest, MarksAndTakeOver)
+{
+    SetLayer(2, {{{1, 2, 1000}}, {{3, 4, 1000}}, {{5, 6, 1000}}, {{7, 8, 1000}}});
+    table->ActualizeStringGrid1(true);
+    table->StringGrid1MouseDown(4, 0);
+    EXPECT_EQ(Text(table->StringGrid1, 4, 0), "4 x");
+    table->StringGrid1MouseDown(4, 0);
+    EXPECT_EQ(Text(table->StringGrid1, 4, 0), "4");
+    table->StringGrid1MouseDown(2, 0);
+    table->StringGrid1MouseDown(4, 0);
+    table->StringGrid2->setItem(1, 1, new QTableWidgetItem("2500"));
+    table->StringGrid2->setItem(1, 4, new QTableWidgetItem("0.5"));
+    table->TakeOverButtonClick();
+    const ModelLayerRecord& layer = Model->layer(2);
+    EXPECT_EQ(layer.point(1).Parameter[0], 1000.0f);
+    EXPECT_EQ(layer.point(2).Parameter[0], 2500.0f);
+    EXPECT_EQ(layer.point(2).Gradient[0], 0.5f);
+    EXPECT_EQ(layer.point(2).X, 3.0f);
+    EXPECT_EQ(layer.point(3).Parameter[0], 1000.0f);
+    EXPECT_EQ(layer.point(4).Parameter[0], 2500.0f);
+    for (int r = 1; r <= MaxLayerPoints; ++r) ASSERT_FALSE(TakeOverMarks[std::size_t(r)]);
+    EXPECT_EQ(Text(table->StringGrid1, 4, 0), "4");
+    table->TakeOverAll->setChecked(true);
+    table->StringGrid2->setItem(1, 1, new QTableWidgetItem("3000"));
+    table->TakeOverButtonClick();
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(Model->layer(2).point(k).Parameter[0], 3000.0f);
+}
+
+TEST_F(ModelTableTest, ObjectsGridFollowsTheObjectSelection)
+{
+    struct Case {
+        int selection;
+        int rows;
+        const char* row1;
+        const char* lengthLabel;
+        bool width, slope, place;
+    };
+    const Case cases[] = {{0, 2, "in layer", nullptr, false, false, false},
+                          {1, 3, "in circle", "radius[m]", false, false, true},
+                          {2, 3, "in rectangle", "length[m]", true, true, true},
+                          {3, 3, "in triangle", "length[m]", true, false, true}};
+    for (const Case& c : cases) {
+        window->LayerTypeBox->SetItemIndex(c.selection);
+        table->ActualizeStringGrid2();
+        EXPECT_EQ(table->StringGrid2->rowCount(), c.rows) << c.selection;
+        EXPECT_EQ(Text(table->StringGrid2, 1, 0), c.row1);
+        if (c.rows == 3) {
+            EXPECT_EQ(Text(table->StringGrid2, 2, 0), "out(below)");
+        }
+        if (c.lengthLabel) {
+            EXPECT_EQ(table->LengthLabel->text().toStdString(), c.lengthLabel);
+        }
+        EXPECT_EQ(table->LengthEdit->isEnabled(), c.place);
+        EXPECT_EQ(table->CenterXEdit->isEnabled(), c.place);
+        EXPECT_EQ(table->WidthEdit->isEnabled(), c.width);
+        EXPECT_EQ(table->SlopeEdit->isEnabled(), c.slope);
+        EXPECT_EQ(table->PlaceObject->isEnabled(), c.place);
+    }
+    EXPECT_EQ(Text(table->StringGrid2, 0, 1), "vp[m/s] x");
+    table->StringGrid2MouseDown(0, 2);
+    EXPECT_EQ(DisplayedParameter, 1);
+    EXPECT_EQ(Text(table->StringGrid2, 0, 1), "vp[m/s]");
+    EXPECT_EQ(Text(table->StringGrid2, 0, 2), "vs[m/s] x");
+}
+
+TEST_F(ModelTableTest, PlacingACircleAddsTwoLayers)
+{
+    SetLayer(1, {{{0, 0, 1000}}, {{100, 0, 1000}}});
+    window->LayerTypeBox->SetItemIndex(1);
+    table->ActualizeStringGrid2();
+    table->LengthEdit->setText("5");
+    table->CenterXEdit->setText("50");
+    table->CenterZEdit->setText("20");
+    table->StringGrid2->setItem(1, 1, new QTableWidgetItem("3000"));
+    table->StringGrid2->setItem(2, 1, new QTableWidgetItem("1200"));
+    table->PlaceObjectClick();
+    ASSERT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    EXPECT_EQ(Model->layer(2).PointCount, 11);
+    EXPECT_EQ(Model->layer(3).PointCount, 11);
+    EXPECT_EQ(Model->layer(2).point(1).Parameter[0], 3000.0f);
+    EXPECT_EQ(Model->layer(3).point(1).Parameter[0], 1200.0f);
+    EXPECT_EQ(ActualLayer, 3);
+}
+
+TEST_F(ModelTableTest, ImportThinsLongFilesToEveryFourthLine)
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
+    ASSERT_TRUE(table->ImportLayer(WriteText("xz.txt", text), 1));
+    const ModelLayerRecord& layer = Model->layer(2);
+    ASSERT_EQ(layer.PointCount, 250);
+    EXPECT_EQ(layer.point(1).X, 0.0f);
+    EXPECT_EQ(layer.point(2).X, 4.0f);
+    EXPECT_EQ(layer.point(2).Z, 4.0f);
+    EXPECT_EQ(layer.point(250).X, 996.0f);
+    EXPECT_EQ(Model->XMax, 996.0f);
+    EXPECT_EQ(window->XMaxEdit->text(), "996");
+}
+
+TEST_F(ModelTableTest, XyzImportGivesProfileDistancesFromTheModelStart)
+{
+    Model->XMin = 10;
+    ASSERT_TRUE(table->ImportLayer(WriteText("p.xyz", "0 0 5\n3 4 6\n6 8 7\n"), 2));
+    const ModelLayerRecord& layer = Model->layer(2);
+    ASSERT_EQ(layer.PointCount, 3);
+    EXPECT_FLOAT_EQ(layer.point(1).X, 10.0f);
+    EXPECT_FLOAT_EQ(layer.point(2).X, 15.0f);
+    EXPECT_FLOAT_EQ(layer.point(3).X, 20.0f);
+    EXPECT_FLOAT_EQ(layer.point(3).Z, 7.0f);
+}
+
+TEST_F(ModelTableTest, ImportedPointsTakeTheOldLayersParameters)
+{
+    // Layer 2: the nearest old point; layer 1: linear between the old points left and right.
+    SetLayer(2, {{{0, 10, 1000}}, {{100, 10, 3000}}});
+    ASSERT_TRUE(table->ImportLayer(WriteText("l2.txt", "20 12\n90 11\n"), 1));
+    EXPECT_EQ(Model->layer(2).point(1).Parameter[0], 1000.0f);
+    EXPECT_EQ(Model->layer(2).point(2).Parameter[0], 3000.0f);
+
+    SetLayer(1, {{{0, 0, 1000}}, {{100, 0, 2000}}});
+    ActualLayer = 1;
+    table->ActualizeStringGrid1(true);
+    ASSERT_TRUE(table->ImportLayer(WriteText("l1.txt", "25 1\n50 2 1700 0.25\n"), 1));
+    EXPECT_FLOAT_EQ(Model->layer(1).point(1).Parameter[0], 1250.0f); // 0.75 * 1000 + 0.25 * 2000
+    EXPECT_FLOAT_EQ(Model->layer(1).point(1).Gradient[0], 12.5f);   // 0.75 * 10 + 0.25 * 20
+    EXPECT_FLOAT_EQ(Model->layer(1).point(2).Parameter[0], 1700.0f); // from the file
+    EXPECT_FLOAT_EQ(Model->layer(1).point(2).Gradient[0], 0.25f);
+    EXPECT_TRUE(window->TopographyBox->isChecked());
+}
+
+TEST_F(ModelTableTest, AltitudesAreTurnedIntoDepthsForLayerOne)
+{
+    Model->AltitudeReference = 400;
+    window->AltitudeReferenceEdit->setText("400"); // the plot reset after the import reads it back
+    window->AltitudeBox->setChecked(true);
+    ActualLayer = 1;
+    table->ActualizeStringGrid1(true);
+    ASSERT_TRUE(table->ImportLayer(WriteText("alt.txt", "0 398\n100 395\n"), 1));
+    EXPECT_FLOAT_EQ(Model->layer(1).point(1).Z, 2.0f);
+    EXPECT_FLOAT_EQ(Model->layer(1).point(2).Z, 5.0f);
+    // The export writes altitudes again.
+    ASSERT_TRUE(table->ExportLayer(dir.file("alt.out"), 1));
+    std::ifstream in(dir.file("alt.out"));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(14, 14), "    398.000000");
+}
+
+TEST_F(ModelTableTest, AFileWithoutATakenPointLeavesTheModel)
+{
+    SetLayer(2, {{{1, 2, 1000}}});
+    const ModelLayerRecord before = Model->layer(2);
+    EXPECT_FALSE(table->ImportLayer(WriteText("bad.txt", "a b\nx 1\n5 z\n"), 1));
+    EXPECT_TRUE(Model->layer(2) == before);
+    EXPECT_FALSE(table->ImportLayer(dir.file("missing.txt"), 1));
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0], "error during opening ascii-file " + dir.file("missing.txt"));
+}
+
+TEST_F(ModelTableTest, ExportWritesFixedFields)
+{
+    SetLayer(2, {{{1.5f, 2, 1000}}, {{3, 4.25f, 1500}}});
+    Model->YCoordinate = 7;
+    Model->AltitudeReference = 100;
+    ASSERT_TRUE(table->ExportLayer(dir.file("out.txt"), 1));
+    std::ifstream in(dir.file("out.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 8u * 14u);
+    EXPECT_EQ(lines[0].substr(0, 28), "      1.500000      2.000000");
+    EXPECT_EQ(lines[0].substr(28, 28), "   1000.000000     10.000000");
+    ASSERT_TRUE(table->ExportLayer(dir.file("top.txt"), 2));
+    std::ifstream top(dir.file("top.txt"));
+    std::string first;
+    std::getline(top, first);
+    EXPECT_EQ(first.substr(0, 42), "      1.500000      7.000000     98.000000");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The bitmap export (auto size, resampling to the pixel grid, the size limits, the picture
+// formats and the world files read by gdalinfo, PCX decoded by ffmpeg) and the KML slice writer
+// (xmllint, ogrinfo).
+
+#include "ExportTestSupport.h"
+
+#include "base/BaseTestSupport.h"
+#include "display/ColourMapping.h"
+#include "display/Palettes.h"
+#include "display/PlotScale.h"
+#include "output/BitmapExport.h"
+#include "platform/TempFiles.h"
+#include "state/PlotSettings.h"
+#include "support/CommandOutput.h"
+
+#include <QImageReader>
+
+#include <fstream>
+#include <regex>
+
+namespace {
+
+class BitmapExport : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        TempFileDirectory = dir.file("tmp");
+        std::filesystem::create_directories(TempFileDirectory);
+        DefaultPaletteTable(false);
+        ResetPlotOptionDefaults();
+        CheckDiskSpaceSetting = false;
+        PlotMode = "Pointmode";
+        PlotScale = 1.0f;
+    }
+    void TearDown() override
+    {
+        TempFileDirectory.clear();
+        ExportTest::TearDown();
+    }
+    // A profile of `traces` x `samples`, 0.05 m and 0.1 ns apart, in ROHDATA.
+    std::string profile(int traces, int samples)
+    {
+        return input(traces, samples, [](int i, int k) { return float((i * 7 + k * 3) % 200) - 100.0f; });
+    }
+    bool exportTo(const std::string& in, const std::string& name)
+    {
+        StepResultDataFilePath = out(name);
+        bool abandon = false;
+        return ExportBitmap(in, abandon);
+    }
+    // gdalinfo's "Pixel Size = (a,b)" and "Origin = (x,y)".
+    static void gdalGeometry(const std::string& file, double& px, double& py, double& ox, double& oy)
+    {
+        const std::string info = CommandOutput("gdalinfo '" + file + "'");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pixel Size = \(([-0-9.e]+),([-0-9.e]+)\))"))) << info;
+        px = std::stod(m[1]), py = std::stod(m[2]);
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Origin = \(([-0-9.e]+),([-0-9.e]+)\))"))) << info;
+        ox = std::stod(m[1]), oy = std::stod(m[2]);
+    }
+};
+
+} // namespace
+
+TEST_F(BitmapExport, WorldFileOfThePartsExample)
+{
+    NumberOfTraces = 400, TraceIncrement = 0.05f, SamplesPerTrace = 512, TimeIncrement = 0.1f;
+    StartTime = 0.0, ProfileStartPosition = 2.0;
+    // The single-precision increments count as the decimals they stand for (0.05, 0.1).
+    EXPECT_EQ(WorldFileText(800, 512), "        0.0250000000\r\n0.0000000000\r\n0.0000000000\r\n       -0.1000000000\r\n"
+                                       "        2.0000000000\r\n       51.1000000000\r\n");
+    // Border pixels move the origin by as many pixel sizes: 10 x 0.025 left, 5 x 0.1 up.
+    EXPECT_EQ(WorldFileText(800, 512, 10, 5), "        0.0250000000\r\n0.0000000000\r\n0.0000000000\r\n"
+                                              "       -0.1000000000\r\n        1.7500000000\r\n       51.6000000000\r\n");
+    EXPECT_EQ(WorldFileName("/a/LINE.JPG", true), "/a/LINE.jgw");
+    EXPECT_EQ(WorldFileName("/a/LINE.BMP", false), "/a/LINE.tfw");
+}
+
+TEST_F(BitmapExport, AutoSizeDrawsOnePixelPerTraceAndSample)
+{
+    const std::string in = profile(500, 1000);
+    ASSERT_TRUE(exportTo(in, "AUTO")) << testing::PrintToString(Dialogs().texts());
+    EXPECT_EQ(BitmapDrawnTraceCount, 500);
+    EXPECT_EQ(BitmapXSize, 500);
+    EXPECT_EQ(BitmapYSize, 1000);
+    const QImage picture(QString::fromStdString(out("AUTO.BMP")));
+    EXPECT_EQ(picture.width(), 500 + PlotMarginLeft + PlotMarginRight);
+    EXPECT_EQ(picture.height(), 1000 + PlotMarginTop + PlotMarginBottom);
+}
+
+TEST_F(BitmapExport, AWiderPictureRunsExpandAndLeavesNoWorkFile)
+{
+    const std::string in = profile(500, 100);
+    BitmapAutoSizeChecked = false;
+    BitmapXSize = 1000, BitmapYSize = 100;
+    ASSERT_TRUE(exportTo(in, "WIDE")) << testing::PrintToString(Dialogs().texts());
+    EXPECT_EQ(BitmapXSize, 1000);
+    EXPECT_EQ(BitmapDrawnTraceCount, 1000); // "expand" doubled the traces
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().string().find(".-1"), std::string::npos) << e.path();
+    EXPECT_EQ(SlotFileName[1], in);
+}
+
+TEST_F(BitmapExport, TooManyTracesGiveTheMessageAndNoPicture)
+{
+    const std::string in = profile(40000, 1);
+    BitmapAutoSizeChecked = false;
+    BitmapXSize = 1000, BitmapYSize = 100;
+    bool abandon = false;
+    StepResultDataFilePath = out("BIG");
+    EXPECT_FALSE(ExportBitmap(in, abandon));
+    EXPECT_TRUE(abandon);
+    EXPECT_EQ(Dialogs().texts(),
+              (std::vector<std::string>{"the max. number of traces or of samples too big - max. size incl. axis-pixels 32760"}));
+    EXPECT_FALSE(std::filesystem::exists(out("BIG.BMP")));
+}
+
+TEST_F(BitmapExport, WorldFilesAreReadByGdal)
+{
+    const std::string in = profile(400, 512);
+    ProfileDirection = "X", ProfileConstantAxis = "Y";
+    XStart = 2.0, XEnd = 2.0 + 399 * 0.05, ProfileStartPosition = 2.0;
+    StepResultParameterFilePath = DataFilePairRule(in);
+    ASSERT_TRUE(WriteParameterFile(false));
+    TFWFileChecked = true;
+    BitmapAutoSizeChecked = false;
+    BitmapXSize = 800, BitmapYSize = 512;
+    struct Case {
+        int format;
+        const char *name, *world;
+    };
+    for (const Case& c : {Case{2, "GEO.TIF", "GEO.tfw"}, Case{1, "GEO.JPG", "GEO.jgw"}, Case{0, "GEO.BMP", "GEO.tfw"}}) {
+        BitmapFormatItem = c.format;
+        BitmapXSize = 800, BitmapYSize = 512;
+        ASSERT_TRUE(exportTo(in, c.name)) << c.name << testing::PrintToString(Dialogs().texts());
+        ASSERT_TRUE(std::filesystem::exists(out(c.world))) << c.name;
+        if (c.format == 0) std::filesystem::copy_file(out(c.world), out("GEO.wld")); // GDAL's BMP driver reads .wld
+        double px = 0, py = 0, ox = 0, oy = 0;
+        gdalGeometry(out(c.name), px, py, ox, oy);
+        EXPECT_NEAR(px, 0.025, 1e-9) << c.name;
+        EXPECT_NEAR(py, -0.1, 1e-9) << c.name;
+        // gdalinfo gives the outer corner: half a pixel beyond the centre the world file names.
+        EXPECT_NEAR(ox + px / 2, 2.0, 1e-9) << c.name;
+        EXPECT_NEAR(oy + py / 2, 51.1, 1e-9) << c.name;
+    }
+}
+
+TEST_F(BitmapExport, PcxDecodedByFfmpegEqualsTheBmp)
+{
+    QImage image(7, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) image.setPixel(x, y, qRgb(x < 4 ? 200 : 30 * x, 10 * y, 255 - 20 * x));
+    ASSERT_TRUE(SaveExportPicture(image, 3, out("P.PCX")));
+    ASSERT_TRUE(SaveExportPicture(image, 0, out("P.BMP")));
+    CommandOutput("ffmpeg -y -loglevel error -i '" + out("P.PCX") + "' -f rawvideo -pix_fmt rgb24 '" + out("P.raw") + "'");
+    const auto raw = FileBytes(out("P.raw"));
+    ASSERT_EQ(raw.size(), 7u * 3 * 3);
+    const QImage bmp = QImage(QString::fromStdString(out("P.BMP"))).convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(raw[std::size_t((y * 7 + x) * 3 + c)], bmp.constScanLine(y)[3 * x + c]) << x << "," << y;
+}
+
+TEST_F(BitmapExport, KmlIconsAndOverlay)
+{
+    // A 3 x 2 slice with one zero sample.
+    const std::string slice = input(3, 2, [](int i, int k) { return i == 2 && k == 1 ? 0.0f : float(10 * i + k); });
+    ProfileStartPosition = 10.0, StartTime = 5.0;
+    StepResultDataFilePath = out("A&B.kml");
+    KmlSlice.CreateBox = 1;
+    ASSERT_TRUE(WriteSliceKml(slice, "slice.png"));
+    const std::string lint = CommandOutput("xmllint --noout '" + out("A&B.kml") + "'");
+    EXPECT_TRUE(lint.empty()) << lint;
+    const std::string text = ReadWholeFile(out("A&B.kml"));
+    EXPECT_NE(text.find("<name>A&amp;B.KML</name>"), std::string::npos);
+    const std::string ogr = CommandOutput("ogrinfo -al -so '" + out("A&B.kml") + "'");
+    EXPECT_NE(ogr.find("Feature Count: 5"), std::string::npos) << ogr;
+    // The colour of a sample: FF, then blue, green and red of its display colour.
+    const QColor c = DisplayTableColour(AmplitudeColourIndex(false, 11.0f, 0, 0) + 1);
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "FF%02X%02X%02X", c.blue(), c.green(), c.red());
+    EXPECT_NE(text.find(std::string("<color>") + colour + "</color>"), std::string::npos);
+    // The overlay: latitude in x: north/south from the distance range, east/west from the time range.
+    KmlSlice.CreateBox = 0;
+    StepResultDataFilePath = out("O.kml");
+    ASSERT_TRUE(WriteSliceKml(slice, "slice.png"));
+    const std::string overlay = ReadWholeFile(out("O.kml"));
+    EXPECT_NE(overlay.find("<north>  10.1000000015</north>"), std::string::npos) << overlay;
+    EXPECT_NE(overlay.find("<south>  10.0000000000</south>"), std::string::npos);
+    EXPECT_NE(overlay.find("<east>   5.1000000015</east>"), std::string::npos);
+    EXPECT_NE(overlay.find("<west>   5.0000000000</west>"), std::string::npos);
+    EXPECT_TRUE(CommandOutput("xmllint --noout '" + out("O.kml") + "'").empty());
+}
+
+TEST_F(BitmapExport, AFailedResamplingWritesNoPicture)
+{
+    const std::string in = profile(50, 20);
+    // The resampled file cannot be written: PROCDATA is a plain file.
+    std::filesystem::remove_all(dir.path() / "PROCDATA");
+    std::ofstream(dir.file("PROCDATA")) << "x";
+    BitmapAutoSizeChecked = false;
+    BitmapXSize = 100, BitmapYSize = 20;
+    EXPECT_FALSE(exportTo(in, "FAIL"));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back(), "resampling of " + in + " to the picture size failed - no bitmap written");
+    EXPECT_FALSE(std::filesystem::exists(out("FAIL.BMP")));
+}

@@ -1,0 +1,165 @@
+// The line map window's background image, clipboard paste and copy, manual axis scaling and
+// the extraction box.
+
+#include "LineMapTestSupport.h"
+
+#include "display/ui/FormControls.h"
+#include "picks/LineMapPrint.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "state/PlotSettings.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class IntChoiceExtrasTest : public LineMapTest {
+protected:
+    void TearDown() override
+    {
+        CloseLineMap();
+        LineMapTest::TearDown();
+    }
+    // The map of a pick projection (mode 6) over 0..100 x 0..50, image 400 x 300.
+    TIntChoiceForm& openProjection()
+    {
+        MainPicks.Clear();
+        PickRecord p;
+        p.ReceiverX = p.ShotX = 0, p.ReceiverY = p.ShotY = 0;
+        MainPicks.Add(p);
+        p.ReceiverX = p.ShotX = 100, p.ReceiverY = p.ShotY = 50;
+        MainPicks.Add(p);
+        LineMapOpening opening;
+        opening.Mode = 6;
+        TIntChoiceForm* form = OpenLineMap(nullptr, opening);
+        form->ScrollBox1->setFixedSize(404, 304);
+        form->ShowPicks->SetDown(false);
+        form->ResetView();
+        return *form;
+    }
+    static QImage picture() { return IntChoiceForm->Image1->Picture(); }
+};
+
+} // namespace
+
+TEST_F(IntChoiceExtrasTest, ABackgroundOnTheExtentFillsThePlotAndLeavesTheMarginsWhite)
+{
+    TIntChoiceForm& form = openProjection();
+    const QRgb green = qRgb(0, 200, 0);
+    QImage plan(50, 30, QImage::Format_RGB32);
+    plan.fill(green);
+    ASSERT_TRUE(plan.save(QString::fromStdString(dir.file("plan.png"))));
+    Dialogs().queueFileChoice({dir.file("plan.png")});
+    form.LoadBackgroundBitmap->click();
+    ASSERT_TRUE(form.LoadBackgroundBitmap->Down());
+    EXPECT_TRUE(form.LoadBackgroundBitmapGroupBox->isVisibleTo(&form));
+    EXPECT_EQ(form.XMinEdit->text().toStdString(), "0");
+    EXPECT_EQ(form.YMaxEdit->text().toStdString(), "50");
+    const QImage image = picture();
+    const int plotW = 400 - MapMarginLeft, plotH = 300 - MapMarginBottom;
+    EXPECT_EQ(countColour(image, green, QRect(MapMarginLeft, 0, plotW, plotH)), plotW * plotH);
+    EXPECT_EQ(countColour(image, green, image.rect()), plotW * plotH);
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(399, 299) & 0xFFFFFF, 0xFFFFFFu);
+    // Releasing the button hides the box and the image.
+    form.LoadBackgroundBitmap->click();
+    EXPECT_FALSE(form.LoadBackgroundBitmapGroupBox->isVisibleTo(&form));
+    EXPECT_EQ(countColour(picture(), green, picture().rect()), 0);
+}
+
+TEST_F(IntChoiceExtrasTest, CtrlVTakesOnlyABitmap)
+{
+    TIntChoiceForm& form = openProjection();
+    const std::string pasted = dir.file("dummy_background.bmp");
+    QGuiApplication::clipboard()->setText("not a picture");
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(form.LoadBackgroundBitmap->Down());
+    EXPECT_FALSE(std::filesystem::exists(pasted));
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QGuiApplication::clipboard()->setImage(red);
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(form.LoadBackgroundBitmap->Down());
+    EXPECT_FALSE(std::filesystem::exists(pasted));
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(form.LoadBackgroundBitmap->Down());
+    EXPECT_TRUE(std::filesystem::exists(pasted));
+    EXPECT_EQ(LineMapBackground.FileName, pasted);
+    EXPECT_EQ(picture().pixel(200, 100) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(IntChoiceExtrasTest, ManualScalingReplacesTheExtentWhileChecked)
+{
+    TIntChoiceForm& form = openProjection();
+    form.ShowCoordinateScalings->click();
+    ASSERT_TRUE(form.CoordScalingGroupBox->isVisibleTo(&form));
+    EXPECT_EQ(form.XCoordMaxEdit->text().toStdString(), "100");
+    form.XCoordMinEdit->setText("-100");
+    form.YCoordMaxEdit->setText("200");
+    form.XCoordDXEdit->setText("50");
+    form.YCoordDYEdit->setText("-");
+    const float dy = LineMapExtent.DY;
+    form.CoordManualScaling->click();
+    form.RedrawLineMap();
+    EXPECT_EQ(LineMapExtent.XMin, -100.0);
+    EXPECT_EQ(LineMapExtent.YMax, 200.0);
+    EXPECT_EQ(LineMapExtent.DX, 50.0f);
+    EXPECT_EQ(LineMapExtent.DY, dy);
+    EXPECT_DOUBLE_EQ(LineMapScaleX, 200.0 / (400 - MapMarginLeft));
+    // Unchecked, the next rebuild computes the extent anew.
+    form.CoordManualScaling->click();
+    form.UpdateInteractiveChoice(false, false);
+    EXPECT_EQ(LineMapExtent.XMin, 0.0);
+    EXPECT_EQ(LineMapExtent.YMax, 50.0);
+    // A text that is no number is reported and changes nothing.
+    form.CoordManualScaling->click();
+    form.XCoordMinEdit->setText("abc");
+    form.RedrawLineMap();
+    EXPECT_EQ(LineMapExtent.XMin, 0.0);
+    EXPECT_EQ(Dialogs().texts().size(), 1u);
+    form.CloseCoordScalingsButton->click();
+    EXPECT_FALSE(form.ShowCoordinateScalings->Down());
+}
+
+TEST_F(IntChoiceExtrasTest, CopyPutsTheMapOnTheClipboard)
+{
+    TIntChoiceForm& form = openProjection();
+    form.SpeedButton7->click();
+    EXPECT_FALSE(form.SpeedButton7->Down());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              picture().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(IntChoiceExtrasTest, TheExtractionBoxWritesOnlyTheRowsOfItsTraces)
+{
+    // Five traces, all on the line y = 0: the grid keeps its blank rows 6 and 7.
+    writeLine("FIVE.01T", "X", 0, 0, 4, 0, 5, [](int i, TraceHeader& h, float*) { h.ReceiverX = h.ShotX = i; });
+    SlotFileName[1] = procdata("FIVE.01T");
+    TIntChoiceForm& form = openProjection();
+    ProjectDirectory = dir.path().string();
+    form.ExtractFrom3DDataButton->click();
+    EXPECT_TRUE(form.ExtractFrom3DDataBox->isVisibleTo(&form));
+    ParameterFilePath = procdata("FIVE.01R");
+    ReadParameterFile(1, 0, 0);
+    form.ExtractFrom3DDataLoad->click();
+    ASSERT_EQ(form.StringGrid1->rowCount(), 8);
+    EXPECT_EQ(form.StringGrid1->item(0, 4)->text().toStdString(), "rec.-x");
+    EXPECT_EQ(form.StringGrid1->item(5, 0)->text().toStdString(), "5");
+    EXPECT_EQ(form.StringGrid1->item(6, 0)->text().toStdString(), " ");
+    form.ExtractFrom3DDataFileName->setText("LINE5");
+    form.ExtractFrom3DDataGenerate->click();
+    const auto bytes = std::filesystem::file_size(dir.file("ROHDATA/LINE5.DAT"));
+    EXPECT_EQ(bytes, 5u * std::uintmax_t(TraceRecordSize()));
+    EXPECT_TRUE(Dialogs().texts().empty());
+    form.ExtractFrom3DDataClose->click();
+    EXPECT_FALSE(form.ExtractFrom3DDataBox->isVisibleTo(&form));
+    EXPECT_FALSE(form.ExtractFrom3DDataButton->Down());
+}

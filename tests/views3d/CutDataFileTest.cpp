@@ -1,0 +1,198 @@
+// The shown cut as a data file: the header of an x-cut and of a time slice (worked by hand),
+// the trace positions, the read-out in the comment lines, the borrowed header values given back
+// exactly, no columns, the refinement, reading the pair back, and the export names.
+
+#include "views3d/CutDataFile.h"
+
+#include "Load3DTestSupport.h"
+#include "base/DataFileOperations.h"
+#include "views3d/View3DState.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CutFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProjectDirectory = dir.path().string();
+        fs::create_directory(dir.file("ROHDATA"));
+        data = dir.file("CUT.DAT");
+        StepResultDataFilePath = data;
+        StepResultParameterFilePath = dir.file("CUT.PAR");
+        SliceRefineFactors = {1, 1};
+        SampleFormat = 3;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = 2600000.125; // no 32-bit float holds it
+        YStart = 1200000.375;
+        NumberOfTraces = 77;
+        SamplesPerTrace = 55;
+        TraceIncrement = 0.25f;
+        TimeIncrement = 0.2f;
+    }
+    // A cut of `columns` x `rows` cells, cell (c, r) = 100 c + r.
+    void cut(int columns, int rows, double dx, double dy, double xOrigin, double position)
+    {
+        View3DColumns = columns;
+        View3DRows = rows;
+        View3DXIncrement = dx;
+        View3DYIncrement = dy;
+        View3DXOrigin = xOrigin;
+        View3DYOrigin = 0.0;
+        View3DWindowCutPosition[1] = position;
+        View3DSlice.Clear(std::max(columns, 1), std::max(rows, 1));
+        for (int c = 1; c <= columns; ++c)
+            for (int r = 1; r <= rows; ++r) View3DSlice(c, r) = 100 * c + r;
+    }
+    void readBack()
+    {
+        ParameterFilePath = dir.file("CUT.PAR");
+        ReadParameterFile(1, 1, 0);
+    }
+    TempDir dir;
+    std::string data;
+};
+
+} // namespace
+
+TEST_F(CutFileTest, XCutHeaderTracesAndBorrowedValues)
+{
+    View3DXCuts = true;
+    View3DYCuts = View3DSlices = false;
+    cut(30, 200, 0.5, 0.1, 10.0, 4.5);
+    ASSERT_TRUE(WriteCutAsDataFile(View3DSlice, "x: 4.500"));
+    // The program's values are back, exactly.
+    EXPECT_EQ(XStart, 2600000.125);
+    EXPECT_EQ(YStart, 1200000.375);
+    EXPECT_EQ(std::string(ProfileDirection), "X");
+    EXPECT_EQ(NumberOfTraces, 77);
+    EXPECT_EQ(SamplesPerTrace, 55);
+    EXPECT_FLOAT_EQ(TraceIncrement, 0.25f);
+    EXPECT_EQ(StepResultDataFilePath, data);
+    readBack();
+    EXPECT_EQ(NumberOfTraces, 30);
+    EXPECT_EQ(SamplesPerTrace, 200);
+    EXPECT_EQ(std::string(ProfileDirection), "Y");
+    EXPECT_EQ(std::string(ProfileConstantAxis), "X");
+    EXPECT_DOUBLE_EQ(XStart, 4.5);
+    EXPECT_DOUBLE_EQ(XEnd, 4.5);
+    EXPECT_DOUBLE_EQ(YStart, 10.0);
+    EXPECT_DOUBLE_EQ(YEnd, 24.5); // 10 + 29 x 0.5
+    EXPECT_FLOAT_EQ(TraceIncrement, 0.5f);
+    EXPECT_FLOAT_EQ(TimeIncrement, 0.1f);
+    EXPECT_EQ(DataType, 0);
+    std::vector<float> s;
+    const TraceHeader h = ReadTestTrace(data, 3, &s);
+    EXPECT_DOUBLE_EQ(+h.ShotY, 11.0);
+    EXPECT_DOUBLE_EQ(+h.Distance, 11.0);
+    EXPECT_DOUBLE_EQ(+h.ShotX, 4.5);
+    EXPECT_EQ(+h.EnsembleNo, 3);
+    EXPECT_EQ(s[0], 301.0f);
+    EXPECT_EQ(s[199], 500.0f);
+}
+
+TEST_F(CutFileTest, TimeSliceOfOtherDataIsATimeSliceFile)
+{
+    View3DSlices = true;
+    View3DXCuts = View3DYCuts = false;
+    DataTypeText = "GPR";
+    cut(4, 3, 0.5, 0.5, 1.0, 12.0);
+    ASSERT_TRUE(WriteCutAsDataFile(View3DSlice, ""));
+    readBack();
+    EXPECT_EQ(DataType, 4);
+    EXPECT_EQ(std::string(ProfileConstantAxis), "Z");
+    EXPECT_DOUBLE_EQ(ZStart, 12.0);
+    EXPECT_DOUBLE_EQ(ZEnd, 12.0);
+    for (int t = 1; t <= 4; ++t) {
+        const TraceHeader h = ReadTestTrace(data, t);
+        EXPECT_DOUBLE_EQ(+h.ShotY, 0.0);
+        EXPECT_DOUBLE_EQ(+h.ShotZ, 12.0);
+        EXPECT_DOUBLE_EQ(+h.ShotX, 1.0 + (t - 1) * 0.5);
+    }
+    // A time slice of snapshots is written like a y-cut: constant axis Y.
+    DataTypeText = "FD-Snapshots";
+    ASSERT_TRUE(WriteCutAsDataFile(View3DSlice, ""));
+    readBack();
+    EXPECT_EQ(std::string(ProfileConstantAxis), "Y");
+    EXPECT_DOUBLE_EQ(YStart, 12.0);
+}
+
+TEST_F(CutFileTest, ReadoutFillsCommentLinesSevenToTwelve)
+{
+    View3DXCuts = true;
+    for (int l = 1; l <= 12; ++l) CommentLines[static_cast<std::size_t>(l)] = "old " + std::to_string(l);
+    cut(2, 2, 1.0, 1.0, 0.0, 0.0);
+    const std::string readout = "abcdefghijklmnopqrstABCDEFGHIJKLMNOPQRST12345"; // 45 characters
+    ASSERT_TRUE(WriteCutAsDataFile(View3DSlice, readout));
+    for (int l = 1; l <= 12; ++l) CommentLines[static_cast<std::size_t>(l)] = "";
+    readBack();
+    EXPECT_EQ(std::string(CommentLines[1]), "old 1");
+    EXPECT_EQ(std::string(CommentLines[6]), "old 6");
+    EXPECT_EQ(std::string(CommentLines[7]), "abcdefghijklmnopqrst");
+    EXPECT_EQ(std::string(CommentLines[8]), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(std::string(CommentLines[9]), "12345");
+    for (int l = 10; l <= 12; ++l) EXPECT_EQ(std::string(CommentLines[static_cast<std::size_t>(l)]), "") << l;
+}
+
+TEST_F(CutFileTest, NoColumnsWriteTheHeaderAndAnEmptyDataFile)
+{
+    View3DXCuts = true;
+    cut(0, 10, 1.0, 1.0, 0.0, 0.0);
+    ASSERT_TRUE(WriteCutAsDataFile(View3DSlice, ""));
+    EXPECT_TRUE(fs::exists(dir.file("CUT.PAR")));
+    ASSERT_TRUE(fs::exists(data));
+    EXPECT_EQ(fs::file_size(data), 0u);
+}
+
+TEST_F(CutFileTest, RefinementBlendsColumnsAndRows)
+{
+    // fx = 2, fy = 2 over 2 x 2 cells: traces 1 (column 1), 2 (halfway), 3 (column 2);
+    // samples: row 1, halfway, row 2, row 2 again.
+    View3DXCuts = true;
+    cut(2, 2, 1.0, 1.0, 0.0, 0.0);
+    SliceRefineFactors = {2, 2};
+    ASSERT_TRUE(WriteCutAsDataFile(View3DSlice, ""));
+    readBack();
+    ASSERT_EQ(NumberOfTraces, 3);
+    ASSERT_EQ(SamplesPerTrace, 4);
+    const std::vector<std::vector<float>> expected = {
+        {101, 101.5f, 102, 102}, {151, 151.5f, 152, 152}, {201, 201.5f, 202, 202}};
+    for (int t = 1; t <= 3; ++t) {
+        std::vector<float> s;
+        ReadTestTrace(data, t, &s);
+        EXPECT_EQ(s, expected[static_cast<std::size_t>(t - 1)]) << t;
+    }
+}
+
+TEST_F(CutFileTest, ExportStemsAndTheRawDataExport)
+{
+    Volume3DFileName[1] = "/somewhere/line3d.dat";
+    View3DCutLabel = "x: 12.500";
+    EXPECT_EQ(CutExportStem(false), "LINE3D_x_ 12_500");
+    struct Case {
+        std::size_t name, label, kept;
+    };
+    // 70 + 12 + 1 > 76: the name is cut to 75 - 12 = 63; 70 + 5 + 1 = 76: nothing is cut.
+    for (const Case c : {Case{70, 12, 63}, Case{70, 5, 70}}) {
+        Volume3DFileName[1] = "/p/" + std::string(c.name, 'A') + ".DAT";
+        View3DCutLabel = std::string(c.label, 'b');
+        EXPECT_EQ(CutExportStem(true), std::string(c.kept, 'A') + "_" + std::string(c.label, 'b'));
+    }
+    Volume3DFileName[1] = dir.file("DATA3D.DAT");
+    View3DCutLabel = "x: 10.000";
+    View3DXCuts = true;
+    cut(5, 8, 1.0, 1.0, 0.0, 10.0);
+    ASSERT_TRUE(ExportSliceAsDataFile("x: 10.000"));
+    EXPECT_EQ(StepResultDataFilePath, data);
+    const std::string exported = dir.file("ROHDATA/DATA3D_x_ 10_000.DAT");
+    ASSERT_TRUE(fs::exists(exported));
+    ASSERT_TRUE(ReadHeaderOfDataFile(exported));
+    EXPECT_EQ(NumberOfTraces, 5);
+    std::vector<float> s;
+    ReadTestTrace(exported, 5, &s);
+    EXPECT_EQ(s[7], 508.0f);
+}

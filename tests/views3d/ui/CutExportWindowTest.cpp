@@ -1,0 +1,49 @@
+// The export button of the 3D window: "Zozozor" writes the shown cut as a data file of the
+// project's raw data, named by the file and the cut label; "ASCII" and "KML" say they are not
+// available yet.
+
+#include "views3d/ui/Qdx3DAnalysis.h"
+
+#include "base/DataFileOperations.h"
+#include "base/SharedState.h"
+#include "display/ui/FormControls.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+#include "views3d/View3DState.h"
+#include "views3d/Volume3D.h"
+
+#include <QPushButton>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
+{
+    TempDir dir;
+    ProjectDirectory = dir.path().string();
+    fs::create_directory(dir.file("ROHDATA"));
+    Volume3DFileName[1] = dir.file("LINE3D.DAT");
+    View3DCutLabel = "x: 12.500";
+    View3DXCuts = true;
+    View3DColumns = 3;
+    View3DRows = 4;
+    View3DXIncrement = View3DYIncrement = 1.0;
+    View3DSlice.Clear(3, 4);
+    View3DSlice(2, 3) = 77;
+    SampleFormat = 3;
+    TQdx3DAnalysis w;
+    w.ScrollMemo->AddLine("x: 12.500 m");
+    w.ExportItems->SetItemIndex(1);
+    w.ExportManual->click();
+    const std::string exported = dir.file("ROHDATA/LINE3D_x_ 12_500.DAT");
+    ASSERT_TRUE(fs::exists(exported));
+    ASSERT_TRUE(ReadHeaderOfDataFile(exported));
+    EXPECT_EQ(NumberOfTraces, 3);
+    EXPECT_EQ(std::string(CommentLines[7]), "x: 12.500 m");
+    w.ExportItems->SetItemIndex(0);
+    w.ExportManual->click();
+    w.ExportItems->SetItemIndex(3);
+    w.ExportManual->click();
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"ASCII: not available yet", "KML: not available yet"}));
+}
