@@ -50,15 +50,7 @@ bool makeFile()
     return std::fclose(gps) == 0;
 }
 
-void FileHeaderRewrite(benchmark::State& state)
-{
-    for (auto _ : state) {
-        bool failed = true;
-        ApplyTraceHeaderUpdate(dataFile(), "fileheader", failed, 0, 0, 0, 0);
-        if (failed) state.SkipWithError("rewrite failed");
-    }
-    report(state);
-}
+void FileHeaderRewrite(benchmark::State& state) { bench_files::RewriteFileHeader(state, dataFile(), Traces); }
 
 void MarkerInterpolation(benchmark::State& state)
 {

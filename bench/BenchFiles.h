@@ -10,6 +10,7 @@
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceRecords.h"
+#include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
@@ -105,6 +106,25 @@ inline void ReportTraces(benchmark::State& state, std::int64_t traces)
     ReportMegabytes(state, traces * static_cast<std::int64_t>(TraceRecordSize()));
     state.counters["traces/s"] = benchmark::Counter(static_cast<double>(traces) * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
+}
+
+// The "fileheader" rewrite of a data file of `traces` traces once per iteration: the reference
+// of the trace-header benches.
+inline void RewriteFileHeader(benchmark::State& state, const std::string& file, std::int64_t traces)
+{
+    for (auto _ : state) {
+        bool failed = true;
+        ApplyTraceHeaderUpdate(file, "fileheader", failed, 0, 0, 0, 0);
+        if (failed) state.SkipWithError("rewrite failed");
+    }
+    ReportTraces(state, traces);
+}
+
+// Removes everything of the folder but the file `keep` (what earlier conversions wrote).
+inline void RemoveAllBut(const std::string& keep)
+{
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        if (e.path().filename() != keep) std::filesystem::remove_all(e.path());
 }
 
 // `cat file > /dev/null` once per iteration: the plain read a conversion is set beside; MB/s

@@ -34,15 +34,7 @@ bool writeDegrees()
     return written;
 }
 
-void FileHeaderRewrite(benchmark::State& state)
-{
-    for (auto _ : state) {
-        bool failed = true;
-        ApplyTraceHeaderUpdate(dataFile(), "fileheader", failed, 0, 0, 0, 0);
-        if (failed) state.SkipWithError("rewrite failed");
-    }
-    report(state);
-}
+void FileHeaderRewrite(benchmark::State& state) { bench_files::RewriteFileHeader(state, dataFile(), Traces); }
 
 void run(benchmark::State& state, int zoneMode)
 {

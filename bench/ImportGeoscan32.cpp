@@ -70,12 +70,6 @@ std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::fil
 
 void report(benchmark::State& state) { bench_files::ReportMegabytes(state, inputSize()); }
 
-void removeOutputs()
-{
-    for (const auto& e : std::filesystem::directory_iterator(Folder()))
-        if (e.path().filename() != InputName) std::filesystem::remove_all(e.path());
-}
-
 void PlainRead(benchmark::State& state)
 {
     writeInput();
@@ -114,7 +108,7 @@ void Convert(benchmark::State& state, int code)
     writeInput();
     for (auto _ : state) {
         state.PauseTiming();
-        removeOutputs();
+        bench_files::RemoveAllBut(InputName);
         settings(code);
         state.ResumeTiming();
         bool failed = true;

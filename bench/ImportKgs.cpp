@@ -64,12 +64,6 @@ std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::fil
 
 void report(benchmark::State& state) { bench_files::ReportMegabytes(state, inputSize()); }
 
-void removeOutputs()
-{
-    for (const auto& e : std::filesystem::directory_iterator(Folder()))
-        if (e.path().filename() != InputName) std::filesystem::remove_all(e.path());
-}
-
 void PlainRead(benchmark::State& state)
 {
     writeInput();
@@ -82,7 +76,7 @@ void PlainCopy(benchmark::State& state)
     const std::string command = "cp '" + inputFile() + "' '" + (Folder() / "COPY.KGS").string() + "'";
     for (auto _ : state) {
         state.PauseTiming();
-        removeOutputs();
+        bench_files::RemoveAllBut(InputName);
         state.ResumeTiming();
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
     }
@@ -94,7 +88,7 @@ void ConvertKgs(benchmark::State& state)
     writeInput();
     for (auto _ : state) {
         state.PauseTiming();
-        removeOutputs();
+        bench_files::RemoveAllBut(InputName);
         const std::string dir = Folder().string();
         ImportSourceDirectory = RawDataDirectory = ProjectDirectory = dir;
         ChosenInputFileNames = {InputName};

@@ -58,15 +58,7 @@ void PlainCopyAndSync(benchmark::State& state)
     report(state);
 }
 
-void FileHeaderRewrite(benchmark::State& state)
-{
-    for (auto _ : state) {
-        bool failed = true;
-        ApplyTraceHeaderUpdate(dataFile(), "fileheader", failed, 0, 0, 0, 0);
-        if (failed) state.SkipWithError("rewrite failed");
-    }
-    report(state);
-}
+void FileHeaderRewrite(benchmark::State& state) { bench_files::RewriteFileHeader(state, dataFile(), Line.traces); }
 
 } // namespace
 

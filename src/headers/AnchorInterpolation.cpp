@@ -77,17 +77,9 @@ struct AnchorValues {
 void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, bool ZeroDataTest, bool EqualDataTest,
                              bool& Failed, int InterpolationMode)
 {
-    Failed = false;
-    if (FileName.empty()) {
-        ShowErrorAbort("no file loaded");
-        Failed = true;
-        return;
-    }
     WorkFileRewrite rewrite;
-    if (!rewrite.begin(FileName)) {
-        Failed = true;
-        return;
-    }
+    Failed = !rewrite.beginLoaded(FileName);
+    if (Failed) return;
     const bool flag = AnchorFromPass || ZeroDataTest || EqualDataTest;
     const int mode = InterpolationMode;
     const std::int64_t traces = rewrite.traces();

@@ -71,17 +71,9 @@ void assignPositions(TraceHeader& h, const Working& w)
 void ApplyTraceHeaderUpdate(const std::string& FileName, const std::string& MethodName, bool& Failed, float Param1,
                             float Param2, float Param3, float Param4, int)
 {
-    Failed = false;
-    if (FileName.empty()) {
-        ShowErrorAbort("no file loaded");
-        Failed = true;
-        return;
-    }
     WorkFileRewrite rewrite;
-    if (!rewrite.begin(FileName)) {
-        Failed = true;
-        return;
-    }
+    Failed = !rewrite.beginLoaded(FileName);
+    if (Failed) return;
     // The edit, offset-correction and conversion methods run in their own frame.
     if (auto m = MakeHeaderMethod(MethodName, FileName, Param1, Param2, Param3, Param4)) {
         RunHeaderMethod(rewrite, rewrite.traces(), *m, Failed);

@@ -82,6 +82,15 @@ std::int64_t WorkFileRewrite::readRecords(std::int64_t index, std::int64_t count
     return static_cast<std::int64_t>(got / recordSize_);
 }
 
+bool WorkFileRewrite::beginLoaded(const std::string& dataFile)
+{
+    if (dataFile.empty()) {
+        ShowErrorAbort("no file loaded");
+        return false;
+    }
+    return begin(dataFile);
+}
+
 std::int64_t WorkFileRewrite::traces() const { return std::min<std::int64_t>(std::max(NumberOfTraces, 0), records_); }
 
 std::int64_t WorkFileRewrite::blockRecords() const

@@ -23,6 +23,9 @@ public:
     // on disk"), the data file opened ("error during opening inputdatafile " + name) and the
     // work file created ("error during opening outputdatafile " + its name). False on failure.
     bool begin(const std::string& dataFile);
+    // The same for the loaded file, whose name is empty when none is loaded: "no file loaded"
+    // (Abort) then.
+    bool beginLoaded(const std::string& dataFile);
 
     // Whole records of the data file.
     std::int64_t records() const { return records_; }
