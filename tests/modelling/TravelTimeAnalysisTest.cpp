@@ -24,7 +24,7 @@ TEST(TravelTimeAnalysisTest, WithConstantReceiverYTheDistanceIsReceiverX)
     PickSet set;
     for (double x : {12.0, 30.0, 47.5}) set.Add(Pick(0, x, 3, 10));
     ComputeAnalysisRangeValues(set, true);
-    for (const PickRecord& p : set.Records) EXPECT_DOUBLE_EQ(AnalysisDistance(p), p.ReceiverX);
+    for (const PickRecord& p : set.Records) EXPECT_DOUBLE_EQ(AnalysisDistance(p), +p.ReceiverX);
     // 12 .. 47.5 widened by 1 % of 35.5 on each side.
     EXPECT_FLOAT_EQ(TravelTimeAnalysis.DistanceMin, 12.0f - 0.355f);
     EXPECT_FLOAT_EQ(TravelTimeAnalysis.DistanceMax, 47.5f + 0.355f);
@@ -64,11 +64,11 @@ TEST(TravelTimeAnalysisTest, ShotToleranceFollowsTheDistanceOfTheShots)
     set.Add(Pick(5100, 5030, 0, 9));
     NumberShots(set, true, false);
     ASSERT_EQ(set.Count(), 3);
-    EXPECT_EQ(set.Pick(1).ShotNumber, 1);
-    EXPECT_EQ(set.Pick(2).ShotNumber, 1);
-    EXPECT_EQ(set.Pick(3).ShotNumber, 2);
+    EXPECT_EQ(+set.Pick(1).ShotNumber, 1);
+    EXPECT_EQ(+set.Pick(2).ShotNumber, 1);
+    EXPECT_EQ(+set.Pick(3).ShotNumber, 2);
     // Within the shot the receivers are in order.
-    EXPECT_EQ(set.Pick(1).ReceiverX, 5010);
+    EXPECT_EQ(+set.Pick(1).ReceiverX, 5010);
 }
 
 TEST(TravelTimeAnalysisTest, IdenticalPicksBecomeOne)
@@ -80,10 +80,10 @@ TEST(TravelTimeAnalysisTest, IdenticalPicksBecomeOne)
     set.Add(Pick(30, 10, 0, 5)); // another shot
     NumberShots(set, true, false);
     ASSERT_EQ(set.Count(), 3);
-    EXPECT_EQ(set.Header.PickCount, 3);
-    EXPECT_EQ(set.Pick(1).ReceiverX, 10);
-    EXPECT_EQ(set.Pick(2).ReceiverX, 20);
-    EXPECT_EQ(set.Pick(3).ShotX, 30);
+    EXPECT_EQ(+set.Header.PickCount, 3);
+    EXPECT_EQ(+set.Pick(1).ReceiverX, 10);
+    EXPECT_EQ(+set.Pick(2).ReceiverX, 20);
+    EXPECT_EQ(+set.Pick(3).ShotX, 30);
 }
 
 TEST(TravelTimeAnalysisTest, UseCodeSortsByCodeWithinTheShot)
@@ -95,8 +95,8 @@ TEST(TravelTimeAnalysisTest, UseCodeSortsByCodeWithinTheShot)
     set.Add(a);
     set.Add(b);
     NumberShots(set, true, true);
-    EXPECT_EQ(set.Pick(1).PickCode, 1);
-    EXPECT_EQ(set.Pick(2).PickCode, 2);
+    EXPECT_EQ(+set.Pick(1).PickCode, 1);
+    EXPECT_EQ(+set.Pick(2).PickCode, 2);
 }
 
 TEST(TravelTimeAnalysisTest, PixelsAreClampedAndNotReducedWithoutVelocity)

@@ -71,6 +71,17 @@ class EditReader {
 public:
     void Real(const QLineEdit* edit, float& value) { Read(edit, [&](const std::string& t) { StrToSingleVar(t, value); }); }
     void Int(const QLineEdit* edit, std::int32_t& value) { Read(edit, [&](const std::string& t) { StrToIntVar(t, value); }); }
+    // The same by value, for the fields of packed records, which are not bound to references.
+    float RealValue(const QLineEdit* edit, float value)
+    {
+        Real(edit, value);
+        return value;
+    }
+    std::int32_t IntValue(const QLineEdit* edit, std::int32_t value)
+    {
+        Int(edit, value);
+        return value;
+    }
     bool Ok() const { return FFailure.empty(); }
     const std::string& Failure() const { return FFailure; }
 
@@ -424,20 +435,20 @@ bool ControlsToParameters()
     }
 
     TomographyParameterRecord tomo = TomographyParameters;
-    read.Real(f->YMinEdit, tomo.YMin);
-    read.Real(f->YMaxEdit, tomo.YMax);
-    read.Real(f->TomoSpaceIncEdit, tomo.SpaceIncrement);
-    read.Int(f->MaxIterationsEdit, tomo.MaxIterations);
-    read.Int(f->ConvergenceSearchEdit, tomo.ConvergenceSearch);
-    read.Int(f->StartCurvedRayEdit, tomo.StartCurvedRay);
-    read.Int(f->TomoAverageXEdit, tomo.AverageX);
-    read.Int(f->TomoAverageZEdit, tomo.AverageZ);
-    read.Real(f->DefaultModelChangeEdit, tomo.DefaultModelChange);
-    read.Real(f->ModelChangeAEdit, tomo.ModelChangeA);
-    read.Real(f->ModelChangeBEdit, tomo.ModelChangeB);
-    read.Real(f->MaxTimeEdit, tomo.MaxTime);
-    read.Real(f->ThresholdEdit, tomo.Threshold);
-    read.Real(f->DefaultDataVarEdit, tomo.DefaultDataVariance);
+    tomo.YMin = read.RealValue(f->YMinEdit, tomo.YMin);
+    tomo.YMax = read.RealValue(f->YMaxEdit, tomo.YMax);
+    tomo.SpaceIncrement = read.RealValue(f->TomoSpaceIncEdit, tomo.SpaceIncrement);
+    tomo.MaxIterations = read.IntValue(f->MaxIterationsEdit, tomo.MaxIterations);
+    tomo.ConvergenceSearch = read.IntValue(f->ConvergenceSearchEdit, tomo.ConvergenceSearch);
+    tomo.StartCurvedRay = read.IntValue(f->StartCurvedRayEdit, tomo.StartCurvedRay);
+    tomo.AverageX = read.IntValue(f->TomoAverageXEdit, tomo.AverageX);
+    tomo.AverageZ = read.IntValue(f->TomoAverageZEdit, tomo.AverageZ);
+    tomo.DefaultModelChange = read.RealValue(f->DefaultModelChangeEdit, tomo.DefaultModelChange);
+    tomo.ModelChangeA = read.RealValue(f->ModelChangeAEdit, tomo.ModelChangeA);
+    tomo.ModelChangeB = read.RealValue(f->ModelChangeBEdit, tomo.ModelChangeB);
+    tomo.MaxTime = read.RealValue(f->MaxTimeEdit, tomo.MaxTime);
+    tomo.Threshold = read.RealValue(f->ThresholdEdit, tomo.Threshold);
+    tomo.DefaultDataVariance = read.RealValue(f->DefaultDataVarEdit, tomo.DefaultDataVariance);
     tomo.StatCriterion = SwitchValue(f->StatCriterium);
     tomo.CheckNoRayArea = SwitchValue(f->CheckNoRayArea);
     tomo.Switch94 = 0;
@@ -446,12 +457,12 @@ bool ControlsToParameters()
     tomo.BeamWeight = SwitchValue(f->BeamWeightBox);
     tomo.CurvedRays = SwitchValue(f->CurvedRay);
     tomo.ForceIteration = SwitchValue(f->ForceIterationCheck);
-    read.Real(f->ShowRayMinVelEdit, tomo.RayMinVelocity);
-    read.Real(f->ShowRayMaxVelEdit, tomo.RayMaxVelocity);
-    read.Int(f->ShowNRayEdit, tomo.RayStep);
-    read.Int(f->MaxBeamWidthEdit, tomo.MaxBeamWidth);
-    read.Real(f->TomoMaxVelocityEdit, tomo.TomoMaxVelocity);
-    read.Real(f->TomoMinVelocityEdit, tomo.TomoMinVelocity);
+    tomo.RayMinVelocity = read.RealValue(f->ShowRayMinVelEdit, tomo.RayMinVelocity);
+    tomo.RayMaxVelocity = read.RealValue(f->ShowRayMaxVelEdit, tomo.RayMaxVelocity);
+    tomo.RayStep = read.IntValue(f->ShowNRayEdit, tomo.RayStep);
+    tomo.MaxBeamWidth = read.IntValue(f->MaxBeamWidthEdit, tomo.MaxBeamWidth);
+    tomo.TomoMaxVelocity = read.RealValue(f->TomoMaxVelocityEdit, tomo.TomoMaxVelocity);
+    tomo.TomoMinVelocity = read.RealValue(f->TomoMinVelocityEdit, tomo.TomoMinVelocity);
     tomo.FixFirstLayer = SwitchValue(f->FixFirstLayer);
     tomo.MaxChangeForNewBestModel = SwitchValue(f->MaxChangeForNewBestModel);
 

@@ -712,7 +712,7 @@ TEST_F(ModellingFormTest, RayTracingOfTwoLayersFollowsTheHeadWave)
     for (const PickRecord& p : CalcTravelTimes.Records) {
         if (p.ReceiverX < 100) continue;
         const double expected = p.ReceiverX / 2.0 + intercept;
-        EXPECT_NEAR(p.TravelTime, expected, 0.01 * expected) << "x " << p.ReceiverX;
+        EXPECT_NEAR(+p.TravelTime, expected, 0.01 * expected) << "x " << +p.ReceiverX;
         ++checked;
     }
     EXPECT_GT(checked, 150);

@@ -58,8 +58,8 @@ TEST_F(TravelTimeAnalysisFormTest, LoadedPicksAreNumberedAndDrawn)
     Dialogs().queueFileChoice({dir.file("LINEDATA/shots.PCK")});
     form->LoadTravelTimesClick();
     ASSERT_EQ(AnalysisTravelTimes.Count(), 22);
-    EXPECT_EQ(AnalysisTravelTimes.Pick(1).ShotNumber, 1);
-    EXPECT_EQ(AnalysisTravelTimes.Pick(22).ShotNumber, 2);
+    EXPECT_EQ(+AnalysisTravelTimes.Pick(1).ShotNumber, 1);
+    EXPECT_EQ(+AnalysisTravelTimes.Pick(22).ShotNumber, 2);
     EXPECT_FALSE(form->AnalysisBitmap.isNull());
     EXPECT_GT(TravelTimeAnalysis.DistancePerPixel, 0.0f);
     // The pick of shot 1 at receiver 50 is drawn.
