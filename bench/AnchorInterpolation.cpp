@@ -4,71 +4,38 @@
 // interpolation reads the headers once more to find its anchors. The file lies in a fresh
 // folder of the system's temporary folder, deleted at the end.
 
-#include "BenchRatios.h"
+#include "BenchFiles.h"
 #include "base/HeaderFile.h"
-#include "base/RecordFile.h"
 #include "base/SharedState.h"
-#include "base/TraceRecords.h"
 #include "headers/TraceHeaderUpdates.h"
-#include "platform/MessageDialogs.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int Samples = 256;
 constexpr int Traces = 1048576;
+constexpr bench_files::Profile Line{"LINE.DAT", Traces, Samples};
 
-const fs::path& folder()
-{
-    static const fs::path name = fs::temp_directory_path() / ("quodax-bench-anchors-" + std::to_string(::getpid()));
-    return name;
-}
-std::string dataFile() { return (folder() / "LINE.DAT").string(); }
-std::string gpsFile() { return (folder() / "LINE.GPS").string(); }
+std::string dataFile() { return bench_files::PathOf(Line.name); }
+std::string gpsFile() { return bench_files::PathOf("LINE.GPS"); }
 
-void report(benchmark::State& state)
-{
-    const double bytes = static_cast<double>(Traces) * static_cast<double>(TraceRecordSize());
-    state.counters["MB/s"] =
-        benchmark::Counter(bytes * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["traces/s"] = benchmark::Counter(static_cast<double>(Traces) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
-}
+void report(benchmark::State& state) { bench_files::ReportTraces(state, Traces); }
 
 bool makeFile()
 {
-    SampleFormat = 3;
-    SamplesPerTrace = Samples;
-    NumberOfTraces = Traces;
-    ProjectDirectory = folder().string();
-    ProfileDirection = "X";
+    const bool written = bench_files::MakeFile(Line, [](int k, TraceHeader& h, FilterArray& s) {
+        if (k == 1) bench_files::RampSamples(s, Samples);
+        h.TimeCollect = 0.01 * k;
+        const bool anchor = k % 1000 == 1 && k < Traces - Traces / 10;
+        h.Marker = anchor ? 10 : 0;
+        h.ReceiverX = h.ShotX = anchor ? 0.05 * k : 0.0;
+    });
+    if (!written) return false;
     ProfileConstantAxis = "Y";
     XStart = 0, XEnd = 1000, YStart = YEnd = 5;
-    TraceIncrement = 0.05f;
-    fs::create_directories(folder());
-    RecordFile f;
-    if (!f.create(dataFile(), static_cast<std::size_t>(TraceRecordSize()))) return false;
-    f.setWriteBuffer(4u << 20);
-    for (int i = 1; i <= Samples; ++i) TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(i % 200 - 100);
-    for (int k = 1; k <= NumberOfTraces; ++k) {
-        ResetTraceHeader();
-        CurrentTraceHeader.TraceNumber = k;
-        CurrentTraceHeader.TimeCollect = 0.01 * k;
-        if (k % 1000 == 1 && k < Traces - Traces / 10) {
-            CurrentTraceHeader.Marker = 10;
-            CurrentTraceHeader.ReceiverX = CurrentTraceHeader.ShotX = 0.05 * k;
-        }
-        WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, Samples, "", 0, TraceWriteError);
-        if (TraceWriteError) return false;
-    }
-    if (!f.flush()) return false;
     StepResultParameterFilePath = DataFilePairRule(dataFile());
     if (!WriteParameterFile(false)) return false;
     // Fixes every 0.1 s (ASCII1 lines: x y z date time).
@@ -83,15 +50,7 @@ bool makeFile()
     return std::fclose(gps) == 0;
 }
 
-void FileHeaderRewrite(benchmark::State& state)
-{
-    for (auto _ : state) {
-        bool failed = true;
-        ApplyTraceHeaderUpdate(dataFile(), "fileheader", failed, 0, 0, 0, 0);
-        if (failed) state.SkipWithError("rewrite failed");
-    }
-    report(state);
-}
+void FileHeaderRewrite(benchmark::State& state) { bench_files::RewriteFileHeader(state, dataFile(), Traces); }
 
 void MarkerInterpolation(benchmark::State& state)
 {
@@ -121,15 +80,7 @@ BENCHMARK(GpsPositionsByTime)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 int main(int argc, char** argv)
 {
-    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return mbOK;
-    });
-    benchmark::Initialize(&argc, argv);
-    if (makeFile()) RunBenchmarksWithRatios(
-            {{"MarkerInterpolation", "FileHeaderRewrite"}, {"GpsPositionsByTime", "FileHeaderRewrite"}});
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(folder(), ec);
-    return 0;
+    bench_files::PrintMessages();
+    return bench_files::RunInFolder(argc, argv, makeFile,
+                                    {{"MarkerInterpolation", "FileHeaderRewrite"}, {"GpsPositionsByTime", "FileHeaderRewrite"}});
 }

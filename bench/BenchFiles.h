@@ -1,14 +1,17 @@
 #pragma once
-// Data files of the file-step benchmarks: a fresh project folder (with PROCDATA) in the
+// Data files of the benchmarks over files: a fresh project folder (with PROCDATA) in the
 // system's temporary folder, named for the program and its process, deleted by the program at
 // its end; format-3 profiles written trace by trace from a generator; the header variables of
-// such a profile (the steps restore the input's after every run).
+// such a profile (the steps restore the input's after every run); the plain read a conversion
+// is set beside; the main of such a bench.
 
 #include "BenchRatios.h"
 
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceRecords.h"
+#include "headers/TraceHeaderUpdates.h"
+#include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
 #include "state/PlotSettings.h"
@@ -17,6 +20,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -79,10 +84,57 @@ inline bool MakeFile(const Profile& p, const std::function<void(int, TraceHeader
     return f.flush();
 }
 
-inline void ReportBytes(benchmark::State& state, const Profile& p)
+// Sample i of a trace, i = 1..samples: i % 200 - 100.
+inline void RampSamples(FilterArray& s, int samples)
 {
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(BytesOf(p)) * 1e-6 * static_cast<double>(state.iterations()),
+    for (int i = 1; i <= samples; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(i % 200 - 100);
+}
+
+// MB/s of `bytes` handled per iteration.
+inline void ReportMegabytes(benchmark::State& state, std::int64_t bytes)
+{
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) * 1e-6 * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
+}
+
+inline void ReportBytes(benchmark::State& state, const Profile& p) { ReportMegabytes(state, BytesOf(p)); }
+
+// MB/s and traces/s of a whole data file of `traces` traces per iteration, with the record
+// size of the current header variables (which this leaves as they are).
+inline void ReportTraces(benchmark::State& state, std::int64_t traces)
+{
+    ReportMegabytes(state, traces * static_cast<std::int64_t>(TraceRecordSize()));
+    state.counters["traces/s"] = benchmark::Counter(static_cast<double>(traces) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+// The "fileheader" rewrite of a data file of `traces` traces once per iteration: the reference
+// of the trace-header benches.
+inline void RewriteFileHeader(benchmark::State& state, const std::string& file, std::int64_t traces)
+{
+    for (auto _ : state) {
+        bool failed = true;
+        ApplyTraceHeaderUpdate(file, "fileheader", failed, 0, 0, 0, 0);
+        if (failed) state.SkipWithError("rewrite failed");
+    }
+    ReportTraces(state, traces);
+}
+
+// Removes everything of the folder but the file `keep` (what earlier conversions wrote).
+inline void RemoveAllBut(const std::string& keep)
+{
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        if (e.path().filename() != keep) std::filesystem::remove_all(e.path());
+}
+
+// `cat file > /dev/null` once per iteration: the plain read a conversion is set beside; MB/s
+// of the file.
+inline void CatFile(benchmark::State& state, const std::string& file)
+{
+    const std::string command = "cat '" + file + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    ReportMegabytes(state, static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 
 // CopyDataFile of p, the plain reference of a step over the whole file.
@@ -128,20 +180,38 @@ inline void RunFileStep(benchmark::State& state, const Profile& p, const char* l
     ReportBytes(state, p);
 }
 
-// The main of a bench over files of the folder: make() writes them (a failure is reported and
-// gives 1), then the chosen benchmarks run, their ratios are printed and the folder goes.
-inline int RunFileBenchmarks(int argc, char** argv, const std::function<bool()>& make,
-                             const std::vector<BenchRatio>& ratios)
+// The program's messages printed to stderr, each answered with OK.
+inline void PrintMessages()
 {
-    CheckDiskSpaceSetting = false;
+    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        return mbOK;
+    });
+}
+
+// The main of a bench over files of the folder: make() writes them (a failure is reported,
+// the folder goes and the result is 1), then the chosen benchmarks run, their ratios are
+// printed and the folder goes.
+inline int RunInFolder(int argc, char** argv, const std::function<bool()>& make, const std::vector<BenchRatio>& ratios)
+{
     if (!make()) {
         std::fprintf(stderr, "cannot write the bench file in %s\n", Folder().c_str());
+        RemoveFolder();
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     RunBenchmarksWithRatios(ratios);
+    benchmark::Shutdown();
     RemoveFolder();
     return 0;
+}
+
+// The same for the file steps, which are run without the disk-space check.
+inline int RunFileBenchmarks(int argc, char** argv, const std::function<bool()>& make,
+                             const std::vector<BenchRatio>& ratios)
+{
+    CheckDiskSpaceSetting = false;
+    return RunInFolder(argc, argv, make, ratios);
 }
 
 } // namespace bench_files

@@ -20,7 +20,7 @@
 #include "import/ImportState.h"
 #include "platform/MessageDialogs.h"
 
-#include "BenchRatios.h"
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <bit>
@@ -40,20 +40,15 @@ constexpr int TraceHeaderBytes = 256;
 constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
 constexpr std::int64_t TraceBytes = TraceHeaderBytes + 4 * Samples;
 
-const std::filesystem::path& folder()
-{
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-import-" + std::to_string(::getpid()));
-    return path;
-}
+using bench_files::Folder;
 
-std::string inputFile() { return (folder() / "LINE.F32").string(); }
+std::string inputFile() { return (Folder() / "LINE.F32").string(); }
 
 // The recording: whole traces up to 1 GiB.
 void writeInput()
 {
     if (std::filesystem::exists(inputFile())) return;
-    std::filesystem::create_directories(folder());
+    std::filesystem::create_directories(Folder());
     std::vector<char> trace(static_cast<std::size_t>(TraceBytes), 0);
     std::ofstream f(inputFile(), std::ios::binary);
     for (std::int64_t k = 0; k < InputBytes / TraceBytes; ++k) {
@@ -67,15 +62,15 @@ void writeInput()
 
 std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::file_size(inputFile())); }
 
-std::string ramacFile() { return (folder() / "RAMAC.RD3").string(); }
+std::string ramacFile() { return (Folder() / "RAMAC.RD3").string(); }
 constexpr std::int64_t RamacTraceBytes = 2 * Samples;
 
 // The RAMAC recording: whole traces up to 1 GiB and its ".RAD" header.
 void writeRamacInput()
 {
     if (std::filesystem::exists(ramacFile())) return;
-    std::filesystem::create_directories(folder());
-    std::ofstream((folder() / "RAMAC.RAD").string(), std::ios::binary)
+    std::filesystem::create_directories(Folder());
+    std::ofstream((Folder() / "RAMAC.RAD").string(), std::ios::binary)
         << "SAMPLES:" << Samples << "\r\nFREQUENCY:1000\r\n";
     std::vector<std::int16_t> trace(Samples);
     std::ofstream f(ramacFile(), std::ios::binary);
@@ -89,17 +84,13 @@ void writeRamacInput()
 std::int64_t ramacSize() { return static_cast<std::int64_t>(std::filesystem::file_size(ramacFile())); }
 
 // The SEG-2 recording (written by writeSeg2 below).
-std::string seg2File() { return (folder() / "SHOT.SG2").string(); }
+std::string seg2File() { return (Folder() / "SHOT.SG2").string(); }
 
-void report(benchmark::State& state, std::int64_t bytes)
-{
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) * 1e-6 * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
-}
+void report(benchmark::State& state, std::int64_t bytes) { bench_files::ReportMegabytes(state, bytes); }
 
 void settings()
 {
-    const std::string dir = folder().string();
+    const std::string dir = Folder().string();
     ImportSourceDirectory = dir;
     RawDataDirectory = dir;
     ProjectDirectory = dir;
@@ -126,17 +117,14 @@ void settings()
 void PlainRead(benchmark::State& state)
 {
     writeInput();
-    const std::string command = "cat '" + inputFile() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state, inputSize());
+    bench_files::CatFile(state, inputFile());
 }
 
 // Removes what an earlier conversion wrote, so that every run writes its files anew as a
 // first import does.
 void removeOutputs()
 {
-    for (const auto& e : std::filesystem::directory_iterator(folder()))
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
         if (e.path() != inputFile() && e.path().extension() != ".SGY" && e.path() != ramacFile() &&
             e.path().extension() != ".RAD" && e.path() != seg2File())
             std::filesystem::remove(e.path());
@@ -146,7 +134,7 @@ void removeOutputs()
 // and of flushing them, for comparison.
 void copyFile(benchmark::State& state, const std::string& file, bool synced)
 {
-    const std::string copy = (folder() / "COPY.BIN").string();
+    const std::string copy = (Folder() / "COPY.BIN").string();
     std::string command = "cp '" + file + "' '" + copy + "'";
     if (synced) command += " && sync '" + copy + "'";
     for (auto _ : state) {
@@ -194,7 +182,7 @@ void ConvertFree32BitFloat(benchmark::State& state)
 
 // A big-endian SEG-Y file of whole traces up to 1 GiB, with samples of code 1 (IBM floats) or
 // code 5 (IEEE floats), the same values as the FREE file.
-std::string segyFile(int code) { return (folder() / (code == 1 ? "LINEIBM.SGY" : "LINEIEEE.SGY")).string(); }
+std::string segyFile(int code) { return (Folder() / (code == 1 ? "LINEIBM.SGY" : "LINEIEEE.SGY")).string(); }
 
 void put16(std::vector<char>& b, std::size_t at, int v)
 {
@@ -205,7 +193,7 @@ void put16(std::vector<char>& b, std::size_t at, int v)
 void writeSegy(int code)
 {
     if (std::filesystem::exists(segyFile(code))) return;
-    std::filesystem::create_directories(folder());
+    std::filesystem::create_directories(Folder());
     std::vector<char> head(3600, 0x40);
     std::fill(head.begin() + 3200, head.end(), 0);
     put16(head, 3216, 100); // 0.1 ms
@@ -238,10 +226,7 @@ void writeSegy(int code)
 void PlainReadSegy(benchmark::State& state, int code)
 {
     writeSegy(code);
-    const std::string command = "cat '" + segyFile(code) + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state, static_cast<std::int64_t>(std::filesystem::file_size(segyFile(code))));
+    bench_files::CatFile(state, segyFile(code));
 }
 
 void ConvertSegy(benchmark::State& state, int code)
@@ -283,10 +268,7 @@ void ConvertSegyIeee(benchmark::State& state) { ConvertSegy(state, 5); }
 void PlainReadRd3(benchmark::State& state)
 {
     writeRamacInput();
-    const std::string command = "cat '" + ramacFile() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state, ramacSize());
+    bench_files::CatFile(state, ramacFile());
 }
 
 void PlainCopySyncedRd3(benchmark::State& state)
@@ -353,7 +335,7 @@ std::vector<char> seg2Descriptor(int trace)
 void writeSeg2()
 {
     if (std::filesystem::exists(seg2File())) return;
-    std::filesystem::create_directories(folder());
+    std::filesystem::create_directories(Folder());
     std::vector<char> head(32 + 4 * Seg2Traces + 2, 0);
     putLE(head, 0, std::uint16_t(0x3A55));
     putLE(head, 2, std::uint16_t(1));
@@ -381,10 +363,7 @@ std::int64_t seg2Size() { return static_cast<std::int64_t>(std::filesystem::file
 void PlainReadSeg2(benchmark::State& state)
 {
     writeSeg2();
-    const std::string command = "cat '" + seg2File() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state, seg2Size());
+    bench_files::CatFile(state, seg2File());
 }
 
 void PlainCopySyncedSeg2(benchmark::State& state)
@@ -440,25 +419,18 @@ BENCHMARK(ConvertSeg2Floats)->Apply(inSeconds);
 
 int main(int argc, char** argv)
 {
-    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return mbOK;
-    });
-    benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"ConvertFree32BitFloat", "PlainRead"},
-                             {"ConvertFree32BitFloat", "PlainCopySynced"},
-                             {"PlainCopy", "PlainRead"},
-                             {"PlainCopySynced", "PlainRead"},
-                             {"ConvertSegyIbm", "PlainReadSegyIbm"},
-                             {"ConvertSegyIbm", "PlainCopySyncedSegyIbm"},
-                             {"ConvertSegyIeee", "PlainReadSegyIeee"},
-                             {"ConvertSegyIeee", "PlainCopySyncedSegyIeee"},
-                             {"ConvertRamacRd3", "PlainReadRd3"},
-                             {"ConvertRamacRd3", "PlainCopySyncedRd3"},
-                             {"ConvertSeg2Floats", "PlainReadSeg2"},
-                             {"ConvertSeg2Floats", "PlainCopySyncedSeg2"}});
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-    return 0;
+    bench_files::PrintMessages();
+    return bench_files::RunInFolder(argc, argv, [] { return true; },
+                                    {{"ConvertFree32BitFloat", "PlainRead"},
+                                     {"ConvertFree32BitFloat", "PlainCopySynced"},
+                                     {"PlainCopy", "PlainRead"},
+                                     {"PlainCopySynced", "PlainRead"},
+                                     {"ConvertSegyIbm", "PlainReadSegyIbm"},
+                                     {"ConvertSegyIbm", "PlainCopySyncedSegyIbm"},
+                                     {"ConvertSegyIeee", "PlainReadSegyIeee"},
+                                     {"ConvertSegyIeee", "PlainCopySyncedSegyIeee"},
+                                     {"ConvertRamacRd3", "PlainReadRd3"},
+                                     {"ConvertRamacRd3", "PlainCopySyncedRd3"},
+                                     {"ConvertSeg2Floats", "PlainReadSeg2"},
+                                     {"ConvertSeg2Floats", "PlainCopySyncedSeg2"}});
 }

@@ -5,7 +5,7 @@
 // first import does. The files lie in a folder of the system's temporary folder, deleted at
 // the end.
 
-#include "BenchRatios.h"
+#include "BenchFiles.h"
 
 #include "base/ImportNames.h"
 #include "base/SharedState.h"
@@ -32,15 +32,10 @@ constexpr int Samples = 512;
 constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
 const std::int64_t RecordBytes = Geoscan32RecordSize(2, Samples);
 
-const std::filesystem::path& folder()
-{
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-geoscan32-" + std::to_string(::getpid()));
-    return path;
-}
+using bench_files::Folder;
 
 const std::string InputName = "LINE.gpr";
-std::string inputFile() { return (folder() / InputName).string(); }
+std::string inputFile() { return (Folder() / InputName).string(); }
 
 template <typename T> void put(std::vector<char>& b, std::size_t at, T v) { std::memcpy(b.data() + at, &v, sizeof v); }
 
@@ -48,7 +43,7 @@ template <typename T> void put(std::vector<char>& b, std::size_t at, T v) { std:
 void writeInput()
 {
     if (std::filesystem::exists(inputFile())) return;
-    std::filesystem::create_directories(folder());
+    std::filesystem::create_directories(Folder());
     const std::size_t dataStart = Geoscan32DataStart + 4 * Samples;
     const std::int64_t traces = (InputBytes - static_cast<std::int64_t>(dataStart)) / RecordBytes;
     std::vector<char> head(dataStart, 0);
@@ -73,31 +68,18 @@ void writeInput()
 
 std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::file_size(inputFile())); }
 
-void report(benchmark::State& state)
-{
-    state.counters["MB/s"] = benchmark::Counter(
-        static_cast<double>(inputSize()) * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void removeOutputs()
-{
-    for (const auto& e : std::filesystem::directory_iterator(folder()))
-        if (e.path().filename() != InputName) std::filesystem::remove_all(e.path());
-}
+void report(benchmark::State& state) { bench_files::ReportMegabytes(state, inputSize()); }
 
 void PlainRead(benchmark::State& state)
 {
     writeInput();
-    const std::string command = "cat '" + inputFile() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state);
+    bench_files::CatFile(state, inputFile());
 }
 
 // The settings of a conversion of the recording in the format of code.
 void settings(int code)
 {
-    const std::string dir = folder().string();
+    const std::string dir = Folder().string();
     ImportSourceDirectory = RawDataDirectory = ProjectDirectory = dir;
     ChosenInputFileNames = {InputName};
     ChosenInputFileCount = 1;
@@ -126,7 +108,7 @@ void Convert(benchmark::State& state, int code)
     writeInput();
     for (auto _ : state) {
         state.PauseTiming();
-        removeOutputs();
+        bench_files::RemoveAllBut(InputName);
         settings(code);
         state.ResumeTiming();
         bool failed = true;
@@ -154,16 +136,9 @@ BENCHMARK(ConvertAsFreeLayout)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 int main(int argc, char** argv)
 {
-    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return mbOK;
-    });
-    benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"ConvertGeoscan32", "PlainRead"},
-                             {"ConvertAsFreeLayout", "PlainRead"},
-                             {"ConvertGeoscan32", "ConvertAsFreeLayout"}});
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-    return 0;
+    bench_files::PrintMessages();
+    return bench_files::RunInFolder(argc, argv, [] { return true; },
+                                    {{"ConvertGeoscan32", "PlainRead"},
+                                     {"ConvertAsFreeLayout", "PlainRead"},
+                                     {"ConvertGeoscan32", "ConvertAsFreeLayout"}});
 }

@@ -5,7 +5,7 @@
 // anew, as a first import does. The files lie in a folder of the system's temporary folder,
 // deleted at the end.
 
-#include "BenchRatios.h"
+#include "BenchFiles.h"
 
 #include "base/ImportNames.h"
 #include "base/SharedState.h"
@@ -32,15 +32,10 @@ constexpr int Samples = 1024;
 constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
 constexpr std::int64_t RecordBytes = SonarTraceHeaderSize + 4 * Samples;
 
-const std::filesystem::path& folder()
-{
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-kgs-" + std::to_string(::getpid()));
-    return path;
-}
+using bench_files::Folder;
 
 const std::string InputName = "SHOTS.KGS";
-std::string inputFile() { return (folder() / InputName).string(); }
+std::string inputFile() { return (Folder() / InputName).string(); }
 
 template <typename T> void put(std::vector<char>& b, std::size_t at, T v) { std::memcpy(b.data() + at, &v, sizeof v); }
 // Word k (1-based) of a trace header.
@@ -49,7 +44,7 @@ void word(std::vector<char>& b, int k, std::int16_t v) { put(b, static_cast<std:
 void writeInput()
 {
     if (std::filesystem::exists(inputFile())) return;
-    std::filesystem::create_directories(folder());
+    std::filesystem::create_directories(Folder());
     std::ofstream f(inputFile(), std::ios::binary);
     std::vector<char> record(static_cast<std::size_t>(RecordBytes), 0);
     word(record, 58, Samples);
@@ -67,34 +62,21 @@ void writeInput()
 
 std::int64_t inputSize() { return static_cast<std::int64_t>(std::filesystem::file_size(inputFile())); }
 
-void report(benchmark::State& state)
-{
-    state.counters["MB/s"] = benchmark::Counter(
-        static_cast<double>(inputSize()) * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void removeOutputs()
-{
-    for (const auto& e : std::filesystem::directory_iterator(folder()))
-        if (e.path().filename() != InputName) std::filesystem::remove_all(e.path());
-}
+void report(benchmark::State& state) { bench_files::ReportMegabytes(state, inputSize()); }
 
 void PlainRead(benchmark::State& state)
 {
     writeInput();
-    const std::string command = "cat '" + inputFile() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state);
+    bench_files::CatFile(state, inputFile());
 }
 
 void PlainCopy(benchmark::State& state)
 {
     writeInput();
-    const std::string command = "cp '" + inputFile() + "' '" + (folder() / "COPY.KGS").string() + "'";
+    const std::string command = "cp '" + inputFile() + "' '" + (Folder() / "COPY.KGS").string() + "'";
     for (auto _ : state) {
         state.PauseTiming();
-        removeOutputs();
+        bench_files::RemoveAllBut(InputName);
         state.ResumeTiming();
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
     }
@@ -106,8 +88,8 @@ void ConvertKgs(benchmark::State& state)
     writeInput();
     for (auto _ : state) {
         state.PauseTiming();
-        removeOutputs();
-        const std::string dir = folder().string();
+        bench_files::RemoveAllBut(InputName);
+        const std::string dir = Folder().string();
         ImportSourceDirectory = RawDataDirectory = ProjectDirectory = dir;
         ChosenInputFileNames = {InputName};
         ChosenInputFileCount = 1;
@@ -142,14 +124,7 @@ BENCHMARK(ConvertKgs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return mbOK;
-    });
-    benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"ConvertKgs", "PlainRead"}, {"ConvertKgs", "PlainCopy"}});
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-    return 0;
+    bench_files::PrintMessages();
+    return bench_files::RunInFolder(argc, argv, [] { return true; },
+                                    {{"ConvertKgs", "PlainRead"}, {"ConvertKgs", "PlainCopy"}});
 }

@@ -5,7 +5,7 @@
 // volume. Every import writes its outputs anew, as a first import does. The files lie in a
 // folder of the system's temporary folder, deleted at the end.
 
-#include "BenchRatios.h"
+#include "BenchFiles.h"
 
 #include "base/ImportNames.h"
 #include "base/SharedState.h"
@@ -31,14 +31,9 @@ constexpr std::int64_t VolumeBytes = std::int64_t(1) << 30;
 constexpr int Scans = static_cast<int>(VolumeBytes / (std::int64_t{Channels} * Samples * 4));
 const std::string HeaderText = "<Header DeltaZ=\"1.0e-10\"/>\n";
 
-const std::filesystem::path& folder()
-{
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-radar-" + std::to_string(::getpid()));
-    return path;
-}
+using bench_files::Folder;
 
-std::string volumeFile() { return (folder() / "SWATH1.vol").string(); }
+std::string volumeFile() { return (Folder() / "SWATH1.vol").string(); }
 
 void putBigEndian(std::vector<char>& b, std::size_t at, std::int32_t v)
 {
@@ -49,7 +44,7 @@ void putBigEndian(std::vector<char>& b, std::size_t at, std::int32_t v)
 void writeVolume()
 {
     if (std::filesystem::exists(volumeFile())) return;
-    std::filesystem::create_directories(folder() / "ASCII");
+    std::filesystem::create_directories(Folder() / "ASCII");
     const auto headerLength = static_cast<std::int32_t>(68 + HeaderText.size());
     std::vector<char> head(68, 0);
     putBigEndian(head, 4, headerLength);
@@ -67,24 +62,21 @@ void writeVolume()
     }
 }
 
-std::int64_t volumeSize() { return static_cast<std::int64_t>(std::filesystem::file_size(volumeFile())); }
-
 void report(benchmark::State& state)
 {
-    state.counters["MB/s"] = benchmark::Counter(
-        static_cast<double>(volumeSize()) * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    bench_files::ReportMegabytes(state, static_cast<std::int64_t>(std::filesystem::file_size(volumeFile())));
 }
 
 // Removes what an earlier import wrote.
 void removeOutputs()
 {
-    for (const auto& e : std::filesystem::directory_iterator(folder()))
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
         if (e.path() != volumeFile() && e.is_regular_file()) std::filesystem::remove(e.path());
 }
 
 void settings(const std::string& sequence)
 {
-    const std::string dir = folder().string();
+    const std::string dir = Folder().string();
     ImportSourceDirectory = dir;
     RawDataDirectory = dir;
     ProjectDirectory = dir;
@@ -108,10 +100,7 @@ void settings(const std::string& sequence)
 void PlainRead(benchmark::State& state)
 {
     writeVolume();
-    const std::string command = "cat '" + volumeFile() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
-    report(state);
+    bench_files::CatFile(state, volumeFile());
 }
 
 // A plain copy of the volume flushed to the disk (`cp` and `sync` of the copy): what writing
@@ -119,7 +108,7 @@ void PlainRead(benchmark::State& state)
 void PlainCopyWithSync(benchmark::State& state)
 {
     writeVolume();
-    const std::string copy = (folder() / "COPY.vol").string();
+    const std::string copy = (Folder() / "COPY.vol").string();
     const std::string command = "cp '" + volumeFile() + "' '" + copy + "' && sync '" + copy + "'";
     for (auto _ : state) {
         state.PauseTiming();
@@ -165,17 +154,10 @@ BENCHMARK(ImportFilePerChannel)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 int main(int argc, char** argv)
 {
-    SetMessageResponder([](MessageKind, const std::string& text, MessageButtons) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return mbOK;
-    });
-    benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"ImportOneFile", "PlainRead"},
-                             {"ImportFilePerChannel", "PlainRead"},
-                             {"ImportOneFile", "PlainCopyWithSync"},
-                             {"ImportFilePerChannel", "PlainCopyWithSync"}});
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-    return 0;
+    bench_files::PrintMessages();
+    return bench_files::RunInFolder(argc, argv, [] { return true; },
+                                    {{"ImportOneFile", "PlainRead"},
+                                     {"ImportFilePerChannel", "PlainRead"},
+                                     {"ImportOneFile", "PlainCopyWithSync"},
+                                     {"ImportFilePerChannel", "PlainCopyWithSync"}});
 }

@@ -6,6 +6,8 @@
 // Several procedures round intermediate values to 32-bit floats where results depend on it.
 // Angles are radians. "Round" is to the nearest integer with halves to even.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,21 @@ double RealPower(double base, double exponent);
 int PowerOfTenStep(float x);
 // p := the smallest power of two >= n, at least 2 (FFT lengths; n at most 2^30).
 void NextPowerOfTwo(int n, int& p);
+// A trace or sample index from a position in data units: cut toward zero and limited to
+// +-1e15, far beyond any file, so that a division by a tiny increment cannot overflow; a
+// value that is no number gives 0.
+inline std::int64_t TruncToIndex(double v)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int64_t>(std::trunc(std::clamp(v, -1e15, 1e15)));
+}
+// A pixel or count: rounded (halves to even) and limited to +-1e9; a value that is no number
+// gives 0.
+inline int RoundToIntLimited(double v)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+}
 // The smaller or larger of two; on a tie the first argument.
 inline float MinSingle(float a, float b) { return b < a ? b : a; }
 inline float MaxSingle(float a, float b) { return b > a ? b : a; }

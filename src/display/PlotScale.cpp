@@ -1,6 +1,7 @@
 #include "display/PlotScale.h"
 
 #include "base/HeaderFile.h"
+#include "base/NumericHelpers.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "platform/MessageDialogs.h"
@@ -97,11 +98,7 @@ constexpr double IntegerLimit = 1e9;
 
 } // namespace
 
-int RoundToInt(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -IntegerLimit, IntegerLimit)));
-}
+int RoundToInt(double v) { return RoundToIntLimited(v); }
 
 int TruncToInt(double v)
 {

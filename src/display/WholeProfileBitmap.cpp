@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
+#include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -37,19 +38,6 @@ namespace {
 constexpr std::int64_t MaxBitmapBytes = 1000000000;
 constexpr int MaxImageWidth = 32767;
 constexpr ColorValue ButtonFaceColour = 0x8000000F;
-
-// An index of the plot window from a position: trunc, limited far beyond any file.
-std::int64_t WindowIndex(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int64_t>(std::trunc(std::clamp(v, -1e15, 1e15)));
-}
-
-int RoundToInt(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(std::nearbyint(v), -1e9, 1e9));
-}
 
 std::string GeneralText6(double v)
 {
@@ -109,7 +97,7 @@ double TraceDistance(std::int64_t t)
 // The x of trace t in the image (regular grid).
 int ImageTraceX(std::int64_t t, int slot)
 {
-    return PlotMarginLeft + RoundToInt((ProfileStartPosition - SlotPlotXStart[slot] + double(t - 1) * TraceIncrement) /
+    return PlotMarginLeft + RoundToIntLimited((ProfileStartPosition - SlotPlotXStart[slot] + double(t - 1) * TraceIncrement) /
                                        SlotXPerPixel[slot]);
 }
 
@@ -153,7 +141,7 @@ bool SetupProfileBitmapImage(int Mode, PlotImage& Image, QSize Container, Profil
             return false;
         }
         w.Right = w.Left + static_cast<int>(plotW);
-        w.Bottom = w.Top + RoundToInt(plotH);
+        w.Bottom = w.Top + RoundToIntLimited(plotH);
         const double height = plotH + PlotMarginTop;
         if (width >= 1 && height >= 1 && height <= MaxImageWidth) {
             bitmap = QImage(int(width), int(height), QImage::Format_RGB32);
@@ -163,8 +151,8 @@ bool SetupProfileBitmapImage(int Mode, PlotImage& Image, QSize Container, Profil
         const int W = Container.width() - 4, H = Container.height() - 4;
         const double width = std::nearbyint(W * double(XWindowScale));
         const double height = std::nearbyint(H * double(YWindowScale));
-        w.Right = RoundToInt(width) + Image.Left - PlotMarginRight;
-        w.Bottom = RoundToInt(height) + Image.Top;
+        w.Right = RoundToIntLimited(width) + Image.Left - PlotMarginRight;
+        w.Bottom = RoundToIntLimited(height) + Image.Top;
         if (width > MaxImageWidth) {
             ShowErrorAbort("image size too big - max XScale-value: " + GeneralText6(32000.0 / W));
             return false;
@@ -386,10 +374,10 @@ bool ReadProfileWindow(const ProfileBitmapPlot& plot, ProfileWindow& w)
         SlotYMin[slot] = SlotYMin[5];
         SlotYMax[slot] = SlotYMax[5];
     }
-    w.Lo = WindowIndex((SlotPlotXStart[slot] - ProfileStartPosition) / TraceIncrement);
-    const std::int64_t Hi = WindowIndex((SlotPlotXEnd[slot] - ProfileStartPosition) / TraceIncrement);
-    w.ylo = WindowIndex((SlotYMin[slot] - StartTime) / TimeIncrement) + 1;
-    const std::int64_t yhi = WindowIndex((SlotYMax[slot] - StartTime) / TimeIncrement) + 1;
+    w.Lo = TruncToIndex((SlotPlotXStart[slot] - ProfileStartPosition) / TraceIncrement);
+    const std::int64_t Hi = TruncToIndex((SlotPlotXEnd[slot] - ProfileStartPosition) / TraceIncrement);
+    w.ylo = TruncToIndex((SlotYMin[slot] - StartTime) / TimeIncrement) + 1;
+    const std::int64_t yhi = TruncToIndex((SlotYMax[slot] - StartTime) / TimeIncrement) + 1;
     w.ntr = Hi - w.Lo + 1;
     w.ns = yhi - w.ylo + 1;
     w.PointMode = PlotMode == "Pointmode";

@@ -77,22 +77,14 @@ struct AnchorValues {
 void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, bool ZeroDataTest, bool EqualDataTest,
                              bool& Failed, int InterpolationMode)
 {
-    Failed = false;
-    if (FileName.empty()) {
-        ShowErrorAbort("no file loaded");
-        Failed = true;
-        return;
-    }
     WorkFileRewrite rewrite;
-    if (!rewrite.begin(FileName)) {
-        Failed = true;
-        return;
-    }
+    Failed = !rewrite.beginLoaded(FileName);
+    if (Failed) return;
     const bool flag = AnchorFromPass || ZeroDataTest || EqualDataTest;
     const int mode = InterpolationMode;
-    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
+    const std::int64_t traces = rewrite.traces();
     const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
-    const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / recordSize);
+    const std::int64_t perBlock = rewrite.blockRecords();
     std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
     TraceHeader h{};
 
@@ -132,47 +124,34 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     const bool xGroup = !EqualDataTest || mode == 0 || mode == 11;
     const bool yGroup = !EqualDataTest || mode == 1;
 
-    rewrite.writeDirectly();
-    for (std::int64_t first = 0; first < traces; first += perBlock) {
-        const std::int64_t count = std::min(perBlock, traces - first);
-        if (rewrite.readRecords(first, count, block.data()) != count) break;
-        for (std::int64_t r = 0; r < count; ++r) {
-            const std::int64_t i = first + r + 1;
-            if (i > b && next < anchors.size()) {
-                A = B, a = b;
-                b = anchors[next++];
-                B = anchorValues(b);
-            }
-            unsigned char* bytes = block.data() + r * recordSize;
-            DecodeTraceHeader(bytes, rewrite.format(), h);
-            const double f = b - a > 0 ? 1.0 / static_cast<double>(b - a) : 0.0;
-            const double k = static_cast<double>(i - a) * f;
-            auto at = [&](double AnchorValues::*v) { return A.*v + k * (B.*v - A.*v); };
-            if (flag) h.TraceNumber = static_cast<std::int32_t>(i);
-            if (mode == 10) {
-                h.TimeCollect = at(&AnchorValues::time);
-            } else {
-                h.Distance = at(&AnchorValues::distance);
-                if (xGroup) {
-                    h.ShotX = at(&AnchorValues::shotX);
-                    h.ReceiverX = at(&AnchorValues::receiverX);
-                    h.CMPX = at(&AnchorValues::cmpX);
-                }
-                if (yGroup) {
-                    h.ShotY = at(&AnchorValues::shotY);
-                    h.ReceiverY = at(&AnchorValues::receiverY);
-                    h.CMPY = at(&AnchorValues::cmpY);
-                }
-                h.ShotZ = at(&AnchorValues::shotZ);
-                h.ReceiverZ = at(&AnchorValues::receiverZ);
-                if (mode != 11) h.TimeCollect = at(&AnchorValues::time);
-            }
-            EncodeTraceHeader(h, rewrite.format(), bytes);
+    const bool done = rewrite.changeHeaders(traces, h, [&](std::int64_t i, TraceHeader& h) {
+        if (i > b && next < anchors.size()) {
+            A = B, a = b;
+            b = anchors[next++];
+            B = anchorValues(b);
         }
-        if (!rewrite.writeRecords(block.data(), count)) {
-            Failed = true;
-            return;
+        const double f = b - a > 0 ? 1.0 / static_cast<double>(b - a) : 0.0;
+        const double k = static_cast<double>(i - a) * f;
+        auto at = [&](double AnchorValues::*v) { return A.*v + k * (B.*v - A.*v); };
+        if (flag) h.TraceNumber = static_cast<std::int32_t>(i);
+        if (mode == 10) {
+            h.TimeCollect = at(&AnchorValues::time);
+        } else {
+            h.Distance = at(&AnchorValues::distance);
+            if (xGroup) {
+                h.ShotX = at(&AnchorValues::shotX);
+                h.ReceiverX = at(&AnchorValues::receiverX);
+                h.CMPX = at(&AnchorValues::cmpX);
+            }
+            if (yGroup) {
+                h.ShotY = at(&AnchorValues::shotY);
+                h.ReceiverY = at(&AnchorValues::receiverY);
+                h.CMPY = at(&AnchorValues::cmpY);
+            }
+            h.ShotZ = at(&AnchorValues::shotZ);
+            h.ReceiverZ = at(&AnchorValues::receiverZ);
+            if (mode != 11) h.TimeCollect = at(&AnchorValues::time);
         }
-    }
-    if (!rewrite.finish(traces)) Failed = true;
+    });
+    if (!done) Failed = true;
 }

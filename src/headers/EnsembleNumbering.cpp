@@ -22,7 +22,7 @@ void RewriteEveryTrace(const std::string& FileName, bool& Failed,
     if (!ReadHeaderOfDataFile(FileName)) return;  // reported by the header reader
     WorkFileRewrite rewrite;
     if (!rewrite.begin(FileName)) return;
-    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
+    const std::int64_t traces = rewrite.traces();
     std::vector<unsigned char> record;
     TraceHeader h{};
     std::int64_t done = 0;

@@ -51,7 +51,7 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
         return;
     }
     const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
-    const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / recordSize);
+    const std::int64_t perBlock = rewrite.blockRecords();
     // The records as read (what the methods see of other traces) and as changed.
     std::vector<unsigned char> in(static_cast<std::size_t>(perBlock * recordSize));
     std::vector<unsigned char> out(in.size());

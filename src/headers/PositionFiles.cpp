@@ -175,24 +175,8 @@ bool RewriteTraceHeaders(const std::string& dataFile, const std::function<void(s
 {
     WorkFileRewrite rewrite;
     if (!rewrite.begin(dataFile)) return false;
-    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
-    const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
-    const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / recordSize);
-    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
-    rewrite.writeDirectly();
     TraceHeader h{};
-    for (std::int64_t first = 0; first < traces; first += perBlock) {
-        const std::int64_t count = std::min(perBlock, traces - first);
-        if (rewrite.readRecords(first, count, block.data()) != count) break;
-        for (std::int64_t r = 0; r < count; ++r) {
-            unsigned char* record = block.data() + r * recordSize;
-            DecodeTraceHeader(record, rewrite.format(), h);
-            change(first + r + 1, h);
-            EncodeTraceHeader(h, rewrite.format(), record);
-        }
-        if (!rewrite.writeRecords(block.data(), count)) return false;
-    }
-    return rewrite.finish(traces);
+    return rewrite.changeHeaders(rewrite.traces(), h, change);
 }
 
 bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& t, bool interpolate)

@@ -20,7 +20,7 @@ void SetThreeComponentEnsembles(const std::string& FileName, bool& Failed)
         Failed = true;
         return;
     }
-    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
+    const std::int64_t traces = rewrite.traces();
     std::array<std::vector<unsigned char>, 3> records;
     std::array<TraceHeader, 3> headers{};
     std::array<float, 3> v{};
@@ -78,7 +78,7 @@ void AssignSecondProfileMarkerHeaders(const std::string& FileName, const std::st
         ShowErrorAbort("error during opening inputdatafile " + SecondFile);
         return;
     }
-    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
+    const std::int64_t traces = rewrite.traces();
     std::vector<unsigned char> record;
     std::vector<unsigned char> other(secondRecordSize);
     TraceHeader& h = CurrentTraceHeader;

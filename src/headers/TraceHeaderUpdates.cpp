@@ -71,71 +71,44 @@ void assignPositions(TraceHeader& h, const Working& w)
 void ApplyTraceHeaderUpdate(const std::string& FileName, const std::string& MethodName, bool& Failed, float Param1,
                             float Param2, float Param3, float Param4, int)
 {
-    Failed = false;
-    if (FileName.empty()) {
-        ShowErrorAbort("no file loaded");
-        Failed = true;
-        return;
-    }
     WorkFileRewrite rewrite;
-    if (!rewrite.begin(FileName)) {
-        Failed = true;
-        return;
-    }
+    Failed = !rewrite.beginLoaded(FileName);
+    if (Failed) return;
     // The edit, offset-correction and conversion methods run in their own frame.
     if (auto m = MakeHeaderMethod(MethodName, FileName, Param1, Param2, Param3, Param4)) {
-        RunHeaderMethod(rewrite, std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records()), *m, Failed);
+        RunHeaderMethod(rewrite, rewrite.traces(), *m, Failed);
         return;
     }
     const Method method = methodOf(MethodName);
-    const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), rewrite.records());
     // Records go through in blocks of about a megabyte; only their header fields change.
-    const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
-    const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / recordSize);
-    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
-    rewrite.writeDirectly();
-    TraceHeader& h = CurrentTraceHeader;
     Working w;
     std::int32_t previousEnsemble = 0;
     int inLine = 1;
-    for (std::int64_t first = 0; first < traces; first += perBlock) {
-        const std::int64_t count = std::min(perBlock, traces - first);
-        if (rewrite.readRecords(first, count, block.data()) != count) break;
-        for (std::int64_t r = 0; r < count; ++r) {
-            const std::int64_t i = first + r + 1;
-            unsigned char* record = block.data() + r * recordSize;
-            DecodeTraceHeader(record, rewrite.format(), h);
-            if (i == 1 && method == Method::FileHeader3D) previousEnsemble = h.EnsembleNo;
-            switch (method) {
-            case Method::FileHeader:
-                TraceCoordinatesFromFileHeader(static_cast<int>(i), 1, w.x, w.y, w.distance, ProfileDirection,
-                                               ProfileConstantAxis, false);
-                break;
-            case Method::FileHeader3D:
-                if (h.EnsembleNo != previousEnsemble) inLine = 1;
-                TraceCoordinatesFromFileHeader(inLine, h.EnsembleNo, w.x, w.y, w.distance, ProfileDirection,
-                                               ProfileConstantAxis, true);
-                break;
-            case Method::Circle: {
-                const float angle =
-                    static_cast<float>(static_cast<double>(i) * 2.0 * std::numbers::pi / NumberOfTraces);
-                w.x = std::sin(static_cast<double>(angle)) * Param1 + Param2;
-                w.y = std::cos(static_cast<double>(angle)) * Param1 + Param3;
-                w.distance = static_cast<double>(i - 1) * TraceIncrement;
-                break;
-            }
-            }
-            assignPositions(h, w);
-            EncodeTraceHeader(h, rewrite.format(), record);
-            previousEnsemble = h.EnsembleNo;
-            ++inLine;
+    const bool done = rewrite.changeHeaders(rewrite.traces(), CurrentTraceHeader, [&](std::int64_t i, TraceHeader& h) {
+        if (i == 1 && method == Method::FileHeader3D) previousEnsemble = h.EnsembleNo;
+        switch (method) {
+        case Method::FileHeader:
+            TraceCoordinatesFromFileHeader(static_cast<int>(i), 1, w.x, w.y, w.distance, ProfileDirection,
+                                           ProfileConstantAxis, false);
+            break;
+        case Method::FileHeader3D:
+            if (h.EnsembleNo != previousEnsemble) inLine = 1;
+            TraceCoordinatesFromFileHeader(inLine, h.EnsembleNo, w.x, w.y, w.distance, ProfileDirection,
+                                           ProfileConstantAxis, true);
+            break;
+        case Method::Circle: {
+            const float angle = static_cast<float>(static_cast<double>(i) * 2.0 * std::numbers::pi / NumberOfTraces);
+            w.x = std::sin(static_cast<double>(angle)) * Param1 + Param2;
+            w.y = std::cos(static_cast<double>(angle)) * Param1 + Param3;
+            w.distance = static_cast<double>(i - 1) * TraceIncrement;
+            break;
         }
-        if (!rewrite.writeRecords(block.data(), count)) {
-            Failed = true;
-            return;
         }
-    }
-    if (!rewrite.finish(traces)) Failed = true;
+        assignPositions(h, w);
+        previousEnsemble = h.EnsembleNo;
+        ++inLine;
+    });
+    if (!done) Failed = true;
 }
 
 TraceHeaderWorkerTable DefaultTraceHeaderWorkers()

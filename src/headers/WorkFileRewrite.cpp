@@ -6,6 +6,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -79,6 +80,46 @@ std::int64_t WorkFileRewrite::readRecords(std::int64_t index, std::int64_t count
     const std::size_t got = in_.readBytes(block, static_cast<std::size_t>(count) * recordSize_);
     ClearIOResult();
     return static_cast<std::int64_t>(got / recordSize_);
+}
+
+bool WorkFileRewrite::beginLoaded(const std::string& dataFile)
+{
+    if (dataFile.empty()) {
+        ShowErrorAbort("no file loaded");
+        return false;
+    }
+    return begin(dataFile);
+}
+
+std::int64_t WorkFileRewrite::traces() const { return std::min<std::int64_t>(std::max(NumberOfTraces, 0), records_); }
+
+std::int64_t WorkFileRewrite::blockRecords() const
+{
+    return std::max<std::int64_t>(1, (std::int64_t(1) << 20) / static_cast<std::int64_t>(recordSize_));
+}
+
+bool WorkFileRewrite::changeHeaders(std::int64_t traces, TraceHeader& h,
+                                    const std::function<void(std::int64_t i, TraceHeader& h)>& change)
+{
+    const auto recordSize = static_cast<std::int64_t>(recordSize_);
+    const std::int64_t perBlock = blockRecords();
+    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
+    writeDirectly();
+    std::int64_t done = 0;
+    for (std::int64_t first = 0; first < traces; first += perBlock) {
+        const std::int64_t wanted = std::min(perBlock, traces - first);
+        const std::int64_t count = readRecords(first, wanted, block.data());
+        for (std::int64_t r = 0; r < count; ++r) {
+            unsigned char* record = block.data() + r * recordSize;
+            DecodeTraceHeader(record, format_, h);
+            change(first + r + 1, h);
+            EncodeTraceHeader(h, format_, record);
+        }
+        if (!writeRecords(block.data(), count)) return false;
+        done = first + count;
+        if (count != wanted) break;
+    }
+    return finish(done);
 }
 
 void WorkFileRewrite::writeDirectly()

@@ -11,6 +11,7 @@
 #include "base/SharedState.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +23,18 @@ public:
     // on disk"), the data file opened ("error during opening inputdatafile " + name) and the
     // work file created ("error during opening outputdatafile " + its name). False on failure.
     bool begin(const std::string& dataFile);
+    // The same for the loaded file, whose name is empty when none is loaded: "no file loaded"
+    // (Abort) then.
+    bool beginLoaded(const std::string& dataFile);
 
     // Whole records of the data file.
     std::int64_t records() const { return records_; }
     int format() const { return format_; }
     std::size_t recordSize() const { return recordSize_; }
+    // The traces to go through: NumberOfTraces (none when negative), at most the whole records.
+    std::int64_t traces() const;
+    // Records in a block of about a megabyte (at least 1).
+    std::int64_t blockRecords() const;
 
     // Reads record `index` (0-based) raw into `record` and its header into H. False when the
     // record cannot be read whole.
@@ -46,6 +54,13 @@ public:
     // it. False (message shown) on any failure; the data file is then unchanged.
     // WorkFilePath names the work file while it is written.
     bool finish(std::int64_t from);
+
+    // The whole rewrite of records 1..traces after begin: in blocks, each header decoded into
+    // h, change(i, h) run on it (i 1-based) and encoded back; a block that cannot be read whole
+    // ends the changes after the records it gave, and the rest is copied as it is; then
+    // finish. False (message shown) on any failure; the data file is then unchanged.
+    bool changeHeaders(std::int64_t traces, TraceHeader& h,
+                       const std::function<void(std::int64_t i, TraceHeader& h)>& change);
 
 private:
     bool reportWrite();

@@ -408,7 +408,8 @@ void DrawCubeCores(QImage& image, const CubeGeometry& g, const CubeDrawState& s)
     const float ys0 = float((Volume3DRangeYFrom - 1) * s.Sy), ys1 = float(Volume3DRangeYTo * s.Sy);
     const float zs0 = float((Volume3DRangeTFrom - 1) * s.Sz), zs1 = float(Volume3DRangeTTo * s.Sz);
     for (CoreRecord& core : CoreTable) {
-        const int n = std::min<int>(+core.LayerCount, CoreLayerCapacity);
+        const int layerCount = core.LayerCount; // a packed field, copied before std::min
+        const int n = std::min(layerCount, CoreLayerCapacity);
         if (n <= 0) continue;
         double d = 0.0, timeSum = 0.0, layerTime = 0.0, mean = 0.0, weighted = 0.0;
         float X = 0, Y = 0, Z = 0;

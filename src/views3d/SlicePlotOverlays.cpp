@@ -391,7 +391,8 @@ void DrawCutCores(QImage& image, const SliceLayout& l, const SlicePlotWindow& w)
     const QRect rect = PlotRectOf(l);
     const int half = std::max(CoreBarSize, 0) / 2;
     for (CoreRecord& core : CoreTable) {
-        const int layers = std::min<int>(core.LayerCount, CoreLayerCapacity);
+        const int layerCount = core.LayerCount; // a packed field, copied before std::min
+        const int layers = std::min(layerCount, CoreLayerCapacity);
         if (layers <= 0) continue;
         double thickness = 0, c = 0, v = 0, h = 0;
         MapPickToCut(core.X, core.Y, 0.0, thickness, c, v, h);
@@ -399,7 +400,8 @@ void DrawCutCores(QImage& image, const SliceLayout& l, const SlicePlotWindow& w)
         double depth = 0.0, timeSum = 0.0, layerTime = 0.0, mean = 0.0, weighted = 0.0, top = 0.0;
         for (int j = 1; j <= layers; ++j) {
             const std::size_t i = static_cast<std::size_t>(j - 1);
-            const int colour = std::clamp<int>(CoreQualityIndex == 2 ? core.Quality[i] : core.Code[i], 1, 100);
+            const int code = CoreQualityIndex == 2 ? core.Quality[i] : core.Code[i];
+            const int colour = std::clamp(code, 1, 100);
             depth += core.Thickness[i];
             if (j == 1 && ShowDepthAxis && core.Z != 0.0) {
                 const double shift = ElevationAxisChecked && ElevationAxisEnabled ? ElevationReference - core.Z : core.Z;

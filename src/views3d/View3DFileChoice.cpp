@@ -233,6 +233,9 @@ void Choose3DFile(View3DChoiceWindow& Window, ChoiceSender Sender)
         w.Marks.ShowTimeSliceInAddition = false;
         Volume3DOverlayActive = false;
         Load(w, 1, false, 1, 0);
+        // The reload hides window 1's image while it loads; it is shown again afterwards, or the
+        // new volume would stay invisible.
+        w.SetImage1Visible(true);
     } else if (OneOf(s, {S::rohdata3, S::procdata3, S::procdatafilter3})) {
         final = ChooseSeveralFiles(w, s);
     } else if (s == S::IntChoiceForm) {

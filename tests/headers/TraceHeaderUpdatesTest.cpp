@@ -5,6 +5,7 @@
 
 #include "HeadersTestSupport.h"
 #include "base/DataFileOperations.h"
+#include "headers/WorkFileRewrite.h"
 
 #include <filesystem>
 
@@ -169,6 +170,34 @@ TEST_F(TraceHeaderUpdatesTest, AFileWithoutTracesIsRewrittenEmpty)
     ApplyTraceHeaderUpdate(data, "circle", failed, 1, 0, 0, 0);
     EXPECT_FALSE(failed);
     EXPECT_TRUE(FileBytes(data).empty());
+}
+
+TEST_F(TraceHeaderUpdatesTest, RecordsBeforeAnUnreadableBlockAreKept)
+{
+    writeProfile(5);
+    const auto record = static_cast<std::size_t>(TraceRecordSize());
+    const auto before = FileBytes(data);
+    WorkFileRewrite rewrite;
+    ASSERT_TRUE(rewrite.begin(data));
+    // The file loses the end of trace 4 and trace 5 after the rewrite has begun: the one
+    // block of five records reads three whole ones.
+    fs::resize_file(data, 3 * record + 10);
+    TraceHeader h{};
+    std::vector<std::int64_t> changed;
+    ASSERT_TRUE(rewrite.changeHeaders(rewrite.traces(), h, [&](std::int64_t i, TraceHeader& t) {
+        changed.push_back(i);
+        t.ShotZ = 9.0;
+    }));
+    EXPECT_EQ(changed, (std::vector<std::int64_t>{1, 2, 3}));
+    // Traces 1 to 3 changed, their samples as they were, then the 10 bytes that were left.
+    const auto after = FileBytes(data);
+    ASSERT_EQ(after.size(), 3 * record + 10);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(double(ReadTestTrace(data, i).ShotZ), 9.0) << i;
+        const std::size_t at = (i - 1) * record + sizeof(TraceHeader);
+        EXPECT_TRUE(std::equal(after.begin() + at, after.begin() + i * record, before.begin() + at)) << i;
+    }
+    EXPECT_TRUE(std::equal(after.end() - 10, after.end(), before.begin() + 3 * record));
 }
 
 TEST(TimeCollectHours, HoursMinutesSeconds)

@@ -549,3 +549,39 @@ TEST(CubeGolden, ExampleVolumeFrontPlanesAndShadedFullDisplay)
     Draw3DCube(run.c, run.a);
     ExpectGoldenImage(run.target, "cube_shaded.png");
 }
+
+TEST(CubeDriver, CutBoxAtTheFirstCornerDrawsPlanesAtFive)
+{
+    MakeVolume(10, 10, 10, [](int, int, int) { return 20; });
+    Volume3DOriginX = Volume3DOriginY = Volume3DOriginT = 0.0;
+    // Tilted so that corner 1 (the first cell in every direction) is nearest to the viewer.
+    CubeAngleX = 10, CubeAngleY = 0, CubeAngleZ = -10;
+    CubeRun run(10, 10, 1, 10);
+    run.c.Mode = CubePlaneMode::Front;
+    run.c.CutActive = true;
+    run.c.CutSizeX = run.c.CutSizeY = run.c.CutSizeZ = 5;
+    Draw3DCube(run.c, run.a);
+    ASSERT_EQ(CubeCornerIndex, 1);
+    // The drawn points: planes at cell 5 (coordinate 4) over the box 1..5 in the other directions.
+    int onX = 0, onY = 0, onZ = 0, beyond = 0;
+    for (int u = 0; u < CubePointCoordinates.Columns(); ++u)
+        for (int w = 0; w < CubePointCoordinates.Rows(); ++w) {
+            if (CubePointCoordinates(u, w, 3) == 0) continue; // nothing drawn here
+            const double x = CubePointCoordinates(u, w, 0), y = CubePointCoordinates(u, w, 1),
+                         t = CubePointCoordinates(u, w, 2);
+            const bool inBox = x <= 4 && y <= 4 && t <= 4;
+            onX += inBox && x == 4;
+            onY += inBox && y == 4;
+            onZ += inBox && t == 4;
+            beyond += x < 4 && y < 4 && t < 4; // inside the cut-away box: nothing is left there
+        }
+    EXPECT_GT(onX, 0);
+    EXPECT_GT(onY, 0);
+    EXPECT_GT(onZ, 0);
+    EXPECT_EQ(beyond, 0);
+    // Black box edges (index 1) on the surface.
+    int black = 0;
+    for (int u = 0; u < run.surface.Width(); ++u)
+        for (int row = 0; row < run.surface.Height(); ++row) black += run.surface.SafeReadPixel(u, row) == 1;
+    EXPECT_GT(black, 0);
+}

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption, bool checked)
 {
@@ -121,6 +123,14 @@ std::string EditNumberText(float value)
         if (TryTextToFloat(s, DecimalSeparator, back) && float(back) == value) return s;
     }
     return generalText(value, 9);
+}
+
+float EditSingle(const std::string& text)
+{
+    double v = 0;
+    if (!TryTextToFloat(text, DecimalSeparator, v) || std::fabs(v) > std::numeric_limits<float>::max())
+        throw ConversionError("'" + text + "' is not a valid floating point value");
+    return float(v);
 }
 
 std::string EditText(const QLineEdit* edit) { return QStringToAnsi(edit->text()); }

@@ -51,6 +51,11 @@ std::string EditNumberText(double value);
 // A number in general format with `digits` significant digits and the program's separator.
 std::string GeneralNumberText(double value, int digits);
 
+// A number edit's text as a single-precision value (the program's decimal separator): any
+// other text, an empty one included, or a number beyond the single range throws
+// ConversionError "'text' is not a valid floating point value".
+float EditSingle(const std::string& text);
+
 // The edit's text as the program's 8-bit text, and back.
 std::string EditText(const QLineEdit* edit);
 void SetEditText(QLineEdit* edit, const std::string& text);

@@ -623,25 +623,17 @@ template <typename Read> bool readEdit(QLineEdit* edit, Read read, const std::fu
         return false;
     }
 }
-
-float editSingle(const std::string& text)
-{
-    double v = 0;
-    if (!TryTextToFloat(text, DecimalSeparator, v) || std::fabs(v) > std::numeric_limits<float>::max())
-        throw ConversionError("'" + text + "' is not a valid floating point value");
-    return float(v);
-}
 } // namespace
 
 void TPlotOptions::PlotscaleEditExit()
 {
     readEdit(
-        PlotscaleEdit, [](const std::string& t) { (TraceNormalize ? NormalizedPlotScale : PlotScale) = editSingle(t); },
+        PlotscaleEdit, [](const std::string& t) { (TraceNormalize ? NormalizedPlotScale : PlotScale) = EditSingle(t); },
         [] { return shownFloat(TraceNormalize ? NormalizedPlotScale : PlotScale); });
     readEdit(
         WiggleScaleEdit,
         [](const std::string& t) {
-            const float v = editSingle(t);
+            const float v = EditSingle(t);
             if (!TraceNormalize) {
                 WiggleScale = v;
                 return;
@@ -657,7 +649,7 @@ void TPlotOptions::PlotscaleEditExit()
 void TPlotOptions::AmplitudeZeroLevelEditExit()
 {
     readEdit(
-        AmplitudeZeroLevelEdit, [](const std::string& t) { AmplitudeZeroLevel = editSingle(t); },
+        AmplitudeZeroLevelEdit, [](const std::string& t) { AmplitudeZeroLevel = EditSingle(t); },
         [] { return shownFloat(AmplitudeZeroLevel); });
 }
 

@@ -26,6 +26,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "views3d/ui/Qdx3DAnalysis.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -184,9 +185,11 @@ void TDataImport::RunConversion()
         StartConversion->setEnabled(true);
         FConverting = false;
     }};
-    if (radarVolume)
+    if (radarVolume) {
         Import3DRadarVolume(ImportFailed);
-    else
+        // A converted 3D data set goes to the 3D window while it exists.
+        if (!ImportFailed && Viewer3D && !ImportDataFilePath.empty()) Viewer3D->ShowImported3DFile(ImportDataFilePath);
+    } else
         ConvertImportFiles(ImportTraceLimit, ImportFailed, code);
     ShowImportReport();
 }

@@ -1,6 +1,7 @@
 #include "output/print/ProfileColourPrint.h"
 
 #include "base/HeaderFile.h"
+#include "base/NumericHelpers.h"
 #include "base/Progress.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -25,18 +26,6 @@ namespace {
 
 constexpr ColorValue White = 0xFFFFFF;
 constexpr ColorValue Black = 0;
-
-std::int64_t TruncIndex(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int64_t>(std::trunc(std::clamp(v, -1e15, 1e15)));
-}
-
-int RoundPixel(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
-}
 
 // The slot's plot geometry replaced by the print geometry for one call, put back at its end.
 class PrintGeometryScope {
@@ -105,14 +94,14 @@ bool PreparePrintWindow(const ColourPrintRequest& r, PrintWindow& w)
     bool refused = ParameterReadFailed;
     if (!refused) CheckProfileLoaded(refused, r.FileName);
     if (refused) return false;
-    w.Lo = TruncIndex((double(r.XStart) - ProfileStartPosition) / TraceIncrement);
-    std::int64_t Hi = TruncIndex((double(r.XEnd) - ProfileStartPosition) / TraceIncrement);
+    w.Lo = TruncToIndex((double(r.XStart) - ProfileStartPosition) / TraceIncrement);
+    std::int64_t Hi = TruncToIndex((double(r.XEnd) - ProfileStartPosition) / TraceIncrement);
     if (TraceHeaderDistances) {
         w.Lo = 0;
         Hi = NumberOfTraces;
     }
-    w.ylo = TruncIndex((double(r.YMin) - StartTime) / TimeIncrement) + 1;
-    const std::int64_t yhi = TruncIndex((double(r.YMax) - StartTime) / TimeIncrement) + 1;
+    w.ylo = TruncToIndex((double(r.YMin) - StartTime) / TimeIncrement) + 1;
+    const std::int64_t yhi = TruncToIndex((double(r.YMax) - StartTime) / TimeIncrement) + 1;
     w.ntr = Hi - w.Lo + 1;
     w.ns = yhi - w.ylo + 1;
     if (w.ntr < 1 || w.ns < 1) {
@@ -198,7 +187,7 @@ bool WritePrintBitmap(int slot, const std::vector<std::uint8_t>& pixels, std::in
 
 int ColourCellSize(float increment, float unitsPerPixel)
 {
-    int n = static_cast<int>(TruncIndex(double(increment) / unitsPerPixel));
+    int n = static_cast<int>(TruncToIndex(double(increment) / unitsPerPixel));
     if (n % 2 == 0) ++n;
     return n;
 }
@@ -219,7 +208,7 @@ void CollectColourRuns(const std::uint8_t* pixels, std::int64_t rowBytes, std::i
     const double y0 = g.StartTime - g.YMin;
     for (std::size_t j = 0; j < count; ++j) {
         const std::int64_t s = g.ylo + kFirst - 1 + static_cast<std::int64_t>(j);
-        const int y = g.Top + RoundPixel((y0 + double(s) * g.TimeIncrement) / g.YPerPixel);
+        const int y = g.Top + RoundToIntLimited((y0 + double(s) * g.TimeIncrement) / g.YPerPixel);
         tops[j] = std::max(y - h / 2 - 1, g.Top);
         bottoms[j] = y + h / 2 + 1;
     }
@@ -237,7 +226,7 @@ void CollectColourRuns(const std::uint8_t* pixels, std::int64_t rowBytes, std::i
             const std::int64_t i = i0 + b;
             const std::int64_t t = g.Lo + i;
             if (t < 1 || t > g.Traces) continue;
-            const int x = g.Left + RoundPixel((g.ProfileStart - g.XStart + double(g.Lo + i - 1) * g.TraceIncrement) /
+            const int x = g.Left + RoundToIntLimited((g.ProfileStart - g.XStart + double(g.Lo + i - 1) * g.TraceIncrement) /
                                               g.XPerPixel);
             const int x1 = x - w / 2 - 1, x2 = x + w / 2;
             const std::uint8_t* column = band.data() + static_cast<std::size_t>(b) * count;
@@ -303,7 +292,7 @@ void PrintProfileColour(QPainter& Printer, const ColourPrintRequest& r, ColourPr
     const float wiggleScale = WiggleScale;
     WiggleScale = WiggleScale * r.WiggleFactor;
     auto inPage = [&](std::int64_t i) {
-        const int x = r.PageRect.Left + RoundPixel((ProfileStartPosition - r.XStart + double(w.Lo + i - 1) * TraceIncrement) /
+        const int x = r.PageRect.Left + RoundToIntLimited((ProfileStartPosition - r.XStart + double(w.Lo + i - 1) * TraceIncrement) /
                                                    r.XPerPixel);
         return x >= r.PageRect.Left && x <= r.PageRect.Right;
     };
@@ -322,7 +311,7 @@ void PrintProfileColour(QPainter& Printer, const ColourPrintRequest& r, ColourPr
         const double X = TraceDistance(t);
         ApplyDisplayGain(1, SamplesPerTrace, 1, r.Slot, float(X), int(t));
         if (wiggleTrace) {
-            const int x = r.PageRect.Left + RoundPixel((X - r.XStart) / r.XPerPixel);
+            const int x = r.PageRect.Left + RoundToIntLimited((X - r.XStart) / r.XPerPixel);
             if (pointMode ? inPage(i) : (x >= r.PageRect.Left && x <= r.PageRect.Right)) drawWiggle(i);
         }
         if (colourImage) {
@@ -409,7 +398,7 @@ void PrintTraceMarkers(QPainter& Printer, const ColourPrintRequest& r, bool& Ref
         const bool headerMarker = HeaderInt460 == 1 && code != 0 && ShowHeadermarkerChecked;
         const bool comment = code > 100 && ShowCommentMarkerChecked;
         if (!headerMarker && !comment) continue;
-        DrawPrintedTraceMarker(Printer, r.PageRect.Left + RoundPixel((X - r.XStart) / r.XPerPixel), r.PageRect.Top,
+        DrawPrintedTraceMarker(Printer, r.PageRect.Left + RoundToIntLimited((X - r.XStart) / r.XPerPixel), r.PageRect.Top,
                                r.PrintHeight);
     }
     traces.Close();

@@ -1,6 +1,7 @@
 #include "output/print/ProfilePrint.h"
 
 #include "base/HeaderFile.h"
+#include "base/NumericHelpers.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/Units.h"
@@ -49,12 +50,6 @@ struct DriverState {
 };
 DriverState st;
 
-int Round(double v)
-{
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
-}
-
 // Ends the print job when one runs (the pages sent are kept).
 void EndJob()
 {
@@ -82,8 +77,8 @@ void CentreFrame(int widthPx)
     PrintSettingsRecord& s = PrintSettings;
     s.PrintLeftBorderCm = (PrinterPaperWidth - widthPx) / PrinterPixelsPerCmX * 0.5f;
     s.PrintUpperBorderCm = (PrinterPaperHeight - lay.TotalYPx) / PrinterPixelsPerCmY * 0.5f;
-    lay.FrameLeft = Round(PrinterPixelsPerCmX * s.PrintLeftBorderCm) - PrinterOffsetX;
-    lay.FrameTop = Round(PrinterPixelsPerCmY * s.PrintUpperBorderCm) - PrinterOffsetY;
+    lay.FrameLeft = RoundToIntLimited(PrinterPixelsPerCmX * s.PrintLeftBorderCm) - PrinterOffsetX;
+    lay.FrameTop = RoundToIntLimited(PrinterPixelsPerCmY * s.PrintUpperBorderCm) - PrinterOffsetY;
     RederiveBorders();
 }
 
@@ -153,15 +148,15 @@ void DrawPageAxes(const PagePlot& plot, float pageStart, float pageEnd, float xP
 {
     QPainter& c = *st.Canvas;
     const float ppcx = PrinterPixelsPerCmX, ppcy = PrinterPixelsPerCmY;
-    const int Tpx = Round(lay.T * ppcy), Lpx = Round(lay.L * ppcx), Rpx = Round(lay.R * ppcx);
+    const int Tpx = RoundToIntLimited(lay.T * ppcy), Lpx = RoundToIntLimited(lay.L * ppcx), Rpx = RoundToIntLimited(lay.R * ppcx);
     float incX = AxisIncrementX[1];
     if (FlipYAxis)
-        DrawAxis(c, {.X0 = plot.Left, .Y0 = plot.Bottom + Round(0.1 * ppcy), .LengthX = plot.Width(),
+        DrawAxis(c, {.X0 = plot.Left, .Y0 = plot.Bottom + RoundToIntLimited(0.1 * ppcy), .LengthX = plot.Width(),
                      .LengthY = plot.Height(), .MinValue = pageStart, .MaxValue = pageEnd, .UnitsPerPixel = xPerPx,
                      .Horizontal = true, .Direction = FlipXAxisChecked ? -1 : 1, .Grid = ShowGrid,
                      .Title = UserAxisText1, .MarginB = Lpx, .MarginA = Tpx}, incX);
     else
-        DrawAxis(c, {.X0 = plot.Left, .Y0 = plot.Top - Round(0.1 * ppcy), .LengthX = plot.Width(),
+        DrawAxis(c, {.X0 = plot.Left, .Y0 = plot.Top - RoundToIntLimited(0.1 * ppcy), .LengthX = plot.Width(),
                      .LengthY = plot.Height(), .MinValue = pageStart, .MaxValue = pageEnd, .UnitsPerPixel = xPerPx,
                      .Horizontal = true, .Side = -1, .Direction = FlipXAxisChecked ? -1 : 1, .Grid = ShowGrid,
                      .Title = UserAxisText1, .MarginB = Lpx, .MarginA = Tpx}, incX);
@@ -178,7 +173,7 @@ void DrawPageAxes(const PagePlot& plot, float pageStart, float pageEnd, float xP
         timeTitle = UserAxisText2;
         if (UseReductionVelocity) AppendReductionVelocityText(timeTitle);
     }
-    DrawAxis(c, {.X0 = plot.Left - Round(0.1 * ppcx), .Y0 = plot.Top, .LengthX = plot.Width(), .LengthY = plot.Height(),
+    DrawAxis(c, {.X0 = plot.Left - RoundToIntLimited(0.1 * ppcx), .Y0 = plot.Top, .LengthX = plot.Width(), .LengthY = plot.Height(),
                  .MinValue = SlotYMin[1], .MaxValue = SlotYMax[1], .UnitsPerPixel = yPerPx,
                  .Direction = FlipYAxis ? -1 : 1, .Labels = st.AxisOnPage, .Grid = ShowGrid && !ShowDepthAxis,
                  .Title = timeTitle, .MarginB = Lpx, .MarginA = Tpx, .NoAxisLine = !st.AxisOnPage}, incY);
@@ -189,7 +184,7 @@ void DrawPageAxes(const PagePlot& plot, float pageStart, float pageEnd, float xP
     float incZ = ManualAxisIncrementsChecked && AxisIncrementZ[1] > 0 ? AxisIncrementZ[1] : AxisIncrementY[1] * f;
     std::string title = UserAxisText3;
     DepthAxisTitle(title, VerticalAxisIsTime, 1);
-    const int x0 = plot.Right + Round(0.1 * ppcx);
+    const int x0 = plot.Right + RoundToIntLimited(0.1 * ppcx);
     const float y0 = SlotYMin[1], y1 = SlotYMax[1];
     if (NonLinearDepthAxisChecked && !Rotate90 && !FlipYAxis) {
         DrawNonLinearDepthAxis(x0, plot.Top, plot.Width(), plot.Height(), y0, y1, yPerPx, f, incZ, -1, 0, 1, true,
@@ -311,7 +306,7 @@ void CheckPrintPageSize(bool AdjustPages, bool& Error)
     lay.C = 0;
     if (s.PrintFileCommentFlag) {
         lay.C = ppcy > 0 ? 3.2f * h / ppcy : 1.0f;
-        if (!CommentText2.empty()) lay.C = ppcy > 0 ? static_cast<float>(Round(1.5 * lay.C)) : 2.0f * lay.C;
+        if (!CommentText2.empty()) lay.C = ppcy > 0 ? static_cast<float>(RoundToIntLimited(1.5 * lay.C)) : 2.0f * lay.C;
     }
     lay.CB = st.ShowColourBars ? 3.0f : 0.0f;
     lay.H += lay.C;
@@ -331,16 +326,16 @@ void CheckPrintPageSize(bool AdjustPages, bool& Error)
         Error = true;
         return;
     }
-    lay.TotalXPx = Round(lay.W * ppcx);
-    lay.TotalYPx = Round(lay.H * ppcy);
+    lay.TotalXPx = RoundToIntLimited(lay.W * ppcx);
+    lay.TotalYPx = RoundToIntLimited(lay.H * ppcy);
     lay.OnePage = true;
     if (AdjustPages) PrintPageCount = 1;
     if (s.AutoCenterFlag) {
         s.PrintLeftBorderCm = PrinterOffsetX / ppcx;
         s.PrintUpperBorderCm = PrinterOffsetY / ppcy;
     }
-    lay.FrameLeft = std::max(0, Round(s.PrintLeftBorderCm * ppcx) - PrinterOffsetX);
-    lay.FrameTop = Round(s.PrintUpperBorderCm * ppcy) - PrinterOffsetY;
+    lay.FrameLeft = std::max(0, RoundToIntLimited(s.PrintLeftBorderCm * ppcx) - PrinterOffsetX);
+    lay.FrameTop = RoundToIntLimited(s.PrintUpperBorderCm * ppcy) - PrinterOffsetY;
     lay.AvailableX = (PrinterPrintableWidth - lay.FrameLeft) / ppcx - lay.L - lay.R - lay.CB;
     if (s.PageBlockingFlag) lay.PageLength = s.PrintPageLength;
     lay.PageFrameXPx = lay.TotalXPx;
@@ -376,7 +371,7 @@ void CheckPrintPageSize(bool AdjustPages, bool& Error)
         lay.PageX = s.PrintXLengthCm * s.PrintPageLength / st.XRange;
     }
     lay.PageFrameX = lay.PageX + lay.L + lay.R + lay.CB + (s.PrintFrameFlag ? 0.1f : 0.0f);
-    lay.PageFrameXPx = Round(lay.PageFrameX * ppcx);
+    lay.PageFrameXPx = RoundToIntLimited(lay.PageFrameX * ppcx);
     if (lay.PageFrameXPx > PrinterPrintableWidth) {
         EndJob();
         ShowErrorAbort("page blocking size in x-direction too big - abort");
@@ -465,7 +460,7 @@ void PrintProfile(const PrintProfileRequest& r)
         return;
     }
     const float ppcx = PrinterPixelsPerCmX, ppcy = PrinterPixelsPerCmY;
-    const float wiggleFactor = r.ScreenWidth < 1 ? 1.0f : float(Round(s.PrintXLengthCm * ppcx)) / float(r.ScreenWidth);
+    const float wiggleFactor = r.ScreenWidth < 1 ? 1.0f : float(RoundToIntLimited(s.PrintXLengthCm * ppcx)) / float(r.ScreenWidth);
     const WaitCursor cursor;
     ProgressBegin(std::max(1, PrintPageCount), 1);
     ProgressClearLines();
@@ -502,7 +497,7 @@ void PrintProfile(const PrintProfileRequest& r)
                 lay.PageX *= frac;
                 lay.PageLength *= frac;
                 lay.PageFrameX = lay.PageX + lay.L + lay.R + lay.CB + (s.PrintFrameFlag ? 0.1f : 0.0f);
-                lay.PageFrameXPx = Round(lay.PageFrameX * ppcx);
+                lay.PageFrameXPx = RoundToIntLimited(lay.PageFrameX * ppcx);
             }
         } else if (p > 1 && BannerPrint) {
             s.PrintLeftBorderCm = 0;
@@ -520,11 +515,11 @@ void PrintProfile(const PrintProfileRequest& r)
         lay.Partitions = 0;
 
         PagePlot plot;
-        plot.Left = std::max(0, Round((s.PrintLeftBorderCm + lay.L) * ppcx) - PrinterOffsetX);
-        plot.Top = std::max(0, (FlipYAxis ? Round(s.PrintUpperBorderCm * ppcy) : Round((s.PrintUpperBorderCm + lay.T) * ppcy)) -
+        plot.Left = std::max(0, RoundToIntLimited((s.PrintLeftBorderCm + lay.L) * ppcx) - PrinterOffsetX);
+        plot.Top = std::max(0, (FlipYAxis ? RoundToIntLimited(s.PrintUpperBorderCm * ppcy) : RoundToIntLimited((s.PrintUpperBorderCm + lay.T) * ppcy)) -
                                    PrinterOffsetY);
-        plot.Right = Round(lay.PageX * ppcx) + plot.Left;
-        plot.Bottom = Round(s.PrintYLengthCm * ppcy) + plot.Top;
+        plot.Right = RoundToIntLimited(lay.PageX * ppcx) + plot.Left;
+        plot.Bottom = RoundToIntLimited(s.PrintYLengthCm * ppcy) + plot.Top;
         if (plot.Width() < 1 || plot.Height() < 1) {
             EndJob();
             ShowErrorAbort("printer points <= 0");
@@ -554,25 +549,25 @@ void PrintProfile(const PrintProfileRequest& r)
         if (ShowAxis) DrawPageAxes(plot, pageStart, pageEnd, xPerPx, yPerPx, lastPage);
 
         QPainter& c = *st.Canvas;
-        const int Tpx = Round(lay.T * ppcy), Lpx = Round(lay.L * ppcx);
+        const int Tpx = RoundToIntLimited(lay.T * ppcy), Lpx = RoundToIntLimited(lay.L * ppcx);
         const bool firstOrEvery = p == 1 || !BannerPrint;
         if (firstOrEvery && s.PrintFileNameFlag && !LayerShowMode) {
             std::string name = r.FileNameText;
             if (name.empty()) NameAfterLastBackslash(SlotFileName[1], name);
-            DrawText(plot.Left - Lpx + Round(0.2 * ppcx), plot.Top - Tpx + Round(0.2 * ppcy), name);
+            DrawText(plot.Left - Lpx + RoundToIntLimited(0.2 * ppcx), plot.Top - Tpx + RoundToIntLimited(0.2 * ppcy), name);
         }
         const bool commentPage = p == 1 || s.PageBlockingFlag;
         if (s.PrintFileCommentFlag && commentPage) {
             const int h1 = PrinterTextHeight(TextFont);
-            const int x = plot.Left - Lpx + Round(0.2 * ppcx);
-            const int base = plot.Bottom + Round(lay.C * ppcy);
-            DrawText(x, base - Round(2.4 * h1), CommentText1);
-            if (!CommentText2.empty()) DrawText(x, base - Round(1.2 * h1), CommentText2);
+            const int x = plot.Left - Lpx + RoundToIntLimited(0.2 * ppcx);
+            const int base = plot.Bottom + RoundToIntLimited(lay.C * ppcy);
+            DrawText(x, base - RoundToIntLimited(2.4 * h1), CommentText1);
+            if (!CommentText2.empty()) DrawText(x, base - RoundToIntLimited(1.2 * h1), CommentText2);
         }
         if (s.PrintGeneralCommentFlag && commentPage) {
             const int h = PrinterTextHeight(TextFont);
             const float g = ppcy > 0 ? 2.0f * h / ppcy : 1.0f;
-            DrawText(lay.FrameLeft, lay.FrameTop - Round(g * ppcy), s.GeneralCommentText);
+            DrawText(lay.FrameLeft, lay.FrameTop - RoundToIntLimited(g * ppcy), s.GeneralCommentText);
         }
         if (s.PrintFrameFlag) {
             c.setPen(QPen(Qt::black, PrinterLineWidthFactor));
@@ -580,7 +575,7 @@ void PrintProfile(const PrintProfileRequest& r)
             c.drawRect(QRect(lay.FrameLeft, lay.FrameTop, lay.PageFrameXPx, lay.TotalYPx));
         }
         if (st.ShowColourBars && (lastPage || !BannerPrint)) {
-            const int x = lay.FrameLeft + lay.PageFrameXPx - Round(0.66 * lay.CB * ppcx);
+            const int x = lay.FrameLeft + lay.PageFrameXPx - RoundToIntLimited(0.66 * lay.CB * ppcx);
             const int width = static_cast<int>(std::trunc(0.66 * lay.CB * ppcx)) - 2;
             const int h = plot.Height();
             DrawColourBar(c, White, x, plot.Top + h / 10, width, h - h / 5, "AMPLITUDE");

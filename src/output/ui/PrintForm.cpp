@@ -245,11 +245,12 @@ bool TQuodaxPrint::StorePrintSettings()
         {PageBlockingLabel, PageBlockingEdit, &s.PrintPageLength},
     };
     // Every text is converted before anything is stored.
-    double values[std::size(fields)];
+    float values[std::size(fields)];
     for (std::size_t i = 0; i < std::size(fields); ++i) {
-        const std::string text = EditText(fields[i].edit);
-        if (!TryTextToFloat(text, DecimalSeparator, values[i]) || std::fabs(values[i]) > 3.4e38) {
-            ShowErrorOK(FieldName(fields[i].label) + ": '" + text + "' is not a valid floating point value");
+        try {
+            values[i] = EditSingle(EditText(fields[i].edit));
+        } catch (const ConversionError& e) {
+            ShowErrorOK(FieldName(fields[i].label) + ": " + e.what());
             return false;
         }
     }
@@ -259,7 +260,7 @@ bool TQuodaxPrint::StorePrintSettings()
         ShowErrorOK(FieldName(MaxScansPerPartitionLabel) + ": '" + tracesText + "' is not a valid integer value");
         return false;
     }
-    for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i].target = static_cast<float>(values[i]);
+    for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i].target = values[i];
     s.MaxTracesPerPrintBitmap = traces;
     return true;
 }

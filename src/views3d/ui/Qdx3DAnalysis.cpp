@@ -301,6 +301,12 @@ void TQdx3DAnalysis::FileChoiceClick(QObject* Sender)
     Choose3DFile(window, ChoiceSenderOf(*this, Sender));
 }
 
+void TQdx3DAnalysis::ShowImported3DFile(const std::string& fileName)
+{
+    Volume3DFileName[1] = fileName;
+    FileChoiceClick(Import3DFile);
+}
+
 void TQdx3DAnalysis::SecondFileClick(QObject* Sender)
 {
     // The check mark has turned already. overlaid3Dfile1 asks for the overlay (the processing

@@ -317,6 +317,9 @@ public:
     void DepthAxisSizeXYZClick(bool checked);
     // The file choice (the items of the three file menus, Import3DFile, ShowTimeSliceInAddition).
     void FileChoiceClick(QObject* Sender);
+    // A 3D data set the import has converted becomes the primary volume (Choose3DFile with
+    // Import3DFile after Volume3DFileName[1] := fileName).
+    void ShowImported3DFile(const std::string& fileName);
     // Second3DFile and overlaid3Dfile1: the second file in window 2 or overlaid into window 1.
     void SecondFileClick(QObject* Sender);
     // The copies of the view (SpeedButton0, CopyToClipboard1, CopyToFile1, Image1ToClipboard1).

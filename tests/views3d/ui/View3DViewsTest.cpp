@@ -288,3 +288,22 @@ TEST_F(ViewsTest, AutomaticExportWritesEveryDrawnCut)
     ASSERT_EQ(slices.size(), 2u);
     EXPECT_NE(slices[0], slices[1]);
 }
+
+TEST_F(ViewsTest, AnImported3DFileBecomesThePrimaryVolume)
+{
+    ExampleVolumeLayout layout;
+    layout.Traces = 12, layout.Lines = 8, layout.Samples = 30;
+    std::string file;
+    ASSERT_TRUE(WriteExampleVolume(dir.path().string(), layout, file));
+    ProjectDirectory = dir.path().string();
+    window = std::make_unique<TQdx3DAnalysis>();
+    window->show();
+    QApplication::processEvents();
+    window->ShowImported3DFile(file);
+    EXPECT_TRUE(Volume3DFromSingleFile);
+    EXPECT_EQ(Volume3DFileName[1], file);
+    EXPECT_EQ(Volume3DXCount, 12);
+    EXPECT_EQ(Volume3DSampleCount, 30);
+    EXPECT_FALSE(window->Image1->Picture().isNull());
+    EXPECT_TRUE(window->Image1->isVisibleTo(window.get())); // hidden during the reload, shown again
+}
