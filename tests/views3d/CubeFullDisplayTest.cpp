@@ -89,6 +89,9 @@ const FullCase Cases[] = {
 
 TEST(CubeFullDisplay, RandomVolumeMatchesThePlainPlotterPixelForPixel)
 {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the checksums were made with the SSE arithmetic of x86-64";
+#endif
     MakeRandomVolume();
     const bool print = std::getenv("QUODAX_PRINT_CUBE_CHECKSUMS") != nullptr;
     for (const FullCase& fc : Cases) {
