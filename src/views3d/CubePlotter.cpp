@@ -184,7 +184,7 @@ struct BlockRun {
         if (edge && surface && u >= 0 && row >= 0 && u < width && row < height) surface->SafeSetPixel(u, row, 1);
     }
 
-    void Paint(float val, int u, int w, int row, int xr, int yr, int zr, int colour)
+    [[gnu::always_inline]] void Paint(float val, int u, int w, int row, int xr, int yr, int zr, int colour)
     {
         if (pickCodes) {
             const int code = RoundInt(val) + 1;
