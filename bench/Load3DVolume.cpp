@@ -51,6 +51,7 @@ public:
     bool Second3DFileChecked() const override { return false; }
     void HideSecondView() override {}
     void ShowSecondView() override {}
+    void ApplySecondFileChoice() override {}
     bool AdjustTwo3DFiles(int) override { return false; }
     void SetPartButtons(const std::string&, const std::string&) override {}
     void ResetViewControls() override {}

@@ -402,7 +402,7 @@ bool AdjustAndReload3DFiles(Load3DWindow& Window, Adjust3DPanelValues& Panel)
     if (notLoaded) return false;
     Volume3DFileName[1] = first;
     Volume3DFileName[2] = second;
-    Window.ShowSecondView();
+    Window.ApplySecondFileChoice();
     Panel.PrimaryInfo.clear();
     Panel.SecondaryInfo.clear();
     Panel.XStart = Panel.XEnd = Panel.YStart = Panel.YEnd = Panel.RasterIncrement = "";

@@ -81,6 +81,7 @@ bool Adjust3DFilesToCommonGrid(Adjust3DPanelValues& Panel, bool& Error);
 
 // The whole adjustment: Adjust3DFilesToCommonGrid, then both results loaded ("data are loaded
 // into RAM"; Volume3D and Volume3DSecond, both by the primary rules, as both now have one
-// grid, no overlay) and the second view shown; the panel's memos and edits are emptied. False
+// grid, no overlay) and the second file's choice applied (Load3DWindow::ApplySecondFileChoice:
+// second view on); the panel's memos and edits are emptied. False
 // when a step failed or a load was refused (the files written so far stay).
 bool AdjustAndReload3DFiles(Load3DWindow& Window, Adjust3DPanelValues& Panel);

@@ -152,6 +152,19 @@ QImage ShadeCubeImage(const CubeBuffer<float>& z, const CubeBuffer<int>& colours
 
 namespace {
 
+// The z cuts of a sweep gathered in runs while it lasts; the run is given back at its end.
+struct SweepInZ {
+    CubeDrawState& s;
+    SweepInZ(CubeDrawState& state, bool on) : s(state) { s.SweepZ = on; }
+    ~SweepInZ()
+    {
+        s.SweepZ = false;
+        s.ZRun = {};
+    }
+    SweepInZ(const SweepInZ&) = delete;
+    SweepInZ& operator=(const SweepInZ&) = delete;
+};
+
 // One redraw of the cube.
 struct CubeRedraw {
     const CubeDisplayControls& c;
@@ -243,6 +256,7 @@ struct CubeRedraw {
                 cuts = {c.TrackPosition * std::max(View3DStep, 1)};
             }
             const int dir = d == 4 ? (View3DXCuts ? 1 : View3DYCuts ? 2 : 3) : d;
+            const SweepInZ sweep(s, full && dir == 3);
             for (int cut : cuts) {
                 const T3DSmallIntArray& v = CutVolume(d);
                 int x0 = box[1][0], x1 = box[1][1], y0 = box[2][0], y1 = box[2][1], z0 = box[3][0], z1 = box[3][1];
@@ -269,6 +283,7 @@ struct CubeRedraw {
         if (!c.PickSurfaces || PickSurfaceVolume.empty()) return;
         const int d = c.FullDirection + 1;
         const int to = d == 1 ? Volume3DRangeXTo : d == 2 ? Volume3DRangeYTo : Volume3DRangeTTo;
+        const SweepInZ sweep(s, d == 3);
         for (int cut = 1; cut <= to; ++cut) {
             int x0 = Volume3DRangeXFrom, x1 = Volume3DRangeXTo, y0 = Volume3DRangeYFrom, y1 = Volume3DRangeYTo;
             int z0 = Volume3DRangeTFrom, z1 = Volume3DRangeTTo;
@@ -360,6 +375,10 @@ void Draw3DCube(const CubeDisplayControls& c, Cube3DArguments& a)
     s.Hide = c.Hide, s.Shading = c.Shading, s.FullPlanes = fullRuns, s.ScrollPlanes = c.Mode == CubePlaneMode::Scroll;
     s.FlipZ = c.Geometry.FlipZ, s.ZMin = c.Geometry.ZFrom, s.IndividualCut = c.IndividualCut, s.ValueRange = c.ValueRange;
     s.Memo = t.Memo;
+    // The colour indices of all amplitudes at once when many voxels are drawn.
+    const std::int64_t rangeVoxels = std::int64_t(Volume3DRangeXTo - Volume3DRangeXFrom + 1) *
+                                     (Volume3DRangeYTo - Volume3DRangeYFrom + 1) * (Volume3DRangeTTo - Volume3DRangeTFrom + 1);
+    if (rangeVoxels >= (fullRuns ? 16384 : 1 << 20)) PrepareCubeVoxelColours(s);
 
     if (c.Mode == CubePlaneMode::Front || c.Mode == CubePlaneMode::Back) r.Faces();
     const bool cutting = CubeCornerIndex >= 1 && CubeCornerIndex <= 8 && c.CutSizeX > 0 && c.CutSizeY > 0 && c.CutSizeZ > 0;

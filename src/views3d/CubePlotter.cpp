@@ -11,24 +11,103 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Round (halves to even) of a position; one conversion instruction for the usual values.
-int RoundInt(double v)
+// Round (halves to even) of a position; one conversion instruction for the usual values (the
+// instruction rounds as lrint does, by the current rounding mode).
+inline int RoundInt(double v)
 {
     if (!(std::fabs(v) < 1e9)) return std::isnan(v) ? 0 : (v < 0 ? -1000000000 : 1000000000);
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
     return static_cast<int>(std::lrint(v));
+#endif
+}
+
+inline bool InRange(const CubeDrawState& s, float v, bool pickCodes)
+{
+    if (pickCodes) return v > 0;
+    switch (s.ValueRange) {
+    case 1: return CubeValueMin <= v && v <= CubeValueMax;
+    case 2: return !(CubeValueMin <= v && v <= CubeValueMax);
+    case 3: return std::fabs(v - CubeValueMax) <= CubeValueMin;
+    default: return true;
+    }
+}
+
+// The voxels a block reads: the volume itself or a gathered run of z cuts, as strides.
+struct Voxels {
+    const std::int16_t* p = nullptr;
+    std::int64_t si = 0, sj = 0, sk = 0, off = 0;
+    std::int16_t operator()(int i, int j, int k) const { return p[off + i * si + j * sj + k * sk]; }
+};
+
+Voxels VolumeVoxels(const T3DSmallIntArray& v)
+{
+    return {v.data(), v.length2() * v.length3(), v.length3(), 1, 0};
+}
+
+// The most bytes and cuts of a gathered run (a run of 64 cuts reads 128 bytes of each trace).
+constexpr std::int64_t MaxCutRunBytes = 16 << 20;
+constexpr int MaxCutRunLength = 64;
+
+// The z cut s.ZFrom of the block with its neighbours (one trace around the block, one cut above
+// and below, inside the volume's cells), from the gathered run; the run is gathered anew when
+// it does not hold them. The volume itself when the run cannot be had.
+Voxels GatheredCut(CubeDrawState& s, const T3DSmallIntArray& volume)
+{
+    const int k = s.ZFrom;
+    const int i0 = std::max(s.XFrom - 1, 1), i1 = std::min(s.XTo + 1, Volume3DXCount);
+    const int j0 = std::max(s.YFrom - 1, 1), j1 = std::min(s.YTo + 1, Volume3DYCount);
+    const int kLow = std::max(k - 1, 1), kHigh = std::min(k + 1, Volume3DSampleCount);
+    CubeCutRun& r = s.ZRun;
+    const std::int64_t ni = i1 - i0 + 1, nj = j1 - j0 + 1, plane = ni * nj;
+    if (r.Volume != &volume || r.I0 != i0 || r.I1 != i1 || r.J0 != j0 || r.J1 != j1 || kLow < r.K0 || kHigh > r.K1) {
+        r.Volume = nullptr;
+        const int length = static_cast<int>(std::clamp<std::int64_t>(MaxCutRunBytes / (2 * plane), 3, MaxCutRunLength));
+        const int k1 = std::min(kLow + length - 1, Volume3DSampleCount);
+        try {
+            r.Values.resize(static_cast<std::size_t>(plane * (k1 - kLow + 1)));
+        } catch (const std::bad_alloc&) {
+            r.Values = {};
+            return VolumeVoxels(volume);
+        }
+        // Tiles of 32 traces: their pieces stay in the cache while the cuts are written.
+        const int tile = 32;
+        for (int i = i0; i <= i1; ++i)
+            for (int jt = j0; jt <= j1; jt += tile) {
+                const int je = std::min(j1, jt + tile - 1);
+                // Ask for the next tile's pieces while this one is written.
+                for (int j = je + 1; j <= std::min(j1, je + tile); ++j) {
+                    const std::int16_t* t = volume.trace(i, j);
+                    __builtin_prefetch(t + kLow);
+                    __builtin_prefetch(t + k1);
+                }
+                for (int kk = kLow; kk <= k1; ++kk) {
+                    std::int16_t* out = r.Values.data() + (kk - kLow) * plane + (i - i0) * nj + (jt - j0);
+                    for (int j = jt; j <= je; ++j) out[j - jt] = volume.trace(i, j)[kk];
+                }
+            }
+        r.Volume = &volume, r.I0 = i0, r.I1 = i1, r.J0 = j0, r.J1 = j1, r.K0 = kLow, r.K1 = k1;
+    }
+    return {r.Values.data(), nj, 1, plane, -(std::int64_t(r.K0) * plane + std::int64_t(i0) * nj + j0)};
 }
 
 struct BlockRun {
     CubeDrawState& s;
-    const T3DSmallIntArray& v;
+    Voxels v;
     bool pickCodes;
     bool markEdges;
     // The rotation as a matrix (the columns are the rotated unit vectors).
     float m[3][3] = {};
     double wx = 0, wy = 0, wz = 0, dxy = 0, dxz = 0, dyz = 0, dxyz = 0;
+    int width = s.Surface ? s.Surface->Width() : 0, height = s.Surface ? s.Surface->Height() : 0;
 
     double At(int i, int j, int k) const { return v(i, j, k); }
 
@@ -66,44 +145,53 @@ struct BlockRun {
         return (xe && ye && di == 0 && dj == 0) || (xe && ze && di == 0 && dk == 0) || (ye && ze && dj == 0 && dk == 0);
     }
 
-    void Plot(double value, int X, int Y, int Z, bool edge)
+    // Per block: the settings the plotting reads for every position, held here.
+    double originX = CubeOriginX, originZ = CubeOriginZ, fill = s.Fill;
+    int pixelXTo = CubePixelXTo, pixelZTo = CubePixelZTo;
+    int xShift = (s.Hx + 1) + (s.Sx - 1), yShift = (s.Hy + 1) + (s.Sy - 1), zShift = (s.Hz + 1) + (s.Sz - 1);
+    bool flipZ = s.FlipZ, depthRule = s.Hide || pickCodes;
+    int flipBase = (s.ZMin + Volume3DRangeTTo) * s.Sz;
+    CubeBuffer<float>& z = s.ZBuffer;
+    TDIBSurface* surface = s.Surface;
+
+    // colour: the colour index of the value, or -1 (computed here).
+    [[gnu::always_inline]] void Plot(double value, int X, int Y, int Z, bool edge, int colour = -1)
     {
         const float val = static_cast<float>(value);
-        const bool inRange = InValueRange(s, val, pickCodes);
-        const int xr = X - (s.Hx + 1) - (s.Sx - 1), yr = Y - (s.Hy + 1) - (s.Sy - 1), zr = Z - (s.Hz + 1) - (s.Sz - 1);
-        if (s.FlipZ) Z = (s.ZMin + Volume3DRangeTTo) * s.Sz - Z;
+        const bool inRange = InRange(s, val, pickCodes);
+        const int xr = X - xShift, yr = Y - yShift, zr = Z - zShift;
+        if (flipZ) Z = flipBase - Z;
         const float X0 = static_cast<float>(X), Y0 = static_cast<float>(Y), Z0 = static_cast<float>(Z);
         const float fx = m[0][0] * X0 + m[0][1] * Y0 + m[0][2] * Z0;
         const float fy = m[1][0] * X0 + m[1][1] * Y0 + m[1][2] * Z0;
         const float fz = m[2][0] * X0 + m[2][1] * Y0 + m[2][2] * Z0;
-        const int width = s.Surface ? s.Surface->Width() : 0, height = s.Surface ? s.Surface->Height() : 0;
-        const int u = RoundInt((fx - CubeOriginX) * s.Fill), w = RoundInt((fz - CubeOriginZ) * s.Fill);
+        const int u = RoundInt((fx - originX) * fill), w = RoundInt((fz - originZ) * fill);
         const int row = height - 1 - w;
-        const bool drawable = u <= CubePixelXTo && row <= CubePixelZTo && u >= 1 && row >= 1 && w >= 1 && u < width &&
-                              row < height && s.ZBuffer.Inside(u, w);
+        const bool drawable = u <= pixelXTo && row <= pixelZTo && u >= 1 && row >= 1 && w >= 1 && u < width &&
+                              row < height && z.Inside(u, w);
         if (inRange && drawable) {
+            float& depth = z(u, w);
             bool wins = false;
-            if (s.Hide || pickCodes) {
-                wins = s.ZBuffer(u, w) > fy;
-                if (wins) s.ZBuffer(u, w) = fy;
+            if (depthRule) {
+                wins = depth > fy;
+                if (wins) depth = fy;
             } else {
-                wins = std::fabs(val) > s.ZBuffer(u, w);
-                if (wins) s.ZBuffer(u, w) = std::fabs(val);
+                wins = std::fabs(val) > depth;
+                if (wins) depth = std::fabs(val);
             }
-            if (wins) Paint(val, u, w, row, xr, yr, zr);
+            if (wins) Paint(val, u, w, row, xr, yr, zr, colour);
         }
-        if (edge && s.Surface && u >= 0 && row >= 0 && u < width && row < height)
-            s.Surface->SafeSetPixel(u, row, 1);
+        if (edge && surface && u >= 0 && row >= 0 && u < width && row < height) surface->SafeSetPixel(u, row, 1);
     }
 
-    void Paint(float val, int u, int w, int row, int xr, int yr, int zr)
+    [[gnu::always_inline]] void Paint(float val, int u, int w, int row, int xr, int yr, int zr, int colour)
     {
         if (pickCodes) {
             const int code = RoundInt(val) + 1;
             if (code >= 1 && code <= 100 && s.ColourBuffer.Inside(u, w))
                 s.ColourBuffer(u, w) = static_cast<int>(CodeColorTable[static_cast<std::size_t>(code)]);
         } else {
-            const int c = AmplitudeColourIndex(false, val, 0.0f, 0.0f);
+            const int c = colour >= 0 ? colour : AmplitudeColourIndex(false, val, 0.0f, 0.0f);
             if (s.Shading && s.Hide && s.FullPlanes) {
                 if (s.ColourBuffer.Inside(u, w))
                     s.ColourBuffer(u, w) = DisplayColourTable[ColourRowRed][static_cast<std::size_t>(c)] +
@@ -137,7 +225,7 @@ void SetRotationMatrix(float m[3][3])
 
 double CubeFillValue(CubeDrawState& s, const T3DSmallIntArray& volume, int i, int j, int k, int di, int dj, int dk)
 {
-    BlockRun run{s, volume, false, false};
+    BlockRun run{s, VolumeVoxels(volume), false, false};
     const double sx = s.Sx, sy = s.Sy, sz = s.Sz;
     run.wx = 1.0 / sx, run.wy = 1.0 / sy, run.wz = 1.0 / sz;
     run.dxy = 1.0 / std::sqrt(sx * sx + sy * sy), run.dxz = 1.0 / std::sqrt(sx * sx + sz * sz);
@@ -145,15 +233,14 @@ double CubeFillValue(CubeDrawState& s, const T3DSmallIntArray& volume, int i, in
     return run.FillValue(i, j, k, di, dj, dk);
 }
 
-bool InValueRange(const CubeDrawState& s, float v, bool pickCodes)
+bool InValueRange(const CubeDrawState& s, float v, bool pickCodes) { return InRange(s, v, pickCodes); }
+
+void PrepareCubeVoxelColours(CubeDrawState& s)
 {
-    if (pickCodes) return v > 0;
-    switch (s.ValueRange) {
-    case 1: return CubeValueMin <= v && v <= CubeValueMax;
-    case 2: return !(CubeValueMin <= v && v <= CubeValueMax);
-    case 3: return std::fabs(v - CubeValueMax) <= CubeValueMin;
-    default: return true;
-    }
+    s.VoxelColours.resize(65536);
+    for (int v = -32768; v <= 32767; ++v)
+        s.VoxelColours[static_cast<std::size_t>(v + 32768)] =
+            static_cast<std::uint8_t>(AmplitudeColourIndex(false, static_cast<float>(v), 0.0f, 0.0f));
 }
 
 void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCodes, bool markEdges)
@@ -165,7 +252,8 @@ void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCo
     if (volume.empty() || volume.length1() <= Volume3DXCount || volume.length2() <= Volume3DYCount ||
         volume.length3() <= Volume3DSampleCount)
         return;
-    BlockRun run{s, volume, pickCodes, markEdges};
+    const Voxels voxels = s.SweepZ && s.ZFrom == s.ZTo ? GatheredCut(s, volume) : VolumeVoxels(volume);
+    BlockRun run{s, voxels, pickCodes, markEdges};
     SetRotationMatrix(run.m);
     const double sx = s.Sx, sy = s.Sy, sz = s.Sz;
     if (!pickCodes) {
@@ -182,17 +270,19 @@ void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCo
     if (message && s.Memo) s.Memo("plot " + std::to_string(n) + " points");
     std::int64_t counter = 0;
     const bool single = s.Sx == 1 && s.Sy == 1 && s.Sz == 1;
+    const std::uint8_t* colours = s.VoxelColours.size() == 65536 ? s.VoxelColours.data() + 32768 : nullptr;
     for (int i = s.XFrom; i <= s.XTo; ++i)
         for (int j = s.YFrom; j <= s.YTo; ++j)
             for (int k = s.ZFrom; k <= s.ZTo; ++k) {
-                const double vc = volume(i, j, k);
+                const int value = voxels(i, j, k);
+                const double vc = value;
                 if (pickCodes && vc == 0) continue;
                 if (s.IndividualCut && !PointOnPlane(i, j, k, IndividualCutPlane.a, IndividualCutPlane.b,
                                                      IndividualCutPlane.c, IndividualCutPlane.d,
                                                      IndividualCutPlane.tolerance))
                     continue;
                 if (single) {
-                    run.Plot(vc, i, j, k, markEdges && run.OnEdge(i, j, k, 0, 0, 0));
+                    run.Plot(vc, i, j, k, markEdges && run.OnEdge(i, j, k, 0, 0, 0), colours ? colours[value] : -1);
                     continue;
                 }
                 for (int di = -s.Hx; di <= s.Hx; ++di)

@@ -10,13 +10,15 @@
 #include "base/SmallIntVolume.h"
 #include "views3d/CubeGeometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 class TDIBSurface;
 
-// A 2D buffer over the cube pixels [0..W+1][0..H+1].
+// A 2D buffer over the cube pixels [0..W+1][0..H+1], held row by row (w), so that the
+// neighbouring positions of a cut lie near each other.
 template <typename T> class CubeBuffer {
 public:
     void Assign(int columns, int rows, T value)
@@ -26,15 +28,29 @@ public:
     }
     void Fill(T value) { std::fill(FValues.begin(), FValues.end(), value); }
     bool Inside(int u, int w) const { return u >= 0 && w >= 0 && u < FColumns && w < FRows; }
-    T& operator()(int u, int w) { return FValues[static_cast<std::size_t>(u) * static_cast<std::size_t>(FRows) + static_cast<std::size_t>(w)]; }
-    T operator()(int u, int w) const { return FValues[static_cast<std::size_t>(u) * static_cast<std::size_t>(FRows) + static_cast<std::size_t>(w)]; }
+    T& operator()(int u, int w) { return FValues[Index(u, w)]; }
+    T operator()(int u, int w) const { return FValues[Index(u, w)]; }
     int Columns() const { return FColumns; }
     int Rows() const { return FRows; }
     bool Empty() const { return FValues.empty(); }
 
 private:
+    std::size_t Index(int u, int w) const
+    {
+        return static_cast<std::size_t>(w) * static_cast<std::size_t>(FColumns) + static_cast<std::size_t>(u);
+    }
     int FColumns = 0, FRows = 0;
     std::vector<T> FValues;
+};
+
+// A run of consecutive z cuts gathered from a volume, cut by cut contiguous: a z cut read
+// straight from the volume steps from trace to trace, one cache line per voxel, while the
+// gathering reads each trace once for the whole run. Holds the planes K0..K1 over the traces
+// [I0..I1] x [J0..J1]; Values[((k - K0) * (I1 - I0 + 1) + i - I0) * (J1 - J0 + 1) + j - J0].
+struct CubeCutRun {
+    const T3DSmallIntArray* Volume = nullptr; // null: nothing gathered
+    int I0 = 0, I1 = -1, J0 = 0, J1 = -1, K0 = 0, K1 = -1;
+    std::vector<std::int16_t> Values;
 };
 
 // The running redraw as the plotter sees it.
@@ -58,6 +74,13 @@ struct CubeDrawState {
     int ZMin = 1;            // Cube3DZmin
     bool IndividualCut = false; // SpeedButton24 down
     int ValueRange = 0;      // Cube3DValueRangeBox: 0 all, 1 inside, 2 outside, 3 isoline
+    // The z cuts of a full display follow one another upwards: gather them in runs (the
+    // driver sets it for the sweep and empties ZRun after it; the volume stays unchanged).
+    bool SweepZ = false;
+    CubeCutRun ZRun;
+    // The colour index of every 16-bit amplitude (65536 entries from -32768), taken once per
+    // redraw by PrepareCubeVoxelColours; empty: each value's index is computed as it is drawn.
+    std::vector<std::uint8_t> VoxelColours;
     // The read-out memo: one line replaces its content (may be empty).
     std::function<void(const std::string&)> Memo;
 };
@@ -68,6 +91,10 @@ bool InValueRange(const CubeDrawState& s, float v, bool pickCodes);
 // The value of fill position (di, dj, dk) of voxel (i, j, k): interpolated towards the neighbours
 // in the directions whose offset counts (not 0, the neighbour exists in the volume).
 double CubeFillValue(CubeDrawState& s, const T3DSmallIntArray& volume, int i, int j, int k, int di, int dj, int dk);
+
+// Takes the colour indices of all 16-bit amplitudes into s.VoxelColours (for large redraws; the
+// colour settings must not change until the redraw ends).
+void PrepareCubeVoxelColours(CubeDrawState& s);
 
 // Paints the block [XFrom..XTo][YFrom..YTo][ZFrom..ZTo] of volume. A block with a bound outside
 // the volume draws nothing.

@@ -6,6 +6,9 @@
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "output/AsciiExport.h"
+#include "output/BitmapExport.h"
+#include "output/ExportOptions.h"
 #include "platform/MessageDialogs.h"
 #include "platform/WaitCursor.h"
 #include "views3d/View3DState.h"
@@ -199,5 +202,40 @@ bool ExportSliceAsDataFile(const std::string& Readout)
     const bool written = WriteCutAsDataFile(View3DSlice, Readout);
     StepResultDataFilePath = data;
     StepResultParameterFilePath = header;
+    return written;
+}
+
+bool ExportSliceAscii(bool Kml, const std::string& Readout)
+{
+    const WaitCursor hourglass;
+    SaveFileHeaderValues();
+    const BorrowedHeader kept;
+    const std::string data = StepResultDataFilePath, header = StepResultParameterFilePath;
+    const std::string parameter = ParameterFilePath, second = SecondParameterFilePath;
+    const int sorting = AsciiGrdSortingItem;
+    SliceRefineFactors = {1, 1};
+    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT", workHeader = ProjectDirectory + "/DUMMYDAT.PAR";
+    StepResultDataFilePath = work;
+    StepResultParameterFilePath = workHeader;
+    bool written = WriteCutAsDataFile(View3DSlice, Readout);
+    if (written) {
+        StepResultDataFilePath = ProjectDirectory + "/ASCII/" + CutExportStem(false) + (Kml ? ".KML" : ".GRD");
+        AsciiGrdSortingItem = 1;
+        ParameterFilePath = SecondParameterFilePath = workHeader;
+        ReadParameterFile(1, 1, 0);
+        if (ParameterReadFailed) {
+            if (!ShowParameterReadErrors) ShowErrorAbort("error during reading parameterfile " + workHeader);
+            written = false;
+        } else {
+            written = Kml ? WriteSliceKml(work, data) : ExportAsciiFormat(work, AsciiModeSurfer);
+        }
+    }
+    StepResultDataFilePath = data;
+    StepResultParameterFilePath = header;
+    ParameterFilePath = parameter;
+    SecondParameterFilePath = second;
+    AsciiGrdSortingItem = sorting;
+    kept.restore();
+    RestoreFileHeaderValues();
     return written;
 }

@@ -36,3 +36,12 @@ std::string CutExportStem(bool Limit76);
 // stem), one trace per column and one sample per row. The header values and the output names
 // of the program are as before afterwards. False when it was not written.
 bool ExportSliceAsDataFile(const std::string& Readout);
+
+// "ASCII" (Kml false) and "KML": the cut written as the program's work pair DUMMYDAT.DAT /
+// DUMMYDAT.PAR in ProjectDirectory (one trace per column, one sample per row), its header read,
+// and converted into ProjectDirectory + "/ASCII/" + stem + ".GRD" (a Surfer text grid, rows along
+// the distance) or ".KML" (WriteSliceKml; the overlay's picture is the file StepResultDataFilePath
+// named before the export, the last view image exported). The work pair stays. Afterwards the
+// header values are as WriteCutAsDataFile leaves them, and the header and output names and the
+// grid sorting of the data export as before. False when nothing was written (the writers' messages).
+bool ExportSliceAscii(bool Kml, const std::string& Readout);

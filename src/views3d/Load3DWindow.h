@@ -36,6 +36,10 @@ public:
     virtual void HideSecondView() = 0;
     // Second3DFile checked, Image2 and ScrollBox2 shown, Layout3DWindow.
     virtual void ShowSecondView() = 0;
+    // After the adjustment of two files: Second3DFile checked and ApplySecond3DFileChoice run
+    // with the adjust control as Sender (the volumes reloaded by the check marks, the second
+    // view shown, the zoom reset).
+    virtual void ApplySecondFileChoice() = 0;
 
     // The adjustment of two 3D files to a common grid under the processing label:
     // AdjustProcessingSpinEdit := label, WorkingInfo shown, ShowAdjustRanges and

@@ -260,7 +260,7 @@ TEST_F(Adjust3DTest, AdjustedFilesAreLoadedTogether)
     EXPECT_EQ(Cell(Volume3DSecond, 6, 1, 1), 1010); // x = 5: the secondary's first trace
     EXPECT_EQ(Cell(Volume3DSecond, 5, 1, 1), 0);
     EXPECT_EQ(Cell(Volume3DSecond, 6, 3, 1), 0);    // its third line is padding
-    EXPECT_TRUE(window.called("ShowSecondView"));
+    EXPECT_TRUE(window.called("ApplySecondFileChoice"));
     EXPECT_TRUE(panel.XStart.empty());
     EXPECT_EQ(status.back(), std::vector<std::string>{"data are loaded into RAM"});
 }

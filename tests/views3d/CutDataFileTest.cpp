@@ -1,11 +1,14 @@
 // The shown cut as a data file: the header of an x-cut and of a time slice (worked by hand),
 // the trace positions, the read-out in the comment lines, the borrowed header values given back
-// exactly, no columns, the refinement, reading the pair back, and the export names.
+// exactly, no columns, the refinement, reading the pair back, the export names, and the Surfer
+// grid (read by gdalinfo) and KML (xmllint) exports through the work pair.
 
 #include "views3d/CutDataFile.h"
 
 #include "Load3DTestSupport.h"
 #include "base/DataFileOperations.h"
+#include "output/ExportOptions.h"
+#include "support/CommandOutput.h"
 #include "views3d/View3DState.h"
 
 #include <filesystem>
@@ -195,4 +198,73 @@ TEST_F(CutFileTest, ExportStemsAndTheRawDataExport)
     std::vector<float> s;
     ReadTestTrace(exported, 5, &s);
     EXPECT_EQ(s[7], 508.0f);
+}
+
+TEST_F(CutFileTest, GridExportOfAnXCutIsReadByGdal)
+{
+    Volume3DFileName[1] = dir.file("DATA3D.DAT");
+    View3DCutLabel = "x: 10.000";
+    View3DXCuts = true;
+    View3DYCuts = View3DSlices = false;
+    cut(30, 20, 0.5, 0.1, 10.0, 10.0); // cell (c, r) = 100 c + r
+    ParameterFilePath = dir.file("MAIN.PAR");
+    AsciiGrdSortingItem = 0; // the data export's own choice, time first
+    const std::string grd = dir.file("ASCII/DATA3D_x_ 10_000.GRD");
+
+    // No ASCII folder: refused with the writer's message, nothing half-written.
+    EXPECT_FALSE(ExportSliceAscii(false, "x: 10.000 m"));
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(MessageTexts()[0].find("DATA3D_x_ 10_000.GRD"), std::string::npos) << MessageTexts()[0];
+
+    fs::create_directory(dir.file("ASCII"));
+    ASSERT_TRUE(ExportSliceAscii(false, "x: 10.000 m"));
+    ASSERT_TRUE(fs::exists(grd));
+    EXPECT_TRUE(fs::exists(dir.file("DUMMYDAT.DAT"))); // the work pair stays
+    EXPECT_TRUE(fs::exists(dir.file("DUMMYDAT.PAR")));
+    const std::string info = CommandOutput("gdalinfo -stats '" + grd + "'");
+    EXPECT_NE(info.find("Driver: GSAG"), std::string::npos) << info;
+    EXPECT_NE(info.find("Size is 30, 20"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pixel Size = (0.500000000000000,"), std::string::npos) << info;
+    EXPECT_NE(info.find("Minimum=101.000"), std::string::npos) << info;
+    EXPECT_NE(info.find("Maximum=3020.000"), std::string::npos) << info;
+    // Rows along the distance, the grid's top row the cut's last row: pixel (0, 0) is column 1,
+    // row 20; pixel (29, 19) column 30, row 1.
+    EXPECT_EQ(CommandOutput("gdallocationinfo -valonly '" + grd + "' 0 0"), "120\n");
+    EXPECT_EQ(CommandOutput("gdallocationinfo -valonly '" + grd + "' 29 19"), "3001\n");
+
+    // The program's names, the export's sorting and the header values as before.
+    EXPECT_EQ(StepResultDataFilePath, data);
+    EXPECT_EQ(ParameterFilePath, dir.file("MAIN.PAR"));
+    EXPECT_EQ(AsciiGrdSortingItem, 0);
+    EXPECT_EQ(XStart, 2600000.125);
+    EXPECT_EQ(NumberOfTraces, 77);
+    EXPECT_EQ(+SamplesPerTrace, 55);
+    EXPECT_EQ(TraceIncrement, 0.25f);
+    EXPECT_EQ(std::string(ProfileDirection), "X");
+}
+
+TEST_F(CutFileTest, KmlExportOverlaysTheLastExportedViewImage)
+{
+    fs::create_directory(dir.file("ASCII"));
+    Volume3DFileName[1] = dir.file("DATA3D.DAT");
+    View3DCutLabel = "t: 11.800";
+    View3DSlices = true;
+    View3DXCuts = View3DYCuts = false;
+    cut(4, 3, 0.5, 0.25, 2.0, 11.8);
+    const std::string picture = dir.file("ASCII/DATA3D_VIEW.png");
+    StepResultDataFilePath = picture; // the view image exported before
+    ASSERT_TRUE(ExportSliceAscii(true, ""));
+    const std::string kml = dir.file("ASCII/DATA3D_t_ 11_800.KML");
+    ASSERT_TRUE(fs::exists(kml));
+    const std::string lint = CommandOutput("xmllint --noout '" + kml + "'");
+    EXPECT_TRUE(lint.empty()) << lint;
+    const std::string text = ReadWholeFile(kml);
+    EXPECT_NE(text.find("<name>DATA3D_T_ 11_800.KML</name>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<href>" + picture + "</href>"), std::string::npos) << text;
+    // Distance 2.0 .. 2.0 + 3 x 0.5 north to south, the rows 0 .. 2 x 0.25 east to west.
+    EXPECT_NE(text.find("<north>   3.5000000000</north>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<south>   2.0000000000</south>"), std::string::npos);
+    EXPECT_NE(text.find("<east>   0.5000000000</east>"), std::string::npos);
+    EXPECT_NE(text.find("<west>   0.0000000000</west>"), std::string::npos);
+    EXPECT_EQ(StepResultDataFilePath, picture);
 }

@@ -51,6 +51,11 @@ public:
         secondView = true;
         calls.push_back("ShowSecondView");
     }
+    void ApplySecondFileChoice() override
+    {
+        secondView = true;
+        calls.push_back("ApplySecondFileChoice");
+    }
     bool AdjustTwo3DFiles(int label) override
     {
         calls.push_back("AdjustTwo3DFiles " + std::to_string(label));

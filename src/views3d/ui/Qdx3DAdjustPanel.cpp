@@ -8,6 +8,7 @@
 #include "display/ui/DialogControls.h"
 #include "platform/AnsiText.h"
 #include "views3d/Adjust3DFiles.h"
+#include "views3d/ui/View3DChoiceAdapter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -103,4 +104,11 @@ bool TQdx3DAnalysis::AdjustTwo3DFiles(int processingLabel)
     AdjustPanel->hide();
     WorkingInfo->hide();
     return true;
+}
+
+void TQdx3DAnalysis::ApplySecondFileChoice()
+{
+    Second3DFile->setChecked(true);
+    Qdx3DChoiceAdapter window(*this);
+    ApplySecond3DFileChoice(window, ChoiceSender::Other);
 }

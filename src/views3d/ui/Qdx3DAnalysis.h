@@ -354,6 +354,7 @@ public:
     bool Second3DFileChecked() const override;
     void HideSecondView() override;
     void ShowSecondView() override;
+    void ApplySecondFileChoice() override;
     bool AdjustTwo3DFiles(int processingLabel) override;
     void SetPartButtons(const std::string& nextCaption, const std::string& predCaption) override;
     void ResetViewControls() override;

@@ -8,7 +8,6 @@
 #include "display/DisplayGains.h"
 #include "display/PlotTitles.h"
 #include "display/ui/FormControls.h"
-#include "display/ui/FormHelpers.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
@@ -313,12 +312,7 @@ void Plot3DView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* Target, TI
     if (!addition) DrawCutIcon(w, Cut, true, w.CubeImage);
     BlitImageToImage(Target->Picture(), Work->Picture(), QPainter::CompositionMode_Source);
     RecordMovieFrame(w, true, WindowIndex);
-    if (w.ExportAuto->isChecked()) {
-        if (w.ExportItems->ItemIndex() == 2)
-            ExportViewImage(w);
-        else
-            NotAvailableYet("export of the shown cut");
-    }
+    if (w.ExportAuto->isChecked()) ExportShownCut(w);
     w.SpeedButton25->SetDown(View3DXYZActive);
     FlipYAxis = flipped;
 }

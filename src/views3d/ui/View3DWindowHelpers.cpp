@@ -1,7 +1,6 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
 #include "display/Palettes.h"
-#include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "platform/AnsiText.h"
@@ -70,16 +69,17 @@ void ExportViewImage(TQdx3DAnalysis& w)
 
 void ExportShownCut(TQdx3DAnalysis& w)
 {
-    switch (w.ExportItems->ItemIndex()) {
-    case 1: {
-        const std::vector<std::string> lines = w.ScrollMemo->Lines();
-        ExportSliceAsDataFile(lines.empty() ? std::string() : lines.front());
-        break;
+    const int item = w.ExportItems->ItemIndex();
+    if (item == 2) {
+        ExportViewImage(w);
+        return;
     }
-    case 2: ExportViewImage(w); break;
-    case 3: NotAvailableYet("KML"); break;
-    default: NotAvailableYet("ASCII"); break;
-    }
+    const std::vector<std::string> lines = w.ScrollMemo->Lines();
+    const std::string readout = lines.empty() ? std::string() : lines.front();
+    if (item == 1)
+        ExportSliceAsDataFile(readout);
+    else
+        ExportSliceAscii(item == 3, readout);
 }
 
 void Apply3DViewEffects(TQdx3DAnalysis& w, const View3DRect& PlotRect, TImage* Image)

@@ -36,9 +36,11 @@ void ChooseWindowGrid(TQdx3DAnalysis& Window, int& count, int& columns, int& row
 // as a PNG file in the project's "ASCII" folder; ImageEnView1 holds the picture while it is
 // written and is then shrunk to 2 x 2 pixels.
 void ExportViewImage(TQdx3DAnalysis& Window);
-// The export of the shown cut by ExportItems: "Zozozor" the cut as a data file of the project's
-// raw data (ExportSliceAsDataFile, with the first line of ScrollMemo as its read-out),
-// "GeoTiff" the view image (ExportViewImage); "ASCII" and "KML" say they are not available yet.
+// The export of the shown cut by ExportItems, with the first line of ScrollMemo as the cut's
+// read-out: "ASCII" and "KML" the cut as a Surfer grid or KML document of the project's ASCII
+// folder (ExportSliceAscii), "Zozozor" as a data file of the project's raw data
+// (ExportSliceAsDataFile), "GeoTiff" the view image (ExportViewImage). ExportManual runs it, and
+// the view drawing after every cut while ExportAuto is checked.
 void ExportShownCut(TQdx3DAnalysis& Window);
 
 // Apply3DViewEffects over the plot rectangle of Image while Effects is down.

@@ -1,6 +1,6 @@
 // The export button of the 3D window: "Zozozor" writes the shown cut as a data file of the
-// project's raw data, named by the file and the cut label; "ASCII" and "KML" say they are not
-// available yet.
+// project's raw data, "ASCII" and "KML" as a Surfer grid and a KML document of the project's
+// ASCII folder, all named by the file and the cut label.
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
@@ -23,6 +23,7 @@ TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
     TempDir dir;
     ProjectDirectory = dir.path().string();
     fs::create_directory(dir.file("ROHDATA"));
+    fs::create_directory(dir.file("ASCII"));
     Volume3DFileName[1] = dir.file("LINE3D.DAT");
     View3DCutLabel = "x: 12.500";
     View3DXCuts = true;
@@ -43,7 +44,9 @@ TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
     EXPECT_EQ(std::string(CommentLines[7]), "x: 12.500 m");
     w.ExportItems->SetItemIndex(0);
     w.ExportManual->click();
+    EXPECT_EQ(ReadWholeFile(dir.file("ASCII/LINE3D_x_ 12_500.GRD")).substr(0, 11), "DSAA\r\n3 4\r\n");
     w.ExportItems->SetItemIndex(3);
     w.ExportManual->click();
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"ASCII: not available yet", "KML: not available yet"}));
+    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_x_ 12_500.KML")));
+    EXPECT_TRUE(Dialogs().texts().empty());
 }

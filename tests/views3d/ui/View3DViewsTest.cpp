@@ -1,8 +1,11 @@
 // The 3D window drawing its views: pixels of time slices and x-cuts of volumes the tests
-// make, the redraw's busy button and refusals, the capture to the clipboard.
+// make, the redraw's busy button and refusals, the capture to the clipboard, the automatic
+// export of every drawn cut.
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "base/DataFileFixture.h"
+#include "base/DataFileOperations.h"
 #include "base/Geometry.h"
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
@@ -250,6 +253,40 @@ TEST_F(ViewsTest, MovieOfTheScrolledCutsPlays)
     EXPECT_NE(probe.find("width=1008"), std::string::npos) << probe;
     EXPECT_NE(probe.find("height=608"), std::string::npos) << probe;
     EXPECT_NE(probe.find("nb_read_frames=72"), std::string::npos) << probe;
+}
+
+TEST_F(ViewsTest, AutomaticExportWritesEveryDrawnCut)
+{
+    // Time slices of 12 x 8 cells, cell (i, j) of slice k = 10 i + j + 100 k.
+    TQdx3DAnalysis& w = Open(12, 8, 16, [](int i, int j, int k) { return 10 * i + j + 100 * k; });
+    w.SpeedButton3->click(); // time slices
+    ASSERT_TRUE(View3DSlices);
+    const std::filesystem::path raw = dir.path() / "ROHDATA";
+    const std::vector<std::string> before = FolderEntries(raw);
+    w.ExportItems->SetItemIndex(1); // "Zozozor"
+    w.ExportAuto->setChecked(true);
+    w.TrackBar2->setValue(4);
+    w.TrackBar2->setValue(9);
+    w.ExportAuto->setChecked(false);
+    w.TrackBar2->setValue(12);
+    std::vector<int> slices;
+    for (const std::string& name : FolderEntries(raw)) {
+        if (std::find(before.begin(), before.end(), name) != before.end() || !name.ends_with(".DAT")) continue;
+        const std::string file = (raw / name).string();
+        ASSERT_TRUE(ReadHeaderOfDataFile(file)) << name;
+        EXPECT_EQ(NumberOfTraces, 12) << name;
+        EXPECT_EQ(+SamplesPerTrace, 8) << name;
+        std::vector<float> first, last;
+        ReadTestTrace(file, 1, &first);
+        ReadTestTrace(file, 12, &last);
+        const int k = (static_cast<int>(first[0]) - 11) / 100;
+        EXPECT_EQ(first[0], static_cast<float>(10 + 1 + 100 * k)) << name;
+        EXPECT_EQ(last[7], static_cast<float>(120 + 8 + 100 * k)) << name;
+        slices.push_back(k);
+    }
+    // Two cuts drawn while the box was checked: two files of two different slices.
+    ASSERT_EQ(slices.size(), 2u);
+    EXPECT_NE(slices[0], slices[1]);
 }
 
 TEST_F(ViewsTest, AnImported3DFileBecomesThePrimaryVolume)
