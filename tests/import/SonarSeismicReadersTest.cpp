@@ -252,6 +252,22 @@ TEST_F(SonarReadersTest, KgsRepeatedEventMarksOnlyItsFirstTrace)
     EXPECT_NE(std::find(comments.begin(), comments.end(), "9"), comments.end());
 }
 
+TEST_F(SonarReadersTest, KgsRecurringEventKeepsItsCommentCode)
+{
+    // The project's comment file holds "x" (code 101) and "9" (102); "5" becomes 103, once.
+    const std::string existing = "x\r\n9\r\n";
+    writeInput("COMMENT.FIL", std::vector<std::uint8_t>(existing.begin(), existing.end()));
+    std::vector<std::uint8_t> file;
+    for (std::int16_t event : {5, 9, 5, 9, 5}) Append(file, KgsTrace(KgsFloatSamplesCode, {1.0}, event));
+    writeInput("RECUR.KGS", file);
+    ReadMarkerEventChecked = true;
+    const auto traces = convertOne(KgsCode, "RECUR.KGS");
+    ASSERT_EQ(traces.size(), 5u);
+    const std::vector<int> expected{103, 102, 103, 102, 103};
+    for (std::size_t i = 0; i < traces.size(); ++i) EXPECT_EQ(int(traces[i].header.Marker), expected[i]) << i;
+    EXPECT_EQ(commentLines(), (std::vector<std::string>{"x", "9", "5"}));
+}
+
 TEST_F(SonarReadersTest, KgsWithoutASampleCountIsRefused)
 {
     writeInput("NONE.KGS", KgsTrace(KgsFloatSamplesCode, {}));
