@@ -1,9 +1,10 @@
 // Throughput of the KGS import: a 1 GiB recording of float traces (240-byte trace header and
-// 1024 little-endian IEEE singles per trace, event values every 100 traces) converted into a
-// format-3 data file pair, set beside a plain read of the same file (`cat file > /dev/null`)
-// and a plain copy (`cp`, which writes as much as the conversion) in the same run. MB/s count the bytes of the input. Every conversion writes its output
-// anew, as a first import does. The files lie in a folder of the system's temporary folder,
-// deleted at the end.
+// 1024 little-endian IEEE singles per trace, event values every 100 traces, 1000 different
+// ones) converted into a format-3 data file pair, set beside a plain read of the same file
+// (`cat file > /dev/null`), a plain copy (`cp`, which writes as much as the conversion) and a
+// copy followed by `sync` of it, in the same run. MB/s count the bytes of the input. Every
+// conversion writes its output anew, as a first import does. The files lie in a folder of the
+// system's temporary folder, deleted at the end.
 
 #include "BenchFiles.h"
 
@@ -70,10 +71,14 @@ void PlainRead(benchmark::State& state)
     bench_files::CatFile(state, inputFile());
 }
 
-void PlainCopy(benchmark::State& state)
+// `cp`, and with `sync` of the copy: the conversion flushes its outputs to the disk before it
+// names them, so the synced copy is the like-for-like reference.
+void copyInput(benchmark::State& state, bool synced)
 {
     writeInput();
-    const std::string command = "cp '" + inputFile() + "' '" + (Folder() / "COPY.KGS").string() + "'";
+    const std::string copy = (Folder() / "COPY.KGS").string();
+    std::string command = "cp '" + inputFile() + "' '" + copy + "'";
+    if (synced) command += " && sync '" + copy + "'";
     for (auto _ : state) {
         state.PauseTiming();
         bench_files::RemoveAllBut(InputName);
@@ -82,6 +87,9 @@ void PlainCopy(benchmark::State& state)
     }
     report(state);
 }
+
+void PlainCopy(benchmark::State& state) { copyInput(state, false); }
+void PlainCopySynced(benchmark::State& state) { copyInput(state, true); }
 
 void ConvertKgs(benchmark::State& state)
 {
@@ -120,11 +128,14 @@ void ConvertKgs(benchmark::State& state)
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainCopySynced)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(ConvertKgs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     bench_files::PrintMessages();
     return bench_files::RunInFolder(argc, argv, [] { return true; },
-                                    {{"ConvertKgs", "PlainRead"}, {"ConvertKgs", "PlainCopy"}});
+                                    {{"ConvertKgs", "PlainRead"},
+                                     {"ConvertKgs", "PlainCopy"},
+                                     {"ConvertKgs", "PlainCopySynced"}});
 }

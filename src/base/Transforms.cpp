@@ -3,6 +3,8 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -120,6 +122,21 @@ template <typename Real> typename Fftw<Real>::Plan cachedPlan(const PlanKey& key
     return plan;
 }
 
+// The plan of one transform over a whole aligned array (one line, unit stride), as cachedPlan
+// gives it, remembered per thread by kind, direction and length so that the transform of every
+// trace finds its plan without taking the planner's lock.
+template <typename Real> typename Fftw<Real>::Plan wholeArrayPlan(const PlanKey& key, Real* data)
+{
+    constexpr int lengthSlots = 32;
+    thread_local std::array<typename Fftw<Real>::Plan, 3 * 2 * lengthSlots> plans{};
+    const int exponent = std::countr_zero(static_cast<unsigned>(key.length));
+    const std::size_t slot = (static_cast<std::size_t>(key.kind) * 2 + (key.sign > 0 ? 1 : 0)) * lengthSlots +
+                             static_cast<std::size_t>(exponent);
+    auto& plan = plans[slot];
+    if (plan == nullptr) plan = cachedPlan<Real>(key, data);
+    return plan;
+}
+
 // An aligned work buffer per thread, grown once to the largest size used.
 template <typename Real> Real* scratch(std::size_t count)
 {
@@ -151,7 +168,7 @@ template <typename Real> void complexTransform(Real* data, int n, int isign)
     Real* work = direct ? values : scratch<Real>(floats);
     if (!direct) std::memcpy(work, values, floats * sizeof(Real));
     const PlanKey key{PlanKind::Complex, n, fftwSign(isign), 1, 1, n, 0};
-    Fftw<Real>::executeComplex(cachedPlan<Real>(key, work), work);
+    Fftw<Real>::executeComplex(wholeArrayPlan<Real>(key, work), work);
     if (!direct) std::memcpy(values, work, floats * sizeof(Real));
 }
 
@@ -166,7 +183,7 @@ template <typename Real> void realTransform(Real* data, int n, int isign)
     if (isign == 1) {
         std::memcpy(work, data + 1, static_cast<std::size_t>(n) * sizeof(Real));
         const PlanKey key{PlanKind::RealForward, n, FFTW_FORWARD, 1, 1, 1, 0};
-        Fftw<Real>::executeR2C(cachedPlan<Real>(key, work), work);
+        Fftw<Real>::executeR2C(wholeArrayPlan<Real>(key, work), work);
         data[1] = work[0];
         data[2] = work[n];
         for (int k = 1; k < half; ++k) {
@@ -183,13 +200,38 @@ template <typename Real> void realTransform(Real* data, int n, int isign)
             work[2 * k + 1] = -data[2 * k + 2];
         }
         const PlanKey key{PlanKind::RealInverse, n, FFTW_BACKWARD, 1, 1, 1, 0};
-        Fftw<Real>::executeC2R(cachedPlan<Real>(key, work), work);
+        Fftw<Real>::executeC2R(wholeArrayPlan<Real>(key, work), work);
         // FFTW's inverse gives n times the sequence; the packed inverse gives n/2 times.
         for (int j = 0; j < n; ++j) data[j + 1] = Real(0.5) * work[j];
     }
 }
 
 } // namespace
+
+// The packed route (forward RealFFT, each pair (re, im) turned into (-im, re), pair 1 cleared,
+// inverse RealFFT, times 2/n) done on FFTW's half spectrum directly: there the pair k is the
+// conjugate (a, b) of the packed one and becomes (b, -a), the same values without the two
+// repackings and copies.
+void QuadratureTrace(const float* input, float* quadrature, int n)
+{
+    if (!isPowerOfTwo(n) || n < 2) return;
+    const int half = n / 2;
+    float* work = scratch<float>(static_cast<std::size_t>(n) + 2);
+    std::memcpy(work, input + 1, static_cast<std::size_t>(n) * sizeof(float));
+    const PlanKey forward{PlanKind::RealForward, n, FFTW_FORWARD, 1, 1, 1, 0};
+    Fftw<float>::executeR2C(wholeArrayPlan<float>(forward, work), work);
+    for (int k = 1; k < half; ++k) {
+        const float a = work[2 * k];
+        work[2 * k] = work[2 * k + 1];
+        work[2 * k + 1] = -a;
+    }
+    work[0] = work[1] = work[n] = work[n + 1] = 0.0f;
+    const PlanKey inverse{PlanKind::RealInverse, n, FFTW_BACKWARD, 1, 1, 1, 0};
+    Fftw<float>::executeC2R(wholeArrayPlan<float>(inverse, work), work);
+    // The two scalings of the packed route, each exact for a power of two.
+    const float f = 2.0f / static_cast<float>(n);
+    for (int j = 0; j < n; ++j) quadrature[j + 1] = (0.5f * work[j]) * f;
+}
 
 void ComplexFFT(float* data, int n, int isign) { complexTransform(data, n, isign); }
 void ComplexFFT(double* data, int n, int isign) { complexTransform(data, n, isign); }

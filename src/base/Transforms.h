@@ -27,6 +27,13 @@ void ComplexFFT(double* data, int n, int isign);
 void RealFFT(float* data, int n, int isign);
 void RealFFT(double* data, int n, int isign);
 
+// quadrature[1..n] := the Hilbert transform of input[1..n] (n a power of two, n >= 2, else
+// nothing is written): the packed spectrum of the input with every pair (re, im) turned into
+// (-im, re) and the zero-frequency and Nyquist terms cleared, transformed back and multiplied
+// by 2/n, as RealFFT gives it. A cosine becomes the sine of the same frequency. The two
+// arrays may be the same.
+void QuadratureTrace(const float* input, float* quadrature, int n);
+
 // Lines of complex values (real, imaginary pairs of 32-bit floats) inside one array, all of
 // one length: value j of line l is the complex number that starts at float
 // 2 * (l * LineDistance + j * ValueStride) of the array (0-based). Rows of a row-major array

@@ -48,9 +48,8 @@ public:
     {
         try {
             const std::size_t n = size();
-            // B and C are written completely before they are read.
+            // C is written completely before it is read.
             A = std::make_unique<float[]>(n);
-            B = std::make_unique_for_overwrite<float[]>(n);
             C = std::make_unique_for_overwrite<float[]>(n);
             timeMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nx_), 0);
             xMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(S_), 0);
@@ -66,7 +65,7 @@ public:
     void FreeProjectionWorkArrays()
     {
         A.reset();
-        B.reset();
+        cellEnergy = {};
         C.reset();
         timeMask.assign(1, 1);
         xMask.assign(1, 1);
@@ -97,13 +96,22 @@ private:
         return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x - 1)) *
                static_cast<std::size_t>(S_);
     }
-    float TimeCellEnergyThreshold(int t0, int cellT, float P6);
-    void ReconstructCell(int y0, int x0, int t0, const ProjectionCellSizes& cells, int P1, float Tt);
+    float TimeCellEnergyThreshold(std::size_t tc, float P6);
+    void ReconstructCell(int y0, int x0, std::size_t tc, const ProjectionCellSizes& cells, int P1, float Tt);
+    // The energy (sum of squared amplitudes) of trace x of line y over time cell tc.
+    float& energyOfCell(int x, int y, std::size_t tc)
+    {
+        return cellEnergy[(static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx_) +
+                           static_cast<std::size_t>(x - 1)) * timeCells.size() + tc];
+    }
 
     int S_, nx_, ny_;
 
 public:
-    std::unique_ptr<float[]> A, B, C;
+    std::unique_ptr<float[]> A, C;
+    // Starts of the time cells and the energy of every trace over each of them.
+    std::vector<int> timeCells;
+    std::vector<float> cellEnergy;
     std::vector<std::int8_t> timeMask, xMask, yMask;
     std::vector<float> thrX, thrY;
     float P7 = 0.0f;
@@ -150,15 +158,19 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
                                  std::to_string(total) + " traces",
                              Error);
     };
-    // Per trace the energy (pass 1 of the count) and the envelope (pass 2).
+    // Per trace the energy of each time cell (pass 1 of the count) and the envelope (pass 2).
+    timeCells = cellStarts(cells.T, S_);
+    cellEnergy.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * timeCells.size(), 0.0f);
+    std::vector<float> energy(static_cast<std::size_t>(S_));
     const auto real = std::make_unique<FilterArray>();
     const auto envelope = std::make_unique<FilterArray>();
     std::fill(real->begin() + 1 + S_, real->begin() + 1 + std::max(L, S_), 0.0f);
     for (int x = 1; x <= nx_; ++x)
         for (int y = 1; y <= ny_; ++y) {
             const float* a = traceOf(A, x, y);
-            float* b = traceOf(B, x, y);
-            for (int t = 0; t < S_; ++t) b[t] = a[t] * a[t];
+            for (int t = 0; t < S_; ++t) energy[static_cast<std::size_t>(t)] = a[t] * a[t];
+            for (std::size_t tc = 0; tc < timeCells.size(); ++tc)
+                energyOfCell(x, y, tc) = sumOf(energy.data() + timeCells[tc] - 1, cells.T);
             if (progress()) return false;
             std::copy_n(a, S_, real->begin() + 1);
             bool skipped = false;
@@ -184,18 +196,20 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
     return true;
 }
 
-float ProjectionWork::TimeCellEnergyThreshold(int t0, int cellT, float P6)
+float ProjectionWork::TimeCellEnergyThreshold(std::size_t tc, float P6)
 {
     double sum = 0.0;
     for (int y = 1; y <= ny_; ++y)
         for (int x = 1; x <= nx_; ++x) {
-            sum += sumOf(traceOf(B, x, y) + t0 - 1, cellT);
+            sum += energyOfCell(x, y, tc);
         }
     return static_cast<float>(sum * P6 / (static_cast<double>(nx_) * ny_));
 }
 
-void ProjectionWork::ReconstructCell(int y0, int x0, int t0, const ProjectionCellSizes& cells, int P1, float Tt)
+void ProjectionWork::ReconstructCell(int y0, int x0, std::size_t tc, const ProjectionCellSizes& cells, int P1,
+                                     float Tt)
 {
+    const int t0 = timeCells[tc];
     const int y1 = y0 + cells.Y - 1, x1 = x0 + cells.X - 1, t1 = t0 + cells.T - 1;
     const auto tm = [&](int y, int x) -> std::int8_t& {
         return timeMask[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x - 1)];
@@ -210,7 +224,7 @@ void ProjectionWork::ReconstructCell(int y0, int x0, int t0, const ProjectionCel
     // Time projection: energy over the cell's samples of each trace.
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            tm(y, x) = sumOf(traceOf(B, x, y) + t0 - 1, cells.T) > Tt ? 1 : 0;
+            tm(y, x) = energyOfCell(x, y, tc) > Tt ? 1 : 0;
         }
     // x projection: envelope over the cell's traces of each line and sample.
     for (int y = y0; y <= y1; ++y) {
@@ -245,21 +259,19 @@ void ProjectionWork::ReconstructCell(int y0, int x0, int t0, const ProjectionCel
 bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float P6, bool& Error)
 {
     std::fill_n(A.get(), size(), 0.0f);
-    const std::vector<int> timeCells = cellStarts(cells.T, S_), lineCells = cellStarts(cells.Y, ny_),
-                           traceCells = cellStarts(cells.X, nx_);
+    const std::vector<int> lineCells = cellStarts(cells.Y, ny_), traceCells = cellStarts(cells.X, nx_);
     const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
     const int total = wholeT * wholeY;
     ProgressBegin(total, 1);
     int n = 0;
     for (std::size_t tc = 0; tc < timeCells.size(); ++tc) {
-        const int t0 = timeCells[tc];
-        const float Tt = TimeCellEnergyThreshold(t0, cells.T, P6);
+        const float Tt = TimeCellEnergyThreshold(tc, P6);
         for (std::size_t yc = 0; yc < lineCells.size(); ++yc) {
             if (static_cast<int>(tc) < wholeT && static_cast<int>(yc) < wholeY &&
                 stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) + " cells",
                               Error))
                 return false;
-            for (const int x0 : traceCells) ReconstructCell(lineCells[yc], x0, t0, cells, P1, Tt);
+            for (const int x0 : traceCells) ReconstructCell(lineCells[yc], x0, tc, cells, P1, Tt);
         }
     }
     return true;

@@ -207,6 +207,32 @@ TEST(RealFFT, DoublePrecisionPackedLayoutAndInverse)
 }
 
 // A row-major array of rows x columns complex values, rows and columns transformed as lines.
+TEST(QuadratureTrace, EqualsThePackedRouteBitForBitAndTurnsACosineIntoTheSine)
+{
+    for (const int n : {2, 8, 512, 4096}) {
+        const std::vector<float> x = randomData(static_cast<std::size_t>(n) + 1, 7);
+        // The route through the packed spectrum, step by step.
+        std::vector<float> packed = x;
+        RealFFT(packed.data(), n, 1);
+        for (int k = 1; k < n / 2; ++k) {
+            const float re = packed[2 * k + 1];
+            packed[2 * k + 1] = -packed[2 * k + 2];
+            packed[2 * k + 2] = re;
+        }
+        packed[1] = packed[2] = 0.0f;
+        RealFFT(packed.data(), n, -1);
+        for (int j = 1; j <= n; ++j) packed[j] *= 2.0f / static_cast<float>(n);
+        std::vector<float> h(static_cast<std::size_t>(n) + 1, -1.0f);
+        QuadratureTrace(x.data(), h.data(), n);
+        for (int j = 1; j <= n; ++j) ASSERT_EQ(h[j], packed[j]) << n << " " << j;
+    }
+    const int n = 64;
+    std::vector<float> c(n + 1, 0.0f);
+    for (int j = 0; j < n; ++j) c[j + 1] = static_cast<float>(std::cos(2.0 * pi * 5 * j / n));
+    QuadratureTrace(c.data(), c.data(), n);
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(c[j + 1], std::sin(2.0 * pi * 5 * j / n), 1e-5) << j;
+}
+
 TEST(ComplexFFTLines, RowsThenColumnsGiveTheTwoDimensionalDFT)
 {
     const int rows = 8, columns = 16;

@@ -233,13 +233,22 @@ TEST_F(SonarReadersTest, KgsBigEndianFloatsAreTakenAtTheirValue)
     EXPECT_EQ(i[0].samples, (std::vector<float>{16.0f, -1.0f}));
 }
 
-TEST_F(SonarReadersTest, KgsRepeatedEventMarksOnlyItsFirstTrace)
+class KgsEventsTest : public SonarReadersTest {
+protected:
+    // Converts a KGS file of one-sample traces with these event values, reading the events.
+    std::vector<WrittenTrace> convertEvents(const std::string& name, std::initializer_list<std::int16_t> events)
+    {
+        std::vector<std::uint8_t> file;
+        for (std::int16_t event : events) Append(file, KgsTrace(KgsFloatSamplesCode, {1.0}, event));
+        writeInput(name, file);
+        ReadMarkerEventChecked = true;
+        return convertOne(KgsCode, name);
+    }
+};
+
+TEST_F(KgsEventsTest, RepeatedEventMarksOnlyItsFirstTrace)
 {
-    std::vector<std::uint8_t> file;
-    for (std::int16_t event : {5, 5, 0, 9, 9}) Append(file, KgsTrace(KgsFloatSamplesCode, {1.0}, event));
-    writeInput("EVENTS.KGS", file);
-    ReadMarkerEventChecked = true;
-    const auto traces = convertOne(KgsCode, "EVENTS.KGS");
+    const auto traces = convertEvents("EVENTS.KGS", {5, 5, 0, 9, 9});
     ASSERT_EQ(traces.size(), 5u);
     EXPECT_GE(int(traces[0].header.Marker), 100);
     EXPECT_EQ(int(traces[1].header.Marker), 0);
@@ -250,6 +259,18 @@ TEST_F(SonarReadersTest, KgsRepeatedEventMarksOnlyItsFirstTrace)
     const auto comments = commentLines();
     EXPECT_NE(std::find(comments.begin(), comments.end(), "5"), comments.end());
     EXPECT_NE(std::find(comments.begin(), comments.end(), "9"), comments.end());
+}
+
+TEST_F(KgsEventsTest, RecurringEventKeepsItsCommentCode)
+{
+    // The project's comment file holds "x" (code 101) and "9" (102); "5" becomes 103, once.
+    const std::string existing = "x\r\n9\r\n";
+    writeInput("COMMENT.FIL", std::vector<std::uint8_t>(existing.begin(), existing.end()));
+    const auto traces = convertEvents("RECUR.KGS", {5, 9, 5, 9, 5});
+    ASSERT_EQ(traces.size(), 5u);
+    const std::vector<int> expected{103, 102, 103, 102, 103};
+    for (std::size_t i = 0; i < traces.size(); ++i) EXPECT_EQ(int(traces[i].header.Marker), expected[i]) << i;
+    EXPECT_EQ(commentLines(), (std::vector<std::string>{"x", "9", "5"}));
 }
 
 TEST_F(SonarReadersTest, KgsWithoutASampleCountIsRefused)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -78,7 +79,11 @@ bool AcceptSampleCount(ImportRunState& run)
 // A reader of 240-byte trace headers with the event marker rule shared by KGS and PS3-Sonne.
 class TraceHeaderReader : public FormatReader {
 public:
-    void startRun(ImportRunState&) override { lastEvent_ = 0; }
+    void startRun(ImportRunState&) override
+    {
+        lastEvent_ = 0;
+        eventCodes_.clear();
+    }
 
 protected:
     // Reads the 240 bytes of the next trace header into header_; false at a clean end of the
@@ -97,10 +102,20 @@ protected:
         return true;
     }
     // A non-zero event value that differs from the last one gives a marker ("read marker").
+    // The comment file only grows, so an event value keeps the code it was given: each value
+    // is looked up (and added) there once per run, not at every recurrence.
     void markEvent(ImportRunState& run, std::int32_t event)
     {
         if (event == 0 || event == lastEvent_ || !ReadMarkerEventChecked) return;
-        CurrentTraceHeader.Marker = EventMarker(event, run);
+        const auto known = eventCodes_.find(event);
+        if (known != eventCodes_.end()) {
+            run.TraceMarkerCode = known->second;
+            CurrentTraceHeader.Marker = known->second;
+        } else {
+            CurrentTraceHeader.Marker = EventMarker(event, run);
+            // A value that got no code (the file could not be written) is tried again.
+            if (CurrentTraceHeader.Marker != NoCommentCode) eventCodes_.emplace(event, run.TraceMarkerCode);
+        }
         lastEvent_ = event;
     }
     // The samples of a trace: bytes x count values into the raw buffer; false when cut short.
@@ -111,6 +126,7 @@ protected:
 
     std::array<std::uint8_t, SonarTraceHeaderSize> header_{};
     std::int32_t lastEvent_ = 0;
+    std::unordered_map<std::int32_t, std::int16_t> eventCodes_;
 };
 
 // --- KGS ---------------------------------------------------------------------------------

@@ -135,17 +135,7 @@ void ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float
     if (n < 2) return;
     ZeroBeyondTraceLimit(Input, n);
     FilterArray& H = quadratureBuffer();
-    std::copy_n(Input.begin() + 1, n, H.begin() + 1);
-    RealFFT(H.data(), n, 1);
-    for (int k = 1; k <= n / 2; ++k) {
-        const float re = H[2 * k - 1];
-        H[2 * k - 1] = -H[2 * k];
-        H[2 * k] = re;
-    }
-    H[1] = 0.0f;
-    H[2] = 0.0f;
-    RealFFT(H.data(), n, -1);
-    ScaleAfterInverseFFT(H, n);
+    QuadratureTrace(Input.data(), H.data(), n);
 
     if (Attribute == "envelope") {
         for (int i = 1; i <= n; ++i) {

@@ -265,6 +265,23 @@ TEST_F(Spectra, EnvelopeOfACosineIsItsAmplitude)
     }
 }
 
+TEST_F(Spectra, EnvelopeOfAGaussianWaveletIsTheGaussian)
+{
+    // cos(w t) g(t) with a Gaussian g far narrower in frequency than w has the analytic signal
+    // exp(i w t) g(t) to within exp(-(w sigma)^2 / 2): the envelope is g itself.
+    const double centre = AttrLen / 2.0, sigma = 40.0, cycles = 100.0, a = 3.5;
+    auto in = Buffer();
+    std::vector<double> g(AttrLen + 1);
+    for (int i = 1; i <= AttrLen; ++i) {
+        const double t = i - centre;
+        g[static_cast<std::size_t>(i)] = a * std::exp(-t * t / (2.0 * sigma * sigma));
+        (*in)[i] = static_cast<float>(g[static_cast<std::size_t>(i)] * std::cos(2.0 * Pi * cycles * t / AttrLen));
+    }
+    auto out = Buffer();
+    Attribute(*in, *out, "envelope");
+    for (int i = 1; i <= AttrLen; ++i) ASSERT_NEAR((*out)[i], g[static_cast<std::size_t>(i)], 2e-5 * a) << i;
+}
+
 TEST_F(Spectra, EnvelopeOfAConstantIsItsMagnitude)
 {
     auto in = Buffer();
