@@ -1,6 +1,7 @@
 // The main window: its menus, tool bar and controls, and the layout of the plot box.
 
 #include "display/ui/DataShow.h"
+#include "display/ui/FormMenus.h"
 
 #include "display/DataShowState.h"
 #include "display/ui/MainForms.h"
@@ -69,20 +70,14 @@ void TDataShow::ShowImportedFile(const std::string& infoText)
 QAction* TDataShow::AddItem(QMenu* menu, const char* name, const char* caption,
                             void (TDataShow::*handler)(QObject*))
 {
-    auto* action = new QAction(QString::fromLatin1(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    menu->addAction(action);
-    connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
-    return action;
+    return AddFormMenuItem(this, menu, name, caption, handler);
 }
 
 void TDataShow::BuildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto menu = [&](const char* name, const char* caption, QMenu* parent = nullptr) {
-        QMenu* m = parent ? parent->addMenu(QString::fromLatin1(caption)) : bar->addMenu(QString::fromLatin1(caption));
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
+    auto menu = [bar](const char* name, const char* caption, QMenu* parent = nullptr) {
+        return AddNamedMenu(bar, name, caption, parent);
     };
 
     File1 = menu("File1", "&File");

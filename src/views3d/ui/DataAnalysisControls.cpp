@@ -4,6 +4,7 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "display/ui/DialogControls.h"
+#include "display/ui/FormMenus.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>
@@ -102,32 +103,22 @@ void Row(QFrame* panel, std::initializer_list<QWidget*> widgets)
 } // namespace
 
 QAction* TDataAnalysis::AddItem(QMenu* menu, const char* name, const char* caption,
-                                void (TDataAnalysis::*handler)(QObject*), bool checkable)
+                               void (TDataAnalysis::*handler)(QObject*), bool checkable)
 {
-    auto* action = new QAction(QString::fromLatin1(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setCheckable(checkable);
-    menu->addAction(action);
-    if (handler) connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
-    return action;
+    return AddFormMenuItem(this, menu, name, caption, handler, checkable);
 }
 
 TSpeedButton* TDataAnalysis::AddSpeedButton(QWidget* parent, const char* name, const char* caption, const char* hint,
-                                            int group, void (TDataAnalysis::*handler)(QObject*))
+                                           int group, void (TDataAnalysis::*handler)(QObject*))
 {
-    auto* button = new TSpeedButton(QString::fromLatin1(name), QString::fromLatin1(hint), group, parent);
-    button->setText(QString::fromLatin1(caption));
-    if (handler) button->OnClick = [this, handler](TSpeedButton* sender) { (this->*handler)(sender); };
-    return button;
+    return AddFormSpeedButton(this, parent, name, caption, hint, group, handler);
 }
 
 void TDataAnalysis::BuildMenus()
 {
     QMenuBar* bar = menuBar();
     auto menu = [bar](const char* name, const char* caption, QMenu* parent = nullptr) {
-        QMenu* m = parent ? parent->addMenu(QString::fromLatin1(caption)) : bar->addMenu(QString::fromLatin1(caption));
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
+        return AddNamedMenu(bar, name, caption, parent);
     };
     const auto later = &TDataAnalysis::CommandNotAvailable;
     const auto open = &TDataAnalysis::OpenClick;

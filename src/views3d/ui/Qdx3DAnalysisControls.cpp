@@ -4,6 +4,7 @@
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include "display/ui/DialogControls.h"
+#include "display/ui/FormMenus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -119,32 +120,22 @@ TTrackBar::TTrackBar(const QString& objectName, QWidget* parent) : QSlider(Qt::H
 }
 
 QAction* TQdx3DAnalysis::AddItem(QMenu* menu, const char* name, const char* caption,
-                                 void (TQdx3DAnalysis::*handler)(QObject*), bool checkable)
+                                void (TQdx3DAnalysis::*handler)(QObject*), bool checkable)
 {
-    auto* action = new QAction(QString::fromLatin1(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setCheckable(checkable);
-    menu->addAction(action);
-    connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
-    return action;
+    return AddFormMenuItem(this, menu, name, caption, handler, checkable);
 }
 
 TSpeedButton* TQdx3DAnalysis::AddSpeedButton(QWidget* parent, const char* name, const char* caption, const char* hint,
-                                             int group, void (TQdx3DAnalysis::*handler)(QObject*))
+                                            int group, void (TQdx3DAnalysis::*handler)(QObject*))
 {
-    auto* button = new TSpeedButton(QString::fromLatin1(name), QString::fromLatin1(hint), group, parent);
-    button->setText(QString::fromLatin1(caption));
-    if (handler) button->OnClick = [this, handler](TSpeedButton* sender) { (this->*handler)(sender); };
-    return button;
+    return AddFormSpeedButton(this, parent, name, caption, hint, group, handler);
 }
 
 void TQdx3DAnalysis::BuildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto menu = [this, bar](const char* name, const char* caption, QMenu* parent = nullptr) {
-        QMenu* m = parent ? parent->addMenu(QString::fromLatin1(caption)) : bar->addMenu(QString::fromLatin1(caption));
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
+    auto menu = [bar](const char* name, const char* caption, QMenu* parent = nullptr) {
+        return AddNamedMenu(bar, name, caption, parent);
     };
     const auto choose = &TQdx3DAnalysis::FileChoiceClick;
 
