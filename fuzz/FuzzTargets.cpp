@@ -132,6 +132,26 @@ void seg2(const std::string& folder, const std::uint8_t* data, std::size_t size)
     runImport(folder, data, size, 21, {"LINE.SG2"});
 }
 
+// The binary recordings of sonar, seismic and radar instruments without a text header of their
+// own: after the option byte the format (one of seven codes), then the files of that format.
+void binaryRecordings(const std::string& folder, const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return;
+    struct Format {
+        int code;
+        std::vector<std::string> names; // the first is converted
+    };
+    static const Format formats[] = {
+        {16, {"LINE.DAT"}}, {22, {"LINE.HDR", "LINE.WVF"}}, {27, {"LINE.KGS"}}, {28, {"LINE.JSF"}},
+        {29, {"LINE.PS3"}}, {36, {"LINE.SES"}},             {38, {"LINE.UWB"}},
+    };
+    const Format& f = formats[data[1] % std::size(formats)];
+    prepareImport(folder, data[0]);
+    const Parts parts = splitParts(data + 2, size - 2);
+    for (std::size_t i = 0; i < f.names.size() && i < parts.size(); ++i) writeFile(folder + "/" + f.names[i], parts[i]);
+    convert(f.code, {f.names.front()});
+}
+
 // The text layouts, NICOLET and HP-network: after the option byte the format (one of nine
 // codes), the window's sample number and the file and trace header lines, 8 bits each.
 void textLayouts(const std::string& folder, const std::uint8_t* data, std::size_t size)
@@ -289,7 +309,7 @@ const std::vector<FuzzTarget>& FuzzTargets()
     static const std::vector<FuzzTarget> targets = {
         {"radan", radan},       {"pulseekko", pulseEkko}, {"segy", segy},   {"free", freeFormat},
         {"headers", headers},   {"datafile", dataFile},   {"picks", picks}, {"layershow", layerShow},
-        {"seg2", seg2},         {"text", textLayouts},
+        {"seg2", seg2},         {"text", textLayouts},    {"binary", binaryRecordings},
     };
     return targets;
 }

@@ -21,6 +21,6 @@ struct FuzzTarget {
     void (*run)(const std::string& folder, const std::uint8_t* data, std::size_t size);
 };
 
-// Every target: radan, pulseekko, segy, free, headers, datafile, picks, layershow, seg2, text.
+// Every target: radan, pulseekko, segy, free, headers, datafile, picks, layershow, seg2, text, binary.
 const std::vector<FuzzTarget>& FuzzTargets();
 const FuzzTarget* FindFuzzTarget(const std::string& name);

@@ -107,6 +107,19 @@ def seeds(target):
                 "three-columns": bytes([0, 6, 0, 0, 0]) + b"x t a\r\n1 0 5\r\n1 1 6\r\n2 0 7\r\n2 1 8\r\n",
                 "geotom": bytes([0, 7, 0, 0, 0]) + geotom,
                 "network": bytes([0, 8, 0, 0, 0]) + bytes(network)}
+    if target == "binary":
+        # No recordings of these formats are at hand: records of small 16-bit values, in which
+        # every count and size field reads as a small number, for each of the seven formats
+        # (the second byte chooses it); YOKOGAWA gets a header text beside its waveform.
+        records = b"\x10\x00\x02\x00" * 1024
+        hdr = b"".join(b"%-18s%-15s\r\n" % (k, v) for k, v in [
+            (b"FormatVersion", b"1.11"), (b"Model", b"DL750"), (b"Endian", b"Ltl"), (b"DataFormat", b"TRACE"),
+            (b"GroupNumber", b"1"), (b"TraceTotalNumber", b"4"), (b"DataOffset", b"0"), (b"BlockNumber", b"1"),
+            (b"TraceNumber", b"4"), (b"BlockSize", b"64"), (b"VResolution", b"1.0"), (b"VOffset", b"0"),
+            (b"VDataType", b"IS2"), (b"HResolution", b"1.0E-9"), (b"HOffset", b"0")])
+        seeds = {"format-%d" % k: bytes([1, k]) + records for k in range(7) if k != 1}
+        seeds["yokogawa"] = bytes([1, 1]) + hdr + SEP + records[:512]
+        return seeds
     raise SystemExit("no seeds for " + target)
 
 
