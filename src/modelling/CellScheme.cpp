@@ -5,6 +5,11 @@
 // every side is swept from its local minima with minimum updates and head waves are carried
 // along the new line. When a head wave on a slowness contrast was found, back-and-forth passes
 // across the square let it also travel back towards the source side.
+//
+// Near the source the rings 1 and 2 with head-wave and diffraction candidates only leave an
+// offset of about half a cell that the transmitted waves carry outwards (3 % at ten cells, still
+// 1 % at fifty). Where the cells around the source differ little, the scheme therefore starts
+// from a square of straight-ray times of up to ten cells and grows the rings from there.
 
 #include "modelling/TravelTimeCall.h"
 
@@ -19,6 +24,12 @@ namespace {
 
 constexpr double Sqrt2 = 1.4142135;
 constexpr double TransmitLimit = 0.7071068;
+// The near-source square: straight rays are first arrivals to well below 1 % while the cells
+// of the square differ by at most a quarter; its largest half-width in cells.
+constexpr int NearSourceBoxCells = 10;
+constexpr double NearSourceBoxContrast = 1.25;
+// Integration steps per grid increment along a straight ray.
+constexpr int StraightRaySteps = 4;
 
 } // namespace
 
@@ -112,6 +123,55 @@ void TravelTimeCall::StartCellScheme(int xs, int zs)
     node(xp2, zm2, xs + 1, zs - 1, xp2, zs - 1, sl(xp2, zm2), xs + 1, zm2, sl(xs + 1, zm3), sl(xs + 1, zm2));
     node(xm2, zp2, xs - 1, zs + 1, xm2, zs + 1, sl(xm3, zs + 1), xs - 1, zp2, sl(xm2, zp2), sl(xm2, zs + 1));
     node(xm2, zm2, xs - 1, zs - 1, xm2, zs - 1, sl(xm3, zm2), xs - 1, zm2, sl(xm2, zm3), sl(xm2, zm2));
+}
+
+double TravelTimeCall::StraightRayTime(int xs, int zs, int i, int j)
+{
+    const int dx = i - xs, dz = j - zs;
+    const int steps = StraightRaySteps * std::max(std::abs(dx), std::abs(dz));
+    if (steps == 0) return 0.0;
+    // Midpoint rule over the cells the segment crosses; a point on a cell edge (a ray along a
+    // grid line) takes the smaller slowness of the two cells, like the head-wave candidates.
+    double sum = 0.0;
+    for (int k = 0; k < steps; ++k) {
+        const double f = (k + 0.5) / steps;
+        const double px = xs + f * dx, pz = zs + f * dz;
+        const int cx = static_cast<int>(std::floor(px)), cz = static_cast<int>(std::floor(pz));
+        double s = CellS(cx, cz);
+        if (dx == 0) s = std::min(s, static_cast<double>(CellS(cx - 1, cz)));
+        if (dz == 0) s = std::min(s, static_cast<double>(CellS(cx, cz - 1)));
+        sum += s;
+    }
+    return sum / steps * h * std::hypot(dx, dz);
+}
+
+int TravelTimeCall::SeedNearSourceBox(int xs, int zs)
+{
+    NearSourceLimit = NearSourceFactor * h * S(xs, zs);
+    const auto nodes = [&](int r, auto&& each) {
+        for (int i = std::max(xs - r, 0); i <= std::min(xs + r, nx + 1); ++i)
+            for (int j = std::max(zs - r, 0); j <= std::min(zs + r, nz + 1); ++j) each(i, j);
+    };
+    int radius = 0;
+    for (int r = 3; r <= NearSourceBoxCells; ++r) {
+        // The cells with a corner on the square, and its nodes unreached (a second pass seeds
+        // its receivers before it starts).
+        double low = CellS(xs, zs), high = low;
+        bool fresh = true;
+        nodes(r, [&](int i, int j) {
+            for (int ci = i - 1; ci <= i; ++ci)
+                for (int cj = j - 1; cj <= j; ++cj) {
+                    low = std::min(low, static_cast<double>(CellS(ci, cj)));
+                    high = std::max(high, static_cast<double>(CellS(ci, cj)));
+                }
+            fresh = fresh && t(i, j) == NotReachedTime;
+        });
+        if (!fresh || !(low > 0.0) || high > NearSourceBoxContrast * low) break;
+        radius = r;
+    }
+    if (radius == 0) return 0;
+    nodes(radius, [&](int i, int j) { t(i, j) = static_cast<float>(StraightRayTime(xs, zs, i, j)); });
+    return radius;
 }
 
 void TravelTimeCall::HeadWavesFromMinima(int x1, int x2, int z1, int z2, int newLine)
@@ -279,8 +339,11 @@ void TravelTimeCall::ExpandCellRing(int xs, int zs)
 void TravelTimeCall::RunCellScheme(int xs, int zs)
 {
     ContinueFlag = true;
-    StartCellScheme(xs, zs);
-    R = 2;
+    R = SeedNearSourceBox(xs, zs);
+    if (R == 0) {
+        StartCellScheme(xs, zs);
+        R = 2;
+    }
     while (ContinueFlag) {
         ++R;
         ExpandCellRing(xs, zs);

@@ -97,6 +97,12 @@ public:
     double CellNodeStencil(double tO, double tA, double tB, double sC, double sA, double sB, bool& head) const;
     double EdgeHeadWave(double time, double s1, double s2) const;
     void StartCellScheme(int xs, int zs);
+    // Straight-ray times (slowness integrated along the segment from the source) on the
+    // largest square of half-width 3..NearSourceBoxCells around the source whose cells vary by
+    // no more than NearSourceBoxContrast and whose nodes are all unreached; returns that
+    // half-width, or 0 when no such square exists (the scheme then starts with rings 1 and 2).
+    int SeedNearSourceBox(int xs, int zs);
+    double StraightRayTime(int xs, int zs, int i, int j);
     void HeadWavesFromMinima(int x1, int x2, int z1, int z2, int newLine);
     void SweepCellSide(CellSide side, int inner, int newLine, int first, int last, bool& head, bool& changed);
     void ExpandCellRing(int xs, int zs);
