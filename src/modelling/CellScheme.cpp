@@ -28,6 +28,11 @@ constexpr double TransmitLimit = 0.7071068;
 // of the square differ by at most a quarter; its largest half-width in cells.
 constexpr int NearSourceBoxCells = 10;
 constexpr double NearSourceBoxContrast = 1.25;
+// The least ratio of two cell slownesses that makes a head wave between them one on a contrast
+// (it is carried along the new line and starts the back-and-forth passes). Below it, as between
+// the cells of a smooth velocity gradient, the passes would cross the square on every ring for
+// changes far below 0.1 %.
+constexpr double HeadWaveContrast = 1.01;
 // Integration steps per grid increment along a straight ray.
 constexpr int StraightRaySteps = 4;
 
@@ -63,7 +68,8 @@ double TravelTimeCall::CellNodeStencil(double tO, double tA, double tB, double s
             best = candidate[k];
             winner = k;
         }
-    head = (winner == 3 && sC != sA) || (winner == 4 && sC != sB);
+    const auto contrast = [](double a, double b) { return std::max(a, b) > HeadWaveContrast * std::min(a, b); };
+    head = (winner == 3 && contrast(sC, sA)) || (winner == 4 && contrast(sC, sB));
     return best;
 }
 

@@ -93,7 +93,7 @@ public:
     double NearSourceLimit = 0.0;
     // Time of node C reached from the known diagonal node O over cell sC; A and B are the known
     // nodes next to both, sA and sB the cells on the other side of the edges A–C and B–C.
-    // head: the winner is a head wave along a slowness contrast.
+    // head: the winner is a head wave along a slowness contrast (cells differing by more than 1 %).
     double CellNodeStencil(double tO, double tA, double tB, double sC, double sA, double sB, bool& head) const;
     double EdgeHeadWave(double time, double s1, double s2) const;
     void StartCellScheme(int xs, int zs);

@@ -9,35 +9,12 @@
 #include "TravelTimeTestSupport.h"
 #include "modelling/ModellingRun.h"
 #include "modelling/ModellingState.h"
+#include "modelling/TravelTimeCall.h"
 #include "picks/PickFiles.h"
 #include "support/TwoLayerRefraction.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The crossover distance and the head wave's speed from surface times: the straight line
-// through the times beyond `from` (least squares) meets the direct wave x/v1.
-struct HeadWaveLine {
-    double Speed = 0, Crossover = 0;
-};
-HeadWaveLine FitHeadWave(const std::vector<std::pair<double, double>>& surface, double from, double v1)
-{
-    double n = 0, sx = 0, st = 0, sxx = 0, sxt = 0;
-    for (const auto& [x, t] : surface) {
-        if (x < from) continue;
-        n += 1;
-        sx += x;
-        st += t;
-        sxx += x * x;
-        sxt += x * t;
-    }
-    const double slope = (n * sxt - sx * st) / (n * sxx - sx * sx), intercept = (st - slope * sx) / n;
-    return {1.0 / slope, intercept / (1.0 / v1 - slope)};
-}
-
-} // namespace
 
 // A layer of velocity 1, 20 h thick, over velocity 2 or 4; the source at the surface node of
 // column 1. Every node from 10 h on within 1 % of the first arrival of the ray geometry.
@@ -97,7 +74,8 @@ TEST_P(TwoLayerCellSchemeTest, TheExpandingSquaresMissTheHeadWave)
 INSTANTIATE_TEST_SUITE_P(Contrast, TwoLayerCellSchemeTest, ::testing::Values(2.0, 4.0));
 
 // v(z) = 1 + g·z: t = arccosh(1 + g²r²/(2·v_s·v_r))/g. The slowness of a cell is that of its
-// upper node (a bias of half a cell in depth, g·h/(2v) = 0.25 % at most here).
+// upper node (a bias of half a cell in depth, g·h/(2v) = 0.25 % at most here). Neighbouring
+// cells differ by 0.5 % at most, no contrast to start back-and-forth passes for.
 TEST_F(TravelTimeTest, CellSchemeFollowsALinearVelocityGradient)
 {
     const double g = 0.005;
@@ -105,7 +83,9 @@ TEST_F(TravelTimeTest, CellSchemeFollowsALinearVelocityGradient)
         SCOPED_TRACE(zs);
         auto a = CallerSlownessCall(300, 300, 1.0, [g](double, double z) { return 1.0 / (1.0 + g * z); }, 151, zs);
         a.Params.UseCellScheme = true;
+        const int series = CellSchemePassSeries;
         RunOk(a);
+        EXPECT_EQ(series, CellSchemePassSeries);
         const double vs = 1.0 + g * (zs - 1);
         int checked = 0;
         for (int i = 1; i <= 301; i += 3)

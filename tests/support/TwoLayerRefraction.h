@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 struct TwoLayerRefraction {
     double V1 = 1.0, V2 = 2.0, Depth = 20.0;
@@ -41,3 +43,23 @@ struct TwoLayerRefraction {
         return t;
     }
 };
+
+// The head wave's speed and the crossover distance read from surface times (x, t): the
+// least-squares line through the times from `from` on meets the direct wave x/v1.
+struct HeadWaveLine {
+    double Speed = 0, Crossover = 0;
+};
+inline HeadWaveLine FitHeadWave(const std::vector<std::pair<double, double>>& surface, double from, double v1)
+{
+    double n = 0, sx = 0, st = 0, sxx = 0, sxt = 0;
+    for (const auto& [x, t] : surface) {
+        if (x < from) continue;
+        n += 1;
+        sx += x;
+        st += t;
+        sxx += x * x;
+        sxt += x * t;
+    }
+    const double slope = (n * sxt - sx * st) / (n * sxx - sx * sx), intercept = (st - slope * sx) / n;
+    return {1.0 / slope, intercept / (1.0 / v1 - slope)};
+}
