@@ -38,36 +38,31 @@ constexpr int StraightRaySteps = 4;
 
 } // namespace
 
-float TravelTimeCall::CellS(int i, int j)
-{
-    return S(std::clamp(i, 0, nx + 1), std::clamp(j, 0, nz + 1));
-}
-
 double TravelTimeCall::CellNodeStencil(double tO, double tA, double tB, double sC, double sA, double sB, bool& head) const
 {
-    double candidate[6];
-    std::fill_n(candidate, 6, static_cast<double>(NotReachedTime));
+    // The candidates in their order; one replaces the choice only when strictly smaller.
+    double best = NotReachedTime;
+    int winner = -1;
+    const auto consider = [&](double candidate, int k) {
+        if (candidate < best) {
+            best = candidate;
+            winner = k;
+        }
+    };
     if (tA > NearSourceLimit && tB > NearSourceLimit) {
         double fit;
         if (CircleFitStencil(tO, tA, tB, sC, fit)) {
-            candidate[0] = fit;
+            consider(fit, 0);
         } else {
             const double limit = TransmitLimit * h * sC;
             const double dA = tA - tO, dB = tB - tO;
-            if (dA >= 0.0 && dA <= limit) candidate[1] = tA + std::sqrt(h * h * sC * sC - dA * dA);
-            if (dB >= 0.0 && dB <= limit) candidate[2] = tB + std::sqrt(h * h * sC * sC - dB * dB);
+            if (dA >= 0.0 && dA <= limit) consider(tA + std::sqrt(h * h * sC * sC - dA * dA), 1);
+            if (dB >= 0.0 && dB <= limit) consider(tB + std::sqrt(h * h * sC * sC - dB * dB), 2);
         }
     }
-    candidate[3] = tA + h * std::min(sC, sA);
-    candidate[4] = tB + h * std::min(sC, sB);
-    candidate[5] = tO + Sqrt2 * h * sC;
-    double best = NotReachedTime;
-    int winner = -1;
-    for (int k = 0; k < 6; ++k)
-        if (candidate[k] < best) {
-            best = candidate[k];
-            winner = k;
-        }
+    consider(tA + h * std::min(sC, sA), 3);
+    consider(tB + h * std::min(sC, sB), 4);
+    consider(tO + Sqrt2 * h * sC, 5);
     const auto contrast = [](double a, double b) { return std::max(a, b) > HeadWaveContrast * std::min(a, b); };
     head = (winner == 3 && contrast(sC, sA)) || (winner == 4 && contrast(sC, sB));
     return best;

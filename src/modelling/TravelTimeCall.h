@@ -5,6 +5,7 @@
 
 #include "modelling/TravelTimeEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -161,7 +162,7 @@ private:
     void SweepSide(int x1, int x2, int z1, int z2, int newLine);
     void UpdateRingCorners(int xs, int zs);
     // Slowness of cell (i, j); an index outside the grid is taken from the nearest border cell.
-    float CellS(int i, int j);
+    float CellS(int i, int j) { return S(std::clamp(i, 0, nx + 1), std::clamp(j, 0, nz + 1)); }
     // MarkSideExtrema of the inner line over first..last, then HeadWavesFromMinima to the new line.
     void StartCellLine(bool columns, int inner, int newLine, int first, int last);
     void CellSidePasses(CellSide side, int line, int first, int last, bool head, int xs, int zs);
