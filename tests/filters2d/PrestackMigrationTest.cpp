@@ -437,8 +437,9 @@ TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
         ASSERT_EQ(curved.size(), straight.size());
         int trace = 0, sample = 0;
         peak(curved, trace, sample);
-        // The grid times exceed the straight ones by up to 0.3 % (first-order expanding
-        // squares on 0.2 m cells), which puts the focus up to 3 samples (1.2 cm) higher.
+        // The grid times (cell scheme on 0.2 m cells, linearly interpolated between the rows)
+        // exceed the straight ones by a few tenths of a per cent, which puts the focus up to 3
+        // samples (1.2 cm) higher.
         EXPECT_LE(std::abs(trace - 25), 1);
         EXPECT_LE(std::abs(sample - 501), 4);
         EXPECT_LT(rms(curved), 0.7);
