@@ -11,6 +11,7 @@
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/AnsiText.h"
+#include "state/PlotSettings.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
@@ -101,9 +102,24 @@ void TQdx3DAnalysis::ConnectHandlers()
             [this](const QString& text) { WindowCombinationsChange(text); });
     connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup1Click(index); });
     connect(ShowWindowNames, &QCheckBox::toggled, this, [this](bool checked) { ShowWindowNamesClick(checked); });
-    connect(PlotButton, &QPushButton::clicked, this, [this] { CommandNotAvailable(PlotButton); });
+    connect(PlotButton, &QPushButton::clicked, this, [this] { PlotButtonClick(PlotButton); });
     connect(ExportManual, &QPushButton::clicked, this, [this] { ExportShownCut(*this); });
-    connect(PickCodesShow, &QPushButton::clicked, this, [this] { CommandNotAvailable(PickCodesShow); });
+    connect(PickCodesShow, &QPushButton::clicked, this, [this] { PickCodesShowClick(PickCodesShow); });
+    // The pick options change what the views draw.
+    for (QCheckBox* box : {UsePickCode, PickShowXYProjection})
+        connect(box, &QCheckBox::toggled, this, [this, box] { PickModeClick(box); });
+    // The individual cut follows its points and tolerance while it is shown.
+    connect(GenerateIndCut, &QPushButton::clicked, this, [this] { IndividualCutClick(GenerateIndCut); });
+    connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
+        KMLGroupBox->setVisible(index == 3);
+        if (index == 3) KMLGroupBox->raise();
+    });
+    connect(Cube3DMagn, &QSpinBox::valueChanged, this, [this] { CubePictureOptionChange(Cube3DMagn); });
+    // The magnifying glasses follow the mouse over the views.
+    for (TImage* image : {Image1, Image2, Image3}) {
+        image->setMouseTracking(true);
+        image->OnMouseMove = [this](TImage* sender, int x, int y) { ViewMouseMove(sender, x, y); };
+    }
     connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked) FileChoiceClick(ShowTimeSliceInAddition);
     });
@@ -125,24 +141,6 @@ void TQdx3DAnalysis::ConnectHandlers()
 }
 
 // --- Handlers ---------------------------------------------------------------------------
-
-void TQdx3DAnalysis::CommandNotAvailable(QObject* Sender)
-{
-    std::string caption;
-    if (auto* action = qobject_cast<QAction*>(Sender)) {
-        caption = QStringToAnsi(action->text());
-        if (action->isCheckable()) action->setChecked(false);
-    } else if (auto* button = qobject_cast<TSpeedButton*>(Sender)) {
-        button->SetDown(false);
-        caption = QStringToAnsi(button->toolTip());
-    } else if (auto* box = qobject_cast<QCheckBox*>(Sender)) {
-        box->setChecked(false);
-        caption = QStringToAnsi(box->text());
-    } else if (auto* button = qobject_cast<QAbstractButton*>(Sender)) {
-        caption = QStringToAnsi(button->toolTip().isEmpty() ? button->text() : button->toolTip());
-    }
-    NotAvailableYet(caption);
-}
 
 void TQdx3DAnalysis::SetUpAndRedraw(QObject* Sender, bool newData)
 {
@@ -181,6 +179,8 @@ void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
     } else {
         button->SetDown(true); // one arrangement is always chosen
         SpeedButton25->SetDown(false);
+        // A windows grid scales each window to its cell; the other arrangements fill the box.
+        if (View3DWindowsMode && button != SpeedButton4) XWindowScale = YWindowScale = 1.0f;
         View3DXYZActive = false;
         View3DWindowsMode = button == SpeedButton4;
         View3DScrollMode = button == SpeedButton5;
@@ -261,12 +261,9 @@ TQdx3dEffectsForm* TQdx3DAnalysis::EffectsForm()
     return FEffectsForm;
 }
 
-void TQdx3DAnalysis::Options1Click(QObject* Sender)
+void TQdx3DAnalysis::Options1Click(QObject*)
 {
-    if (!PlotOptions) {
-        CommandNotAvailable(Sender);
-        return;
-    }
+    if (!PlotOptions) return; // the program creates the plot options at start-up
     PlotOptions->FormShow(this);
     // The options of the 3D views.
     for (QWidget* w : std::initializer_list<QWidget*>{PlotOptions->ZAxisName, PlotOptions->UseDepthAxis3D})

@@ -94,7 +94,16 @@ public:
     QSpinBox* IndCutX3;
     QSpinBox* IndCutY3;
     QSpinBox* IndCutZ3;
-    QGroupBox* KMLGroupBox;
+    QSpinBox* IndCutTolerance; // cells a voxel may lie off the plane
+    QPushButton* GenerateIndCut;
+    QGroupBox* KMLGroupBox; // options of the KML export, shown while ExportItems is "KML"
+    TRadioGroup* KMLCreateBox;
+    TRadioGroup* KMLLatitudeCoordinate;
+    QCheckBox* KMLUseTraceHeaderCoordinates;
+    QCheckBox* KMLIgnoreZeroValues;
+    QSpinBox* KLMIconSize;
+    QCheckBox* KMLUtmToDegreeConversion;
+    QComboBox* KMLUtmToDegreeZoneCombo;
 
     // --- Tool panel: modes, arrangement and tools --------------------------------------
     QFrame* Panel1;
@@ -288,6 +297,7 @@ public:
     QAction* overlaid3Dfile1;
     QAction* Picksfor3Dfile1;
     QAction* Coredata1;
+    QAction* N3Dcube1; // the cube view of points (Cube3DForm) shown
     QAction* ShowColorBars;
     QAction* MagnifyingGlass2;
     QMenu* Plot1;
@@ -329,9 +339,28 @@ public:
     // RedrawMenuItem, WindowsRedrawMenuItem, SpeedButton16; SpeedButton17.
     void RedrawClick(QObject* Sender);
     void ResetZoomClick(QObject* Sender);
-    // The notice of a command whose function the program does not offer yet; a speed button
-    // is released and a check item unchecked again.
-    void CommandNotAvailable(QObject* Sender);
+    // PlotButton ("1/1 Replot"): the views redrawn.
+    void PlotButtonClick(QObject* Sender);
+    // SpeedButton24 ("indiv. cut"): the individual-cut box shown while it is down, the plane
+    // through its three points taken (GenerateIndCut, the points and the tolerance do the
+    // same), the views redrawn.
+    void IndividualCutClick(QObject* Sender);
+    // SpeedPick: the pick panel shown while it is down, the views redrawn with the picks.
+    void PickModeClick(QObject* Sender);
+    // PickCodesShow: the list of the pick codes in their colours shown or hidden.
+    void PickCodesShowClick(QObject* Sender);
+    // StatGlassButton: the zoom window shown while it is down; it follows the mouse over the
+    // views (as it does for StatGlassWinButton).
+    void GlassClick(QObject* Sender);
+    void ViewMouseMove(TImage* Sender, int x, int y);
+    // SpeedButton22, SpeedButton23: the next or previous file of the directory of the
+    // primary 3D file becomes the primary file.
+    void PartFileClick(QObject* Sender);
+    // N3Dcube1: the cube view of points shown (mode 0, the volume's samples above the
+    // threshold; mode 1, the current picks, while SpeedPick is down) or closed.
+    void CubeViewClick(QObject* Sender);
+    // A cube option that changes the picture (magnification): the cube redrawn at once.
+    void CubePictureOptionChange(QObject* Sender);
 
     // The usable client area (View3DClientWidth, View3DClientHeight) from the window's size
     // and the views laid out for it.

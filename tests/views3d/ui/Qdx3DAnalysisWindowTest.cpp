@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -460,14 +461,17 @@ TEST_F(Window3DTest, TheViewImageIsExportedWithItsColourBar)
     EXPECT_EQ(w.ImageEnView1->Picture().size(), QSize(2, 2));
 }
 
-TEST_F(Window3DTest, CommandsOfLaterStepsSayTheyAreNotAvailableYet)
+TEST_F(Window3DTest, ControlsWithoutAFunctionAreShownDisabledWithTheirTooltip)
 {
     TQdx3DAnalysis w;
-    w.SpeedButton24->click();
-    EXPECT_FALSE(w.SpeedButton24->Down());
-    w.PlotButton->click();
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"individual cut: not available yet",
-                                                           "1/1 Replot: not available yet"}));
+    std::vector<QWidget*> unoffered{w.SpeedButton18};
+    for (QToolButton* b : w.Panel5->findChildren<QToolButton*>()) unoffered.push_back(b);
+    ASSERT_EQ(unoffered.size(), 4u); // the kind of the data and the three autoscroll buttons
+    for (QWidget* c : unoffered) {
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_EQ(c->toolTip().toStdString(), "The program does not offer this function.");
+    }
+    EXPECT_EQ(w.SpeedButton18->text(), "3D-raw");
     // The envelope of the primary file needs a primary file.
     w.ShowTimeSliceInAddition->click();
     EXPECT_EQ(Dialogs().texts().back(), "no primary 3D-file loaded");
