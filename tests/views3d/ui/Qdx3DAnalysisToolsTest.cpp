@@ -5,6 +5,8 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "View3DWindowTestSupport.h"
+
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
 #include "display/DataShowState.h"
@@ -62,23 +64,10 @@ protected:
     TQdx3DAnalysis& Open(int traces, int lines, int samples, int (*value)(int, int, int) = nullptr)
     {
         window.reset();
-        ExampleVolumeLayout layout;
-        layout.Traces = traces, layout.Lines = lines, layout.Samples = samples;
-        std::string file;
-        EXPECT_TRUE(WriteExampleVolume(dir.path().string(), layout, file));
-        ProjectDirectory = dir.path().string();
         ShowAxis = false;
         PlotScale = 32.0f;
         AmplitudeZeroLevel = 0.0f;
-        window = std::make_unique<TQdx3DAnalysis>();
-        window->resize(900, 700);
-        window->show();
-        QApplication::processEvents();
-        Volume3DFileName[1] = file;
-        Volume3DFromSingleFile = true;
-        bool notLoaded = false;
-        Load3DData(*window, file, notLoaded, 1, Volume3D, 0, false);
-        EXPECT_FALSE(notLoaded);
+        window = OpenExampleVolumeWindow(dir.path().string(), traces, lines, samples, QSize(900, 700));
         if (value) {
             for (int i = 1; i <= Volume3DXCount; ++i)
                 for (int j = 1; j <= Volume3DYCount; ++j)

@@ -4,6 +4,8 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "View3DWindowTestSupport.h"
+
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
@@ -45,21 +47,7 @@ protected:
     // The window shown, with the example volume of traces x lines x samples loaded.
     TQdx3DAnalysis& Open(int traces = 60, int lines = 40, int samples = 200)
     {
-        ExampleVolumeLayout layout;
-        layout.Traces = traces;
-        layout.Lines = lines;
-        layout.Samples = samples;
-        std::string file;
-        EXPECT_TRUE(WriteExampleVolume(dir.path().string(), layout, file));
-        ProjectDirectory = dir.path().string();
-        window = std::make_unique<TQdx3DAnalysis>();
-        window->show();
-        QApplication::processEvents();
-        Volume3DFileName[1] = file;
-        Volume3DFromSingleFile = true;
-        bool notLoaded = false;
-        Load3DData(*window, file, notLoaded, 1, Volume3D, 0, false);
-        EXPECT_FALSE(notLoaded);
+        window = OpenExampleVolumeWindow(dir.path().string(), traces, lines, samples);
         return *window;
     }
     std::vector<std::string> Memo() const { return window->ScrollMemo->Lines(); }
