@@ -2,6 +2,7 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "base/TextNumbers.h"
 #include "display/DataShowState.h"
 #include "display/MouseReadout.h"
 #include "display/Palettes.h"
@@ -136,8 +137,19 @@ void TQdx3DAnalysis::ConnectHandlers()
     }
     for (QScrollBar* bar : {SBAngX, SBAngY, SBAngZ})
         connect(bar, &QScrollBar::valueChanged, this, [this, bar] { CubeOptionClick(bar); });
-    for (QCheckBox* box : {Cube3DHide, Cube3DShading})
+    for (QCheckBox* box : {Cube3DHide, Cube3DShading, Cube3DShowBorder, FlipZAxis, BlackBackground, DisplayRotationAxisBox,
+                           Cube3DCutActive, CubeCutKeepCornerPoint, Cube3DFullShowBox, Cube3DScrollSwitchMode})
         connect(box, &QCheckBox::toggled, this, [this, box] { CubeOptionClick(box); });
+    for (QSpinBox* edit : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit, Cube3DXMin, Cube3DYMin, Cube3DZmin,
+                           Cube3DXmax, Cube3DYmax, Cube3DZmax, Cube3DStepEdit, Cube3DScrollEdit, Cube3DFullIntensityChange,
+                           Cube3DScale, CubeCutSizeX, CubeCutSizeY, CubeCutSizeZ})
+        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { CubeOptionClick(edit); });
+    for (TRadioGroup* group : {Cube3DFullInterpolBox, Cube3DFullShadingBox, Cube3DFullColorBox, Cube3DValueRangeBox})
+        connect(group, &TRadioGroup::ItemIndexChanged, this, [this, group] { CubeOptionClick(group); });
+    for (QLineEdit* edit : {Cube3DXcutsEdit, Cube3DycutsEdit, Cube3DZCutsEdit, Cube3DMinValueEdit, Cube3DMaxValueEdit})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { CubeOptionClick(edit); });
+    connect(SortGroup2, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup2Click(index); });
+    connect(VelocityEdit, &QLineEdit::editingFinished, this, [this] { VelocityEditDone(); });
 }
 
 // --- Handlers ---------------------------------------------------------------------------
@@ -225,11 +237,20 @@ void TQdx3DAnalysis::WindowCombinationsChange(const QString& text)
     if (!columnsRead || !rowsRead) return;
     View3DWindowGridColumns = columns;
     View3DWindowGridRows = rows;
+    if (View3DWindowsMode) Redraw3DViews(*this, WindowCombinations);
 }
 
-void TQdx3DAnalysis::SortGroup1Click(int index) { View3DSortOrder = index; }
+void TQdx3DAnalysis::SortGroup1Click(int index)
+{
+    View3DSortOrder = index;
+    if (View3DWindowsMode) Redraw3DViews(*this, SortGroup1);
+}
 
-void TQdx3DAnalysis::ShowWindowNamesClick(bool checked) { View3DShowNames = checked; }
+void TQdx3DAnalysis::ShowWindowNamesClick(bool checked)
+{
+    View3DShowNames = checked;
+    Redraw3DViews(*this, ShowWindowNames);
+}
 
 void TQdx3DAnalysis::ShowColorBarsClick(QObject* Sender)
 {
@@ -237,7 +258,34 @@ void TQdx3DAnalysis::ShowColorBarsClick(QObject* Sender)
     Redraw3DViews(*this, Sender);
 }
 
-void TQdx3DAnalysis::CubeOptionClick(QObject* Sender) { RefreshViewOptionControls(*this, Sender); }
+void TQdx3DAnalysis::CubeOptionClick(QObject* Sender)
+{
+    if (FSettingUp) return;
+    RefreshViewOptionControls(*this, Sender);
+    if (Sender == Picksfor3Dfile1 || Sender == Coredata1)
+        Redraw3DViews(*this, Sender);
+    else if (View3DCubeMode && Cube3DActualize->isChecked())
+        Redraw3DViews(*this, Sender);
+}
+
+void TQdx3DAnalysis::SortGroup2Click(int index)
+{
+    if (!SeveralFilesShown()) return;
+    ::SortSeveralFiles(index);
+    SetUpAndRedraw(SortGroup2, true);
+}
+
+void TQdx3DAnalysis::VelocityEditDone()
+{
+    double velocity = 0;
+    if (TryTextToFloat(QStringToAnsi(VelocityEdit->text()), DecimalSeparator, velocity) && velocity >= 0) {
+        if (static_cast<float>(velocity) == PlotVelocity) return;
+        PlotVelocity = static_cast<float>(velocity);
+        Redraw3DViews(*this, VelocityEdit); // the read-out gives the depth with it
+        return;
+    }
+    VelocityEdit->setText(AnsiToQString(GeneralNumberForm(PlotVelocity, 7)));
+}
 
 void TQdx3DAnalysis::EffectsClick(QObject*)
 {
@@ -425,6 +473,11 @@ void TQdx3DAnalysis::SetPartButtons(const std::string& nextCaption, const std::s
 
 void TQdx3DAnalysis::ResetViewControls()
 {
+    FSettingUp = true; // the option controls set here do not redraw
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FSettingUp};
     View3DWindowRects[26].Left = View3DWindowRects[26].Top = 0;
     View3DWindowsContinue = false;
     const int counts[3] = {Volume3DXCount, Volume3DYCount, Volume3DSampleCount};

@@ -320,7 +320,15 @@ public:
     void SortGroup1Click(int index);
     void ShowWindowNamesClick(bool checked);
     void ShowColorBarsClick(QObject* Sender);
+    // A cube option: the option controls refreshed; the cube redrawn when Cube3DActualize
+    // ("update") is checked; Picksfor3Dfile1 and Coredata1 redraw the views (they draw picks
+    // and cores over cuts and cube).
     void CubeOptionClick(QObject* Sender);
+    // SortGroup2: the several 2D files sorted anew and shown in that order.
+    void SortGroup2Click(int index);
+    // VelocityEdit: PlotVelocity for the depth read-out (a text that is no number is given
+    // back as the velocity in use).
+    void VelocityEditDone();
     void EffectsClick(QObject* Sender);
     void Options1Click(QObject* Sender);
     void PredefinedPalettesChange(int index);

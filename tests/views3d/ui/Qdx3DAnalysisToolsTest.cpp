@@ -276,6 +276,37 @@ TEST_F(ToolsTest, TheCubesMagnificationTakesEffectAtOnce)
     EXPECT_EQ(Picture(), smaller);
 }
 
+TEST_F(ToolsTest, CubeOptionsRedrawAtOnceWhileUpdateIsChecked)
+{
+    TQdx3DAnalysis& w = Open(12, 12, 12);
+    w.SpeedButton19->click();
+    const QImage before = Picture();
+    w.Cube3DScaleXEdit->setValue(3);
+    EXPECT_EQ(Picture(), before); // drawn with the next redraw
+    w.Cube3DActualize->setChecked(true);
+    w.Cube3DScaleXEdit->setValue(4);
+    const QImage wider = Picture();
+    EXPECT_NE(wider, before);
+    w.RedrawMenuItem->trigger();
+    EXPECT_EQ(Picture(), wider);
+}
+
+TEST_F(ToolsTest, TheVelocityEditSetsTheVelocityOfTheDepthReadout)
+{
+    TQdx3DAnalysis& w = Open(20, 16, 40);
+    PlotVelocity = 0.0f;
+    w.SpeedButton3->click(); // time slices: the read-out gives the depth with a velocity
+    EXPECT_EQ(w.ScrollMemo->Lines().size(), 1u) << testing::PrintToString(w.ScrollMemo->Lines());
+    w.VelocityEdit->setText("0.1");
+    Q_EMIT w.VelocityEdit->editingFinished();
+    EXPECT_FLOAT_EQ(PlotVelocity, 0.1f);
+    EXPECT_GT(w.ScrollMemo->Lines().size(), 1u) << testing::PrintToString(w.ScrollMemo->Lines());
+    w.VelocityEdit->setText("fast");
+    Q_EMIT w.VelocityEdit->editingFinished();
+    EXPECT_FLOAT_EQ(PlotVelocity, 0.1f);
+    EXPECT_EQ(w.VelocityEdit->text(), "0.1");
+}
+
 TEST_F(ToolsTest, TheMagnifyingGlassFollowsTheMouse)
 {
     TQdx3DAnalysis& w = Open(20, 16, 40);
