@@ -264,31 +264,33 @@ TEST_F(ToolsTest, TheIndividualCutKeepsTheCubeToItsPlane)
     EXPECT_EQ(Picture(), whole);
 }
 
-TEST_F(ToolsTest, TheCubesMagnificationTakesEffectAtOnce)
-{
-    TQdx3DAnalysis& w = Open(12, 12, 12);
-    w.SpeedButton19->click();
-    const QImage before = Picture();
-    w.Cube3DMagn->setValue(50);
-    const QImage smaller = Picture();
-    EXPECT_NE(smaller, before);
-    w.RedrawMenuItem->trigger();
-    EXPECT_EQ(Picture(), smaller);
-}
-
-TEST_F(ToolsTest, CubeOptionsRedrawAtOnceWhileUpdateIsChecked)
+TEST_F(ToolsTest, TheMagnificationAndWhileUpdateIsCheckedEveryCubeOptionRedrawAtOnce)
 {
     TQdx3DAnalysis& w = Open(12, 12, 12);
     w.SpeedButton19->click();
     const QImage before = Picture();
     w.Cube3DScaleXEdit->setValue(3);
     EXPECT_EQ(Picture(), before); // drawn with the next redraw
-    w.Cube3DActualize->setChecked(true);
-    w.Cube3DScaleXEdit->setValue(4);
+    w.RedrawMenuItem->trigger();
     const QImage wider = Picture();
     EXPECT_NE(wider, before);
-    w.RedrawMenuItem->trigger();
-    EXPECT_EQ(Picture(), wider);
+    // The magnification redraws at once, the other options while "update" is checked; each
+    // picture is the one a redraw draws.
+    struct Step {
+        QSpinBox* edit;
+        int value;
+        bool update;
+    };
+    QImage last = wider;
+    for (const Step& step : {Step{w.Cube3DMagn, 50, false}, Step{w.Cube3DScaleYEdit, 4, true}}) {
+        w.Cube3DActualize->setChecked(step.update);
+        step.edit->setValue(step.value);
+        const QImage now = Picture();
+        EXPECT_NE(now, last) << step.edit->objectName().toStdString();
+        w.RedrawMenuItem->trigger();
+        EXPECT_EQ(Picture(), now) << step.edit->objectName().toStdString();
+        last = now;
+    }
 }
 
 TEST_F(ToolsTest, TheVelocityEditSetsTheVelocityOfTheDepthReadout)
