@@ -363,13 +363,13 @@ bool localLengthUnit()
     return false;
 }
 
-void refuseKmlCoordinates(const std::string& sliceFileName)
+void refuseKmlCoordinates(const std::string& kmlFileName)
 {
     if (localLengthUnit() && !KmlSlice.UtmToDegreeConversion)
-        ShowErrorAbort("KML export of " + sliceFileName + " not possible - its coordinates are in " +
+        ShowErrorAbort("KML export " + kmlFileName + " not possible - its coordinates are in " +
                        std::string(DistanceDimension) + ", not in degrees; convert them with UtmToDegree and the UTM zone");
     else
-        ShowErrorAbort("KML export of " + sliceFileName +
+        ShowErrorAbort("KML export " + kmlFileName +
                        " not possible - its coordinates are no geographic coordinates (latitude -90..90, longitude "
                        "-180..180)" + (KmlSlice.UtmToDegreeConversion ? " in the UTM zone " + KmlSlice.UtmZone : ""));
 }
@@ -457,7 +457,7 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
     k += "</Folder>\r\n</Document>\r\n</kml>\r\n";
     in.close();
     if (!placeable) {
-        refuseKmlCoordinates(sliceFileName);
+        refuseKmlCoordinates(outName);
         return false;
     }
     std::string failure;

@@ -199,7 +199,7 @@ TEST_F(BitmapExport, KmlIconsAndOverlay)
     EXPECT_FALSE(WriteSliceKml(slice, "slice.png"));
     EXPECT_FALSE(std::filesystem::exists(out("M.kml")));
     ASSERT_FALSE(Dialogs().texts().empty());
-    EXPECT_NE(Dialogs().texts().back().find(slice), std::string::npos) << Dialogs().texts().back();
+    EXPECT_NE(Dialogs().texts().back().find(out("M.kml")), std::string::npos) << Dialogs().texts().back();
 }
 
 TEST_F(BitmapExport, AFailedResamplingWritesNoPicture)

@@ -112,7 +112,7 @@ void TQdx3DAnalysis::ConnectHandlers()
     // The individual cut follows its points and tolerance while it is shown.
     connect(GenerateIndCut, &QPushButton::clicked, this, [this] { IndividualCutClick(GenerateIndCut); });
     connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
-        KMLGroupBox->setVisible(index == 3);
+        KMLGroupBox->setVisible(index == 3 && ExportGroupBox->isEnabled());
         if (index == 3) KMLGroupBox->raise();
     });
     connect(Cube3DMagn, &QSpinBox::valueChanged, this, [this] { CubePictureOptionChange(Cube3DMagn); });

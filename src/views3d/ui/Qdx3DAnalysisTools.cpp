@@ -110,6 +110,7 @@ void TQdx3DAnalysis::PickCodesShowClick(QObject*)
         PickCodeRichEdit->append(QStringLiteral("pickcode %1%2").arg(code).arg(code == CurrentPickCode ? " *" : ""));
     }
     PickCodeRichEdit->setReadOnly(true);
+    PickCodeRichEdit->moveCursor(QTextCursor::Start);
     PickCodeRichEdit->move(PickPanel4->x() + PickCodesShow->x(), PickPanel->y() + PickPanel->height());
     PickCodeRichEdit->setVisible(true);
     PickCodeRichEdit->raise();
