@@ -309,6 +309,32 @@ TEST_F(ToolsTest, TheVelocityEditSetsTheVelocityOfTheDepthReadout)
     EXPECT_EQ(w.VelocityEdit->text(), "0.1");
 }
 
+TEST_F(ToolsTest, NextAndPredLoadTheNeighbouringFilesOfTheDirectory)
+{
+    TQdx3DAnalysis& w = Open(12, 10, 80);
+    // Two more data sets of the same kind beside CUBE3D.DAT, and a header that is no data set.
+    namespace fs = std::filesystem;
+    const fs::path raw = dir.file("ROHDATA");
+    for (const char* name : {"CUBE3E", "CUBE3A"}) {
+        fs::copy_file(raw / "CUBE3D.DAT", raw / (std::string(name) + ".DAT"));
+        fs::copy_file(raw / "CUBE3D.PAR", raw / (std::string(name) + ".PAR"));
+    }
+    w.SetPartButtons("next 1 of 2", "pred 1 of 2");
+    w.SpeedButton22->click();
+    EXPECT_EQ(fs::path(Volume3DFileName[1]).filename(), "CUBE3E.DAT");
+    EXPECT_EQ(w.Image1Info->text().left(11), "CUBE3E.DAT:");
+    // The last file of the directory has no next one.
+    w.SetPartButtons("next 1 of 2", "pred 1 of 2");
+    w.SpeedButton22->click();
+    EXPECT_EQ(fs::path(Volume3DFileName[1]).filename(), "CUBE3E.DAT");
+    w.SetPartButtons("next 1 of 2", "pred 1 of 2");
+    w.SpeedButton23->click();
+    w.SetPartButtons("next 1 of 2", "pred 1 of 2");
+    w.SpeedButton23->click();
+    EXPECT_EQ(fs::path(Volume3DFileName[1]).filename(), "CUBE3A.DAT");
+    EXPECT_TRUE(Dialogs().texts().empty()) << testing::PrintToString(Dialogs().texts());
+}
+
 TEST_F(ToolsTest, TheMagnifyingGlassFollowsTheMouse)
 {
     TQdx3DAnalysis& w = Open(20, 16, 40);
