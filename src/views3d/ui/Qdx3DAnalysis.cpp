@@ -45,6 +45,18 @@ namespace {
 constexpr int DesignWidth = 1280;
 constexpr int DesignHeight = 820;
 constexpr int FrameAllowance = 40; // the window's title bar and frame
+
+// The controls set while it lives do not run their handlers.
+class SettingUp {
+public:
+    explicit SettingUp(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SettingUp() { flag_ = false; }
+    SettingUp(const SettingUp&) = delete;
+    SettingUp& operator=(const SettingUp&) = delete;
+
+private:
+    bool& flag_;
+};
 } // namespace
 
 TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
@@ -148,6 +160,13 @@ void TQdx3DAnalysis::ConnectHandlers()
         connect(group, &TRadioGroup::ItemIndexChanged, this, [this, group] { CubeOptionClick(group); });
     for (QLineEdit* edit : {Cube3DXcutsEdit, Cube3DycutsEdit, Cube3DZCutsEdit, Cube3DMinValueEdit, Cube3DMaxValueEdit})
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { CubeOptionClick(edit); });
+    for (QSpinBox* edit : {Normalize3DXCutStartEdit, Normalize3DXCutEndEdit, Normalize3DYCutStartEdit,
+                           Normalize3DYCutEndEdit, Normalize3DZCutStartEdit, Normalize3DZCutEndEdit})
+        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { Normalize3DCutEditChange(edit); });
+    connect(Normalize3DCutNormalizeMode, &TRadioGroup::ItemIndexChanged, this,
+            [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeMode); });
+    connect(Normalize3DCutNormalizeFactorEdit, &QLineEdit::editingFinished, this,
+            [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeFactorEdit); });
     connect(SortGroup2, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup2Click(index); });
     connect(VelocityEdit, &QLineEdit::editingFinished, this, [this] { VelocityEditDone(); });
 }
@@ -473,11 +492,7 @@ void TQdx3DAnalysis::SetPartButtons(const std::string& nextCaption, const std::s
 
 void TQdx3DAnalysis::ResetViewControls()
 {
-    FSettingUp = true; // the option controls set here do not redraw
-    const struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{FSettingUp};
+    const SettingUp quiet(FSettingUp); // the option controls set here do not redraw
     View3DWindowRects[26].Left = View3DWindowRects[26].Top = 0;
     View3DWindowsContinue = false;
     const int counts[3] = {Volume3DXCount, Volume3DYCount, Volume3DSampleCount};
@@ -493,6 +508,7 @@ void TQdx3DAnalysis::ResetViewControls()
         for (QSpinBox* point : points[a]) point->setRange(1, n);
     }
     CubeCornerIndex = 0;
+    SetNormalize3DCutRanges(); // the normalization range can name every cell of the volume
     for (QSpinBox* scale : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit}) scale->setValue(1);
 }
 
@@ -500,7 +516,24 @@ void TQdx3DAnalysis::Setup3DView(int volumeNo) { ::Setup3DView(*this, this, true
 bool TQdx3DAnalysis::CubeMode() const { return View3DCubeMode; }
 void TQdx3DAnalysis::Plot3DView() { ::Plot3DView(*this, 0, true, Image1, Image1Work, Volume3D, 1); }
 
-void TQdx3DAnalysis::ShowNormalize3DCuts()
+void TQdx3DAnalysis::Normalize3DCutEditChange(QObject* Sender)
+{
+    if (FSettingUp) return;
+    Normalize3DCutEntry& e = Normalize3DCutTable[static_cast<std::size_t>(std::clamp(Normalize3DCutNumber, 0, 10))];
+    e.XFrom = Normalize3DXCutStartEdit->value(), e.XTo = Normalize3DXCutEndEdit->value();
+    e.YFrom = Normalize3DYCutStartEdit->value(), e.YTo = Normalize3DYCutEndEdit->value();
+    e.ZFrom = Normalize3DZCutStartEdit->value(), e.ZTo = Normalize3DZCutEndEdit->value();
+    Normalize3DCutMode = std::max(Normalize3DCutNormalizeMode->ItemIndex(), 0);
+    if (Sender == Normalize3DCutNormalizeFactorEdit) {
+        double factor = 0;
+        if (TryTextToFloat(QStringToAnsi(Normalize3DCutNormalizeFactorEdit->text()), DecimalSeparator, factor))
+            e.Factor = static_cast<float>(factor);
+        else
+            Normalize3DCutNormalizeFactorEdit->setText(AnsiToQString(GeneralNumberForm(e.Factor, 7)));
+    }
+}
+
+void TQdx3DAnalysis::SetNormalize3DCutRanges()
 {
     const int counts[3] = {Volume3DXCount, Volume3DYCount, Volume3DSampleCount};
     QSpinBox* edits[3][2] = {{Normalize3DXCutStartEdit, Normalize3DXCutEndEdit},
@@ -508,6 +541,15 @@ void TQdx3DAnalysis::ShowNormalize3DCuts()
                              {Normalize3DZCutStartEdit, Normalize3DZCutEndEdit}};
     for (int a = 0; a < 3; ++a)
         for (QSpinBox* edit : edits[a]) edit->setRange(0, std::max(counts[a], 0));
+}
+
+void TQdx3DAnalysis::ShowNormalize3DCuts()
+{
+    const SettingUp quiet(FSettingUp); // the edits filled here do not write back
+    SetNormalize3DCutRanges();
+    QSpinBox* edits[3][2] = {{Normalize3DXCutStartEdit, Normalize3DXCutEndEdit},
+                             {Normalize3DYCutStartEdit, Normalize3DYCutEndEdit},
+                             {Normalize3DZCutStartEdit, Normalize3DZCutEndEdit}};
     Normalize3DCutNormalizeMode->SetItemIndex(Normalize3DCutMode);
     const std::size_t shown = static_cast<std::size_t>(std::clamp(Normalize3DCutNumber, 0, 10));
     const Normalize3DCutEntry& e = Normalize3DCutTable[shown];

@@ -329,6 +329,9 @@ public:
     // VelocityEdit: PlotVelocity for the depth read-out (a text that is no number is given
     // back as the velocity in use).
     void VelocityEditDone();
+    // The normalization range, mode and factor edited: the shown entry of the cut
+    // normalization table and its mode take them (a factor that is no number is given back).
+    void Normalize3DCutEditChange(QObject* Sender);
     void EffectsClick(QObject* Sender);
     void Options1Click(QObject* Sender);
     void PredefinedPalettesChange(int index);
@@ -420,6 +423,8 @@ private:
     void SetUpAndRedraw(QObject* Sender, bool newData);
     // The options column and the cube options at the left of the view area.
     void PlaceLeftColumn();
+    // The normalization range edits reach 0 .. the volume's count of their axis.
+    void SetNormalize3DCutRanges();
 
     TQdx3dEffectsForm* FEffectsForm = nullptr;
     bool FSettingUp = false; // controls set by the set-up do not run their handlers

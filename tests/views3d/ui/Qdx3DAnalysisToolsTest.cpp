@@ -335,6 +335,36 @@ TEST_F(ToolsTest, NextAndPredLoadTheNeighbouringFilesOfTheDirectory)
     EXPECT_TRUE(Dialogs().texts().empty()) << testing::PrintToString(Dialogs().texts());
 }
 
+TEST_F(ToolsTest, TheNormalizationEditsFillTheShownEntryAndReplotScalesTheCut)
+{
+    // Value 20 everywhere (colour index 84): doubled inside x cells 1..3 (the first three cuts),
+    // y cells 1..8.
+    TQdx3DAnalysis& w = Open(12, 16, 40, [](int, int, int) { return 20; });
+    const QImage plain = Picture();
+    w.Normalize3DXCutStartEdit->setValue(1), w.Normalize3DXCutEndEdit->setValue(3);
+    w.Normalize3DYCutStartEdit->setValue(1), w.Normalize3DYCutEndEdit->setValue(8);
+    w.Normalize3DZCutStartEdit->setValue(1), w.Normalize3DZCutEndEdit->setValue(40);
+    w.Normalize3DCutNormalizeFactorEdit->setText("2");
+    Q_EMIT w.Normalize3DCutNormalizeFactorEdit->editingFinished();
+    const Normalize3DCutEntry& e = Normalize3DCutTable[static_cast<std::size_t>(Normalize3DCutNumber)];
+    EXPECT_EQ(e.XFrom, 1);
+    EXPECT_EQ(e.XTo, 3);
+    EXPECT_EQ(e.YTo, 8);
+    EXPECT_EQ(e.ZTo, 40);
+    EXPECT_FLOAT_EQ(e.Factor, 2.0f);
+    w.Normalize3DCutActive->setChecked(true);
+    w.PlotButton->click();
+    // The x-cut shows y across: the left half (y cells 1..8) doubled, the right half as before.
+    const QImage scaled = Picture();
+    const int y = scaled.height() / 2;
+    EXPECT_NE(scaled.pixel(scaled.width() / 4, y), plain.pixel(plain.width() / 4, y));
+    EXPECT_EQ(scaled.pixel(3 * scaled.width() / 4, y), plain.pixel(3 * plain.width() / 4, y));
+    w.Normalize3DCutNormalizeFactorEdit->setText("x");
+    Q_EMIT w.Normalize3DCutNormalizeFactorEdit->editingFinished();
+    EXPECT_FLOAT_EQ(e.Factor, 2.0f);
+    EXPECT_EQ(w.Normalize3DCutNormalizeFactorEdit->text(), "2");
+}
+
 TEST_F(ToolsTest, TheMagnifyingGlassFollowsTheMouse)
 {
     TQdx3DAnalysis& w = Open(20, 16, 40);
