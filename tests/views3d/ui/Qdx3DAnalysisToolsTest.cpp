@@ -162,6 +162,12 @@ TEST_F(ToolsTest, InPickModeTheCubeItemShowsThePicksAndTheyAreDrawnOnTheirCut)
     ASSERT_NE(Cube3DForm, nullptr);
     EXPECT_EQ(CubeViewMode, 1);
     EXPECT_EQ(Cube3DForm->Rot3D->MarkCount(), 2);
+    // Every plot in pick mode lets the open view load the picks again.
+    PickRecord third = on;
+    third.TravelTime = 6.0;
+    MainPicks.Add(third);
+    w.PlotButton->click();
+    EXPECT_EQ(Cube3DForm->Rot3D->MarkCount(), 3);
     MainPicks.Clear();
 }
 
