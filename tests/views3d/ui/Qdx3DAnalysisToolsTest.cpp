@@ -171,6 +171,35 @@ TEST_F(ToolsTest, InPickModeTheCubeItemShowsThePicksAndTheyAreDrawnOnTheirCut)
     MainPicks.Clear();
 }
 
+TEST_F(ToolsTest, InPickModeTheCubeShowsThePicksOnItsSurface)
+{
+    // Picks at every cell on the outside of a 10 x 10 x 40 volume (0.1 m, 0.2 m, 0.2 ns): those
+    // on the faces the cube shows are drawn in the pick colour, nowhere else is that colour.
+    TQdx3DAnalysis& w = Open(10, 10, 40, [](int, int, int) { return 0; });
+    PickColor = 0x0000FF; // red, no colour of the data
+    const QRgb red = ColorValueToQColor(PickColor).rgb();
+    MainPicks.Clear();
+    for (int i = 1; i <= 10; ++i)
+        for (int j = 1; j <= 10; ++j)
+            for (int k = 1; k <= 40; ++k)
+                if (i == 1 || i == 10 || j == 1 || j == 10 || k == 1 || k == 40) {
+                    PickRecord p;
+                    p.ShotX = (i - 1) * 0.1, p.ShotY = (j - 1) * 0.2, p.TravelTime = (k - 1) * 0.2;
+                    MainPicks.Add(p);
+                }
+    auto reds = [red](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xFF000000u) == (red | 0xFF000000u);
+        return n;
+    };
+    w.SpeedButton19->click();
+    EXPECT_EQ(reds(Picture()), 0);
+    w.SpeedPick->click();
+    EXPECT_GT(reds(Picture()), 100);
+    MainPicks.Clear();
+}
+
 TEST_F(ToolsTest, ReplotRedrawsWhatTheEditsSay)
 {
     TQdx3DAnalysis& w = Open(20, 16, 40);
