@@ -195,6 +195,8 @@ void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
 {
     auto* button = qobject_cast<TSpeedButton*>(Sender);
     if (!button) return;
+    // A windows grid scales each window to its cell; the other arrangements fill their boxes.
+    if (button != SpeedButton4) XWindowScale = YWindowScale = 1.0f;
     if (button == SpeedButton25) {
         // The xyz arrangement shows three cuts chosen with their own track bars.
         View3DXYZActive = SpeedButton25->Down();
@@ -210,8 +212,6 @@ void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
     } else {
         button->SetDown(true); // one arrangement is always chosen
         SpeedButton25->SetDown(false);
-        // A windows grid scales each window to its cell; the other arrangements fill the box.
-        if (View3DWindowsMode && button != SpeedButton4) XWindowScale = YWindowScale = 1.0f;
         View3DXYZActive = false;
         View3DWindowsMode = button == SpeedButton4;
         View3DScrollMode = button == SpeedButton5;
