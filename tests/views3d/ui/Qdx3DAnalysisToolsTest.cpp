@@ -263,6 +263,17 @@ TEST_F(ToolsTest, ScrollAfterWindowsShowsTheCurrentCut)
     EXPECT_EQ(Picture(), fifth);
 }
 
+TEST_F(ToolsTest, TheXyzCutsAfterWindowsAreTheXyzCutsOfTheLoad)
+{
+    TQdx3DAnalysis& w = Open(20, 16, 40);
+    w.SpeedButton25->click();
+    const QImage xyz = Picture();
+    w.SpeedButton4->click();
+    w.SpeedButton25->click();
+    ASSERT_TRUE(w.SpeedButton25->Down());
+    EXPECT_EQ(Picture(), xyz);
+}
+
 TEST_F(ToolsTest, TheIndividualCutKeepsTheCubeToItsPlane)
 {
     TQdx3DAnalysis& w = Open(12, 12, 12, [](int, int, int) { return 3000; });
