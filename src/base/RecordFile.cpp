@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,163 @@ int systemErrorCode(int err)
 }
 } // namespace
 
+// --- Transfers beside the caller -------------------------------------------------------------
+// One thread per file takes the jobs in order: blocks to write (at most two waiting), and one
+// read block fetched ahead. The file's descriptor outlives the thread (close stops it first).
+
+struct RecordFile::Background {
+    struct Write {
+        std::vector<unsigned char> bytes;
+        std::size_t length = 0;
+        std::int64_t offset = 0;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Write> writes;      // the first is being written while writing is true
+    bool writing = false;
+    std::vector<std::vector<unsigned char>> spare; // written blocks, for the next ones
+    int error = 0;                 // I/O result of the first failed write
+    // The block fetched ahead: wanted, then fetched (got: bytes, or -1 with readErrno).
+    bool readWanted = false, readFetched = false;
+    std::int64_t readOffset = 0, readGot = 0;
+    int readErrno = 0;
+    std::unique_ptr<unsigned char[]> readBlock;
+    std::size_t readCapacity = 0;
+    bool stop = false;
+    std::thread worker;
+
+    // Bytes written but possibly not yet on the disk, from sentFrom on.
+    std::int64_t sentFrom = 0;
+    static constexpr std::int64_t WritebackLag = std::int64_t(8) << 20;
+
+    void run(int fd)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [&] { return stop || !writes.empty() || readWanted; });
+            if (!writes.empty()) {
+                Write& w = writes.front();
+                writing = true;
+                const bool failedBefore = error != 0;
+                guard.unlock();
+                int code = 0;
+                if (!failedBefore) code = writeBlock(fd, w);
+                guard.lock();
+                if (code != 0 && error == 0) error = code;
+                spare.push_back(std::move(w.bytes));
+                writes.pop_front();
+                writing = false;
+                changed.notify_all();
+                continue;
+            }
+            if (readWanted) {
+                const std::int64_t offset = readOffset;
+                guard.unlock();
+                ssize_t got;
+                do {
+                    got = ::pread(fd, readBlock.get(), readCapacity, offset);
+                } while (got < 0 && errno == EINTR);
+                const int err = errno;
+                guard.lock();
+                readGot = got;
+                readErrno = got < 0 ? err : 0;
+                readWanted = false;
+                readFetched = true;
+                changed.notify_all();
+                continue;
+            }
+            if (stop) return;
+        }
+    }
+
+    // Writes one block; 0 or the I/O result of the failure. The block is sent on to the disk,
+    // and what was sent WritebackLag before it is waited for: the dirty bytes of the file stay
+    // few, and the disk works while the caller does.
+    int writeBlock(int fd, const Write& w)
+    {
+        std::size_t done = 0;
+        while (done < w.length) {
+            const ssize_t put = SystemWrite(fd, w.bytes.data() + done, w.length - done,
+                                            w.offset + static_cast<std::int64_t>(done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return put < 0 ? systemErrorCode(errno) : IoShortWrite;
+            done += static_cast<std::size_t>(put);
+        }
+        const std::int64_t end = w.offset + static_cast<std::int64_t>(w.length);
+        ::sync_file_range(fd, w.offset, static_cast<off_t>(w.length), SYNC_FILE_RANGE_WRITE);
+        if (w.offset < sentFrom) sentFrom = w.offset; // a block written again
+        if (end - sentFrom > 2 * WritebackLag) {
+            const std::int64_t upTo = end - WritebackLag;
+            ::sync_file_range(fd, sentFrom, static_cast<off_t>(upTo - sentFrom),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            sentFrom = upTo;
+        }
+        return 0;
+    }
+};
+
+void RecordFile::setBackgroundTransfer(bool on)
+{
+    if (on == (background_ != nullptr) || !isOpen()) return;
+    if (!on) {
+        stopBackground();
+        return;
+    }
+    flush();
+    background_ = std::make_unique<Background>();
+    background_->sentFrom = pos_;
+    background_->worker = std::thread([b = background_.get(), fd = fd_] { b->run(fd); });
+}
+
+void RecordFile::stopBackground()
+{
+    if (!background_) return;
+    waitForWrites();
+    {
+        std::lock_guard<std::mutex> guard(background_->lock);
+        background_->stop = true;
+    }
+    background_->changed.notify_all();
+    background_->worker.join();
+    background_.reset();
+}
+
+bool RecordFile::handOver()
+{
+    Background& b = *background_;
+    std::unique_lock<std::mutex> guard(b.lock);
+    b.changed.wait(guard, [&] { return b.writes.size() < 2 || b.error != 0; });
+    if (b.error != 0) {
+        const int code = b.error;
+        guard.unlock();
+        writeLen_ = 0;
+        return failWrite(code);
+    }
+    std::vector<unsigned char> next;
+    if (!b.spare.empty()) {
+        next = std::move(b.spare.back());
+        b.spare.pop_back();
+    }
+    queuedEnd_ = std::max(queuedEnd_, writeStart_ + static_cast<std::int64_t>(writeLen_));
+    b.writes.push_back({std::move(writeBuffer_), writeLen_, writeStart_});
+    writeBuffer_ = std::move(next);
+    writeLen_ = 0;
+    guard.unlock();
+    b.changed.notify_all();
+    return true;
+}
+
+bool RecordFile::waitForWrites()
+{
+    if (!background_) return true;
+    Background& b = *background_;
+    std::unique_lock<std::mutex> guard(b.lock);
+    b.changed.wait(guard, [&] { return b.writes.empty(); });
+    const int code = b.error;
+    guard.unlock();
+    return code == 0 || failWrite(code);
+}
+
 int IOResult()
 {
     const int result = LastIOResult;
@@ -29,6 +190,7 @@ int IOResult()
     return result;
 }
 
+RecordFile::RecordFile() = default;
 RecordFile::~RecordFile() { close(); }
 
 bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_t recordSize)
@@ -82,6 +244,14 @@ bool RecordFile::close()
 {
     if (fd_ < 0) return true;
     bool ok = flush();
+    if (background_) {
+        // A fetch ahead that is under way ends before the descriptor goes.
+        std::unique_lock<std::mutex> guard(background_->lock);
+        background_->changed.wait(guard, [&] { return !background_->readWanted; });
+        guard.unlock();
+        stopBackground();
+    }
+    queuedEnd_ = 0;
     writeBuffer_.clear();
     writeBuffer_.shrink_to_fit();
     writeLen_ = 0;
@@ -125,7 +295,42 @@ bool RecordFile::refill(std::int64_t offset)
     }
     bufLen_ = 0;
     bufStart_ = offset;
+    if (background_ && mode_ == FileOpenMode::Read) return refillAhead(offset);
     const std::int64_t got = systemRead(buffer_.get(), bufCapacity_, offset);
+    if (got <= 0) return false;
+    bufLen_ = static_cast<std::size_t>(got);
+    return true;
+}
+
+// The block at offset from the fetch ahead when it is that one (the two blocks change places),
+// else read now; then the block after it is fetched ahead.
+bool RecordFile::refillAhead(std::int64_t offset)
+{
+    Background& b = *background_;
+    std::unique_lock<std::mutex> guard(b.lock);
+    b.changed.wait(guard, [&] { return !b.readWanted; });
+    std::int64_t got = -1;
+    if (b.readFetched && b.readOffset == offset && b.readCapacity == bufCapacity_) {
+        std::swap(b.readBlock, buffer_);
+        got = b.readGot;
+        if (got < 0) SetIOResult(b.readErrno);
+        else lastEnd_ = offset + got;
+    } else {
+        guard.unlock();
+        got = systemRead(buffer_.get(), bufCapacity_, offset);
+        guard.lock();
+    }
+    b.readFetched = false;
+    if (got > 0) {
+        if (b.readCapacity != bufCapacity_) {
+            b.readBlock.reset(new unsigned char[bufCapacity_]);
+            b.readCapacity = bufCapacity_;
+        }
+        b.readOffset = offset + got;
+        b.readWanted = true;
+        guard.unlock();
+        b.changed.notify_all();
+    }
     if (got <= 0) return false;
     bufLen_ = static_cast<std::size_t>(got);
     return true;
@@ -235,6 +440,10 @@ void RecordFile::setWriteBuffer(std::size_t bytes)
 bool RecordFile::flush()
 {
     if (writeError_ != 0) return failWrite(writeError_);
+    if (background_) {
+        if (writeLen_ > 0 && !handOver()) return false;
+        return waitForWrites();
+    }
     if (writeLen_ == 0) return true;
     const std::size_t count = writeLen_;
     writeLen_ = 0;
@@ -258,8 +467,11 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
     bool gathered = false;
     if (capacity > 0) {
         // Only a write that continues the gathered bytes joins them.
-        if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity))
-            if (!flush()) return false;
+        if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity)) {
+            // A writer going on front to back hands its full block to the background writer.
+            const bool continues = pos_ == writeStart_ + static_cast<std::int64_t>(writeLen_);
+            if (!(background_ && continues ? handOver() : flush())) return false;
+        }
         if (count <= capacity) {
             if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
             if (writeLen_ == 0) writeStart_ = pos_;
@@ -268,7 +480,7 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
             gathered = true;
         }
     }
-    if (!gathered && !systemWrite(src, count, pos_)) return false;
+    if (!gathered && !(waitForWrites() && systemWrite(src, count, pos_))) return false;
     pos_ += static_cast<std::int64_t>(count);
     lastEnd_ = pos_;
     return true;
@@ -313,6 +525,7 @@ bool RecordFile::querySize(std::int64_t& bytes)
     // Gathered bytes not yet handed over count as written.
     bytes = static_cast<std::int64_t>(st.st_size);
     if (writeLen_ > 0) bytes = std::max(bytes, writeStart_ + static_cast<std::int64_t>(writeLen_));
+    if (background_) bytes = std::max(bytes, queuedEnd_);
     return true;
 }
 

@@ -470,6 +470,8 @@ bool Run::openInput()
         return false;
     }
     run_.InputBytes = run_.InputFile.byteSize();
+    // A file of more than one read block is read beside the decoding.
+    if (run_.InputBytes > std::int64_t(1) << 20) run_.InputFile.setBackgroundTransfer(true);
     return true;
 }
 

@@ -181,6 +181,8 @@ bool Run::createOutput(OutputFile& out)
         return false;
     }
     out.file.setWriteBuffer(OutputWriteBuffer);
+    // Written beside the reading and decoding.
+    out.file.setBackgroundTransfer(true);
     out.records = 0;
     out.distances.clear();
     out.distancesInOrder = true;
