@@ -18,6 +18,9 @@
 namespace {
 // Bytes fetched per system call while a file is read front to back.
 constexpr std::size_t ReadBufferSize = 1u << 20;
+// A read this many bytes or fewer beyond the end of the last still counts as going front to
+// back (the system reads the pages between anyway).
+constexpr std::int64_t ShortReadSkip = 8192;
 
 int systemErrorCode(int err)
 {
@@ -310,11 +313,15 @@ bool RecordFile::refillAhead(std::int64_t offset)
     std::unique_lock<std::mutex> guard(b.lock);
     b.changed.wait(guard, [&] { return !b.readWanted; });
     std::int64_t got = -1;
-    if (b.readFetched && b.readOffset == offset && b.readCapacity == bufCapacity_) {
+    if (b.readFetched && offset >= b.readOffset && offset < b.readOffset + b.readGot &&
+        b.readCapacity == bufCapacity_) {
+        // The block fetched ahead holds offset (a reader skipping ahead may start past its start).
         std::swap(b.readBlock, buffer_);
+        bufStart_ = b.readOffset;
         got = b.readGot;
-        if (got < 0) SetIOResult(b.readErrno);
-        else lastEnd_ = offset + got;
+        lastEnd_ = bufStart_ + got;
+    } else if (b.readFetched && b.readOffset == offset && b.readGot < 0) {
+        SetIOResult(b.readErrno);
     } else {
         guard.unlock();
         got = systemRead(buffer_.get(), bufCapacity_, offset);
@@ -326,7 +333,7 @@ bool RecordFile::refillAhead(std::int64_t offset)
             b.readBlock.reset(new unsigned char[bufCapacity_]);
             b.readCapacity = bufCapacity_;
         }
-        b.readOffset = offset + got;
+        b.readOffset = bufStart_ + got;
         b.readWanted = true;
         guard.unlock();
         b.changed.notify_all();
@@ -350,10 +357,12 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
             done += n;
             continue;
         }
-        // A read that continues the previous one fills the buffer; a read after a jump
+        // A read that continues the previous one, or skips a few pages ahead of it (the trace
+        // headers of a file read one after another), fills the buffer; a read after a jump
         // (every n-th trace, a single look-up) fetches just what it needs.
         const std::size_t remaining = count - done;
-        if (offset == lastEnd_ && remaining < ReadBufferSize / 2) {
+        const bool shortSkip = offset >= lastEnd_ && offset - lastEnd_ <= ShortReadSkip;
+        if (shortSkip && remaining < ReadBufferSize / 2) {
             if (!refill(offset)) break;
             continue;
         }
@@ -374,7 +383,8 @@ const unsigned char* RecordFile::nextBufferedRecord()
         // Only a reader that goes on where it stopped fills the buffer.
         const bool continues = pos_ == lastEnd_ || (bufLen_ > 0 && pos_ >= bufStart_ && pos_ <= bufEnd);
         if (!continues) return nullptr;
-        if (!refill(pos_) || static_cast<std::int64_t>(bufLen_) < size) return nullptr;
+        if (!refill(pos_) || pos_ < bufStart_ || pos_ + size > bufStart_ + static_cast<std::int64_t>(bufLen_))
+            return nullptr;
     }
     const unsigned char* record = buffer_.get() + (pos_ - bufStart_);
     pos_ += size;
