@@ -1,5 +1,6 @@
 #include "base/RecordFile.h"
 #include "base/TraceMarkerTable.h"
+#include "base/TraceRecords.h"
 
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
@@ -230,6 +231,10 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
         struct stat st {};
         if (::fstat(fd, &st) == 0) ForgetWrittenDistances(st.st_dev, st.st_ino);
     }
+    written_.reset();
+    // A new file's trace headers are gathered as they are written.
+    if (mode == FileOpenMode::Write && recordSize >= static_cast<std::size_t>(TraceRecordHeaderSizeOf(SampleFormat)))
+        written_ = std::make_unique<WrittenMarkerTable>(recordSize, SampleFormat);
     fd_ = fd;
     mode_ = mode;
     recordSize_ = recordSize == 0 ? 1 : recordSize;
@@ -255,6 +260,15 @@ bool RecordFile::close()
         stopBackground();
     }
     queuedEnd_ = 0;
+    if (written_ && ok && mode_ != FileOpenMode::Read) {
+        // What was written front to back is the file's whole content: its table is known.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && st.st_size == written_->end())
+            KeepWrittenMarkerTable(st.st_dev, st.st_ino, st.st_size,
+                                   std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                   written_->format(), written_->recordSize(), written_->finish());
+    }
+    written_.reset();
     writeBuffer_.clear();
     writeBuffer_.shrink_to_fit();
     writeLen_ = 0;
@@ -472,6 +486,12 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
     }
     if (writeError_ != 0) return failWrite(writeError_);
     dropBuffer();
+    if (written_) {
+        if (pos_ == written_->end())
+            written_->take(static_cast<const unsigned char*>(buf), count);
+        else
+            written_.reset();
+    }
     const auto* src = static_cast<const unsigned char*>(buf);
     const std::size_t capacity = writeCapacity_;
     bool gathered = false;

@@ -47,6 +47,8 @@ inline constexpr std::size_t DefaultWriteBuffer = std::size_t(1) << 20;
 
 enum class FileOpenMode { Closed, Read, Write, ReadWrite };
 
+class WrittenMarkerTable;
+
 class RecordFile {
 public:
     RecordFile();
@@ -156,6 +158,8 @@ private:
     int writeError_ = 0;
     struct Background;
     std::unique_ptr<Background> background_;
+    // The marker table of a new file written front to back (null when unknown).
+    std::unique_ptr<WrittenMarkerTable> written_;
     std::int64_t queuedEnd_ = 0; // end of the bytes handed to the background writer
 };
 

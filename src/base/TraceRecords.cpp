@@ -269,6 +269,7 @@ void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
 }
 
 int TraceRecordHeaderSize() { return headerSizeOf(SampleFormat); }
+int TraceRecordHeaderSizeOf(int Format) { return headerSizeOf(Format); }
 
 void ReadTraceRecord(RecordFile& F, float* Samples, int Count)
 {

@@ -77,6 +77,8 @@ inline void WriteTraceRecord(RecordFile& F, const FilterArray& Samples, TraceIma
 // H's fields back into the record; the samples and the spare bytes of the record are not
 // touched, so a trace whose header alone changes keeps its samples bit for bit.
 void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& H);
+// The bytes of the trace header in a record of that sample format.
+int TraceRecordHeaderSizeOf(int Format);
 void EncodeTraceHeader(const TraceHeader& H, int Format, unsigned char* Record);
 // Clears every field of CurrentTraceHeader and its 65001 int16 slots; Gain := 1.0.
 void ResetTraceHeader();
