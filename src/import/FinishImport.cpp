@@ -11,13 +11,16 @@
 #include "state/PlotSettings.h"
 #include "filters2d/ResortSteps.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingSequences.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +72,25 @@ void coordinatesFromIncrement(bool flipped)
     } else {
         e = s - length; // a profile that runs backwards
     }
+}
+
+// The report names a trace spacing that follows from coordinates the user did not enter for
+// the file (those the window kept from the last import).
+void noteSpacingFromCarriedCoordinates()
+{
+    char d = AxisLetter(ProfileDirection);
+    if (d != 'X' && d != 'Y') d = 'Z';
+    const std::string start = std::string(1, d) + "Start", end = std::string(1, d) + "End";
+    const auto carried = [](const std::string& name) {
+        return std::find(ImportCarriedCoordinateNames.begin(), ImportCarriedCoordinateNames.end(), name) !=
+               ImportCarriedCoordinateNames.end();
+    };
+    const AxisRange axis = AxisRangeOf(d);
+    if (!axis.start || TraceIncrement <= 0.0f || (!carried(start) && !carried(end))) return;
+    AddImportHeaderNote("", "trace spacing taken from the last import: " + ImportNumberText(TraceIncrement, 7) + " (" +
+                                start + " " + ImportNumberText(*axis.start, 10) + ", " + end + " " +
+                                ImportNumberText(*axis.end, 10) + " over " + std::to_string(NumberOfTraces) +
+                                " traces) - enter the coordinates of the line for its own spacing");
 }
 
 // --- The processing sequences run over the output file ------------------------------------
@@ -379,10 +401,12 @@ void TraceIncrementFromProfileLength(int intervals)
 bool FinishImport(bool store, bool flipped, int ownHeader)
 {
     bool stored = true;
-    if (endFollowsIncrement())
+    if (endFollowsIncrement()) {
         coordinatesFromIncrement(flipped);
-    else
+    } else {
         TraceIncrementFromCoordinates(NumberOfTraces);
+        noteSpacingFromCarriedCoordinates();
+    }
     if (ConversionSequence == "3D-file equidistant" && TraceIncrementNotRead) TraceIncrement = TraceIncrement3D;
     if (TraceIncrement <= 0.0f || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
         TraceIncrement = 1.0f;
@@ -473,7 +497,8 @@ void UpdateImportTraceHeaders()
                                               "Swiss CH1903+_LV03"};
     if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) {
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
-        TraceHeaderUTMConversionZoneIndex = 0;
+        // Degrees from a grid need its zone: the one chosen in the trace-header window.
+        TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
         updateTraceHeader(conversions[UTMConversionIndex]);
     }
     if (CorrectForOffsetChecked) correctForOffset();
@@ -485,4 +510,22 @@ void UpdateImportTraceHeaders()
     if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
         ImportInputFormat == "GEOSCAN32")
         updateTraceHeader("generate scandirection");
+}
+
+std::string ImportUtmConversionProblem()
+{
+    if (!UTMConversionEnabled || UTMConversionIndex != 2) return "";
+    const std::string& zone = TraceHeaderUTMZoneText;
+    const std::size_t digits = zone.size() - 4;
+    bool valid = zone.size() >= 5 && zone.size() <= 6 && zone.compare(0, 3, "utm") == 0 &&
+                 (zone.back() == 'n' || zone.back() == 's');
+    int number = 0;
+    for (std::size_t i = 3; valid && i < 3 + digits; ++i) {
+        valid = std::isdigit(static_cast<unsigned char>(zone[i])) != 0;
+        number = 10 * number + (zone[i] - '0');
+    }
+    if (valid && number >= 1 && number <= 60) return "";
+    return "UTM-DEGREE-conversion: no valid UTM-zone chosen (\"" + zone +
+           "\") - choose the zone of the coordinates as \"distinct zone\" in the trace-header window, or set "
+           "utm-conversion to \"no\"";
 }

@@ -79,6 +79,15 @@ inline bool UnsignedCoordinatesChecked = false;  // UnsignedCoordinates
 inline bool SEGYIgnoreGroupCoordChecked = false; // SEGYIgnoreGroupCoord
 inline bool Ignore32BitWheelMarkerChecked = true; // Ignore32BitWheelMarker
 inline int SEGYDataFormatIndex = 0;              // SEGYDataFormat item
+// True once the user has set the "IBM" box (IEEEBoolean) himself since the format was chosen:
+// it then decides how SEG-Y samples of code 1 are read; otherwise the samples decide.
+inline bool IEEEBooleanSetByUser = false;
+// True once the user has chosen an output format (OutputFormatBox) himself; until then the
+// window proposes 32-bit floats for an input of float samples.
+inline bool OutputFormatChosenByUser = false;
+// The header coordinates ("XStart" .. "ZEnd") that the files of the conversion take from the
+// last import or the template, not entered for them; the report names what follows from them.
+inline std::vector<std::string> ImportCarriedCoordinateNames;
 inline int TimeResamplingFactor = 1;             // TimeResamplingEdit (1..10)
 // The texts of MinMarkerEdit and MaxMarkerEdit: the marker range for RADAN, the coordinate
 // and elevation scalers for SEG-Y, the distance marker of UTSI, the baseline position of MALA.
