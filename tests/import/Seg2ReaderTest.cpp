@@ -49,22 +49,6 @@ std::vector<float> Ramp(int n, float first, float step)
     return v;
 }
 
-// The numbers of a gzip text file of the sample folder (unpacked by the system's gzip).
-std::vector<double> GzipNumbers(const std::string& samplePath)
-{
-    std::vector<double> values;
-    const std::string command = "gzip -dc '" + std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return values;
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, got);
-    ::pclose(pipe);
-    std::istringstream in(text);
-    for (double v = 0.0; in >> v;) values.push_back(v);
-    return values;
-}
-
 } // namespace
 
 class Seg2ReaderTest : public ReaderConversionTest {
@@ -655,16 +639,10 @@ TEST_F(Seg2ReaderTest, RealRecordingsGiveTheirReferenceValues)
             ASSERT_EQ(traces.size(), c.traces);
             EXPECT_EQ(SamplesPerTrace, c.samples);
             EXPECT_FLOAT_EQ(TimeIncrement, c.interval);
-            const std::vector<double> reference = GzipNumbers(c.reference);
-            ASSERT_EQ(reference.size(), c.traces * std::size_t(c.samples));
-            int wrong = 0;
-            for (std::size_t t = 0; t < c.traces; ++t)
-                for (std::size_t i = 0; i < std::size_t(c.samples); ++i) {
-                    const double expected = reference[i * c.traces + t] * c.referenceFactor;
-                    const double got = traces[t].samples[i];
-                    if (std::fabs(got - expected) > c.tolerance * std::fabs(expected) + 1e-9) ++wrong;
-                }
-            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(Seg2ReferenceMismatches(c.reference, c.traces, std::size_t(c.samples), c.referenceFactor,
+                                              c.tolerance,
+                                              [&](std::size_t t, std::size_t i) { return traces[t].samples[i]; }),
+                      0);
         }
     }
 }
