@@ -719,6 +719,39 @@ TEST_F(SegyReaderTest, TraceHeadersThatDisagreeWithTheFileAreFramedByItsLength)
     }
 }
 
+TEST_F(SegyReaderTest, AFileCutShortInsideATraceKeepsItsCompleteTracesWhenTheCountsDisagree)
+{
+    // Four traces of 462 samples, stated by every trace header, while the file header states
+    // 75; the file ends 500 bytes before the end of the fourth trace. The trace headers' count
+    // frames the three complete traces (and the one cut short): those are converted, and the
+    // report says what the last bytes are.
+    struct Case {
+        bool bigEndian;
+        int code;
+    } cases[] = {{true, 1}, {false, 1}, {true, 3}, {false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bigEndian) + " code " + std::to_string(c.code));
+        SegyFile f = DisagreeingFile(c.bigEndian, c.code, 75, 462, 462, 0);
+        const int bytesPerSample = c.code == 3 ? 2 : 4;
+        const std::size_t traceBytes = 240 + 462 * std::size_t(bytesPerSample);
+        SwapBytes = true;
+        IEEEBooleanChecked = true;
+        ReadTraceHeaderChecked = true;
+        const auto traces = convertCutShort(SegyCode, "CUT.SGY", f.bytes(), 500, traceBytes - 500);
+        ASSERT_EQ(traces.size(), 3u);
+        EXPECT_EQ(SamplesPerTrace, 462);
+        int wrong = 0;
+        for (int t = 1; t <= 3; ++t) {
+            std::vector<float> expected;
+            for (int k = 1; k <= 462; ++k) expected.push_back(static_cast<float>(t * 100 + k));
+            wrong += Mismatches(traces[static_cast<std::size_t>(t - 1)].samples, expected);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(reportHas("file header 75, trace headers 462 samples per trace - the trace headers frame the 3 "
+                              "complete traces"));
+    }
+}
+
 TEST_F(SegyReaderTest, CodeOneSamplesAreReadAsTheyAreStoredWithTheWindowDefaults)
 {
     // Code-1 files whose samples are IBM floats or IEEE singles, in both byte orders, written by

@@ -297,6 +297,8 @@ struct SegyReader::Framing {
     bool disagreeingFirst = false; // a trace before the stop was framed by such a count
     bool disagreementOverruns = false; // the framing stops at a trace whose differing count runs past the end
     int firstCount = 0;         // samples of the first trace
+    bool cutShort = false;      // the framing stops at a trace that runs past the end of the file
+    bool everyHeaderStates = true; // every trace header read states the count it was framed with
     bool groupCoordinates = false;  // some trace holds receiver (group) coordinates
     bool sourceCoordinates = false; // some trace holds source coordinates
 };
@@ -355,7 +357,11 @@ SegyReader::Framing SegyReader::frameTraces(const ImportRunState& run, std::int6
             count = t.Samples;
         }
         if (r.traces == 0) r.firstCount = count;
-        if (overruns(count)) break; // a trace cut short at the end of the file
+        r.everyHeaderStates = r.everyHeaderStates && t.Samples == count;
+        if (overruns(count)) { // a trace cut short at the end of the file
+            r.cutShort = true;
+            break;
+        }
         r.groupCoordinates = r.groupCoordinates || t.GroupX != 0.0 || t.GroupY != 0.0;
         r.sourceCoordinates = r.sourceCoordinates || t.SourceX != 0.0 || t.SourceY != 0.0;
         ++r.traces;
@@ -387,6 +393,12 @@ bool SegyReader::checkFraming(ImportRunState& run, std::int64_t dataStart, int f
                                    std::to_string(f.statedCount) + " samples per trace";
         if (f.fits && !exact(byFileHeader)) {
             // The trace headers frame the file as well as the file header does: read as they state.
+        } else if (!exact(byFileHeader) && f.cutShort && f.traces > 0 && f.everyHeaderStates) {
+            // A file cut short inside a trace: every complete trace, and the one cut short, states
+            // the count that frames them. The trace cut short ends the file (the driver reports
+            // its bytes).
+            AddImportHeaderNote(run.InputFilePath, counts + " - the trace headers frame the " +
+                                                       std::to_string(f.traces) + " complete traces");
         } else if (byFileHeader.fits) {
             fixedCount_ = fileHeaderCount;
             f = byFileHeader;
