@@ -74,19 +74,33 @@ void coordinatesFromIncrement(bool flipped)
     }
 }
 
-// The report names a trace spacing that follows from coordinates the user did not enter for
-// the file (those the window kept from the last import).
-void noteSpacingFromCarriedCoordinates()
+// The report names the coordinates of the output that the user did not enter for its file
+// (those the window kept from the last import) and a trace spacing that follows from them.
+void noteCarriedCoordinates(bool spacingFromCoordinates)
 {
+    const auto valueOf = [](const std::string& name) -> const double* {
+        const AxisRange axis = AxisRangeOf(name[0]);
+        return name.compare(1, std::string::npos, "Start") == 0 ? axis.start : axis.end;
+    };
+    const auto carried = [](const std::string& name) {
+        return std::any_of(ImportCarriedCoordinates.begin(), ImportCarriedCoordinates.end(),
+                           [&name](const auto& c) { return c.first == name; });
+    };
+    std::string kept;
+    for (const auto& [name, value] : ImportCarriedCoordinates) {
+        const double* now = valueOf(name);
+        if (now && std::fabs(*now - value) <= 1e-9 * std::max(1.0, std::fabs(value)))
+            kept += (kept.empty() ? "" : ", ") + name + " " + ImportNumberText(value, 10);
+    }
+    if (!kept.empty()) AddImportHeaderNote("", "coordinates taken from the last import: " + kept);
+
     char d = AxisLetter(ProfileDirection);
     if (d != 'X' && d != 'Y') d = 'Z';
     const std::string start = std::string(1, d) + "Start", end = std::string(1, d) + "End";
-    const auto carried = [](const std::string& name) {
-        return std::find(ImportCarriedCoordinateNames.begin(), ImportCarriedCoordinateNames.end(), name) !=
-               ImportCarriedCoordinateNames.end();
-    };
     const AxisRange axis = AxisRangeOf(d);
-    if (!axis.start || TraceIncrement <= 0.0f || (!carried(start) && !carried(end))) return;
+    if (!spacingFromCoordinates || !axis.start || TraceIncrement <= 0.0f || *axis.start == *axis.end ||
+        (!carried(start) && !carried(end)))
+        return;
     AddImportHeaderNote("", "trace spacing taken from the last import: " + ImportNumberText(TraceIncrement, 7) + " (" +
                                 start + " " + ImportNumberText(*axis.start, 10) + ", " + end + " " +
                                 ImportNumberText(*axis.end, 10) + " over " + std::to_string(NumberOfTraces) +
@@ -401,16 +415,16 @@ void TraceIncrementFromProfileLength(int intervals)
 bool FinishImport(bool store, bool flipped, int ownHeader)
 {
     bool stored = true;
-    if (endFollowsIncrement()) {
-        coordinatesFromIncrement(flipped);
-    } else {
+    const bool spacingFromCoordinates = !endFollowsIncrement();
+    if (spacingFromCoordinates)
         TraceIncrementFromCoordinates(NumberOfTraces);
-        noteSpacingFromCarriedCoordinates();
-    }
+    else
+        coordinatesFromIncrement(flipped);
     if (ConversionSequence == "3D-file equidistant" && TraceIncrementNotRead) TraceIncrement = TraceIncrement3D;
     if (TraceIncrement <= 0.0f || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
         TraceIncrement = 1.0f;
     if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
+    noteCarriedCoordinates(spacingFromCoordinates);
 
     if (store) {
         ParameterFilePath = ownHeader != 0 ? ImportParameterFilePath : RawDataDirectory + "/" + ImportSettingsFileName;

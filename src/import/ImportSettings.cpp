@@ -67,7 +67,7 @@ void resetImportSettingsState()
     SEGYDataFormatIndex = 0;
     IEEEBooleanSetByUser = false;
     OutputFormatChosenByUser = false;
-    ImportCarriedCoordinateNames.clear();
+    ImportCarriedCoordinates.clear();
     TimeResamplingFactor = 1;
     MinMarkerEditText.clear();
     MaxMarkerEditText.clear();

@@ -127,8 +127,11 @@ void TDataImport::StartConversionClick()
 
     if (!FillImportInputList(chosen)) return;
     ProposeOutputFormat(chosen.front());
-    ImportCarriedCoordinateNames.clear();
-    for (const auto& carried : CarriedCoordinates()) ImportCarriedCoordinateNames.push_back(carried.first);
+    ImportCarriedCoordinates.clear();
+    for (const auto& [name, text] : CarriedCoordinates()) {
+        double value = 0.0;
+        if (TryTextToFloat(text, DecimalSeparator, value)) ImportCarriedCoordinates.emplace_back(name, value);
+    }
     ImportFailed = false;
     if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
     if (!ImportFailed) RunConversion();
@@ -145,7 +148,7 @@ void TDataImport::StartConversionClick()
     }
     ProgressEnd();
     // The values the conversion left are those of the last import for the next files.
-    ImportCarriedCoordinateNames.clear();
+    ImportCarriedCoordinates.clear();
     ForgetEnteredCoordinates();
     // Shot data: the trace headers and the spread of the file header are shown for editing.
     if (!ImportFailed && (ConversionSequence == "no" || ConversionSequence == "combine lines/shots") &&

@@ -153,6 +153,7 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
         EXPECT_EQ(reportHas("trace spacing taken from the last import: 1 (XStart 0, XEnd 11 over 12 traces)"),
                   run == 2)
             << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        EXPECT_EQ(reportHas("coordinates taken from the last import: XEnd 11"), run == 2);
         EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "from the last import: XEnd 11");
         EXPECT_FALSE(form->CarriedCoordinatesLabel->isHidden());
     }
