@@ -159,7 +159,8 @@ void TDataImport::CreateControls()
     CarriedCoordinatesLabel->setToolTip(
         QStringLiteral("values of the last import (or of MESSROH.PAR) that the next conversion takes, not entered "
                        "for its files"));
-    CarriedCoordinatesLabel->hide();
+    // The line keeps its place while empty, so that the fields below it never move.
+    CarriedCoordinatesLabel->setMinimumHeight(CarriedCoordinatesLabel->fontMetrics().height());
     {
         GroupRows rows(Coordinates);
         rows.add(DistDim, DistDimBox);
@@ -843,7 +844,6 @@ void TDataImport::ShowCarriedCoordinates()
     std::string text;
     for (const auto& [name, value] : CarriedCoordinates()) text += (text.empty() ? "" : ", ") + name + " " + value;
     CarriedCoordinatesLabel->setText(Q(text.empty() ? text : "from the last import: " + text));
-    CarriedCoordinatesLabel->setVisible(!text.empty());
 }
 
 void TDataImport::FormActivate()

@@ -46,7 +46,7 @@ public:
     QLabel *XStart, *XEnd, *YStart, *YEnd, *ZStart, *ZEnd;
     QLineEdit *XStartEdit, *XEndEdit, *YStartEdit, *YEndEdit, *ZStartEdit, *ZEndEdit, *NumberEdit;
     // The coordinates the next conversion takes from the last import (or the template), not
-    // entered for its files: "from the last import: XEnd 19"; hidden when there are none.
+    // entered for its files: "from the last import: XEnd 19"; empty when there are none.
     QLabel* CarriedCoordinatesLabel;
 
     // "format specification"

@@ -132,7 +132,7 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
     chooseFormat("SEGY");
     EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
     EXPECT_TRUE(form->IEEEBoolean->isChecked());
-    EXPECT_TRUE(form->CarriedCoordinatesLabel->isHidden());
+    EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "");
     std::vector<std::string> outputs;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -155,7 +155,6 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
             << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
         EXPECT_EQ(reportHas("coordinates taken from the last import: XEnd 11"), run == 2);
         EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "from the last import: XEnd 11");
-        EXPECT_FALSE(form->CarriedCoordinatesLabel->isHidden());
     }
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_NE(outputs[0], outputs[1]);
@@ -166,7 +165,7 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
     // A coordinate the user types is his own: it is no longer named.
     form->XEndEdit->setText("5.5");
     emit form->XEndEdit->textEdited(form->XEndEdit->text());
-    EXPECT_TRUE(form->CarriedCoordinatesLabel->isHidden());
+    EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "");
 
     // The user's choice of the output format stays.
     choose(form->OutputFormatBox, "new 16 bit integer");
