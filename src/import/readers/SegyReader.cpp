@@ -213,7 +213,7 @@ CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>
             ieeeImpossible += !ieeeWordPossible(w);
         }
     CodeOneReading r;
-    const std::string of = " of " + std::to_string(words) + " non-zero values ";
+    const std::string of = " of " + std::to_string(words) + " values ";
     if (words == 0) {
         r.why = "no non-zero sample tells IBM from IEEE - read as IBM floats";
         return r;
@@ -225,15 +225,15 @@ CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>
     if (ibmImpossible - ieeeImpossible >= std::max(1L, words / 1000)) {
         r.ibm = false;
         r.why = "read as IEEE singles: as IBM floats " + std::to_string(ibmImpossible) + of +
-                "are not normalised or out of range";
+                "are unnormalised or out of range";
         return r;
     }
     const double ibmRoughness = roughness(traces, ibmWordValue);
     const double ieeeRoughness = roughness(traces, ieeeWordValue);
     r.ibm = !(ieeeRoughness < 0.5 * ibmRoughness);
-    r.why = std::string(r.ibm ? "read as IBM floats" : "read as IEEE singles") +
-            ": both readings are possible, the traces run smoother as " + (r.ibm ? "IBM" : "IEEE") +
-            " values (roughness IBM " + shortText(ibmRoughness) + ", IEEE " + shortText(ieeeRoughness) + ")";
+    r.why = std::string(r.ibm ? "read as IBM floats" : "read as IEEE singles") + ": both readings possible, smoother as " +
+            (r.ibm ? "IBM" : "IEEE") + " (roughness IBM " + shortText(ibmRoughness) + ", IEEE " +
+            shortText(ieeeRoughness) + ")";
     return r;
 }
 
@@ -432,7 +432,7 @@ void SegyReader::chooseCodeOneReading(ImportRunState& run, std::int64_t dataStar
     codeOneByBox_ = IEEEBooleanSetByUser;
     if (codeOneByBox_) {
         codeOneIbm_ = IEEEBooleanChecked;
-        AddImportHeaderNote(run.InputFilePath, std::string("data sample format code 1 read as ") +
+        AddImportHeaderNote(run.InputFilePath, std::string("sample format code 1 read as ") +
                                                    (codeOneIbm_ ? "IBM floats" : "IEEE singles") +
                                                    " as the \"IBM\" box says");
         return;
@@ -470,7 +470,7 @@ void SegyReader::chooseCodeOneReading(ImportRunState& run, std::int64_t dataStar
     f.seek(dataStart);
     const CodeOneReading reading = ChooseCodeOneReading(traces);
     codeOneIbm_ = reading.ibm;
-    AddImportHeaderNote(run.InputFilePath, "data sample format code 1 " + reading.why);
+    AddImportHeaderNote(run.InputFilePath, "sample format code 1 " + reading.why);
 }
 
 int SegyReader::sampleCode(const ImportRunState& run) const

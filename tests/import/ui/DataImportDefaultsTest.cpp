@@ -147,7 +147,7 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
         for (std::size_t t = 0; t < 12; ++t)
             for (std::size_t k = 0; k < 400; ++k) wrong += traces[t][k] != values[t * 400 + k];
         EXPECT_EQ(wrong, 0);
-        EXPECT_TRUE(reportHas("data sample format code 1 read as IBM floats"));
+        EXPECT_TRUE(reportHas("sample format code 1 read as IBM floats"));
         // The file holds no trace spacing: it follows from the profile's coordinates, which
         // for the second import are those the first one left.
         EXPECT_EQ(reportHas("trace spacing taken from the last import: 1 (XStart 0, XEnd 11 over 12 traces)"),
