@@ -123,8 +123,11 @@ void TDataImport::SetFormatOptions()
     SwapHeader->setChecked(false);
     IEEEBoolean->setChecked(true);
     IEEEBooleanSetByUser = false;
-    UnsignedBoolean->setChecked(false);
-    TimeIncrementInPs->setChecked(false);
+    // The other reading options start as the window's design has them.
+    for (QCheckBox* box : {UnsignedBoolean, TimeIncrementInPs, ManualSampleNumber, UseSweepLengthInsteadSampleNumber,
+                           CoordSecInDegree, IgnoreCoordinateScaler, UnsignedCoordinates, SEGYIgnoreGroupCoord})
+        box->setChecked(false);
+    Ignore32BitWheelMarker->setChecked(true);
     TimeResamplingEdit->setValue(1);
     SEGYDataFormat->setCurrentIndex(0);
 }

@@ -183,7 +183,11 @@ TEST_F(DataImportDefaultsTest, EachFormatSetsItsOwnReadingOptions)
     EXPECT_TRUE(form->ReadMarkerEvent->isChecked()) << "\"ignore stringlengths\"";
     form->IEEEBoolean->click();
     EXPECT_TRUE(IEEEBooleanSetByUser);
+    form->TimeIncrementInPs->setChecked(true);
+    form->CoordSecInDegree->setChecked(true);
     chooseFormat("SEGY");
+    EXPECT_FALSE(form->TimeIncrementInPs->isChecked());
+    EXPECT_FALSE(form->CoordSecInDegree->isChecked());
     EXPECT_TRUE(form->ControlFormatBoolean->isChecked());
     EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
     EXPECT_TRUE(form->ReadTraceHeader->isChecked());
