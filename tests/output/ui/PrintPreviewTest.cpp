@@ -2,6 +2,7 @@
 // dragged, deleted and stepped, pages switched, print-header files loaded, added and saved,
 // the page count of the measure pass, pictures that cannot be read, and printing the boxes.
 
+#include "../PrintTestSupport.h"
 #include "base/DataFileFixture.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/DialogControls.h"
@@ -102,23 +103,10 @@ protected:
         QTest::mouseMove(form->Image1, to);
         QTest::mouseRelease(form->Image1, Qt::LeftButton, {}, to);
     }
-    // A profile LINE.00T of `traces` traces `dx` m apart from 0, 0.5 ns samples, loaded into
-    // slot 1 for plotting.
+    // A profile LINE.00T of `traces` traces `dx` m apart, loaded into slot 1 for plotting.
     void loadProfile(int traces, float dx, int samples, const TraceFiller& fill)
     {
-        const std::string data = (dir.path() / "LINE.00T").string();
-        TimeDimension = "ns";
-        DistanceDimension = "METER";
-        TimeIncrement = 0.5f;
-        TraceIncrement = dx;
-        StartTime = 0.0;
-        ProfileStartPosition = 0.0;
-        ProfileEndPosition = double(traces - 1) * dx;
-        WriteTestDataFile(data, 3, traces, samples, fill);
-        SlotFileName[1] = data;
-        bool refused = true;
-        PrepareProfilePlot(refused, data, 1);
-        ASSERT_FALSE(refused);
+        LoadPrintProfile((dir.path() / "LINE.00T").string(), traces, dx, samples, fill);
     }
     // Preview pixels per cm (the screen mapping's scale).
     double pxPerCmX() const { return PrinterPixelsPerCmX * PreviewZoom; }
