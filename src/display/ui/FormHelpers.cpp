@@ -21,6 +21,13 @@ std::string NotAvailableText(const std::string& caption)
 
 void NotAvailableYet(const std::string& caption) { ShowNotice(NotAvailableText(caption)); }
 
+void DisableUnofferedControl(QWidget* control)
+{
+    if (!control) return;
+    control->setEnabled(false);
+    control->setToolTip(QString::fromLatin1(UnofferedFunctionText));
+}
+
 void ShrinkClientTo(QWidget* form, int right, int bottom)
 {
     const int excessWidth = form->width() - right - 2;
