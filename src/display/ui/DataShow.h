@@ -8,6 +8,7 @@
 #include "base/DisplayHelpers.h"
 #include "display/ui/DIBPaintBox.h"
 #include "display/ui/FormControls.h"
+#include "output/print/ProfilePrint.h"
 #include "platform/FileDialogs.h"
 
 #include <QMainWindow>
@@ -165,6 +166,9 @@ public:
     void ResetAndPlotLayerShow(bool readRange);
     void FormPaint();
     void print1Click(QObject* Sender);
+    // What the main window's print passes to the print driver (its screen width, colour bar
+    // and legend choice); the print preview shows the page of the same print.
+    PrintProfileRequest PrintRequest() const;
 
     // --- Interaction (DataShowInteraction.cpp) ------------------------------------------
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
