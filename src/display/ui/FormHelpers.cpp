@@ -2,7 +2,9 @@
 
 #include "platform/MessageDialogs.h"
 
+#include <QAction>
 #include <QLayout>
+#include <QMenu>
 #include <QWidget>
 
 std::string NotAvailableText(const std::string& caption)
@@ -20,6 +22,20 @@ std::string NotAvailableText(const std::string& caption)
 }
 
 void NotAvailableYet(const std::string& caption) { ShowNotice(NotAvailableText(caption)); }
+
+void DisableUnofferedControl(QWidget* control)
+{
+    control->setEnabled(false);
+    control->setToolTip(QString::fromLatin1(UnofferedControlTip));
+}
+
+void DisableUnofferedControl(QAction* item)
+{
+    item->setEnabled(false);
+    item->setToolTip(QString::fromLatin1(UnofferedControlTip));
+    for (QObject* owner : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner)) menu->setToolTipsVisible(true);
+}
 
 void ShrinkClientTo(QWidget* form, int right, int bottom)
 {
