@@ -79,6 +79,10 @@ inline bool ThreeComponentPolarisationChecked = false;
 
 // The layer-show depth velocity of the window's velocity edit.
 inline float LayerShowVelocity = 0.1f;
+// The layer-show file drawn over panel 1 while the layer-show tool is on, and the core file
+// drawn while "Core data/1D models" is checked.
+inline std::string AnalysisLayerShowFile;
+inline std::string AnalysisCoreFile;
 
 // Names of the file last chosen in the window: without its folder, and its part before the
 // first "."; the name filter of the second line and the kind of the last second-line choice

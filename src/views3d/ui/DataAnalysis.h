@@ -155,6 +155,12 @@ public:
     QAction* profileline1;
     QAction* add2columdata1;
     QAction* traceheaderaxis1;
+    // The choices of the trace-header axis: coordinates or recording times, along the bottom
+    // instead of the top, at every trace instead of at the distance axis's ticks.
+    QAction* traceheaderaxiscoordinates;
+    QAction* traceheaderaxistimecollect;
+    QAction* traceheaderaxisatthebottom;
+    QAction* traceheaderaxisatmindistance;
     QAction* Borehole1;
     QAction* TraceHeaderTabella1;
     QMenu* Processing1;
@@ -204,7 +210,17 @@ public:
     void ZoomClick(QObject* Sender);
     void ShowColorBarsClick(QObject* Sender);
     void ImageInfo1Click(QObject* Sender);
-    void CommandNotAvailable(QObject* Sender);
+    // The overlay tools: each on or off, then the panels are replotted. Switching on the layer
+    // show, the cores, the 2-column data and the secondary picks first asks for their file
+    // (cancelled: the tool stays off).
+    void SpeedVelAdaptationClick(QObject* Sender);
+    void SpeedLayerShowClick(QObject* Sender);
+    void Coredata1Click(QObject* Sender);
+    void add2columdata1Click(QObject* Sender);
+    void traceheaderaxis1Click(QObject* Sender);
+    void LoadSecPicksClick(QObject* Sender);
+    // The borehole view (mode 0, the borehole line) shown while the item is checked.
+    void Borehole1Click(QObject* Sender);
 
     int HelpContext = 10000; // 17700 while the three-component analysis is on
     // The layer-show files of the last "view 1.-4." choice.

@@ -1,0 +1,119 @@
+// The overlay tools of the analysis window: velocity adaptation (the hyperbola list), layer
+// show, cores, the additional 2-column data, the trace-header axis, the secondary picks and
+// the borehole view. Each switches its overlay on or off and replots; the drawing itself is
+// part of the panel plot (AnalysisPanelPlot.cpp).
+
+#include "views3d/ui/DataAnalysis.h"
+
+#include "base/SharedState.h"
+#include "display/CurveFiles.h"
+#include "display/ui/FormControls.h"
+#include "picks/PickFiles.h"
+#include "picks/ui/BoreholeForm.h"
+#include "platform/FileDialogs.h"
+#include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
+
+#include <QAction>
+#include <QFrame>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The one file chosen in an open dialog, or empty when it was cancelled.
+std::string ChooseFile(const std::string& folder, const std::string& filter)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.initialDirectory = ProjectDirectory + "/" + folder + "/";
+    request.filter = filter;
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+// An option panel shown while its tool is on; the panel area shrinks or grows and the panels
+// are replotted.
+void ShowToolPanel(TDataAnalysis& w, QFrame* panel, bool shown, QObject* Sender)
+{
+    panel->setVisible(shown);
+    MeasureOptionPanelsHeight(w, OptionPanelsHeight);
+    PlotHeight = 0;
+    w.FormResize(Sender);
+}
+
+} // namespace
+
+void TDataAnalysis::SpeedVelAdaptationClick(QObject* Sender)
+{
+    ShowToolPanel(*this, HyperbelPanel, SpeedVelAdaptation->Down(), Sender);
+}
+
+void TDataAnalysis::SpeedLayerShowClick(QObject* Sender)
+{
+    if (SpeedLayerShow->Down()) {
+        const std::string file = ChooseFile("LINEDATA", "layer show (*.LAY)|*.LAY");
+        if (file.empty()) {
+            SpeedLayerShow->SetDown(false);
+            return;
+        }
+        AnalysisLayerShowFile = file;
+    }
+    ShowToolPanel(*this, LayerShowPanel, SpeedLayerShow->Down(), Sender);
+}
+
+namespace {
+
+// A View item that draws the file it names: checking it asks for the file (cancelled: the item
+// is unchecked again and nothing changes); then the panels are replotted.
+void FileItemClick(TDataAnalysis& w, QAction* item, const std::string& folder, const std::string& filter,
+                   std::string& file, QObject* Sender)
+{
+    if (item->isChecked()) {
+        const std::string chosen = ChooseFile(folder, filter);
+        if (chosen.empty()) {
+            item->setChecked(false);
+            return;
+        }
+        file = chosen;
+    }
+    w.SpeedButton6Click(Sender);
+}
+
+} // namespace
+
+void TDataAnalysis::Coredata1Click(QObject* Sender)
+{
+    FileItemClick(*this, Coredata1, "ASCII", "core data (*.COR)|*.COR", AnalysisCoreFile, Sender);
+}
+
+void TDataAnalysis::add2columdata1Click(QObject* Sender)
+{
+    FileItemClick(*this, add2columdata1, "ASCII", "2-column data (*.*)|*.*", CurveFileName, Sender);
+}
+
+void TDataAnalysis::traceheaderaxis1Click(QObject* Sender) { SpeedButton6Click(Sender); }
+
+void TDataAnalysis::LoadSecPicksClick(QObject* Sender)
+{
+    if (LoadSecPicks->Down()) {
+        const std::string file = ChooseFile("LINEDATA", "pick data (*.PCK,*.TRV)|*.PCK;*.TRV");
+        bool error = file.empty();
+        if (!error) ReadPickFile(SecondaryPicks, error, file);
+        if (error) {
+            LoadSecPicks->SetDown(false);
+            return;
+        }
+    }
+    SpeedButton6Click(Sender);
+}
+
+void TDataAnalysis::Borehole1Click(QObject*)
+{
+    if (!Borehole1->isChecked()) {
+        if (BoreholeForm) BoreholeForm->close();
+        return;
+    }
+    ShowBoreholeView(this, 0);
+}
