@@ -259,13 +259,15 @@ void DrawPanelCores(TDataAnalysis& w, int k, const std::string& fileName)
     w.Image[static_cast<std::size_t>(k == 2 ? 2 : panel)]->update();
 }
 
-// The additional 2-column data over panel 1, along slot 1's distance range.
+// The additional 2-column data in their strip above panel 1, along panel 1's distance range
+// and with their value axis.
 void DrawPanelCurve(TDataAnalysis& w)
 {
-    if (CurveFileName.empty()) return;
+    if (CurveFileName.empty() || w.Add2ColumData->isHidden()) return;
     SetOverlayRange(1);
-    DrawAsciiCurveFile(w.Image1->Picture(), false, true, false, false, 1, 2, w.Image1->Picture().width());
-    w.Image1->update();
+    w.Add2ColumData->NewBlankPicture(std::max(1, w.Add2ColumData->width()), std::max(1, w.Add2ColumData->height()));
+    DrawAsciiCurveFile(w.Add2ColumData->Picture(), true, true, false, false, 1, 2, w.Image1->Picture().width());
+    w.Add2ColumData->update();
 }
 
 void PlotPanel1(TDataAnalysis& w, const std::string& fileName, const AnalysisPanelPlot& plot, bool headerOptions)

@@ -6,6 +6,7 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/SharedState.h"
+#include "display/Cores.h"
 #include "display/CurveFiles.h"
 #include "display/ui/FormControls.h"
 #include "picks/PickFiles.h"
@@ -35,7 +36,7 @@ std::string ChooseFile(const std::string& folder, const std::string& filter)
 
 // An option panel shown while its tool is on; the panel area shrinks or grows and the panels
 // are replotted.
-void ShowToolPanel(TDataAnalysis& w, QFrame* panel, bool shown, QObject* Sender)
+void ShowToolPanel(TDataAnalysis& w, QWidget* panel, bool shown, QObject* Sender)
 {
     panel->setVisible(shown);
     MeasureOptionPanelsHeight(w, OptionPanelsHeight);
@@ -65,32 +66,36 @@ void TDataAnalysis::SpeedLayerShowClick(QObject* Sender)
 
 namespace {
 
-// A View item that draws the file it names: checking it asks for the file (cancelled: the item
-// is unchecked again and nothing changes); then the panels are replotted.
-void FileItemClick(TDataAnalysis& w, QAction* item, const std::string& folder, const std::string& filter,
-                   std::string& file, QObject* Sender)
+// A View item that draws the file it names: checking it asks for the file; false when that
+// was cancelled (the item is unchecked again and nothing changes).
+bool ChooseItemFile(QAction* item, const std::string& folder, const std::string& filter, std::string& file)
 {
-    if (item->isChecked()) {
-        const std::string chosen = ChooseFile(folder, filter);
-        if (chosen.empty()) {
-            item->setChecked(false);
-            return;
-        }
-        file = chosen;
+    if (!item->isChecked()) return true;
+    const std::string chosen = ChooseFile(folder, filter);
+    if (chosen.empty()) {
+        item->setChecked(false);
+        return false;
     }
-    w.SpeedButton6Click(Sender);
+    file = chosen;
+    return true;
 }
 
 } // namespace
 
 void TDataAnalysis::Coredata1Click(QObject* Sender)
 {
-    FileItemClick(*this, Coredata1, "ASCII", "core data (*.COR)|*.COR", AnalysisCoreFile, Sender);
+    if (!ChooseItemFile(Coredata1, "ASCII", "core data (*.COR)|*.COR", AnalysisCoreFile)) return;
+    // The cores are loaded at once: while the velocity adaptation or the layer show is on, the
+    // plot draws the cores loaded without reading the file again.
+    if (Coredata1->isChecked()) ReadCoreFile(AnalysisCoreFile, SlotFileName[1]);
+    SpeedButton6Click(Sender);
 }
 
 void TDataAnalysis::add2columdata1Click(QObject* Sender)
 {
-    FileItemClick(*this, add2columdata1, "ASCII", "2-column data (*.*)|*.*", CurveFileName, Sender);
+    // The data are drawn in their own strip above panel 1.
+    if (ChooseItemFile(add2columdata1, "ASCII", "2-column data (*.*)|*.*", CurveFileName))
+        ShowToolPanel(*this, Add2ColumData, add2columdata1->isChecked(), Sender);
 }
 
 void TDataAnalysis::traceheaderaxis1Click(QObject* Sender) { SpeedButton6Click(Sender); }

@@ -381,6 +381,7 @@ void TDataAnalysis::BuildPanels()
     ColorBarsImage = NewImage(ClientArea, "ColorBarsImage");
     ColorBarsImage->setVisible(false);
     Add2ColumData = NewImage(ClientArea, "Add2ColumData");
+    Add2ColumData->resize(Add2ColumData->width(), 80);
     Add2ColumData->setVisible(false);
     Dpb1 = new TDIBPaintBox(ClientArea);
     Dpb1->setObjectName(QStringLiteral("Dpb1"));

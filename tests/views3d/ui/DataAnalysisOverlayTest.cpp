@@ -211,24 +211,32 @@ TEST_F(AnalysisOverlayTest, TheVelocityAdaptationDrawsTheHyperbolaThroughItsComp
     EXPECT_NE(Rgb(Panel(), PixelOf(5.0, 10.0).x(), PixelOf(5.0, 10.0).y()), Magenta);
 }
 
-TEST_F(AnalysisOverlayTest, TwoColumnDataRunAlongTheDistanceAxisInTheirOwnValueRange)
+TEST_F(AnalysisOverlayTest, TwoColumnDataRunAlongTheDistanceAxisInTheirOwnStrip)
 {
-    // Values 0 .. 2 fill the box from 4 pixels below the top margin to 4 above the image's
-    // bottom; the value 1 at 10 m lies half way down.
+    // Values 0 .. 2 fill the strip above panel 1 from 4 pixels below its top to 4 above its
+    // bottom; the value 1 at 10 m lies half way down, at 10 m of panel 1's distance axis.
     const std::string curve = dir.file("ASCII/CURVE.TXT");
     WriteText(curve, "0 0\r\n5 2\r\n10 1\r\n19.5 0\r\n");
     TDataAnalysis& w = Plotted();
+    const int panelTop = w.Image1->y();
     Dialogs().queueFileChoice({curve});
     w.add2columdata1->trigger();
     ASSERT_TRUE(w.add2columdata1->isChecked());
-    const QImage panel = Panel();
+    ASSERT_FALSE(w.Add2ColumData->isHidden());
+    // The strip takes its room above the panel's info line.
+    EXPECT_EQ(w.Image1->y(), panelTop + w.Add2ColumData->height());
+    EXPECT_EQ(w.Add2ColumData->y() + w.Add2ColumData->height(), w.Image1Info->y());
+    const QImage strip = w.Add2ColumData->Picture();
     const PlotViewState& view = PanelPlotGeometry[1];
-    const int plotWidth = panel.width() - PlotMarginLeft - PlotMarginRight;
-    const int boxTop = PlotMarginTop + 4;
-    const int boxHeight = panel.height() - 4 - boxTop;
+    const int plotWidth = Panel().width() - PlotMarginLeft - PlotMarginRight;
+    const int boxHeight = strip.height() - 8;
     const int x = PlotMarginLeft + int(std::lround((10.0 - view.XStart) * plotWidth / (view.XEnd - view.XStart)));
-    const int y = boxTop + int(std::lround(boxHeight / 2.0));
-    EXPECT_EQ(Rgb(panel, x, y), Magenta);
+    const int y = 4 + int(std::lround(boxHeight / 2.0));
+    EXPECT_EQ(Rgb(strip, x, y), Magenta);
+
+    w.add2columdata1->trigger();
+    EXPECT_TRUE(w.Add2ColumData->isHidden());
+    EXPECT_EQ(w.Image1->y(), panelTop);
 }
 
 TEST_F(AnalysisOverlayTest, TheTraceHeaderAxisWritesAlongTheTopOrTheBottom)
