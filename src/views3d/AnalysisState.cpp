@@ -56,6 +56,7 @@ void resetAnalysisState()
     LayerShowVelocity = 0.1f;
     AnalysisLayerShowFile.clear();
     AnalysisCoreFile.clear();
+    AnalysisTraceHeaderAxis = TraceHeaderAxisChoice{};
     SecondaryPicks.Clear();
     CurrentFileName.clear();
     CurrentFileBaseName.clear();

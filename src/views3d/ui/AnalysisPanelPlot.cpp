@@ -205,23 +205,6 @@ void DrawPanelLayerShow(TDataAnalysis& w, int k, const std::string& layerShowFil
     CopyToWork(w, k);
 }
 
-// The recording times or receiver coordinates of the traces along the distance axis of panel 1.
-void DrawPanelTraceHeaderAxis(TDataAnalysis& w, const std::string& fileName)
-{
-    QImage& picture = w.Image1->Picture();
-    const PlotViewState& view = PanelPlotGeometry[1];
-    const int width = picture.width() - PlotMarginLeft - PlotMarginRight;
-    const int height = picture.height() - PlotMarginTop - PlotMarginBottom;
-    // Every trace, or the ticks of the distance axis.
-    const float tick = AxisIncrementX[1] > 0.0f ? AxisIncrementX[1] : TraceIncrement;
-    const float interval = w.traceheaderaxisatmindistance->isChecked() ? TraceIncrement : tick;
-    const bool bottom = w.traceheaderaxisatthebottom->isChecked();
-    QPainter canvas(&picture);
-    DrawTraceTimeLabels(fileName, PlotMarginLeft, PlotMarginTop, width, height, static_cast<float>(view.XStart),
-                        SlotXPerPixel[1], interval, canvas, !bottom, bottom, false,
-                        w.traceheaderaxistimecollect->isChecked());
-}
-
 // The hyperbola list of the velocity adaptation over panels 1 (entries of slot 1) and 2.
 void DrawPanelHyperbolas(TDataAnalysis& w)
 {
@@ -294,7 +277,8 @@ void PlotPanel1(TDataAnalysis& w, const std::string& fileName, const AnalysisPan
     if (w.ImageInfo1->isChecked()) ShowPanelInfoLine(w, w.Image1Info, w.Image1, 1, fileName);
     if (SortKeyAxisShown && w.SpeedCMPProcessing->Down())
         DrawSortKeyAxis(w, w.Image1, 1, NumberOfTraces, fileName);
-    if (w.traceheaderaxis1->isChecked()) DrawPanelTraceHeaderAxis(w, fileName);
+    if (AnalysisTraceHeaderAxis.Shown)
+        DrawTraceHeaderAxis(w.Image1->Picture(), fileName, PanelPlotGeometry[1].XStart, AnalysisTraceHeaderAxis);
     if (w.Borehole1->isChecked() && BoreholeForm) BoreholeForm->show();
     w.Image1->update();
 }

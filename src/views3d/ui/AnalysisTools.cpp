@@ -6,6 +6,7 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/SharedState.h"
+#include "display/Axes.h"
 #include "display/Cores.h"
 #include "display/CurveFiles.h"
 #include "display/ui/FormControls.h"
@@ -98,7 +99,12 @@ void TDataAnalysis::add2columdata1Click(QObject* Sender)
         ShowToolPanel(*this, Add2ColumData, add2columdata1->isChecked(), Sender);
 }
 
-void TDataAnalysis::traceheaderaxis1Click(QObject* Sender) { SpeedButton6Click(Sender); }
+void TDataAnalysis::traceheaderaxis1Click(QObject* Sender)
+{
+    AnalysisTraceHeaderAxis = {traceheaderaxis1->isChecked(), traceheaderaxistimecollect->isChecked(),
+                               traceheaderaxisatthebottom->isChecked(), traceheaderaxisatmindistance->isChecked()};
+    SpeedButton6Click(Sender);
+}
 
 void TDataAnalysis::LoadSecPicksClick(QObject* Sender)
 {

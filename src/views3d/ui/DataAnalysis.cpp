@@ -3,6 +3,7 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/TextNumbers.h"
+#include "display/Axes.h"
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
 #include "display/ui/DialogControls.h"
@@ -67,6 +68,7 @@ TDataAnalysis::~TDataAnalysis()
     if (DataAnalysis == this) {
         DataAnalysis = nullptr;
         AnalysisPickView.Exists = false;
+        AnalysisTraceHeaderAxis = TraceHeaderAxisChoice{};
     }
 }
 

@@ -254,6 +254,7 @@ TEST_F(AnalysisOverlayTest, TheTraceHeaderAxisWritesAlongTheTopOrTheBottom)
     };
     const int dataTop = PlotMarginTop, dataBottom = plain.height() - PlotMarginBottom;
     w.traceheaderaxis1->trigger();
+    EXPECT_TRUE(AnalysisTraceHeaderAxis.Shown); // the bitmap export writes them too
     EXPECT_GT(changedRows(dataTop, dataTop + 40), 0);
     EXPECT_EQ(changedRows(dataBottom - 40, dataBottom), 0);
     w.traceheaderaxisatthebottom->trigger();
@@ -261,6 +262,9 @@ TEST_F(AnalysisOverlayTest, TheTraceHeaderAxisWritesAlongTheTopOrTheBottom)
     EXPECT_GT(changedRows(dataBottom - 40, dataBottom), 0);
     w.traceheaderaxis1->trigger();
     EXPECT_EQ(changedRows(dataTop, dataBottom), 0);
+    w.traceheaderaxis1->trigger();
+    window.reset();
+    EXPECT_FALSE(AnalysisTraceHeaderAxis.Shown); // no window, no labels in the export
 }
 
 TEST_F(AnalysisOverlayTest, BoreholeOpensTheBoreholeViewInModeZeroWithTheLineDrawn)
