@@ -205,27 +205,6 @@ void DrawPanelLayerShow(TDataAnalysis& w, int k, const std::string& layerShowFil
     CopyToWork(w, k);
 }
 
-// The hyperbola list of the velocity adaptation over panels 1 (entries of slot 1) and 2.
-void DrawPanelHyperbolas(TDataAnalysis& w)
-{
-    auto canvasOf = [](const QImage& picture) {
-        HyperbolaCanvas c;
-        c.Left = PlotMarginLeft;
-        c.Top = PlotMarginTop;
-        c.Width = picture.width() - PlotMarginLeft - PlotMarginRight;
-        c.Height = picture.height() - PlotMarginTop - PlotMarginBottom;
-        c.Step = TraceIncrement;
-        return c;
-    };
-    SetOverlayRange(1);
-    SetOverlayRange(2);
-    QImage& first = w.Image1->Picture();
-    QImage& second = w.Image2->Picture();
-    UpdateAndDrawHyperbolas(first, second, HyperbolaEditRequest{}, canvasOf(first), canvasOf(second));
-    w.Image1->update();
-    w.Image2->update();
-}
-
 // The cores of the core file over panel k (panel 1 for slots 1 and 2, whose cores go into
 // panel 2's picture), kept in the work images.
 void DrawPanelCores(TDataAnalysis& w, int k, const std::string& fileName)
@@ -450,7 +429,7 @@ void PlotAnalysisPanel(TDataAnalysis& w, int k, const std::string& fileName, con
     w.Image2Info->setVisible(!w.Image2->isHidden());
     SlotTraceIncrement[static_cast<std::size_t>(k)] = TraceIncrement;
     SlotTimeIncrement[static_cast<std::size_t>(k)] = TimeIncrement;
-    if (w.SpeedVelAdaptation->Down()) DrawPanelHyperbolas(w);
+    if (w.SpeedVelAdaptation->Down()) DrawAnalysisHyperbolas(w);
     zoom.Restore();
     if (w.Coredata1->isChecked()) DrawPanelCores(w, k, fileName);
     if (w.add2columdata1->isChecked() && k == 1) DrawPanelCurve(w);
@@ -472,6 +451,26 @@ void DirectPlotOfPanel(TDataAnalysis& w, int k)
     plot.FlagE = false;
     plot.FlagG = true;
     PlotAnalysisPanel(w, k, SlotFileName[static_cast<std::size_t>(k)], plot);
+}
+
+void DrawAnalysisHyperbolas(TDataAnalysis& w)
+{
+    auto canvasOf = [](const QImage& picture) {
+        HyperbolaCanvas c;
+        c.Left = PlotMarginLeft;
+        c.Top = PlotMarginTop;
+        c.Width = picture.width() - PlotMarginLeft - PlotMarginRight;
+        c.Height = picture.height() - PlotMarginTop - PlotMarginBottom;
+        c.Step = TraceIncrement;
+        return c;
+    };
+    SetOverlayRange(1);
+    SetOverlayRange(2);
+    QImage& first = w.Image1->Picture();
+    QImage& second = w.Image2->Picture();
+    UpdateAndDrawHyperbolas(first, second, HyperbolaEditRequest{}, canvasOf(first), canvasOf(second));
+    w.Image1->update();
+    w.Image2->update();
 }
 
 void ShowPanelInfoLine(TDataAnalysis& w, QLabel* label, TImage* image, int k, const std::string& fileName)

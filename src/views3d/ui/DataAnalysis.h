@@ -276,6 +276,9 @@ void PlotAnalysisPanel(TDataAnalysis& window, int k, const std::string& fileName
 // The plot of panel k for a zoom or scroll: its own file, no header options, flags C and G.
 void DirectPlotOfPanel(TDataAnalysis& window, int k);
 void ShowPanelInfoLine(TDataAnalysis& window, QLabel* label, TImage* image, int k, const std::string& name);
+// The hyperbola list of the velocity adaptation over panels 1 (entries of slot 1) and 2 (the
+// others), each with its slot's ranges and scales.
+void DrawAnalysisHyperbolas(TDataAnalysis& window);
 // The window's 256-entry palette: 0..9 and 246..255 white, 10..245 the display colours.
 void SetAnalysisPalette(TDataAnalysis& window, std::unique_ptr<TPalette>& palette);
 // The velocity edit into the layer-show velocity; false (with a message naming the field)

@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFrame>
 
 #include <cmath>
@@ -205,6 +207,14 @@ TEST_F(AnalysisOverlayTest, TheVelocityAdaptationDrawsTheHyperbolaThroughItsComp
     EXPECT_EQ(Rgb(Panel(), otherSide.x(), otherSide.y()), Magenta);
     EXPECT_NE(Rgb(Panel(), asideNow.x(), asideNow.y() - 4), Magenta);
     (void)apex;
+    // The copy to the clipboard restores the panels and draws the hyperbolas again.
+    w.Image1->NewBlankPicture(w.Image1->width(), w.Image1->height());
+    w.SpeedButton5->click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    int magenta = 0;
+    for (int y = 0; y < copied.height(); ++y)
+        for (int x = 0; x < copied.width(); ++x) magenta += Rgb(copied, x, y) == Magenta;
+    EXPECT_GT(magenta, 20);
 
     w.SpeedVelAdaptation->click();
     EXPECT_TRUE(w.HyperbelPanel->isHidden());
