@@ -61,6 +61,7 @@ void TDataAnalysis::SpeedLayerShowClick(QObject* Sender)
             return;
         }
         AnalysisLayerShowFile = file;
+        LayerShowPanel->setEnabled(true); // the three-component analysis disables it
     }
     ShowToolPanel(*this, LayerShowPanel, SpeedLayerShow->Down(), Sender);
 }
