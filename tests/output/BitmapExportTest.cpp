@@ -197,6 +197,7 @@ TEST_F(BitmapExport, KmlIconsAndOverlay)
     // A 3 x 2 slice with one zero sample.
     const std::string slice = input(3, 2, [](int i, int k) { return i == 2 && k == 1 ? 0.0f : float(10 * i + k); });
     ProfileStartPosition = 10.0, StartTime = 5.0;
+    DistanceDimension = "DEGREE"; // the slice's positions are latitudes and longitudes
     StepResultDataFilePath = out("A&B.kml");
     KmlSlice.CreateBox = 1;
     ASSERT_TRUE(WriteSliceKml(slice, "slice.png"));
@@ -221,6 +222,13 @@ TEST_F(BitmapExport, KmlIconsAndOverlay)
     EXPECT_NE(overlay.find("<east>   5.1000000015</east>"), std::string::npos);
     EXPECT_NE(overlay.find("<west>   5.0000000000</west>"), std::string::npos);
     EXPECT_TRUE(CommandOutput("xmllint --noout '" + out("O.kml") + "'").empty());
+    // The same numbers in metres are local positions, not degrees: refused, nothing written.
+    DistanceDimension = "METER";
+    StepResultDataFilePath = out("M.kml");
+    EXPECT_FALSE(WriteSliceKml(slice, "slice.png"));
+    EXPECT_FALSE(std::filesystem::exists(out("M.kml")));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_NE(Dialogs().texts().back().find(out("M.kml")), std::string::npos) << Dialogs().texts().back();
 }
 
 TEST_F(BitmapExport, AFailedResamplingWritesNoPicture)

@@ -767,11 +767,11 @@ TEST_F(ModellingFormTest, RunsAndExportsTheProgramDoesNotOfferAreDisabledAndSayS
 {
     for (QWidget* control : std::initializer_list<QWidget*>{form->StartFD, form->StartTomoButton}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        EXPECT_EQ(control->toolTip().toStdString(), UnofferedControlTip);
+        EXPECT_EQ(control->toolTip().toStdString(), UnofferedFunctionText);
     }
     for (QAction* item : {form->exportcalctraveltimestoASCII1, form->exportdatatraveltimestoASCII1}) {
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-        EXPECT_EQ(item->toolTip().toStdString(), UnofferedControlTip);
+        EXPECT_EQ(item->toolTip().toStdString(), UnofferedFunctionText);
     }
     // The model's run parameters are still stored with the model.
     form->FileNameEdit->setText("m1");

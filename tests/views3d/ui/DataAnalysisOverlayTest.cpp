@@ -346,10 +346,10 @@ TEST_F(AnalysisOverlayTest, ControlsWithoutAFunctionAreDisabledAndSaySo)
     for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedCMPProcessing, w.SpeedButton8, w.PhaseFollowerActive,
                                                             w.LoadSecLineAndLayerShow, w.ActivatePort}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        EXPECT_EQ(control->toolTip().toStdString(), UnofferedControlTip) << control->objectName().toStdString();
+        EXPECT_EQ(control->toolTip().toStdString(), UnofferedFunctionText) << control->objectName().toStdString();
     }
     EXPECT_FALSE(w.EditTraces->isEnabled());
-    EXPECT_EQ(w.EditTraces->toolTip().toStdString(), UnofferedControlTip);
+    EXPECT_EQ(w.EditTraces->toolTip().toStdString(), UnofferedFunctionText);
     // Every other item and button answers without a notice.
     EXPECT_TRUE(Dialogs().texts().empty());
 }
