@@ -7,6 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
+#include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/PlotPreparation.h"
 #include "display/PlotScale.h"
@@ -19,6 +20,7 @@
 #include "processing/ProcessingSequences.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -277,6 +279,9 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     plot.Container = QSize(int(width), int(height));
     ExportShowPicksChecked = ShowPicksBoxChecked;
     const bool plotted = PlotProfileBitmap(image, colourBar, plot);
+    // The analysis window's trace-header axis, while it is shown there.
+    if (plotted && AnalysisTraceHeaderAxis.Shown)
+        DrawTraceHeaderAxis(image.Picture, drawn, SlotPlotXStart[1], AnalysisTraceHeaderAxis);
     BitmapDrawnTraceCount = NumberOfTraces;
     if (!processed.empty()) DeleteDataFilePair(processed);
     // The input's header again (the processed file's is gone).

@@ -206,10 +206,6 @@ public:
     void GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, float ActX, float ActY,
                                          bool GenerateNewActValues);
 
-    // The notice of a command whose function is not offered yet, named by the sender's
-    // caption (menu item) or hint (speed button); a speed button is released.
-    void CommandNotAvailable(QObject* Sender);
-
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -240,8 +236,8 @@ private:
     void Autoscroll(int direction);
     void DrawRubberBand(int x1, int y1, int x2, int y2);
     void DrawMainColourBar(ColorValue background);
-    // Shows a long-lived window non-modally, or the notice while it is not offered yet.
-    void ShowNonModal(QWidget* form, QObject* Sender);
+    // Shows a long-lived window non-modally.
+    void ShowNonModal(QWidget* form);
     void StepPlotScale(float factor);
 
     bool FShownOnce = false;

@@ -160,12 +160,12 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
     EXPECT_EQ(w.Image1->height(), 0);
 }
 
-TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
+TEST_F(MainWindowTest, EveryCommandHasItsFunctionAndNoneSaysItIsNotAvailable)
 {
-    TDataShow& w = start();
-    // Items whose function is offered: load, layer show, exit, the about box, help, language,
-    // the View ticks, the import window, the plot options, the global settings, the plot
-    // commands, the copy, the fonts and printing.
+    TDataShow& w = startAll();
+    // Items whose function is tested elsewhere: load, layer show, exit, the about box, help,
+    // language, the View ticks, the import window, the plot options, the global settings, the
+    // plot commands, the copy, the fonts and printing.
     const std::vector<QAction*> working = {
         w.load1,          w.LoadLayershow1, w.exit1,            w.exit3,           w.info1,
         w.About,          w.Contents1,      w.Search1,          w.english1,        w.german1,
@@ -173,12 +173,14 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         w.CopyToClipboard1, w.Plot2,        w.Reset1,           w.AutoscrollRight1, w.AutoscrollLeft1,
         w.AutoscrollStop1, w.ManualZoom1,   w.MagnifyingGlass1, w.Textfont1,       w.Numberfont1,
         w.SymbolFont1,    w.print1,         w.printer1};
+    // The rest opens the file-header window, silently.
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
+        FileHeaderForm->hide();
         Dialogs().reset();
         a->trigger();
-        ASSERT_EQ(Dialogs().messages().size(), 1u) << a->objectName().toStdString();
-        EXPECT_EQ(Dialogs().messages()[0].text, NotAvailableText(a->text().toStdString()));
+        EXPECT_TRUE(Dialogs().messages().empty()) << a->objectName().toStdString();
+        EXPECT_TRUE(FileHeaderForm->isVisible()) << a->objectName().toStdString();
     }
     const std::vector<TSpeedButton*> workingButtons = {
         w.LoadFileButton, w.PlotOptionsButton, w.SpeedButton5, w.SpeedButton2, w.SpeedButton3, w.SpeedButton1,
@@ -186,12 +188,13 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         w.PrintButton};
     for (TSpeedButton* b : w.Panel1->findChildren<TSpeedButton*>()) {
         if (std::find(workingButtons.begin(), workingButtons.end(), b) != workingButtons.end()) continue;
+        FileHeaderForm->hide();
         Dialogs().reset();
         b->click();
-        ASSERT_EQ(Dialogs().messages().size(), 1u) << b->objectName().toStdString();
-        EXPECT_EQ(Dialogs().messages()[0].text, b->toolTip().toStdString() + ": not available yet");
-        EXPECT_FALSE(b->Down());
+        EXPECT_TRUE(Dialogs().messages().empty()) << b->objectName().toStdString();
+        EXPECT_TRUE(FileHeaderForm->isVisible()) << b->objectName().toStdString();
     }
+    DestroyMainForms();
 }
 
 TEST_F(MainWindowTest, HelpOpensNothingWhenNoHelpDocumentExists)
