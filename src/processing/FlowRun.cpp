@@ -165,7 +165,12 @@ bool OpenFlowInput(std::string& dataFile, std::string& failure)
     std::string subdir;
     ProjectDirectory = fs::path(dataFile).parent_path().parent_path().string();
     SplitDataPath(dataFile, ProjectDirectory, subdir);
-    if (!ReadHeaderOfDataFile(dataFile)) {
+    // The header with its display values: the outputs keep those of their input, whichever
+    // program runs the flow.
+    ParameterFilePath = DataFilePairRule(dataFile);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(1, 0, 0);
+    if (ParameterReadFailed) {
         failure = "no header of " + dataFile;
         return false;
     }

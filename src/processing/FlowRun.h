@@ -31,7 +31,8 @@ struct FlowRunOutcome {
 };
 
 // Makes the data file's project current (ProjectDirectory, its PROCDATA folder created),
-// reads its header into slot 1 and starts the output numbering at 1. False with `failure`
+// reads its header with its stored display values (which its outputs keep) into slot 1 and
+// starts the output numbering at 1. False with `failure`
 // ("no header of <file>") when there is no header. `dataFile` becomes its full name.
 bool OpenFlowInput(std::string& dataFile, std::string& failure);
 

@@ -10,12 +10,14 @@
 #include "modelling/ui/ModellingForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "output/PrintSettings.h"
+#include "platform/AnsiText.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/DataExportForm.h"
 #include "output/ui/PrintForm.h"
 #include "output/ui/PrintPreviewForm.h"
 #include "picks/CubeViewData.h"
 #include "picks/LineMapPrint.h"
+#include "picks/PickSaveNaming.h"
 #include "picks/ui/Cube3DForm.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/PickSaveForm.h"
@@ -114,7 +116,12 @@ bool RunPrintPreview()
 
 TPickSave* OpenPickSaveWindow()
 {
-    return PickSave ? ToFront(PickSave) : ShowNew(new TPickSave);
+    if (PickSave) return ToFront(PickSave);
+    auto* form = new TPickSave;
+    // A new dialog proposes the pick file of the profile.
+    if (form->FileNameEdit->text().isEmpty() && !SlotFileName[1].empty())
+        form->FileNameEdit->setText(AnsiToQString(AutomaticPickFileName(SlotFileName[1])));
+    return ShowNew(form);
 }
 
 TCube3DForm* OpenCubeView(int mode, const std::string& dataFile, const std::string& rayFile)
