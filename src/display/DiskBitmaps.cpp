@@ -76,16 +76,11 @@ QList<QRgb> DiskBitmapColours()
     SetTableEntry(131, SymbolFont.Color);
     for (int entry = 132; entry <= 156; ++entry) SetTableEntry(entry, 0xFFFFFF);
     for (int layer = 1; layer <= 100; ++layer) SetTableEntry(156 + layer, LayerColours[std::size_t(layer)]);
-    // A data colour index k (0..127) has the colour the screen gives it (the application
-    // palette's entry k + 10, table index k), so that a picture drawn through a disk bitmap
-    // (export, print, section view) shows a profile in the main window's colours; the entries
-    // above the data colours are table index e + 1 (fonts, blanks, layer colours).
     QList<QRgb> colours(256);
-    for (int e = 0; e < 256; ++e) {
-        const std::size_t k = std::size_t(e < 128 ? e : e + 1);
-        colours[e] = qRgb(DisplayColourTable[ColourRowRed][k], DisplayColourTable[ColourRowGreen][k],
-                          DisplayColourTable[ColourRowBlue][k]);
-    }
+    for (int e = 0; e < 256; ++e)
+        colours[e] = qRgb(DisplayColourTable[ColourRowRed][std::size_t(e + 1)],
+                          DisplayColourTable[ColourRowGreen][std::size_t(e + 1)],
+                          DisplayColourTable[ColourRowBlue][std::size_t(e + 1)]);
     return colours;
 }
 

@@ -35,8 +35,7 @@ std::string BlankDiskBitmapPath();
 std::string SlotDiskBitmapPath(int slot);
 
 // Sets the entries of DisplayColourTable above the data colours (129..256) and returns the
-// 256 colours of a disk bitmap's palette: entries 0..127 the data colours as the screen shows
-// them (table index e), entries 128..255 table index e + 1.
+// 256 colours of a disk bitmap's palette.
 QList<QRgb> DiskBitmapColours();
 
 // Creates the file Path and writes header and colour table for Width x Height pixels with
