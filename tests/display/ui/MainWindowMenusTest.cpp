@@ -216,12 +216,18 @@ TEST_F(MainWindowMenus, ItemsThatNeedAProfileRefuseWithoutOne)
 // a reflection that comes later along the cut as the plane dips.
 TEST_F(MainWindowMenus, The3DWindowShowsTheProjectVolume)
 {
-    TDataShow& w = startAll();
     std::string file;
     ASSERT_TRUE(WriteExampleVolume(dir.path().string(), ExampleVolumeLayout{}, file));
-    // The user's project: a file of it loaded makes ProjectDirectory its ROHDATA folder.
-    ProjectDirectory = (dir.path() / "ROHDATA").string();
+    // The program started with the project's data file: it is loaded and its folder is the
+    // working directory.
+    TDataShow& w = startAll({file});
+    w.show();
+    QApplication::processEvents();
+    w.FormActivate(&w);
+    ASSERT_EQ(SlotFileName[1], file);
+    EXPECT_EQ(ProjectDirectory, (dir.path() / "ROHDATA").string());
     w.Window3D1->trigger();
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
     QApplication::processEvents();
     ASSERT_NE(Viewer3D, nullptr);
     EXPECT_EQ(Viewer3D->Image1Info->text().toStdString().substr(0, 10), "CUBE3D.DAT");
