@@ -76,15 +76,6 @@ bool ReadExportInputHeader(const std::string& inputPath)
     return !ParameterReadFailed;
 }
 
-// The project of a data file: the folder above a ROHDATA or PROCDATA folder, else its folder.
-std::string ProjectOfDataFile(const std::string& dataFile)
-{
-    const std::filesystem::path folder = std::filesystem::absolute(dataFile).parent_path();
-    std::string name = folder.filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return (name == "ROHDATA" || name == "PROCDATA" ? folder.parent_path() : folder).string();
-}
-
 } // namespace
 
 void RunExportDriver(const ExportDriverHooks& hooks)
@@ -102,7 +93,8 @@ void RunExportDriver(const ExportDriverHooks& hooks)
     ExportFileCount = static_cast<int>(inputs.size());
     // Before any file was loaded there is no working directory: the outputs go into the
     // project of the first input (the folder above its data folder), not below the root.
-    if (ProjectDirectory.empty() && !inputs.empty()) ProjectDirectory = ProjectOfDataFile(inputs.front());
+    if (ProjectDirectory.empty() && !inputs.empty())
+        ProjectDirectory = ProjectFolderOf(std::filesystem::absolute(inputs.front()).parent_path().string());
     ExportOutputDirectory = ProjectDirectory + "/ASCII";
     hooks.addListLine(std::to_string(ExportFileCount) + " data export to " + ExportFormatName);
 

@@ -2,6 +2,7 @@
 
 #include "display/ui/WindowOpening.h"
 
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/MainForms.h"
@@ -46,12 +47,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
 // An open window brought to the front.
 template <typename Form>
 Form* ToFront(Form* form)
@@ -70,15 +65,6 @@ Form* ShowNew(Form* form)
     form->show();
     QApplication::processEvents();
     return form;
-}
-
-// The project folder of the 3D data: ProjectDirectory, or the folder above a data folder.
-fs::path ProjectFolder()
-{
-    const fs::path project = fs::path(ProjectDirectory).lexically_normal();
-    const std::string last = upper((project.has_filename() ? project : project.parent_path()).filename().string());
-    if (last == "ROHDATA" || last == "PROCDATA") return (project.has_filename() ? project : project.parent_path()).parent_path();
-    return project;
 }
 
 } // namespace
@@ -154,10 +140,10 @@ std::string Chosen3DFile(const std::string& given)
     }
     std::vector<std::string> names;
     std::error_code error;
-    const fs::path project = ProjectFolder();
+    const fs::path project = ProjectFolderOf(ProjectDirectory);
     for (const char* folder : {"ROHDATA", "rohdata"}) {
         for (const fs::directory_entry& entry : fs::directory_iterator(project / folder, error)) {
-            if (upper(entry.path().extension().string()) == ".DAT" && entry.is_regular_file())
+            if (ExtractUpperExtension(entry.path().string()) == "DAT" && entry.is_regular_file())
                 names.push_back(entry.path().string());
         }
         if (!names.empty()) break;

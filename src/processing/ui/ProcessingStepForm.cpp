@@ -1,5 +1,6 @@
 #include "processing/ui/ProcessingStepForm.h"
 
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "import/FinishImport.h"
 #include "platform/AnsiText.h"
@@ -242,4 +243,8 @@ void TFlowEditForm::SaveButtonClick()
     if (!chosen.empty() && !chosen.front().empty()) SaveFlow(chosen.front());
 }
 
-void TFlowEditForm::SaveImportFlowButtonClick() { SaveFlow(ProjectDirectory + "/" + ImportFlowFileName); }
+void TFlowEditForm::SaveImportFlowButtonClick()
+{
+    // The import reads it in the project folder (the one above the data folders).
+    SaveFlow(ProjectFolderOf(ProjectDirectory) + "/" + ImportFlowFileName);
+}

@@ -360,7 +360,9 @@ TEST_F(MainWindowMenus, TheFlowEditorSavesAndLoadsFlows)
     });
     w.EditFlow1->trigger();
     EXPECT_EQ(FileBytes(saved), FileBytes(written));
-    EXPECT_EQ(FileBytes(ProjectDirectory + "/importprocessingflow.pfl"), FileBytes(written));
+    // The import flow lies in the project folder, above the PROCDATA folder of the profile.
+    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    EXPECT_EQ(FileBytes((dir.path() / "importprocessingflow.pfl").string()), FileBytes(written));
     EXPECT_FALSE(fs::exists(dir.path() / "bad.pfl"));
     ASSERT_FALSE(Dialogs().texts().empty());
     EXPECT_NE(Dialogs().texts().back().find("not a step line: no step"), std::string::npos);
