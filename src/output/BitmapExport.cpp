@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 void resetBitmapExportState()
 {
@@ -217,6 +218,12 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         ~Restore() { PixelPlotMode = pixel; }
     } restore{pixelMode};
 
+    // A file the main window has not plotted is drawn with its own display values, as the
+    // main window's load would show it; the main window's values come back afterwards.
+    const bool ownDisplayValues = PlotNeedsLoadDisplayValues(inputFileName);
+    std::optional<LoadDisplayValuesScope> mainDisplayValues;
+    if (ownDisplayValues) mainDisplayValues.emplace();
+
     bool refused = false;
     PrepareProfilePlot(refused, inputFileName, 1);
     if (refused) return false;
@@ -277,6 +284,7 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     plot.Slot = 1;
     plot.Mode = PlotForExport;
     plot.Container = QSize(int(width), int(height));
+    plot.LoadDisplaySettings = ownDisplayValues;
     ExportShowPicksChecked = ShowPicksBoxChecked;
     const bool plotted = PlotProfileBitmap(image, colourBar, plot);
     // The analysis window's trace-header axis, while it is shown there.

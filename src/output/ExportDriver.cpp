@@ -102,6 +102,10 @@ void RunExportDriver(const ExportDriverHooks& hooks)
     ExportFileCount = 0;
     const std::vector<std::string> inputs = ShowFileDialog(InputFileRequest());
     ExportFileCount = static_cast<int>(inputs.size());
+    // Before any file was loaded there is no working directory: the outputs go into the
+    // project of the first input (the folder above its data folder), not below the root.
+    if (ProjectDirectory.empty() && !inputs.empty())
+        ProjectDirectory = ProjectFolderOf(std::filesystem::absolute(inputs.front()).parent_path().string());
     ExportOutputDirectory = ProjectDirectory + "/ASCII";
     hooks.addListLine(std::to_string(ExportFileCount) + " data export to " + ExportFormatName);
 

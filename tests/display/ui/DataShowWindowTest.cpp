@@ -47,21 +47,29 @@ TEST_F(MainWindowTest, TheMenusHoldTheirItemsInOrder)
     EXPECT_EQ(w.objectName(), "DataShow");
     EXPECT_EQ(w.windowTitle(), "Quodax VezoRore");
     EXPECT_EQ(captions(w.menuBar()->actions()),
-              (std::vector<std::string>{"&File", "&Global", "&View", "&Plot", "&Help", "&Exit"}));
+              (std::vector<std::string>{"&File", "&Global", "&View", "&Plot", "P&icks", "P&rocessing", "&Modelling",
+                                        "&Help", "&Exit"}));
     EXPECT_EQ(captions(subMenu(w, "File1")->actions()),
-              (std::vector<std::string>{"&Load", "&Import", "Load Layer&Show", "&Print", "Edit File&Header",
-                                        "&CopyToClipboard", "-", "&Exit", "-"}));
+              (std::vector<std::string>{"&Load", "&Import", "Load Layer&Show", "&Print", "Print preview", "Export",
+                                        "Edit File&Header", "&CopyToClipboard", "-", "&Exit", "-"}));
     EXPECT_EQ(captions(subMenu(w, "Global1")->actions()),
               (std::vector<std::string>{"printersetup", "info", "fonts", "language", "global settings"}));
     EXPECT_EQ(captions(subMenu(w, "fonts1")->actions()),
               (std::vector<std::string>{"&Text font", "&Number font", "&SymbolFont"}));
     EXPECT_EQ(captions(subMenu(w, "language1")->actions()), (std::vector<std::string>{"english", "german"}));
-    EXPECT_EQ(captions(subMenu(w, "View1")->actions()), (std::vector<std::string>{"&ColorBars", "&Amplitudes"}));
+    EXPECT_EQ(captions(subMenu(w, "View1")->actions()),
+              (std::vector<std::string>{"&ColorBars", "&Amplitudes", "-", "Line map", "3D cube view", "3D window",
+                                        "Analysis window"}));
     EXPECT_FALSE(w.ShowColorBars->isChecked());
     EXPECT_FALSE(w.ShowAmplitudes->isChecked());
     EXPECT_EQ(captions(subMenu(w, "Plot1")->actions()),
               (std::vector<std::string>{"&Options", "&Plot", "&Reset", "&Autoscroll-Right", "Autoscroll-&Left",
                                         "Autoscroll-&Stop", "&ManualZoom", "&MagnifyingGlass"}));
+    EXPECT_EQ(captions(subMenu(w, "Picks1")->actions()), (std::vector<std::string>{"Save picks"}));
+    EXPECT_EQ(captions(subMenu(w, "Processing1")->actions()),
+              (std::vector<std::string>{"Run flow", "Run step", "Edit flow"}));
+    EXPECT_EQ(captions(subMenu(w, "Modelling1")->actions()),
+              (std::vector<std::string>{"Model table", "Modelling", "Travel-time analysis"}));
     EXPECT_EQ(captions(subMenu(w, "Help1")->actions()),
               (std::vector<std::string>{"&About", "&Contents", "&Search"}));
 }
@@ -172,7 +180,10 @@ TEST_F(MainWindowTest, EveryCommandHasItsFunctionAndNoneSaysItIsNotAvailable)
         w.ShowColorBars,  w.ShowAmplitudes, w.Import1,          w.Options1,        w.globalsettings1,
         w.CopyToClipboard1, w.Plot2,        w.Reset1,           w.AutoscrollRight1, w.AutoscrollLeft1,
         w.AutoscrollStop1, w.ManualZoom1,   w.MagnifyingGlass1, w.Textfont1,       w.Numberfont1,
-        w.SymbolFont1,    w.print1,         w.printer1};
+        w.SymbolFont1,    w.print1,         w.printer1,
+        // The further windows and the processing (MainWindowMenusTest.cpp).
+        w.PrintPreview1, w.Export1, w.SavePicks1, w.LineMap1, w.CubeView1, w.Window3D1, w.AnalysisWindow1,
+        w.ModelTable1, w.Modelling2, w.TravelTimeAnalysis1, w.RunFlow1, w.RunStep1, w.EditFlow1};
     // The rest opens the file-header window, silently.
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
