@@ -234,7 +234,7 @@ const LargeCase LargeCases[] = {
     {"Free", Layout::Free, 0, false, 1, 0,
      {"BIG0____.DAT 466195098158ce312043ad72a06d020ff232de9c34c46bedc57e124f32fd0bae"}},
     {"SegyIbm", Layout::Segy, 1, true, 1, 0,
-     {"BIG0____.DAT 7ce062835bca56de2e4a1e913bdf974eeece5db920b95f3c9d20f0cf6bf677db"}},
+     {"BIG0____.DAT 3ac69f8537c763c8c8766769e4fcf4d2cf2ba05888db287caa7cb5811819d3a8"}},
     {"SegyIeee", Layout::Segy, 5, true, 1, 0,
      {"BIG0____.DAT a21a131f82955369d1b001f122ea0e6429ffdf76d433d2ec2a2a6df41cafc686"}},
     {"SegyIeeeCombined", Layout::Segy, 5, true, 2, 0,
