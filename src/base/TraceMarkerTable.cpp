@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <thread>
@@ -461,10 +462,13 @@ std::vector<WrittenTable>& writtenTables()
     static std::vector<WrittenTable> tables;
     return tables;
 }
+// Files may be written and closed by several threads at once.
+std::mutex writtenTablesLock;
 
 // The table written with the file of `stamp`, when there is one.
 bool takeWrittenTable(const FileStamp& stamp, TraceMarkerTable& table)
 {
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
     auto& tables = writtenTables();
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         FileStamp written = it->Stamp;
@@ -481,6 +485,7 @@ bool takeWrittenTable(const FileStamp& stamp, TraceMarkerTable& table)
 
 void forgetWrittenTable(dev_t device, ino_t inode)
 {
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
     auto& tables = writtenTables();
     std::erase_if(tables, [&](const WrittenTable& t) { return t.Stamp.Device == device && t.Stamp.Inode == inode; });
 }
@@ -491,6 +496,7 @@ void KeepWrittenMarkerTable(dev_t device, ino_t inode, off_t size, std::int64_t 
                             std::size_t recordSize, TraceMarkerTable table)
 {
     forgetWrittenTable(device, inode);
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
     auto& tables = writtenTables();
     if (tables.size() >= MaxWrittenTables) tables.erase(tables.begin());
     WrittenTable t;
@@ -652,6 +658,7 @@ void ForgetMarkerTables()
 {
     keptTables().clear();
     keptDistances() = KeptDistances{};
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
     writtenTables().clear();
 }
 

@@ -122,8 +122,9 @@ void setRecordEnsemble(unsigned char* record, std::int64_t ensemble)
     }
 }
 
-// Bytes gathered before the output's records go to the system.
-constexpr std::size_t OutputWriteBuffer = 8u << 20;
+// Bytes gathered before the output's records go to the system (blocks of 1 MiB are written
+// several times faster than larger ones).
+constexpr std::size_t OutputWriteBuffer = DefaultWriteBuffer;
 // Output traces filled at once by the exchange (their samples stay in the cache).
 constexpr int ExchangeBlockTraces = 64;
 

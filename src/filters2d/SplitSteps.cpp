@@ -174,7 +174,7 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
             Error = true;
             return;
         }
-        out.file.setWriteBuffer(8u << 20);
+        out.file.setWriteBuffer(DefaultWriteBuffer);
         PartValues values;
         for (std::int64_t t = first; t <= last; ++t) {
             ClearIOResult();

@@ -199,7 +199,7 @@ bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error)
         ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
         return false;
     }
-    out.file.setWriteBuffer(8u << 20);
+    out.file.setWriteBuffer(DefaultWriteBuffer);
     Error = false;
     return true;
 }

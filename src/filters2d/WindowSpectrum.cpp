@@ -110,7 +110,7 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
             ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
             return false;
         }
-        file.file.setWriteBuffer(8u << 20);
+        file.file.setWriteBuffer(DefaultWriteBuffer);
         TraceImage& record = *recordBuffer;
         static_cast<TraceHeader&>(CurrentTraceHeader) = lastHeader;
         bool failed = false;
