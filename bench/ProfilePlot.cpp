@@ -84,20 +84,28 @@ void startSettings()
     palette() = TPalette::CreateLogPalette(pal);
 }
 
-bool makeProfile()
+// The profile's samples; with the markers in the headers as they are written when `markers`.
+bool writeProfile(bool markers)
 {
-    startSettings();
     SyntheticProfile p;
     p.Traces = Traces;
     p.Samples = Samples;
     p.Format = 2;
     p.TraceIncrement = 0.02f;
     p.TimeIncrement = 0.1f;
+    return WriteSyntheticProfile(
+        dataFile(), p, [](int k, int i) { return static_cast<float>((k * 7 + i * 13) % 4000 - 2000); },
+        [markers](int k, TraceHeader& h) {
+            if (markers && k % MarkerEvery == 0) h.Marker = 1;
+        });
+}
+
+// The profile with the markers put into its headers afterwards, as another program would.
+bool makeProfile()
+{
+    startSettings();
     HeaderInt460 = 1; // marker codes of the trace headers are shown as markers
-    if (!WriteSyntheticProfile(dataFile(), p, [](int k, int i) {
-            return static_cast<float>((k * 7 + i * 13) % 4000 - 2000);
-        }))
-        return false;
+    if (!writeProfile(false)) return false;
     // Marker code 1 into the headers of every MarkerEvery-th trace (a byte file).
     const auto recordBytes = static_cast<std::int64_t>(TraceRecordSize());
     RecordFile f;
@@ -149,22 +157,6 @@ BENCHMARK(FirstScreen)->Apply(inMilliseconds);
 
 enum class TableFrom { Pass, Writing, Store, Memory };
 
-// The profile with the markers in the headers as it is written (the same file as makeProfile's).
-bool writeProfileWithMarkers()
-{
-    SyntheticProfile p;
-    p.Traces = Traces;
-    p.Samples = Samples;
-    p.Format = 2;
-    p.TraceIncrement = 0.02f;
-    p.TimeIncrement = 0.1f;
-    return WriteSyntheticProfile(
-        dataFile(), p, [](int k, int i) { return static_cast<float>((k * 7 + i * 13) % 4000 - 2000); },
-        [](int k, TraceHeader& h) {
-            if (k % MarkerEvery == 0) h.Marker = 1;
-        });
-}
-
 void markerScreens(benchmark::State& state, TableFrom from)
 {
     int markers = 0;
@@ -173,7 +165,7 @@ void markerScreens(benchmark::State& state, TableFrom from)
         if (from == TableFrom::Pass || from == TableFrom::Writing) {
             state.PauseTiming();
             std::filesystem::remove_all(storeFolder());
-            if (from == TableFrom::Writing && !writeProfileWithMarkers()) state.SkipWithError("the profile could not be written");
+            if (from == TableFrom::Writing && !writeProfile(true)) state.SkipWithError("the profile could not be written");
             state.ResumeTiming();
         }
         startSettings();
