@@ -3,6 +3,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/Transforms.h"
+#include "base/WorkerThreads.h"
 #include "platform/MessageDialogs.h"
 #include "processing/fk/FkVolume.h"
 #include "processing/fk/PolygonMasks.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 bool ProfileArray::create(int rows, int columns)
 {
@@ -43,13 +45,17 @@ namespace {
 constexpr int PollLines = 50;
 
 // One pass of the 2D transform over the lines of the array: transforms, lets finish(line)
-// scale or zero each transformed line, and every 50 lines writes the status line, steps the
-// progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
+// scale or zero each transformed line (on the worker threads, so it touches only its line) and
+// takes the largest value it returns into largest, and every 50 lines writes the status line,
+// steps the progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
 void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, const std::string& prefix,
-                   const std::string& suffix, const std::function<void(int line)>& finish, bool& Abort)
+                   const std::string& suffix, const std::function<float(int line)>& finish, float& largest,
+                   bool& Abort)
 {
+    std::vector<float> lineLargest(PollLines);
     ComplexFFTLines(Array.data(), lines, isign, PollLines, [&](int first, int count) {
-        for (int l = first; l < first + count; ++l) finish(l);
+        ParallelFor(count, [&](int i, int) { lineLargest[static_cast<std::size_t>(i)] = finish(first + i); });
+        for (int i = 0; i < count; ++i) largest = std::max(largest, lineLargest[static_cast<std::size_t>(i)]);
         const int done = first + count;
         if (done % PollLines != 0) return true;
         ProgressReplaceLine(StatusLineIndex,
@@ -70,9 +76,10 @@ std::complex<float>* complexAt(ProfileArray& Array, const ComplexLines& lines, i
     return reinterpret_cast<std::complex<float>*>(Array.data()) + line * lines.LineDistance + j * lines.ValueStride;
 }
 
-void scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float s)
+float scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float s)
 {
     for (int j = 0; j < lines.Length; ++j) *complexAt(Array, lines, line, j) *= s;
+    return 0.0f;
 }
 
 } // namespace
@@ -87,22 +94,24 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     transformPass(Array, rows, 1, "transform in frequency range - no: ", " points",
                   [&](int l) {
                       *complexAt(Array, rows, l, NX / 2) = 0.0f;
-                      scaleLine(Array, rows, l, sx);
+                      return scaleLine(Array, rows, l, sx);
                   },
-                  Abort);
+                  MaxAmplitude, Abort);
     // A stop in the row pass (Abort stays set) lets the column pass run to its first poll.
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
                   [&](int l) {
                       *complexAt(Array, columns, l, 0) = 0.0f;
+                      float largest = 0.0f;
                       for (int j = 0; j < NT; ++j) {
                           std::complex<float>& v = *complexAt(Array, columns, l, j);
                           v *= st;
-                          MaxAmplitude = std::max(MaxAmplitude, std::abs(v));
+                          largest = std::max(largest, std::abs(v));
                       }
+                      return largest;
                   },
-                  Abort);
+                  MaxAmplitude, Abort);
 }
 
 void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
@@ -113,11 +122,11 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](int l) { scaleLine(Array, columns, l, st); }, Abort);
+                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort);
     const ComplexLines rows = rowLines(NX, NT);
     const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     transformPass(Array, rows, -1, "transform in time range - no: ", " data points",
-                  [&](int l) { scaleLine(Array, rows, l, sx); }, Abort);
+                  [&](int l) { return scaleLine(Array, rows, l, sx); }, MaxAmplitude, Abort);
 }
 
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,

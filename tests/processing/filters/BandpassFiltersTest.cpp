@@ -421,3 +421,49 @@ TEST_F(BandpassFilters, IntegrationUndoesDifferentiation)
 }
 
 } // namespace
+
+// A run reuses the weights of its first trace; every argument that changes the weights must
+// make new ones. Each row changes one argument from the row before (or returns to earlier
+// arguments); the gains are worked out by hand from the corner pairs as above.
+TEST_F(BandpassFilters, WeightsFollowEveryArgumentFromTraceToTrace)
+{
+    struct Row {
+        int n;
+        float scaled, f1, f2, f3, f4;
+        bool notch;
+        int type, order, bin;
+        double gain;
+    };
+    const Row rows[] = {
+        {Len, Scaled, 10, 20, 60, 80, false, 0, 1, 6, 0.5},
+        // F4 100: pairs 1, 2, 6, 10; pair 7 = 0.5 - 0.5 cos(3 pi / 4).
+        {Len, Scaled, 10, 20, 60, 100, false, 0, 1, 6, 0.8535534},
+        // F3 40, F4 80: pairs 1, 2, 4, 8; pair 7 = 0.5 - 0.5 cos(pi / 4).
+        {Len, Scaled, 10, 20, 40, 80, false, 0, 1, 6, 0.1464466},
+        {Len, Scaled, 10, 20, 60, 80, false, 0, 1, 6, 0.5},
+        // Twice the interval: pairs 2, 4, 12, 16, pair 7 passes.
+        {Len, 2 * Scaled, 10, 20, 60, 80, false, 0, 1, 6, 1.0},
+        // Half the length: pairs 1, 1, 3, 4; a tone of 3 cycles in 512 (pair 4) is removed.
+        {Len / 2, Scaled, 10, 20, 60, 80, false, 0, 1, 3, 0.0},
+        {Len, Scaled, 10, 40, 60, 100, true, 0, 1, 6, 0.1464466},
+        {Len, Scaled, 10, 40, 60, 100, false, 0, 1, 6, 0.8535534},
+        {Len, Scaled, 10, 20, 60, 80, false, 7, 1, 6, 1.0},
+        // F1 alone: pairs 1 or 2 up to pair 4; pair 3 = 0.5 - 0.5 cos(2 pi / 3), then
+        // 0.5 - 0.5 cos(pi / 2).
+        {Len, Scaled, 10, 40, 60, 80, false, 0, 1, 2, 0.75},
+        {Len, Scaled, 20, 40, 60, 80, false, 0, 1, 2, 0.5},
+        // Butterworth between pairs 2 and 8, pair 3: x = (9 - 16) / (-6 * 3) = 0.388889,
+        // 1 / sqrt(1 + x^2) for order 1 and 1 / sqrt(1 + x^4) for order 2.
+        {Len, Scaled, 0, 20, 80, 0, false, 2, 1, 2, 0.9320047},
+        {Len, Scaled, 0, 20, 80, 0, false, 2, 2, 2, 0.9887566},
+    };
+    for (const Row& r : rows) {
+        auto in = Tone(r.n, r.bin, r.n, 1.0, 0.3);
+        const auto original = Tone(r.n, r.bin, r.n, 1.0, 0.3);
+        auto out = Buffer();
+        BandpassFilterTrace(*in, *out, r.n, r.scaled, r.f1, r.f2, r.f3, r.f4, r.notch, r.type, r.order);
+        EXPECT_LT(MaxDeviation(*out, *original, 1, r.n, r.gain), 1e-4)
+            << "n " << r.n << " interval " << r.scaled << " corners " << r.f1 << "/" << r.f2 << "/" << r.f3 << "/"
+            << r.f4 << " notch " << r.notch << " type " << r.type << " order " << r.order;
+    }
+}
