@@ -3,13 +3,13 @@
 //   <Step>/0        the step with MaxWorkerThreads = 0 (one thread per core)
 // The ratio printed for each step is its speed-up (time on one thread / time on all); the
 // machine's cores and load average are printed first, since a loaded machine lowers it.
-//   Kirchhoff2D      "Kirchhoff migration" of 2000 traces x 1024 samples, 61 traces wide
+//   Kirchhoff2D      "Kirchhoff migration" of 2000 traces x 1024 samples, 201 traces wide
 //   Diffraction2D    "diffraction stack" of the same profile
-//   Kirchhoff3D      "3D-Kirchh. migration" of 64 lines x 64 traces x 256 samples
+//   Kirchhoff3D      "3D-Kirchh. migration" of 64 lines x 64 traces x 256 samples, 31 x 31 traces
 //   Stolt            "fk migration (Stolt)" of 2048 traces x 2048 samples
 //                    (its fk transforms are those of every 2D fk step)
 //   Fk3D             "3D-fk migration" of 64 lines x 128 traces x 512 samples
-//   Semblance        "semblance" of 1000 traces x 1000 samples
+//   Semblance        "semblance" of 1000 traces x 1000 samples, 61 traces wide
 //   Projection3D     "3D-project/reconstr." of 100 lines x 100 traces x 512 samples
 
 #include "BenchFiles.h"
@@ -78,15 +78,15 @@ void runStep(benchmark::State& state, const Profile& p, StepFunction step, const
 
 void Kirchhoff2D(benchmark::State& state)
 {
-    runStep(state, Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 61.0f, 0.1f, 0.0f, 1000.0f});
+    runStep(state, Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f});
 }
 void Diffraction2D(benchmark::State& state)
 {
-    runStep(state, Section, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 61.0f, 0.1f, 0.0f, 1000.0f});
+    runStep(state, Section, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f});
 }
 void Kirchhoff3D(benchmark::State& state)
 {
-    runStep(state, Block, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 0.5f, 0.1f, 0.0f, 10000.0f});
+    runStep(state, Block, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 1.5f, 0.1f, 0.0f, 10000.0f});
 }
 void Stolt(benchmark::State& state)
 {
@@ -98,7 +98,7 @@ void Fk3D(benchmark::State& state)
 }
 void Semblance(benchmark::State& state)
 {
-    runStep(state, Coherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 1.0f, 0.0f, 0.0f});
+    runStep(state, Coherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 3.0f, 0.0f, 0.0f});
 }
 void Projection3D(benchmark::State& state)
 {
@@ -107,7 +107,7 @@ void Projection3D(benchmark::State& state)
 }
 
 #define THREADS_BENCH(name, iterations)                                                                                \
-    BENCHMARK(name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
+    BENCHMARK(name)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
 
 THREADS_BENCH(Kirchhoff2D, 2);
 THREADS_BENCH(Diffraction2D, 2);

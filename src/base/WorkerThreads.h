@@ -27,4 +27,9 @@ int WorkerThreadsFor(int count);
 // stopped (the items not yet taken are skipped).
 void ParallelFor(int count, const std::function<void(int item, int worker)>& body);
 
+// The output traces of `samples` samples a step computes in one call of ParallelFor, of
+// `count` in all: enough to keep `threads` threads busy between two waits (up to 256), few
+// enough that a batch's buffers stay near 16 MB; at least 1.
+int BatchOfTraces(int count, int samples, int threads);
+
 void resetWorkerThreadsState();

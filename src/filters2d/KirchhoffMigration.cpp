@@ -251,7 +251,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     // same sums in the same order as on one); the calling thread reads the window before a batch
     // and writes, reports progress and polls Cancel after it.
     const int threads = WorkerThreadCount();
-    const int batch = std::max(1, std::min(traces, 4 * threads));
+    const int batch = BatchOfTraces(traces, samples, threads);
     // A velocity function fills the tables per output trace, so each thread has its own copy.
     // Tables by offset and by trace pair hold the same contributions.
     const int tableCopies = varying ? threads : 1;

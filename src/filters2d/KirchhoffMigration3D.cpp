@@ -237,7 +237,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const int threads =
         perTrace ? static_cast<int>(std::clamp<std::uint64_t>(OwnTablesLimit / ownTableBytes, 1, WorkerThreadCount()))
                  : WorkerThreadCount();
-    const int batch = std::max(1, std::min(total, 4 * threads));
+    const int batch = BatchOfTraces(total, n, threads);
     const std::size_t size = static_cast<std::size_t>(n) + 2;
     std::vector<std::vector<ContributionTable>> own(perTrace ? static_cast<std::size_t>(threads) : 0);
     std::vector<float> sums, counts, velocityOf, raw(size, 0.0f);

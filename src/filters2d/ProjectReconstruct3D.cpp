@@ -171,8 +171,8 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
     // Per trace the energy of each time cell (pass 1 of the count) and the envelope (pass 2).
     timeCells = cellStarts(cells.T, S_);
     cellEnergy.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * timeCells.size(), 0.0f);
-    // The traces are independent: batches of 25 (a progress step of 50 counts) are shared out
-    // over the threads, each with its own buffers; progress follows each batch.
+    // The traces are independent: batches of them are shared out over the threads, each with
+    // its own buffers; progress (two counts a trace) follows each batch.
     struct Buffers {
         std::vector<float> energy;
         std::unique_ptr<FilterArray> real, envelope;
@@ -198,7 +198,7 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
         else std::copy_n(b.envelope->begin() + 1, S_, c);
     };
     const std::int64_t traceCount = static_cast<std::int64_t>(nx_) * ny_;
-    constexpr int batch = 25;
+    const int batch = BatchOfTraces(static_cast<int>(std::min<std::int64_t>(traceCount, 1 << 30)), 3 * S_, threads);
     for (std::int64_t first = 0; first < traceCount; first += batch) {
         const int count = static_cast<int>(std::min<std::int64_t>(batch, traceCount - first));
         // Trace q (0-based) is position q / ny + 1 of line q % ny + 1.
@@ -295,10 +295,10 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
     const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
     const int total = wholeT * wholeY;
     ProgressBegin(total, 1);
-    // The cells of a group of rows (as many rows as threads) are shared out over the threads,
-    // each with its own masks. Cells only set samples to one value, so the order in which they
-    // run does not matter; the last cell of a row or column, which overlaps the one before it,
-    // runs after the others on the calling thread.
+    // The cells of a time cell are shared out over the threads, each with its own masks. Cells
+    // only set samples to one value, so the order in which they run does not matter; the last
+    // cell of a row or column, which overlaps the one before it, runs after the others on the
+    // calling thread.
     const int threads = WorkerThreadCount();
     std::vector<Masks> own(static_cast<std::size_t>(threads - 1));
     for (Masks& m : own) sizeMasks(m);
@@ -306,30 +306,26 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
     const auto overlaps = [](const std::vector<int>& starts, std::size_t i, int c) {
         return i > 0 && starts[i] < starts[i - 1] + c;
     };
+    const auto lastOfLine = [&](std::size_t yc, std::size_t xc) {
+        return overlaps(lineCells, yc, cells.Y) || overlaps(traceCells, xc, cells.X);
+    };
     const int perRow = static_cast<int>(traceCells.size());
+    const int rows = static_cast<int>(lineCells.size());
     int n = 0;
     for (std::size_t tc = 0; tc < timeCells.size(); ++tc) {
         const float Tt = TimeCellEnergyThreshold(tc, P6);
-        for (std::size_t row0 = 0; row0 < lineCells.size(); row0 += static_cast<std::size_t>(threads)) {
-            const std::size_t rows = std::min(static_cast<std::size_t>(threads), lineCells.size() - row0);
-            for (std::size_t yc = row0; yc < row0 + rows; ++yc)
-                if (static_cast<int>(tc) < wholeT && static_cast<int>(yc) < wholeY &&
-                    stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) +
-                                      " cells",
-                                  Error))
-                    return false;
-            const auto lastOfLine = [&](std::size_t yc, std::size_t xc) {
-                return overlaps(lineCells, yc, cells.Y) || overlaps(traceCells, xc, cells.X);
-            };
-            ParallelFor(static_cast<int>(rows) * perRow, [&](int item, int w) {
-                const std::size_t yc = row0 + static_cast<std::size_t>(item / perRow);
-                const std::size_t xc = static_cast<std::size_t>(item % perRow);
-                if (!lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masksOf(w));
-            });
-            for (std::size_t yc = row0; yc < row0 + rows; ++yc)
-                for (std::size_t xc = 0; xc < traceCells.size(); ++xc)
-                    if (lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masks);
-        }
+        for (int yc = 0; yc < rows; ++yc)
+            if (static_cast<int>(tc) < wholeT && yc < wholeY &&
+                stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) + " cells",
+                              Error))
+                return false;
+        ParallelFor(rows * perRow, [&](int item, int w) {
+            const auto yc = static_cast<std::size_t>(item / perRow), xc = static_cast<std::size_t>(item % perRow);
+            if (!lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masksOf(w));
+        });
+        for (std::size_t yc = 0; yc < lineCells.size(); ++yc)
+            for (std::size_t xc = 0; xc < traceCells.size(); ++xc)
+                if (lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masks);
     }
     return true;
 }

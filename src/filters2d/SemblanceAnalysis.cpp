@@ -258,12 +258,12 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     // mode in order on the calling thread); the calling thread reads the headers, writes and
     // reports progress after each batch.
     const int threads = WorkerThreadCount();
-    const int batch = std::max(1, std::min(traces, 4 * threads));
+    const int batch = BatchOfTraces(traces, n, threads);
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
                                                 std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
     std::vector<std::vector<double>> denominators = numerators;
-    std::vector<std::unique_ptr<FilterArray>> results(static_cast<std::size_t>(batch));
-    for (auto& r : results) r = std::make_unique<FilterArray>();
+    const std::size_t stride = static_cast<std::size_t>(n) + 2;
+    std::vector<float> results(static_cast<std::size_t>(batch) * stride);
     const float envelopeTimeStep = TimeIncrement;
     float outputMax = 0.0f;
     int written = 0;
@@ -273,11 +273,11 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         const int count = std::min(batch, traces - m0 + 1);
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
-            FilterArray& result = *results[static_cast<std::size_t>(item)];
-            result.fill(0.0f);
-            SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result.data(),
+            float* result = results.data() + static_cast<std::size_t>(item) * stride;
+            std::fill(result, result + stride, 0.0f);
+            SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
-            if (Cells.P1 == 1) SemblanceEnvelope(result.data(), n, envelopeTimeStep, Cells.P6);
+            if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
         };
         if (rescale) {
             ParallelFor(count, compute);
@@ -288,8 +288,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         for (int item = 0; item < count && !failed; ++item) {
             const int m = m0 + item;
             ReadTraceRecord(in, *buffer, n);
-            const FilterArray& result = *results[static_cast<std::size_t>(item)];
-            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[static_cast<std::size_t>(i)]));
+            const float* result = results.data() + static_cast<std::size_t>(item) * stride;
+            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
             WriteTraceRecord(out.file, result, CurrentTraceHeader, n, "", 0, failed);
             if (!failed) ++written;
             ShowStepProgress(m, traces);

@@ -17,11 +17,34 @@
 #include <string>
 #include <vector>
 
+ProfileArray::ProfileArray(const ProfileArray& other)
+    : rows_(other.rows_), columns_(other.columns_), generation_(other.generation_)
+{
+    const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
+    if (other.values_) {
+        values_ = std::make_unique_for_overwrite<float[]>(n);
+        std::copy_n(other.values_.get(), n, values_.get());
+    }
+}
+
+ProfileArray& ProfileArray::operator=(const ProfileArray& other)
+{
+    if (this != &other) *this = ProfileArray(other);
+    return *this;
+}
+
 bool ProfileArray::create(int rows, int columns)
+{
+    if (!createForOverwrite(rows, columns)) return false;
+    std::fill_n(values_.get(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0f);
+    return true;
+}
+
+bool ProfileArray::createForOverwrite(int rows, int columns)
 {
     release();
     try {
-        values_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0f);
+        values_ = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     } catch (const std::bad_alloc&) {
         release();
         return false;
@@ -34,7 +57,7 @@ bool ProfileArray::create(int rows, int columns)
 
 void ProfileArray::release()
 {
-    std::vector<float>().swap(values_);
+    values_.reset();
     rows_ = 0;
     columns_ = 0;
     generation_ = ++nextGeneration_;
@@ -50,8 +73,10 @@ constexpr int PollLines = 50;
 // steps the progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
 void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, const std::string& prefix,
                    const std::string& suffix, const std::function<float(int line)>& finish, float& largest,
-                   bool& Abort)
+                   bool& Abort, int shownCount = 0)
 {
+    // The count the status line names (the lines of the whole axis where only part is made).
+    const int shown = shownCount > 0 ? shownCount : lines.Count;
     std::vector<float> lineLargest(PollLines);
     ComplexFFTLines(Array.data(), lines, isign, PollLines, [&](int first, int count) {
         ParallelFor(count, [&](int i, int) { lineLargest[static_cast<std::size_t>(i)] = finish(first + i); });
@@ -59,7 +84,7 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
         const int done = first + count;
         if (done % PollLines != 0) return true;
         ProgressReplaceLine(StatusLineIndex,
-                            prefix + std::to_string(done) + " of " + std::to_string(lines.Count) + suffix);
+                            prefix + std::to_string(done) + " of " + std::to_string(shown) + suffix);
         ProgressStepIt();
         PumpEvents();
         if (CancelRequested) Abort = true;
@@ -82,6 +107,19 @@ float scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float 
     return 0.0f;
 }
 
+// A column of the forward transform: zero frequency := 0, scaled by s; its largest modulus.
+float finishForwardColumn(ProfileArray& Array, const ComplexLines& columns, int line, float s)
+{
+    *complexAt(Array, columns, line, 0) = 0.0f;
+    float largest = 0.0f;
+    for (int j = 0; j < columns.Length; ++j) {
+        std::complex<float>& v = *complexAt(Array, columns, line, j);
+        v *= s;
+        largest = std::max(largest, std::abs(v));
+    }
+    return largest;
+}
+
 } // namespace
 
 void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
@@ -101,18 +139,66 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
-                  [&](int l) {
-                      *complexAt(Array, columns, l, 0) = 0.0f;
-                      float largest = 0.0f;
-                      for (int j = 0; j < NT; ++j) {
-                          std::complex<float>& v = *complexAt(Array, columns, l, j);
-                          v *= st;
-                          largest = std::max(largest, std::abs(v));
-                      }
-                      return largest;
-                  },
+                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
                   MaxAmplitude, Abort);
 }
+
+namespace {
+
+// ForwardTransformFk2D of an array whose row r holds the real samples of row r (one per trace)
+// in its first NX floats, the rest of the row not yet written: the spectrum of real data is
+// Hermitian, X(-f, -k) = conj X(f, k), so only the real transforms of the rows and the column
+// transforms of wavenumbers 0..NX/2 are made and the other wavenumbers are their conjugates.
+// The same spectrum as the complex route, within float rounding, and the same progress.
+void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort)
+{
+    ProgressBegin(NT + NX, PollLines);
+    Abort = false;
+    MaxAmplitude = 0.0f;
+    const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
+    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
+    auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
+    const auto row = [&](int r) { return values + static_cast<std::ptrdiff_t>(r) * NX; };
+    // Rows: RealFFT's packed spectrum holds F_k (k = 1 .. NX/2 - 1) where the complex value k
+    // goes; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
+    const int threads = WorkerThreadsFor(NT);
+    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(threads));
+    for (auto& w : work) w = std::make_unique<FilterArray>();
+    for (int first = 0; first < NT && !Abort; first += PollLines) {
+        const int count = std::min(PollLines, NT - first);
+        ParallelFor(count, [&](int item, int w) {
+            float* packed = work[static_cast<std::size_t>(w)]->data();
+            float* r = Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX;
+            std::copy_n(r, NX, packed + 1);
+            RealFFT(packed, NX, 1);
+            r[0] = packed[1] * sx;
+            r[1] = 0.0f;
+            for (int j = 2; j < NX; ++j) r[j] = packed[j + 1] * sx;
+            r[NX] = r[NX + 1] = 0.0f;
+        });
+        if ((first + count) % PollLines != 0) continue;
+        ProgressReplaceLine(StatusLineIndex, "transform in frequency range - no: " + std::to_string(first + count) +
+                                                 " of " + std::to_string(NT) + " points");
+        ProgressStepIt();
+        PumpEvents();
+        if (CancelRequested) Abort = true;
+    }
+    // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
+    // first poll).
+    const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
+    transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
+                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  MaxAmplitude, Abort, NX);
+    if (Abort) return;
+    // Wavenumbers NX/2 + 1 .. NX - 1 from their partners.
+    ParallelFor(NT, [&](int f, int) {
+        std::complex<float>* to = row(f);
+        const std::complex<float>* from = row(f == 0 ? 0 : NT - f);
+        for (int k = NX / 2 + 1; k < NX; ++k) to[k] = std::conj(from[NX - k]);
+    });
+}
+
+} // namespace
 
 void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
 {
@@ -145,24 +231,31 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
     const int workingLastSample = std::min(request.FirstSample + NT - 1, MaxSamplesPerTrace);
     const int nx = NX;
     const int nt = NT;
+    // Mode 10 fills the complex array; the others put row r's real samples in the first NX
+    // floats of the row (every row and trace written, zeros outside the data), which the real
+    // transform turns into the spectrum.
+    const bool real = Mode != 10;
     const bool read = ReadProfileWindow(
-        request, NX, true, [&] { return Array.create(nt, 2 * nx); },
+        request, NX, true, [&] { return real ? Array.createForOverwrite(nt, 2 * nx) : Array.create(nt, 2 * nx); },
         [&](int k) {
-            if (Mode == 10) {
+            if (!real) {
                 for (int r = 1; r <= nt; ++r) Array(r, 2 * k + 1) = 1000.0f;
                 return;
             }
             const int from = std::max(1, WindowFirstSample);
             const int to = std::min<int>(SamplesPerTrace, WindowLastSample);
-            for (int s = from; s <= to; ++s) Array(s - request.FirstSample + 1, 2 * k + 1) = TraceSamples[s];
+            for (int r = 1; r <= nt; ++r) {
+                const int s = r + request.FirstSample - 1;
+                Array(r, k + 1) = s >= from && s <= to ? TraceSamples[s] : 0.0f;
+            }
         },
         Abort);
-    if (!read || Mode == 10) return;
+    if (!read || !real) return;
     if (Taper)
         ApplyEdgeTaper(NX, workingLastSample - request.FirstSample + 1, [&](int i, int j, double w) {
-            Array(j, 2 * i - 1) = static_cast<float>(Array(j, 2 * i - 1) * w);
+            Array(j, i) = static_cast<float>(Array(j, i) * w);
         });
-    ForwardTransformFk2D(MaxAmplitude, NX, NT, Array, Abort);
+    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort);
 }
 
 void resetFkArraysState()

@@ -3,6 +3,7 @@
 #include "FkTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 
 namespace {
@@ -105,6 +106,42 @@ TEST_F(FkArrays, ForwardZeroesZeroFrequencyAndNyquistAndInverseRestoresTheRest)
         }
     EXPECT_LT(std::sqrt(error / energy), 1e-5);
     EXPECT_LT(std::sqrt(imaginary / energy), 1e-5);
+}
+
+// The load transforms the real traces through the half spectrum and completes it from the
+// Hermitian symmetry, in an array it does not clear first: the same spectrum, within float
+// rounding, as the complex transform of the window with its padding of zeros (a window from
+// sample 21 and past the last trace, so that rows and traces of padding are there).
+TEST_F(FkArrays, LoadedSpectrumIsTheComplexTransformOfTheZeroPaddedWindow)
+{
+    writeProfile(90, 300, ProfileNoise);
+    // The array the load gets back is filled with garbage first.
+    ASSERT_TRUE(ProfileArray2D.create(256, 2 * 128));
+    std::fill_n(ProfileArray2D.data(), 256 * 2 * 128, 12345.0f);
+    ProfileArray2D.release();
+    Load l = load(5, 100, 21, 300);
+    ASSERT_FALSE(l.abort);
+    ASSERT_EQ(l.nx, 128);
+    ASSERT_EQ(l.nt, 512);
+    const ProfileArray loaded = ProfileArray2D;
+    // The window by hand: window trace t is file trace t + 4 (zero past trace 90), window row r
+    // is sample r + 20 (zero past sample 300).
+    ASSERT_TRUE(ProfileArray2D.create(l.nt, 2 * l.nx));
+    for (int r = 1; r <= l.nt; ++r)
+        for (int t = 1; t <= l.nx; ++t)
+            ProfileArray2D(r, 2 * t - 1) = t + 4 <= 90 && r + 20 <= 300 ? static_cast<float>(ProfileNoise(t + 4, r + 20)) : 0.0f;
+    float amplitude = 0.0f;
+    bool abort = false;
+    ForwardTransformFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+    double error = 0.0, energy = 0.0;
+    for (int r = 1; r <= l.nt; ++r)
+        for (int c = 1; c <= 2 * l.nx; ++c) {
+            const double d = loaded(r, c) - ProfileArray2D(r, c);
+            error += d * d;
+            energy += static_cast<double>(ProfileArray2D(r, c)) * ProfileArray2D(r, c);
+        }
+    EXPECT_LT(std::sqrt(error / energy), 1e-6);
+    EXPECT_NEAR(l.maxAmplitude, amplitude, 1e-5 * amplitude);
 }
 
 TEST_F(FkArrays, TracesBeyondTheFileAndTheRequestAreZero)
