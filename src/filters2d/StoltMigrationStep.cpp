@@ -86,7 +86,7 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
             if (!LoadFkWindow(Label, F, G, 1, extended, 1, load, Error)) break;
             StoltMigrateFk2D(load.NX, load.NT, load.TimeStep, load.WavenumberIncrement, load.FrequencyIncrement);
             float amplitude = 0.0f;
-            InverseTransformFk2D(amplitude, load.NX, load.NT, ProfileArray2D, Error);
+            InverseTransformHermitianFk2D(amplitude, load.NX, load.NT, ProfileArray2D, Error);
             if (Error) break;
         }
         ProgressBegin(G, StepProgressInterval);

@@ -215,6 +215,45 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
                   [&](int l) { return scaleLine(Array, rows, l, sx); }, MaxAmplitude, Abort);
 }
 
+void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
+{
+    ProgressBegin(NT + NX, PollLines);
+    Abort = false;
+    MaxAmplitude = 0.0f;
+    // Columns of wavenumbers 0 .. NX/2; the others are their conjugates and are not needed.
+    const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
+    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
+    transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
+                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort, NX);
+    // Rows: the half of each row in RealFFT's packed form (wavenumbers 0 and NX/2 real), whose
+    // inverse is half the real row; the real row goes to the real parts, 0 to the others.
+    const auto sx = static_cast<float>(2.0 / std::sqrt(static_cast<double>(NX)));
+    const int threads = WorkerThreadsFor(NT);
+    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(threads));
+    for (auto& w : work) w = std::make_unique<FilterArray>();
+    for (int first = 0; first < NT && !Abort; first += PollLines) {
+        const int count = std::min(PollLines, NT - first);
+        ParallelFor(count, [&](int item, int w) {
+            float* packed = work[static_cast<std::size_t>(w)]->data();
+            float* r = Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX;
+            packed[1] = r[0];
+            packed[2] = r[NX];
+            std::copy_n(r + 2, NX - 2, packed + 3);
+            RealFFT(packed, NX, -1);
+            for (int j = 0; j < NX; ++j) {
+                r[2 * j] = packed[j + 1] * sx;
+                r[2 * j + 1] = 0.0f;
+            }
+        });
+        if ((first + count) % PollLines != 0) continue;
+        ProgressReplaceLine(StatusLineIndex, "transform in time range - no: " + std::to_string(first + count) + " of " +
+                                                 std::to_string(NT) + " data points");
+        ProgressStepIt();
+        PumpEvents();
+        if (CancelRequested) Abort = true;
+    }
+}
+
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,

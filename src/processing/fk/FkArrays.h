@@ -113,6 +113,13 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 // MaxAmplitude := 0.
 void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
 
+// InverseTransformFk2D of a Hermitian spectrum (X(-f, -k) = conj X(f, k), as the forward
+// transform of real data and the Stolt remapping leave it), whose inverse is real: only the
+// columns of wavenumbers 0..NX/2 and real transforms of the rows are made, from the half
+// spectrum, and the imaginary parts come out 0. The real parts are those of
+// InverseTransformFk2D within float rounding.
+void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
+
 // Start state of the profile array, the polygon mask grids, the window and the switch (the
 // taper lengths keep their values while the program runs; the reset puts them back to 10).
 void resetFkArraysState();

@@ -1,10 +1,13 @@
 // Loading a profile window into the fk array and the 2D fk transforms.
 
 #include "FkTestSupport.h"
+#include "base/ProcessingHistory.h"
+#include "processing/fk/StoltMigration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace {
 
@@ -142,6 +145,41 @@ TEST_F(FkArrays, LoadedSpectrumIsTheComplexTransformOfTheZeroPaddedWindow)
         }
     EXPECT_LT(std::sqrt(error / energy), 1e-6);
     EXPECT_NEAR(l.maxAmplitude, amplitude, 1e-5 * amplitude);
+}
+
+// The inverse of a Hermitian spectrum from its half: the real parts of the full inverse
+// within float rounding, the imaginary parts 0, on the spectrum of a load and on the same
+// spectrum remapped as the Stolt migration does it (which keeps it Hermitian).
+TEST_F(FkArrays, HermitianInverseGivesTheRealPartsOfTheFullInverse)
+{
+    writeProfile(90, 300, ProfileNoise);
+    for (bool remapped : {false, true}) {
+        SCOPED_TRACE(remapped);
+        Load l = load(1, 90, 1, 300, remapped ? 1 : 0);
+        ASSERT_FALSE(l.abort);
+        if (remapped) {
+            CurrentStepParameters.p5 = 0.1f;
+            StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df);
+        }
+        ProfileArray full = ProfileArray2D;
+        float amplitude = 0.0f;
+        bool abort = false;
+        std::swap(full, ProfileArray2D);
+        InverseTransformFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        std::swap(full, ProfileArray2D);
+        InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        EXPECT_FALSE(abort);
+        double error = 0.0, energy = 0.0;
+        for (int r = 1; r <= l.nt; ++r)
+            for (int k = 1; k <= l.nx; ++k) {
+                const double d = ProfileArray2D(r, 2 * k - 1) - full(r, 2 * k - 1);
+                error += d * d;
+                energy += static_cast<double>(full(r, 2 * k - 1)) * full(r, 2 * k - 1);
+                ASSERT_EQ(ProfileArray2D(r, 2 * k), 0.0f);
+            }
+        ASSERT_GT(energy, 0.0);
+        EXPECT_LT(std::sqrt(error / energy), 1e-6);
+    }
 }
 
 TEST_F(FkArrays, TracesBeyondTheFileAndTheRequestAreZero)
