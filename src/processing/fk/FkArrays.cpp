@@ -145,6 +145,27 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 
 namespace {
 
+// A pass of real transforms over the rows of the array: row(first float of the row, a
+// 1-based work buffer of the thread) for each row, on the worker threads, 50 rows at a time,
+// then the status line, the progress step and the poll as in transformPass.
+void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
+                 bool& Abort, const std::function<void(float* row, float* work)>& row)
+{
+    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(WorkerThreadsFor(NT)));
+    for (auto& w : work) w = std::make_unique<FilterArray>();
+    for (int first = 0; first < NT && !Abort; first += PollLines) {
+        const int count = std::min(PollLines, NT - first);
+        ParallelFor(count, [&](int item, int w) {
+            row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX, work[static_cast<std::size_t>(w)]->data());
+        });
+        if ((first + count) % PollLines != 0) continue;
+        ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
+        ProgressStepIt();
+        PumpEvents();
+        if (CancelRequested) Abort = true;
+    }
+}
+
 // ForwardTransformFk2D of an array whose row r holds the real samples of row r (one per trace)
 // in its first NX floats, the rest of the row not yet written: the spectrum of real data is
 // Hermitian, X(-f, -k) = conj X(f, k), so only the real transforms of the rows and the column
@@ -161,28 +182,14 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     const auto row = [&](int r) { return values + static_cast<std::ptrdiff_t>(r) * NX; };
     // Rows: RealFFT's packed spectrum holds F_k (k = 1 .. NX/2 - 1) where the complex value k
     // goes; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
-    const int threads = WorkerThreadsFor(NT);
-    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(threads));
-    for (auto& w : work) w = std::make_unique<FilterArray>();
-    for (int first = 0; first < NT && !Abort; first += PollLines) {
-        const int count = std::min(PollLines, NT - first);
-        ParallelFor(count, [&](int item, int w) {
-            float* packed = work[static_cast<std::size_t>(w)]->data();
-            float* r = Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX;
-            std::copy_n(r, NX, packed + 1);
-            RealFFT(packed, NX, 1);
-            r[0] = packed[1] * sx;
-            r[1] = 0.0f;
-            for (int j = 2; j < NX; ++j) r[j] = packed[j + 1] * sx;
-            r[NX] = r[NX + 1] = 0.0f;
-        });
-        if ((first + count) % PollLines != 0) continue;
-        ProgressReplaceLine(StatusLineIndex, "transform in frequency range - no: " + std::to_string(first + count) +
-                                                 " of " + std::to_string(NT) + " points");
-        ProgressStepIt();
-        PumpEvents();
-        if (CancelRequested) Abort = true;
-    }
+    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r, float* packed) {
+        std::copy_n(r, NX, packed + 1);
+        RealFFT(packed, NX, 1);
+        r[0] = packed[1] * sx;
+        r[1] = 0.0f;
+        for (int j = 2; j < NX; ++j) r[j] = packed[j + 1] * sx;
+        r[NX] = r[NX + 1] = 0.0f;
+    });
     // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
     // first poll).
     const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
@@ -228,30 +235,16 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
     // Rows: the half of each row in RealFFT's packed form (wavenumbers 0 and NX/2 real), whose
     // inverse is half the real row; the real row goes to the real parts, 0 to the others.
     const auto sx = static_cast<float>(2.0 / std::sqrt(static_cast<double>(NX)));
-    const int threads = WorkerThreadsFor(NT);
-    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(threads));
-    for (auto& w : work) w = std::make_unique<FilterArray>();
-    for (int first = 0; first < NT && !Abort; first += PollLines) {
-        const int count = std::min(PollLines, NT - first);
-        ParallelFor(count, [&](int item, int w) {
-            float* packed = work[static_cast<std::size_t>(w)]->data();
-            float* r = Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX;
-            packed[1] = r[0];
-            packed[2] = r[NX];
-            std::copy_n(r + 2, NX - 2, packed + 3);
-            RealFFT(packed, NX, -1);
-            for (int j = 0; j < NX; ++j) {
-                r[2 * j] = packed[j + 1] * sx;
-                r[2 * j + 1] = 0.0f;
-            }
-        });
-        if ((first + count) % PollLines != 0) continue;
-        ProgressReplaceLine(StatusLineIndex, "transform in time range - no: " + std::to_string(first + count) + " of " +
-                                                 std::to_string(NT) + " data points");
-        ProgressStepIt();
-        PumpEvents();
-        if (CancelRequested) Abort = true;
-    }
+    realRowPass(Array, NX, NT, "transform in time range - no: ", " data points", Abort, [&](float* r, float* packed) {
+        packed[1] = r[0];
+        packed[2] = r[NX];
+        std::copy_n(r + 2, NX - 2, packed + 3);
+        RealFFT(packed, NX, -1);
+        for (int j = 0; j < NX; ++j) {
+            r[2 * j] = packed[j + 1] * sx;
+            r[2 * j + 1] = 0.0f;
+        }
+    });
 }
 
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
