@@ -267,8 +267,21 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
     // floats of the row (every row and trace written, zeros outside the data), which the real
     // transform turns into the spectrum.
     const bool real = Mode != 10;
+    // The traces of a run of TraceRun are gathered and go into the rows together, a cache line
+    // of each row at a time.
+    constexpr int TraceRun = 16;
+    std::vector<float> run;
     const bool read = ReadProfileWindow(
-        request, NX, true, [&] { return real ? Array.createForOverwrite(nt, 2 * nx) : Array.create(nt, 2 * nx); },
+        request, NX, true,
+        [&] {
+            if (!real) return Array.create(nt, 2 * nx);
+            try {
+                run.assign(static_cast<std::size_t>(TraceRun) * static_cast<std::size_t>(nt), 0.0f);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            return Array.createForOverwrite(nt, 2 * nx);
+        },
         [&](int k) {
             if (!real) {
                 for (int r = 1; r <= nt; ++r) Array(r, 2 * k + 1) = 1000.0f;
@@ -276,9 +289,16 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
             }
             const int from = std::max(1, WindowFirstSample);
             const int to = std::min<int>(SamplesPerTrace, WindowLastSample);
+            float* trace = run.data() + static_cast<std::size_t>(k % TraceRun) * static_cast<std::size_t>(nt);
             for (int r = 1; r <= nt; ++r) {
                 const int s = r + request.FirstSample - 1;
-                Array(r, k + 1) = s >= from && s <= to ? TraceSamples[s] : 0.0f;
+                trace[r - 1] = s >= from && s <= to ? TraceSamples[s] : 0.0f;
+            }
+            if (k % TraceRun != TraceRun - 1 && k != nx - 1) return;
+            const int first = k - k % TraceRun;
+            for (int r = 0; r < nt; ++r) {
+                float* row = Array.data() + 2 * static_cast<std::ptrdiff_t>(r) * nx + first;
+                for (int t = 0; t <= k - first; ++t) row[t] = run[static_cast<std::size_t>(t) * static_cast<std::size_t>(nt) + static_cast<std::size_t>(r)];
             }
         },
         Abort);
