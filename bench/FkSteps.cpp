@@ -10,10 +10,10 @@
 //                                       Stolt remapping of the same array on one thread
 //   FkSpectrumStep / FftwOne2D_2048     "fk spectrum" of 2048 traces x 2048 samples against
 //                                       one forward FFTW transform of 2048 x 2048
-//   StoltSplit                          the parts of the Stolt step one by one, as counters in
-//                                       seconds: load (reading and array), forward, remap,
-//                                       inverse; the rest of the step (writing) follows from
-//                                       StoltStep.
+//   StoltSplit                          the parts of the Stolt step on one thread, as counters
+//                                       in seconds: load (reading, array and forward transform),
+//                                       remap, inverse; the rest of the step (writing) follows
+//                                       from StoltStep1Thread.
 
 #include "BenchFiles.h"
 #include "BenchRatios.h"
@@ -119,7 +119,8 @@ void StoltSplit(benchmark::State& state)
     const auto seconds = [](clock::time_point a, clock::time_point b) {
         return std::chrono::duration<double>(b - a).count();
     };
-    double load = 0, forward = 0, remap = 0, inverse = 0;
+    MaxWorkerThreads = 1;
+    double load = 0, remap = 0, inverse = 0;
     for (auto _ : state) {
         PointStepAt(Section);
         setUnits();
@@ -130,24 +131,20 @@ void StoltSplit(benchmark::State& state)
         const auto t0 = clock::now();
         LoadFkWindow("bench", 1, Section.traces, 1, Section.samples, 1, l, error);
         const auto t1 = clock::now();
-        // A second forward transform of the loaded array measures the transform alone.
-        float amplitude = 0.0f;
-        ForwardTransformFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
-        const auto t2 = clock::now();
         StoltMigrateFk2D(l.NX, l.NT, l.TimeStep, l.WavenumberIncrement, l.FrequencyIncrement);
+        const auto t2 = clock::now();
+        float amplitude = 0.0f;
+        InverseTransformHermitianFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
         const auto t3 = clock::now();
-        InverseTransformFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
-        const auto t4 = clock::now();
         if (error) state.SkipWithError("a part failed");
-        forward += seconds(t1, t2);
-        load += seconds(t0, t1) - seconds(t1, t2);
-        remap += seconds(t2, t3);
-        inverse += seconds(t3, t4);
+        load += seconds(t0, t1);
+        remap += seconds(t1, t2);
+        inverse += seconds(t2, t3);
         ProfileArray2D.release();
     }
+    MaxWorkerThreads = 0;
     const double n = static_cast<double>(state.iterations());
-    state.counters["load s"] = load / n;
-    state.counters["forward s"] = forward / n;
+    state.counters["load+forward s"] = load / n;
     state.counters["remap s"] = remap / n;
     state.counters["inverse s"] = inverse / n;
 }
