@@ -11,6 +11,8 @@
 //   Fk3D             "3D-fk migration" of 64 lines x 128 traces x 512 samples
 //   Semblance        "semblance" of 1000 traces x 1000 samples, 61 traces wide
 //   Projection3D     "3D-project/reconstr." of 100 lines x 100 traces x 512 samples
+//   Prestack         "prestack migration" (depth, straight rays) of 4 shots x 200 receivers x
+//                    512 samples
 
 #include "BenchFiles.h"
 
@@ -18,6 +20,7 @@
 #include "filters2d/FkMigration3D.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/KirchhoffMigration3D.h"
+#include "filters2d/PrestackMigration.h"
 #include "filters2d/ProjectReconstruct3D.h"
 #include "filters2d/SemblanceAnalysis.h"
 #include "filters2d/StoltMigrationStep.h"
@@ -41,6 +44,8 @@ constexpr int FkBlockTracesPerLine = 128;
 constexpr Profile Coherence{"COHERENCE.DAT", 1000, 1000};
 constexpr Profile Projection{"PROJECTION.DAT", 100 * 100, 512};
 constexpr int ProjectionTracesPerLine = 100;
+constexpr Profile ShotGathers{"SHOTS.DAT", 4 * 200, 512};
+constexpr int Receivers = 200;
 
 // Random samples; ensemble number = line of tracesPerLine traces.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -50,6 +55,20 @@ bool makeLines(const Profile& p, int tracesPerLine)
     return MakeFile(p, [&](int k, TraceHeader& h, FilterArray& s) {
         h.EnsembleNo = (k - 1) / tracesPerLine + 1;
         for (int i = 1; i <= p.samples; ++i) s[static_cast<std::size_t>(i)] = u(random);
+    });
+}
+
+// Shot gathers: shot s at 2 + 4 s m, receivers every 0.05 m from 0.05 m, random samples.
+bool makeShots()
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
+    return MakeFile(ShotGathers, [&](int k, TraceHeader& h, FilterArray& s) {
+        const int shot = (k - 1) / Receivers, r = (k - 1) % Receivers;
+        h.ShotX = 2.0 + 4.0 * shot;
+        h.ReceiverX = 0.05 + 0.05 * r;
+        h.EnsembleNo = shot + 1;
+        for (int i = 1; i <= ShotGathers.samples; ++i) s[static_cast<std::size_t>(i)] = u(random);
     });
 }
 
@@ -106,8 +125,16 @@ void Projection3D(benchmark::State& state)
             {4, 0, 0, 0, 500.0f, 0.1f, 2.0f, 2.0f});
 }
 
+void Prestack(benchmark::State& state)
+{
+    DataType = 1;
+    TimeRange = 0.1f * (ShotGathers.samples - 1);
+    runStep(state, ShotGathers, PrestackMigration, "prestack migration", {0, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f});
+    DataType = 0;
+}
+
 #define THREADS_BENCH(name, iterations)                                                                                \
-    BENCHMARK(name)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
+    BENCHMARK(name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
 
 THREADS_BENCH(Kirchhoff2D, 2);
 THREADS_BENCH(Diffraction2D, 2);
@@ -116,6 +143,7 @@ THREADS_BENCH(Stolt, 2);
 THREADS_BENCH(Fk3D, 2);
 THREADS_BENCH(Semblance, 2);
 THREADS_BENCH(Projection3D, 2);
+THREADS_BENCH(Prestack, 2);
 
 } // namespace
 
@@ -125,14 +153,14 @@ int main(int argc, char** argv)
     std::getline(std::ifstream("/proc/loadavg"), load);
     std::printf("cores: %u, load average (1, 5, 15 min): %s\n", std::thread::hardware_concurrency(), load.c_str());
     std::vector<BenchRatio> ratios;
-    for (const char* name : {"Kirchhoff2D", "Diffraction2D", "Kirchhoff3D", "Stolt", "Fk3D", "Semblance", "Projection3D"})
+    for (const char* name : {"Kirchhoff2D", "Diffraction2D", "Kirchhoff3D", "Stolt", "Fk3D", "Semblance", "Projection3D", "Prestack"})
         ratios.push_back({std::string(name) + "/1", std::string(name) + "/0"});
     return RunFileBenchmarks(
         argc, argv,
         [] {
             return makeLines(Section, Section.traces) && makeLines(Square, Square.traces) &&
                    makeLines(Block, BlockTracesPerLine) && makeLines(FkBlock, FkBlockTracesPerLine) &&
-                   makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine);
+                   makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots();
         },
         ratios);
 }
