@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
