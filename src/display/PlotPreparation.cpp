@@ -2,17 +2,16 @@
 
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
-#include "base/TextNumbers.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
 #include "display/DisplayGains.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 namespace {
 
