@@ -274,7 +274,7 @@ bool RecordFile::close()
     writeLen_ = 0;
     // A system error at closing a written file (a delayed write error of the file system)
     // is a write error too.
-    if (::close(fd_) != 0 && mode_ != FileOpenMode::Read && ok) ok = failWrite(systemErrorCode(errno));
+    if ((mode_ == FileOpenMode::Read ? ::close(fd_) : SystemClose(fd_)) != 0 && mode_ != FileOpenMode::Read && ok) ok = failWrite(systemErrorCode(errno));
     if (mode_ != FileOpenMode::Read) ++RecordFileWriteGeneration;
     fd_ = -1;
     mode_ = FileOpenMode::Closed;

@@ -81,8 +81,6 @@ void RotateTwoComponents(bool& Error, const std::string& Label, StepParameterCel
     }
     in.close();
     ClearIOResult();
-    if (!CommitStepOutput(out, Error)) return;
     NumberOfTraces = count;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

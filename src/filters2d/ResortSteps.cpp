@@ -196,10 +196,8 @@ void exchangeTracesAndSamples(RecordFile& in, bool& Error, const std::string& La
             ShowStepProgress(i, NumberOfTraces);
         }
     }
-    bool commitFailed = false;
-    if (failed || !CommitStepOutput(out, commitFailed)) return;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    if (failed) return;
+    Error = !CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }
 
 } // namespace
@@ -282,13 +280,11 @@ void ResortDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, St
     out.file.setWriteBuffer(OutputWriteBuffer);
     const bool copied = CopyTraceRecordsInOrder(in, out.file, n, sourceOf, patch);
     in.close();
-    bool commitFailed = false;
-    if (!copied || !CommitStepOutput(out, commitFailed)) return;
+    if (!copied) return;
 
     if (kind == Kind::FlipProfile && ProfileStartPosition > ProfileEndPosition) {
         exchangeAxis(ProfileDirection);
         exchangeAxis(ProfileConstantAxis);
     }
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    Error = !CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

@@ -374,13 +374,12 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     in.close();
     ClearIOResult();
     // A failed write leaves no output: an older file of the name stays as it was.
-    if (AbortFlag || !CommitStepOutput(out, AbortFlag)) return;
+    if (AbortFlag) return;
     NumberOfTraces = written;
     SampleFormat = outputFormat;
 
-    RecordStepInHistory();
     if (phase) AmplitudeText = "PHASE";
     else if (startsWith(label, "instant.frequency")) AmplitudeText = "FREQUENCY";
     else if (label == "conv. v to epsilon") AmplitudeText = RoundToInt(s.p4) == 0 ? "epsilon" : "v [m/ns]";
-    if (!WriteStepOutputHeader()) AbortFlag = true;
+    CommitStepOutputPair(out, AbortFlag, [] { RecordStepInHistory(); });
 }
