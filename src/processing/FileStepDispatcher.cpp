@@ -153,6 +153,8 @@ void runFrame(FileStepWorkState& W, bool& ErrorFlag, bool& AbortFlag, bool& Hand
 
 } // namespace
 
+std::vector<std::string> FileStepFrameLabels() { return {FrameLabels.begin(), FrameLabels.end()}; }
+
 bool FileStepKnowsLabel(const std::string& Label)
 {
     return isFrameLabel(Label) || FindStepTableRow(StepRunnerKind::FileStep, Label) != nullptr;
