@@ -9,6 +9,7 @@
 #include <cctype>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -689,6 +690,17 @@ std::string groupText(const StepReferenceEntry& e)
     return text;
 }
 
+// A text as Markdown shows it literally (no tags, emphasis, links or table cells).
+std::string markdownText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::string_view("\\`*_[]<>|").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string unitText(const StepParameterInfo& p) { return p.Unit == "-" || p.Unit.empty() ? "" : " [" + p.Unit + "]"; }
 
 } // namespace
@@ -769,19 +781,16 @@ std::string StepReferenceMarkdown()
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";
     for (const StepReferenceEntry& e : StepReferenceTable()) {
-        out << "## " << e.Label << "\n\n";
-        out << "Group " << groupText(e) << ". " << e.Purpose << "\n\n";
+        out << "## " << markdownText(e.Label) << "\n\n";
+        out << "Group " << groupText(e) << ". " << markdownText(e.Purpose) << "\n\n";
         if (e.Parameters.empty()) {
             out << "No parameters.\n\n";
             continue;
         }
         out << "| parameter | meaning | unit | default |\n|---|---|---|---|\n";
-        for (const StepParameterInfo& p : e.Parameters) {
-            std::string meaning = p.Meaning;
-            for (std::size_t i = 0; (i = meaning.find('|', i)) != std::string::npos; i += 2) meaning.replace(i, 1, "\\|");
-            out << "| " << p.Name << " | " << meaning << " | " << (p.Unit.empty() ? "-" : p.Unit) << " | " << p.Default
-                << " |\n";
-        }
+        for (const StepParameterInfo& p : e.Parameters)
+            out << "| " << p.Name << " | " << markdownText(p.Meaning) << " | " << markdownText(p.Unit) << " | "
+                << markdownText(p.Default) << " |\n";
         out << "\n";
     }
     return out.str();

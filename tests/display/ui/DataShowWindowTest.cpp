@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
     }
 }
 
-TEST_F(MainWindowTest, HelpOpensNothingWhenNoHelpDocumentExists)
+TEST_F(MainWindowTest, HelpShowsNoMessageAndFindsAHelpDocumentWhateverTheCaseOfItsName)
 {
     TDataShow& w = start();
     ApplicationHelpFile = dir.file("QuodaxVezoRore.HLP");
