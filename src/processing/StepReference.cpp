@@ -110,8 +110,8 @@ std::vector<Description> descriptions()
         param("p7", "end of the filtered time range", Time, "50"),
     };
     const Params morphology = {
-        param("type", "neighbourhood: 0 or 1 three traces, 2 five traces by five samples, 3 and 4 larger, 5 "
-                      "largest (0 fills gaps only)",
+        param("type", "neighbours across the traces: 0 to 2 three traces, 3 and 4 five, 5 seven, other values "
+                      "none (0 only fills a gap between, or lowers a peak above, two opposite neighbours)",
               Code, "1"),
         param("p6", "start of the filtered time range", Time, "0"),
         param("p7", "end of the filtered time range", Time, "50"),
