@@ -86,6 +86,17 @@ bool TUserGuide::Search(const QString& Text)
         if (block.blockFormat().headingLevel() > 0 && block.text().contains(Text, Qt::CaseInsensitive))
             SectionList->addItem(block.text());
     if (Text.isEmpty()) return true;
+    // A section of that title first (a step's label, say), then its other places.
+    for (QTextBlock block = GuideText->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0 || block.text().compare(Text, Qt::CaseInsensitive) != 0 ||
+            GuideText->textCursor().block() == block)
+            continue;
+        ShowSection(block.text());
+        QTextCursor title(block);
+        title.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        GuideText->setTextCursor(title);
+        return true;
+    }
     if (GuideText->find(Text)) return true;
     // From the start again.
     QTextCursor start = GuideText->textCursor();

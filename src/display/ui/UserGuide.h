@@ -27,8 +27,8 @@ public:
     QTextBrowser* GuideText;   // the guide
 
     // Lists the sections whose title holds Text (all for an empty text) and moves the guide to
-    // the next place of Text after the current one, from the start again after the last.
-    // False when the guide does not hold it.
+    // the section of that title, or else to the next place of Text after the current one, from
+    // the start again after the last. False when the guide does not hold it.
     bool Search(const QString& Text);
     // Shows the section of this title; false when there is none.
     bool ShowSection(const QString& Title);

@@ -71,14 +71,16 @@ TEST_F(MainWindowTest, HelpSearchFindsAStepAndAMenuItem)
     TUserGuide* g = shownGuide(w);
     ASSERT_TRUE(g);
 
-    // A step: its section is listed and the guide moves to the label.
-    ASSERT_TRUE(g->Search(QStringLiteral("AGC-Gain")));
+    // A step: its section is listed and the guide moves to it, whatever the letter case.
+    ASSERT_TRUE(g->Search(QStringLiteral("agc-gain")));
     EXPECT_EQ(sections(*g), QStringList{QStringLiteral("AGC-Gain")});
     EXPECT_EQ(g->GuideText->textCursor().selectedText(), QStringLiteral("AGC-Gain"));
-    // Found again further down (the flow example, then the section), then from the start again.
-    const int first = g->GuideText->textCursor().position();
+    EXPECT_GT(g->GuideText->textCursor().block().blockFormat().headingLevel(), 0);
+    // Then its other places: the flow examples of the README before it, from the start again.
+    const int section = g->GuideText->textCursor().position();
     ASSERT_TRUE(g->Search(QStringLiteral("AGC-Gain")));
-    EXPECT_GT(g->GuideText->textCursor().position(), first);
+    EXPECT_LT(g->GuideText->textCursor().position(), section);
+    EXPECT_EQ(g->GuideText->textCursor().block().blockFormat().headingLevel(), 0);
 
     // A menu item, whatever its letter case; the search field does the same with Enter.
     g->SearchEdit->setText(QStringLiteral("copytoclipboard"));
