@@ -2,17 +2,20 @@
 //   - the expanding squares of the engine beside a plain first-order fast-marching solver
 //     (binary heap with lazy deletion) on a gradient model, at two grid sizes (time per node
 //     shows how the cost grows);
-//   - the cell-slowness scheme beside the expanding squares and the fast-marching solver on the
-//     same grids: uniform slowness, and a layer of velocity 1 over a half-space of velocity 2
-//     (interface 100 h deep), at 1001 x 501 and 2001 x 1001 nodes; the two-layer runs print
-//     how far the surface times lie from the analytic head wave beyond the crossover (largest
-//     relative error, per cent): the expanding squares carry no head waves, which is why the
-//     cell scheme exists;
+//   - the cell-slowness scheme (what the modelling run and the prestack migration's curved rays
+//     take) beside the expanding squares and the fast-marching solver on the same grids: uniform
+//     slowness, a layer of velocity 1 over a half-space of velocity 2 (interface 100 h deep), and
+//     the gradient v = 1 + 0.001·z, at 1001 x 501 and 2001 x 1001 nodes from the surface node of
+//     column 1; each run prints the largest relative error of the surface times (per cent): the
+//     two-layer runs against the analytic head wave beyond the crossover (the expanding squares
+//     are several per cent off there, which is why the callers take the cell scheme), the
+//     others against the analytic times;
 //   - node rays of one receiver per surface column (2001) beside one expanding-square pass;
 //   - the velocity-file call of the prestack migration's size beside plain reading of that file.
 // Ratios at the end.
 //
-// Gradient model: v(z) = 1 + 0.001·z, h = 1, source at the centre of the top half.
+// Gradient model of the first measurement: v(z) = 1 + 0.001·z, h = 1, source at the centre of the
+// top half.
 
 #include "BenchRatios.h"
 #include "base/HeaderFile.h"
@@ -132,21 +135,25 @@ void BM_FastMarchingReference(benchmark::State& state)
     TimeFastMarching(state, GradientSlowness, nx / 2, (nx / 2 + 1) / 4);
 }
 
-// ---- The cell scheme beside the expanding squares on a uniform and a two-layer model ----
+// ---- The cell scheme beside the expanding squares on a uniform, a two-layer and a gradient model ----
 
 constexpr double InterfaceDepth = 100.0; // h = 1
 constexpr double V1 = 1.0, V2 = 2.0;
+enum Model { Uniform = 0, TwoLayers = 1, Gradient = 2 };
 
 // Slowness of node row j (z = j - 1).
 double UniformSlowness(int) { return 1.0 / V1; }
 double LayerSlowness(int j) { return j - 1 >= InterfaceDepth ? 1.0 / V2 : 1.0 / V1; }
+double (*ModelSlowness(int model))(int)
+{
+    return model == TwoLayers ? LayerSlowness : model == Gradient ? GradientSlowness : UniformSlowness;
+}
 
 // One call from the surface node of column 1 on the slowness of `model` (copied in untimed);
 // returns the largest relative surface error against the head wave beyond the crossover (two
-// layers) or against x·s (uniform), or -1 when the engine refused. Inside a timed loop `state`
-// pauses the timer for the copy.
-double SurfaceRun(benchmark::State* state, const TravelTimeGrid& model, TravelTimeGrid& grid, bool twoLayers,
-                  bool cells)
+// layers), against arccosh(1 + g²x²/2)/g (gradient) or against x·s (uniform), or -1 when the
+// engine refused. Inside a timed loop `state` pauses the timer for the copy.
+double SurfaceRun(benchmark::State* state, const TravelTimeGrid& model, TravelTimeGrid& grid, int kind, bool cells)
 {
     const int nx = static_cast<int>(model.columns()) - 2, nz = static_cast<int>(model.rows()) - 2;
     if (state) state->PauseTiming();
@@ -168,9 +175,12 @@ double SurfaceRun(benchmark::State* state, const TravelTimeGrid& model, TravelTi
     for (int i = 2; i <= nx; ++i) {
         const double x = i - 1;
         double expected = x / V1;
-        if (twoLayers) {
+        if (kind == TwoLayers) {
             if (x < crossover + 10) continue;
             expected = x / V2 + 2.0 * InterfaceDepth * std::sqrt(1.0 / (V1 * V1) - 1.0 / (V2 * V2));
+        } else if (kind == Gradient) {
+            if (x < 10) continue;
+            expected = std::acosh(1.0 + 0.5 * 1e-6 * x * x) / 0.001;
         }
         worst = std::max(worst, std::fabs(grid.at(i, 1) - expected) / expected);
     }
@@ -178,12 +188,12 @@ double SurfaceRun(benchmark::State* state, const TravelTimeGrid& model, TravelTi
 }
 
 // The caller's slowness grid of nx x (nx/2 + 1) nodes.
-TravelTimeGrid SurfaceModel(int nx, bool twoLayers)
+TravelTimeGrid SurfaceModel(int nx, int kind)
 {
     const int nz = nx / 2 + 1;
     TravelTimeGrid model(nx + 2, nz + 2, 0.0f);
     for (int i = 1; i <= nx; ++i)
-        for (int j = 1; j <= nz; ++j) model.at(i, j) = static_cast<float>(twoLayers ? LayerSlowness(j) : UniformSlowness(j));
+        for (int j = 1; j <= nz; ++j) model.at(i, j) = static_cast<float>(ModelSlowness(kind)(j));
     return model;
 }
 
@@ -191,12 +201,12 @@ void Scheme(benchmark::State& state, bool cells)
 {
     SilentDialogs();
     const int nx = static_cast<int>(state.range(0));
-    const bool twoLayers = state.range(1) != 0;
-    const TravelTimeGrid model = SurfaceModel(nx, twoLayers);
+    const int kind = static_cast<int>(state.range(1));
+    const TravelTimeGrid model = SurfaceModel(nx, kind);
     TravelTimeGrid grid;
     double error = 0.0;
     for (auto _ : state) {
-        error = SurfaceRun(&state, model, grid, twoLayers, cells);
+        error = SurfaceRun(&state, model, grid, kind, cells);
         if (error < 0) state.SkipWithError("engine refused");
         benchmark::DoNotOptimize(grid.data());
     }
@@ -210,7 +220,7 @@ void BM_CellScheme(benchmark::State& state) { Scheme(state, true); }
 void BM_ExpandingSquaresSameModel(benchmark::State& state) { Scheme(state, false); }
 void BM_FastMarchingSameModel(benchmark::State& state)
 {
-    TimeFastMarching(state, state.range(1) != 0 ? LayerSlowness : UniformSlowness, 1, 1);
+    TimeFastMarching(state, ModelSlowness(static_cast<int>(state.range(1))), 1, 1);
 }
 
 // Node rays of nx surface receivers (slots 2..nx + 1, every column of row 1) on the uniform
@@ -220,7 +230,7 @@ void BM_NodeRaysAllSurfaceColumns(benchmark::State& state)
     SilentDialogs();
     const int nx = static_cast<int>(state.range(0)), nz = nx / 2 + 1;
     TravelTimeGrid grid;
-    SurfaceRun(nullptr, SurfaceModel(nx, false), grid, false, false);
+    SurfaceRun(nullptr, SurfaceModel(nx, Uniform), grid, Uniform, false);
     GridTravelTimeArguments a;
     a.Params.CellsX = nx - 1;
     a.Params.CellsZ = nz - 1;
@@ -316,9 +326,9 @@ void BM_VelocityFilePlainRead(benchmark::State& state)
 
 BENCHMARK(BM_ExpandingSquares)->Arg(1001)->Arg(2001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastMarchingReference)->Arg(1001)->Arg(2001)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellScheme)->ArgsProduct({{1001, 2001}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpandingSquaresSameModel)->ArgsProduct({{1001, 2001}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastMarchingSameModel)->ArgsProduct({{1001, 2001}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellScheme)->ArgsProduct({{1001, 2001}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandingSquaresSameModel)->ArgsProduct({{1001, 2001}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastMarchingSameModel)->ArgsProduct({{1001, 2001}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeRaysAllSurfaceColumns)->Arg(2001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelocityFileCallReadingTheFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelocityFileCallKeepingTheSlowness)->Unit(benchmark::kMillisecond);
@@ -331,7 +341,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::vector<BenchRatio> ratios{{"BM_ExpandingSquares/1001", "BM_FastMarchingReference/1001"},
                                    {"BM_ExpandingSquares/2001", "BM_FastMarchingReference/2001"}};
-    for (const char* model : {"1001/0", "1001/1", "2001/0", "2001/1"}) {
+    for (const char* model : {"1001/0", "1001/1", "1001/2", "2001/0", "2001/1", "2001/2"}) {
         ratios.push_back({std::string("BM_CellScheme/") + model, std::string("BM_ExpandingSquaresSameModel/") + model});
         ratios.push_back({std::string("BM_CellScheme/") + model, std::string("BM_FastMarchingSameModel/") + model});
     }

@@ -111,10 +111,21 @@ std::int64_t RecordFile::systemRead(void* target, std::size_t want, std::int64_t
 
 bool RecordFile::refill(std::int64_t offset)
 {
-    if (buffer_.size() < ReadBufferSize) buffer_.resize(ReadBufferSize);
+    if (bufCapacity_ < ReadBufferSize) {
+        // Small files get a buffer of their size: opening many small files (or one reader
+        // after another on one input) does not allocate and clear a whole block each time.
+        std::int64_t bytes = 0;
+        std::size_t want = ReadBufferSize;
+        if (querySize(bytes) && bytes - offset < static_cast<std::int64_t>(ReadBufferSize))
+            want = std::max<std::size_t>(4096, static_cast<std::size_t>(std::max<std::int64_t>(bytes - offset, 0)));
+        if (want > bufCapacity_) {
+            buffer_.reset(new unsigned char[want]);
+            bufCapacity_ = want;
+        }
+    }
     bufLen_ = 0;
     bufStart_ = offset;
-    const std::int64_t got = systemRead(buffer_.data(), ReadBufferSize, offset);
+    const std::int64_t got = systemRead(buffer_.get(), bufCapacity_, offset);
     if (got <= 0) return false;
     bufLen_ = static_cast<std::size_t>(got);
     return true;
@@ -130,7 +141,7 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
         if (offset >= bufStart_ && offset < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
             const std::size_t at = static_cast<std::size_t>(offset - bufStart_);
             const std::size_t n = std::min(bufLen_ - at, count - done);
-            std::memcpy(dest + done, buffer_.data() + at, n);
+            std::memcpy(dest + done, buffer_.get() + at, n);
             done += n;
             continue;
         }
@@ -160,7 +171,7 @@ const unsigned char* RecordFile::nextBufferedRecord()
         if (!continues) return nullptr;
         if (!refill(pos_) || static_cast<std::int64_t>(bufLen_) < size) return nullptr;
     }
-    const unsigned char* record = buffer_.data() + (pos_ - bufStart_);
+    const unsigned char* record = buffer_.get() + (pos_ - bufStart_);
     pos_ += size;
     return record;
 }

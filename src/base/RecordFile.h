@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,10 @@ private:
     std::size_t recordSize_ = 1;
     std::string fileName_;
     std::int64_t pos_ = 0;        // byte position of the next record
-    std::vector<unsigned char> buffer_;
+    // Read-ahead block: allocated uncleared at the first sequential read, as large as what is
+    // left of the file (at most ReadBufferSize), grown when a longer file needs more.
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t bufCapacity_ = 0;
     std::int64_t bufStart_ = 0;   // file offset of buffer_[0]
     std::size_t bufLen_ = 0;      // valid bytes in buffer_
     std::int64_t lastEnd_ = 0;    // end of the last transfer: a read from here is sequential

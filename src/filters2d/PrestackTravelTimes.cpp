@@ -82,6 +82,10 @@ bool CurvedRayTables::trace(int sourceColumn, int sourceRow, int gridRows)
     a.Params.CellsX = std::max(s_.Columns - 1, 1);
     a.Params.CellsZ = std::max(gridRows, 2) - 1;
     a.Params.UnitCode = s_.UnitCode;
+    // The cell scheme carries head waves along velocity contrasts; the expanding squares give
+    // head-wave times several per cent off there.
+    a.Params.UseCellScheme = true;
+    a.Params.HeadWaveIterations = 1;
     a.SurfaceRows.assign(static_cast<std::size_t>(s_.Columns) + 2, 0);
     a.TravelTimes = &times_;
     a.NodeColumns[1] = sourceColumn;

@@ -5,6 +5,11 @@
 // every side is swept from its local minima with minimum updates and head waves are carried
 // along the new line. When a head wave on a slowness contrast was found, back-and-forth passes
 // across the square let it also travel back towards the source side.
+//
+// Near the source the rings 1 and 2 with head-wave and diffraction candidates only leave an
+// offset of about half a cell that the transmitted waves carry outwards (3 % at ten cells, still
+// 1 % at fifty). Where the cells around the source differ little, the scheme therefore starts
+// from a square of straight-ray times of up to ten cells and grows the rings from there.
 
 #include "modelling/TravelTimeCall.h"
 
@@ -19,40 +24,47 @@ namespace {
 
 constexpr double Sqrt2 = 1.4142135;
 constexpr double TransmitLimit = 0.7071068;
+// The near-source square: straight rays are first arrivals to well below 1 % while the cells
+// of the square differ by at most a quarter; its largest half-width in cells.
+constexpr int NearSourceBoxCells = 10;
+constexpr double NearSourceBoxContrast = 1.25;
+// The least ratio of two cell slownesses that makes a head wave between them one on a contrast
+// (it is carried along the new line and starts the back-and-forth passes). Below it, as between
+// the cells of a smooth velocity gradient, the passes would cross the square on every ring for
+// changes far below 0.1 %.
+constexpr double HeadWaveContrast = 1.01;
+// Integration steps per grid increment along a straight ray.
+constexpr int StraightRaySteps = 4;
 
 } // namespace
 
-float TravelTimeCall::CellS(int i, int j)
-{
-    return S(std::clamp(i, 0, nx + 1), std::clamp(j, 0, nz + 1));
-}
-
 double TravelTimeCall::CellNodeStencil(double tO, double tA, double tB, double sC, double sA, double sB, bool& head) const
 {
-    double candidate[6];
-    std::fill_n(candidate, 6, static_cast<double>(NotReachedTime));
+    // The candidates in their order; one replaces the choice only when strictly smaller.
+    double best = NotReachedTime;
+    int winner = -1;
+    const auto consider = [&](double candidate, int k) {
+        if (candidate < best) {
+            best = candidate;
+            winner = k;
+        }
+    };
     if (tA > NearSourceLimit && tB > NearSourceLimit) {
         double fit;
         if (CircleFitStencil(tO, tA, tB, sC, fit)) {
-            candidate[0] = fit;
+            consider(fit, 0);
         } else {
             const double limit = TransmitLimit * h * sC;
             const double dA = tA - tO, dB = tB - tO;
-            if (dA >= 0.0 && dA <= limit) candidate[1] = tA + std::sqrt(h * h * sC * sC - dA * dA);
-            if (dB >= 0.0 && dB <= limit) candidate[2] = tB + std::sqrt(h * h * sC * sC - dB * dB);
+            if (dA >= 0.0 && dA <= limit) consider(tA + std::sqrt(h * h * sC * sC - dA * dA), 1);
+            if (dB >= 0.0 && dB <= limit) consider(tB + std::sqrt(h * h * sC * sC - dB * dB), 2);
         }
     }
-    candidate[3] = tA + h * std::min(sC, sA);
-    candidate[4] = tB + h * std::min(sC, sB);
-    candidate[5] = tO + Sqrt2 * h * sC;
-    double best = NotReachedTime;
-    int winner = -1;
-    for (int k = 0; k < 6; ++k)
-        if (candidate[k] < best) {
-            best = candidate[k];
-            winner = k;
-        }
-    head = (winner == 3 && sC != sA) || (winner == 4 && sC != sB);
+    consider(tA + h * std::min(sC, sA), 3);
+    consider(tB + h * std::min(sC, sB), 4);
+    consider(tO + Sqrt2 * h * sC, 5);
+    const auto contrast = [](double a, double b) { return std::max(a, b) > HeadWaveContrast * std::min(a, b); };
+    head = (winner == 3 && contrast(sC, sA)) || (winner == 4 && contrast(sC, sB));
     return best;
 }
 
@@ -112,6 +124,55 @@ void TravelTimeCall::StartCellScheme(int xs, int zs)
     node(xp2, zm2, xs + 1, zs - 1, xp2, zs - 1, sl(xp2, zm2), xs + 1, zm2, sl(xs + 1, zm3), sl(xs + 1, zm2));
     node(xm2, zp2, xs - 1, zs + 1, xm2, zs + 1, sl(xm3, zs + 1), xs - 1, zp2, sl(xm2, zp2), sl(xm2, zs + 1));
     node(xm2, zm2, xs - 1, zs - 1, xm2, zs - 1, sl(xm3, zm2), xs - 1, zm2, sl(xm2, zm3), sl(xm2, zm2));
+}
+
+double TravelTimeCall::StraightRayTime(int xs, int zs, int i, int j)
+{
+    const int dx = i - xs, dz = j - zs;
+    const int steps = StraightRaySteps * std::max(std::abs(dx), std::abs(dz));
+    if (steps == 0) return 0.0;
+    // Midpoint rule over the cells the segment crosses; a point on a cell edge (a ray along a
+    // grid line) takes the smaller slowness of the two cells, like the head-wave candidates.
+    double sum = 0.0;
+    for (int k = 0; k < steps; ++k) {
+        const double f = (k + 0.5) / steps;
+        const double px = xs + f * dx, pz = zs + f * dz;
+        const int cx = static_cast<int>(std::floor(px)), cz = static_cast<int>(std::floor(pz));
+        double s = CellS(cx, cz);
+        if (dx == 0) s = std::min(s, static_cast<double>(CellS(cx - 1, cz)));
+        if (dz == 0) s = std::min(s, static_cast<double>(CellS(cx, cz - 1)));
+        sum += s;
+    }
+    return sum / steps * h * std::hypot(dx, dz);
+}
+
+int TravelTimeCall::SeedNearSourceBox(int xs, int zs)
+{
+    NearSourceLimit = NearSourceFactor * h * S(xs, zs);
+    const auto nodes = [&](int r, auto&& each) {
+        for (int i = std::max(xs - r, 0); i <= std::min(xs + r, nx + 1); ++i)
+            for (int j = std::max(zs - r, 0); j <= std::min(zs + r, nz + 1); ++j) each(i, j);
+    };
+    int radius = 0;
+    for (int r = 3; r <= NearSourceBoxCells; ++r) {
+        // The cells with a corner on the square, and its nodes unreached (a second pass seeds
+        // its receivers before it starts).
+        double low = CellS(xs, zs), high = low;
+        bool fresh = true;
+        nodes(r, [&](int i, int j) {
+            for (int ci = i - 1; ci <= i; ++ci)
+                for (int cj = j - 1; cj <= j; ++cj) {
+                    low = std::min(low, static_cast<double>(CellS(ci, cj)));
+                    high = std::max(high, static_cast<double>(CellS(ci, cj)));
+                }
+            fresh = fresh && t(i, j) == NotReachedTime;
+        });
+        if (!fresh || !(low > 0.0) || high > NearSourceBoxContrast * low) break;
+        radius = r;
+    }
+    if (radius == 0) return 0;
+    nodes(radius, [&](int i, int j) { t(i, j) = static_cast<float>(StraightRayTime(xs, zs, i, j)); });
+    return radius;
 }
 
 void TravelTimeCall::HeadWavesFromMinima(int x1, int x2, int z1, int z2, int newLine)
@@ -279,8 +340,11 @@ void TravelTimeCall::ExpandCellRing(int xs, int zs)
 void TravelTimeCall::RunCellScheme(int xs, int zs)
 {
     ContinueFlag = true;
-    StartCellScheme(xs, zs);
-    R = 2;
+    R = SeedNearSourceBox(xs, zs);
+    if (R == 0) {
+        StartCellScheme(xs, zs);
+        R = 2;
+    }
     while (ContinueFlag) {
         ++R;
         ExpandCellRing(xs, zs);

@@ -111,8 +111,11 @@ bool RunModelRayTracing(const RayRunRequest& request)
     params.CellsZ = RoundPixel((ModelZMax - ModelZMin) / params.GridIncrement);
     params.UnitCode = Model->ModelType;
     params.ModelName = request.ModelName;
-    // Head-wave iterations above 0 ask for the cell scheme with its head waves; 0 for expanding squares.
-    params.UseCellScheme = params.HeadWaveIterations > 0;
+    // The cell scheme with at least one back-and-forth pass: head waves that run back towards
+    // the source side need it, and the expanding squares give head-wave times several per cent
+    // off at a velocity contrast.
+    params.UseCellScheme = true;
+    params.HeadWaveIterations = std::max(params.HeadWaveIterations, 1);
     if (params.ReceiverStep < 1) params.ReceiverStep = 1;
     if (!EnsureFolder("MODEL") || !EnsureFolder("LINEDATA") || !EnsureFolder("ASCII")) {
         ShowErrorAbort("the folders MODEL, LINEDATA and ASCII cannot be made in " + ProjectDirectory);

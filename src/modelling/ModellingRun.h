@@ -28,9 +28,9 @@ struct RayRunRequest {
     int PickVerticalInZ = 1;  // picks carry the depth as z (1) or as y (0)
 };
 
-// Runs the ray tracing on Model with RayParameters (the cell scheme with head waves while
-// HeadWaveIterations is above 0, else the expanding squares) (model area, grid, source, receivers and
-// switches as the window set them). On success CalcTravelTimes holds the calculated picks,
+// Runs the ray tracing on Model with RayParameters (the cell scheme with head waves, at least
+// one back-and-forth pass whatever HeadWaveIterations says) (model area, grid, source, receivers
+// and switches as the window set them). On success CalcTravelTimes holds the calculated picks,
 // SelectedFileNames 1..RayFileCount the ray files, RaysInMemory is cleared and true is
 // returned; a refusal or failure of any shot leaves the sets as they were (the engine said why).
 bool RunModelRayTracing(const RayRunRequest& request);

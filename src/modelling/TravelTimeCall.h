@@ -5,6 +5,7 @@
 
 #include "modelling/TravelTimeEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -93,10 +94,16 @@ public:
     double NearSourceLimit = 0.0;
     // Time of node C reached from the known diagonal node O over cell sC; A and B are the known
     // nodes next to both, sA and sB the cells on the other side of the edges A–C and B–C.
-    // head: the winner is a head wave along a slowness contrast.
+    // head: the winner is a head wave along a slowness contrast (cells differing by more than 1 %).
     double CellNodeStencil(double tO, double tA, double tB, double sC, double sA, double sB, bool& head) const;
     double EdgeHeadWave(double time, double s1, double s2) const;
     void StartCellScheme(int xs, int zs);
+    // Straight-ray times (slowness integrated along the segment from the source) on the
+    // largest square of half-width 3..NearSourceBoxCells around the source whose cells vary by
+    // no more than NearSourceBoxContrast and whose nodes are all unreached; returns that
+    // half-width, or 0 when no such square exists (the scheme then starts with rings 1 and 2).
+    int SeedNearSourceBox(int xs, int zs);
+    double StraightRayTime(int xs, int zs, int i, int j);
     void HeadWavesFromMinima(int x1, int x2, int z1, int z2, int newLine);
     void SweepCellSide(CellSide side, int inner, int newLine, int first, int last, bool& head, bool& changed);
     void ExpandCellRing(int xs, int zs);
@@ -155,7 +162,7 @@ private:
     void SweepSide(int x1, int x2, int z1, int z2, int newLine);
     void UpdateRingCorners(int xs, int zs);
     // Slowness of cell (i, j); an index outside the grid is taken from the nearest border cell.
-    float CellS(int i, int j);
+    float CellS(int i, int j) { return S(std::clamp(i, 0, nx + 1), std::clamp(j, 0, nz + 1)); }
     // MarkSideExtrema of the inner line over first..last, then HeadWavesFromMinima to the new line.
     void StartCellLine(bool columns, int inner, int newLine, int first, int last);
     void CellSidePasses(CellSide side, int line, int first, int last, bool head, int xs, int zs);

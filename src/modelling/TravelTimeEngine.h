@@ -1,7 +1,9 @@
 #pragma once
 // The grid travel-time engine: first-arrival times from one point source to every node of a
 // regular two-dimensional grid (x to the right, z downward) for a slowness model, by Vidale's
-// expanding squares. One call per source; the call owns its working state and keeps nothing
+// expanding squares (the default) or by the cell scheme with head waves (UseCellScheme; the
+// program's callers take it, as the expanding squares give head-wave times several per cent
+// off at a velocity contrast). One call per source; the call owns its working state and keeps nothing
 // between calls except the cached slowness of the project's velocity data file (see
 // ReadVelocityDataSlowness), which gives the same result as reading the file again.
 //

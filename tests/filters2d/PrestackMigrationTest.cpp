@@ -11,6 +11,7 @@
 #include "filters2d/StepTable.h"
 #include "modelling/TravelTimeEngine.h"
 #include "platform/TextQuery.h"
+#include "support/TwoLayerRefraction.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -436,8 +437,9 @@ TEST_F(PrestackTest, CurvedRaysAgreeWithStraightRaysInConstantVelocity)
         ASSERT_EQ(curved.size(), straight.size());
         int trace = 0, sample = 0;
         peak(curved, trace, sample);
-        // The grid times exceed the straight ones by up to 0.3 % (first-order expanding
-        // squares on 0.2 m cells), which puts the focus up to 3 samples (1.2 cm) higher.
+        // The grid times (cell scheme on 0.2 m cells, linearly interpolated between the rows)
+        // exceed the straight ones by a few tenths of a per cent, which puts the focus up to 3
+        // samples (1.2 cm) higher.
         EXPECT_LE(std::abs(trace - 25), 1);
         EXPECT_LE(std::abs(sample - 501), 4);
         EXPECT_LT(rms(curved), 0.7);
@@ -499,3 +501,63 @@ TEST_F(PrestackTest, RunsFromTheStepTable)
 }
 
 } // namespace
+
+// A layer of 0.05 m/ns, 2 m thick, over 0.1 or 0.2 m/ns (a velocity raster of 0.1 m depth
+// samples), five shot gathers of 96 receivers 0.1 m apart from 0.1 m and one scatterer under
+// x = 5 m (output trace 50) whose arrivals follow the ray geometry (TwoLayerRefraction): in the
+// layer (1 m deep) the direct waves, which the straight rays ("2D-velocity", interval
+// velocities of the raster) follow; below the interface (3 m deep) the refracted waves, which
+// the curved rays follow. 2048 samples of 0.1 ns, the section 4.094 m deep (0.002 m a sample).
+// A time 1 % off moves the focus below the interface by 1 % of its one-way time times v2.
+class PrestackTwoLayerTest : public PrestackTest, public ::testing::WithParamInterface<double> {
+protected:
+    static constexpr int Long = 2048, Spread = 96;
+    void writeTwoLayers(const TwoLayerRefraction& m, double depth)
+    {
+        const std::string raster = dir.file("VRASTER.DAT");
+        UseRadarAxes(0.1f, 0.2f);
+        WriteTestDataFile(raster, 1, 60, Long, [&](int, TraceHeader&, float* s) {
+            for (int i = 1; i <= Long; ++i) s[i] = static_cast<float>(i <= 20 ? m.V1 : m.V2);
+        });
+        SecondDataFileName = raster;
+        const auto oneWay = [&](double x) { return depth < m.Depth ? m.Direct(x - PX, depth) : m.Refracted(x - PX, depth); };
+        writeData(5 * Spread, Long, 0.1f, 1, [&](int k, TraceHeader& h, float* s) {
+            const int shot = (k - 1) / Spread, r = (k - 1) % Spread;
+            h.ShotX = 1.0 + 2.0 * shot;
+            h.ReceiverX = 0.1 + 0.1 * r;
+            h.EnsembleNo = shot + 1;
+            const double t = oneWay(h.ShotX) + oneWay(h.ReceiverX);
+            for (int i = 1; i <= Long; ++i) s[i] = static_cast<float>(1000.0 * Ricker(0.5, (i - 1) * 0.1 - t));
+        });
+    }
+    // The peak of the migrated section: its trace and its depth (m).
+    std::pair<int, double> focus(int type)
+    {
+        readHeader(header);
+        StepParameterCells cells{type, 2, 0, 0, 4.094f, 0.1f, 0.0f, 1000.0f};
+        EXPECT_TRUE(run(cells));
+        int trace = 0, sample = 0;
+        peak(output(), trace, sample);
+        return {trace, (sample - 1) * 0.002};
+    }
+};
+
+TEST_P(PrestackTwoLayerTest, ScatterersFocusWhereTheRayGeometryPutsThem)
+{
+    const TwoLayerRefraction m{0.05, GetParam(), 2.0};
+    writeTwoLayers(m, 1.0);
+    const auto [straightTrace, straightDepth] = focus(1);
+    EXPECT_LE(std::abs(straightTrace - 50), 1);
+    EXPECT_NEAR(straightDepth, 1.0, 0.004);
+
+    writeTwoLayers(m, 3.0);
+    const double tolerance = 0.01 * m.Refracted(0.0, 3.0) * m.V2;
+    for (int type : {2, 3}) {
+        SCOPED_TRACE(type);
+        const auto [trace, depth] = focus(type);
+        EXPECT_LE(std::abs(trace - 50), 1);
+        EXPECT_NEAR(depth, 3.0, tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contrast, PrestackTwoLayerTest, ::testing::Values(0.1, 0.2));

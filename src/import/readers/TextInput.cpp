@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 // Bytes of the read-ahead buffer of a text input.
@@ -17,9 +18,17 @@ bool TextInput::open(const std::string& path)
 {
     close();
     path_ = path;
-    buffer_.resize(TextBufferBytes);
-    file_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    file_.open(ResolveExistingPath(path), std::ios::binary);
+    const std::string resolved = ResolveExistingPath(path);
+    // A buffer of the file's size (uncleared): a small file does not cost a 1 MiB allocation.
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(resolved, error);
+    const std::size_t want = error ? TextBufferBytes : std::clamp<std::size_t>(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes + 1, TextBufferBytes)), 4096, TextBufferBytes);
+    if (want > bufferBytes_) {
+        buffer_.reset(new char[want]);
+        bufferBytes_ = want;
+    }
+    file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(bufferBytes_));
+    file_.open(resolved, std::ios::binary);
     line_ = 0;
     return file_.is_open();
 }

@@ -7,6 +7,7 @@
 #include "import/FormatReaders.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
 
 private:
     std::ifstream file_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // the stream's buffer, as large as the file (at most 1 MiB)
+    std::size_t bufferBytes_ = 0;
     std::string path_;
     int line_ = 0;
 };

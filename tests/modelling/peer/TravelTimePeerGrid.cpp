@@ -1,7 +1,8 @@
 // Writes the engine's travel times of the peer-check model as raw little-endian float32,
 // column after column (x outer, z inner), nodes 1..nx × 1..nz:
 //   v(x, z) = 1 + 0.3·sin(x/40)·cos(z/30) on 301 × 301 nodes, h = 1, source at the centre.
-// Usage: TravelTimePeerGrid OUTPUT
+// Usage: TravelTimePeerGrid OUTPUT [cells]   (cells: the cell scheme with head waves, which the
+// modelling run and the prestack migration take; otherwise the expanding squares)
 
 #include "modelling/TravelTimeEngine.h"
 #include "platform/MessageDialogs.h"
@@ -9,11 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: TravelTimePeerGrid OUTPUT\n";
+    const bool cellScheme = argc == 3 && std::string(argv[2]) == "cells";
+    if (argc != 2 && !cellScheme) {
+        std::cerr << "usage: TravelTimePeerGrid OUTPUT [cells]\n";
         return 2;
     }
     SetMessageResponder([](MessageKind, const std::string& text, MessageButtons buttons) {
@@ -31,6 +34,7 @@ int main(int argc, char** argv)
     a.Params.CellsX = a.Params.CellsZ = cells;
     a.Params.GridIncrement = 1.0f;
     a.Params.CircleFitCells = 1;
+    a.Params.UseCellScheme = cellScheme;
     a.SlownessSource = 1;
     a.NodeColumns[1] = a.NodeRows[1] = source;
     a.TravelTimes = &grid;
