@@ -7,6 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
+#include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/PlotPreparation.h"
 #include "display/PlotScale.h"
@@ -19,6 +20,7 @@
 #include "processing/ProcessingSequences.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 void resetBitmapExportState()
 {
@@ -215,6 +218,12 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         ~Restore() { PixelPlotMode = pixel; }
     } restore{pixelMode};
 
+    // A file the main window has not plotted is drawn with its own display values, as the
+    // main window's load would show it; the main window's values come back afterwards.
+    const bool ownDisplayValues = PlotNeedsLoadDisplayValues(inputFileName);
+    std::optional<LoadDisplayValuesScope> mainDisplayValues;
+    if (ownDisplayValues) mainDisplayValues.emplace();
+
     bool refused = false;
     PrepareProfilePlot(refused, inputFileName, 1);
     if (refused) return false;
@@ -275,8 +284,12 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     plot.Slot = 1;
     plot.Mode = PlotForExport;
     plot.Container = QSize(int(width), int(height));
+    plot.LoadDisplaySettings = ownDisplayValues;
     ExportShowPicksChecked = ShowPicksBoxChecked;
     const bool plotted = PlotProfileBitmap(image, colourBar, plot);
+    // The analysis window's trace-header axis, while it is shown there.
+    if (plotted && AnalysisTraceHeaderAxis.Shown)
+        DrawTraceHeaderAxis(image.Picture, drawn, SlotPlotXStart[1], AnalysisTraceHeaderAxis);
     BitmapDrawnTraceCount = NumberOfTraces;
     if (!processed.empty()) DeleteDataFilePair(processed);
     // The input's header again (the processed file's is gone).
@@ -346,6 +359,34 @@ void toDegrees(double& lat, double& lon)
     lat = la, lon = lo;
 }
 
+// A pair that KML can place: finite degrees within the globe's ranges.
+bool geographic(double lat, double lon)
+{
+    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0;
+}
+
+// Coordinates in a length unit are local (or projected) positions, not degrees, unless the
+// conversion from the UTM zone is asked for.
+bool localLengthUnit()
+{
+    std::string unit = DistanceDimension;
+    for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* length : {"METER", "CM", "MM", "KM", "INCH", "FOOT", "FEET", "MILE"})
+        if (unit == length) return true;
+    return false;
+}
+
+void refuseKmlCoordinates(const std::string& kmlFileName)
+{
+    if (localLengthUnit() && !KmlSlice.UtmToDegreeConversion)
+        ShowErrorAbort("KML export " + kmlFileName + " not possible - its coordinates are in " +
+                       std::string(DistanceDimension) + ", not in degrees; convert them with UtmToDegree and the UTM zone");
+    else
+        ShowErrorAbort("KML export " + kmlFileName +
+                       " not possible - its coordinates are no geographic coordinates (latitude -90..90, longitude "
+                       "-180..180)" + (KmlSlice.UtmToDegreeConversion ? " in the UTM zone " + KmlSlice.UtmZone : ""));
+}
+
 } // namespace
 
 bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureFileName)
@@ -357,6 +398,12 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
         return false;
     }
     const std::string& outName = StepResultDataFilePath;
+    if (KmlSlice.UtmToDegreeConversion && (KmlSlice.UtmZone.empty() || KmlSlice.UtmZone == "zone")) {
+        ShowErrorAbort("no valid UTM-zone chosen");
+        return false;
+    }
+    // Local positions written as degrees would put the picture anywhere on the globe.
+    bool placeable = !(localLengthUnit() && !KmlSlice.UtmToDegreeConversion);
     std::string k = "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n"
                     "<kml creator=\"QuodaxVezoRore\" xmlns=\"http://earth.google.com/kml/2.0\">\r\n"
                     "<Document>\r\n<name>" +
@@ -389,6 +436,7 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
         }
         toDegrees(a1, b1);
         toDegrees(a2, b2);
+        placeable = placeable && geographic(a1, b1) && geographic(a2, b2);
         k += "<GroundOverlay>\r\n<name>GroundOverlay.kml</name>\r\n<color>7fffffff</color>\r\n<drawOrder>1</drawOrder>\r\n"
              "<Icon>\r\n<href>" + XmlTextUtf8(pictureFileName) + "</href>\r\n<refreshMode>onInterval</refreshMode>\r\n"
              "<refreshInterval>86400</refreshInterval>\r\n<viewBoundScale>1.00</viewBoundScale>\r\n</Icon>\r\n"
@@ -407,6 +455,7 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
                 if (KmlSlice.UseTraceHeaderCoordinates) x = CurrentTraceHeader.ReceiverX, y = CurrentTraceHeader.ReceiverY;
                 double lat = KmlSlice.LatitudeCoordinate == 0 ? x : y, lon = KmlSlice.LatitudeCoordinate == 0 ? y : x;
                 toDegrees(lat, lon);
+                placeable = placeable && geographic(lat, lon);
                 const QColor c = DisplayTableColour(AmplitudeColourIndex(false, value, 0.0f, 0.0f) + 1);
                 k += "<Placemark>\r\n<Point>\r\n<coordinates>" + real15(lon) + "," + real15(lat) +
                      "</coordinates>\r\n</Point>\r\n<Style>\r\n<IconStyle>\r\n<Icon>\r\n"
@@ -420,6 +469,10 @@ bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureF
     }
     k += "</Folder>\r\n</Document>\r\n</kml>\r\n";
     in.close();
+    if (!placeable) {
+        refuseKmlCoordinates(outName);
+        return false;
+    }
     std::string failure;
     if (!WriteFileAtomically(outName, k, &failure)) {
         ShowErrorAbort("error during writing outputfile " + outName + (failure.empty() ? "" : ": " + failure));

@@ -27,5 +27,5 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
 bool FileStepKnowsLabel(const std::string& Label);
 
 // The labels the runner runs itself (its frame and inline steps), in their stored order; the
-// others are the file-step rows of the step table.
+// others are the file-step rows of WholeFileStepTable.
 std::vector<std::string> FileStepFrameLabels();

@@ -6,17 +6,23 @@
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "display/ColourMapping.h"
 #include "output/AsciiExport.h"
 #include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
+#include "platform/ImageOperations.h"
 #include "platform/MessageDialogs.h"
 #include "platform/WaitCursor.h"
+#include "state/PlotSettings.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,6 +49,36 @@ struct BorrowedHeader {
         XStart = xStart;
         YStart = yStart;
     }
+};
+
+// Every header value of the program that reading another file's header replaces, with the plot
+// range of slot 1: the ASCII export reads the header of its work pair and must leave the
+// program's values (the cut geometry of the 3D window rests on them) as they were.
+auto ProgramHeaderValueRefs()
+{
+    return std::tie(HeaderFileName, ProfileDirection, ProfileConstantAxis, DataTypeText, AcquisitionDate,
+                    FileNameSpecification, DistanceDimension, TimeDimension, UserAxisText1, UserAxisText2, UserAxisText3,
+                    DefaultTimeAxisTitle, AmplitudeText, ManualGainFileName, HeaderText84, HeaderText294,
+                    ScanDirectionText1, ScanDirectionText2, SamplesPerTrace, NumberOfTraces, StoredTraceCount, SampleFormat,
+                    DataType, ProfileNumber, HeaderInt436, HeaderInt456, HeaderInt460, GainValueCount, GainValues,
+                    TraceIncrement, TimeIncrement, TimeRange, StartTime, XStart, YStart, ZStart, XEnd, YEnd, ZEnd,
+                    ProfileStartPosition, ProfileEndPosition, ProfilePosition3, ProfilePosition4, ShotPosition,
+                    ShotReceiverDistance, ShotOffset, NominalFrequency, LineIncrement, ScansPerSecond, ChannelNumber,
+                    ImportAmplitudeFactor, HeaderReal524, CmpTolerance, OffsetTolerance, ClassLimits, CommentLines,
+                    CommentText1, CommentText2, ProcessingHistory, VerticalAxisIsTime, VelocityUnitText,
+                    FrequencyUnitText, SlotXMin[1], SlotXMax[1], SlotYMin[1], SlotYMax[1]);
+}
+
+class ProgramHeaderValues {
+public:
+    ProgramHeaderValues()
+        : saved_(std::apply([](const auto&... v) { return std::make_tuple(v...); }, ProgramHeaderValueRefs()))
+    {
+    }
+    void restore() const { ProgramHeaderValueRefs() = saved_; }
+
+private:
+    decltype(std::apply([](const auto&... v) { return std::make_tuple(v...); }, ProgramHeaderValueRefs())) saved_;
 };
 
 enum class CutFrame { XCut, Lateral, TimeSlice };
@@ -191,9 +227,45 @@ std::string CutExportStem(bool Limit76)
     return stem;
 }
 
+bool MakeExportFolder(const std::string& Folder)
+{
+    const std::string path = ProjectDirectory + "/" + Folder;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    std::filesystem::create_directories(path, ec);
+    if (!ec && std::filesystem::is_directory(path, ec)) return true;
+    ShowErrorAbort("error during creating folder " + path + (ec ? " - " + ec.message() : std::string()));
+    return false;
+}
+
+QImage CutOverlayPicture(int LatitudeCoordinate)
+{
+    const int columns = std::clamp(View3DColumns, 0, View3DCutGrid::Size);
+    const int rows = std::clamp(View3DRows, 0, View3DCutGrid::Size);
+    if (columns <= 0 || rows <= 0) return QImage();
+    // The latitude runs up the picture, the longitude to the right; each grows with its index
+    // when its increment is positive.
+    const bool latitudeAlongColumns = LatitudeCoordinate == 0;
+    const int across = latitudeAlongColumns ? rows : columns, up = latitudeAlongColumns ? columns : rows;
+    const bool upGrows = (latitudeAlongColumns ? View3DXIncrement : View3DYIncrement) >= 0;
+    const bool acrossGrows = (latitudeAlongColumns ? View3DYIncrement : View3DXIncrement) >= 0;
+    QImage picture(across, up, QImage::Format_RGB32);
+    for (int v = 0; v < up; ++v)
+        for (int u = 0; u < across; ++u) {
+            const int i = acrossGrows ? u + 1 : across - u; // index along the longitude
+            const int j = upGrows ? up - v : v + 1;         // index along the latitude
+            const int c = latitudeAlongColumns ? j : i, r = latitudeAlongColumns ? i : j;
+            const float value = static_cast<float>(View3DSlice(c, r));
+            picture.setPixel(u, v, DisplayTableColour(AmplitudeColourIndex(false, value, 0.0f, 0.0f) + 1).rgb());
+        }
+    return picture;
+}
+
 bool ExportSliceAsDataFile(const std::string& Readout)
 {
     const WaitCursor hourglass;
+    if (!MakeExportFolder("ROHDATA")) return false;
+    const ProgramHeaderValues kept;
     const std::string data = StepResultDataFilePath, header = StepResultParameterFilePath;
     SliceRefineFactors = {1, 1};
     const std::string stem = CutExportStem(true);
@@ -202,14 +274,22 @@ bool ExportSliceAsDataFile(const std::string& Readout)
     const bool written = WriteCutAsDataFile(View3DSlice, Readout);
     StepResultDataFilePath = data;
     StepResultParameterFilePath = header;
+    kept.restore();
     return written;
 }
 
 bool ExportSliceAscii(bool Kml, const std::string& Readout)
 {
     const WaitCursor hourglass;
+    const std::string stem = CutExportStem(false);
+    if (Kml && !View3DDistanceAxes) {
+        ShowErrorAbort("KML export of " + stem + " not possible - only a cut with two map coordinates (a time slice) "
+                       "can be placed on a map");
+        return false;
+    }
+    if (!MakeExportFolder("ASCII")) return false;
     SaveFileHeaderValues();
-    const BorrowedHeader kept;
+    const ProgramHeaderValues kept;
     const std::string data = StepResultDataFilePath, header = StepResultParameterFilePath;
     const std::string parameter = ParameterFilePath, second = SecondParameterFilePath;
     const int sorting = AsciiGrdSortingItem;
@@ -219,15 +299,31 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout)
     StepResultParameterFilePath = workHeader;
     bool written = WriteCutAsDataFile(View3DSlice, Readout);
     if (written) {
-        StepResultDataFilePath = ProjectDirectory + "/ASCII/" + CutExportStem(false) + (Kml ? ".KML" : ".GRD");
+        const std::string folder = ProjectDirectory + "/ASCII/";
+        StepResultDataFilePath = folder + stem + (Kml ? ".KML" : ".GRD");
         AsciiGrdSortingItem = 1;
         ParameterFilePath = SecondParameterFilePath = workHeader;
         ReadParameterFile(1, 1, 0);
         if (ParameterReadFailed) {
             if (!ShowParameterReadErrors) ShowErrorAbort("error during reading parameterfile " + workHeader);
             written = false;
+        } else if (Kml) {
+            // The overlay's picture is the cut itself, written beside the document under the
+            // name the document gives it.
+            const std::string pictureName = stem + "_overlay.png";
+            const std::string kml = StepResultDataFilePath;
+            written = WriteSliceKml(work, pictureName);
+            if (written) {
+                std::string failure;
+                if (!SaveImageByExtension(CutOverlayPicture(KmlSlice.LatitudeCoordinate), folder + pictureName, &failure)) {
+                    ShowErrorAbort("error during writing image file " + folder + pictureName + " - " + failure);
+                    std::error_code ec;
+                    std::filesystem::remove(kml, ec);
+                    written = false;
+                }
+            }
         } else {
-            written = Kml ? WriteSliceKml(work, data) : ExportAsciiFormat(work, AsciiModeSurfer);
+            written = ExportAsciiFormat(work, AsciiModeSurfer);
         }
     }
     StepResultDataFilePath = data;
@@ -235,7 +331,7 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout)
     ParameterFilePath = parameter;
     SecondParameterFilePath = second;
     AsciiGrdSortingItem = sorting;
-    kept.restore();
     RestoreFileHeaderValues();
+    kept.restore();
     return written;
 }

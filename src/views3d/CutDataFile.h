@@ -14,6 +14,8 @@
 
 #include <string>
 
+class QImage;
+
 class View3DCutGrid;
 
 // Writes Grid as the pair StepResultDataFilePath / StepResultParameterFilePath (the caller's
@@ -32,16 +34,29 @@ bool WriteCutAsDataFile(const View3DCutGrid& Grid, const std::string& Readout);
 // otherwise pass 76 characters.
 std::string CutExportStem(bool Limit76);
 
+// The project folder Folder (ProjectDirectory + "/" + Folder) made when it is missing; false,
+// with a message naming it, when it cannot be made.
+bool MakeExportFolder(const std::string& Folder);
+
+// The cut as the picture of a KML ground overlay: one pixel per cell in the display colours,
+// the latitude (the distance across, LatitudeCoordinate 0, or the distance down) growing upwards
+// and the longitude to the right, as the overlay's box places them.
+QImage CutOverlayPicture(int LatitudeCoordinate);
+
 // "Zozozor": the cut as ProjectDirectory + "/ROHDATA/" + stem + ".DAT" / ".PAR" (76-character
-// stem), one trace per column and one sample per row. The header values and the output names
-// of the program are as before afterwards. False when it was not written.
+// stem), one trace per column and one sample per row; the folder is made when missing. Every
+// header value and the output names of the program are as before afterwards. False when it was
+// not written.
 bool ExportSliceAsDataFile(const std::string& Readout);
 
 // "ASCII" (Kml false) and "KML": the cut written as the program's work pair DUMMYDAT.DAT /
 // DUMMYDAT.PAR in ProjectDirectory (one trace per column, one sample per row), its header read,
 // and converted into ProjectDirectory + "/ASCII/" + stem + ".GRD" (a Surfer text grid, rows along
-// the distance) or ".KML" (WriteSliceKml; the overlay's picture is the file StepResultDataFilePath
-// named before the export, the last view image exported). The work pair stays. Afterwards the
-// header values are as WriteCutAsDataFile leaves them, and the header and output names and the
-// grid sorting of the data export as before. False when nothing was written (the writers' messages).
+// the distance) or ".KML" (WriteSliceKml); the ASCII folder is made when missing. The KML's
+// overlay picture is the cut itself (CutOverlayPicture), written beside the document as stem +
+// "_overlay.png" and named so in it; a cut with a time axis is refused with a message, as
+// WriteSliceKml refuses coordinates that are no degrees. The work pair stays. Afterwards every
+// header value of the program (the cut geometry rests on them), its header and output names
+// and the grid sorting of the data export are as before. False when nothing was written (the
+// writers' messages).
 bool ExportSliceAscii(bool Kml, const std::string& Readout);

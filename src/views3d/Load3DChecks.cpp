@@ -85,7 +85,7 @@ bool secondaryFileRules(Load3DRun& run)
             return refuseSecondary(run, "processing label " + QueryAnswer +
                                             " is not a number of 0 to 99 - the 3D-files are not adjusted");
         if (!run.Window.AdjustTwo3DFiles(label)) {
-            ShowNotice("automatic adjustment of the two 3D-files is not available yet");
+            ShowNotice("the two 3D-files cannot be adjusted here - the second 3D-file is not loaded");
             return refuseSecondary(run);
         }
         // The adjustment has loaded both files itself.

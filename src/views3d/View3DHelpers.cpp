@@ -88,6 +88,7 @@ QImage ComposeViewExportImage(const QImage& view, QImage* colourBar)
 
 bool ExportViewImage(const QImage& view, QImage* colourBar)
 {
+    if (!MakeExportFolder("ASCII")) return false;
     const QImage picture = ComposeViewExportImage(view, colourBar);
     StepResultDataFilePath = ViewImageExportPath();
     std::string failure;

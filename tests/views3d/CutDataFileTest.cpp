@@ -7,11 +7,17 @@
 
 #include "Load3DTestSupport.h"
 #include "base/DataFileOperations.h"
+#include "display/Palettes.h"
+#include "output/BitmapExport.h"
+#include "state/PlotSettings.h"
 #include "output/ExportOptions.h"
 #include "support/CommandOutput.h"
 #include "views3d/View3DState.h"
 
+#include <QImage>
+
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -211,13 +217,15 @@ TEST_F(CutFileTest, GridExportOfAnXCutIsReadByGdal)
     AsciiGrdSortingItem = 0; // the data export's own choice, time first
     const std::string grd = dir.file("ASCII/DATA3D_x_ 10_000.GRD");
 
-    // No ASCII folder: refused with the writer's message, nothing half-written.
-    EXPECT_FALSE(ExportSliceAscii(false, "x: 10.000 m"));
-    ASSERT_EQ(MessageTexts().size(), 1u);
-    EXPECT_NE(MessageTexts()[0].find("DATA3D_x_ 10_000.GRD"), std::string::npos) << MessageTexts()[0];
+    // The program's header values of the 3D data set, which the work pair's header replaces
+    // while it is converted.
+    ProfileStartPosition = 30.0, ProfilePosition3 = 7.5, LineIncrement = 0.2f, DataType = 5;
+    XEnd = 12.5, ZStart = 3.0, UserAxisText1 = "line", DistanceDimension = "METER";
 
-    fs::create_directory(dir.file("ASCII"));
+    // No ASCII folder: the export makes it.
+    ASSERT_FALSE(fs::exists(dir.file("ASCII")));
     ASSERT_TRUE(ExportSliceAscii(false, "x: 10.000 m"));
+    EXPECT_TRUE(MessageTexts().empty());
     ASSERT_TRUE(fs::exists(grd));
     EXPECT_TRUE(fs::exists(dir.file("DUMMYDAT.DAT"))); // the work pair stays
     EXPECT_TRUE(fs::exists(dir.file("DUMMYDAT.PAR")));
@@ -241,18 +249,40 @@ TEST_F(CutFileTest, GridExportOfAnXCutIsReadByGdal)
     EXPECT_EQ(+SamplesPerTrace, 55);
     EXPECT_EQ(TraceIncrement, 0.25f);
     EXPECT_EQ(std::string(ProfileDirection), "X");
+    EXPECT_EQ(ProfileStartPosition, 30.0);
+    EXPECT_EQ(ProfilePosition3, 7.5);
+    EXPECT_EQ(LineIncrement, 0.2f);
+    EXPECT_EQ(DataType, 5);
+    EXPECT_EQ(XEnd, 12.5);
+    EXPECT_EQ(ZStart, 3.0);
+    EXPECT_EQ(UserAxisText1, "line");
+
+    // A plain file where the folder belongs: refused with a message naming it, nothing written.
+    fs::remove_all(dir.file("ASCII"));
+    { std::ofstream(dir.file("ASCII")) << "x"; }
+    fs::remove(dir.file("DUMMYDAT.DAT"));
+    EXPECT_FALSE(ExportSliceAscii(false, "x: 10.000 m"));
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(MessageTexts()[0].find(dir.file("ASCII")), std::string::npos) << MessageTexts()[0];
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDAT.DAT")));
 }
 
-TEST_F(CutFileTest, KmlExportOverlaysTheLastExportedViewImage)
+TEST_F(CutFileTest, KmlExportOverlaysTheCutPictureWrittenBesideIt)
 {
-    fs::create_directory(dir.file("ASCII"));
     Volume3DFileName[1] = dir.file("DATA3D.DAT");
     View3DCutLabel = "t: 11.800";
     View3DSlices = true;
     View3DXCuts = View3DYCuts = false;
+    View3DDistanceAxes = true;
+    DistanceDimension = "DEGREE"; // the positions are longitudes and latitudes
+    DefaultPaletteTable(false);
+    ResetPlotOptionDefaults();
+    // Latitude along the 4 columns 2.0 .. 3.5, longitude along the 3 rows 0 .. 0.5; one bright
+    // cell at the last column and the first row: the north-west corner of the map.
     cut(4, 3, 0.5, 0.25, 2.0, 11.8);
-    const std::string picture = dir.file("ASCII/DATA3D_VIEW.png");
-    StepResultDataFilePath = picture; // the view image exported before
+    for (int c = 1; c <= 4; ++c)
+        for (int r = 1; r <= 3; ++r) View3DSlice(c, r) = 0;
+    View3DSlice(4, 1) = 30000;
     ASSERT_TRUE(ExportSliceAscii(true, ""));
     const std::string kml = dir.file("ASCII/DATA3D_t_ 11_800.KML");
     ASSERT_TRUE(fs::exists(kml));
@@ -260,11 +290,69 @@ TEST_F(CutFileTest, KmlExportOverlaysTheLastExportedViewImage)
     EXPECT_TRUE(lint.empty()) << lint;
     const std::string text = ReadWholeFile(kml);
     EXPECT_NE(text.find("<name>DATA3D_T_ 11_800.KML</name>"), std::string::npos) << text;
-    EXPECT_NE(text.find("<href>" + picture + "</href>"), std::string::npos) << text;
-    // Distance 2.0 .. 2.0 + 3 x 0.5 north to south, the rows 0 .. 2 x 0.25 east to west.
+    // The href names the picture beside the document.
+    std::string href = CommandOutput("xmllint --xpath 'string(//*[local-name()=\"href\"])' '" + kml + "'");
+    while (!href.empty() && href.back() == '\n') href.pop_back();
+    EXPECT_EQ(href, "DATA3D_t_ 11_800_overlay.png");
+    const QImage picture(QString::fromStdString(dir.file("ASCII/" + href)));
+    ASSERT_FALSE(picture.isNull()) << href;
+    EXPECT_EQ(picture.size(), QSize(3, 4)); // longitude across, latitude up
+    EXPECT_NE(picture.pixel(0, 0), picture.pixel(1, 0));
+    for (int v = 0; v < 4; ++v)
+        for (int u = 0; u < 3; ++u)
+            if (u || v) {
+                EXPECT_EQ(picture.pixel(u, v), picture.pixel(2, 3)) << u << "," << v;
+            }
     EXPECT_NE(text.find("<north>   3.5000000000</north>"), std::string::npos) << text;
     EXPECT_NE(text.find("<south>   2.0000000000</south>"), std::string::npos);
     EXPECT_NE(text.find("<east>   0.5000000000</east>"), std::string::npos);
     EXPECT_NE(text.find("<west>   0.0000000000</west>"), std::string::npos);
-    EXPECT_EQ(StepResultDataFilePath, picture);
+    EXPECT_EQ(StepResultDataFilePath, data);
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(CutFileTest, KmlExportRefusesCoordinatesThatAreNoDegrees)
+{
+    fs::create_directory(dir.file("ASCII"));
+    Volume3DFileName[1] = dir.file("DATA3D.DAT");
+    View3DCutLabel = "t: 11.800";
+    const std::string kml = dir.file("ASCII/DATA3D_t_ 11_800.KML");
+    const std::string picture = dir.file("ASCII/DATA3D_t_ 11_800_overlay.png");
+
+    // An x-cut has a time axis: nothing to place on a map.
+    View3DXCuts = true;
+    View3DYCuts = View3DSlices = false;
+    View3DDistanceAxes = false;
+    cut(4, 3, 0.5, 0.25, 2.0, 11.8);
+    EXPECT_FALSE(ExportSliceAscii(true, ""));
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_NE(MessageTexts()[0].find("DATA3D_t_ 11_800"), std::string::npos) << MessageTexts()[0];
+
+    // A time slice in local metres without the conversion from a UTM zone.
+    View3DSlices = true;
+    View3DXCuts = false;
+    View3DDistanceAxes = true;
+    DistanceDimension = "METER";
+    EXPECT_FALSE(ExportSliceAscii(true, ""));
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_NE(MessageTexts()[1].find("METER"), std::string::npos) << MessageTexts()[1];
+    EXPECT_FALSE(fs::exists(kml));
+    EXPECT_FALSE(fs::exists(picture));
+
+    // UTM metres of zone 32 north: northing 5,200,000 .. 5,200,030 along the columns (latitude),
+    // easting 500,000 .. 500,020 along the rows; the zone's central meridian is 9 degrees east.
+    KmlSlice.UtmToDegreeConversion = true;
+    KmlSlice.UtmZone = "utm32n";
+    cut(4, 3, 10.0, 10.0, 5200000.0, 11.8);
+    View3DYOrigin = 500000.0;
+    ASSERT_TRUE(ExportSliceAscii(true, ""));
+    EXPECT_EQ(MessageTexts().size(), 2u);
+    const std::string text = ReadWholeFile(kml);
+    EXPECT_NE(text.find("<west>   9.0000000000</west>"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(picture));
+
+    // Easting far outside the zone gives no geographic position.
+    View3DYOrigin = 1.0e9;
+    EXPECT_FALSE(ExportSliceAscii(true, ""));
+    EXPECT_EQ(MessageTexts().size(), 3u);
 }

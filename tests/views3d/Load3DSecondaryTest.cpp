@@ -107,7 +107,7 @@ TEST_F(Load3DSecondary, OtherSizesWithTheSameSamplesAskForAnAdjustment)
         {true, "", true, {}, false},
         {true, "abc", true, {"processing label abc is not a number of 0 to 99 - the 3D-files are not adjusted"}, false},
         {true, "100", true, {"processing label 100 is not a number of 0 to 99 - the 3D-files are not adjusted"}, false},
-        {true, "7", false, {"automatic adjustment of the two 3D-files is not available yet"}, false},
+        {true, "7", false, {"the two 3D-files cannot be adjusted here - the second 3D-file is not loaded"}, false},
         {true, "7", true, {}, true},
     };
     for (const Case& c : cases) {

@@ -154,7 +154,8 @@ TEST(ExportViewImage, AFileThatCannotBeWrittenIsReportedWithItsName)
     View3DCutLabel = "x: 1";
     EXPECT_FALSE(ExportViewImage(Pattern(10, 10), nullptr));
     ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_NE(Dialogs().texts()[0].find(dir.file("ASCII/CUBE_x_ 1.png")), std::string::npos);
+    // The folder cannot be made: the message names it.
+    EXPECT_NE(Dialogs().texts()[0].find("creating folder " + dir.file("ASCII")), std::string::npos) << Dialogs().texts()[0];
 }
 
 // The 3 x 3 emboss of the Part, by hand, at (x, y) of the picture: kernel rows (-1 0 1),

@@ -36,8 +36,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
 
 // True when ApplyTraceFilter has a row for Label (the "declipping" prefix included).
 bool IsTraceFilterLabel(const std::string& Label);
-
-// The labels of ApplyTraceFilter's table, in the order of comparison ("declipping" stands for
+// The labels of ApplyTraceFilter's rows, in the order of comparison ("declipping" stands for
 // every label that begins with it).
 std::vector<std::string> TraceFilterLabels();
 

@@ -2,6 +2,7 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "base/TextNumbers.h"
 #include "display/DataShowState.h"
 #include "display/MouseReadout.h"
 #include "display/Palettes.h"
@@ -11,6 +12,7 @@
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/AnsiText.h"
+#include "state/PlotSettings.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
@@ -43,6 +45,18 @@ namespace {
 constexpr int DesignWidth = 1280;
 constexpr int DesignHeight = 820;
 constexpr int FrameAllowance = 40; // the window's title bar and frame
+
+// The controls set while it lives do not run their handlers.
+class SettingUp {
+public:
+    explicit SettingUp(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SettingUp() { flag_ = false; }
+    SettingUp(const SettingUp&) = delete;
+    SettingUp& operator=(const SettingUp&) = delete;
+
+private:
+    bool& flag_;
+};
 } // namespace
 
 TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
@@ -101,9 +115,24 @@ void TQdx3DAnalysis::ConnectHandlers()
             [this](const QString& text) { WindowCombinationsChange(text); });
     connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup1Click(index); });
     connect(ShowWindowNames, &QCheckBox::toggled, this, [this](bool checked) { ShowWindowNamesClick(checked); });
-    connect(PlotButton, &QPushButton::clicked, this, [this] { CommandNotAvailable(PlotButton); });
+    connect(PlotButton, &QPushButton::clicked, this, [this] { PlotButtonClick(PlotButton); });
     connect(ExportManual, &QPushButton::clicked, this, [this] { ExportShownCut(*this); });
-    connect(PickCodesShow, &QPushButton::clicked, this, [this] { CommandNotAvailable(PickCodesShow); });
+    connect(PickCodesShow, &QPushButton::clicked, this, [this] { PickCodesShowClick(PickCodesShow); });
+    // The pick options change what the views draw.
+    for (QCheckBox* box : {UsePickCode, PickShowXYProjection})
+        connect(box, &QCheckBox::toggled, this, [this, box] { PickModeClick(box); });
+    // The individual cut follows its points and tolerance while it is shown.
+    connect(GenerateIndCut, &QPushButton::clicked, this, [this] { IndividualCutClick(GenerateIndCut); });
+    connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
+        KMLGroupBox->setVisible(index == 3 && ExportGroupBox->isEnabled());
+        if (index == 3) KMLGroupBox->raise();
+    });
+    connect(Cube3DMagn, &QSpinBox::valueChanged, this, [this] { CubePictureOptionChange(Cube3DMagn); });
+    // The magnifying glasses follow the mouse over the views.
+    for (TImage* image : {Image1, Image2, Image3}) {
+        image->setMouseTracking(true);
+        image->OnMouseMove = [this](TImage* sender, int x, int y) { ViewMouseMove(sender, x, y); };
+    }
     connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked) FileChoiceClick(ShowTimeSliceInAddition);
     });
@@ -120,29 +149,29 @@ void TQdx3DAnalysis::ConnectHandlers()
     }
     for (QScrollBar* bar : {SBAngX, SBAngY, SBAngZ})
         connect(bar, &QScrollBar::valueChanged, this, [this, bar] { CubeOptionClick(bar); });
-    for (QCheckBox* box : {Cube3DHide, Cube3DShading})
+    for (QCheckBox* box : {Cube3DHide, Cube3DShading, Cube3DShowBorder, FlipZAxis, BlackBackground, DisplayRotationAxisBox,
+                           Cube3DCutActive, CubeCutKeepCornerPoint, Cube3DFullShowBox, Cube3DScrollSwitchMode})
         connect(box, &QCheckBox::toggled, this, [this, box] { CubeOptionClick(box); });
+    for (QSpinBox* edit : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit, Cube3DXMin, Cube3DYMin, Cube3DZmin,
+                           Cube3DXmax, Cube3DYmax, Cube3DZmax, Cube3DStepEdit, Cube3DScrollEdit, Cube3DFullIntensityChange,
+                           Cube3DScale, CubeCutSizeX, CubeCutSizeY, CubeCutSizeZ})
+        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { CubeOptionClick(edit); });
+    for (TRadioGroup* group : {Cube3DFullInterpolBox, Cube3DFullShadingBox, Cube3DFullColorBox, Cube3DValueRangeBox})
+        connect(group, &TRadioGroup::ItemIndexChanged, this, [this, group] { CubeOptionClick(group); });
+    for (QLineEdit* edit : {Cube3DXcutsEdit, Cube3DycutsEdit, Cube3DZCutsEdit, Cube3DMinValueEdit, Cube3DMaxValueEdit})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { CubeOptionClick(edit); });
+    for (QSpinBox* edit : {Normalize3DXCutStartEdit, Normalize3DXCutEndEdit, Normalize3DYCutStartEdit,
+                           Normalize3DYCutEndEdit, Normalize3DZCutStartEdit, Normalize3DZCutEndEdit})
+        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { Normalize3DCutEditChange(edit); });
+    connect(Normalize3DCutNormalizeMode, &TRadioGroup::ItemIndexChanged, this,
+            [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeMode); });
+    connect(Normalize3DCutNormalizeFactorEdit, &QLineEdit::editingFinished, this,
+            [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeFactorEdit); });
+    connect(SortGroup2, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup2Click(index); });
+    connect(VelocityEdit, &QLineEdit::editingFinished, this, [this] { VelocityEditDone(); });
 }
 
 // --- Handlers ---------------------------------------------------------------------------
-
-void TQdx3DAnalysis::CommandNotAvailable(QObject* Sender)
-{
-    std::string caption;
-    if (auto* action = qobject_cast<QAction*>(Sender)) {
-        caption = QStringToAnsi(action->text());
-        if (action->isCheckable()) action->setChecked(false);
-    } else if (auto* button = qobject_cast<TSpeedButton*>(Sender)) {
-        button->SetDown(false);
-        caption = QStringToAnsi(button->toolTip());
-    } else if (auto* box = qobject_cast<QCheckBox*>(Sender)) {
-        box->setChecked(false);
-        caption = QStringToAnsi(box->text());
-    } else if (auto* button = qobject_cast<QAbstractButton*>(Sender)) {
-        caption = QStringToAnsi(button->toolTip().isEmpty() ? button->text() : button->toolTip());
-    }
-    NotAvailableYet(caption);
-}
 
 void TQdx3DAnalysis::SetUpAndRedraw(QObject* Sender, bool newData)
 {
@@ -166,6 +195,8 @@ void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
 {
     auto* button = qobject_cast<TSpeedButton*>(Sender);
     if (!button) return;
+    // A windows grid scales each window to its cell; the other arrangements fill their boxes.
+    if (button != SpeedButton4) XWindowScale = YWindowScale = 1.0f;
     if (button == SpeedButton25) {
         // The xyz arrangement shows three cuts chosen with their own track bars.
         View3DXYZActive = SpeedButton25->Down();
@@ -225,11 +256,20 @@ void TQdx3DAnalysis::WindowCombinationsChange(const QString& text)
     if (!columnsRead || !rowsRead) return;
     View3DWindowGridColumns = columns;
     View3DWindowGridRows = rows;
+    if (View3DWindowsMode) Redraw3DViews(*this, WindowCombinations);
 }
 
-void TQdx3DAnalysis::SortGroup1Click(int index) { View3DSortOrder = index; }
+void TQdx3DAnalysis::SortGroup1Click(int index)
+{
+    View3DSortOrder = index;
+    if (View3DWindowsMode) Redraw3DViews(*this, SortGroup1);
+}
 
-void TQdx3DAnalysis::ShowWindowNamesClick(bool checked) { View3DShowNames = checked; }
+void TQdx3DAnalysis::ShowWindowNamesClick(bool checked)
+{
+    View3DShowNames = checked;
+    Redraw3DViews(*this, ShowWindowNames);
+}
 
 void TQdx3DAnalysis::ShowColorBarsClick(QObject* Sender)
 {
@@ -237,7 +277,34 @@ void TQdx3DAnalysis::ShowColorBarsClick(QObject* Sender)
     Redraw3DViews(*this, Sender);
 }
 
-void TQdx3DAnalysis::CubeOptionClick(QObject* Sender) { RefreshViewOptionControls(*this, Sender); }
+void TQdx3DAnalysis::CubeOptionClick(QObject* Sender)
+{
+    if (FSettingUp) return;
+    RefreshViewOptionControls(*this, Sender);
+    if (Sender == Picksfor3Dfile1 || Sender == Coredata1)
+        Redraw3DViews(*this, Sender);
+    else if (View3DCubeMode && Cube3DActualize->isChecked())
+        Redraw3DViews(*this, Sender);
+}
+
+void TQdx3DAnalysis::SortGroup2Click(int index)
+{
+    if (!SeveralFilesShown()) return;
+    ::SortSeveralFiles(index);
+    SetUpAndRedraw(SortGroup2, true);
+}
+
+void TQdx3DAnalysis::VelocityEditDone()
+{
+    double velocity = 0;
+    if (TryTextToFloat(QStringToAnsi(VelocityEdit->text()), DecimalSeparator, velocity) && velocity >= 0) {
+        if (static_cast<float>(velocity) == PlotVelocity) return;
+        PlotVelocity = static_cast<float>(velocity);
+        Redraw3DViews(*this, VelocityEdit); // the read-out gives the depth with it
+        return;
+    }
+    VelocityEdit->setText(AnsiToQString(GeneralNumberForm(PlotVelocity, 7)));
+}
 
 void TQdx3DAnalysis::EffectsClick(QObject*)
 {
@@ -261,12 +328,9 @@ TQdx3dEffectsForm* TQdx3DAnalysis::EffectsForm()
     return FEffectsForm;
 }
 
-void TQdx3DAnalysis::Options1Click(QObject* Sender)
+void TQdx3DAnalysis::Options1Click(QObject*)
 {
-    if (!PlotOptions) {
-        CommandNotAvailable(Sender);
-        return;
-    }
+    if (!PlotOptions) return; // the program creates the plot options at start-up
     PlotOptions->FormShow(this);
     // The options of the 3D views.
     for (QWidget* w : std::initializer_list<QWidget*>{PlotOptions->ZAxisName, PlotOptions->UseDepthAxis3D})
@@ -428,6 +492,7 @@ void TQdx3DAnalysis::SetPartButtons(const std::string& nextCaption, const std::s
 
 void TQdx3DAnalysis::ResetViewControls()
 {
+    const SettingUp quiet(FSettingUp); // the option controls set here do not redraw
     View3DWindowRects[26].Left = View3DWindowRects[26].Top = 0;
     View3DWindowsContinue = false;
     const int counts[3] = {Volume3DXCount, Volume3DYCount, Volume3DSampleCount};
@@ -443,6 +508,7 @@ void TQdx3DAnalysis::ResetViewControls()
         for (QSpinBox* point : points[a]) point->setRange(1, n);
     }
     CubeCornerIndex = 0;
+    SetNormalize3DCutRanges(); // the normalization range can name every cell of the volume
     for (QSpinBox* scale : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit}) scale->setValue(1);
 }
 
@@ -450,7 +516,24 @@ void TQdx3DAnalysis::Setup3DView(int volumeNo) { ::Setup3DView(*this, this, true
 bool TQdx3DAnalysis::CubeMode() const { return View3DCubeMode; }
 void TQdx3DAnalysis::Plot3DView() { ::Plot3DView(*this, 0, true, Image1, Image1Work, Volume3D, 1); }
 
-void TQdx3DAnalysis::ShowNormalize3DCuts()
+void TQdx3DAnalysis::Normalize3DCutEditChange(QObject* Sender)
+{
+    if (FSettingUp) return;
+    Normalize3DCutEntry& e = Normalize3DCutTable[static_cast<std::size_t>(std::clamp(Normalize3DCutNumber, 0, 10))];
+    e.XFrom = Normalize3DXCutStartEdit->value(), e.XTo = Normalize3DXCutEndEdit->value();
+    e.YFrom = Normalize3DYCutStartEdit->value(), e.YTo = Normalize3DYCutEndEdit->value();
+    e.ZFrom = Normalize3DZCutStartEdit->value(), e.ZTo = Normalize3DZCutEndEdit->value();
+    Normalize3DCutMode = std::max(Normalize3DCutNormalizeMode->ItemIndex(), 0);
+    if (Sender == Normalize3DCutNormalizeFactorEdit) {
+        double factor = 0;
+        if (TryTextToFloat(QStringToAnsi(Normalize3DCutNormalizeFactorEdit->text()), DecimalSeparator, factor))
+            e.Factor = static_cast<float>(factor);
+        else
+            Normalize3DCutNormalizeFactorEdit->setText(AnsiToQString(GeneralNumberForm(e.Factor, 7)));
+    }
+}
+
+void TQdx3DAnalysis::SetNormalize3DCutRanges()
 {
     const int counts[3] = {Volume3DXCount, Volume3DYCount, Volume3DSampleCount};
     QSpinBox* edits[3][2] = {{Normalize3DXCutStartEdit, Normalize3DXCutEndEdit},
@@ -458,6 +541,15 @@ void TQdx3DAnalysis::ShowNormalize3DCuts()
                              {Normalize3DZCutStartEdit, Normalize3DZCutEndEdit}};
     for (int a = 0; a < 3; ++a)
         for (QSpinBox* edit : edits[a]) edit->setRange(0, std::max(counts[a], 0));
+}
+
+void TQdx3DAnalysis::ShowNormalize3DCuts()
+{
+    const SettingUp quiet(FSettingUp); // the edits filled here do not write back
+    SetNormalize3DCutRanges();
+    QSpinBox* edits[3][2] = {{Normalize3DXCutStartEdit, Normalize3DXCutEndEdit},
+                             {Normalize3DYCutStartEdit, Normalize3DYCutEndEdit},
+                             {Normalize3DZCutStartEdit, Normalize3DZCutEndEdit}};
     Normalize3DCutNormalizeMode->SetItemIndex(Normalize3DCutMode);
     const std::size_t shown = static_cast<std::size_t>(std::clamp(Normalize3DCutNumber, 0, 10));
     const Normalize3DCutEntry& e = Normalize3DCutTable[shown];

@@ -94,7 +94,16 @@ public:
     QSpinBox* IndCutX3;
     QSpinBox* IndCutY3;
     QSpinBox* IndCutZ3;
-    QGroupBox* KMLGroupBox;
+    QSpinBox* IndCutTolerance; // cells a voxel may lie off the plane
+    QPushButton* GenerateIndCut;
+    QGroupBox* KMLGroupBox; // options of the KML export, shown while ExportItems is "KML"
+    TRadioGroup* KMLCreateBox;
+    TRadioGroup* KMLLatitudeCoordinate;
+    QCheckBox* KMLUseTraceHeaderCoordinates;
+    QCheckBox* KMLIgnoreZeroValues;
+    QSpinBox* KLMIconSize;
+    QCheckBox* KMLUtmToDegreeConversion;
+    QComboBox* KMLUtmToDegreeZoneCombo;
 
     // --- Tool panel: modes, arrangement and tools --------------------------------------
     QFrame* Panel1;
@@ -288,6 +297,7 @@ public:
     QAction* overlaid3Dfile1;
     QAction* Picksfor3Dfile1;
     QAction* Coredata1;
+    QAction* N3Dcube1; // the cube view of points (Cube3DForm) shown
     QAction* ShowColorBars;
     QAction* MagnifyingGlass2;
     QMenu* Plot1;
@@ -310,7 +320,18 @@ public:
     void SortGroup1Click(int index);
     void ShowWindowNamesClick(bool checked);
     void ShowColorBarsClick(QObject* Sender);
+    // A cube option: the option controls refreshed; the cube redrawn when Cube3DActualize
+    // ("update") is checked; Picksfor3Dfile1 and Coredata1 redraw the views (they draw picks
+    // and cores over cuts and cube).
     void CubeOptionClick(QObject* Sender);
+    // SortGroup2: the several 2D files sorted anew and shown in that order.
+    void SortGroup2Click(int index);
+    // VelocityEdit: PlotVelocity for the depth read-out (a text that is no number is given
+    // back as the velocity in use).
+    void VelocityEditDone();
+    // The normalization range, mode and factor edited: the shown entry of the cut
+    // normalization table and its mode take them (a factor that is no number is given back).
+    void Normalize3DCutEditChange(QObject* Sender);
     void EffectsClick(QObject* Sender);
     void Options1Click(QObject* Sender);
     void PredefinedPalettesChange(int index);
@@ -329,9 +350,28 @@ public:
     // RedrawMenuItem, WindowsRedrawMenuItem, SpeedButton16; SpeedButton17.
     void RedrawClick(QObject* Sender);
     void ResetZoomClick(QObject* Sender);
-    // The notice of a command whose function the program does not offer yet; a speed button
-    // is released and a check item unchecked again.
-    void CommandNotAvailable(QObject* Sender);
+    // PlotButton ("1/1 Replot"): the views redrawn.
+    void PlotButtonClick(QObject* Sender);
+    // SpeedButton24 ("indiv. cut"): the individual-cut box shown while it is down, the plane
+    // through its three points taken (GenerateIndCut, the points and the tolerance do the
+    // same), the views redrawn.
+    void IndividualCutClick(QObject* Sender);
+    // SpeedPick: the pick panel shown while it is down, the views redrawn with the picks.
+    void PickModeClick(QObject* Sender);
+    // PickCodesShow: the list of the pick codes in their colours shown or hidden.
+    void PickCodesShowClick(QObject* Sender);
+    // StatGlassButton: the zoom window shown while it is down; it follows the mouse over the
+    // views (as it does for StatGlassWinButton).
+    void GlassClick(QObject* Sender);
+    void ViewMouseMove(TImage* Sender, int x, int y);
+    // SpeedButton22, SpeedButton23: the next or previous file of the directory of the
+    // primary 3D file becomes the primary file.
+    void PartFileClick(QObject* Sender);
+    // N3Dcube1: the cube view of points shown (mode 0, the volume's samples above the
+    // threshold; mode 1, the current picks, while SpeedPick is down) or closed.
+    void CubeViewClick(QObject* Sender);
+    // A cube option that changes the picture (magnification): the cube redrawn at once.
+    void CubePictureOptionChange(QObject* Sender);
 
     // The usable client area (View3DClientWidth, View3DClientHeight) from the window's size
     // and the views laid out for it.
@@ -383,6 +423,8 @@ private:
     void SetUpAndRedraw(QObject* Sender, bool newData);
     // The options column and the cube options at the left of the view area.
     void PlaceLeftColumn();
+    // The normalization range edits reach 0 .. the volume's count of their axis.
+    void SetNormalize3DCutRanges();
 
     TQdx3dEffectsForm* FEffectsForm = nullptr;
     bool FSettingUp = false; // controls set by the set-up do not run their handlers

@@ -4,6 +4,7 @@
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include "display/ui/DialogControls.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/FormMenus.h"
 
 #include <QAction>
@@ -167,6 +168,7 @@ void TQdx3DAnalysis::BuildMenus()
     overlaid3Dfile1 = AddItem(View1, "overlaid3Dfile1", "overlaid 3D-file", &TQdx3DAnalysis::SecondFileClick, true);
     Picksfor3Dfile1 = AddItem(View1, "Picksfor3Dfile1", "picks for 3D-file", &TQdx3DAnalysis::CubeOptionClick, true);
     Coredata1 = AddItem(View1, "Coredata1", "core data", &TQdx3DAnalysis::CubeOptionClick, true);
+    N3Dcube1 = AddItem(View1, "N3Dcube1", "3D-cube of points", &TQdx3DAnalysis::CubeViewClick, true);
     ShowColorBars = AddItem(View1, "ShowColorBars", "color bars", &TQdx3DAnalysis::ShowColorBarsClick, true);
     MagnifyingGlass2 = AddItem(View1, "MagnifyingGlass2", "magnifying glass in a window", &TQdx3DAnalysis::MagnifierClick);
 
@@ -187,13 +189,15 @@ void TQdx3DAnalysis::BuildToolPanel()
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
-    const auto later = &TQdx3DAnalysis::CommandNotAvailable;
     const auto direction = &TQdx3DAnalysis::CutDirectionClick;
     const auto arrangement = &TQdx3DAnalysis::ArrangementClick;
 
-    SpeedButton18 = AddSpeedButton(Panel1, "SpeedButton18", "3D-raw", "load a file of this kind", NoGroup, later);
-    SpeedButton22 = AddSpeedButton(Panel1, "SpeedButton22", "next", "next file of the directory", NoGroup, later);
-    SpeedButton23 = AddSpeedButton(Panel1, "SpeedButton23", "pred", "previous file of the directory", NoGroup, later);
+    // SpeedButton18 names the kind of the loaded data; as a button it has no function.
+    SpeedButton18 = AddSpeedButton(Panel1, "SpeedButton18", "3D-raw", "", NoGroup, nullptr);
+    DisableUnofferedControl(SpeedButton18);
+    const auto partFile = &TQdx3DAnalysis::PartFileClick;
+    SpeedButton22 = AddSpeedButton(Panel1, "SpeedButton22", "next", "next file of the directory", NoGroup, partFile);
+    SpeedButton23 = AddSpeedButton(Panel1, "SpeedButton23", "pred", "previous file of the directory", NoGroup, partFile);
     SpeedButton22->setEnabled(false);
     SpeedButton23->setEnabled(false);
 
@@ -219,13 +223,15 @@ void TQdx3DAnalysis::BuildToolPanel()
     SpeedButton19 = AddSpeedButton(Panel1, "SpeedButton19", "3D-cube", "cube display", ArrangementGroup, arrangement);
     SpeedButton25 =
         AddSpeedButton(Panel1, "SpeedButton25", "xyz-cuts", "x-cut, y-cut and time slice side by side", XYZGroup, arrangement);
-    SpeedButton24 = AddSpeedButton(Panel1, "SpeedButton24", "indiv. cut", "individual cut", IndividualCutGroup, later);
+    SpeedButton24 = AddSpeedButton(Panel1, "SpeedButton24", "indiv. cut", "individual cut", IndividualCutGroup,
+                                  &TQdx3DAnalysis::IndividualCutClick);
     SpeedButton6 =
         AddSpeedButton(Panel1, "SpeedButton6", "Options", "show the options", OptionsGroup, &TQdx3DAnalysis::SpeedButton6Click);
     SpeedButton16 = AddSpeedButton(Panel1, "SpeedButton16", "Redraw", "redraw the views", RedrawGroup, &TQdx3DAnalysis::RedrawClick);
     SpeedButton17 = AddSpeedButton(Panel1, "SpeedButton17", "Reset", "reset the zoom and redraw", ResetGroup, &TQdx3DAnalysis::ResetZoomClick);
     NonCubeControl2 = NewPanel(Panel1, "NonCubeControl2");
-    StatGlassButton = AddSpeedButton(NonCubeControl2, "StatGlassButton", "Glass", "magnifying glass", MagnifierGroup, later);
+    StatGlassButton = AddSpeedButton(NonCubeControl2, "StatGlassButton", "Glass", "magnifying glass", MagnifierGroup,
+                                     &TQdx3DAnalysis::GlassClick);
     StatGlassWinButton = AddSpeedButton(NonCubeControl2, "StatGlassWinButton", "Glass-W", "magnifying glass in a window",
                                         MagnifierGroup, &TQdx3DAnalysis::MagnifierClick);
     auto* glasses = new QVBoxLayout(NonCubeControl2);
@@ -233,7 +239,7 @@ void TQdx3DAnalysis::BuildToolPanel()
     glasses->setSpacing(0);
     glasses->addWidget(StatGlassButton);
     glasses->addWidget(StatGlassWinButton);
-    SpeedPick = AddSpeedButton(Panel1, "SpeedPick", "Pick", "pick mode", PickGroup, later);
+    SpeedPick = AddSpeedButton(Panel1, "SpeedPick", "Pick", "pick mode", PickGroup, &TQdx3DAnalysis::PickModeClick);
     Effects = AddSpeedButton(Panel1, "Effects", "Effects", "image effects", EffectsGroup, &TQdx3DAnalysis::EffectsClick);
     SpeedButton0 = AddSpeedButton(Panel1, "SpeedButton0", "Copy", "copy the view to the clipboard", CopyGroup, &TQdx3DAnalysis::CaptureClick);
 
@@ -353,10 +359,42 @@ void TQdx3DAnalysis::BuildViewArea()
             points->addWidget(*indCut[p][a], p, a + 1);
         }
     }
+    IndCutTolerance = NewSpinEdit(IndCutGroupBox, "IndCutTolerance", 0, 100, 1);
+    GenerateIndCut = NewButton(IndCutGroupBox, "GenerateIndCut", "generate");
+    points->addWidget(new QLabel(QStringLiteral("tolerance"), IndCutGroupBox), 3, 0);
+    points->addWidget(IndCutTolerance, 3, 1);
+    points->addWidget(GenerateIndCut, 3, 2, 1, 2);
     IndCutGroupBox->adjustSize();
     IndCutGroupBox->setVisible(false);
     KMLGroupBox = NewGroupBox(ClientArea, "KMLGroupBox", "KML export");
-    KMLGroupBox->resize(200, 60);
+    KMLCreateBox = NewRadioGroup(KMLGroupBox, "KMLCreateBox", "", {"image overlay", "create single icons"});
+    KMLCreateBox->SetItemIndex(0);
+    KMLLatitudeCoordinate = NewRadioGroup(KMLGroupBox, "KMLLatitudeCoordinate", "latitude", {"x-coord", "y-coord"});
+    KMLLatitudeCoordinate->SetItemIndex(0);
+    KMLUseTraceHeaderCoordinates = NewCheckBox(KMLGroupBox, "KMLUseTraceHeaderCoordinates", "traceheader coord.");
+    KMLIgnoreZeroValues = NewCheckBox(KMLGroupBox, "KMLIgnoreZeroValues", "ignore zero values", true);
+    KLMIconSize = NewSpinEdit(KMLGroupBox, "KLMIconSize", 1, 10, 5);
+    KMLUtmToDegreeConversion = NewCheckBox(KMLGroupBox, "KMLUtmToDegreeConversion", "UtmToDegree");
+    KMLUtmToDegreeZoneCombo = new QComboBox(KMLGroupBox);
+    KMLUtmToDegreeZoneCombo->setObjectName(QStringLiteral("KMLUtmToDegreeZoneCombo"));
+    KMLUtmToDegreeZoneCombo->setEditable(true);
+    for (int zone = 1; zone <= 60; ++zone) {
+        const QString number = QStringLiteral("%1").arg(zone, 2, 10, QChar('0'));
+        KMLUtmToDegreeZoneCombo->addItem("utm" + number + "n");
+        KMLUtmToDegreeZoneCombo->addItem("utm" + number + "s");
+    }
+    KMLUtmToDegreeZoneCombo->setCurrentIndex(-1);
+    KMLUtmToDegreeZoneCombo->setEditText(QStringLiteral("zone"));
+    auto* kml = new QGridLayout(KMLGroupBox);
+    kml->addWidget(KMLCreateBox, 0, 0);
+    kml->addWidget(KMLLatitudeCoordinate, 0, 1);
+    kml->addWidget(KMLUseTraceHeaderCoordinates, 1, 0);
+    kml->addWidget(KMLIgnoreZeroValues, 1, 1);
+    kml->addWidget(new QLabel(QStringLiteral("icon size"), KMLGroupBox), 2, 0);
+    kml->addWidget(KLMIconSize, 2, 1);
+    kml->addWidget(KMLUtmToDegreeConversion, 3, 0);
+    kml->addWidget(KMLUtmToDegreeZoneCombo, 3, 1);
+    KMLGroupBox->adjustSize();
     KMLGroupBox->setVisible(false);
 
     TrackBar2 = NewTrackBar(ClientArea, "TrackBar2");
@@ -366,11 +404,11 @@ void TQdx3DAnalysis::BuildViewArea()
     auto* autoscroll = new QHBoxLayout(Panel5);
     autoscroll->setContentsMargins(0, 0, 0, 0);
     autoscroll->setSpacing(1);
+    // The autoscroll buttons: the program does not scroll through the cuts by itself.
     for (const char* caption : {"<<", "stop", ">>"}) {
         auto* b = new QToolButton(Panel5);
         b->setText(QString::fromLatin1(caption));
-        b->setToolTip(QStringLiteral("autoscroll through the cuts"));
-        connect(b, &QToolButton::clicked, this, [this, b] { CommandNotAvailable(b); });
+        DisableUnofferedControl(b);
         autoscroll->addWidget(b);
     }
     Panel5->resize(120, 24);

@@ -28,6 +28,7 @@ void Qdx3DChoiceAdapter::ReadMarks()
     Marks.Overlaid3DFile = w_.overlaid3Dfile1->isChecked();
     Marks.ShowTimeSliceInAddition = w_.ShowTimeSliceInAddition->isChecked();
     Marks.Picks1 = w_.Picksfor3Dfile1->isChecked();
+    Marks.N3Dcube1 = w_.N3Dcube1->isChecked();
     Marks.Normalize3DCutActive = w_.Normalize3DCutActive->isChecked();
     Marks.Shift3DCutActive = w_.Shift3DCutActive->isChecked();
     Marks.SortByConstantCoordinate = w_.SortGroup2->ItemIndex() == 1;
@@ -39,6 +40,11 @@ void Qdx3DChoiceAdapter::WriteMarks()
     w_.overlaid3Dfile1->setChecked(Marks.Overlaid3DFile);
     w_.ShowTimeSliceInAddition->setChecked(Marks.ShowTimeSliceInAddition);
     w_.Picksfor3Dfile1->setChecked(Marks.Picks1);
+    // The cube view of points closes with its item (a new volume is being loaded).
+    if (w_.N3Dcube1->isChecked() && !Marks.N3Dcube1) {
+        w_.N3Dcube1->setChecked(false);
+        w_.CubeViewClick(w_.N3Dcube1);
+    }
     w_.Normalize3DCutActive->setChecked(Marks.Normalize3DCutActive);
     w_.Shift3DCutActive->setChecked(Marks.Shift3DCutActive);
 }

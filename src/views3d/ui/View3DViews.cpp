@@ -10,6 +10,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "output/ui/CreateMPEGFile.h"
+#include "picks/ui/Cube3DForm.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
@@ -245,6 +246,9 @@ SlicePlotWindow SliceWindowOf(TQdx3DAnalysis& w, TImage* Target, TImage* Work, i
     s.XTrack = w.XTrackEdit->value();
     s.YTrack = w.YTrackEdit->value();
     s.ZTrack = w.ZTrackEdit->value();
+    s.CubeViewLoadData = [] {
+        if (Cube3DForm) Cube3DForm->LoadDataClick();
+    };
     return s;
 }
 
@@ -394,6 +398,12 @@ void Redraw3DViews(TQdx3DAnalysis& w, QObject* Sender)
     const HeldDown busy(w.SpeedButton16);
     if (Volume3DFromSingleFile) ReadViewRangeEdits(w, Sender);
     T3DSmallIntArray& V1 = Volume3DOverlayActive && View3DSlices ? Volume3DSecond : Volume3D;
+    if (View3DCubeMode || View3DScrollMode || w.SpeedButton25->Down()) {
+        // One view per window, drawn from the window's corner onto a new picture: nothing of
+        // a windows grid drawn before stays.
+        View3DWindowRects[26].Left = View3DWindowRects[26].Top = 0;
+        View3DWindowsContinue = false;
+    }
     if (View3DCubeMode) {
         const bool keep = Sender != w.RedrawMenuItem;
         Draw3DCubeView(w, w.Image1, w.Image1Work, V1, 1, keep);

@@ -3,6 +3,7 @@
 #include "display/Palettes.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "output/BitmapExport.h"
 #include "platform/AnsiText.h"
 #include "views3d/CutDataFile.h"
 #include "views3d/CutLabels.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -73,6 +75,16 @@ void ExportShownCut(TQdx3DAnalysis& w)
     if (item == 2) {
         ExportViewImage(w);
         return;
+    }
+    if (item == 3) {
+        // The KML options of the window.
+        KmlSlice.CreateBox = std::max(w.KMLCreateBox->ItemIndex(), 0);
+        KmlSlice.LatitudeCoordinate = std::max(w.KMLLatitudeCoordinate->ItemIndex(), 0);
+        KmlSlice.UseTraceHeaderCoordinates = w.KMLUseTraceHeaderCoordinates->isChecked();
+        KmlSlice.IgnoreZeroValues = w.KMLIgnoreZeroValues->isChecked();
+        KmlSlice.IconSize = w.KLMIconSize->value();
+        KmlSlice.UtmToDegreeConversion = w.KMLUtmToDegreeConversion->isChecked();
+        KmlSlice.UtmZone = QStringToAnsi(w.KMLUtmToDegreeZoneCombo->currentText());
     }
     const std::vector<std::string> lines = w.ScrollMemo->Lines();
     const std::string readout = lines.empty() ? std::string() : lines.front();

@@ -53,6 +53,8 @@ void SetControlStates(TQdx3DAnalysis& w)
     w.SpeedButton6->setVisible(single);
     w.ScrollGroupBox->setVisible(single && !View3DCubeMode && w.SpeedButton6->Down());
     w.ExportGroupBox->setEnabled(w.SpeedButton5->Down());
+    // The KML options belong to the export, shown while it is usable and set to "KML".
+    w.KMLGroupBox->setVisible(w.SpeedButton5->Down() && !View3DCubeMode && w.ExportItems->ItemIndex() == 3);
     w.Cube3DOptions->setVisible(View3DCubeMode);
     w.NonCubeControl->setEnabled(!View3DCubeMode);
     // Panel6 follows ScrollGroupBox1 in the column's layout, so it never lies above its bottom.

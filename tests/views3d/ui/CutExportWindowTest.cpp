@@ -12,6 +12,7 @@
 #include "views3d/View3DState.h"
 #include "views3d/Volume3D.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -45,8 +46,19 @@ TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
     w.ExportItems->SetItemIndex(0);
     w.ExportManual->click();
     EXPECT_EQ(ReadWholeFile(dir.file("ASCII/LINE3D_x_ 12_500.GRD")).substr(0, 11), "DSAA\r\n3 4\r\n");
-    w.ExportItems->SetItemIndex(3);
-    w.ExportManual->click();
-    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_x_ 12_500.KML")));
     EXPECT_TRUE(Dialogs().texts().empty());
+    // An x-cut has a time axis and cannot be placed on a map; a time slice in degrees can.
+    w.ExportItems->SetItemIndex(3);
+    EXPECT_FALSE(w.KMLGroupBox->isHidden());
+    w.ExportManual->click();
+    EXPECT_FALSE(fs::exists(dir.file("ASCII/LINE3D_x_ 12_500.KML")));
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    View3DXCuts = false;
+    View3DSlices = View3DDistanceAxes = true;
+    View3DCutLabel = "t: 4";
+    DistanceDimension = "DEGREE";
+    w.ExportManual->click();
+    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_ 4.KML")));
+    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_ 4_overlay.png")));
+    EXPECT_EQ(Dialogs().texts().size(), 1u);
 }

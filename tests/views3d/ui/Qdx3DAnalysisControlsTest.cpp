@@ -102,7 +102,7 @@ const ControlCase Controls[] = {
     {"SpeedButton25", "TSpeedButton", "xyz-cuts", true, true, "up"},
     {"SpeedButton24", "TSpeedButton", "indiv. cut", true, true, "up"},
     {"SpeedButton6", "TSpeedButton", "Options", true, true, "down"},
-    {"SpeedButton18", "TSpeedButton", "3D-raw", true, true, "up"},
+    {"SpeedButton18", "TSpeedButton", "3D-raw", true, false, "up"},
     {"SpeedButton22", "TSpeedButton", "next", true, false, "up"},
     {"SpeedButton23", "TSpeedButton", "pred", true, false, "up"},
     {"SpeedButton16", "TSpeedButton", "Redraw", true, true, "up"},
@@ -326,7 +326,7 @@ TEST(Qdx3DAnalysisControls, TheMenusHoldTheirItems)
               (std::vector<std::string>{"rohdata2", "procdata2", "procdatafilter2", "VozuVoz3I2"}));
     EXPECT_EQ(Names(w.Several2DFiles1), (std::vector<std::string>{"rohdata3", "procdata3", "procdatafilter3"}));
     EXPECT_EQ(Names(w.View1), (std::vector<std::string>{"Second3DFile", "overlaid3Dfile1", "Picksfor3Dfile1",
-                                                        "Coredata1", "ShowColorBars", "MagnifyingGlass2"}));
+                                                        "Coredata1", "N3Dcube1", "ShowColorBars", "MagnifyingGlass2"}));
     EXPECT_EQ(Names(w.Plot1), (std::vector<std::string>{"Options1", "RedrawMenuItem", "WindowsRedrawMenuItem"}));
 
     const ItemCase items[] = {
@@ -334,7 +334,8 @@ TEST(Qdx3DAnalysisControls, TheMenusHoldTheirItems)
         {"N3Dfile1", "3D-file of the project", false}, {"Import3DFile", "reload 3D-file", false},
         {"createMPEGfile1", "create MPEG-file", true}, {"Second3DFile", "second 3D-file", true},
         {"overlaid3Dfile1", "overlaid 3D-file", true}, {"Picksfor3Dfile1", "picks for 3D-file", true},
-        {"Coredata1", "core data", true},          {"ShowColorBars", "color bars", true},
+        {"Coredata1", "core data", true},          {"N3Dcube1", "3D-cube of points", true},
+        {"ShowColorBars", "color bars", true},
         {"Options1", "options", false},            {"RedrawMenuItem", "redraw", false},
     };
     for (const ItemCase& c : items) {

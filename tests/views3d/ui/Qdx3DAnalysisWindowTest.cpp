@@ -4,6 +4,8 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "View3DWindowTestSupport.h"
+
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
@@ -31,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -44,21 +47,7 @@ protected:
     // The window shown, with the example volume of traces x lines x samples loaded.
     TQdx3DAnalysis& Open(int traces = 60, int lines = 40, int samples = 200)
     {
-        ExampleVolumeLayout layout;
-        layout.Traces = traces;
-        layout.Lines = lines;
-        layout.Samples = samples;
-        std::string file;
-        EXPECT_TRUE(WriteExampleVolume(dir.path().string(), layout, file));
-        ProjectDirectory = dir.path().string();
-        window = std::make_unique<TQdx3DAnalysis>();
-        window->show();
-        QApplication::processEvents();
-        Volume3DFileName[1] = file;
-        Volume3DFromSingleFile = true;
-        bool notLoaded = false;
-        Load3DData(*window, file, notLoaded, 1, Volume3D, 0, false);
-        EXPECT_FALSE(notLoaded);
+        window = OpenExampleVolumeWindow(dir.path().string(), traces, lines, samples);
         return *window;
     }
     std::vector<std::string> Memo() const { return window->ScrollMemo->Lines(); }
@@ -460,14 +449,17 @@ TEST_F(Window3DTest, TheViewImageIsExportedWithItsColourBar)
     EXPECT_EQ(w.ImageEnView1->Picture().size(), QSize(2, 2));
 }
 
-TEST_F(Window3DTest, CommandsOfLaterStepsSayTheyAreNotAvailableYet)
+TEST_F(Window3DTest, ControlsWithoutAFunctionAreShownDisabledWithTheirTooltip)
 {
     TQdx3DAnalysis w;
-    w.SpeedButton24->click();
-    EXPECT_FALSE(w.SpeedButton24->Down());
-    w.PlotButton->click();
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"individual cut: not available yet",
-                                                           "1/1 Replot: not available yet"}));
+    std::vector<QWidget*> unoffered{w.SpeedButton18};
+    for (QToolButton* b : w.Panel5->findChildren<QToolButton*>()) unoffered.push_back(b);
+    ASSERT_EQ(unoffered.size(), 4u); // the kind of the data and the three autoscroll buttons
+    for (QWidget* c : unoffered) {
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_EQ(c->toolTip().toStdString(), "The program does not offer this function.");
+    }
+    EXPECT_EQ(w.SpeedButton18->text(), "3D-raw");
     // The envelope of the primary file needs a primary file.
     w.ShowTimeSliceInAddition->click();
     EXPECT_EQ(Dialogs().texts().back(), "no primary 3D-file loaded");

@@ -4,6 +4,8 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "View3DWindowTestSupport.h"
+
 #include "base/DataFileFixture.h"
 #include "base/DataFileOperations.h"
 #include "base/Geometry.h"
@@ -57,20 +59,7 @@ protected:
     // replaced by value(i, j, k); drawn without axes, colour index = value + 64.
     TQdx3DAnalysis& Open(int traces, int lines, int samples, int (*value)(int, int, int))
     {
-        ExampleVolumeLayout layout;
-        layout.Traces = traces, layout.Lines = lines, layout.Samples = samples;
-        std::string file;
-        EXPECT_TRUE(WriteExampleVolume(dir.path().string(), layout, file));
-        ProjectDirectory = dir.path().string();
-        window = std::make_unique<TQdx3DAnalysis>();
-        window->resize(900, 700);
-        window->show();
-        QApplication::processEvents();
-        Volume3DFileName[1] = file;
-        Volume3DFromSingleFile = true;
-        bool notLoaded = false;
-        Load3DData(*window, file, notLoaded, 1, Volume3D, 0, false);
-        EXPECT_FALSE(notLoaded);
+        window = OpenExampleVolumeWindow(dir.path().string(), traces, lines, samples, QSize(900, 700));
         for (int i = 1; i <= Volume3DXCount; ++i)
             for (int j = 1; j <= Volume3DYCount; ++j)
                 for (int k = 1; k <= Volume3DSampleCount; ++k) Volume3D(i, j, k) = static_cast<std::int16_t>(value(i, j, k));
