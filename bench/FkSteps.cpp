@@ -3,17 +3,23 @@
 //   StoltStep / FftwTwo2D_8192x2048     "fk migration (Stolt)" of 2048 traces x 8192 samples
 //                                       (file to file) against one forward and one backward
 //                                       FFTW transform of 8192 x 2048 complex values
+//   StoltStep1Thread / FftwR2CPairAndRemap_8192x2048
+//                                       the Stolt step on one thread (MaxWorkerThreads = 1)
+//                                       against one real-to-complex and one complex-to-real
+//                                       FFTW 2D transform of 8192 x 2048 real values plus the
+//                                       Stolt remapping of the same array on one thread
 //   FkSpectrumStep / FftwOne2D_2048     "fk spectrum" of 2048 traces x 2048 samples against
 //                                       one forward FFTW transform of 2048 x 2048
-//   StoltSplit                          the parts of the Stolt step one by one, as counters in
-//                                       seconds: load (reading and array), forward, remap,
-//                                       inverse; the rest of the step (writing) follows from
-//                                       StoltStep.
+//   StoltSplit                          the parts of the Stolt step on one thread, as counters
+//                                       in seconds: load (reading, array and forward transform),
+//                                       remap, inverse; the rest of the step (writing) follows
+//                                       from StoltStep1Thread.
 
 #include "BenchFiles.h"
 #include "BenchRatios.h"
 
 #include "base/ProcessingHistory.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/FkSpectrumSteps.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/StoltMigrationStep.h"
@@ -62,13 +68,59 @@ void StoltStep(benchmark::State& state)
     ReportBytes(state, Section);
 }
 
+void StoltStep1Thread(benchmark::State& state)
+{
+    MaxWorkerThreads = 1;
+    StoltStep(state);
+    MaxWorkerThreads = 0;
+}
+
+// The CPU a Stolt migration cannot do without: the real 2D transform forward and back (FFTW,
+// planned before the timing, input copied in first) and the remapping of the fk array.
+void FftwR2CPairAndRemap_8192x2048(benchmark::State& state)
+{
+    MaxWorkerThreads = 1;
+    const int rows = Section.samples, columns = Section.traces;
+    const std::size_t reals = static_cast<std::size_t>(rows) * columns;
+    const std::size_t complexes = static_cast<std::size_t>(rows) * (columns / 2 + 1);
+    std::vector<float> input(reals);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (float& v : input) v = u(random);
+    float* real = fftwf_alloc_real(reals);
+    fftwf_complex* spectrum = fftwf_alloc_complex(complexes);
+    fftwf_plan forward = fftwf_plan_dft_r2c_2d(rows, columns, real, spectrum, FFTW_ESTIMATE);
+    fftwf_plan backward = fftwf_plan_dft_c2r_2d(rows, columns, spectrum, real, FFTW_ESTIMATE);
+    Describe(Section);
+    setUnits();
+    CurrentStepParameters = StepParameters{};
+    CurrentStepParameters.p5 = 0.1f;
+    ProfileArray2D.create(rows, 2 * columns);
+    int nx = columns, nt = rows;
+    float dt = 0.1f, dk = 1.0f / (columns * 0.05f), df = 1.0f / (rows * 0.1f);
+    for (auto _ : state) {
+        std::memcpy(real, input.data(), reals * sizeof(float));
+        fftwf_execute(forward);
+        StoltMigrateFk2D(nx, nt, dt, dk, df);
+        fftwf_execute(backward);
+        benchmark::DoNotOptimize(real);
+    }
+    ProfileArray2D.release();
+    fftwf_destroy_plan(forward);
+    fftwf_destroy_plan(backward);
+    fftwf_free(real);
+    fftwf_free(spectrum);
+    MaxWorkerThreads = 0;
+}
+
 void StoltSplit(benchmark::State& state)
 {
     using clock = std::chrono::steady_clock;
     const auto seconds = [](clock::time_point a, clock::time_point b) {
         return std::chrono::duration<double>(b - a).count();
     };
-    double load = 0, forward = 0, remap = 0, inverse = 0;
+    MaxWorkerThreads = 1;
+    double load = 0, remap = 0, inverse = 0;
     for (auto _ : state) {
         PointStepAt(Section);
         setUnits();
@@ -79,24 +131,20 @@ void StoltSplit(benchmark::State& state)
         const auto t0 = clock::now();
         LoadFkWindow("bench", 1, Section.traces, 1, Section.samples, 1, l, error);
         const auto t1 = clock::now();
-        // A second forward transform of the loaded array measures the transform alone.
-        float amplitude = 0.0f;
-        ForwardTransformFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
-        const auto t2 = clock::now();
         StoltMigrateFk2D(l.NX, l.NT, l.TimeStep, l.WavenumberIncrement, l.FrequencyIncrement);
+        const auto t2 = clock::now();
+        float amplitude = 0.0f;
+        InverseTransformHermitianFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
         const auto t3 = clock::now();
-        InverseTransformFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
-        const auto t4 = clock::now();
         if (error) state.SkipWithError("a part failed");
-        forward += seconds(t1, t2);
-        load += seconds(t0, t1) - seconds(t1, t2);
-        remap += seconds(t2, t3);
-        inverse += seconds(t3, t4);
+        load += seconds(t0, t1);
+        remap += seconds(t1, t2);
+        inverse += seconds(t2, t3);
         ProfileArray2D.release();
     }
+    MaxWorkerThreads = 0;
     const double n = static_cast<double>(state.iterations());
-    state.counters["load s"] = load / n;
-    state.counters["forward s"] = forward / n;
+    state.counters["load+forward s"] = load / n;
     state.counters["remap s"] = remap / n;
     state.counters["inverse s"] = inverse / n;
 }
@@ -145,6 +193,8 @@ void FftwOne2D_2048(benchmark::State& state) { timeFftw(state, Square.samples, S
 
 BENCHMARK(FftwTwo2D_8192x2048)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(StoltStep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(FftwR2CPairAndRemap_8192x2048)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(StoltStep1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(StoltSplit)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(FftwOne2D_2048)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(FkSpectrumStep)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -160,7 +210,9 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"StoltStep", "FftwTwo2D_8192x2048"}, {"FkSpectrumStep", "FftwOne2D_2048"}});
+    RunBenchmarksWithRatios({{"StoltStep", "FftwTwo2D_8192x2048"},
+                             {"StoltStep1Thread", "FftwR2CPairAndRemap_8192x2048"},
+                             {"FkSpectrumStep", "FftwOne2D_2048"}});
     RemoveFolder();
     return 0;
 }

@@ -1,10 +1,13 @@
 #include "base/Transforms.h"
 
+#include "base/WorkerThreads.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -24,6 +27,12 @@ template <> struct Fftw<float> {
     static void* allocate(std::size_t bytes) { return fftwf_malloc(bytes); }
     static void release(void* p) { fftwf_free(p); }
     static int alignmentOf(float* p) { return fftwf_alignment_of(p); }
+    // The threads of the plans made from now on (called under the planner's lock).
+    static void planThreads(int threads)
+    {
+        static const bool ready = fftwf_init_threads() != 0;
+        if (ready) fftwf_plan_with_nthreads(threads);
+    }
     static Plan planMany(int n, int howmany, Complex* data, std::ptrdiff_t stride, std::ptrdiff_t dist, int sign)
     {
         return fftwf_plan_many_dft(1, &n, howmany, data, nullptr, static_cast<int>(stride), static_cast<int>(dist),
@@ -53,6 +62,7 @@ template <> struct Fftw<double> {
     static void* allocate(std::size_t bytes) { return fftw_malloc(bytes); }
     static void release(void* p) { fftw_free(p); }
     static int alignmentOf(double* p) { return fftw_alignment_of(p); }
+    static void planThreads(int) {} // double-precision plans run on the calling thread
     static Plan planMany(int n, int howmany, Complex* data, std::ptrdiff_t stride, std::ptrdiff_t dist, int sign)
     {
         return fftw_plan_many_dft(1, &n, howmany, data, nullptr, static_cast<int>(stride), static_cast<int>(dist),
@@ -93,10 +103,11 @@ struct PlanKey {
     int length, sign, howmany;
     std::ptrdiff_t stride, distance;
     int alignment;
+    int threads = 1; // FFTW's own threads executing the plan
     bool operator<(const PlanKey& o) const
     {
-        return std::tie(kind, length, sign, howmany, stride, distance, alignment) <
-               std::tie(o.kind, o.length, o.sign, o.howmany, o.stride, o.distance, o.alignment);
+        return std::tie(kind, length, sign, howmany, stride, distance, alignment, threads) <
+               std::tie(o.kind, o.length, o.sign, o.howmany, o.stride, o.distance, o.alignment, o.threads);
     }
 };
 
@@ -110,6 +121,7 @@ template <typename Real> typename Fftw<Real>::Plan cachedPlan(const PlanKey& key
     auto it = plans.find(key);
     if (it != plans.end()) return it->second;
     typename F::Plan plan = nullptr;
+    F::planThreads(key.threads);
     switch (key.kind) {
     case PlanKind::Complex:
         plan = F::planMany(key.length, key.howmany, reinterpret_cast<typename F::Complex*>(data), key.stride,
@@ -153,6 +165,9 @@ template <typename Real> Real* scratch(std::size_t count)
     }
     return buffer.data;
 }
+
+// Complex values of a block of lines from which its transform is split over the worker threads.
+constexpr std::int64_t ThreadedBlockValues = 16384;
 
 int fftwSign(int isign) { return isign > 0 ? FFTW_BACKWARD : FFTW_FORWARD; } // FFTW_BACKWARD is exp(+...)
 
@@ -243,11 +258,15 @@ bool ComplexFFTLines(float* data, const ComplexLines& lines, int isign, int bloc
     if (!isPowerOfTwo(lines.Length) || lines.Length < 2 || lines.Count < 1) return true;
     blockLines = std::clamp(blockLines, 1, lines.Count);
     const int sign = fftwSign(isign);
+    // A block of short lines is not worth the threads' start.
+    const int threads = static_cast<std::int64_t>(blockLines) * lines.Length >= ThreadedBlockValues
+                            ? std::min(WorkerThreadCount(), blockLines)
+                            : 1;
     for (int first = 0; first < lines.Count; first += blockLines) {
         const int count = std::min(blockLines, lines.Count - first);
         float* start = data + 2 * static_cast<std::ptrdiff_t>(first) * lines.LineDistance;
         const PlanKey key{PlanKind::Complex, lines.Length, sign, count, lines.ValueStride, lines.LineDistance,
-                          Fftw<float>::alignmentOf(start)};
+                          Fftw<float>::alignmentOf(start), threads};
         Fftw<float>::executeComplex(cachedPlan<float>(key, start), start);
         if (afterBlock && !afterBlock(first, count)) return false;
     }

@@ -6,6 +6,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/VelocityModels2D.h"
 #include "filters2d/VelocityRaster.h"
@@ -246,11 +247,20 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     axis.Diffraction = diffraction;
     axis.AngleLimit = !varying && CurrentStepParameters.x1 == 1;
     axis.MaxAngle = Cells.P1 * std::numbers::pi / 180.0;
+    // Output traces are migrated in batches, each trace of a batch on its own (on any thread, the
+    // same sums in the same order as on one); the calling thread reads the window before a batch
+    // and writes, reports progress and polls Cancel after it.
+    const int threads = WorkerThreadCount();
+    const int batch = BatchOfTraces(traces, samples, threads);
+    // A velocity function fills the tables per output trace, so each thread has its own copy.
+    // Tables by offset and by trace pair hold the same contributions.
+    const int tableCopies = varying ? threads : 1;
     const bool regular = !TraceHeaderDistances && !topography;
-    const bool tablesByOffset = regular && OffsetTables::BytesNeeded(samples, halfWidth) <= OffsetTableLimit;
-    const int windowSize = 2 * halfWidth + 1;
+    const bool tablesByOffset =
+        regular && OffsetTables::BytesNeeded(samples, halfWidth) * tableCopies <= OffsetTableLimit;
+    const int windowSize = 2 * halfWidth + batch;
     const std::uint64_t bytes = static_cast<std::uint64_t>(windowSize) * (static_cast<std::uint64_t>(samples) + 1) * 4 +
-                                (tablesByOffset ? OffsetTables::BytesNeeded(samples, halfWidth) : 0);
+                                (tablesByOffset ? OffsetTables::BytesNeeded(samples, halfWidth) * tableCopies : 0);
     if (!ConfirmMemoryNeed(bytes)) {
         Error = true;
         return;
@@ -275,59 +285,79 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     bool failed = false;
     try {
         WindowTraces window(in, traces, samples, windowSize, !diffraction);
-        std::unique_ptr<OffsetTables> tables;
-        if (tablesByOffset) {
-            tables = std::make_unique<OffsetTables>(axis, first, last, halfWidth, TraceIncrement);
-            if (!varying) tables->fill(nullptr, v, halfWidth);
-        }
-        ContributionTable pair;
+        std::vector<std::unique_ptr<OffsetTables>> tables(static_cast<std::size_t>(tableCopies));
+        if (tablesByOffset)
+            for (auto& t : tables) {
+                t = std::make_unique<OffsetTables>(axis, first, last, halfWidth, TraceIncrement);
+                if (!varying) t->fill(nullptr, v, halfWidth);
+            }
+        std::vector<ContributionTable> pairs(static_cast<std::size_t>(threads));
         std::unique_ptr<KirchhoffVelocityFunction> velocity;
         if (varying) velocity = std::make_unique<KirchhoffVelocityFunction>(Cells.P1, samples, raster);
-        std::vector<float> sum(static_cast<std::size_t>(samples) + 2, 0.0f), count(sum.size(), 0.0f);
-        std::vector<float> raw(sum.size(), 0.0f);
+        const std::size_t stride = static_cast<std::size_t>(samples) + 2;
+        std::vector<float> sums(static_cast<std::size_t>(batch) * stride, 0.0f), counts(sums.size(), 0.0f);
+        std::vector<float> velocities(varying ? sums.size() : 0, 0.0f);
+        std::vector<float> raw(stride, 0.0f);
         const auto record = std::make_unique<TraceImage>();
         const auto position = [&](int t) {
             return TraceHeaderDistances ? window.header(t).Distance
                                         : (t - 1) * static_cast<double>(TraceIncrement) + ProfileStartPosition;
         };
-        CancelRequested = false;
-        for (int k = 1; k <= traces && !failed; ++k) {
-            window.loadUpTo(k + halfWidth, elevationOf);
+        // Output trace k into sum and count (slot b of the batch, worker w).
+        const auto migrate = [&](int k, std::size_t b, int w) {
+            float* sum = sums.data() + b * stride;
+            float* count = counts.data() + b * stride;
+            std::fill(sum, sum + stride, 0.0f);
+            std::fill(count, count + stride, 0.0f);
+            if (first > last) return;
             int lo = std::max(1, k - halfWidth), hi = std::min(traces, k + halfWidth);
             if (Cells.TypeCode == 1) {
                 // Only the traces of the output trace's ensemble (a run of equal numbers).
                 const int ensemble = window.header(k).EnsembleNo;
-                int a = k, b = k;
+                int a = k, b2 = k;
                 while (a > lo && window.header(a - 1).EnsembleNo == ensemble) --a;
-                while (b < hi && window.header(b + 1).EnsembleNo == ensemble) ++b;
+                while (b2 < hi && window.header(b2 + 1).EnsembleNo == ensemble) ++b2;
                 lo = a;
-                hi = b;
+                hi = b2;
             }
             const double xk = position(k);
-            const float* velocities = varying ? velocity->at(xk) : nullptr;
-            std::fill(sum.begin(), sum.end(), 0.0f);
-            std::fill(count.begin(), count.end(), 0.0f);
-            if (first <= last) {
-                if (tables) {
-                    if (varying) tables->fill(velocities, 0.0, std::max(k - lo, hi - k));
-                    for (int j = lo; j <= hi; ++j) tables->add(window.samples(j), j - k, sum.data(), count.data());
-                } else {
-                    for (int j = lo; j <= hi; ++j) {
-                        const double x = TraceHeaderDistances ? position(j) - xk : (j - k) * static_cast<double>(TraceIncrement);
-                        const double dE = window.elevation(k) - window.elevation(j);
-                        FillContributionTable(axis, first, last, x, dE, velocities, v, pair);
-                        SumContributions(window.samples(j), pair, first, last, sum.data(), count.data());
-                    }
+            const float* vk = varying ? velocities.data() + b * stride : nullptr;
+            if (tablesByOffset) {
+                OffsetTables& t = *tables[varying ? static_cast<std::size_t>(w) : 0];
+                if (varying) t.fill(vk, 0.0, std::max(k - lo, hi - k));
+                for (int j = lo; j <= hi; ++j) t.add(window.samples(j), j - k, sum, count);
+            } else {
+                ContributionTable& pair = pairs[static_cast<std::size_t>(w)];
+                for (int j = lo; j <= hi; ++j) {
+                    const double x = TraceHeaderDistances ? position(j) - xk : (j - k) * static_cast<double>(TraceIncrement);
+                    const double dE = window.elevation(k) - window.elevation(j);
+                    FillContributionTable(axis, first, last, x, dE, vk, v, pair);
+                    SumContributions(window.samples(j), pair, first, last, sum, count);
                 }
-                NormaliseMigratedTrace(sum.data(), count.data(), first, last, diffraction);
             }
-            ReadTraceRecord(own, raw.data(), samples);
-            for (int i = 1; i <= samples; ++i)
-                if (i < first || i > last) sum[static_cast<std::size_t>(i)] = raw[static_cast<std::size_t>(i)];
-            static_cast<TraceHeader&>(*record) = CurrentTraceHeader;
-            WriteTraceRecord(out.file, sum.data(), *record, samples, "", 0, failed);
-            ShowStepProgress(k, traces);
-            if (CancelRequested) failed = true;
+            NormaliseMigratedTrace(sum, count, first, last, diffraction);
+        };
+        CancelRequested = false;
+        for (int k0 = 1; k0 <= traces && !failed; k0 += batch) {
+            const int n = std::min(batch, traces - k0 + 1);
+            window.loadUpTo(k0 + n - 1 + halfWidth, elevationOf);
+            // The velocity functions read shared models: made here, one after another.
+            if (varying)
+                for (int b = 0; b < n; ++b)
+                    std::copy_n(velocity->at(position(k0 + b)), samples + 1,
+                                velocities.data() + static_cast<std::size_t>(b) * stride);
+            ParallelFor(n, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); });
+            for (int b = 0; b < n && !failed; ++b) {
+                const int k = k0 + b;
+                float* sum = sums.data() + static_cast<std::size_t>(b) * stride;
+                ReadTraceRecord(own, raw.data(), samples);
+                for (int i = 1; i <= samples; ++i)
+                    if (i < first || i > last) sum[i] = raw[static_cast<std::size_t>(i)];
+                static_cast<TraceHeader&>(*record) = CurrentTraceHeader;
+                WriteTraceRecord(out.file, sum, *record, samples, "", 0, failed);
+                ShowStepProgress(k, traces);
+                if (CancelRequested) failed = true;
+            }
         }
     } catch (const std::bad_alloc&) {
         ShowErrorOK("not enough RAM");

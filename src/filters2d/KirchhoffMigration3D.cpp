@@ -4,6 +4,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/VelocityModels.h"
@@ -13,12 +14,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 
 namespace {
 
 constexpr int MaxHalfWidth = 128;
+// The threads of a migration with a velocity function are limited so that their own tables
+// take at most this much memory together (at least one thread).
+constexpr std::uint64_t OwnTablesLimit = std::uint64_t(512) << 20;
 constexpr float IntegerLimit = 32760.0f;
 
 // "<p> % finished" on the status line, in steps of 10 %.
@@ -201,14 +206,13 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const int NL = block.Lines, NT = block.Positions;
 
     // The tables of every offset (|iy|, |ix|) from the start velocities or the constant one.
-    std::vector<ContributionTable> tables, crossWeights;
+    std::vector<ContributionTable> tables;
     const auto distance = [&](int ay, int ax) { return std::hypot(ax * double(TraceIncrement), ay * double(LineIncrement)); };
     const auto table = [&](int ay, int ax) -> ContributionTable& {
         return tables[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
     };
     try {
         tables.resize(static_cast<std::size_t>(hy + 1) * static_cast<std::size_t>(hx + 1));
-        if (perTrace && Cells.TypeCode == 1) crossWeights.resize(tables.size());
     } catch (const std::bad_alloc&) {
         return void(RefuseStep("not enough RAM", Error));
     }
@@ -224,64 +228,97 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, total, Error)) return;
 
+    // Output positions are migrated in batches, each on its own (on any thread, the same sums in
+    // the same order as on one); the calling thread makes the velocity functions before a batch
+    // and reads, writes, reports progress and polls Cancel after it. The tables a velocity
+    // function rewrites per position are each thread's own.
+    const bool cross = Cells.TypeCode == 1;
+    const std::uint64_t ownTableBytes = perTrace ? std::max<std::uint64_t>(tableBytes, 1) : 0;
+    const int threads =
+        perTrace ? static_cast<int>(std::clamp<std::uint64_t>(OwnTablesLimit / ownTableBytes, 1, WorkerThreadCount()))
+                 : WorkerThreadCount();
+    const int batch = BatchOfTraces(total, n, threads);
     const std::size_t size = static_cast<std::size_t>(n) + 2;
-    std::vector<float> sum(size, 0.0f), count(size, 0.0f), raw(size, 0.0f);
+    std::vector<std::vector<ContributionTable>> own(perTrace ? static_cast<std::size_t>(threads) : 0);
+    std::vector<float> sums, counts, velocityOf, raw(size, 0.0f);
+    try {
+        for (auto& o : own) o.resize(tables.size());
+        sums.assign(static_cast<std::size_t>(batch) * size, 0.0f);
+        counts.assign(sums.size(), 0.0f);
+        if (perTrace) velocityOf.assign(sums.size(), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return void(RefuseStep("not enough RAM", Error));
+    }
+    const auto positionOf = [&](int q0) { return std::pair<int, int>{(q0 - 1) / NT + 1, (q0 - 1) % NT + 1}; };
+    // Position q (1-based, line after line) into slot b of the batch, on worker w.
+    const auto migrate = [&](int q0, std::size_t b, int w) {
+        const auto [L, T] = positionOf(q0);
+        float* sum = sums.data() + b * size;
+        float* count = counts.data() + b * size;
+        std::fill(sum, sum + size, 0.0f);
+        const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
+        const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
+        std::vector<ContributionTable>& mine = perTrace ? own[static_cast<std::size_t>(w)] : tables;
+        const auto ownTable = [&](int ay, int ax) -> ContributionTable& {
+            return mine[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
+        };
+        if (perTrace) {
+            const float* velocities = velocityOf.data() + b * size;
+            // The rectangle recomputes its tables; the cross keeps the start tables' indices and
+            // weights by the trace's own velocities.
+            for (int ay = 0; ay <= std::max(L - l0, l1 - L); ++ay)
+                for (int ax = 0; ax <= std::max(T - t0, t1 - T); ++ax) {
+                    if (cross && ay != 0 && ax != 0) continue;
+                    FillContributionTable(axis, first, last, distance(ay, ax), 0.0, velocities, 0.0, ownTable(ay, ax));
+                }
+        }
+        const auto add = [&](int Lp, int Tp) {
+            const int ay = std::abs(Lp - L), ax = std::abs(Tp - T);
+            const float* samples = block.samples(Lp, Tp);
+            if (perTrace && cross) {
+                const ContributionTable& t = table(ay, ax);
+                const ContributionTable& weights = ownTable(ay, ax);
+                for (int i = first; i <= last; ++i) {
+                    const auto j = static_cast<std::size_t>(t.Index[static_cast<std::size_t>(i)]);
+                    sum[i] += samples[j] * std::clamp(weights.Weight[static_cast<std::size_t>(i)], 0.0f, 1.0f);
+                }
+                return;
+            }
+            SumContributions(samples, ownTable(ay, ax), first, last, sum, count);
+        };
+        if (first <= last) {
+            if (cross) {
+                for (int Lp = l0; Lp <= l1; ++Lp) add(Lp, T);
+                for (int Tp = t0; Tp <= t1; ++Tp) add(L, Tp);
+            } else {
+                for (int Lp = l0; Lp <= l1; ++Lp)
+                    for (int Tp = t0; Tp <= t1; ++Tp) add(Lp, Tp);
+            }
+        }
+    };
+
     const auto record = std::make_unique<TraceImage>();
     bool failed = false;
-    int q = 0;
     CancelRequested = false;
-    for (int L = 1; L <= NL && !failed; ++L) {
-        for (int T = 1; T <= NT && !failed; ++T) {
-            ++q;
+    for (int q0 = 1; q0 <= total && !failed; q0 += batch) {
+        const int count = std::min(batch, total - q0 + 1);
+        if (perTrace)
+            for (int b = 0; b < count; ++b) {
+                const auto [L, T] = positionOf(q0 + b);
+                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
+                std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * size);
+            }
+        ParallelFor(count, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); });
+        for (int b = 0; b < count && !failed; ++b) {
+            const int q = q0 + b;
+            const auto [L, T] = positionOf(q);
+            float* sum = sums.data() + static_cast<std::size_t>(b) * size;
             const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
             const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
-            const bool cross = Cells.TypeCode == 1;
             const int contributions =
                 std::max(cross ? (t1 - t0 + 1) + (l1 - l0 + 1) : (t1 - t0 + 1) * (l1 - l0 + 1), 1);
             const float factor = diffraction ? 2.0f / static_cast<float>(contributions)
                                              : 1.0f / std::sqrt(static_cast<float>(contributions));
-            const float* velocities = nullptr;
-            if (perTrace) {
-                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
-                velocities = velocity->at(x);
-                // The rectangle recomputes its tables (written back); the cross keeps the start
-                // tables' indices and weights by the trace's own velocities.
-                for (int ay = 0; ay <= std::max(L - l0, l1 - L); ++ay)
-                    for (int ax = 0; ax <= std::max(T - t0, t1 - T); ++ax) {
-                        if (cross && ay != 0 && ax != 0) continue;
-                        ContributionTable& into =
-                            cross ? crossWeights[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) +
-                                                 static_cast<std::size_t>(ax)]
-                                  : table(ay, ax);
-                        FillContributionTable(axis, first, last, distance(ay, ax), 0.0, velocities, 0.0, into);
-                    }
-            }
-            std::fill(sum.begin(), sum.end(), 0.0f);
-            const auto add = [&](int Lp, int Tp) {
-                const int ay = std::abs(Lp - L), ax = std::abs(Tp - T);
-                const float* samples = block.samples(Lp, Tp);
-                const ContributionTable& t = table(ay, ax);
-                if (perTrace && cross) {
-                    const ContributionTable& w =
-                        crossWeights[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
-                    for (int i = first; i <= last; ++i) {
-                        const auto j = static_cast<std::size_t>(t.Index[static_cast<std::size_t>(i)]);
-                        sum[static_cast<std::size_t>(i)] +=
-                            samples[j] * std::clamp(w.Weight[static_cast<std::size_t>(i)], 0.0f, 1.0f);
-                    }
-                    return;
-                }
-                SumContributions(samples, t, first, last, sum.data(), count.data());
-            };
-            if (first <= last) {
-                if (cross) {
-                    for (int Lp = l0; Lp <= l1; ++Lp) add(Lp, T);
-                    for (int Tp = t0; Tp <= t1; ++Tp) add(L, Tp);
-                } else {
-                    for (int Lp = l0; Lp <= l1; ++Lp)
-                        for (int Tp = t0; Tp <= t1; ++Tp) add(Lp, Tp);
-                }
-            }
             // The header and the unprocessed samples of the trace at this position; a position
             // no trace filled takes the header of the nearest trace of its line.
             long long rec = block.Records[block.slot(L, T)];
@@ -305,7 +342,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
                 sum[k] = i >= first && i <= last ? sum[k] * factor : raw[k];
             }
             static_cast<TraceHeader&>(*record) = CurrentTraceHeader;
-            WriteTraceRecord(out.file, sum.data(), *record, n, "", 0, failed);
+            WriteTraceRecord(out.file, sum, *record, n, "", 0, failed);
             ShowStepProgress(q, total);
             if (CancelRequested) failed = true;
         }

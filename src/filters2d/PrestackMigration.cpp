@@ -9,6 +9,7 @@
 #include "base/TraceRecords.h"
 #include "base/TextNumbers.h"
 #include "base/TraceStore.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/PrestackTravelTimes.h"
 #include "filters2d/VelocityModels.h"
@@ -616,28 +617,54 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     sum.InputIncrement = in.Increment;
     sum.Semblance = semblance;
     for (int l = 0; l <= smoothing; ++l) sum.Stretch.push_back(static_cast<int>(std::nearbyint(l * stretch)));
-    PrestackTraceSums sums;
+    // Output traces are migrated in batches, each on its own thread with its own tables and
+    // sums (the same sums in the same order as on one thread); the calling thread makes the
+    // velocity functions before a batch and writes, reports progress and polls Cancel after it.
+    // The curved-ray tables are read from one store and input traces that are not held in
+    // memory are read again for every output trace: those migrations run on the calling thread.
+    const std::size_t tableBytes = (shotTimes.size() + lineWeight.size() + 4 * stride) * sizeof(float);
+    const int threads = curved || !traces.held()
+                            ? 1
+                            : std::max(1, std::min<int>(WorkerThreadCount(),
+                                                        static_cast<int>((std::size_t(1) << 30) / std::max<std::size_t>(tableBytes, 1))));
+    const int batch = threads == 1 ? 1 : BatchOfTraces(N, S, threads);
+    struct Worker {
+        std::vector<float> shotTimes, lineWeight, column;
+        std::unique_ptr<FilterArray> resampledIn, resampledOut;
+        PrestackTraceSums sums;
+    };
+    std::vector<Worker> workers(static_cast<std::size_t>(threads));
+    std::vector<float> outputs, velocityOf;
+    try {
+        for (Worker& w : workers) {
+            // One thread works on the tables above.
+            if (threads > 1) w.shotTimes.assign(shotTimes.size(), 0.0f);
+            if (threads > 1) w.lineWeight.assign(lineWeight.size(), 0.0f);
+            w.column.assign(static_cast<std::size_t>(std::max(nz, 1)) + 2, 0.0f);
+            w.resampledIn = std::make_unique<FilterArray>();
+            w.resampledOut = std::make_unique<FilterArray>();
+        }
+        outputs.assign(static_cast<std::size_t>(batch) * stride, 0.0f);
+        if (velocities) velocityOf.assign(static_cast<std::size_t>(batch) * stride, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return void(RefuseStep("not enough RAM", Error));
+    }
+    // The obliquity weights of every summed distance, made before the threads read them.
+    if (!kirchhoffWeights.empty())
+        for (int D = 0; D <= 2 * N; ++D) weightsFor(D);
 
-    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
-    ReplacementOutput out(StepResultDataFilePath);
-    if (!CreateStepOutput(out, N, Error)) return;
-    const auto record = std::make_unique<TraceImage>();
-    std::vector<float> column(static_cast<std::size_t>(std::max(nz, 1)) + 2, 0.0f);
-    auto resampledIn = std::make_unique<FilterArray>();
-    auto resampledOut = std::make_unique<FilterArray>();
-    bool failed = false;
-    int written = 0;
-    ProgressAddLine("processing trace no: 0 of " + std::to_string(N) + " traces");
-    StatusLineIndex += 1;
-    CancelRequested = false;
-    for (int i = 1; i <= N && !failed; ++i) {
+    // Output trace i into slot b of the batch, on worker w.
+    const auto migrateTrace = [&](int i, std::size_t b, int worker) {
+        Worker& own = workers[static_cast<std::size_t>(worker)];
+        std::vector<float>& times = threads == 1 ? shotTimes : own.shotTimes;
+        std::vector<float>& lineWeights = threads == 1 ? lineWeight : own.lineWeight;
         const double xi = xmin + (i - 1) * dx;
         // The table of the image column at x_i.
         if (!curved) {
-            const float* v = velocities ? velocities->at(xi) : nullptr;
+            const float* v = velocities ? velocityOf.data() + b * stride : nullptr;
             const float hi = heights[static_cast<std::size_t>(i)];
             for (int k = 1; k <= N; ++k) {
-                float* t = shotTimes.data() + static_cast<std::size_t>(k) * stride;
+                float* t = times.data() + static_cast<std::size_t>(k) * stride;
                 const double xk = xmin + (k - 1) * dx, d = xi - xk;
                 if (p3 != 0 && offsetOutside(std::fabs(d))) {
                     std::fill(t, t + stride, 0.0f);
@@ -664,24 +691,27 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             const auto fill = [&](CurvedRayTables::Table table, int sources, std::vector<float>& into, bool onLine,
                                   double lineStart) {
                 for (int k = 1; k <= sources; ++k) {
-                    curved->column(table, i, k, column.data());
-                    std::copy(column.begin() + 1, column.begin() + 1 + nz, resampledIn->begin() + 1);
-                    std::fill(resampledIn->begin() + 1 + nz, resampledIn->begin() + std::min<std::size_t>(2 * nz + 2, resampledIn->size()), 0.0f);
-                    ResampleTrace(*resampledIn, *resampledOut, S, static_cast<float>(dx), static_cast<float>(outIncrement));
+                    curved->column(table, i, k, own.column.data());
+                    std::copy(own.column.begin() + 1, own.column.begin() + 1 + nz, own.resampledIn->begin() + 1);
+                    std::fill(own.resampledIn->begin() + 1 + nz,
+                              own.resampledIn->begin() + std::min<std::size_t>(2 * nz + 2, own.resampledIn->size()), 0.0f);
+                    ResampleTrace(*own.resampledIn, *own.resampledOut, S, static_cast<float>(dx),
+                                  static_cast<float>(outIncrement));
                     float* t = into.data() + static_cast<std::size_t>(k) * stride;
                     const double xk = (onLine ? lineStart : xmin) + (k - 1) * dx;
                     if (p3 != 0 && offsetOutside(std::fabs(xi - xk))) std::fill(t, t + stride, 0.0f);
-                    else std::copy(resampledOut->begin() + 1, resampledOut->begin() + 1 + S, t + 1);
+                    else std::copy(own.resampledOut->begin() + 1, own.resampledOut->begin() + 1 + S, t + 1);
                 }
             };
-            fill(g.ShotsOnLine ? CurvedRayTables::ShotLine : CurvedRayTables::Surface, shotSources, shotTimes,
+            fill(g.ShotsOnLine ? CurvedRayTables::ShotLine : CurvedRayTables::Surface, shotSources, times,
                  g.ShotsOnLine, g.MinShot);
             if (!receiverTimes.empty())
                 fill(g.ReceiversOnLine ? CurvedRayTables::ReceiverLine : CurvedRayTables::Surface, receiverSources,
                      receiverTimes, g.ReceiversOnLine, g.MinReceiver);
         }
-        const std::vector<float>& rTimes = receiverTimes.empty() ? shotTimes : receiverTimes;
+        const std::vector<float>& rTimes = receiverTimes.empty() ? times : receiverTimes;
 
+        PrestackTraceSums& sums = own.sums;
         sums.clear(S);
         traces.rewind();
         for (int m = 1; m <= in.Traces; ++m) {
@@ -703,41 +733,63 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                 const double d = std::fabs(xi - g.ShotX[0]) + std::fabs(xi - g.ReceiverX[0]);
                 for (int j = 1; j <= S; ++j) {
                     const double c = std::fabs(2.0 * zOf(j) - xS - xR);
-                    lineWeight[static_cast<std::size_t>(j)] = c > 0.0 ? static_cast<float>(std::cos(std::atan(d / c))) : 1.0f;
+                    lineWeights[static_cast<std::size_t>(j)] = c > 0.0 ? static_cast<float>(std::cos(std::atan(d / c))) : 1.0f;
                 }
-                weight = lineWeight.data();
+                weight = lineWeights.data();
             }
-            SumPrestackTrace(sum, samples, shotTimes.data() + static_cast<std::size_t>(is) * stride,
+            SumPrestackTrace(sum, samples, times.data() + static_cast<std::size_t>(is) * stride,
                              rTimes.data() + static_cast<std::size_t>(ir) * stride, weight, sums);
         }
         FinishPrestackTrace(sum, smoothing, sums);
+        std::copy_n(sums.Out.begin(), std::min(sums.Out.size(), stride), outputs.begin() + static_cast<std::ptrdiff_t>(b * stride));
+    };
 
-        // The trace header.
-        if (DataType == 0 && i <= in.Traces) {
-            static_cast<TraceHeader&>(*record) = headers[static_cast<std::size_t>(i - 1)];
-        } else {
-            static_cast<TraceHeader&>(*record) = headers[std::min<std::size_t>(static_cast<std::size_t>(i - 1), headers.size() - 1)];
-            TraceHeader& h = *record;
-            h.TraceNumber = i;
-            h.Distance = xi;
-            h.ShotX = xi;
-            h.ReceiverX = xi;
-            h.CMPX = xi;
-            h.ShotY = 0.0;
-            h.ReceiverY = 0.0;
-            h.CMPY = 0.0;
-            h.ShotZ = 0.0;
-            h.ReceiverZ = 0.0;
-        }
-        record->SamplesInTrace = S;
-        WriteTraceRecord(out.file, sums.Out.data(), *record, S, "", 0, failed);
-        if (!failed) written = i;
-        if (i % 2 == 0 || i == N) {
-            ProgressReplaceLine(StatusLineIndex, "processing trace no: " + std::to_string(i) + " of " +
-                                                     std::to_string(N) + " traces");
-            ProgressStepIt();
-            PumpEvents();
-            if (CancelRequested) failed = true;
+    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, N, Error)) return;
+    const auto record = std::make_unique<TraceImage>();
+    bool failed = false;
+    int written = 0;
+    ProgressAddLine("processing trace no: 0 of " + std::to_string(N) + " traces");
+    StatusLineIndex += 1;
+    CancelRequested = false;
+    for (int i0 = 1; i0 <= N && !failed; i0 += batch) {
+        const int count = std::min(batch, N - i0 + 1);
+        if (velocities && !curved)
+            for (int b = 0; b < count; ++b)
+                std::copy_n(velocities->at(xmin + (i0 + b - 1) * dx), S + 2,
+                            velocityOf.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(b) * stride));
+        ParallelFor(count, [&](int b, int w) { migrateTrace(i0 + b, static_cast<std::size_t>(b), w); });
+        for (int b = 0; b < count && !failed; ++b) {
+            const int i = i0 + b;
+            const double xi = xmin + (i - 1) * dx;
+            // The trace header.
+            if (DataType == 0 && i <= in.Traces) {
+                static_cast<TraceHeader&>(*record) = headers[static_cast<std::size_t>(i - 1)];
+            } else {
+                static_cast<TraceHeader&>(*record) = headers[std::min<std::size_t>(static_cast<std::size_t>(i - 1), headers.size() - 1)];
+                TraceHeader& h = *record;
+                h.TraceNumber = i;
+                h.Distance = xi;
+                h.ShotX = xi;
+                h.ReceiverX = xi;
+                h.CMPX = xi;
+                h.ShotY = 0.0;
+                h.ReceiverY = 0.0;
+                h.CMPY = 0.0;
+                h.ShotZ = 0.0;
+                h.ReceiverZ = 0.0;
+            }
+            record->SamplesInTrace = S;
+            WriteTraceRecord(out.file, outputs.data() + static_cast<std::size_t>(b) * stride, *record, S, "", 0, failed);
+            if (!failed) written = i;
+            if (i % 2 == 0 || i == N) {
+                ProgressReplaceLine(StatusLineIndex, "processing trace no: " + std::to_string(i) + " of " +
+                                                         std::to_string(N) + " traces");
+                ProgressStepIt();
+                PumpEvents();
+                if (CancelRequested) failed = true;
+            }
         }
     }
     curved.reset();

@@ -5,6 +5,7 @@
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
 #include "base/Units.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
@@ -42,6 +43,10 @@ std::vector<int> cellStarts(int c, int bound)
 // The working data of one run, released on every way out.
 class ProjectionWork {
 public:
+    // The masks of the projections: scratch of one cell at a time (each thread has its own).
+    struct Masks {
+        std::vector<std::int8_t> time, x, y;
+    };
     ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny) {}
 
     bool allocate()
@@ -51,9 +56,7 @@ public:
             // C is written completely before it is read.
             A = std::make_unique<float[]>(n);
             C = std::make_unique_for_overwrite<float[]>(n);
-            timeMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nx_), 0);
-            xMask.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(S_), 0);
-            yMask.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(S_), 0);
+            sizeMasks(masks);
             thrX.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
             thrY.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
         } catch (const std::bad_alloc&) {
@@ -67,9 +70,15 @@ public:
         A.reset();
         cellEnergy = {};
         C.reset();
-        timeMask.assign(1, 1);
-        xMask.assign(1, 1);
-        yMask.assign(1, 1);
+        masks.time.assign(1, 1);
+        masks.x.assign(1, 1);
+        masks.y.assign(1, 1);
+    }
+    void sizeMasks(Masks& m) const
+    {
+        m.time.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nx_), 0);
+        m.x.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(S_), 0);
+        m.y.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(S_), 0);
     }
     ~ProjectionWork() { FreeProjectionWorkArrays(); }
     ProjectionWork(const ProjectionWork&) = delete;
@@ -97,7 +106,8 @@ private:
                static_cast<std::size_t>(S_);
     }
     float TimeCellEnergyThreshold(std::size_t tc, float P6);
-    void ReconstructCell(int y0, int x0, std::size_t tc, const ProjectionCellSizes& cells, int P1, float Tt);
+    void ReconstructCell(int y0, int x0, std::size_t tc, const ProjectionCellSizes& cells, int P1, float Tt,
+                         Masks& masks);
     // The energy (sum of squared amplitudes) of trace x of line y over time cell tc.
     float& energyOfCell(int x, int y, std::size_t tc)
     {
@@ -112,7 +122,7 @@ public:
     // Starts of the time cells and the energy of every trace over each of them.
     std::vector<int> timeCells;
     std::vector<float> cellEnergy;
-    std::vector<std::int8_t> timeMask, xMask, yMask;
+    Masks masks;
     std::vector<float> thrX, thrY;
     float P7 = 0.0f;
 };
@@ -161,25 +171,44 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
     // Per trace the energy of each time cell (pass 1 of the count) and the envelope (pass 2).
     timeCells = cellStarts(cells.T, S_);
     cellEnergy.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * timeCells.size(), 0.0f);
-    std::vector<float> energy(static_cast<std::size_t>(S_));
-    const auto real = std::make_unique<FilterArray>();
-    const auto envelope = std::make_unique<FilterArray>();
-    std::fill(real->begin() + 1 + S_, real->begin() + 1 + std::max(L, S_), 0.0f);
-    for (int x = 1; x <= nx_; ++x)
-        for (int y = 1; y <= ny_; ++y) {
-            const float* a = traceOf(A, x, y);
-            for (int t = 0; t < S_; ++t) energy[static_cast<std::size_t>(t)] = a[t] * a[t];
-            for (std::size_t tc = 0; tc < timeCells.size(); ++tc)
-                energyOfCell(x, y, tc) = sumOf(energy.data() + timeCells[tc] - 1, cells.T);
+    // The traces are independent: batches of them are shared out over the threads, each with
+    // its own buffers; progress (two counts a trace) follows each batch.
+    struct Buffers {
+        std::vector<float> energy;
+        std::unique_ptr<FilterArray> real, envelope;
+    };
+    const int threads = WorkerThreadCount();
+    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
+    for (Buffers& b : buffers) {
+        b.energy.resize(static_cast<std::size_t>(S_));
+        b.real = std::make_unique<FilterArray>();
+        b.envelope = std::make_unique<FilterArray>();
+        std::fill(b.real->begin() + 1 + S_, b.real->begin() + 1 + std::max(L, S_), 0.0f);
+    }
+    const auto attributes = [&](int x, int y, Buffers& b) {
+        const float* a = traceOf(A, x, y);
+        for (int t = 0; t < S_; ++t) b.energy[static_cast<std::size_t>(t)] = a[t] * a[t];
+        for (std::size_t tc = 0; tc < timeCells.size(); ++tc)
+            energyOfCell(x, y, tc) = sumOf(b.energy.data() + timeCells[tc] - 1, cells.T);
+        std::copy_n(a, S_, b.real->begin() + 1);
+        bool skipped = false;
+        ComplexTraceAttribute(*b.real, *b.envelope, L, interval, "envelope", skipped);
+        float* c = traceOf(C, x, y);
+        if (skipped) std::fill_n(c, S_, 0.0f);
+        else std::copy_n(b.envelope->begin() + 1, S_, c);
+    };
+    const std::int64_t traceCount = static_cast<std::int64_t>(nx_) * ny_;
+    const int batch = BatchOfTraces(static_cast<int>(std::min<std::int64_t>(traceCount, 1 << 30)), 3 * S_, threads);
+    for (std::int64_t first = 0; first < traceCount; first += batch) {
+        const int count = static_cast<int>(std::min<std::int64_t>(batch, traceCount - first));
+        // Trace q (0-based) is position q / ny + 1 of line q % ny + 1.
+        ParallelFor(count, [&](int item, int w) {
+            const std::int64_t q = first + item;
+            attributes(static_cast<int>(q / ny_) + 1, static_cast<int>(q % ny_) + 1, buffers[static_cast<std::size_t>(w)]);
+        });
+        for (int item = 0; item < 2 * count; ++item)
             if (progress()) return false;
-            std::copy_n(a, S_, real->begin() + 1);
-            bool skipped = false;
-            ComplexTraceAttribute(*real, *envelope, L, interval, "envelope", skipped);
-            float* c = traceOf(C, x, y);
-            if (skipped) std::fill_n(c, S_, 0.0f);
-            else std::copy_n(envelope->begin() + 1, S_, c);
-            if (progress()) return false;
-        }
+    }
     // Thresholds of the lateral projections from the mean envelope of each timeslice.
     std::vector<double> slice(static_cast<std::size_t>(S_), 0.0);
     for (int y = 1; y <= ny_; ++y)
@@ -207,8 +236,11 @@ float ProjectionWork::TimeCellEnergyThreshold(std::size_t tc, float P6)
 }
 
 void ProjectionWork::ReconstructCell(int y0, int x0, std::size_t tc, const ProjectionCellSizes& cells, int P1,
-                                     float Tt)
+                                     float Tt, Masks& masks)
 {
+    std::vector<std::int8_t>& timeMask = masks.time;
+    std::vector<std::int8_t>& xMask = masks.x;
+    std::vector<std::int8_t>& yMask = masks.y;
     const int t0 = timeCells[tc];
     const int y1 = y0 + cells.Y - 1, x1 = x0 + cells.X - 1, t1 = t0 + cells.T - 1;
     const auto tm = [&](int y, int x) -> std::int8_t& {
@@ -263,16 +295,37 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
     const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
     const int total = wholeT * wholeY;
     ProgressBegin(total, 1);
+    // The cells of a time cell are shared out over the threads, each with its own masks. Cells
+    // only set samples to one value, so the order in which they run does not matter; the last
+    // cell of a row or column, which overlaps the one before it, runs after the others on the
+    // calling thread.
+    const int threads = WorkerThreadCount();
+    std::vector<Masks> own(static_cast<std::size_t>(threads - 1));
+    for (Masks& m : own) sizeMasks(m);
+    const auto masksOf = [&](int w) -> Masks& { return w == 0 ? masks : own[static_cast<std::size_t>(w - 1)]; };
+    const auto overlaps = [](const std::vector<int>& starts, std::size_t i, int c) {
+        return i > 0 && starts[i] < starts[i - 1] + c;
+    };
+    const auto lastOfLine = [&](std::size_t yc, std::size_t xc) {
+        return overlaps(lineCells, yc, cells.Y) || overlaps(traceCells, xc, cells.X);
+    };
+    const int perRow = static_cast<int>(traceCells.size());
+    const int rows = static_cast<int>(lineCells.size());
     int n = 0;
     for (std::size_t tc = 0; tc < timeCells.size(); ++tc) {
         const float Tt = TimeCellEnergyThreshold(tc, P6);
-        for (std::size_t yc = 0; yc < lineCells.size(); ++yc) {
-            if (static_cast<int>(tc) < wholeT && static_cast<int>(yc) < wholeY &&
+        for (int yc = 0; yc < rows; ++yc)
+            if (static_cast<int>(tc) < wholeT && yc < wholeY &&
                 stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) + " cells",
                               Error))
                 return false;
-            for (const int x0 : traceCells) ReconstructCell(lineCells[yc], x0, tc, cells, P1, Tt);
-        }
+        ParallelFor(rows * perRow, [&](int item, int w) {
+            const auto yc = static_cast<std::size_t>(item / perRow), xc = static_cast<std::size_t>(item % perRow);
+            if (!lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masksOf(w));
+        });
+        for (std::size_t yc = 0; yc < lineCells.size(); ++yc)
+            for (std::size_t xc = 0; xc < traceCells.size(); ++xc)
+                if (lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masks);
     }
     return true;
 }

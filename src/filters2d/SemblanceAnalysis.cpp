@@ -5,6 +5,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
@@ -253,22 +254,46 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         ClearIOResult();
         return;
     }
-    std::vector<double> numerator(static_cast<std::size_t>(n) + 1, 0.0), denominator(numerator.size(), 0.0);
+    // The traces are computed in batches, each on its own (on any thread, as on one; the summing
+    // mode in order on the calling thread); the calling thread reads the headers, writes and
+    // reports progress after each batch.
+    const int threads = WorkerThreadCount();
+    const int batch = BatchOfTraces(traces, n, threads);
+    std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
+                                                std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
+    std::vector<std::vector<double>> denominators = numerators;
+    const std::size_t stride = static_cast<std::size_t>(n) + 2;
+    std::vector<float> results(static_cast<std::size_t>(batch) * stride);
+    const float envelopeTimeStep = TimeIncrement;
     float outputMax = 0.0f;
     int written = 0;
     bool failed = false;
     ProgressBegin(traces, StepProgressInterval);
-    for (int m = 1; m <= traces && !failed; ++m) {
-        ReadTraceRecord(in, *buffer, n);
-        const auto [b, k] = place[static_cast<std::size_t>(m)];
-        buffer->fill(0.0f);
-        SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), buffer->data(), numerator,
-                       denominator);
-        if (Cells.P1 == 1) SemblanceEnvelope(buffer->data(), n, TimeIncrement, Cells.P6);
-        for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs((*buffer)[static_cast<std::size_t>(i)]));
-        WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, n, "", 0, failed);
-        if (!failed) ++written;
-        ShowStepProgress(m, traces);
+    for (int m0 = 1; m0 <= traces && !failed; m0 += batch) {
+        const int count = std::min(batch, traces - m0 + 1);
+        const auto compute = [&](int item, int w) {
+            const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
+            float* result = results.data() + static_cast<std::size_t>(item) * stride;
+            std::fill(result, result + stride, 0.0f);
+            SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
+                           numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
+            if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
+        };
+        if (rescale) {
+            ParallelFor(count, compute);
+        } else {
+            // The summing mode carries its sums from trace to trace: one thread, in file order.
+            for (int item = 0; item < count; ++item) compute(item, 0);
+        }
+        for (int item = 0; item < count && !failed; ++item) {
+            const int m = m0 + item;
+            ReadTraceRecord(in, *buffer, n);
+            const float* result = results.data() + static_cast<std::size_t>(item) * stride;
+            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
+            WriteTraceRecord(out.file, result, CurrentTraceHeader, n, "", 0, failed);
+            if (!failed) ++written;
+            ShowStepProgress(m, traces);
+        }
     }
     volume.release();
     if (!rescale) {

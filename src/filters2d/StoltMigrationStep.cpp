@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int MaxEnsembles = 64999;
+// Traces taken out of the fk array together.
+constexpr int TraceRun = 16;
 
 using Section = std::pair<int, int>; // first and last trace
 
@@ -71,6 +73,8 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, traces, Error)) return;
     std::vector<float> inputTrace(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f), trace(inputTrace.size());
+    const std::size_t stride = static_cast<std::size_t>(samples) + 1;
+    std::vector<float> run(TraceRun * stride, 0.0f);
     int written = 0;
     bool ok = true;
     const int ensembles = static_cast<int>(sections.size());
@@ -86,7 +90,7 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
             if (!LoadFkWindow(Label, F, G, 1, extended, 1, load, Error)) break;
             StoltMigrateFk2D(load.NX, load.NT, load.TimeStep, load.WavenumberIncrement, load.FrequencyIncrement);
             float amplitude = 0.0f;
-            InverseTransformFk2D(amplitude, load.NX, load.NT, ProfileArray2D, Error);
+            InverseTransformHermitianFk2D(amplitude, load.NX, load.NT, ProfileArray2D, Error);
             if (Error) break;
         }
         ProgressBegin(G, StepProgressInterval);
@@ -95,7 +99,21 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
             std::fill_n(inputTrace.begin(), samples + 1, 0.0f);
             ReadTraceRecord(in, inputTrace.data(), samples);
             if (migrate) {
-                FkArrayTrace(ProfileArray2D, u - F + 1, samples, trace.data());
+                // The traces of a run come out of the rows together, a cache line of each row
+                // at a time.
+                const int k = u - F, first = k - k % TraceRun;
+                if (k == first) {
+                    const int count = std::min(TraceRun, G - u + 1);
+                    const int rows = std::min(samples, ProfileArray2D.rows());
+                    for (int r = 1; r <= rows; ++r)
+                        for (int t = 0; t < count; ++t)
+                            run[static_cast<std::size_t>(t) * stride + static_cast<std::size_t>(r)] =
+                                ProfileArray2D(r, 2 * (first + t) + 1);
+                    for (int t = 0; t < count; ++t)
+                        std::fill(run.begin() + static_cast<std::ptrdiff_t>(t * stride + rows + 1),
+                                  run.begin() + static_cast<std::ptrdiff_t>(t * stride + samples + 1), 0.0f);
+                }
+                std::copy_n(run.begin() + static_cast<std::ptrdiff_t>((k - first) * stride), samples + 1, trace.begin());
                 for (int s = 1; s <= samples; ++s)
                     if (s < windowFirst || s > windowLast) trace[static_cast<std::size_t>(s)] = inputTrace[static_cast<std::size_t>(s)];
             } else {

@@ -4,6 +4,7 @@
 #include "filters2d/FkMigration3D.h"
 
 #include "FkStepTestSupport.h"
+#include "base/WorkerThreads.h"
 #include "processing/fk/FkVolume.h"
 
 #include <filesystem>
@@ -155,4 +156,22 @@ TEST_F(FkMigration3DTest, AStopAfterTheSemblanceLeavesNoOutputAndNoWorkFiles)
         EXPECT_EQ(entry.path().filename().string().find("DUMMYDA1"), std::string::npos) << entry.path();
     for (const auto& entry : fs::directory_iterator(dir.file("PROCDATA")))
         EXPECT_EQ(entry.path().string().find("~"), std::string::npos) << entry.path();
+}
+
+// The time lines run on FFTW's threads, the slices and the remapping on the worker threads: a
+// volume large enough for both gives the image of one thread to the last bit.
+TEST_F(FkMigration3DTest, ThreadsGiveTheImageOfOneThread)
+{
+    writeLines(std::vector<int>(16, 30), 1000,
+               [](int l, int p, int s) { return std::fmod(l * 7919.0 + p * 104729.0 + s * 1299709.0, 2003.0) - 1000.0; });
+    std::vector<std::vector<std::vector<float>>> images;
+    for (int threads : {1, 3, 0}) {
+        MaxWorkerThreads = threads;
+        readHeader(header); // the input's header variables, not the last output's
+        StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+        ASSERT_TRUE(migrate(cells)) << threads;
+        images.push_back(readAll(out()));
+    }
+    EXPECT_EQ(images[1], images[0]);
+    EXPECT_EQ(images[2], images[0]);
 }

@@ -6,6 +6,7 @@
 #include "filters2d/KirchhoffMigration3D.h"
 
 #include "StepTestSupport.h"
+#include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/StepTable.h"
@@ -273,3 +274,35 @@ TEST_F(Kirchhoff3DTest, RunsFromTheStepTable)
 }
 
 } // namespace
+
+// Positions are migrated on several threads in batches (a velocity function with each thread's
+// own tables): rectangle and cross, every label, the block of one thread to the last bit.
+TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
+{
+    writeBlock(7, 9, 96, 0.1f, 0.15f, [](int line, int position, double t) {
+        return std::sin(0.9 * t * line + position) * 100.0 + line * position;
+    });
+    OneHyperbola(0.1f, 0.0f, 10.0f);
+    struct Case {
+        const char* label;
+        int type, p1;
+        float velocity;
+    } cases[] = {{"3D-diffraction stack", 0, 0, 0.1f}, {"3D-diffraction stack", 1, 0, 0.1f},
+                 {"3D-Kirchh. migration", 0, 0, 0.1f}, {"3D-Kirchh. migration", 1, 0, 0.1f},
+                 {"3D-Kirchh. 2D-vel.", 0, 1, 0.0f},   {"3D-Kirchh. 2D-vel.", 1, 1, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.type);
+        StepParameterCells p = cells(0.5f, c.type, c.velocity);
+        p.P1 = c.p1;
+        std::vector<std::vector<std::vector<float>>> blocks;
+        // 63 positions: batches of 4 x 3 threads leave 3 for the last one.
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            ASSERT_TRUE(run(c.label, p)) << threads;
+            blocks.push_back(output(out));
+        }
+        EXPECT_EQ(blocks[1], blocks[0]);
+        EXPECT_EQ(blocks[2], blocks[0]);
+    }
+}

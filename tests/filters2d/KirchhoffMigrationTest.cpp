@@ -5,6 +5,7 @@
 
 #include "filters2d/KirchhoffMigration.h"
 
+#include "base/WorkerThreads.h"
 #include "StepTestSupport.h"
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffKernel.h"
@@ -397,4 +398,56 @@ TEST_F(KirchhoffTest, Refusals)
     writeProfile(60, 8, [](int, double) { return 1.0; });
     EXPECT_FALSE(run("Kirchhoff migration", constant(2.0f)));
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The output traces are migrated on several threads in batches; every mode gives the section
+// of one thread to the last bit, with a thread count that leaves a short last batch and with
+// all cores.
+TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
+{
+    VelocityModelList[1] = WriteModelFile(dir.file("two.vel"), 0.0f, {{0.0f, 0.1f}, {20.0f, 0.08f}});
+    VelocityModelCount = 1;
+    std::string hills;
+    for (int i = 0; i <= 20; ++i) hills += std::to_string(i * 0.25) + " 0 " + std::to_string(0.3 * std::sin(i * 0.7)) + "\n";
+    TopographyFileName = WriteTextFile(dir.file("hills.txt"), hills);
+    ProfileDirection = "X";
+    struct Case {
+        const char* label;
+        int p1, p3, typeCode;
+        bool headerDistances;
+        float velocity;
+    } cases[] = {
+        {"Kirchhoff migration", 0, 0, 0, false, 0.1f},  {"diffraction stack", 0, 0, 0, false, 0.1f},
+        {"Kirchhoff 2D-veloc", 0, 0, 0, false, 0.0f},   {"diffraction 2D-veloc", 0, 0, 0, false, 0.0f},
+        {"topography migration", 0, 0, 0, false, 0.1f}, {"Kirchhoff migration", 0, 0, 0, true, 0.1f},
+        {"diffraction stack", 0, 0, 1, false, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.headerDistances);
+        SCOPED_TRACE(c.typeCode);
+        // 45 traces: batches of 4 x 3 threads leave 9 for the last one.
+        UseRadarAxes(0.1f, 0.05f);
+        WriteTestDataFile(data, 3, 45, 300, [&](int k, TraceHeader& h, float* s) {
+            h.Distance = (k - 1) * 0.05 * (1.0 + 0.01 * k);
+            h.EnsembleNo = k / 10;
+            for (int i = 1; i <= 300; ++i) s[i] = static_cast<float>(std::sin(0.37 * i * k) * 100.0 + k);
+        });
+        readHeader(header);
+        TraceHeaderDistances = c.headerDistances;
+        StepParameterCells cells = constant(21.0f, c.velocity);
+        cells.P1 = c.p1;
+        cells.P3 = c.p3;
+        cells.TypeCode = c.typeCode;
+        std::vector<std::vector<std::vector<float>>> sections;
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            ASSERT_TRUE(run(c.label, cells)) << threads;
+            sections.push_back(section(out));
+        }
+        EXPECT_EQ(sections[1], sections[0]);
+        EXPECT_EQ(sections[2], sections[0]);
+        TraceHeaderDistances = false;
+    }
+    EXPECT_TRUE(Dialogs().messages().empty());
 }

@@ -7,6 +7,7 @@
 #include "filters2d/PrestackMigration.h"
 
 #include "StepTestSupport.h"
+#include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
 #include "filters2d/StepTable.h"
 #include "modelling/TravelTimeEngine.h"
@@ -177,6 +178,32 @@ TEST_F(PrestackTest, InputHeldInMemoryOrReadAgainGivesOneSection)
     PrestackInputMemoryLimit = 1;
     ASSERT_TRUE(run(depth(), 1));
     EXPECT_EQ(output(), inMemory);
+}
+
+// Output traces are migrated on several threads in batches: depth and time, with the
+// Kirchhoff weights and with velocities per output trace, the section of one thread to the
+// last bit.
+TEST_F(PrestackTest, ThreadsGiveTheSectionOfOneThread)
+{
+    writeShotGathers();
+    OneHyperbola(0.1f, 5.0f, 40.0f);
+    struct Case {
+        StepParameterCells cells;
+        int extra1;
+    } cases[] = {{depth(), 0}, {depth(), 1}, {{0, 2, 1, 0, 4.0f, 0.1f, 0.0f, 1000.0f}, 0}, {depth(1), 0}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.cells.P3 * 100 + c.cells.TypeCode * 10 + c.extra1);
+        if (c.cells.TypeCode == 1) c.cells.P1 = 1; // the hyperbola list
+        std::vector<std::vector<std::vector<float>>> sections;
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            readHeader(header);
+            ASSERT_TRUE(run(c.cells, c.extra1)) << threads;
+            sections.push_back(output());
+        }
+        EXPECT_EQ(sections[1], sections[0]);
+        EXPECT_EQ(sections[2], sections[0]);
+    }
 }
 
 TEST_F(PrestackTest, ConstantOffsetInputTakesItsMadeUpGeometry)

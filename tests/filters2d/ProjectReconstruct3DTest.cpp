@@ -5,8 +5,10 @@
 #include "filters2d/ProjectReconstruct3D.h"
 
 #include "FkStepTestSupport.h"
+#include "base/WorkerThreads.h"
 #include "views3d/Volume3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -137,6 +139,39 @@ TEST_F(ProjectionTest, AStopWritesNothing)
     EXPECT_FALSE(project(cells));
     SetProgressReporter(nullptr);
     EXPECT_FALSE(fs::exists(out()));
+}
+
+// The attribute traces and the cells are computed on several threads (the last cell of a row
+// or column, which overlaps, after the others): every direction mode gives the output of one
+// thread to the last bit, on a block whose sides leave such cells.
+TEST_F(ProjectionTest, ThreadsGiveTheOutputOfOneThread)
+{
+    std::vector<double> values(23 * 27 * 64);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::fmod(i * 7919.0, 2003.0) - 1000.0;
+    writeLines(std::vector<int>(23, 27), 64,
+               [&](int l, int p, int s) { return values[static_cast<std::size_t>(((l - 1) * 27 + p - 1) * 64 + s - 1)]; },
+               0.5f, 0.5f, 1.0f);
+    for (int p1 : {0, 1, 2, 3}) {
+        SCOPED_TRACE(p1);
+        StepParameterCells cells = Cells10;
+        cells.P1 = p1;
+        cells.P6 = 1.0f;
+        cells.P7 = 1.0f;
+        std::vector<std::vector<std::vector<float>>> outputs;
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            readHeader(header); // the input's header variables, not the last output's
+            ASSERT_TRUE(project(cells)) << threads;
+            outputs.push_back(readAll(out()));
+        }
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(outputs[2], outputs[0]);
+        // Some samples pass and some do not.
+        int set = 0;
+        for (const auto& t : outputs[0]) set += static_cast<int>(std::count_if(t.begin(), t.end(), [](float v) { return v != 0.0f; }));
+        EXPECT_GT(set, 0);
+        EXPECT_LT(set, 23 * 27 * 64);
+    }
 }
 
 namespace {

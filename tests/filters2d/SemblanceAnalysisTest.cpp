@@ -6,6 +6,7 @@
 #include "filters2d/SemblanceAnalysis.h"
 
 #include "FkStepTestSupport.h"
+#include "base/WorkerThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,4 +261,35 @@ TEST_F(SemblanceTest, RefusesToWriteOverItsInput)
     SemblanceAnalysis(error, "semblance", cells);
     EXPECT_TRUE(error);
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"inputfile name = output file name - please change processing label"});
+}
+
+// Traces are computed on several threads in batches (the summing mode, which carries its sums
+// from trace to trace, in order): every mode, 2D and 3D and the envelope, gives the image of
+// one thread to the last bit.
+TEST_F(SemblanceTest, ThreadsGiveTheImageOfOneThread)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f);
+    std::vector<float> values(9 * 7 * 64);
+    for (float& v : values) v = u(random);
+    struct Case {
+        const char* label;
+        int mode, threeD, envelope;
+    } cases[] = {{"semblance", 0, 0, 0}, {"semblance", 1, 0, 0}, {"semblance", 2, 0, 0},
+                 {"semblance", 0, 0, 1}, {"3D-semblance", 0, 1, 0}, {"3D-semblance", 2, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.threeD * 10 + c.envelope);
+        // 7 lines of 9 traces: 63 traces leave a short last batch with 3 threads.
+        writeLines(std::vector<int>(7, 9), 64,
+                   [&](int l, int p, int s) { return values[static_cast<std::size_t>(((l - 1) * 9 + p - 1) * 64 + s - 1)]; });
+        std::vector<std::vector<std::vector<float>>> images;
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            readHeader(header); // the input's header variables, not the last output's
+            ASSERT_TRUE(semblance({c.mode, c.envelope, c.threeD, 1, 0.1f, 0.2f, 100.0f, 0.0f}, c.label)) << threads;
+            images.push_back(readAll(out()));
+        }
+        EXPECT_EQ(images[1], images[0]);
+        EXPECT_EQ(images[2], images[0]);
+    }
 }

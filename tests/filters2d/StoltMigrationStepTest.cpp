@@ -5,6 +5,7 @@
 #include "filters2d/StoltMigrationStep.h"
 
 #include "FkStepTestSupport.h"
+#include "base/WorkerThreads.h"
 #include "base/ProcessingHistory.h"
 #include "processing/fk/FkArrays.h"
 
@@ -184,4 +185,21 @@ TEST_F(StoltStepTest, AWriteErrorEndsTheStepWithoutOutput)
     EXPECT_FALSE(Dialogs().texts().empty());
     std::ifstream in(out());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
+}
+
+// The transforms run on FFTW's threads and the remapping on the worker threads: a profile
+// whose rows and columns are long enough for both gives the image of one thread to the last
+// bit.
+TEST_F(StoltStepTest, ThreadsGiveTheImageOfOneThread)
+{
+    writeProfile(300, 1000, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
+    std::vector<std::vector<std::vector<float>>> images;
+    for (int threads : {1, 3, 0}) {
+        MaxWorkerThreads = threads;
+        readHeader(header); // the input's header variables, not the last output's
+        ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f})) << threads;
+        images.push_back(readAll(out()));
+    }
+    EXPECT_EQ(images[1], images[0]);
+    EXPECT_EQ(images[2], images[0]);
 }

@@ -9,6 +9,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/WorkerThreads.h"
 #include "display/Cores.h"
 #include "display/CurveFiles.h"
 #include "display/DataShowState.h"
@@ -108,6 +109,7 @@ void ResetProgramState()
     resetProfilePlotState();
     resetProjectDirectoryState();
     resetSharedState();
+    resetWorkerThreadsState();
     resetTextNumbersState();
     resetTraceHeaderAsciiExportState();
     resetTraceHeaderTableState();

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -23,11 +25,42 @@ int pairWithin(double t, int lo, int hi)
     return static_cast<int>(t);
 }
 
-// The weights of one call, kept for the length of the longest transform.
-std::vector<double>& pairWeightBuffer()
+// The pair weights of the last call, kept with the arguments they were made for: a run filters
+// trace after trace with the same length, increment and corners, so the weights are made on
+// its first trace and read on the others.
+struct PairWeightCache {
+    int n = -1;
+    float ScaledInterval = 0, F1 = 0, F2 = 0, F3 = 0, F4 = 0;
+    bool Notch = false;
+    int FilterType = 0, Order = 0;
+    std::vector<double> w = std::vector<double>(FilterBufferLast / 2 + 1);
+
+    const double* weights(int n_, float si, float f1, float f2, float f3, float f4, bool notch, int type, int order)
+    {
+        // Compared bit by bit (a NaN corner recomputes every time rather than never).
+        const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+        if (n_ != n || !same(si, ScaledInterval) || !same(f1, F1) || !same(f2, F2) || !same(f3, F3) ||
+            !same(f4, F4) || notch != Notch || type != FilterType || order != Order) {
+            n = -1; // stays invalid should the computation throw
+            BandpassPairWeights(n_, si, f1, f2, f3, f4, notch, type, order, w.data());
+            n = n_;
+            ScaledInterval = si;
+            F1 = f1;
+            F2 = f2;
+            F3 = f3;
+            F4 = f4;
+            Notch = notch;
+            FilterType = type;
+            Order = order;
+        }
+        return w.data();
+    }
+};
+
+PairWeightCache& pairWeightCache()
 {
-    thread_local std::vector<double> w(FilterBufferLast / 2 + 1);
-    return w;
+    thread_local PairWeightCache cache;
+    return cache;
 }
 
 // The pair of corner frequency f, PairsPerUnit pairs per frequency unit, before limiting.
@@ -104,8 +137,7 @@ void BandpassFilterTrace(FilterArray& Input, FilterArray& Output, int n, float S
     ZeroBeyondTraceLimit(Input, n);
     std::copy_n(Input.begin() + 1, n, Output.begin() + 1);
     if (n < 2) return;
-    std::vector<double>& w = pairWeightBuffer();
-    BandpassPairWeights(n, ScaledInterval, F1, F2, F3, F4, Notch, FilterType, Order, w.data());
+    const double* w = pairWeightCache().weights(n, ScaledInterval, F1, F2, F3, F4, Notch, FilterType, Order);
 
     RealFFT(Output.data(), n, 1);
     Output[1] = 0.0f;

@@ -3,6 +3,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/Transforms.h"
+#include "base/WorkerThreads.h"
 #include "platform/MessageDialogs.h"
 #include "processing/fk/FkVolume.h"
 #include "processing/fk/PolygonMasks.h"
@@ -14,12 +15,36 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
+
+ProfileArray::ProfileArray(const ProfileArray& other)
+    : rows_(other.rows_), columns_(other.columns_), generation_(other.generation_)
+{
+    const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
+    if (other.values_) {
+        values_ = std::make_unique_for_overwrite<float[]>(n);
+        std::copy_n(other.values_.get(), n, values_.get());
+    }
+}
+
+ProfileArray& ProfileArray::operator=(const ProfileArray& other)
+{
+    if (this != &other) *this = ProfileArray(other);
+    return *this;
+}
 
 bool ProfileArray::create(int rows, int columns)
 {
+    if (!createForOverwrite(rows, columns)) return false;
+    std::fill_n(values_.get(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0f);
+    return true;
+}
+
+bool ProfileArray::createForOverwrite(int rows, int columns)
+{
     release();
     try {
-        values_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0f);
+        values_ = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     } catch (const std::bad_alloc&) {
         release();
         return false;
@@ -32,7 +57,7 @@ bool ProfileArray::create(int rows, int columns)
 
 void ProfileArray::release()
 {
-    std::vector<float>().swap(values_);
+    values_.reset();
     rows_ = 0;
     columns_ = 0;
     generation_ = ++nextGeneration_;
@@ -43,17 +68,23 @@ namespace {
 constexpr int PollLines = 50;
 
 // One pass of the 2D transform over the lines of the array: transforms, lets finish(line)
-// scale or zero each transformed line, and every 50 lines writes the status line, steps the
-// progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
+// scale or zero each transformed line (on the worker threads, so it touches only its line) and
+// takes the largest value it returns into largest, and every 50 lines writes the status line,
+// steps the progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
 void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, const std::string& prefix,
-                   const std::string& suffix, const std::function<void(int line)>& finish, bool& Abort)
+                   const std::string& suffix, const std::function<float(int line)>& finish, float& largest,
+                   bool& Abort, int shownCount = 0)
 {
+    // The count the status line names (the lines of the whole axis where only part is made).
+    const int shown = shownCount > 0 ? shownCount : lines.Count;
+    std::vector<float> lineLargest(PollLines);
     ComplexFFTLines(Array.data(), lines, isign, PollLines, [&](int first, int count) {
-        for (int l = first; l < first + count; ++l) finish(l);
+        ParallelFor(count, [&](int i, int) { lineLargest[static_cast<std::size_t>(i)] = finish(first + i); });
+        for (int i = 0; i < count; ++i) largest = std::max(largest, lineLargest[static_cast<std::size_t>(i)]);
         const int done = first + count;
         if (done % PollLines != 0) return true;
         ProgressReplaceLine(StatusLineIndex,
-                            prefix + std::to_string(done) + " of " + std::to_string(lines.Count) + suffix);
+                            prefix + std::to_string(done) + " of " + std::to_string(shown) + suffix);
         ProgressStepIt();
         PumpEvents();
         if (CancelRequested) Abort = true;
@@ -70,9 +101,23 @@ std::complex<float>* complexAt(ProfileArray& Array, const ComplexLines& lines, i
     return reinterpret_cast<std::complex<float>*>(Array.data()) + line * lines.LineDistance + j * lines.ValueStride;
 }
 
-void scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float s)
+float scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float s)
 {
     for (int j = 0; j < lines.Length; ++j) *complexAt(Array, lines, line, j) *= s;
+    return 0.0f;
+}
+
+// A column of the forward transform: zero frequency := 0, scaled by s; its largest modulus.
+float finishForwardColumn(ProfileArray& Array, const ComplexLines& columns, int line, float s)
+{
+    *complexAt(Array, columns, line, 0) = 0.0f;
+    float largest = 0.0f;
+    for (int j = 0; j < columns.Length; ++j) {
+        std::complex<float>& v = *complexAt(Array, columns, line, j);
+        v *= s;
+        largest = std::max(largest, std::abs(v));
+    }
+    return largest;
 }
 
 } // namespace
@@ -87,23 +132,80 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     transformPass(Array, rows, 1, "transform in frequency range - no: ", " points",
                   [&](int l) {
                       *complexAt(Array, rows, l, NX / 2) = 0.0f;
-                      scaleLine(Array, rows, l, sx);
+                      return scaleLine(Array, rows, l, sx);
                   },
-                  Abort);
+                  MaxAmplitude, Abort);
     // A stop in the row pass (Abort stays set) lets the column pass run to its first poll.
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
-                  [&](int l) {
-                      *complexAt(Array, columns, l, 0) = 0.0f;
-                      for (int j = 0; j < NT; ++j) {
-                          std::complex<float>& v = *complexAt(Array, columns, l, j);
-                          v *= st;
-                          MaxAmplitude = std::max(MaxAmplitude, std::abs(v));
-                      }
-                  },
-                  Abort);
+                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  MaxAmplitude, Abort);
 }
+
+namespace {
+
+// A pass of real transforms over the rows of the array: row(first float of the row, a
+// 1-based work buffer of the thread) for each row, on the worker threads, 50 rows at a time,
+// then the status line, the progress step and the poll as in transformPass.
+void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
+                 bool& Abort, const std::function<void(float* row, float* work)>& row)
+{
+    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(WorkerThreadsFor(NT)));
+    for (auto& w : work) w = std::make_unique<FilterArray>();
+    for (int first = 0; first < NT && !Abort; first += PollLines) {
+        const int count = std::min(PollLines, NT - first);
+        ParallelFor(count, [&](int item, int w) {
+            row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX, work[static_cast<std::size_t>(w)]->data());
+        });
+        if ((first + count) % PollLines != 0) continue;
+        ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
+        ProgressStepIt();
+        PumpEvents();
+        if (CancelRequested) Abort = true;
+    }
+}
+
+// ForwardTransformFk2D of an array whose row r holds the real samples of row r (one per trace)
+// in its first NX floats, the rest of the row not yet written: the spectrum of real data is
+// Hermitian, X(-f, -k) = conj X(f, k), so only the real transforms of the rows and the column
+// transforms of wavenumbers 0..NX/2 are made and the other wavenumbers are their conjugates.
+// The same spectrum as the complex route, within float rounding, and the same progress.
+void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort)
+{
+    ProgressBegin(NT + NX, PollLines);
+    Abort = false;
+    MaxAmplitude = 0.0f;
+    const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
+    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
+    auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
+    const auto row = [&](int r) { return values + static_cast<std::ptrdiff_t>(r) * NX; };
+    // Rows: RealFFT's packed spectrum holds F_k (k = 1 .. NX/2 - 1) where the complex value k
+    // goes; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
+    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r, float* packed) {
+        std::copy_n(r, NX, packed + 1);
+        RealFFT(packed, NX, 1);
+        r[0] = packed[1] * sx;
+        r[1] = 0.0f;
+        for (int j = 2; j < NX; ++j) r[j] = packed[j + 1] * sx;
+        r[NX] = r[NX + 1] = 0.0f;
+    });
+    // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
+    // first poll).
+    const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
+    transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
+                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  MaxAmplitude, Abort, NX);
+    if (Abort) return;
+    // Wavenumbers NX/2 + 1 .. NX - 1 from their partners.
+    ParallelFor(NT, [&](int f, int) {
+        std::complex<float>* to = row(f);
+        const std::complex<float>* from = row(f == 0 ? 0 : NT - f);
+        for (int k = NX / 2 + 1; k < NX; ++k) to[k] = std::conj(from[NX - k]);
+    });
+}
+
+} // namespace
 
 void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
 {
@@ -113,11 +215,36 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](int l) { scaleLine(Array, columns, l, st); }, Abort);
+                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort);
     const ComplexLines rows = rowLines(NX, NT);
     const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     transformPass(Array, rows, -1, "transform in time range - no: ", " data points",
-                  [&](int l) { scaleLine(Array, rows, l, sx); }, Abort);
+                  [&](int l) { return scaleLine(Array, rows, l, sx); }, MaxAmplitude, Abort);
+}
+
+void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
+{
+    ProgressBegin(NT + NX, PollLines);
+    Abort = false;
+    MaxAmplitude = 0.0f;
+    // Columns of wavenumbers 0 .. NX/2; the others are their conjugates and are not needed.
+    const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
+    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
+    transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
+                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort, NX);
+    // Rows: the half of each row in RealFFT's packed form (wavenumbers 0 and NX/2 real), whose
+    // inverse is half the real row; the real row goes to the real parts, 0 to the others.
+    const auto sx = static_cast<float>(2.0 / std::sqrt(static_cast<double>(NX)));
+    realRowPass(Array, NX, NT, "transform in time range - no: ", " data points", Abort, [&](float* r, float* packed) {
+        packed[1] = r[0];
+        packed[2] = r[NX];
+        std::copy_n(r + 2, NX - 2, packed + 3);
+        RealFFT(packed, NX, -1);
+        for (int j = 0; j < NX; ++j) {
+            r[2 * j] = packed[j + 1] * sx;
+            r[2 * j + 1] = 0.0f;
+        }
+    });
 }
 
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
@@ -136,24 +263,51 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
     const int workingLastSample = std::min(request.FirstSample + NT - 1, MaxSamplesPerTrace);
     const int nx = NX;
     const int nt = NT;
+    // Mode 10 fills the complex array; the others put row r's real samples in the first NX
+    // floats of the row (every row and trace written, zeros outside the data), which the real
+    // transform turns into the spectrum.
+    const bool real = Mode != 10;
+    // The traces of a run of TraceRun are gathered and go into the rows together, a cache line
+    // of each row at a time.
+    constexpr int TraceRun = 16;
+    std::vector<float> run;
     const bool read = ReadProfileWindow(
-        request, NX, true, [&] { return Array.create(nt, 2 * nx); },
+        request, NX, true,
+        [&] {
+            if (!real) return Array.create(nt, 2 * nx);
+            try {
+                run.assign(static_cast<std::size_t>(TraceRun) * static_cast<std::size_t>(nt), 0.0f);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            return Array.createForOverwrite(nt, 2 * nx);
+        },
         [&](int k) {
-            if (Mode == 10) {
+            if (!real) {
                 for (int r = 1; r <= nt; ++r) Array(r, 2 * k + 1) = 1000.0f;
                 return;
             }
             const int from = std::max(1, WindowFirstSample);
             const int to = std::min<int>(SamplesPerTrace, WindowLastSample);
-            for (int s = from; s <= to; ++s) Array(s - request.FirstSample + 1, 2 * k + 1) = TraceSamples[s];
+            float* trace = run.data() + static_cast<std::size_t>(k % TraceRun) * static_cast<std::size_t>(nt);
+            for (int r = 1; r <= nt; ++r) {
+                const int s = r + request.FirstSample - 1;
+                trace[r - 1] = s >= from && s <= to ? TraceSamples[s] : 0.0f;
+            }
+            if (k % TraceRun != TraceRun - 1 && k != nx - 1) return;
+            const int first = k - k % TraceRun;
+            for (int r = 0; r < nt; ++r) {
+                float* row = Array.data() + 2 * static_cast<std::ptrdiff_t>(r) * nx + first;
+                for (int t = 0; t <= k - first; ++t) row[t] = run[static_cast<std::size_t>(t) * static_cast<std::size_t>(nt) + static_cast<std::size_t>(r)];
+            }
         },
         Abort);
-    if (!read || Mode == 10) return;
+    if (!read || !real) return;
     if (Taper)
         ApplyEdgeTaper(NX, workingLastSample - request.FirstSample + 1, [&](int i, int j, double w) {
-            Array(j, 2 * i - 1) = static_cast<float>(Array(j, 2 * i - 1) * w);
+            Array(j, i) = static_cast<float>(Array(j, i) * w);
         });
-    ForwardTransformFk2D(MaxAmplitude, NX, NT, Array, Abort);
+    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort);
 }
 
 void resetFkArraysState()

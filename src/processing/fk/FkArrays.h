@@ -17,19 +17,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 // One block of 32-bit floats, Rows x Columns, row after row.
 class ProfileArray {
 public:
+    ProfileArray() = default;
+    ProfileArray(const ProfileArray& other);
+    ProfileArray& operator=(const ProfileArray& other);
+    ProfileArray(ProfileArray&&) = default;
+    ProfileArray& operator=(ProfileArray&&) = default;
     // Fresh bounds, every element 0. False (and no array) when the memory is not available.
     bool create(int rows, int columns);
+    // The same with elements left as they come, for a caller that writes every one of them.
+    bool createForOverwrite(int rows, int columns);
     void release();
     int rows() const { return rows_; }
     int columns() const { return columns_; }
-    float* data() { return values_.data(); }
-    const float* data() const { return values_.data(); }
+    float* data() { return values_.get(); }
+    const float* data() const { return values_.get(); }
     // fk form, 1-based row and column.
     float& operator()(int row, int column) { return values_[index(row - 1, column - 1)]; }
     float operator()(int row, int column) const { return values_[index(row - 1, column - 1)]; }
@@ -47,7 +55,7 @@ private:
     }
     int rows_ = 0;
     int columns_ = 0;
-    std::vector<float> values_;
+    std::unique_ptr<float[]> values_;
     inline static std::uint64_t nextGeneration_ = 0;
     std::uint64_t generation_ = 0;
 };
@@ -104,6 +112,13 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 // Columns (-i kernel, 1/sqrt(NT)), then rows (-i kernel, 1/sqrt(NX)); nothing is zeroed.
 // MaxAmplitude := 0.
 void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
+
+// InverseTransformFk2D of a Hermitian spectrum (X(-f, -k) = conj X(f, k), as the forward
+// transform of real data and the Stolt remapping leave it), whose inverse is real: only the
+// columns of wavenumbers 0..NX/2 and real transforms of the rows are made, from the half
+// spectrum, and the imaginary parts come out 0. The real parts are those of
+// InverseTransformFk2D within float rounding.
+void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
 
 // Start state of the profile array, the polygon mask grids, the window and the switch (the
 // taper lengths keep their values while the program runs; the reset puts them back to 10).

@@ -6,6 +6,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/Transforms.h"
+#include "base/WorkerThreads.h"
 #include "platform/MemoryStatus.h"
 #include "platform/MessageDialogs.h"
 #include "processing/fk/FkArrays.h"
@@ -91,13 +92,19 @@ void volumePass(Axis axis, int isign, const std::string& prefix, const std::stri
         });
         return;
     }
-    for (int t = 1; t <= NT; ++t) {
-        float* slice = v.data() + 2 * (t - 1) * plane;
-        const ComplexLines lines = axis == Axis::Y ? ComplexLines{NY, NX, NY, 1} : ComplexLines{NX, NY, 1, NY};
-        ComplexFFTLines(slice, lines, isign, lines.Count);
-        auto* first = reinterpret_cast<std::complex<float>*>(slice);
-        for (int l = 0; l < lines.Count; ++l) finish(first + l * lines.LineDistance, lines.ValueStride, lines.Length);
-        if (!poll(t, NT, prefix, suffix, ClearMemo, Abort)) return;
+    // The slices of one time are independent: the 50 of each progress step are shared out over
+    // the threads (finish then runs on them: the x and y passes keep no largest value).
+    const ComplexLines lines = axis == Axis::Y ? ComplexLines{NY, NX, NY, 1} : ComplexLines{NX, NY, 1, NY};
+    for (int batch = 1; batch <= NT; batch += PollSteps) {
+        const int count = std::min(PollSteps, NT - batch + 1);
+        ParallelFor(count, [&](int item, int) {
+            float* slice = v.data() + 2 * (batch + item - 1) * plane;
+            ComplexFFTLines(slice, lines, isign, lines.Count);
+            auto* first = reinterpret_cast<std::complex<float>*>(slice);
+            for (int l = 0; l < lines.Count; ++l) finish(first + l * lines.LineDistance, lines.ValueStride, lines.Length);
+        });
+        for (int t = batch; t < batch + count; ++t)
+            if (!poll(t, NT, prefix, suffix, ClearMemo, Abort)) return;
     }
 }
 
@@ -270,18 +277,29 @@ void StoltMigrateFk3D(int& NT, int& NX, int& NY, float& TimeStep, float& Wavenum
         const int index = StoltWavenumberIndex(y, NY, Partners);
         if (index >= 0 && index < NYh) linesOf[index].push_back(y);
     }
-    std::vector<std::complex<float>> in(static_cast<std::size_t>(NT) + 1), out(in.size());
+    // Every (x, y) line is remapped on its own; the lines of one y-wavenumber are shared out over
+    // the threads.
+    const int threads = WorkerThreadCount();
+    std::vector<std::vector<std::complex<float>>> in(static_cast<std::size_t>(threads)), out(in.size());
+    for (int w = 0; w < threads; ++w) {
+        in[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
+        out[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
+    }
     for (int ky = 1; ky <= NYh; ++ky) {
         const double kyv = 2.0 * M_PI * (ky - 1) * WavenumberIncrementY;
-        for (const int y : linesOf[ky - 1])
-            for (int x = 1; x <= NX; ++x) {
-                const int ix = StoltWavenumberIndex(x, NX, Partners);
-                if (ix < 0) continue;
-                const double kxv = 2.0 * M_PI * ix * WavenumberIncrementX;
-                for (int l = 1; l <= NT; ++l) in[l] = FkVolume3D(l, x, y);
-                StoltRemapLine(in, out, NT, kxv * kxv + kyv * kyv, map);
-                for (int l = 1; l <= NT; ++l) FkVolume3D(l, x, y) = out[l];
-            }
+        const std::vector<int>& ys = linesOf[ky - 1];
+        ParallelFor(static_cast<int>(ys.size()) * NX, [&](int item, int worker) {
+            const int y = ys[static_cast<std::size_t>(item / NX)];
+            const int x = item % NX + 1;
+            const int ix = StoltWavenumberIndex(x, NX, Partners);
+            if (ix < 0) return;
+            std::vector<std::complex<float>>& from = in[static_cast<std::size_t>(worker)];
+            std::vector<std::complex<float>>& to = out[static_cast<std::size_t>(worker)];
+            const double kxv = 2.0 * M_PI * ix * WavenumberIncrementX;
+            for (int l = 1; l <= NT; ++l) from[l] = FkVolume3D(l, x, y);
+            StoltRemapLine(from, to, NT, kxv * kxv + kyv * kyv, map);
+            for (int l = 1; l <= NT; ++l) FkVolume3D(l, x, y) = to[l];
+        });
         if (ky % 10 == 0) {
             ProgressReplaceLine(StatusLineIndex, "perform migration for ky: " + std::to_string(ky) + " of " +
                                                      std::to_string(NYh) + " data points");

@@ -2,6 +2,7 @@
 
 #include "base/ProcessingHistory.h"
 #include "base/Units.h"
+#include "base/WorkerThreads.h"
 #include "processing/fk/StoltRemap.h"
 
 #include <algorithm>
@@ -60,16 +61,29 @@ void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrem
     if (ProfileArray2D.rows() < NT || ProfileArray2D.columns() < 2 * NX) return;
     const StoltMapping map{velocity, 2.0 / (NT * static_cast<double>(TimeStep) * velocity), FrequencyIncrement,
                            Partners};
-    std::vector<std::complex<float>> in(static_cast<std::size_t>(NT) + 1), out(in.size());
-    for (int c = 1; c <= NX; ++c) {
-        const int index = StoltWavenumberIndex(c, NX, Partners);
-        if (index < 0) continue;
-        const double kx = 2.0 * M_PI * index * WavenumberIncrement;
-        for (int l = 1; l <= NT; ++l) in[l] = {ProfileArray2D(l, 2 * c - 1), ProfileArray2D(l, 2 * c)};
-        StoltRemapLine(in, out, NT, kx * kx, map);
-        for (int l = 1; l <= NT; ++l) {
-            ProfileArray2D(l, 2 * c - 1) = out[l].real();
-            ProfileArray2D(l, 2 * c) = out[l].imag();
-        }
+    // Each column pair is remapped on its own: runs of eight column pairs (a cache line of each
+    // row) are shared out over the threads.
+    constexpr int run = 8;
+    const int runs = (NX + run - 1) / run;
+    const int threads = WorkerThreadsFor(runs);
+    std::vector<std::vector<std::complex<float>>> in(static_cast<std::size_t>(threads)), out(in.size());
+    for (int w = 0; w < threads; ++w) {
+        in[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
+        out[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
     }
+    ParallelFor(runs, [&](int item, int worker) {
+        std::vector<std::complex<float>>& from = in[static_cast<std::size_t>(worker)];
+        std::vector<std::complex<float>>& to = out[static_cast<std::size_t>(worker)];
+        for (int c = item * run + 1; c <= std::min(NX, (item + 1) * run); ++c) {
+            const int index = StoltWavenumberIndex(c, NX, Partners);
+            if (index < 0) continue;
+            const double kx = 2.0 * M_PI * index * WavenumberIncrement;
+            for (int l = 1; l <= NT; ++l) from[l] = {ProfileArray2D(l, 2 * c - 1), ProfileArray2D(l, 2 * c)};
+            StoltRemapLine(from, to, NT, kx * kx, map);
+            for (int l = 1; l <= NT; ++l) {
+                ProfileArray2D(l, 2 * c - 1) = to[l].real();
+                ProfileArray2D(l, 2 * c) = to[l].imag();
+            }
+        }
+    });
 }

@@ -434,3 +434,49 @@ TEST_F(BandpassFilters, IntegrationUndoesDifferentiation)
 }
 
 } // namespace
+
+// A run reuses the weights of its first trace; every argument that changes the weights must
+// make new ones. Each row changes one argument from the row before (or returns to earlier
+// arguments); the gains are worked out by hand from the corners as above (df the bin of
+// n = 1024 at 0.1 ns).
+TEST_F(BandpassFilters, WeightsFollowEveryArgumentFromTraceToTrace)
+{
+    struct Row {
+        int n;
+        float scaled, f1, f2, f3, f4;
+        bool notch;
+        int type, order, bin;
+        double gain;
+    };
+    const Row rows[] = {
+        {Len, Scaled, 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 10, 0.5},
+        // F4 16 df: bin 10 weighs 0.5 - 0.5 cos(6 pi / 8).
+        {Len, Scaled, 2 * Df, 4 * Df, 8 * Df, 16 * Df, false, 0, 1, 10, 0.8535534},
+        // F3 6 df: 0.5 - 0.5 cos(2 pi / 6).
+        {Len, Scaled, 2 * Df, 4 * Df, 6 * Df, 12 * Df, false, 0, 1, 10, 0.25},
+        {Len, Scaled, 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 10, 0.5},
+        // Twice the interval halves the bin: the corners are 4/8/16/24 bins, bin 10 passes.
+        {Len, 2 * Scaled, 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 10, 1.0},
+        // Half the length doubles the bin: corners 1/2/4/6 bins, bin 5 in the falling flank.
+        {Len / 2, Scaled, 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 5, 0.5},
+        {Len, Scaled, 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 1, 7, 0.1464466},
+        {Len, Scaled, 2 * Df, 4 * Df, 6 * Df, 10 * Df, false, 0, 1, 7, 0.8535534},
+        {Len, Scaled, 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 7, 1, 10, 1.0},
+        // F1 alone: bin 3 weighs 0.5 - 0.5 cos(2 pi / 3), then 0.5 - 0.5 cos(pi / 2).
+        {Len, Scaled, 1 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 3, 0.75},
+        {Len, Scaled, 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 3, 0.5},
+        // Butterworth between pairs 3 and 9 (F2 = 2 df, F3 = 8 df), bin 3 in pair 4:
+        // x = (16 - 27) / (-6 * 4), 1 / sqrt(1 + x^2) for order 1 and 1 / sqrt(1 + x^4) for 2.
+        {Len, Scaled, 0, 2 * Df, 8 * Df, 0, false, 2, 1, 3, 0.9090648},
+        {Len, Scaled, 0, 2 * Df, 8 * Df, 0, false, 2, 2, 3, 0.9786398},
+    };
+    for (const Row& r : rows) {
+        auto in = Tone(r.n, r.bin, r.n, 1.0, 0.3);
+        const auto original = Tone(r.n, r.bin, r.n, 1.0, 0.3);
+        auto out = Buffer();
+        BandpassFilterTrace(*in, *out, r.n, r.scaled, r.f1, r.f2, r.f3, r.f4, r.notch, r.type, r.order);
+        EXPECT_LT(MaxDeviation(*out, *original, 1, r.n, r.gain), 1e-4)
+            << "n " << r.n << " interval " << r.scaled << " corners " << r.f1 << "/" << r.f2 << "/" << r.f3 << "/"
+            << r.f4 << " notch " << r.notch << " type " << r.type << " order " << r.order;
+    }
+}

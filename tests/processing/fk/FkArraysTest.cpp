@@ -1,9 +1,13 @@
 // Loading a profile window into the fk array and the 2D fk transforms.
 
 #include "FkTestSupport.h"
+#include "base/ProcessingHistory.h"
+#include "processing/fk/StoltMigration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
+#include <utility>
 
 namespace {
 
@@ -105,6 +109,77 @@ TEST_F(FkArrays, ForwardZeroesZeroFrequencyAndNyquistAndInverseRestoresTheRest)
         }
     EXPECT_LT(std::sqrt(error / energy), 1e-5);
     EXPECT_LT(std::sqrt(imaginary / energy), 1e-5);
+}
+
+// The load transforms the real traces through the half spectrum and completes it from the
+// Hermitian symmetry, in an array it does not clear first: the same spectrum, within float
+// rounding, as the complex transform of the window with its padding of zeros (a window from
+// sample 21 and past the last trace, so that rows and traces of padding are there).
+TEST_F(FkArrays, LoadedSpectrumIsTheComplexTransformOfTheZeroPaddedWindow)
+{
+    writeProfile(90, 300, ProfileNoise);
+    // The array the load gets back is filled with garbage first.
+    ASSERT_TRUE(ProfileArray2D.create(256, 2 * 128));
+    std::fill_n(ProfileArray2D.data(), 256 * 2 * 128, 12345.0f);
+    ProfileArray2D.release();
+    Load l = load(5, 100, 21, 300);
+    ASSERT_FALSE(l.abort);
+    ASSERT_EQ(l.nx, 128);
+    ASSERT_EQ(l.nt, 512);
+    const ProfileArray loaded = ProfileArray2D;
+    // The window by hand: window trace t is file trace t + 4 (zero past trace 90), window row r
+    // is sample r + 20 (zero past sample 300).
+    ASSERT_TRUE(ProfileArray2D.create(l.nt, 2 * l.nx));
+    for (int r = 1; r <= l.nt; ++r)
+        for (int t = 1; t <= l.nx; ++t)
+            ProfileArray2D(r, 2 * t - 1) = t + 4 <= 90 && r + 20 <= 300 ? static_cast<float>(ProfileNoise(t + 4, r + 20)) : 0.0f;
+    float amplitude = 0.0f;
+    bool abort = false;
+    ForwardTransformFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+    double error = 0.0, energy = 0.0;
+    for (int r = 1; r <= l.nt; ++r)
+        for (int c = 1; c <= 2 * l.nx; ++c) {
+            const double d = loaded(r, c) - ProfileArray2D(r, c);
+            error += d * d;
+            energy += static_cast<double>(ProfileArray2D(r, c)) * ProfileArray2D(r, c);
+        }
+    EXPECT_LT(std::sqrt(error / energy), 1e-6);
+    EXPECT_NEAR(l.maxAmplitude, amplitude, 1e-5 * amplitude);
+}
+
+// The inverse of a Hermitian spectrum from its half: the real parts of the full inverse
+// within float rounding, the imaginary parts 0, on the spectrum of a load and on the same
+// spectrum remapped as the Stolt migration does it (which keeps it Hermitian).
+TEST_F(FkArrays, HermitianInverseGivesTheRealPartsOfTheFullInverse)
+{
+    writeProfile(90, 300, ProfileNoise);
+    for (bool remapped : {false, true}) {
+        SCOPED_TRACE(remapped);
+        Load l = load(1, 90, 1, 300, remapped ? 1 : 0);
+        ASSERT_FALSE(l.abort);
+        if (remapped) {
+            CurrentStepParameters.p5 = 0.1f;
+            StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df);
+        }
+        ProfileArray full = ProfileArray2D;
+        float amplitude = 0.0f;
+        bool abort = false;
+        std::swap(full, ProfileArray2D);
+        InverseTransformFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        std::swap(full, ProfileArray2D);
+        InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        EXPECT_FALSE(abort);
+        double error = 0.0, energy = 0.0;
+        for (int r = 1; r <= l.nt; ++r)
+            for (int k = 1; k <= l.nx; ++k) {
+                const double d = ProfileArray2D(r, 2 * k - 1) - full(r, 2 * k - 1);
+                error += d * d;
+                energy += static_cast<double>(full(r, 2 * k - 1)) * full(r, 2 * k - 1);
+                ASSERT_EQ(ProfileArray2D(r, 2 * k), 0.0f);
+            }
+        ASSERT_GT(energy, 0.0);
+        EXPECT_LT(std::sqrt(error / energy), 1e-6);
+    }
 }
 
 TEST_F(FkArrays, TracesBeyondTheFileAndTheRequestAreZero)

@@ -1,0 +1,166 @@
+// The heavy steps on one thread and on every core, in the same run, file to file:
+//   <Step>/1        the step with MaxWorkerThreads = 1
+//   <Step>/0        the step with MaxWorkerThreads = 0 (one thread per core)
+// The ratio printed for each step is its speed-up (time on one thread / time on all); the
+// machine's cores and load average are printed first, since a loaded machine lowers it.
+//   Kirchhoff2D      "Kirchhoff migration" of 2000 traces x 1024 samples, 201 traces wide
+//   Diffraction2D    "diffraction stack" of the same profile
+//   Kirchhoff3D      "3D-Kirchh. migration" of 64 lines x 64 traces x 256 samples, 31 x 31 traces
+//   Stolt            "fk migration (Stolt)" of 2048 traces x 2048 samples
+//                    (its fk transforms are those of every 2D fk step)
+//   Fk3D             "3D-fk migration" of 64 lines x 128 traces x 512 samples
+//   Semblance        "semblance" of 1000 traces x 1000 samples, 61 traces wide
+//   Projection3D     "3D-project/reconstr." of 100 lines x 100 traces x 512 samples
+//   Prestack         "prestack migration" (depth, straight rays) of 4 shots x 200 receivers x
+//                    512 samples
+
+#include "BenchFiles.h"
+
+#include "base/WorkerThreads.h"
+#include "filters2d/FkMigration3D.h"
+#include "filters2d/KirchhoffMigration.h"
+#include "filters2d/KirchhoffMigration3D.h"
+#include "filters2d/PrestackMigration.h"
+#include "filters2d/ProjectReconstruct3D.h"
+#include "filters2d/SemblanceAnalysis.h"
+#include "filters2d/StoltMigrationStep.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace bench_files;
+
+namespace {
+
+constexpr Profile Section{"SECTION.DAT", 2000, 1024};
+constexpr Profile Square{"SQUARE.DAT", 2048, 2048};
+constexpr Profile Block{"BLOCK.DAT", 64 * 64, 256};
+constexpr int BlockTracesPerLine = 64;
+constexpr Profile FkBlock{"FKBLOCK.DAT", 64 * 128, 512};
+constexpr int FkBlockTracesPerLine = 128;
+constexpr Profile Coherence{"COHERENCE.DAT", 1000, 1000};
+constexpr Profile Projection{"PROJECTION.DAT", 100 * 100, 512};
+constexpr int ProjectionTracesPerLine = 100;
+constexpr Profile ShotGathers{"SHOTS.DAT", 4 * 200, 512};
+constexpr int Receivers = 200;
+
+// Random samples; ensemble number = line of tracesPerLine traces.
+bool makeLines(const Profile& p, int tracesPerLine)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
+    return MakeFile(p, [&](int k, TraceHeader& h, FilterArray& s) {
+        h.EnsembleNo = (k - 1) / tracesPerLine + 1;
+        for (int i = 1; i <= p.samples; ++i) s[static_cast<std::size_t>(i)] = u(random);
+    });
+}
+
+// Shot gathers: shot s at 2 + 4 s m, receivers every 0.05 m from 0.05 m, random samples.
+bool makeShots()
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
+    return MakeFile(ShotGathers, [&](int k, TraceHeader& h, FilterArray& s) {
+        const int shot = (k - 1) / Receivers, r = (k - 1) % Receivers;
+        h.ShotX = 2.0 + 4.0 * shot;
+        h.ReceiverX = 0.05 + 0.05 * r;
+        h.EnsembleNo = shot + 1;
+        for (int i = 1; i <= ShotGathers.samples; ++i) s[static_cast<std::size_t>(i)] = u(random);
+    });
+}
+
+using StepFunction = void (*)(bool&, const std::string&, StepParameterCells&);
+
+// The step over p once per iteration with the threads of the benchmark's argument.
+void runStep(benchmark::State& state, const Profile& p, StepFunction step, const char* label,
+             StepParameterCells cells)
+{
+    MaxWorkerThreads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        PointStepAt(p);
+        TimeDimension = "ns";
+        DistanceDimension = "METER";
+        LineIncrement = 0.05f;
+        CurrentStepParameters = StepParameters{};
+        CurrentStepParameters.ProcessingLabel = label;
+        StepParameterCells c = cells;
+        bool error = false;
+        step(error, label, c);
+        if (error) state.SkipWithError((std::string(label) + " failed").c_str());
+    }
+    MaxWorkerThreads = 0;
+    ReportBytes(state, p);
+}
+
+void Kirchhoff2D(benchmark::State& state)
+{
+    runStep(state, Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f});
+}
+void Diffraction2D(benchmark::State& state)
+{
+    runStep(state, Section, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f});
+}
+void Kirchhoff3D(benchmark::State& state)
+{
+    runStep(state, Block, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 1.5f, 0.1f, 0.0f, 10000.0f});
+}
+void Stolt(benchmark::State& state)
+{
+    runStep(state, Square, MigrateFkStolt, "fk migration (Stolt)", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f});
+}
+void Fk3D(benchmark::State& state)
+{
+    runStep(state, FkBlock, MigrateFk3D, "3D-fk migration", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f});
+}
+void Semblance(benchmark::State& state)
+{
+    runStep(state, Coherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 3.0f, 0.0f, 0.0f});
+}
+void Projection3D(benchmark::State& state)
+{
+    runStep(state, Projection, ProjectAndReconstruct3DStep, "3D-project/reconstr.",
+            {4, 0, 0, 0, 500.0f, 0.1f, 2.0f, 2.0f});
+}
+
+void Prestack(benchmark::State& state)
+{
+    DataType = 1;
+    TimeRange = 0.1f * (ShotGathers.samples - 1);
+    runStep(state, ShotGathers, PrestackMigration, "prestack migration", {0, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f});
+    DataType = 0;
+}
+
+#define THREADS_BENCH(name, iterations)                                                                                \
+    BENCHMARK(name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
+
+THREADS_BENCH(Kirchhoff2D, 2);
+THREADS_BENCH(Diffraction2D, 2);
+THREADS_BENCH(Kirchhoff3D, 2);
+THREADS_BENCH(Stolt, 2);
+THREADS_BENCH(Fk3D, 2);
+THREADS_BENCH(Semblance, 2);
+THREADS_BENCH(Projection3D, 2);
+THREADS_BENCH(Prestack, 2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    std::printf("cores: %u, load average (1, 5, 15 min): %s\n", std::thread::hardware_concurrency(), load.c_str());
+    std::vector<BenchRatio> ratios;
+    for (const char* name : {"Kirchhoff2D", "Diffraction2D", "Kirchhoff3D", "Stolt", "Fk3D", "Semblance", "Projection3D", "Prestack"})
+        ratios.push_back({std::string(name) + "/1", std::string(name) + "/0"});
+    return RunFileBenchmarks(
+        argc, argv,
+        [] {
+            return makeLines(Section, Section.traces) && makeLines(Square, Square.traces) &&
+                   makeLines(Block, BlockTracesPerLine) && makeLines(FkBlock, FkBlockTracesPerLine) &&
+                   makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots();
+        },
+        ratios);
+}

@@ -1,0 +1,148 @@
+#include "base/WorkerThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Set while a thread works on ParallelFor's items: work it starts inside runs on it alone.
+thread_local bool insideParallelWork = false;
+
+int coreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+// The items of one ParallelFor call, shared by the threads that work on them.
+struct Job {
+    const std::function<void(int, int)>* body = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+
+    void work(int worker)
+    {
+        const bool outer = insideParallelWork;
+        insideParallelWork = true;
+        try {
+            for (int i = next.fetch_add(1); i < count && !stop.load(std::memory_order_relaxed); i = next.fetch_add(1))
+                (*body)(i, worker);
+        } catch (...) {
+            stop = true;
+            const std::lock_guard<std::mutex> guard(failureLock);
+            if (!failure) failure = std::current_exception();
+        }
+        insideParallelWork = outer;
+    }
+};
+
+// Threads started on first use and kept for the program's life (one fewer than the cores: the
+// caller is the last), so that a step's many short calls do not each start threads. Each call
+// wakes as many as it uses and waits until they have left its items.
+class Pool {
+public:
+    static Pool& instance()
+    {
+        static Pool* pool = new Pool(coreCount() - 1); // never destroyed: threads outlive statics
+        return *pool;
+    }
+    int helpers() const { return static_cast<int>(threads_.size()); }
+
+    // Runs job on the caller and `helpers` pool threads (false when another call is running).
+    bool run(Job& job, int helpers)
+    {
+        std::unique_lock<std::mutex> busy(callLock_, std::try_to_lock);
+        if (!busy.owns_lock()) return false;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            job_ = &job;
+            wanted_ = std::min(helpers, this->helpers());
+            joined_ = 0;
+            left_ = 0;
+            ++generation_;
+        }
+        wake_.notify_all();
+        job.work(0);
+        std::unique_lock<std::mutex> guard(lock_);
+        // Helpers that have not joined yet are not waited for: they find no job left.
+        done_.wait(guard, [&] { return left_ == joined_; });
+        job_ = nullptr;
+        wanted_ = 0;
+        return true;
+    }
+
+private:
+    explicit Pool(int count)
+    {
+        for (int w = 1; w <= count; ++w) {
+            try {
+                threads_.emplace_back([this] { loop(); });
+            } catch (...) {
+                break; // fewer threads to be had: the ones started share the work
+            }
+        }
+        for (std::thread& t : threads_) t.detach();
+    }
+    void loop()
+    {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [&] { return generation_ != seen; });
+            seen = generation_;
+            if (job_ == nullptr || joined_ >= wanted_) continue;
+            Job* job = job_;
+            const int worker = ++joined_; // 1 .. wanted, as the caller sized its buffers
+            guard.unlock();
+            job->work(worker);
+            guard.lock();
+            ++left_;
+            done_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex callLock_, lock_;
+    std::condition_variable wake_, done_;
+    Job* job_ = nullptr;
+    int wanted_ = 0, joined_ = 0, left_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+} // namespace
+
+int WorkerThreadCount()
+{
+    if (insideParallelWork) return 1;
+    const int cores = coreCount();
+    return MaxWorkerThreads <= 0 ? cores : std::min(MaxWorkerThreads, cores);
+}
+
+int WorkerThreadsFor(int count) { return std::max(1, std::min(WorkerThreadCount(), count)); }
+
+void ParallelFor(int count, const std::function<void(int item, int worker)>& body)
+{
+    if (count <= 0) return;
+    const int threads = WorkerThreadsFor(count);
+    Job job;
+    job.body = &body;
+    job.count = count;
+    // One thread, or the pool busy with another caller's items: all on the calling thread.
+    if (threads == 1 || !Pool::instance().run(job, threads - 1)) job.work(0);
+    if (job.failure) std::rethrow_exception(job.failure);
+}
+
+int BatchOfTraces(int count, int samples, int threads)
+{
+    const std::int64_t bytesPerTrace = 4 * (static_cast<std::int64_t>(std::max(samples, 0)) + 2);
+    const auto byMemory = static_cast<int>(std::min<std::int64_t>((std::int64_t(16) << 20) / bytesPerTrace, 256));
+    return std::max(1, std::min(count, std::max(byMemory, 4 * threads)));
+}
+
+void resetWorkerThreadsState() { MaxWorkerThreads = 0; }

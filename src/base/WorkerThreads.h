@@ -1,0 +1,35 @@
+#pragma once
+// The worker threads of the heavy steps (migrations, fk transforms, semblance, 3D projection).
+// A step splits its work into independent items (output traces, lines, frequencies) and hands
+// them to ParallelFor from the thread that runs it; that thread works on items too and reports
+// progress and polls Cancel between calls, so a call is kept to a batch that finishes soon.
+// Each item is computed by the same code whatever thread takes it, so results do not depend
+// on the number of threads unless a step says otherwise.
+
+#include <functional>
+
+// Program-wide cap on the threads of one step: 0 = one per core; 1 = everything on the
+// calling thread.
+inline int MaxWorkerThreads = 0;
+
+// The threads a step may use now: MaxWorkerThreads, or the number of cores when it is 0 or
+// more than the cores (at least 1); 1 inside ParallelFor's items (no threads within threads).
+int WorkerThreadCount();
+
+// The threads ParallelFor uses for `count` items: WorkerThreadCount() limited to count (at
+// least 1).
+int WorkerThreadsFor(int count);
+
+// Runs body(item, worker) for every item 0..count-1, on WorkerThreadsFor(count) threads of
+// which the caller is one; worker (0 .. threads-1) names the thread, so that a caller can give
+// each its own buffers. Items are taken in rising order as threads become free. Returns when
+// all are done; an exception thrown by a body is passed on to the caller once all threads have
+// stopped (the items not yet taken are skipped).
+void ParallelFor(int count, const std::function<void(int item, int worker)>& body);
+
+// The output traces of `samples` samples a step computes in one call of ParallelFor, of
+// `count` in all: enough to keep `threads` threads busy between two waits (up to 256), few
+// enough that a batch's buffers stay near 16 MB; at least 1.
+int BatchOfTraces(int count, int samples, int threads);
+
+void resetWorkerThreadsState();
