@@ -72,10 +72,19 @@ private:
 };
 
 // The whole-file steps of the runner's own Part.
+struct OwnWholeFileStep {
+    const char* Label;
+    WholeFileStepFunction Run;
+};
+const OwnWholeFileStep OwnWholeFileSteps[] = {
+    {"deconvolution/shap.", Deconvolution},
+    {"spectrum spikes", SuppressSpectrumSpikes},
+};
+
 WholeFileStepFunction ownWholeFileStep(const std::string& label)
 {
-    if (label == "deconvolution/shap.") return Deconvolution;
-    if (label == "spectrum spikes") return SuppressSpectrumSpikes;
+    for (const OwnWholeFileStep& step : OwnWholeFileSteps)
+        if (label == step.Label) return step.Run;
     return nullptr;
 }
 
@@ -236,6 +245,13 @@ int touchedSamples()
 }
 
 } // namespace
+
+std::vector<std::string> TraceStepWholeFileLabels()
+{
+    std::vector<std::string> labels;
+    for (const OwnWholeFileStep& step : OwnWholeFileSteps) labels.emplace_back(step.Label);
+    return labels;
+}
 
 bool TraceStepRunsLabel(const std::string& Label)
 {
