@@ -284,7 +284,7 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
         if (got == 0) break;
         if (!out.file.writeBytes(block.data(), got)) {
             if (!NewHeader.empty()) fs::remove(NewHeader, ec);
-            ReportWriteFailure(IOResult());
+            ReportWriteFailure(out.file, IOResult());
             return false;
         }
     }
@@ -411,7 +411,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
         if (!rest.empty()) {
             in.readBytes(rest.data(), rest.size());
             if (!work.writeBytes(rest.data(), rest.size())) {
-                ReportWriteFailure(IOResult());
+                ReportWriteFailure(work, IOResult());
                 return;
             }
         }

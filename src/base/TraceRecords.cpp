@@ -388,13 +388,18 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     const int result = IOResult();
     if (result != 0) {
         Error = true;
-        ReportWriteFailure(result);
+        ReportWriteFailure(F, result);
     }
 }
 
 void ReportWriteFailure(int ioResult)
 {
     ShowErrorOK(ioResult == IoDiskFull ? "disk full" : "error during writing data");
+}
+
+void ReportWriteFailure(const RecordFile& F, int ioResult)
+{
+    ShowErrorOK("error during " + WriteFailureText(F.fileName(), ioResult));
 }
 
 std::string WriteFailureText(const std::string& file, int ioResult)
@@ -409,7 +414,7 @@ bool CloseWrittenFile(RecordFile& F, bool& Error)
 {
     if (F.close()) return true;
     Error = true;
-    ReportWriteFailure(IOResult());
+    ReportWriteFailure(F, IOResult());
     return false;
 }
 

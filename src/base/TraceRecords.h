@@ -43,6 +43,8 @@ inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
 // The message of a failed write with I/O result ioResult: "disk full" or "error during
 // writing data" (error dialog, OK button).
 void ReportWriteFailure(int ioResult);
+// The same for a failed write of F: "error during writing FILE: reason", naming the file.
+void ReportWriteFailure(const RecordFile& F, int ioResult);
 // What a failed write of `file` with I/O result ioResult was: "writing <file>: disk full" (or
 // the system's reason), for messages that begin "error during ".
 std::string WriteFailureText(const std::string& file, int ioResult);

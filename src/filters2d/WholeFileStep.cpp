@@ -346,7 +346,7 @@ bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count
         if (patch)
             for (std::int64_t k = 0; k < length; ++k) patch(i + k, data + static_cast<std::size_t>(k) * recordSize);
         if (!out.writeBytes(data, bytes)) {
-            ReportWriteFailure(IOResult());
+            ReportWriteFailure(out, IOResult());
             return false;
         }
         // Progress for every multiple of the interval this block passed.

@@ -111,8 +111,11 @@ TEST_F(DataFileRewriteTest, AWriteFailureHalfWayLeavesTheFilePairUntouched)
     EXPECT_TRUE(failed);
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
+    // The work file being written is named, with the system's reason.
     ASSERT_EQ(Dialogs().messages().size(), 1u);
-    EXPECT_EQ(Dialogs().messages()[0].text, "error during writing data");
+    EXPECT_EQ(Dialogs().messages()[0].text.rfind("error during writing ", 0), 0u) << Dialogs().messages()[0].text;
+    EXPECT_NE(Dialogs().messages()[0].text.find(fs::path(data).parent_path().string()), std::string::npos);
+    EXPECT_NE(Dialogs().messages()[0].text.find(": File too large"), std::string::npos);
     EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
 }
 
@@ -323,7 +326,8 @@ TEST_F(DataFileRewriteTest, AFailedCopyKeepsTheOldTarget)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(TraceWriteError);
     EXPECT_EQ(FileBytes(target), std::vector<unsigned char>(100, 7));
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing data"});
+    EXPECT_EQ(Dialogs().texts(),
+              std::vector<std::string>{"error during writing " + ReplacementFileName(target) + ": File too large"});
     EXPECT_FALSE(fs::exists(ReplacementFileName(target)));
 }
 

@@ -448,12 +448,13 @@ TEST_F(TraceRecordsTest, WriteFailuresAreReportedInEveryFormat)
         // The file system is named by its mount point, as df reports it.
         EXPECT_EQ(m[0].text, "not enough space on disk " + MountPointByDf(name) + " available - please check");
         EXPECT_EQ(m[0].buttons, unsigned(mbAbort));
-        EXPECT_EQ(m[1].text, "error during writing data");
+        // Each failed write names the file written and the reason.
+        EXPECT_EQ(m[1].text.rfind("error during writing " + name + ": ", 0), 0u) << m[1].text;
         EXPECT_EQ(m[1].buttons, unsigned(mbOK));
         if (m.size() > 2) {
-            EXPECT_EQ(m[2].text, "disk full");
+            EXPECT_EQ(m[2].text, "error during writing /dev/full: disk full");
             ASSERT_EQ(m.size(), 4u);
-            EXPECT_EQ(m[3].text, "disk full");
+            EXPECT_EQ(m[3].text, "error during writing /dev/full: disk full");
         }
     }
 }
