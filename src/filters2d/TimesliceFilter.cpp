@@ -9,7 +9,7 @@
 #include "filters2d/VolumeLines.h"
 #include "filters2d/WalshSteps.h"
 #include "state/PlotSettings.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 #include "views3d/SliceDataFile.h"
 
 #include <algorithm>
