@@ -10,7 +10,7 @@
 #include "filters2d/WalshSteps.h"
 #include "state/PlotSettings.h"
 #include "state/SlotHeaderReload.h"
-#include "views3d/SliceDataFile.h"
+#include "filters2d/SliceDataFile.h"
 
 #include <algorithm>
 #include <cmath>
