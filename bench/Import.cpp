@@ -8,7 +8,11 @@
 //   PlainRead...        `cat file > /dev/null`;
 //   PlainCopy           `cp` of the file: reading it and writing its bytes once;
 //   PlainCopySynced     `cp` and `sync` of the copy: also flushing them to the disk, as every
-//                       conversion flushes its outputs before it gives them their names.
+//                       conversion flushes its outputs before it gives them their names;
+//   ReferenceSegy...    a minimal serial converter of the SEG-Y files (ReferenceConverter.h:
+//                       1 MiB reads, the same decoding, 1 MiB writes, fsync and rename);
+//   SegyioRead...       segyio (python3) reading the same SEG-Y file's traces in chunks of
+//                       4096 into arrays of floats.
 // MB/s count the bytes of the input. Every conversion writes its outputs anew, as a first import
 // does. The time ratios are printed at the end (a ratio of 2 is half the throughput of the
 // reference). The files lie in a folder of the system's temporary folder, deleted at the end.
@@ -21,6 +25,7 @@
 #include "platform/MessageDialogs.h"
 
 #include "BenchFiles.h"
+#include "ReferenceConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <bit>
@@ -258,6 +263,42 @@ void PlainCopySyncedSegy(benchmark::State& state, int code)
     copyFile(state, segyFile(code), true);
 }
 
+// The reference converter on the same file, writing its output anew each time.
+void ReferenceSegy(benchmark::State& state, int code)
+{
+    writeSegy(code);
+    const std::string out = (Folder() / "REFERENCE.BIN").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        if (!reference_converter::ConvertSegy(segyFile(code), out, Samples, code == 1))
+            state.SkipWithError("the reference conversion failed");
+    }
+    removeOutputs();
+    report(state, static_cast<std::int64_t>(std::filesystem::file_size(segyFile(code))));
+}
+
+// segyio reading every trace of the file in chunks.
+void SegyioRead(benchmark::State& state, int code)
+{
+    writeSegy(code);
+    const std::string command =
+        "/usr/bin/python3 -c \"import segyio, sys\n"
+        "with segyio.open(sys.argv[1], ignore_geometry=True) as f:\n"
+        "    n = f.tracecount\n"
+        "    s = 0.0\n"
+        "    for i in range(0, n, 4096): s += float(f.trace.raw[i:min(i + 4096, n)][:, 1].sum())\n"
+        "\" '" + segyFile(code) + "'";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("segyio failed (python3-segyio installed?)");
+    report(state, static_cast<std::int64_t>(std::filesystem::file_size(segyFile(code))));
+}
+
+void ReferenceSegyIbm(benchmark::State& state) { ReferenceSegy(state, 1); }
+void ReferenceSegyIeee(benchmark::State& state) { ReferenceSegy(state, 5); }
+void SegyioReadIbm(benchmark::State& state) { SegyioRead(state, 1); }
+void SegyioReadIeee(benchmark::State& state) { SegyioRead(state, 5); }
 void PlainReadSegyIbm(benchmark::State& state) { PlainReadSegy(state, 1); }
 void PlainCopySyncedSegyIbm(benchmark::State& state) { PlainCopySyncedSegy(state, 1); }
 void PlainCopySyncedSegyIeee(benchmark::State& state) { PlainCopySyncedSegy(state, 5); }
@@ -406,9 +447,13 @@ BENCHMARK(PlainCopySynced)->Apply(inSeconds);
 BENCHMARK(ConvertFree32BitFloat)->Apply(inSeconds);
 BENCHMARK(PlainReadSegyIbm)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedSegyIbm)->Apply(inSeconds);
+BENCHMARK(ReferenceSegyIbm)->Apply(inSeconds);
+BENCHMARK(SegyioReadIbm)->Apply(inSeconds);
 BENCHMARK(ConvertSegyIbm)->Apply(inSeconds);
 BENCHMARK(PlainReadSegyIeee)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedSegyIeee)->Apply(inSeconds);
+BENCHMARK(ReferenceSegyIeee)->Apply(inSeconds);
+BENCHMARK(SegyioReadIeee)->Apply(inSeconds);
 BENCHMARK(ConvertSegyIeee)->Apply(inSeconds);
 BENCHMARK(PlainReadRd3)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedRd3)->Apply(inSeconds);
@@ -427,8 +472,12 @@ int main(int argc, char** argv)
                                      {"PlainCopySynced", "PlainRead"},
                                      {"ConvertSegyIbm", "PlainReadSegyIbm"},
                                      {"ConvertSegyIbm", "PlainCopySyncedSegyIbm"},
+                                     {"ConvertSegyIbm", "ReferenceSegyIbm"},
+                                     {"ConvertSegyIbm", "SegyioReadIbm"},
                                      {"ConvertSegyIeee", "PlainReadSegyIeee"},
                                      {"ConvertSegyIeee", "PlainCopySyncedSegyIeee"},
+                                     {"ConvertSegyIeee", "ReferenceSegyIeee"},
+                                     {"ConvertSegyIeee", "SegyioReadIeee"},
                                      {"ConvertRamacRd3", "PlainReadRd3"},
                                      {"ConvertRamacRd3", "PlainCopySyncedRd3"},
                                      {"ConvertSeg2Floats", "PlainReadSeg2"},

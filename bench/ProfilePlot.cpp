@@ -4,6 +4,8 @@
 //   FirstScreen   a load: header read, set-up and plot of the whole profile at zoom 1
 //   FirstScreenMarkers      the same with header markers on, the file's header table made
 //                 anew each time (the first load of a file the program has not seen before)
+//   FirstScreenMarkersWritten  the same on the first opening of the file just written by the
+//                 program (the table gathered while it was written is taken)
 //   FirstScreenMarkersStored  the same with the table stored by an earlier load (the file
 //                 opened again, in this or a later run of the program)
 //   FirstScreenMarkersKept  the same with the table kept from the previous load
@@ -82,20 +84,28 @@ void startSettings()
     palette() = TPalette::CreateLogPalette(pal);
 }
 
-bool makeProfile()
+// The profile's samples; with the markers in the headers as they are written when `markers`.
+bool writeProfile(bool markers)
 {
-    startSettings();
     SyntheticProfile p;
     p.Traces = Traces;
     p.Samples = Samples;
     p.Format = 2;
     p.TraceIncrement = 0.02f;
     p.TimeIncrement = 0.1f;
+    return WriteSyntheticProfile(
+        dataFile(), p, [](int k, int i) { return static_cast<float>((k * 7 + i * 13) % 4000 - 2000); },
+        [markers](int k, TraceHeader& h) {
+            if (markers && k % MarkerEvery == 0) h.Marker = 1;
+        });
+}
+
+// The profile with the markers put into its headers afterwards, as another program would.
+bool makeProfile()
+{
+    startSettings();
     HeaderInt460 = 1; // marker codes of the trace headers are shown as markers
-    if (!WriteSyntheticProfile(dataFile(), p, [](int k, int i) {
-            return static_cast<float>((k * 7 + i * 13) % 4000 - 2000);
-        }))
-        return false;
+    if (!writeProfile(false)) return false;
     // Marker code 1 into the headers of every MarkerEvery-th trace (a byte file).
     const auto recordBytes = static_cast<std::int64_t>(TraceRecordSize());
     RecordFile f;
@@ -145,16 +155,17 @@ void FirstScreen(benchmark::State& state)
 }
 BENCHMARK(FirstScreen)->Apply(inMilliseconds);
 
-enum class TableFrom { Pass, Store, Memory };
+enum class TableFrom { Pass, Writing, Store, Memory };
 
 void markerScreens(benchmark::State& state, TableFrom from)
 {
     int markers = 0;
     for (auto _ : state) {
         if (from != TableFrom::Memory) ForgetMarkerTables();
-        if (from == TableFrom::Pass) {
+        if (from == TableFrom::Pass || from == TableFrom::Writing) {
             state.PauseTiming();
             std::filesystem::remove_all(storeFolder());
+            if (from == TableFrom::Writing && !writeProfile(true)) state.SkipWithError("the profile could not be written");
             state.ResumeTiming();
         }
         startSettings();
@@ -169,6 +180,8 @@ void markerScreens(benchmark::State& state, TableFrom from)
 }
 void FirstScreenMarkers(benchmark::State& state) { markerScreens(state, TableFrom::Pass); }
 BENCHMARK(FirstScreenMarkers)->Apply(inMilliseconds);
+void FirstScreenMarkersWritten(benchmark::State& state) { markerScreens(state, TableFrom::Writing); }
+BENCHMARK(FirstScreenMarkersWritten)->Apply(inMilliseconds)->Iterations(3);
 void FirstScreenMarkersStored(benchmark::State& state) { markerScreens(state, TableFrom::Store); }
 BENCHMARK(FirstScreenMarkersStored)->Apply(inMilliseconds);
 void FirstScreenMarkersKept(benchmark::State& state) { markerScreens(state, TableFrom::Memory); }
@@ -265,6 +278,7 @@ int main(int argc, char** argv)
     // Every measurement starts with the file in the page cache.
     if (std::system(("cat '" + dataFile() + "' > /dev/null").c_str()) != 0) return 1;
     RunBenchmarksWithRatios({{"FirstScreenMarkers", "FirstScreen"},
+                             {"FirstScreenMarkersWritten", "FirstScreen"},
                              {"FirstScreenMarkersStored", "FirstScreen"},
                              {"FirstScreenMarkersKept", "FirstScreen"},
                              {"ReadAllTraces", "PlainRead"}});

@@ -5,8 +5,7 @@
 #        scripts/screenshot.sh out.png --window NAME [ShowWindow options...]
 # The second form captures one of the windows the main window does not open, through the
 # launcher build/ShowWindow (e.g. --window 3d --project DIR).
-# The program runs with a fresh settings folder; its first start there writes the colour
-# palettes and tells so in a notice, so the capture is taken of a second start.
+# The program runs with a fresh settings folder, as on a first start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/screenshot.png}"
@@ -16,6 +15,7 @@ if [ "${1:-}" = "--window" ]; then
   bash scripts/build.sh ShowWindow >/dev/null
   program="$PWD/build/ShowWindow"
   first_arguments="$1"
+  shift
 else
   bash scripts/build.sh QuodaxVezoRore >/dev/null
   program="bash $PWD/scripts/run.sh"
@@ -25,10 +25,7 @@ config="$(mktemp -d)"
 trap 'rm -rf "$config"' EXIT
 XDG_CONFIG_HOME="$config" QUODAX_SHOT_OUT="$out" QUODAX_PROGRAM="$program" QUODAX_FIRST="$first_arguments" \
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    $QUODAX_PROGRAM $QUODAX_FIRST & first=$!
-    for _ in $(seq 120); do [ -e "$XDG_CONFIG_HOME/PALETTE.FIL" ] && break; sleep 0.5; done
-    sleep 1; kill "$first"; wait "$first" 2>/dev/null || true
-    $QUODAX_PROGRAM "$@" & pid=$!
+    $QUODAX_PROGRAM $QUODAX_FIRST "$@" & pid=$!
     sleep 8
     import -window root "$QUODAX_SHOT_OUT"
     kill "$pid"; wait "$pid" 2>/dev/null || true

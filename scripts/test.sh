@@ -4,6 +4,9 @@
 #   scripts/test.sh --sanitize           the same tests built with AddressSanitizer and
 #                                        UndefinedBehaviorSanitizer in build-sanitize/
 #   scripts/test.sh --sanitize --engine  only the engine's test programs, sanitized
+#   scripts/test.sh --sanitize --windows only the windows' test programs (test_<folder>_ui),
+#                                        sanitized (after --engine it adds the windows library
+#                                        and those programs to the same build)
 # JOBS sets the parallel jobs of build and tests (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +29,12 @@ if [ "${2:-}" = "--engine" ]; then
     targets+=("test_$t")
   done
   label_args=(-L '^engine$')
+fi
+if [ "${2:-}" = "--windows" ]; then
+  for d in tests/*/ui/; do
+    targets+=("test_$(basename "$(dirname "$d")")_ui")
+  done
+  label_args=(-L '^windows$')
 fi
 
 bash scripts/install-deps.sh

@@ -189,7 +189,10 @@ bool writeTape(const std::string& folder)
 int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : ".";
-    const bool ok = writeGeoscan32(folder + "/LINE1.gpr") && writeIds(folder + "/dat_0001.dt") &&
+    // A folder that does not exist yet is made.
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    const bool ok = !made && writeGeoscan32(folder + "/LINE1.gpr") && writeIds(folder + "/dat_0001.dt") &&
                     static_cast<bool>(std::ofstream(folder + "/mark0001.txt") << "trace marker\n1 100\n2 300\n") &&
                     writeSes(folder + "/LINE1.SES") && writeTape(folder + "/tape");
     std::printf(ok ? "LINE1.gpr, dat_0001.dt, mark0001.txt, LINE1.SES and the tape folder tape/ written to %s\n"

@@ -8,6 +8,10 @@
 //   RunFlow --write FLOW.pfl
 //       writes a flow file from lines on standard input, one step a line:
 //       "label group type p1..p7 [x1..x4] [f1..f4]".
+//   RunFlow --list [--markdown]
+//       prints every step label with its group, what it does and the meaning, unit and a
+//       value to start from of each parameter it reads (with --markdown as the page
+//       docs/steps.md).
 //   RunFlow --step "label group type p1..p7 [x1..x4] [f1..f4]" DATAFILE [--file PATH]
 //       runs one step (its file PATH: an edit-value list, for "split file" the cut points, for a
 //       velocity step its model list, hyperbola file or raster, for "topography migration" the
@@ -21,9 +25,11 @@
 #include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepReference.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -38,6 +44,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: RunFlow FLOW.pfl DATAFILE [--file N PATH]...\n"
                          "       RunFlow --write FLOW.pfl   (steps from standard input)\n"
+                         "       RunFlow --list [--markdown]   (every step and its parameters)\n"
                          "       RunFlow --step \"label group type p1..p7 [x1..x4] [f1..f4]\" DATAFILE [--file PATH]\n");
     return 2;
 }
@@ -86,6 +93,12 @@ bool askOnTerminal(const std::string& caption, const std::string& prompt, std::s
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+        if (argc == 2) std::fputs(StepReferenceListing().c_str(), stdout);
+        else if (argc == 3 && std::strcmp(argv[2], "--markdown") == 0) std::fputs(StepReferenceMarkdown().c_str(), stdout);
+        else return usage();
+        return 0;
+    }
     std::string stepLine, dataFile, stepFile, flowFile, writeFile;
     std::vector<std::pair<int, std::string>> files;
     for (int i = 1; i < argc; ++i) {

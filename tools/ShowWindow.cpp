@@ -51,23 +51,26 @@
 
 namespace {
 
-int Usage()
+// The synopsis and the names of the windows, on the error output for a wrong call (2), on the
+// standard output when asked for by a call without arguments (0).
+int Usage(FILE* out = stderr)
 {
-    std::fprintf(stderr, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
+    std::fprintf(out, "usage: ShowWindow NAME [--project DIR] [--data FILE] [--picks FILE] [--mode N] [--file FILE]\n"
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
                          "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
                          "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube)\n");
-    return 2;
+    return out == stderr ? 2 : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Alone it lists the windows, without a display.
+    if (argc < 2) return Usage(stdout);
     QApplication app(argc, argv);
     UseProgramNumberFormat();
-    if (argc < 2) return Usage();
     InstallWindowDialogs();
     CreateMainForms();
     struct MainForms {

@@ -44,9 +44,27 @@ inline std::string WorkFilePath;
 void resetDataFileOperationsState();
 
 // The traces a loop over the open data file f reads: the stated count (the header's), but no
-// more than the records f holds (a record cut short by the end counts: it reads with zeros).
-// A disagreement is noted in TraceCountNote.
+// more than the complete records f holds (a record cut short by the end is not read). A
+// disagreement is noted in TraceCountNote.
 int TracesHeldInFile(RecordFile& f, std::int64_t stated);
+
+// Whether the header variables describe the data file `dataFile` they came with, checked
+// before a trace of it is read: a sample count of 1..65000, a sample format of 0..3, a finite
+// time increment (also above 0 with timeAxis), and a file of whole records of that layout.
+// Refused, after the error message "<file>: <what and its value> - file not read", when any of
+// these fails, when the file holds no complete record, and when its size divides into the
+// stated traces by another record size (a header of another sample count or format). A file
+// that holds fewer complete records than the header states (cut inside a trace, or short)
+// is taken: NumberOfTraces := its complete records, after the notice "<file>: ... - the <k>
+// complete traces are used". True when the file can be read.
+bool CheckDataFileAgainstHeader(const std::string& dataFile, bool timeAxis = true);
+// The refusals of CheckDataFileAgainstHeader alone: false after the message; otherwise
+// completeTraces := the complete records the file holds (the caller decides about a file that
+// holds fewer than its header states).
+bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int64_t& completeTraces);
+// The notice "<file>: the header states <stated> traces, the file holds <held> [and ends inside
+// the next one] - the <held> complete traces are used".
+void NoticeCompleteTracesUsed(const std::string& dataFile, std::int64_t stated, std::int64_t held);
 
 // Lets pending window events run every 32 steps of a long loop; true when Cancel was pressed.
 bool CancelAfterStep(std::int64_t step);
@@ -114,7 +132,7 @@ public:
     // permissions. False, without a message, when either failed.
     bool commit();
     // The same for a data file and its header, written completely under headerWork: both
-    // take their places together (ReplaceDataFilePair).
+    // take their places together (ReplaceDataFilePair). headerWork is gone afterwards.
     bool commitWithHeader(const std::string& headerWork, const std::string& header);
     // What made create, commit or commitWithHeader fail ("renaming A to B: ...").
     const std::string& failure() const { return failure_; }

@@ -139,7 +139,7 @@ bool ReplacementOutput::commit()
 {
     // The last gathered records are written at closing: a failure there is a write error.
     if (!file.close()) {
-        failure_ = "writing " + temp_ + ": " + (IOResult() == IoDiskFull ? "disk full" : "write error");
+        failure_ = WriteFailureText(temp_, IOResult());
         ClearIOResult();
         return false;
     }
@@ -163,7 +163,10 @@ bool ReplacementOutput::commit()
 bool ReplacementOutput::commitWithHeader(const std::string& headerWork, const std::string& header)
 {
     if (!file.close()) {
+        failure_ = WriteFailureText(temp_, IOResult());
         ClearIOResult();
+        std::error_code ec;
+        fs::remove(headerWork, ec);
         return false;
     }
     std::error_code ec;

@@ -5,13 +5,17 @@
 #include "base/TraceMarkerTable.h"
 
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "base/TraceStore.h"
 #include "base/Units.h"
 #include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <new>
 
 namespace {
@@ -47,13 +51,71 @@ int TracesHeldInFile(RecordFile& f, std::int64_t stated)
 {
     const std::int64_t bytes = f.byteSize();
     const auto recordSize = static_cast<std::int64_t>(f.recordSize());
-    const std::int64_t held = bytes == InvalidRecordPosition ? 0 : (bytes + recordSize - 1) / recordSize;
+    const std::int64_t held = bytes == InvalidRecordPosition ? 0 : bytes / recordSize;
     ClearIOResult();
     stated = std::max<std::int64_t>(stated, 0);
     if (stated != held)
         TraceCountNote = f.fileName() + ": the header states " + std::to_string(stated) + " traces, the file holds " +
                          std::to_string(held);
     return static_cast<int>(std::min(stated, held));
+}
+
+bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int64_t& completeTraces)
+{
+    completeTraces = 0;
+    auto refuse = [&](const std::string& what) {
+        ShowErrorAbort(dataFile + ": " + what + " - file not read");
+        return false;
+    };
+    if (SamplesPerTrace < 1 || SamplesPerTrace > MaxSamplesPerTrace)
+        return refuse("samples per trace " + std::to_string(SamplesPerTrace) + " not between 1 and 65000");
+    if (SampleFormat < 0 || SampleFormat > 3) return refuse("sample format " + std::to_string(SampleFormat) + " unknown");
+    if (!std::isfinite(TimeIncrement))
+        return refuse("time increment " + ShortNumberText(TimeIncrement) + " not a finite number");
+    if (timeAxis && !(TimeIncrement > 0.0f))
+        return refuse("time increment " + ShortNumberText(TimeIncrement) + " not above 0");
+    RecordFile f;
+    if (!f.openRead(dataFile, 1)) {
+        ClearIOResult();
+        return refuse("cannot be opened");
+    }
+    const std::int64_t bytes = f.byteSize();
+    f.close();
+    ClearIOResult();
+    const std::int64_t recordSize = TraceRecordSize();
+    const std::int64_t stated = std::max(NumberOfTraces, 0);
+    const std::int64_t held = std::max<std::int64_t>(bytes, 0) / recordSize;
+    const std::string layout = std::to_string(SamplesPerTrace) + " samples per trace (records of " +
+                               std::to_string(recordSize) + " bytes)";
+    if (held < 1) return refuse("no complete trace of " + layout + " in its " + std::to_string(bytes) + " bytes");
+    // The stated traces fill the file with records of another size: the header describes
+    // another layout.
+    if (bytes % recordSize != 0 && stated > 0 && bytes % stated == 0)
+        return refuse(layout + " do not frame the file: its " + std::to_string(bytes) + " bytes are " +
+                      std::to_string(stated) + " records of " + std::to_string(bytes / stated) + " bytes");
+    completeTraces = held;
+    return true;
+}
+
+void NoticeCompleteTracesUsed(const std::string& dataFile, std::int64_t stated, std::int64_t held)
+{
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(ResolveExistingPath(dataFile), ec);
+    const bool cut = !ec && static_cast<std::int64_t>(bytes) != held * TraceRecordSize();
+    ShowNotice(dataFile + ": the header states " + std::to_string(stated) + " traces, the file holds " +
+               std::to_string(held) + (cut ? " and ends inside the next one" : "") + " - the " +
+               std::to_string(held) + " complete traces are used");
+}
+
+bool CheckDataFileAgainstHeader(const std::string& dataFile, bool timeAxis)
+{
+    std::int64_t held = 0;
+    if (!DataFileFramedByHeader(dataFile, timeAxis, held)) return false;
+    const std::int64_t stated = std::max(NumberOfTraces, 0);
+    if (held >= stated) return true;
+    NoticeCompleteTracesUsed(dataFile, stated, held);
+    NumberOfTraces = static_cast<int>(held);
+    return true;
 }
 
 bool CancelAfterStep(std::int64_t step)

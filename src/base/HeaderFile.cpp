@@ -468,6 +468,13 @@ void ReadParameterFile(int Slot, int Mode, int Which)
     ClearIOResult();
 }
 
+bool WriteParameterWorkFile(const std::string& work, std::string* failure)
+{
+    ParameterRecord record;
+    PackParameterRecord(record);
+    return WriteWorkFile(work, record.bytes, ParameterRecordSize, failure);
+}
+
 bool WriteParameterFile(bool Both)
 {
     ParameterRecord record;

@@ -51,3 +51,7 @@ void ReadParameterFile(int Slot, int Mode, int Which);
 // through a temporary file in its folder that then replaces it, so a failure never leaves an
 // empty or partial header; an empty name is skipped. False when a file was not written.
 bool WriteParameterFile(bool Both);
+// Packs the header variables and writes the record as the work file `work` only (no
+// replacement: the caller puts it in place together with its data file). False, with
+// `failure` saying what failed and nothing of the work file left, when it was not written.
+bool WriteParameterWorkFile(const std::string& work, std::string* failure = nullptr);

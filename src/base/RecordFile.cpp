@@ -1,12 +1,17 @@
 #include "base/RecordFile.h"
 #include "base/TraceMarkerTable.h"
+#include "base/TraceRecords.h"
 
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +19,9 @@
 namespace {
 // Bytes fetched per system call while a file is read front to back.
 constexpr std::size_t ReadBufferSize = 1u << 20;
+// A read this many bytes or fewer beyond the end of the last still counts as going front to
+// back (the system reads the pages between anyway).
+constexpr std::int64_t ShortReadSkip = 8192;
 
 int systemErrorCode(int err)
 {
@@ -22,6 +30,163 @@ int systemErrorCode(int err)
 }
 } // namespace
 
+// --- Transfers beside the caller -------------------------------------------------------------
+// One thread per file takes the jobs in order: blocks to write (at most two waiting), and one
+// read block fetched ahead. The file's descriptor outlives the thread (close stops it first).
+
+struct RecordFile::Background {
+    struct Write {
+        std::vector<unsigned char> bytes;
+        std::size_t length = 0;
+        std::int64_t offset = 0;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Write> writes;      // the first is being written while writing is true
+    bool writing = false;
+    std::vector<std::vector<unsigned char>> spare; // written blocks, for the next ones
+    int error = 0;                 // I/O result of the first failed write
+    // The block fetched ahead: wanted, then fetched (got: bytes, or -1 with readErrno).
+    bool readWanted = false, readFetched = false;
+    std::int64_t readOffset = 0, readGot = 0;
+    int readErrno = 0;
+    std::unique_ptr<unsigned char[]> readBlock;
+    std::size_t readCapacity = 0;
+    bool stop = false;
+    std::thread worker;
+
+    // Bytes written but possibly not yet on the disk, from sentFrom on.
+    std::int64_t sentFrom = 0;
+    static constexpr std::int64_t WritebackLag = std::int64_t(8) << 20;
+
+    void run(int fd)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [&] { return stop || !writes.empty() || readWanted; });
+            if (!writes.empty()) {
+                Write& w = writes.front();
+                writing = true;
+                const bool failedBefore = error != 0;
+                guard.unlock();
+                int code = 0;
+                if (!failedBefore) code = writeBlock(fd, w);
+                guard.lock();
+                if (code != 0 && error == 0) error = code;
+                spare.push_back(std::move(w.bytes));
+                writes.pop_front();
+                writing = false;
+                changed.notify_all();
+                continue;
+            }
+            if (readWanted) {
+                const std::int64_t offset = readOffset;
+                guard.unlock();
+                ssize_t got;
+                do {
+                    got = ::pread(fd, readBlock.get(), readCapacity, offset);
+                } while (got < 0 && errno == EINTR);
+                const int err = errno;
+                guard.lock();
+                readGot = got;
+                readErrno = got < 0 ? err : 0;
+                readWanted = false;
+                readFetched = true;
+                changed.notify_all();
+                continue;
+            }
+            if (stop) return;
+        }
+    }
+
+    // Writes one block; 0 or the I/O result of the failure. The block is sent on to the disk,
+    // and what was sent WritebackLag before it is waited for: the dirty bytes of the file stay
+    // few, and the disk works while the caller does.
+    int writeBlock(int fd, const Write& w)
+    {
+        std::size_t done = 0;
+        while (done < w.length) {
+            const ssize_t put = SystemWrite(fd, w.bytes.data() + done, w.length - done,
+                                            w.offset + static_cast<std::int64_t>(done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return put < 0 ? systemErrorCode(errno) : IoShortWrite;
+            done += static_cast<std::size_t>(put);
+        }
+        const std::int64_t end = w.offset + static_cast<std::int64_t>(w.length);
+        ::sync_file_range(fd, w.offset, static_cast<off_t>(w.length), SYNC_FILE_RANGE_WRITE);
+        if (w.offset < sentFrom) sentFrom = w.offset; // a block written again
+        if (end - sentFrom > 2 * WritebackLag) {
+            const std::int64_t upTo = end - WritebackLag;
+            ::sync_file_range(fd, sentFrom, static_cast<off_t>(upTo - sentFrom),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            sentFrom = upTo;
+        }
+        return 0;
+    }
+};
+
+void RecordFile::setBackgroundTransfer(bool on)
+{
+    if (on == (background_ != nullptr) || !isOpen()) return;
+    if (!on) {
+        stopBackground();
+        return;
+    }
+    flush();
+    background_ = std::make_unique<Background>();
+    background_->sentFrom = pos_;
+    background_->worker = std::thread([b = background_.get(), fd = fd_] { b->run(fd); });
+}
+
+void RecordFile::stopBackground()
+{
+    if (!background_) return;
+    waitForWrites();
+    {
+        std::lock_guard<std::mutex> guard(background_->lock);
+        background_->stop = true;
+    }
+    background_->changed.notify_all();
+    background_->worker.join();
+    background_.reset();
+}
+
+bool RecordFile::handOver()
+{
+    Background& b = *background_;
+    std::unique_lock<std::mutex> guard(b.lock);
+    b.changed.wait(guard, [&] { return b.writes.size() < 2 || b.error != 0; });
+    if (b.error != 0) {
+        const int code = b.error;
+        guard.unlock();
+        writeLen_ = 0;
+        return failWrite(code);
+    }
+    std::vector<unsigned char> next;
+    if (!b.spare.empty()) {
+        next = std::move(b.spare.back());
+        b.spare.pop_back();
+    }
+    queuedEnd_ = std::max(queuedEnd_, writeStart_ + static_cast<std::int64_t>(writeLen_));
+    b.writes.push_back({std::move(writeBuffer_), writeLen_, writeStart_});
+    writeBuffer_ = std::move(next);
+    writeLen_ = 0;
+    guard.unlock();
+    b.changed.notify_all();
+    return true;
+}
+
+bool RecordFile::waitForWrites()
+{
+    if (!background_) return true;
+    Background& b = *background_;
+    std::unique_lock<std::mutex> guard(b.lock);
+    b.changed.wait(guard, [&] { return b.writes.empty(); });
+    const int code = b.error;
+    guard.unlock();
+    return code == 0 || failWrite(code);
+}
+
 int IOResult()
 {
     const int result = LastIOResult;
@@ -29,6 +194,7 @@ int IOResult()
     return result;
 }
 
+RecordFile::RecordFile() = default;
 RecordFile::~RecordFile() { close(); }
 
 bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_t recordSize)
@@ -65,6 +231,10 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
         struct stat st {};
         if (::fstat(fd, &st) == 0) ForgetWrittenDistances(st.st_dev, st.st_ino);
     }
+    written_.reset();
+    // A new file's trace headers are gathered as they are written.
+    if (mode == FileOpenMode::Write && recordSize >= static_cast<std::size_t>(TraceRecordHeaderSizeOf(SampleFormat)))
+        written_ = std::make_unique<WrittenMarkerTable>(recordSize, SampleFormat);
     fd_ = fd;
     mode_ = mode;
     recordSize_ = recordSize == 0 ? 1 : recordSize;
@@ -82,12 +252,29 @@ bool RecordFile::close()
 {
     if (fd_ < 0) return true;
     bool ok = flush();
+    if (background_) {
+        // A fetch ahead that is under way ends before the descriptor goes.
+        std::unique_lock<std::mutex> guard(background_->lock);
+        background_->changed.wait(guard, [&] { return !background_->readWanted; });
+        guard.unlock();
+        stopBackground();
+    }
+    queuedEnd_ = 0;
+    if (written_ && ok && mode_ != FileOpenMode::Read) {
+        // What was written front to back is the file's whole content: its table is known.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && st.st_size == written_->end())
+            KeepWrittenMarkerTable(st.st_dev, st.st_ino, st.st_size,
+                                   std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                   written_->format(), written_->recordSize(), written_->finish());
+    }
+    written_.reset();
     writeBuffer_.clear();
     writeBuffer_.shrink_to_fit();
     writeLen_ = 0;
     // A system error at closing a written file (a delayed write error of the file system)
     // is a write error too.
-    if (::close(fd_) != 0 && mode_ != FileOpenMode::Read && ok) ok = failWrite(systemErrorCode(errno));
+    if ((mode_ == FileOpenMode::Read ? ::close(fd_) : SystemClose(fd_)) != 0 && mode_ != FileOpenMode::Read && ok) ok = failWrite(systemErrorCode(errno));
     if (mode_ != FileOpenMode::Read) ++RecordFileWriteGeneration;
     fd_ = -1;
     mode_ = FileOpenMode::Closed;
@@ -125,7 +312,46 @@ bool RecordFile::refill(std::int64_t offset)
     }
     bufLen_ = 0;
     bufStart_ = offset;
+    if (background_ && mode_ == FileOpenMode::Read) return refillAhead(offset);
     const std::int64_t got = systemRead(buffer_.get(), bufCapacity_, offset);
+    if (got <= 0) return false;
+    bufLen_ = static_cast<std::size_t>(got);
+    return true;
+}
+
+// The block at offset from the fetch ahead when it is that one (the two blocks change places),
+// else read now; then the block after it is fetched ahead.
+bool RecordFile::refillAhead(std::int64_t offset)
+{
+    Background& b = *background_;
+    std::unique_lock<std::mutex> guard(b.lock);
+    b.changed.wait(guard, [&] { return !b.readWanted; });
+    std::int64_t got = -1;
+    if (b.readFetched && offset >= b.readOffset && offset < b.readOffset + b.readGot &&
+        b.readCapacity == bufCapacity_) {
+        // The block fetched ahead holds offset (a reader skipping ahead may start past its start).
+        std::swap(b.readBlock, buffer_);
+        bufStart_ = b.readOffset;
+        got = b.readGot;
+        lastEnd_ = bufStart_ + got;
+    } else if (b.readFetched && b.readOffset == offset && b.readGot < 0) {
+        SetIOResult(b.readErrno);
+    } else {
+        guard.unlock();
+        got = systemRead(buffer_.get(), bufCapacity_, offset);
+        guard.lock();
+    }
+    b.readFetched = false;
+    if (got > 0) {
+        if (b.readCapacity != bufCapacity_) {
+            b.readBlock.reset(new unsigned char[bufCapacity_]);
+            b.readCapacity = bufCapacity_;
+        }
+        b.readOffset = bufStart_ + got;
+        b.readWanted = true;
+        guard.unlock();
+        b.changed.notify_all();
+    }
     if (got <= 0) return false;
     bufLen_ = static_cast<std::size_t>(got);
     return true;
@@ -145,10 +371,12 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
             done += n;
             continue;
         }
-        // A read that continues the previous one fills the buffer; a read after a jump
+        // A read that continues the previous one, or skips a few pages ahead of it (the trace
+        // headers of a file read one after another), fills the buffer; a read after a jump
         // (every n-th trace, a single look-up) fetches just what it needs.
         const std::size_t remaining = count - done;
-        if (offset == lastEnd_ && remaining < ReadBufferSize / 2) {
+        const bool shortSkip = offset >= lastEnd_ && offset - lastEnd_ <= ShortReadSkip;
+        if (shortSkip && remaining < ReadBufferSize / 2) {
             if (!refill(offset)) break;
             continue;
         }
@@ -169,7 +397,8 @@ const unsigned char* RecordFile::nextBufferedRecord()
         // Only a reader that goes on where it stopped fills the buffer.
         const bool continues = pos_ == lastEnd_ || (bufLen_ > 0 && pos_ >= bufStart_ && pos_ <= bufEnd);
         if (!continues) return nullptr;
-        if (!refill(pos_) || static_cast<std::int64_t>(bufLen_) < size) return nullptr;
+        if (!refill(pos_) || pos_ < bufStart_ || pos_ + size > bufStart_ + static_cast<std::int64_t>(bufLen_))
+            return nullptr;
     }
     const unsigned char* record = buffer_.get() + (pos_ - bufStart_);
     pos_ += size;
@@ -235,6 +464,10 @@ void RecordFile::setWriteBuffer(std::size_t bytes)
 bool RecordFile::flush()
 {
     if (writeError_ != 0) return failWrite(writeError_);
+    if (background_) {
+        if (writeLen_ > 0 && !handOver()) return false;
+        return waitForWrites();
+    }
     if (writeLen_ == 0) return true;
     const std::size_t count = writeLen_;
     writeLen_ = 0;
@@ -253,13 +486,22 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
     }
     if (writeError_ != 0) return failWrite(writeError_);
     dropBuffer();
+    if (written_) {
+        if (pos_ == written_->end())
+            written_->take(static_cast<const unsigned char*>(buf), count);
+        else
+            written_.reset();
+    }
     const auto* src = static_cast<const unsigned char*>(buf);
     const std::size_t capacity = writeCapacity_;
     bool gathered = false;
     if (capacity > 0) {
         // Only a write that continues the gathered bytes joins them.
-        if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity))
-            if (!flush()) return false;
+        if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity)) {
+            // A writer going on front to back hands its full block to the background writer.
+            const bool continues = pos_ == writeStart_ + static_cast<std::int64_t>(writeLen_);
+            if (!(background_ && continues ? handOver() : flush())) return false;
+        }
         if (count <= capacity) {
             if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
             if (writeLen_ == 0) writeStart_ = pos_;
@@ -268,7 +510,7 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
             gathered = true;
         }
     }
-    if (!gathered && !systemWrite(src, count, pos_)) return false;
+    if (!gathered && !(waitForWrites() && systemWrite(src, count, pos_))) return false;
     pos_ += static_cast<std::int64_t>(count);
     lastEnd_ = pos_;
     return true;
@@ -313,6 +555,7 @@ bool RecordFile::querySize(std::int64_t& bytes)
     // Gathered bytes not yet handed over count as written.
     bytes = static_cast<std::int64_t>(st.st_size);
     if (writeLen_ > 0) bytes = std::max(bytes, writeStart_ + static_cast<std::int64_t>(writeLen_));
+    if (background_) bytes = std::max(bytes, queuedEnd_);
     return true;
 }
 

@@ -47,9 +47,11 @@ inline constexpr std::size_t DefaultWriteBuffer = std::size_t(1) << 20;
 
 enum class FileOpenMode { Closed, Read, Write, ReadWrite };
 
+class WrittenMarkerTable;
+
 class RecordFile {
 public:
-    RecordFile() = default;
+    RecordFile();
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -102,6 +104,16 @@ public:
     // The I/O result of the first failed write of the file, 0 while none failed.
     int writeError() const { return writeError_; }
 
+    // Transfers beside the caller, for a file read or written front to back while the caller
+    // works on its records (a conversion decodes while its input is read and its output
+    // written): a thread of the file fetches the next read block while the caller takes
+    // records from the current one, and writes each full block of gathered bytes while the
+    // caller fills the next; the blocks change hands, they are not copied. The written bytes
+    // are sent on to the disk as they go (the flush before a file takes its name then finds
+    // little left). Everything else is as without: a write error shows at a later write,
+    // flush or close, a flush returns when every byte went to the system.
+    void setBackgroundTransfer(bool on);
+
     // 64-bit record access. A seek away from the end of the gathered bytes hands them over.
     void seek(std::int64_t record);
     std::int64_t position();
@@ -118,9 +130,14 @@ private:
     std::size_t readAt(void* buf, std::size_t count);
     std::int64_t systemRead(void* target, std::size_t want, std::int64_t offset);
     bool refill(std::int64_t offset);
+    bool refillAhead(std::int64_t offset);
     // The one place where bytes go to the system.
     bool systemWrite(const unsigned char* src, std::size_t count, std::int64_t offset);
     bool failWrite(int code);
+    // The gathered bytes to the background writer (a new block takes their place).
+    bool handOver();
+    bool waitForWrites();
+    void stopBackground();
 
     int fd_ = -1;
     FileOpenMode mode_ = FileOpenMode::Closed;
@@ -139,6 +156,11 @@ private:
     std::size_t writeLen_ = 0;
     std::int64_t writeStart_ = 0;
     int writeError_ = 0;
+    struct Background;
+    std::unique_ptr<Background> background_;
+    // The marker table of a new file written front to back (null when unknown).
+    std::unique_ptr<WrittenMarkerTable> written_;
+    std::int64_t queuedEnd_ = 0; // end of the bytes handed to the background writer
 };
 
 // The names every reader and writer of records uses.

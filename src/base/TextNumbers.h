@@ -64,6 +64,9 @@ EditNumber EditNumberOf(const std::string& text);
 
 // --- Character filters ----------------------------------------------------------------
 
+// A value for a message: the shortest of "%g" ("0", "-0.1", "nan", "inf", "1e+42").
+std::string ShortNumberText(double value);
+
 std::string KeepNumberChars(const std::string& text); // "-", ".", digits
 std::string KeepFloatChars(const std::string& text);  // "+", "-", ".", digits, "E", "e"
 std::string KeepDigits(const std::string& text);

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <csetjmp>
-#include <csignal>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
-#include <sys/mman.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,10 +74,11 @@ struct HeaderPass {
     std::vector<MarkerTrace> Markers;
     std::vector<std::pair<int, int>> ReceiverXYRuns, ReceiverXYZRuns;
 
-    void take(const unsigned char* record, int trace)
+    void take(const unsigned char* record, int trace) { take(record, trace, SampleFormat); }
+    void take(const unsigned char* record, int trace, int format)
     {
         TraceHeader header{};
-        TraceHeaderFromRecord(record, header);
+        DecodeTraceHeader(record, format, header);
         if (header.Marker != 0) Markers.push_back({trace, header.Marker, header.Distance});
         if (header.ReceiverX != 0.0 || header.ReceiverY != 0.0) extendRun(ReceiverXYRuns, trace);
         if (header.ReceiverX != 0.0 || header.ReceiverY != 0.0 || header.ReceiverZ != 0.0)
@@ -138,84 +139,94 @@ bool readTable(const std::string& path, std::size_t recordSize, TraceMarkerTable
     return true;
 }
 
-// --- The pass over a mapped file --------------------------------------------------------------
-// The headers are read where the file lies in the page cache, without copying the samples
-// around them, by a few threads at once. A file cut short by another program while it is read
-// raises SIGBUS at the missing pages: the thread that meets it leaves its part, and the table
-// is then read the plain way.
+// --- The pass over the headers -----------------------------------------------------------------
+// Only the header bytes of each record are wanted: one system call reads the headers of many
+// records into a small array, the bytes between them into one scratch block that every record
+// shares (records of more than LongRecordBytes are read header by header, skipping their
+// samples). Nothing of the file is mapped, so the pass holds a few hundred kilobytes whatever
+// the file's size; a few threads read parts of the file at once.
 
-thread_local sigjmp_buf* mappedReadEscape = nullptr;
-struct sigaction busActionBefore {};
+constexpr std::size_t LongRecordBytes = std::size_t(32) << 10;
+constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the system's IOV_MAX
 
-void onBusError(int signal, siginfo_t* info, void* context)
+// Takes the headers of records first..last - 1 (0-based); false when the file ends before
+// them or a read fails.
+bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, std::int64_t first, std::int64_t last,
+                     HeaderPass& pass)
 {
-    if (mappedReadEscape) siglongjmp(*mappedReadEscape, 1);
-    // Not a read of the pass: what would have happened without it.
-    if (busActionBefore.sa_flags & SA_SIGINFO) {
-        busActionBefore.sa_sigaction(signal, info, context);
-    } else if (busActionBefore.sa_handler != SIG_DFL && busActionBefore.sa_handler != SIG_IGN) {
-        busActionBefore.sa_handler(signal);
-    } else {
-        ::signal(SIGBUS, SIG_DFL);
-        ::raise(SIGBUS);
+    const std::size_t gap = recordSize - headerBytes;
+    const bool skipSamples = recordSize > LongRecordBytes;
+    std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
+    std::vector<unsigned char> scratch(skipSamples ? 0 : gap);
+    std::vector<iovec> pieces(static_cast<std::size_t>(2 * RecordsPerRead));
+    for (std::int64_t at = first; at < last; at += RecordsPerRead) {
+        const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, last - at));
+        const std::int64_t offset = at * static_cast<std::int64_t>(recordSize);
+        if (skipSamples) {
+            for (std::size_t r = 0; r < count; ++r) {
+                unsigned char* h = headers.data() + r * headerBytes;
+                const off_t from = offset + static_cast<off_t>(r * recordSize);
+                if (::pread(fd, h, headerBytes, from) != static_cast<ssize_t>(headerBytes)) return false;
+            }
+        } else {
+            // Header, bytes between; ..., the last record's header (its samples are not read).
+            std::size_t n = 0, wanted = 0;
+            for (std::size_t r = 0; r < count; ++r) {
+                pieces[n++] = {headers.data() + r * headerBytes, headerBytes};
+                wanted += headerBytes;
+                if (r + 1 < count && gap > 0) {
+                    pieces[n++] = {scratch.data(), gap};
+                    wanted += gap;
+                }
+            }
+            std::size_t got = 0;
+            while (got < wanted) {
+                // A read cut short goes on where it stopped.
+                std::size_t skip = got, i = 0;
+                while (skip >= pieces[i].iov_len) skip -= pieces[i++].iov_len;
+                iovec saved = pieces[i];
+                pieces[i].iov_base = static_cast<unsigned char*>(pieces[i].iov_base) + skip;
+                pieces[i].iov_len -= skip;
+                const ssize_t part = ::preadv(fd, pieces.data() + i, static_cast<int>(n - i), offset + static_cast<off_t>(got));
+                pieces[i] = saved;
+                if (part < 0 && errno == EINTR) continue;
+                if (part <= 0) return false;
+                got += static_cast<std::size_t>(part);
+            }
+        }
+        for (std::size_t r = 0; r < count; ++r)
+            pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1));
     }
-}
-
-// Takes the headers of records first..last - 1 (0-based) of the mapped file; false when a page
-// of them is gone.
-bool passOverMapped(const unsigned char* file, std::size_t recordSize, std::int64_t first, std::int64_t last,
-                    HeaderPass& pass)
-{
-    sigjmp_buf escape;
-    if (sigsetjmp(escape, 0) != 0) {
-        mappedReadEscape = nullptr;
-        return false;
-    }
-    mappedReadEscape = &escape;
-    for (std::int64_t r = first; r < last; ++r)
-        pass.take(file + r * static_cast<std::int64_t>(recordSize), static_cast<int>(r + 1));
-    mappedReadEscape = nullptr;
     return true;
 }
 
-// The headers of the whole records of the file through a mapping, by up to eight threads; false
-// when the file cannot be mapped or was cut short while it was read.
-bool passOverMappedFile(int fd, std::int64_t records, std::size_t recordSize, HeaderPass& all)
+// The headers of the whole records of the file, by up to eight threads; false when the file
+// was cut short while it was read or a read failed.
+bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, HeaderPass& all)
 {
-    const auto mapped = static_cast<std::size_t>(records) * recordSize;
-    void* address = ::mmap(nullptr, mapped, PROT_READ, MAP_SHARED, fd, 0);
-    if (address == MAP_FAILED) return false;
-    ::madvise(address, mapped, MADV_SEQUENTIAL);
-    const auto* file = static_cast<const unsigned char*>(address);
-    if (MarkerTableAfterMapping) MarkerTableAfterMapping();
-
+    if (MarkerTablePassStarts) MarkerTablePassStarts();
+    const auto headerBytes = static_cast<std::size_t>(TraceRecordHeaderSize());
+    const std::int64_t bytes = records * static_cast<std::int64_t>(recordSize);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int workers = static_cast<int>(std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(mapped) / std::max<std::int64_t>(MarkerTableBytesPerWorker, 1), 1, std::min(8, cores)));
+        bytes / std::max<std::int64_t>(MarkerTableBytesPerWorker, 1), 1, std::min(8, cores)));
     std::vector<HeaderPass> passes(static_cast<std::size_t>(workers));
     std::vector<char> complete(static_cast<std::size_t>(workers), 0);
-    struct sigaction onBus {};
-    onBus.sa_sigaction = onBusError;
-    onBus.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&onBus.sa_mask);
-    ::sigaction(SIGBUS, &onBus, &busActionBefore);
     const auto part = [&](int w) {
         const auto k = static_cast<std::size_t>(w);
-        complete[k] = passOverMapped(file, recordSize, records * w / workers, records * (w + 1) / workers, passes[k]);
+        complete[k] = passOverRecords(fd, recordSize, headerBytes, records * w / workers, records * (w + 1) / workers,
+                                      passes[k]);
     };
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) threads.emplace_back(part, w);
     part(0);
     for (std::thread& t : threads) t.join();
-    ::sigaction(SIGBUS, &busActionBefore, nullptr);
-    // Taking down the mapping of a large file takes a while: it is done aside.
-    std::thread([address, mapped] { ::munmap(address, mapped); }).detach();
     if (std::find(complete.begin(), complete.end(), 0) != complete.end()) return false;
     for (HeaderPass& pass : passes) all.append(pass);
     return true;
 }
 
-// The table of the file: its whole records through a mapping and a last record cut short read
+// The table of the file: the headers of its whole records and of a last record cut short read
 // on its own, or, where that fails, the file read front to back.
 bool buildTable(const std::string& path, std::size_t recordSize, TraceMarkerTable& table)
 {
@@ -227,7 +238,7 @@ bool buildTable(const std::string& path, std::size_t recordSize, TraceMarkerTabl
     bool built = ::fstat(fd, &st) == 0 && recordSize >= static_cast<std::size_t>(TraceRecordHeaderSize());
     if (built) {
         records = st.st_size / static_cast<std::int64_t>(recordSize);
-        built = records == 0 || passOverMappedFile(fd, records, recordSize, all);
+        built = records == 0 || passOverFile(fd, records, recordSize, all);
     }
     if (const std::int64_t tail = st.st_size - records * static_cast<std::int64_t>(recordSize); built && tail > 0) {
         // Its missing header bytes read as zero, as a trace read does.
@@ -438,7 +449,111 @@ bool sameOnDisk(FileStamp a, const FileStamp& b)
     return a == b;
 }
 
+// --- Tables of the files the program wrote -----------------------------------------------------
+
+struct WrittenTable {
+    FileStamp Stamp; // the write generation not counted
+    TraceMarkerTable Table;
+};
+constexpr std::size_t MaxWrittenTables = 8;
+
+std::vector<WrittenTable>& writtenTables()
+{
+    static std::vector<WrittenTable> tables;
+    return tables;
+}
+// Files may be written and closed by several threads at once.
+std::mutex writtenTablesLock;
+
+// The table written with the file of `stamp`, when there is one.
+bool takeWrittenTable(const FileStamp& stamp, TraceMarkerTable& table)
+{
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
+    auto& tables = writtenTables();
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        FileStamp written = it->Stamp;
+        // Giving the file its name changes its status-change time, nothing else.
+        written.ChangedNs = stamp.ChangedNs;
+        written.WriteGeneration = stamp.WriteGeneration;
+        if (!(written == stamp)) continue;
+        table = std::move(it->Table);
+        tables.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void forgetWrittenTable(dev_t device, ino_t inode)
+{
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
+    auto& tables = writtenTables();
+    std::erase_if(tables, [&](const WrittenTable& t) { return t.Stamp.Device == device && t.Stamp.Inode == inode; });
+}
+
 } // namespace
+
+void KeepWrittenMarkerTable(dev_t device, ino_t inode, off_t size, std::int64_t modifiedNs, int format,
+                            std::size_t recordSize, TraceMarkerTable table)
+{
+    forgetWrittenTable(device, inode);
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
+    auto& tables = writtenTables();
+    if (tables.size() >= MaxWrittenTables) tables.erase(tables.begin());
+    WrittenTable t;
+    t.Stamp.Device = device;
+    t.Stamp.Inode = inode;
+    t.Stamp.Size = size;
+    t.Stamp.ModifiedNs = modifiedNs;
+    t.Stamp.Format = format;
+    t.Stamp.RecordSize = recordSize;
+    t.Table = std::move(table);
+    tables.push_back(std::move(t));
+}
+
+struct WrittenMarkerTable::Headers : HeaderPass {};
+
+WrittenMarkerTable::WrittenMarkerTable(std::size_t recordSize, int format)
+    : recordSize_(recordSize), headerBytes_(static_cast<std::size_t>(TraceRecordHeaderSizeOf(format))), format_(format),
+      header_(headerBytes_, 0), headers_(std::make_unique<Headers>())
+{
+}
+
+WrittenMarkerTable::~WrittenMarkerTable() = default;
+
+void WrittenMarkerTable::take(const unsigned char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const auto inRecord = static_cast<std::size_t>(end_ % static_cast<std::int64_t>(recordSize_));
+        std::size_t n;
+        if (inRecord < headerBytes_) {
+            n = std::min(count, headerBytes_ - inRecord);
+            std::memcpy(header_.data() + inRecord, bytes, n);
+            if (inRecord + n == headerBytes_)
+                headers_->take(header_.data(), static_cast<int>(end_ / static_cast<std::int64_t>(recordSize_) + 1), format_);
+        } else {
+            n = std::min(count, recordSize_ - inRecord);
+        }
+        bytes += n;
+        count -= n;
+        end_ += static_cast<std::int64_t>(n);
+    }
+}
+
+TraceMarkerTable WrittenMarkerTable::finish()
+{
+    const auto size = static_cast<std::int64_t>(recordSize_);
+    const auto inRecord = static_cast<std::size_t>(end_ % size);
+    if (inRecord > 0 && inRecord < headerBytes_) {
+        std::fill(header_.begin() + static_cast<std::ptrdiff_t>(inRecord), header_.end(), 0);
+        headers_->take(header_.data(), static_cast<int>(end_ / size + 1), format_);
+    }
+    TraceMarkerTable table;
+    table.Markers = std::move(headers_->Markers);
+    table.ReceiverXYRuns = std::move(headers_->ReceiverXYRuns);
+    table.ReceiverXYZRuns = std::move(headers_->ReceiverXYZRuns);
+    table.Traces = static_cast<int>((end_ + size - 1) / size);
+    return table;
+}
 
 const TraceMarkerTable* MarkerTableOf(const std::string& fileName)
 {
@@ -454,7 +569,10 @@ const TraceMarkerTable* MarkerTableOf(const std::string& fileName)
     auto kept = std::make_unique<KeptTable>();
     kept->Stamp = stamp;
     const bool storable = stamp.Size >= MarkerTableStoredFromBytes;
-    if (!storable || !loadStoredTable(stamp, kept->Table)) {
+    if (takeWrittenTable(stamp, kept->Table)) {
+        // Stored for later runs as a pass would store it.
+        if (storable) storeTable(stamp, kept->Table);
+    } else if (!storable || !loadStoredTable(stamp, kept->Table)) {
         if (!buildTable(path, stamp.RecordSize, kept->Table)) {
             tables.erase(path);
             return nullptr;
@@ -525,6 +643,7 @@ const std::vector<float>* WrittenDistancesOf(const std::string& fileName)
 
 void ForgetWrittenDistances(dev_t device, ino_t inode)
 {
+    forgetWrittenTable(device, inode);
     KeptDistances& kept = keptDistances();
     if (!kept.Path.empty() && kept.Stamp.Device == device && kept.Stamp.Inode == inode) kept = KeptDistances{};
     // A stored table of the file goes too: a write within the file system's time resolution
@@ -539,6 +658,8 @@ void ForgetMarkerTables()
 {
     keptTables().clear();
     keptDistances() = KeptDistances{};
+    const std::lock_guard<std::mutex> guard(writtenTablesLock);
+    writtenTables().clear();
 }
 
 bool IsShownMarkerCode(int code) { return code >= 101 || (code != 0 && HeaderInt460 == 1); }

@@ -1,14 +1,16 @@
 #pragma once
 // What the plot needs of the traces it does not draw: which traces carry a marker (with its
-// code and distance) and which have receiver coordinates. A data file's table is built by one
-// pass over the trace headers where the file lies in memory (mapped: only the header bytes of
-// each record are read, by up to eight threads at once; the samples are never touched) and kept
-// until the file changes: another file under the name, another size or modification time, or
-// a file written by the program since. The table is read in the current SampleFormat and
-// record size.
+// code and distance) and which have receiver coordinates. A data file that the program wrote
+// front to back has its table from the writing (RecordFile gathers the headers it writes);
+// any other file's table is built by one pass over its trace headers (only the header bytes
+// of each record are kept, read in large strided reads by up to eight threads at once, nothing
+// of the file mapped). A table is kept until the file changes: another file under the name,
+// another size or modification time, or a file written by the program since. The table is
+// read in the current SampleFormat and record size.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -60,8 +62,39 @@ inline std::int64_t MarkerTableBytesPerWorker = std::int64_t(32) << 20;
 inline std::int64_t MarkerTableStoredFromBytes = std::int64_t(64) << 20;
 inline std::string MarkerTableStoreFolder;
 constexpr int MaxStoredMarkerTables = 64;
-// Called once the file is mapped and before its headers are read (tests change the file there).
-inline std::function<void()> MarkerTableAfterMapping;
+// Called when a pass over a file's headers starts (tests count the passes and change the file
+// there).
+inline std::function<void()> MarkerTablePassStarts;
+
+// The table of the records a RecordFile wrote front to back from the start of a new file, as
+// a pass over the file would make it, handed over when the file is closed: the first table of
+// that file (the same device, inode, size and modification time, sample format and record
+// size, and no opening for writing since) is taken from it. At most a few are kept.
+void KeepWrittenMarkerTable(dev_t device, ino_t inode, off_t size, std::int64_t modifiedNs, int format,
+                            std::size_t recordSize, TraceMarkerTable table);
+
+// Gathers the table of a data file while it is written front to back. take() gets the bytes
+// written at the end of the file; a write elsewhere makes the table unknown.
+class WrittenMarkerTable {
+public:
+    WrittenMarkerTable(std::size_t recordSize, int format);
+    ~WrittenMarkerTable();
+    void take(const unsigned char* bytes, std::size_t count);
+    std::int64_t end() const { return end_; }
+    // The table of the bytes taken (a last record cut short counts, its missing header bytes
+    // as zero).
+    TraceMarkerTable finish();
+    int format() const { return format_; }
+    std::size_t recordSize() const { return recordSize_; }
+
+private:
+    struct Headers;
+    std::size_t recordSize_, headerBytes_;
+    int format_;
+    std::int64_t end_ = 0;
+    std::vector<unsigned char> header_;
+    std::unique_ptr<Headers> headers_;
+};
 
 // Drops every kept table (tests, and the program's state reset).
 void ForgetMarkerTables();

@@ -231,8 +231,9 @@ std::int16_t SampleToInt16(float x)
     return static_cast<std::int16_t>(std::nearbyint(x));
 }
 
-void SamplesToInt16(const float* __restrict in, std::int16_t* __restrict out, int n)
+void SamplesToInt16(const float* __restrict in, void* __restrict target, int n)
 {
+    auto* out = static_cast<unsigned char*>(target);
     // NaN becomes 0, the clip is a minimum and a maximum, and the rounding to nearest with
     // halves to even of the processor's default mode is done exactly by adding and subtracting
     // 1.5 x 2^23 (every clipped value lies far below 2^22). Eight samples at a time where the
@@ -249,14 +250,15 @@ void SamplesToInt16(const float* __restrict in, std::int16_t* __restrict out, in
         return _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(x, magic), magic));
     };
     for (; k + 8 <= n; k += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(four(in + k), four(in + k + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_packs_epi32(four(in + k), four(in + k + 4)));
 #endif
     for (; k < n; ++k) {
         float x = in[k];
         x = x == x ? x : 0.0f;
         x = x < limit ? x : limit;
         x = x > -limit ? x : -limit;
-        out[k] = static_cast<std::int16_t>(static_cast<int>((x + shift) - shift));
+        const auto word = static_cast<std::int16_t>(static_cast<int>((x + shift) - shift));
+        std::memcpy(out + 2 * static_cast<std::size_t>(k), &word, sizeof word);
     }
 }
 
@@ -269,6 +271,7 @@ void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
 }
 
 int TraceRecordHeaderSize() { return headerSizeOf(SampleFormat); }
+int TraceRecordHeaderSizeOf(int Format) { return headerSizeOf(Format); }
 
 void ReadTraceRecord(RecordFile& F, float* Samples, int Count)
 {
@@ -392,6 +395,14 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
 void ReportWriteFailure(int ioResult)
 {
     ShowErrorOK(ioResult == IoDiskFull ? "disk full" : "error during writing data");
+}
+
+std::string WriteFailureText(const std::string& file, int ioResult)
+{
+    const std::string reason = ioResult == IoDiskFull                      ? std::string("disk full")
+                               : ioResult > 0 && ioResult < IoReadPastEnd ? std::string(std::strerror(ioResult))
+                                                                           : std::string("write error");
+    return "writing " + file + ": " + reason;
 }
 
 bool CloseWrittenFile(RecordFile& F, bool& Error)

@@ -43,6 +43,9 @@ inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
 // The message of a failed write with I/O result ioResult: "disk full" or "error during
 // writing data" (error dialog, OK button).
 void ReportWriteFailure(int ioResult);
+// What a failed write of `file` with I/O result ioResult was: "writing <file>: disk full" (or
+// the system's reason), for messages that begin "error during ".
+std::string WriteFailureText(const std::string& file, int ioResult);
 
 // Closes a written file; a failure (the last gathered records could not be written) is
 // reported as ReportWriteFailure does and sets Error. True when the file closed cleanly.
@@ -77,6 +80,8 @@ inline void WriteTraceRecord(RecordFile& F, const FilterArray& Samples, TraceIma
 // H's fields back into the record; the samples and the spare bytes of the record are not
 // touched, so a trace whose header alone changes keeps its samples bit for bit.
 void DecodeTraceHeader(const unsigned char* Record, int Format, TraceHeader& H);
+// The bytes of the trace header in a record of that sample format.
+int TraceRecordHeaderSizeOf(int Format);
 void EncodeTraceHeader(const TraceHeader& H, int Format, unsigned char* Record);
 // Clears every field of CurrentTraceHeader and its 65001 int16 slots; Gain := 1.0.
 void ResetTraceHeader();
@@ -96,8 +101,9 @@ bool CheckSampleCountForTraces(const std::string& fileName);
 // Rounding of a sample to the 16-bit formats: +-32760 beyond that limit, else nearest
 // integer with halves to even; NaN stores 0.
 std::int16_t SampleToInt16(float x);
-// The same for n samples: out[k] := SampleToInt16(in[k]), k = 0 .. n - 1, in vector instructions.
-void SamplesToInt16(const float* in, std::int16_t* out, int n);
+// The same for n samples: 16-bit word k at out := SampleToInt16(in[k]), k = 0 .. n - 1, in
+// vector instructions. out needs no alignment (the samples of a packed trace record).
+void SamplesToInt16(const float* in, void* out, int n);
 
 // Smallest and largest trace Distance over the first SavedNumberOfTraces traces of a data
 // file, opened with the current TraceRecordSize; with no trace the range stays 1e20 / -1e20.

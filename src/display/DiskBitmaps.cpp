@@ -1,5 +1,7 @@
 #include "display/DiskBitmaps.h"
 
+#include "base/TraceRecords.h"
+
 #include "state/GlobalSettings.h"
 #include "state/MainWindowState.h"
 #include "display/Palettes.h"
@@ -50,6 +52,13 @@ std::string FolderOf(const std::string& path)
 }
 
 void ReportOpenFailure(const std::string& path) { ShowErrorAbort("error during opening dummy bitmap file " + path); }
+
+// A write (or the close that writes the last bytes) of the bitmap file failed.
+void ReportWriteFailureOf(const std::string& path)
+{
+    ShowErrorAbort("error during " + WriteFailureText("dummy bitmap file " + path, IOResult()));
+    ClearIOResult();
+}
 
 // Writes count bytes of one value at F's position, a block at a time.
 bool WriteFill(RecordFile& F, std::int64_t count, std::uint8_t value)
@@ -121,8 +130,12 @@ void WriteDiskBitmapFile(std::int64_t& Size, int Width, int Height, int /*Slot*/
         q[1] = static_cast<std::uint8_t>(qGreen(colours[e]));
         q[2] = static_cast<std::uint8_t>(qRed(colours[e]));
     }
-    if (!F.create(Path, 1) || !F.writeBytes(header, sizeof header)) {
+    if (!F.create(Path, 1)) {
         ReportOpenFailure(Path);
+        Failed = true;
+        ClearIOResult();
+    } else if (!F.writeBytes(header, sizeof header)) {
+        ReportWriteFailureOf(Path);
         Failed = true;
         F.close();
         ClearIOResult();
@@ -143,23 +156,34 @@ void ReadDiskBitmapRows(std::int64_t& Size, int /*Width*/, int /*Height*/, const
     ClearIOResult();
 }
 
-void CreateBlankBitmap(int Width, int Height, QImage& Bitmap)
+// Fills the rest of a bitmap file opened by WriteDiskBitmapFile and closes it; false after the
+// message when a write or the close failed.
+static bool FillAndCloseBitmapFile(RecordFile& F, std::int64_t size, std::uint8_t value, const std::string& path)
+{
+    bool written = WriteFill(F, size, value);
+    int result = written ? 0 : IOResult();
+    if (!F.close() && written) {
+        written = false;
+        result = IOResult();
+    }
+    ClearIOResult();
+    if (written) return true;
+    LastIOResult = result;
+    ReportWriteFailureOf(path);
+    return false;
+}
+
+bool CreateBlankBitmap(int Width, int Height, QImage& Bitmap)
 {
     std::int64_t size = DiskBitmapRowBytes(Width) * std::max(Height, 0);
     const std::string path = BlankDiskBitmapPath();
     RecordFile F;
     bool failed = false;
     WriteDiskBitmapFile(size, Width, Height, 0, F, path, failed);
-    if (failed) return;
-    const bool filled = WriteFill(F, size, 64);
-    const bool written = F.close() && filled;
-    ClearIOResult();
-    if (!written) {
-        ReportOpenFailure(path);
-        return;
-    }
+    if (failed || !FillAndCloseBitmapFile(F, size, 64, path)) return false;
     QImage loaded(AnsiToQString(path), "BMP");
     if (!loaded.isNull()) Bitmap = loaded;
+    return true;
 }
 
 bool WriteImageAsDiskBitmap(const QImage& image, const std::string& path)
@@ -177,9 +201,12 @@ bool WriteImageAsDiskBitmap(const QImage& image, const std::string& path)
         written = F.writeBytes(row.data(), row.size());
     }
     if (!F.close()) written = false;
+    if (!written) {
+        ReportWriteFailureOf(path);
+        return false;
+    }
     ClearIOResult();
-    if (!written) ReportOpenFailure(path);
-    return written;
+    return true;
 }
 
 // ---- MappedDiskBitmap ----------------------------------------------------------------------
@@ -208,13 +235,10 @@ bool MappedDiskBitmap::Create(const std::string& path, int width, int height, st
     RecordFile F;
     bool failed = false;
     WriteDiskBitmapFile(size, width_, height_, 0, F, path, failed);
-    if (failed) return false;
-    const bool filled = WriteFill(F, size, fill);
-    const bool written = F.close() && filled;
-    ClearIOResult();
+    if (failed || !FillAndCloseBitmapFile(F, size, fill, path)) return false;
     auto m = std::make_unique<Mapping>();
     m->length = std::size_t(DiskBitmapHeaderSize + size);
-    if (written) m->fd = ::open(ResolveExistingPath(path).c_str(), O_RDWR);
+    m->fd = ::open(ResolveExistingPath(path).c_str(), O_RDWR);
     if (m->fd >= 0) m->base = mmap(nullptr, m->length, PROT_READ | PROT_WRITE, MAP_SHARED, m->fd, 0);
     if (m->base == MAP_FAILED) {
         ReportOpenFailure(path);

@@ -52,8 +52,9 @@ void WriteDiskBitmapFile(std::int64_t& Size, int Width, int Height, int Slot, Re
 void ReadDiskBitmapRows(std::int64_t& Size, int Width, int Height, const std::string& Path, RecordFile& F, int Slot);
 
 // Makes Bitmap a Width x Height 8-bit image with the disk bitmaps' palette, every pixel colour
-// index 64, through the file "dummy.bmp". When the file cannot be written Bitmap is unchanged.
-void CreateBlankBitmap(int Width, int Height, QImage& Bitmap);
+// index 64, through the file "dummy.bmp". When the file cannot be written Bitmap is unchanged
+// and false is returned after the message (opening or writing, naming the file).
+bool CreateBlankBitmap(int Width, int Height, QImage& Bitmap);
 
 // Writes an image as a disk bitmap: every pixel becomes the palette entry of its colour (the
 // nearest one for a colour the palette lacks). False (with the message shown) on failure.

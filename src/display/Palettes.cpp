@@ -210,19 +210,33 @@ void SetActivePalette(const PaletteLevels& red, const PaletteLevels& green, cons
 
 std::string PaletteFilePath() { return UserConfigFile("PALETTE.FIL"); }
 
+std::string ShippedPaletteFilePath() { return programFolder() + "/PALETTE.FIL"; }
+
+namespace {
+
+// Reads a palette file when it exists. False when it does not, cannot be opened or holds no
+// complete palette; Damaged tells the last two apart from a missing file.
+bool readPaletteFileAtStart(const std::string& name, bool& Damaged)
+{
+    Damaged = false;
+    if (!PathExists(ResolveExistingPath(name))) return false;
+    bool failed = true;
+    ReadPaletteTable(failed, name);
+    Damaged = failed || PaletteCount == 0;
+    return !Damaged;
+}
+
+} // namespace
+
 void LoadPaletteTableAtStart()
 {
-    bool failed = true;
-    const std::string user = PaletteFilePath();
-    if (PathExists(ResolveExistingPath(user))) ReadPaletteTable(failed, user);
-    if (failed) {
-        const std::string shipped = programFolder() + "/PALETTE.FIL";
-        if (PathExists(ResolveExistingPath(shipped))) ReadPaletteTable(failed, shipped);
-    }
-    if (failed) {
-        DefaultPaletteTable(true);
-        ShowNotice("error during reading color palette file - default values are assumed");
-    }
+    bool userDamaged = false, shippedDamaged = false;
+    bool read = readPaletteFileAtStart(PaletteFilePath(), userDamaged);
+    if (!read) read = readPaletteFileAtStart(ShippedPaletteFilePath(), shippedDamaged);
+    // The built-in table, written to the user's file unless that is a damaged file of the
+    // user's own, which stays as it is.
+    if (!read) DefaultPaletteTable(!userDamaged);
+    if (!read || userDamaged) ShowNotice("error during reading color palette file - default values are assumed");
     ActivePalette = 6;
     SetActivePalette(PaletteTable[6].red, PaletteTable[6].green, PaletteTable[6].blue);
 }

@@ -70,10 +70,15 @@ TLogPalette256 ApplicationLogPalette();
 // The palette file of the user: "PALETTE.FIL" in the user's configuration folder.
 std::string PaletteFilePath();
 
+// The PALETTE.FIL shipped in the program's folder (the build puts it beside the program): the
+// six built-in palettes, so that a first start finds a palette file.
+std::string ShippedPaletteFilePath();
+
 // The start-up's reading of the palettes: the user's palette file, or, when there is none,
-// the PALETTE.FIL shipped in the program's folder; when neither can be read the built-in
-// table is used and written to the user's palette file, and the user is told once. Then
-// palette 6 is active.
+// the shipped PALETTE.FIL. When neither can be read (missing, or no complete palette in it)
+// the built-in table is used and written to the user's palette file, and the user is told
+// once; a damaged file of the user's is told about too, and is left as it is (the shipped
+// palettes, or the built-in ones unwritten, are used). Then palette 6 is active.
 void LoadPaletteTableAtStart();
 
 // Empty table and colour table (tests).

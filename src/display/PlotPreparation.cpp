@@ -4,23 +4,26 @@
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
 #include "display/DisplayGains.h"
 #include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
-// Tests shared by both checks; false after the message.
-bool incrementsUsable()
+// Tests shared by both checks; false after the message, which names the file and the value.
+bool incrementsUsable(const std::string& dataFileName)
 {
     if (!(TraceIncrement > 0)) {
-        ShowErrorAbort("traceincrement <= 0");
+        ShowErrorAbort("traceincrement <= 0 in " + dataFileName + " (" + ShortNumberText(TraceIncrement) + ")");
         return false;
     }
     if (!(TimeIncrement > 0)) {
-        ShowErrorAbort("timeincrement <= 0");
+        ShowErrorAbort("timeincrement <= 0 in " + dataFileName + " (" + ShortNumberText(TimeIncrement) + ")");
         return false;
     }
     return true;
@@ -35,7 +38,7 @@ void CheckProfileLoaded(bool& Refused, const std::string& dataFileName)
         ShowErrorAbort("no profile loaded");
         return;
     }
-    Refused = !incrementsUsable();
+    Refused = !incrementsUsable(dataFileName);
 }
 
 void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot)
@@ -48,7 +51,10 @@ void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot
 
     ParameterFilePath = DataFilePairRule(dataFileName);
     ReadParameterFile(slot, 1, 0);
-    if (ParameterReadFailed || !incrementsUsable()) return;
+    if (ParameterReadFailed || !incrementsUsable(dataFileName)) return;
+    // The header is checked against its data file before anything of it is drawn (a missing
+    // data file is met by the readers of its traces).
+    if (PathExists(ResolveExistingPath(dataFileName)) && !CheckDataFileAgainstHeader(dataFileName)) return;
     if (TimeDimension.empty())
         ShowMessageDialog(MessageKind::Warning, "time dimension not set - please change within edit fileheader",
                           mbOK);

@@ -157,8 +157,9 @@ bool SetupProfileBitmapImage(int Mode, PlotImage& Image, QSize Container, Profil
             ShowErrorAbort("image size too big - max XScale-value: " + GeneralText6(32000.0 / W));
             return false;
         }
-        if (height <= MaxImageWidth)
-            CreateBlankBitmap(std::max(int(width), 1), std::max(int(height), 1), bitmap);
+        // A bitmap file that could not be written has been reported: nothing more to say.
+        if (height <= MaxImageWidth && !CreateBlankBitmap(std::max(int(width), 1), std::max(int(height), 1), bitmap))
+            return false;
     }
     if (w.PlotWidth() <= 0) {
         ShowErrorAbort("image size in x-direction <= 0 - please check font size and/or window size");

@@ -33,7 +33,7 @@ void RotateTwoComponents(bool& Error, const std::string& Label, StepParameterCel
         Error = true;
         return;
     }
-    out.file.setWriteBuffer(8u << 20);
+    out.file.setWriteBuffer(DefaultWriteBuffer);
     Error = false;
 
     const std::size_t length = static_cast<std::size_t>(samples) + 1;
@@ -81,8 +81,6 @@ void RotateTwoComponents(bool& Error, const std::string& Label, StepParameterCel
     }
     in.close();
     ClearIOResult();
-    if (!CommitStepOutput(out, Error)) return;
     NumberOfTraces = count;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

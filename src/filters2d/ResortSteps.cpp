@@ -122,8 +122,9 @@ void setRecordEnsemble(unsigned char* record, std::int64_t ensemble)
     }
 }
 
-// Bytes gathered before the output's records go to the system.
-constexpr std::size_t OutputWriteBuffer = 8u << 20;
+// Bytes gathered before the output's records go to the system (blocks of 1 MiB are written
+// several times faster than larger ones).
+constexpr std::size_t OutputWriteBuffer = DefaultWriteBuffer;
 // Output traces filled at once by the exchange (their samples stay in the cache).
 constexpr int ExchangeBlockTraces = 64;
 
@@ -195,10 +196,8 @@ void exchangeTracesAndSamples(RecordFile& in, bool& Error, const std::string& La
             ShowStepProgress(i, NumberOfTraces);
         }
     }
-    bool commitFailed = false;
-    if (failed || !CommitStepOutput(out, commitFailed)) return;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    if (failed) return;
+    Error = !CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }
 
 } // namespace
@@ -281,13 +280,11 @@ void ResortDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, St
     out.file.setWriteBuffer(OutputWriteBuffer);
     const bool copied = CopyTraceRecordsInOrder(in, out.file, n, sourceOf, patch);
     in.close();
-    bool commitFailed = false;
-    if (!copied || !CommitStepOutput(out, commitFailed)) return;
+    if (!copied) return;
 
     if (kind == Kind::FlipProfile && ProfileStartPosition > ProfileEndPosition) {
         exchangeAxis(ProfileDirection);
         exchangeAxis(ProfileConstantAxis);
     }
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    Error = !CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

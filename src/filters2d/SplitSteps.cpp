@@ -174,7 +174,7 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
             Error = true;
             return;
         }
-        out.file.setWriteBuffer(8u << 20);
+        out.file.setWriteBuffer(DefaultWriteBuffer);
         PartValues values;
         for (std::int64_t t = first; t <= last; ++t) {
             ClearIOResult();
@@ -193,20 +193,12 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
             }
             ShowStepProgress(t, n);
         }
-        if (!CommitStepOutput(out, Error)) return;
         // One "split file" entry in each part's history.
         ProcessingHistory = history;
-        AddStepHistoryEntry(Label, Cells);
         NumberOfTraces = static_cast<int>(values.traces);
         setSplitPartHeader(values, ranges, k, first);
-        const bool written = WriteStepOutputHeader();
+        const bool written = CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
         DataType = dataType;
-        if (!written) {
-            // A part without its header is no part.
-            std::error_code ec;
-            fs::remove(ResolveExistingPath(StepResultDataFilePath), ec);
-            Error = true;
-            return;
-        }
+        if (!written) return;
     }
 }

@@ -127,12 +127,11 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
     in.close();
     ClearIOResult();
     ProfileArray2D.release();
-    if (Error || !ok || !CommitStepOutput(out, Error)) {
+    if (Error || !ok) {
         Error = true;
         return;
     }
     NumberOfTraces = written;
     SelectedTraceCount = 0;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

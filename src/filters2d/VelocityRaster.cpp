@@ -98,7 +98,7 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
         ShowErrorOK("error during opening outputdatafile " + FileName);
         return false;
     }
-    out.file.setWriteBuffer(8u << 20);
+    out.file.setWriteBuffer(DefaultWriteBuffer);
 
     std::vector<float> velocities(static_cast<std::size_t>(samples) + 2, 0.0f);
     std::vector<float> inputTrace(static_cast<std::size_t>(samples) + 2, 0.0f);

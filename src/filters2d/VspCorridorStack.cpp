@@ -149,9 +149,7 @@ void VspCorridorStack(bool& Error, const std::string& Label, StepParameterCells&
     }
     in.close();
     ClearIOResult();
-    if (!CommitStepOutput(out, Error)) return;
     NumberOfTraces = static_cast<int>(written);
-    AddStepHistoryEntry(Label, Cells);
     DataType = 0;
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

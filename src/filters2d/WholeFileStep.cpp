@@ -52,6 +52,34 @@ bool CommitStepOutput(ReplacementOutput& out, bool& Error)
     return false;
 }
 
+bool CommitStepOutputPair(ReplacementOutput& out, bool& Error, const std::function<void()>& recordStep)
+{
+    // The entry goes into the new header, and into the header variables only with it.
+    const ProcessingHistoryType before = ProcessingHistory;
+    if (recordStep) recordStep();
+    if (CommitStepOutputPair(out, Error)) return true;
+    ProcessingHistory = before;
+    return false;
+}
+
+bool CommitStepOutputPair(ReplacementOutput& out, bool& Error)
+{
+    ClearIOResult();
+    // A header write of the current-header kind lands in PROCESS.PAR, never on the input's.
+    ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
+    const std::string headerWork = ReplacementFileName(StepResultParameterFilePath);
+    std::string failure;
+    if (!WriteParameterWorkFile(headerWork, &failure)) {
+        ShowErrorOK("error during " + failure);
+        Error = true;
+        return false;
+    }
+    if (out.commitWithHeader(headerWork, StepResultParameterFilePath)) return true;
+    ShowErrorOK("error during " + out.failure());
+    Error = true;
+    return false;
+}
+
 bool StepTimeIncrementRefused(const std::string& label, bool& Error)
 {
     if (TimeIncrement > 0.0f) return false;
@@ -67,6 +95,14 @@ bool OpenStepInput(RecordFile& in, const std::string& name, std::int64_t traces,
     if (!in.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
         ShowErrorOK("error during opening inputdatafile " + name);
+        Error = true;
+        return false;
+    }
+    // A header that does not describe its data file (sample count, format, layout) is refused
+    // before anything is written from it.
+    std::int64_t held = 0;
+    if (!DataFileFramedByHeader(name, false, held)) {
+        in.close();
         Error = true;
         return false;
     }
@@ -174,10 +210,9 @@ void ExtractTimeDistanceWindow(bool& Error, const std::string& Label, StepParame
     }
     // The trace header of the last trace read (its number and coordinates).
     WriteTraceRecord(out.file, wavelet.data(), CurrentTraceHeader, n, output, static_cast<std::int64_t>(recordSize), Error);
-    if (Error || !CommitStepOutput(out, Error)) return;
+    if (Error) return;
     NumberOfTraces = 1;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }
 
 int RoundStepValue(float x)
@@ -199,7 +234,7 @@ bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error)
         ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
         return false;
     }
-    out.file.setWriteBuffer(8u << 20);
+    out.file.setWriteBuffer(DefaultWriteBuffer);
     Error = false;
     return true;
 }
@@ -211,13 +246,12 @@ void FinishStepOutput(RecordFile& in, ReplacementOutput& out, bool failed, std::
 {
     in.close();
     ClearIOResult();
-    if (failed || !CommitStepOutput(out, Error)) {
+    if (failed) {
         Error = true;
         return;
     }
     NumberOfTraces = static_cast<int>(traces);
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    Error = !CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }
 
 bool RefuseStep(const std::string& text, bool& Error)

@@ -60,9 +60,9 @@ bool WriteStepOutputHeader();
 // when it cannot be made.
 bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error);
 
-// Closes the input and, unless `failed`, puts the output in place with NumberOfTraces :=
-// traces, records the step in the history and writes the output header; Error tells whether
-// all of it succeeded.
+// Closes the input and, unless `failed`, records the step in the history and puts the output
+// pair in place with NumberOfTraces := traces (CommitStepOutputPair); Error tells whether all
+// of it succeeded.
 void FinishStepOutput(RecordFile& in, ReplacementOutput& out, bool failed, std::int64_t traces,
                       const std::string& Label, const StepParameterCells& Cells, bool& Error);
 
@@ -74,6 +74,16 @@ bool StepLacksDiskSpace(const std::string& fileName, std::int64_t needed);
 // after the message ("disk full" or "error during writing data") and with Error set, when
 // that failed; the target is then as it was.
 bool CommitStepOutput(ReplacementOutput& out, bool& Error);
+
+// Puts the step's output pair in place: the header variables go to a work file beside
+// StepResultParameterFilePath, then the data file and that header replace the old pair
+// together (ReplacementOutput::commitWithHeader), so an earlier output pair stays whole
+// when anything fails. False, after the message "error during <what failed, naming the
+// file>" and with Error set, when the pair was not put in place.
+bool CommitStepOutputPair(ReplacementOutput& out, bool& Error);
+// The same, recording the step first (recordStep adds its history entry): the entry goes into
+// the new header, and stays in ProcessingHistory only when the pair was put in place.
+bool CommitStepOutputPair(ReplacementOutput& out, bool& Error, const std::function<void()>& recordStep);
 
 // Steps on a time axis: a TimeIncrement not above 0 gives the message "time increment of
 // <input> is not above 0 - processing step <label> not possible", Error := true, and true is

@@ -110,7 +110,7 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
             ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
             return false;
         }
-        file.file.setWriteBuffer(8u << 20);
+        file.file.setWriteBuffer(DefaultWriteBuffer);
         TraceImage& record = *recordBuffer;
         static_cast<TraceHeader&>(CurrentTraceHeader) = lastHeader;
         bool failed = false;
@@ -122,12 +122,11 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
             record.TimeDelay = static_cast<float>(StartTime);
             WriteTraceRecord(file.file, out.data(), record, slots, "", 0, failed);
         }
-        bool commitFailed = false;
-        if (failed || !CommitStepOutput(file, commitFailed)) return false;
+        if (failed) return false;
         NumberOfTraces = frequencies;
         ProcessingHistory = history;
-        AddStepHistoryEntry(Label, Cells);
-        return WriteStepOutputHeader();
+        bool commitFailed = false;
+        return CommitStepOutputPair(file, commitFailed, [&] { AddStepHistoryEntry(Label, Cells); });
     };
 
     const int count = last - first + 1;

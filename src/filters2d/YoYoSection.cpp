@@ -131,7 +131,6 @@ void MakeYoYoSection(bool& Error, const std::string& Label, StepParameterCells& 
     upFile.close();
     downFile.close();
     if (v > 0.0) StartTime = double(Cells.P4) * 2.0 / v - double(total) * 0.5 * TimeIncrement;
-    if (!CommitStepOutput(out, Error)) return;
     NumberOfTraces = count;
     DataType = 0;
     if (count >= 2 && n >= 1) {
@@ -140,6 +139,5 @@ void MakeYoYoSection(bool& Error, const std::string& Label, StepParameterCells& 
         const double start = std::min(first.ShotX, first.ReceiverX);
         SetProfileDirectionRange(start, start + (count - 1) * double(TraceIncrement));
     }
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

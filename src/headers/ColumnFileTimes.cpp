@@ -13,6 +13,10 @@
 
 namespace {
 
+// The largest magnitude of a clock time hhmmss.ss taken (a count of days far beyond any
+// recording; the whole part stays exact in the integer steps below).
+constexpr double ClockValueLimit = 1e12;
+
 // Seconds of the day of a clock time written hhmmss.ss.
 double clockSeconds(double v)
 {
@@ -69,6 +73,13 @@ void AssignTraceTimesFromColumnFile(bool& errorFlag, const std::string& dataFile
         if (!traceSeen) continue;
         if (zeroBased) ++trace;
         if (selector != selectorValue || trace < 1 || trace > n) continue;
+        // A clock time hhmmss.ss beyond any day count (or no number) has no seconds of the day.
+        if (valueKind == 10 && !(std::fabs(value) < ClockValueLimit)) {
+            ShowErrorAbort("time value " + ShortNumberText(value) + " in line " + std::to_string(li + 1) + " of " +
+                           columnFile + " is no clock time hhmmss.ss - no times assigned");
+            errorFlag = true;
+            return;
+        }
         marks[static_cast<std::size_t>(trace)] = static_cast<int>(trace);
         values[static_cast<std::size_t>(trace)] = value;
     }

@@ -60,8 +60,7 @@ bool WorkFileRewrite::read(std::int64_t index, std::vector<unsigned char>& recor
 
 bool WorkFileRewrite::reportWrite()
 {
-    const int result = IOResult();
-    ShowErrorOK(result == IoDiskFull ? "disk full" : "error during writing data");
+    ShowErrorOK("error during " + WriteFailureText(WorkFilePath, IOResult()));
     in_.close();
     out_.reset();
     return false;
@@ -156,8 +155,9 @@ bool WorkFileRewrite::finish(std::int64_t from)
     in_.close();
     ClearIOResult();
     if (!out_->commit()) {
+        const std::string failure = out_->failure();
         out_.reset();
-        ShowErrorAbort("error during opening inputdatafile " + dataFile_);
+        ShowErrorAbort("error during " + failure);
         return false;
     }
     out_.reset();

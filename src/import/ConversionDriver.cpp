@@ -255,7 +255,12 @@ void Run::endRun(bool normalEnd)
         reader_->finishRun(run_, lastOutput_, failed_);
         reader_->endRun(run_);
     }
-    report_.close();
+    // A report that could not be written is a failure of the run: the older report stays.
+    std::string failure;
+    if (!FinishImportReport(report_, failure)) {
+        ShowErrorOK("error during " + failure);
+        failed_ = true;
+    }
     ClearIOResult();
 }
 
@@ -325,6 +330,12 @@ FileOutcome Run::convertFile(int index)
     case HeaderStepResult::Failed:
         run_.ChannelCount = channelsBefore;
         return refuseFile(LastRefusalReason.empty() ? "the file was refused" : LastRefusalReason);
+    }
+    // A time increment that is no finite number gives no time axis: refused before any output.
+    if (!std::isfinite(TimeIncrement)) {
+        RefuseForeignFile(run_.InputFilePath, "time increment " + ShortNumberText(TimeIncrement) + " from its header");
+        run_.ChannelCount = channelsBefore;
+        return refuseFile(LastRefusalReason);
     }
 
     // The limits every output keeps.
@@ -470,6 +481,8 @@ bool Run::openInput()
         return false;
     }
     run_.InputBytes = run_.InputFile.byteSize();
+    // A file of more than one read block is read beside the decoding.
+    if (run_.InputBytes > std::int64_t(1) << 20) run_.InputFile.setBackgroundTransfer(true);
     return true;
 }
 

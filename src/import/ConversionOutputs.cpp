@@ -201,6 +201,8 @@ bool Run::createOutput(OutputFile& out)
         return false;
     }
     out.file.setWriteBuffer(OutputWriteBuffer);
+    // Written beside the reading and decoding.
+    out.file.setBackgroundTransfer(true);
     out.records = 0;
     out.distances.clear();
     out.distancesInOrder = true;
@@ -271,12 +273,15 @@ bool Run::finishOutputs(bool atSplit)
 bool Run::closeOutputFile(OutputFile& out)
 {
     if (!out.file.isOpen()) return true;
-    if (!out.file.flush()) {
-        ShowErrorOK(IOResult() == IoDiskFull ? "disk full" : "error during writing data");
+    // The close hands the last bytes to the file system too: its failure is a write failure.
+    const std::string name = out.file.fileName();
+    if (!out.file.flush() || !out.file.close()) {
+        ShowErrorOK("error during " + WriteFailureText(name, IOResult()));
+        ClearIOResult();
+        out.file.close();
         failed_ = true;
         return false;
     }
-    out.file.close();
     ClearIOResult();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
 #include "import/ImportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -41,13 +42,28 @@ std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string ImportReportFileName() { return ProjectDirectory + "/IMPORT.REP"; }
 
+std::string ImportReportWorkName() { return ResolveExistingPath(ImportReportFileName()) + ".~new"; }
+
 bool StartImportReport(RecordFile& report, int width)
 {
-    if (!report.create(ImportReportFileName(), 1)) return false;
+    if (!report.create(ImportReportWorkName(), 1)) return false;
     std::string line;
     writeReportLine(report, width, line, "Report for digital converion on file " + ImportReportFileName());
     writeReportLine(report, width, line, "");
     return true;
+}
+
+bool FinishImportReport(RecordFile& report, std::string& failure)
+{
+    if (!report.isOpen()) return true;
+    const std::string work = report.fileName();
+    if (!report.close()) {
+        failure = WriteFailureText(work, IOResult());
+        ClearIOResult();
+        std::remove(work.c_str());
+        return false;
+    }
+    return CommitWrittenFile(work, ResolveExistingPath(ImportReportFileName()), &failure);
 }
 
 void WriteImportReport(RecordFile& report, int fileNumber, int width, std::string& line)

@@ -23,9 +23,16 @@ inline constexpr int LastCommentCode = 32000;
 
 // The name of the report of the project: ProjectDirectory + "/IMPORT.REP".
 std::string ImportReportFileName();
-// Creates (replaces) the report as a byte file and writes its title line and a blank line.
-// False, with the I/O result pending, when it cannot be created.
+// Starts the report as a byte file beside IMPORT.REP (its work name ImportReportWorkName())
+// and writes its title line and a blank line; the older report stays until
+// FinishImportReport puts the new one in its place. False, with the I/O result pending, when
+// it cannot be created.
 bool StartImportReport(RecordFile& report, int width);
+std::string ImportReportWorkName();
+// Closes a started report and renames it over IMPORT.REP. False when a write, the flush or
+// the rename failed; the older report then stays as it was, the work file is gone and
+// `failure` says what failed ("writing <file>: disk full"). True for a report never started.
+bool FinishImportReport(RecordFile& report, std::string& failure);
 // Appends the block of the current output file (header state after FinishImport):
 // fileNumber is the running number of the output file (for combined files the number of
 // input files combined), width the line width. `line` is the caller's text buffer and holds

@@ -575,7 +575,12 @@ void RadarVolumeImport::run()
         ShowImportedOutput(refused);
         if (refused) failed_ = true;
     }
-    report_.close();
+    // A report that could not be written is a failure of the run: the older report stays.
+    std::string failure;
+    if (!FinishImportReport(report_, failure)) {
+        ShowErrorOK("error during " + failure);
+        failed_ = true;
+    }
     input_.close();
     ClearIOResult();
     PumpEvents();

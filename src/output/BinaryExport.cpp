@@ -262,7 +262,10 @@ void CheckSourceSegyHeader(RecordFile& source, bool& failed, bool& bigEndian, bo
     if (samples >= 1 && samples <= 160000 && formatCode >= 0 && formatCode <= 100) return;
     failed = true;
     if (mayInvert) bigEndian = !bigEndian;
-    else ShowErrorAbort("error during checking fileheader values - please check format");
+    else
+        ShowErrorAbort("error during checking fileheader values - " + source.fileName() + ": " + std::to_string(samples) +
+                       " samples per trace and data sample format code " + std::to_string(formatCode) +
+                       " in the binary header - please check format");
 }
 
 // --- The engine ----------------------------------------------------------------------------

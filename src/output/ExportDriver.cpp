@@ -1,5 +1,6 @@
 #include "output/ExportDriver.h"
 
+#include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
@@ -140,7 +141,8 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + StepResultDataFilePath + " already exists",
                               mbOK | mbCancel) != mbOK)
             continue;
-        if (!ReadExportInputHeader(input)) continue;
+        // A header that does not describe its data file exports nothing.
+        if (!ReadExportInputHeader(input) || !CheckDataFileAgainstHeader(input, false)) continue;
         hooks.addListLine("");
         hooks.addListLine(input);
         hooks.addListLine(StepResultDataFilePath);

@@ -315,8 +315,13 @@ void WritePickFileBytes(bool& Error, const std::string& Name, const std::functio
     }
     const std::string path = NormalisePath(ProjectDirectory + "/LINEDATA/" + name + ".PCK");
     // Without a project directory there is no "LINEDATA" folder to write to.
-    if (ProjectDirectory.empty() || !WriteFileAtomically(path, bytes())) {
+    if (ProjectDirectory.empty()) {
         ShowErrorAbort("error during opening pick file " + path);
+        return;
+    }
+    std::string failure;
+    if (!WriteFileAtomically(path, bytes(), &failure)) {
+        ShowErrorAbort("error during " + failure);
         return;
     }
     Error = false;

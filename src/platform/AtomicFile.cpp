@@ -64,6 +64,21 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
     return true;
 }
 
+bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, std::string* failure)
+{
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(failure, "creating", work, errno);
+    const char* what = SystemWriteAll(fd, data, size) ? nullptr : "writing";
+    int error = what ? errno : 0;
+    if (SystemClose(fd) != 0 && !what) {
+        what = "closing";
+        error = errno;
+    }
+    if (!what) return true;
+    ::unlink(work.c_str());
+    return fail(failure, what, work, error);
+}
+
 bool ReplaceFileContents(const std::string& target, const void* data, std::size_t size, std::string* failure)
 {
     static unsigned counter = 0;
@@ -75,7 +90,7 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
 
     int error = 0;
     const char* what = writeAndSync(fd, data, size, error);
-    if (::close(fd) != 0 && !what) {
+    if (SystemClose(fd) != 0 && !what) {
         what = "closing";
         error = errno;
     }
@@ -128,7 +143,7 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, s
         // Nothing of a failed append stays: a half line would shift what the file's lines mean.
         if (!created && sized && ::ftruncate(fd, before.st_size) == 0) SystemFsync(fd);
     }
-    if (::close(fd) != 0 && !what) {
+    if (SystemClose(fd) != 0 && !what) {
         what = "closing";
         error = errno;
     }

@@ -23,6 +23,12 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
 // and `failure` receives what failed.
 bool AppendToFile(const std::string& path, const void* data, std::size_t size, std::string* failure = nullptr);
 
+// Writes bytes as the work file `work` (its name as the system takes it; an older file of
+// that name is replaced) and closes it, for a caller that puts it in place later (with
+// CommitWrittenFile or a pair replacement). On failure nothing of it is left, and `failure`
+// receives what failed.
+bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, std::string* failure = nullptr);
+
 // Gives a file written completely under a work name beside its target (and closed) the
 // target's name: flushes it to the disk, renames it over the target and flushes the folder.
 // On failure the work file is removed, the target stays as it was, and `failure` receives

@@ -59,3 +59,15 @@ int SystemRename(const char* from, const char* to)
     if (seam.RenamesBeforeFailure > 0) --seam.RenamesBeforeFailure;
     return std::rename(from, to);
 }
+
+int SystemClose(int fd)
+{
+    WriteFailureSeam& seam = InjectedWriteFailures;
+    const int result = ::close(fd);
+    if (seam.ClosesBeforeFailure == 0) {
+        errno = EIO;
+        return -1;
+    }
+    if (seam.ClosesBeforeFailure > 0) --seam.ClosesBeforeFailure;
+    return result;
+}

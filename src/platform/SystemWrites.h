@@ -12,11 +12,15 @@
 // every write fails with ENOSPC (a write that crosses the limit is cut short there, as on a
 // file system that fills up); -1 writes everything. FailFsync / FailRename make those calls
 // fail with EIO; RenamesBeforeFailure >= 0 lets that many further renames pass first.
+// ClosesBeforeFailure >= 0 lets that many further closes of written files pass, then every
+// one reports EIO (the delayed write error of a network or failing file system; the file is
+// closed all the same).
 struct WriteFailureSeam {
     std::int64_t BytesBeforeFailure = -1;
     bool FailFsync = false;
     bool FailRename = false;
     int RenamesBeforeFailure = -1;
+    int ClosesBeforeFailure = -1;
 };
 
 inline WriteFailureSeam InjectedWriteFailures;
@@ -29,3 +33,5 @@ ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t of
 bool SystemWriteAll(int fd, const void* data, std::size_t count, std::int64_t offset = -1);
 int SystemFsync(int fd);
 int SystemRename(const char* from, const char* to);
+// close(2) of a file the program wrote.
+int SystemClose(int fd);

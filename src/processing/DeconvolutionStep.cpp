@@ -427,7 +427,6 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     }
     in.close();
     ClearIOResult();
-    if (Error || !CommitStepOutput(out, Error)) return;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    if (Error) return;
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

@@ -147,11 +147,10 @@ void runFrame(FileStepWorkState& W, bool& ErrorFlag, bool& AbortFlag, bool& Hand
     W.Input = nullptr;
     W.Output = nullptr;
     // A failed write leaves no output: an older file of the name stays as it was.
-    if (AbortFlag || !CommitStepOutput(out, AbortFlag)) return;
+    if (AbortFlag) return;
     NumberOfTraces = W.OutputTraceCount;
-    RecordStepInHistory();
     CheckProfileConstantCoordinates(false);
-    if (!WriteStepOutputHeader()) AbortFlag = true;
+    CommitStepOutputPair(out, AbortFlag, [] { RecordStepInHistory(); });
 }
 
 } // namespace

@@ -25,6 +25,7 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
 
 // True when the file-step runner knows Label (one of its 70 labels).
 bool FileStepKnowsLabel(const std::string& Label);
-// The labels of the runner's own frame, in their stored order (the whole-file steps are the
-// file-step rows of WholeFileStepTable).
+
+// The labels the runner runs itself (its frame and inline steps), in their stored order; the
+// others are the file-step rows of WholeFileStepTable.
 std::vector<std::string> FileStepFrameLabels();

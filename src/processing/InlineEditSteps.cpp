@@ -301,12 +301,10 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
         // The traces written so far are kept, with a header that counts them.
         AbortFlag = true;
         bool error = false;
-        if (!CommitStepOutput(out, error)) return;
         NumberOfTraces = W.OutputTraceCount;
-        WriteStepOutputHeader();
+        CommitStepOutputPair(out, error);
         return;
     }
-    if (!CommitStepOutput(out, AbortFlag)) return;
     if (label == "extract" && DataType == 3) {
         if (XStart < s.p4) XStart = s.p4;
         if (YStart < s.p6) YStart = s.p6;
@@ -317,12 +315,8 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
     FinishTimeShiftStep(label);
     StepParameters recorded = s;
     recorded.TypeCode += run->typeCodeAdded();
-    RecordStepInHistory(recorded);
     CheckProfileConstantCoordinates(false);
-    if (!WriteStepOutputHeader()) {
-        AbortFlag = true;
-        return;
-    }
+    if (!CommitStepOutputPair(out, AbortFlag, [&] { RecordStepInHistory(recorded); })) return;
     WarnResamplingCount(label, *run);
     WarnAmplitudeStep(label);
 }

@@ -148,9 +148,8 @@ void SuppressSpectrumSpikes(bool& Error, const std::string& Label, StepParameter
     in.close();
     ClearIOResult();
     // A failed write leaves no output: the target stays as it was.
-    if (Error || !CommitStepOutput(out, Error)) return;
+    if (Error) return;
     NumberOfTraces = written;
     SelectedTraceCount = 0;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

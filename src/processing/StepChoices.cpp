@@ -2,6 +2,7 @@
 
 #include "filters2d/StepTable.h"
 #include "processing/FileStepDispatcher.h"
+#include "processing/StepReference.h"
 #include "processing/filters/TraceFilterDispatcher.h"
 
 #include <algorithm>
@@ -23,7 +24,15 @@ std::vector<StepChoice> ProcessingStepChoices()
     return choices;
 }
 
-std::vector<std::string> StepParameterNames(const std::string&)
+std::vector<std::string> StepParameterNames(const std::string& label)
 {
-    return {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1", "x2", "x3", "x4", "f1", "f2", "f3", "f4"};
+    std::vector<std::string> names = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1",
+                                      "x2", "x3", "x4", "f1", "f2", "f3", "f4"};
+    // The fields the step reads, with their meaning and unit from the step reference.
+    if (const auto step = FindStepReference(label)) {
+        for (std::string& name : names)
+            for (const StepParameterInfo& p : step->Parameters)
+                if (p.Name == name) name += " " + p.Meaning + (p.Unit == "-" ? "" : " [" + p.Unit + "]");
+    }
+    return names;
 }

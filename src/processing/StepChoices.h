@@ -16,5 +16,7 @@ struct StepChoice {
 std::vector<StepChoice> ProcessingStepChoices();
 
 // The 15 parameter fields of a step line after its group and type codes, in their order
-// (p1..p7, x1..x4, f1..f4), each by its name for the step with this label.
+// (p1..p7, x1..x4, f1..f4), each by its name for the step with this label: "p4", followed, for
+// a field the step reads, by its meaning and unit from the step reference ("p4 new sample
+// interval [time unit]").
 std::vector<std::string> StepParameterNames(const std::string& label);

@@ -121,15 +121,14 @@ void FinishAtTraceLimit(FileStepWorkState& W)
         ShowErrorAbort("max. traces of " + std::to_string(FileStepOutputTraceLimit) + " reached");
     }
     if (W.Input) W.Input->close();
-    bool error = false;
-    if (W.Output) CommitStepOutput(*W.Output, error);
     if (W.SecondOpened) {
         W.Second.close();
         W.SecondOpened = false;
     }
     ClearIOResult();
     NumberOfTraces = std::max(W.OutputTraceCount, 0);
-    if (!error) WriteStepOutputHeader();
+    bool error = false;
+    if (W.Output) CommitStepOutputPair(*W.Output, error);
     W.ErrorFlag = true;
     RestoreFileHeaderValues();
 }
@@ -310,7 +309,19 @@ bool OpenRunnerInput(RecordFile& in, const std::string& name, bool& ErrorFlag)
         return false;
     }
     ClearIOResult();
-    if (in.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) return true;
+    if (in.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) {
+        // A header that does not describe its data file is refused (the trace windows of the
+        // runners are times: also a time increment not above 0); of a file that holds fewer
+        // traces than its header states, the complete traces are processed (TracesHeldInFile).
+        std::int64_t held = 0;
+        if (!DataFileFramedByHeader(name, true, held)) {
+            in.close();
+            ErrorFlag = true;
+            return false;
+        }
+        if (held < SavedNumberOfTraces) NoticeCompleteTracesUsed(name, SavedNumberOfTraces, held);
+        return true;
+    }
     ClearIOResult();
     ShowErrorAbort("error during reading file " + name);
     ErrorFlag = true;

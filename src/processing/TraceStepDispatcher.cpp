@@ -72,10 +72,19 @@ private:
 };
 
 // The whole-file steps of the runner's own Part.
+struct OwnWholeFileStep {
+    const char* Label;
+    WholeFileStepFunction Run;
+};
+const OwnWholeFileStep OwnWholeFileSteps[] = {
+    {"deconvolution/shap.", Deconvolution},
+    {"spectrum spikes", SuppressSpectrumSpikes},
+};
+
 WholeFileStepFunction ownWholeFileStep(const std::string& label)
 {
-    if (label == "deconvolution/shap.") return Deconvolution;
-    if (label == "spectrum spikes") return SuppressSpectrumSpikes;
+    for (const OwnWholeFileStep& step : OwnWholeFileSteps)
+        if (label == step.Label) return step.Run;
     return nullptr;
 }
 
@@ -237,6 +246,13 @@ int touchedSamples()
 
 } // namespace
 
+std::vector<std::string> TraceStepWholeFileLabels()
+{
+    std::vector<std::string> labels;
+    for (const OwnWholeFileStep& step : OwnWholeFileSteps) labels.emplace_back(step.Label);
+    return labels;
+}
+
 bool TraceStepRunsLabel(const std::string& Label)
 {
     if (ownWholeFileStep(Label) || FindStepTableRow(StepRunnerKind::TraceStep, Label)) return true;
@@ -374,13 +390,12 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     in.close();
     ClearIOResult();
     // A failed write leaves no output: an older file of the name stays as it was.
-    if (AbortFlag || !CommitStepOutput(out, AbortFlag)) return;
+    if (AbortFlag) return;
     NumberOfTraces = written;
     SampleFormat = outputFormat;
 
-    RecordStepInHistory();
     if (phase) AmplitudeText = "PHASE";
     else if (startsWith(label, "instant.frequency")) AmplitudeText = "FREQUENCY";
     else if (label == "conv. v to epsilon") AmplitudeText = RoundToInt(s.p4) == 0 ? "epsilon" : "v [m/ns]";
-    if (!WriteStepOutputHeader()) AbortFlag = true;
+    CommitStepOutputPair(out, AbortFlag, [] { RecordStepInHistory(); });
 }

@@ -20,6 +20,7 @@
 // Afterwards the header variables are the input's again (layout, units, texts and history).
 
 #include <string>
+#include <vector>
 
 // ErrorFlag: the input or the output could not be opened. AbortFlag: refused (output =
 // input, impossible parameters) or a write failed. NonAmplitude: the last filtered trace was
@@ -29,3 +30,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
 
 // True when the trace-step runner runs Label itself or hands it to a whole-file step.
 bool TraceStepRunsLabel(const std::string& Label);
+
+// The whole-file labels of the runner's own ("deconvolution/shap.", "spectrum spikes"); the
+// others are the trace-step rows of the step table.
+std::vector<std::string> TraceStepWholeFileLabels();

@@ -4,6 +4,7 @@
 
 #include "views3d/Load3DData.h"
 
+#include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
@@ -342,6 +343,10 @@ bool CountTraceDataLines(Load3DRun& run)
         return run.Refuse(true, "data file " + run.FileName + " holds " + std::to_string(held) +
                                     " traces, its header file " + ParameterFilePath + " states " +
                                     std::to_string(NumberOfTraces) + " - not loaded");
+    // A header that does not describe its data file (sample count, format, layout) loads
+    // nothing; the check has said why.
+    std::int64_t complete = 0;
+    if (!DataFileFramedByHeader(run.FileName, false, complete)) return run.Refuse(true);
 
     // Where the file cannot be mapped its records are read one after the other.
     RecordFile plain;

@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 
+#include "DamagedOwnPairs.h"
 #include "DataFileFixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -296,6 +297,38 @@ TEST_F(DataFileTablesTest, ValueLists)
         bool flag = !c.flag;
         DetectAlternatingSeries(c.values.data(), 100, flag);
         EXPECT_EQ(flag, c.flag);
+    }
+}
+
+TEST_F(DataFileTablesTest, ADamagedOwnPairIsRefusedOrGivesItsCompleteTraces)
+{
+    for (const DamagedOwnPair& c : DamagedOwnPairs()) {
+        for (const bool timeAxis : {false, true}) {
+            const std::string where = std::string(c.what) + (timeAxis ? " (time axis)" : "");
+            WriteOwnPair(data, c.statedTraces);
+            c.damage(data);
+            ASSERT_TRUE(ReadHeaderOfDataFile(data)) << where;
+            Dialogs().reset();
+            const bool refused = !c.refusal.empty() && (timeAxis || !c.timeAxisOnly);
+            EXPECT_EQ(CheckDataFileAgainstHeader(data, timeAxis), !refused) << where;
+            ASSERT_EQ(Dialogs().texts().size(), refused || c.traces > 0 ? 1u : 0u) << where;
+            if (refused) {
+                EXPECT_EQ(Dialogs().texts()[0], data + ": " + c.refusal + " - file not read") << where;
+            } else if (c.traces > 0) {
+                EXPECT_EQ(NumberOfTraces, c.traces) << where;
+                EXPECT_NE(Dialogs().texts()[0].find(data + ": the header states 10 traces, the file holds " +
+                                                    std::to_string(c.traces)),
+                          std::string::npos)
+                    << Dialogs().texts()[0];
+                // The complete traces read as written, and no more are read.
+                RecordFile f;
+                ASSERT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize())));
+                EXPECT_EQ(TracesHeldInFile(f, 10), c.traces) << where;
+                std::vector<float> last;
+                ReadTestTrace(data, c.traces, &last);
+                EXPECT_EQ(last[255], static_cast<float>(10 * c.traces + 256)) << where;
+            }
+        }
     }
 }
 

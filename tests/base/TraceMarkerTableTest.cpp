@@ -34,7 +34,7 @@ protected:
     {
         ForgetMarkerTables();
         MarkerTableBytesPerWorker = std::int64_t(32) << 20;
-        MarkerTableAfterMapping = nullptr;
+        MarkerTablePassStarts = nullptr;
         MarkerTableStoredFromBytes = std::int64_t(64) << 20;
         MarkerTableStoreFolder.clear();
         BaseStateTest::TearDown();
@@ -52,6 +52,7 @@ protected:
             if (i == 9) h.ReceiverZ = 12.5;
             s[1] = 1000.0f; // samples play no part
         });
+        ForgetMarkerTables(); // read as another program's file: no table from its writing
     }
     std::string data;
 };
@@ -156,6 +157,7 @@ TEST_F(TraceMarkerTableTest, PartsReadByThreadsJoinIntoOneTable)
         if (i >= 400 && i <= 1600) h.ReceiverY = 5.0;
         if (i >= 1501 && i <= 1700) h.ReceiverZ = 1.0;
     });
+    ForgetMarkerTables();
     const auto recordSize = static_cast<std::int64_t>(TraceRecordSize());
     {
         // A 2001st record of only its first 64 bytes, marker 77 in them.
@@ -190,9 +192,10 @@ TEST_F(TraceMarkerTableTest, AFileCutShortWhileItIsReadIsReadAgainAsItNowStands)
     WriteTestDataFile(data, 3, 2000, 8, [](int i, TraceHeader& h, float*) {
         if (i % 100 == 0) h.Marker = 5;
     });
+    ForgetMarkerTables();
     const auto recordSize = static_cast<std::int64_t>(TraceRecordSize());
     MarkerTableBytesPerWorker = 500 * recordSize;
-    MarkerTableAfterMapping = [&] { std::filesystem::resize_file(data, static_cast<std::uintmax_t>(300 * recordSize)); };
+    MarkerTablePassStarts = [&] { std::filesystem::resize_file(data, static_cast<std::uintmax_t>(300 * recordSize)); };
     struct sigaction before {};
     ::sigaction(SIGBUS, nullptr, &before);
     const TraceMarkerTable* t = MarkerTableOf(data);
@@ -214,7 +217,7 @@ protected:
         TraceMarkerTableTest::SetUp();
         MarkerTableStoredFromBytes = 0;
         MarkerTableStoreFolder = dir.file("cache");
-        MarkerTableAfterMapping = [this] { ++passes; };
+        MarkerTablePassStarts = [this] { ++passes; };
     }
     // The table as a later run of the program finds it: nothing kept in memory.
     const TraceMarkerTable* tableOfNewRun()
@@ -353,3 +356,110 @@ TEST_F(StoredMarkerTableTest, OnlyTheNewestTablesAreKept)
 }
 
 } // namespace
+
+// --- Tables from the writing of a file --------------------------------------------------------
+
+TEST_F(StoredMarkerTableTest, AFileTheProgramWroteTakesTheTableOfItsWritingEvenUnderItsNewName)
+{
+    // Written under a work name and renamed, as a conversion or a step gives its output its
+    // name; in both header layouts. The table is that of a pass (made after forgetting it).
+    for (const int format : {1, 3}) {
+        SCOPED_TRACE(format);
+        ForgetMarkerTables();
+        passes = 0;
+        const std::string work = dir.file("LINE.partial.DAT");
+        WriteTestDataFile(work, format, 10, 6, [](int i, TraceHeader& h, float*) {
+            h.Distance = 0.5 * i;
+            if (i == 3) h.Marker = 1;
+            if (i == 7) h.Marker = 150;
+            if (i == 8) h.Marker = -2;
+            if (i >= 4 && i <= 6) h.ReceiverX = 100.0 + i;
+            if (i == 9) h.ReceiverZ = 12.5;
+        });
+        std::filesystem::rename(work, data);
+        const TraceMarkerTable* written = MarkerTableOf(data);
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(passes, 0);
+        const TraceMarkerTable fromWriting = *written;
+        EXPECT_EQ(markersOf(fromWriting), (std::vector<std::tuple<int, int, double>>{{3, 1, 1.5}, {7, 150, 3.5}, {8, -2, 4.0}}));
+        EXPECT_EQ(fromWriting.ReceiverXYRuns, (Runs{{4, 6}}));
+        EXPECT_EQ(fromWriting.ReceiverXYZRuns, (Runs{{4, 6}, {9, 9}}));
+        EXPECT_EQ(fromWriting.Traces, 10);
+        // It went to the store too: a later run needs no pass either.
+        ASSERT_NE(tableOfNewRun(), nullptr);
+        EXPECT_EQ(passes, 0);
+        // The pass over the file gives the same table.
+        std::filesystem::remove_all(MarkerTableStoreFolder);
+        const TraceMarkerTable* read = tableOfNewRun();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(passes, 1);
+        EXPECT_EQ(markersOf(*read), markersOf(fromWriting));
+        EXPECT_EQ(read->ReceiverXYRuns, fromWriting.ReceiverXYRuns);
+        EXPECT_EQ(read->ReceiverXYZRuns, fromWriting.ReceiverXYZRuns);
+        EXPECT_EQ(read->Traces, fromWriting.Traces);
+    }
+}
+
+TEST_F(StoredMarkerTableTest, RecordsWrittenInPiecesOrAgainOrChangedLaterGiveTheTableOfTheFileAsItIs)
+{
+    MarkerTableStoredFromBytes = std::int64_t(1) << 40; // nothing stored: every table from writing or a pass
+    SampleFormat = 3;
+    SamplesPerTrace = 6;
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    // Record r (from 0) with marker 10 + r on every second record.
+    const auto record = [&](int r, std::int16_t marker) {
+        std::vector<unsigned char> bytes(recordSize, 0);
+        const std::int16_t m = r % 2 == 1 ? static_cast<std::int16_t>(10 + r) : marker;
+        std::memcpy(bytes.data() + offsetof(TraceHeader, Marker), &m, sizeof m);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        bool again;       // record 2 written a second time (a seek back)
+        bool changed;     // the marker of record 4 set afterwards by an opening for writing
+        int expectPasses; // passes over the file
+    } cases[] = {{"pieces", false, false, 0}, {"again", true, false, 1}, {"changed", false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetMarkerTables();
+        passes = 0;
+        {
+            RecordFile f;
+            ASSERT_TRUE(f.create(data, recordSize));
+            // Header bytes in two pieces and the samples apart, then a last record of 40 bytes
+            // (its marker field among them).
+            for (int r = 0; r < 5; ++r) {
+                const auto bytes = record(r, 0);
+                ASSERT_TRUE(f.writeBytes(bytes.data(), 20));
+                ASSERT_TRUE(f.writeBytes(bytes.data() + 20, 134));
+                ASSERT_TRUE(f.writeBytes(bytes.data() + 154, recordSize - 154));
+            }
+            const auto last = record(5, 0);
+            ASSERT_TRUE(f.writeBytes(last.data(), 40));
+            if (c.again) {
+                f.seek(2);
+                const auto bytes = record(2, 55);
+                ASSERT_TRUE(f.writeRecord(bytes.data()));
+            }
+            ASSERT_TRUE(f.close());
+        }
+        if (c.changed) {
+            RecordFile f;
+            ASSERT_TRUE(f.open(data, FileOpenMode::ReadWrite, 1));
+            const std::int16_t m = 77;
+            f.seek(static_cast<std::int64_t>(4 * recordSize + offsetof(TraceHeader, Marker)));
+            ASSERT_TRUE(f.writeBytes(&m, sizeof m));
+            ASSERT_TRUE(f.close());
+        }
+        const TraceMarkerTable* t = MarkerTableOf(data);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(passes, c.expectPasses);
+        EXPECT_EQ(t->Traces, 6);
+        std::vector<std::pair<int, int>> markers;
+        for (const MarkerTrace& m : t->Markers) markers.emplace_back(m.Trace, m.Marker);
+        std::vector<std::pair<int, int>> expected = {{2, 11}, {4, 13}, {6, 15}};
+        if (c.again) expected.insert(expected.begin() + 1, {3, 55});
+        if (c.changed) expected.insert(expected.end() - 1, {5, 77});
+        EXPECT_EQ(markers, expected);
+    }
+}

@@ -3,9 +3,10 @@
 #include "BaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -258,6 +259,23 @@ TEST_F(TraceRecordsTest, BlockRoundingToSixteenBitsIsThatOfEachSample)
     int wrong = 0;
     for (std::size_t i = 0; i < values.size(); ++i) wrong += words[i] != SampleToInt16(values[i]);
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(TraceRecordsTest, BlockRoundingWritesToAnOddAddress)
+{
+    // The samples of a packed record start at any address: words written one byte into a
+    // buffer, the bytes around them untouched (values by hand: halves to even, the clip).
+    const std::vector<float> values = {0.5f, 1.5f, -2.5f, 40000.0f, -1e9f, 7.0f, 3.49f, -0.51f, 2.5f, 100.0f, 0.0f};
+    const std::vector<std::int16_t> expected = {0, 2, -2, 32760, -32760, 7, 3, -1, 2, 100, 0};
+    std::vector<unsigned char> bytes(2 * values.size() + 2, 0xAB);
+    SamplesToInt16(values.data(), bytes.data() + 1, static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::int16_t word = 0;
+        std::memcpy(&word, bytes.data() + 1 + 2 * i, sizeof word);
+        EXPECT_EQ(word, expected[i]) << values[i];
+    }
+    EXPECT_EQ(bytes.front(), 0xAB);
+    EXPECT_EQ(bytes.back(), 0xAB);
 }
 
 TEST_F(TraceRecordsTest, TinyAndNaNFloatSamplesReadAsZero)

@@ -4,6 +4,7 @@
 #include "display/DiskBitmaps.h"
 #include "state/GlobalSettings.h"
 #include "platform/AnsiText.h"
+#include "platform/SystemWrites.h"
 #include "platform/TempFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -146,6 +148,34 @@ TEST_F(DiskBitmapsTest, FileThatCannotBeCreated)
     std::ofstream(TempFileDirectory) << "x";
     CreateBlankBitmap(5, 5, untouched);
     EXPECT_EQ(QSize(3, 3), untouched.size());
+}
+
+TEST_F(DiskBitmapsTest, AFailedWriteSaysWritingAndNamesTheFileOnce)
+{
+    // The header (1078 bytes) or the pixels cannot be written, or the close reports the
+    // failure: one message that says writing and names the file, and no blank image.
+    const std::string path = BlankDiskBitmapPath();
+    struct Case {
+        const char* what;
+        std::function<void()> inject;
+        std::string reason;
+    } cases[] = {
+        {"header", [] { InjectedWriteFailures.BytesBeforeFailure = 100; }, "disk full"},
+        {"pixels", [] { InjectedWriteFailures.BytesBeforeFailure = 2000; }, "disk full"},
+        {"close", [] { InjectedWriteFailures.ClosesBeforeFailure = 0; }, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        Dialogs().reset();
+        QImage untouched(3, 3, QImage::Format_RGB32);
+        c.inject();
+        const bool made = CreateBlankBitmap(101, 50, untouched);
+        ResetWriteFailures();
+        EXPECT_FALSE(made) << c.what;
+        EXPECT_EQ(QSize(3, 3), untouched.size()) << c.what;
+        EXPECT_EQ(Dialogs().texts(),
+                  std::vector<std::string>{"error during writing dummy bitmap file " + path + ": " + c.reason})
+            << c.what;
+    }
 }
 
 TEST_F(DiskBitmapsTest, WrittenBitmapIsReadBackAtItsPixels)

@@ -275,3 +275,53 @@ TEST_F(Palettes, WithoutAUserFileTheShippedPaletteFileIsRead)
     EXPECT_EQ(DisplayColourTable[ColourRowRed][2], 11);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(PaletteFilePath()))); // the user's file is not made
 }
+
+TEST_F(Palettes, TheShippedPaletteFileHoldsTheBuiltInPalettes)
+{
+    const std::string shipped = std::string(QUODAX_FIXTURES_DIR) + "/../../share/PALETTE.FIL";
+    TempDir dir;
+    DefaultPaletteTable(false);
+    ASSERT_TRUE(WritePaletteTable(dir.file("built-in.fil")));
+    EXPECT_EQ(readAll(shipped), readAll(dir.file("built-in.fil")));
+
+    // Read as a start reads it beside the program: the six palettes, no word.
+    resetPaletteState();
+    ProgramDirectory = std::filesystem::path(shipped).parent_path().string();
+    LoadPaletteTableAtStart();
+    ProgramDirectory.clear();
+    EXPECT_TRUE(Dialogs().texts().empty());
+    EXPECT_EQ(PaletteCount, 6);
+    EXPECT_EQ(ActivePalette, 6);
+    EXPECT_EQ(PaletteTable[3].name, "Gray1");
+    EXPECT_EQ(colourOf(3, 64), (Rgb{128, 128, 128}));
+    EXPECT_EQ(colourOf(2, 0), (Rgb{0, 0, 120}));
+    EXPECT_EQ(colourOf(6, 0), (Rgb{0, 0, 160}));
+    EXPECT_EQ(colourOf(6, 128), (Rgb{120, 0, 120}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(PaletteFilePath()))); // nothing written
+}
+
+TEST_F(Palettes, ADamagedPaletteFileIsToldAboutAndKept)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"no number after the name", "Rainbow1\r\nred\r\n"},
+        {"cut short in its first palette", paletteBlock("u1", 1, 0, 40)},
+    };
+    for (const Case& c : cases) {
+        Dialogs().reset();
+        resetPaletteState();
+        writeAll(PaletteFilePath(), c.text);
+        LoadPaletteTableAtStart();
+        EXPECT_EQ(Dialogs().texts(),
+                  std::vector<std::string>{"error during reading color palette file - default values are assumed"})
+            << c.what;
+        EXPECT_EQ(readAll(PaletteFilePath()), c.text) << c.what << ": the user's file is not overwritten";
+        EXPECT_EQ(ActivePalette, 6) << c.what;
+        EXPECT_EQ(PaletteTable[6].name, "BlueGrayRed") << c.what;
+        EXPECT_EQ(colourOf(6, 64), (Rgb{255, 255, 255})) << c.what;
+    }
+}

@@ -1,6 +1,7 @@
 #include "display/PlotPreparation.h"
 
 #include "DisplayTestSupport.h"
+#include "base/DamagedOwnPairs.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST_F(PlotPreparationTest, RefusalsAndTheirMessages)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"trace increment 0", 0.0f, 0.0f, "ns", 10, true, {"traceincrement <= 0"}},
-        {"negative time increment", 1.0f, -0.1f, "ns", 10, true, {"timeincrement <= 0"}},
+        {"trace increment 0", 0.0f, 0.0f, "ns", 10, true, {"traceincrement <= 0 in LINE.00T (0)"}},
+        {"negative time increment", 1.0f, -0.1f, "ns", 10, true, {"timeincrement <= 0 in LINE.00T (-0.1)"}},
         {"no time unit", 1.0f, 0.1f, "", 10, false,
          {"time dimension not set - please change within edit fileheader"}},
         {"range beyond 1e9 increments", 0.001f, 0.1f, "ns", 2e7f, true, {}},
@@ -51,7 +52,10 @@ TEST_F(PlotPreparationTest, RefusalsAndTheirMessages)
         bool refused = !c.refused;
         PrepareProfilePlot(refused, data, 1);
         EXPECT_EQ(refused, c.refused) << c.what;
-        EXPECT_EQ(Dialogs().texts(), c.messages) << c.what;
+        std::vector<std::string> messages = c.messages;
+        for (std::string& m : messages)
+            if (m.find(" in LINE.00T ") != std::string::npos) m.replace(m.find("LINE.00T"), 8, data);
+        EXPECT_EQ(Dialogs().texts(), messages) << c.what;
     }
 
     bool refused = false;
@@ -74,5 +78,33 @@ TEST_F(PlotPreparationTest, CheckProfileLoaded)
     TimeIncrement = 0.1f;
     CheckProfileLoaded(refused, "LINE1.00T");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"no profile loaded", "timeincrement <= 0"}));
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"no profile loaded", "timeincrement <= 0 in LINE1.00T (0)"}));
+}
+
+TEST_F(PlotPreparationTest, ADamagedPairIsRefusedOrShowsItsCompleteTraces)
+{
+    const std::string data = dir.file("LINE.DAT");
+    for (const DamagedOwnPair& c : DamagedOwnPairs()) {
+        WriteOwnPair(data, c.statedTraces);
+        c.damage(data);
+        Dialogs().reset();
+        bool refused = false;
+        PrepareProfilePlot(refused, data, 1);
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << c.what;
+        const std::string message = Dialogs().texts()[0];
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(refused) << c.what;
+            EXPECT_EQ(NumberOfTraces, c.traces) << c.what;
+            EXPECT_EQ(message.rfind(data + ": the header states 10 traces, the file holds " + std::to_string(c.traces), 0),
+                      0u)
+                << message;
+        } else if (c.refusal.find("time increment") != std::string::npos) {
+            // A plot's time axis asks for the increment first.
+            EXPECT_TRUE(refused) << c.what;
+            EXPECT_EQ(message.rfind("timeincrement <= 0 in " + data + " (", 0), 0u) << message;
+        } else {
+            EXPECT_TRUE(refused) << c.what;
+            EXPECT_EQ(message, data + ": " + c.refusal + " - file not read");
+        }
+    }
 }

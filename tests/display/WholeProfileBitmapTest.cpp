@@ -266,13 +266,15 @@ TEST_F(WholeProfileBitmapTest, RefusedPlots)
         {[] { XWindowScale = 100; }, "image size too big - max XScale-value: 80"},
         {[] { ShowAxis = false; PixelPlotMode = true; PixelsPerTraceFactor = 0; },
          "image size in x-direction <= 0 - please check font size and/or window size"},
-        {[] { TimeIncrement = 0; }, "timeincrement <= 0"},
+        {[] { TimeIncrement = 0; }, "timeincrement <= 0 in "},
     };
     for (const Case& c : cases) {
         makeProfile(10, 20);
         Dialogs().reset();
         c.set();
-        if (c.message == "timeincrement <= 0") {
+        std::string message = c.message;
+        if (c.message == "timeincrement <= 0 in ") {
+            message += SlotFileName[1] + " (0)";
             // A header whose time increment is 0.
             ReadHeaderOfDataFile(SlotFileName[1]);
             TimeIncrement = 0;
@@ -280,7 +282,7 @@ TEST_F(WholeProfileBitmapTest, RefusedPlots)
             ASSERT_TRUE(WriteParameterFile(false));
         }
         EXPECT_FALSE(plot());
-        EXPECT_EQ(std::vector<std::string>{c.message}, Dialogs().texts());
+        EXPECT_EQ(std::vector<std::string>{message}, Dialogs().texts());
         ResetPlotOptionDefaults();
     }
     // Pixel mode sizes the image itself: a container without height is too small.

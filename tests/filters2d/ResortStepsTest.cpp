@@ -176,7 +176,8 @@ TEST_F(ResortStepsTest, RefusalsLeaveTheFileUntouched)
         FileSizeLimit limit(dataBefore.size() / 2);
         EXPECT_FALSE(flip("XFlipProfile", 0, data));
     }
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing data"});
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + header + ".~new: ", 0), 0u) << Dialogs().texts()[0];
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
     EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
@@ -393,7 +394,10 @@ TEST_F(ResortStepsTest, ResortInPlaceEqualsResortIntoNewFilesAndSurvivesWriteFai
             FileSizeLimit limit(dataBefore.size() / 2);
             EXPECT_FALSE(resort(c.label, cells, data)) << c.label;
         }
-        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing data"}) << c.label;
+        // The failed write names the file being written.
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << c.label;
+        EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + ReplacementFileName(data) + ": ", 0), 0u)
+            << Dialogs().texts()[0];
         EXPECT_EQ(FileBytes(data), dataBefore) << c.label;
         EXPECT_EQ(FileBytes(header), headerBefore) << c.label;
         EXPECT_FALSE(fs::exists(ReplacementFileName(data)));

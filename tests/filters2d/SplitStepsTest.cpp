@@ -225,7 +225,9 @@ TEST_F(SplitStepsTest, AWriteFailureKeepsTheFinishedPartsAndNoHalfPart)
         FileSizeLimit limit(partBytes);
         EXPECT_FALSE(split(0.0f));
     }
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing data"});
+    // The failed write names the part being written.
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + part(2) + ".~new: ", 0), 0u) << Dialogs().texts()[0];
     EXPECT_EQ(partTraces(1), range(1, 10));
     EXPECT_FALSE(fs::exists(part(2)));
     EXPECT_FALSE(fs::exists(part(2, "00r")));

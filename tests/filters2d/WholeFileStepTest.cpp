@@ -5,6 +5,7 @@
 #include "filters2d/WholeFileStep.h"
 
 #include "StepTestSupport.h"
+#include "base/DamagedOwnPairs.h"
 
 #include <QImage>
 #include <cmath>
@@ -183,4 +184,26 @@ TEST_F(WholeFileStepTest, ScaleAndPreviewTraceScalesByTheLargestAmplitude)
     EXPECT_EQ(image.pixel(0, 0), QColor(0, 255, 255).rgb());
     // Sample 1 (3.0) at time 0: x = 30 + Round(3 x 50 / 14) = 41, y = 5.
     EXPECT_EQ(image.pixel(41, 5), QColor(Qt::black).rgb());
+}
+
+TEST_F(WholeFileStepTest, ADamagedInputPairIsRefusedNamingTheFileAndWritesNothing)
+{
+    // A whole-file step takes no file shorter than its header says: every damaged pair is
+    // refused with one message that names it (the framing cases with their values).
+    const std::string out = procFile("WAVELET.DAT");
+    for (const DamagedOwnPair& c : DamagedOwnPairs()) {
+        WriteOwnPair(data, c.statedTraces);
+        c.damage(data);
+        readHeader(header);
+        Dialogs().reset();
+        StepParameterCells cells{0, 0, 0, 0, 1.0f, 2.0f, 2.0f, 4.0f};
+        EXPECT_FALSE(extract(cells, out)) << c.what;
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << c.what;
+        const std::string message = Dialogs().texts()[0];
+        EXPECT_NE(message.find(data), std::string::npos) << message;
+        if (!c.refusal.empty() && c.refusal.find("time increment") == std::string::npos) {
+            EXPECT_EQ(message, data + ": " + c.refusal + " - file not read");
+        }
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+    }
 }

@@ -71,4 +71,25 @@ TEST_F(ColumnFileTimesTest, OneLineGivesEveryTraceItsTimeAndNoneChangesNothing)
     EXPECT_EQ(messages(), std::vector<std::string>{"error during opening coordinate file " + dir.file("none.txt")});
 }
 
+TEST_F(ColumnFileTimesTest, AClockTimeBeyondAnyDayIsRefusedNamingTheFile)
+{
+    writeProfile(3);
+    const auto bytes = FileBytes(data);
+    const struct Case {
+        const char* word;
+        const char* shown;
+    } cases[] = {{"1e42", "1e+42"}, {"-1e42", "-1e+42"}, {"1e13", "1e+13"}};
+    for (const Case& c : cases) {
+        write("title\r\n" + line(1, 0, 100000) + "1\t1\ta\tb\tc\td\te\t" + c.word + "\r\n");
+        Dialogs().reset();
+        bool failed = false;
+        AssignTraceTimesFromColumnFile(failed, data, times, 1, 2, 8, 10, 1, 1, true);
+        EXPECT_TRUE(failed) << c.word;
+        EXPECT_EQ(messages(), std::vector<std::string>{"time value " + std::string(c.shown) + " in line 3 of " + times +
+                                                       " is no clock time hhmmss.ss - no times assigned"})
+            << c.word;
+        EXPECT_EQ(FileBytes(data), bytes) << c.word;
+    }
+}
+
 } // namespace

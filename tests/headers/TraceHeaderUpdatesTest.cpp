@@ -6,8 +6,10 @@
 #include "HeadersTestSupport.h"
 #include "base/DataFileOperations.h"
 #include "headers/WorkFileRewrite.h"
+#include "platform/SystemWrites.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -126,9 +128,37 @@ TEST_F(TraceHeaderUpdatesTest, AFailedWriteOrCreateLeavesBothFilesUnchanged)
         ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
         EXPECT_TRUE(failed);
     }
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during writing data"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during writing " + ReplacementFileName(data) + ": File too large"});
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
+
+    // A write, flush, close or rename that fails says which, naming the file, once.
+    const std::string work = ReplacementFileName(data);
+    struct Failure {
+        const char* what;
+        std::function<void()> inject;
+        std::string message;
+    } failures[] = {
+        {"write", [] { InjectedWriteFailures.BytesBeforeFailure = 1000; }, "error during writing " + work + ": disk full"},
+        {"fsync", [] { InjectedWriteFailures.FailFsync = true; },
+         "error during flushing " + work + " to the disk: Input/output error"},
+        {"close", [] { InjectedWriteFailures.ClosesBeforeFailure = 0; },
+         "error during writing " + work + ": Input/output error"},
+        {"rename", [] { InjectedWriteFailures.FailRename = true; },
+         "error during renaming " + work + " to " + data + ": Input/output error"},
+    };
+    for (const Failure& f : failures) {
+        Dialogs().reset();
+        f.inject();
+        bool failed = false;
+        ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
+        ResetWriteFailures();
+        EXPECT_TRUE(failed) << f.what;
+        EXPECT_EQ(messages(), std::vector<std::string>{f.message}) << f.what;
+        EXPECT_EQ(FileBytes(data), dataBefore) << f.what;
+        EXPECT_EQ(FileBytes(header), headerBefore) << f.what;
+        EXPECT_FALSE(fs::exists(work)) << f.what;
+    }
 
     // The new file beside the data file cannot be made.
     Dialogs().reset();

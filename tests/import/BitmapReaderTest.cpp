@@ -6,6 +6,9 @@
 
 #include "import/readers/BitmapReader.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr int BitmapCode = 50;
@@ -67,4 +70,51 @@ TEST_F(BitmapReaderTest, AFileThatIsNoImageIsRefused)
     writeInput("NOIMAGE.PNG", {1, 2, 3, 4});
     expectRefused(BitmapCode, "NOIMAGE.PNG", "no image that can be read");
     EXPECT_TRUE(ImageEnIO1.Bitmap.isNull());
+}
+
+TEST_F(BitmapReaderTest, ABmpDeclaringMoreThanItHoldsIsRefusedBeforeAnyTrace)
+{
+    // A 62-byte BMP whose header declares 1,048,592 x 12 pixels of 8 bits (hand-made: file
+    // header, 40-byte info header, a two-colour table, no pixels).
+    std::vector<std::uint8_t> huge(62, 0);
+    huge[0] = 'B';
+    huge[1] = 'M';
+    PutLE(huge, 2, std::uint32_t{62});
+    PutLE(huge, 10, std::uint32_t{62});
+    PutLE(huge, 14, std::uint32_t{40});
+    PutLE(huge, 18, std::int32_t{1048592});
+    PutLE(huge, 22, std::int32_t{12});
+    PutLE(huge, 26, std::uint16_t{1});
+    PutLE(huge, 28, std::uint16_t{8});
+    PutLE(huge, 46, std::uint32_t{2});
+    // The same declaration of 300 x 12 pixels: within the limits, but its 12 rows of 300
+    // bytes are missing from the file.
+    std::vector<std::uint8_t> narrow = huge;
+    PutLE(narrow, 18, std::int32_t{300});
+    // A whole BMP of 40 x 30 pixels (24 bits: rows of 120 bytes from byte 54) cut to half.
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir.file("WHOLE.BMP")), "BMP"));
+    std::ifstream in(dir.file("WHOLE.BMP"), std::ios::binary);
+    std::vector<std::uint8_t> half{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(half.size(), 54u + 30u * 120u);
+    half.resize(half.size() / 2);
+
+    const struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
+    } cases[] = {
+        {"HUGE.BMP", huge, "an image of 1048592 x 12 pixels, more than 1048575 columns or 268435456 pixels"},
+        {"NARROW.BMP", narrow, "its header declares 300 x 12 pixels of 8 bits from byte 62, the file holds 62 bytes"},
+        {"HALF.BMP", half, "its header declares 40 x 30 pixels of 24 bits from byte 54, the file holds 1827 bytes"},
+    };
+    for (const Case& c : cases) {
+        writeInput(c.name, c.bytes);
+        expectRefused(BitmapCode, c.name, c.reason);
+        EXPECT_TRUE(filesEndingIn(".DAT").empty()) << c.name;
+        EXPECT_TRUE(filesEndingIn(".PAR").empty() || filesEndingIn(".PAR") == std::vector<std::string>{"MESSROH.PAR"})
+            << c.name;
+        EXPECT_TRUE(ImageEnIO1.Bitmap.isNull()) << c.name;
+    }
 }

@@ -10,6 +10,9 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <set>
+
 
 namespace {
 
@@ -51,10 +54,10 @@ void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& byte
 }
 
 // A FREE recording: a file header, then traces of a trace header and samples of valueBytes.
-std::vector<std::uint8_t> FreeRecording(int valueBytes, std::uint32_t seed, bool bigEndian)
+std::vector<std::uint8_t> FreeRecording(int valueBytes, std::uint32_t seed, bool bigEndian, int traces = Traces)
 {
     std::vector<std::uint8_t> bytes = Words(100, seed, bigEndian);
-    for (int t = 0; t < Traces; ++t) {
+    for (int t = 0; t < traces; ++t) {
         Append(bytes, Words(20, seed + 100 + static_cast<std::uint32_t>(t), bigEndian));
         Append(bytes, Words(std::size_t(Samples) * static_cast<std::size_t>(valueBytes), seed + static_cast<std::uint32_t>(t),
                             bigEndian));
@@ -64,14 +67,14 @@ std::vector<std::uint8_t> FreeRecording(int valueBytes, std::uint32_t seed, bool
 
 // A big-endian SEG-Y file with file headers (interval 250 µs, the samples and the code) and
 // traces whose headers state the sample count.
-std::vector<std::uint8_t> SegyRecording(int code, int sampleBytes, std::uint32_t seed)
+std::vector<std::uint8_t> SegyRecording(int code, int sampleBytes, std::uint32_t seed, int traces = Traces)
 {
     std::vector<std::uint8_t> bytes(3600, 0x40);
     std::fill(bytes.begin() + 3200, bytes.end(), 0);
     PutBE(bytes, 3216, std::uint16_t{250});
     PutBE(bytes, 3220, static_cast<std::uint16_t>(Samples));
     PutBE(bytes, 3224, static_cast<std::uint16_t>(code));
-    for (int t = 0; t < Traces; ++t) {
+    for (int t = 0; t < traces; ++t) {
         const std::size_t at = bytes.size();
         bytes.resize(at + 240, 0);
         PutBE(bytes, at + 8, static_cast<std::int32_t>(t + 1));
@@ -207,3 +210,82 @@ TEST_P(ConversionChecksums, DataFileIsThatOfTheConversionBeforeTheFasterDecoding
 
 INSTANTIATE_TEST_SUITE_P(Codings, ConversionChecksums, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<ChecksumCase>& info) { return std::string(info.param.name); });
+
+// Conversions of files of several megabytes, so that reading, decoding and writing go through
+// many blocks of the input and the output: a FREE recording, SEG-Y IBM and IEEE files, two
+// SEG-Y files combined into one output, and a SEG-Y file split into outputs of at most 1500
+// traces. Every data file written is compared with the SHA-256 of the one written before the
+// conversion read and wrote beside its decoding.
+struct LargeCase {
+    const char* name;
+    Layout layout;
+    int sampleCode;                   // SEG-Y sample format code
+    bool ibm;
+    int files;                        // inputs (combined into one output)
+    int maxTracesPerFile;             // 0: no split
+    std::vector<std::string> sha256s; // of the outputs, in the order of their names
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeConversionChecksums : public ReaderConversionTest, public ::testing::WithParamInterface<LargeCase> {};
+
+const LargeCase LargeCases[] = {
+    {"Free", Layout::Free, 0, false, 1, 0,
+     {"BIG0____.DAT 466195098158ce312043ad72a06d020ff232de9c34c46bedc57e124f32fd0bae"}},
+    {"SegyIbm", Layout::Segy, 1, true, 1, 0,
+     {"BIG0____.DAT 3ac69f8537c763c8c8766769e4fcf4d2cf2ba05888db287caa7cb5811819d3a8"}},
+    {"SegyIeee", Layout::Segy, 5, true, 1, 0,
+     {"BIG0____.DAT a21a131f82955369d1b001f122ea0e6429ffdf76d433d2ec2a2a6df41cafc686"}},
+    {"SegyIeeeCombined", Layout::Segy, 5, true, 2, 0,
+     {"BIG0____.DAT 51719ff62fc1d569522c19efe54823abd78772c7a1bb223fd8cd539ada85d5e7"}},
+    {"SegyIeeeSplit", Layout::Segy, 5, true, 1, 1500,
+     {"BIG0__10.DAT 107c24ef8a5f896b529c8ebc2466c8bc6c9bb37759268175854af3d728ed6a37",
+      "BIG0__20.DAT 34dcecaf71ec7431b39b41756ba73dd2f9660f74840ab4393b2864748c7e7e76",
+      "BIG0____.DAT 0f5b762cb51c4b0266e7aa8c9fce7cff62b7a2d49873f54b3ed235d787fef003"}},
+};
+
+TEST_P(LargeConversionChecksums, DataFilesAreThoseOfTheSerialConversion)
+{
+    constexpr int LargeTraces = 4001; // 3.3 MB of SEG-Y at 203 samples
+    const LargeCase& c = GetParam();
+    std::vector<std::string> inputs;
+    int code = SegyCode;
+    for (int f = 0; f < c.files; ++f) {
+        const std::uint32_t seed = 977u * static_cast<std::uint32_t>(f + 1) + static_cast<std::uint32_t>(c.sampleCode);
+        if (c.layout == Layout::Free) {
+            code = FreeFloatCode;
+            inputs.push_back("BIG" + std::to_string(f) + ".DAT");
+            writeInput(inputs.back(), FreeRecording(4, seed, false, LargeTraces));
+            FileHeaderSize = 100;
+            TraceHeaderSize = 20;
+            SamplesPerTrace = Samples;
+        } else {
+            inputs.push_back("BIG" + std::to_string(f) + ".SGY");
+            writeInput(inputs.back(), SegyRecording(c.sampleCode, 4, seed, LargeTraces));
+            TimeDimension = "ms";
+            TimeIncrement = 0.0f;
+        }
+    }
+    if (c.files > 1) ConversionSequence = "combine lines/shots";
+    MaxTracesPerFile = c.maxTracesPerFile;
+    SwapBytes = c.layout != Layout::Free;
+    IEEEBooleanChecked = c.ibm;
+    SampleFormat = 3;
+    std::set<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) before.insert(e.path().filename().string());
+    ASSERT_FALSE(convert(code, inputs)) << testing::PrintToString(messages());
+    // The new data files: those whose header file lies beside them.
+    std::vector<std::string> sums;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        const std::string header = DataFilePairRule(e.path().string());
+        if (!before.count(name) && header != e.path().string() && std::filesystem::exists(header))
+            sums.push_back(name + " " + Sha256(e.path().string()));
+    }
+    std::sort(sums.begin(), sums.end());
+    EXPECT_EQ(sums, c.sha256s);
+}
+
+INSTANTIATE_TEST_SUITE_P(ManyBlocks, LargeConversionChecksums, ::testing::ValuesIn(LargeCases),
+                         [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 #include "ReaderTestSupport.h"
 
 #include "import/ConversionRun.h"
+#include "platform/SystemWrites.h"
 
 #include <sys/resource.h>
 
@@ -245,6 +246,46 @@ TEST_F(ConversionFailuresTest, AnOutputPairIsReplacedWholeOrNotAtAll)
     Dialogs().reset();
     EXPECT_FALSE(convert(SegyCode, {"PROFILEA.SGY"}));
     expectOutput("PROFILEA.DAT", {{2, 1000.0f}});
+}
+
+TEST_F(ConversionFailuresTest, AFailedCloseOfTheDataWorkFileFailsTheOutput)
+{
+    // The close of the data work file reports a delayed write error (as a network file system
+    // may): the output is not taken, an older pair of its name stays, the failure is named.
+    writeInput("PROFILEA.SGY", SegyRecording(2, Samples, 1000.0f));
+    writeInput("PROFILEA.DAT", std::vector<std::uint8_t>(700, 7));
+    writeInput("PROFILEA.PAR", std::vector<std::uint8_t>(ParameterRecordSize, 9));
+    const auto oldData = Bytes(dir.file("PROFILEA.DAT"));
+    const auto oldHeader = Bytes(dir.file("PROFILEA.PAR"));
+    Dialogs().reset();
+    InjectedWriteFailures.ClosesBeforeFailure = 0;
+    const bool failed = convert(SegyCode, {"PROFILEA.SGY"});
+    ResetWriteFailures();
+    EXPECT_TRUE(failed);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages()[0], "error during writing " + dir.file("PROFILEA.partial.DAT") + ": Input/output error");
+    EXPECT_EQ(Bytes(dir.file("PROFILEA.DAT")), oldData);
+    EXPECT_EQ(Bytes(dir.file("PROFILEA.PAR")), oldHeader);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(ConversionFailuresTest, AReportThatCannotTakeItsPlaceFailsTheRun)
+{
+    // IMPORT.REP is a folder that the finished report cannot replace: the outputs are written,
+    // the run fails with the rename named, and no work file of the report stays.
+    writeInput("PROFILEA.SGY", SegyRecording(2, Samples, 1000.0f));
+    fs::create_directories(dir.file("IMPORT.REP") + "/kept");
+    Dialogs().reset();
+    EXPECT_TRUE(convert(SegyCode, {"PROFILEA.SGY"}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("error during renaming " + dir.file("IMPORT.REP") + ".~new to " + dir.file("IMPORT.REP") +
+                                      ": ",
+                                  0),
+              0u)
+        << messages()[0];
+    EXPECT_TRUE(fs::exists(dir.file("IMPORT.REP/kept")));
+    expectOutput("PROFILEA.DAT", {{2, 1000.0f}});
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(ConversionFailuresTest, EachFileStartsFromTheRunsLineCounterAfterASplit)

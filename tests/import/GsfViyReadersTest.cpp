@@ -242,7 +242,7 @@ TEST_F(GsfViyReadersTest, HeaderWithoutTimeWindowConvertsWithANote)
     writeInput("NOTIME.gsf", file.bytes());
     // The data are kept; only the plot of the output asks for a time increment.
     convert(GsfCode, {"NOTIME.gsf"});
-    EXPECT_EQ(messages(), std::vector<std::string>{"timeincrement <= 0"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"timeincrement <= 0 in " + ImportDataFilePath + " (0)"});
     const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
     ASSERT_EQ(traces.size(), 2u);
     EXPECT_EQ(traces[1].samples, (std::vector<float>{5, 6, 7, 8}));

@@ -10,6 +10,7 @@
 #include "platform/SystemWrites.h"
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -56,7 +57,8 @@ protected:
         EXPECT_TRUE(StartImportReport(report, ImportReportWidth));
         std::string line;
         WriteImportReport(report, fileNumber, ImportReportWidth, line);
-        report.close();
+        std::string failure;
+        EXPECT_TRUE(FinishImportReport(report, failure)) << failure;
         return ReportLines(FileText(ImportReportFileName()), ImportReportWidth);
     }
 };
@@ -157,6 +159,41 @@ TEST_F(ImportReportTest, AFullDiskKeepsTheCommentFileAndGivesNoCode)
     ResetWriteFailures();
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(std::filesystem::exists(commentFile()));
+}
+
+TEST_F(ImportReportTest, AFailedReportWriteKeepsTheOlderReportAndSaysWhatFailed)
+{
+    const std::string report = ImportReportFileName();
+    const std::string older = "Report for digital converion on file earlier\r\n";
+    const std::string work = ImportReportWorkName();
+    struct Case {
+        std::string what;
+        std::function<void()> inject;
+        std::string failure;
+    };
+    std::vector<Case> cases;
+    for (std::int64_t n : {0, 1, 161, 1000})
+        cases.push_back({"write after " + std::to_string(n) + " bytes", [n] { InjectedWriteFailures.BytesBeforeFailure = n; },
+                         "writing " + work + ": disk full"});
+    cases.push_back({"fsync", [] { InjectedWriteFailures.FailFsync = true; }, "flushing " + work + ": Input/output error"});
+    cases.push_back({"close", [] { InjectedWriteFailures.ClosesBeforeFailure = 0; },
+                     "writing " + work + ": Input/output error"});
+    cases.push_back({"rename", [] { InjectedWriteFailures.FailRename = true; },
+                     "renaming " + work + " to " + report + ": Input/output error"});
+    for (const Case& c : cases) {
+        std::ofstream(report, std::ios::binary) << older;
+        c.inject();
+        RecordFile file;
+        std::string line, failure;
+        const bool started = StartImportReport(file, ImportReportWidth);
+        if (started) WriteImportReport(file, 1, ImportReportWidth, line);
+        const bool finished = started && FinishImportReport(file, failure);
+        ResetWriteFailures();
+        EXPECT_FALSE(finished) << c.what;
+        EXPECT_EQ(failure, c.failure) << c.what;
+        EXPECT_EQ(FileText(report), older) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(work)) << c.what;
+    }
 }
 
 TEST_F(ImportReportTest, FullCommentFileGivesNoCommentAndWarnsOnce)

@@ -102,8 +102,9 @@ TEST_F(RadarReadersDamagedInputTest, DamagedHeadersAreRefusedOrGiveWholeTraces)
             Dialogs().reset();
             const bool failed = convert(f.code, {f.name});
             // A header without a time window converts; only the plot of the output refuses it.
-            const bool converted = !failed || (messages() == std::vector<std::string>{"timeincrement <= 0"} &&
-                                               reportHas("the header states no time window"));
+            const bool converted =
+                !failed || (messages().size() == 1 && messages()[0].rfind("timeincrement <= 0 in ", 0) == 0 &&
+                            reportHas("the header states no time window"));
             if (!converted) {
                 // One message at most, and it names the file.
                 ASSERT_LE(messages().size(), 1u);

@@ -123,6 +123,8 @@ TEST_F(ScsiTapeTest, NoSecondCommandStartsWhileOneIsPending)
         second = t.TestUnitready();
     };
     EXPECT_EQ(t.Rewind(true), 0);
+    // The hook reads this test's locals: it goes before they do (the tape's closing pumps events).
+    progress.onEvents = nullptr;
     EXPECT_EQ(second, ScsiResultFailed);
     EXPECT_EQ(tape->Sent.size(), sentDuring) << "nothing was sent for the second command";
 }

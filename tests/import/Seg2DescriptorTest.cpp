@@ -156,9 +156,6 @@ TEST_F(Seg2DescriptorTest, StringsStartAfterTheTracePointers)
 
 TEST_F(Seg2DescriptorTest, DescriptorsThatDoNotFitAreRefused)
 {
-    const std::string swapMessage =
-        "error during checking fileheader values - please check format or set change option swap bytes";
-    const std::string formatMessage = "error during checking fileheader values - please check format";
     Seg2Layout noDescriptor;
     noDescriptor.withTraceDescriptor = false;
     Seg2Layout manyStrings;
@@ -176,8 +173,12 @@ TEST_F(Seg2DescriptorTest, DescriptorsThatDoNotFitAreRefused)
         bool controlFormat;
         std::string message; // FILE stands for the file's name
     } cases[] = {
-        {"no trace descriptor", noDescriptor, false, false, swapMessage},
-        {"string list longer than M + 34", manyStrings, false, true, formatMessage},
+        {"no trace descriptor", noDescriptor, false, false,
+         "error during checking fileheader values - FILE: no trace descriptor block (identifier 4422h) after the "
+         "trace pointer block of 400 bytes - please check format or set change option swap bytes"},
+        {"string list longer than M + 34", manyStrings, false, true,
+         "error during checking fileheader values - FILE: no end of the file descriptor's strings within 39 entries "
+         "after the trace pointer block of 4 bytes - please check format"},
         {"more traces than pointers", tooManyTraces, false, false,
          "error during checking fileheader values - FILE: the trace pointer block of 400 bytes cannot hold 101 "
          "traces"},

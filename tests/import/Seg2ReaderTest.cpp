@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int Seg2Code = 21;
-const char* const CheckingMessage = "error during checking fileheader values - please check format";
 
 // One trace descriptor block (identifier included) with the given strings; blockSize 0: the
 // strings' size padded to a multiple of 4.
@@ -244,14 +243,16 @@ TEST_F(Seg2ReaderTest, TwoByteTerminators)
 
 TEST_F(Seg2ReaderTest, BlockSizesOutsideTheLimitsAreRefused)
 {
+    const std::string refused = "error during checking fileheader values - " + dir.file("DESC.SG2") +
+                                ": trace descriptor block of ";
     struct Case {
         int blockSize;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {20, CheckingMessage},
-        {31, CheckingMessage},
-        {12000, CheckingMessage},
-        {-200, CheckingMessage},
+        {20, refused + "20 bytes - please check format"},
+        {31, refused + "31 bytes - please check format"},
+        {12000, refused + "12000 bytes - please check format"},
+        {-200, refused + "-200 bytes - please check format"},
         {400, "error during reading traceheader"}, // beyond the end of the file
     };
     for (const Case& c : cases) {

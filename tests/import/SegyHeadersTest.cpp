@@ -190,7 +190,9 @@ TEST_F(SegyHeadersTest, PlausibilityCheckTogglesTheByteOrderOrReports)
     EXPECT_TRUE(failed);
     EXPECT_TRUE(swap);
     EXPECT_EQ(samples, 200000);
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during checking fileheader values - please check format"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during checking fileheader values - " + g.fileName() +
+                                                   ": 200000 samples per trace and data sample format code 1 in the "
+                                                   "binary header - please check format"});
 
     // With "control format" off nothing is checked.
     Dialogs().reset();
@@ -265,7 +267,9 @@ TEST_F(SegyHeadersTest, FilesThatDoNotFitTheirHeadersAreRefused)
         {"no whole trace", SegyFile({4000, 1000, 1, 0}, true, 240 + 3999),
          "error during checking fileheader values - FILE: no complete trace of 1000 samples in the file"},
         {"implausible in both orders", SegyFile({4000, 50, 300, 0}, true, 1000),
-         "error during checking fileheader values - please check format"},
+         // Refused in the other byte order, whose values the message names.
+         "error during checking fileheader values - FILE: 12800 samples per trace and data sample format code 11265 "
+         "in the binary header - please check format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -134,18 +135,37 @@ TEST_F(PickFilesTest, AFullDiskLeavesTheOldPickFileAndReportsTheError)
     bool error = true;
     WritePickFile(s, error, "LINE1");
     ASSERT_FALSE(error);
-    const auto old = FileBytes(pickPath("LINE1.PCK"));
+    const std::string path = pickPath("LINE1.PCK");
+    const auto old = FileBytes(path);
     PickSet more = SampleSet(90);
-    for (std::int64_t n : {0, 1, 145, 4096}) {
+    struct Case {
+        std::string what;
+        std::function<void()> inject;
+        std::string begins, ends; // of the one message
+    };
+    std::vector<Case> cases;
+    for (std::int64_t n : {0, 1, 145, 4096})
+        cases.push_back({"write after " + std::to_string(n) + " bytes",
+                         [n] { InjectedWriteFailures.BytesBeforeFailure = n; }, "error during writing " + path + ".~tmp",
+                         ": No space left on device"});
+    cases.push_back({"fsync", [] { InjectedWriteFailures.FailFsync = true; }, "error during flushing " + path + ".~tmp",
+                     ": Input/output error"});
+    cases.push_back({"close", [] { InjectedWriteFailures.ClosesBeforeFailure = 0; },
+                     "error during closing " + path + ".~tmp", ": Input/output error"});
+    cases.push_back({"rename", [] { InjectedWriteFailures.FailRename = true; }, "error during renaming " + path + ".~tmp",
+                     " to " + path + ": Input/output error"});
+    for (const Case& c : cases) {
         Dialogs().reset();
-        InjectedWriteFailures.BytesBeforeFailure = n;
+        c.inject();
         WritePickFile(more, error, "LINE1");
         ResetWriteFailures();
-        EXPECT_TRUE(error) << n;
-        EXPECT_EQ(FileBytes(pickPath("LINE1.PCK")), old) << n;
-        EXPECT_EQ(FolderEntries(dir.path() / "LINEDATA"), std::vector<std::string>{"LINE1.PCK"}) << n;
-        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening pick file " + pickPath("LINE1.PCK")})
-            << n;
+        EXPECT_TRUE(error) << c.what;
+        EXPECT_EQ(FileBytes(path), old) << c.what;
+        EXPECT_EQ(FolderEntries(dir.path() / "LINEDATA"), std::vector<std::string>{"LINE1.PCK"}) << c.what;
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << c.what;
+        const std::string m = Dialogs().texts()[0];
+        EXPECT_EQ(m.rfind(c.begins, 0), 0u) << m;
+        EXPECT_TRUE(m.size() >= c.ends.size() && m.compare(m.size() - c.ends.size(), c.ends.size(), c.ends) == 0) << m;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "processing/TraceStepDispatcher.h"
 
+#include "base/DamagedOwnPairs.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceRecords.h"
 #include "filters2d/StepTestSupport.h"
@@ -339,5 +340,42 @@ TEST_F(TraceStepDispatcherTest, WholeFileWorkOnceGivesThePerTraceResults)
         float scale = 0.0f;
         TDDeconApply(in, out, design.Operators, design.N, design.K, 0, scale);
         EXPECT_EQ(samplesOf(procFile("LINE.01T"), t), std::vector<float>(out.begin() + 1, out.begin() + 201)) << t;
+    }
+}
+
+TEST_F(TraceStepDispatcherTest, ADamagedInputPairIsRefusedOrGivesItsCompleteTraces)
+{
+    for (const DamagedOwnPair& c : DamagedOwnPairs()) {
+        fs::remove(procFile("LINE.01T"));
+        fs::remove(procFile("LINE.01R"));
+        WriteOwnPair(data, c.statedTraces);
+        c.damage(data);
+        readHeader(header);
+        setStep("addition", 0, 0, 0, 0, 1.0f, 0.0f, 0.0f, 0.0f);
+        Dialogs().reset();
+        const Result r = run();
+        // The runner's trace window is a time window: a time increment of 0 or below is refused too.
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(r.error || r.abort) << c.what;
+            EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{data + ": " + c.refusal + " - file not read"}) << c.what;
+            EXPECT_FALSE(fs::exists(procFile("LINE.01T"))) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(r.error || r.abort) << c.what;
+        const int traces = c.traces > 0 ? c.traces : c.statedTraces;
+        if (c.traces > 0) {
+            ASSERT_EQ(Dialogs().texts().size(), 1u) << c.what;
+            EXPECT_NE(Dialogs().texts()[0].find(data + ": the header states 10 traces, the file holds " +
+                                                std::to_string(c.traces)),
+                      std::string::npos)
+                << Dialogs().texts()[0];
+        }
+        readHeader(procFile("LINE.01R"));
+        EXPECT_EQ(NumberOfTraces, traces) << c.what;
+        EXPECT_EQ(fs::file_size(procFile("LINE.01T")), static_cast<std::uintmax_t>(traces) * 668u) << c.what;
+        // The last trace of the output is the last complete one of the input, plus 1.
+        const std::vector<float> last = samplesOf(procFile("LINE.01T"), traces);
+        EXPECT_EQ(last[0], static_cast<float>(10 * traces + 1 + 1)) << c.what;
+        EXPECT_EQ(last[255], static_cast<float>(10 * traces + 256 + 1)) << c.what;
     }
 }

@@ -5,7 +5,9 @@
 
 #include "platform/MemoryStatus.h"
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -79,6 +81,10 @@ TEST_F(Load3DRefusals, FilesThatDoNotHoldWhatTheirHeaderStates)
              Volume3DPreparation[1] = 2;
          },
          "time increment of " + name + " is not above 0 - the envelope cannot be computed - not loaded", true},
+        {[&] {
+             WriteVolumeFile(name, {.Ensembles = LinesOf({3, 3}), .TimeIncrement = std::nanf("")});
+         },
+         name + ": time increment nan not a finite number - file not read", true},
     };
     for (const Case& c : cases) {
         Dialogs().reset();

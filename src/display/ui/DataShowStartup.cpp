@@ -3,6 +3,7 @@
 // the help, language and exit items.
 
 #include "display/ui/DataShow.h"
+#include "display/ui/UserGuide.h"
 
 #include "base/DisplayHelpers.h"
 #include "base/FileNames.h"
@@ -32,13 +33,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QUrl>
 
 void TDataShow::FormCreate()
 {
@@ -271,16 +270,8 @@ std::string HelpFileReplacement()
     return {};
 }
 
-namespace {
-void OpenHelp()
-{
-    const std::string file = HelpFileReplacement();
-    if (!file.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiToQString(file)));
-}
-} // namespace
-
-void TDataShow::Contents1Click(QObject*) { OpenHelp(); }
-void TDataShow::Search1Click(QObject*) { OpenHelp(); }
+void TDataShow::Contents1Click(QObject*) { ShowUserGuide(this, false); }
+void TDataShow::Search1Click(QObject*) { ShowUserGuide(this, true); }
 
 void TDataShow::info1Click(QObject*)
 {

@@ -449,7 +449,7 @@ void TPlotOptions::ConnectControlCopies()
              {IsolinesIncrementEdit, &IsolineIncrement},
              {IsolineValuesIncrementEdit, &IsolineLabelIncrement}})
         connect(edit, &QLineEdit::textChanged, edit,
-                [edit, target = setting] { *target = EditNumberOf(EditText(edit)); });
+                [edit = edit, target = setting] { *target = EditNumberOf(EditText(edit)); });
     // The reference level as a number for the plots, as it is typed; a text that is no number
     // keeps the level (and is reported when the values are taken over).
     connect(ElevationReferenceEdit, &QLineEdit::textEdited, this, [](const QString& text) {

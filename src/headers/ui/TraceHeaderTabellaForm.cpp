@@ -16,6 +16,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>

@@ -176,8 +176,9 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
         return ControlFormatFlag ? counter > pointerBytes + 34 : counter >= UncheckedListLimit;
     };
     auto reportBrokenList = [&] {
-        ShowErrorAbort("error during checking fileheader values - please check format");
-        failed = true;
+        RefuseDescriptor(name, "no end of the file descriptor's strings within " + std::to_string(counter) +
+                                   " entries after the trace pointer block of " + std::to_string(pointerBytes) +
+                                   " bytes - please check format", failed);
     };
 
     bool isString = true;
@@ -205,6 +206,7 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
         if (listBroken()) return reportBrokenList();
     }
     ClearIOResult();
-    ShowErrorAbort("error during checking fileheader values - please check format or set change option swap bytes");
-    failed = true;
+    RefuseDescriptor(name, "no trace descriptor block (identifier 4422h) after the trace pointer block of " +
+                               std::to_string(pointerBytes) + " bytes - please check format or set change option swap bytes",
+                     failed);
 }

@@ -122,7 +122,8 @@ void ReadSegyBinaryHeader(RecordFile& f, bool& failed, bool& swap, int& samples,
         if (tryOtherOrder)
             swap = !swap;
         else
-            ShowErrorAbort("error during checking fileheader values - please check format");
+            RefuseForeignFile(f.fileName(), std::to_string(samples) + " samples per trace and data sample format code " +
+                                                std::to_string(formatCode) + " in the binary header - please check format");
     }
 }
 

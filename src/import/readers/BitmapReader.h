@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 
 // The import window's image holder: the bitmap being imported.
@@ -19,6 +20,11 @@ struct ImportImageHolder {
     QImage Bitmap;
 };
 inline ImportImageHolder ImageEnIO1;
+
+// The largest image taken: columns (traces) and pixels. An image declaring more, or a BMP
+// file shorter than the pixels its header declares, is refused before any trace is written.
+inline constexpr int BitmapTraceLimit = 1048575;
+inline constexpr std::int64_t BitmapPixelLimit = std::int64_t{1} << 28;
 
 // The amplitude of a pixel colour: (red + green + blue) / 3.
 float BitmapAmplitude(QRgb colour);

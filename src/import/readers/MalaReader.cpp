@@ -3,6 +3,7 @@
 #include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "import/ImportReportList.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
@@ -15,6 +16,7 @@
 #include "platform/VectorClones.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -169,6 +171,12 @@ HeaderStepResult MalaReader::readHeader(ImportRunState& run)
     }
     markers_.prepare();
 
+    // The time increment is 1000 / the sampling frequency of the .rad header.
+    if (!(TimeIncrement > 0.0f) || !std::isfinite(TimeIncrement)) {
+        RefuseForeignFile(run.InputFilePath, "sampling frequency of its .rad header gives the time increment " +
+                                                 ShortNumberText(TimeIncrement) + " ns");
+        return HeaderStepResult::Failed;
+    }
     if (run.InputSampleCount < 1) {
         RefuseForeignFile(run.InputFilePath, "0 samples per trace");
         return HeaderStepResult::Failed;

@@ -237,6 +237,11 @@ RadanHeaderResult ReadRadanHeader(RecordFile& f, RadanRunState& s, bool firstHea
     HeaderReal524 = floatAt(h + OffMetresPerMark);
     if (ReadStartTimeFlag) StartTime = floatAt(h + OffPosition);
     TimeRange = floatAt(h + OffRange);
+    if (!std::isfinite(TimeRange) || !(TimeRange > 0.0f)) {
+        RefuseForeignFile(name, "range " + ShortNumberText(TimeRange) + " ns in the header of channel at byte " +
+                                    std::to_string(headerStart));
+        return RadanHeaderResult::Refused;
+    }
     TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
     PackedDateTimeToText(h + OffCreated);
     s.GainOffset = wordAt(h + OffGainOffset);

@@ -194,7 +194,8 @@ bool ReadSeg2TraceDescriptor(ImportRunState& run, bool fixedPartOnly)
     run.InputSampleCode = fixed[10];
 
     if (blockSize < FixedPartSize || blockSize > Seg2MaxDescriptorSize) {
-        ShowErrorAbort("error during checking fileheader values - please check format");
+        RefuseForeignFile(f.fileName(), "trace descriptor block of " + std::to_string(blockSize) +
+                                            " bytes - please check format");
         return false;
     }
     std::array<std::uint8_t, Seg2MaxDescriptorSize> strings;

@@ -259,6 +259,8 @@ public:
 
 private:
     bool readTraceHeader(ImportRunState& run, SegyTraceFields& t);
+    // Whether the first trace header (at the read position, which is kept) gives a sample interval.
+    bool firstTraceGivesInterval(ImportRunState& run);
     void takeFileValues(ImportRunState& run, const SegyTraceFields& t, bool fileLevel);
     void setTraceHeader(ImportRunState& run, const SegyTraceFields& t);
     void setCoordinates(const SegyTraceFields& t);
@@ -481,6 +483,17 @@ int SegyReader::sampleCode(const ImportRunState& run) const
     return item >= 0 && item < 6 ? WindowCodes[item] : run.InputSampleCode;
 }
 
+bool SegyReader::firstTraceGivesInterval(ImportRunState& run)
+{
+    RecordFile& f = run.InputFile;
+    const std::int64_t at = f.bytePosition();
+    SegyTraceFields t;
+    const bool given = readTraceHeader(run, t) && t.Interval > 0;
+    f.seek(at);
+    ClearIOResult();
+    return given;
+}
+
 bool SegyReader::readTraceHeader(ImportRunState& run, SegyTraceFields& t)
 {
     std::uint8_t h[SegyTraceHeaderSize];
@@ -537,6 +550,10 @@ HeaderStepResult SegyReader::readHeader(ImportRunState& run)
         f.seek(0);
     }
     if (continuesOutput && ReadStartTimeFlag) StartTime = keptStartTime_;
+    if (!(TimeIncrement > 0.0f) && !firstTraceGivesInterval(run)) {
+        RefuseForeignFile(run.InputFilePath, "sample interval 0 in the binary header and in the first trace header");
+        return HeaderStepResult::Failed;
+    }
     const int code = sampleCode(run);
     const int bytes = SegySampleBytes(code);
     if (bytes == 0) {

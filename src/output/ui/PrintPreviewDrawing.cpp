@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>

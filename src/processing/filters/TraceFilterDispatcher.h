@@ -36,7 +36,8 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
 
 // True when ApplyTraceFilter has a row for Label (the "declipping" prefix included).
 bool IsTraceFilterLabel(const std::string& Label);
-// The labels of ApplyTraceFilter's rows, in the order of comparison.
+// The labels of ApplyTraceFilter's rows, in the order of comparison ("declipping" stands for
+// every label that begins with it).
 std::vector<std::string> TraceFilterLabels();
 
 // MaxAbs := the largest |sample| over samples 1..SamplesPerTrace of the NumberOfTraces traces

@@ -14,10 +14,12 @@
 #include "views3d/AnalysisState.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace {

@@ -36,6 +36,7 @@
 #include "views3d/SlotHeaderReload.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>

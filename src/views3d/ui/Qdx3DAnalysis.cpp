@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QFrame>
 #include <QGroupBox>

@@ -42,14 +42,14 @@ TQdx3dEffectsForm::TQdx3dEffectsForm(QWidget* owner) : QDialog(owner)
              {Dilation, &View3DEffects.Dilation},
              {Erosion_Dilation, &View3DEffects.ErosionDilation},
              {Dilation_Erosion, &View3DEffects.DilationErosion}})
-        connect(box, &QCheckBox::toggled, this, [this, flag](bool checked) {
+        connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool checked) {
             *flag = checked;
             if (OnChange) OnChange();
         });
     for (auto [edit, value] : std::initializer_list<std::pair<QSpinBox*, int*>>{
              {BumpmappingStrength, &View3DEffects.BumpmappingStrength},
              {ErosionDilationWindow, &View3DEffects.ErosionDilationWindow}})
-        connect(edit, &QSpinBox::valueChanged, this, [this, value](int v) {
+        connect(edit, &QSpinBox::valueChanged, this, [this, value = value](int v) {
             *value = v;
             if (OnChange) OnChange();
         });

@@ -133,7 +133,7 @@ TEST_F(MainWindowLoad, ARefusedHeaderGivesItsMessageAndLeavesTheShownProfileAsIt
     const int scroll = w.ScrollBar1->maximum();
 
     LoadFromMenu(bad);
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"traceincrement <= 0"}));
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"traceincrement <= 0 in " + bad + " (0)"}));
     EXPECT_EQ(w.Image1->Picture(), shown);
     EXPECT_EQ(SlotFileName[1], good);
     EXPECT_EQ(ProjectDirectory, (dir.path() / "GOOD").string());
@@ -159,8 +159,9 @@ TEST_F(MainWindowLoad, ARefusedFirstLoadLeavesTheBoxAndTheInfoLineEmpty)
 {
     TDataShow& w = start();
     w.FormActivate(&w);
-    LoadFromMenu(MakeProfile("BAD/LINE2.00T", 0.0f));
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"traceincrement <= 0"}));
+    const std::string bad = MakeProfile("BAD/LINE2.00T", 0.0f);
+    LoadFromMenu(bad);
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"traceincrement <= 0 in " + bad + " (0)"}));
     EXPECT_TRUE(w.Image1Info->text().isEmpty());
     EXPECT_TRUE(AllWhite(w.Image1->Picture()));
     EXPECT_TRUE(SlotFileName[1].empty());

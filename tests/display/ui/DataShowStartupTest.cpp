@@ -5,9 +5,11 @@
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "display/SyntheticProfile.h"
+#include "platform/AnsiText.h"
 #include "platform/ConfigFolder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 
@@ -196,6 +198,42 @@ TEST_F(MainWindowTest, FirstActivationWithARangeReadsTheHeaderAndTicksManualScal
     const auto messages = Dialogs().messages().size();
     DataShow->FormActivate(DataShow);
     EXPECT_EQ(Dialogs().messages().size(), messages);
+}
+
+TEST_F(MainWindowTest, AFirstStartShowsTheExampleProfileWithNoMessageBeforeIt)
+{
+    // A fresh install: no settings folder of the user yet, the shipped PALETTE.FIL beside the
+    // program (here the test program), the example profile on the command line.
+    TempDir home;
+    const std::string config = (home.path() / "config").string();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+    const std::string source = std::string(QUODAX_FIXTURES_DIR) + "/../..";
+    const std::filesystem::path beside =
+        std::filesystem::path(QStringToAnsi(QCoreApplication::applicationDirPath())) / "PALETTE.FIL";
+    std::filesystem::copy_file(source + "/share/PALETTE.FIL", beside,
+                               std::filesystem::copy_options::overwrite_existing);
+    struct Restore {
+        std::filesystem::path file;
+        QByteArray config;
+        ~Restore()
+        {
+            std::filesystem::remove(file);
+            qputenv("XDG_CONFIG_HOME", config);
+        }
+    } restore{beside, oldConfig};
+    resetPaletteState();
+
+    const std::string example = std::filesystem::canonical(source + "/examples/LINE1.00T").string();
+    startAll({example});
+    DataShow->FormActivate(DataShow);
+
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+    EXPECT_FALSE(FirstActivation);
+    EXPECT_EQ(DataShow->Image1Info->text().toStdString(), example + " / traces: 400 / samples: 256");
+    EXPECT_EQ(ActivePalette, 6);
+    EXPECT_EQ(PaletteTable[6].name, "BlueGrayRed");
+    EXPECT_FALSE(std::filesystem::exists(config + "/PALETTE.FIL")); // nothing had to be rebuilt
 }
 
 } // namespace

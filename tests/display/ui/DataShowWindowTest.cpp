@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsFunctionAndNoneSaysItIsNotAvailable)
     DestroyMainForms();
 }
 
-TEST_F(MainWindowTest, HelpOpensNothingWhenNoHelpDocumentExists)
+TEST_F(MainWindowTest, HelpShowsNoMessageAndFindsAHelpDocumentWhateverTheCaseOfItsName)
 {
     TDataShow& w = start();
     ApplicationHelpFile = dir.file("QuodaxVezoRore.HLP");

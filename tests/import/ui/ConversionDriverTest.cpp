@@ -385,7 +385,8 @@ TEST_F(ConversionDriver, AWriteErrorRemovesThePartialOutputAndFailsTheRun)
     const bool failed = runWith(std::make_unique<ScriptedReader>());
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"error during writing data"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"error during writing " + dir.file("W2______.partial.DAT") + ": File too large"}));
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"W1______.DAT"}));
     EXPECT_TRUE(filesContaining(".partial").empty());
     EXPECT_FALSE(exists("W2______.PAR"));

@@ -328,7 +328,8 @@ TEST_F(PrintFormTest, ARefusedFileOfABatchLeavesNoPdfAndTheOthersArePrinted)
         QuodaxPrint->PrintButton->click();
     });
     show.print1Click(show.print1);
-    EXPECT_TRUE(Contains(Dialogs().texts(), "traceincrement <= 0")) << ::testing::PrintToString(Dialogs().texts());
+    EXPECT_TRUE(Contains(Dialogs().texts(), "traceincrement <= 0 in " + files[1] + " (0)"))
+        << ::testing::PrintToString(Dialogs().texts());
     EXPECT_EQ(PdfPages((dir.path() / "out_A.00T.pdf").string()), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out_B.00T.pdf"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out_B.00T.pdf.partial"));

@@ -1,0 +1,806 @@
+#include "processing/StepReference.h"
+
+#include "filters2d/StepTable.h"
+#include "processing/FileStepDispatcher.h"
+#include "processing/TraceStepDispatcher.h"
+#include "processing/filters/TraceFilterDispatcher.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+using Params = std::vector<StepParameterInfo>;
+
+// Units, as the reference names them.
+const char* const Time = "time unit";          // the file's time unit (ns for radar data)
+const char* const Frequency = "frequency unit"; // MHz for ns data, Hz for ms data
+const char* const Distance = "distance unit";
+const char* const Velocity = "velocity unit";   // m/ns for ns data in metres
+const char* const Traces = "traces";
+const char* const Samples = "samples";
+const char* const Code = "code";
+const char* const Factor = "factor";
+const char* const Amplitude = "amplitude";
+const char* const Percent = "%";
+
+StepParameterInfo param(const char* name, const char* meaning, const char* unit, const char* value)
+{
+    return {name, meaning, unit, value};
+}
+
+// The trace range of many trace filters and inline steps: with x4 = 1 only traces p2..p3 change.
+Params withRange(Params p)
+{
+    p.push_back(param("p2", "first trace that changes (with x4 = 1)", Traces, "1"));
+    p.push_back(param("p3", "last trace that changes (with x4 = 1)", Traces, "1"));
+    p.push_back(param("x4", "1: only traces p2..p3 change, the others pass unchanged", Code, "0"));
+    return p;
+}
+
+// The four corners of a band pass.
+Params band()
+{
+    return {param("p4", "lowest frequency of the band (start of the rising flank)", Frequency, "50"),
+            param("p5", "end of the rising flank", Frequency, "100"),
+            param("p6", "start of the falling flank", Frequency, "600"),
+            param("p7", "highest frequency of the band (end of the falling flank)", Frequency, "800")};
+}
+
+Params timeWindow(const char* first, const char* second, const char* a, const char* b)
+{
+    return {param(first, "start of the time window", Time, a), param(second, "end of the time window", Time, b)};
+}
+
+Params editList(Params p, const char* what)
+{
+    p.insert(p.begin(), param("file", what, "step file", "-"));
+    return p;
+}
+
+struct Description {
+    const char* Label;
+    const char* Purpose;
+    Params Parameters;
+};
+
+// The descriptions, by label.
+std::vector<Description> descriptions()
+{
+    const char* const editValues = "edit list: lines \"trace value\" (RunFlow --file)";
+    const Params kirchhoff = {
+        param("p1", "largest aperture angle (with x1 = 1)", "degrees", "45"),
+        param("p4", "summation width", Traces, "40"),
+        param("p5", "migration velocity", Velocity, "0.1"),
+        param("p6", "start of the migrated time window", Time, "0"),
+        param("p7", "end of the migrated time window", Time, "50"),
+        param("x1", "1: contributions beyond the angle p1 get no weight", Code, "0"),
+    };
+    const Params kirchhoff2D = {
+        param("p1", "velocity source: 0 the 2D model list, 1 the hyperbola list, 2 a raster of average velocities, "
+                    "3 a raster of interval velocities",
+              Code, "0"),
+        param("p4", "summation width", Traces, "40"),
+        param("p6", "start of the migrated time window", Time, "0"),
+        param("p7", "end of the migrated time window", Time, "50"),
+    };
+    const Params kirchhoff3D = {
+        param("p4", "summation width (across traces and lines)", Distance, "2"),
+        param("p5", "migration velocity", Velocity, "0.1"),
+        param("p6", "start of the migrated time window", Time, "0"),
+        param("p7", "end of the migrated time window", Time, "50"),
+    };
+    const Params semblance = {
+        param("type", "coherence: 0 semblance per trace, 1 cross-product sum, 2 semblance summed over all traces", Code,
+              "0"),
+        param("p1", "1: the coherence is low-pass filtered and replaced by its envelope", Code, "0"),
+        param("p2", "1: three-dimensional aperture (across lines too)", Code, "0"),
+        param("p3", "1: the output's largest value is 1, else the input's largest amplitude", Code, "1"),
+        param("p4", "velocity of the hyperbolas", "metres (feet) per time unit", "0.1"),
+        param("p5", "aperture width", Distance, "1"),
+        param("p6", "frequency of the envelope (with p1 = 1)", Frequency, "100"),
+    };
+    const Params xyFilter = {
+        param("p4", "width of the window", Traces, "5"),
+        param("p5", "height of the window", Samples, "5"),
+        param("p6", "start of the filtered time range", Time, "0"),
+        param("p7", "end of the filtered time range", Time, "50"),
+    };
+    const Params morphology = {
+        param("type", "neighbours across the traces: 0 to 2 three traces, 3 and 4 five, 5 seven, other values "
+                      "none (0 only fills a gap between, or lowers a peak above, two opposite neighbours)",
+              Code, "1"),
+        param("p6", "start of the filtered time range", Time, "0"),
+        param("p7", "end of the filtered time range", Time, "50"),
+    };
+    const Params compressing = {
+        param("p4", "trace step: every p4-th trace is kept", Traces, "2"),
+        param("p5", "sample step: every p5-th sample is kept", Samples, "1"),
+        param("p6", "which trace of each group of p4 is kept", Traces, "1"),
+        param("p7", "which sample of each group of p5 is kept", Samples, "1"),
+    };
+    const Params fkWindow = {
+        param("p4", "first trace of the window", Traces, "1"),
+        param("p5", "last trace of the window", Traces, "100"),
+        param("p6", "first sample of the window", Samples, "1"),
+        param("p7", "last sample of the window", Samples, "256"),
+    };
+    const Params fkMask = {
+        param("p2", "0 the region passes (band pass), other values it is removed (notch)", Code, "0"),
+        param("p3", "taper of the mask edge: 0 none, 1 linear, 2 Hanning, 3 Hanning squared", Code, "2"),
+        param("p4", "taper width across wavenumbers", "cells", "3"),
+        param("p5", "taper width across frequencies", "cells", "3"),
+    };
+    const Params lineParts = [&] {
+        Params p = {param("type", "recorded only (at least 1)", Code, "1"),
+                    param("p1", "traces per line part", Traces, "100")};
+        p.insert(p.end(), fkMask.begin(), fkMask.end());
+        p.push_back(param("p7", "velocity of the fan (x1 = 4) or exponent (x1 = 5)", "-", "1"));
+        p.push_back(param("x1", "region: 2 negative kx, 3 positive kx, 4 one velocity, 5 random-noise "
+                                "suppression, other values the polygon file",
+                          Code, "2"));
+        return p;
+    }();
+    const Params phase = {
+        param("type", "how the phase is found: 1 the largest positive sample in p4..p5, -1 the largest negative "
+                      "one, 0 the first lobe above the threshold p4",
+              Code, "1"),
+        param("p1", "file group: 1 moves the start time by the reference time, 2 by the reference minus p6", Code,
+              "0"),
+        param("p2", "1 align to the reference of each trace; file group 2: one shift per ensemble", Code, "0"),
+        param("p3", "1: the onset of the phase instead of its peak", Code, "0"),
+        param("p4", "start of the search window (type 0: amplitude threshold)", Time, "0"),
+        param("p5", "end of the search window (type 0: frequency of the mean removed)", Time, "20"),
+        param("p6", "time added to the start time with p1 = 2", Time, "0"),
+        param("p7", "file group: traces of the running median (2 or more)", Traces, "0"),
+    };
+    const Params complexTrace = band();
+    const Params mergeModes = {param(
+        "type", "0 attach profiles, 1 merge inline, 2 3D files, 3 3D files averaged; the further files follow", Code,
+        "0")};
+
+    return {
+        // --- Single-trace filters -------------------------------------------------------------
+        {"meanfilter", "Running mean along each trace.",
+         withRange({param("p4", "window length", Samples, "5")})},
+        {"medianfilter", "Running median along each trace.",
+         withRange({param("p4", "window length", Samples, "5"),
+                    param("p5", "threshold: only samples that jump from the one before by p5 % of the file's "
+                                "largest amplitude are replaced (0 replaces every sample)",
+                          Percent, "0")})},
+        {"subtract-mean(dewow)", "Subtracts the running mean of each trace (removes the low-frequency wow).",
+         withRange({param("p4", "window length", Time, "5")})},
+        {"subtract-DC-shift", "Subtracts the mean of a time window from each trace.",
+         withRange(timeWindow("p4", "p5", "0", "50"))},
+        {"bandpassfrequency", "Band pass by weighting the spectrum.",
+         withRange([&] {
+             Params p = {param("type", "flanks: 0 cosine, 1 squared sine, 2 Butterworth band pass, 3 Butterworth "
+                                       "low and high pass",
+                               Code, "0"),
+                         param("p1", "order of the Butterworth types", "-", "4")};
+             for (const StepParameterInfo& b : band()) p.push_back(b);
+             return p;
+         }())},
+        {"add random noise", "Adds random noise.",
+         {param("type", "noise spectrum: 0 cut off above p5, 1 Gaussian, 2 and 3 falling above p5, other "
+                        "values white",
+                Code, "0"),
+          param("p4", "noise level, in % of the file's largest amplitude", Percent, "5"),
+          param("p5", "cut-off frequency of the noise", Frequency, "500")}},
+        {"resampling", "New sample interval.",
+         {param("type", "0 linear interpolation, other values Fourier (1: the ratio of the intervals becomes a power "
+                        "of two)",
+                Code, "0"),
+          param("p4", "new sample interval", Time, "0.4")}},
+        {"spectral whitening", "Flattens the amplitude spectrum in a band.",
+         {param("p4", "lowest frequency of the band", Frequency, "50"),
+          param("p5", "highest frequency of the band", Frequency, "800"),
+          param("p6", "scale of the output", Factor, "1")}},
+        {"trace-spectrum", "Amplitude spectrum of each trace (the output's samples are frequencies).",
+         {param("type", "zero-padding factor (1 none)", Factor, "1"),
+          param("p4", "start of the analysed time window", Time, "0"),
+          param("p5", "end of the analysed time window", Time, "50"),
+          param("p6", "taper length at both ends of the window", Time, "2"),
+          param("p7", "highest frequency kept", Frequency, "1000")}},
+        {"trace phase-spectrum", "Phase spectrum of each trace (the output's samples are frequencies).",
+         {param("type", "zero-padding factor (1 none)", Factor, "1"),
+          param("p4", "start of the analysed time window", Time, "0"),
+          param("p5", "end of the analysed time window", Time, "50"),
+          param("p6", "taper length at both ends of the window", Time, "2"),
+          param("p7", "highest frequency kept", Frequency, "1000")}},
+        {"AGC-Gain", "Automatic gain control: each sample scaled by the mean amplitude around it.",
+         {param("p4", "window length", Time, "8"), param("p5", "scale (0 is taken as 1)", Factor, "1"),
+          param("p6", "largest gain", Factor, "100"),
+          param("p7", "largest magnitude of the output (with x1 = 1)", Amplitude, "0"),
+          param("x1", "1: the output is rescaled to the magnitude p7", Code, "0")}},
+        {"correct max. phase", "Aligns the strongest phase of every trace to the file's mean time.", phase},
+        {"corr.max.phase/wrap", "As \"correct max. phase\", the samples shifted out coming back at the other end.",
+         phase},
+        {"dynamic correction", "Normal-moveout correction for one offset and velocity.",
+         {param("p4", "offset between transmitter and receiver", Distance, "1"),
+          param("p5", "velocity", Velocity, "0.1")}},
+        {"time cut", "Cuts (or extends) the traces to a new time range.",
+         {param("p4", "new time range (length of the trace)", Time, "30"),
+          param("p5", "trace group: not 0 fills an extension with the last sample", Code, "0")}},
+        {"timedependent decon.", "Deconvolution with filters that follow the attenuation along the trace.",
+         {param("type", "white-noise level epsilon, in units of 0.000001 (file group 0.0001)", Code, "1"),
+          param("p1", "0 minimum-phase filters, other values zero phase", Code, "0"),
+          param("p2", "1: operators a quarter as long", Code, "0"),
+          param("p3", "taper of the spectrum: 1 bell, 2 flat middle half, other values none", Code, "1"),
+          param("p4", "highest frequency", Frequency, "800"),
+          param("p5", "decay: velocity factor of the travel time (above 0)", Factor, "1"),
+          param("p6", "decay: attenuation independent of frequency", "per time unit", "0"),
+          param("p7", "quality factor Q (above 0)", Factor, "50")}},
+        {"energy decay", "Gain curve from the mean amplitude decay of the file.",
+         withRange({param("p4", "gain at the strongest sample", Factor, "1")})},
+        {"manual gain (y)", "Gain curve along the time axis from the step's edit list (sample, gain in dB).",
+         withRange(editList({}, "edit list: lines \"sample gain(dB)\" (RunFlow --file)"))},
+        {"move starttime", "Moves every trace down by a time; the start time becomes 0.",
+         {param("p4", "shift (positive inserts zeros ahead of the trace, negative drops samples)", Time, "0")}},
+        {"remove header gain", "Undoes the gain recorded in the file's header.", {}},
+        {"scaled windowgain(x)", "Scales each trace by the mean amplitude of a time window.",
+         {param("type", "file group: 1 the mean of each ensemble, other values the file's mean", Code, "0"),
+          param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
+          param("p6", "mean amplitude after the step (file group with x1 = 0: measured)", Amplitude, "1000"),
+          param("x1", "file group: 0 measures the mean of the file first", Code, "0")}},
+        {"gain function", "Linear and exponential gain from a start time.",
+         {param("p4", "start of the gain", Time, "0"),
+          param("p5", "linear gain, per time unit and scaled by the nominal frequency", Factor, "0"),
+          param("p6", "exponential gain (attenuation): per 10 ns for ns data, per ms for ms data", "dB", "0.5"),
+          param("p7", "largest factor", Factor, "1000")}},
+        {"div. compensation", "Compensates the geometric spreading.",
+         {param("type", "0 linear in time, other values square root of time", Code, "0"),
+          param("p4", "factor", Factor, "1")}},
+        {"x-distance decay(db)", "Scales each trace by its shot-receiver distance.",
+         withRange({param("p4", "factor per distance unit", Factor, "1"),
+                    param("p5", "smallest distance used", Distance, "1")})},
+        {"envelope", "Envelope of the band-limited trace.", complexTrace},
+        {"instant.frequency", "Instantaneous frequency of the band-limited trace, median-smoothed over p4 samples.",
+         complexTrace},
+        {"instant.phase/2Pi", "Instantaneous phase of the band-limited trace.", complexTrace},
+        {"instant.phase/cont.", "Unwrapped instantaneous phase of the band-limited trace.", complexTrace},
+        {"bandpassbutterworth", "Recursive Butterworth band pass.",
+         withRange({param("p4", "lower corner frequency", Frequency, "100"),
+                    param("p5", "upper corner frequency", Frequency, "600")})},
+        {"walsh bandpass", "Band pass in the Walsh (sequency) domain.",
+         {param("p4", "start of the rising flank", "sequency", "2"), param("p5", "end of the rising flank", "sequency", "4"),
+          param("p6", "start of the falling flank", "sequency", "64"),
+          param("p7", "end of the falling flank", "sequency", "96")}},
+        {"filter/timedependent", "Butterworth band pass whose corners move along the trace.",
+         withRange({param("p4", "lower corner at the start", Frequency, "100"),
+                    param("p5", "upper corner at the start", Frequency, "800"),
+                    param("p6", "lower corner at the end", Frequency, "50"),
+                    param("p7", "upper corner at the end", Frequency, "400")})},
+        {"notchfilter/frequ.", "Band stop: removes the band between p5 and p6.",
+         withRange({param("p4", "start of the falling flank", Frequency, "45"),
+                    param("p5", "start of the removed band", Frequency, "48"),
+                    param("p6", "end of the removed band", Frequency, "52"),
+                    param("p7", "end of the rising flank", Frequency, "55")})},
+        {"deconvolution", "Spiking deconvolution designed on a time window of each trace.",
+         withRange({param("p4", "start of the design window", Time, "0"),
+                    param("p5", "end of the design window", Time, "50"),
+                    param("p6", "filter length", Time, "5"), param("p7", "white noise", Percent, "1")})},
+        {"autocorrelation", "Normalised autocorrelation of a time window.",
+         {param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
+          param("p6", "scale of the output", Factor, "1")}},
+        {"crosscorrelation", "Correlates each trace with a reference trace.",
+         {param("type", "1: the reference trace is written too", Code, "0"),
+          param("p1", "1 by FFT, other values directly", Code, "1"),
+          param("p2", "1: a new reference in each ensemble", Code, "0"),
+          param("p4", "start of the reference window", Time, "0"), param("p5", "end of the reference window", Time, "10"),
+          param("p6", "reference trace", Traces, "1")}},
+        {"shaping", "Convolves each trace with the shaping filter of the designed wavelets.",
+         {param("p4", "filter length", Time, "5"), param("p5", "output delay", Time, "0"),
+          param("p6", "scale of the output", Factor, "1")}},
+        {"remove jitter", "Stretches the first quarter of a time window and compresses the rest.",
+         {param("p4", "start of the window", Time, "0"), param("p5", "length of the window", Time, "10")}},
+        {"addition", "Adds a constant to every sample.", {param("p4", "value added", Amplitude, "0")}},
+        {"multiplication", "Multiplies the samples of a time window by a factor.",
+         {param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
+          param("p4", "factor", Factor, "1"), param("p6", "start of the window", Time, "0"),
+          param("p7", "end of the window", Time, "50"),
+          param("x4", "not 0: only traces p2..p3 change", Code, "0")}},
+        {"square", "Squares every sample, keeping its sign.", {}},
+        {"conv. v to epsilon", "Turns velocities (m/ns) into relative permittivities, or back.",
+         {param("p4", "0 velocity to permittivity, 1 permittivity to velocity", Code, "0")}},
+        {"root", "Square root of every sample, keeping its sign.", {}},
+        {"natural log", "Natural logarithm of every sample's magnitude, keeping its sign.", {}},
+        {"absolute", "Magnitude of every sample.", {}},
+        {"exp x", "Raises every sample's magnitude to a power, keeping its sign.",
+         {param("p4", "exponent", "-", "0.5")}},
+        {"reciprocal (1/value)", "1 / sample (0 stays 0).", {}},
+        {"set ampl.range to 0", "Sets the samples of an amplitude range to 0.",
+         {param("p4", "lowest amplitude set to 0", Amplitude, "-10"),
+          param("p5", "highest amplitude set to 0", Amplitude, "10")}},
+        {"integration", "Integrates each trace in the frequency domain.",
+         {param("p4", "number of passes", "-", "1"),
+          param("p5", "1: in the file's units (frequency in Hz), other values scaled to the input's size", Code, "0")}},
+        {"differentiation", "Differentiates each trace in the frequency domain.",
+         {param("p4", "number of passes", "-", "1"),
+          param("p5", "1: in the file's units (frequency in Hz), other values scaled to the input's size", Code, "0")}},
+        {"declipping", "Rebuilds clipped samples (\"declipping/threshold\": the threshold variant).",
+         {param("p4", "scale of the output", Factor, "1"),
+          param("p5", "clip level: equal samples reaching it are rebuilt", Amplitude, "32000")}},
+        {"YFlipProfile", "Reverses each trace in time.", {}},
+        {"background removal", "Subtracts a mean (background) trace.",
+         {param("type", "0 mean of the whole profile, 1 of each ensemble, 2 of the traces between p6 and p7, 3 "
+                        "the same and only those traces change, 4 the designed desired wavelet",
+                Code, "0"),
+          param("p6", "position of the first trace of the mean (types 2 and 3)", Distance, "0"),
+          param("p7", "position of the last trace of the mean (types 2 and 3)", Distance, "10")}},
+
+        // --- Whole-file steps of the trace group ------------------------------------------------
+        {"mov.window spectrum", "Time-frequency picture: spectra of a window moving down each trace.",
+         {param("type", "1 one output file per trace, other values one averaged file", Code, "0"),
+          param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
+          param("p4", "window length", Time, "10"), param("p5", "step between windows", Samples, "4"),
+          param("p6", "start of the analysed time range", Time, "0"),
+          param("p7", "end of the analysed time range", Time, "50"),
+          param("x4", "0 the whole file, other values traces p2..p3", Code, "0")}},
+        {"extract wavelet", "Averages a time and distance window into one trace.",
+         {param("p4", "start time", Time, "0"), param("p5", "end time", Time, "10"),
+          param("p6", "start distance", Distance, "0"), param("p7", "end distance", Distance, "20")}},
+        {"running average", "Running mean across traces.",
+         {param("p4", "traces in the window (odd)", Traces, "5"), param("p5", "start of the filtered time range", Time, "0"),
+          param("p6", "end of the filtered time range", Time, "50")}},
+        {"subtracting average", "Subtracts a running mean across traces (removes horizontal bands).",
+         {param("type", "0 the running mean, 1 a smoothed mean, 2 the median of a window (p7 samples high)", Code,
+                "0"),
+          param("p4", "traces in the window", Traces, "51"), param("p5", "start of the filtered time range", Time, "0"),
+          param("p6", "end of the filtered time range", Time, "50"),
+          param("p7", "type 2: height of the window", Samples, "1")}},
+        {"average xy-filter", "Mean over a window of traces and samples.", xyFilter},
+        {"median xy-filter", "Median over a window of traces and samples.", xyFilter},
+        {"sharpen edges xy", "Sharpens edges with a window of traces and samples.", xyFilter},
+        {"dilation xy-filter", "Grey-value dilation over neighbouring traces and samples.", morphology},
+        {"erosion xy-filter", "Grey-value erosion over neighbouring traces and samples.", morphology},
+        {"constrain borders", "Clears the data around zero samples (borders of a data area).",
+         {param("p4", "half width of the cleared block", Traces, "1"),
+          param("p5", "half height of the cleared block", Samples, "2")}},
+        {"compress", "Keeps every p4-th trace and p5-th sample.", compressing},
+        {"compress 3D-file", "Keeps every p4-th trace of each line and every p5-th line.",
+         {param("p4", "trace step within each line", Traces, "2"), param("p5", "line step", "lines", "1"),
+          param("p6", "which trace of each group of p4 is kept", Traces, "1"),
+          param("p7", "which line of each group of p5 is kept", "lines", "1")}},
+        {"expand", "Interpolates traces and samples in between.",
+         {param("p4", "output traces per input trace", Traces, "2"),
+          param("p5", "output samples per input sample", Samples, "1")}},
+        {"stack traces", "Stacks groups of traces.", {param("p4", "traces per stack", Traces, "2")}},
+        {"subtract traces", "Differences of neighbouring traces.",
+         {param("p4", "distance of the traces subtracted", Traces, "1")}},
+        {"expand 3D-file", "Interpolates traces and lines in between in a 3D file.",
+         {param("p4", "traces per input trace interval", Traces, "2"),
+          param("p5", "lines per input line interval", "lines", "2")}},
+        {"Kirchhoff migration", "Kirchhoff migration with one velocity.", kirchhoff},
+        {"diffraction stack", "Diffraction stack with one velocity.", kirchhoff},
+        {"Kirchhoff 2D-veloc", "Kirchhoff migration with velocities varying along the profile (the step's file: "
+                               "model list, hyperbola file or raster).",
+         kirchhoff2D},
+        {"diffraction 2D-veloc", "Diffraction stack with velocities varying along the profile (the step's file).",
+         kirchhoff2D},
+        {"topography migration", "Kirchhoff migration from an uneven surface (the step's file: the topography).",
+         {param("p2", "topography interpolation: 1 by 1/d^2, other values by 1/d", Code, "0"),
+          param("p3", "elevations: 2 the receiver z of the trace headers, 3 the same negated, 1 the file negated, "
+                      "other values the file",
+                Code, "0"),
+          param("p4", "summation width", Traces, "40"), param("p5", "migration velocity", Velocity, "0.1"),
+          param("p6", "start of the migrated time window", Time, "0"),
+          param("p7", "end of the migrated time window", Time, "50"),
+          param("x2", "1: trace positions from the receiver x and y of the trace headers", Code, "0")}},
+        {"FD-migration", "Finite-difference migration (the step's file: the velocities).",
+         {param("p1", "velocity source (see \"Kirchhoff 2D-veloc\")", Code, "0"),
+          param("p4", "main frequency of the data", Frequency, "400")}},
+        {"timedepth conversion", "Turns the time axis into a depth axis.",
+         {param("p1", "velocity source: 0 model list, 1 hyperbola list, 2 raster of average, 3 of interval velocities",
+                Code, "0"),
+          param("p2", "1: the constant velocity p6 over the whole record", Code, "1"),
+          param("p4", "depth of the first output sample", Distance, "0"),
+          param("p5", "depth of the last output sample", Distance, "2"),
+          param("p6", "constant velocity (p2 = 1)", Velocity, "0.1")}},
+        {"prestack migration", "Migration of common-shot data before stacking.",
+         {param("type", "travel times: 0 constant velocity, 1 2D velocity, 2 curved rays fast, 3 curved rays slow",
+                Code, "0"),
+          param("p1", "velocity source: 0 model list, 1 hyperbola list, 2 raster, 3 raster averaged", Code, "0"),
+          param("p2", "0 depth migration, 1 time migration", Code, "0"),
+          param("p3", "offsets: 0 offset 1, 1 offset 2, 2 both", Code, "0"),
+          param("p4", "depth of the migrated section", Distance, "5"), param("p5", "constant velocity", Velocity, "0.1"),
+          param("p6", "smallest offset used", Distance, "0"), param("p7", "largest offset used", Distance, "100"),
+          param("x1", "option bits: 1 Kirchhoff weights, 2 smoothing, 4 semblance", Code, "0"),
+          param("x2", "1: migration width limited by the angle x3", Code, "0"),
+          param("x3", "largest angle", "degrees", "45"),
+          param("x4", "topography: 0 none, 1 altitudes from file, 2 depths from file, 3 altitudes from headers, "
+                      "4 depths from headers",
+                Code, "0")}},
+        {"3D-diffraction stack", "Diffraction stack of a 3D file with one velocity.", kirchhoff3D},
+        {"3D-Kirchh. migration", "Kirchhoff migration of a 3D file with one velocity.", kirchhoff3D},
+        {"3D-Kirchh. 2D-vel.", "Kirchhoff migration of a 3D file with velocities of the model or hyperbola list.",
+         {param("p1", "0 the model list at each trace, 1 the hyperbola list at each trace, 2 and 3 the same once "
+                      "at the profile start",
+                Code, "0"),
+          param("p4", "summation width (across traces and lines)", Distance, "2"),
+          param("p6", "start of the migrated time window", Time, "0"),
+          param("p7", "end of the migrated time window", Time, "50")}},
+        {"fk migration (Stolt)", "Stolt migration in the frequency-wavenumber domain.",
+         {param("type", "1 each ensemble alone, other values the whole profile", Code, "0"),
+          param("p3", "1: the velocity is doubled", Code, "0"), param("p4", "time extension factor", Factor, "1"),
+          param("p5", "migration velocity", Velocity, "0.1"), param("p6", "start of the migrated time window", Time, "0"),
+          param("p7", "end of the migrated time window", Time, "50")}},
+        {"3D-fk migration", "Stolt migration of a 3D file.",
+         {param("p1", "1: weighted by the 3D semblance", Code, "0"), param("p4", "time extension factor", Factor, "1"),
+          param("p5", "migration velocity", Velocity, "0.1"),
+          param("p6", "aperture width of the semblance (p1 = 1)", Distance, "1"),
+          param("p7", "envelope frequency of the semblance (p1 = 1)", Frequency, "100")}},
+        {"semblance", "Coherence along diffraction hyperbolas.", semblance},
+        {"3D-semblance", "Coherence along diffraction hyperbolas of a 3D file.", semblance},
+        {"rotate 2 components", "Rotates the two horizontal components of each station.", {}},
+        {"deconvolution/shap.", "Wiener deconvolution or shaping designed on a time window.",
+         {param("type", "desired output: 1 spike, 2 spike at the lag, 3 the shaping wavelet, 4 zero-phase and 5 "
+                        "minimum-phase wavelet from the autocorrelation, 6 predictive deconvolution",
+                Code, "1"),
+          param("p1", "1: the input's amplitude spectrum is put back after each pass", Code, "0"),
+          param("p2", "1: one filter from the mean autocorrelation of all traces", Code, "0"),
+          param("p3", "passes (1..99)", "-", "1"), param("p4", "start of the design window", Time, "0"),
+          param("p5", "end of the design window", Time, "50"), param("p6", "filter length", Time, "5"),
+          param("p7", "lag", Time, "0.4")}},
+        {"spectrum spikes", "Suppresses narrow peaks of the amplitude spectrum.",
+         {param("type", "0 against the file's mean spectrum, 1 the raw spectrum", Code, "0"),
+          param("p4", "passes per trace", "-", "3"), param("p5", "threshold", Percent, "200"),
+          param("p6", "band width of a peak", Frequency, "10")}},
+
+        // --- The file group's own steps ---------------------------------------------------------
+        {"normalize profiles", "Scales every trace to a common level.",
+         {param("type", "0 to the level p7, other values sample by sample to the second file's curve", Code, "0"),
+          param("p1", "1: the level measured over traces p2..p3 only", Code, "0"),
+          param("p2", "first trace measured (p1 = 1)", Traces, "1"),
+          param("p3", "last trace measured (p1 = 1)", Traces, "1"),
+          param("p5", "start of the level window (and smoothing length)", Time, "0"),
+          param("p6", "end of the level window", Time, "50"), param("p7", "level after the step", Amplitude, "1000")}},
+        {"normalize 3D-file", "Scales every ensemble of a 3D file to a common level.",
+         {param("type", "0 to the file's level, other values sample by sample", Code, "0"),
+          param("p5", "start of the level window (and smoothing length)", Time, "0"),
+          param("p6", "end of the level window", Time, "50")}},
+        {"correct picked phase", "Moves the picks of the input's pick file to one time.",
+         {param("type", "0 every pick to the latest pick's time, 1 relative shifts, 3 down by the pick, 4 up to the "
+                        "pick with start time 0",
+                Code, "0"),
+          param("p4", "time of the aligned picks on the new axis (type 0)", Time, "10")}},
+        {"static correction", "Shifts each trace by its value of the edit list.",
+         editList({param("type", "0 up, 1 relative to the largest shift, 2 down", Code, "0"),
+                   param("p1", "1: the edit list from the project's file \"correct.<NAME>\"", Code, "0"),
+                   param("p2", "1: the time delays of the traces are kept", Code, "0")},
+                  "edit list: lines \"trace shift(time unit)\" (RunFlow --file)")},
+        {"replace", "Replaces the traces of the edit list's ranges by those of a second file.",
+         editList({}, "second data file and the edit list's ranges")},
+        {"insert profile", "Inserts a second file after a trace.", editList({}, "second data file")},
+        {"mix profile", "Adds or subtracts the traces of a second file.",
+         editList({param("type", "0 sum, 1 difference, 2..4 further combinations", Code, "0")}, "second data file")},
+        {"traceincr-resampling", "Resamples the profile to a new trace increment.",
+         {param("type", "1 the traces are kept and only get the new increment", Code, "0"),
+          param("p4", "new trace increment", Distance, "0.05")}},
+        {"remove range", "Removes a length at the start and at the end of the profile.",
+         {param("p4", "length removed at the start", Distance, "0"),
+          param("p5", "length removed at the end", Distance, "0"),
+          param("p6", "0: the profile start moves by p4", Code, "0")}},
+        {"Traceinterpol-3DFile", "Resamples every line of a 3D file to a new trace increment.",
+         {param("type", "1 every line gets the same length", Code, "0"),
+          param("p4", "new trace increment", Distance, "0.05"), param("p5", "length of a line", Distance, "10")}},
+        {"Shift-3DFile", "Shifts the lines of a 3D file along the lines.",
+         {param("p4", "lines shifted: 0 every line, 1 lines with an even number, 2 with an odd number", Code, "1"),
+          param("p5", "shift", Distance, "0.1")}},
+        {"create 3D-ensembles", "Numbers the traces as lines (ensembles) of a 3D file.",
+         editList({param("type", "0 a new line every p4 traces, other values at the edit list's ranges", Code, "0"),
+                   param("p4", "traces per line (type 0)", Traces, "50")},
+                  "edit list of the line ranges (type not 0)")},
+        {"markerinterpol", "Interpolates the traces between markers to a fixed trace increment.",
+         editList({param("type", "1 the markers are kept", Code, "0"),
+                   param("p4", "new trace increment", Distance, "0.05"),
+                   param("p5", "distance between markers", Distance, "1"),
+                   param("p6", "markers added: 1 at the last trace, 2 at the first, 3 both", Code, "3"),
+                   param("p7", "1: the profile start is computed back from its end", Code, "0")},
+                  "edit list: lines \"trace distance\" of the markers")},
+        {"muting", "Mutes above (or below) the time of each trace in the edit list.",
+         withRange(editList({param("type", "0 the zone above the time, 1 the zone below", Code, "0"),
+                             param("p4", "taper length", Time, "2"), param("p5", "width of the muted zone", Time, "10")},
+                            "edit list: lines \"trace time\""))},
+        {"fix profile length", "Cuts or pads the profile to a length.",
+         {param("p4", "length of the profile", Distance, "20")}},
+        {"remove zero traces", "Removes traces whose samples are all zero.", {}},
+        {"remove idle traces", "Removes runs of traces recorded without moving.", {}},
+        {"extract", "Keeps only the traces of the edit list's ranges.",
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0"),
+                   param("p2", "1: the profile start moves to the first kept trace", Code, "0")},
+                  editValues)},
+        {"remove", "Removes the traces of the edit list's ranges.",
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editValues)},
+        {"reverse polarity", "Negates the traces of the edit list's ranges.",
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editValues)},
+        {"compensate stripes", "Evens out stripes of differing amplitude across the traces.", {}},
+        {"shift_3D-cuts", "Shifts the lines of a 3D file by the table of cut shifts.", {}},
+        {"interpolate", "Replaces the traces of the edit list's ranges by interpolated ones.",
+         editList({}, editValues)},
+        {"manual gain (x)", "Scales each trace by its value of the edit list.",
+         withRange(editList({}, "edit list: lines \"trace gain\""))},
+        {"correct for 2 layers", "Shifts each trace for a second layer of another velocity.",
+         editList({param("p4", "reference time", Time, "0"), param("p5", "velocity of the upper layer", Velocity, "0.1"),
+                   param("p6", "velocity of the lower layer", Velocity, "0.1")},
+                  "edit list: lines \"trace time\"")},
+        {"surgical muting", "Mutes along lines of constant velocity through the shot point.",
+         withRange({param("type", "0 outside the two lines, 1 above the first, 2 below it, 3 two bands, 4 between "
+                                  "the lines",
+                          Code, "0"),
+                    param("p4", "taper length", Time, "2"), param("p5", "width of the muted band", Time, "10"),
+                    param("p6", "velocity of the first line", Velocity, "0.3"),
+                    param("p7", "velocity of the second line", Velocity, "0.1")})},
+        {"duplicate", "Writes the traces of the edit list twice.", editList({}, "edit list: lines \"trace 0\"")},
+        {"insert zero traces", "Inserts zero traces after the traces of the edit list.",
+         editList({}, "edit list: lines \"trace length(distance unit)\"")},
+        {"swap 2 timeblocks", "Exchanges the two halves of the traces of the edit list's ranges.",
+         editList({}, editValues)},
+        {"set to zero", "Sets the traces of the edit list's ranges to zero.", editList({}, editValues)},
+        {"move", "Shifts the traces of the edit list in time.", editList({}, "edit list: lines \"trace shift(time unit)\"")},
+
+        // --- Whole-file steps of the file group -------------------------------------------------
+        {"XFlipProfile", "Reverses the order of the traces.", {}},
+        {"XFlip-3DFile", "Reverses the trace order of lines of a 3D file.",
+         {param("p4", "lines: 1 even numbers, 2 odd numbers, 3 lines starting with field record 32000, other values "
+                      "every line",
+                Code, "0")}},
+        {"resort-traceheader", "Sorts the traces by a key of their trace headers.",
+         {param("type", "key: 1 the acquisition time, other values the distance", Code, "0")}},
+        {"resort-group", "Interleaves groups of traces.",
+         {param("p4", "number of groups", "-", "2"), param("p5", "traces per group", Traces, "10")}},
+        {"XY-Exchange", "Exchanges traces and samples (transposes the profile).", {}},
+        {"split file", "Splits the file at the traces of the step's file.",
+         editList({param("p6", "ends added to the cut points: 1 the last trace, 2 trace 1, 3 both", Code, "3")},
+                  "cut points: one trace number a line")},
+        {"Yo-Yo section", "Picks the traces at one position of a Yo-Yo survey.",
+         {param("p4", "target position", Distance, "0"), param("p5", "tolerance of the position", Distance, "0.1"),
+          param("p6", "traces per line part of the fk filter", Traces, "100"), param("p7", "velocity", Velocity, "0.1")}},
+        {"VSP corridor stack", "Stacks a corridor after the first arrival of VSP data (the step's file: its 1D "
+                               "model).",
+         {param("type", "0 the corridor stack, 1 every aligned trace", Code, "0"),
+          param("p1", "0 zeroes the samples before the first arrival", Code, "0"),
+          param("p2", "copies of the stack trace (type 0)", Traces, "1"), param("p4", "corridor length", Time, "20"),
+          param("p5", "taper length", Time, "2"), param("x1", "1: an fk line-part filter first", Code, "0")}},
+        {"suppress multiples", "Subtracts multiples of a picked event.",
+         {param("type", "1 starts with the event itself (order 0)", Code, "0"),
+          param("p4", "length of the subtraction window", Time, "10"),
+          param("p5", "start of the window before the event", Time, "2"), param("p6", "last order", "-", "2"),
+          param("p7", "traces of the running average", Traces, "11")}},
+        {"combine files f.CMP", "Combines further files for CMP processing.",
+         {param("p4", "mode: 0 single shots, 1 zero-offset lines", Code, "0")}},
+        {"correct 3Dtopography", "Moves the traces of a 3D file for the topography (the step's file).",
+         {param("type", "positions: 1 from the trace headers, other values from the file header", Code, "0"),
+          param("p1", "elevations: 1 from the trace headers, other values the topography file", Code, "0"),
+          param("p2", "interpolation: 1 by 1/d^2, other values by 1/d", Code, "0"),
+          param("p3", "1 delays by the height above the lowest point, other values below the highest", Code, "0"),
+          param("p4", "offset subtracted from the topography's x", Distance, "0"),
+          param("p5", "offset subtracted from the topography's y", Distance, "0"),
+          param("p6", "reference elevation (x4 = 1)", Distance, "0"), param("p7", "velocity", Velocity, "0.1"),
+          param("x1", "1: the profile is first projected on the x or y axis", Code, "0"),
+          param("x2", "1 (with x1): equidistant traces afterwards", Code, "0"),
+          param("x3", "1: no time shift (only the projection and header work)", Code, "0"),
+          param("x4", "1: the reference elevation is p6", Code, "0")}},
+        {"merge files", "Merges further files into one.", mergeModes},
+        {"merge in timedir.", "Joins files one below the other in time.",
+         {param("type", "1 the files named, other values the files found by name (LINE0..LINE9)", Code, "0")}},
+        {"make equidist.traces", "Interpolates (or stacks) traces to equal distances.",
+         {param("type", "1 stacks the traces within a bin, other values interpolate", Code, "0"),
+          param("p1", "1: traces shifted by their time delays first", Code, "0"),
+          param("p4", "new trace increment", Distance, "0.05"), param("p5", "first output position", Distance, "0"),
+          param("p6", "last output position", Distance, "20"), param("p7", "bin width (type 1)", Distance, "0.05")}},
+        {"fk filter", "fk filter of the profile with the polygon of the fk filter file.",
+         [&] {
+             Params p = fkMask;
+             p.push_back(param("p7", "exponent (x1 = 5)", "-", "1"));
+             p.push_back(param("x1", "5 random-noise suppression, other values the polygon", Code, "0"));
+             return p;
+         }()},
+        {"fk filter-lineparts", "fk filter of the profile in parts of p1 traces.", lineParts},
+        {"fk filter-sequence", "fk filter of the profile in parts of p1 traces.", lineParts},
+        {"fk spectrum", "fk spectrum of a window of the profile.", fkWindow},
+        {"dispersion curve", "Phase velocity against frequency.",
+         {param("p4", "smallest velocity", Velocity, "0.05"), param("p5", "largest velocity", Velocity, "0.3"),
+          param("p6", "velocity step", Velocity, "0.005"), param("p7", "highest frequency", Frequency, "1000"),
+          param("x1", "0 from the fk spectrum, 1 from trace spectra (slowness axis)", Code, "0")}},
+        {"2D-Walsh spectrum", "Two-dimensional Walsh spectrum of a window of the profile.", fkWindow},
+        {"fk-antenna char.", "Antenna characteristic in the fk domain.",
+         {param("type", "0 shows the spectrum, 1 multiplies the data, 2 divides them", Code, "0"),
+          param("p1", "1: linear interpolation of the angle", Code, "0"), param("p4", "velocity", Velocity, "0.1")}},
+        {"3D-project/reconstr.", "Projects a 3D file on three planes and rebuilds it from the strong parts.",
+         {param("type", "cell size in wavelengths (1..10)", "-", "4"),
+          param("p1", "projections: 0 all three, 1 x,y, 2 x,time, 3 y,time", Code, "0"),
+          param("p4", "nominal frequency", Frequency, "400"), param("p5", "velocity", Velocity, "0.1"),
+          param("p6", "threshold of the time projection", Factor, "2"),
+          param("p7", "threshold of the lateral projections", Factor, "2")}},
+        {"2D-Walsh filter", "Walsh filter of a window of the profile (or of every timeslice of a 3D file).",
+         [&] {
+             Params p = fkWindow;
+             p.push_back(param("x3", "1: every timeslice of a 3D file", Code, "0"));
+             return p;
+         }()},
+        {"speckle filter", "Speckle filter of the profile (or of every timeslice of a 3D file).",
+         {param("type", "filter kind (0..6)", Code, "0"), param("p4", "window length", "points", "5"),
+          param("p5", "noise scale (0 or less: 0.01)", Factor, "0.1"),
+          param("x3", "1: every timeslice of a 3D file", Code, "0")}},
+    };
+}
+
+bool lessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+void addOnce(std::vector<std::string>& labels, const std::string& label)
+{
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+}
+
+// Every label of the runners, once.
+std::vector<std::string> runnerLabels()
+{
+    std::vector<std::string> labels = RunnerStepLabels(0);
+    for (const std::string& label : RunnerStepLabels(10)) addOnce(labels, label);
+    return labels;
+}
+
+const std::map<std::string, Description>& descriptionsByLabel()
+{
+    static const std::map<std::string, Description> byLabel = [] {
+        std::map<std::string, Description> m;
+        for (Description& d : descriptions()) m.emplace(d.Label, std::move(d));
+        return m;
+    }();
+    return byLabel;
+}
+
+int parameterOrder(const std::string& name)
+{
+    static const std::vector<std::string> order = {"file", "type", "p1", "p2", "p3", "p4", "p5", "p6", "p7",
+                                                   "x1",   "x2",   "x3", "x4", "f1", "f2", "f3", "f4"};
+    const auto at = std::find(order.begin(), order.end(), name);
+    return static_cast<int>(at - order.begin());
+}
+
+std::vector<StepReferenceEntry> buildTable()
+{
+    std::vector<StepReferenceEntry> table;
+    for (const std::string& label : runnerLabels()) {
+        StepReferenceEntry e;
+        e.Label = label;
+        if (TraceStepRunsLabel(label)) e.GroupCodes.push_back(0);
+        if (FileStepKnowsLabel(label)) e.GroupCodes.push_back(10);
+        e.GroupCode = e.GroupCodes.front();
+        const auto d = descriptionsByLabel().find(label);
+        if (d != descriptionsByLabel().end()) {
+            e.Purpose = d->second.Purpose;
+            e.Parameters = d->second.Parameters;
+            std::stable_sort(e.Parameters.begin(), e.Parameters.end(),
+                             [](const StepParameterInfo& a, const StepParameterInfo& b) {
+                                 return parameterOrder(a.Name) < parameterOrder(b.Name);
+                             });
+        }
+        table.push_back(std::move(e));
+    }
+    std::sort(table.begin(), table.end(),
+              [](const StepReferenceEntry& a, const StepReferenceEntry& b) { return lessIgnoringCase(a.Label, b.Label); });
+    return table;
+}
+
+std::string groupText(const StepReferenceEntry& e)
+{
+    std::string text;
+    for (int g : e.GroupCodes) text += (text.empty() ? "" : " or ") + std::to_string(g);
+    return text;
+}
+
+// A text as Markdown shows it literally (no tags, emphasis, links or table cells).
+std::string markdownText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::string_view("\\`*_[]<>|").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string unitText(const StepParameterInfo& p) { return p.Unit == "-" || p.Unit.empty() ? "" : " [" + p.Unit + "]"; }
+
+} // namespace
+
+std::vector<std::string> RunnerStepLabels(int GroupCode)
+{
+    std::vector<std::string> labels;
+    const StepRunnerKind kind = GroupCode == 10 ? StepRunnerKind::FileStep : StepRunnerKind::TraceStep;
+    if (GroupCode == 10) {
+        for (const std::string& label : FileStepFrameLabels()) addOnce(labels, label);
+    } else {
+        for (const std::string& label : TraceFilterLabels())
+            if (TraceStepRunsLabel(label)) addOnce(labels, label);
+        for (const std::string& label : TraceStepWholeFileLabels()) addOnce(labels, label);
+    }
+    for (const StepTableRow& row : WholeFileStepTable())
+        if (row.Runner == kind) addOnce(labels, row.Label);
+    return labels;
+}
+
+const std::vector<StepReferenceEntry>& StepReferenceTable()
+{
+    static const std::vector<StepReferenceEntry> table = buildTable();
+    return table;
+}
+
+std::optional<StepReferenceEntry> FindStepReference(const std::string& Label)
+{
+    for (const StepReferenceEntry& e : StepReferenceTable())
+        if (e.Label == Label) return e;
+    return std::nullopt;
+}
+
+std::vector<std::string> UndescribedStepLabels()
+{
+    std::vector<std::string> missing;
+    for (const std::string& label : runnerLabels())
+        if (!descriptionsByLabel().count(label)) missing.push_back(label);
+    return missing;
+}
+
+std::vector<std::string> UnknownDescribedLabels()
+{
+    const std::vector<std::string> known = runnerLabels();
+    std::vector<std::string> unknown;
+    for (const auto& [label, d] : descriptionsByLabel())
+        if (std::find(known.begin(), known.end(), label) == known.end()) unknown.push_back(label);
+    return unknown;
+}
+
+std::string StepReferenceListing()
+{
+    std::ostringstream out;
+    for (const StepReferenceEntry& e : StepReferenceTable()) {
+        out << e.Label << "  group " << groupText(e) << "\n";
+        out << "    " << e.Purpose << "\n";
+        if (e.Parameters.empty()) out << "    (no parameters)\n";
+        for (const StepParameterInfo& p : e.Parameters)
+            out << "    " << p.Name << "  " << p.Meaning << unitText(p) << " (default: " << p.Default << ")\n";
+    }
+    return out.str();
+}
+
+std::string StepReferenceMarkdown()
+{
+    std::ostringstream out;
+    out << "# Processing steps\n\n"
+           "Generated by `RunFlow --list --markdown` from the step runners' tables; do not edit.\n\n"
+           "A step line of a flow (`RunFlow --write`, `RunFlow --step`) is\n\n"
+           "    label group type p1 p2 p3 p4 p5 p6 p7 [x1 x2 x3 x4] [f1 f2 f3 f4]\n\n"
+           "`group` is 0 (trace steps) or 10 (file steps): a label that both runners know runs under the "
+           "one its group names first. `type` is the step's type code; p1..p3 and x1..x4 are integers, "
+           "p4..p7 real numbers, f1..f4 bytes. Parameters a step does not read are written as 0. Times are in "
+           "the file's time unit (ns for radar data), frequencies in the matching unit (MHz for ns data), "
+           "distances and velocities in the file's units (m, m/ns). \"file\" is what the step reads from "
+           "the file named with `--file`. The defaults are values to start from.\n\n"
+           "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
+           "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
+           "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";
+    for (const StepReferenceEntry& e : StepReferenceTable()) {
+        out << "## " << markdownText(e.Label) << "\n\n";
+        out << "Group " << groupText(e) << ". " << markdownText(e.Purpose) << "\n\n";
+        if (e.Parameters.empty()) {
+            out << "No parameters.\n\n";
+            continue;
+        }
+        out << "| parameter | meaning | unit | default |\n|---|---|---|---|\n";
+        for (const StepParameterInfo& p : e.Parameters)
+            out << "| " << p.Name << " | " << markdownText(p.Meaning) << " | " << markdownText(p.Unit) << " | "
+                << markdownText(p.Default) << " |\n";
+        out << "\n";
+    }
+    return out.str();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The reference of the processing steps: for every label that a step runner knows, the group
+// codes under which it runs, what it does, and the meaning, unit and a value to start from of
+// each parameter it reads (the type code, p1..p7, x1..x4, f1..f4).
+//
+// The labels come from the runners' own tables (the single-trace filters, the trace-step
+// runner's whole-file steps, the file-step runner's frame and the step table), so a label added
+// to a runner appears here at once; its description is kept beside them in StepReference.cpp,
+// and UndescribedStepLabels() names every runner label that has none (a test keeps it empty).
+//
+// A step line of a flow (RunFlow --write, RunFlow --step) is
+//   "label group type p1 p2 p3 p4 p5 p6 p7 [x1 x2 x3 x4] [f1 f2 f3 f4]",
+// p1..p3 and x1..x4 integers, p4..p7 real numbers, f1..f4 bytes.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StepParameterInfo {
+    // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file
+    // (RunFlow --file), which is no number of the step line.
+    std::string Name;
+    std::string Meaning;  // what the step reads it as
+    std::string Unit;     // "time unit" (the file's, e.g. ns), "traces", "samples", "code", ...
+    std::string Default;  // a value to start from
+};
+
+struct StepReferenceEntry {
+    std::string Label;
+    // The group codes whose runner runs the label: 0 the trace-step runner, 10 the file-step
+    // runner. A label of both runs under the one its group code names first.
+    std::vector<int> GroupCodes;
+    int GroupCode = 0;                   // the group to write in a step line (the first of GroupCodes)
+    std::string Purpose;                 // what the step does, in one sentence
+    std::vector<StepParameterInfo> Parameters; // the ones it reads, in the order type, p1..p7, x1..x4, f1..f4
+};
+
+// Every label the runners know, in alphabetical order (letter case ignored).
+const std::vector<StepReferenceEntry>& StepReferenceTable();
+
+// The entry of a label (exact comparison), or none.
+std::optional<StepReferenceEntry> FindStepReference(const std::string& Label);
+
+// The labels of the runners' tables: group 0 those the trace-step runner runs, group 10 those
+// of the file-step runner, each in the runner's order.
+std::vector<std::string> RunnerStepLabels(int GroupCode);
+
+// Runner labels without a description, and descriptions of labels no runner knows (both empty
+// when the reference is complete).
+std::vector<std::string> UndescribedStepLabels();
+std::vector<std::string> UnknownDescribedLabels();
+
+// The reference as plain text (RunFlow --list): per label a line "label  group G", the purpose,
+// and one indented line per parameter "name  meaning [unit] (default: value)".
+std::string StepReferenceListing();
+
+// The reference as a Markdown page (docs/steps.md): the step line, then per label its group,
+// purpose and a table of its parameters.
+std::string StepReferenceMarkdown();

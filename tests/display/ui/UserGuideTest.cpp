@@ -1,0 +1,101 @@
+// Help > Contents and Search: the user guide in the program, with the reference of every
+// processing step, and its search.
+
+#include "DataShowTestSupport.h"
+
+#include "display/ui/UserGuide.h"
+#include "processing/StepReference.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TUserGuide* shownGuide(TDataShow& w)
+{
+    auto* guide = w.findChild<TUserGuide*>(QStringLiteral("UserGuide"));
+    return guide && guide->isVisible() ? guide : nullptr;
+}
+
+QStringList sections(const TUserGuide& g)
+{
+    QStringList titles;
+    for (int i = 0; i < g.SectionList->count(); ++i) titles << g.SectionList->item(i)->text();
+    return titles;
+}
+
+TEST_F(MainWindowTest, HelpContentsShowsTheUserPartOfTheReadmeAndEveryStep)
+{
+    TDataShow& w = start();
+    w.Contents1->trigger();
+    TUserGuide* g = shownGuide(w);
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(Dialogs().messages().empty());
+
+    // The README's user part, read here from the file itself, up to its developer part.
+    std::ifstream file(std::filesystem::path(QUODAX_FIXTURES_DIR) / ".." / ".." / "README.md");
+    std::stringstream readme;
+    readme << file.rdbuf();
+    std::vector<std::string> userTitles, developerTitles;
+    bool developers = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "## For developers") developers = true;
+        if (line.rfind("## ", 0) == 0) (developers ? developerTitles : userTitles).push_back(line.substr(3));
+    }
+    ASSERT_GE(userTitles.size(), 5u);
+    ASSERT_FALSE(developerTitles.empty());
+    const QStringList titles = sections(*g);
+    for (const std::string& t : userTitles) EXPECT_TRUE(titles.contains(QString::fromStdString(t))) << t;
+    for (const std::string& t : developerTitles) EXPECT_FALSE(titles.contains(QString::fromStdString(t))) << t;
+    // Every label of the step runners is a section.
+    for (int group : {0, 10})
+        for (const std::string& label : RunnerStepLabels(group))
+            EXPECT_TRUE(titles.contains(QString::fromStdString(label))) << label << " of " << titles.size();
+
+    // A second Contents shows the same window again.
+    w.Contents1->trigger();
+    EXPECT_EQ(shownGuide(w), g);
+}
+
+TEST_F(MainWindowTest, HelpSearchFindsAStepAndAMenuItem)
+{
+    TDataShow& w = start();
+    w.Search1->trigger();
+    TUserGuide* g = shownGuide(w);
+    ASSERT_TRUE(g);
+
+    // A step: its section is listed and the guide moves to it, whatever the letter case.
+    ASSERT_TRUE(g->Search(QStringLiteral("agc-gain")));
+    EXPECT_EQ(sections(*g), QStringList{QStringLiteral("AGC-Gain")});
+    EXPECT_EQ(g->GuideText->textCursor().selectedText(), QStringLiteral("AGC-Gain"));
+    EXPECT_GT(g->GuideText->textCursor().block().blockFormat().headingLevel(), 0);
+    // Then its other places: the flow examples of the README before it, from the start again.
+    const int section = g->GuideText->textCursor().position();
+    ASSERT_TRUE(g->Search(QStringLiteral("AGC-Gain")));
+    EXPECT_LT(g->GuideText->textCursor().position(), section);
+    EXPECT_EQ(g->GuideText->textCursor().block().blockFormat().headingLevel(), 0);
+
+    // A menu item, whatever its letter case; the search field does the same with Enter.
+    g->SearchEdit->setText(QStringLiteral("copytoclipboard"));
+    Q_EMIT g->SearchEdit->returnPressed();
+    EXPECT_EQ(g->GuideText->textCursor().selectedText(), QStringLiteral("CopyToClipboard"));
+
+    // A section chosen in the list is shown: the cursor stands in its heading.
+    ASSERT_TRUE(g->ShowSection(QStringLiteral("fk filter")));
+    const QTextBlock block = g->GuideText->textCursor().block();
+    EXPECT_GT(block.blockFormat().headingLevel(), 0);
+    EXPECT_EQ(block.text(), QStringLiteral("fk filter"));
+
+    EXPECT_FALSE(g->Search(QStringLiteral("no such word anywhere")));
+    EXPECT_TRUE(sections(*g).isEmpty());
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+} // namespace
