@@ -8,7 +8,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "display/DisplayGains.h"
-#include "processing/GainCurves.h"
+#include "display/GainCurves.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // the same output, checked before timing.
 
 #include "base/SharedState.h"
-#include "processing/RunningFilters.h"
+#include "display/RunningFilters.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,26 @@ cmake_minimum_required(VERSION 3.25)
 # typed values that the forms convert, and only the texts kept as texts (axis titles, the
 # colour bar sign, the marker and scaler edits of the import, the decimal separator) may be
 # named in engine code, never inside a number conversion.
+# It also fails when an engine folder includes a header of a folder later in the layer order
+# (see the README's Layout section), unless the include is one of the known exceptions listed
+# file by file in LAYER_EXCEPTIONS ("src/base/X.cpp -> state/Y.h" lines); an exception that no
+# longer occurs fails too, so the list only shrinks.
 # Run by ctest as "engine_includes_no_windows":
-#   cmake -DSOURCE_DIR=<src> -DWIDGET_HEADER_DIRS=<dir|dir> -P CheckEngineIncludes.cmake
+#   cmake -DSOURCE_DIR=<src> -DWIDGET_HEADER_DIRS=<dir|dir> -DLAYER_EXCEPTIONS=<file>
+#         -P CheckEngineIncludes.cmake
+set(layers platform base state display headers output processing picks import modelling filters2d views3d)
+set(exceptions "")
+if(LAYER_EXCEPTIONS)
+  file(STRINGS ${LAYER_EXCEPTIONS} exception_lines)
+  foreach(line ${exception_lines})
+    string(STRIP "${line}" line)
+    if(line AND NOT line MATCHES "^#")
+      string(REGEX REPLACE "[ \t]+" " " line "${line}")
+      list(APPEND exceptions "${line}")
+    endif()
+  endforeach()
+endif()
+set(exceptions_seen "")
 set(window_headers "")
 string(REPLACE "|" ";" header_dirs "${WIDGET_HEADER_DIRS}")
 foreach(dir ${header_dirs})
@@ -35,6 +53,20 @@ foreach(source ${sources})
     elseif(source MATCHES "/platform/" AND header MATCHES "^base/")
       file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
       string(APPEND faults "  ${rel}: ${header} (platform/ includes nothing of base/)\n")
+    elseif(header MATCHES "^([a-z0-9]+)/")
+      set(to_layer ${CMAKE_MATCH_1})
+      file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+      string(REGEX MATCH "^[^/]+" from_layer "${rel}")
+      list(FIND layers ${from_layer} from_rank)
+      list(FIND layers ${to_layer} to_rank)
+      if(from_rank GREATER_EQUAL 0 AND to_rank GREATER from_rank)
+        set(entry "src/${rel} -> ${header}")
+        if(entry IN_LIST exceptions)
+          list(APPEND exceptions_seen "${entry}")
+        else()
+          string(APPEND faults "  ${rel}: ${header} (${from_layer}/ stands below ${to_layer}/ in the layer order)\n")
+        endif()
+      endif()
     endif()
   endforeach()
 endforeach()
@@ -59,9 +91,15 @@ foreach(source ${sources})
   endforeach()
 endforeach()
 
+foreach(entry ${exceptions})
+  if(NOT entry IN_LIST exceptions_seen)
+    string(APPEND faults "  ${entry}: listed in ${LAYER_EXCEPTIONS} but no longer included (remove the line)\n")
+  endif()
+endforeach()
+
 if(faults)
   message(FATAL_ERROR "Engine sources include window headers (move the code into a ui/ "
                       "folder, or give the engine a typed value or a callback), read control texts, or platform/ "
-                      "includes base/:\n${faults}")
+                      "includes base/, or include a later layer:\n${faults}")
 endif()
 message(STATUS "engine sources: no window headers (${count} window header names checked)")

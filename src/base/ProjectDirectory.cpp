@@ -1,7 +1,6 @@
 #include "base/ProjectDirectory.h"
 
 #include "base/RecordFile.h"
-#include "state/MainWindowState.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
@@ -46,6 +45,8 @@ void resetProjectDirectoryState()
     DisplayPlanes = 0;
     DisplayBitsPerPixel = 0;
     DisplayColourCount = 0;
+    ScreenWidth = 0;
+    ScreenHeight = 0;
 }
 
 void CreateProjectSubdirectories(const std::string& P)

@@ -21,11 +21,13 @@ inline std::string AsciiDirectory;         // P + "/ascii/"
 // P + "/ROHDATA/": the prefix of the 2D model list names (ModelDirectoryPrefix, the same variable).
 inline std::string& RawDataDirectoryPrefix = ModelDirectoryPrefix;
 
-// Display capabilities, set by ReadDisplayCaps. (The resolution itself goes to ScreenWidth
-// and ScreenHeight of the main window's state.)
+// Display capabilities, set by ReadDisplayCaps.
 inline int DisplayPlanes = 0;
 inline int DisplayBitsPerPixel = 0;
 inline int DisplayColourCount = 0;
+// The display resolution in pixels; 0 until the display's figures have been read.
+inline int ScreenWidth = 0;
+inline int ScreenHeight = 0;
 
 // Puts the variables of this header back to their program-start values (tests).
 void resetProjectDirectoryState();

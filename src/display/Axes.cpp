@@ -4,7 +4,7 @@
 #include "display/ColourMapping.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "platform/AnsiText.h"
 
 #include <QFontMetrics>

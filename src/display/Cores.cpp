@@ -12,7 +12,7 @@
 #include "display/Overlays.h"
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"

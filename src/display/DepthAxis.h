@@ -5,7 +5,7 @@
 // velocity down to the sample time t(i) = StartTime + (i - 1) * TimeIncrement.
 
 #include "display/Axes.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 
 #include <string>
 #include <vector>

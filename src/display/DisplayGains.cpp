@@ -5,8 +5,8 @@
 #include "base/Units.h"
 #include "display/PlotScale.h"
 #include "processing/AmplitudeGains.h"
-#include "processing/GainCurves.h"
-#include "processing/RunningFilters.h"
+#include "display/GainCurves.h"
+#include "display/RunningFilters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "display/PlotTitles.h"
 #include "display/TraceDrawing.h"
 #include "platform/MessageDialogs.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QFontMetrics>
 #include <QImage>

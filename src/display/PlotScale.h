@@ -7,6 +7,7 @@
 // after which only the newly exposed traces are drawn, DrawViewIndicator the small overview
 // of the visible part.
 
+#include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
 #include "base/SharedState.h"
 
@@ -50,9 +51,7 @@ inline SlotArray<float> SlotYPerPixel{};
 inline SlotArray<Str20> SlotTimeDimension;
 inline SlotArray<Str20> SlotDistanceDimension;
 
-// The scroll-bar range at zoom 1: a scroll bar's maximum is ScrollSize times the window
-// scale, rounded. The global settings window sets it ("ScrollSize:").
-inline int ScrollSize = 10;
+// The scroll-bar range at zoom 1 (ScrollSize): state/GlobalSettings.h.
 
 // The range and position of a window's scroll bar as the plot scale reads and sets them; the
 // window copies them to and from its scroll-bar control.

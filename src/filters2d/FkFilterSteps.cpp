@@ -13,7 +13,7 @@
 #include "state/PlotSettings.h"
 #include "processing/StepFiles.h"
 #include "processing/fk/PolygonMasks.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/fk/ProfileWindow.h"
 #include "processing/fk/StoltRemap.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <algorithm>
 #include <cmath>

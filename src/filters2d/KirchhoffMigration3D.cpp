@@ -7,7 +7,7 @@
 #include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/KirchhoffMigration.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "filters2d/VelocityRaster.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"

@@ -12,7 +12,7 @@
 #include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/PrestackTravelTimes.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "filters2d/VelocityModels2D.h"
 #include "filters2d/VelocityRaster.h"
 #include "platform/MessageDialogs.h"

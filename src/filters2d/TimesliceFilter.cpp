@@ -9,8 +9,8 @@
 #include "filters2d/VolumeLines.h"
 #include "filters2d/WalshSteps.h"
 #include "state/PlotSettings.h"
-#include "views3d/SlotHeaderReload.h"
-#include "views3d/SliceDataFile.h"
+#include "state/SlotHeaderReload.h"
+#include "filters2d/SliceDataFile.h"
 
 #include <algorithm>
 #include <cmath>

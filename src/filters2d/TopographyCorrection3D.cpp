@@ -7,7 +7,7 @@
 #include "base/TraceRecords.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/TraceSpacingSteps.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"

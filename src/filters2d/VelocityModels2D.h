@@ -7,7 +7,7 @@
 //
 // Velocities are in the data's velocity unit; times are two-way.
 
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 
 #include <span>
 #include <string>

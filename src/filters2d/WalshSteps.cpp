@@ -10,7 +10,7 @@
 #include "processing/fk/PolygonMasks.h"
 #include "processing/fk/WalshArrays.h"
 #include "state/PlotSettings.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <algorithm>
 #include <cmath>

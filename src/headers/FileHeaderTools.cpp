@@ -9,7 +9,6 @@
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
-#include "processing/TraceSelectionScans.h"
 
 #include <algorithm>
 #include <array>
@@ -104,25 +103,5 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
     ParameterFilePath = header;
     SecondParameterFilePath = header;
     StepResultParameterFilePath = header;
-    return true;
-}
-
-bool RelocateProfileToMarker(const std::string& FileName, bool IncludeComments, double Position, int Marker)
-{
-    const double windowStart = StartTime;
-    const double windowEnd = StartTime + 0.1 * TimeRange;
-    int spacing = 4;
-    // The zero-crossing count and threshold factor of the marker search are the current step
-    // parameters p2 and p3.
-    CollectMarkerTraces(FileName, spacing, CurrentStepParameters.p2, windowStart, windowEnd, CurrentStepParameters.p3,
-                        IncludeComments);
-    const int m = std::min(Marker, SelectedTraceCount);
-    if (m <= 0) return false;
-    const int t = SelectedTraces[static_cast<std::size_t>(m)];
-    const double start = Position - (t - 1) * static_cast<double>(TraceIncrement);
-    const double end = start + (NumberOfTraces - 1) * static_cast<double>(TraceIncrement);
-    ProfileStartPosition = start;
-    ProfileEndPosition = end;
-    SetProfileDirectionRange(start, end);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Tools of the file-header window that act on data files: the sample-format rewrite and the
-// move of a profile so that a marker trace lies at a given position.
+// Tools of the file-header window that act on data files: the sample-format rewrite. (The
+// move of a profile so that a marker trace lies at a given position, which searches the
+// markers as the marker-interpolation step does: processing/TraceSelectionScans.h.)
 
 #include <string>
 
@@ -16,10 +17,3 @@ int OutputItemOfSampleFormat(int code);
 // on any failure, which is reported, both stay as they were and SampleFormat keeps the input
 // format. True when the file was rewritten.
 bool SaveDataWithNewFormat(const std::string& FileName, int NewCode);
-
-// Moves the profile along its direction so that marker number Marker (limited to the markers
-// found; the markers are searched as the marker-interpolation step does, 4 traces apart at
-// least, in the first tenth of the time range) lies at Position: ProfileStartPosition,
-// ProfileEndPosition and the start and end coordinate of the profile-direction axis change.
-// Nothing changes when no marker is found or Marker is below 1. True when it moved.
-bool RelocateProfileToMarker(const std::string& FileName, bool IncludeComments, double Position, int Marker);

@@ -4,7 +4,7 @@
 #include "base/TextNumbers.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "modelling/FDParameters.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ModellingState.h"

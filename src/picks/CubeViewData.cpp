@@ -8,7 +8,7 @@
 #include "display/Palettes.h"
 #include "platform/Paths.h"
 #include "processing/filters/WindowStatistics.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <algorithm>
 #include <cmath>

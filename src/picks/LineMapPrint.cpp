@@ -4,7 +4,7 @@
 #include "base/SharedState.h"
 #include "base/Units.h"
 #include "display/Axes.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrintOverlays.h"
 #include "output/print/PrinterCaps.h"
 #include "picks/LineMap.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The line map's background image, placed by the map coordinates of its edges, and the print of
-// the map to scale on the current printer (output/PrintSettings.h, platform/PrinterDevice.h).
+// the map to scale on the current printer (state/PrintSettings.h, platform/PrinterDevice.h).
 
 #include <QImage>
 #include <QRect>

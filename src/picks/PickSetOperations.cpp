@@ -11,7 +11,7 @@
 #include "state/PlotSettings.h"
 #include "picks/PickDrawing.h"
 #include "platform/MessageDialogs.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <algorithm>
 #include <climits>

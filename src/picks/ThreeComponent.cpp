@@ -7,7 +7,7 @@
 #include "headers/EnsembleNumbering.h"
 #include "platform/MessageDialogs.h"
 #include "processing/filters/WindowStatistics.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <algorithm>
 #include <cmath>

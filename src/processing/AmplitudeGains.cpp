@@ -4,7 +4,7 @@
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
-#include "processing/RunningFilters.h"
+#include "display/RunningFilters.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/Spectra.h"
 

@@ -4,6 +4,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/ProcessingHistory.h"
+#include "base/ProfileCoordinates.h"
 #include "processing/TraceSelection.h"
 
 #include <algorithm>
@@ -220,4 +221,24 @@ void ShellSortSingles(float* Values, int Count)
         for (int a = 1; a <= Count - gap; ++a)
             for (int j = a; j > 0 && Values[j + gap] <= Values[j]; j -= gap) std::swap(Values[j], Values[j + gap]);
     }
+}
+
+bool RelocateProfileToMarker(const std::string& FileName, bool IncludeComments, double Position, int Marker)
+{
+    const double windowStart = StartTime;
+    const double windowEnd = StartTime + 0.1 * TimeRange;
+    int spacing = 4;
+    // The zero-crossing count and threshold factor of the marker search are the current step
+    // parameters p2 and p3.
+    CollectMarkerTraces(FileName, spacing, CurrentStepParameters.p2, windowStart, windowEnd, CurrentStepParameters.p3,
+                        IncludeComments);
+    const int m = std::min(Marker, SelectedTraceCount);
+    if (m <= 0) return false;
+    const int t = SelectedTraces[static_cast<std::size_t>(m)];
+    const double start = Position - (t - 1) * static_cast<double>(TraceIncrement);
+    const double end = start + (NumberOfTraces - 1) * static_cast<double>(TraceIncrement);
+    ProfileStartPosition = start;
+    ProfileEndPosition = end;
+    SetProfileDirectionRange(start, end);
+    return true;
 }

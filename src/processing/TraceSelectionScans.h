@@ -1,7 +1,8 @@
 #pragma once
 // Scans of a whole data file that fill the program-wide trace-selection list for a later step.
 // The file is read with the current header variables, which must describe it. Nothing is
-// reported: a file that cannot be opened or read gives an empty list.
+// reported: a file that cannot be opened or read gives an empty list. Also the file-header
+// window's move of a profile to a marker, which uses the marker scan.
 
 #include <string>
 
@@ -29,3 +30,10 @@ void CollectIdleTraceRuns(const std::string& FileName);
 
 // Sorts Values[1..Count] ascending (Shell sort with halving gaps, equal values swapped too).
 void ShellSortSingles(float* Values, int Count);
+
+// Moves the profile along its direction so that marker number Marker (limited to the markers
+// found; the markers are searched as the marker-interpolation step does, 4 traces apart at
+// least, in the first tenth of the time range) lies at Position: ProfileStartPosition,
+// ProfileEndPosition and the start and end coordinate of the profile-direction axis change.
+// Nothing changes when no marker is found or Marker is below 1. True when it moved.
+bool RelocateProfileToMarker(const std::string& FileName, bool IncludeComments, double Position, int Marker);

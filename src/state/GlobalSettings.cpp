@@ -4,7 +4,6 @@
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "display/PlotScale.h"
 #include "platform/Paths.h"
 
 #include <algorithm>

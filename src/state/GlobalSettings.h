@@ -7,8 +7,7 @@
 //
 // Kept elsewhere because code below the display reads them: the decimal separator
 // (base/TextNumbers.h DecimalSeparator), "check disk space" (platform/Paths.h
-// CheckDiskSpaceSetting), the bitmap pixel limit (base/Geometry.h MaxBitmapPixels) and the
-// scroll size (display/PlotScale.h ScrollSize).
+// CheckDiskSpaceSetting) and the bitmap pixel limit (base/Geometry.h MaxBitmapPixels).
 
 #include "base/DisplayHelpers.h"
 
@@ -103,6 +102,9 @@ void SetBitmapSizeKb(int kb);
 void DeriveGlobalSettingsValues();
 // "def.dist.dim.": 0 "METER" gives "m" and 0.3, 1 "FOOT" "ft" and 0.762.
 void SetModellingDistanceDimension(int index);
+// The scroll-bar range at zoom 1: a scroll bar's maximum is ScrollSize times the window
+// scale, rounded. The global settings window sets it ("ScrollSize:").
+inline int ScrollSize = 10;
 // "ScrollSize:": the number after "1/" of the chosen item ("1/20" gives 20); within 1..1000.
 void SetScrollSizeFromItem(const std::string& item);
 // The item that shows ScrollSize, after limiting it to 1..1000.

@@ -18,8 +18,6 @@ void resetMainWindowState()
     for (std::string& f : RecentFiles) f.clear();
     MainWindowWidth = MainWindowDesignWidth;
     MainWindowHeight = MainWindowDesignHeight;
-    ScreenWidth = 0;
-    ScreenHeight = 0;
     EnglishAxisTitles = true;
     TextFont = {"Arial", 7};
     NumberFont = {"Small", 8};

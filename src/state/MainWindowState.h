@@ -4,6 +4,7 @@
 // three plot fonts and the language of the axis titles.
 
 #include "base/DisplayHelpers.h"
+#include "base/ProjectDirectory.h"
 
 #include <QFont>
 
@@ -20,9 +21,7 @@ inline constexpr int MainWindowDesignHeight = 441;
 inline int MainWindowWidth = MainWindowDesignWidth;
 inline int MainWindowHeight = MainWindowDesignHeight;
 
-// The display resolution in pixels; 0 until the display's figures have been read.
-inline int ScreenWidth = 0;
-inline int ScreenHeight = 0;
+// The display resolution (ScreenWidth, ScreenHeight): base/ProjectDirectory.h.
 
 // True exactly when AxisLanguage is 0 (English axis titles).
 inline bool EnglishAxisTitles = true;

@@ -6,7 +6,7 @@
 #include "display/Palettes.h"
 #include "display/PlotPreparation.h"
 #include "display/PlotTitles.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <cmath>
 #include <limits>

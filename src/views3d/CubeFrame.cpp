@@ -6,7 +6,7 @@
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/Cores.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "output/print/BitmapHelpers.h"
 #include "picks/PickFiles.h"
 #include "state/GlobalSettings.h"

@@ -14,7 +14,7 @@
 #include "display/Isolines.h"
 #include "display/PlotTitles.h"
 #include "display/TraceDrawing.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "modelling/Model2D.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"

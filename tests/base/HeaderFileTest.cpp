@@ -2,7 +2,7 @@
 
 #include "BaseTestSupport.h"
 #include "support/ScriptedDialogs.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <filesystem>
 

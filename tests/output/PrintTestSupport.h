@@ -4,7 +4,7 @@
 
 #include "base/DataFileFixture.h"
 #include "display/PlotPreparation.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/ProfilePrint.h"
 #include "platform/PrinterDevice.h"
 #include "state/MainWindowState.h"

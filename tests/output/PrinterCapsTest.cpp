@@ -4,7 +4,7 @@
 // page is measured in whole points (A4 is 595 x 842 pt, 1 pt = 8.33 pixels at 600 dpi), so the
 // figures are checked within half a point.
 
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "PrintTestSupport.h"
 #include "output/print/PrinterCaps.h"
 #include "platform/PrinterDevice.h"

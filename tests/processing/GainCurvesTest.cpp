@@ -1,4 +1,4 @@
-#include "processing/GainCurves.h"
+#include "display/GainCurves.h"
 
 #include "display/PlotTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "processing/RunningFilters.h"
+#include "display/RunningFilters.h"
 
 #include "ProcessingTestSupport.h"
 #include "base/SharedState.h"

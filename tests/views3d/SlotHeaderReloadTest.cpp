@@ -5,7 +5,7 @@
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <gtest/gtest.h>
 

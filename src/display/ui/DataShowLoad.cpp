@@ -15,7 +15,7 @@
 #include "state/PlotSettings.h"
 #include "display/ProfilePlot.h"
 #include "platform/AnsiText.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QAction>
 #include <QLabel>

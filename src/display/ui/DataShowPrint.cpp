@@ -9,7 +9,7 @@
 #include "display/PlotScale.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/MainForms.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/PrintForm.h"
 #include "platform/FileDialogs.h"

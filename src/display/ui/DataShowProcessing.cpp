@@ -12,7 +12,7 @@
 #include "processing/ui/ProcessingStepForm.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QAction>
 

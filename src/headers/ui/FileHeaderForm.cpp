@@ -21,6 +21,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "processing/TraceSelectionScans.h"
 
 #include <QCheckBox>
 #include <QComboBox>

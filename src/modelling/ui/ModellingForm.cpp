@@ -22,7 +22,7 @@
 #include "modelling/ModellingRun.h"
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCurves.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrintPreview.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"

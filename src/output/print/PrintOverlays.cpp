@@ -4,7 +4,7 @@
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/PlotScale.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "platform/AnsiText.h"

@@ -2,7 +2,7 @@
 
 #include "base/Geometry.h"
 #include "display/PlotScale.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "output/print/PrinterCaps.h"
 
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "platform/PrinterDevice.h"
 #include "state/MainWindowState.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The capabilities of the current printer (resolution, sheet, printable area, margins) read
-// into the program-wide printer variables of output/PrintSettings.h, for the orientation the
+// into the program-wide printer variables of state/PrintSettings.h, for the orientation the
 // caller has set. Every print routine converts centimetres to printer pixels through them.
 
 // Error is true when the printer cannot be used (no resolution or no printable area).

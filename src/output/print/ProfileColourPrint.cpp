@@ -12,7 +12,7 @@
 #include "display/PlotPreparation.h"
 #include "display/PlotScale.h"
 #include "display/TraceDrawing.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"

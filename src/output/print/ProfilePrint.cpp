@@ -13,7 +13,7 @@
 #include "display/DiskBitmaps.h"
 #include "display/LayerShow.h"
 #include "display/PlotTitles.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/BitmapHelpers.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintOverlays.h"

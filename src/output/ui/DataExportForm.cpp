@@ -12,7 +12,7 @@
 #include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "platform/AnsiText.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/PrintPreviewForm.h"

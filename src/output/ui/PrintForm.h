@@ -1,7 +1,7 @@
 #pragma once
 // The print dialog (form "QuodaxPrint"): how a profile is put on paper — scales or lengths of
 // both axes, borders, page blocking, landscape, the texts printed with the profile and the
-// fonts. The settings are program-wide (output/PrintSettings.h): the dialog shows them when
+// fonts. The settings are program-wide (state/PrintSettings.h): the dialog shows them when
 // activated (ShowPrintSettings) and stores its edits when closed (StorePrintSettings). PRINT
 // runs the system print dialog; PrintAcceptedFlag tells the caller whether to print.
 

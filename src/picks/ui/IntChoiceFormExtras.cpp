@@ -7,7 +7,7 @@
 #include "base/TextNumbers.h"
 #include "display/ui/FormControls.h"
 #include "headers/TraceHeaderTable.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "state/PlotSettings.h"
 #include "output/print/PrintPreview.h"
 #include "output/ui/PrintForm.h"

@@ -9,7 +9,7 @@
 #include "picks/ui/IntChoiceForm.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

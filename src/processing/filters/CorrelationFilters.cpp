@@ -2,7 +2,7 @@
 
 #include "base/NumericHelpers.h"
 #include "base/Transforms.h"
-#include "processing/RunningFilters.h"
+#include "display/RunningFilters.h"
 #include "processing/filters/BandpassFilters.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"

@@ -3,7 +3,7 @@
 #include "base/NumericHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
-#include "processing/RunningFilters.h"
+#include "display/RunningFilters.h"
 #include "processing/filters/FilterBuffers.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "display/SettingsFile.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "processing/ProcessingRunState.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"

@@ -7,7 +7,7 @@
 #include "state/GlobalSettings.h"
 #include "display/PaletteEditor.h"
 #include "support/ScriptedDialogs.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "display/LayerShowTestSupport.h"
 #include "display/ui/DataShowTestSupport.h"
 #include "display/ui/DialogControls.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrinterCaps.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/PrintForm.h"

@@ -6,7 +6,7 @@
 #include "base/DataFileFixture.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/DialogControls.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/PrintPreview.h"
 #include "output/print/ProfilePrint.h"

@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 #include "views3d/Volume3D.h"
 #include "base/HeaderFile.h"
 

@@ -8,7 +8,7 @@
 #include "state/PlotSettings.h"
 #include "support/TempDir.h"
 #include "views3d/AnalysisState.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 #include "views3d/ui/DataAnalysis.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "views3d/SliceDataFile.h"
+#include "filters2d/SliceDataFile.h"
 
 #include <gtest/gtest.h>
 

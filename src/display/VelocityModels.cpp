@@ -1,4 +1,4 @@
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 
 #include "base/TextNumbers.h"
 #include "base/Units.h"

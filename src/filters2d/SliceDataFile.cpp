@@ -1,4 +1,4 @@
-#include "views3d/SliceDataFile.h"
+#include "filters2d/SliceDataFile.h"
 
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"

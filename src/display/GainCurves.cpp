@@ -1,10 +1,10 @@
-#include "processing/GainCurves.h"
+#include "display/GainCurves.h"
 
 #include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
-#include "processing/RunningFilters.h"
+#include "display/RunningFilters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
