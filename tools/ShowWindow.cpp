@@ -31,7 +31,7 @@
 #include "display/ui/WindowOpening.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/PrintForm.h"
 #include "picks/PickFiles.h"
@@ -40,7 +40,7 @@
 #include "platform/NumberLocale.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QApplication>
 

@@ -7,7 +7,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 

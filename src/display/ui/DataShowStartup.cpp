@@ -24,11 +24,11 @@
 #include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
 #include "display/SettingsFile.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingRunState.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QAction>
 #include <QCheckBox>

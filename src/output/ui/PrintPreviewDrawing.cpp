@@ -12,7 +12,7 @@
 #include "display/ui/DataShow.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/MainForms.h"
-#include "output/PrintSettings.h"
+#include "state/PrintSettings.h"
 #include "output/print/PrintOverlays.h"
 #include "output/print/PrintPreview.h"
 #include "output/print/PrinterCaps.h"

@@ -33,7 +33,7 @@
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
-#include "views3d/SlotHeaderReload.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QAction>
 #include <QCheckBox>
