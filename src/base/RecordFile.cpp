@@ -82,8 +82,8 @@ bool RecordFile::close()
 {
     if (fd_ < 0) return true;
     bool ok = flush();
-    writeBuffer_.clear();
-    writeBuffer_.shrink_to_fit();
+    writeBuffer_.reset();
+    writeAllocated_ = 0;
     writeLen_ = 0;
     // A system error at closing a written file (a delayed write error of the file system)
     // is a write error too.
@@ -228,8 +228,20 @@ void RecordFile::setWriteBuffer(std::size_t bytes)
 {
     flush();
     writeCapacity_ = bytes;
-    writeBuffer_.clear();
-    writeBuffer_.shrink_to_fit();
+    writeBuffer_.reset();
+    writeAllocated_ = 0;
+}
+
+void RecordFile::growWriteBuffer(std::size_t need)
+{
+    // Doubled from 64 KiB up to the capacity, uncleared: a small file written whole costs no
+    // block of the full size, and the gathered bytes move at most a few times.
+    std::size_t bytes = std::max<std::size_t>(writeAllocated_ * 2, std::size_t(1) << 16);
+    bytes = std::min(writeCapacity_, std::max(bytes, need));
+    std::unique_ptr<unsigned char[]> grown(new unsigned char[bytes]);
+    if (writeLen_ > 0) std::memcpy(grown.get(), writeBuffer_.get(), writeLen_);
+    writeBuffer_ = std::move(grown);
+    writeAllocated_ = bytes;
 }
 
 bool RecordFile::flush()
@@ -238,7 +250,7 @@ bool RecordFile::flush()
     if (writeLen_ == 0) return true;
     const std::size_t count = writeLen_;
     writeLen_ = 0;
-    return systemWrite(writeBuffer_.data(), count, writeStart_);
+    return systemWrite(writeBuffer_.get(), count, writeStart_);
 }
 
 bool RecordFile::writeBytes(const void* buf, std::size_t count)
@@ -261,9 +273,9 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
         if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity))
             if (!flush()) return false;
         if (count <= capacity) {
-            if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
+            if (writeLen_ + count > writeAllocated_) growWriteBuffer(writeLen_ + count);
             if (writeLen_ == 0) writeStart_ = pos_;
-            std::memcpy(writeBuffer_.data() + writeLen_, src, count);
+            std::memcpy(writeBuffer_.get() + writeLen_, src, count);
             writeLen_ += count;
             gathered = true;
         }

@@ -121,6 +121,7 @@ private:
     // The one place where bytes go to the system.
     bool systemWrite(const unsigned char* src, std::size_t count, std::int64_t offset);
     bool failWrite(int code);
+    void growWriteBuffer(std::size_t need);
 
     int fd_ = -1;
     FileOpenMode mode_ = FileOpenMode::Closed;
@@ -134,8 +135,9 @@ private:
     std::int64_t bufStart_ = 0;   // file offset of buffer_[0]
     std::size_t bufLen_ = 0;      // valid bytes in buffer_
     std::int64_t lastEnd_ = 0;    // end of the last transfer: a read from here is sequential
-    std::vector<unsigned char> writeBuffer_; // write-behind: bytes from writeStart_ on
-    std::size_t writeCapacity_ = DefaultWriteBuffer; // its size (allocated at the first write)
+    std::unique_ptr<unsigned char[]> writeBuffer_; // write-behind: bytes from writeStart_ on
+    std::size_t writeAllocated_ = 0;                // bytes allocated (grown up to writeCapacity_)
+    std::size_t writeCapacity_ = DefaultWriteBuffer; // its largest size
     std::size_t writeLen_ = 0;
     std::int64_t writeStart_ = 0;
     int writeError_ = 0;
