@@ -25,52 +25,29 @@
 // to a 3D window shown beside it; modes 3, 5 and 7 show the --data file's geometry.
 // --background IMAGE puts an image behind the map on its extent; --extract FILE loads the data
 // file FILE into the extraction box, shown.
-#include "base/HeaderFile.h"
 #include "base/SharedState.h"
-#include "state/PlotSettings.h"
 #include "display/PlotPreparation.h"
-#include "output/PrintSettings.h"
-#include "output/print/ProfilePrint.h"
-#include "output/ui/DataExportForm.h"
-#include "output/ui/PrintForm.h"
-#include "output/ui/PrintPreviewForm.h"
+#include "display/ui/MainForms.h"
+#include "display/ui/WindowOpening.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
+#include "output/PrintSettings.h"
+#include "output/print/ProfilePrint.h"
+#include "output/ui/PrintForm.h"
+#include "picks/PickFiles.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "state/PlotSettings.h"
 #include "platform/NumberLocale.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ui/WindowDialogs.h"
-#include "picks/PickFiles.h"
-#include "picks/CubeViewData.h"
-#include "picks/ui/Cube3DForm.h"
-#include "picks/LineMapPrint.h"
-#include "picks/ui/PickSaveForm.h"
-#include "picks/ui/IntChoiceForm.h"
-#include "picks/ui/ShowImageForm.h"
-#include "display/ui/MainForms.h"
-#include "modelling/ModelFiles.h"
-#include "modelling/ui/ModellingForm.h"
-#include "modelling/ui/TravelTimeAnalysisForm.h"
-#include "views3d/Load3DData.h"
 #include "views3d/SlotHeaderReload.h"
-#include "views3d/Volume3D.h"
-#include "views3d/ui/DataAnalysis.h"
-#include "views3d/ui/Qdx3DAnalysis.h"
-#include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QApplication>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -82,44 +59,6 @@ int Usage()
                          "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
                          "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube)\n");
     return 2;
-}
-
-// The 3D data file to show: the given one, else the first "*.DAT" of PROJECT/ROHDATA (any
-// letter case); empty when there is none.
-std::string Chosen3DFile(const std::string& given)
-{
-    namespace fs = std::filesystem;
-    if (!given.empty()) {
-        const fs::path p(given);
-        return (p.is_absolute() ? p : fs::path(ProjectDirectory) / p).lexically_normal().string();
-    }
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const char* folder : {"ROHDATA", "rohdata"}) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ProjectDirectory) / folder, error)) {
-            std::string extension = entry.path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
-            if (extension == ".DAT" && entry.is_regular_file()) names.push_back(entry.path().string());
-        }
-        if (!names.empty()) break;
-    }
-    std::sort(names.begin(), names.end());
-    return names.empty() ? std::string() : names.front();
-}
-
-// The primary volume of the 3D window from a file, as the file choice loads one.
-void Load3DFile(TQdx3DAnalysis& window, std::string file)
-{
-    std::string extension = std::filesystem::path(file).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    const int kind = extension == ".hd" ? 1 : 0;
-    Volume3DFileName[1] = file;
-    Volume3DFileKind[1] = kind;
-    Volume3DPreparation[1] = 0;
-    Volume3DFromSingleFile = true;
-    window.SpeedButton18->setText(kind == 1 ? QStringLiteral("VozuVoz3i") : QStringLiteral("3D-file"));
-    Load3DData(window, file, Volume3DNotLoaded, 1, Volume3D, kind, false);
-    Update3DPaletteLabels(window, &window);
 }
 
 } // namespace
@@ -162,8 +101,7 @@ int main(int argc, char** argv)
     }
 
     if (name == "TDataExportForm" || name == "export") {
-        TDataExportForm form;
-        form.show();
+        OpenExportWindow();
         return app.exec();
     }
     if (name == "TQuodaxPrint" || name == "print") {
@@ -177,19 +115,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (name == "TPrintPreviewForm" || name == "preview") {
-        bool refused = true;
-        if (!data.empty()) PrepareProfilePlot(refused, data, 1);
         if (!file.empty()) Printer().SetOutputFileName(std::filesystem::absolute(file).string());
-        // The preview is opened by the print dialog, whose print command it runs.
-        TQuodaxPrint dialog;
-        TPrintPreviewForm preview(&dialog);
-        PrintSettings.PrintAcceptedFlag = false;
-        preview.exec();
-        if (PrintSettings.PrintAcceptedFlag && !refused) {
-            PrintProfileRequest request;
-            request.PrintHeaderBoxes = PrintSettings.PrintHeaderBoxesFlag;
-            PrintProfile(request);
-        }
+        RunPrintPreview();
         return 0;
     }
     if (name == "TTraceHeaderForm" || name == "traceheader") {
@@ -199,109 +126,34 @@ int main(int argc, char** argv)
         return app.exec();
     }
     if (name == "TPickSave" || name == "picks") {
-        TPickSave form;
-        form.show();
+        OpenPickSaveWindow();
         return app.exec();
     }
     if (name == "TCube3DForm" || name == "cube") {
-        CubeViewMode = modeGiven ? mode : 4;
-        TCube3DForm form;
-        if (CubeViewMode == 6) {
-            form.RayFileName = std::filesystem::absolute(file).string();
-            std::vector<TomographyRay> rays;
-            ReadRayFile(form.RayFileName, rays);
-            form.RayLowVelocity = 1e300, form.RayHighVelocity = -1e300;
-            for (const TomographyRay& r : rays) {
-                form.RayLowVelocity = std::min(form.RayLowVelocity, RayVelocity(r, 0));
-                form.RayHighVelocity = std::max(form.RayHighVelocity, RayVelocity(r, 0));
-            }
-            form.ShowRayColours = true;
-        }
-        form.show();
-        QApplication::processEvents();
-        if (CubeViewMode == 4) form.PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(data);
-        else form.LoadDataClick();
+        OpenCubeView(modeGiven ? mode : 4, data, file);
         return app.exec();
     }
     if (name == "TQdx3DAnalysis" || name == "3d") {
-        TQdx3DAnalysis window;
-        window.show();
-        QApplication::processEvents();
-        const std::string volume = Chosen3DFile(file);
-        if (!volume.empty()) Load3DFile(window, volume);
-        // --data: a second 3D file, loaded by the secondary rules once the window runs.
-        if (!volume.empty() && !data.empty())
-            QTimer::singleShot(0, &window, [&window, second = Chosen3DFile(data)]() mutable {
-                Volume3DFileName[2] = second;
-                Volume3DFileKind[2] = 0;
-                Load3DData(window, second, Volume3DNotLoaded, 2, Volume3DSecond, 0, false);
-            });
+        Open3DWindow(file, data);
         return app.exec();
     }
     if (name == "TDataAnalysis" || name == "analysis") {
         // --data in slot 1 and --file, when given, as the second line.
-        TDataAnalysis window;
-        window.show();
-        QApplication::processEvents();
         bool refused = true;
         if (!data.empty()) PrepareProfilePlot(refused, data, 1);
-        if (!refused && !file.empty()) {
-            SlotFileName[2] = std::filesystem::absolute(file).string();
-            PrepareProfilePlot(refused, SlotFileName[2], 2);
-            ShowSecondLine = !refused;
-            if (ShowSecondLine && !SplitVertical && !SplitHorizontal)
-                (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
-            ReloadSlotParameterFile(1);
-        }
-        if (!SlotFileName[1].empty()) window.Reset1Click(window.Reset1);
+        OpenAnalysisWindow(refused ? std::string() : file);
         return app.exec();
     }
     if (name == "TModellingForm" || name == "modelling") {
-        TModellingForm window;
-        window.show();
-        QApplication::processEvents();
-        if (!file.empty()) ReadModelFile(std::filesystem::absolute(file).string(), true, Model.get(), true);
+        OpenModellingWindow(file);
         return app.exec();
     }
     if (name == "TTravelTimeAnalysisForm" || name == "traveltime") {
-        TTravelTimeAnalysisForm window;
-        window.show();
-        QApplication::processEvents();
-        if (!file.empty()) window.LoadTravelTimes(std::filesystem::absolute(file).string());
+        OpenTravelTimeWindow(file);
         return app.exec();
     }
     if (name == "TIntChoiceForm" || name == "linemap") {
-        InstallSectionImageViewHooks();
-        LineMapOpening opening;
-        opening.Mode = mode;
-        if (!data.empty()) opening.Files = {data};
-        opening.LoadedFileCount = data.empty() ? 0 : 1;
-        // Mode 2 hands its choice to a 3D window, shown beside the map.
-        std::unique_ptr<TQdx3DAnalysis> viewer;
-        if (mode == 2) {
-            viewer = std::make_unique<TQdx3DAnalysis>();
-            viewer->show();
-        }
-        TIntChoiceForm* form = OpenLineMap(nullptr, opening);
-        if (mode == 1) form->ShowAllLines->click();
-        if (!background.empty()) {
-            LineMapBackground.FileName = background;
-            LineMapBackground.Shown = true;
-            form->LoadBackgroundBitmap->SetDown(true);
-            form->XMinEdit->setText(QString::number(LineMapExtent.XMin));
-            form->XMaxEdit->setText(QString::number(LineMapExtent.XMax));
-            form->YMinEdit->setText(QString::number(LineMapExtent.YMin));
-            form->YMaxEdit->setText(QString::number(LineMapExtent.YMax));
-            form->LoadBackgroundBitmapGroupBox->show();
-            form->ResetView();
-        }
-        if (!extract.empty()) {
-            SlotFileName[1] = extract;
-            ReloadSlotParameterFile(1);
-            form->ExtractFrom3DDataButton->SetDown(true);
-            form->ExtractFrom3DDataBox->show();
-            form->ExtractFrom3DDataLoad->click();
-        }
+        TIntChoiceForm* form = OpenLineMapWindow(nullptr, mode, data, background, extract);
         QObject::connect(form, &QDialog::finished, &app, &QApplication::quit);
         const int rc = app.exec();
         CloseLineMap();

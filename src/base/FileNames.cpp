@@ -6,6 +6,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -70,6 +71,15 @@ std::string ExtractDirectory(const std::string& path, bool withSeparator)
     const std::size_t sep = lastSeparator(path);
     if (sep == std::string::npos) return std::string();
     return path.substr(0, withSeparator ? sep + 1 : sep);
+}
+
+std::string ProjectFolderOf(const std::string& directory)
+{
+    std::filesystem::path folder = std::filesystem::path(directory).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    std::string name = folder.filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return (name == "ROHDATA" || name == "PROCDATA" ? folder.parent_path() : folder).string();
 }
 
 void SplitDataPath(const std::string& path, std::string& projectDir, std::string& subdir)

@@ -25,6 +25,10 @@ void TrimTrailingUnderscores(std::string& text);
 std::string ExtractUpperFileName(const std::string& path);
 // The path up to its last separator, with it when withSeparator is true.
 std::string ExtractDirectory(const std::string& path, bool withSeparator);
+// The project of a working directory: the folder above it when it is a ROHDATA or PROCDATA
+// folder (any letter case; a load makes the loaded file's folder the working directory),
+// else the folder itself.
+std::string ProjectFolderOf(const std::string& directory);
 // For drive/project directory/subdirectory/file name: projectDir := the path before the
 // separator that precedes the subdirectory, subdir := the subdirectory upper-cased. An empty
 // path gives an empty subdir and leaves projectDir unchanged.

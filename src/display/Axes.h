@@ -12,6 +12,8 @@
 
 #include <QFont>
 
+class QImage;
+
 #include <string>
 #include <vector>
 
@@ -137,6 +139,20 @@ void TraceLabelTexts(const TraceHeader& header, bool timeOfDay, std::string& a, 
 void DrawTraceTimeLabels(const std::string& fileName, int xOrigin, int yOrigin, int width, int height, float xStart,
                          float unitsPerPixel, float interval, QPainter& canvas, bool besideB, bool besideA,
                          bool horizontal, bool timeOfDay);
+
+// The trace-header axis of a profile picture: the choices of the analysis window's View item
+// "TraceHeader axis" (recording times instead of receiver coordinates, along the bottom
+// instead of the top, at every trace instead of at the distance axis's ticks).
+struct TraceHeaderAxisChoice {
+    bool Shown = false;
+    bool TimeCollect = false;
+    bool AtTheBottom = false;
+    bool AtMinDistance = false;
+};
+// DrawTraceTimeLabels over the data area of `picture` inside the plot margins, its left edge
+// at the distance xStart, with file slot 1's x scale; at every trace or at the multiples of
+// slot 1's distance-axis tick step (the trace spacing while there is none).
+void DrawTraceHeaderAxis(QImage& picture, const std::string& fileName, double xStart, const TraceHeaderAxisChoice& choice);
 
 // ---- Text ----
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -502,4 +503,61 @@ void DrawLayerShow(const std::string& fileName, QImage& image, int sourceSlot, i
     drawLegend(canvas, area, legendPosition, image.height(), legendCode);
     canvas.setPen(QPen(ColorValueToQColor(SymbolFont.Color), 1, Qt::SolidLine));
     if (ShowHeaderMarkers) drawProfileMarkers(canvas, area, sourceSlot, targetSlot);
+}
+
+void DrawLayerShowOverSection(const std::string& fileName, QImage& image, int slot, double xStart, double timeStart,
+                              float velocity)
+{
+    if (fileName.empty() || image.isNull() || slot < 1 || slot > PlotSlotCount || !(velocity > 0.0f)) return;
+    const std::size_t s = std::size_t(slot);
+    const double xPerPixel = SlotXPerPixel[s], timePerPixel = SlotYPerPixel[s];
+    if (!(xPerPixel > 0.0 && timePerPixel > 0.0)) return;
+    RecordFile f;
+    if (!openLayerShowFile(f, fileName)) {
+        ShowErrorAbort("error during opening layershow-file " + fileName);
+        return;
+    }
+    const QRect plot(QPoint(PlotMarginLeft, PlotMarginTop),
+                     QPoint(image.width() - PlotMarginRight - 1, image.height() - PlotMarginBottom - 1));
+    QPainter canvas(&image);
+    canvas.setClipRect(plot);
+    std::array<std::optional<QPoint>, LayerShowLayers + 1> previous{};
+    LayerShowRecord record{};
+    const std::int64_t count = layerRecordCount(f);
+    const double xOffset = CurrentLayerShowHeader.XOffset;
+    for (std::int64_t i = 1; i <= count; ++i) {
+        f.seek(LayerShowHeaderSize + (i - 1) * std::int64_t(layerRecordSize()));
+        readLayerRecord(f, record);
+        const double x = xOffset + record.X;
+        const double col = (x - xStart) / xPerPixel;
+        if (!std::isfinite(col) || std::fabs(col) > 100000.0) {
+            previous.fill(std::nullopt);
+            continue;
+        }
+        for (int n = 1; n <= LayerShowLayers; ++n) {
+            const LayerPoint& p = record.Points[n - 1];
+            auto& last = previous[std::size_t(n)];
+            const double row = (2.0 * p.Depth / velocity - timeStart) / timePerPixel;
+            if (p.Depth == 0.0f || !std::isfinite(row) || std::fabs(row) > 100000.0) {
+                last.reset();
+                continue;
+            }
+            const QPoint point(RoundToInt(col) + PlotMarginLeft, RoundToInt(row) + PlotMarginTop);
+            const int width = LayerThickLine[std::size_t(n)] ? ThickLineWidth : 1;
+            const QColor colour = ColorValueToQColor(LayerColours[std::size_t(n)]);
+            if (last)
+                drawBoundarySegment(canvas, last->x(), last->y(), point.x(), point.y(), colour, width,
+                                    LayerDashedLine[std::size_t(n)]);
+            last = point;
+        }
+    }
+    // The end point of every boundary (a segment leaves out its end pixel).
+    for (int n = 1; n <= LayerShowLayers; ++n)
+        if (const auto& last = previous[std::size_t(n)]; last) {
+            const int width = LayerThickLine[std::size_t(n)] ? ThickLineWidth : 1;
+            canvas.fillRect(last->x() - width / 2, last->y() - width / 2, width, width,
+                            ColorValueToQColor(LayerColours[std::size_t(n)]));
+        }
+    f.close();
+    ClearIOResult();
 }

@@ -181,6 +181,15 @@ LegendPoint LegendEntryPosition(int legendPosition, int k, int rows, int cw, int
 void DrawLayerShow(const std::string& fileName, QImage& image, int sourceSlot, int targetSlot, LayerCodeTable& codes,
                    int legendPosition, bool fillLayers, bool& failed);
 
+// Draws the boundaries of the layer show `fileName` over a time section of file slot `slot`
+// (its picture already drawn): each boundary depth d at the two-way time 2 d / velocity, in
+// its layer's colour, thickness and dash, joined from record to record. Distances and times
+// map to pixels from the plot margins with the slot's view start (xStart, timeStart) and its
+// per-pixel scales; only the plot area is drawn on. A velocity not above 0 draws nothing; a
+// file that cannot be opened is reported.
+void DrawLayerShowOverSection(const std::string& fileName, QImage& image, int slot, double xStart, double timeStart,
+                              float velocity);
+
 // The fill of the plot area (pixel columns left + 1 .. left + w, rows top + 1 .. top + h):
 // each run of white pixels above a boundary takes the boundary's colour, the boundary
 // pixels become black, the area below the deepest boundary stays white.

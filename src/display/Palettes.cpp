@@ -245,7 +245,9 @@ TLogPalette256 ApplicationLogPalette()
         if (i < 10 || i > 245) {
             e.peRed = e.peGreen = e.peBlue = 255;
         } else {
-            const auto k = static_cast<std::size_t>(i - 10);
+            // Colour index c is drawn as entry c + 10 and has the colour of table index c + 1,
+            // as in a disk bitmap's palette and the colour bar (table entry 0 is a copy of 1).
+            const auto k = static_cast<std::size_t>(i - 9);
             e.peRed = DisplayColourTable[ColourRowRed][k];
             e.peGreen = DisplayColourTable[ColourRowGreen][k];
             e.peBlue = DisplayColourTable[ColourRowBlue][k];

@@ -63,7 +63,8 @@ void DefaultPaletteTable(bool write);
 void SetActivePalette(const PaletteLevels& red, const PaletteLevels& green, const PaletteLevels& blue);
 
 // The application's 256-entry logical palette: entries 10..245 show DisplayColourTable
-// indices 0..235, entries 0..9 and 246..255 are white; every entry reserved.
+// indices 1..236 (a colour index c, drawn as entry c + 10, shows table index c + 1 as in a
+// disk bitmap and the colour bar), entries 0..9 and 246..255 are white; every entry reserved.
 TLogPalette256 ApplicationLogPalette();
 
 // The palette file of the user: "PALETTE.FIL" in the user's configuration folder.

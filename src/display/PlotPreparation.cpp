@@ -1,10 +1,14 @@
 #include "display/PlotPreparation.h"
 
+#include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
+#include "display/DisplayGains.h"
 #include "platform/MessageDialogs.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -58,4 +62,56 @@ void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot
     SlotPlotXStart[slot] = SlotXMin[slot];
     SlotPlotXEnd[slot] = SlotXMin[slot] + (SlotXMax[slot] - SlotXMin[slot]);
     Refused = false;
+}
+
+// --- The display values of a file as the main window's load takes them -------------------------
+
+bool PlotNeedsLoadDisplayValues(const std::string& dataFileName)
+{
+    if (PlotScale == 0.0f) return true;
+    std::error_code error;
+    const std::filesystem::path shown(SlotFileName[1]);
+    if (SlotFileName[1].empty()) return true;
+    if (std::filesystem::equivalent(shown, std::filesystem::path(dataFileName), error)) return false;
+    return shown.lexically_normal() != std::filesystem::path(dataFileName).lexically_normal();
+}
+
+struct LoadDisplayValuesScope::Values {
+    std::string PlotMode = ::PlotMode, ShowWiggleText = ::ShowWiggleText;
+    Str20 FileNameSpecification = ::FileNameSpecification, AmplitudeText = ::AmplitudeText;
+    bool ShowWiggle = ::ShowWiggle;
+    int NthTrace = ::NthTrace, FirstTrace = ::FirstTrace, WiggleFillMode = ::WiggleFillMode;
+    int WiggleScaleTraces = ::WiggleScaleTraces, WiggleClip = ::WiggleClip;
+    int HeaderInt436 = ::HeaderInt436, HeaderInt456 = ::HeaderInt456, ProfileNumber = ::ProfileNumber;
+    float WiggleScale = ::WiggleScale, ImportAmplitudeFactor = ::ImportAmplitudeFactor;
+    float PlotScale = ::PlotScale, AmplitudeZeroLevel = ::AmplitudeZeroLevel;
+    float MeanAmplitude = SlotMeanAmplitude[1];
+};
+
+LoadDisplayValuesScope::LoadDisplayValuesScope() : saved_(new Values) {}
+
+LoadDisplayValuesScope::~LoadDisplayValuesScope()
+{
+    const Values& v = *saved_;
+    ::PlotMode = v.PlotMode, ::ShowWiggleText = v.ShowWiggleText;
+    ::FileNameSpecification = v.FileNameSpecification, ::AmplitudeText = v.AmplitudeText;
+    ::ShowWiggle = v.ShowWiggle;
+    ::NthTrace = v.NthTrace, ::FirstTrace = v.FirstTrace, ::WiggleFillMode = v.WiggleFillMode;
+    ::WiggleScaleTraces = v.WiggleScaleTraces, ::WiggleClip = v.WiggleClip;
+    ::HeaderInt436 = v.HeaderInt436, ::HeaderInt456 = v.HeaderInt456, ::ProfileNumber = v.ProfileNumber;
+    ::WiggleScale = v.WiggleScale, ::ImportAmplitudeFactor = v.ImportAmplitudeFactor;
+    ::PlotScale = v.PlotScale, ::AmplitudeZeroLevel = v.AmplitudeZeroLevel;
+    SlotMeanAmplitude[1] = v.MeanAmplitude;
+    delete saved_;
+}
+
+bool TakeLoadDisplayValues(const std::string& dataFileName, int slot)
+{
+    if (dataFileName.empty() || slot < 1 || slot > PlotSlotCount) return false;
+    ParameterFilePath = DataFilePairRule(dataFileName);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(slot, 0, 0);
+    if (ParameterReadFailed) return false;
+    if (AutoScaleChecked) AmplitudeStatistics(dataFileName, SlotMeanAmplitude[1], false);
+    return true;
 }

@@ -10,3 +10,33 @@
 void CheckProfileLoaded(bool& Refused, const std::string& dataFileName);
 
 void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot);
+
+// --- The display values of a file as the main window's load takes them -------------------------
+// The load reads a header with its stored display values (plot mode, wiggle settings, amplitude
+// scale and zero level) and, with "autom.scale", the scale from the data's amplitude range. A
+// window that draws a file the main window has not plotted (the bitmap export, the section image
+// view, the print preview before any plot) takes them the same way, never the scale 0 of a
+// program that has not plotted yet.
+
+// True when a plot of `dataFileName` has to take its own display values: nothing has been
+// plotted yet (PlotScale is 0) or the file is not the one of file slot 1.
+bool PlotNeedsLoadDisplayValues(const std::string& dataFileName);
+
+// The display values a header read with its display settings sets; put back when the object
+// ends, so that a plot of another file leaves the main window's values as they were.
+class LoadDisplayValuesScope {
+public:
+    LoadDisplayValuesScope();
+    ~LoadDisplayValuesScope();
+    LoadDisplayValuesScope(const LoadDisplayValuesScope&) = delete;
+    LoadDisplayValuesScope& operator=(const LoadDisplayValuesScope&) = delete;
+
+private:
+    struct Values;
+    Values* saved_;
+};
+
+// Takes the display values of `dataFileName` into the program-wide plot settings as the load
+// does: its header with the stored display settings for `slot`, then with "autom.scale" the
+// zero level and scale from its amplitudes. False when its header cannot be read (reported).
+bool TakeLoadDisplayValues(const std::string& dataFileName, int slot);

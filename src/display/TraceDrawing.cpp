@@ -108,6 +108,37 @@ QColor OverlayColour(int TraceIndex)
     return ColorValueToQColor(LayerColours[n]);
 }
 
+namespace {
+
+// Twice the signed area of a polygon (0 when all its points lie on one line).
+long long DoubledArea(const QPolygon& polygon)
+{
+    long long sum = 0;
+    for (int i = 0, n = static_cast<int>(polygon.size()); i < n; ++i) {
+        const QPoint& p = polygon[i];
+        const QPoint& q = polygon[(i + 1) % n];
+        sum += static_cast<long long>(p.x()) * q.y() - static_cast<long long>(q.x()) * p.y();
+    }
+    return sum;
+}
+
+// A lobe with an area is a filled polygon. A lobe without one (every deflection rounded to 0,
+// or a single point) has nothing to fill: it is drawn as its outline, or as its point, the
+// pixels its polygon would give, since a polygon without area turns into a malformed path on
+// the PDF printer.
+void DrawLobe(QPainter& Canvas, const QPolygon& lobe)
+{
+    if (lobe.isEmpty()) return;
+    if (DoubledArea(lobe) != 0)
+        Canvas.drawPolygon(lobe);
+    else if (lobe.boundingRect().size() == QSize(1, 1))
+        Canvas.drawPoint(lobe[0]);
+    else
+        Canvas.drawPolyline(lobe);
+}
+
+} // namespace
+
 void DrawWiggleTrace(QPainter& Canvas, const TraceGeometry& g)
 {
     const int fillSign = WiggleFillMode == 2 ? 0 : WiggleFillMode;
@@ -167,7 +198,7 @@ void DrawWiggleTrace(QPainter& Canvas, const TraceGeometry& g)
             fill = DisplayTableColour(SampleColourIndex(g.FirstSample, peak, 0.0f, 0.0f, false) + 1);
             SetPenAndBrush(Canvas, fill);
         }
-        Canvas.drawPolygon(lobe);
+        DrawLobe(Canvas, lobe);
     }
     Canvas.setPen(Qt::black);
     Canvas.setBrush(Qt::white);

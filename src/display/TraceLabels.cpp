@@ -11,8 +11,10 @@
 #include "state/GlobalSettings.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "display/PlotScale.h"
 #include "display/PlotTitles.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -128,4 +130,17 @@ void DrawTraceTimeLabels(const std::string& fileName, int xOrigin, int yOrigin, 
     }
     ClearIOResult();
     canvas.restore();
+}
+
+void DrawTraceHeaderAxis(QImage& picture, const std::string& fileName, double xStart, const TraceHeaderAxisChoice& choice)
+{
+    if (picture.isNull()) return;
+    const int width = picture.width() - PlotMarginLeft - PlotMarginRight;
+    const int height = picture.height() - PlotMarginTop - PlotMarginBottom;
+    const float tick = AxisIncrementX[1] > 0.0f ? AxisIncrementX[1] : TraceIncrement;
+    const float interval = choice.AtMinDistance ? TraceIncrement : tick;
+    QPainter canvas(&picture);
+    DrawTraceTimeLabels(fileName, PlotMarginLeft, PlotMarginTop, width, height, static_cast<float>(xStart),
+                        SlotXPerPixel[1], interval, canvas, !choice.AtTheBottom, choice.AtTheBottom, false,
+                        choice.TimeCollect);
 }

@@ -96,6 +96,20 @@ std::int64_t groupSource(std::int64_t i, std::int64_t n, std::int64_t groups, st
     return r != 0 && k >= 1 && k <= n ? k : g;
 }
 
+// Whether the interleave of "resort-group" writes each of the n traces once. It does when the
+// groups hold the traces exactly and for one group, not for every other count: 7 traces in
+// 2 groups of 3 would give trace 4 twice and never trace 7.
+bool groupsTakeEveryTrace(std::int64_t n, std::int64_t groups, std::int64_t perGroup)
+{
+    std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
+    for (std::int64_t i = 1; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(groupSource(i, n, groups, perGroup));
+        if (taken[k]) return false;
+        taken[k] = true;
+    }
+    return true;
+}
+
 // Sets the ensemble number in a trace record of the current sample format.
 void setRecordEnsemble(unsigned char* record, std::int64_t ensemble)
 {
@@ -247,6 +261,12 @@ void ResortDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, St
         Cells.P1 = RoundStepValue(Cells.P5);
         groups = Cells.TypeCode;
         perGroup = Cells.P1;
+        if (!groupsTakeEveryTrace(n, groups, perGroup)) {
+            ShowErrorOK("resort-group: " + std::to_string(groups) + " groups x " + std::to_string(perGroup) +
+                        " traces per group = " + std::to_string(groups * perGroup) + " traces do not fit the " +
+                        std::to_string(n) + " traces of " + input + " - file not processed");
+            return;
+        }
         sourceOf = [&](std::int64_t i) { return groupSource(i, n, groups, perGroup); };
         patch = [&](std::int64_t i, unsigned char* record) { setRecordEnsemble(record, (i - 1) / groups + 1); };
         break;

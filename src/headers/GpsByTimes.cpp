@@ -222,7 +222,10 @@ void AssignGpsByTimes(bool& errorFlag, const std::string& dataFile, const std::s
             x = A.x + (B.x - A.x) * f, y = A.y + (B.y - A.y) * f, z = A.z + (B.z - A.z) * f;
         } else {
             const double U = traceTime(h);
-            int L = Q;
+            // The search goes on from the last bracket while the times run forward; a time
+            // before that bracket's lower fix (the times ran backwards, also after the last
+            // fix) is searched from the first fix, so that it finds its own segment.
+            int L = t(Q) > U ? 1 : Q;
             while (L <= D && !(t(L) > U)) ++L;
             int Z = 0;
             if (L <= D) {

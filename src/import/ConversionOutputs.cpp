@@ -50,6 +50,25 @@ bool askOverwrite(const std::string& question)
     return ShowMessageDialog(MessageKind::Confirmation, question, mbOK | mbCancel) == mbOK;
 }
 
+// An automatic name is made from the line's coordinate and number alone: two profiles of the
+// same line would get one name. One that names an existing file takes the next free line
+// number, so that a conversion never replaces an earlier one under the automatic name.
+void takeFreeAutomaticName(const std::string& inputPath)
+{
+    const std::string& mode = FileNameSpecification;
+    if (mode == "manual input" || mode == "manual/automatic1" || mode == "manual/automatic2" || mode == "original name")
+        return;
+    const auto taken = [] { return FileCanBeOpened(ImportDataFilePath) || FileCanBeOpened(ImportParameterFilePath); };
+    if (!taken()) return;
+    const std::string first = ImportDataFilePath;
+    for (int tries = 0; tries < 100000 && taken(); ++tries) {
+        ++ProfileNumber;
+        BuildImportFileNames(false, FileNameFactor);
+    }
+    AddImportHeaderNote(inputPath, first + " exists - the output takes line number " + std::to_string(ProfileNumber) +
+                                       ": " + ImportDataFilePath);
+}
+
 } // namespace
 
 // --- Opening ---------------------------------------------------------------------------------
@@ -75,6 +94,7 @@ bool Run::prepareOutput(bool continuing)
 
 bool Run::openSingleOutput()
 {
+    takeFreeAutomaticName(run_.InputFilePath);
     OutputFile& out = outputs_[0];
     out.path = ImportDataFilePath;
     out.headerPath = ImportParameterFilePath;

@@ -11,13 +11,16 @@
 #include "state/PlotSettings.h"
 #include "filters2d/ResortSteps.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingSequences.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +72,39 @@ void coordinatesFromIncrement(bool flipped)
     } else {
         e = s - length; // a profile that runs backwards
     }
+}
+
+// The report names the coordinates of the output that the user did not enter for its file
+// (those the window kept from the last import) and a trace spacing that follows from them.
+void noteCarriedCoordinates(bool spacingFromCoordinates)
+{
+    const auto valueOf = [](const std::string& name) -> const double* {
+        const AxisRange axis = AxisRangeOf(name[0]);
+        return name.compare(1, std::string::npos, "Start") == 0 ? axis.start : axis.end;
+    };
+    const auto carried = [](const std::string& name) {
+        return std::any_of(ImportCarriedCoordinates.begin(), ImportCarriedCoordinates.end(),
+                           [&name](const auto& c) { return c.first == name; });
+    };
+    std::string kept;
+    for (const auto& [name, value] : ImportCarriedCoordinates) {
+        const double* now = valueOf(name);
+        if (now && std::fabs(*now - value) <= 1e-9 * std::max(1.0, std::fabs(value)))
+            kept += (kept.empty() ? "" : ", ") + name + " " + ImportNumberText(value, 10);
+    }
+    if (!kept.empty()) AddImportHeaderNote("", "coordinates taken from the last import: " + kept);
+
+    char d = AxisLetter(ProfileDirection);
+    if (d != 'X' && d != 'Y') d = 'Z';
+    const std::string start = std::string(1, d) + "Start", end = std::string(1, d) + "End";
+    const AxisRange axis = AxisRangeOf(d);
+    if (!spacingFromCoordinates || !axis.start || TraceIncrement <= 0.0f || *axis.start == *axis.end ||
+        (!carried(start) && !carried(end)))
+        return;
+    AddImportHeaderNote("", "trace spacing taken from the last import: " + ImportNumberText(TraceIncrement, 7) + " (" +
+                                start + " " + ImportNumberText(*axis.start, 10) + ", " + end + " " +
+                                ImportNumberText(*axis.end, 10) + " over " + std::to_string(NumberOfTraces) +
+                                " traces) - enter the coordinates of the line for its own spacing");
 }
 
 // --- The processing sequences run over the output file ------------------------------------
@@ -379,14 +415,16 @@ void TraceIncrementFromProfileLength(int intervals)
 bool FinishImport(bool store, bool flipped, int ownHeader)
 {
     bool stored = true;
-    if (endFollowsIncrement())
-        coordinatesFromIncrement(flipped);
-    else
+    const bool spacingFromCoordinates = !endFollowsIncrement();
+    if (spacingFromCoordinates)
         TraceIncrementFromCoordinates(NumberOfTraces);
+    else
+        coordinatesFromIncrement(flipped);
     if (ConversionSequence == "3D-file equidistant" && TraceIncrementNotRead) TraceIncrement = TraceIncrement3D;
     if (TraceIncrement <= 0.0f || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
         TraceIncrement = 1.0f;
     if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
+    noteCarriedCoordinates(spacingFromCoordinates);
 
     if (store) {
         ParameterFilePath = ownHeader != 0 ? ImportParameterFilePath : RawDataDirectory + "/" + ImportSettingsFileName;
@@ -473,7 +511,8 @@ void UpdateImportTraceHeaders()
                                               "Swiss CH1903+_LV03"};
     if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) {
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
-        TraceHeaderUTMConversionZoneIndex = 0;
+        // Degrees from a grid need its zone: the one chosen in the trace-header window.
+        TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
         updateTraceHeader(conversions[UTMConversionIndex]);
     }
     if (CorrectForOffsetChecked) correctForOffset();
@@ -485,4 +524,22 @@ void UpdateImportTraceHeaders()
     if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
         ImportInputFormat == "GEOSCAN32")
         updateTraceHeader("generate scandirection");
+}
+
+std::string ImportUtmConversionProblem()
+{
+    if (!UTMConversionEnabled || UTMConversionIndex != 2) return "";
+    const std::string& zone = TraceHeaderUTMZoneText;
+    const std::size_t digits = zone.size() - 4;
+    bool valid = zone.size() >= 5 && zone.size() <= 6 && zone.compare(0, 3, "utm") == 0 &&
+                 (zone.back() == 'n' || zone.back() == 's');
+    int number = 0;
+    for (std::size_t i = 3; valid && i < 3 + digits; ++i) {
+        valid = std::isdigit(static_cast<unsigned char>(zone[i])) != 0;
+        number = 10 * number + (zone[i] - '0');
+    }
+    if (valid && number >= 1 && number <= 60) return "";
+    return "UTM-DEGREE-conversion: no valid UTM-zone chosen (\"" + zone +
+           "\") - choose the zone of the coordinates as \"distinct zone\" in the trace-header window, or set "
+           "utm-conversion to \"no\"";
 }

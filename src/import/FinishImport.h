@@ -55,3 +55,9 @@ inline void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& e
 // The trace-header update chosen in the import window (file header, position and GPS files,
 // coordinate conversion, offset correction, distances, scan direction).
 void UpdateImportTraceHeaders();
+
+// "UTM-DEGREE-conversion" takes eastings and northings back to degrees in one UTM zone, the
+// zone chosen in the trace-header window ("distinct zone"), as that window's conversion does.
+// The message that refuses the import before it runs when no valid zone ("utm01n" ..
+// "utm60s") is chosen; empty when the conversion can run (or another one is chosen).
+std::string ImportUtmConversionProblem();

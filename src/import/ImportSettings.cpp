@@ -65,6 +65,9 @@ void resetImportSettingsState()
     SEGYIgnoreGroupCoordChecked = false;
     Ignore32BitWheelMarkerChecked = true;
     SEGYDataFormatIndex = 0;
+    IEEEBooleanSetByUser = false;
+    OutputFormatChosenByUser = false;
+    ImportCarriedCoordinates.clear();
     TimeResamplingFactor = 1;
     MinMarkerEditText.clear();
     MaxMarkerEditText.clear();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 // --- Item lists of the window ---------------------------------------------------------
@@ -79,6 +80,16 @@ inline bool UnsignedCoordinatesChecked = false;  // UnsignedCoordinates
 inline bool SEGYIgnoreGroupCoordChecked = false; // SEGYIgnoreGroupCoord
 inline bool Ignore32BitWheelMarkerChecked = true; // Ignore32BitWheelMarker
 inline int SEGYDataFormatIndex = 0;              // SEGYDataFormat item
+// True once the user has set the "IBM" box (IEEEBoolean) himself since the format was chosen:
+// it then decides how SEG-Y samples of code 1 are read; otherwise the samples decide.
+inline bool IEEEBooleanSetByUser = false;
+// True once the user has chosen an output format (OutputFormatBox) himself; until then the
+// window proposes 32-bit floats for an input of float samples.
+inline bool OutputFormatChosenByUser = false;
+// The header coordinates ("XStart" .. "ZEnd", with their values) that the files of the
+// conversion take from the last import or the template, not entered for them; the report
+// names those its outputs keep and the trace spacing that follows from them.
+inline std::vector<std::pair<std::string, double>> ImportCarriedCoordinates;
 inline int TimeResamplingFactor = 1;             // TimeResamplingEdit (1..10)
 // The texts of MinMarkerEdit and MaxMarkerEdit: the marker range for RADAN, the coordinate
 // and elevation scalers for SEG-Y, the distance marker of UTSI, the baseline position of MALA.

@@ -152,7 +152,8 @@ int SegyTraceHeaderInterval()
 int SegySampleFormatCode()
 {
     if (SampleFormat != 1 && SampleFormat != 3) return 3;
-    return SegyBigEndian && !SegyIbmFormatChecked ? 5 : 1;
+    // Little-endian floats are always IEEE singles.
+    return SegyBigEndian && SegyIbmFormatChecked ? 1 : 5;
 }
 
 void BuildSegyBinaryHeader(std::uint8_t* header, int interval)

@@ -57,9 +57,9 @@ void BuildSegyTextHeader(std::uint8_t* header);
 int SegyBinaryHeaderInterval();
 // The sample interval of the trace headers.
 int SegyTraceHeaderInterval();
-// The data sample format code the export writes: 3 for 16-bit data; for float data 5
-// (IEEE) when big-endian without the IBM option, else 1 (IBM big-endian, or the program's
-// own little-endian variant with IEEE samples).
+// The data sample format code the export writes: 3 for 16-bit data; for float data 1 (IBM)
+// when big-endian with the IBM option, else 5 (IEEE singles, which the little-endian variant
+// always holds).
 int SegySampleFormatCode();
 // The 400 bytes of the binary header with the given sample interval.
 void BuildSegyBinaryHeader(std::uint8_t* header, int interval);

@@ -7,6 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
+#include "display/Axes.h"
 #include "display/ColourMapping.h"
 #include "display/PlotPreparation.h"
 #include "display/PlotScale.h"
@@ -19,6 +20,7 @@
 #include "processing/ProcessingSequences.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 void resetBitmapExportState()
 {
@@ -215,6 +218,12 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         ~Restore() { PixelPlotMode = pixel; }
     } restore{pixelMode};
 
+    // A file the main window has not plotted is drawn with its own display values, as the
+    // main window's load would show it; the main window's values come back afterwards.
+    const bool ownDisplayValues = PlotNeedsLoadDisplayValues(inputFileName);
+    std::optional<LoadDisplayValuesScope> mainDisplayValues;
+    if (ownDisplayValues) mainDisplayValues.emplace();
+
     bool refused = false;
     PrepareProfilePlot(refused, inputFileName, 1);
     if (refused) return false;
@@ -275,8 +284,12 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     plot.Slot = 1;
     plot.Mode = PlotForExport;
     plot.Container = QSize(int(width), int(height));
+    plot.LoadDisplaySettings = ownDisplayValues;
     ExportShowPicksChecked = ShowPicksBoxChecked;
     const bool plotted = PlotProfileBitmap(image, colourBar, plot);
+    // The analysis window's trace-header axis, while it is shown there.
+    if (plotted && AnalysisTraceHeaderAxis.Shown)
+        DrawTraceHeaderAxis(image.Picture, drawn, SlotPlotXStart[1], AnalysisTraceHeaderAxis);
     BitmapDrawnTraceCount = NumberOfTraces;
     if (!processed.empty()) DeleteDataFilePair(processed);
     // The input's header again (the processed file's is gone).

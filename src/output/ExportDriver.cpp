@@ -4,6 +4,7 @@
 #include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "display/WholeProfileBitmap.h"
 #include "state/PlotSettings.h"
 #include "output/AsciiExport.h"
 #include "output/BinaryExport.h"
@@ -66,6 +67,15 @@ FileDialogRequest InputFileRequest()
     return r;
 }
 
+FileDialogRequest PickFileRequest()
+{
+    FileDialogRequest r;
+    r.kind = FileDialogKind::OpenMany;
+    r.initialDirectory = ProjectDirectory + "/LINEDATA/";
+    r.filter = "pick data (*.PCK,*.TRV)|*.PCK;*.TRV";
+    return r;
+}
+
 // Reads the header file of an input into FileHeaderState; false when it was not read.
 bool ReadExportInputHeader(const std::string& inputPath)
 {
@@ -83,14 +93,19 @@ void RunExportDriver(const ExportDriverHooks& hooks)
     const bool savedFlip = FlipYAxis, savedAxis = ShowAxis, savedDepthAxis = ShowDepthAxis;
     hooks.clearList();
     const ExportFormatInfo format = ExportFormatOf(ExportFormatName);
-    if (!format.available) {
-        ShowNotice("export format " + ExportFormatName + " is not available yet");
-        return;
-    }
+
+    // The pick files the whole-profile bitmaps draw; a cancelled choice draws none.
+    ExportPickFiles.clear();
+    if (format.writer == ExportWriterKind::Bitmap && ShowPicksBoxChecked)
+        ExportPickFiles = ShowFileDialog(PickFileRequest());
 
     ExportFileCount = 0;
     const std::vector<std::string> inputs = ShowFileDialog(InputFileRequest());
     ExportFileCount = static_cast<int>(inputs.size());
+    // Before any file was loaded there is no working directory: the outputs go into the
+    // project of the first input (the folder above its data folder), not below the root.
+    if (ProjectDirectory.empty() && !inputs.empty())
+        ProjectDirectory = ProjectFolderOf(std::filesystem::absolute(inputs.front()).parent_path().string());
     ExportOutputDirectory = ProjectDirectory + "/ASCII";
     hooks.addListLine(std::to_string(ExportFileCount) + " data export to " + ExportFormatName);
 
@@ -172,6 +187,7 @@ void RunExportDriver(const ExportDriverHooks& hooks)
 
     if (GenerateExportReportChecked && !WriteFileAtomically(reportPath, report))
         ShowErrorAbort("error during writing output file " + reportName);
+    ExportPickFiles.clear();
     FlipYAxis = savedFlip;
     ShowAxis = savedAxis;
     ShowDepthAxis = savedDepthAxis;

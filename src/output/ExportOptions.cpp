@@ -22,35 +22,34 @@ struct FormatRow {
     const char* extension;
     ExportWriterKind writer;
     int mode;
-    bool available;
 };
 
 // The formats of the list, then the names that only the naming step knows.
 constexpr std::array<FormatRow, 24> formatRows{{
-    {"BITMAP", "", ExportWriterKind::Bitmap, 0, true},
-    {"SEGY", ".SGY", ExportWriterKind::Binary, 10, true},
-    {"SEGY-DOS", ".SGY", ExportWriterKind::Binary, 10, true},
-    {"SEG2", ".SG2", ExportWriterKind::Binary, 12, true},
-    {"RADAN 16Bit", ".DZT", ExportWriterKind::Binary, 1, true},
-    {"RADAN 32Bit", ".DZT", ExportWriterKind::Binary, 1, true},
-    {"PULSEEKKO", ".DT1", ExportWriterKind::Binary, 5, true},
-    {"MALA RD3", ".RD3", ExportWriterKind::Binary, 8, true},
-    {"RAMAC-BOREHOLE", ".RD3", ExportWriterKind::Binary, 8, true},
-    {"BGREMR", "", ExportWriterKind::Binary, 7, true},
-    {"NWF", "", ExportWriterKind::Binary, 11, true},
-    {"GEOTEL", "", ExportWriterKind::Binary, 2, true},
-    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10, true},
-    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1, true},
-    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2, true},
-    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3, true},
-    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4, true},
-    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5, true},
-    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6, true},
-    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7, true},
-    {"FREE 32BIT", "", ExportWriterKind::Binary, 13, true},
-    {"OYO8BIT", ".DAT", ExportWriterKind::None, 0, true},
-    {"OYO16BIT", ".DAT", ExportWriterKind::None, 0, true},
-    {"DISCO", ".DSK", ExportWriterKind::None, 0, true},
+    {"BITMAP", "", ExportWriterKind::Bitmap, 0},
+    {"SEGY", ".SGY", ExportWriterKind::Binary, 10},
+    {"SEGY-DOS", ".SGY", ExportWriterKind::Binary, 10},
+    {"SEG2", ".SG2", ExportWriterKind::Binary, 12},
+    {"RADAN 16Bit", ".DZT", ExportWriterKind::Binary, 1},
+    {"RADAN 32Bit", ".DZT", ExportWriterKind::Binary, 1},
+    {"PULSEEKKO", ".DT1", ExportWriterKind::Binary, 5},
+    {"MALA RD3", ".RD3", ExportWriterKind::Binary, 8},
+    {"RAMAC-BOREHOLE", ".RD3", ExportWriterKind::Binary, 8},
+    {"BGREMR", "", ExportWriterKind::Binary, 7},
+    {"NWF", "", ExportWriterKind::Binary, 11},
+    {"GEOTEL", "", ExportWriterKind::Binary, 2},
+    {"ASCIISYNTH", ".PSV", ExportWriterKind::Ascii, 10},
+    {"ASCII-3COLUMS", ".ASC", ExportWriterKind::Ascii, 1},
+    {"ASCII-4COLUMS", ".ASC", ExportWriterKind::Ascii, 2},
+    {"ASCII-MATRIX(TRACE/ROW)", ".ASC", ExportWriterKind::Ascii, 3},
+    {"ASCII-MATRIX(TRACE/COL)", ".ASC", ExportWriterKind::Ascii, 4},
+    {"ASCII-GEOSOFT_XYZ", ".XYZ", ExportWriterKind::Ascii, 5},
+    {"ASCII-GRD", ".GRD", ExportWriterKind::Ascii, 6},
+    {"ASCII-3D_DATA", ".ASC", ExportWriterKind::Ascii, 7},
+    {"FREE 32BIT", "", ExportWriterKind::Binary, 13},
+    {"OYO8BIT", ".DAT", ExportWriterKind::None, 0},
+    {"OYO16BIT", ".DAT", ExportWriterKind::None, 0},
+    {"DISCO", ".DSK", ExportWriterKind::None, 0},
 }};
 constexpr int listedFormatCount = 21;
 
@@ -59,8 +58,8 @@ constexpr int listedFormatCount = 21;
 ExportFormatInfo ExportFormatOf(const std::string& name)
 {
     for (const FormatRow& row : formatRows)
-        if (name == row.name) return {row.extension, row.writer, row.mode, row.available};
-    return {"", ExportWriterKind::None, 0, true};
+        if (name == row.name) return {row.extension, row.writer, row.mode};
+    return {"", ExportWriterKind::None, 0};
 }
 
 const char* const* ExportFormatNames(int& count)

@@ -53,7 +53,6 @@ struct ExportFormatInfo {
     std::string extension;      // with its dot; empty when the output has none
     ExportWriterKind writer = ExportWriterKind::None;
     int mode = 0;               // mode of the binary or ASCII writer
-    bool available = false;     // the writer is built
 };
 
 // The entry of the format table for a format name (exact comparison); an unknown name has no

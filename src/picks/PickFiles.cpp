@@ -95,13 +95,20 @@ template <typename Form> void ReadRecordsToEnd(RecordFile& F, PickSet& Picks)
     ClearIOResult();
 }
 
+// The record size of which n records make up exactly P bytes; 0 when none does.
+int ExactRecordForm(std::int64_t P, std::int32_t n)
+{
+    for (int size : {44, 52, 80, 84})
+        if (std::int64_t(n) * size == P) return size;
+    return 0;
+}
+
 // The record size of a header-and-records file whose records take P bytes and whose header
 // counts n records; 0 when the size fits no record form.
 int RecordFormSize(std::int64_t P, std::int32_t n)
 {
     if (P < 0) return 0;
-    for (int size : {44, 52, 80, 84})
-        if (std::int64_t(n) * size == P) return size;
+    if (const int size = ExactRecordForm(P, n)) return size;
     // The count does not describe the file: the form must make up the rest by itself.
     for (int size : {52, 84, 80, 44})
         if (P % size == 0) return size;
@@ -447,19 +454,24 @@ void ReadPickFile(PickSet& Picks, bool& Error, const std::string& FileName, cons
         return;
     }
     const std::int64_t S = F.byteSize();
-    if (S % BlockSize == 0) {
+    // A header whose pick count and record size make up the file exactly is taken first: a
+    // header file can have the size of whole pick blocks (20041 records of 80 bytes are 25
+    // blocks), and the legacy records never fit (the header's 145 bytes make its size odd).
+    PickFileHeader header;
+    const bool headerRead = S >= HeaderSize && F.readBytes(&header, sizeof header) == sizeof header;
+    const bool countFits = headerRead && ExactRecordForm(S - HeaderSize, header.PickCount) != 0;
+    if (!countFits && S % BlockSize == 0) {
         F.close();
         ReadBlockPickFile(Picks, Error, Replace, FileName);
         return;
     }
-    if (S % LegacyRecordSize == 0) {
+    if (!countFits && S % LegacyRecordSize == 0) {
         F.close();
         ReadOldPickFile(Picks, Error, Replace, FileName);
         return;
     }
-    PickFileHeader header;
     const int form = S < HeaderSize ? 0 : RecordFormSize(S - HeaderSize, 0);
-    if (form == 0 || F.readBytes(&header, sizeof header) != sizeof header) {
+    if (form == 0 || !headerRead) {
         F.close();
         ClearIOResult();
         ShowErrorAbort("pick file size does not fit any pick record form: " + FileName);

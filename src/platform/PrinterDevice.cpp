@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -114,11 +116,53 @@ bool CommitPrinterFile(const std::string& work, const std::string& target, bool 
     return CommitWrittenFile(work, target);
 }
 
+namespace {
+PrinterDevice* redirectedPrinter = nullptr;
+}
+
 PrinterDevice& Printer()
 {
+    if (redirectedPrinter) return *redirectedPrinter;
     if (!CurrentPrinter()) CurrentPrinter() = MakePdfPrinter();
     return *CurrentPrinter();
 }
+
+PrinterRedirect::PrinterRedirect(PrinterDevice& printer) : previous_(redirectedPrinter) { redirectedPrinter = &printer; }
+PrinterRedirect::~PrinterRedirect() { redirectedPrinter = previous_; }
+
+PicturePrinter::PicturePrinter(PrinterDevice& model, double scale) : model_(model), scale_(scale) {}
+PicturePrinter::~PicturePrinter() = default;
+
+QPainter* PicturePrinter::BeginJob()
+{
+    PrinterPageMetrics m;
+    if (painter_ || !model_.Metrics(m) || m.Printable.isEmpty() || !(scale_ > 0.0)) return nullptr;
+    const int width = std::max(1, static_cast<int>(std::lround(m.Printable.width() * scale_)));
+    const int height = std::max(1, static_cast<int>(std::lround(m.Printable.height() * scale_)));
+    page_ = QImage(width, height, QImage::Format_RGB32);
+    if (page_.isNull()) return nullptr;
+    page_.fill(Qt::white);
+    // Point sizes give the printer's pixel sizes, which the scale then shrinks with the rest.
+    page_.setDotsPerMeterX(static_cast<int>(std::lround(std::max(1, m.DpiX) / 0.0254)));
+    page_.setDotsPerMeterY(static_cast<int>(std::lround(std::max(1, m.DpiY) / 0.0254)));
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&page_)) {
+        painter_.reset();
+        return nullptr;
+    }
+    painter_->scale(double(width) / m.Printable.width(), double(height) / m.Printable.height());
+    return painter_.get();
+}
+
+bool PicturePrinter::EndJob()
+{
+    if (!painter_) return false;
+    const bool ended = painter_->end();
+    painter_.reset();
+    return ended;
+}
+
+bool PicturePrinter::Printing() const { return painter_ != nullptr; }
 
 void SetPrinter(std::unique_ptr<PrinterDevice> printer) { CurrentPrinter() = std::move(printer); }
 

@@ -10,6 +10,7 @@
 // program shows the Qt dialogs, tests install a responder that sets the output file and the
 // margins instead.
 
+#include <QImage>
 #include <QMarginsF>
 #include <QRect>
 
@@ -54,6 +55,51 @@ PrinterDevice& Printer();
 void SetPrinter(std::unique_ptr<PrinterDevice> printer);
 // A new PDF writer of the default figures.
 std::unique_ptr<PrinterDevice> MakePdfPrinter();
+
+// A printer that prints into a picture: the figures and orientation of `model` (its
+// orientation is the model's own), and a job that paints its first page into Page(), the
+// printable area at `scale` picture pixels per printer pixel with fonts sized as on the model.
+// A second page is refused, so a job stops after the first; nothing is written anywhere.
+class PicturePrinter final : public PrinterDevice {
+public:
+    PicturePrinter(PrinterDevice& model, double scale);
+    ~PicturePrinter() override;
+    PicturePrinter(const PicturePrinter&) = delete;
+    PicturePrinter& operator=(const PicturePrinter&) = delete;
+
+    bool Landscape() const override { return model_.Landscape(); }
+    void SetLandscape(bool landscape) override { model_.SetLandscape(landscape); }
+    bool Metrics(PrinterPageMetrics& metrics) const override { return model_.Metrics(metrics); }
+    QMarginsF MarginsMm() const override { return model_.MarginsMm(); }
+    void SetMarginsMm(const QMarginsF&) override {}
+    std::string OutputFileName() const override { return {}; }
+    void SetOutputFileName(const std::string&) override {}
+    QPainter* BeginJob() override;
+    bool NewPage() override { return false; }
+    bool EndJob() override;
+    bool Printing() const override;
+
+    // The first page of the last job (null before one).
+    const QImage& Page() const { return page_; }
+
+private:
+    PrinterDevice& model_;
+    double scale_;
+    QImage page_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+// While a redirect lives, Printer() is `printer`; the installed printer stays installed.
+class PrinterRedirect {
+public:
+    explicit PrinterRedirect(PrinterDevice& printer);
+    ~PrinterRedirect();
+    PrinterRedirect(const PrinterRedirect&) = delete;
+    PrinterRedirect& operator=(const PrinterRedirect&) = delete;
+
+private:
+    PrinterDevice* previous_;
+};
 
 // The system dialogs. ShowPrintDialog returns true when the user starts printing; printToFile
 // is the first state of its print-to-file option. ShowPageSetupDialog returns true on OK.

@@ -109,6 +109,8 @@ void runFrame(FileStepWorkState& W, bool& ErrorFlag, bool& AbortFlag, bool& Hand
     int windowLength = 0;
     float norm = 0.0f;
     bool nonAmplitude = false;
+    // Cancel in the processing-status window ends the step; nothing is written then.
+    CancelRequested = false;
     for (int loop = 1; loop <= traces; ++loop) {
         ++W.InputTraceNumber;
         std::fill_n(TraceSamples.begin() + 1, touched, 0.0f);
@@ -136,6 +138,7 @@ void runFrame(FileStepWorkState& W, bool& ErrorFlag, bool& AbortFlag, bool& Hand
                                 "process trace no: " + std::to_string(loop) + " of " + std::to_string(NumberOfTraces));
             ProgressStepIt();
             PumpEvents();
+            if (CancelRequested) AbortFlag = true;
         }
         if (AbortFlag) break;
     }
@@ -152,6 +155,8 @@ void runFrame(FileStepWorkState& W, bool& ErrorFlag, bool& AbortFlag, bool& Hand
 }
 
 } // namespace
+
+std::vector<std::string> FileStepFrameLabels() { return {FrameLabels.begin(), FrameLabels.end()}; }
 
 bool FileStepKnowsLabel(const std::string& Label)
 {

@@ -17,6 +17,7 @@
 #include "processing/StepFiles.h" // FileStepOutputTraceLimit
 
 #include <string>
+#include <vector>
 
 // ErrorFlag: a file could not be opened. AbortFlag: refused (output = input) or a write failed
 // or the step is not available. ClearStatus clears the status lines before the step's heading.
@@ -24,3 +25,6 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
 
 // True when the file-step runner knows Label (one of its 70 labels).
 bool FileStepKnowsLabel(const std::string& Label);
+// The labels of the runner's own frame, in their stored order (the whole-file steps are the
+// file-step rows of WholeFileStepTable).
+std::vector<std::string> FileStepFrameLabels();

@@ -129,7 +129,9 @@ void SuppressSpectrumSpikes(bool& Error, const std::string& Label, StepParameter
                 local = windowMean(ratio.data(), ip, w, half);
             }
             if (local > 0.01 * Cells.P5 * average) {
-                const float f = static_cast<float>(ip) * df;
+                // The frequency of spectrum entry ip (entry k holds (k - 1) df): the band stop
+                // is centred on the peak's own pair.
+                const float f = static_cast<float>(ip - 1) * df;
                 BandpassFilterTrace(TraceSamples, spectrum, n, 1000.0f * TimeIncrement, f - Cells.P6,
                                     f - Cells.P6 / 2.0f, f + Cells.P6 / 2.0f, f + Cells.P6, true, 0, 1);
             } else {

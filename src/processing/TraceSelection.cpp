@@ -72,6 +72,13 @@ std::int32_t positionOf(float value, double origin, float increment)
     return increment > 0.0f ? RoundToInt((static_cast<double>(value) - origin) / increment) : 0;
 }
 
+// The trace at profile position x: Round((x - ProfileStartPosition) / TraceIncrement) + 1, 0
+// while the increment is not positive.
+std::int32_t traceAtPosition(float x)
+{
+    return TraceIncrement > 0.0f ? positionOf(x, ProfileStartPosition, TraceIncrement) + 1 : 0;
+}
+
 } // namespace
 
 void ClearTraceSelection()
@@ -193,8 +200,10 @@ bool ReadStaticCorrectionFile(const std::string& FileName)
         if (group == EditFileGroup::Positions) {
             if (n >= 1) SelectedValues2[k] = fieldAsFloat(fields[0]);
             if (n >= 2) SelectedValues[k] = fieldAsFloat(fields[1]);
+            // A profile position names its trace, counted from 1 as everywhere else: the value
+            // entered at the position of trace k acts on trace k.
             SelectedTraces[k] = timeGain ? positionOf(SelectedValues2[k], StartTime, TimeIncrement)
-                                         : positionOf(SelectedValues2[k], ProfileStartPosition, TraceIncrement);
+                                         : traceAtPosition(SelectedValues2[k]);
         } else {
             if (n >= 1) SelectedTraces[k] = fieldAsInt(fields[0]);
             if (n >= 2) SelectedValues[k] = fieldAsFloat(fields[1]);

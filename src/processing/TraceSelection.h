@@ -45,8 +45,9 @@ void SeparateEqualTraceNumbers();
 // - "manual gain (y)", "manual gain (x)", "static correction", "correct for 2 layers",
 //   "muting", "fk filter", "fk filter-lineparts": first number to SelectedValues2, second to
 //   SelectedValues; SelectedTraces := Round((first - StartTime) / TimeIncrement) for
-//   "manual gain (y)" and Round((first - ProfileStartPosition) / TraceIncrement) for the
-//   others (0 while the increment is not positive);
+//   "manual gain (y)" and the trace at that profile position for the others,
+//   Round((first - ProfileStartPosition) / TraceIncrement) + 1 (0 while the increment is
+//   not positive);
 // - "markerinterpol", "reverse polarity", "set to zero", "remove", "move", "interpolate",
 //   "insert zero traces", "split file", "extract", "swap 2 timeblocks": first number (an
 //   integer) to SelectedTraces, second to SelectedValues;

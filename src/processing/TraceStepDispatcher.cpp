@@ -311,6 +311,8 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     bool firstTrace = true;
     int written = 0;
     TraceHeaderCopy header;
+    // Cancel in the processing-status window ends the step; nothing is written then.
+    CancelRequested = false;
     for (int t = 1; t <= traces; ++t) {
         std::fill_n(InputTrace.begin() + 1, touched, 0.0f);
         std::fill_n(OutputTrace.begin() + 1, touched, 0.0f);
@@ -364,6 +366,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
                                 "process trace no: " + std::to_string(t) + " of " + std::to_string(NumberOfTraces));
             ProgressStepIt();
             PumpEvents();
+            if (CancelRequested) AbortFlag = true;
         }
         if (AbortFlag) break;
     }

@@ -54,6 +54,9 @@ void resetAnalysisState()
     SavedZoomX = SavedZoomY = 0.0f;
     SavedZoomX0 = SavedZoomY0 = 0.0;
     LayerShowVelocity = 0.1f;
+    AnalysisLayerShowFile.clear();
+    AnalysisCoreFile.clear();
+    AnalysisTraceHeaderAxis = TraceHeaderAxisChoice{};
     SecondaryPicks.Clear();
     CurrentFileName.clear();
     CurrentFileBaseName.clear();

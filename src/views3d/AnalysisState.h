@@ -5,6 +5,7 @@
 // reads of the secondary panels. The window's procedures (views3d/ui/DataAnalysis*.cpp) read
 // and set them; they live for the whole run.
 
+#include "display/Axes.h"
 #include "display/PlotScale.h"
 #include "picks/PickFiles.h"
 #include "state/PlotSettings.h"
@@ -79,6 +80,13 @@ inline bool ThreeComponentPolarisationChecked = false;
 
 // The layer-show depth velocity of the window's velocity edit.
 inline float LayerShowVelocity = 0.1f;
+// The layer-show file drawn over panel 1 while the layer-show tool is on, and the core file
+// drawn while "Core data/1D models" is checked.
+inline std::string AnalysisLayerShowFile;
+inline std::string AnalysisCoreFile;
+// The trace-header axis of the window while it exists (Shown while its View item is checked);
+// the bitmap export writes the same labels.
+inline TraceHeaderAxisChoice AnalysisTraceHeaderAxis;
 
 // Names of the file last chosen in the window: without its folder, and its part before the
 // first "."; the name filter of the second line and the kind of the last second-line choice

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+
 #include <limits>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +65,16 @@ TEST(FileNames, FileNameAndDirectory)
     EXPECT_EQ(ExtractDirectory("/home/u/F.DAT", false), "/home/u");
     EXPECT_EQ(ExtractDirectory("", true), "");
     EXPECT_EQ(ExtractDirectory("F.DAT", true), "");
+}
+
+TEST(FileNames, ProjectFolderOfAWorkingDirectory)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/proj/PROCDATA", "/home/u/proj"}, {"/home/u/proj/rohdata", "/home/u/proj"},
+        {"/home/u/proj/ProcData/", "/home/u/proj"}, {"/home/u/proj", "/home/u/proj"},
+        {"/home/u/proj/LINEDATA", "/home/u/proj/LINEDATA"}, {"/home/u/PROCDATAX", "/home/u/PROCDATAX"},
+    };
+    for (const auto& [directory, project] : cases) EXPECT_EQ(ProjectFolderOf(directory), project) << directory;
 }
 
 TEST(FileNames, SplitDataPath)

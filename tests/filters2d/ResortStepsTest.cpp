@@ -201,30 +201,61 @@ TEST_F(ResortStepsTest, TooLittleDiskSpaceIsRefusedBeforeAnyWrite)
 TEST_F(ResortStepsTest, GroupResortInterleavesTheGroups)
 {
     struct Case {
-        int format;
+        int format, traces;
         float p4, p5;
         std::vector<int> order, ensembles;
         int typeCode, p1;
     } cases[] = {
-        {3, 2.0f, 3.0f, {1, 4, 2, 5, 3, 6}, {1, 1, 2, 2, 3, 3}, 2, 3},
-        {0, 2.0f, 3.0f, {1, 4, 2, 5, 3, 6}, {1, 1, 2, 2, 3, 3}, 2, 3}, // the old 60-byte header
-        {3, 0.0f, 3.0f, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, 1, 3}, // one group
-        {2, 3.0f, 2.0f, {1, 3, 5, 2, 4, 6}, {1, 1, 1, 2, 2, 2}, 3, 2},
-        {3, 2.5f, 2.5f, {1, 3, 2, 4, 3, 5}, {1, 1, 2, 2, 3, 3}, 2, 2}, // halves to even
+        {3, 6, 2.0f, 3.0f, {1, 4, 2, 5, 3, 6}, {1, 1, 2, 2, 3, 3}, 2, 3},
+        {0, 6, 2.0f, 3.0f, {1, 4, 2, 5, 3, 6}, {1, 1, 2, 2, 3, 3}, 2, 3}, // the old 60-byte header
+        {3, 6, 0.0f, 3.0f, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, 1, 3}, // one group
+        {2, 6, 3.0f, 2.0f, {1, 3, 5, 2, 4, 6}, {1, 1, 1, 2, 2, 2}, 3, 2},
+        {3, 8, 2.5f, 3.5f, {1, 5, 2, 6, 3, 7, 4, 8}, {1, 1, 2, 2, 3, 3, 4, 4}, 2, 4}, // halves to even
+        // One trace fewer than the groups hold: the last group is one short.
+        {3, 5, 2.0f, 3.0f, {1, 4, 2, 5, 3}, {1, 1, 2, 2, 3}, 2, 3},
+        {3, 5, 3.0f, 2.0f, {1, 3, 5, 2, 4}, {1, 1, 1, 2, 2}, 3, 2},
     };
     for (const Case& c : cases) {
-        writeProfile(c.format, 6);
+        writeProfile(c.format, c.traces);
         ClearProcessingHistory(ProcessingHistory);
         StepParameterCells cells;
         cells.P4 = c.p4;
         cells.P5 = c.p5;
         ASSERT_TRUE(resort("resort-group", cells, data)) << c.p4;
         std::vector<int> ensembles;
-        for (int i = 1; i <= 6; ++i) ensembles.push_back(int(ReadTestTrace(data, i).EnsembleNo));
+        for (int i = 1; i <= c.traces; ++i) ensembles.push_back(int(ReadTestTrace(data, i).EnsembleNo));
         EXPECT_EQ(traceOrder(data), c.order) << c.format << " " << c.p4;
         EXPECT_EQ(ensembles, c.ensembles) << c.format << " " << c.p4;
         EXPECT_EQ(int(ProcessingHistory[0].TypeCode), c.typeCode);
         EXPECT_EQ(int(ProcessingHistory[0].IntParams[0]), c.p1);
+    }
+}
+
+TEST_F(ResortStepsTest, GroupResortRefusesCountsThatWouldRepeatATrace)
+{
+    // 2 x 3 = 6 groups' traces for 7 traces: output 7 would be trace 4 again and trace 7 lost;
+    // 3 x 2 = 6 for 7: trace 3 again. 2 x 2 = 4 for 6 traces (p4 = p5 = 2.5, halves to even).
+    struct Case {
+        int traces;
+        float p4, p5;
+        std::string counts;
+    } cases[] = {
+        {7, 2.0f, 3.0f, "2 groups x 3 traces per group = 6 traces do not fit the 7 traces"},
+        {7, 3.0f, 2.0f, "3 groups x 2 traces per group = 6 traces do not fit the 7 traces"},
+        {6, 2.5f, 2.5f, "2 groups x 2 traces per group = 4 traces do not fit the 6 traces"},
+    };
+    for (const Case& c : cases) {
+        writeProfile(3, c.traces);
+        const std::vector<unsigned char> before = FileBytes(data);
+        Dialogs().reset();
+        StepParameterCells cells;
+        cells.P4 = c.p4;
+        cells.P5 = c.p5;
+        EXPECT_FALSE(resort("resort-group", cells, data)) << c.counts;
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"resort-group: " + c.counts + " of " + data +
+                                                              " - file not processed"});
+        EXPECT_EQ(FileBytes(data), before);
+        EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
     }
 }
 

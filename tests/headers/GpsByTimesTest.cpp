@@ -78,6 +78,22 @@ TEST_F(GpsByTimesTest, TimesOutsideTheLogAreExtrapolatedWithAWarning)
                                                    "wrong gps-file has been loaded"});
 }
 
+TEST_F(GpsByTimesTest, TimesRunningBackwardsFindTheirOwnSegment)
+{
+    // Fixes at 10, 20, 30, 40 s round three sides of a square: (0, 0), (100, 0), (100, 100),
+    // (0, 100). The traces at 5 s and 45 s lie before the first and after the last fix; then
+    // the times run back to 15 s (halfway along the first side) and on to 35 s (the third).
+    times({5, 45, 15, 35});
+    write("0 0 0 x 00:00:10\r\n100 0 0 x 00:00:20\r\n100 100 0 x 00:00:30\r\n0 100 0 x 00:00:40\r\n");
+    run(1, true, false);
+    const double expected[4][2] = {{-50, 0}, {-50, 100}, {50, 0}, {50, 100}};
+    for (int i = 1; i <= 4; ++i) {
+        const TraceHeader h = ReadTestTrace(data, i);
+        EXPECT_NEAR(h.ShotX, expected[i - 1][0], 1e-9) << i;
+        EXPECT_NEAR(h.ShotY, expected[i - 1][1], 1e-9) << i;
+    }
+}
+
 TEST_F(GpsByTimesTest, EqualTimesSpreadTheTracesOverTheLog)
 {
     ScansPerSecond = 3;

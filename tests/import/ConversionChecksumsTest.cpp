@@ -198,6 +198,7 @@ TEST_P(ConversionChecksums, DataFileIsThatOfTheConversionBeforeTheFasterDecoding
     }
     SwapBytes = c.swap;
     IEEEBooleanChecked = c.ibm;
+    IEEEBooleanSetByUser = true; // the coding the box names, whatever the samples suggest
     SampleFormat = c.outputFormat;
     ASSERT_FALSE(convert(c.code, {input})) << testing::PrintToString(messages());
     EXPECT_EQ(Sha256(ImportDataFilePath), c.sha256);

@@ -18,7 +18,28 @@
 #include "support/ImportFolderSettings.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+
+// The lines of a text file without line ends and trailing blanks.
+inline std::vector<std::string> TextFileLines(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// True when a line of a text file holds part.
+inline bool TextFileHas(const std::string& path, const std::string& part)
+{
+    for (const std::string& line : TextFileLines(path))
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
 
 // A progress channel that keeps the status lines and runs a hook whenever events are pumped.
 class RecordingProgress final : public ProgressReporter {
@@ -142,23 +163,8 @@ protected:
     // The lines of IMPORT.REP without their padding.
     std::vector<std::string> reportLines() const { return fileLines("IMPORT.REP"); }
     // The lines of a text file of the test folder without line ends and trailing blanks.
-    std::vector<std::string> fileLines(const std::string& name) const
-    {
-        std::ifstream f(dir.file(name), std::ios::binary);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(f, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    bool reportHas(const std::string& part) const
-    {
-        for (const std::string& line : reportLines())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
+    std::vector<std::string> fileLines(const std::string& name) const { return TextFileLines(dir.file(name)); }
+    bool reportHas(const std::string& part) const { return TextFileHas(dir.file("IMPORT.REP"), part); }
 
     // Files of the test folder whose names end in ext.
     std::vector<std::string> filesEndingIn(const std::string& ext) const

@@ -541,3 +541,29 @@ TEST_F(FinishImportTest, TraceHeaderUpdateStepsByFormatAndOptions)
     EXPECT_NEAR(ReadTestTrace(ImportDataFilePath, 2).ReceiverX, -0.5, 1e-9);
     EXPECT_NEAR(ReadTestTrace(ImportDataFilePath, 2).ShotY, -0.25, 1e-9);
 }
+
+TEST_F(FinishImportTest, DegreesFromUtmTakeTheZoneOfTheTraceHeaderWindow)
+{
+    // Easting 500000, northing 5200000 in zone 32 north (latitude in y) is 9 E, 46.953529202 N
+    // (cs2cs EPSG:32632 -> EPSG:4326). The import takes the zone the trace-header window shows,
+    // as that window's own conversion does, and leaves the zone choice as it was.
+    WriteTestDataFile(ImportDataFilePath, 3, 2, 3, [](int, TraceHeader& h, float*) {
+        h.ReceiverX = h.ShotX = 500000.0;
+        h.ReceiverY = h.ShotY = 5200000.0;
+    });
+    StepResultParameterFilePath.clear();
+    ImportInputFormat = "SEGY";
+    UTMConversionIndex = 2;
+    UTMLatitudeCoordinateIndex = 1;
+    TraceHeaderUTMZoneText = "utm32n";
+    ASSERT_EQ(ImportUtmConversionProblem(), "");
+    UpdateImportTraceHeaders();
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+    EXPECT_EQ(TraceHeaderUTMZoneText, "utm32n");
+    for (int i = 1; i <= 2; ++i) {
+        const TraceHeader h = ReadTestTrace(ImportDataFilePath, i);
+        EXPECT_NEAR(h.ReceiverX, 9.0, 1e-8);
+        EXPECT_NEAR(h.ReceiverY, 46.953529202, 1e-8);
+        EXPECT_NEAR(h.ShotY, 46.953529202, 1e-8);
+    }
+}

@@ -231,3 +231,34 @@ TEST_F(PulseEkkoReaderTest, ShortLastTraceIsDroppedAndTheTraceCountCompared)
     EXPECT_TRUE(reportHas("the header states 3 traces, the file holds 2"));
     EXPECT_TRUE(reportHas("the last 134 bytes do not fill a trace and were not converted"));
 }
+
+TEST_F(PulseEkkoReaderTest, APointCountThatContradictsTheTraceHeadersAndTheLengthIsNotUsed)
+{
+    // 39 traces of 50 points, each trace header stating 50 points; the ".HD" header states
+    // 500. The trace headers and the file's length agree on 50: every trace is converted and
+    // the report names both counts. When the trace headers state a count that does not frame
+    // the file either, the file is refused naming both.
+    std::vector<Dt1Trace> line;
+    for (int i = 0; i < 39; ++i) {
+        Dt1Trace t{{{1, float(i + 1)}, {3, 50.0f}}, "", {}};
+        for (int k = 0; k < 50; ++k) t.samples.push_back(static_cast<std::int16_t>(100 * i + k - 2000));
+        line.push_back(t);
+    }
+    writeHd("LINE.HD", HdText(39, 500, 100.0));
+    writeInput("LINE.DT1", Dt1File(line));
+    const auto traces = convertOne(PulseEkkoCode, "LINE.DT1");
+    ASSERT_EQ(traces.size(), 39u);
+    EXPECT_EQ(SamplesPerTrace, 50);
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+        std::vector<float> expected;
+        for (int k = 0; k < 50; ++k) expected.push_back(static_cast<float>(100 * int(i) + k - 2000));
+        ASSERT_EQ(traces[i].samples, expected) << i;
+    }
+    EXPECT_TRUE(reportHas("points per trace: header (.HD) 500, trace headers 50 - the file's length fits 50"));
+
+    for (Dt1Trace& t : line) t.fields[3] = 60.0f;
+    writeInput("LINE.DT1", Dt1File(line));
+    expectRefused(PulseEkkoCode, "LINE.DT1",
+                  "points per trace: header (.HD) 500, trace headers 60 - the file's length fits neither");
+    EXPECT_EQ(filesEndingIn(".DAT").size(), 1u) << "the first conversion's output only";
+}

@@ -49,22 +49,6 @@ std::vector<float> Ramp(int n, float first, float step)
     return v;
 }
 
-// The numbers of a gzip text file of the sample folder (unpacked by the system's gzip).
-std::vector<double> GzipNumbers(const std::string& samplePath)
-{
-    std::vector<double> values;
-    const std::string command = "gzip -dc '" + std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return values;
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, got);
-    ::pclose(pipe);
-    std::istringstream in(text);
-    for (double v = 0.0; in >> v;) values.push_back(v);
-    return values;
-}
-
 } // namespace
 
 class Seg2ReaderTest : public ReaderConversionTest {
@@ -527,8 +511,8 @@ TEST_F(Seg2ReaderTest, TracesBeyondTheStatedCount)
 TEST_F(Seg2ReaderTest, DataBlockSizeAndIgnoreBlocksize)
 {
     // Data blocks longer than their samples are passed over to the next descriptor. A data block
-    // size that is too small misleads the step to the next descriptor unless "ignore
-    // blocksize" has it look for the descriptor's identifier alone.
+    // size that is too small does not mislead the step to the next descriptor: the trace
+    // pointers lead there, with or without "ignore blocksize".
     const std::vector<std::uint8_t> padded = {0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 9, 9, 9, 9, 9, 9}; // 1, 2, padding
     struct Case {
         const char* what;
@@ -538,7 +522,7 @@ TEST_F(Seg2ReaderTest, DataBlockSizeAndIgnoreBlocksize)
     } cases[] = {
         {"padded block", 14, false, 3},
         {"padded block, ignoring its size", 14, true, 3},
-        {"block size too small", 4, false, 1},
+        {"block size too small", 4, false, 3},
         {"block size too small, ignored", 4, true, 3},
     };
     for (const Case& c : cases) {
@@ -592,21 +576,44 @@ TEST_F(Seg2ReaderTest, AFileThatEndsInsideATraceKeepsTheTracesBefore)
     EXPECT_EQ(convertOne(Seg2Code, "HUGE.SG2").size(), 1u);
 }
 
-TEST_F(Seg2ReaderTest, ABrokenLaterDescriptorEndsTheFileWithItsTracesBefore)
+TEST_F(Seg2ReaderTest, ATraceWithAnImpossibleDescriptorIsPassedOverByTheTracePointers)
 {
-    const Seg2TestTrace t{{}, 4, 4, Seg2Data<float>({1, 2, 3, 4})};
-    auto bytes = Seg2FileBytes({t, t, t});
-    // The third descriptor states a block size of 8.
-    std::uint32_t third = 0; // the third trace pointer
-    std::memcpy(&third, bytes.data() + 32 + 8, 4);
-    ASSERT_EQ(bytes[third], 0x22);
-    PutLE(bytes, third + 2, std::int16_t(8));
-    writeInput("BROKEN.SG2", bytes);
-    EXPECT_FALSE(convert(Seg2Code, {"BROKEN.SG2"}));
-    EXPECT_EQ(messages(), std::vector<std::string>{CheckingMessage});
-    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
-    EXPECT_EQ(traces.size(), 2u);
-    EXPECT_TRUE(reportHas("cannot be read - the rest of the file was not converted"));
+    // Six traces, trace k holding k, k + 1, k + 2, k + 3. One descriptor is broken: its block
+    // size, its identifier, or a sample count that runs into the next trace. The trace
+    // pointers lead past it: the other five traces are converted, and the report names it.
+    struct Case {
+        const char* what;
+        std::size_t offset; // in the descriptor
+        std::vector<std::uint8_t> bytes;
+        const char* why;
+    } cases[] = {
+        {"block size 8", 2, {8, 0}, "block size 8"},
+        {"identifier overwritten", 0, {0, 0}, "no trace descriptor identifier"},
+        {"2000000 samples", 8, {0x80, 0x84, 0x1E, 0}, "2000000 samples of code 4 run into the next trace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Seg2TestTrace> traces;
+        for (int k = 1; k <= 6; ++k) {
+            const float v = static_cast<float>(k);
+            traces.push_back({{}, 4, 4, Seg2Data<float>({v, v + 1, v + 2, v + 3})});
+        }
+        auto bytes = Seg2FileBytes(traces);
+        std::uint32_t third = 0; // the third trace pointer
+        std::memcpy(&third, bytes.data() + 32 + 8, 4);
+        ASSERT_EQ(bytes[third], 0x22);
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + std::ptrdiff_t(third + c.offset));
+        writeInput("BROKEN.SG2", bytes);
+        const auto converted = convertOne(Seg2Code, "BROKEN.SG2");
+        ASSERT_EQ(converted.size(), 5u);
+        std::size_t i = 0;
+        for (int k : {1, 2, 4, 5, 6}) {
+            const float v = static_cast<float>(k);
+            EXPECT_EQ(converted[i++].samples, (std::vector<float>{v, v + 1, v + 2, v + 3})) << k;
+        }
+        EXPECT_TRUE(reportHas("trace 3 (descriptor at byte " + std::to_string(third) + "): " + c.why +
+                              " - the trace was not converted"));
+    }
 }
 
 TEST_F(Seg2ReaderTest, ARefusedFileLosesNoFinishedOutput)
@@ -655,16 +662,10 @@ TEST_F(Seg2ReaderTest, RealRecordingsGiveTheirReferenceValues)
             ASSERT_EQ(traces.size(), c.traces);
             EXPECT_EQ(SamplesPerTrace, c.samples);
             EXPECT_FLOAT_EQ(TimeIncrement, c.interval);
-            const std::vector<double> reference = GzipNumbers(c.reference);
-            ASSERT_EQ(reference.size(), c.traces * std::size_t(c.samples));
-            int wrong = 0;
-            for (std::size_t t = 0; t < c.traces; ++t)
-                for (std::size_t i = 0; i < std::size_t(c.samples); ++i) {
-                    const double expected = reference[i * c.traces + t] * c.referenceFactor;
-                    const double got = traces[t].samples[i];
-                    if (std::fabs(got - expected) > c.tolerance * std::fabs(expected) + 1e-9) ++wrong;
-                }
-            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(Seg2ReferenceMismatches(c.reference, c.traces, std::size_t(c.samples), c.referenceFactor,
+                                              c.tolerance,
+                                              [&](std::size_t t, std::size_t i) { return traces[t].samples[i]; }),
+                      0);
         }
     }
 }

@@ -6,8 +6,11 @@
 // (the import needs a sample interval).
 
 #include "ImportTestSupport.h"
+#include "support/CommandOutput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,4 +79,31 @@ template <typename T> std::vector<std::uint8_t> Seg2Data(const std::vector<T>& v
     std::vector<std::uint8_t> b;
     for (const T v : values) PutSeg2(b, b.size(), v, bigEndian);
     return b;
+}
+
+// The numbers of a gzip text file of the sample folder (unpacked by the system's gzip).
+inline std::vector<double> GzipNumbers(const std::string& samplePath)
+{
+    std::istringstream in(CommandOutput("gzip -dc '" + std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath + "'"));
+    std::vector<double> values;
+    for (double v = 0.0; in >> v;) values.push_back(v);
+    return values;
+}
+
+// The samples of a converted SEG-2 recording that differ from its reference values (gzip text,
+// one value per line, the traces interleaved) times factor, beyond the relative tolerance of
+// the reference's decimal text. sample(t, i): sample i of trace t, from 0.
+template <typename Sample>
+int Seg2ReferenceMismatches(const std::string& referencePath, std::size_t traces, std::size_t samples, double factor,
+                            double tolerance, Sample sample)
+{
+    const std::vector<double> reference = GzipNumbers(referencePath);
+    if (reference.size() != traces * samples) return -1;
+    int wrong = 0;
+    for (std::size_t t = 0; t < traces; ++t)
+        for (std::size_t i = 0; i < samples; ++i) {
+            const double expected = reference[i * traces + t] * factor;
+            if (std::fabs(sample(t, i) - expected) > tolerance * std::fabs(expected) + 1e-9) ++wrong;
+        }
+    return wrong;
 }

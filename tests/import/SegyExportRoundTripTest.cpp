@@ -8,6 +8,8 @@
 #include "output/ExportOptions.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -51,14 +53,25 @@ TEST_F(SegyExportRoundTrip, TheImportReadsTheExportsBack)
         const char* what;
         bool bigEndian, ibm;
         double tolerance; // relative; 0 = bit-identical
+        bool oldDosCode;  // the file says code 1, as "SEGY-DOS" files of earlier versions did
     } cases[] = {
-        {"SEGY IEEE (format 5)", true, false, 0.0},
-        {"SEGY IBM", true, true, 1e-6},
-        {"SEGY-DOS", false, true, 0.0},
+        {"SEGY IEEE (format 5)", true, false, 0.0, false},
+        {"SEGY IBM", true, true, 1e-6, false},
+        {"SEGY-DOS", false, true, 0.0, false},
+        {"SEGY-DOS of earlier versions, IEEE singles under code 1", false, true, 0.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         exportFile(c.bigEndian, c.ibm);
+        if (c.oldDosCode) {
+            std::ifstream in(dir.file("EXP.SGY"), std::ios::binary);
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            ASSERT_EQ(bytes[3224], 5);
+            bytes[3224] = 1;
+            writeInput("EXP.SGY", bytes);
+        }
+        IEEEBooleanSetByUser = false;
         SwapBytes = true; // the import window's defaults for SEG-Y
         IEEEBooleanChecked = true;
         const auto traces = convertOne(20, "EXP.SGY"); // "SEGY"

@@ -3,6 +3,7 @@
 // headerless files, and files that end inside or after their last trace.
 
 #include "ReaderTestSupport.h"
+#include "support/PythonScripts.h"
 
 #include "import/readers/FreeFormats.h"
 #include "import/readers/SegyReader.h"
@@ -718,33 +719,107 @@ TEST_F(SegyReaderTest, TraceHeadersThatDisagreeWithTheFileAreFramedByItsLength)
     }
 }
 
-TEST_F(SegyReaderTest, LittleEndianCodeOneIsIeeeUnlessIbmIsChosenWithoutSwapBytes)
+TEST_F(SegyReaderTest, AFileCutShortInsideATraceKeepsItsCompleteTracesWhenTheCountsDisagree)
 {
-    const std::vector<float> values = {3.21f, -0.015625f, 1000.5f, 0.0f};
-    const std::vector<float> ibmValues = {3.25f, -0.015625f, 1000.5f, 0.0f}; // IBM holds these exactly
+    // Four traces of 462 samples, stated by every trace header, while the file header states
+    // 75; the file ends 500 bytes before the end of the fourth trace. The trace headers' count
+    // frames the three complete traces (and the one cut short): those are converted, and the
+    // report says what the last bytes are.
+    struct Case {
+        bool bigEndian;
+        int code;
+    } cases[] = {{true, 1}, {false, 1}, {true, 3}, {false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bigEndian) + " code " + std::to_string(c.code));
+        SegyFile f = DisagreeingFile(c.bigEndian, c.code, 75, 462, 462, 0);
+        const int bytesPerSample = c.code == 3 ? 2 : 4;
+        const std::size_t traceBytes = 240 + 462 * std::size_t(bytesPerSample);
+        SwapBytes = true;
+        IEEEBooleanChecked = true;
+        ReadTraceHeaderChecked = true;
+        const auto traces = convertCutShort(SegyCode, "CUT.SGY", f.bytes(), 500, traceBytes - 500);
+        ASSERT_EQ(traces.size(), 3u);
+        EXPECT_EQ(SamplesPerTrace, 462);
+        int wrong = 0;
+        for (int t = 1; t <= 3; ++t) {
+            std::vector<float> expected;
+            for (int k = 1; k <= 462; ++k) expected.push_back(static_cast<float>(t * 100 + k));
+            wrong += Mismatches(traces[static_cast<std::size_t>(t - 1)].samples, expected);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(reportHas("file header 75, trace headers 462 samples per trace - the trace headers frame the 3 "
+                              "complete traces"));
+    }
+}
+
+TEST_F(SegyReaderTest, CodeOneSamplesAreReadAsTheyAreStoredWithTheWindowDefaults)
+{
+    // Code-1 files whose samples are IBM floats or IEEE singles, in both byte orders, written by
+    // an encoder of their own (Python's struct for IEEE, the IBM layout from its definition,
+    // checked on 0xC2763000 = -118.1875) with the values they hold; read with the window's
+    // defaults for SEG-Y ("swap bytes" and "IBM" ticked, not set by the user). Then the box set
+    // by the user decides: IBM samples read as IEEE singles are no longer the values.
+    struct Case {
+        const char* order;
+        const char* coding;
+        bool userClearsIbm;
+        const char* note;
+    } cases[] = {
+        {"big", "ibm", false, "code 1 read as IBM floats"},
+        {"little", "ibm", false, "code 1 read as IBM floats"},
+        {"big", "ieee", false, "code 1 read as IEEE singles"},
+        {"little", "ieee", false, "code 1 read as IEEE singles"},
+        {"little", "ibm", true, "code 1 read as IEEE singles as the \"IBM\" box says"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.coding + (c.userClearsIbm ? ", IBM cleared by the user" : ""));
+        const std::string values = dir.file("values.raw");
+        ASSERT_EQ(RunPython(std::string(QUODAX_FIXTURES_DIR) + "/../import/segy_code_one.py",
+                            {dir.file("C1.SGY"), c.order, c.coding, values}),
+                  "written\n");
+        const auto bytes = FileBytes(values);
+        std::vector<float> expected(bytes.size() / 4);
+        std::memcpy(expected.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(expected.size(), 12u * 400u);
+        SwapBytes = true;
+        IEEEBooleanChecked = !c.userClearsIbm;
+        IEEEBooleanSetByUser = c.userClearsIbm;
+        TimeIncrement = 0.0f;
+        const auto traces = convertOne(SegyCode, "C1.SGY");
+        ASSERT_EQ(traces.size(), 12u);
+        int wrong = 0;
+        for (std::size_t t = 0; t < 12; ++t)
+            wrong += Mismatches(traces[t].samples,
+                                std::vector<float>(expected.begin() + std::ptrdiff_t(t * 400),
+                                                   expected.begin() + std::ptrdiff_t(t * 400 + 400)));
+        if (c.userClearsIbm)
+            EXPECT_GT(wrong, 4000);
+        else
+            EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(reportHas(c.note)) << testing::PrintToString(reportLines());
+    }
+}
+
+TEST_F(SegyReaderTest, CodeOneReadingOfFewOrAmbiguousSamples)
+{
+    // Words most significant byte first. IEEE singles of values over several octaves include
+    // words that are no normalised IBM fraction (2.0 = 0x40000000); IBM words of usual
+    // exponents are possible IEEE singles, but not the other way round for huge exponents; a
+    // ramp is equally smooth in both readings and stays IBM, as code 1 says.
+    const auto word = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     struct Case {
         const char* what;
-        bool bigEndian, ibmStored, swapBytes, ibmBox;
+        std::vector<std::vector<std::uint32_t>> traces;
+        bool ibm;
     } cases[] = {
-        {"LE IEEE, window defaults", false, false, true, true},
-        {"LE IBM, swap bytes cleared and IBM ticked", false, true, false, true},
-        {"LE IEEE, swap bytes cleared", false, false, false, false},
-        {"BE IBM, window defaults", true, true, true, true},
+        {"IEEE values of several octaves", {{word(2.0f), word(-8.0f), word(3.0f), word(0.5f)}}, false},
+        {"IBM words of usual exponents", {{0xC2763000u, 0x41100000u, 0x40800000u, 0xC1200000u}}, true},
+        {"only zeros", {{0u, 0x80000000u}}, true},
+        {"a ramp of normalised words", {{0x41133333u, 0x41133334u, 0x41133335u, 0x41133336u}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SegyFile f(c.bigEndian);
-        f.binaryHeader(1000, 4, 1);
-        f.trace();
-        if (c.ibmStored)
-            f.ibm(ibmValues);
-        else
-            f.ieee(values);
-        SwapBytes = c.swapBytes;
-        IEEEBooleanChecked = c.ibmBox;
-        const auto traces = convertFile(f);
-        ASSERT_EQ(traces.size(), 1u);
-        EXPECT_EQ(traces[0].samples, c.ibmStored ? ibmValues : values);
+        EXPECT_EQ(ChooseCodeOneReading(c.traces).ibm, c.ibm) << ChooseCodeOneReading(c.traces).why;
     }
 }
 

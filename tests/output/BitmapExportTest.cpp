@@ -11,6 +11,7 @@
 #include "output/BitmapExport.h"
 #include "platform/TempFiles.h"
 #include "state/PlotSettings.h"
+#include "views3d/AnalysisState.h"
 #include "support/CommandOutput.h"
 
 #include <QImageReader>
@@ -87,6 +88,34 @@ TEST_F(BitmapExport, AutoSizeDrawsOnePixelPerTraceAndSample)
     const QImage picture(QString::fromStdString(out("AUTO.BMP")));
     EXPECT_EQ(picture.width(), 500 + PlotMarginLeft + PlotMarginRight);
     EXPECT_EQ(picture.height(), 1000 + PlotMarginTop + PlotMarginBottom);
+}
+
+TEST_F(BitmapExport, TheAnalysisWindowsTraceHeaderAxisIsWrittenAlongTheTop)
+{
+    // A uniform profile, so that only the labels change the picture.
+    const std::string in = input(200, 600, [](int, int) { return 0.0f; });
+    ShowAxis = true;
+    ASSERT_TRUE(exportTo(in, "PLAIN")) << testing::PrintToString(Dialogs().texts());
+    AnalysisTraceHeaderAxis = {true, false, false, false};
+    ASSERT_TRUE(exportTo(in, "LABELS"));
+    AnalysisTraceHeaderAxis.AtTheBottom = true;
+    ASSERT_TRUE(exportTo(in, "BOTTOM"));
+    const QImage plain(QString::fromStdString(out("PLAIN.BMP")));
+    const QImage labels(QString::fromStdString(out("LABELS.BMP")));
+    const QImage bottom(QString::fromStdString(out("BOTTOM.BMP")));
+    ASSERT_EQ(plain.size(), labels.size());
+    // Changed pixels in the upper and the lower half of the data area.
+    auto changed = [&](const QImage& image, bool upper) {
+        const int top = PlotMarginTop, bottomRow = plain.height() - PlotMarginBottom, middle = (top + bottomRow) / 2;
+        int n = 0;
+        for (int y = upper ? top : middle; y < (upper ? middle : bottomRow); ++y)
+            for (int x = PlotMarginLeft; x < plain.width() - PlotMarginRight; ++x) n += image.pixel(x, y) != plain.pixel(x, y);
+        return n;
+    };
+    EXPECT_GT(changed(labels, true), 0);
+    EXPECT_EQ(changed(labels, false), 0);
+    EXPECT_EQ(changed(bottom, true), 0);
+    EXPECT_GT(changed(bottom, false), 0);
 }
 
 TEST_F(BitmapExport, AWiderPictureRunsExpandAndLeavesNoWorkFile)

@@ -5,6 +5,7 @@
 #include "base/DataFileFixture.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
+#include "support/PythonScripts.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 
@@ -55,22 +56,6 @@ protected:
 
     TempDir dir;
 };
-
-// Runs the system's Python 3 with a script and arguments; the script's standard output.
-inline std::string RunPython(const std::string& script, const std::vector<std::string>& args)
-{
-    std::string command = "/usr/bin/python3 " + script;
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " 2>&1";
-    std::string output;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-        pclose(p);
-    }
-    return output;
-}
 
 inline std::string ScriptPath(const std::string& name) { return std::string(QUODAX_FIXTURES_DIR) + "/../output/" + name; }
 

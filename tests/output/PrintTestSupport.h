@@ -83,6 +83,25 @@ inline QRect InkBox(const QImage& image)
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
+// A profile at `path` of `traces` traces `traceIncrement` m apart from 0 and 0.5 ns samples
+// that `fill` gives, loaded into slot 1 for plotting.
+inline void LoadPrintProfile(const std::string& path, int traces, float traceIncrement, int samples,
+                             const TraceFiller& fill)
+{
+    TimeDimension = "ns";
+    DistanceDimension = "METER";
+    TimeIncrement = 0.5f;
+    TraceIncrement = traceIncrement;
+    StartTime = 0.0;
+    ProfileStartPosition = 0.0;
+    ProfileEndPosition = double(traces - 1) * traceIncrement;
+    WriteTestDataFile(path, 3, traces, samples, fill);
+    SlotFileName[1] = path;
+    bool refused = true;
+    PrepareProfilePlot(refused, path, 1);
+    EXPECT_FALSE(refused);
+}
+
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,18 +127,7 @@ protected:
     std::string loadProfile(const std::string& name, int traces, float traceIncrement, int samples, const TraceFiller& fill)
     {
         const std::string path = (dir.path() / name).string();
-        TimeDimension = "ns";
-        DistanceDimension = "METER";
-        TimeIncrement = 0.5f;
-        TraceIncrement = traceIncrement;
-        StartTime = 0.0;
-        ProfileStartPosition = 0.0;
-        ProfileEndPosition = double(traces - 1) * traceIncrement;
-        WriteTestDataFile(path, 3, traces, samples, fill);
-        SlotFileName[1] = path;
-        bool refused = true;
-        PrepareProfilePlot(refused, path, 1);
-        EXPECT_FALSE(refused);
+        LoadPrintProfile(path, traces, traceIncrement, samples, fill);
         return path;
     }
     void print(bool colourBars = false, bool measure = false)

@@ -308,3 +308,59 @@ TEST_F(PrintTest, CommentsOnTheFirstPageOnlyUnlessPagesAreBlocked)
         std::filesystem::remove(pdf);
     }
 }
+
+TEST_F(PrintTest, WigglePdfIsReadWithoutComplaint)
+{
+    // Small samples between large ones: many lobes round to no deflection (a line or a point).
+    loadProfile("W.00T", 200, 0.1f, 100, [](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 100; ++k) s[k] = (k % 7 == 0 ? 1000.0f : 1.0f) * std::sin(0.9f * k + 0.05f * i);
+    });
+    PlotMode = "Wigglemode";
+    ShowWiggle = true;
+    for (const int fill : {1, -1, 2, 0}) {
+        WiggleFillMode = fill;
+        std::filesystem::remove(pdf);
+        print();
+        ASSERT_TRUE(pdfExists()) << fill;
+        // pdftoppm's complaints alone (its picture goes nowhere).
+        const std::string complaints =
+            CommandOutput("{ pdftoppm -r 72 -png '" + pdf + "' 2>&1 >/dev/null; }");
+        EXPECT_EQ(complaints, "") << fill;
+        EXPECT_GT(InkBox(PdfPageRaster(pdf, 1, 72)).width(), 100) << fill; // the picture is there
+    }
+}
+
+TEST_F(PrintTest, PrintingShowsAndKeepsTheScreensPlotMode)
+{
+    // The header of COLOUR.00T stores the colour mode (its display settings taken with the
+    // file); the screen then shows wiggles. The print is the print of a file whose header
+    // stores the wiggles, and the screen keeps them.
+    const auto printOf = [this](const std::string& name, const char* storedMode) {
+        PlotMode = storedMode;
+        ShowWiggle = false;
+        loadProfile(30, 1.0f, 100, name);
+        HeaderPlotOptionsPrimary = true;
+        PlotMode = "Wigglemode";
+        ShowWiggle = true;
+        WiggleFillMode = 1;
+        std::filesystem::remove(pdf);
+        print();
+        EXPECT_EQ(PlotMode, "Wigglemode") << name;
+        EXPECT_TRUE(ShowWiggle) << name;
+        return PdfPageRaster(pdf, 1, 100);
+    };
+    const QImage fromColourHeader = printOf("COLOUR.00T", "Pointmode");
+    const QImage fromWiggleHeader = printOf("WIGGLE.00T", "Wigglemode");
+    ASSERT_FALSE(fromColourHeader.isNull());
+    ASSERT_EQ(fromColourHeader.size(), fromWiggleHeader.size());
+    std::int64_t differ = 0, white = 0;
+    for (int y = 0; y < fromColourHeader.height(); ++y)
+        for (int x = 0; x < fromColourHeader.width(); ++x) {
+            const int a = qGray(fromColourHeader.pixel(x, y)), b = qGray(fromWiggleHeader.pixel(x, y));
+            differ += std::abs(a - b) > 48;
+            white += a > 250;
+        }
+    // The file names differ in two letters of the printed name; nothing else.
+    EXPECT_LT(differ, 400);
+    EXPECT_GT(white, fromColourHeader.width() * fromColourHeader.height() / 2);
+}

@@ -94,17 +94,22 @@ TEST_F(SegyExport, TheLittleEndianVariantHasItsLengthHeadersAndExactSamples)
     ASSERT_TRUE(exportTo(input, "DOS.SGY", ExportModeSegy));
     const auto b = FileBytes(out("DOS.SGY"));
     ASSERT_EQ(b.size(), 3600u + 7u * (240u + 4u * 500u));
-    EXPECT_EQ(LittleShort(b, 3224), 1);
+    // Its IEEE singles say so by their code: 5, which segyio reads at their values.
+    EXPECT_EQ(LittleShort(b, 3224), 5);
     const auto fields = ParseFields(RunPython(ScriptPath("segy_read.py"), {out("DOS.SGY"), "little", "3", dir.file("x.raw")}));
+    EXPECT_EQ(fields.at("format"), 5);
     EXPECT_EQ(fields.at("samples"), 500);
     EXPECT_EQ(fields.at("traces"), 7);
     EXPECT_EQ(fields.at("TRACE_SEQUENCE_LINE"), 3);
     EXPECT_EQ(fields.at("TRACE_SAMPLE_COUNT"), 500);
+    const auto peer = RawFloats(dir.file("x.raw"));
+    ASSERT_EQ(peer.size(), 7u * 500u);
     for (int t = 1; t <= 7; ++t)
         for (int k = 1; k <= 500; ++k) {
             float v;
             std::memcpy(&v, b.data() + 3600 + std::size_t(t - 1) * 2240 + 240 + std::size_t(k - 1) * 4, 4);
             ASSERT_EQ(v, SampleOf(t, k));
+            ASSERT_EQ(peer[std::size_t(t - 1) * 500 + std::size_t(k - 1)], SampleOf(t, k)) << t << " " << k;
         }
 }
 
@@ -204,7 +209,7 @@ TEST_F(SegyExport, SourceHeadersOfALittleEndianFileAreTakenOverInItsOrder)
     ASSERT_EQ(b.size(), 3600u + std::size_t(sourceTraces) * (240u + 2000u));
     EXPECT_TRUE(std::equal(b.begin(), b.begin() + 3200, src.begin()));
     EXPECT_EQ(LittleShort(b, 3220), 500);
-    EXPECT_EQ(LittleShort(b, 3224), 1);
+    EXPECT_EQ(LittleShort(b, 3224), 5); // little-endian IEEE singles
     const std::size_t last = 3600 + std::size_t(sourceTraces - 1) * 2240;
     const std::size_t srcLast = 3600 + std::size_t(sourceTraces - 1) * (240 + 4 * std::size_t(sourceSamples));
     EXPECT_TRUE(std::equal(b.begin() + last, b.begin() + last + 114, src.begin() + srcLast));

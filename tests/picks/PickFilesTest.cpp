@@ -162,6 +162,32 @@ TEST_F(PickFilesTest, EveryRecordFormGivesTheSamePicks)
     }
 }
 
+TEST_F(PickFilesTest, LargeFilesRoundTripInEveryRecordForm)
+{
+    // 145 + 20041 x 80 = 1603425 bytes = 25 pick blocks of 64137 bytes: the header's count
+    // decides before the block rule. 20042 picks fit no block count.
+    ASSERT_EQ(25 * 64137, 145 + 20041 * 80);
+    for (int count : {20041, 20042}) {
+        const PickSet s = SampleSet(count);
+        for (int size : {84, 80, 52, 44}) {
+            SCOPED_TRACE(testing::Message() << count << " picks of " << size << " bytes");
+            const std::string path = pickPath("LARGE.PCK");
+            bool error = true;
+            PickSet written = s;
+            PickSaveDialogExists = PickSaveOldFormatChecked = size == 80;
+            if (size == 84 || size == 80) WritePickFile(written, error, "LARGE");
+            else if (size == 52) WritePickFileFloat(written, error, "LARGE");
+            else WriteBytes(path, formBytes(44, count, count)), error = false;
+            ASSERT_FALSE(error);
+            ASSERT_EQ(std::uintmax_t(145) + std::uintmax_t(count) * size, std::filesystem::file_size(path));
+            const PickSet back = read(path);
+            ASSERT_EQ(count, back.Count());
+            EXPECT_EQ("LINE1", back.Header.DataFileName.Get());
+            for (int n : {1, 2, count / 2, count - 1, count}) ExpectSamePick(expected(size, n), back.Pick(n));
+        }
+    }
+}
+
 TEST_F(PickFilesTest, CountThatDisagreesWithTheFileIsNotTrusted)
 {
     struct Case {

@@ -41,6 +41,29 @@ protected:
             for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(k);
         });
     }
+    // Runs a sequence of the one step `label` (type code, p5) with its edit file.
+    struct SequenceEnd {
+        bool stop = false, abort = false;
+        bool ran() const { return !stop && !abort; }
+    };
+    SequenceEnd runStepWithEditFile(const char* label, const std::string& editFile, int type = 0, float p5 = 0.0f)
+    {
+        ClearProcessingHistory(ProcessingSequence.Steps);
+        ProcessingSequence.StepFileNames = {};
+        ProcessingStepRecord& step = ProcessingSequence.Steps[0];
+        SetStepLabel(step, label);
+        step.GroupCode = 10;
+        step.TypeCode = static_cast<std::int16_t>(type);
+        step.RealParams[1] = p5;
+        ProcessingSequence.StepCount = 1;
+        ProcessingSequence.StepFileNames[0] = editFile;
+        Dialogs().reset();
+        ProcessingLabelNumber = 1;
+        bool nameReady = false, spare = false;
+        SequenceEnd end;
+        RunProcessingSequence(nameReady, spare, end.stop, end.abort, true, 0, 1);
+        return end;
+    }
     // Picks of trace i at times[i - 1] into LINEDATA/LINE.PCK (trace increment 1 m from 0).
     void writePicks(const std::vector<double>& times)
     {
@@ -101,8 +124,8 @@ TEST_F(TimeShiftTest, StaticCorrectionByType)
 TEST_F(TimeShiftTest, StaticCorrectionReadsTheProjectFile)
 {
     writeRamps(5, 40, 2.0f);
-    // Positions 1 and 5 m (traces 1 and 5 by the file's rule), 10 and 30 ns.
-    std::ofstream(dir.file("correct.LINE")) << "1 10\n5 30\n";
+    // Positions 0 and 4 m (traces 1 and 5 at 1 m from 0), 10 and 30 ns.
+    std::ofstream(dir.file("correct.LINE")) << "0 10\n4 30\n";
     StepParameters p = Params(0);
     p.p1 = 1;
     ASSERT_FALSE(run("static correction", p).abort);
@@ -351,7 +374,7 @@ TEST_F(TimeShiftTest, SurgicalMutingKeepsTracesOutsideTheRange)
 
 TEST_F(TimeShiftTest, SequenceTakesTheStepsEditFile)
 {
-    // A sequence of one "static correction" whose edit file names positions 1 and 5 m with 10
+    // A sequence of one "static correction" whose edit file names positions 0 and 4 m with 10
     // and 30 ns; the same file missing stops the sequence with a message naming it, and no
     // output is written.
     const struct {
@@ -361,29 +384,59 @@ TEST_F(TimeShiftTest, SequenceTakesTheStepsEditFile)
         writeRamps(5, 40, 2.0f);
         const std::string editFile = dir.file("shifts.txt");
         for (const std::string& name : {editFile, out(), dir.file("DUMMYDAT.DAT")}) std::filesystem::remove(name);
-        if (c.fileThere) std::ofstream(editFile) << "1 10\n5 30\n";
-        ClearProcessingHistory(ProcessingSequence.Steps);
-        ProcessingSequence.StepFileNames = {};
-        ProcessingStepRecord& step = ProcessingSequence.Steps[0];
-        SetStepLabel(step, "static correction");
-        step.GroupCode = 10;
-        ProcessingSequence.StepCount = 1;
-        ProcessingSequence.StepFileNames[0] = editFile;
-        Dialogs().reset();
-        ProcessingLabelNumber = 1;
-        bool nameReady = false, spare = false, stop = false, abort = false;
-        RunProcessingSequence(nameReady, spare, stop, abort, true, 0, 1);
+        if (c.fileThere) std::ofstream(editFile) << "0 10\n4 30\n";
+        const SequenceEnd end = runStepWithEditFile("static correction", editFile);
         if (c.fileThere) {
-            ASSERT_FALSE(stop || abort);
+            ASSERT_TRUE(end.ran());
             readHeader(procFile("LINE.01R"));
             EXPECT_EQ(SamplesPerTrace, 35);
             EXPECT_EQ(trace(1), shifted(35, 40, [](int k) { return k + 5; }));
             EXPECT_EQ(trace(5), shifted(35, 40, [](int k) { return k + 15; }));
         } else {
-            EXPECT_TRUE(stop);
+            EXPECT_TRUE(end.stop);
             EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during reading file " + editFile});
             EXPECT_FALSE(std::filesystem::exists(out()));
             EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYDAT.DAT")));
         }
+    }
+}
+
+TEST_F(TimeShiftTest, EditFileValueAtTheTracePositionActsOnThatTrace)
+{
+    // Six traces at 1 m from 0 (trace k at k - 1 m), 40 samples of 2 ns, sample j holding j. The
+    // edit file names the position of every trace with a value of its own, so a list read one
+    // trace early would give trace k the value of trace k + 1.
+    const struct {
+        const char* label;
+        int type;
+        float p5;
+        std::function<float(int k)> value; // the edit value of trace k
+        std::function<std::vector<float>(int k)> expected;
+    } cases[] = {
+        // A factor k + 1 on every sample.
+        {"manual gain (x)", 0, 0.0f, [](int k) { return float(k + 1); },
+         [](int k) {
+             std::vector<float> v;
+             for (int j = 1; j <= 40; ++j) v.push_back(float(j * (k + 1)));
+             return v;
+         }},
+        // 2k ns = k samples up; the smallest shift (1 sample) is cut off the trace length.
+        {"static correction", 0, 0.0f, [](int k) { return float(2 * k); },
+         [](int k) { return shifted(39, 40, [k](int j) { return j + k; }); }},
+        // Mute at sample 10 + k with a zone of 3 samples and no taper: samples 8 + k and 9 + k are 0.
+        {"muting", 0, 6.0f, [](int k) { return float(2 * (10 + k)); },
+         [](int k) { return shifted(40, 40, [k](int j) { return j == 8 + k || j == 9 + k ? 0 : j; }); }},
+    };
+    for (const auto& c : cases) {
+        writeRamps(6, 40, 2.0f);
+        const std::string editFile = dir.file("values.txt");
+        {
+            std::ofstream f(editFile);
+            for (int k = 1; k <= 6; ++k) f << (k - 1) << ' ' << c.value(k) << '\n';
+        }
+        std::filesystem::remove(out());
+        ASSERT_TRUE(runStepWithEditFile(c.label, editFile, c.type, c.p5).ran()) << c.label;
+        readHeader(procFile("LINE.01R"));
+        for (int k = 1; k <= 6; ++k) EXPECT_EQ(trace(k), c.expected(k)) << c.label << " trace " << k;
     }
 }

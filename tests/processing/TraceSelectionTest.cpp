@@ -283,18 +283,18 @@ const Entries Prepared{{22, 33, 44}, {2.5f, 3.5f, 4.5f}, {7, 8, 9}};
 INSTANTIATE_TEST_SUITE_P(
     Files, EditValueFile,
     ::testing::Values(
-        // Positions 10 and 20 m at 1 m from 0: entries 10 and 20 (no + 1).
+        // Positions 10 and 20 m at 1 m from 0 are traces 11 and 21 (trace 1 at 0 m).
         EditFileCase{"StaticCorrection", "static correction", "10 0.5\n20 -0.25\n", {},
-                     {{10, 20}, {0.5f, -0.25f}, {10, 20}}, 2},
+                     {{11, 21}, {0.5f, -0.25f}, {10, 20}}, 2},
         // A time: (12.5 - 2.5) / 0.5 = 20.
         EditFileCase{"ManualGainTime", "manual gain (y)", "12.5 3\r\n", {}, {{20}, {3}, {12.5f}}, 1},
-        // Halves to even: 2.5 m -> 2, 3.5 m -> 4.
-        EditFileCase{"PositionHalvesToEven", "muting", "2.5 1\n3.5 1\n", {}, {{2, 4}, {1, 1}, {2.5f, 3.5f}}, 2},
+        // Halves to even: 2.5 m -> 2 + 1, 3.5 m -> 4 + 1.
+        EditFileCase{"PositionHalvesToEven", "muting", "2.5 1\n3.5 1\n", {}, {{3, 5}, {1, 1}, {2.5f, 3.5f}}, 2},
         // One number leaves the second column, an empty line both (still counted); blanks and
         // tabs around the numbers and at the line end are allowed.
         EditFileCase{"MissingColumnsKeepTheirValues", "remove", "7\n\n\t9  2.5 \n", Prepared,
                      {{7, 33, 9}, {2.5f, 3.5f, 2.5f}, {7, 8, 9}}, 3},
-        EditFileCase{"MissingColumnsOfPositions", "fk filter", "4\n\n", Prepared, {{4, 8, 44}, {2.5f, 3.5f, 4.5f}, {4, 8, 9}}, 2},
+        EditFileCase{"MissingColumnsOfPositions", "fk filter", "4\n\n", Prepared, {{5, 9, 44}, {2.5f, 3.5f, 4.5f}, {4, 8, 9}}, 2},
         // Text that is no number gives 0; a third number is skipped.
         EditFileCase{"TextIsZero", "move", "abc 5 6\n3 x\n", {}, {{0, 3}, {5, 0}, {0, 0}}, 2},
         EditFileCase{"LastLineWithoutLineEnd", "extract", "1 1\n2 2", {}, {{1, 2}, {1, 2}, {0, 0}}, 2},

@@ -85,6 +85,8 @@ void TDataShow::BuildMenus()
     Import1 = AddItem(File1, "Import1", "&Import", &TDataShow::Import1Click);
     LoadLayershow1 = AddItem(File1, "LoadLayershow1", "Load Layer&Show", &TDataShow::LoadLayershow1Click);
     print1 = AddItem(File1, "print1", "&Print", &TDataShow::print1Click);
+    PrintPreview1 = AddItem(File1, "PrintPreview1", "Print preview", &TDataShow::PrintPreview1Click);
+    Export1 = AddItem(File1, "Export1", "Export", &TDataShow::Export1Click);
     EditFileHeader1 = AddItem(File1, "EditFileHeader1", "Edit File&Header", &TDataShow::EditFileHeader1Click);
     CopyToClipboard1 = AddItem(File1, "CopyToClipboard1", "&CopyToClipboard", &TDataShow::SpeedButton5Click);
     File1->addSeparator();
@@ -110,6 +112,11 @@ void TDataShow::BuildMenus()
     ShowAmplitudes = AddItem(View1, "ShowAmplitudes", "&Amplitudes", &TDataShow::ShowAmplitudesClick);
     ShowColorBars->setCheckable(true);
     ShowAmplitudes->setCheckable(true);
+    View1->addSeparator();
+    LineMap1 = AddItem(View1, "LineMap1", "Line map", &TDataShow::LineMap1Click);
+    CubeView1 = AddItem(View1, "CubeView1", "3D cube view", &TDataShow::CubeView1Click);
+    Window3D1 = AddItem(View1, "Window3D1", "3D window", &TDataShow::Window3D1Click);
+    AnalysisWindow1 = AddItem(View1, "AnalysisWindow1", "Analysis window", &TDataShow::AnalysisWindow1Click);
 
     Plot1 = menu("Plot1", "&Plot");
     Options1 = AddItem(Plot1, "Options1", "&Options", &TDataShow::Options1Click);
@@ -120,6 +127,20 @@ void TDataShow::BuildMenus()
     AutoscrollStop1 = AddItem(Plot1, "AutoscrollStop1", "Autoscroll-&Stop", &TDataShow::SpeedButton3Click);
     ManualZoom1 = AddItem(Plot1, "ManualZoom1", "&ManualZoom", &TDataShow::SpeedButton9Click);
     MagnifyingGlass1 = AddItem(Plot1, "MagnifyingGlass1", "&MagnifyingGlass", &TDataShow::SpeedButton8Click);
+
+    Picks1 = menu("Picks1", "P&icks");
+    SavePicks1 = AddItem(Picks1, "SavePicks1", "Save picks", &TDataShow::SavePicks1Click);
+
+    Processing1 = menu("Processing1", "P&rocessing");
+    RunFlow1 = AddItem(Processing1, "RunFlow1", "Run flow", &TDataShow::RunFlow1Click);
+    RunStep1 = AddItem(Processing1, "RunStep1", "Run step", &TDataShow::RunStep1Click);
+    EditFlow1 = AddItem(Processing1, "EditFlow1", "Edit flow", &TDataShow::EditFlow1Click);
+
+    Modelling1 = menu("Modelling1", "&Modelling");
+    ModelTable1 = AddItem(Modelling1, "ModelTable1", "Model table", &TDataShow::ModelTable1Click);
+    Modelling2 = AddItem(Modelling1, "Modelling2", "Modelling", &TDataShow::Modelling2Click);
+    TravelTimeAnalysis1 =
+        AddItem(Modelling1, "TravelTimeAnalysis1", "Travel-time analysis", &TDataShow::TravelTimeAnalysis1Click);
 
     Help1 = menu("Help1", "&Help");
     About = AddItem(Help1, "About", "&About", &TDataShow::AboutClick);

@@ -8,6 +8,8 @@
 #include "base/DisplayHelpers.h"
 #include "display/ui/DIBPaintBox.h"
 #include "display/ui/FormControls.h"
+#include "base/ProcessingHistory.h"
+#include "output/print/ProfilePrint.h"
 #include "platform/FileDialogs.h"
 
 #include <QMainWindow>
@@ -76,6 +78,8 @@ public:
     QAction* Import1;
     QAction* LoadLayershow1;
     QAction* print1;
+    QAction* PrintPreview1;         // "Print preview"
+    QAction* Export1;               // "Export"
     QAction* EditFileHeader1;
     QAction* CopyToClipboard1;
     QAction* exit1;
@@ -94,6 +98,10 @@ public:
     QMenu* View1;
     QAction* ShowColorBars;
     QAction* ShowAmplitudes;
+    QAction* LineMap1;              // "Line map"
+    QAction* CubeView1;             // "3D cube view"
+    QAction* Window3D1;             // "3D window"
+    QAction* AnalysisWindow1;       // "Analysis window"
     QMenu* Plot1;
     QAction* Options1;
     QAction* Plot2;
@@ -103,6 +111,16 @@ public:
     QAction* AutoscrollStop1;
     QAction* ManualZoom1;
     QAction* MagnifyingGlass1;
+    QMenu* Picks1;
+    QAction* SavePicks1;            // "Save picks"
+    QMenu* Processing1;
+    QAction* RunFlow1;              // "Run flow"
+    QAction* RunStep1;              // "Run step"
+    QAction* EditFlow1;             // "Edit flow"
+    QMenu* Modelling1;
+    QAction* ModelTable1;           // "Model table"
+    QAction* Modelling2;            // "Modelling"
+    QAction* TravelTimeAnalysis1;   // "Travel-time analysis"
     QMenu* Help1;
     QAction* About;
     QAction* Contents1;
@@ -165,6 +183,36 @@ public:
     void ResetAndPlotLayerShow(bool readRange);
     void FormPaint();
     void print1Click(QObject* Sender);
+    // What the main window's print passes to the print driver (its screen width, colour bar
+    // and legend choice); the print preview shows the page of the same print.
+    PrintProfileRequest PrintRequest() const;
+
+    // --- The further windows (DataShowWindows.cpp) --------------------------------------
+    // Each opens its window over the shown profile, its project directory and the current
+    // plot settings (WindowOpening.h); those that need a profile refuse without one.
+    void PrintPreview1Click(QObject* Sender);
+    void Export1Click(QObject* Sender);
+    void SavePicks1Click(QObject* Sender);
+    void LineMap1Click(QObject* Sender);
+    void CubeView1Click(QObject* Sender);
+    void Window3D1Click(QObject* Sender);
+    void AnalysisWindow1Click(QObject* Sender);
+    void ModelTable1Click(QObject* Sender);
+    void Modelling2Click(QObject* Sender);
+    void TravelTimeAnalysis1Click(QObject* Sender);
+
+    // --- Processing (DataShowProcessing.cpp) ---------------------------------------------
+    // "Run flow": a flow file chosen in the project over the shown profile.
+    void RunFlow1Click(QObject* Sender);
+    // "Run step": one step chosen by label, its parameters entered by name.
+    void RunStep1Click(QObject* Sender);
+    // "Edit flow": the flow editor (load, change and save flow files, the import flow too).
+    void EditFlow1Click(QObject* Sender);
+    // Runs the flow file over the shown profile and shows its output pair; false when the run
+    // was refused, stopped or cancelled (the profile stays shown).
+    bool RunFlowOnProfile(const std::string& flowFile);
+    // The same for the step in `step` with its step file (may be empty).
+    bool RunStepOnProfile(const StepParameters& step, const std::string& stepFile);
 
     // --- Interaction (DataShowInteraction.cpp) ------------------------------------------
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
@@ -202,10 +250,6 @@ public:
     void GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, float ActX, float ActY,
                                          bool GenerateNewActValues);
 
-    // The notice of a command whose function is not offered yet, named by the sender's
-    // caption (menu item) or hint (speed button); a speed button is released.
-    void CommandNotAvailable(QObject* Sender);
-
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -236,9 +280,13 @@ private:
     void Autoscroll(int direction);
     void DrawRubberBand(int x1, int y1, int x2, int y2);
     void DrawMainColourBar(ColorValue background);
-    // Shows a long-lived window non-modally, or the notice while it is not offered yet.
-    void ShowNonModal(QWidget* form, QObject* Sender);
+    // Shows a long-lived window non-modally.
+    void ShowNonModal(QWidget* form);
     void StepPlotScale(float factor);
+    // True (after the message) when no profile is shown.
+    bool RefusedWithoutProfile();
+    // Shows the output of a processing run, or why there is none; true when shown.
+    bool ShowProcessingOutcome(const struct FlowRunOutcome& outcome, const std::string& directoryBefore);
 
     bool FShownOnce = false;
     bool FWideningForToolBar = false; // a resize of WidenForToolBar only lays the window out

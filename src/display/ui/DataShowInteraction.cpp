@@ -15,7 +15,6 @@
 #include "display/ui/MainForms.h"
 #include "state/MainWindowState.h"
 #include "display/MouseReadout.h"
-#include "display/ui/PlaceholderForm.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
@@ -107,22 +106,9 @@ void FromDialogFont(PlotFont& f, const FontDialogFont& d)
 
 } // namespace
 
-void TDataShow::CommandNotAvailable(QObject* Sender)
+void TDataShow::ShowNonModal(QWidget* form)
 {
-    if (auto* action = qobject_cast<QAction*>(Sender)) {
-        NotAvailableYet(QStringToAnsi(action->text()));
-    } else if (auto* button = qobject_cast<TSpeedButton*>(Sender)) {
-        button->SetDown(false);
-        NotAvailableYet(QStringToAnsi(button->toolTip()));
-    }
-}
-
-void TDataShow::ShowNonModal(QWidget* form, QObject* Sender)
-{
-    if (!form || qobject_cast<TPlaceholderForm*>(form)) {
-        CommandNotAvailable(Sender);
-        return;
-    }
+    if (!form) return;
     form->show();
     form->raise();
     form->activateWindow();
@@ -144,7 +130,9 @@ void TDataShow::Image1MouseMove(int x, int y)
     const DataPosition p = PixelToDataPosition(x, y, 1, amplitudes, MainPlotGeometry);
     SetLine(ShowCoordinates, 0, CoordinateLineText("x: ", p.Horizontal));
     SetLine(ShowCoordinates, 1, CoordinateLineText("y: ", p.Vertical));
-    SetLine(ShowDepthAmplitude, 1, ShowDepthAxis ? CoordinateLineText("d: ", p.Depth) : std::string());
+    // A layer show is drawn by depth: its vertical position is the depth itself.
+    const float depth = LayerShowMode ? p.Vertical : p.Depth;
+    SetLine(ShowDepthAmplitude, 1, ShowDepthAxis ? CoordinateLineText("d: ", depth) : std::string());
     SetLine(ShowDepthAmplitude, 0, amplitudes ? AmplitudeLineText(p.Amplitude) : std::string());
 
     if (MagnifierActive && DataZoomForm && DataZoomForm->isVisible()) {
@@ -552,14 +540,14 @@ bool TDataShow::FormKeyDown(int key, const QString& text)
 
 // --- Windows and other commands ---------------------------------------------------------
 
-void TDataShow::Options1Click(QObject* Sender)
+void TDataShow::Options1Click(QObject*)
 {
     // The options are refreshed from the settings before they are shown.
     if (PlotOptions) PlotOptions->FormShow(this);
-    ShowNonModal(PlotOptions, Sender);
+    ShowNonModal(PlotOptions);
 }
-void TDataShow::Import1Click(QObject* Sender) { ShowNonModal(DataImportForm, Sender); }
-void TDataShow::globalsettings1Click(QObject* Sender) { ShowNonModal(GlobalSettingsForm, Sender); }
+void TDataShow::Import1Click(QObject*) { ShowNonModal(DataImportForm); }
+void TDataShow::globalsettings1Click(QObject*) { ShowNonModal(GlobalSettingsForm); }
 
 void TDataShow::EditFileHeader1Click(QObject* Sender)
 {
@@ -568,7 +556,7 @@ void TDataShow::EditFileHeader1Click(QObject* Sender)
         if (auto* button = qobject_cast<TSpeedButton*>(Sender)) button->SetDown(false);
         return;
     }
-    ShowNonModal(FileHeaderForm, Sender);
+    ShowNonModal(FileHeaderForm);
 }
 
 // The View items tick themselves when chosen.

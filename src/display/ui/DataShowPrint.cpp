@@ -32,18 +32,24 @@ std::string BatchPdfName(const std::string& chosen, const std::string& dataFile)
 
 } // namespace
 
+PrintProfileRequest TDataShow::PrintRequest() const
+{
+    PrintProfileRequest request;
+    request.ScreenWidth = Image1->width() - PlotMarginRight - PlotMarginLeft;
+    request.ShowColourBars = ShowColorBars->isChecked();
+    request.LegendChoice = LegendRadioGroup->ItemIndex();
+    return request;
+}
+
 void TDataShow::print1Click(QObject*)
 {
     if (RefusedWhileStepRuns()) return;
     if (LayerShowMode) Reset1Click(Reset1);
     PrintSettings.PrintAcceptedFlag = false;
-    PrintProfileRequest request;
-    request.ScreenWidth = Image1->width() - PlotMarginRight - PlotMarginLeft;
     if (QuodaxPrint) QuodaxPrint->exec();
     if (!PrintSettings.PrintAcceptedFlag) return;
+    PrintProfileRequest request = PrintRequest();
     request.PrintImage = &ImagePrint->Picture();
-    request.ShowColourBars = ShowColorBars->isChecked();
-    request.LegendChoice = LegendRadioGroup->ItemIndex();
     if (!PrintSettings.PrintSeveralFilesChecked) {
         PrintProfile(request);
         return;

@@ -5,6 +5,7 @@
 #include "display/ui/DataShow.h"
 
 #include "base/DisplayHelpers.h"
+#include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
@@ -231,6 +232,9 @@ void TDataShow::FormActivate(QObject*)
                 AxisIncrementX[1] = static_cast<float>(PowerOfTenStep(SlotXMax[1] - SlotXMin[1]));
                 if (PlotOptions) PlotOptions->ManualScaling->setChecked(true);
             }
+            // As every load: the working directory is the file's folder (the windows and
+            // exports opened next work in it).
+            ProjectDirectory = ExtractDirectory(SlotFileName[1], false);
             PlotSlot1Profile(true);
             OldFileAct(SlotFileName[1]);
         } else if (!LayerShowFileName.empty()) {

@@ -1,31 +1,24 @@
 #include "display/ui/FormHelpers.h"
 
-#include "platform/MessageDialogs.h"
-
+#include <QAction>
 #include <QLayout>
+#include <QMenu>
 #include <QWidget>
-
-std::string NotAvailableText(const std::string& caption)
-{
-    std::string plain;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        // "&&" stands for one "&"; a single "&" only marks the accelerator.
-        if (caption[i] == '&') {
-            if (i + 1 < caption.size() && caption[i + 1] == '&') plain += caption[++i];
-            continue;
-        }
-        plain += caption[i];
-    }
-    return plain + ": not available yet";
-}
-
-void NotAvailableYet(const std::string& caption) { ShowNotice(NotAvailableText(caption)); }
 
 void DisableUnofferedControl(QWidget* control)
 {
     if (!control) return;
     control->setEnabled(false);
     control->setToolTip(QString::fromLatin1(UnofferedFunctionText));
+}
+
+void DisableUnofferedControl(QAction* item)
+{
+    if (!item) return;
+    item->setEnabled(false);
+    item->setToolTip(QString::fromLatin1(UnofferedFunctionText));
+    for (QObject* owner : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner)) menu->setToolTipsVisible(true);
 }
 
 void ShrinkClientTo(QWidget* form, int right, int bottom)

@@ -57,6 +57,15 @@ const char* const TraceHeaderUpdateMethods[37] = {
 
 namespace {
 
+// A header value as the edits show it: 7 significant digits for a value that a
+// single-precision number holds exactly (one computed in single precision and widened, whose
+// further digits are noise: 19.95 so stored shows 19.95, not 19.9500002861), 12 for others.
+std::string HeaderValueText(double value)
+{
+    const bool single = static_cast<double>(static_cast<float>(value)) == value;
+    return GeneralNumberText(value, single ? 7 : 12);
+}
+
 const char* const LatitudeHintConversion = "specifies where the latitude coordinate has been stored (x or y-position)";
 const char* const LatitudeHintGps =
     "specifies where the original latitude (or 1.coordinate) shall be stored (x or y-position)";
@@ -326,6 +335,13 @@ TTraceHeaderForm::TTraceHeaderForm(QWidget* owner) : QDialog(owner)
     layout->addLayout(left);
     layout->addWidget(Actualize);
 
+    // No button acts on Return: Return in the method box or an edit is not a click (it would
+    // open the ASCII export, the first button).
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
     connect(TraceNumberSpinEdit, &QSpinBox::valueChanged, this, [this] {
         if (!FFilling) TraceNumberSpinEditChange();
     });
@@ -489,19 +505,19 @@ void TTraceHeaderForm::ShowPanelsAndHeader()
     for (QWidget* w : std::initializer_list<QWidget*>{XMidEdit, YMidEdit, XMidLabel, YMidLabel}) w->setEnabled(centre);
 
     const TraceHeader& h = CurrentTraceHeader;
-    auto g12 = [](double v) { return GeneralNumberText(v, 12); };
-    SetEditText(DistanceEdit, g12(h.Distance));
-    SetEditText(ShotXEdit, g12(h.ShotX));
-    SetEditText(ShotYEdit, g12(h.ShotY));
-    SetEditText(RecXEdit, g12(h.ReceiverX));
-    SetEditText(RecYEdit, g12(h.ReceiverY));
-    SetEditText(CMPXEdit, g12(h.CMPX));
-    SetEditText(CMPYEdit, g12(h.CMPY));
-    SetEditText(RecZEdit, g12(h.ReceiverZ));
-    SetEditText(ShotZEdit, g12(h.ShotZ));
-    SetEditText(TimeCollectEdit, g12(h.TimeCollect));
-    SetEditText(ScanDirectionEdit, g12(h.ScanDirection));
-    SetEditText(TimeDelayEdit, g12(h.TimeDelay));
+    auto shown = [](double v) { return HeaderValueText(v); };
+    SetEditText(DistanceEdit, shown(h.Distance));
+    SetEditText(ShotXEdit, shown(h.ShotX));
+    SetEditText(ShotYEdit, shown(h.ShotY));
+    SetEditText(RecXEdit, shown(h.ReceiverX));
+    SetEditText(RecYEdit, shown(h.ReceiverY));
+    SetEditText(CMPXEdit, shown(h.CMPX));
+    SetEditText(CMPYEdit, shown(h.CMPY));
+    SetEditText(RecZEdit, shown(h.ReceiverZ));
+    SetEditText(ShotZEdit, shown(h.ShotZ));
+    SetEditText(TimeCollectEdit, shown(h.TimeCollect));
+    SetEditText(ScanDirectionEdit, shown(h.ScanDirection));
+    SetEditText(TimeDelayEdit, shown(h.TimeDelay));
     SetEditText(EnsembleNoEdit, GeneralNumberText(h.EnsembleNo, 7));
     SetEditText(RecordNoEdit, GeneralNumberText(h.FieldRecordNo, 7));
     TimeCollectHours->setText(AnsiToQString(TimeCollectHoursText(h.TimeCollect)));
@@ -519,8 +535,11 @@ bool TTraceHeaderForm::ReadEdits()
         StrToSingleVar(EditText(YMidEdit), p3);
         StrToDoubleVar(EditText(StartDistanceEdit), start);
         // The header is a packed record: its fields are read and written by value.
+        // An edit still showing its value keeps the value with all its digits.
         const auto number = [](QLineEdit* edit, double value) {
-            StrToDoubleVar(EditText(edit), value);
+            const std::string text = EditText(edit);
+            if (text == HeaderValueText(value)) return value;
+            StrToDoubleVar(text, value);
             return value;
         };
         const auto whole = [&number](QLineEdit* edit, std::int32_t value) {

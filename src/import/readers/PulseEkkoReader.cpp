@@ -10,6 +10,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -79,6 +80,7 @@ public:
 
 private:
     bool readFirstTraceHeader(ImportRunState& run);
+    bool chooseFramingCount(ImportRunState& run, int traceCount);
     void noteNumbers(ImportRunState& run, const std::uint8_t* header);
 
     bool nanNoted_ = false;
@@ -140,9 +142,13 @@ bool PulseEkkoReader::readFirstTraceHeader(ImportRunState& run)
         return false;
     }
     const PulseEkkoTraceFields t = DecodePulseEkkoTraceHeader(h);
-    if (run.InputSampleCount == 0 && t.Samples > 0.0f && t.Samples < 100000.0f)
+    const bool stated = t.Samples > 0.0f && t.Samples < 100000.0f;
+    if (run.InputSampleCount == 0 && stated)
         run.InputSampleCount = static_cast<int>(std::nearbyint(t.Samples));
-    else if (t.Samples > 0.0f && std::nearbyint(t.Samples) != run.InputSampleCount)
+    else if (stated && std::nearbyint(t.Samples) != run.InputSampleCount &&
+             !chooseFramingCount(run, static_cast<int>(std::nearbyint(t.Samples))))
+        return false;
+    else if (t.Samples > 0.0f && !stated && std::nearbyint(t.Samples) != run.InputSampleCount)
         AddImportHeaderNote(run.InputFilePath, "the first trace states " + std::to_string(std::lround(t.Samples)) +
                                                    " samples, the header " + std::to_string(run.InputSampleCount) +
                                                    " - the header's count is used");
@@ -159,6 +165,66 @@ bool PulseEkkoReader::readFirstTraceHeader(ImportRunState& run)
     if (!windowGiven || TimeIncrement <= 0.0f) TimeIncrement = TimeRange / static_cast<float>(run.InputSampleCount);
     SamplesPerTrace = LimitedSampleCount(run.InputSampleCount);
     TimeRange = SamplesPerTrace * TimeIncrement;
+    return true;
+}
+
+namespace {
+
+// How the traces of n points lie in a ".DT1" file of `bytes` bytes: every trace header looked
+// at (up to 64, spread over the file, the last included) states n points, and the traces end
+// with the file (exact) or the last one is cut short.
+struct Dt1Framing {
+    bool headersState = false;
+    bool exact = false;
+};
+
+Dt1Framing FramingOf(RecordFile& f, std::int64_t bytes, int n)
+{
+    Dt1Framing r;
+    const std::int64_t record = PulseEkkoTraceHeaderSize + 2 * std::int64_t{n};
+    const std::int64_t traces = n > 0 ? bytes / record : 0;
+    if (traces == 0) return r;
+    r.exact = bytes % record == 0;
+    const std::int64_t looked = std::min<std::int64_t>(traces, 64);
+    r.headersState = true;
+    for (std::int64_t i = 0; i < looked && r.headersState; ++i) {
+        const std::int64_t k = looked == 1 ? 0 : i * (traces - 1) / (looked - 1);
+        std::uint8_t h[PulseEkkoTraceHeaderSize];
+        f.seek(k * record);
+        r.headersState = f.readBytes(h, sizeof h) == sizeof h &&
+                         std::nearbyint(DecodePulseEkkoTraceHeader(h).Samples) == static_cast<float>(n);
+    }
+    ClearIOResult();
+    f.seek(0);
+    return r;
+}
+
+} // namespace
+
+// The ".HD" header and the first trace header state different point counts: the count whose
+// trace headers and the file's length agree frames the traces (one that frames the file whole
+// before one that leaves a trace cut short); the disagreement is noted. False, after the file
+// is refused naming both counts, when neither frames it.
+bool PulseEkkoReader::chooseFramingCount(ImportRunState& run, int traceCount)
+{
+    RecordFile& f = run.InputFile;
+    const int headerCount = run.InputSampleCount;
+    const std::int64_t bytes = f.byteSize();
+    const Dt1Framing byHeader = FramingOf(f, bytes, headerCount);
+    const Dt1Framing byTraces = FramingOf(f, bytes, traceCount);
+    const std::string counts = "points per trace: header (.HD) " + std::to_string(headerCount) + ", trace headers " +
+                               std::to_string(traceCount);
+    const auto score = [](const Dt1Framing& g) { return g.headersState ? (g.exact ? 2 : 1) : 0; };
+    if (score(byHeader) == 0 && score(byTraces) == 0) {
+        RefuseForeignFile(run.InputFilePath, counts + " - the file's length fits neither");
+        return false;
+    }
+    if (score(byTraces) > score(byHeader)) {
+        run.InputSampleCount = traceCount;
+        AddImportHeaderNote(run.InputFilePath, counts + " - the file's length fits " + std::to_string(traceCount));
+    } else {
+        AddImportHeaderNote(run.InputFilePath, counts + " - the header's count is used");
+    }
     return true;
 }
 

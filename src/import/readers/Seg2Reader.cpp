@@ -71,6 +71,8 @@ public:
 
 private:
     TraceStepResult readSamples(ImportRunState& run);
+    void readTracePointers(RecordFile& f, std::int64_t firstDescriptor);
+    std::string impossibleDescriptor(RecordFile& f, std::size_t index) const;
     bool readInto(ImportRunState& run, int code, int count, float* out);
     bool moveToNextDescriptor(ImportRunState& run, std::int64_t consumed);
     void readAheadAfterStatedTraces(ImportRunState& run);
@@ -80,6 +82,10 @@ private:
     int traceCount_ = 0;       // traces the file descriptor states
     int tracesRead_ = 0;       // traces read from the current file
     std::int64_t fileSize_ = 0; // bytes of the current file
+    // Where the trace descriptors of the file begin, by its trace pointers (empty when they are
+    // not usable: the descriptors are then found one after the other), and the next one to read.
+    std::vector<std::int64_t> pointers_;
+    std::size_t nextPointer_ = 0;
     float timeIncrement_ = 0.0f; // the output's sample interval, resampling included
     std::vector<float> scratch_ = std::vector<float>(ChunkSamples);
 };
@@ -95,7 +101,15 @@ HeaderStepResult Seg2Reader::readHeader(ImportRunState& run)
     ReadSeg2FileDescriptor(traceCount_, lastKeyword, f, SwapBytes, failed);
     if (failed) return HeaderStepResult::Failed;
 
-    const std::int64_t firstDescriptor = f.bytePosition();
+    std::int64_t firstDescriptor = f.bytePosition();
+    readTracePointers(f, firstDescriptor);
+    // The header step takes its values from the first trace whose descriptor is possible.
+    for (std::size_t i = 0; i < pointers_.size(); ++i)
+        if (impossibleDescriptor(f, i).empty()) {
+            firstDescriptor = pointers_[i] + 2;
+            break;
+        }
+    f.seek(firstDescriptor);
     if (!ReadSeg2TraceDescriptor(run, false)) {
         LastRefusalReason = "the first trace descriptor cannot be read";
         return HeaderStepResult::Failed;
@@ -121,8 +135,70 @@ HeaderStepResult Seg2Reader::readHeader(ImportRunState& run)
     return HeaderStepResult::Ok;
 }
 
+// The trace pointers of the file descriptor, when they point at trace descriptors in the
+// order of the file, the first at the one the descriptor reader found.
+void Seg2Reader::readTracePointers(RecordFile& f, std::int64_t firstDescriptor)
+{
+    pointers_.clear();
+    nextPointer_ = 0;
+    const std::int64_t back = f.bytePosition();
+    std::vector<std::uint8_t> table(std::size_t(4) * std::size_t(std::max(traceCount_, 0)));
+    f.seek(32);
+    const bool read = !table.empty() && f.readBytes(table.data(), table.size()) == table.size();
+    ClearIOResult();
+    f.seek(back);
+    if (!read) return;
+    std::vector<std::int64_t> pointers;
+    for (std::size_t i = 0; i < table.size(); i += 4) {
+        const std::int64_t p = LongWordFromBytes(table.data() + i, SwapBytes);
+        if (p + 2 > fileSize_ || (!pointers.empty() && p <= pointers.back())) return;
+        pointers.push_back(p);
+    }
+    if (pointers.front() + 2 != firstDescriptor) return;
+    pointers_ = std::move(pointers);
+}
+
+// Why the descriptor of trace index (from 0) cannot be a trace descriptor; empty when it can:
+// its identifier, its block size within the file and the limits, at least one sample, and
+// samples that end before the next trace's descriptor.
+std::string Seg2Reader::impossibleDescriptor(RecordFile& f, std::size_t index) const
+{
+    const std::int64_t p = pointers_[index];
+    const std::int64_t back = f.bytePosition();
+    std::uint8_t fixed[13] = {};
+    f.seek(p);
+    const bool read = f.readBytes(fixed, sizeof fixed) == sizeof fixed;
+    ClearIOResult();
+    f.seek(back);
+    if (!read) return "it runs past the end of the file";
+    if (WordFromBytes(fixed, SwapBytes) != 0x4422) return "no trace descriptor identifier";
+    const int blockSize = SmallIntFromBytes(fixed + 2, SwapBytes);
+    if (blockSize < 32 || blockSize > Seg2MaxDescriptorSize || p + blockSize > fileSize_)
+        return "block size " + std::to_string(blockSize);
+    const std::int32_t samples = LongIntFromBytes(fixed + 8, SwapBytes);
+    if (samples < 1) return std::to_string(samples) + " samples";
+    if (index + 1 < pointers_.size() &&
+        p + blockSize + Seg2SampleBytes(fixed[12], samples) > pointers_[index + 1])
+        return std::to_string(samples) + " samples of code " + std::to_string(fixed[12]) +
+               " run into the next trace";
+    return "";
+}
+
 TraceStepResult Seg2Reader::readTrace(ImportRunState& run)
 {
+    if (nextPointer_ < pointers_.size()) {
+        // By the trace pointers: a trace whose descriptor is impossible is passed over.
+        const std::size_t index = nextPointer_++;
+        const std::string why = impossibleDescriptor(run.InputFile, index);
+        if (!why.empty()) {
+            AddImportHeaderNote(run.InputFilePath, "trace " + std::to_string(index + 1) + " (descriptor at byte " +
+                                                       std::to_string(pointers_[index]) + "): " + why +
+                                                       " - the trace was not converted");
+            if (nextPointer_ == pointers_.size()) run.InputFile.seek(fileSize_);
+            return TraceStepResult::NoTrace;
+        }
+        run.InputFile.seek(pointers_[index] + 2);
+    }
     const std::int64_t at = run.InputFile.bytePosition();
     if (!ReadSeg2TraceDescriptor(run, false)) {
         AddImportHeaderNote(run.InputFilePath, "the trace descriptor at byte " + std::to_string(at - 2) +
@@ -133,7 +209,8 @@ TraceStepResult Seg2Reader::readTrace(ImportRunState& run)
     TimeIncrement = timeIncrement_;
     if (ReadStartTimeFlag && run.Seg2Delay < StartTime) StartTime = run.Seg2Delay;
     const TraceStepResult result = readSamples(run);
-    if (result == TraceStepResult::Trace && ++tracesRead_ == traceCount_) readAheadAfterStatedTraces(run);
+    const bool lastStated = pointers_.empty() ? ++tracesRead_ == traceCount_ : nextPointer_ == pointers_.size();
+    if (result == TraceStepResult::Trace && lastStated) readAheadAfterStatedTraces(run);
     return result;
 }
 

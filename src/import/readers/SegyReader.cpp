@@ -15,6 +15,8 @@
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -132,13 +134,107 @@ void DecodeSegySamples(const SegySampleCoding& c, const std::uint8_t* raw, float
         FloatWordCoding coding;
         coding.bigEndian = swap;
         coding.ibm = c.code != 5 && c.ibm;
-        coding.halved = c.code != 5 && !c.ibm && swap;
+        coding.halved = c.code != 5 && !c.ibm && swap && !c.ieeeAsStored;
         coding.usableOnly = true;
         coding.scaling = c.scaling;
         FloatWordsToSamples(raw, out, count, coding);
         break;
     }
     }
+}
+
+namespace {
+
+// The magnitudes a float sample may have (the samples outside become 0).
+bool usableMagnitude(double m) { return m >= 1e-20 && m < 1e20; }
+
+double ibmWordValue(std::uint32_t w)
+{
+    const double fraction = static_cast<double>(w & 0xFFFFFFu) / 16777216.0;
+    const double v = std::ldexp(fraction, 4 * (static_cast<int>((w >> 24) & 0x7Fu) - 64));
+    return (w & 0x80000000u) ? -v : v;
+}
+
+bool ibmWordPossible(std::uint32_t w)
+{
+    return (w & 0xF00000u) != 0 && usableMagnitude(std::fabs(ibmWordValue(w)));
+}
+
+double ieeeWordValue(std::uint32_t w) { return static_cast<double>(std::bit_cast<float>(w)); }
+
+bool ieeeWordPossible(std::uint32_t w)
+{
+    const std::uint32_t exponent = (w >> 23) & 0xFFu;
+    return exponent != 0 && exponent != 0xFFu && usableMagnitude(std::fabs(ieeeWordValue(w)));
+}
+
+// Sum of squared second differences over sum of squared first differences, over all traces:
+// small for traces that run smoothly, large for values that jump or bend; the same for any
+// scale and offset of the values.
+template <typename Value>
+double roughness(const std::vector<std::vector<std::uint32_t>>& traces, Value value)
+{
+    double second = 0.0, first = 0.0;
+    for (const auto& trace : traces) {
+        std::vector<double> v(trace.size());
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            const double x = value(trace[i]);
+            v[i] = std::isfinite(x) && usableMagnitude(std::fabs(x)) ? x : 0.0;
+        }
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            const double d1 = v[i] - v[i - 1];
+            first += d1 * d1;
+            if (i + 1 < v.size()) {
+                const double d2 = v[i + 1] - 2.0 * v[i] + v[i - 1];
+                second += d2 * d2;
+            }
+        }
+    }
+    return first > 0.0 ? second / first : 0.0;
+}
+
+std::string shortText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+} // namespace
+
+CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>>& traces)
+{
+    long words = 0, ibmImpossible = 0, ieeeImpossible = 0;
+    for (const auto& trace : traces)
+        for (const std::uint32_t w : trace) {
+            if ((w & 0x7FFFFFFFu) == 0) continue; // zero in both readings
+            ++words;
+            ibmImpossible += !ibmWordPossible(w);
+            ieeeImpossible += !ieeeWordPossible(w);
+        }
+    CodeOneReading r;
+    const std::string of = " of " + std::to_string(words) + " values ";
+    if (words == 0) {
+        r.why = "no non-zero sample tells IBM from IEEE - read as IBM floats";
+        return r;
+    }
+    if (ieeeImpossible > ibmImpossible) {
+        r.why = "read as IBM floats: as IEEE singles " + std::to_string(ieeeImpossible) + of + "are no usable numbers";
+        return r;
+    }
+    if (ibmImpossible - ieeeImpossible >= std::max(1L, words / 1000)) {
+        r.ibm = false;
+        r.why = "read as IEEE singles: as IBM floats " + std::to_string(ibmImpossible) + of +
+                "are unnormalised or out of range";
+        return r;
+    }
+    const double ibmRoughness = roughness(traces, ibmWordValue);
+    const double ieeeRoughness = roughness(traces, ieeeWordValue);
+    r.ibm = !(ieeeRoughness < 0.5 * ibmRoughness);
+    r.why = std::string(r.ibm ? "read as IBM floats" : "read as IEEE singles") + ": both readings possible, smoother as " +
+            (r.ibm ? "IBM" : "IEEE") + " (roughness IBM " + shortText(ibmRoughness) + ", IEEE " +
+            shortText(ieeeRoughness) + ")";
+    return r;
 }
 
 // --- The readers -----------------------------------------------------------------------------
@@ -173,6 +269,7 @@ private:
     Framing frameTraces(const ImportRunState& run, std::int64_t dataStart, int firstCount, int fixedCount,
                         int bytes) const;
     bool checkFraming(ImportRunState& run, std::int64_t dataStart, int fileHeaderCount, int bytes);
+    void chooseCodeOneReading(ImportRunState& run, std::int64_t dataStart);
 
     bool prism_;
     bool headerSwap_ = false;  // byte order of the trace headers
@@ -187,6 +284,8 @@ private:
     int fixedCount_ = 0;       // > 0: every trace has this many samples, whatever its header states
     std::int64_t endAt_ = 0;   // > 0: the traces of the file end at this byte
     bool postStack_ = false;   // no trace holds receiver coordinates: the receivers take the source's
+    bool codeOneIbm_ = true;   // samples of code 1 are IBM floats (else IEEE singles)
+    bool codeOneByBox_ = false; // the reading of code 1 is the "IBM" box's, as the user set it
 };
 
 // How the traces of a file lie one after the other.
@@ -198,6 +297,8 @@ struct SegyReader::Framing {
     bool disagreeingFirst = false; // a trace before the stop was framed by such a count
     bool disagreementOverruns = false; // the framing stops at a trace whose differing count runs past the end
     int firstCount = 0;         // samples of the first trace
+    bool cutShort = false;      // the framing stops at a trace that runs past the end of the file
+    bool everyHeaderStates = true; // every trace header read states the count it was framed with
     bool groupCoordinates = false;  // some trace holds receiver (group) coordinates
     bool sourceCoordinates = false; // some trace holds source coordinates
 };
@@ -256,7 +357,11 @@ SegyReader::Framing SegyReader::frameTraces(const ImportRunState& run, std::int6
             count = t.Samples;
         }
         if (r.traces == 0) r.firstCount = count;
-        if (overruns(count)) break; // a trace cut short at the end of the file
+        r.everyHeaderStates = r.everyHeaderStates && t.Samples == count;
+        if (overruns(count)) { // a trace cut short at the end of the file
+            r.cutShort = true;
+            break;
+        }
         r.groupCoordinates = r.groupCoordinates || t.GroupX != 0.0 || t.GroupY != 0.0;
         r.sourceCoordinates = r.sourceCoordinates || t.SourceX != 0.0 || t.SourceY != 0.0;
         ++r.traces;
@@ -288,6 +393,12 @@ bool SegyReader::checkFraming(ImportRunState& run, std::int64_t dataStart, int f
                                    std::to_string(f.statedCount) + " samples per trace";
         if (f.fits && !exact(byFileHeader)) {
             // The trace headers frame the file as well as the file header does: read as they state.
+        } else if (!exact(byFileHeader) && f.cutShort && f.traces > 0 && f.everyHeaderStates) {
+            // A file cut short inside a trace: every complete trace, and the one cut short, states
+            // the count that frames them. The trace cut short ends the file (the driver reports
+            // its bytes).
+            AddImportHeaderNote(run.InputFilePath, counts + " - the trace headers frame the " +
+                                                       std::to_string(f.traces) + " complete traces");
         } else if (byFileHeader.fits) {
             fixedCount_ = fileHeaderCount;
             f = byFileHeader;
@@ -311,6 +422,55 @@ bool SegyReader::checkFraming(ImportRunState& run, std::int64_t dataStart, int f
                                                "source coordinates");
     }
     return true;
+}
+
+// Code 1: IBM floats or IEEE singles. The "IBM" box decides when the user has set it; else
+// the samples of the first traces do (ChooseCodeOneReading), and the report says which
+// reading was taken and why.
+void SegyReader::chooseCodeOneReading(ImportRunState& run, std::int64_t dataStart)
+{
+    codeOneByBox_ = IEEEBooleanSetByUser;
+    if (codeOneByBox_) {
+        codeOneIbm_ = IEEEBooleanChecked;
+        AddImportHeaderNote(run.InputFilePath, std::string("sample format code 1 read as ") +
+                                                   (codeOneIbm_ ? "IBM floats" : "IEEE singles") +
+                                                   " as the \"IBM\" box says");
+        return;
+    }
+    constexpr int TracesLooked = 24, SamplesLooked = 4096;
+    RecordFile& f = run.InputFile;
+    const std::int64_t end = endAt_ > 0 ? endAt_ : inputBytes_;
+    std::vector<std::vector<std::uint32_t>> traces;
+    std::vector<std::uint8_t> raw;
+    std::int64_t pos = dataStart;
+    int count = run.InputSampleCount;
+    for (int k = 0; k < TracesLooked && pos + SegyTraceHeaderSize < end; ++k) {
+        std::uint8_t h[SegyTraceHeaderSize];
+        f.seek(pos);
+        if (f.readBytes(h, sizeof h) != sizeof h) break;
+        const SegyTraceFields t = DecodeSegyTraceHeader(h, headerSwap_, prism_, UnsignedCoordinatesChecked);
+        if (fixedCount_ > 0)
+            count = fixedCount_;
+        else if (k > 0 && ReadTraceHeaderChecked && t.Samples > 0)
+            count = t.Samples;
+        if (count <= 0 || pos + SegyTraceHeaderSize + 4 * std::int64_t{count} > end) break;
+        const int n = std::min(count, SamplesLooked);
+        raw.resize(4 * std::size_t(n));
+        if (f.readBytes(raw.data(), raw.size()) != raw.size()) break;
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::uint8_t* b = raw.data() + 4 * i;
+            words[i] = sampleSwap_ ? (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3])
+                                   : (std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0]);
+        }
+        traces.push_back(std::move(words));
+        pos += SegyTraceHeaderSize + 4 * std::int64_t{count};
+    }
+    ClearIOResult();
+    f.seek(dataStart);
+    const CodeOneReading reading = ChooseCodeOneReading(traces);
+    codeOneIbm_ = reading.ibm;
+    AddImportHeaderNote(run.InputFilePath, "sample format code 1 " + reading.why);
 }
 
 int SegyReader::sampleCode(const ImportRunState& run) const
@@ -388,6 +548,7 @@ HeaderStepResult SegyReader::readHeader(ImportRunState& run)
         RefuseForeignFile(run.InputFilePath, "0 samples per trace");
         return HeaderStepResult::Failed;
     }
+    if (code == 1) chooseCodeOneReading(run, f.bytePosition());
     SamplesPerTrace = LimitedSampleCount(run.InputSampleCount);
     const std::int64_t traceBytes = SegyTraceHeaderSize + std::int64_t{run.InputSampleCount} * bytes;
     run.TracesInFile = (inputBytes_ - f.bytePosition()) / traceBytes;
@@ -411,8 +572,12 @@ TraceStepResult SegyReader::readTrace(ImportRunState& run)
     SegySampleCoding coding;
     coding.code = sampleCode(run);
     coding.swap = sampleSwap_;
-    // Little-endian floats of code 1 are IEEE unless "IBM" is ticked with "swap bytes" cleared.
-    coding.ibm = IEEEBooleanChecked && (sampleSwap_ || !swapChosen_);
+    if (coding.code == 1) {
+        coding.ibm = codeOneIbm_;
+        coding.ieeeAsStored = !codeOneByBox_;
+    } else {
+        coding.ibm = IEEEBooleanChecked && (sampleSwap_ || !swapChosen_);
+    }
     coding.unsigned16 = UnsignedBooleanChecked;
     coding.scaling = ImportAmplitudeFactor;
     const int bytes = SegySampleBytes(coding.code);

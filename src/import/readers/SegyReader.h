@@ -12,12 +12,16 @@
 // Sample codes (the data sample format code of the binary header, or the window's choice):
 // 1 IBM float, 2 32-bit integer, 3 16-bit integer, 5 IEEE float, 8 signed byte; any other
 // code of four bytes reads as IEEE float (big-endian and halved, or IBM with the "IBM" box).
+// Code 1 is read as the samples show it (ChooseCodeOneReading): some writers store IEEE
+// singles under it; the "IBM" box decides only once the user has set it.
 // Samples keep the byte order in which the file headers were found.
 
 #include "import/FormatReaders.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 inline constexpr int SegyPrismMarkerFlag = 21845;
 
@@ -63,7 +67,23 @@ struct SegySampleCoding {
     bool ibm = true;       // four-byte floats of code 1 and unknown codes are IBM floats
     bool unsigned16 = false; // 16-bit values are unsigned, 32768 is zero
     float scaling = 1.0f;  // amplitude factor of the non-16-bit codes
+    bool ieeeAsStored = false; // big-endian IEEE singles of code 1 at their value, not halved
 };
+
+// Which reading of four-byte floats of code 1 the samples themselves support: IBM hexadecimal
+// floats or IEEE singles. Both readings of every non-zero word are tested: an IEEE reading is
+// impossible for NaNs, infinities, denormals and magnitudes of 1e20 or more or below 1e-20; an
+// IBM reading for a fraction that is not normalised (first hex digit 0) and the same
+// magnitudes. The reading with clearly fewer impossible values wins; when both are possible
+// throughout, the reading whose traces run smoother (smaller second differences against their
+// energy) wins, IBM unless IEEE is clearly smoother, since code 1 stands for IBM floats.
+struct CodeOneReading {
+    bool ibm = true;
+    std::string why; // for the import report
+};
+// words: the samples of a few traces as 32-bit words, most significant byte first; each
+// inner vector is one trace.
+CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>>& traces);
 
 // Bytes of one stored sample of a code as the readers decode it: 2 (code 3), 1 (code 8), 8
 // (code 6), else 4; 0 for the codes that cannot be decoded (7, 9, 11, 12, 15, 16).

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -153,6 +154,13 @@ void TDataImport::CreateControls()
     ZEndEdit = NewLineEdit(Coordinates, "ZEndEdit");
     NumberLabel = NewLabel(Coordinates, "NumberLabel", "number:");
     NumberEdit = NewLineEdit(Coordinates, "NumberEdit");
+    CarriedCoordinatesLabel = NewLabel(Coordinates, "CarriedCoordinatesLabel", "");
+    CarriedCoordinatesLabel->setWordWrap(true);
+    CarriedCoordinatesLabel->setToolTip(
+        QStringLiteral("values of the last import (or of MESSROH.PAR) that the next conversion takes, not entered "
+                       "for its files"));
+    // The line keeps its place while empty, so that the fields below it never move.
+    CarriedCoordinatesLabel->setMinimumHeight(CarriedCoordinatesLabel->fontMetrics().height());
     {
         GroupRows rows(Coordinates);
         rows.add(DistDim, DistDimBox);
@@ -166,6 +174,7 @@ void TDataImport::CreateControls()
         rows.add(ZStart, ZStartEdit);
         rows.add(ZEnd, ZEndEdit);
         rows.add(NumberLabel, NumberEdit);
+        rows.add(CarriedCoordinatesLabel);
     }
 
     // --- input format ---
@@ -448,6 +457,19 @@ void TDataImport::ConnectControls()
     UTMLatitudeCoordinateIndex = 0;
     connect(UTMLatitudeCoordinate, &TRadioGroup::ItemIndexChanged, this, [](int i) { UTMLatitudeCoordinateIndex = i; });
 
+    // The "IBM" box and the output format count as the user's once he has set them.
+    connect(IEEEBoolean, &QCheckBox::clicked, this, [] { IEEEBooleanSetByUser = true; });
+    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this] {
+        if (!FShowingSettings) OutputFormatChosenByUser = true;
+    });
+    // Coordinates typed for the files of the next conversion.
+    const std::array<QLineEdit*, 6> coordinateEdits = {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit};
+    for (std::size_t i = 0; i < coordinateEdits.size(); ++i)
+        connect(coordinateEdits[i], &QLineEdit::textEdited, this, [this, i] {
+            FCoordinateEntered[i] = true;
+            ShowCarriedCoordinates();
+        });
+
     // Handlers of the user's changes.
     OnUserChange(InputFormatBox, [this] { InputFormatBoxChange(); });
     OnUserChange(ConvSequBox, [this] { ConvSequBoxChange(); });
@@ -592,7 +614,9 @@ void TDataImport::InputFormatBoxChange()
     ImportInputFormat = Text(InputFormatBox).substr(0, Str20Length);
     if (!StoreOrReport()) return;
     DefaultScaleForOriginalFormat();
+    SetFormatOptions();
     SetFormatDefaults();
+    ProposeOutputFormat("");
     LayoutImportOptions();
 }
 
@@ -790,6 +814,36 @@ void TDataImport::FormShow()
     }
     GPSLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);
     UTMLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);
+    LayoutImportOptions();
+    ForgetEnteredCoordinates();
+}
+
+void TDataImport::ForgetEnteredCoordinates()
+{
+    for (bool& entered : FCoordinateEntered) entered = false;
+    ShowCarriedCoordinates();
+}
+
+std::vector<std::pair<std::string, std::string>> TDataImport::CarriedCoordinates() const
+{
+    static const char* const names[] = {"XStart", "XEnd", "YStart", "YEnd", "ZStart", "ZEnd"};
+    const std::array<const QLineEdit*, 6> edits = {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit};
+    std::vector<std::pair<std::string, std::string>> carried;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        // A hidden field is not one of the data type's coordinates; 0 is no value.
+        if (FCoordinateEntered[i] || edits[i]->isHidden()) continue;
+        double value = 0.0;
+        if (!TryTextToFloat(Text(edits[i]), DecimalSeparator, value) || value == 0.0) continue;
+        carried.emplace_back(names[i], Text(edits[i]));
+    }
+    return carried;
+}
+
+void TDataImport::ShowCarriedCoordinates()
+{
+    std::string text;
+    for (const auto& [name, value] : CarriedCoordinates()) text += (text.empty() ? "" : ", ") + name + " " + value;
+    CarriedCoordinatesLabel->setText(Q(text.empty() ? text : "from the last import: " + text));
 }
 
 void TDataImport::FormActivate()

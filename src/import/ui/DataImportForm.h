@@ -16,6 +16,7 @@
 #include <QDialog>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -44,6 +45,9 @@ public:
     QComboBox *DistDimBox, *DataTypeBox, *ProfDirBox, *ProfConstBox;
     QLabel *XStart, *XEnd, *YStart, *YEnd, *ZStart, *ZEnd;
     QLineEdit *XStartEdit, *XEndEdit, *YStartEdit, *YEndEdit, *ZStartEdit, *ZEndEdit, *NumberEdit;
+    // The coordinates the next conversion takes from the last import (or the template), not
+    // entered for its files: "from the last import: XEnd 19"; empty when there are none.
+    QLabel* CarriedCoordinatesLabel;
 
     // "format specification"
     QGroupBox* FormatSpecification;
@@ -108,6 +112,12 @@ public:
 
     // --- Settings ---
     void SetFormatDefaults();
+    // The reading options a format needs, set when the user chooses the format: "control
+    // format", "swap bytes", "IBM", the SEG-2 options and the others its layout shows.
+    void SetFormatOptions();
+    // The coordinate fields not entered since the last conversion that hold a value, by
+    // their names ("XStart" .. "ZEnd") with their texts.
+    std::vector<std::pair<std::string, std::string>> CarriedCoordinates() const;
     void LayoutImportOptions();
     // Copies the fields into the settings; throws ConversionError (the fields stored before
     // the one that is no number keep their new values).
@@ -188,6 +198,14 @@ private:
     TSCSITapeInput* FTapeInput = nullptr;
     // MinMarkerEdit and MaxMarkerEdit show the marker range (RADAN formats).
     bool FMarkerFieldsShowRange = false;
+    // Which coordinate fields (XStart .. ZEnd) the user has typed into since the last conversion.
+    bool FCoordinateEntered[6] = {};
+    // True while the window shows a setting in a control itself (not the user's change).
+    bool FShowingSettings = false;
+    void ShowCarriedCoordinates();
+    void ForgetEnteredCoordinates();
+    // Proposes the output format for the float samples of an input (not after the user chose one).
+    void ProposeOutputFormat(const std::string& inputPath);
 };
 
 // Shows the import report in the import window (the conversion driver calls it when a run

@@ -104,6 +104,34 @@ void TDataImport::SetFormatDefaults()
     }
 }
 
+void TDataImport::SetFormatOptions()
+{
+    const std::string& format = ImportInputFormat;
+    const bool seg2 = format == "SEG2" || format == "SEG2-RADAR";
+    // SEG-2 files hold more strings than a checked format allows, little-endian words, a
+    // descriptor block size that frames every trace and strings that may state no length.
+    ControlFormatFlag = !seg2;
+    ControlFormatBoolean->setChecked(ControlFormatFlag);
+    ReadFileHeader->setChecked(true);
+    ReadTraceHeader->setChecked(!seg2);
+    ReadMarkerEvent->setChecked(seg2 || format == "PS3-Sonne");
+    // Byte order: SEG-Y follows its checked file headers (the layout ticks "swap bytes"), the
+    // other formats read their own order; BGREMR's box reads the stack rate.
+    SwapBytes = format == "BGREMR" && StackRateFlag;
+    SwapBytesBoolean->setChecked(SwapBytes);
+    SwapHeaderFlag = false;
+    SwapHeader->setChecked(false);
+    IEEEBoolean->setChecked(true);
+    IEEEBooleanSetByUser = false;
+    // The other reading options start as the window's design has them.
+    for (QCheckBox* box : {UnsignedBoolean, TimeIncrementInPs, ManualSampleNumber, UseSweepLengthInsteadSampleNumber,
+                           CoordSecInDegree, IgnoreCoordinateScaler, UnsignedCoordinates, SEGYIgnoreGroupCoord})
+        box->setChecked(false);
+    Ignore32BitWheelMarker->setChecked(true);
+    TimeResamplingEdit->setValue(1);
+    SEGYDataFormat->setCurrentIndex(0);
+}
+
 void TDataImport::LayoutImportOptions()
 {
     MirrorSettings();
@@ -114,6 +142,7 @@ void TDataImport::LayoutImportOptions()
     LayoutFormatOptions();
     LayoutSequence();
     LayoutComment();
+    ShowCarriedCoordinates();
     StartConversion->setText(ImportInputFormat == "RADAN_TAPE" ? QStringLiteral("open SCSI-menu")
                                                                : QStringLiteral("Convert to Quodax"));
 }
@@ -227,7 +256,9 @@ void TDataImport::LayoutDataType()
     ShowText(InputFormatBox, ImportInputFormat);
     ShowText(ConvSequBox, ConversionSequence);
     ShowText(FileNameSpecBox, FileNameSpecification);
+    FShowingSettings = true;
     ShowText(OutputFormatBox, OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))]);
+    FShowingSettings = false;
 }
 
 void TDataImport::LayoutFileName()

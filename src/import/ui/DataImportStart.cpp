@@ -15,12 +15,14 @@
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "state/PlotSettings.h"
 #include "import/ConversionDriver.h"
+#include "import/FinishImport.h"
 #include "import/GeometryFiles.h"
 #include "import/ImportInputList.h"
 #include "import/ImportReport.h"
 #include "import/ImportReportList.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/InputSampleKind.h"
 #include "import/RadarVolumeImport.h"
 #include "import/ui/TapeInputForm.h"
 #include "platform/AnsiText.h"
@@ -85,6 +87,11 @@ void TDataImport::StartConversionClick()
     if (!StoreOrReport()) return;
     CheckImportSettings(ImportFailed);
     if (ImportFailed) return;
+    if (const std::string problem = ImportUtmConversionProblem(); !problem.empty()) {
+        ShowErrorOK(problem);
+        ImportFailed = true;
+        return;
+    }
 
     if (ConversionSequence == "geometry file") {
         FileDialogRequest request;
@@ -119,6 +126,12 @@ void TDataImport::StartConversionClick()
     TraceStep = 1;
 
     if (!FillImportInputList(chosen)) return;
+    ProposeOutputFormat(chosen.front());
+    ImportCarriedCoordinates.clear();
+    for (const auto& [name, text] : CarriedCoordinates()) {
+        double value = 0.0;
+        if (TryTextToFloat(text, DecimalSeparator, value)) ImportCarriedCoordinates.emplace_back(name, value);
+    }
     ImportFailed = false;
     if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
     if (!ImportFailed) RunConversion();
@@ -134,10 +147,25 @@ void TDataImport::StartConversionClick()
         WriteParameterFile(true);
     }
     ProgressEnd();
+    // The values the conversion left are those of the last import for the next files.
+    ImportCarriedCoordinates.clear();
+    ForgetEnteredCoordinates();
     // Shot data: the trace headers and the spread of the file header are shown for editing.
     if (!ImportFailed && (ConversionSequence == "no" || ConversionSequence == "combine lines/shots") &&
         (::DataType == 1 || ::DataType == 5 || ::DataType == 6))
         ShowTraceHeaderTabella(this, 0);
+}
+
+void TDataImport::ProposeOutputFormat(const std::string& inputPath)
+{
+    if (OutputFormatChosenByUser || SampleFormat == 1 || SampleFormat == 3) return;
+    if (!InputSamplesAreFloats(ImportInputFormat, inputPath)) return;
+    SampleFormat = 3;
+    FShowingSettings = true;
+    OutputFormatBox->setCurrentText(AnsiToQString(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(3))]));
+    FShowingSettings = false;
+    if (!inputPath.empty())
+        AddImportHeaderNote(inputPath, "the input holds float samples - written as \"new 32 bit floating point\"");
 }
 
 std::vector<std::string> TDataImport::ChooseInputFiles()

@@ -118,8 +118,6 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     connect(plotoptions1, &QAction::triggered, this, [this] { PlotOptionsClick(); });
     connect(loaddatatraveltimes1, &QAction::triggered, this, [this] { LoadDataTravelTimesClick(); });
     connect(StartRayButton, &QPushButton::clicked, this, [this] { StartRayButtonClick(); });
-    connect(StartFD, &QPushButton::clicked, this, [this] { StartFDClick(); });
-    connect(StartTomoButton, &QPushButton::clicked, this, [this] { StartTomoButtonClick(); });
     ModellingWindowColourRaysOff = [this] { colorraysbasedontraveltimedifferences1->setChecked(false); };
     connect(TopographyBox, &QCheckBox::clicked, this, [this] { TopographyBoxClick(); });
     connect(WaveTypeBox, &QComboBox::activated, this, [this] { WaveTypeBoxChange(); });
@@ -397,37 +395,6 @@ void TModellingForm::StartRayButtonClick()
     ReadTravelTimeDisplay();
     ComputeTravelTimeRange();
     RedrawModellingWindow(false, false, false, true);
-}
-
-namespace {
-
-// Stores the FD and tomography parameters of the actual model beside it in MODEL.
-bool StoreRunParameters(TModellingForm& f)
-{
-    if (!ControlsToParameters()) return false;
-    const std::string name = EditText(f.FileNameEdit);
-    if (name.empty()) {
-        ShowErrorAbort("please enter a model name");
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(ModelFolder(), error);
-    const std::string fdr = FDParameterFileName.empty() ? ModelFolder() + "/" + name + ".FDR" : FDParameterFileName;
-    return WriteFDParameterFile(fdr, FDParameters) && WriteTomographyParameterFile(name, TomographyParameters);
-}
-
-} // namespace
-
-void TModellingForm::StartFDClick()
-{
-    if (StoreRunParameters(*this))
-        ShowNotice("the parameters have been stored - finite-difference modelling is not available in this program");
-}
-
-void TModellingForm::StartTomoButtonClick()
-{
-    if (StoreRunParameters(*this))
-        ShowNotice("the parameters have been stored - tomography is not available in this program");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -293,10 +293,6 @@ public:
     void LoadDataTravelTimesClick();
     // The ray tracing of the model (the ray column's settings).
     void StartRayButtonClick();
-    // The finite-difference and tomography runs: their parameters are stored, the run itself
-    // is not available in this program.
-    void StartFDClick();
-    void StartTomoButtonClick();
     // Opens the plot options for this window (PlotOptionsTarget 7).
     void PlotOptionsClick();
     // Shows the option column of the down button of FDButton, RayButton and TomoButton.

@@ -5,6 +5,7 @@
 
 #include "display/ui/DialogControls.h"
 #include "display/ui/DIBPaintBox.h"
+#include "display/ui/FormHelpers.h"
 #include "modelling/ModelTypeTables.h"
 #include "modelling/ui/ModellingControls.h"
 
@@ -201,8 +202,8 @@ void TModellingForm::BuildMenus()
     FileMenu->addSeparator();
     exportcalctraveltimestoASCII1 = NewModellingAction(FileMenu, "exportcalctraveltimestoASCII1", "export calc.traveltimes to ASCII");
     exportdatatraveltimestoASCII1 = NewModellingAction(FileMenu, "exportdatatraveltimestoASCII1", "export data traveltimes to ASCII");
-    exportcalctraveltimestoASCII1->setEnabled(false);
-    exportdatatraveltimestoASCII1->setEnabled(false);
+    DisableUnofferedControl(exportcalctraveltimestoASCII1);
+    DisableUnofferedControl(exportdatatraveltimestoASCII1);
     FileMenu->addSeparator();
     copytoclipboard1 = NewModellingAction(FileMenu, "copytoclipboard1", "copy &to clipboard");
 
@@ -343,6 +344,7 @@ void TModellingForm::BuildFDColumn(QWidget* column)
     }
     rows.Widget(CriticalValuesBox);
     StartFD = NewButton(FDGroup, "StartFD", "start FD");
+    DisableUnofferedControl(StartFD);
     rows.Widget(StartFD);
 
     RasterGroup = NewGroupBox(column, "RasterGroup", "raster parameters");
@@ -484,6 +486,7 @@ void TModellingForm::BuildTomoColumn(QWidget* column)
                        FixFirstLayer, MaxChangeForNewBestModel, ShowColorRays, ShowOnlyShotRec})
         rows.Widget(w);
     StartTomoButton = NewButton(TomoGroup, "StartTomoButton", "start tomography");
+    DisableUnofferedControl(StartTomoButton);
     rows.Widget(StartTomoButton);
 }
 

@@ -374,9 +374,7 @@ void ParametersToControls()
     f->RayIterationEdit->setValue(RayParameters.HeadWaveIterations);
     SetReal(f->Ray3DYMinEdit, RayParameters.Unused1);
     SetReal(f->Ray3DYMaxEdit, RayParameters.Unused2);
-    // 23.
-    f->exportcalctraveltimestoASCII1->setEnabled(CalcTravelTimeCount() > 0);
-    f->exportdatatraveltimestoASCII1->setEnabled(DataTravelTimeCount() > 0);
+    // The two travel-time exports to ASCII are not offered: their items stay disabled.
 }
 
 bool ControlsToParameters()

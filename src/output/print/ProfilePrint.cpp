@@ -465,9 +465,12 @@ void PrintProfile(const PrintProfileRequest& r)
     ProgressBegin(std::max(1, PrintPageCount), 1);
     ProgressClearLines();
     ProgressAddLine("printing data " + SlotFileName[1]);
+    // The header again, keeping the plot settings in use: the printout shows what the screen
+    // shows (a file's stored display settings reached the screen when it was loaded), and
+    // printing leaves the screen's settings as they are.
     if (!LayerShowMode) {
         ParameterFilePath = DataFilePairRule(SlotFileName[1]);
-        ReadParameterFile(1, HeaderPlotOptionsPrimary ? 0 : 2, 0);
+        ReadParameterFile(1, 2, 0);
     }
     // The header reads of the colour print set the slot's plot range from the file again: the
     // pages keep the range laid out, and the slot gets it back at the end.
@@ -527,7 +530,6 @@ void PrintProfile(const PrintProfileRequest& r)
         }
         const float xPerPx = std::fabs(pageEnd - pageStart) / plot.Width();
         const float yPerPx = std::fabs(st.YRange) / plot.Height();
-        if (HeaderPlotOptionsPrimary && p > 1) ReadParameterFile(1, 0, 0);
 
         if (LayerShowMode) {
             // A layer file that cannot be read leaves the page with its axes.
@@ -595,4 +597,29 @@ void PrintProfile(const PrintProfileRequest& r)
     EndJob();
     ShowDepthAxis = savedShowDepthAxis;
     EndPrintJob();
+}
+
+QImage PrintedPagePicture(const PrintProfileRequest& Request, double Scale)
+{
+    PicturePrinter printer(Printer(), Scale);
+    {
+        const PrinterRedirect redirect(printer);
+        PrintProfileRequest request = Request;
+        request.MeasureOnly = false;
+        request.PrintImage = nullptr;
+        PrintProfile(request);
+    }
+    const QImage& page = printer.Page();
+    if (page.isNull() || PrinterPrintableWidth < 1 || PrinterPrintableHeight < 1) return {};
+    const double sx = double(page.width()) / PrinterPrintableWidth;
+    const double sy = double(page.height()) / PrinterPrintableHeight;
+    const int width = std::max(1, RoundToIntLimited(lay.TotalXPx * sx));
+    const int height = std::max(1, RoundToIntLimited(lay.TotalYPx * sy));
+    // The frame may reach past the printable area (a negative FrameTop): white there, as paper.
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter c(&picture);
+    c.drawImage(QPoint(-RoundToIntLimited(lay.FrameLeft * sx), -RoundToIntLimited(lay.FrameTop * sy)), page);
+    c.end();
+    return picture;
 }

@@ -26,6 +26,13 @@ struct PrintProfileRequest {
 
 void PrintProfile(const PrintProfileRequest& Request);
 
+// The picture that the print of `Request` puts on its first page, as the print preview shows
+// it: the print runs on a PicturePrinter of the current printer (Scale picture pixels per
+// printer pixel), and the picture is the part of that page inside the layout's frame
+// (FrameLeft, FrameTop, TotalXPx x TotalYPx). Nothing goes to the printer. Null when the print
+// was refused or drew nothing.
+QImage PrintedPagePicture(const PrintProfileRequest& Request, double Scale);
+
 // The working values of the last layout (tests and the preview read them).
 struct PrintLayoutValues {
     float L = 0, R = 0, T = 0, C = 0, CB = 0; // axis margins, comment band, colour bar (cm)

@@ -7,12 +7,16 @@
 #include "base/Geometry.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
+#include "display/DataShowState.h"
 #include "display/PlotScale.h"
+#include "display/ui/DataShow.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/MainForms.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintOverlays.h"
 #include "output/print/PrintPreview.h"
 #include "output/print/PrinterCaps.h"
+#include "output/print/ProfilePrint.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/GlobalSettings.h"
@@ -43,6 +47,31 @@ std::string CoordinateText(const char* label, double cm)
     char text[64];
     std::snprintf(text, sizeof text, "%s%.*f", label, decimals, cm);
     return text;
+}
+
+// The picture of the main window, the source when no other window supplies one: the page
+// that the main window's print puts on paper, drawn at the preview's scale.
+class PrintedPageSource final : public PreviewPictureProvider {
+public:
+    void CapturePicture(int) override
+    {
+        picture_ = QImage();
+        // Without a profile (and no layer show) the print has nothing to show.
+        if (SlotFileName[1].empty() && !LayerShowMode) return;
+        const PrintProfileRequest request = DataShow ? DataShow->PrintRequest() : PrintProfileRequest{};
+        picture_ = PrintedPagePicture(request, std::clamp(double(PreviewZoom), 0.01, 1.0));
+    }
+    QImage Picture() const override { return picture_; }
+
+private:
+    QImage picture_;
+};
+
+PreviewPictureProvider& PreviewPictureOrPrintedPage()
+{
+    static PrintedPageSource printed;
+    PreviewPictureProvider* provider = PreviewPictureSource();
+    return provider ? *provider : printed;
 }
 
 } // namespace
@@ -123,15 +152,17 @@ void TPrintPreviewForm::RedrawPreview(bool capture, bool picture)
     FPrintableArea = QRect(0, 0, RoundToInt(PrinterPrintableWidth * z), RoundToInt(PrinterPrintableHeight * z));
     c.fillRect(FPrintableArea, Qt::white);
 
+    // A new picture first: printing it lays the page out again.
+    PreviewPictureProvider& provider = PreviewPictureOrPrintedPage();
+    const bool showPicture = picture && PrintPageCount == 1;
+    if (showPicture && capture) provider.CapturePicture(PrintSourceWindow);
     const int left = PreviewPixelX(PrintSettings.PrintLeftBorderCm, z);
     const int top = PreviewPixelY(PrintSettings.PrintUpperBorderCm, z);
     const int right = left + RoundToInt(PrintTotalSizeXCm * PrinterPixelsPerCmX * z);
     const int bottom = top + RoundToInt(PrintTotalSizeYCm * PrinterPixelsPerCmY * z);
     const QRect plot(left, top, right - left, bottom - top);
-    PreviewPictureProvider* provider = PreviewPictureSource();
-    if (picture && PrintPageCount == 1 && provider) {
-        if (capture) provider->CapturePicture(PrintSourceWindow);
-        const QImage shown = provider->Picture();
+    if (showPicture) {
+        const QImage shown = provider.Picture();
         if (!shown.isNull() && plot.width() > 0 && plot.height() > 0) c.drawImage(plot, shown);
     }
     c.setPen(QPen(Qt::black, 1));

@@ -8,8 +8,10 @@
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"
 #include "display/PlotTitles.h"
+#include "display/ui/DataShow.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/MainForms.h"
 #include "output/PrintSettings.h"
 #include "output/print/PrintPreview.h"
 #include "output/print/ProfilePrint.h"
@@ -322,6 +324,12 @@ void TPrintPreviewForm::FormActivate(QObject*)
     NameAfterLastBackslash(slot1, measure.FileNameText);
     NameAfterLastBackslash(slot2, measure.SecondFileNameText);
     measure.ScreenWidth = Image1->width();
+    // The main window as the source: the layout of its own print (its colour bar and legend).
+    if (!PreviewPictureSource() && DataShow) {
+        const PrintProfileRequest own = DataShow->PrintRequest();
+        measure.ShowColourBars = own.ShowColourBars;
+        measure.LegendChoice = own.LegendChoice;
+    }
     measure.MeasureOnly = true;
     PrintProfile(measure);
     SlotFileName[1] = slot1;

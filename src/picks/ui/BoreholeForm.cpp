@@ -9,7 +9,9 @@
 #include "platform/AnsiText.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "views3d/ui/DataAnalysis.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -80,5 +82,18 @@ void TBoreholeForm::resizeEvent(QResizeEvent* event)
 void TBoreholeForm::closeEvent(QCloseEvent* event)
 {
     KeptWidth = width(), KeptHeight = height();
+    if (DataAnalysis) DataAnalysis->Borehole1->setChecked(false);
     QWidget::closeEvent(event);
+}
+
+void ShowBoreholeView(QWidget* owner, int mode)
+{
+    if (!BoreholeForm) {
+        auto* view = new TBoreholeForm(owner);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    BoreholeForm->BoreholeViewMode = mode;
+    BoreholeForm->show();
+    BoreholeForm->raise();
+    BoreholeForm->FormShow();
 }

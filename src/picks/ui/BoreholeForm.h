@@ -32,3 +32,6 @@ protected:
 };
 
 inline TBoreholeForm* BoreholeForm = nullptr;
+
+// Shows the view in `mode`, made first (owned by `owner`, freed when closed) when there is none.
+void ShowBoreholeView(QWidget* owner, int mode);

@@ -380,6 +380,9 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
         }
         std::sort(LineMapOutputList.begin(), LineMapOutputList.end());
         ChosenLineCount = static_cast<int>(LineMapOutputList.size());
+        // The map lists the lines of the folder the window's first line comes from.
+        if (!LineMapOutputList.empty())
+            Filepath->setCurrentIndex(IsDataFileForSubdir(LineMapOutputList.front(), "\\rohdata\\") ? 0 : 1);
         break;
     case 2:
         setWindowTitle("interactive 2D-line choice");
@@ -449,7 +452,7 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
     raise();
     FInitialised = true;
     ReadOptions();
-    if (LineMapMode == 2)
+    if (LineMapMode == 1 || LineMapMode == 2)
         ResetView(), ShowAllLinesClick(false); // the map image first, then the lines drawn into it
     else if (LineMapMode == 4 || LineMapMode == 6)
         ResetView(), UpdateInteractiveChoice(true, false);

@@ -1059,13 +1059,7 @@ void TPickSave::RunKsMigration(const std::string& name, double velocity, bool ve
         KsMigrationFileName = ksz;
         Cube3DForm->PlotXYZCoordinatesOfBoreholeANDKSMigData(ProjectDirectory + "/ASCII/emrbohr.txt", ksz);
     }
-    if (!BoreholeForm) {
-        auto* view = new TBoreholeForm(this);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    BoreholeForm->BoreholeViewMode = 1;
-    BoreholeForm->show();
-    BoreholeForm->FormShow();
+    ShowBoreholeView(this, 1);
 }
 
 void TPickSave::AutomaticSave()

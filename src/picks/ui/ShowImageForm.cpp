@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -98,6 +99,13 @@ void TShowImageForm::Redraw(bool force)
         plot.Slot = SectionSlot;
         plot.Mode = PlotQuietly;
         plot.Container = turn ? QSize(size.height(), size.width()) : size;
+        // Before any profile was plotted the section takes its header's display values, as
+        // the main window's load would; the program's values stay as they were.
+        std::optional<LoadDisplayValuesScope> unplotted;
+        if (PlotScale == 0.0f) {
+            unplotted.emplace();
+            TakeLoadDisplayValues(plot.FileName, SectionSlot);
+        }
         const float plotScale = PlotScale;
         PlotScale *= PlotScaleFactor;
         const bool plotted = PlotProfileBitmap(image, colourBar, plot);

@@ -30,6 +30,16 @@ std::vector<double>& pairWeightBuffer()
     return w;
 }
 
+// The pair of corner frequency f, PairsPerUnit pairs per frequency unit, before limiting.
+double cornerPair(float f, float PairsPerUnit)
+{
+    // Pair k holds frequency (k - 1) df with df = 1 / PairsPerUnit: the frequency index j =
+    // f / df is truncated to the index at or below f and counted from pair 1. A frequency within
+    // rounding of an index (single-precision f and PairsPerUnit) is that index's.
+    const double j = static_cast<double>(f) * PairsPerUnit;
+    return std::trunc(j + 1e-6 * std::fabs(j)) + 1.0;
+}
+
 } // namespace
 
 void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float F3, float F4, bool Notch,
@@ -45,7 +55,7 @@ void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float 
     // Pairs per frequency unit, rounded to single precision at each step.
     float s = static_cast<float>(n * 1e-6);
     s = s * ScaledInterval;
-    const auto pairOf = [s](float f) { return std::trunc(static_cast<double>(f) * s); };
+    const auto pairOf = [s](float f) { return cornerPair(f, s); };
     const int k1 = pairWithin(pairOf(F1), 1, h);
     const int k2 = pairWithin(pairOf(F2), k1, h);
     const int k3 = pairWithin(pairOf(F3), k2, h);

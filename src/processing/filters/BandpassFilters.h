@@ -18,8 +18,9 @@ void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float 
 
 // Band-pass (or, with Notch, band-stop) of Input[1..n] into Output[1..n] by weighting the
 // spectrum. ScaledInterval = 1000 * TimeIncrement. F1 <= F2 <= F3 <= F4 are the corners: F1..F2
-// the rising flank, F3..F4 the falling one, each falling on the pair Trunc(F * n * 1e-6 *
-// ScaledInterval) limited to 1..n/2. FilterType 0: cosine flanks; 1: squared-sine flanks (the
+// the rising flank, F3..F4 the falling one, each falling on the pair of the highest frequency
+// at or below it, Trunc(F * n * 1e-6 * ScaledInterval) + 1, limited to 1..n/2: a tone at F1 or
+// F4 is removed, one at F2 or F3 passes whole. FilterType 0: cosine flanks; 1: squared-sine flanks (the
 // same weights); 2: Butterworth band-pass of the given order between F2 and F3; 3: the product
 // of a Butterworth low-pass at F2 and high-pass at F3, scaled so that its largest gain is 1;
 // other types only remove the zero-frequency and Nyquist terms. Notch (whatever the type) turns

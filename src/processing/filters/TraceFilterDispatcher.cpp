@@ -285,6 +285,13 @@ void complexAttribute(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
 
 bool IsTraceFilterLabel(const std::string& Label) { return findLabel(Label) != nullptr; }
 
+std::vector<std::string> TraceFilterLabels()
+{
+    std::vector<std::string> labels;
+    for (const LabelRow& row : Labels) labels.emplace_back(row.Label);
+    return labels;
+}
+
 void ResetTraceFilterRunCache()
 {
     KeptPhase = PhaseReference{};

@@ -16,6 +16,7 @@
 #include "base/SharedState.h"
 
 #include <string>
+#include <vector>
 
 // Applies the running step's label to Input[1..N], N = OutputSamplesPerTrace, into Output.
 //  - Output[1..SamplesPerTrace] is cleared first; Handled := false (Output zero) for an
@@ -35,6 +36,8 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
 
 // True when ApplyTraceFilter has a row for Label (the "declipping" prefix included).
 bool IsTraceFilterLabel(const std::string& Label);
+// The labels of ApplyTraceFilter's rows, in the order of comparison.
+std::vector<std::string> TraceFilterLabels();
 
 // MaxAbs := the largest |sample| over samples 1..SamplesPerTrace of the NumberOfTraces traces
 // of FileName (read into TraceSamples and CurrentTraceHeader with the current record size);

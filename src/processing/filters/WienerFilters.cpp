@@ -346,10 +346,12 @@ void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, fl
     NormalizedAutocorrelation(Wd, work.autocorrelation, direct, len);
     FilterArray& F = work.filter;
     SpikingFilterLevinson(work.autocorrelation, F, L);
+    // The prediction-error filter (F[1] = 1) applied in place: a minimum-phase wavelet
+    // becomes a spike of its first sample's amplitude at its onset, not later and not scaled.
     for (int i = 1; i <= N; ++i) {
         double sum = 0.0;
-        for (int k = 1; k <= std::min(L, i - 1); ++k) sum += static_cast<double>(F[k]) * Input[i - k];
-        Output[i] = static_cast<float>(2.0 * sum);
+        for (int k = 1; k <= std::min(L, i); ++k) sum += static_cast<double>(F[k]) * Input[i - k + 1];
+        Output[i] = static_cast<float>(sum);
     }
 }
 

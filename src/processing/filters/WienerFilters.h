@@ -78,8 +78,8 @@ void ShapeTrace(const FilterArray& Input, FilterArray& Output, float DelayTime, 
 // TimeIncrement) + 1, raised to 1) with FilterLength (a time, converted alike; the window
 // length when 0 or longer), after adding white noise of WhiteNoise percent of the peak of the
 // first samples (WhiteNoise is limited to 0..100 in place). A window beyond the trace uses the
-// whole trace; an empty window leaves Output zero. Output[i] is twice the filter applied to
-// Input[i - 1], Input[i - 2], ...
+// whole trace; an empty window leaves Output zero. Output[i] is the filter applied to
+// Input[i], Input[i - 1], ... (F[1] = 1 weighs the sample itself).
 void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
                                float FilterLength, float& WhiteNoise);
 

@@ -53,6 +53,7 @@ void CaptureAnalysisFrame(TDataAnalysis& w, QObject* Sender)
     if (w.SpeedVelAdaptation->Down()) {
         w.Image2->SetPicture(w.Image2Work->Picture());
         w.Image1->SetPicture(w.Image1Work->Picture());
+        DrawAnalysisHyperbolas(w);
     }
     const bool clipboard = Sender == w.SpeedButton5 || Sender == w.CopyToClipBoard1;
     const bool file = Sender == w.CopyToFile1;

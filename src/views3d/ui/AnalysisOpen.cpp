@@ -150,7 +150,9 @@ void AutoLoadPicksAndCores(TDataAnalysis& w)
     }
     if (CoreAutoLoadChecked) {
         const std::string coreFile = ProjectFolder("ascii") + UpperBaseOfSlot1() + post + ".COR";
-        w.Coredata1->setChecked(std::ifstream(coreFile).good());
+        const bool found = std::ifstream(coreFile).good();
+        if (found) AnalysisCoreFile = coreFile;
+        w.Coredata1->setChecked(found);
     }
 }
 

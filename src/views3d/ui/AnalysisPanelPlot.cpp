@@ -11,10 +11,15 @@
 #include "base/TextNumbers.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
+#include "display/Axes.h"
 #include "display/ColourMapping.h"
+#include "display/Cores.h"
+#include "display/CurveFiles.h"
 #include "display/DataShowState.h"
 #include "display/DisplayGains.h"
+#include "display/Hyperbolas.h"
 #include "display/Isolines.h"
+#include "display/LayerShow.h"
 #include "display/Palettes.h"
 #include "display/PlotTitles.h"
 #include "display/ProfilePlot.h"
@@ -24,6 +29,7 @@
 #include "platform/MessageDialogs.h"
 #include "picks/PickDrawing.h"
 #include "picks/PickFiles.h"
+#include "picks/ui/BoreholeForm.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
@@ -179,6 +185,53 @@ bool SecondaryPicksShown(const TDataAnalysis& w)
     return w.SpeedPick->Down() && w.LoadSecPicks->Down() && SecondaryPicks.Count() > 0 && PicksShown;
 }
 
+// The double-precision range copies of slot k that the overlay drawings map with: the part
+// of the slot that panel k shows.
+void SetOverlayRange(int k)
+{
+    const auto s = static_cast<std::size_t>(k);
+    const PlotViewState& view = PanelPlotGeometry[s];
+    SlotXMinD[s] = view.XStart;
+    SlotXMaxD[s] = view.XEnd;
+    SlotYMinD[s] = view.YStart;
+    SlotYMaxD[s] = view.YEnd;
+}
+
+void DrawPanelLayerShow(TDataAnalysis& w, int k, const std::string& layerShowFile)
+{
+    const auto s = static_cast<std::size_t>(k);
+    const PlotViewState& view = PanelPlotGeometry[s];
+    DrawLayerShowOverSection(layerShowFile, w.Image[s]->Picture(), k, view.XStart, view.YStart, LayerShowVelocity);
+    CopyToWork(w, k);
+}
+
+// The cores of the core file over panel k (panel 1 for slots 1 and 2, whose cores go into
+// panel 2's picture), kept in the work images.
+void DrawPanelCores(TDataAnalysis& w, int k, const std::string& fileName)
+{
+    if (AnalysisCoreFile.empty()) return;
+    if (!w.SpeedVelAdaptation->Down() && !w.SpeedLayerShow->Down()) ReadCoreFile(AnalysisCoreFile, fileName);
+    ReloadSlotParameterFile(1);
+    SetOverlayRange(k);
+    const int panel = k >= 3 ? k : 1;
+    int selectedCore = 0, selectedLayer = 0;
+    DrawCores(w.Image[static_cast<std::size_t>(panel)]->Picture(), w.Image2->Picture(), true, selectedCore,
+              selectedLayer, false, PlotMarginTop, 0, 0, k);
+    CopyToWork(w, k == 2 ? 2 : panel);
+    w.Image[static_cast<std::size_t>(k == 2 ? 2 : panel)]->update();
+}
+
+// The additional 2-column data in their strip above panel 1, along panel 1's distance range
+// and with their value axis.
+void DrawPanelCurve(TDataAnalysis& w)
+{
+    if (CurveFileName.empty() || w.Add2ColumData->isHidden()) return;
+    SetOverlayRange(1);
+    w.Add2ColumData->NewBlankPicture(std::max(1, w.Add2ColumData->width()), std::max(1, w.Add2ColumData->height()));
+    DrawAsciiCurveFile(w.Add2ColumData->Picture(), true, true, false, false, 1, 2, w.Image1->Picture().width());
+    w.Add2ColumData->update();
+}
+
 void PlotPanel1(TDataAnalysis& w, const std::string& fileName, const AnalysisPanelPlot& plot, bool headerOptions)
 {
     if (plot.Reload) {
@@ -196,12 +249,16 @@ void PlotPanel1(TDataAnalysis& w, const std::string& fileName, const AnalysisPan
         DrawPanelPicks(w, 1, SecondaryPicks, 1, true);
         CopyToWork(w, 1);
     }
+    if (w.SpeedLayerShow->Down()) DrawPanelLayerShow(w, 1, AnalysisLayerShowFile);
     DrawCurrentPicks(w, 1, true);
     if (w.SpeedVelAdaptation->Down()) CopyToWork(w, 1);
     // The marks of the trace-interpolation window are left out: this program has no such window.
     if (w.ImageInfo1->isChecked()) ShowPanelInfoLine(w, w.Image1Info, w.Image1, 1, fileName);
     if (SortKeyAxisShown && w.SpeedCMPProcessing->Down())
         DrawSortKeyAxis(w, w.Image1, 1, NumberOfTraces, fileName);
+    if (AnalysisTraceHeaderAxis.Shown)
+        DrawTraceHeaderAxis(w.Image1->Picture(), fileName, PanelPlotGeometry[1].XStart, AnalysisTraceHeaderAxis);
+    if (w.Borehole1->isChecked() && BoreholeForm) BoreholeForm->show();
     w.Image1->update();
 }
 
@@ -372,7 +429,10 @@ void PlotAnalysisPanel(TDataAnalysis& w, int k, const std::string& fileName, con
     w.Image2Info->setVisible(!w.Image2->isHidden());
     SlotTraceIncrement[static_cast<std::size_t>(k)] = TraceIncrement;
     SlotTimeIncrement[static_cast<std::size_t>(k)] = TimeIncrement;
+    if (w.SpeedVelAdaptation->Down()) DrawAnalysisHyperbolas(w);
     zoom.Restore();
+    if (w.Coredata1->isChecked()) DrawPanelCores(w, k, fileName);
+    if (w.add2columdata1->isChecked() && k == 1) DrawPanelCurve(w);
     if (k == 2) ReloadSlotParameterFile(1);
     if (SplitOverlay && k != 1) w.Image1->update();
     if (HeaderPlotOptionsAlways && SplitOverlay && k > 1) {
@@ -391,6 +451,26 @@ void DirectPlotOfPanel(TDataAnalysis& w, int k)
     plot.FlagE = false;
     plot.FlagG = true;
     PlotAnalysisPanel(w, k, SlotFileName[static_cast<std::size_t>(k)], plot);
+}
+
+void DrawAnalysisHyperbolas(TDataAnalysis& w)
+{
+    auto canvasOf = [](const QImage& picture) {
+        HyperbolaCanvas c;
+        c.Left = PlotMarginLeft;
+        c.Top = PlotMarginTop;
+        c.Width = picture.width() - PlotMarginLeft - PlotMarginRight;
+        c.Height = picture.height() - PlotMarginTop - PlotMarginBottom;
+        c.Step = TraceIncrement;
+        return c;
+    };
+    SetOverlayRange(1);
+    SetOverlayRange(2);
+    QImage& first = w.Image1->Picture();
+    QImage& second = w.Image2->Picture();
+    UpdateAndDrawHyperbolas(first, second, HyperbolaEditRequest{}, canvasOf(first), canvasOf(second));
+    w.Image1->update();
+    w.Image2->update();
 }
 
 void ShowPanelInfoLine(TDataAnalysis& w, QLabel* label, TImage* image, int k, const std::string& fileName)

@@ -3,10 +3,10 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/TextNumbers.h"
+#include "display/Axes.h"
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
 #include "display/ui/DialogControls.h"
-#include "display/ui/FormHelpers.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "picks/PickDrawing.h"
 #include "platform/AnsiText.h"
@@ -68,6 +68,7 @@ TDataAnalysis::~TDataAnalysis()
     if (DataAnalysis == this) {
         DataAnalysis = nullptr;
         AnalysisPickView.Exists = false;
+        AnalysisTraceHeaderAxis = TraceHeaderAxisChoice{};
     }
 }
 
@@ -105,18 +106,6 @@ void TDataAnalysis::showEvent(QShowEvent* event)
     MeasureOptionPanelsHeight(*this, OptionPanelsHeight);
     PlotHeight = PlotWidth = 0;
     FormResize(this);
-}
-
-void TDataAnalysis::CommandNotAvailable(QObject* Sender)
-{
-    std::string caption;
-    if (auto* action = qobject_cast<QAction*>(Sender))
-        caption = QStringToAnsi(action->text());
-    else if (auto* button = qobject_cast<TSpeedButton*>(Sender))
-        caption = QStringToAnsi(button->toolTip().isEmpty() ? button->text() : button->toolTip());
-    NotAvailableYet(caption);
-    if (auto* button = qobject_cast<TSpeedButton*>(Sender)) button->SetDown(false);
-    if (auto* action = qobject_cast<QAction*>(Sender); action && action->isCheckable()) action->setChecked(false);
 }
 
 void TDataAnalysis::SplitButtonClick(QObject* Sender)

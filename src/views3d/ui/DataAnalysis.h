@@ -155,6 +155,12 @@ public:
     QAction* profileline1;
     QAction* add2columdata1;
     QAction* traceheaderaxis1;
+    // The choices of the trace-header axis: coordinates or recording times, along the bottom
+    // instead of the top, at every trace instead of at the distance axis's ticks.
+    QAction* traceheaderaxiscoordinates;
+    QAction* traceheaderaxistimecollect;
+    QAction* traceheaderaxisatthebottom;
+    QAction* traceheaderaxisatmindistance;
     QAction* Borehole1;
     QAction* TraceHeaderTabella1;
     QMenu* Processing1;
@@ -204,7 +210,17 @@ public:
     void ZoomClick(QObject* Sender);
     void ShowColorBarsClick(QObject* Sender);
     void ImageInfo1Click(QObject* Sender);
-    void CommandNotAvailable(QObject* Sender);
+    // The overlay tools: each on or off, then the panels are replotted. Switching on the layer
+    // show, the cores, the 2-column data and the secondary picks first asks for their file
+    // (cancelled: the tool stays off).
+    void SpeedVelAdaptationClick(QObject* Sender);
+    void SpeedLayerShowClick(QObject* Sender);
+    void Coredata1Click(QObject* Sender);
+    void add2columdata1Click(QObject* Sender);
+    void traceheaderaxis1Click(QObject* Sender);
+    void LoadSecPicksClick(QObject* Sender);
+    // The borehole view (mode 0, the borehole line) shown while the item is checked.
+    void Borehole1Click(QObject* Sender);
 
     int HelpContext = 10000; // 17700 while the three-component analysis is on
     // The layer-show files of the last "view 1.-4." choice.
@@ -260,6 +276,9 @@ void PlotAnalysisPanel(TDataAnalysis& window, int k, const std::string& fileName
 // The plot of panel k for a zoom or scroll: its own file, no header options, flags C and G.
 void DirectPlotOfPanel(TDataAnalysis& window, int k);
 void ShowPanelInfoLine(TDataAnalysis& window, QLabel* label, TImage* image, int k, const std::string& name);
+// The hyperbola list of the velocity adaptation over panels 1 (entries of slot 1) and 2 (the
+// others), each with its slot's ranges and scales.
+void DrawAnalysisHyperbolas(TDataAnalysis& window);
 // The window's 256-entry palette: 0..9 and 246..255 white, 10..245 the display colours.
 void SetAnalysisPalette(TDataAnalysis& window, std::unique_ptr<TPalette>& palette);
 // The velocity edit into the layer-show velocity; false (with a message naming the field)

@@ -4,10 +4,12 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "display/ui/DialogControls.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/FormMenus.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -120,7 +122,6 @@ void TDataAnalysis::BuildMenus()
     auto menu = [bar](const char* name, const char* caption, QMenu* parent = nullptr) {
         return AddNamedMenu(bar, name, caption, parent);
     };
-    const auto later = &TDataAnalysis::CommandNotAvailable;
     const auto open = &TDataAnalysis::OpenClick;
 
     file1 = menu("file1", "&File");
@@ -155,15 +156,25 @@ void TDataAnalysis::BuildMenus()
     ShowColorBars = AddItem(View1, "ShowColorBars", "&Colorbars", &TDataAnalysis::ShowColorBarsClick, true);
     ImageInfo1 = AddItem(View1, "ImageInfo1", "&FileInfo", &TDataAnalysis::ImageInfo1Click, true);
     ImageInfo1->setChecked(true);
-    Coredata1 = AddItem(View1, "Coredata1", "&Core data/1D models", later, true);
+    Coredata1 = AddItem(View1, "Coredata1", "&Core data/1D models", &TDataAnalysis::Coredata1Click, true);
     profileline1 = AddItem(View1, "profileline1", "profile line", &TDataAnalysis::profileline1Click, true);
-    add2columdata1 = AddItem(View1, "add2columdata1", "add. 2-column data", later, true);
-    traceheaderaxis1 = AddItem(View1, "traceheaderaxis1", "TraceHeader axis", later, true);
-    Borehole1 = AddItem(View1, "Borehole1", "borehole", later, true);
+    add2columdata1 = AddItem(View1, "add2columdata1", "add. 2-column data", &TDataAnalysis::add2columdata1Click, true);
+    const auto axis = &TDataAnalysis::traceheaderaxis1Click;
+    traceheaderaxis1 = AddItem(View1, "traceheaderaxis1", "TraceHeader axis", axis, true);
+    traceheaderaxiscoordinates = AddItem(View1, "traceheaderaxiscoordinates", "coordinates", axis, true);
+    traceheaderaxistimecollect = AddItem(View1, "traceheaderaxistimecollect", "time collect", axis, true);
+    auto* axisKind = new QActionGroup(this);
+    axisKind->addAction(traceheaderaxiscoordinates);
+    axisKind->addAction(traceheaderaxistimecollect);
+    traceheaderaxiscoordinates->setChecked(true);
+    traceheaderaxisatthebottom = AddItem(View1, "traceheaderaxisatthebottom", "at the bottom", axis, true);
+    traceheaderaxisatmindistance = AddItem(View1, "traceheaderaxisatmindistance", "at min. distance", axis, true);
+    Borehole1 = AddItem(View1, "Borehole1", "borehole", &TDataAnalysis::Borehole1Click, true);
     TraceHeaderTabella1 = AddItem(View1, "TraceHeaderTabella1", "traceheader table", &TDataAnalysis::TraceHeaderTabella1Click, true);
 
     Processing1 = menu("Processing1", "P&rocessing");
-    EditTraces = AddItem(Processing1, "EditTraces", "edit traces", later, true);
+    EditTraces = AddItem(Processing1, "EditTraces", "edit traces", nullptr, true);
+    DisableUnofferedControl(EditTraces);
 
     Tools1 = menu("Tools1", "&Tools");
     N3componentanalysis1 = AddItem(Tools1, "N3componentanalysis1", "3-component analysis", &TDataAnalysis::Speed3CompClick);
@@ -175,7 +186,6 @@ void TDataAnalysis::BuildToolBar()
 {
     Panel1 = NewPanel(ClientArea, "Panel1");
     Panel1->setFixedHeight(Panel1Height);
-    const auto later = &TDataAnalysis::CommandNotAvailable;
     // Each group of buttons on its own frame, so that equal group numbers of different
     // purposes do not release each other.
     auto frame = [this](const char* name) {
@@ -186,10 +196,12 @@ void TDataAnalysis::BuildToolBar()
     QFrame* tools = frame("ToolButtons");
     SpeedVelAdaptation = AddSpeedButton(tools, "SpeedVelAdaptation", "vel.",
                                         "enable interactive velocity adaption based on diffractions or reflections",
-                                        VelocityGroup, later);
+                                        VelocityGroup, &TDataAnalysis::SpeedVelAdaptationClick);
     SpeedPick = AddSpeedButton(tools, "SpeedPick", "pick", "pick", PlotGroup, &TDataAnalysis::SpeedPickClick);
-    SpeedCMPProcessing = AddSpeedButton(tools, "SpeedCMPProcessing", "CMP", "CMP", CmpGroup, later);
-    SpeedLayerShow = AddSpeedButton(tools, "SpeedLayerShow", "layer", "enable layer show ", LayerShowGroup, later);
+    SpeedCMPProcessing = AddSpeedButton(tools, "SpeedCMPProcessing", "CMP", "CMP", CmpGroup, nullptr);
+    DisableUnofferedControl(SpeedCMPProcessing);
+    SpeedLayerShow = AddSpeedButton(tools, "SpeedLayerShow", "layer", "enable layer show ", LayerShowGroup,
+                                    &TDataAnalysis::SpeedLayerShowClick);
     Speed3Comp = AddSpeedButton(tools, "Speed3Comp", "3-comp", "3-comp", ThreeCompGroup, &TDataAnalysis::Speed3CompClick);
     SpeedGPSCom = AddSpeedButton(tools, "SpeedGPSCom", "GPS", "GPS", GpsGroup, &TDataAnalysis::SpeedGPSComClick);
     Row(tools, {SpeedVelAdaptation, SpeedPick, SpeedCMPProcessing, SpeedLayerShow, Speed3Comp, SpeedGPSCom});
@@ -201,7 +213,8 @@ void TDataAnalysis::BuildToolBar()
     SpeedButton10 = AddSpeedButton(plot, "SpeedButton10", "reset",
                                    "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual line  ",
                                    PlotGroup, &TDataAnalysis::Reset1Click);
-    SpeedButton8 = AddSpeedButton(plot, "SpeedButton8", "", "import", NoGroup, later);
+    SpeedButton8 = AddSpeedButton(plot, "SpeedButton8", "", "import", NoGroup, nullptr);
+    DisableUnofferedControl(SpeedButton8);
     SpeedButton21 = AddSpeedButton(plot, "SpeedButton21", "W", "switch between pointmode and wigglemode", ModeGroup,
                                    &TDataAnalysis::SpeedButton21Click);
     ZoomIn = AddSpeedButton(plot, "ZoomIn", "+", "zoom in", NoGroup, &TDataAnalysis::ZoomClick);
@@ -253,7 +266,6 @@ void TDataAnalysis::BuildToolBar()
 
 void TDataAnalysis::BuildOptionPanels()
 {
-    const auto later = &TDataAnalysis::CommandNotAvailable;
     HyperbelPanel = NewPanel(ClientArea, "HyperbelPanel");
     Row(HyperbelPanel, {NewLabel(HyperbelPanel, "HyperbelLabel", "velocity adaption")});
     CMPProcessingPanel = NewPanel(ClientArea, "CMPProcessingPanel");
@@ -277,7 +289,8 @@ void TDataAnalysis::BuildOptionPanels()
     RemoveButton = NewRadio(edits, "RemoveButton", "remove");
     SetButton = NewRadio(edits, "SetButton", "set", true);
     Row(edits, {ChangeButton, RemoveButton, SetButton});
-    PhaseFollowerActive = AddSpeedButton(PickPanel, "PhaseFollowerActive", "active", "phase follower active", PhaseGroup, later);
+    PhaseFollowerActive = AddSpeedButton(PickPanel, "PhaseFollowerActive", "active", "phase follower active", PhaseGroup, nullptr);
+    DisableUnofferedControl(PhaseFollowerActive);
     PhaseFollowerMaximum = NewCheckBox(PickPanel, "PhaseFollowerMaximum", "max.", true);
     PhaseFollowerMinimum = NewCheckBox(PickPanel, "PhaseFollowerMinimum", "min.");
     PhaseFollowerZero = NewCheckBox(PickPanel, "PhaseFollowerZero", "zero");
@@ -290,7 +303,7 @@ void TDataAnalysis::BuildOptionPanels()
         connect(b, &QRadioButton::clicked, this, [this, b] { ManualPickClick(b); });
     for (QRadioButton* b : {SetButton, RemoveButton, ChangeButton})
         connect(b, &QRadioButton::clicked, this, [this, b] { SetButtonClick(b); });
-    LoadSecPicks = AddSpeedButton(PickPanel, "LoadSecPicks", "sec.picks", "sec.picks", 11, later);
+    LoadSecPicks = AddSpeedButton(PickPanel, "LoadSecPicks", "sec.picks", "sec.picks", 11, &TDataAnalysis::LoadSecPicksClick);
     SecPicksPlotOnlyOnSecondaryLines = NewCheckBox(PickPanel, "SecPicksPlotOnlyOnSecondaryLines", "only sec. lines");
     PickAutoLoad = NewCheckBox(PickPanel, "PickAutoLoad", "autom.load");
     PickAutoLoadPostPosition = NewLineEdit(PickPanel, "PickAutoLoadPostPosition");
@@ -302,7 +315,8 @@ void TDataAnalysis::BuildOptionPanels()
     LayerShowPanel = NewPanel(ClientArea, "LayerShowPanel");
     VelocityEdit = NewLineEdit(LayerShowPanel, "VelocityEdit", "0.1");
     VelocityEdit->setFixedWidth(70);
-    LoadSecLineAndLayerShow = AddSpeedButton(LayerShowPanel, "LoadSecLineAndLayerShow", "2.line", "second line and layer show", 12, later);
+    LoadSecLineAndLayerShow = AddSpeedButton(LayerShowPanel, "LoadSecLineAndLayerShow", "2.line", "second line and layer show", 12, nullptr);
+    DisableUnofferedControl(LoadSecLineAndLayerShow);
     Row(LayerShowPanel, {NewLabel(LayerShowPanel, "VelocityLabel", "velocity:"), VelocityEdit, LoadSecLineAndLayerShow});
 
     CommentMarkerPanel = NewPanel(ClientArea, "CommentMarkerPanel");
@@ -317,6 +331,7 @@ void TDataAnalysis::BuildOptionPanels()
     GPSSynchronizationPanel = NewPanel(ClientArea, "GPSSynchronizationPanel");
     ActivatePort = AddSpeedButton(GPSSynchronizationPanel, "ActivatePort", "activate synchronization",
                                   "activate synchronization", 26, nullptr);
+    DisableUnofferedControl(ActivatePort);
     Row(GPSSynchronizationPanel, {ActivatePort});
     Serial1 = new QSerialPort(this);
     Serial1->setObjectName(QStringLiteral("Serial1"));
@@ -366,6 +381,7 @@ void TDataAnalysis::BuildPanels()
     ColorBarsImage = NewImage(ClientArea, "ColorBarsImage");
     ColorBarsImage->setVisible(false);
     Add2ColumData = NewImage(ClientArea, "Add2ColumData");
+    Add2ColumData->resize(Add2ColumData->width(), 80);
     Add2ColumData->setVisible(false);
     Dpb1 = new TDIBPaintBox(ClientArea);
     Dpb1->setObjectName(QStringLiteral("Dpb1"));

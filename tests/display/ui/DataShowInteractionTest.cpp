@@ -50,29 +50,24 @@ public:
     }
 };
 
-class MainWindowInteraction : public MainWindowTest {
+class MainWindowInteraction : public MainWindowPlotTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        resetEngine();
+        MainWindowPlotTest::SetUp();
+        resetReadouts();
     }
     void TearDown() override
     {
         SetProgressReporter(nullptr);
         SetFontDialogResponder({});
-        MainWindowTest::TearDown();
-        resetEngine();
+        MainWindowPlotTest::TearDown();
+        resetReadouts();
     }
-    static void resetEngine()
+    static void resetReadouts()
     {
-        resetMainWindowState();
-        resetPlotScaleState();
-        resetDisplayGainsState();
-        resetProfilePlotState();
         resetMouseReadoutState();
         resetLayerShowState();
-        std::filesystem::remove_all(SettingsFilePath());
     }
 
     // A float profile of 40 traces 0.5 m apart and 64 samples of 1 ns.

@@ -187,4 +187,25 @@ TEST_F(LayerShowWindowTest, TheDepthReadAtABoundaryIsItsDepthAtEveryZoom)
     checkBoundary("zoom rectangle");
 }
 
+// The "d:" line of a layer show reads the depth of the point, as the "y:" line does (a layer
+// show is drawn by depth, whatever the plot velocity).
+TEST_F(LayerShowWindowTest, TheDepthLineReadsTheBoundarysDepth)
+{
+    const std::string file = makeModel("model");
+    ShowDepthAxis = true;
+    PlotVelocity = 0.0f;
+    startAll({file});
+    TDataShow& w = *DataShow;
+    w.FormActivate(&w);
+    ASSERT_TRUE(LayerShowMode);
+    const int x = w.Image1->width() / 2;
+    const int row = RowOf(w.Image1->Picture(), x, layerRgb(1));
+    ASSERT_GE(row, 0);
+    ShowDepthAxis = true;
+    w.Image1MouseMove(x, row);
+    const std::string line = w.ShowDepthAmplitude->item(1)->text().toStdString();
+    ASSERT_EQ(line.rfind("d: ", 0), 0u) << line;
+    EXPECT_NEAR(std::stod(line.substr(3)), 2.0, 0.5 * SlotYPerPixel[2] + 1e-6);
+}
+
 } // namespace

@@ -16,27 +16,8 @@
 
 namespace {
 
-class MainWindowLoad : public MainWindowTest {
+class MainWindowLoad : public MainWindowPlotTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        resetEngine();
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        resetEngine();
-    }
-    static void resetEngine()
-    {
-        resetMainWindowState();
-        resetPlotScaleState();
-        resetDisplayGainsState();
-        resetProfilePlotState();
-        std::filesystem::remove_all(SettingsFilePath());
-    }
-
     // A profile of 20 traces of 64 samples in the test's folder (or one below it).
     std::string MakeProfile(const std::string& name, float traceIncrement = 0.5f, int samples = 64)
     {

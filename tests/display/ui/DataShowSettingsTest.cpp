@@ -98,8 +98,9 @@ TEST_F(MainWindowSettings, TheFirstPictureAfterTheStartUsesTheSavedPalette)
     EXPECT_EQ(ActivePalette, 1);
     const PaletteRecord& one = PaletteTable[1];
     const PaletteRecord& six = PaletteTable[6];
-    const QColor expected(one.red[64], one.green[64], one.blue[64]);
-    ASSERT_NE(expected, QColor(six.red[64], six.green[64], six.blue[64])); // the start-up palette differs
+    // The zero level, colour index 64, shows table index 65 (as in the colour bar).
+    const QColor expected(one.red[65], one.green[65], one.blue[65]);
+    ASSERT_NE(expected, QColor(six.red[65], six.green[65], six.blue[65])); // the start-up palette differs
     const QImage& picture = window->Image1->Picture();
     EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), expected);
 }

@@ -112,8 +112,10 @@ TEST_F(MainWindowTest, TheApplicationPaletteShowsTheColourTableBetweenWhiteEnds)
         EXPECT_EQ(entries[i].peRed, 255);
         EXPECT_EQ(entries[i].peBlue, 255);
     }
+    // Colour index c is drawn as entry c + 10 and shows table index c + 1, as a disk bitmap's
+    // palette and the colour bar do.
     for (int i : {10, 74, 138, 245}) {
-        const auto k = static_cast<std::size_t>(i - 10);
+        const auto k = static_cast<std::size_t>(i - 9);
         EXPECT_EQ(entries[i].peRed, DisplayColourTable[ColourRowRed][k]) << i;
         EXPECT_EQ(entries[i].peGreen, DisplayColourTable[ColourRowGreen][k]) << i;
         EXPECT_EQ(entries[i].peBlue, DisplayColourTable[ColourRowBlue][k]) << i;

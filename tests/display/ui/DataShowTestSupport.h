@@ -7,7 +7,12 @@
 #include "display/DataShowState.h"
 #include "state/GlobalSettings.h"
 #include "display/ui/MainForms.h"
+#include "display/DisplayGains.h"
 #include "display/Palettes.h"
+#include "display/PlotScale.h"
+#include "display/ProfilePlot.h"
+#include "display/SettingsFile.h"
+#include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "output/PrintSettings.h"
 #include "processing/ProcessingRunState.h"
@@ -63,4 +68,28 @@ protected:
 
     std::unique_ptr<TDataShow> window;
     TempDir dir;
+};
+
+// The same with the plot engine's state fresh as well (the main window's values, plot scale,
+// display gains, the amplitude statistics kept) and no settings file.
+class MainWindowPlotTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        resetEngine();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        resetEngine();
+    }
+    static void resetEngine()
+    {
+        resetMainWindowState();
+        resetPlotScaleState();
+        resetDisplayGainsState();
+        resetProfilePlotState();
+        std::filesystem::remove_all(SettingsFilePath());
+    }
 };

@@ -47,21 +47,29 @@ TEST_F(MainWindowTest, TheMenusHoldTheirItemsInOrder)
     EXPECT_EQ(w.objectName(), "DataShow");
     EXPECT_EQ(w.windowTitle(), "Quodax VezoRore");
     EXPECT_EQ(captions(w.menuBar()->actions()),
-              (std::vector<std::string>{"&File", "&Global", "&View", "&Plot", "&Help", "&Exit"}));
+              (std::vector<std::string>{"&File", "&Global", "&View", "&Plot", "P&icks", "P&rocessing", "&Modelling",
+                                        "&Help", "&Exit"}));
     EXPECT_EQ(captions(subMenu(w, "File1")->actions()),
-              (std::vector<std::string>{"&Load", "&Import", "Load Layer&Show", "&Print", "Edit File&Header",
-                                        "&CopyToClipboard", "-", "&Exit", "-"}));
+              (std::vector<std::string>{"&Load", "&Import", "Load Layer&Show", "&Print", "Print preview", "Export",
+                                        "Edit File&Header", "&CopyToClipboard", "-", "&Exit", "-"}));
     EXPECT_EQ(captions(subMenu(w, "Global1")->actions()),
               (std::vector<std::string>{"printersetup", "info", "fonts", "language", "global settings"}));
     EXPECT_EQ(captions(subMenu(w, "fonts1")->actions()),
               (std::vector<std::string>{"&Text font", "&Number font", "&SymbolFont"}));
     EXPECT_EQ(captions(subMenu(w, "language1")->actions()), (std::vector<std::string>{"english", "german"}));
-    EXPECT_EQ(captions(subMenu(w, "View1")->actions()), (std::vector<std::string>{"&ColorBars", "&Amplitudes"}));
+    EXPECT_EQ(captions(subMenu(w, "View1")->actions()),
+              (std::vector<std::string>{"&ColorBars", "&Amplitudes", "-", "Line map", "3D cube view", "3D window",
+                                        "Analysis window"}));
     EXPECT_FALSE(w.ShowColorBars->isChecked());
     EXPECT_FALSE(w.ShowAmplitudes->isChecked());
     EXPECT_EQ(captions(subMenu(w, "Plot1")->actions()),
               (std::vector<std::string>{"&Options", "&Plot", "&Reset", "&Autoscroll-Right", "Autoscroll-&Left",
                                         "Autoscroll-&Stop", "&ManualZoom", "&MagnifyingGlass"}));
+    EXPECT_EQ(captions(subMenu(w, "Picks1")->actions()), (std::vector<std::string>{"Save picks"}));
+    EXPECT_EQ(captions(subMenu(w, "Processing1")->actions()),
+              (std::vector<std::string>{"Run flow", "Run step", "Edit flow"}));
+    EXPECT_EQ(captions(subMenu(w, "Modelling1")->actions()),
+              (std::vector<std::string>{"Model table", "Modelling", "Travel-time analysis"}));
     EXPECT_EQ(captions(subMenu(w, "Help1")->actions()),
               (std::vector<std::string>{"&About", "&Contents", "&Search"}));
 }
@@ -160,25 +168,30 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
     EXPECT_EQ(w.Image1->height(), 0);
 }
 
-TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
+TEST_F(MainWindowTest, EveryCommandHasItsFunctionAndNoneSaysItIsNotAvailable)
 {
-    TDataShow& w = start();
-    // Items whose function is offered: load, layer show, exit, the about box, help, language,
-    // the View ticks, the import window, the plot options, the global settings, the plot
-    // commands, the copy, the fonts and printing.
+    TDataShow& w = startAll();
+    // Items whose function is tested elsewhere: load, layer show, exit, the about box, help,
+    // language, the View ticks, the import window, the plot options, the global settings, the
+    // plot commands, the copy, the fonts and printing.
     const std::vector<QAction*> working = {
         w.load1,          w.LoadLayershow1, w.exit1,            w.exit3,           w.info1,
         w.About,          w.Contents1,      w.Search1,          w.english1,        w.german1,
         w.ShowColorBars,  w.ShowAmplitudes, w.Import1,          w.Options1,        w.globalsettings1,
         w.CopyToClipboard1, w.Plot2,        w.Reset1,           w.AutoscrollRight1, w.AutoscrollLeft1,
         w.AutoscrollStop1, w.ManualZoom1,   w.MagnifyingGlass1, w.Textfont1,       w.Numberfont1,
-        w.SymbolFont1,    w.print1,         w.printer1};
+        w.SymbolFont1,    w.print1,         w.printer1,
+        // The further windows and the processing (MainWindowMenusTest.cpp).
+        w.PrintPreview1, w.Export1, w.SavePicks1, w.LineMap1, w.CubeView1, w.Window3D1, w.AnalysisWindow1,
+        w.ModelTable1, w.Modelling2, w.TravelTimeAnalysis1, w.RunFlow1, w.RunStep1, w.EditFlow1};
+    // The rest opens the file-header window, silently.
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || std::find(working.begin(), working.end(), a) != working.end()) continue;
+        FileHeaderForm->hide();
         Dialogs().reset();
         a->trigger();
-        ASSERT_EQ(Dialogs().messages().size(), 1u) << a->objectName().toStdString();
-        EXPECT_EQ(Dialogs().messages()[0].text, NotAvailableText(a->text().toStdString()));
+        EXPECT_TRUE(Dialogs().messages().empty()) << a->objectName().toStdString();
+        EXPECT_TRUE(FileHeaderForm->isVisible()) << a->objectName().toStdString();
     }
     const std::vector<TSpeedButton*> workingButtons = {
         w.LoadFileButton, w.PlotOptionsButton, w.SpeedButton5, w.SpeedButton2, w.SpeedButton3, w.SpeedButton1,
@@ -186,12 +199,13 @@ TEST_F(MainWindowTest, CommandsNotOfferedYetSaySoAndNoneIsSilent)
         w.PrintButton};
     for (TSpeedButton* b : w.Panel1->findChildren<TSpeedButton*>()) {
         if (std::find(workingButtons.begin(), workingButtons.end(), b) != workingButtons.end()) continue;
+        FileHeaderForm->hide();
         Dialogs().reset();
         b->click();
-        ASSERT_EQ(Dialogs().messages().size(), 1u) << b->objectName().toStdString();
-        EXPECT_EQ(Dialogs().messages()[0].text, b->toolTip().toStdString() + ": not available yet");
-        EXPECT_FALSE(b->Down());
+        EXPECT_TRUE(Dialogs().messages().empty()) << b->objectName().toStdString();
+        EXPECT_TRUE(FileHeaderForm->isVisible()) << b->objectName().toStdString();
     }
+    DestroyMainForms();
 }
 
 TEST_F(MainWindowTest, HelpOpensNothingWhenNoHelpDocumentExists)

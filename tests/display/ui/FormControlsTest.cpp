@@ -3,6 +3,9 @@
 
 #include "support/ScriptedDialogs.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -94,15 +97,23 @@ TEST(TImage, ANewPictureIsWhiteOfTheGivenSize)
     EXPECT_TRUE(image.Picture().isNull());
 }
 
-TEST(FormHelpers, NoticeOfACommandNotOfferedYetNamesItsCaption)
+TEST(FormHelpers, AControlWithoutAFunctionIsDisabledAndSaysSo)
 {
-    EXPECT_EQ(NotAvailableText("&Load"), "Load: not available yet");
-    EXPECT_EQ(NotAvailableText("Load Layer&Show"), "Load LayerShow: not available yet");
-    EXPECT_EQ(NotAvailableText("a && b"), "a & b: not available yet");
-    NotAvailableYet("&Print");
-    ASSERT_EQ(Dialogs().messages().size(), 1u);
-    EXPECT_EQ(Dialogs().messages()[0].text, "Print: not available yet");
-    EXPECT_EQ(Dialogs().messages()[0].buttons, mbOK);
+    QPushButton button(QStringLiteral("start FD"));
+    button.setToolTip(QStringLiteral("start"));
+    DisableUnofferedControl(&button);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.text().toStdString(), "start FD");
+    EXPECT_EQ(button.toolTip().toStdString(), "The program does not offer this function.");
+    // A menu item: its menu shows the tooltip.
+    QMenu menu;
+    QAction* item = menu.addAction(QStringLiteral("export"));
+    EXPECT_FALSE(menu.toolTipsVisible());
+    DisableUnofferedControl(item);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(item->toolTip().toStdString(), "The program does not offer this function.");
+    EXPECT_TRUE(menu.toolTipsVisible());
+    DisableUnofferedControl(static_cast<QWidget*>(nullptr)); // nothing happens
 }
 
 TEST(FormHelpers, AWindowShrinksToItsControlsButNeverGrows)

@@ -2,6 +2,7 @@
 // worker each method calls with its arguments.
 
 #include "headers/ui/TraceHeaderForm.h"
+#include "headers/ui/TraceHeaderAsciiSaveForm.h"
 
 #include "HeadersTestSupport.h"
 #include "headers/TraceHeaderUpdates.h"
@@ -9,12 +10,14 @@
 #include "display/ui/FormControls.h"
 #include "import/ImportSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <cstdio>
 #include <sstream>
@@ -300,3 +303,44 @@ TEST_F(TraceHeaderFormTest, OptionControlsSetTheProgramWideValues)
 }
 
 } // namespace
+
+TEST_F(TraceHeaderFormTest, SinglePrecisionValuesShowSevenSignificantDigits)
+{
+    // Values stored from single precision show 7 significant digits (19.95f is
+    // 19.9500002861...); values of double precision keep 12.
+    WriteTestDataFile(data, 3, 2, 4, [](int, TraceHeader& h, float*) {
+        h.Distance = 19.95f;
+        h.ReceiverX = 1234.5678f;
+        h.ShotX = 2600123.456;
+        h.ShotY = -0.000123456789;
+        h.TimeCollect = 45296.37;
+        h.TimeDelay = 2.5f;
+    });
+    TTraceHeaderForm form;
+    form.FormShow();
+    EXPECT_EQ(form.DistanceEdit->text(), "19.95");
+    EXPECT_EQ(form.RecXEdit->text(), "1234.568");
+    EXPECT_EQ(form.ShotXEdit->text(), "2600123.456");
+    EXPECT_EQ(form.ShotYEdit->text(), "-0.000123456789");
+    EXPECT_EQ(form.TimeCollectEdit->text(), "45296.37");
+    EXPECT_EQ(form.TimeDelayEdit->text(), "2.5");
+    // Reading the edits back keeps the values the edits show rounded.
+    ASSERT_TRUE(form.ReadEdits());
+    EXPECT_EQ(CurrentTraceHeader.Distance, double(19.95f));
+    EXPECT_EQ(CurrentTraceHeader.ReceiverX, double(1234.5678f));
+}
+
+TEST_F(TraceHeaderFormTest, ReturnInTheMethodBoxOpensNothing)
+{
+    TTraceHeaderForm form;
+    form.show();
+    form.FormShow();
+    QApplication::processEvents();
+    form.TypeEdit->setFocus();
+    QTest::keyClick(form.TypeEdit, Qt::Key_Return);
+    QTest::keyClick(form.DistanceEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(!TraceHeaderAsciiSaveForm || !TraceHeaderAsciiSaveForm->isVisible());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(form.isVisible());
+}

@@ -2,6 +2,7 @@
 // trip of the records through the controls, loading a model, the redraw, the plot reset and
 // the clipboard copy.
 
+#include "display/ui/FormHelpers.h"
 #include "modelling/ui/ModellingForm.h"
 #include "modelling/ui/ModellingProcedures.h"
 
@@ -270,14 +271,14 @@ TEST_F(ModellingFormTest, EnableRulesFollowTheChosenOptions)
     EXPECT_TRUE(Enabled("XZScaleEdit"));
     EXPECT_TRUE(Enabled("SourceXEdit"));
 
-    // The export items follow their sets.
+    // The travel-time exports to ASCII are not offered: they stay disabled with travel times too.
+    CalcTravelTimes.Add(PickRecord{});
+    DataTravelTimes.Add(PickRecord{});
     ParametersToControls();
     EXPECT_FALSE(form->exportcalctraveltimestoASCII1->isEnabled());
     EXPECT_FALSE(form->exportdatatraveltimestoASCII1->isEnabled());
-    CalcTravelTimes.Add(PickRecord{});
-    ParametersToControls();
-    EXPECT_TRUE(form->exportcalctraveltimestoASCII1->isEnabled());
-    EXPECT_FALSE(form->exportdatatraveltimestoASCII1->isEnabled());
+    CalcTravelTimes.Clear();
+    DataTravelTimes.Clear();
 
     // Step 1: the grid spacing is fixed while an IP grid is loaded.
     form->ElectricLoadIPGrid->setChecked(true);
@@ -759,25 +760,25 @@ TEST_F(ModellingFormTest, DataTravelTimesAreLoadedFromAPickFile)
     form->LoadDataTravelTimesClick();
     EXPECT_EQ(DataTravelTimes.Count(), 1);
     EXPECT_TRUE(form->datatraveltimes1->isChecked());
-    EXPECT_TRUE(form->exportdatatraveltimestoASCII1->isEnabled());
     EXPECT_FLOAT_EQ(TimeAxisMax, 12.0f * 1.05f);
 }
 
-TEST_F(ModellingFormTest, FDAndTomographyStoreTheirParametersAndSaySo)
+TEST_F(ModellingFormTest, RunsAndExportsTheProgramDoesNotOfferAreDisabledAndSaySo)
 {
+    for (QWidget* control : std::initializer_list<QWidget*>{form->StartFD, form->StartTomoButton}) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_EQ(control->toolTip().toStdString(), UnofferedFunctionText);
+    }
+    for (QAction* item : {form->exportcalctraveltimestoASCII1, form->exportdatatraveltimestoASCII1}) {
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        EXPECT_EQ(item->toolTip().toStdString(), UnofferedFunctionText);
+    }
+    // The model's run parameters are still stored with the model.
     form->FileNameEdit->setText("m1");
-    form->TMaxEdit->setText("77");
-    form->StartFDClick();
-    ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_EQ(Dialogs().texts()[0],
-              "the parameters have been stored - finite-difference modelling is not available in this program");
+    std::filesystem::create_directories(dir.path() / "MODEL");
+    Dialogs().queueFileChoice({dir.file("MODEL/m1.mod")});
+    form->SaveModelClick();
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "m1.FDR"));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "MODEL" / "m1.TOR"));
-    FDParameterRecord back;
-    ReadFDParameterFile(back, dir.file("MODEL/m1.FDR"));
-    EXPECT_EQ(back.MaxTime, 77.0f);
-    form->StartTomoButtonClick();
-    EXPECT_EQ(Dialogs().texts().back(), "the parameters have been stored - tomography is not available in this program");
 }
 
 } // namespace

@@ -4,14 +4,20 @@
 #include "output/ExportTestSupport.h"
 
 #include "base/HeaderFile.h"
+#include "display/Palettes.h"
+#include "display/PlotScale.h"
+#include "display/WholeProfileBitmap.h"
+#include "picks/PickFiles.h"
 #include "state/PlotSettings.h"
 #include "output/ExportDriver.h"
 #include "output/ui/DataExportForm.h"
 #include "platform/AtomicFile.h"
+#include "platform/TempFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -143,6 +149,61 @@ TEST_F(ExportDriver, FormatsWithoutWriterWriteNothing)
               (std::vector<std::string>{"1 data export to OYO8BIT", "", a, out("LINE0001.DAT"),
                                         "conversion finished - traces: 4  samples: 8"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+}
+
+TEST_F(ExportDriver, ShowPicksAsksForThePickFilesAndTheBitmapDrawsThem)
+{
+    // 40 traces 0.05 m apart from 0 m, 50 samples 0.1 ns apart, all of one grey.
+    DefaultPaletteTable(false);
+    ResetPlotOptionDefaults();
+    CheckDiskSpaceSetting = false;
+    PlotMode = "Pointmode";
+    TempFileDirectory = dir.file("tmp");
+    std::filesystem::create_directories(TempFileDirectory);
+    const std::string line = input(40, 50, [](int, int) { return 0.0f; });
+    // One pick of the line at trace 21 (1.0 m), 2.0 ns, in pure green.
+    PickSet picks;
+    picks.Header.DataFileName.Set("LINE1.DAT");
+    picks.Header.PickColour = 0x00FF00;
+    PickRecord p{};
+    p.TraceNumber = 21;
+    p.Distance = 1.0;
+    p.TravelTime = 2.0;
+    picks.Add(p);
+    bool error = false;
+    WritePickFile(picks, error, "LINE1");
+    ASSERT_FALSE(error);
+    const std::string pickFile = (dir.path() / "LINEDATA" / "LINE1.PCK").string();
+
+    TDataExportForm form;
+    form.OutputFormatBox->setEditText("BITMAP");
+    form.ShowPicksBox->setChecked(true);
+    Dialogs().queueFileChoice({pickFile});
+    Dialogs().queueFileChoice({line});
+    form.StartButtonClick();
+    ASSERT_EQ(Dialogs().fileRequests().size(), 2u);
+    const FileDialogRequest& pickRequest = Dialogs().fileRequests()[0];
+    EXPECT_EQ(pickRequest.kind, FileDialogKind::OpenMany);
+    EXPECT_EQ(pickRequest.initialDirectory, ProjectDirectory + "/LINEDATA/");
+    EXPECT_EQ(pickRequest.filter, "pick data (*.PCK,*.TRV)|*.PCK;*.TRV");
+    EXPECT_TRUE(ExportPickFiles.empty()); // the choice lasts one export
+    const QImage withPicks(QString::fromStdString(out("LINE1.BMP")));
+    ASSERT_FALSE(withPicks.isNull()) << testing::PrintToString(Dialogs().texts());
+    // One pixel per trace and per sample: trace 21 is column 20 of the data area, 2.0 ns row 20.
+    const QPoint pick(PlotMarginLeft + 20, PlotMarginTop + 20);
+    EXPECT_EQ(withPicks.pixel(pick) & 0xFFFFFF, 0x00FF00u);
+
+    // Without the box no pick file is asked for and the pixel keeps the data's colour.
+    std::filesystem::remove(out("LINE1.BMP"));
+    Dialogs().reset();
+    form.ShowPicksBox->setChecked(false);
+    Dialogs().queueFileChoice({line});
+    form.StartButtonClick();
+    EXPECT_EQ(Dialogs().fileRequests().size(), 1u);
+    const QImage without(QString::fromStdString(out("LINE1.BMP")));
+    ASSERT_FALSE(without.isNull());
+    EXPECT_NE(without.pixel(pick) & 0xFFFFFF, 0x00FF00u);
+    TempFileDirectory.clear();
 }
 
 TEST_F(ExportDriver, TheDialogsOptionRules)

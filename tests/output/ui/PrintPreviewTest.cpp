@@ -2,6 +2,7 @@
 // dragged, deleted and stepped, pages switched, print-header files loaded, added and saved,
 // the page count of the measure pass, pictures that cannot be read, and printing the boxes.
 
+#include "../PrintTestSupport.h"
 #include "base/DataFileFixture.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/DialogControls.h"
@@ -15,6 +16,7 @@
 #include "platform/PrinterDevice.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "support/CommandOutput.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -100,6 +102,11 @@ protected:
         QTest::mouseMove(form->Image1, (from + to) / 2);
         QTest::mouseMove(form->Image1, to);
         QTest::mouseRelease(form->Image1, Qt::LeftButton, {}, to);
+    }
+    // A profile LINE.00T of `traces` traces `dx` m apart, loaded into slot 1 for plotting.
+    void loadProfile(int traces, float dx, int samples, const TraceFiller& fill)
+    {
+        LoadPrintProfile((dir.path() / "LINE.00T").string(), traces, dx, samples, fill);
     }
     // Preview pixels per cm (the screen mapping's scale).
     double pxPerCmX() const { return PrinterPixelsPerCmX * PreviewZoom; }
@@ -488,19 +495,9 @@ TEST_F(PrintPreviewTest, AnUnreadablePictureIsReportedAndDropped)
 // follows carries the boxes just edited.
 TEST_F(PrintPreviewTest, PrintingCarriesTheEditedBoxes)
 {
-    const std::string data = (dir.path() / "LINE.00T").string();
-    TimeDimension = "ns";
-    DistanceDimension = "METER";
-    TimeIncrement = 0.5f;
-    TraceIncrement = 0.1f;
-    ProfileEndPosition = 10.0;
-    WriteTestDataFile(data, 3, 101, 60, [](int i, TraceHeader&, float* s) {
+    loadProfile(101, 0.1f, 60, [](int i, TraceHeader&, float* s) {
         for (int k = 1; k <= 60; ++k) s[k] = 800.0f * std::sin(0.3f * k + 0.1f * i);
     });
-    SlotFileName[1] = data;
-    bool refused = true;
-    PrepareProfilePlot(refused, data, 1);
-    ASSERT_FALSE(refused);
     SetPrinterDialogResponder([](PrinterDialogKind kind, PrinterDevice&) { return kind == PrinterDialogKind::Print; });
 
     open();
@@ -563,4 +560,70 @@ TEST_F(PrintPreviewTest, TheZoomBandEnlargesThePage)
     EXPECT_NEAR(form->ShowCoordinates->item(1)->text().mid(3).toDouble(), 8.0, 0.01);
     form->ResetPlotButton->click();
     EXPECT_EQ(form->Image1->width(), before);
+}
+
+// The preview shows the page that prints: its picture inside the plot rectangle equals the
+// printed PDF as pdftoppm rasterises it at the preview's scale, pixel for pixel within 3
+// pixels of shift, for a colour image and for filled wiggles.
+TEST_F(PrintPreviewTest, ThePictureIsThePrintedPage)
+{
+    ShowAxis = true;
+    PrintSettings.PrintFrameFlag = true;
+    for (const char* mode : {"Pointmode", "Wigglemode"}) {
+        SCOPED_TRACE(mode);
+        loadProfile(26, 2.0f, 100, [](int i, TraceHeader&, float* s) {
+            for (int k = 1; k <= 100; ++k) s[k] = 1000.0f * std::sin(0.2f * k + 0.3f * i);
+        });
+        PlotMode = mode;
+        ShowWiggle = PlotMode == "Wigglemode";
+        WiggleFillMode = 1;
+        WiggleScale = 1000.0f; // lobes as wide as the clip (100 printer pixels)
+        WiggleClip = 100;
+
+        open();
+        const QImage preview = form->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+        const double z = PreviewZoom;
+        const QRect plot(QPoint(PreviewPixelX(PrintSettings.PrintLeftBorderCm, z), PreviewPixelY(PrintSettings.PrintUpperBorderCm, z)),
+                         QSize(int(std::lround(PrintTotalSizeXCm * PrinterPixelsPerCmX * z)),
+                               int(std::lround(PrintTotalSizeYCm * PrinterPixelsPerCmY * z))));
+        form.reset();
+
+        std::filesystem::remove(pdf);
+        PrintProfile(PrintProfileRequest{});
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        // The sheet at the preview's scale; the preview's (0, 0) is the printable area's corner.
+        const std::string png = (dir.path() / "sheet").string();
+        CommandOutput("pdftoppm -singlefile -png -scale-to-x " +
+                      std::to_string(std::lround(PrinterPaperWidth * z)) + " -scale-to-y " +
+                      std::to_string(std::lround(PrinterPaperHeight * z)) + " '" + pdf + "' '" + png + "'");
+        const QImage sheet = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(sheet.isNull());
+        const QPoint corner(int(std::lround(PrinterOffsetX * z)), int(std::lround(PrinterOffsetY * z)));
+
+        // A pixel matches when the other picture has one of like grey within 2 pixels.
+        const auto grey = [](const QImage& image, QPoint p) {
+            return image.rect().contains(p) ? qGray(image.pixel(p)) : 255;
+        };
+        const auto near = [&](const QImage& image, QPoint p, int g) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (std::abs(grey(image, p + QPoint(dx, dy)) - g) <= 60) return true;
+            return false;
+        };
+        std::int64_t inked = 0, missing = 0, extra = 0, pixels = 0;
+        for (int y = plot.top() + 2; y < plot.bottom() - 1; ++y)
+            for (int x = plot.left() + 2; x < plot.right() - 1; ++x) {
+                const QPoint p(x, y);
+                const int shown = grey(preview, p), printed = grey(sheet, p + corner);
+                ++pixels;
+                inked += printed < 200;
+                missing += !near(preview, p, printed);
+                extra += !near(sheet, p + corner, shown);
+            }
+        // An empty frame misses about half the picture; the two renderers may round a lobe's
+        // edge a pixel apart along its whole length.
+        EXPECT_GT(inked, pixels / 5); // the page has a picture to show
+        EXPECT_LT(double(missing) / double(pixels), 0.03);
+        EXPECT_LT(double(extra) / double(pixels), 0.03);
+    }
 }

@@ -157,6 +157,27 @@ TEST_F(LineMapHandOverTest, TheAnalysisWindowOpensTheChosenLinesWhenTheMapCloses
     }
 }
 
+TEST_F(LineMapHandOverTest, ProfileLineShowsTheWindowsLineOnTheMapAtOnce)
+{
+    TDataAnalysis& w = openAnalysis();
+    const std::string shown = procdata("B.01T");
+    SlotFileName[1] = shown;
+    bool refused = true;
+    PrepareProfilePlot(refused, shown, 1);
+    ASSERT_FALSE(refused);
+    w.Reset1Click(w.Reset1);
+    w.profileline1->trigger();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    // The lines of the folder are drawn without "show all lines", the window's line chosen.
+    EXPECT_EQ(LineMapLines.size(), 4u);
+    EXPECT_EQ(LineMapOutputList, std::vector<std::string>{shown});
+    const QImage map = IntChoiceForm->Image1->Picture();
+    int drawn = 0;
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x) drawn += (map.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(drawn, 0);
+}
+
 TEST_F(LineMapHandOverTest, PlotChosenLinesOpensTheAnalysisWindowsCurrentChoiceAgain)
 {
     TDataAnalysis& w = openAnalysis();

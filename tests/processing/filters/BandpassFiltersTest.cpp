@@ -27,7 +27,7 @@ struct ToneCase {
     bool notch;
     int type;
     int bin;
-    double gain; // by hand from the corner pairs
+    double gain; // the response at the tone's frequency, by hand from the corners
 };
 void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
 
@@ -43,45 +43,58 @@ TEST_P(BandpassTones, ABinCentredToneComesOutScaledByItsPairWeight)
     EXPECT_LT(MaxDeviation(*out, *original, 1, Len, c.gain), 1e-4);
 }
 
-// Corners 10/20/60/80 MHz fall on pairs 1, 2, 6, 8: pairs 2..5 pass, pair 6 starts the falling
-// flank at 1, pair 7 has 0.5 - 0.5 cos(pi/2) = 0.5, pairs 8.. are removed.
-// Corners 10/40/60/100 fall on pairs 1, 4, 6, 10; as a notch the flanks are 0.5 + 0.5 cos(..):
-// pair 2 0.75, pair 3 0.25, pairs 4..6 removed, pairs 7..10 0.1464466, 0.5, 0.8535534, 1.
+// Corners at whole multiples of df, tones at whole multiples (bins): the response of the
+// corners as frequencies, with no reference to pairs. Cosine flanks weigh a tone at f between
+// F1 and F2 by 0.5 - 0.5 cos(pi (f - F1) / (F2 - F1)), between F3 and F4 by
+// 0.5 - 0.5 cos(pi (F4 - f) / (F4 - F3)): 0 at F1 and F4, 1 from F2 to F3.
+// Band 2/4/8/12 df: bin 3 0.5, bin 9 0.5 - 0.5 cos(3 pi / 4) = 0.8535534, bin 10 0.5, bin 11
+// 0.1464466. A notch 2/4/6/10 df mirrors it: 0.5 + 0.5 cos(..), 1 at F1 and F4, 0 from F2 to F3.
+constexpr float Df = 9.765625f; // exact in single precision
 INSTANTIATE_TEST_SUITE_P(
     Weights, BandpassTones,
-    ::testing::Values(ToneCase{"PassBand", 10, 20, 60, 80, false, 0, 4, 1.0},
-                      ToneCase{"LowestPassingPair", 10, 20, 60, 80, false, 0, 1, 1.0},
-                      ToneCase{"FlankStart", 10, 20, 60, 80, false, 0, 5, 1.0},
-                      ToneCase{"FlankMiddle", 10, 20, 60, 80, false, 0, 6, 0.5},
-                      ToneCase{"FlankEnd", 10, 20, 60, 80, false, 0, 7, 0.0},
-                      ToneCase{"StopBand", 10, 20, 60, 80, false, 0, 16, 0.0},
+    ::testing::Values(ToneCase{"BelowF1", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 1, 0.0},
+                      ToneCase{"AtF1", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 2, 0.0},
+                      ToneCase{"RisingFlankMiddle", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 3, 0.5},
+                      ToneCase{"AtF2", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 4, 1.0},
+                      ToneCase{"PassBand", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 6, 1.0},
+                      ToneCase{"AtF3", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 8, 1.0},
+                      ToneCase{"FallingFlank1", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 9, 0.8535534},
+                      ToneCase{"FallingFlank2", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 10, 0.5},
+                      ToneCase{"FallingFlank3", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 11, 0.1464466},
+                      ToneCase{"AtF4", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 12, 0.0},
+                      ToneCase{"StopBand", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 0, 40, 0.0},
+                      // Corners between bins: 10/20/60/80 MHz (1.02/2.05/6.14/8.19 df) act from
+                      // the bins at or below them, 1, 2, 6, 8.
+                      ToneCase{"BetweenBinsBelowF1", 10, 20, 60, 80, false, 0, 1, 0.0},
+                      ToneCase{"BetweenBinsPassBand", 10, 20, 60, 80, false, 0, 4, 1.0},
+                      ToneCase{"BetweenBinsFlankMiddle", 10, 20, 60, 80, false, 0, 7, 0.5},
+                      ToneCase{"BetweenBinsAtF4", 10, 20, 60, 80, false, 0, 8, 0.0},
                       // The squared-sine flanks with their halved step give the same weights.
-                      ToneCase{"SquaredSinePassBand", 10, 20, 60, 80, false, 1, 4, 1.0},
-                      ToneCase{"SquaredSineFlankMiddle", 10, 20, 60, 80, false, 1, 6, 0.5},
-                      ToneCase{"SquaredSineStopBand", 10, 20, 60, 80, false, 1, 16, 0.0},
-                      // F1 = F2 and F3 = F4: a rectangular band of pairs 3..5.
-                      ToneCase{"RectangularBelow", 20, 20, 60, 60, false, 0, 1, 0.0},
-                      ToneCase{"RectangularFirst", 20, 20, 60, 60, false, 0, 2, 1.0},
-                      ToneCase{"RectangularLast", 20, 20, 60, 60, false, 0, 4, 1.0},
-                      ToneCase{"RectangularAbove", 20, 20, 60, 60, false, 0, 5, 0.0},
-                      // Corners above Nyquist (5000 MHz) fall to pair 512: pair 511 passes.
+                      ToneCase{"SquaredSinePassBand", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 1, 6, 1.0},
+                      ToneCase{"SquaredSineFlank", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 1, 9, 0.8535534},
+                      ToneCase{"SquaredSineStopBand", 2 * Df, 4 * Df, 8 * Df, 12 * Df, false, 1, 12, 0.0},
+                      // F1 = F2 and F3 = F4: a rectangular band strictly between the corners.
+                      ToneCase{"RectangularAtF1", 2 * Df, 2 * Df, 6 * Df, 6 * Df, false, 0, 2, 0.0},
+                      ToneCase{"RectangularFirst", 2 * Df, 2 * Df, 6 * Df, 6 * Df, false, 0, 3, 1.0},
+                      ToneCase{"RectangularLast", 2 * Df, 2 * Df, 6 * Df, 6 * Df, false, 0, 5, 1.0},
+                      ToneCase{"RectangularAtF4", 2 * Df, 2 * Df, 6 * Df, 6 * Df, false, 0, 6, 0.0},
+                      // Corners above Nyquist (5000 MHz) fall to pair 512: bin 510 passes.
                       ToneCase{"AboveNyquist", 20, 20, 9000, 9500, false, 0, 510, 1.0},
-                      ToneCase{"NotchLowerFlank1", 10, 40, 60, 100, true, 0, 1, 0.75},
-                      ToneCase{"NotchLowerFlank2", 10, 40, 60, 100, true, 0, 2, 0.25},
-                      ToneCase{"NotchStopStart", 10, 40, 60, 100, true, 0, 3, 0.0},
-                      ToneCase{"NotchStopEnd", 10, 40, 60, 100, true, 0, 5, 0.0},
-                      ToneCase{"NotchUpperFlank1", 10, 40, 60, 100, true, 0, 6, 0.1464466},
-                      ToneCase{"NotchUpperFlank2", 10, 40, 60, 100, true, 0, 7, 0.5},
-                      ToneCase{"NotchUpperFlank3", 10, 40, 60, 100, true, 0, 8, 0.8535534},
-                      ToneCase{"NotchUpperFlankEnd", 10, 40, 60, 100, true, 0, 9, 1.0},
-                      ToneCase{"NotchPassesTheRest", 10, 40, 60, 100, true, 0, 300, 1.0},
+                      ToneCase{"NotchAtF1", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 2, 1.0},
+                      ToneCase{"NotchLowerFlank", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 3, 0.5},
+                      ToneCase{"NotchAtF2", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 4, 0.0},
+                      ToneCase{"NotchAtF3", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 6, 0.0},
+                      ToneCase{"NotchUpperFlank1", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 7, 0.1464466},
+                      ToneCase{"NotchUpperFlank2", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 8, 0.5},
+                      ToneCase{"NotchUpperFlank3", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 9, 0.8535534},
+                      ToneCase{"NotchAtF4", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 10, 1.0},
+                      ToneCase{"NotchPassesTheRest", 2 * Df, 4 * Df, 6 * Df, 10 * Df, true, 0, 300, 1.0},
                       // Butterworth band-pass with F2 and F3 in one pair: x = 0 everywhere.
                       ToneCase{"ButterworthOnePair", 0, 30, 30, 0, false, 2, 100, 1.0},
-                      // Butterworth order 1 between pairs 2 and 8 (F2 = 20, F3 = 80): centre
-                      // sqrt(16) = 4 has gain 1; pair 2: x = (4 - 16) / (-6 * 2) = 1, gain
-                      // 1/sqrt(2).
-                      ToneCase{"ButterworthCentre", 0, 20, 80, 0, false, 2, 3, 1.0},
-                      ToneCase{"ButterworthLowCorner", 0, 20, 80, 0, false, 2, 1, 0.70710678},
+                      // Butterworth order 1 between F2 = 2 df and F3 = 8 df: half the power,
+                      // 1/sqrt(2), at both corners.
+                      ToneCase{"ButterworthLowCorner", 0, 2 * Df, 8 * Df, 0, false, 2, 2, 0.70710678},
+                      ToneCase{"ButterworthHighCorner", 0, 2 * Df, 8 * Df, 0, false, 2, 8, 0.70710678},
                       // Another type only removes zero frequency and Nyquist.
                       ToneCase{"OtherTypePasses", 10, 20, 60, 80, false, 7, 200, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });

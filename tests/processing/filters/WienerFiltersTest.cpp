@@ -335,15 +335,32 @@ protected:
     }
 };
 
-TEST_F(SpikingDeconvolution, OneCoefficientDelaysByOneSampleAndDoubles)
+TEST_F(SpikingDeconvolution, OneCoefficientLeavesTheTraceAsItIs)
 {
     auto in = Noise(400);
     auto out = Buffer();
     float white = 0.0f;
     // Window 10..110 (samples 1..201), filter length 10.2: sample 1, so L = 1 and F = (1).
     SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 10.2f, white);
-    EXPECT_EQ((*out)[1], 0.0f);
-    for (int i = 2; i <= 400; ++i) ASSERT_FLOAT_EQ((*out)[i], 2.0f * (*in)[i - 1]) << i;
+    for (int i = 1; i <= 400; ++i) ASSERT_FLOAT_EQ((*out)[i], (*in)[i]) << i;
+}
+
+TEST_F(SpikingDeconvolution, MinimumPhaseWaveletBecomesASpikeAtItsOnset)
+{
+    // The wavelet w_j = A a^j (j >= 0) at sample 101, decayed to nothing long before the
+    // window ends: its autocorrelation is a^|lag| times the energy, so the prediction-error
+    // filter is (1, -a, 0, ...) and the output a spike of amplitude A at sample 101 alone.
+    // A window of 601 samples takes the direct autocorrelation (no mean removed).
+    OutputSamplesPerTrace = SamplesPerTrace = 700;
+    for (const double a : {0.5, -0.7}) {
+        constexpr double A = 3.0;
+        auto in = Buffer();
+        for (int j = 0; 101 + j <= 700; ++j) (*in)[101 + j] = static_cast<float>(A * std::pow(a, j));
+        auto out = Buffer();
+        float white = 0.0f;
+        SpikingDeconvolutionTrace(*in, *out, 10.0f, 310.0f, 14.5f, white); // samples 1..601, L = 10
+        for (int i = 1; i <= 700; ++i) ASSERT_NEAR((*out)[i], i == 101 ? A : 0.0, 1e-4) << a << " sample " << i;
+    }
 }
 
 TEST_F(SpikingDeconvolution, WhiteNoisePercentIsLimitedInPlace)
@@ -361,7 +378,7 @@ TEST_F(SpikingDeconvolution, WhiteNoisePercentIsLimitedInPlace)
 TEST_F(SpikingDeconvolution, WhitensAFirstOrderProcess)
 {
     // x_i = r_i + 0.8 x_(i-1): the prediction-error filter is close to (1, -0.8) and the output
-    // close to twice the white series, one sample late.
+    // close to the white series r_i itself.
     std::mt19937 rng(5);
     std::normal_distribution<float> g(0.0f, 1.0f);
     auto in = Buffer();
@@ -375,8 +392,8 @@ TEST_F(SpikingDeconvolution, WhitensAFirstOrderProcess)
     SpikingDeconvolutionTrace(*in, *out, 10.0f, 209.5f, 12.0f, white); // L = 5
     double err = 0.0, energy = 0.0;
     for (int i = 10; i <= 400; ++i) {
-        err += std::pow((*out)[i] - 2.0 * r[i - 1], 2);
-        energy += std::pow(2.0 * r[i - 1], 2);
+        err += std::pow((*out)[i] - r[i], 2);
+        energy += std::pow(r[i], 2);
     }
     EXPECT_LT(err / energy, 0.05);
 }

@@ -4,6 +4,8 @@
 
 #include "AnalysisTestSupport.h"
 
+#include "display/ui/FormHelpers.h"
+
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -27,14 +29,14 @@ struct ControlCase {
 const ControlCase Controls[] = {
     {"SpeedVelAdaptation", "vel.", "enable interactive velocity adaption based on diffractions or reflections"},
     {"SpeedPick", "pick", "pick"},
-    {"SpeedCMPProcessing", "CMP", "CMP"},
+    {"SpeedCMPProcessing", "CMP", UnofferedFunctionText}, // the CMP tool is not offered
     {"SpeedLayerShow", "layer", "enable layer show "},
     {"Speed3Comp", "3-comp", "3-comp"},
     {"SpeedGPSCom", "GPS", "GPS"},
     {"SpeedButton5", "copy", "copy file  to clipboard"},
     {"SpeedButton6", "plot", "replot actual line with actual zoom parameters"},
     {"SpeedButton10", "reset", "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual line  "},
-    {"SpeedButton8", "", "import"},
+    {"SpeedButton8", "", UnofferedFunctionText}, // only its caption is used
     {"SpeedButton16", "save", "save actual zoom settings"},
     {"SpeedButton17", "get", "get actual zoom settings"},
     {"SpeedButton20", "keep",

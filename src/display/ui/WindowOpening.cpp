@@ -1,0 +1,255 @@
+// Opening the program's further windows over the current profile, project and plot settings.
+
+#include "display/ui/WindowOpening.h"
+
+#include "base/FileNames.h"
+#include "base/SharedState.h"
+#include "display/PlotPreparation.h"
+#include "display/ui/MainForms.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ui/ModelTableForm.h"
+#include "modelling/ui/ModellingForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
+#include "output/PrintSettings.h"
+#include "platform/AnsiText.h"
+#include "output/print/ProfilePrint.h"
+#include "output/ui/DataExportForm.h"
+#include "output/ui/PrintForm.h"
+#include "output/ui/PrintPreviewForm.h"
+#include "picks/CubeViewData.h"
+#include "picks/LineMapPrint.h"
+#include "picks/PickSaveNaming.h"
+#include "picks/ui/Cube3DForm.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "picks/ui/PickSaveForm.h"
+#include "picks/ui/ShowImageForm.h"
+#include "state/PlotSettings.h"
+#include "views3d/Load3DData.h"
+#include "views3d/SlotHeaderReload.h"
+#include "views3d/Volume3D.h"
+#include "views3d/ui/DataAnalysis.h"
+#include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/View3DWindowHelpers.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An open window brought to the front.
+template <typename Form>
+Form* ToFront(Form* form)
+{
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
+// A new window, deleted when it closes, shown.
+template <typename Form>
+Form* ShowNew(Form* form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+} // namespace
+
+TDataExportForm* OpenExportWindow()
+{
+    return ShowNew(new TDataExportForm);
+}
+
+bool RunPrintPreview()
+{
+    bool refused = true;
+    if (!SlotFileName[1].empty()) PrepareProfilePlot(refused, SlotFileName[1], 1);
+    std::optional<LoadDisplayValuesScope> unplotted;
+    if (!refused && PlotScale == 0.0f) {
+        unplotted.emplace();
+        TakeLoadDisplayValues(SlotFileName[1], 1);
+    }
+    // The preview is opened by the print dialog, whose print command it runs.
+    std::unique_ptr<TQuodaxPrint> ownDialog;
+    TQuodaxPrint* dialog = QuodaxPrint;
+    if (!dialog) {
+        ownDialog = std::make_unique<TQuodaxPrint>();
+        dialog = ownDialog.get();
+    }
+    TPrintPreviewForm preview(dialog);
+    PrintSettings.PrintAcceptedFlag = false;
+    preview.exec();
+    if (!PrintSettings.PrintAcceptedFlag || refused) return false;
+    PrintProfileRequest request;
+    request.PrintHeaderBoxes = PrintSettings.PrintHeaderBoxesFlag;
+    PrintProfile(request);
+    return true;
+}
+
+TPickSave* OpenPickSaveWindow()
+{
+    if (PickSave) return ToFront(PickSave);
+    auto* form = new TPickSave;
+    // A new dialog proposes the pick file of the profile.
+    if (form->FileNameEdit->text().isEmpty() && !SlotFileName[1].empty())
+        form->FileNameEdit->setText(AnsiToQString(AutomaticPickFileName(SlotFileName[1])));
+    return ShowNew(form);
+}
+
+TCube3DForm* OpenCubeView(int mode, const std::string& dataFile, const std::string& rayFile)
+{
+    if (Cube3DForm) return ToFront(Cube3DForm);
+    CubeViewMode = mode;
+    auto* form = new TCube3DForm;
+    if (CubeViewMode == 6) {
+        form->RayFileName = fs::absolute(rayFile).string();
+        std::vector<TomographyRay> rays;
+        ReadRayFile(form->RayFileName, rays);
+        form->RayLowVelocity = 1e300, form->RayHighVelocity = -1e300;
+        for (const TomographyRay& r : rays) {
+            form->RayLowVelocity = std::min(form->RayLowVelocity, RayVelocity(r, 0));
+            form->RayHighVelocity = std::max(form->RayHighVelocity, RayVelocity(r, 0));
+        }
+        form->ShowRayColours = true;
+    }
+    ShowNew(form);
+    if (CubeViewMode == 4) form->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(dataFile);
+    else form->LoadDataClick();
+    return form;
+}
+
+std::string Chosen3DFile(const std::string& given)
+{
+    if (!given.empty()) {
+        const fs::path p(given);
+        return (p.is_absolute() ? p : fs::path(ProjectDirectory) / p).lexically_normal().string();
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    const fs::path project = ProjectFolderOf(ProjectDirectory);
+    for (const char* folder : {"ROHDATA", "rohdata"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(project / folder, error)) {
+            if (ExtractUpperExtension(entry.path().string()) == "DAT" && entry.is_regular_file())
+                names.push_back(entry.path().string());
+        }
+        if (!names.empty()) break;
+    }
+    std::sort(names.begin(), names.end());
+    return names.empty() ? std::string() : names.front();
+}
+
+void Load3DFile(TQdx3DAnalysis& window, const std::string& fileName)
+{
+    std::string file = fileName;
+    std::string extension = fs::path(file).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    const int kind = extension == ".hd" ? 1 : 0;
+    Volume3DFileName[1] = file;
+    Volume3DFileKind[1] = kind;
+    Volume3DPreparation[1] = 0;
+    Volume3DFromSingleFile = true;
+    window.SpeedButton18->setText(kind == 1 ? QStringLiteral("VozuVoz3i") : QStringLiteral("3D-file"));
+    Load3DData(window, file, Volume3DNotLoaded, 1, Volume3D, kind, false);
+    Update3DPaletteLabels(window, &window);
+}
+
+TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& secondFile)
+{
+    if (Viewer3D) return ToFront(Viewer3D);
+    TQdx3DAnalysis* window = ShowNew(new TQdx3DAnalysis);
+    const std::string volume = Chosen3DFile(volumeFile);
+    if (!volume.empty()) Load3DFile(*window, volume);
+    // A second 3D file, loaded by the secondary rules once the window runs.
+    if (!volume.empty() && !secondFile.empty())
+        QTimer::singleShot(0, window, [window, second = Chosen3DFile(secondFile)]() mutable {
+            Volume3DFileName[2] = second;
+            Volume3DFileKind[2] = 0;
+            Load3DData(*window, second, Volume3DNotLoaded, 2, Volume3DSecond, 0, false);
+        });
+    return window;
+}
+
+TDataAnalysis* OpenAnalysisWindow(const std::string& secondLine)
+{
+    if (DataAnalysis) return ToFront(DataAnalysis);
+    TDataAnalysis* window = ShowNew(new TDataAnalysis);
+    if (!SlotFileName[1].empty() && !secondLine.empty()) {
+        bool refused = true;
+        SlotFileName[2] = fs::absolute(secondLine).string();
+        PrepareProfilePlot(refused, SlotFileName[2], 2);
+        ShowSecondLine = !refused;
+        if (ShowSecondLine && !SplitVertical && !SplitHorizontal)
+            (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
+        ReloadSlotParameterFile(1);
+    }
+    if (!SlotFileName[1].empty()) window->Reset1Click(window->Reset1);
+    return window;
+}
+
+TModellingForm* OpenModellingWindow(const std::string& modelFile)
+{
+    TModellingForm* window = ModellingForm ? ToFront(ModellingForm) : ShowNew(new TModellingForm);
+    if (!modelFile.empty()) ReadModelFile(fs::absolute(modelFile).string(), true, Model.get(), true);
+    return window;
+}
+
+TModelTableForm* OpenModelTable()
+{
+    OpenModellingWindow(std::string());
+    return &ShowModelTableForm();
+}
+
+TTravelTimeAnalysisForm* OpenTravelTimeWindow(const std::string& pickFile)
+{
+    TTravelTimeAnalysisForm* window =
+        TravelTimeAnalysisForm ? ToFront(TravelTimeAnalysisForm) : ShowNew(new TTravelTimeAnalysisForm);
+    if (!pickFile.empty()) window->LoadTravelTimes(fs::absolute(pickFile).string());
+    return window;
+}
+
+TIntChoiceForm* OpenLineMapWindow(QWidget* owner, int mode, const std::string& dataFile,
+                                  const std::string& background, const std::string& extract)
+{
+    InstallSectionImageViewHooks();
+    LineMapOpening opening;
+    opening.Mode = mode;
+    if (!dataFile.empty()) opening.Files = {dataFile};
+    opening.LoadedFileCount = dataFile.empty() ? 0 : 1;
+    // Mode 2 hands its choice to a 3D window, shown beside the map.
+    if (mode == 2) Open3DWindow(std::string(), std::string());
+    TIntChoiceForm* form = OpenLineMap(owner, opening);
+    if (mode == 1) form->ShowAllLines->click();
+    if (!background.empty()) {
+        LineMapBackground.FileName = background;
+        LineMapBackground.Shown = true;
+        form->LoadBackgroundBitmap->SetDown(true);
+        form->XMinEdit->setText(QString::number(LineMapExtent.XMin));
+        form->XMaxEdit->setText(QString::number(LineMapExtent.XMax));
+        form->YMinEdit->setText(QString::number(LineMapExtent.YMin));
+        form->YMaxEdit->setText(QString::number(LineMapExtent.YMax));
+        form->LoadBackgroundBitmapGroupBox->show();
+        form->ResetView();
+    }
+    if (!extract.empty()) {
+        SlotFileName[1] = extract;
+        ReloadSlotParameterFile(1);
+        form->ExtractFrom3DDataButton->SetDown(true);
+        form->ExtractFrom3DDataBox->show();
+        form->ExtractFrom3DDataLoad->click();
+    }
+    return form;
+}

@@ -1,0 +1,236 @@
+#include "processing/FlowRun.h"
+
+#include "base/DataFileOperations.h"
+#include "base/FileNames.h"
+#include "base/HeaderFile.h"
+#include "base/Progress.h"
+#include "filters2d/FileCombining.h"
+#include "filters2d/VelocityRaster.h"
+#include "platform/Paths.h"
+#include "processing/FileStepDispatcher.h"
+#include "processing/ProcessingRunState.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
+#include "processing/TraceStepDispatcher.h"
+#include "processing/TraceSelection.h"
+#include "state/PlotSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isNumber(const std::string& t)
+{
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    return !t.empty() && end && *end == '\0';
+}
+
+// The files of the folders a run writes into, to remove what a run that did not finish began.
+class WrittenFiles {
+public:
+    WrittenFiles() : folders_{ResolveExistingPath(ProjectDirectory + "/PROCDATA"), ProjectDirectory}
+    {
+        for (const std::string& folder : folders_) list(folder, before_);
+    }
+    void removeNew() const
+    {
+        std::set<std::string> now;
+        for (const std::string& folder : folders_) list(folder, now);
+        std::error_code error;
+        for (const std::string& name : now)
+            if (!before_.count(name)) fs::remove(name, error);
+    }
+
+private:
+    static void list(const std::string& folder, std::set<std::string>& names)
+    {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+            if (entry.is_regular_file(error)) names.insert(entry.path().string());
+    }
+    std::vector<std::string> folders_;
+    std::set<std::string> before_;
+};
+
+FlowRunOutcome finished(bool failed, bool stopped, const WrittenFiles& written, const std::string& failure)
+{
+    FlowRunOutcome outcome;
+    outcome.Cancelled = CancelRequested && (failed || stopped);
+    if (failed || stopped) {
+        written.removeNew();
+        outcome.Failure = outcome.Cancelled ? "cancelled - no output written" : failure;
+        return outcome;
+    }
+    outcome.Done = true;
+    outcome.DataFile = StepResultDataFilePath;
+    outcome.ParameterFile = StepResultParameterFilePath;
+    return outcome;
+}
+
+} // namespace
+
+bool ParseStepLine(const std::string& line, StepParameters& s)
+{
+    std::vector<std::string> tokens;
+    std::vector<std::size_t> starts;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        tokens.push_back(line.substr(start, i - start));
+        starts.push_back(start);
+    }
+    for (std::size_t count : {17u, 13u, 9u}) {
+        if (tokens.size() <= count) continue;
+        const std::size_t first = tokens.size() - count;
+        bool numbers = true;
+        for (std::size_t k = first; k < tokens.size(); ++k) numbers = numbers && isNumber(tokens[k]);
+        if (!numbers) continue;
+        std::string label = line.substr(0, starts[first]);
+        while (!label.empty() && label.back() == ' ') label.pop_back();
+        std::vector<double> v;
+        for (std::size_t k = first; k < tokens.size(); ++k) v.push_back(std::strtod(tokens[k].c_str(), nullptr));
+        v.resize(17, 0.0);
+        s = {};
+        s.ProcessingLabel = label;
+        s.GroupCode = static_cast<int>(v[0]);
+        s.TypeCode = static_cast<int>(v[1]);
+        s.p1 = static_cast<int>(v[2]);
+        s.p2 = static_cast<int>(v[3]);
+        s.p3 = static_cast<int>(v[4]);
+        s.p4 = static_cast<float>(v[5]);
+        s.p5 = static_cast<float>(v[6]);
+        s.p6 = static_cast<float>(v[7]);
+        s.p7 = static_cast<float>(v[8]);
+        s.x1 = static_cast<int>(v[9]);
+        s.x2 = static_cast<int>(v[10]);
+        s.x3 = static_cast<int>(v[11]);
+        s.x4 = static_cast<int>(v[12]);
+        s.f1 = static_cast<std::uint8_t>(v[13]);
+        s.f2 = static_cast<std::uint8_t>(v[14]);
+        s.f3 = static_cast<std::uint8_t>(v[15]);
+        s.f4 = static_cast<std::uint8_t>(v[16]);
+        return true;
+    }
+    return false;
+}
+
+ProcessingStepRecord StepRecordOf(const StepParameters& s)
+{
+    ProcessingStepRecord r{};
+    SetStepLabel(r, s.ProcessingLabel);
+    r.GroupCode = static_cast<std::int16_t>(s.GroupCode);
+    r.TypeCode = static_cast<std::int16_t>(s.TypeCode);
+    const int ints[7] = {s.p1, s.p2, s.p3, s.x1, s.x2, s.x3, s.x4};
+    for (int k = 0; k < 7; ++k) r.IntParams[k] = static_cast<std::int16_t>(ints[k]);
+    const float reals[4] = {s.p4, s.p5, s.p6, s.p7};
+    std::memcpy(r.RealParams, reals, sizeof reals);
+    const std::uint8_t flags[4] = {s.f1, s.f2, s.f3, s.f4};
+    std::memcpy(r.Flags, flags, sizeof flags);
+    return r;
+}
+
+std::string StepLineOf(const ProcessingStepRecord& r)
+{
+    std::string line = StepLabel(r);
+    const auto add = [&line](const char* format, auto value) {
+        char text[48];
+        std::snprintf(text, sizeof text, format, value);
+        line += ' ';
+        line += text;
+    };
+    add("%d", int(r.GroupCode));
+    add("%d", int(r.TypeCode));
+    for (int k = 0; k < 3; ++k) add("%d", int(r.IntParams[k]));
+    float reals[4];
+    std::memcpy(reals, r.RealParams, sizeof reals);
+    for (float v : reals) add("%.9g", double(v));
+    for (int k = 3; k < 7; ++k) add("%d", int(r.IntParams[k]));
+    for (std::uint8_t f : r.Flags) add("%d", int(f));
+    return line;
+}
+
+bool OpenFlowInput(std::string& dataFile, std::string& failure)
+{
+    dataFile = fs::absolute(dataFile).lexically_normal().string();
+    std::string subdir;
+    ProjectDirectory = fs::path(dataFile).parent_path().parent_path().string();
+    SplitDataPath(dataFile, ProjectDirectory, subdir);
+    // The header with its display values: the outputs keep those of their input, whichever
+    // program runs the flow.
+    ParameterFilePath = DataFilePairRule(dataFile);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(1, 0, 0);
+    if (ParameterReadFailed) {
+        failure = "no header of " + dataFile;
+        return false;
+    }
+    SlotFileName[1] = dataFile;
+    std::error_code error;
+    fs::create_directories(ResolveExistingPath(ProjectDirectory + "/PROCDATA"), error);
+    ProcessingLabelNumber = 1;
+    return true;
+}
+
+FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std::pair<int, std::string>>& files)
+{
+    if (!ReadProcessingFlowFile(flowFile)) {
+        FlowRunOutcome outcome;
+        outcome.Failure = "the flow file " + flowFile + " was not read";
+        return outcome;
+    }
+    // A flow file names no files: only those given here.
+    for (std::string& name : ProcessingSequence.StepFileNames) name.clear();
+    for (const auto& [n, path] : files)
+        if (n >= 1 && n <= MaxProcessingSteps)
+            ProcessingSequence.StepFileNames[static_cast<std::size_t>(n - 1)] = fs::absolute(path).string();
+    SecondParameterFilePath = ParameterFilePath;
+    const WrittenFiles written;
+    CancelRequested = false;
+    ProgressBegin(NumberOfTraces, 50);
+    bool nameReady = false, spare = false, stop = false, abort = false;
+    RunProcessingSequence(nameReady, spare, stop, abort, true, 1, 1);
+    ProgressEnd();
+    return finished(false, stop || abort, written, "the flow " + flowFile + " stopped");
+}
+
+FlowRunOutcome RunStepOnInput(const std::string& stepFile)
+{
+    FlowRunOutcome refused;
+    bool velocityStep = false;
+    if (!PrepareVelocityStepFile(stepFile, velocityStep)) return refused;
+    bool joiningStep = false;
+    if (!velocityStep && !PrepareJoiningStepFile(stepFile, joiningStep)) return refused;
+    if (!velocityStep && !joiningStep && !stepFile.empty() && !ReadStaticCorrectionFile(stepFile)) return refused;
+    MakeProcessedFileNames();
+    const std::string label = CurrentStepParameters.ProcessingLabel;
+    const WrittenFiles written;
+    CancelRequested = false;
+    ProgressBegin(NumberOfTraces, 50);
+    bool error = false, abort = false, handled = true, nonAmplitude = false;
+    const auto traceStep = [&] { RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true); };
+    const auto fileStep = [&] { RunFileProcessingStep(error, abort, handled, false, true); };
+    if (CurrentStepParameters.GroupCode == 10) fileStep();
+    else traceStep();
+    if (!handled) {
+        ReadParameterFile(1, 2, 3);
+        if (CurrentStepParameters.GroupCode == 10) traceStep();
+        else fileStep();
+    }
+    ProgressEnd();
+    if (!handled) {
+        FlowRunOutcome outcome;
+        outcome.Failure = "unknown processing label " + label;
+        return outcome;
+    }
+    return finished(error || abort, false, written, label + " failed");
+}

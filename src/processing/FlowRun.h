@@ -1,0 +1,45 @@
+#pragma once
+// Running a stored flow or one step over a data file of a project, as the flow runner RunFlow
+// and the main window's "Processing" menu do: the data file's project is the folder above the
+// data file's folder, the output pair is <project>/PROCDATA/<NAME>.01T / .01R. Progress and
+// Cancel go through the progress channel; a run that is cancelled or stops leaves none of the
+// files it had begun in the project's PROCDATA folder and the project folder.
+//
+// A step line is "label group type p1..p7 [x1..x4] [f1..f4]": the label is the text before
+// the last 9, 13 or 17 numbers.
+
+#include "base/ProcessingHistory.h"
+#include "base/SharedState.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The step of a step line; false when the line is none.
+bool ParseStepLine(const std::string& line, StepParameters& step);
+// The step record of a step.
+ProcessingStepRecord StepRecordOf(const StepParameters& step);
+// The step line of a step record, with all 17 numbers.
+std::string StepLineOf(const ProcessingStepRecord& record);
+
+// The outcome of a run.
+struct FlowRunOutcome {
+    bool Done = false;
+    bool Cancelled = false;
+    std::string DataFile, ParameterFile; // the output pair when Done
+    std::string Failure;                 // why not, when not Done
+};
+
+// Makes the data file's project current (ProjectDirectory, its PROCDATA folder created),
+// reads its header with its stored display values (which its outputs keep) into slot 1 and
+// starts the output numbering at 1. False with `failure`
+// ("no header of <file>") when there is no header. `dataFile` becomes its full name.
+bool OpenFlowInput(std::string& dataFile, std::string& failure);
+
+// Runs the flow file over the opened input; `files` names the file step N reads (a flow
+// file carries no file names).
+FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std::pair<int, std::string>>& files);
+
+// Runs the step loaded in CurrentStepParameters over the opened input, with its step file
+// `stepFile` (an edit-value list, cut points, a velocity model list, ...), when given.
+FlowRunOutcome RunStepOnInput(const std::string& stepFile);

@@ -1,0 +1,29 @@
+#include "processing/StepChoices.h"
+
+#include "filters2d/StepTable.h"
+#include "processing/FileStepDispatcher.h"
+#include "processing/filters/TraceFilterDispatcher.h"
+
+#include <algorithm>
+
+std::vector<StepChoice> ProcessingStepChoices()
+{
+    std::vector<StepChoice> choices;
+    const auto add = [&choices](const std::string& label, int group) {
+        const bool known = std::any_of(choices.begin(), choices.end(),
+                                       [&label](const StepChoice& c) { return c.Label == label; });
+        if (!known && !label.empty()) choices.push_back({label, group});
+    };
+    for (const std::string& label : TraceFilterLabels()) add(label, 0);
+    for (const StepTableRow& row : WholeFileStepTable())
+        if (row.Runner == StepRunnerKind::TraceStep) add(row.Label, 0);
+    for (const std::string& label : FileStepFrameLabels()) add(label, 10);
+    for (const StepTableRow& row : WholeFileStepTable())
+        if (row.Runner == StepRunnerKind::FileStep) add(row.Label, 10);
+    return choices;
+}
+
+std::vector<std::string> StepParameterNames(const std::string&)
+{
+    return {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1", "x2", "x3", "x4", "f1", "f2", "f3", "f4"};
+}

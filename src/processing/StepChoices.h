@@ -1,0 +1,20 @@
+#pragma once
+// The processing steps a user can choose to run one at a time: every label the two step
+// runners know, with the group code that sends it to the runner that knows it (0: the
+// trace-step runner first, 10: the file-step runner first), and the names of a step's
+// parameter fields. The labels come from the runners' own tables.
+
+#include <string>
+#include <vector>
+
+struct StepChoice {
+    std::string Label;
+    int GroupCode = 0;
+};
+
+// Every label once, the trace-step runner's labels first, each list in its stored order.
+std::vector<StepChoice> ProcessingStepChoices();
+
+// The 15 parameter fields of a step line after its group and type codes, in their order
+// (p1..p7, x1..x4, f1..f4), each by its name for the step with this label.
+std::vector<std::string> StepParameterNames(const std::string& label);

@@ -1,0 +1,250 @@
+#include "processing/ui/ProcessingStepForm.h"
+
+#include "base/FileNames.h"
+#include "base/SharedState.h"
+#include "import/FinishImport.h"
+#include "platform/AnsiText.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/StepChoices.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+bool number(const QLineEdit* edit, double& value)
+{
+    const std::string text = QStringToAnsi(edit->text().trimmed());
+    if (text.empty()) {
+        value = 0.0;
+        return true;
+    }
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0';
+}
+
+FileDialogRequest flowFileRequest(FileDialogKind kind)
+{
+    FileDialogRequest request;
+    request.kind = kind;
+    request.title = kind == FileDialogKind::Save ? "save processing flow" : "processing flow";
+    request.filter = "processing flow(*.pfl)|*.pfl";
+    request.initialDirectory = ProjectDirectory;
+    return request;
+}
+
+} // namespace
+
+// --- One step ---------------------------------------------------------------------------
+
+TProcessingStepForm::TProcessingStepForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("ProcessingStepForm"));
+    setWindowTitle(QStringLiteral("run one processing step"));
+    LabelBox = named(new QComboBox(this), "LabelBox");
+    for (const StepChoice& choice : ProcessingStepChoices()) LabelBox->addItem(AnsiToQString(choice.Label));
+    GroupEdit = named(new QLineEdit(QStringLiteral("0"), this), "GroupEdit");
+    TypeEdit = named(new QLineEdit(QStringLiteral("0"), this), "TypeEdit");
+    StepFileEdit = named(new QLineEdit(this), "StepFileEdit");
+    RunButton = named(new QPushButton(QStringLiteral("Run"), this), "RunButton");
+    CancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("step"), this), 0, 0);
+    grid->addWidget(LabelBox, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("group"), this), 1, 0);
+    grid->addWidget(GroupEdit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("type"), this), 1, 2);
+    grid->addWidget(TypeEdit, 1, 3);
+    for (int k = 0; k < 15; ++k) {
+        ParameterLabels[k] = new QLabel(this);
+        ParameterLabels[k]->setObjectName(QStringLiteral("ParameterLabel%1").arg(k + 1));
+        ParameterEdits[k] = new QLineEdit(QStringLiteral("0"), this);
+        ParameterEdits[k]->setObjectName(QStringLiteral("ParameterEdit%1").arg(k + 1));
+        grid->addWidget(ParameterLabels[k], 2 + k / 2, (k % 2) * 2);
+        grid->addWidget(ParameterEdits[k], 2 + k / 2, (k % 2) * 2 + 1);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("step file"), this), 10, 0);
+    grid->addWidget(StepFileEdit, 10, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(RunButton);
+    buttons->addWidget(CancelButton);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(grid);
+    column->addLayout(buttons);
+
+    connect(LabelBox, &QComboBox::currentIndexChanged, this, [this] { LabelBoxChange(); });
+    connect(RunButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    RunButton->setDefault(true);
+    LabelBoxChange();
+}
+
+void TProcessingStepForm::LabelBoxChange()
+{
+    const std::string label = QStringToAnsi(LabelBox->currentText());
+    for (const StepChoice& choice : ProcessingStepChoices())
+        if (choice.Label == label) GroupEdit->setText(QString::number(choice.GroupCode));
+    const std::vector<std::string> names = StepParameterNames(label);
+    for (std::size_t k = 0; k < ParameterLabels.size(); ++k)
+        ParameterLabels[k]->setText(k < names.size() ? AnsiToQString(names[k]) : QString());
+}
+
+bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) const
+{
+    const std::string label = QStringToAnsi(LabelBox->currentText());
+    std::string line = label;
+    for (const QLineEdit* edit : {GroupEdit, TypeEdit}) {
+        double value = 0.0;
+        if (!number(edit, value)) {
+            failure = (edit == GroupEdit ? "group: " : "type: ") + QStringToAnsi(edit->text()) + " is not a number";
+            return false;
+        }
+        line += " " + QStringToAnsi(QString::number(value, 'g', 9));
+    }
+    for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
+        double value = 0.0;
+        if (!number(ParameterEdits[k], value)) {
+            failure = QStringToAnsi(ParameterLabels[k]->text()) + ": " + QStringToAnsi(ParameterEdits[k]->text()) +
+                      " is not a number";
+            return false;
+        }
+        line += " " + QStringToAnsi(QString::number(value, 'g', 9));
+    }
+    if (!ParseStepLine(line, step)) {
+        failure = "not a step: " + line;
+        return false;
+    }
+    return true;
+}
+
+std::string TProcessingStepForm::StepFile() const { return QStringToAnsi(StepFileEdit->text().trimmed()); }
+
+// --- The flow editor ----------------------------------------------------------------------
+
+TFlowEditForm::TFlowEditForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FlowEditForm"));
+    setWindowTitle(QStringLiteral("edit processing flow"));
+    StepLines = named(new QPlainTextEdit(this), "StepLines");
+    StepLines->setPlaceholderText(QStringLiteral("label group type p1..p7 [x1..x4] [f1..f4] - one step a line"));
+    FlowFileLabel = named(new QLabel(this), "FlowFileLabel");
+    LoadButton = named(new QPushButton(QStringLiteral("load flow"), this), "LoadButton");
+    AddStepButton = named(new QPushButton(QStringLiteral("add step"), this), "AddStepButton");
+    SaveButton = named(new QPushButton(QStringLiteral("save flow"), this), "SaveButton");
+    SaveImportFlowButton =
+        named(new QPushButton(QStringLiteral("save as import flow"), this), "SaveImportFlowButton");
+    CloseButton = named(new QPushButton(QStringLiteral("close"), this), "CloseButton");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {LoadButton, AddStepButton, SaveButton, SaveImportFlowButton, CloseButton})
+        buttons->addWidget(b);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(FlowFileLabel);
+    column->addWidget(StepLines);
+    column->addLayout(buttons);
+    resize(640, 360);
+
+    connect(LoadButton, &QPushButton::clicked, this, &TFlowEditForm::LoadButtonClick);
+    connect(AddStepButton, &QPushButton::clicked, this, &TFlowEditForm::AddStepButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TFlowEditForm::SaveButtonClick);
+    connect(SaveImportFlowButton, &QPushButton::clicked, this, &TFlowEditForm::SaveImportFlowButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TFlowEditForm::LoadFlow(const std::string& fileName)
+{
+    if (!ReadProcessingFlowFile(fileName)) return false;
+    QStringList lines;
+    for (int k = 0; k < ProcessingSequence.StepCount; ++k)
+        lines << AnsiToQString(StepLineOf(ProcessingSequence.Steps[static_cast<std::size_t>(k)]));
+    StepLines->setPlainText(lines.join(QLatin1Char('\n')));
+    FlowFileLabel->setText(AnsiToQString(fileName));
+    return true;
+}
+
+bool TFlowEditForm::FlowSteps(ProcessingHistoryType& steps, std::string& failure) const
+{
+    steps = {};
+    int count = 0;
+    for (const QString& text : StepLines->toPlainText().split(QLatin1Char('\n'))) {
+        const std::string line = QStringToAnsi(text.trimmed());
+        if (line.empty()) continue;
+        StepParameters step;
+        if (!ParseStepLine(line, step)) {
+            failure = "not a step line: " + line;
+            return false;
+        }
+        if (count >= MaxProcessingSteps) {
+            failure = "a flow holds at most " + std::to_string(MaxProcessingSteps) + " steps";
+            return false;
+        }
+        steps[static_cast<std::size_t>(count++)] = StepRecordOf(step);
+    }
+    return true;
+}
+
+bool TFlowEditForm::SaveFlow(const std::string& fileName)
+{
+    ProcessingHistoryType steps;
+    std::string failure;
+    if (!FlowSteps(steps, failure)) {
+        ShowErrorAbort(failure + " - " + fileName + " was not written");
+        return false;
+    }
+    if (!WriteProcessingFlowFile(fileName, steps)) return false;
+    FlowFileLabel->setText(AnsiToQString(fileName));
+    return true;
+}
+
+void TFlowEditForm::LoadButtonClick()
+{
+    const std::vector<std::string> chosen = ShowFileDialog(flowFileRequest(FileDialogKind::Open));
+    if (!chosen.empty() && !chosen.front().empty()) LoadFlow(chosen.front());
+}
+
+void TFlowEditForm::AddStepButtonClick()
+{
+    TProcessingStepForm form(this);
+    form.setWindowTitle(QStringLiteral("add processing step"));
+    form.RunButton->setText(QStringLiteral("Add"));
+    if (form.exec() != QDialog::Accepted) return;
+    StepParameters step;
+    std::string failure;
+    if (!form.TakeStep(step, failure)) {
+        ShowErrorAbort(failure);
+        return;
+    }
+    StepLines->appendPlainText(AnsiToQString(StepLineOf(StepRecordOf(step))));
+}
+
+void TFlowEditForm::SaveButtonClick()
+{
+    const std::vector<std::string> chosen = ShowFileDialog(flowFileRequest(FileDialogKind::Save));
+    if (!chosen.empty() && !chosen.front().empty()) SaveFlow(chosen.front());
+}
+
+void TFlowEditForm::SaveImportFlowButtonClick()
+{
+    // The import reads it in the project folder (the one above the data folders).
+    SaveFlow(ProjectFolderOf(ProjectDirectory) + "/" + ImportFlowFileName);
+}

@@ -1,0 +1,233 @@
+// Real recordings imported through the import window with its defaults, as a new user does:
+// the reading options that choosing a format sets, the output format proposed for float
+// samples, automatic names that never replace an earlier import, the coordinates the window
+// carries from the last import, and a coordinate conversion that cannot run refused first.
+
+#include "ConversionTestSupport.h"
+#include "DataImportTestSupport.h"
+#include "Seg2TestFiles.h"
+#include "support/PythonScripts.h"
+
+#include "headers/TraceHeaderUpdates.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+class DataImportDefaultsTest : public DataImportTest {
+protected:
+    void SetUp() override
+    {
+        DataImportTest::SetUp();
+        SetProgressReporter(&progress);
+        ImportAmplitudeFactor = 1.0f; // as the program starts
+        form->LayoutImportOptions();
+    }
+    void TearDown() override
+    {
+        SetProgressReporter(nullptr);
+        DataImportTest::TearDown();
+    }
+
+    // The user starts the conversion and chooses input.
+    void start(const std::string& input)
+    {
+        Dialogs().queueFileChoice({input});
+        form->StartConversionClick();
+    }
+
+    std::string copySample(const std::string& samplePath)
+    {
+        const std::string target = dir.file(std::filesystem::path(samplePath).filename().string());
+        std::filesystem::copy_file(std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // The samples of every trace of an output data file (its header read into the header state).
+    static std::vector<std::vector<float>> outputSamples(const std::string& data)
+    {
+        ParameterFilePath = DataFilePairRule(data);
+        ReadParameterFile(1, 0, 0);
+        EXPECT_FALSE(ParameterReadFailed) << data;
+        std::vector<std::vector<float>> traces;
+        RecordFile f;
+        if (!f.openRead(data, static_cast<std::size_t>(TraceRecordSize()))) return traces;
+        while (!EofFile(f)) {
+            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+            traces.emplace_back(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace);
+        }
+        return traces;
+    }
+
+    bool reportHas(const std::string& part) const { return TextFileHas(dir.file("IMPORT.REP"), part); }
+
+    // A SEG-Y file of code 1 written by an encoder of its own, and the values it holds.
+    std::vector<float> writeCodeOneSegy(const std::string& name, const char* order, const char* coding)
+    {
+        const std::string values = dir.file("values.raw");
+        EXPECT_EQ(RunPython(std::string(QUODAX_FIXTURES_DIR) + "/../import/segy_code_one.py",
+                            {dir.file(name), order, coding, values}),
+                  "written\n");
+        std::ifstream in(values, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<float> v(bytes.size() / 4);
+        std::memcpy(v.data(), bytes.data(), v.size() * 4);
+        std::filesystem::remove(values);
+        return v;
+    }
+
+    RecordingProgress progress;
+};
+
+TEST_F(DataImportDefaultsTest, TheSeg2SamplesConvertWithTheOptionsTheFormatSets)
+{
+    // Recordings of two real SEG-2 writers; the reference values come with them (their samples
+    // times DESCALING_FACTOR; "correct ampl." also divides by STACK, which only the first file
+    // states: 8; the three-component file's reference is in micrometres per second). Nothing
+    // but the format is chosen: the options are those the format sets.
+    chooseFormat("SEG2");
+    EXPECT_FALSE(form->ControlFormatBoolean->isChecked());
+    EXPECT_FALSE(form->SwapBytesBoolean->isChecked());
+    EXPECT_FALSE(form->ReadTraceHeader->isChecked()) << "\"ignore blocksize\"";
+    EXPECT_TRUE(form->ReadFileHeader->isChecked()) << "\"correct ampl.\"";
+    struct Case {
+        const char* file;
+        const char* reference;
+        std::size_t traces;
+        int samples;
+        double referenceFactor; // reference value x this = the converted sample
+        double tolerance;       // relative, for the decimal text of the reference
+    } cases[] = {
+        {"seg2/20180307_031245000.0.seg2", "seg2/20180307_031245000.0.DAT.gz", 1, 2048, 1.0 / 8.0, 1e-6},
+        {"seg2/20130107_103041000.CET.3c.cont.0.seg2", "seg2/20130107_103041000.CET.3c.cont.0.DAT.gz", 3, 2000, 1e-3,
+         1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Dialogs().reset();
+        start(copySample(c.file));
+        EXPECT_FALSE(ImportFailed);
+        EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+        EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 32 bit floating point")
+            << "the descaled samples are floats";
+        const auto traces = outputSamples(ImportDataFilePath);
+        ASSERT_EQ(traces.size(), c.traces);
+        EXPECT_EQ(SamplesPerTrace, c.samples);
+        EXPECT_EQ(Seg2ReferenceMismatches(c.reference, c.traces, std::size_t(c.samples), c.referenceFactor,
+                                          c.tolerance, [&](std::size_t t, std::size_t i) { return traces[t][i]; }),
+                  0);
+    }
+}
+
+TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles)
+{
+    // A little-endian SEG-Y of IBM floats (code 1), imported twice with the defaults: the
+    // samples keep their values (read as IBM floats, written as 32-bit floats), the second
+    // import gets a name of its own without an overwrite question, and the window shows, and
+    // the report names, the end coordinate the second import takes from the first.
+    const std::vector<float> values = writeCodeOneSegy("LSB.SGY", "little", "ibm");
+    chooseFormat("SEGY");
+    EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
+    EXPECT_TRUE(form->IEEEBoolean->isChecked());
+    EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "");
+    std::vector<std::string> outputs;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        start(dir.file("LSB.SGY"));
+        EXPECT_FALSE(ImportFailed);
+        EXPECT_TRUE(Dialogs().messages().empty()) << testing::PrintToString(messages());
+        outputs.push_back(ImportDataFilePath);
+        EXPECT_EQ(SampleFormat, 3);
+        const auto traces = outputSamples(ImportDataFilePath);
+        ASSERT_EQ(traces.size(), 12u);
+        int wrong = 0;
+        for (std::size_t t = 0; t < 12; ++t)
+            for (std::size_t k = 0; k < 400; ++k) wrong += traces[t][k] != values[t * 400 + k];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(reportHas("sample format code 1 read as IBM floats"));
+        // The file holds no trace spacing: it follows from the profile's coordinates, which
+        // for the second import are those the first one left.
+        EXPECT_EQ(reportHas("trace spacing taken from the last import: 1 (XStart 0, XEnd 11 over 12 traces)"),
+                  run == 2)
+            << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        EXPECT_EQ(reportHas("coordinates taken from the last import: XEnd 11"), run == 2);
+        EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "from the last import: XEnd 11");
+    }
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_NE(outputs[0], outputs[1]);
+    EXPECT_TRUE(std::filesystem::exists(outputs[0]));
+    EXPECT_TRUE(std::filesystem::exists(outputs[1]));
+    EXPECT_TRUE(reportHas(outputs[0] + " exists - the output takes line number 1: " + outputs[1]));
+
+    // A coordinate the user types is his own: it is no longer named.
+    form->XEndEdit->setText("5.5");
+    emit form->XEndEdit->textEdited(form->XEndEdit->text());
+    EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "");
+
+    // The user's choice of the output format stays.
+    choose(form->OutputFormatBox, "new 16 bit integer");
+    start(dir.file("LSB.SGY"));
+    EXPECT_EQ(SampleFormat, 2);
+    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 16 bit integer");
+}
+
+TEST_F(DataImportDefaultsTest, EachFormatSetsItsOwnReadingOptions)
+{
+    // SEG-2, then SEG-Y, then MALA, each chosen with nothing else changed: no option of the
+    // format before is carried over. The MALA recording then converts with the defaults
+    // (no baseline file asked for: "correct for baseline" is not left on by SEG-2).
+    chooseFormat("SEG2");
+    EXPECT_TRUE(form->ReadMarkerEvent->isChecked()) << "\"ignore stringlengths\"";
+    form->IEEEBoolean->click();
+    EXPECT_TRUE(IEEEBooleanSetByUser);
+    form->TimeIncrementInPs->setChecked(true);
+    form->CoordSecInDegree->setChecked(true);
+    chooseFormat("SEGY");
+    EXPECT_FALSE(form->TimeIncrementInPs->isChecked());
+    EXPECT_FALSE(form->CoordSecInDegree->isChecked());
+    EXPECT_TRUE(form->ControlFormatBoolean->isChecked());
+    EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
+    EXPECT_TRUE(form->ReadTraceHeader->isChecked());
+    EXPECT_FALSE(form->ReadMarkerEvent->isChecked());
+    EXPECT_TRUE(form->IEEEBoolean->isChecked());
+    EXPECT_FALSE(IEEEBooleanSetByUser) << "choosing a format hands code 1 back to the samples";
+    chooseFormat("MALA RD3");
+    EXPECT_FALSE(form->SwapBytesBoolean->isChecked());
+    EXPECT_FALSE(form->ReadMarkerEvent->isChecked()) << "\"correct for baseline\"";
+
+    copySample("rd3/ten_col.rad");
+    start(copySample("rd3/ten_col.rd3"));
+    EXPECT_FALSE(ImportFailed);
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+    EXPECT_EQ(Dialogs().fileRequests().size(), 1u) << "only the input was asked for";
+    EXPECT_EQ(outputSamples(ImportDataFilePath).size(), 10u);
+    EXPECT_EQ(SamplesPerTrace, 512);
+}
+
+TEST_F(DataImportDefaultsTest, DegreesFromUtmNeedTheZoneChosenInTheTraceHeaderWindow)
+{
+    // Without a zone the conversion cannot run: refused before any file is asked for. With the
+    // zone the trace-header window shows, the import converts in it (as that window does).
+    chooseFormat("SEGY");
+    form->UTMConversion->setCurrentIndex(2);
+    ASSERT_EQ(form->UTMConversion->currentText().toStdString(), "UTM-DEGREE-conversion");
+    TraceHeaderUTMZoneText = "zone";
+    start(dir.file("ANY.SGY"));
+    EXPECT_TRUE(ImportFailed);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("UTM-DEGREE-conversion: no valid UTM-zone chosen (\"zone\")", 0), 0u) << messages()[0];
+    EXPECT_TRUE(Dialogs().fileRequests().empty());
+    for (const char* zone : {"utm32n", "utm5s", "utm60s"}) {
+        TraceHeaderUTMZoneText = zone;
+        EXPECT_EQ(ImportUtmConversionProblem(), "") << zone;
+    }
+    for (const char* zone : {"utm61n", "utm32", "utm3x", "32n", "utm"}) {
+        TraceHeaderUTMZoneText = zone;
+        EXPECT_NE(ImportUtmConversionProblem(), "") << zone;
+    }
+}
+
+} // namespace
