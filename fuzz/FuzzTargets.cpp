@@ -14,6 +14,7 @@
 #include "import/ConversionDriver.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/RadarVolumeImport.h"
 #include "import/headers/BinaryHeaders.h"
 #include "import/headers/MalaHeaders.h"
 #include "import/headers/PulseEkkoHeader.h"
@@ -32,17 +33,13 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
 namespace fs = std::filesystem;
 
-using Parts = std::vector<std::string>;
-
-Parts splitParts(const std::uint8_t* data, std::size_t size)
+FuzzParts SplitFuzzParts(const std::uint8_t* data, std::size_t size)
 {
     const std::string all(reinterpret_cast<const char*>(data), size);
     const std::string separator = FuzzPartSeparator;
-    Parts parts;
+    FuzzParts parts;
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = all.find(separator, start);
@@ -54,24 +51,27 @@ Parts splitParts(const std::uint8_t* data, std::size_t size)
     return parts;
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
+void WriteFuzzFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Empties the folder of the previous input.
-void clearFolder(const std::string& folder)
+void ClearFuzzFolder(const std::string& folder)
 {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
 }
+
+namespace {
+
+using Parts = FuzzParts;
 
 // The import window's settings for a run over files of `folder`, with the option bits of
 // the input's first byte flipped.
 void prepareImport(const std::string& folder, std::uint8_t options)
 {
     ResetProgramState();
-    clearFolder(folder);
+    ClearFuzzFolder(folder);
     SetImportSettingsForFolder(folder);
     ImportAmplitudeFactor = 1.0f;
     CheckExistingFiles = false;
@@ -86,11 +86,14 @@ void prepareImport(const std::string& folder, std::uint8_t options)
     flip(ControlFormatFlag, 7);
 }
 
-void convert(int code, const std::vector<std::string>& names)
+void convert(int code, const std::vector<std::string>& names, const char* formatName = nullptr)
 {
     ChosenInputFileNames = names;
     ChosenInputFileCount = static_cast<int>(names.size());
-    if (const ImportFormat* format = FindImportFormat(code)) ImportInputFormat = format->names.front();
+    if (formatName)
+        ImportInputFormat = formatName;
+    else if (const ImportFormat* format = FindImportFormat(code))
+        ImportInputFormat = format->names.front();
     bool failed = false;
     ConvertImportFiles(ImportTraceLimit, failed, code);
 }
@@ -101,8 +104,8 @@ void runImport(const std::string& folder, const std::uint8_t* data, std::size_t 
 {
     if (size < 1) return;
     prepareImport(folder, data[0]);
-    const Parts parts = splitParts(data + 1, size - 1);
-    for (std::size_t i = 0; i < names.size() && i < parts.size(); ++i) writeFile(folder + "/" + names[i], parts[i]);
+    const Parts parts = SplitFuzzParts(data + 1, size - 1);
+    for (std::size_t i = 0; i < names.size() && i < parts.size(); ++i) WriteFuzzFile(folder + "/" + names[i], parts[i]);
     convert(code, {names.front()});
 }
 
@@ -116,9 +119,9 @@ void pulseEkko(const std::string& folder, const std::uint8_t* data, std::size_t 
     // The data file is converted; its header lies beside it.
     if (size < 1) return;
     prepareImport(folder, data[0]);
-    const Parts parts = splitParts(data + 1, size - 1);
-    writeFile(folder + "/LINE.HD", parts[0]);
-    if (parts.size() > 1) writeFile(folder + "/LINE.DT1", parts[1]);
+    const Parts parts = SplitFuzzParts(data + 1, size - 1);
+    WriteFuzzFile(folder + "/LINE.HD", parts[0]);
+    if (parts.size() > 1) WriteFuzzFile(folder + "/LINE.DT1", parts[1]);
     convert(5, {"LINE.DT1"});
 }
 
@@ -132,24 +135,91 @@ void seg2(const std::string& folder, const std::uint8_t* data, std::size_t size)
     runImport(folder, data, size, 21, {"LINE.SG2"});
 }
 
-// The binary recordings of sonar, seismic and radar instruments without a text header of their
-// own: after the option byte the format (one of seven codes), then the files of that format.
-void binaryRecordings(const std::string& folder, const std::uint8_t* data, std::size_t size)
+// One of several formats: after the option byte the format (the second byte, modulo the
+// count), then the files of that format; the first is converted unless `chosen` names another.
+struct ImportFiles {
+    int code;
+    std::vector<std::string> names;
+    const char* format = nullptr; // the import window's format name when not the code's first
+    std::size_t chosen = 0;
+};
+
+template <std::size_t N>
+void runImportOf(const ImportFiles (&formats)[N], const std::string& folder, const std::uint8_t* data,
+                 std::size_t size)
 {
     if (size < 2) return;
-    struct Format {
-        int code;
-        std::vector<std::string> names; // the first is converted
-    };
-    static const Format formats[] = {
+    const ImportFiles& f = formats[data[1] % N];
+    prepareImport(folder, data[0]);
+    const Parts parts = SplitFuzzParts(data + 2, size - 2);
+    for (std::size_t i = 0; i < f.names.size() && i < parts.size(); ++i) WriteFuzzFile(folder + "/" + f.names[i], parts[i]);
+    const std::string& chosen = f.names[f.chosen];
+    if (f.code < 0) {
+        // The 3D-Radar volumes have an import of their own.
+        ImportInputFormat = "3D-Radar";
+        ChosenInputFileNames = {chosen};
+        ChosenInputFileCount = 1;
+        bool failed = false;
+        Import3DRadarVolume(failed);
+        return;
+    }
+    convert(f.code, {chosen}, f.format);
+}
+
+// The binary recordings of sonar, seismic and radar instruments without a text header of their
+// own: INFRASENSE, YOKOGAWA, KGS, JSF, PS3-Sonne, SES, UWB-MEODAT.
+void binaryRecordings(const std::string& folder, const std::uint8_t* data, std::size_t size)
+{
+    static const ImportFiles formats[] = {
         {16, {"LINE.DAT"}}, {22, {"LINE.HDR", "LINE.WVF"}}, {27, {"LINE.KGS"}}, {28, {"LINE.JSF"}},
         {29, {"LINE.PS3"}}, {36, {"LINE.SES"}},             {38, {"LINE.UWB"}},
     };
-    const Format& f = formats[data[1] % std::size(formats)];
-    prepareImport(folder, data[0]);
-    const Parts parts = splitParts(data + 2, size - 2);
-    for (std::size_t i = 0; i < f.names.size() && i < parts.size(); ++i) writeFile(folder + "/" + f.names[i], parts[i]);
-    convert(f.code, {f.names.front()});
+    runImportOf(formats, folder, data, size);
+}
+
+// MALA and RAMAC: RD3 with its ".RAD" header, marker lists and GPS file, RD7 (chosen by its
+// header), RD6 with its grid header.
+void mala(const std::string& folder, const std::uint8_t* data, std::size_t size)
+{
+    static const ImportFiles formats[] = {
+        {8, {"LINE.RD3", "LINE.RAD", "LINE.MKR", "LINE.MRK", "LINE.MKN", "LINE.COR"}, "MALA RD3"},
+        {8, {"LINE.RAD", "LINE.RD7", "LINE.MRK", "LINE.MKN"}, "MALA RD7"},
+        {33, {"LINE_1.RD6", "LINE.RAD", "LINE.RHD", "LINE_1.MRK"}},
+        {8, {"LINE.RD3", "LINE.RAD"}, "RAMAC"},
+    };
+    runImportOf(formats, folder, data, size);
+}
+
+// The BGR family: BGREMR, BGREMRNEW, BGREMRHELI, DMTKR, BGRBHRU.
+void bgr(const std::string& folder, const std::uint8_t* data, std::size_t size)
+{
+    static const ImportFiles formats[] = {
+        {7, {"LINE.EMR"}}, {12, {"LINE.EMN"}}, {15, {"LINE.HEL"}}, {17, {"LINE.DAT"}}, {18, {"LINE.DAT"}},
+    };
+    runImportOf(formats, folder, data, size);
+}
+
+// The formats decoded as their instruments' drivers did: CSP, BISON-2, TRS2000 (profile,
+// data and index file), ABEM, NWF, UTSI (header and data), RADSYS, OSU DZ2.
+void driverDecoded(const std::string& folder, const std::uint8_t* data, std::size_t size)
+{
+    static const ImportFiles formats[] = {
+        {3, {"LINE.CSP"}}, {4, {"LINE.BSN"}},           {6, {"LINE.PRO", "LINE.DAT", "LINE.IXC"}},
+        {9, {"LINE.ABM"}}, {11, {"LINE.NWF"}},          {14, {"LINE.HDR", "LINE.DAT"}},
+        {24, {"LINE.RSY"}}, {26, {"LINE.DZ2"}},
+    };
+    runImportOf(formats, folder, data, size);
+}
+
+// The other radar recordings: GEOSCAN32, IDS (with its marker file), GSF, VIY, SEG-Y-PRISM,
+// BITMAP (BMP and PNG) and the 3D-Radar volumes.
+void radar(const std::string& folder, const std::uint8_t* data, std::size_t size)
+{
+    static const ImportFiles formats[] = {
+        {10, {"LINE.gpr"}},  {19, {"dat_0001.dt", "mark0001.txt"}}, {45, {"LINE.gsf"}},   {46, {"LINE.sgpr"}},
+        {47, {"LINE.SGY"}},  {50, {"LINE.BMP"}},                    {50, {"LINE.PNG"}},   {-1, {"CUBE1.vol"}},
+    };
+    runImportOf(formats, folder, data, size);
 }
 
 // The text layouts, NICOLET and HP-network: after the option byte the format (one of nine
@@ -163,7 +233,7 @@ void textLayouts(const std::string& folder, const std::uint8_t* data, std::size_
     SamplesPerTrace = data[2];
     FileHeaderSize = data[3] % 8;
     TraceHeaderSize = data[4] % 4;
-    writeFile(folder + "/LINE.TXT", std::string(reinterpret_cast<const char*>(data + 5), size - 5));
+    WriteFuzzFile(folder + "/LINE.TXT", std::string(reinterpret_cast<const char*>(data + 5), size - 5));
     convert(code, {"LINE.TXT"});
 }
 
@@ -179,7 +249,7 @@ void freeFormat(const std::string& folder, const std::uint8_t* data, std::size_t
     SamplesPerTrace = static_cast<std::uint16_t>(word(2));
     FileHeaderSize = word(4);
     TraceHeaderSize = word(6) - 256; // negative sizes too
-    writeFile(folder + "/LINE.BIN", std::string(reinterpret_cast<const char*>(data + 8), size - 8));
+    WriteFuzzFile(folder + "/LINE.BIN", std::string(reinterpret_cast<const char*>(data + 8), size - 8));
     convert(code, {"LINE.BIN"});
 }
 
@@ -188,10 +258,10 @@ void headers(const std::string& folder, const std::uint8_t* data, std::size_t si
 {
     if (size < 1) return;
     ResetProgramState();
-    clearFolder(folder);
+    ClearFuzzFolder(folder);
     const std::string path = folder + "/HEADER";
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    writeFile(path, bytes);
+    WriteFuzzFile(path, bytes);
     std::istringstream text(bytes);
     RecordFile f;
     const bool open = f.openRead(path, 1);
@@ -240,12 +310,12 @@ void headers(const std::string& folder, const std::uint8_t* data, std::size_t si
 void dataFile(const std::string& folder, const std::uint8_t* data, std::size_t size)
 {
     ResetProgramState();
-    clearFolder(folder);
+    ClearFuzzFolder(folder);
     ProjectDirectory = folder;
-    const Parts parts = splitParts(data, size);
+    const Parts parts = SplitFuzzParts(data, size);
     const std::string dataPath = folder + "/LINE.DAT";
-    writeFile(DataFilePairRule(dataPath), parts[0]);
-    writeFile(dataPath, parts.size() > 1 ? parts[1] : std::string());
+    WriteFuzzFile(DataFilePairRule(dataPath), parts[0]);
+    WriteFuzzFile(dataPath, parts.size() > 1 ? parts[1] : std::string());
     SlotFileName[1] = dataPath;
     if (!ReadHeaderOfDataFile(dataPath) || !CheckSampleCountForTraces(dataPath)) return;
     int recordSize = 0;
@@ -270,10 +340,10 @@ void picks(const std::string& folder, const std::uint8_t* data, std::size_t size
 {
     if (size < 1) return;
     ResetProgramState();
-    clearFolder(folder);
+    ClearFuzzFolder(folder);
     ProjectDirectory = folder;
     const std::string path = folder + "/LINE.PCK";
-    writeFile(path, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    WriteFuzzFile(path, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     const int mode = data[0] % 9;
     PickSet set;
     bool error = false;
@@ -285,11 +355,11 @@ void picks(const std::string& folder, const std::uint8_t* data, std::size_t size
 void layerShow(const std::string& folder, const std::uint8_t* data, std::size_t size)
 {
     ResetProgramState();
-    clearFolder(folder);
-    const Parts parts = splitParts(data, size);
+    ClearFuzzFolder(folder);
+    const Parts parts = SplitFuzzParts(data, size);
     const std::string path = folder + "/MODEL.LAY";
-    writeFile(path, parts[0]);
-    if (parts.size() > 1) writeFile(LayerCodeFileName(path), parts[1]);
+    WriteFuzzFile(path, parts[0]);
+    if (parts.size() > 1) WriteFuzzFile(LayerCodeFileName(path), parts[1]);
     ReadLayerModelFile(path, SlotXMin[1], SlotXMax[1], SlotYMin[1], SlotYMax[1]);
     PlotMarginLeft = 10;
     PlotMarginRight = PlotMarginTop = PlotMarginBottom = 0;
@@ -310,6 +380,8 @@ const std::vector<FuzzTarget>& FuzzTargets()
         {"radan", radan},       {"pulseekko", pulseEkko}, {"segy", segy},   {"free", freeFormat},
         {"headers", headers},   {"datafile", dataFile},   {"picks", picks}, {"layershow", layerShow},
         {"seg2", seg2},         {"text", textLayouts},    {"binary", binaryRecordings},
+        {"mala", mala},         {"bgr", bgr},             {"driver", driverDecoded}, {"radar", radar},
+        {"positions", FuzzPositionFiles}, {"models", FuzzModelFiles},
     };
     return targets;
 }

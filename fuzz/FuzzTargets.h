@@ -21,6 +21,17 @@ struct FuzzTarget {
     void (*run)(const std::string& folder, const std::uint8_t* data, std::size_t size);
 };
 
-// Every target: radan, pulseekko, segy, free, headers, datafile, picks, layershow, seg2, text, binary.
+// Every target: radan, pulseekko, segy, free, headers, datafile, picks, layershow, seg2, text, binary,
+// mala, bgr, driver, radar, positions, models.
 const std::vector<FuzzTarget>& FuzzTargets();
 const FuzzTarget* FindFuzzTarget(const std::string& name);
+
+// The pieces the targets share: the parts of an input, a file written whole, a folder emptied.
+using FuzzParts = std::vector<std::string>;
+FuzzParts SplitFuzzParts(const std::uint8_t* data, std::size_t size);
+void WriteFuzzFile(const std::string& path, const std::string& bytes);
+void ClearFuzzFolder(const std::string& folder);
+
+// The targets of the files beside the recordings (FuzzFileTargets.cpp, FuzzModelTargets.cpp).
+void FuzzPositionFiles(const std::string& folder, const std::uint8_t* data, std::size_t size);
+void FuzzModelFiles(const std::string& folder, const std::uint8_t* data, std::size_t size);

@@ -2,7 +2,7 @@
 # Builds one libFuzzer program of the readers with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) in build-fuzz/ and runs it.
 #   scripts/fuzz.sh TARGET SECONDS     TARGET: radan pulseekko segy free headers datafile picks layershow
-#                                      seg2 text binary
+#                                      seg2 text binary mala bgr driver radar positions models
 # Seeds come from tests/fixtures/ (and the inputs kept under tests/fixtures/fuzz/TARGET); the
 # corpus grows in build-fuzz/corpus/TARGET, findings land in build-fuzz/findings/TARGET. Keep
 # every finding under tests/fixtures/fuzz/TARGET/ once its fault is fixed: the regression
@@ -21,6 +21,8 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 flags+=" -fsanitize-coverage-ignorelist=$PWD/fuzz/coverage-ignorelist.txt"
+# The build does not see the list as an input: its digest in the flags rebuilds what it changes.
+flags+=" -DQUODAX_COVERAGE_IGNORELIST=$(sha1sum fuzz/coverage-ignorelist.txt | cut -c1-12)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DQUODAX_FUZZ=ON -DQUODAX_TESTS=OFF -DQUODAX_BENCH=OFF >/dev/null

@@ -46,6 +46,8 @@ bool nmeaFix(const std::string& line, bool noDegreeConversion, int latitudeTarge
     auto field = [&](std::size_t k) { return k >= 1 && k <= fields.size() ? fields[k - 1] : std::string(); };
     double time = 0;
     if (field(2).empty() || !PositionNumber(field(2), time)) return false;
+    // hhmmss.ss lies below 240000: a larger (or negative) value is no clock time.
+    if (!(time >= 0.0 && time < 1000000.0)) return false;
     f.t = clockTime(time);
     const std::size_t lat = kind == 1 ? 3 : 4;
     bool error = false;

@@ -139,7 +139,13 @@ void ParseNmeaAngle(const std::string& field, int degreeDigits, double& value, b
 
 void DegMinValueToDegrees(double& x)
 {
-    const auto d = static_cast<long long>(std::nearbyint(x)) / 100;
+    // A value that is no number gives 0; the magnitude is limited to 1e15 (no position comes
+    // near it) so that the whole-number conversion is defined for any value.
+    if (!std::isfinite(x)) {
+        x = 0.0;
+        return;
+    }
+    const auto d = static_cast<long long>(std::clamp(std::nearbyint(x), -1e15, 1e15)) / 100;
     x = static_cast<double>(d) + (x - 100.0 * static_cast<double>(d)) / 60.0;
 }
 

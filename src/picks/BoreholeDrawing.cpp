@@ -69,7 +69,9 @@ bool ReadKszPoints(std::vector<double>& Distances, std::vector<double>& Depths, 
     while (ReadTextLine(in, line)) {
         if (Distances.size() >= MaxPoints) continue;
         const double s = Field(line, 25, 8), z = Field(line, 57, 10);
-        Codes.push_back(static_cast<int>(Field(line, 1, 4)));
+        // A code beyond any pick code (such as "9e99") reads as 0, like one that is no number.
+        const double code = Field(line, 1, 4);
+        Codes.push_back(std::fabs(code) < 1e9 ? static_cast<int>(code) : 0);
         Distances.push_back(s);
         Depths.push_back(z);
         MaxDistance = std::max(MaxDistance, s), MinDistance = std::min(MinDistance, s);

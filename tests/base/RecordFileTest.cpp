@@ -233,18 +233,27 @@ TEST_F(RecordFileTest, WriteBehindReportsAFailedHandOverAtFlush)
 
 TEST_F(RecordFileTest, WritesAreGatheredUntilClose)
 {
-    const std::string name = dir.file("gathered.dat");
-    const std::vector<unsigned char> bytes = Pattern(1000 * 12);
-    RecordFile f;
-    ASSERT_TRUE(f.create(name, 12));
-    for (int k = 0; k < 1000; ++k) ASSERT_TRUE(f.writeRecord(bytes.data() + 12 * k));
-    EXPECT_EQ(std::filesystem::file_size(name), 0u) << "12000 bytes are less than one block";
-    EXPECT_EQ(FileSize64(f), 1000);
-    EXPECT_TRUE(f.close());
-    std::ifstream in(name, std::ios::binary);
-    const std::vector<unsigned char> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(onDisk, bytes);
-    EXPECT_EQ(IOResult(), 0);
+    // 12000 bytes, and 900000 bytes in records of 1000 (the gathering block grows on the way
+    // and keeps what it holds): both less than one block of 1 MiB.
+    const struct {
+        std::size_t record;
+        int count;
+    } cases[] = {{12, 1000}, {1000, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const std::string name = dir.file("gathered" + std::to_string(c.record) + ".dat");
+        const std::vector<unsigned char> bytes = Pattern(c.record * static_cast<std::size_t>(c.count));
+        RecordFile f;
+        ASSERT_TRUE(f.create(name, c.record));
+        for (int k = 0; k < c.count; ++k) ASSERT_TRUE(f.writeRecord(bytes.data() + c.record * static_cast<std::size_t>(k)));
+        EXPECT_EQ(std::filesystem::file_size(name), 0u) << "less than one block";
+        EXPECT_EQ(FileSize64(f), c.count);
+        EXPECT_TRUE(f.close());
+        std::ifstream in(name, std::ios::binary);
+        const std::vector<unsigned char> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(onDisk, bytes);
+        EXPECT_EQ(IOResult(), 0);
+    }
 }
 
 // Where the gathered bytes of a full device are handed over, and that the failure stays with

@@ -49,7 +49,8 @@ TEST_P(FuzzRegression, KeptInputsRunThroughTheirReader)
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, FuzzRegression,
                          ::testing::Values("radan", "pulseekko", "segy", "free", "headers", "datafile", "picks",
-                                           "layershow"));
+                                           "layershow", "seg2", "text", "binary", "mala", "bgr", "driver",
+                                           "radar", "positions", "models"));
 
 TEST(FuzzRegressionInputs, EveryFolderBelongsToATarget)
 {

@@ -103,8 +103,9 @@ private:
     RamacMarkers markers_;
     bool baselineOn_ = false;
     BaselineCorrection baseline_;
-    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
-    std::vector<std::int32_t> integers_ = std::vector<std::int32_t>(MaxRawTraceValues);
+    // One trace's raw values, sized at the first trace (at most MaxRawTraceValues).
+    std::vector<std::int16_t> words_;
+    std::vector<std::int32_t> integers_;
 };
 
 bool MalaReader::readRadHeader(ImportRunState& run, const std::string& base)
@@ -210,6 +211,9 @@ TraceStepResult MalaReader::readTrace(ImportRunState& run)
         h.EnsembleNo = (traceInFile_ - 1) / tracesPerLine_ + 1;
     }
     const std::size_t bytes = static_cast<std::size_t>(n * width);
+    const std::size_t count = static_cast<std::size_t>(n);
+    if (wide_ && integers_.size() < count) integers_.resize(count);
+    if (!wide_ && words_.size() < count) words_.resize(count);
     void* target = wide_ ? static_cast<void*>(integers_.data()) : static_cast<void*>(words_.data());
     if (f.readBytes(target, bytes) != bytes) return TraceStepResult::InputError;
     if (rest > 0 && !SkipTraceBytes(run, rest)) return TraceStepResult::InputError;

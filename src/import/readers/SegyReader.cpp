@@ -700,8 +700,12 @@ void SegyReader::setCoordinates(const SegyTraceFields& t)
         h.ReceiverX = t.GroupX * cf;
         h.ReceiverY = t.GroupY * cf;
         if (t.CoordinateUnits == 2) {
-            DegMinToDegrees(h.ShotX, h.ShotX);
-            DegMinToDegrees(h.ShotY, h.ShotY);
+            // Through locals: the packed trace header's fields may lie unaligned for a reference.
+            double x = 0.0, y = 0.0;
+            DegMinToDegrees(x, h.ShotX);
+            DegMinToDegrees(y, h.ShotY);
+            h.ShotX = x;
+            h.ShotY = y;
         }
         if (ReadMarkerEventChecked) {
             h.Distance = h.ReceiverX;
