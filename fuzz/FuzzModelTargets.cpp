@@ -10,7 +10,7 @@
 #include "display/Cores.h"
 #include "display/Hyperbolas.h"
 #include "display/Palettes.h"
-#include "filters2d/VelocityModels.h"
+#include "display/VelocityModels.h"
 #include "filters2d/VelocityModels2D.h"
 #include "modelling/FDParameters.h"
 #include "modelling/ModelFiles.h"
