@@ -36,7 +36,7 @@ int systemErrorCode(int err)
 
 struct RecordFile::Background {
     struct Write {
-        std::vector<unsigned char> bytes;
+        ByteBlock bytes;
         std::size_t length = 0;
         std::int64_t offset = 0;
     };
@@ -44,7 +44,7 @@ struct RecordFile::Background {
     std::condition_variable changed;
     std::deque<Write> writes;      // the first is being written while writing is true
     bool writing = false;
-    std::vector<std::vector<unsigned char>> spare; // written blocks, for the next ones
+    std::vector<ByteBlock> spare; // written blocks, for the next ones
     int error = 0;                 // I/O result of the first failed write
     // The block fetched ahead: wanted, then fetched (got: bytes, or -1 with readErrno).
     bool readWanted = false, readFetched = false;
@@ -162,7 +162,7 @@ bool RecordFile::handOver()
         writeLen_ = 0;
         return failWrite(code);
     }
-    std::vector<unsigned char> next;
+    ByteBlock next;
     if (!b.spare.empty()) {
         next = std::move(b.spare.back());
         b.spare.pop_back();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------
@@ -48,6 +49,28 @@ inline constexpr std::size_t DefaultWriteBuffer = std::size_t(1) << 20;
 enum class FileOpenMode { Closed, Read, Write, ReadWrite };
 
 class WrittenMarkerTable;
+
+// An allocator whose elements start uninitialised: a block of bytes that is about to be
+// overwritten is not cleared first (a write buffer of 1 MiB per written file).
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using ByteBlock = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
 
 class RecordFile {
 public:
@@ -151,7 +174,7 @@ private:
     std::int64_t bufStart_ = 0;   // file offset of buffer_[0]
     std::size_t bufLen_ = 0;      // valid bytes in buffer_
     std::int64_t lastEnd_ = 0;    // end of the last transfer: a read from here is sequential
-    std::vector<unsigned char> writeBuffer_; // write-behind: bytes from writeStart_ on
+    ByteBlock writeBuffer_; // write-behind: bytes from writeStart_ on
     std::size_t writeCapacity_ = DefaultWriteBuffer; // its size (allocated at the first write)
     std::size_t writeLen_ = 0;
     std::int64_t writeStart_ = 0;
