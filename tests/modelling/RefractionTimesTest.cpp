@@ -163,7 +163,7 @@ TEST_P(ModellingRunRefractionTest, PicksFollowTheAnalyticFirstArrivals)
         for (const PickRecord& p : CalcTravelTimes.Records) {
             const double x = p.ReceiverX, z = p.ReceiverZ;
             EXPECT_DOUBLE_EQ(z, depth);
-            surface.emplace_back(x, p.TravelTime);
+            surface.emplace_back(x, static_cast<double>(p.TravelTime)); // a copy: the record is packed
             if (std::hypot(x, z) < 10.0) continue;
             const double expected = m.FirstArrival(x, z);
             EXPECT_NEAR(p.TravelTime, expected, 0.01 * expected) << "x " << x;
