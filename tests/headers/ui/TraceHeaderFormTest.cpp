@@ -326,8 +326,8 @@ TEST_F(TraceHeaderFormTest, SinglePrecisionValuesShowSevenSignificantDigits)
     EXPECT_EQ(form.TimeDelayEdit->text(), "2.5");
     // Reading the edits back keeps the values the edits show rounded.
     ASSERT_TRUE(form.ReadEdits());
-    EXPECT_EQ(CurrentTraceHeader.Distance, double(19.95f));
-    EXPECT_EQ(CurrentTraceHeader.ReceiverX, double(1234.5678f));
+    EXPECT_EQ(double(CurrentTraceHeader.Distance), double(19.95f));
+    EXPECT_EQ(double(CurrentTraceHeader.ReceiverX), double(1234.5678f));
 }
 
 TEST_F(TraceHeaderFormTest, ReturnInTheMethodBoxOpensNothing)
