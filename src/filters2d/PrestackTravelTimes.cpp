@@ -69,6 +69,7 @@ void CurvedRayTables::column(Table t, int column, int source, float* out)
         std::copy(memory_.begin() + at * s_.Rows, memory_.begin() + (at + 1) * s_.Rows, out + 1);
         return;
     }
+    const std::lock_guard<std::mutex> guard(workLock_);
     work_.seek(at);
     work_.readRecord(out + 1);
 }

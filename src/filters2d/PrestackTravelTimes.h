@@ -13,6 +13,7 @@
 #include "modelling/TravelTimeEngine.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ public:
     // run failed (after the engine's message) or a Cancel came.
     bool build();
     // The one-way times of depth rows 1..nz at column `column` from source `source` of table
-    // t into out[1..nz].
+    // t into out[1..nz]. Threads may ask at once.
     void column(Table t, int column, int source, float* out);
     int sources(Table t) const { return t == Surface ? s_.Columns : s_.Rows; }
 
@@ -61,6 +62,7 @@ private:
     Setup s_;
     std::vector<float> memory_;
     RecordFile work_;
+    std::mutex workLock_; // one reader of the work file at a time
     std::string workName_;
     TravelTimeGrid times_;
     std::vector<float> rowBuffer_;

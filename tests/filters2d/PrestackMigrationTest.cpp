@@ -181,19 +181,33 @@ TEST_F(PrestackTest, InputHeldInMemoryOrReadAgainGivesOneSection)
 }
 
 // Output traces are migrated on several threads in batches: depth and time, with the
-// Kirchhoff weights and with velocities per output trace, the section of one thread to the
-// last bit.
+// Kirchhoff weights, with velocities per output trace, on curved rays (tables in memory and in
+// the work file) and with the input read again from the file, the section of one thread to
+// the last bit.
 TEST_F(PrestackTest, ThreadsGiveTheSectionOfOneThread)
 {
     writeShotGathers();
+    writeVelocityRaster();
     OneHyperbola(0.1f, 5.0f, 40.0f);
     struct Case {
         StepParameterCells cells;
         int extra1;
-    } cases[] = {{depth(), 0}, {depth(), 1}, {{0, 2, 1, 0, 4.0f, 0.1f, 0.0f, 1000.0f}, 0}, {depth(1), 0}};
+        std::uint64_t inputLimit, tableLimit; // 1: input read again, tables in the work file
+    } cases[] = {{depth(), 0, 0, 0},
+                 {depth(), 1, 0, 0},
+                 {{0, 2, 1, 0, 4.0f, 0.1f, 0.0f, 1000.0f}, 0, 0, 0},
+                 {depth(1), 0, 0, 0},
+                 {depth(), 1, 1, 0},
+                 {depth(1), 0, 1, 0},
+                 {depth(2), 1, 0, 0},
+                 {depth(3), 0, 0, 0},
+                 {depth(2), 0, 0, 1},
+                 {depth(2), 1, 1, 1}};
     for (Case& c : cases) {
-        SCOPED_TRACE(c.cells.P3 * 100 + c.cells.TypeCode * 10 + c.extra1);
+        SCOPED_TRACE(c.cells.P3 * 10000 + c.cells.TypeCode * 1000 + c.extra1 * 100 + c.inputLimit * 10 + c.tableLimit);
         if (c.cells.TypeCode == 1) c.cells.P1 = 1; // the hyperbola list
+        PrestackInputMemoryLimit = c.inputLimit;
+        PrestackTableMemoryLimit = c.tableLimit;
         std::vector<std::vector<std::vector<float>>> sections;
         for (int threads : {1, 3, 0}) {
             MaxWorkerThreads = threads;
@@ -201,6 +215,8 @@ TEST_F(PrestackTest, ThreadsGiveTheSectionOfOneThread)
             ASSERT_TRUE(run(c.cells, c.extra1)) << threads;
             sections.push_back(output());
         }
+        MaxWorkerThreads = 0;
+        ASSERT_FALSE(sections[0].empty());
         EXPECT_EQ(sections[1], sections[0]);
         EXPECT_EQ(sections[2], sections[0]);
     }
@@ -508,6 +524,24 @@ TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
     SetProgressReporter(nullptr);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
+}
+
+// Cancel during the summation, with the input held and read again, on three threads.
+TEST_F(PrestackTest, ACancelledMigrationWritesNothing)
+{
+    writeShotGathers();
+    MaxWorkerThreads = 3;
+    for (std::uint64_t inputLimit : {0, 1}) {
+        SCOPED_TRACE(inputLimit);
+        PrestackInputMemoryLimit = inputLimit;
+        readHeader(header);
+        CancellingProgress cancel;
+        SetProgressReporter(&cancel);
+        EXPECT_FALSE(run(depth()));
+        SetProgressReporter(nullptr);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    MaxWorkerThreads = 0;
 }
 
 TEST_F(PrestackTest, RunsFromTheStepTable)
