@@ -18,6 +18,7 @@
 
 #include "BenchFiles.h"
 
+#include "base/HeaderFile.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/FkMigration3D.h"
 #include "filters2d/KirchhoffMigration.h"
@@ -60,18 +61,27 @@ bool makeLines(const Profile& p, int tracesPerLine)
     });
 }
 
-// Shot gathers: shot s at 2 + 4 s m, receivers every 0.05 m from 0.05 m, random samples.
+// Shot gathers: shot s at 2 + 4 s m, receivers every 0.05 m from 0.05 m, random samples; with
+// the header file that the curved rays read again.
 bool makeShots()
 {
     std::mt19937 random(9);
     std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
-    return MakeFile(ShotGathers, [&](int k, TraceHeader& h, FilterArray& s) {
+    const bool written = MakeFile(ShotGathers, [&](int k, TraceHeader& h, FilterArray& s) {
         const int shot = (k - 1) / Receivers, r = (k - 1) % Receivers;
         h.ShotX = 2.0 + 4.0 * shot;
         h.ReceiverX = 0.05 + 0.05 * r;
         h.EnsembleNo = shot + 1;
         for (int i = 1; i <= ShotGathers.samples; ++i) s[static_cast<std::size_t>(i)] = u(random);
     });
+    TimeDimension = "ns";
+    DistanceDimension = "METER";
+    DataType = 1;
+    TimeRange = 0.1f * (ShotGathers.samples - 1);
+    StepResultParameterFilePath = DataFilePairRule(PathOf(ShotGathers.name));
+    const bool header = written && WriteParameterFile(false);
+    DataType = 0;
+    return header;
 }
 
 using StepFunction = void (*)(bool&, const std::string&, StepParameterCells&);
