@@ -314,6 +314,23 @@ TEST_F(PrestackTest, LineGeometryRules)
     }
 }
 
+// Shots down a borehole and receivers at the surface on straight rays: the table of the shot
+// times holds a row for every output position (it had one row for the single depth row of
+// the straight rays; the sanitizers catch a write beyond it).
+TEST_F(PrestackTest, ShotsAlongABoreholeOnStraightRaysStayInTheirTable)
+{
+    writeData(8 * 4, 64, 0.5f, 1, [](int k, TraceHeader& h, float* s) {
+        const int receiver = (k - 1) / 4, shot = (k - 1) % 4;
+        h.EnsembleNo = receiver + 1;
+        h.ShotX = 0.0;
+        h.ShotZ = shot;
+        h.ReceiverX = 0.5 * receiver;
+        s[10 + shot] = 1.0f;
+    });
+    ASSERT_TRUE(run({0, 2, 0, 0, 4.0f, 0.1f, 0.0f, 1000.0f}));
+    EXPECT_EQ(output().size(), std::size_t(8));
+}
+
 TEST_F(PrestackTest, TwoBoreholesAskForTheIncrementAndIgnoreSmoothingAndTopography)
 {
     // Shots in a borehole at x = 0, receivers in one at x = 4 m, 0.5 m apart in depth.
