@@ -53,7 +53,8 @@ public:
     int sources(Table t) const { return t == Surface ? s_.Columns : s_.Rows; }
 
 private:
-    bool trace(int sourceColumn, int sourceRow, int gridRows);
+    // The times from one source into `times` on the grid's top gridRows rows.
+    bool trace(int sourceColumn, int sourceRow, int gridRows, TravelTimeGrid& times) const;
     void store(Table t, int source, int column, const float* rows);
     std::int64_t slot(Table t, int source, int column) const;
     bool buildSurface();
@@ -64,6 +65,6 @@ private:
     RecordFile work_;
     std::mutex workLock_; // one reader of the work file at a time
     std::string workName_;
-    TravelTimeGrid times_;
+    TravelTimeGrid times_, slowness_;
     std::vector<float> rowBuffer_;
 };
