@@ -2,6 +2,7 @@
 
 #include "base/Geometry.h"
 #include "base/NumericHelpers.h"
+#include "base/WorkerThreads.h"
 #include "display/ColourMapping.h"
 #include "display/DIBSurface.h"
 #include "display/Palettes.h"
@@ -78,9 +79,12 @@ Voxels GatheredCut(CubeDrawState& s, const T3DSmallIntArray& volume)
             r.Values = {};
             return VolumeVoxels(volume);
         }
-        // Tiles of 32 traces: their pieces stay in the cache while the cuts are written.
+        // Tiles of 32 traces: their pieces stay in the cache while the cuts are written. The
+        // rows of traces are gathered on the worker threads, each into its own places (a run
+        // is gathered once for up to 64 cuts).
         const int tile = 32;
-        for (int i = i0; i <= i1; ++i)
+        ParallelFor(i1 - i0 + 1, [&](int row, int) {
+            const int i = i0 + row;
             for (int jt = j0; jt <= j1; jt += tile) {
                 const int je = std::min(j1, jt + tile - 1);
                 // Ask for the next tile's pieces while this one is written.
@@ -94,6 +98,7 @@ Voxels GatheredCut(CubeDrawState& s, const T3DSmallIntArray& volume)
                     for (int j = jt; j <= je; ++j) out[j - jt] = volume.trace(i, j)[kk];
                 }
             }
+        });
         r.Volume = &volume, r.I0 = i0, r.I1 = i1, r.J0 = j0, r.J1 = j1, r.K0 = kLow, r.K1 = k1;
     }
     return {r.Values.data(), nj, 1, plane, -(std::int64_t(r.K0) * plane + std::int64_t(i0) * nj + j0)};
