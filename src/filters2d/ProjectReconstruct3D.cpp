@@ -153,6 +153,30 @@ float sumOf(const float* v, int n)
     return (p[0] + p[1]) + (p[2] + p[3]);
 }
 
+// The largest |v[i]| of v[0..n-1], not-a-number values passed over, in eight lanes (the
+// largest does not depend on the order in which the values are compared).
+float largestMagnitude(const float* v, int n)
+{
+    float lane[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) lane[k] = std::max(lane[k], std::fabs(v[i + k]));
+    for (; i < n; ++i) lane[0] = std::max(lane[0], std::fabs(v[i]));
+    return *std::max_element(lane, lane + 8);
+}
+
+// The largest |v[i]| of v[0..n-1] of 16-bit values, from their largest and smallest (which
+// vectorise at 16 bits).
+int largestMagnitude(const std::int16_t* v, int n)
+{
+    std::int16_t high = 0, low = 0;
+    for (int i = 0; i < n; ++i) {
+        high = std::max(high, v[i]);
+        low = std::min(low, v[i]);
+    }
+    return std::max(static_cast<int>(high), -static_cast<int>(low));
+}
+
 // Status line, progress step and pending events; true when the run is to stop.
 bool stopRequested(const std::string& text, bool& Error)
 {
@@ -433,10 +457,8 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
             for (int x = 1; x <= nx; ++x) {
                 const std::int16_t* v = cell(x, y);
                 float* a = work.amplitudes(x, y);
-                for (int s = 1; s <= S; ++s) {
-                    a[s - 1] = v[s];
-                    m = std::max(m, std::abs(static_cast<int>(v[s])));
-                }
+                std::copy_n(v + 1, S, a);
+                m = std::max(m, largestMagnitude(v + 1, S));
             }
             largest[static_cast<std::size_t>(y)] = m;
         });
@@ -490,10 +512,8 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         ReadTraceRecord(in, *buffer, S);
         const auto [x, y] = place[static_cast<std::size_t>(i)];
         float* a = work.amplitudes(x, y);
-        for (int s = 1; s <= S; ++s) {
-            a[s - 1] = (*buffer)[static_cast<std::size_t>(s)];
-            work.maxAbs = std::max(work.maxAbs, std::fabs(a[s - 1]));
-        }
+        std::copy_n(buffer->begin() + 1, S, a);
+        work.maxAbs = std::max(work.maxAbs, largestMagnitude(a, S));
         if (i % StepProgressInterval == 0)
             ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(i) + " of " +
                                                      std::to_string(traces) + " traces");
