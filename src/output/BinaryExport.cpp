@@ -287,7 +287,9 @@ public:
         finalName = name;
         partialName = name + ".partial";
         if (!output.create(partialName, 1)) return false;
-        output.setWriteBuffer(std::size_t(256) << 10); // within the cache: a larger gather costs more than it saves
+        // Blocks of 1 MiB written and sent on to the disk beside the conversion of the next
+        // traces: the flush before the export takes its name finds little left.
+        output.setBackgroundTransfer(true);
         return true;
     }
     // Closes everything; removes the unfinished output.
@@ -483,6 +485,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         ShowErrorAbort("error during opening inputfile " + inputFileName);
         return false;
     }
+    // Read front to back: the next block is fetched while the traces of this one are converted.
+    files.input.setBackgroundTransfer(true);
     NextPowerOfTwo(SamplesPerTrace, st.PowerOfTwoSamples);
     if (st.PowerOfTwoSamples < 2) st.PowerOfTwoSamples = 2;
     RadanBitsPerSample = ExportFormatName == "RADAN 32Bit" ? 32 : 16;
