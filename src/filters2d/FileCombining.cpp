@@ -33,6 +33,7 @@ struct JoinedFile {
     std::size_t recordSize = 0;
     RecordFile file;
     std::int64_t consumed = 0;
+    std::vector<unsigned char> ahead; // the next record, looked at before it is read
 };
 using JoinedFiles = std::vector<std::unique_ptr<JoinedFile>>;
 
@@ -110,14 +111,14 @@ void readNextTrace(JoinedFile& f, float* samples, int count)
 
 std::int32_t ensembleOfNextTrace(JoinedFile& f)
 {
-    std::vector<unsigned char> rec(f.recordSize);
+    f.ahead.resize(f.recordSize);
     const std::int64_t at = f.file.position();
-    f.file.readRecord(rec.data());
+    f.file.readRecord(f.ahead.data());
     f.file.seek(at);
     TraceHeader h{};
     const int inputFormat = SampleFormat;
     SampleFormat = f.format;
-    TraceHeaderFromRecord(rec.data(), h);
+    TraceHeaderFromRecord(f.ahead.data(), h);
     SampleFormat = inputFormat;
     return h.EnsembleNo;
 }
