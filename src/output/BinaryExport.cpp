@@ -286,11 +286,10 @@ public:
     {
         finalName = name;
         partialName = name + ".partial";
-        if (!output.create(partialName, 1)) return false;
-        // Blocks of 1 MiB written and sent on to the disk beside the conversion of the next
-        // traces: the flush before the export takes its name finds little left.
-        output.setBackgroundTransfer(true);
-        return true;
+        // Written in blocks of 1 MiB (DefaultWriteBuffer), left to the system until the flush
+        // before the export takes its name: measured beside sending each block on to the disk
+        // on a thread of its own, this kept the disk busier and took less time.
+        return output.create(partialName, 1);
     }
     // Closes everything; removes the unfinished output.
     void discard()
