@@ -37,6 +37,11 @@ struct TraceMarkerTable {
 // The table of the data file `fileName`, built when missing or out of date; null when the
 // file cannot be read. The pointer stays valid until the next call.
 const TraceMarkerTable* MarkerTableOf(const std::string& fileName);
+// Starts the pass over the headers of `fileName` in the background when its table is not at
+// hand (kept, written by the program or stored), so that the pass runs while the caller goes
+// on; MarkerTableOf waits for it and takes its table while the file is unchanged. One file at
+// a time: starting another file's pass stops the one before.
+void StartMarkerTable(const std::string& fileName);
 
 // A data file's trace distances as the program has just written them (entry i - 1 of trace i),
 // kept with the file's stamp so that loading its tables right after the write needs no pass
