@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <future>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <thread>
@@ -144,14 +147,137 @@ bool readTable(const std::string& path, std::size_t recordSize, TraceMarkerTable
 }
 
 // --- The pass over the headers -----------------------------------------------------------------
-// Only the header bytes of each record are wanted: one system call reads the headers of many
-// records into a small array, the bytes between them into one scratch block that every record
-// shares (records of more than LongRecordBytes are read header by header, skipping their
-// samples). Nothing of the file is mapped, so the pass holds a few hundred kilobytes whatever
-// the file's size; a few threads read parts of the file at once.
+// Only the header bytes of each record are wanted. Each thread maps a window of a few megabytes
+// of the file at a time and copies the headers of many records out of it into a small array,
+// so that only the headers' bytes of the page cache are touched and the window is given back
+// before the next one (the pass holds a few ten megabytes whatever the file's size). Where the
+// file cannot be mapped, one system call reads the headers of many records into that array,
+// the bytes between them into one scratch block that every record shares (records of more than
+// LongRecordBytes are read header by header, skipping their samples). A few threads read parts
+// of the file at once.
+//
+// Another program cutting the file short while it is read turns the copy from a page that is
+// no longer there into a bus error: the copy that meets it ends, the pass fails and the table
+// is read the plain way. Any other bus error goes where it went before the pass.
 
 constexpr std::size_t LongRecordBytes = std::size_t(32) << 10;
 constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the system's IOV_MAX
+constexpr std::size_t MappedWindowBytes = std::size_t(4) << 20;
+
+thread_local sigjmp_buf* headerCopyEscape = nullptr;
+thread_local const unsigned char* headerCopyWindow = nullptr;
+thread_local std::size_t headerCopyWindowBytes = 0;
+struct sigaction busActionBefore {};
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto* at = static_cast<const unsigned char*>(info->si_addr);
+    if (headerCopyEscape && at >= headerCopyWindow && at < headerCopyWindow + headerCopyWindowBytes)
+        siglongjmp(*headerCopyEscape, 1);
+    if ((busActionBefore.sa_flags & SA_SIGINFO) && busActionBefore.sa_sigaction) {
+        busActionBefore.sa_sigaction(signal, info, context);
+    } else if (!(busActionBefore.sa_flags & SA_SIGINFO) && busActionBefore.sa_handler != SIG_DFL &&
+               busActionBefore.sa_handler != SIG_IGN) {
+        busActionBefore.sa_handler(signal);
+    } else {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
+
+// Copies the headers of `count` records of the mapped window from `records` on; false when a
+// page of them is no longer in the file. Nothing here may need undoing when the copy ends early.
+bool copyMappedHeaders(const unsigned char* window, std::size_t windowBytes, const unsigned char* records,
+                       std::size_t recordSize, std::size_t headerBytes, std::size_t count, unsigned char* headers)
+{
+    sigjmp_buf escape;
+    if (sigsetjmp(escape, 0) != 0) {
+        headerCopyEscape = nullptr;
+        return false;
+    }
+    headerCopyWindow = window;
+    headerCopyWindowBytes = windowBytes;
+    headerCopyEscape = &escape;
+    // The handler must see the escape set for the whole copy.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (std::size_t r = 0; r < count; ++r) std::memcpy(headers + r * headerBytes, records + r * recordSize, headerBytes);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    headerCopyEscape = nullptr;
+    return true;
+}
+
+// Bus errors go to onBusError while at least one pass runs (a pass runs aside while the
+// program may make another table); the action before the first is put back after the last.
+class BusErrorsCaught {
+public:
+    BusErrorsCaught()
+    {
+        const std::lock_guard<std::mutex> guard(lock());
+        if (passes()++ > 0) return;
+        struct sigaction onBus {};
+        onBus.sa_sigaction = onBusError;
+        onBus.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&onBus.sa_mask);
+        ::sigaction(SIGBUS, &onBus, &busActionBefore);
+    }
+    ~BusErrorsCaught()
+    {
+        const std::lock_guard<std::mutex> guard(lock());
+        if (--passes() == 0) ::sigaction(SIGBUS, &busActionBefore, nullptr);
+    }
+    BusErrorsCaught(const BusErrorsCaught&) = delete;
+    BusErrorsCaught& operator=(const BusErrorsCaught&) = delete;
+
+private:
+    static std::mutex& lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& passes()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+enum class MappedPass { Done, Failed, Unmappable };
+
+// Takes the headers of records first..last - 1 (0-based) through mapped windows.
+MappedPass passOverMapped(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
+                          std::int64_t last, const std::atomic<bool>* stop, HeaderPass& pass)
+{
+    const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    const std::int64_t perWindow =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(MappedWindowBytes / recordSize) / RecordsPerRead) * RecordsPerRead;
+    std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
+    for (std::int64_t window = first; window < last; window += perWindow) {
+        const std::int64_t end = std::min(last, window + perWindow);
+        const std::int64_t from = window * static_cast<std::int64_t>(recordSize);
+        const std::int64_t base = from / page * page;
+        // The last record's samples are not needed.
+        const auto bytes = static_cast<std::size_t>((end - 1) * static_cast<std::int64_t>(recordSize) +
+                                                    static_cast<std::int64_t>(headerBytes) - base);
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(base));
+        if (mapped == MAP_FAILED) return window == first ? MappedPass::Unmappable : MappedPass::Failed;
+        const auto* map = static_cast<const unsigned char*>(mapped);
+        bool complete = true;
+        for (std::int64_t at = window; at < end && complete; at += RecordsPerRead) {
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                complete = false;
+                break;
+            }
+            const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, end - at));
+            complete = copyMappedHeaders(map, bytes, map + (at * static_cast<std::int64_t>(recordSize) - base), recordSize,
+                                         headerBytes, count, headers.data());
+            for (std::size_t r = 0; complete && r < count; ++r)
+                pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1), format);
+        }
+        ::munmap(mapped, bytes);
+        if (!complete) return MappedPass::Failed;
+    }
+    return MappedPass::Done;
+}
 
 // Takes the headers of records first..last - 1 (0-based); false when the file ends before
 // them, a read fails or `stop` is set.
@@ -160,6 +286,10 @@ bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, in
 {
     const std::size_t gap = recordSize - headerBytes;
     const bool skipSamples = recordSize > LongRecordBytes;
+    if (!skipSamples) {
+        const MappedPass mapped = passOverMapped(fd, recordSize, headerBytes, format, first, last, stop, pass);
+        if (mapped != MappedPass::Unmappable) return mapped == MappedPass::Done;
+    }
     std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
     std::vector<unsigned char> scratch(skipSamples ? 0 : gap);
     std::vector<iovec> pieces(static_cast<std::size_t>(2 * RecordsPerRead));
@@ -222,6 +352,7 @@ bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, std::siz
         complete[k] = passOverRecords(fd, recordSize, headerBytes, format, records * w / workers,
                                       records * (w + 1) / workers, stop, passes[k]);
     };
+    const BusErrorsCaught caught;
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) threads.emplace_back(part, w);
     part(0);
