@@ -223,7 +223,11 @@ public:
     ~BusErrorsCaught()
     {
         const std::lock_guard<std::mutex> guard(lock());
-        if (--passes() == 0) ::sigaction(SIGBUS, &busActionBefore, nullptr);
+        if (--passes() > 0) return;
+        // A handler put in place after ours stays: it gives ours back when its own work ends.
+        struct sigaction now {};
+        if (::sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onBusError)
+            ::sigaction(SIGBUS, &busActionBefore, nullptr);
     }
     BusErrorsCaught(const BusErrorsCaught&) = delete;
     BusErrorsCaught& operator=(const BusErrorsCaught&) = delete;
