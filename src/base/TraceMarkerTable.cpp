@@ -731,6 +731,14 @@ const TraceMarkerTable* keepTable(const std::string& path, std::unique_ptr<KeptT
 
 // The pass over one file's headers started ahead of the table's first use (at most one).
 struct AsidePass {
+    AsidePass() = default;
+    AsidePass(AsidePass&&) = default;
+    AsidePass& operator=(AsidePass&&) = default;
+    // The program ending does not wait for the whole pass.
+    ~AsidePass()
+    {
+        if (Stop) Stop->store(true);
+    }
     std::string Path;
     FileStamp Stamp;
     std::shared_ptr<std::atomic<bool>> Stop;
