@@ -17,12 +17,23 @@
 #include <string>
 #include <vector>
 
+namespace {
+constexpr std::align_val_t ProfileArrayAlignment{64};
+} // namespace
+
+void ProfileArray::AlignedRelease::operator()(float* values) const { ::operator delete[](values, ProfileArrayAlignment); }
+
+ProfileArray::Values ProfileArray::allocate(std::size_t count)
+{
+    return Values(static_cast<float*>(::operator new[](count * sizeof(float), ProfileArrayAlignment)));
+}
+
 ProfileArray::ProfileArray(const ProfileArray& other)
     : rows_(other.rows_), columns_(other.columns_), generation_(other.generation_)
 {
     const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
     if (other.values_) {
-        values_ = std::make_unique_for_overwrite<float[]>(n);
+        values_ = allocate(n);
         std::copy_n(other.values_.get(), n, values_.get());
     }
 }
@@ -44,7 +55,7 @@ bool ProfileArray::createForOverwrite(int rows, int columns)
 {
     release();
     try {
-        values_ = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+        values_ = allocate(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     } catch (const std::bad_alloc&) {
         release();
         return false;
@@ -145,19 +156,15 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 
 namespace {
 
-// A pass of real transforms over the rows of the array: row(first float of the row, a
-// 1-based work buffer of the thread) for each row, on the worker threads, 50 rows at a time,
-// then the status line, the progress step and the poll as in transformPass.
+// A pass of real transforms over the rows of the array: row(first float of the row) for each
+// row, on the worker threads, 50 rows at a time, then the status line, the progress step and
+// the poll as in transformPass.
 void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
-                 bool& Abort, const std::function<void(float* row, float* work)>& row)
+                 bool& Abort, const std::function<void(float* row)>& row)
 {
-    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(WorkerThreadsFor(NT)));
-    for (auto& w : work) w = std::make_unique<FilterArray>();
     for (int first = 0; first < NT && !Abort; first += PollLines) {
         const int count = std::min(PollLines, NT - first);
-        ParallelFor(count, [&](int item, int w) {
-            row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX, work[static_cast<std::size_t>(w)]->data());
-        });
+        ParallelFor(count, [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
         if ((first + count) % PollLines != 0) continue;
         ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
         ProgressStepIt();
@@ -180,14 +187,16 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
     const auto row = [&](int r) { return values + static_cast<std::ptrdiff_t>(r) * NX; };
-    // Rows: RealFFT's packed spectrum holds F_k (k = 1 .. NX/2 - 1) where the complex value k
-    // goes; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
-    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r, float* packed) {
-        std::copy_n(r, NX, packed + 1);
-        RealFFT(packed, NX, 1);
-        r[0] = packed[1] * sx;
+    // Rows, in place: the half spectrum (exp(-...)) holds the conjugates of the values k =
+    // 0 .. NX/2 - 1 of the row; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
+    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r) {
+        HalfSpectrumFFT(r, NX, 1);
+        r[0] *= sx;
         r[1] = 0.0f;
-        for (int j = 2; j < NX; ++j) r[j] = packed[j + 1] * sx;
+        for (int j = 2; j < NX; j += 2) {
+            r[j] *= sx;
+            r[j + 1] = -r[j + 1] * sx;
+        }
         r[NX] = r[NX + 1] = 0.0f;
     });
     // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
@@ -232,17 +241,17 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
                   [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort, NX);
-    // Rows: the half of each row in RealFFT's packed form (wavenumbers 0 and NX/2 real), whose
-    // inverse is half the real row; the real row goes to the real parts, 0 to the others.
+    // Rows, in place: the first half of each row, conjugated, is the half spectrum (exp(+...))
+    // whose inverse is NX times the real row (wavenumbers 0 and NX/2 taken as real); the real
+    // row then spreads from the back to the real parts, 0 to the others.
     const auto sx = static_cast<float>(2.0 / std::sqrt(static_cast<double>(NX)));
-    realRowPass(Array, NX, NT, "transform in time range - no: ", " data points", Abort, [&](float* r, float* packed) {
-        packed[1] = r[0];
-        packed[2] = r[NX];
-        std::copy_n(r + 2, NX - 2, packed + 3);
-        RealFFT(packed, NX, -1);
-        for (int j = 0; j < NX; ++j) {
-            r[2 * j] = packed[j + 1] * sx;
+    realRowPass(Array, NX, NT, "transform in time range - no: ", " data points", Abort, [&](float* r) {
+        for (int j = 3; j < NX; j += 2) r[j] = -r[j];
+        HalfSpectrumFFT(r, NX, -1);
+        for (int j = NX - 1; j >= 0; --j) {
+            const float v = r[j];
             r[2 * j + 1] = 0.0f;
+            r[2 * j] = (0.5f * v) * sx;
         }
     });
 }

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
-// One block of 32-bit floats, Rows x Columns, row after row.
+// One block of 32-bit floats, Rows x Columns, row after row. The block starts on a 64-byte
+// boundary, and so does every row of 16 columns or a multiple of them, so that FFTW's vector
+// code transforms the rows of the fk form where they are.
 class ProfileArray {
 public:
     ProfileArray() = default;
@@ -53,9 +55,15 @@ private:
     {
         return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
     }
+    struct AlignedRelease {
+        void operator()(float* values) const;
+    };
+    using Values = std::unique_ptr<float[], AlignedRelease>;
+    // Elements left as they come; throws std::bad_alloc.
+    static Values allocate(std::size_t count);
     int rows_ = 0;
     int columns_ = 0;
-    std::unique_ptr<float[]> values_;
+    Values values_;
     inline static std::uint64_t nextGeneration_ = 0;
     std::uint64_t generation_ = 0;
 };

@@ -2,11 +2,14 @@
 
 #include "FkTestSupport.h"
 #include "base/ProcessingHistory.h"
+#include "base/WorkerThreads.h"
 #include "processing/fk/StoltMigration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -290,6 +293,44 @@ TEST_F(FkArrays, TheTaperWeightsTheEdgesWithRaisedCosines)
         return t == 2 && s == 50 ? 0.25 : 0.0;
     });
     EXPECT_NEAR(ProfileArray2D(50, 3), expected[49 * 64 + 1], 1e-5);
+}
+
+// FNV-1a over the bytes of the whole array.
+std::uint64_t arrayChecksum(const ProfileArray& a)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a.data());
+    const std::size_t count = static_cast<std::size_t>(a.rows()) * static_cast<std::size_t>(a.columns()) * sizeof(float);
+    for (std::size_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The real route (load, Stolt remapping, Hermitian inverse) keeps the values it has always
+// given to the last bit, on one thread and on all of them: the checksums were taken from the
+// program before its rows were transformed in place. The profile is long enough for FFTW's
+// threads and the worker threads.
+TEST_F(FkArrays, TheRealRouteKeepsItsValuesBitForBitOnAnyThreadCount)
+{
+    writeProfile(200, 400, ProfileNoise);
+    const std::uint64_t expected[3] = {3938685820449915466ull, 3702608876123207707ull, 12455665016489466809ull};
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        Load l = load(1, 200, 1, 400, 1);
+        ASSERT_FALSE(l.abort);
+        std::uint64_t got[3];
+        got[0] = arrayChecksum(ProfileArray2D);
+        CurrentStepParameters.p5 = 0.1f;
+        StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df);
+        got[1] = arrayChecksum(ProfileArray2D);
+        float amplitude = 0.0f;
+        bool abort = false;
+        InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        ASSERT_FALSE(abort);
+        got[2] = arrayChecksum(ProfileArray2D);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+    }
+    MaxWorkerThreads = 0;
 }
 
 TEST_F(FkArrays, CancelStopsTheFirstPassAndTheSecondAtItsFirstPoll)
