@@ -78,20 +78,39 @@ namespace {
 
 constexpr int PollLines = 50;
 
-// One pass of the 2D transform over the lines of the array: transforms, lets finish(line)
-// scale or zero each transformed line (on the worker threads, so it touches only its line) and
-// takes the largest value it returns into largest, and every 50 lines writes the status line,
-// steps the progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
+// Values of a column finished together: the columns of a block share the cache lines of these
+// rows.
+constexpr int ColumnPiece = 256;
+
+// The values firstValue .. firstValue + valueCount - 1 of lines firstLine .. firstLine +
+// lineCount - 1, as transformPass hands them to be finished.
+struct LinePiece {
+    int FirstLine, LineCount, FirstValue, ValueCount;
+};
+
+// One pass of the 2D transform over the lines of the array: transforms, lets finish(piece)
+// scale or zero the values of a piece of the transformed lines (on the worker threads, so it
+// touches only those values) and takes the largest value it returns into largest, and every
+// 50 lines writes the status line, steps the progress bar, pumps and polls Abort (and Cancel).
+// A set Abort ends the pass. Rows are finished whole, one per thread; columns, whose block of
+// 50 lies side by side in every row, in pieces of rows across the whole block, one per thread.
+using LineFinish = std::function<float(const LinePiece& piece)>;
 void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, const std::string& prefix,
-                   const std::string& suffix, const std::function<float(int line)>& finish, float& largest,
-                   bool& Abort, int shownCount = 0)
+                   const std::string& suffix, const LineFinish& finish, float& largest, bool& Abort,
+                   int shownCount = 0)
 {
     // The count the status line names (the lines of the whole axis where only part is made).
     const int shown = shownCount > 0 ? shownCount : lines.Count;
-    std::vector<float> lineLargest(PollLines);
+    const bool columns = lines.ValueStride != 1;
+    const int piece = columns ? std::min(lines.Length, ColumnPiece) : lines.Length;
+    std::vector<float> itemLargest(static_cast<std::size_t>(std::max(PollLines, lines.Length / piece)));
     ComplexFFTLines(Array.data(), lines, isign, PollLines, [&](int first, int count) {
-        ParallelFor(count, [&](int i, int) { lineLargest[static_cast<std::size_t>(i)] = finish(first + i); });
-        for (int i = 0; i < count; ++i) largest = std::max(largest, lineLargest[static_cast<std::size_t>(i)]);
+        const int items = columns ? lines.Length / piece : count;
+        ParallelFor(items, [&](int item, int) {
+            itemLargest[static_cast<std::size_t>(item)] =
+                columns ? finish({first, count, item * piece, piece}) : finish({first + item, 1, 0, lines.Length});
+        });
+        for (int i = 0; i < items; ++i) largest = std::max(largest, itemLargest[static_cast<std::size_t>(i)]);
         const int done = first + count;
         if (done % PollLines != 0) return true;
         ProgressReplaceLine(StatusLineIndex,
@@ -112,22 +131,28 @@ std::complex<float>* complexAt(ProfileArray& Array, const ComplexLines& lines, i
     return reinterpret_cast<std::complex<float>*>(Array.data()) + line * lines.LineDistance + j * lines.ValueStride;
 }
 
-float scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float s)
+// Scales the values of a piece by s, value after value across its lines (along a row of the
+// array where the lines are columns); returns 0.
+float scaleLines(ProfileArray& Array, const ComplexLines& lines, const LinePiece& p, float s)
 {
-    for (int j = 0; j < lines.Length; ++j) *complexAt(Array, lines, line, j) *= s;
+    for (int j = p.FirstValue; j < p.FirstValue + p.ValueCount; ++j)
+        for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) *complexAt(Array, lines, l, j) *= s;
     return 0.0f;
 }
 
-// A column of the forward transform: zero frequency := 0, scaled by s; its largest modulus.
-float finishForwardColumn(ProfileArray& Array, const ComplexLines& columns, int line, float s)
+// A piece of columns of the forward transform: zero frequency := 0, scaled by s; the largest
+// modulus of the piece.
+float finishForwardColumns(ProfileArray& Array, const ComplexLines& columns, const LinePiece& p, float s)
 {
-    *complexAt(Array, columns, line, 0) = 0.0f;
+    if (p.FirstValue == 0)
+        for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) *complexAt(Array, columns, l, 0) = 0.0f;
     float largest = 0.0f;
-    for (int j = 0; j < columns.Length; ++j) {
-        std::complex<float>& v = *complexAt(Array, columns, line, j);
-        v *= s;
-        largest = std::max(largest, std::abs(v));
-    }
+    for (int j = p.FirstValue; j < p.FirstValue + p.ValueCount; ++j)
+        for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) {
+            std::complex<float>& v = *complexAt(Array, columns, l, j);
+            v *= s;
+            largest = std::max(largest, std::abs(v));
+        }
     return largest;
 }
 
@@ -141,16 +166,16 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines rows = rowLines(NX, NT);
     const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     transformPass(Array, rows, 1, "transform in frequency range - no: ", " points",
-                  [&](int l) {
-                      *complexAt(Array, rows, l, NX / 2) = 0.0f;
-                      return scaleLine(Array, rows, l, sx);
+                  [&](const LinePiece& p) {
+                      *complexAt(Array, rows, p.FirstLine, NX / 2) = 0.0f;
+                      return scaleLines(Array, rows, p, sx);
                   },
                   MaxAmplitude, Abort);
     // A stop in the row pass (Abort stays set) lets the column pass run to its first poll.
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
-                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  [&](const LinePiece& p) { return finishForwardColumns(Array, columns, p, st); },
                   MaxAmplitude, Abort);
 }
 
@@ -203,7 +228,7 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     // first poll).
     const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
-                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  [&](const LinePiece& p) { return finishForwardColumns(Array, columns, p, st); },
                   MaxAmplitude, Abort, NX);
     if (Abort) return;
     // Wavenumbers NX/2 + 1 .. NX - 1 from their partners.
@@ -224,11 +249,11 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort);
+                  [&](const LinePiece& p) { return scaleLines(Array, columns, p, st); }, MaxAmplitude, Abort);
     const ComplexLines rows = rowLines(NX, NT);
     const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     transformPass(Array, rows, -1, "transform in time range - no: ", " data points",
-                  [&](int l) { return scaleLine(Array, rows, l, sx); }, MaxAmplitude, Abort);
+                  [&](const LinePiece& p) { return scaleLines(Array, rows, p, sx); }, MaxAmplitude, Abort);
 }
 
 void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
@@ -240,7 +265,7 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
     const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort, NX);
+                  [&](const LinePiece& p) { return scaleLines(Array, columns, p, st); }, MaxAmplitude, Abort, NX);
     // Rows, in place: the first half of each row, conjugated, is the half spectrum (exp(+...))
     // whose inverse is NX times the real row (wavenumbers 0 and NX/2 taken as real); the real
     // row then spreads from the back to the real parts, 0 to the others.
