@@ -146,14 +146,17 @@ float finishForwardColumns(ProfileArray& Array, const ComplexLines& columns, con
 {
     if (p.FirstValue == 0)
         for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) *complexAt(Array, columns, l, 0) = 0.0f;
-    float largest = 0.0f;
+    // The modulus is that of std::abs (the square root of the norm in double, rounded to float),
+    // which rises with the norm: the root is taken of the largest norm only.
+    double largestNorm = 0.0;
     for (int j = p.FirstValue; j < p.FirstValue + p.ValueCount; ++j)
         for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) {
             std::complex<float>& v = *complexAt(Array, columns, l, j);
             v *= s;
-            largest = std::max(largest, std::abs(v));
+            const double re = v.real(), im = v.imag();
+            largestNorm = std::max(largestNorm, re * re + im * im);
         }
-    return largest;
+    return static_cast<float>(std::sqrt(largestNorm));
 }
 
 } // namespace
@@ -202,8 +205,9 @@ void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix,
 // in its first NX floats, the rest of the row not yet written: the spectrum of real data is
 // Hermitian, X(-f, -k) = conj X(f, k), so only the real transforms of the rows and the column
 // transforms of wavenumbers 0..NX/2 are made and the other wavenumbers are their conjugates.
-// The same spectrum as the complex route, within float rounding, and the same progress.
-void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort)
+// The same spectrum as the complex route, within float rounding, and the same progress. With
+// half, the other wavenumbers are not written.
+void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort, bool half)
 {
     ProgressBegin(NT + NX, PollLines);
     Abort = false;
@@ -230,7 +234,7 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
                   [&](const LinePiece& p) { return finishForwardColumns(Array, columns, p, st); },
                   MaxAmplitude, Abort, NX);
-    if (Abort) return;
+    if (Abort || half) return;
     // Wavenumbers NX/2 + 1 .. NX - 1 from their partners.
     ParallelFor(NT, [&](int f, int) {
         std::complex<float>* to = row(f);
@@ -284,7 +288,7 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
-                              int Mode)
+                              int Mode, bool HalfSpectrum)
 {
     ProfileWindowRequest request{FirstTrace, LastTrace, FirstSample, LastSample, TraceLimit, Mode, true};
     if (!PrepareProfileWindow(request, FrequencyIncrement, WavenumberIncrement, TimeStep, NX, NT, Abort)) return;
@@ -341,7 +345,7 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
         ApplyEdgeTaper(NX, workingLastSample - request.FirstSample + 1, [&](int i, int j, double w) {
             Array(j, i) = static_cast<float>(Array(j, i) * w);
         });
-    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort);
+    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort, HalfSpectrum);
 }
 
 void resetFkArraysState()

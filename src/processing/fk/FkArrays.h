@@ -109,10 +109,13 @@ inline constexpr int MaxFkLineLength = 32768;
 // TraceLimit 1: window traces after the first CurrentStepParameters.TypeCode are zero.
 // Taper: raised-cosine edges (FkTaperTraces, FkTaperSamples). MaxAmplitude: largest
 // modulus of the spectrum (untouched in mode 10 and on failure). TimeStep := TimeIncrement.
+// HalfSpectrum (not in mode 10): only the column pairs of wavenumbers 0 .. NX/2 are made, the
+// others are left undefined, for a step that transforms back with
+// InverseTransformHermitianFk2D.
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
-                              int Mode);
+                              int Mode, bool HalfSpectrum = false);
 
 // Rows (over NX, +i kernel, 1/sqrt(NX), wavenumber Nyquist := 0), then columns (over NT,
 // 1/sqrt(NT), zero frequency := 0); MaxAmplitude := the largest modulus.

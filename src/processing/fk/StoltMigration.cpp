@@ -54,7 +54,7 @@ void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std:
 }
 
 void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
-                      StoltPartners Partners)
+                      StoltPartners Partners, bool HalfSpectrum)
 {
     double velocity = 0.0;
     if (!StoltVelocity(true, velocity) || NT <= 0 || TimeStep <= 0.0f) return;
@@ -65,7 +65,8 @@ void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrem
     // row) are shared out over the threads; a run is taken out of the rows and put back a row
     // at a time.
     constexpr int run = 8;
-    const int runs = (NX + run - 1) / run;
+    const int columns = HalfSpectrum && Partners == StoltPartners::Hermitian ? std::min(NX, NX / 2 + 1) : NX;
+    const int runs = (columns + run - 1) / run;
     const int threads = WorkerThreadsFor(runs);
     using Line = std::vector<std::complex<float>>;
     std::vector<std::vector<Line>> in(static_cast<std::size_t>(threads)), out(in.size());
@@ -76,7 +77,7 @@ void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrem
     ParallelFor(runs, [&](int item, int worker) {
         std::vector<Line>& from = in[static_cast<std::size_t>(worker)];
         std::vector<Line>& to = out[static_cast<std::size_t>(worker)];
-        const int first = item * run + 1, count = std::min(NX, (item + 1) * run) - first + 1;
+        const int first = item * run + 1, count = std::min(columns, (item + 1) * run) - first + 1;
         for (int l = 1; l <= NT; ++l) {
             const std::complex<float>* row = reinterpret_cast<const std::complex<float>*>(&ProfileArray2D(l, 2 * first - 1));
             for (int i = 0; i < count; ++i) from[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)] = row[i];

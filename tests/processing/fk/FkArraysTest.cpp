@@ -6,6 +6,7 @@
 #include "processing/fk/StoltMigration.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -306,7 +307,8 @@ std::uint64_t arrayChecksum(const ProfileArray& a)
 }
 
 // The real route (load, Stolt remapping, Hermitian inverse) keeps the values it has always
-// given to the last bit, on one thread and on all of them: the checksums were taken from the
+// given to the last bit, on one thread and on all of them, and so does the largest modulus of
+// the spectrum: the checksums and that modulus were taken from the
 // program before its rows were transformed in place. The profile is long enough for FFTW's
 // threads and the worker threads.
 TEST_F(FkArrays, TheRealRouteKeepsItsValuesBitForBitOnAnyThreadCount)
@@ -318,6 +320,7 @@ TEST_F(FkArrays, TheRealRouteKeepsItsValuesBitForBitOnAnyThreadCount)
         MaxWorkerThreads = threads;
         Load l = load(1, 200, 1, 400, 1);
         ASSERT_FALSE(l.abort);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(l.maxAmplitude), 1153032706u); // 1487.06
         std::uint64_t got[3];
         got[0] = arrayChecksum(ProfileArray2D);
         CurrentStepParameters.p5 = 0.1f;
@@ -329,6 +332,13 @@ TEST_F(FkArrays, TheRealRouteKeepsItsValuesBitForBitOnAnyThreadCount)
         ASSERT_FALSE(abort);
         got[2] = arrayChecksum(ProfileArray2D);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+        // The half spectrum (the upper wavenumbers neither made nor remapped) comes back the same.
+        l = load(1, 200, 1, 400, 1, false, 0, true);
+        ASSERT_FALSE(l.abort);
+        StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df, StoltPartners::Hermitian, true);
+        InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        ASSERT_FALSE(abort);
+        EXPECT_EQ(arrayChecksum(ProfileArray2D), expected[2]);
     }
     MaxWorkerThreads = 0;
 }
