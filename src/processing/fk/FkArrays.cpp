@@ -82,6 +82,42 @@ constexpr int PollLines = 50;
 // rows.
 constexpr int ColumnPiece = 256;
 
+// Columns transformed together: a group is copied out of the rows into a buffer, transformed
+// there as lines one after the other and copied back (FFTW's transforms along the columns of
+// rows of a power-of-two length are several times slower in place).
+constexpr int ColumnGroup = 16;
+
+// ComplexFFTLines over the columns of the array (ValueStride the row length, LineDistance 1)
+// in blocks of 50 columns, each block in groups of ColumnGroup on the worker threads (a group
+// is transformed the same way whatever thread takes it). False when afterBlock stopped.
+bool transformColumns(ProfileArray& Array, const ComplexLines& lines, int isign, const LineBlockDone& afterBlock)
+{
+    const int n = lines.Length;
+    std::vector<ProfileArray> buffers(static_cast<std::size_t>(WorkerThreadsFor((PollLines + ColumnGroup - 1) / ColumnGroup)));
+    for (ProfileArray& b : buffers)
+        if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(Array.data(), lines, isign, PollLines, afterBlock);
+    auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
+    for (int first = 0; first < lines.Count; first += PollLines) {
+        const int count = std::min(PollLines, lines.Count - first);
+        ParallelFor((count + ColumnGroup - 1) / ColumnGroup, [&](int group, int worker) {
+            const int column = first + group * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
+            ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
+            auto* lineValues = reinterpret_cast<std::complex<float>*>(buffer.data());
+            for (int r = 0; r < n; ++r) {
+                const std::complex<float>* row = values + r * lines.ValueStride + column;
+                for (int i = 0; i < m; ++i) lineValues[i * n + r] = row[i];
+            }
+            ComplexFFTLines(buffer.data(), ComplexLines{n, m, n, 1}, isign, m);
+            for (int r = 0; r < n; ++r) {
+                std::complex<float>* row = values + r * lines.ValueStride + column;
+                for (int i = 0; i < m; ++i) row[i] = lineValues[i * n + r];
+            }
+        });
+        if (afterBlock && !afterBlock(first, count)) return false;
+    }
+    return true;
+}
+
 // The values firstValue .. firstValue + valueCount - 1 of lines firstLine .. firstLine +
 // lineCount - 1, as transformPass hands them to be finished.
 struct LinePiece {
@@ -104,7 +140,7 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
     const bool columns = lines.ValueStride != 1;
     const int piece = columns ? std::min(lines.Length, ColumnPiece) : lines.Length;
     std::vector<float> itemLargest(static_cast<std::size_t>(std::max(PollLines, lines.Length / piece)));
-    ComplexFFTLines(Array.data(), lines, isign, PollLines, [&](int first, int count) {
+    const LineBlockDone afterBlock = [&](int first, int count) {
         const int items = columns ? lines.Length / piece : count;
         ParallelFor(items, [&](int item, int) {
             itemLargest[static_cast<std::size_t>(item)] =
@@ -119,7 +155,11 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
         PumpEvents();
         if (CancelRequested) Abort = true;
         return !Abort;
-    });
+    };
+    if (columns && lines.LineDistance == 1)
+        transformColumns(Array, lines, isign, afterBlock);
+    else
+        ComplexFFTLines(Array.data(), lines, isign, PollLines, afterBlock);
 }
 
 ComplexLines rowLines(int NX, int NT) { return {NX, NT, NX, 1}; }
