@@ -82,23 +82,24 @@ constexpr int PollLines = 50;
 // rows.
 constexpr int ColumnPiece = 256;
 
-// Columns transformed together: a group is copied out of the rows into a buffer, transformed
-// there as lines one after the other and copied back (FFTW's transforms along the columns of
-// rows of a power-of-two length are several times slower in place).
+// Lines side by side transformed together (ComplexFFTSideBySideLines).
 constexpr int ColumnGroup = 16;
 
-// ComplexFFTLines over the columns of the array (ValueStride the row length, LineDistance 1)
-// in blocks of 50 columns, each block in groups of ColumnGroup on the worker threads (a group
-// is transformed the same way whatever thread takes it). False when afterBlock stopped.
-bool transformColumns(ProfileArray& Array, const ComplexLines& lines, int isign, const LineBlockDone& afterBlock)
+} // namespace
+
+bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
+                               const LineBlockDone& afterBlock)
 {
     const int n = lines.Length;
-    std::vector<ProfileArray> buffers(static_cast<std::size_t>(WorkerThreadsFor((PollLines + ColumnGroup - 1) / ColumnGroup)));
+    if (lines.LineDistance != 1 || n < 2 || (n & (n - 1)) != 0 || lines.Count < 1)
+        return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
+    blockLines = std::clamp(blockLines, 1, lines.Count);
+    std::vector<ProfileArray> buffers(static_cast<std::size_t>(WorkerThreadsFor((blockLines + ColumnGroup - 1) / ColumnGroup)));
     for (ProfileArray& b : buffers)
-        if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(Array.data(), lines, isign, PollLines, afterBlock);
-    auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
-    for (int first = 0; first < lines.Count; first += PollLines) {
-        const int count = std::min(PollLines, lines.Count - first);
+        if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
+    auto* values = reinterpret_cast<std::complex<float>*>(data);
+    for (int first = 0; first < lines.Count; first += blockLines) {
+        const int count = std::min(blockLines, lines.Count - first);
         ParallelFor((count + ColumnGroup - 1) / ColumnGroup, [&](int group, int worker) {
             const int column = first + group * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
             ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
@@ -117,6 +118,8 @@ bool transformColumns(ProfileArray& Array, const ComplexLines& lines, int isign,
     }
     return true;
 }
+
+namespace {
 
 // The values firstValue .. firstValue + valueCount - 1 of lines firstLine .. firstLine +
 // lineCount - 1, as transformPass hands them to be finished.
@@ -156,8 +159,8 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
         if (CancelRequested) Abort = true;
         return !Abort;
     };
-    if (columns && lines.LineDistance == 1)
-        transformColumns(Array, lines, isign, afterBlock);
+    if (columns)
+        ComplexFFTSideBySideLines(Array.data(), lines, isign, PollLines, afterBlock);
     else
         ComplexFFTLines(Array.data(), lines, isign, PollLines, afterBlock);
 }

@@ -15,6 +15,8 @@
 // and set on failure; the transforms also set it when Cancel was pressed (CancelRequested)
 // and stop at their next poll.
 
+#include "base/Transforms.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -130,6 +132,15 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 // spectrum, and the imaginary parts come out 0. The real parts are those of
 // InverseTransformFk2D within float rounding.
 void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
+
+// ComplexFFTLines of lines that lie side by side (LineDistance 1, ValueStride apart: the
+// columns of an array, the time lines of a volume), in blocks of blockLines: the lines of a
+// block go through a buffer in groups of 16 (copied out, transformed as contiguous lines,
+// copied back) on the worker threads, several times faster than FFTW's transforms along lines
+// of a power-of-two stride. The values of ComplexFFTLines within float rounding, the same
+// whatever the number of threads. Other lines go to ComplexFFTLines.
+bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
+                               const LineBlockDone& afterBlock = {});
 
 // Start state of the profile array, the polygon mask grids, the window and the switch (the
 // taper lengths keep their values while the program runs; the reset puts them back to 10).
