@@ -10,6 +10,7 @@
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceRecords.h"
+#include "filters2d/Filters2dSteps.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -189,11 +190,12 @@ inline void PrintMessages()
     });
 }
 
-// The main of a bench over files of the folder: make() writes them (a failure is reported,
-// the folder goes and the result is 1), then the chosen benchmarks run, their ratios are
-// printed and the folder goes.
+// The main of a bench over files of the folder: the two-dimensional steps are installed in the
+// runners, make() writes the files (a failure is reported, the folder goes and the result is
+// 1), then the chosen benchmarks run, their ratios are printed and the folder goes.
 inline int RunInFolder(int argc, char** argv, const std::function<bool()>& make, const std::vector<BenchRatio>& ratios)
 {
+    RegisterFilters2dSteps();
     if (!make()) {
         std::fprintf(stderr, "cannot write the bench file in %s\n", Folder().c_str());
         RemoveFolder();

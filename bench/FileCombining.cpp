@@ -5,7 +5,7 @@
 #include "BenchFiles.h"
 
 #include "base/HeaderFile.h"
-#include "filters2d/FileCombining.h"
+#include "processing/FileCombining.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -5,7 +5,7 @@
 
 #include "BenchFiles.h"
 
-#include "filters2d/ResortSteps.h"
+#include "processing/ResortSteps.h"
 
 #include <random>
 

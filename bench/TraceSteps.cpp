@@ -11,6 +11,7 @@
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
 #include "base/ProcessingHistory.h"
+#include "filters2d/Filters2dSteps.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/filters/PhaseCorrections.h"
 #include "processing/filters/TimeDependentDecon.h"
@@ -196,6 +197,7 @@ BENCHMARK(TimeDependentDecon)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 int main(int argc, char** argv)
 {
+    RegisterFilters2dSteps();
     CheckDiskSpaceSetting = false;
     if (!makeFile(BandFile) || !makeFile(PhaseFile) || !makeFile(DeconFile)) {
         std::fprintf(stderr, "cannot write the bench files in %s\n", folder().c_str());

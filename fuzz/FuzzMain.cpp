@@ -4,6 +4,8 @@
 
 #include "FuzzTargets.h"
 
+#include "filters2d/Filters2dSteps.h"
+
 #include "platform/MessageDialogs.h"
 
 #include <QGuiApplication>
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     folder = (scratch / "files").string();
     static QGuiApplication app(*argc, *argv);
+    RegisterFilters2dSteps();
     SetMessageResponder([](MessageKind, const std::string&, MessageButtons buttons) {
         for (unsigned bit = 1; bit != 0; bit <<= 1)
             if (buttons & bit) return static_cast<MessageButton>(bit);

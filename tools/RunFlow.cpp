@@ -27,6 +27,7 @@
 #include "base/ProcessingHistory.h"
 #include "base/TextNumbers.h"
 #include "base/WorkerThreads.h"
+#include "filters2d/Filters2dSteps.h"
 #include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
@@ -100,6 +101,7 @@ bool askOnTerminal(const std::string& caption, const std::string& prompt, std::s
 
 int main(int argc, char** argv)
 {
+    RegisterFilters2dSteps();
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         if (argc == 2) std::fputs(StepReferenceListing().c_str(), stdout);
         else if (argc == 3 && std::strcmp(argv[2], "--markdown") == 0) std::fputs(StepReferenceMarkdown().c_str(), stdout);

@@ -29,6 +29,7 @@
 #include "display/PlotPreparation.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/WindowOpening.h"
+#include "filters2d/Filters2dSteps.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
 #include "state/PrintSettings.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     if (argc < 2) return Usage(stdout);
     QApplication app(argc, argv);
     UseProgramNumberFormat();
+    RegisterFilters2dSteps();
     InstallWindowDialogs();
     CreateMainForms();
     struct MainForms {

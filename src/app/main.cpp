@@ -4,6 +4,7 @@
 #include "display/ui/DataShow.h"
 #include "display/DataShowState.h"
 #include "display/ui/MainForms.h"
+#include "filters2d/Filters2dSteps.h"
 #include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
 #include "platform/NumberLocale.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) CommandLineParameters.push_back(QStringToAnsi(arguments[i]));
 
+    RegisterFilters2dSteps();
     InstallWindowDialogs();
     CreateMainForms();
     InstallSectionImageViewHooks();

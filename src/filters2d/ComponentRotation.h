@@ -10,7 +10,7 @@
 // is 0 in all three written trace headers. An incomplete last station is not written and the
 // output header counts the traces written.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

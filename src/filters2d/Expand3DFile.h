@@ -8,7 +8,7 @@
 // number k, the line position as ensemble number and a distance and coordinates interpolated
 // like the samples; the trace and line increments are divided by the factors.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <cstdint>
 #include <string>

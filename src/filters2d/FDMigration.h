@@ -13,7 +13,7 @@
 // of every time step are checked before anything is computed; a refusal, a failed write or a
 // Cancel leave no output and set the error flag.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <functional>
 #include <string>

@@ -15,7 +15,7 @@
 // NT - s + 1 of column pair r + 1 (+kx) and of its partner pair NX - r + 1 (-kx); the zero
 // frequency, the zero and the Nyquist wavenumber stay as they are.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "processing/fk/FkArrays.h"
 
 #include <string>

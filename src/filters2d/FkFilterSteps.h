@@ -30,7 +30,7 @@
 // the list. Every part is loaded, weighted, transformed back and written; the output holds the
 // input's traces with their headers. "fk filter-sequence" is recorded as "fk filter".
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "processing/fk/FkArrays.h"
 
 #include <string>

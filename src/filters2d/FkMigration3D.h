@@ -16,7 +16,7 @@
 // the output (".~semblance") and deleted once copied, so that a failed migration never leaves
 // the semblance under the output's name.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -21,7 +21,7 @@
 // 65000 samples; a maximum frequency above the Nyquist frequency of the data is lowered to it
 // with a notice.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 // under the Hermitian symmetry of real data: row j and row NT - j + 2, column pair c and pair
 // NX - c + 2 (row 1 and pair 1 are their own).
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "processing/fk/FkArrays.h"
 
 #include <functional>

@@ -24,7 +24,7 @@
 // differentiated once. The output is written beside its target and put in place when
 // complete; a refusal, a failed write or a Cancel leave no output.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <memory>
 #include <string>

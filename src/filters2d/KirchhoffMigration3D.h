@@ -19,7 +19,7 @@
 // A line increment of 0 is taken as the trace increment for the run (with a warning); the
 // input's header file is not changed. A refusal, a failed write or a Cancel leave no output.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 // samples per trace and h up to 512, otherwise refused with a message before anything is
 // written.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -21,7 +21,7 @@
 // The output is written beside its target and put in place when complete: a refusal, a failed
 // ray tracing, a failed write or a Cancel leave no output and set the error flag.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <cstdint>
 #include <string>

@@ -20,7 +20,7 @@
 // work ends the run without output, the volume unchanged. The working volumes take 24 bytes per
 // sample; in file mode the need is shown and, above 80 % of the physical memory, asked about.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

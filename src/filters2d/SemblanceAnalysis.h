@@ -19,7 +19,7 @@
 // "DUMMYDA1.DAT" of the project folder first and copied to the output with the factor of the
 // rescaling; the work pair is deleted at the end.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@
 // that repeats the nearest data point (a corner point takes the mean of its two neighbouring
 // border values).
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <cstddef>
 #include <functional>

@@ -17,7 +17,7 @@
 // Parts are written beside their names and renamed when complete: a write failure keeps the
 // finished parts and leaves no half part.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@
 // 0"), a velocity not above 0 ("velocity <= 0"), more than 64999 ensembles ("number of
 // ensembles too big"). A failed load or write ends the step without output.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

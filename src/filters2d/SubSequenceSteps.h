@@ -8,7 +8,7 @@
 // after this one still run. A sub-sequence that fails stops the step with its error flag and
 // its work files are removed.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 #include <vector>

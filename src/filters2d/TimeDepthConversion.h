@@ -15,7 +15,7 @@
 // The output is written beside its target and put in place when complete; a refusal, a failed
 // write or a Cancel leave no output.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

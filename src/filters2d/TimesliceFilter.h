@@ -14,7 +14,7 @@
 // Error set and nothing written. The names of slot 1, its header and the output pair are put
 // back on every way out, and the input's header is read again.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

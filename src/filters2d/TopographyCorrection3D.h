@@ -16,7 +16,7 @@
 //   x3 = 1: no time shift and no extension;
 //   x4 = 1: the reference elevation is P6 (the history's P6 holds the reference used).
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

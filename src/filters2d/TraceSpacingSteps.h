@@ -13,7 +13,7 @@
 // A factor below 1 becomes 1 (for "subtract traces" K below 0). The output trace carries the
 // first non-zero marker met since the last output trace.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "display/Hyperbolas.h"
 #include "filters2d/SubSequenceSteps.h"
 #include "filters2d/VelocityModels2D.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingSequences.h"
 #include "state/PlotSettings.h"

@@ -41,7 +41,8 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
 // "generate 2D-velocity file", "from input file: <input>", "velocity file: <raster>".
 // "topography migration": the file is TopographyFileName; "VSP corridor stack": its 1D
 // model VspVelocityFileName. Handled tells whether the step is
-// one of these; false when its model cannot be read or its raster not written.
+// one of these; false when its model cannot be read or its raster not written. The runners
+// reach it through PrepareVelocityStepFileOfRun (installed by RegisterFilters2dSteps).
 bool PrepareVelocityStepFile(const std::string& file, bool& Handled);
 
 // An existing raster read by a velocity step: its name and layout.

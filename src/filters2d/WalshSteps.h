@@ -20,7 +20,7 @@
 // and the filtered window of the spectrum's profile is written: start time and start
 // coordinate moved to the window's first sample and trace, output names made from the profile.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <cstdint>
 #include <string>

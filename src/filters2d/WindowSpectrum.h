@@ -11,7 +11,7 @@
 // named like the parts of "split file" after the trace number, each with one history entry;
 // any other code writes the mean over the range to the step's output.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "base/Progress.h"
 #include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
-#include "filters2d/ResortSteps.h"
+#include "processing/ResortSteps.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"

@@ -4,7 +4,7 @@
 
 #include "base/NumericHelpers.h"
 #include "display/DisplayGains.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "processing/AmplitudeGains.h"
 #include "display/GainCurves.h"

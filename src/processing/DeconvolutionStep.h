@@ -13,7 +13,7 @@
 // wrong window, filter or lag, memory declined) and read or write failures set Error after a
 // message and leave no output.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/InlineEditSteps.h"

@@ -4,13 +4,13 @@
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"
 #include "base/Progress.h"
-#include "filters2d/FileCombining.h"
-#include "filters2d/VelocityRaster.h"
+#include "processing/FileCombining.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
+#include "processing/StepTable.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/TraceSelection.h"
 #include "state/PlotSettings.h"
@@ -207,7 +207,7 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
     FlowRunOutcome refused;
     bool velocityStep = false;
-    if (!PrepareVelocityStepFile(stepFile, velocityStep)) return refused;
+    if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) return refused;
     bool joiningStep = false;
     if (!velocityStep && !PrepareJoiningStepFile(stepFile, joiningStep)) return refused;
     if (!velocityStep && !joiningStep && !stepFile.empty() && !ReadStaticCorrectionFile(stepFile)) return refused;

@@ -9,7 +9,7 @@
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"

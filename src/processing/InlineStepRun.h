@@ -5,7 +5,7 @@
 
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "processing/InlineEditSteps.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/StepFiles.h"

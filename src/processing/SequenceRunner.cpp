@@ -8,12 +8,12 @@
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
-#include "filters2d/FileCombining.h"
-#include "filters2d/VelocityRaster.h"
+#include "processing/FileCombining.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepFiles.h"
+#include "processing/StepTable.h"
 #include "processing/TraceSelection.h"
 #include "processing/TraceSelectionScans.h"
 #include "processing/TraceStepDispatcher.h"
@@ -36,7 +36,7 @@ int SequenceDepth = 0;
 bool prepareStepFile(const std::string& file)
 {
     bool velocityStep = false;
-    const bool ready = PrepareVelocityStepFile(file, velocityStep);
+    const bool ready = PrepareVelocityStepFileOfRun(file, velocityStep);
     if (velocityStep) return ready;
     bool joiningStep = false;
     const bool joiningReady = PrepareJoiningStepFile(file, joiningStep);

@@ -11,7 +11,7 @@
 // after a message, when the output is the input, the file has no traces or no positive time
 // increment, or a file cannot be read or written; no output then exists.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "processing/StepChoices.h"
 
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepReference.h"
 #include "processing/filters/TraceFilterDispatcher.h"

@@ -4,7 +4,7 @@
 #include "base/HeaderFile.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"

@@ -1,6 +1,6 @@
 #include "processing/StepReference.h"
 
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/filters/TraceFilterDispatcher.h"

@@ -4,7 +4,7 @@
 
 #include "base/FileNames.h"
 #include "base/Units.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "picks/PickFiles.h"
 #include "picks/PickSetOperations.h"
 #include "platform/MessageDialogs.h"

@@ -8,7 +8,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 #include "platform/MessageDialogs.h"
 #include "processing/DeconvolutionStep.h"
 #include "processing/ProcessingRunState.h"

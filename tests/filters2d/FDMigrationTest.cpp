@@ -7,7 +7,7 @@
 
 #include "StepTestSupport.h"
 #include "VelocityTestSupport.h"
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 
 #include <cmath>
 #include <filesystem>

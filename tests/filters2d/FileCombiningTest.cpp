@@ -2,7 +2,7 @@
 // order, ensemble numbers, positions and increments worked by hand, files of other formats,
 // and the files that are refused or left out.
 
-#include "filters2d/FileCombining.h"
+#include "processing/FileCombining.h"
 
 #include "StepTestSupport.h"
 #include "base/HeaderFile.h"

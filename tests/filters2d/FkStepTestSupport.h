@@ -5,7 +5,7 @@
 
 #include "StepTestSupport.h"
 #include "base/HeaderFile.h"
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 
 #include <cmath>
 #include <numbers>

@@ -9,7 +9,7 @@
 #include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffMigration.h"
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 
 #include <cmath>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "StepTestSupport.h"
 #include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
-#include "filters2d/StepTable.h"
+#include "processing/StepTable.h"
 #include "modelling/TravelTimeEngine.h"
 #include "platform/TextQuery.h"
 #include "support/TwoLayerRefraction.h"

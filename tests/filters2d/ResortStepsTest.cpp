@@ -1,7 +1,7 @@
 // The flip steps of the resorting step: trace order, lines of 3D files, the header and history
 // they write, flipping in place, and the file surviving every refusal and failure.
 
-#include "filters2d/ResortSteps.h"
+#include "processing/ResortSteps.h"
 
 #include "StepTestSupport.h"
 

@@ -3,7 +3,7 @@
 // naming the file; nothing is left beside the pair.
 
 #include "filters2d/NeighbourhoodFilters.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include "StepTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingSequences.h"
 #include "support/ScriptedDialogs.h"

@@ -5,7 +5,7 @@
 #include "filters2d/TopographyCorrection3D.h"
 
 #include "StepTestSupport.h"
-#include "filters2d/FileCombining.h"
+#include "processing/FileCombining.h"
 #include "base/ProfileCoordinates.h"
 
 #include <cmath>

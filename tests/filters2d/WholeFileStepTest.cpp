@@ -2,7 +2,7 @@
 // window in samples and traces, the mean trace, the history entry, and the refusals that
 // leave every file as it was.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include "StepTestSupport.h"
 #include "base/DamagedOwnPairs.h"

@@ -5,6 +5,8 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 
+#include "filters2d/Filters2dSteps.h"
+
 #ifdef QUODAX_TEST_WINDOWS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     Dialogs().install();
+    RegisterFilters2dSteps();
     ::testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;

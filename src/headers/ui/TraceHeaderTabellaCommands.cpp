@@ -16,7 +16,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
-#include "filters2d/ResortSteps.h"
+#include "processing/ResortSteps.h"
 #include "headers/BoreholeGeometry.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/TraceHeaderTableCommands.h"

@@ -1,10 +1,8 @@
-#include "filters2d/StepTable.h"
+#include "filters2d/Filters2dSteps.h"
 
-#include "state/PlotSettings.h"
 #include "filters2d/ComponentRotation.h"
 #include "filters2d/Expand3DFile.h"
 #include "filters2d/FDMigration.h"
-#include "filters2d/FileCombining.h"
 #include "filters2d/FkAntennaCharacteristic.h"
 #include "filters2d/FkFilterSteps.h"
 #include "filters2d/FkMigration3D.h"
@@ -14,20 +12,21 @@
 #include "filters2d/NeighbourhoodFilters.h"
 #include "filters2d/PrestackMigration.h"
 #include "filters2d/ProjectReconstruct3D.h"
-#include "filters2d/ResortSteps.h"
 #include "filters2d/SemblanceAnalysis.h"
 #include "filters2d/SpeckleFilter.h"
 #include "filters2d/SplitSteps.h"
 #include "filters2d/StoltMigrationStep.h"
 #include "filters2d/SubSequenceSteps.h"
-#include "filters2d/TopographyCorrection3D.h"
 #include "filters2d/TimeDepthConversion.h"
 #include "filters2d/TimesliceFilter.h"
+#include "filters2d/TopographyCorrection3D.h"
 #include "filters2d/TraceSpacingSteps.h"
+#include "filters2d/VelocityRaster.h"
 #include "filters2d/WalshSteps.h"
 #include "filters2d/WindowSpectrum.h"
-#include "platform/MessageDialogs.h"
-#include "processing/ProcessingSequences.h"
+#include "processing/FileCombining.h"
+#include "processing/ResortSteps.h"
+#include "processing/StepTable.h"
 
 namespace {
 
@@ -44,7 +43,8 @@ void splitFromRunner(bool& Error, const std::string& Label, StepParameterCells& 
 using enum StepRunnerKind;
 using enum StepCondition;
 
-const std::vector<StepTableRow> Rows = {
+// All rows, in the order of the runners' branches.
+const std::vector<StepTableRow> Filters2dRows = {
     {FileStep, "XFlipProfile", Always, "ResortDataFile", resortFromRunner},
     {FileStep, "XFlip-3DFile", Always, "ResortDataFile", resortFromRunner},
     {FileStep, "resort-traceheader", Always, "ResortDataFile", resortFromRunner},
@@ -108,59 +108,10 @@ const std::vector<StepTableRow> Rows = {
     {TraceStep, "rotate 2 components", Always, "RotateTwoComponents", RotateTwoComponents},
 };
 
-bool conditionHolds(StepCondition c)
-{
-    const StepParameters& s = CurrentStepParameters;
-    switch (c) {
-    case TypeCodeIs2: return s.TypeCode == 2;
-    case TypeCodeNot2: return s.TypeCode != 2;
-    case Extra1Is0: return s.x1 == 0;
-    case Extra1Not0: return s.x1 != 0;
-    case TimeslicesOff: return s.x3 != 1;
-    case TimeslicesOn: return s.x3 == 1;
-    case Always: break;
-    }
-    return true;
-}
-
 } // namespace
 
-const std::vector<StepTableRow>& WholeFileStepTable() { return Rows; }
-
-const StepTableRow* FindStepTableRow(StepRunnerKind Runner, const std::string& Label)
+void RegisterFilters2dSteps()
 {
-    for (const StepTableRow& row : Rows)
-        if (row.Runner == Runner && Label == row.Label && conditionHolds(row.Condition)) return &row;
-    return nullptr;
-}
-
-bool RunStepFromTable(StepRunnerKind Runner, const std::string& Label, bool& Error)
-{
-    const StepTableRow* row = FindStepTableRow(Runner, Label);
-    if (!row) return false;
-    if (!row->Run) {
-        ShowNotice("processing step " + Label + " is not available yet - " + SlotFileName[1] + " has not been processed");
-        Error = true;
-        return true;
-    }
-    RunStepOnCurrentParameters(row->Run, Label, Error);
-    return true;
-}
-
-void RunStepOnCurrentParameters(WholeFileStepFunction Step, const std::string& Label, bool& Error)
-{
-    StepParameters& s = CurrentStepParameters;
-    StepParameterCells cells{s.TypeCode, s.p1, s.p2, s.p3, s.p4, s.p5, s.p6, s.p7};
-    {
-        StepRunningScope running;
-        Step(Error, Label, cells);
-    }
-    s.TypeCode = cells.TypeCode;
-    s.p1 = cells.P1;
-    s.p2 = cells.P2;
-    s.p3 = cells.P3;
-    s.p4 = cells.P4;
-    s.p5 = cells.P5;
-    s.p6 = cells.P6;
-    s.p7 = cells.P7;
+    InstallWholeFileStepTable(Filters2dRows);
+    InstallVelocityStepPreparation(PrepareVelocityStepFile);
 }

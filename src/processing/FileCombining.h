@@ -24,7 +24,7 @@
 //   type code 1 takes the listed files, any other the existing LINE0..LINE9 names beside the
 //   input; a sum above 65000 samples is refused.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"

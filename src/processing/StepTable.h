@@ -1,8 +1,13 @@
 #pragma once
 // The table of the whole-file step labels: which step each label of the two step runners
-// calls. Labels match whole strings exactly (case, blanks and points). A runner that meets a
-// label of the table calls RunStepFromTable after its own preparations; labels outside the
-// table stay with the runner's own filters. A label whose step is not built yet answers
+// calls. The rows are the two-dimensional steps' own: they install them at start-up
+// (RegisterFilters2dSteps in filters2d/Filters2dSteps.h), before any step runs. A runner that
+// looks a label up while no row is installed stops the program with a message on stderr (a
+// start-up that forgot the installation), rather than passing the steps by.
+//
+// Labels match whole strings exactly (case, blanks and points). A runner that meets a label of
+// the table calls RunStepFromTable after its own preparations; labels outside the table stay
+// with the runner's own filters. A label whose step is not built yet answers
 // "processing step <label> is not available yet - <input> has not been processed" with the
 // error flag set and writes nothing.
 //
@@ -10,7 +15,7 @@
 // CurrentStepParameters go to the step, and what the step leaves in them is the running
 // step's afterwards; extra1..extra4 are its x1..x4.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 #include <vector>
@@ -39,7 +44,10 @@ struct StepTableRow {
     WholeFileStepFunction Run;   // null while the step is not built
 };
 
-// All rows, in the order of the runners' branches.
+// Installs the rows, in the order of the runners' branches (start-up only).
+void InstallWholeFileStepTable(std::vector<StepTableRow> Rows);
+
+// All rows installed, in the order of the runners' branches.
 const std::vector<StepTableRow>& WholeFileStepTable();
 
 // The row the runner takes for the running step with this label, or null when the label is
@@ -54,3 +62,14 @@ bool RunStepFromTable(StepRunnerKind Runner, const std::string& Label, bool& Err
 // Runs one whole-file step on the running step's parameters, with StepRunning set: the type
 // code and p1..p7 of CurrentStepParameters go in, and what the step leaves in them is kept.
 void RunStepOnCurrentParameters(WholeFileStepFunction Step, const std::string& Label, bool& Error);
+
+// The preparation of the velocity file of a velocity step before the sequence runner or the
+// flow run hands the step its file (PrepareVelocityStepFile of filters2d/VelocityRaster.h,
+// installed at start-up with the rows).
+using VelocityStepPreparation = bool (*)(const std::string& file, bool& Handled);
+void InstallVelocityStepPreparation(VelocityStepPreparation Prepare);
+
+// Runs the installed preparation: Handled tells whether the step is a velocity step, false
+// when its model cannot be read or its raster not written. Stops the program with a message
+// when none is installed.
+bool PrepareVelocityStepFileOfRun(const std::string& file, bool& Handled);

@@ -12,7 +12,7 @@
 // in place): the result is complete before it replaces the file, and a failure leaves the
 // file as it was.
 
-#include "filters2d/WholeFileStep.h"
+#include "processing/WholeFileStep.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "filters2d/FileCombining.h"
+#include "processing/FileCombining.h"
 
 #include "base/FileNames.h"
 #include "base/HeaderFile.h"

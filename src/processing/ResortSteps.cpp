@@ -1,4 +1,4 @@
-#include "filters2d/ResortSteps.h"
+#include "processing/ResortSteps.h"
 
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
