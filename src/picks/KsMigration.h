@@ -7,7 +7,7 @@
 // the borehole trajectory resampled at the trace positions is written to "emrbohr.txt" in the
 // project's "ASCII" folder and the angle table to the ".KSA" file.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <array>
 #include <functional>

@@ -7,7 +7,7 @@
 
 #include "display/Axes.h"
 #include "display/PlotScale.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "state/PlotSettings.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "display/Cores.h"
 #include "display/VelocityModels.h"
 #include "output/print/BitmapHelpers.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "state/GlobalSettings.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"

@@ -12,7 +12,7 @@
 #include "output/print/BitmapHelpers.h"
 #include "platform/MemoryStatus.h"
 #include "support/ScriptedDialogs.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "display/Cores.h"
 #include "state/PlotSettings.h"
 #include "views3d/ExampleVolume.h"

@@ -6,7 +6,7 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "views3d/Volume3D.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

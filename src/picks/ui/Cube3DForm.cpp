@@ -6,7 +6,7 @@
 #include "display/ui/FormControls.h"
 #include "picks/CubeViewData.h"
 #include "picks/KsMigration.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/Rot3DView.h"
 #include "platform/MessageDialogs.h"
 #include "platform/PrinterDevice.h"

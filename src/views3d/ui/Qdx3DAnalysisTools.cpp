@@ -10,7 +10,7 @@
 #include "display/ui/DataZoomForm.h"
 #include "display/ui/MainForms.h"
 #include "picks/CubeViewData.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/Cube3DForm.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"

@@ -3,7 +3,7 @@
 #include "base/SharedState.h"
 #include "views3d/Volume3D.h"
 #include "state/PlotSettings.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QGroupBox>
