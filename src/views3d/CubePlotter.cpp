@@ -8,7 +8,7 @@
 #include "display/Palettes.h"
 #include "display/PickFiles.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

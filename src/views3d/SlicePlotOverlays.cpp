@@ -22,7 +22,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlotStages.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QFontMetrics>
 #include <QPainter>

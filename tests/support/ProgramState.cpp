@@ -66,7 +66,7 @@
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 void ResetProgramState()
 {

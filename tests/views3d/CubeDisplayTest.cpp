@@ -18,7 +18,7 @@
 #include "views3d/ExampleVolume.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "platform/PrinterDevice.h"
 #include "platform/WaitCursor.h"
 #include "state/PlotSettings.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -16,7 +16,7 @@
 #include "platform/MessageDialogs.h"
 #include "views3d/CubeGeometry.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/View3DViews.h"
 
 #include <QAction>
