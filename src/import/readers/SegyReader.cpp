@@ -7,7 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
