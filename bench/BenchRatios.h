@@ -1,7 +1,9 @@
 #pragma once
 // A benchmark main that prints, after the usual table, the ratio of each measurement to its
-// reference measured in the same run: "name / reference = time ratio", from wall-clock time
-// per iteration. A ratio of 2.0 means the measurement took twice as long as its reference.
+// reference measured in the same run: "name / reference = time ratio (CPU ratio)", from
+// wall-clock time per iteration and, in brackets, from the CPU time of the process per
+// iteration (the steadier figure on a loaded machine). A ratio of 2.0 means the measurement
+// took twice as long as its reference.
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +29,12 @@ public:
             if (run.error_occurred || run.iterations <= 0) continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             Seconds[shortName(run)] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            CpuSeconds[shortName(run)] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> Seconds; // wall-clock seconds per iteration, by name
+    std::map<std::string, double> Seconds;    // wall-clock seconds per iteration, by name
+    std::map<std::string, double> CpuSeconds; // CPU seconds per iteration, by name
 
     // The function name and its arguments ("BM_ComplexFFT/1024"), without the option
     // suffixes ("/iterations:3", "/real_time") that the table adds.
@@ -53,7 +57,10 @@ inline void RunBenchmarksWithRatios(const std::vector<BenchRatio>& ratios)
         if (a == reporter.Seconds.end() || b == reporter.Seconds.end() || b->second <= 0.0) continue;
         if (!heading) std::printf("\nTime ratios (measurement / reference, same run):\n");
         heading = true;
-        std::printf("  %-40s / %-40s = %6.2f\n", r.Name.c_str(), r.Reference.c_str(), a->second / b->second);
+        const double cpuReference = reporter.CpuSeconds[r.Reference];
+        const double cpu = cpuReference > 0.0 ? reporter.CpuSeconds[r.Name] / cpuReference : 0.0;
+        std::printf("  %-40s / %-40s = %6.2f  (CPU %.2f)\n", r.Name.c_str(), r.Reference.c_str(), a->second / b->second,
+                    cpu);
     }
     std::fflush(stdout);
 }

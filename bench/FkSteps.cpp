@@ -7,7 +7,8 @@
 //                                       the Stolt step on one thread (MaxWorkerThreads = 1)
 //                                       against one real-to-complex and one complex-to-real
 //                                       FFTW 2D transform of 8192 x 2048 real values plus the
-//                                       Stolt remapping of the same array on one thread
+//                                       Stolt remapping of the half spectrum on one thread
+//   StoltStep1Thread / StoltStep        the speed-up of all threads over one
 //   FkSpectrumStep / FftwOne2D_2048     "fk spectrum" of 2048 traces x 2048 samples against
 //                                       one forward FFTW transform of 2048 x 2048
 //   StoltSplit                          the parts of the Stolt step on one thread, as counters
@@ -76,7 +77,8 @@ void StoltStep1Thread(benchmark::State& state)
 }
 
 // The CPU a Stolt migration cannot do without: the real 2D transform forward and back (FFTW,
-// planned before the timing, input copied in first) and the remapping of the fk array.
+// planned before the timing, input copied in first) and the remapping of the half spectrum
+// (wavenumbers 0 .. NX/2) of the fk array.
 void FftwR2CPairAndRemap_8192x2048(benchmark::State& state)
 {
     MaxWorkerThreads = 1;
@@ -101,7 +103,7 @@ void FftwR2CPairAndRemap_8192x2048(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(real, input.data(), reals * sizeof(float));
         fftwf_execute(forward);
-        StoltMigrateFk2D(nx, nt, dt, dk, df);
+        StoltMigrateFk2D(nx, nt, dt, dk, df, StoltPartners::Hermitian, true);
         fftwf_execute(backward);
         benchmark::DoNotOptimize(real);
     }
@@ -129,9 +131,10 @@ void StoltSplit(benchmark::State& state)
         FkWindowLoad l;
         bool error = false;
         const auto t0 = clock::now();
-        LoadFkWindow("bench", 1, Section.traces, 1, Section.samples, 1, l, error);
+        LoadFkWindow("bench", 1, Section.traces, 1, Section.samples, 1, l, error, false, true);
         const auto t1 = clock::now();
-        StoltMigrateFk2D(l.NX, l.NT, l.TimeStep, l.WavenumberIncrement, l.FrequencyIncrement);
+        StoltMigrateFk2D(l.NX, l.NT, l.TimeStep, l.WavenumberIncrement, l.FrequencyIncrement, StoltPartners::Hermitian,
+                         true);
         const auto t2 = clock::now();
         float amplitude = 0.0f;
         InverseTransformHermitianFk2D(amplitude, l.NX, l.NT, ProfileArray2D, error);
@@ -212,6 +215,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RunBenchmarksWithRatios({{"StoltStep", "FftwTwo2D_8192x2048"},
                              {"StoltStep1Thread", "FftwR2CPairAndRemap_8192x2048"},
+                             {"StoltStep1Thread", "StoltStep"},
                              {"FkSpectrumStep", "FftwOne2D_2048"}});
     RemoveFolder();
     return 0;

@@ -1,6 +1,7 @@
 // Throughput of the resorting steps beside a plain copy of the same file (CopyDataFile) in
 // the same run: "resort-traceheader" on 100,000 traces of 512 float samples with random
-// distance keys, and "XY-Exchange" on 4096 x 4096 float samples.
+// distance keys, and "XY-Exchange" on 4096 x 4096 float samples. The time ratios of each step
+// to its copy are printed at the end.
 
 #include "BenchFiles.h"
 
@@ -65,14 +66,6 @@ BENCHMARK(ExchangeXY)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    CheckDiskSpaceSetting = false;
-    if (!makeFile(SortFile) || !makeFile(ExchangeFile)) {
-        std::fprintf(stderr, "cannot write the bench files in %s\n", Folder().c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RemoveFolder();
-    return 0;
+    return RunFileBenchmarks(argc, argv, [] { return makeFile(SortFile) && makeFile(ExchangeFile); },
+                             {{"ResortTraceHeader", "CopySortFile"}, {"ExchangeXY", "CopyExchangeFile"}});
 }

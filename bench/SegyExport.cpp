@@ -1,8 +1,9 @@
 // Throughput of the SEG-Y export: a data file of 10^4 traces of 4096 float samples (format 3,
 // about 164 MB) exported as "SEGY" with IBM floats, set beside a plain copy of the same input
-// file (read and written through user space, as `cat input > copy`) in the same run. Bytes per
-// second count the bytes of the input; the time ratio of the export to the copy is printed at
-// the end. The files lie in a folder of the system's temporary folder, deleted at the end.
+// file (read and written through user space, as `cat input > copy`) in the same run, and beside
+// the same copy flushed to the disk (the export's output is flushed before it takes its name).
+// Bytes per second count the bytes of the input; the time ratios of the export to the copies
+// are printed at the end. The files lie in a folder of the system's temporary folder, deleted at the end.
 
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -64,13 +65,15 @@ void report(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void BM_PlainCopy(benchmark::State& state)
+// As `cat input > copy`: read and written through user space, a new file each time; with
+// `durable`, the copy is flushed to the disk before it is closed (as `cp` + `sync`), as the
+// export flushes its output before the output takes its name.
+void copyInput(benchmark::State& state, bool durable)
 {
     writeInput();
     const auto target = folder() / "COPY.DAT";
     std::vector<char> buffer(std::size_t(1) << 20);
     for (auto _ : state) {
-        // As `cat input > copy`: read and written through user space, a new file each time.
         state.PauseTiming();
         std::filesystem::remove(target);
         state.ResumeTiming();
@@ -79,10 +82,17 @@ void BM_PlainCopy(benchmark::State& state)
         std::size_t n;
         while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
         std::fclose(in);
+        if (durable) {
+            std::fflush(out);
+            ::fsync(::fileno(out));
+        }
         std::fclose(out);
     }
     report(state);
 }
+
+void BM_PlainCopy(benchmark::State& state) { copyInput(state, false); }
+void BM_DurableCopy(benchmark::State& state) { copyInput(state, true); }
 
 void BM_SegyIbmExport(benchmark::State& state)
 {
@@ -104,6 +114,7 @@ void BM_SegyIbmExport(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SegyIbmExport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
@@ -111,7 +122,7 @@ BENCHMARK(BM_SegyIbmExport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRe
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"BM_SegyIbmExport", "BM_PlainCopy"}});
+    RunBenchmarksWithRatios({{"BM_SegyIbmExport", "BM_PlainCopy"}, {"BM_SegyIbmExport", "BM_DurableCopy"}});
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);

@@ -13,9 +13,12 @@
 //   Projection3D     "3D-project/reconstr." of 100 lines x 100 traces x 512 samples
 //   Prestack         "prestack migration" (depth, straight rays) of 4 shots x 200 receivers x
 //                    512 samples
+//   PrestackStreamed the same with the input read again from the file (too large to hold)
+//   PrestackCurved   the same on "curved ray fast" (depth 2 m), whose ray tracing runs first
 
 #include "BenchFiles.h"
 
+#include "base/HeaderFile.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/FkMigration3D.h"
 #include "filters2d/KirchhoffMigration.h"
@@ -58,92 +61,86 @@ bool makeLines(const Profile& p, int tracesPerLine)
     });
 }
 
-// Shot gathers: shot s at 2 + 4 s m, receivers every 0.05 m from 0.05 m, random samples.
+// Shot gathers: shot s at 2 + 4 s m, receivers every 0.05 m from 0.05 m, random samples; with
+// the header file that the curved rays read again.
 bool makeShots()
 {
     std::mt19937 random(9);
     std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
-    return MakeFile(ShotGathers, [&](int k, TraceHeader& h, FilterArray& s) {
+    const bool written = MakeFile(ShotGathers, [&](int k, TraceHeader& h, FilterArray& s) {
         const int shot = (k - 1) / Receivers, r = (k - 1) % Receivers;
         h.ShotX = 2.0 + 4.0 * shot;
         h.ReceiverX = 0.05 + 0.05 * r;
         h.EnsembleNo = shot + 1;
         for (int i = 1; i <= ShotGathers.samples; ++i) s[static_cast<std::size_t>(i)] = u(random);
     });
+    TimeDimension = "ns";
+    DistanceDimension = "METER";
+    DataType = 1;
+    TimeRange = 0.1f * (ShotGathers.samples - 1);
+    StepResultParameterFilePath = DataFilePairRule(PathOf(ShotGathers.name));
+    const bool header = written && WriteParameterFile(false);
+    DataType = 0;
+    return header;
 }
 
 using StepFunction = void (*)(bool&, const std::string&, StepParameterCells&);
 
-// The step over p once per iteration with the threads of the benchmark's argument.
-void runStep(benchmark::State& state, const Profile& p, StepFunction step, const char* label,
-             StepParameterCells cells)
+// One threaded step of the bench: its profile, step, label and parameters, and what it sets
+// around the run (input kind, memory limits).
+struct ThreadedStep {
+    const char* name;
+    const Profile* profile;
+    StepFunction step;
+    const char* label;
+    StepParameterCells cells;
+    void (*before)() = nullptr;
+    void (*after)() = nullptr;
+};
+
+// Shot gathers with the input read again from the file for every batch of output traces.
+void prestackInput() { DataType = 1, TimeRange = 0.1f * (ShotGathers.samples - 1); }
+void prestackStreamed() { prestackInput(), PrestackInputMemoryLimit = 1; }
+void prestackDone() { DataType = 0, PrestackInputMemoryLimit = 0; }
+
+const ThreadedStep Steps[] = {
+    {"Kirchhoff2D", &Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
+    {"Diffraction2D", &Section, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
+    {"Kirchhoff3D", &Block, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 1.5f, 0.1f, 0.0f, 10000.0f}},
+    {"Stolt", &Square, MigrateFkStolt, "fk migration (Stolt)", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}},
+    {"Fk3D", &FkBlock, MigrateFk3D, "3D-fk migration", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}},
+    {"Semblance", &Coherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 3.0f, 0.0f, 0.0f}},
+    {"Projection3D", &Projection, ProjectAndReconstruct3DStep, "3D-project/reconstr.", {4, 0, 0, 0, 500.0f, 0.1f, 2.0f, 2.0f}},
+    {"Prestack", &ShotGathers, PrestackMigration, "prestack migration", {0, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f},
+     prestackInput, prestackDone},
+    {"PrestackStreamed", &ShotGathers, PrestackMigration, "prestack migration", {0, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f},
+     prestackStreamed, prestackDone},
+    {"PrestackCurved", &ShotGathers, PrestackMigration, "prestack migration", {2, 0, 0, 0, 2.0f, 0.1f, 0.0f, 1000.0f},
+     prestackInput, prestackDone},
+};
+
+// The step over its profile once per iteration with the threads of the benchmark's argument.
+void runStep(benchmark::State& state, const ThreadedStep& s)
 {
     MaxWorkerThreads = static_cast<int>(state.range(0));
+    if (s.before) s.before();
     for (auto _ : state) {
-        PointStepAt(p);
+        PointStepAt(*s.profile);
         TimeDimension = "ns";
         DistanceDimension = "METER";
         LineIncrement = 0.05f;
         CurrentStepParameters = StepParameters{};
-        CurrentStepParameters.ProcessingLabel = label;
-        StepParameterCells c = cells;
+        CurrentStepParameters.ProcessingLabel = s.label;
+        CurrentStepParameters.TypeCode = s.cells.TypeCode;
+        StepParameterCells c = s.cells;
         bool error = false;
-        step(error, label, c);
-        if (error) state.SkipWithError((std::string(label) + " failed").c_str());
+        s.step(error, s.label, c);
+        if (error) state.SkipWithError((std::string(s.label) + " failed").c_str());
     }
+    if (s.after) s.after();
     MaxWorkerThreads = 0;
-    ReportBytes(state, p);
+    ReportBytes(state, *s.profile);
 }
-
-void Kirchhoff2D(benchmark::State& state)
-{
-    runStep(state, Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f});
-}
-void Diffraction2D(benchmark::State& state)
-{
-    runStep(state, Section, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f});
-}
-void Kirchhoff3D(benchmark::State& state)
-{
-    runStep(state, Block, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 1.5f, 0.1f, 0.0f, 10000.0f});
-}
-void Stolt(benchmark::State& state)
-{
-    runStep(state, Square, MigrateFkStolt, "fk migration (Stolt)", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f});
-}
-void Fk3D(benchmark::State& state)
-{
-    runStep(state, FkBlock, MigrateFk3D, "3D-fk migration", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f});
-}
-void Semblance(benchmark::State& state)
-{
-    runStep(state, Coherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 3.0f, 0.0f, 0.0f});
-}
-void Projection3D(benchmark::State& state)
-{
-    runStep(state, Projection, ProjectAndReconstruct3DStep, "3D-project/reconstr.",
-            {4, 0, 0, 0, 500.0f, 0.1f, 2.0f, 2.0f});
-}
-
-void Prestack(benchmark::State& state)
-{
-    DataType = 1;
-    TimeRange = 0.1f * (ShotGathers.samples - 1);
-    runStep(state, ShotGathers, PrestackMigration, "prestack migration", {0, 2, 0, 0, 4.092f, 0.1f, 0.0f, 1000.0f});
-    DataType = 0;
-}
-
-#define THREADS_BENCH(name, iterations)                                                                                \
-    BENCHMARK(name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
-
-THREADS_BENCH(Kirchhoff2D, 2);
-THREADS_BENCH(Diffraction2D, 2);
-THREADS_BENCH(Kirchhoff3D, 2);
-THREADS_BENCH(Stolt, 2);
-THREADS_BENCH(Fk3D, 2);
-THREADS_BENCH(Semblance, 2);
-THREADS_BENCH(Projection3D, 2);
-THREADS_BENCH(Prestack, 2);
 
 } // namespace
 
@@ -153,8 +150,15 @@ int main(int argc, char** argv)
     std::getline(std::ifstream("/proc/loadavg"), load);
     std::printf("cores: %u, load average (1, 5, 15 min): %s\n", std::thread::hardware_concurrency(), load.c_str());
     std::vector<BenchRatio> ratios;
-    for (const char* name : {"Kirchhoff2D", "Diffraction2D", "Kirchhoff3D", "Stolt", "Fk3D", "Semblance", "Projection3D", "Prestack"})
-        ratios.push_back({std::string(name) + "/1", std::string(name) + "/0"});
+    for (const ThreadedStep& step : Steps) {
+        benchmark::RegisterBenchmark(step.name, [&step](benchmark::State& state) { runStep(state, step); })
+            ->Arg(1)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseRealTime();
+        ratios.push_back({std::string(step.name) + "/1", std::string(step.name) + "/0"});
+    }
     return RunFileBenchmarks(
         argc, argv,
         [] {

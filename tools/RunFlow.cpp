@@ -18,15 +18,21 @@
 //       topography, for "VSP corridor stack" its 1D model) and prints the output pair; "split
 //       file" names its parts itself after asking for a name.
 //
+// --threads N (anywhere) caps the threads of a heavy step at N (0, the default, one per core;
+// 1 everything on one thread).
+//
 // The runner has no windows: messages go to the error output (a question takes its first
 // button) and a name a step asks for is read from standard input.
 
 #include "base/ProcessingHistory.h"
+#include "base/TextNumbers.h"
+#include "base/WorkerThreads.h"
 #include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepReference.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +51,8 @@ int usage()
     std::fprintf(stderr, "usage: RunFlow FLOW.pfl DATAFILE [--file N PATH]...\n"
                          "       RunFlow --write FLOW.pfl   (steps from standard input)\n"
                          "       RunFlow --list [--markdown]   (every step and its parameters)\n"
-                         "       RunFlow --step \"label group type p1..p7 [x1..x4] [f1..f4]\" DATAFILE [--file PATH]\n");
+                         "       RunFlow --step \"label group type p1..p7 [x1..x4] [f1..f4]\" DATAFILE [--file PATH]\n"
+                         "       --threads N   (with a flow or a step: at most N threads a step, 0 = one per core)\n");
     return 2;
 }
 
@@ -103,7 +110,11 @@ int main(int argc, char** argv)
     std::vector<std::pair<int, std::string>> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--step" && i + 1 < argc) stepLine = argv[++i];
+        if (a == "--threads") {
+            std::int32_t n = -1;
+            if (i + 1 >= argc || !TryTextToInt(argv[++i], n) || n < 0) return usage();
+            MaxWorkerThreads = n;
+        } else if (a == "--step" && i + 1 < argc) stepLine = argv[++i];
         else if (a == "--write" && i + 1 < argc) writeFile = argv[++i];
         else if (a == "--file" && !stepLine.empty() && i + 1 < argc) stepFile = argv[++i];
         else if (a == "--file" && i + 2 < argc) {

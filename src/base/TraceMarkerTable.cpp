@@ -6,14 +6,21 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <thread>
@@ -140,26 +147,158 @@ bool readTable(const std::string& path, std::size_t recordSize, TraceMarkerTable
 }
 
 // --- The pass over the headers -----------------------------------------------------------------
-// Only the header bytes of each record are wanted: one system call reads the headers of many
-// records into a small array, the bytes between them into one scratch block that every record
-// shares (records of more than LongRecordBytes are read header by header, skipping their
-// samples). Nothing of the file is mapped, so the pass holds a few hundred kilobytes whatever
-// the file's size; a few threads read parts of the file at once.
+// Only the header bytes of each record are wanted. Each thread maps a window of a few megabytes
+// of the file at a time and copies the headers of many records out of it into a small array,
+// so that only the headers' bytes of the page cache are touched and the window is given back
+// before the next one (the pass holds a few ten megabytes whatever the file's size). Where the
+// file cannot be mapped, one system call reads the headers of many records into that array,
+// the bytes between them into one scratch block that every record shares (records of more than
+// LongRecordBytes are read header by header, skipping their samples). A few threads read parts
+// of the file at once.
+//
+// Another program cutting the file short while it is read turns the copy from a page that is
+// no longer there into a bus error: the copy that meets it ends, the pass fails and the table
+// is read the plain way. Any other bus error goes where it went before the pass.
 
 constexpr std::size_t LongRecordBytes = std::size_t(32) << 10;
 constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the system's IOV_MAX
+constexpr std::size_t MappedWindowBytes = std::size_t(4) << 20;
+
+thread_local sigjmp_buf* headerCopyEscape = nullptr;
+thread_local const unsigned char* headerCopyWindow = nullptr;
+thread_local std::size_t headerCopyWindowBytes = 0;
+struct sigaction busActionBefore {};
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto* at = static_cast<const unsigned char*>(info->si_addr);
+    if (headerCopyEscape && at >= headerCopyWindow && at < headerCopyWindow + headerCopyWindowBytes)
+        siglongjmp(*headerCopyEscape, 1);
+    if ((busActionBefore.sa_flags & SA_SIGINFO) && busActionBefore.sa_sigaction) {
+        busActionBefore.sa_sigaction(signal, info, context);
+    } else if (!(busActionBefore.sa_flags & SA_SIGINFO) && busActionBefore.sa_handler != SIG_DFL &&
+               busActionBefore.sa_handler != SIG_IGN) {
+        busActionBefore.sa_handler(signal);
+    } else {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
+
+// Copies the headers of `count` records of the mapped window from `records` on; false when a
+// page of them is no longer in the file. Nothing here may need undoing when the copy ends early.
+bool copyMappedHeaders(const unsigned char* window, std::size_t windowBytes, const unsigned char* records,
+                       std::size_t recordSize, std::size_t headerBytes, std::size_t count, unsigned char* headers)
+{
+    sigjmp_buf escape;
+    if (sigsetjmp(escape, 0) != 0) {
+        headerCopyEscape = nullptr;
+        return false;
+    }
+    headerCopyWindow = window;
+    headerCopyWindowBytes = windowBytes;
+    headerCopyEscape = &escape;
+    // The handler must see the escape set for the whole copy.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (std::size_t r = 0; r < count; ++r) std::memcpy(headers + r * headerBytes, records + r * recordSize, headerBytes);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    headerCopyEscape = nullptr;
+    return true;
+}
+
+// Bus errors go to onBusError while at least one pass runs (a pass runs aside while the
+// program may make another table); the action before the first is put back after the last.
+class BusErrorsCaught {
+public:
+    BusErrorsCaught()
+    {
+        const std::lock_guard<std::mutex> guard(lock());
+        if (passes()++ > 0) return;
+        struct sigaction onBus {};
+        onBus.sa_sigaction = onBusError;
+        onBus.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&onBus.sa_mask);
+        ::sigaction(SIGBUS, &onBus, &busActionBefore);
+    }
+    ~BusErrorsCaught()
+    {
+        const std::lock_guard<std::mutex> guard(lock());
+        if (--passes() > 0) return;
+        // A handler put in place after ours stays: it gives ours back when its own work ends.
+        struct sigaction now {};
+        if (::sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onBusError)
+            ::sigaction(SIGBUS, &busActionBefore, nullptr);
+    }
+    BusErrorsCaught(const BusErrorsCaught&) = delete;
+    BusErrorsCaught& operator=(const BusErrorsCaught&) = delete;
+
+private:
+    static std::mutex& lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& passes()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+enum class MappedPass { Done, Failed, Unmappable };
+
+// Takes the headers of records first..last - 1 (0-based) through mapped windows.
+MappedPass passOverMapped(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
+                          std::int64_t last, const std::atomic<bool>* stop, HeaderPass& pass)
+{
+    const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    const std::int64_t perWindow =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(MappedWindowBytes / recordSize) / RecordsPerRead) * RecordsPerRead;
+    std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
+    for (std::int64_t window = first; window < last; window += perWindow) {
+        const std::int64_t end = std::min(last, window + perWindow);
+        const std::int64_t from = window * static_cast<std::int64_t>(recordSize);
+        const std::int64_t base = from / page * page;
+        // The last record's samples are not needed.
+        const auto bytes = static_cast<std::size_t>((end - 1) * static_cast<std::int64_t>(recordSize) +
+                                                    static_cast<std::int64_t>(headerBytes) - base);
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(base));
+        if (mapped == MAP_FAILED) return window == first ? MappedPass::Unmappable : MappedPass::Failed;
+        const auto* map = static_cast<const unsigned char*>(mapped);
+        bool complete = true;
+        for (std::int64_t at = window; at < end && complete; at += RecordsPerRead) {
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                complete = false;
+                break;
+            }
+            const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, end - at));
+            complete = copyMappedHeaders(map, bytes, map + (at * static_cast<std::int64_t>(recordSize) - base), recordSize,
+                                         headerBytes, count, headers.data());
+            for (std::size_t r = 0; complete && r < count; ++r)
+                pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1), format);
+        }
+        ::munmap(mapped, bytes);
+        if (!complete) return MappedPass::Failed;
+    }
+    return MappedPass::Done;
+}
 
 // Takes the headers of records first..last - 1 (0-based); false when the file ends before
-// them or a read fails.
-bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, std::int64_t first, std::int64_t last,
-                     HeaderPass& pass)
+// them, a read fails or `stop` is set.
+bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
+                     std::int64_t last, const std::atomic<bool>* stop, HeaderPass& pass)
 {
     const std::size_t gap = recordSize - headerBytes;
     const bool skipSamples = recordSize > LongRecordBytes;
+    if (!skipSamples) {
+        const MappedPass mapped = passOverMapped(fd, recordSize, headerBytes, format, first, last, stop, pass);
+        if (mapped != MappedPass::Unmappable) return mapped == MappedPass::Done;
+    }
     std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
     std::vector<unsigned char> scratch(skipSamples ? 0 : gap);
     std::vector<iovec> pieces(static_cast<std::size_t>(2 * RecordsPerRead));
     for (std::int64_t at = first; at < last; at += RecordsPerRead) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
         const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, last - at));
         const std::int64_t offset = at * static_cast<std::int64_t>(recordSize);
         if (skipSamples) {
@@ -195,17 +334,17 @@ bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, st
             }
         }
         for (std::size_t r = 0; r < count; ++r)
-            pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1));
+            pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1), format);
     }
     return true;
 }
 
 // The headers of the whole records of the file, by up to eight threads; false when the file
 // was cut short while it was read or a read failed.
-bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, HeaderPass& all)
+bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, std::size_t headerBytes, int format,
+                  const std::atomic<bool>* stop, HeaderPass& all)
 {
     if (MarkerTablePassStarts) MarkerTablePassStarts();
-    const auto headerBytes = static_cast<std::size_t>(TraceRecordHeaderSize());
     const std::int64_t bytes = records * static_cast<std::int64_t>(recordSize);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int workers = static_cast<int>(std::clamp<std::int64_t>(
@@ -214,9 +353,10 @@ bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, HeaderPa
     std::vector<char> complete(static_cast<std::size_t>(workers), 0);
     const auto part = [&](int w) {
         const auto k = static_cast<std::size_t>(w);
-        complete[k] = passOverRecords(fd, recordSize, headerBytes, records * w / workers, records * (w + 1) / workers,
-                                      passes[k]);
+        complete[k] = passOverRecords(fd, recordSize, headerBytes, format, records * w / workers,
+                                      records * (w + 1) / workers, stop, passes[k]);
     };
+    const BusErrorsCaught caught;
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) threads.emplace_back(part, w);
     part(0);
@@ -227,32 +367,42 @@ bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, HeaderPa
 }
 
 // The table of the file: the headers of its whole records and of a last record cut short read
-// on its own, or, where that fails, the file read front to back.
-bool buildTable(const std::string& path, std::size_t recordSize, TraceMarkerTable& table)
+// on its own; false when the file cannot be opened or read that way, or `stop` is set. It reads
+// nothing of the program's state, so it may run aside while the program goes on.
+bool passOverHeaders(const std::string& path, std::size_t recordSize, int format, const std::atomic<bool>* stop,
+                     TraceMarkerTable& table)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return readTable(path, recordSize, table);
+    if (fd < 0) return false;
+    const auto headerBytes = static_cast<std::size_t>(TraceRecordHeaderSizeOf(format));
     struct stat st {};
     HeaderPass all;
     std::int64_t records = 0;
-    bool built = ::fstat(fd, &st) == 0 && recordSize >= static_cast<std::size_t>(TraceRecordHeaderSize());
+    bool built = ::fstat(fd, &st) == 0 && recordSize >= headerBytes;
     if (built) {
         records = st.st_size / static_cast<std::int64_t>(recordSize);
-        built = records == 0 || passOverFile(fd, records, recordSize, all);
+        built = records == 0 || passOverFile(fd, records, recordSize, headerBytes, format, stop, all);
     }
     if (const std::int64_t tail = st.st_size - records * static_cast<std::int64_t>(recordSize); built && tail > 0) {
         // Its missing header bytes read as zero, as a trace read does.
         std::vector<unsigned char> record(recordSize, 0);
         built = ::pread(fd, record.data(), static_cast<std::size_t>(tail), st.st_size - tail) == tail;
-        all.take(record.data(), static_cast<int>(++records));
+        all.take(record.data(), static_cast<int>(++records), format);
     }
     ::close(fd);
-    if (!built) return readTable(path, recordSize, table);
+    if (!built) return false;
     table.Markers = std::move(all.Markers);
     table.ReceiverXYRuns = std::move(all.ReceiverXYRuns);
     table.ReceiverXYZRuns = std::move(all.ReceiverXYZRuns);
     table.Traces = static_cast<int>(records);
     return true;
+}
+
+// The table of the file by a pass over its headers, or, where that fails, the file read front
+// to back.
+bool buildTable(const std::string& path, std::size_t recordSize, TraceMarkerTable& table)
+{
+    return passOverHeaders(path, recordSize, SampleFormat, nullptr, table) || readTable(path, recordSize, table);
 }
 
 // --- Tables stored in the cache folder ---------------------------------------------------------
@@ -555,6 +705,112 @@ TraceMarkerTable WrittenMarkerTable::finish()
     return table;
 }
 
+namespace {
+
+// The table of a file of `stamp` that needs no pass over it: the one gathered while the
+// program wrote the file (then also stored for later runs, as a pass would store it), or the
+// one stored by an earlier pass.
+bool tableAtHand(const FileStamp& stamp, TraceMarkerTable& table)
+{
+    const bool storable = stamp.Size >= MarkerTableStoredFromBytes;
+    if (takeWrittenTable(stamp, table)) {
+        if (storable) storeTable(stamp, table);
+        return true;
+    }
+    return storable && loadStoredTable(stamp, table);
+}
+
+const TraceMarkerTable* keepTable(const std::string& path, std::unique_ptr<KeptTable> kept)
+{
+    auto& tables = keptTables();
+    if (tables.find(path) == tables.end() && tables.size() >= MaxKeptTables) tables.clear();
+    auto& slot = tables[path];
+    slot = std::move(kept);
+    return &slot->Table;
+}
+
+// The pass over one file's headers started ahead of the table's first use (at most one).
+struct AsidePass {
+    AsidePass() = default;
+    AsidePass(AsidePass&&) = default;
+    AsidePass& operator=(AsidePass&&) = default;
+    // The program ending does not wait for the whole pass.
+    ~AsidePass()
+    {
+        if (Stop) Stop->store(true);
+    }
+    std::string Path;
+    FileStamp Stamp;
+    std::shared_ptr<std::atomic<bool>> Stop;
+    std::future<std::optional<TraceMarkerTable>> Table; // nothing when the pass failed
+};
+
+AsidePass& asidePass()
+{
+    static AsidePass pass;
+    return pass;
+}
+
+// Stops the pass started aside, if any, and forgets it.
+void dropAsidePass()
+{
+    AsidePass& aside = asidePass();
+    if (aside.Table.valid()) {
+        aside.Stop->store(true);
+        aside.Table.wait();
+    }
+    aside = AsidePass{};
+}
+
+// The table of the pass started aside over `path`, waited for, when the file still has the
+// stamp it had then; an aside pass over the file as it was before is dropped.
+bool takeAsidePass(const std::string& path, const FileStamp& stamp, TraceMarkerTable& table)
+{
+    AsidePass& aside = asidePass();
+    if (!aside.Table.valid() || aside.Path != path) return false;
+    if (!(aside.Stamp == stamp)) {
+        dropAsidePass();
+        return false;
+    }
+    std::optional<TraceMarkerTable> made = aside.Table.get();
+    aside = AsidePass{};
+    if (!made) return false;
+    table = std::move(*made);
+    return true;
+}
+
+} // namespace
+
+void StartMarkerTable(const std::string& fileName)
+{
+    const std::string path = ResolveExistingPath(fileName);
+    FileStamp stamp;
+    if (!stampOf(path, stamp) || stamp.RecordSize == 0) return;
+    if (const auto it = keptTables().find(path); it != keptTables().end() && it->second->Stamp == stamp) return;
+    AsidePass& aside = asidePass();
+    if (aside.Table.valid() && aside.Path == path && aside.Stamp == stamp) return;
+    auto kept = std::make_unique<KeptTable>();
+    kept->Stamp = stamp;
+    if (tableAtHand(stamp, kept->Table)) {
+        keepTable(path, std::move(kept));
+        return;
+    }
+    dropAsidePass();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    try {
+        aside.Table = std::async(std::launch::async, [path, stamp, stop]() -> std::optional<TraceMarkerTable> {
+            TraceMarkerTable table;
+            if (!passOverHeaders(path, stamp.RecordSize, stamp.Format, stop.get(), table)) return std::nullopt;
+            return table;
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to spare: the table is made when it is needed
+    }
+    aside.Path = path;
+    aside.Stamp = stamp;
+    aside.Stop = std::move(stop);
+}
+
 const TraceMarkerTable* MarkerTableOf(const std::string& fileName)
 {
     const std::string path = ResolveExistingPath(fileName);
@@ -568,23 +824,17 @@ const TraceMarkerTable* MarkerTableOf(const std::string& fileName)
     if (it != tables.end() && it->second->Stamp == stamp) return &it->second->Table;
     auto kept = std::make_unique<KeptTable>();
     kept->Stamp = stamp;
-    const bool storable = stamp.Size >= MarkerTableStoredFromBytes;
-    if (takeWrittenTable(stamp, kept->Table)) {
-        // Stored for later runs as a pass would store it.
-        if (storable) storeTable(stamp, kept->Table);
-    } else if (!storable || !loadStoredTable(stamp, kept->Table)) {
-        if (!buildTable(path, stamp.RecordSize, kept->Table)) {
+    if (!tableAtHand(stamp, kept->Table)) {
+        if (!takeAsidePass(path, stamp, kept->Table) && !buildTable(path, stamp.RecordSize, kept->Table)) {
             tables.erase(path);
             return nullptr;
         }
         // Stored only when the file did not change while it was read.
         FileStamp after;
-        if (storable && stampOf(path, after) && sameOnDisk(after, stamp)) storeTable(stamp, kept->Table);
+        if (stamp.Size >= MarkerTableStoredFromBytes && stampOf(path, after) && sameOnDisk(after, stamp))
+            storeTable(stamp, kept->Table);
     }
-    if (it == tables.end() && tables.size() >= MaxKeptTables) tables.clear();
-    auto& slot = tables[path];
-    slot = std::move(kept);
-    return &slot->Table;
+    return keepTable(path, std::move(kept));
 }
 
 bool TraceMarkerTable::AnyIn(const std::vector<std::pair<int, int>>& runs, int first, int last)
@@ -656,6 +906,7 @@ void ForgetWrittenDistances(dev_t device, ino_t inode)
 
 void ForgetMarkerTables()
 {
+    dropAsidePass();
     keptTables().clear();
     keptDistances() = KeptDistances{};
     const std::lock_guard<std::mutex> guard(writtenTablesLock);

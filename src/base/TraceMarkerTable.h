@@ -3,8 +3,9 @@
 // code and distance) and which have receiver coordinates. A data file that the program wrote
 // front to back has its table from the writing (RecordFile gathers the headers it writes);
 // any other file's table is built by one pass over its trace headers (only the header bytes
-// of each record are kept, read in large strided reads by up to eight threads at once, nothing
-// of the file mapped). A table is kept until the file changes: another file under the name,
+// of each record are copied, out of windows of a few megabytes of the file mapped one after
+// another, or read in large strided reads where the file cannot be mapped, by up to eight
+// threads at once; the file is never mapped whole). A table is kept until the file changes: another file under the name,
 // another size or modification time, or a file written by the program since. The table is
 // read in the current SampleFormat and record size.
 
@@ -37,6 +38,11 @@ struct TraceMarkerTable {
 // The table of the data file `fileName`, built when missing or out of date; null when the
 // file cannot be read. The pointer stays valid until the next call.
 const TraceMarkerTable* MarkerTableOf(const std::string& fileName);
+// Starts the pass over the headers of `fileName` in the background when its table is not at
+// hand (kept, written by the program or stored), so that the pass runs while the caller goes
+// on; MarkerTableOf waits for it and takes its table while the file is unchanged. One file at
+// a time: starting another file's pass stops the one before.
+void StartMarkerTable(const std::string& fileName);
 
 // A data file's trace distances as the program has just written them (entry i - 1 of trace i),
 // kept with the file's stamp so that loading its tables right after the write needs no pass

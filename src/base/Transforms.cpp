@@ -248,6 +248,25 @@ void QuadratureTrace(const float* input, float* quadrature, int n)
     for (int j = 0; j < n; ++j) quadrature[j + 1] = (0.5f * work[j]) * f;
 }
 
+void HalfSpectrumFFT(float* data, int n, int isign)
+{
+    if (!isPowerOfTwo(n) || n < 2) return;
+    const std::size_t floats = static_cast<std::size_t>(n) + 2;
+    // An array on FFTW's alignment is transformed where it is, with the plan of the aligned copy.
+    const bool direct = Fftw<float>::alignmentOf(data) == 0;
+    float* work = direct ? data : scratch<float>(floats);
+    if (!direct) std::memcpy(work, data, floats * sizeof(float));
+    if (isign == 1) {
+        const PlanKey key{PlanKind::RealForward, n, FFTW_FORWARD, 1, 1, 1, 0};
+        Fftw<float>::executeR2C(wholeArrayPlan<float>(key, work), work);
+    } else {
+        work[1] = work[n + 1] = 0.0f;
+        const PlanKey key{PlanKind::RealInverse, n, FFTW_BACKWARD, 1, 1, 1, 0};
+        Fftw<float>::executeC2R(wholeArrayPlan<float>(key, work), work);
+    }
+    if (!direct) std::memcpy(data, work, floats * sizeof(float));
+}
+
 void ComplexFFT(float* data, int n, int isign) { complexTransform(data, n, isign); }
 void ComplexFFT(double* data, int n, int isign) { complexTransform(data, n, isign); }
 void RealFFT(float* data, int n, int isign) { realTransform(data, n, isign); }

@@ -27,6 +27,14 @@ void ComplexFFT(double* data, int n, int isign);
 void RealFFT(float* data, int n, int isign);
 void RealFFT(double* data, int n, int isign);
 
+// RealFFT without its packing, in place on data[0..n+1] (0-based; n a power of two >= 2, else
+// nothing changes). isign = 1: the real values data[0..n-1] become the half spectrum
+// X_k = sum_j x_j exp(-2 pi i j k / n), k = 0..n/2, as pairs (re, im) at data[2k], data[2k+1].
+// Any other isign: such a half spectrum (imaginary parts of X_0 and X_n/2 taken as 0) becomes
+// n times its real sequence (exp(+...)) in data[0..n-1], the rest of data left undefined. The
+// values are those RealFFT computes before its repacking, to the last bit.
+void HalfSpectrumFFT(float* data, int n, int isign);
+
 // quadrature[1..n] := the Hilbert transform of input[1..n] (n a power of two, n >= 2, else
 // nothing is written): the packed spectrum of the input with every pair (re, im) turned into
 // (-im, re) and the zero-frequency and Nyquist terms cleared, transformed back and multiplied

@@ -312,19 +312,11 @@ void TracePass(PlotWindowObjects& window, const std::string& fileName, const Plo
     ElevationReferenceOfProfile(file, view);
 
     // With header markers, what the traces that are not drawn add (their markers and their
-    // receiver coordinates) comes from the file's header table; only the elevation reference,
-    // which depends on the order of the traces, needs their headers one by one.
+    // receiver coordinates) comes from the file's header table, taken after the traces are
+    // drawn (a pass over the headers of a file not seen before runs meanwhile); only the
+    // elevation reference, which depends on the order of the traces, needs their headers one
+    // by one.
     const bool readHeadersOfOthers = ShowHeaderMarkers && ElevationReferenceFromTraces();
-    if (ShowHeaderMarkers) {
-        const int first = std::max(view.FirstDrawTraceNo, 1);
-        const int last = std::min(view.LastDrawTraceNo, NumberOfTraces);
-        const TraceMarkerTable* table = first <= last ? MarkerTableOf(fileName) : nullptr;
-        if (table) {
-            if (TraceMarkerTable::AnyIn(table->ReceiverXYRuns, first, last)) NoReceiverXY = false;
-            if (TraceMarkerTable::AnyIn(table->ReceiverXYZRuns, first, last)) NoReceiverXYZ = false;
-            pass.MarkerCount = CountShownMarkers(*table, first, last, MaxMarkerTraces);
-        }
-    }
 
     const float xPerPixel = SlotXPerPixel[slot];
     const int dataW = window.Image.width() - PlotMarginLeft - PlotMarginRight;
@@ -379,6 +371,17 @@ void TracePass(PlotWindowObjects& window, const std::string& fileName, const Plo
                 }
             }
             previousQ = q;
+        }
+    }
+
+    if (ShowHeaderMarkers) {
+        const int first = std::max(view.FirstDrawTraceNo, 1);
+        const int last = std::min(view.LastDrawTraceNo, NumberOfTraces);
+        const TraceMarkerTable* table = first <= last ? MarkerTableOf(fileName) : nullptr;
+        if (table) {
+            if (TraceMarkerTable::AnyIn(table->ReceiverXYRuns, first, last)) NoReceiverXY = false;
+            if (TraceMarkerTable::AnyIn(table->ReceiverXYZRuns, first, last)) NoReceiverXYZ = false;
+            pass.MarkerCount = CountShownMarkers(*table, first, last, MaxMarkerTraces);
         }
     }
 }
@@ -463,6 +466,9 @@ void PlotProfileWindow(PlotWindowObjects& window, std::string& fileName, const P
     bool refused = true;
     CheckProfileLoaded(refused, fileName);
     if (refused) return;
+    // The header markers' table of a file not seen before is made while the plot is set up
+    // and its traces are drawn.
+    if (ShowHeaderMarkers && !request.RedrawOnly) StartMarkerTable(fileName);
     // Every plot, a replot that keeps the scroll position too; an unchanged file is not
     // read again for it.
     if (slot == 1 && (AutoScaleChecked || (ProfileNormalizeChecked && ProfileNormalizeEnabled)))

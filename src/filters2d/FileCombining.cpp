@@ -33,6 +33,7 @@ struct JoinedFile {
     std::size_t recordSize = 0;
     RecordFile file;
     std::int64_t consumed = 0;
+    std::vector<unsigned char> ahead; // the next record, looked at before it is read
 };
 using JoinedFiles = std::vector<std::unique_ptr<JoinedFile>>;
 
@@ -110,14 +111,14 @@ void readNextTrace(JoinedFile& f, float* samples, int count)
 
 std::int32_t ensembleOfNextTrace(JoinedFile& f)
 {
-    std::vector<unsigned char> rec(f.recordSize);
+    f.ahead.resize(f.recordSize);
     const std::int64_t at = f.file.position();
-    f.file.readRecord(rec.data());
+    f.file.readRecord(f.ahead.data());
     f.file.seek(at);
     TraceHeader h{};
     const int inputFormat = SampleFormat;
     SampleFormat = f.format;
-    TraceHeaderFromRecord(rec.data(), h);
+    TraceHeaderFromRecord(f.ahead.data(), h);
     SampleFormat = inputFormat;
     return h.EnsembleNo;
 }
@@ -142,6 +143,14 @@ struct JoinOutput {
     void headerFromRead() { FillTraceHeaderRecord(*record, static_cast<int>(written + 1), CurrentTraceHeader.Marker); }
     bool full() const { return written >= MaxCombinedTraces; }
 };
+
+// The files read front to back and the output written beside the joining: each reads its
+// next block and the output writes its last full one while the traces are joined.
+void transferBeside(JoinedFiles& files, JoinOutput& o)
+{
+    for (const auto& f : files) f->file.setBackgroundTransfer(true);
+    o.out.file.setBackgroundTransfer(true);
+}
 
 // Progress after trace i of n; false when the user cancelled.
 bool stepProgress(std::int64_t i, std::int64_t n)
@@ -259,6 +268,7 @@ void CombineFilesForCmp(bool& Error, const std::string& Label, StepParameterCell
         total = N0 * static_cast<std::int64_t>(files.size());
     JoinOutput o(StepResultDataFilePath);
     if (!CreateStepOutput(o.out, std::min(total, MaxCombinedTraces), Error)) return;
+    transferBeside(files, o);
     CancelRequested = false;
     float* samples = o.samples.data();
 
@@ -367,6 +377,7 @@ void MergeFiles(bool& Error, const std::string& Label, StepParameterCells& Cells
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     JoinOutput o(StepResultDataFilePath);
     if (!CreateStepOutput(o.out, std::min(total, MaxCombinedTraces), Error)) return;
+    transferBeside(files, o);
     CancelRequested = false;
     float* samples = o.samples.data();
     bool gapsFilled = false;
@@ -521,6 +532,7 @@ void MergeFilesInTime(bool& Error, const std::string& Label, StepParameterCells&
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     JoinOutput o(StepResultDataFilePath);
     if (!CreateStepOutput(o.out, std::min(N0, MaxCombinedTraces), Error)) return;
+    transferBeside(files, o);
     CancelRequested = false;
     std::vector<float> part(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f);
     for (std::int64_t t = 1; t <= N0 && !o.failed && !o.full(); ++t) {

@@ -581,12 +581,9 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     const bool lines = g.ShotsOnLine && g.ReceiversOnLine;
     const int shotSources = g.ShotsOnLine ? nz : N, receiverSources = g.ReceiversOnLine ? nz : N;
     const std::size_t stride = static_cast<std::size_t>(S) + 2;
-    std::vector<float> shotTimes, receiverTimes;
-    std::vector<float> kirchhoffWeights, lineWeight(stride, 0.0f);
+    const bool ownReceiverTimes = g.ShotsOnLine != g.ReceiversOnLine || lines;
+    std::vector<float> kirchhoffWeights;
     try {
-        shotTimes.assign(static_cast<std::size_t>(shotSources + 1) * stride, 0.0f);
-        if (g.ShotsOnLine != g.ReceiversOnLine || lines)
-            receiverTimes.assign(static_cast<std::size_t>(receiverSources + 1) * stride, 0.0f);
         if (kirchhoff && !lines) kirchhoffWeights.assign(static_cast<std::size_t>(2 * N + 1) * stride, -1.0f);
     } catch (const std::bad_alloc&) {
         return void(RefuseStep("not enough RAM", Error));
@@ -617,35 +614,51 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     sum.InputIncrement = in.Increment;
     sum.Semblance = semblance;
     for (int l = 0; l <= smoothing; ++l) sum.Stretch.push_back(static_cast<int>(std::nearbyint(l * stretch)));
-    // Output traces are migrated in batches, each on its own thread with its own tables and
-    // sums (the same sums in the same order as on one thread); the calling thread makes the
-    // velocity functions before a batch and writes, reports progress and polls Cancel after it.
-    // The curved-ray tables are read from one store and input traces that are not held in
-    // memory are read again for every output trace: those migrations run on the calling thread.
-    const std::size_t tableBytes = (shotTimes.size() + lineWeight.size() + 4 * stride) * sizeof(float);
-    const int threads = curved || !traces.held()
-                            ? 1
-                            : std::max(1, std::min<int>(WorkerThreadCount(),
-                                                        static_cast<int>((std::size_t(1) << 30) / std::max<std::size_t>(tableBytes, 1))));
-    const int batch = threads == 1 ? 1 : BatchOfTraces(N, S, threads);
-    struct Worker {
-        std::vector<float> shotTimes, lineWeight, column;
-        std::unique_ptr<FilterArray> resampledIn, resampledOut;
+    // Output traces are migrated in batches on several threads; each output trace is computed
+    // by the same code with its own tables and sums (the same sums in the same order as on one
+    // thread). The calling thread makes the velocity functions before a batch and writes,
+    // reports progress and polls Cancel after it.
+    // Input held in memory: one thread migrates one output trace at a time, with the tables of
+    // that thread. Input read again from the file: every output trace of a batch has tables of
+    // its own, and the calling thread reads the input once per batch, in blocks that the
+    // threads add to the batch's traces.
+    struct Tables {
+        std::vector<float> shotTimes, receiverTimes, lineWeight;
         PrestackTraceSums sums;
     };
-    std::vector<Worker> workers(static_cast<std::size_t>(threads));
-    std::vector<float> outputs, velocityOf;
+    struct Scratch {
+        std::vector<float> column;
+        std::unique_ptr<FilterArray> resampledIn, resampledOut;
+    };
+    const std::size_t tableBytes =
+        ((static_cast<std::size_t>(curved ? shotSources : std::max(shotSources, N)) + 1 + (ownReceiverTimes ? static_cast<std::size_t>(receiverSources) + 1 : 0)) *
+             stride + 5 * stride) * sizeof(float);
+    const int threads = std::max(
+        1, std::min<int>(WorkerThreadCount(), static_cast<int>((std::size_t(1) << 30) / std::max<std::size_t>(tableBytes, 1))));
+    const bool streamed = !traces.held();
+    const int batch = streamed ? threads : threads == 1 ? 1 : BatchOfTraces(N, S, threads);
+    // Input traces of one block of the streamed input.
+    const int block = streamed ? std::clamp(static_cast<int>((std::size_t(64) << 20) / (stride * sizeof(float))), 1,
+                                            std::max(in.Traces, 1))
+                               : 0;
+    std::vector<Tables> tables(static_cast<std::size_t>(streamed ? batch : threads));
+    std::vector<Scratch> scratch(static_cast<std::size_t>(threads));
+    std::vector<float> outputs, velocityOf, blockSamples;
     try {
-        for (Worker& w : workers) {
-            // One thread works on the tables above.
-            if (threads > 1) w.shotTimes.assign(shotTimes.size(), 0.0f);
-            if (threads > 1) w.lineWeight.assign(lineWeight.size(), 0.0f);
+        for (Tables& t : tables) {
+            // Straight rays start at the surface of every output position.
+            t.shotTimes.assign(static_cast<std::size_t>((curved ? shotSources : std::max(shotSources, N)) + 1) * stride, 0.0f);
+            if (ownReceiverTimes) t.receiverTimes.assign(static_cast<std::size_t>(receiverSources + 1) * stride, 0.0f);
+            t.lineWeight.assign(stride, 0.0f);
+        }
+        for (Scratch& w : scratch) {
             w.column.assign(static_cast<std::size_t>(std::max(nz, 1)) + 2, 0.0f);
             w.resampledIn = std::make_unique<FilterArray>();
             w.resampledOut = std::make_unique<FilterArray>();
         }
         outputs.assign(static_cast<std::size_t>(batch) * stride, 0.0f);
         if (velocities) velocityOf.assign(static_cast<std::size_t>(batch) * stride, 0.0f);
+        if (streamed) blockSamples.assign(static_cast<std::size_t>(block) * (static_cast<std::size_t>(in.Samples) + 1), 0.0f);
     } catch (const std::bad_alloc&) {
         return void(RefuseStep("not enough RAM", Error));
     }
@@ -653,18 +666,14 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     if (!kirchhoffWeights.empty())
         for (int D = 0; D <= 2 * N; ++D) weightsFor(D);
 
-    // Output trace i into slot b of the batch, on worker w.
-    const auto migrateTrace = [&](int i, std::size_t b, int worker) {
-        Worker& own = workers[static_cast<std::size_t>(worker)];
-        std::vector<float>& times = threads == 1 ? shotTimes : own.shotTimes;
-        std::vector<float>& lineWeights = threads == 1 ? lineWeight : own.lineWeight;
+    // The tables of output trace i (slot b of the batch) into t, with the scratch of a thread.
+    const auto makeTables = [&](int i, std::size_t b, Tables& own, Scratch& work) {
         const double xi = xmin + (i - 1) * dx;
-        // The table of the image column at x_i.
         if (!curved) {
             const float* v = velocities ? velocityOf.data() + b * stride : nullptr;
             const float hi = heights[static_cast<std::size_t>(i)];
             for (int k = 1; k <= N; ++k) {
-                float* t = times.data() + static_cast<std::size_t>(k) * stride;
+                float* t = own.shotTimes.data() + static_cast<std::size_t>(k) * stride;
                 const double xk = xmin + (k - 1) * dx, d = xi - xk;
                 if (p3 != 0 && offsetOutside(std::fabs(d))) {
                     std::fill(t, t + stride, 0.0f);
@@ -687,63 +696,99 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                     t[j] = static_cast<float>(time);
                 }
             }
-        } else {
-            const auto fill = [&](CurvedRayTables::Table table, int sources, std::vector<float>& into, bool onLine,
-                                  double lineStart) {
-                for (int k = 1; k <= sources; ++k) {
-                    curved->column(table, i, k, own.column.data());
-                    std::copy(own.column.begin() + 1, own.column.begin() + 1 + nz, own.resampledIn->begin() + 1);
-                    std::fill(own.resampledIn->begin() + 1 + nz,
-                              own.resampledIn->begin() + std::min<std::size_t>(2 * nz + 2, own.resampledIn->size()), 0.0f);
-                    ResampleTrace(*own.resampledIn, *own.resampledOut, S, static_cast<float>(dx),
-                                  static_cast<float>(outIncrement));
-                    float* t = into.data() + static_cast<std::size_t>(k) * stride;
-                    const double xk = (onLine ? lineStart : xmin) + (k - 1) * dx;
-                    if (p3 != 0 && offsetOutside(std::fabs(xi - xk))) std::fill(t, t + stride, 0.0f);
-                    else std::copy(own.resampledOut->begin() + 1, own.resampledOut->begin() + 1 + S, t + 1);
-                }
-            };
-            fill(g.ShotsOnLine ? CurvedRayTables::ShotLine : CurvedRayTables::Surface, shotSources, times,
-                 g.ShotsOnLine, g.MinShot);
-            if (!receiverTimes.empty())
-                fill(g.ReceiversOnLine ? CurvedRayTables::ReceiverLine : CurvedRayTables::Surface, receiverSources,
-                     receiverTimes, g.ReceiversOnLine, g.MinReceiver);
+            return;
         }
-        const std::vector<float>& rTimes = receiverTimes.empty() ? times : receiverTimes;
-
-        PrestackTraceSums& sums = own.sums;
-        sums.clear(S);
-        traces.rewind();
-        for (int m = 1; m <= in.Traces; ++m) {
-            const float* samples = traces.trace(m);
-            const std::size_t mi = static_cast<std::size_t>(m - 1);
-            // Source positions on the output grid (x), or rows along a line.
-            const int is = g.ShotsOnLine ? gridIndex(g.ShotCoordinate[mi], g.MinShot, dx, shotSources)
-                                         : gridIndex(g.ShotX[mi], xmin, dx, N);
-            const int ir = g.ReceiversOnLine ? gridIndex(g.ReceiverCoordinate[mi], g.MinReceiver, dx, receiverSources)
-                                             : gridIndex(g.ReceiverX[mi], xmin, dx, N);
-            if (is == 0 || ir == 0) continue;
-            const double xS = (is - 1) * dx + (g.ShotsOnLine ? g.MinShot : xmin);
-            const double xR = (ir - 1) * dx + (g.ReceiversOnLine ? g.MinReceiver : xmin);
-            if (p3 != 1 && offsetOutside(std::fabs(xR - xS))) continue;
-            const float* weight = nullptr;
-            if (kirchhoff && !g.ShotsOnLine && !g.ReceiversOnLine) {
-                weight = weightsFor(std::abs(i - is) + std::abs(i - ir));
-            } else if (kirchhoff) {
-                const double d = std::fabs(xi - g.ShotX[0]) + std::fabs(xi - g.ReceiverX[0]);
-                for (int j = 1; j <= S; ++j) {
-                    const double c = std::fabs(2.0 * zOf(j) - xS - xR);
-                    lineWeights[static_cast<std::size_t>(j)] = c > 0.0 ? static_cast<float>(std::cos(std::atan(d / c))) : 1.0f;
-                }
-                weight = lineWeights.data();
+        const auto fill = [&](CurvedRayTables::Table table, int sources, std::vector<float>& into, bool onLine,
+                              double lineStart) {
+            for (int k = 1; k <= sources; ++k) {
+                curved->column(table, i, k, work.column.data());
+                std::copy(work.column.begin() + 1, work.column.begin() + 1 + nz, work.resampledIn->begin() + 1);
+                std::fill(work.resampledIn->begin() + 1 + nz,
+                          work.resampledIn->begin() + std::min<std::size_t>(2 * nz + 2, work.resampledIn->size()), 0.0f);
+                ResampleTrace(*work.resampledIn, *work.resampledOut, S, static_cast<float>(dx),
+                              static_cast<float>(outIncrement));
+                float* t = into.data() + static_cast<std::size_t>(k) * stride;
+                const double xk = (onLine ? lineStart : xmin) + (k - 1) * dx;
+                if (p3 != 0 && offsetOutside(std::fabs(xi - xk))) std::fill(t, t + stride, 0.0f);
+                else std::copy(work.resampledOut->begin() + 1, work.resampledOut->begin() + 1 + S, t + 1);
             }
-            SumPrestackTrace(sum, samples, times.data() + static_cast<std::size_t>(is) * stride,
-                             rTimes.data() + static_cast<std::size_t>(ir) * stride, weight, sums);
-        }
-        FinishPrestackTrace(sum, smoothing, sums);
-        std::copy_n(sums.Out.begin(), std::min(sums.Out.size(), stride), outputs.begin() + static_cast<std::ptrdiff_t>(b * stride));
+        };
+        fill(g.ShotsOnLine ? CurvedRayTables::ShotLine : CurvedRayTables::Surface, shotSources, own.shotTimes,
+             g.ShotsOnLine, g.MinShot);
+        if (ownReceiverTimes)
+            fill(g.ReceiversOnLine ? CurvedRayTables::ReceiverLine : CurvedRayTables::Surface, receiverSources,
+                 own.receiverTimes, g.ReceiversOnLine, g.MinReceiver);
     };
 
+    // Adds input trace m (its samples) to the sums of output trace i.
+    const auto addInputTrace = [&](int i, int m, const float* samples, Tables& own) {
+        const double xi = xmin + (i - 1) * dx;
+        const std::vector<float>& rTimes = ownReceiverTimes ? own.receiverTimes : own.shotTimes;
+        const std::size_t mi = static_cast<std::size_t>(m - 1);
+        // Source positions on the output grid (x), or rows along a line.
+        const int is = g.ShotsOnLine ? gridIndex(g.ShotCoordinate[mi], g.MinShot, dx, shotSources)
+                                     : gridIndex(g.ShotX[mi], xmin, dx, N);
+        const int ir = g.ReceiversOnLine ? gridIndex(g.ReceiverCoordinate[mi], g.MinReceiver, dx, receiverSources)
+                                         : gridIndex(g.ReceiverX[mi], xmin, dx, N);
+        if (is == 0 || ir == 0) return;
+        const double xS = (is - 1) * dx + (g.ShotsOnLine ? g.MinShot : xmin);
+        const double xR = (ir - 1) * dx + (g.ReceiversOnLine ? g.MinReceiver : xmin);
+        if (p3 != 1 && offsetOutside(std::fabs(xR - xS))) return;
+        const float* weight = nullptr;
+        if (kirchhoff && !g.ShotsOnLine && !g.ReceiversOnLine) {
+            weight = weightsFor(std::abs(i - is) + std::abs(i - ir));
+        } else if (kirchhoff) {
+            const double d = std::fabs(xi - g.ShotX[0]) + std::fabs(xi - g.ReceiverX[0]);
+            for (int j = 1; j <= S; ++j) {
+                const double c = std::fabs(2.0 * zOf(j) - xS - xR);
+                own.lineWeight[static_cast<std::size_t>(j)] = c > 0.0 ? static_cast<float>(std::cos(std::atan(d / c))) : 1.0f;
+            }
+            weight = own.lineWeight.data();
+        }
+        SumPrestackTrace(sum, samples, own.shotTimes.data() + static_cast<std::size_t>(is) * stride,
+                         rTimes.data() + static_cast<std::size_t>(ir) * stride, weight, own.sums);
+    };
+    const auto finishTrace = [&](std::size_t b, Tables& own) {
+        FinishPrestackTrace(sum, smoothing, own.sums);
+        std::copy_n(own.sums.Out.begin(), std::min(own.sums.Out.size(), stride),
+                    outputs.begin() + static_cast<std::ptrdiff_t>(b * stride));
+    };
+
+    // The output traces i0 .. i0 + count - 1; false after a Cancel.
+    const auto migrateBatch = [&](int i0, int count) {
+        if (!streamed) {
+            ParallelFor(count, [&](int b, int w) {
+                Tables& own = tables[static_cast<std::size_t>(w)];
+                const int i = i0 + b;
+                makeTables(i, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
+                own.sums.clear(S);
+                for (int m = 1; m <= in.Traces; ++m) addInputTrace(i, m, traces.trace(m), own);
+                finishTrace(static_cast<std::size_t>(b), own);
+            });
+            return true;
+        }
+        ParallelFor(count, [&](int b, int w) {
+            Tables& own = tables[static_cast<std::size_t>(b)];
+            makeTables(i0 + b, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
+            own.sums.clear(S);
+        });
+        const std::size_t traceStride = static_cast<std::size_t>(in.Samples) + 1;
+        traces.rewind();
+        for (int m0 = 1; m0 <= in.Traces; m0 += block) {
+            const int blockTraces = std::min(block, in.Traces - m0 + 1);
+            for (int m = 0; m < blockTraces; ++m)
+                std::copy_n(traces.trace(m0 + m), traceStride, blockSamples.begin() + static_cast<std::ptrdiff_t>(m * traceStride));
+            ParallelFor(count, [&](int b, int) {
+                for (int m = 0; m < blockTraces; ++m)
+                    addInputTrace(i0 + b, m0 + m, blockSamples.data() + static_cast<std::size_t>(m) * traceStride,
+                                  tables[static_cast<std::size_t>(b)]);
+            });
+            PumpEvents();
+            if (CancelRequested) return false;
+        }
+        ParallelFor(count, [&](int b, int) { finishTrace(static_cast<std::size_t>(b), tables[static_cast<std::size_t>(b)]); });
+        return true;
+    };
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, N, Error)) return;
@@ -759,7 +804,10 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             for (int b = 0; b < count; ++b)
                 std::copy_n(velocities->at(xmin + (i0 + b - 1) * dx), S + 2,
                             velocityOf.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(b) * stride));
-        ParallelFor(count, [&](int b, int w) { migrateTrace(i0 + b, static_cast<std::size_t>(b), w); });
+        if (!migrateBatch(i0, count)) {
+            failed = true;
+            break;
+        }
         for (int b = 0; b < count && !failed; ++b) {
             const int i = i0 + b;
             const double xi = xmin + (i - 1) * dx;

@@ -2,6 +2,7 @@
 
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "base/WorkerThreads.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -69,11 +70,12 @@ void CurvedRayTables::column(Table t, int column, int source, float* out)
         std::copy(memory_.begin() + at * s_.Rows, memory_.begin() + (at + 1) * s_.Rows, out + 1);
         return;
     }
+    const std::lock_guard<std::mutex> guard(workLock_);
     work_.seek(at);
     work_.readRecord(out + 1);
 }
 
-bool CurvedRayTables::trace(int sourceColumn, int sourceRow, int gridRows)
+bool CurvedRayTables::trace(int sourceColumn, int sourceRow, int gridRows, TravelTimeGrid& times) const
 {
     GridTravelTimeArguments a;
     a.Params.XMin = static_cast<float>(s_.XMin);
@@ -87,11 +89,15 @@ bool CurvedRayTables::trace(int sourceColumn, int sourceRow, int gridRows)
     a.Params.UseCellScheme = true;
     a.Params.HeadWaveIterations = 1;
     a.SurfaceRows.assign(static_cast<std::size_t>(s_.Columns) + 2, 0);
-    a.TravelTimes = &times_;
+    // The slowness of the grid's rows, read from the velocity grid once.
+    const int nx = a.Params.CellsX + 1, nz = a.Params.CellsZ + 1;
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= nz; ++j) times.at(i, j) = slowness_.at(i, j);
+    a.TravelTimes = &times;
     a.NodeColumns[1] = sourceColumn;
     a.NodeRows[1] = sourceRow;
     a.NodeCount = 1;
-    a.SlownessSource = 5;
+    a.SlownessSource = 1;
     return ComputeGridTravelTimes(a) == TravelTimeStatus::Ok;
 }
 
@@ -101,36 +107,61 @@ bool CurvedRayTables::buildSurface()
     const auto surface = [&](int l) {
         return s_.SurfaceRows.empty() ? 1 : std::clamp(s_.SurfaceRows[static_cast<std::size_t>(l)], 1, G);
     };
-    // Per source the columns' rows, gathered before they are stored.
-    std::vector<float> gathered(static_cast<std::size_t>(N + 1) * static_cast<std::size_t>(nz), 0.0f);
-    const auto keep = [&](int l, int k, float t) {
-        gathered[static_cast<std::size_t>(l) * static_cast<std::size_t>(nz) + static_cast<std::size_t>(k - 1)] = t;
-    };
-    for (int i = 1; i <= N; ++i) {
-        std::fill(gathered.begin(), gathered.end(), 0.0f);
-        if (!s_.Slow) {
-            if (!trace(i, surface(i), G)) return false;
-            for (int l = 1; l <= N; ++l)
-                for (int k = 1; k <= nz && surface(l) + k - 1 <= G; ++k) keep(l, k, times_.at(l, surface(l) + k - 1));
-        } else {
-            // Grid row K from the grid cut below it, so that no path through deeper layers
-            // arrives first (never cut above the source).
-            for (int K = 1; K <= G; ++K) {
-                if (!trace(i, surface(i), std::max(K, surface(i)))) return false;
-                for (int l = 1; l <= N; ++l) {
-                    const int k = K - surface(l) + 1;
-                    if (k >= 1 && k <= nz) keep(l, k, times_.at(l, K));
+    // The sources of a batch are traced on several threads, each into a grid of its own and
+    // the gathered rows of its source; the calling thread stores them in source order and
+    // reports progress and polls Cancel after each batch.
+    const std::size_t gatheredSize = static_cast<std::size_t>(N + 1) * static_cast<std::size_t>(nz);
+    const int threads = WorkerThreadCount();
+    const int batch = std::clamp(static_cast<int>((std::size_t(256) << 20) / (4 * gatheredSize + 1)), 1, 4 * threads);
+    std::vector<std::vector<float>> gathered(static_cast<std::size_t>(std::min(batch, N)));
+    std::vector<TravelTimeGrid> grids(static_cast<std::size_t>(std::min(threads, batch)));
+    try {
+        for (std::vector<float>& g : gathered) g.assign(gatheredSize, 0.0f);
+        for (TravelTimeGrid& g : grids) g.resize(times_.columns(), times_.rows());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i0 = 1; i0 <= N; i0 += batch) {
+        const int count = std::min(batch, N - i0 + 1);
+        std::vector<char> traced(static_cast<std::size_t>(count), 0);
+        ParallelFor(count, [&](int b, int w) {
+            const int i = i0 + b;
+            std::vector<float>& rows = gathered[static_cast<std::size_t>(b)];
+            TravelTimeGrid& times = grids[static_cast<std::size_t>(w)];
+            const auto keep = [&](int l, int k, float t) {
+                rows[static_cast<std::size_t>(l) * static_cast<std::size_t>(nz) + static_cast<std::size_t>(k - 1)] = t;
+            };
+            std::fill(rows.begin(), rows.end(), 0.0f);
+            if (!s_.Slow) {
+                if (!trace(i, surface(i), G, times)) return;
+                for (int l = 1; l <= N; ++l)
+                    for (int k = 1; k <= nz && surface(l) + k - 1 <= G; ++k) keep(l, k, times.at(l, surface(l) + k - 1));
+            } else {
+                // Grid row K from the grid cut below it, so that no path through deeper layers
+                // arrives first (never cut above the source).
+                for (int K = 1; K <= G; ++K) {
+                    if (!trace(i, surface(i), std::max(K, surface(i)), times)) return;
+                    for (int l = 1; l <= N; ++l) {
+                        const int k = K - surface(l) + 1;
+                        if (k >= 1 && k <= nz) keep(l, k, times.at(l, K));
+                    }
                 }
             }
-        }
-        for (int l = 1; l <= N; ++l)
-            store(Surface, i, l, gathered.data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(nz));
-        if (i % 2 == 0 || i == N) {
-            ProgressReplaceLine(StatusLineIndex, "performing raytracing for trace no: " + std::to_string(i) + " of " +
-                                                     std::to_string(N) + " traces");
-            ProgressStepIt();
-            PumpEvents();
-            if (CancelRequested) return false;
+            traced[static_cast<std::size_t>(b)] = 1;
+        });
+        for (int b = 0; b < count; ++b) {
+            const int i = i0 + b;
+            if (!traced[static_cast<std::size_t>(b)]) return false;
+            for (int l = 1; l <= N; ++l)
+                store(Surface, i, l,
+                      gathered[static_cast<std::size_t>(b)].data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(nz));
+            if (i % 2 == 0 || i == N) {
+                ProgressReplaceLine(StatusLineIndex, "performing raytracing for trace no: " + std::to_string(i) + " of " +
+                                                         std::to_string(N) + " traces");
+                ProgressStepIt();
+                PumpEvents();
+                if (CancelRequested) return false;
+            }
         }
     }
     return true;
@@ -144,7 +175,7 @@ bool CurvedRayTables::buildLine(Table t, int lineColumn, const std::string& mess
     // One run on the whole grid per source row of the line: the line's sources lie in depth, so
     // no cut grid holds them all.
     for (int j = 1; j <= nz; ++j) {
-        if (!trace(column, std::min(j, G), G)) return false;
+        if (!trace(column, std::min(j, G), G, times_)) return false;
         for (int l = 1; l <= N; ++l) {
             for (int k = 1; k <= nz; ++k) rowBuffer_[static_cast<std::size_t>(k - 1)] = times_.at(l, std::min(k, G));
             store(t, j, l, rowBuffer_.data());
@@ -165,12 +196,15 @@ bool CurvedRayTables::build()
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const int nx = std::max(s_.Columns - 1, 1) + 1;
+    if (!ReadVelocityDataSlownessGrid(nx, std::max(G, 2), s_.UnitCode, slowness_)) return false;
     bool ok = true;
     if (s_.ShotLine) ok = buildLine(ShotLine, s_.ShotColumn, "performing shot raytracing for trace no: ");
     if (ok && s_.ReceiverLine)
         ok = buildLine(ReceiverLine, s_.ReceiverColumn, "performing receiver raytracing for trace no: ");
     if (ok && s_.Surface) ok = buildSurface();
     times_.release();
+    slowness_.release();
     if (ok && work_.isOpen()) ok = work_.flush() && work_.writeError() == 0;
     return ok;
 }

@@ -13,6 +13,7 @@
 #include "modelling/TravelTimeEngine.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,13 @@ public:
     // run failed (after the engine's message) or a Cancel came.
     bool build();
     // The one-way times of depth rows 1..nz at column `column` from source `source` of table
-    // t into out[1..nz].
+    // t into out[1..nz]. Threads may ask at once.
     void column(Table t, int column, int source, float* out);
     int sources(Table t) const { return t == Surface ? s_.Columns : s_.Rows; }
 
 private:
-    bool trace(int sourceColumn, int sourceRow, int gridRows);
+    // The times from one source into `times` on the grid's top gridRows rows.
+    bool trace(int sourceColumn, int sourceRow, int gridRows, TravelTimeGrid& times) const;
     void store(Table t, int source, int column, const float* rows);
     std::int64_t slot(Table t, int source, int column) const;
     bool buildSurface();
@@ -61,7 +63,8 @@ private:
     Setup s_;
     std::vector<float> memory_;
     RecordFile work_;
+    std::mutex workLock_; // one reader of the work file at a time
     std::string workName_;
-    TravelTimeGrid times_;
+    TravelTimeGrid times_, slowness_;
     std::vector<float> rowBuffer_;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -46,15 +47,17 @@ public:
     // The masks of the projections: scratch of one cell at a time (each thread has its own).
     struct Masks {
         std::vector<std::int8_t> time, x, y;
+        std::vector<float> sums; // the sums of one cell's projection
     };
     ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny) {}
 
-    bool allocate()
+    // cleared: A starts as zeros (else the caller writes every sample of it).
+    bool allocate(bool cleared)
     {
         try {
             const std::size_t n = size();
             // C is written completely before it is read.
-            A = std::make_unique<float[]>(n);
+            A = cleared ? std::make_unique<float[]>(n) : std::make_unique_for_overwrite<float[]>(n);
             C = std::make_unique_for_overwrite<float[]>(n);
             sizeMasks(masks);
             thrX.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
@@ -79,6 +82,7 @@ public:
         m.time.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nx_), 0);
         m.x.assign(static_cast<std::size_t>(ny_) * static_cast<std::size_t>(S_), 0);
         m.y.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(S_), 0);
+        m.sums.assign(static_cast<std::size_t>(S_), 0.0f);
     }
     ~ProjectionWork() { FreeProjectionWorkArrays(); }
     ProjectionWork(const ProjectionWork&) = delete;
@@ -91,6 +95,11 @@ public:
     // Samples 0..S-1 of trace x (1..nx) of line y (1..ny).
     float* traceOf(const std::unique_ptr<float[]>& v, int x, int y) const { return v.get() + offset(x, y); }
     float* amplitudes(int x, int y) { return traceOf(A, x, y); }
+    // body(y) for every line 1..ny, the lines shared out over the threads.
+    void forEachLine(const std::function<void(int y)>& body) const
+    {
+        ParallelFor(ny_, [&](int line, int) { body(line + 1); });
+    }
 
     // BuildEnergyAndEnvelopeVolumes; false when stopped.
     bool BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error);
@@ -142,6 +151,30 @@ float sumOf(const float* v, int n)
         for (int k = 0; k < 4; ++k) p[k] += v[i + k];
     for (; i < n; ++i) p[0] += v[i];
     return (p[0] + p[1]) + (p[2] + p[3]);
+}
+
+// The largest |v[i]| of v[0..n-1], not-a-number values passed over, in eight lanes (the
+// largest does not depend on the order in which the values are compared).
+float largestMagnitude(const float* v, int n)
+{
+    float lane[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) lane[k] = std::max(lane[k], std::fabs(v[i + k]));
+    for (; i < n; ++i) lane[0] = std::max(lane[0], std::fabs(v[i]));
+    return *std::max_element(lane, lane + 8);
+}
+
+// The largest |v[i]| of v[0..n-1] of 16-bit values, from their largest and smallest (which
+// vectorise at 16 bits).
+int largestMagnitude(const std::int16_t* v, int n)
+{
+    std::int16_t high = 0, low = 0;
+    for (int i = 0; i < n; ++i) {
+        high = std::max(high, v[i]);
+        low = std::min(low, v[i]);
+    }
+    return std::max(static_cast<int>(high), -static_cast<int>(low));
 }
 
 // Status line, progress step and pending events; true when the run is to stop.
@@ -210,12 +243,19 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
             if (progress()) return false;
     }
     // Thresholds of the lateral projections from the mean envelope of each timeslice.
+    // Each sum runs over the traces in the same order whatever thread takes its block of
+    // samples.
     std::vector<double> slice(static_cast<std::size_t>(S_), 0.0);
-    for (int y = 1; y <= ny_; ++y)
-        for (int x = 1; x <= nx_; ++x) {
-            const float* c = traceOf(C, x, y);
-            for (int t = 0; t < S_; ++t) slice[static_cast<std::size_t>(t)] += c[t];
-        }
+    constexpr int SamplesPerBlock = 64;
+    ParallelFor((S_ + SamplesPerBlock - 1) / SamplesPerBlock, [&](int block, int) {
+        const int t0 = block * SamplesPerBlock, t1 = std::min(S_, t0 + SamplesPerBlock);
+        double* sums = slice.data();
+        for (int y = 1; y <= ny_; ++y)
+            for (int x = 1; x <= nx_; ++x) {
+                const float* c = traceOf(C, x, y);
+                for (int t = t0; t < t1; ++t) sums[t] += c[t];
+            }
+    });
     const double traces = static_cast<double>(nx_) * ny_;
     for (int t = 0; t < S_; ++t) {
         const double mean = slice[static_cast<std::size_t>(t)] * P7 / traces;
@@ -252,7 +292,7 @@ void ProjectionWork::ReconstructCell(int y0, int x0, std::size_t tc, const Proje
     const auto ym = [&](int x, int t) -> std::int8_t& {
         return yMask[static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(S_) + static_cast<std::size_t>(t - 1)];
     };
-    std::vector<float> sums(static_cast<std::size_t>(cells.T), 0.0f);
+    std::vector<float>& sums = masks.sums; // cells.T <= S values
     // Time projection: energy over the cell's samples of each trace.
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
@@ -260,7 +300,7 @@ void ProjectionWork::ReconstructCell(int y0, int x0, std::size_t tc, const Proje
         }
     // x projection: envelope over the cell's traces of each line and sample.
     for (int y = y0; y <= y1; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
+        std::fill_n(sums.begin(), cells.T, 0.0f);
         for (int x = x0; x <= x1; ++x) {
             const float* c = traceOf(C, x, y);
             addInto(sums.data(), c + t0 - 1, cells.T);
@@ -270,7 +310,7 @@ void ProjectionWork::ReconstructCell(int y0, int x0, std::size_t tc, const Proje
     }
     // y projection: envelope over the cell's lines of each trace and sample.
     for (int x = x0; x <= x1; ++x) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
+        std::fill_n(sums.begin(), cells.T, 0.0f);
         for (int y = y0; y <= y1; ++y) {
             const float* c = traceOf(C, x, y);
             addInto(sums.data(), c + t0 - 1, cells.T);
@@ -290,7 +330,7 @@ void ProjectionWork::ReconstructCell(int y0, int x0, std::size_t tc, const Proje
 
 bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float P6, bool& Error)
 {
-    std::fill_n(A.get(), size(), 0.0f);
+    forEachLine([&](int y) { std::fill_n(traceOf(A, 1, y), static_cast<std::size_t>(nx_) * S_, 0.0f); });
     const std::vector<int> lineCells = cellStarts(cells.Y, ny_), traceCells = cellStarts(cells.X, nx_);
     const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
     const int total = wholeT * wholeY;
@@ -405,22 +445,24 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         }
         const auto cell = [&](int x, int y) { return lineFirst ? volume.trace(y, x) : volume.trace(x, y); };
         ProjectionWork work(S, nx, ny);
-        if (!work.allocate()) {
+        if (!work.allocate(false)) {
             ShowErrorOK("not enough memory for 3D-project/reconstr. of the 3D-data - the 3D-data are shown without it");
             Error = true;
             return;
         }
-        int largest = 0;
-        for (int y = 1; y <= ny; ++y)
+        // The largest magnitude of each line, then of all (the same whatever the order).
+        std::vector<int> largest(static_cast<std::size_t>(ny) + 1, 0);
+        work.forEachLine([&](int y) {
+            int m = 0;
             for (int x = 1; x <= nx; ++x) {
                 const std::int16_t* v = cell(x, y);
                 float* a = work.amplitudes(x, y);
-                for (int s = 1; s <= S; ++s) {
-                    a[s - 1] = v[s];
-                    largest = std::max(largest, std::abs(static_cast<int>(v[s])));
-                }
+                std::copy_n(v + 1, S, a);
+                m = std::max(m, largestMagnitude(v + 1, S));
             }
-        work.maxAbs = static_cast<float>(largest);
+            largest[static_cast<std::size_t>(y)] = m;
+        });
+        work.maxAbs = static_cast<float>(*std::max_element(largest.begin(), largest.end()));
         CancelRequested = false;
         if (!runCore(work, Settings, nx, ny, S, Error)) {
             Error = true;
@@ -428,12 +470,13 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         }
         // Every sample is 0 or the one reconstructed value.
         const auto value = static_cast<std::int16_t>(std::clamp(std::nearbyint(0.8f * work.maxAbs), -32767.0f, 32767.0f));
-        for (int y = 1; y <= ny; ++y)
+        work.forEachLine([&](int y) {
             for (int x = 1; x <= nx; ++x) {
                 std::int16_t* v = cell(x, y);
                 const float* a = work.amplitudes(x, y);
                 for (int s = 1; s <= S; ++s) v[s] = a[s - 1] != 0.0f ? value : std::int16_t{0};
             }
+        });
         return;
     }
 
@@ -456,7 +499,8 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         return;
     }
     ProjectionWork work(S, nx, ny);
-    if (traces < 1 || S < 1 || !work.allocate()) {
+    // Positions no trace fills stay 0.
+    if (traces < 1 || S < 1 || !work.allocate(true)) {
         in.close();
         ClearIOResult();
         ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
@@ -468,10 +512,8 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         ReadTraceRecord(in, *buffer, S);
         const auto [x, y] = place[static_cast<std::size_t>(i)];
         float* a = work.amplitudes(x, y);
-        for (int s = 1; s <= S; ++s) {
-            a[s - 1] = (*buffer)[static_cast<std::size_t>(s)];
-            work.maxAbs = std::max(work.maxAbs, std::fabs(a[s - 1]));
-        }
+        std::copy_n(buffer->begin() + 1, S, a);
+        work.maxAbs = std::max(work.maxAbs, largestMagnitude(a, S));
         if (i % StepProgressInterval == 0)
             ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(i) + " of " +
                                                      std::to_string(traces) + " traces");

@@ -87,8 +87,11 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
         const bool migrate = F < G;
         if (migrate) {
             FkWindowLoad load;
-            if (!LoadFkWindow(Label, F, G, 1, extended, 1, load, Error)) break;
-            StoltMigrateFk2D(load.NX, load.NT, load.TimeStep, load.WavenumberIncrement, load.FrequencyIncrement);
+            // The inverse reads wavenumbers 0 .. NX/2 only: the others are neither made nor
+            // remapped.
+            if (!LoadFkWindow(Label, F, G, 1, extended, 1, load, Error, false, true)) break;
+            StoltMigrateFk2D(load.NX, load.NT, load.TimeStep, load.WavenumberIncrement, load.FrequencyIncrement,
+                             StoltPartners::Hermitian, true);
             float amplitude = 0.0f;
             InverseTransformHermitianFk2D(amplitude, load.NX, load.NT, ProfileArray2D, Error);
             if (Error) break;

@@ -3,6 +3,7 @@
 #include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
+#include "base/WorkerThreads.h"
 #include "base/TraceRecords.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/WorkFileRewrite.h"
@@ -12,9 +13,14 @@
 #include "state/GlobalSettings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 void LoadPositionFileHeader(const std::string& dataFile)
 {
@@ -248,6 +254,51 @@ bool ScanTraceHeaders(const std::string& dataFile, const std::function<void(std:
         if (got < want) break;
     }
     ClearIOResult();
+    return true;
+}
+
+bool ScanTraceHeadersInParallel(const std::string& dataFile,
+                                const std::function<void(int worker, std::int64_t, const TraceHeader&)>& look,
+                                std::int64_t& traces)
+{
+    traces = 0;
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    const int fd = recordSize == 0 ? -1 : ::open(ResolveExistingPath(dataFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::int64_t wanted = std::max(NumberOfTraces, 0);
+    const auto perBlock = static_cast<std::int64_t>(std::max<std::size_t>(1, (std::size_t(1) << 20) / recordSize));
+    const int blocks = static_cast<int>(std::min<std::int64_t>((wanted + perBlock - 1) / perBlock, INT_MAX));
+    const int format = SampleFormat;
+    // Records read of each block: a block cut short by the end of the file ends the traces.
+    std::vector<std::int64_t> got(static_cast<std::size_t>(blocks), 0);
+    std::vector<std::vector<unsigned char>> buffers(static_cast<std::size_t>(WorkerThreadCount()));
+    ParallelFor(blocks, [&](int block, int worker) {
+        std::vector<unsigned char>& buffer = buffers[static_cast<std::size_t>(worker)];
+        const std::int64_t first = std::int64_t(block) * perBlock;
+        const auto count = static_cast<std::size_t>(std::min(perBlock, wanted - first));
+        buffer.resize(count * recordSize);
+        std::size_t bytes = 0;
+        while (bytes < buffer.size()) {
+            const ssize_t part = ::pread(fd, buffer.data() + bytes, buffer.size() - bytes,
+                                         static_cast<off_t>(first * static_cast<std::int64_t>(recordSize)) + static_cast<off_t>(bytes));
+            if (part < 0 && errno == EINTR) continue;
+            if (part <= 0) break;
+            bytes += static_cast<std::size_t>(part);
+        }
+        TraceHeader h{};
+        const std::size_t records = bytes / recordSize;
+        for (std::size_t r = 0; r < records; ++r) {
+            DecodeTraceHeader(buffer.data() + r * recordSize, format, h);
+            look(worker, first + static_cast<std::int64_t>(r) + 1, h);
+        }
+        got[static_cast<std::size_t>(block)] = static_cast<std::int64_t>(records);
+    });
+    ::close(fd);
+    for (int block = 0; block < blocks; ++block) {
+        traces += got[static_cast<std::size_t>(block)];
+        if (got[static_cast<std::size_t>(block)] < perBlock) break;
+    }
+    traces = std::min(traces, wanted);
     return true;
 }
 

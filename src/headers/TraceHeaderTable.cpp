@@ -2,6 +2,7 @@
 
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
+#include "base/WorkerThreads.h"
 #include "display/MouseReadout.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "headers/PositionFiles.h"
@@ -211,14 +212,20 @@ bool TraceHeaderTable::load(const std::string& dataFile, bool& allReceiversZero)
     }
     std::int64_t count = 0;
     const LargeBlockPrefault prefault(values_.data(), static_cast<std::size_t>(expected) * Stride * sizeof(double));
-    const bool opened = ScanTraceHeaders(dataFile, [&](std::int64_t i, const TraceHeader& h) {
-        if (i > expected) return;
-        double* row = values_.data() + (i - 1) * Stride;
-        row[0] = h.Distance, row[1] = h.ShotX, row[2] = h.ShotY, row[3] = h.ShotZ, row[4] = h.ReceiverX;
-        row[5] = h.ReceiverY, row[6] = h.ReceiverZ, row[7] = h.TimeDelay, row[8] = h.Gain, row[9] = h.TimeCollect;
-        if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0) allReceiversZero = false;
-        count = i;
-    });
+    // Blocks of rows filled by several threads; each notes receivers off zero for itself.
+    std::vector<char> receiversOffZero(static_cast<std::size_t>(WorkerThreadCount()), 0);
+    const bool opened = ScanTraceHeadersInParallel(
+        dataFile,
+        [&](int worker, std::int64_t i, const TraceHeader& h) {
+            if (i > expected) return;
+            double* row = values_.data() + (i - 1) * Stride;
+            row[0] = h.Distance, row[1] = h.ShotX, row[2] = h.ShotY, row[3] = h.ShotZ, row[4] = h.ReceiverX;
+            row[5] = h.ReceiverY, row[6] = h.ReceiverZ, row[7] = h.TimeDelay, row[8] = h.Gain, row[9] = h.TimeCollect;
+            if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0) receiversOffZero[static_cast<std::size_t>(worker)] = 1;
+        },
+        count);
+    count = std::min(count, expected);
+    allReceiversZero = std::find(receiversOffZero.begin(), receiversOffZero.end(), 1) == receiversOffZero.end();
     if (!opened) {
         clear(columns_);
         ShowErrorAbort("error during opening input file " + dataFile);

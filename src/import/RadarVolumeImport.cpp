@@ -96,10 +96,8 @@ private:
     RadarHeader h_;
     std::int64_t scanBytes_ = 0;
     std::int64_t scansHeld_ = 0; // complete scans in the file, over all channels
-    // Whole scans read from the file in large blocks (straight into this buffer).
-    std::vector<std::uint8_t> block_;
-    std::int64_t blockScans_ = 0, blockNext_ = 0;
-    std::int64_t scansRead_ = 0; // scans read from the file so far
+    // One scan as read, where its samples cannot go straight into the trace.
+    std::vector<std::uint8_t> scan_;
 
     std::vector<double> transverseOffsets_, relativeScanTimes_;
     double meanSpeed_ = 0.0;
@@ -124,6 +122,8 @@ bool RadarVolumeImport::openInput()
         return false;
     }
     inputBytes_ = input_.byteSize();
+    // The scans are read front to back: the next block is fetched while this one is decoded.
+    if (inputBytes_ > std::int64_t(1) << 20) input_.setBackgroundTransfer(true);
     return true;
 }
 
@@ -196,8 +196,7 @@ bool RadarVolumeImport::checkCounts()
         return false;
     }
     scanBytes_ = std::int64_t{h_.samples} * h_.valuesPerSample() * 4;
-    // Blocks of about 4 MiB (at least one scan): read past the file's own buffer.
-    block_.resize(static_cast<std::size_t>(std::max<std::int64_t>(1, (std::int64_t(4) << 20) / scanBytes_) * scanBytes_));
+    scan_.resize(static_cast<std::size_t>(scanBytes_));
     const std::int64_t stated = std::int64_t{h_.channels} * h_.scans;
     scansHeld_ = std::min(stated, (inputBytes_ - h_.headerLength) / scanBytes_);
     if (scansHeld_ < stated) {
@@ -317,6 +316,8 @@ bool RadarVolumeImport::openOutput(int channel)
         return false;
     }
     out_.setWriteBuffer(conversion::OutputWriteBuffer);
+    // Written beside the reading and decoding.
+    out_.setBackgroundTransfer(true);
     showRadarImportProgress(existed);
     traceCount_ = 0;
     return true;
@@ -380,28 +381,25 @@ void RadarVolumeImport::reportLine(const std::string& text)
 // --- Scans -----------------------------------------------------------------------------------
 
 // One scan of the current channel into TraceSamples (the first value of each sample, scaled).
+// Little-endian singles, one a sample, are read straight into the trace.
 bool RadarVolumeImport::readRadarScan()
 {
-    if (blockNext_ == blockScans_) {
-        const std::int64_t capacity = static_cast<std::int64_t>(block_.size()) / scanBytes_;
-        blockScans_ = std::min(capacity, scansHeld_ - scansRead_);
-        blockNext_ = 0;
-        const auto bytes = static_cast<std::size_t>(blockScans_ * scanBytes_);
-        if (blockScans_ <= 0 || input_.readBytes(block_.data(), bytes) != bytes) {
-            blockScans_ = 0;
-            return false;
-        }
-        scansRead_ += blockScans_;
-    }
     const float factor = ImportAmplitudeFactor;
-    const std::size_t stride = 4u * static_cast<std::size_t>(h_.valuesPerSample());
-    const std::uint8_t* raw = block_.data() + static_cast<std::size_t>(blockNext_++ * scanBytes_);
     float* samples = TraceSamples.data() + 1;
-    for (int i = 0; i < h_.samples; ++i, raw += stride) {
-        std::uint32_t bits;
-        std::memcpy(&bits, raw, 4);
-        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
-        samples[i] = std::bit_cast<float>(bits) * factor;
+    const auto bytes = static_cast<std::size_t>(scanBytes_);
+    if (std::endian::native == std::endian::little && h_.valuesPerSample() == 1) {
+        if (input_.readBytes(samples, bytes) != bytes) return false;
+        for (int i = 0; i < h_.samples; ++i) samples[i] *= factor;
+    } else {
+        if (input_.readBytes(scan_.data(), bytes) != bytes) return false;
+        const std::size_t stride = 4u * static_cast<std::size_t>(h_.valuesPerSample());
+        const std::uint8_t* raw = scan_.data();
+        for (int i = 0; i < h_.samples; ++i, raw += stride) {
+            std::uint32_t bits;
+            std::memcpy(&bits, raw, 4);
+            if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+            samples[i] = std::bit_cast<float>(bits) * factor;
+        }
     }
     placeScan();
     return true;

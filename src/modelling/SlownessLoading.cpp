@@ -234,3 +234,20 @@ void TravelTimeCall::FillColumnAboveReceivers()
         for (int j = 0; j <= r - 2; ++j) S(c, j) = v;
     }
 }
+
+bool ReadVelocityDataSlownessGrid(int nx, int nz, int unitCode, TravelTimeGrid& grid)
+{
+    GridTravelTimeArguments args;
+    args.Params.UnitCode = unitCode;
+    TravelTimeCall call(args);
+    call.nx = nx;
+    call.nz = nz;
+    call.ModelFileName = ProjectDirectory + "/VELOC0001.DAT";
+    call.Slowness.resize(nx + 2, nz + 2, 0.0f);
+    call.sStride = static_cast<std::int64_t>(nz) + 2;
+    if (!call.ReadVelocityDataSlowness()) return false;
+    grid.resize(nx + 2, nz + 2, 0.0f);
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= nz; ++j) grid.at(i, j) = call.S(i, j);
+    return true;
+}

@@ -286,9 +286,10 @@ public:
     {
         finalName = name;
         partialName = name + ".partial";
-        if (!output.create(partialName, 1)) return false;
-        output.setWriteBuffer(std::size_t(256) << 10); // within the cache: a larger gather costs more than it saves
-        return true;
+        // Written in blocks of 1 MiB (DefaultWriteBuffer), left to the system until the flush
+        // before the export takes its name: measured beside sending each block on to the disk
+        // on a thread of its own, this kept the disk busier and took less time.
+        return output.create(partialName, 1);
     }
     // Closes everything; removes the unfinished output.
     void discard()
@@ -483,6 +484,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         ShowErrorAbort("error during opening inputfile " + inputFileName);
         return false;
     }
+    // Read front to back: the next block is fetched while the traces of this one are converted.
+    files.input.setBackgroundTransfer(true);
     NextPowerOfTwo(SamplesPerTrace, st.PowerOfTwoSamples);
     if (st.PowerOfTwoSamples < 2) st.PowerOfTwoSamples = 2;
     RadanBitsPerSample = ExportFormatName == "RADAN 32Bit" ? 32 : 16;

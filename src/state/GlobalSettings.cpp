@@ -4,6 +4,7 @@
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/WorkerThreads.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -126,5 +127,6 @@ void resetGlobalSettingsState()
 
     MaxBitmapPixels = 0;
     CheckDiskSpaceSetting = false;
+    MaxWorkerThreads = 0;
     ScrollSize = 10;
 }

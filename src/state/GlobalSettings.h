@@ -7,7 +7,8 @@
 //
 // Kept elsewhere because code below the display reads them: the decimal separator
 // (base/TextNumbers.h DecimalSeparator), "check disk space" (platform/Paths.h
-// CheckDiskSpaceSetting) and the bitmap pixel limit (base/Geometry.h MaxBitmapPixels).
+// CheckDiskSpaceSetting), the bitmap pixel limit (base/Geometry.h MaxBitmapPixels) and the
+// threads of a heavy step, "threads (0 = all):" (base/WorkerThreads.h MaxWorkerThreads).
 
 #include "base/DisplayHelpers.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/Geometry.h"
 #include "base/NumericHelpers.h"
+#include "base/WorkerThreads.h"
 #include "display/ColourMapping.h"
 #include "display/DIBSurface.h"
 #include "display/Palettes.h"
@@ -78,9 +79,12 @@ Voxels GatheredCut(CubeDrawState& s, const T3DSmallIntArray& volume)
             r.Values = {};
             return VolumeVoxels(volume);
         }
-        // Tiles of 32 traces: their pieces stay in the cache while the cuts are written.
+        // Tiles of 32 traces: their pieces stay in the cache while the cuts are written. The
+        // rows of traces are gathered on the worker threads, each into its own places (a run
+        // is gathered once for up to 64 cuts).
         const int tile = 32;
-        for (int i = i0; i <= i1; ++i)
+        ParallelFor(i1 - i0 + 1, [&](int row, int) {
+            const int i = i0 + row;
             for (int jt = j0; jt <= j1; jt += tile) {
                 const int je = std::min(j1, jt + tile - 1);
                 // Ask for the next tile's pieces while this one is written.
@@ -94,6 +98,7 @@ Voxels GatheredCut(CubeDrawState& s, const T3DSmallIntArray& volume)
                     for (int j = jt; j <= je; ++j) out[j - jt] = volume.trace(i, j)[kk];
                 }
             }
+        });
         r.Volume = &volume, r.I0 = i0, r.I1 = i1, r.J0 = j0, r.J1 = j1, r.K0 = kLow, r.K1 = k1;
     }
     return {r.Values.data(), nj, 1, plane, -(std::int64_t(r.K0) * plane + std::int64_t(i0) * nj + j0)};
@@ -154,34 +159,59 @@ struct BlockRun {
     CubeBuffer<float>& z = s.ZBuffer;
     TDIBSurface* surface = s.Surface;
 
-    // colour: the colour index of the value, or -1 (computed here).
-    [[gnu::always_inline]] void Plot(double value, int X, int Y, int Z, bool edge, int colour = -1)
+    // A position projected: where it lands, its depth and what it paints. Projecting reads the
+    // run only, so positions can be projected on several threads; applying them in their order
+    // per pixel gives the same picture as plotting them one by one.
+    struct Hit {
+        int u = 0, w = 0, xr = 0, yr = 0, zr = 0, colour = -1;
+        float fy = 0.0f, val = 0.0f;
+        bool paint = false, edge = false; // drawable in the value range; black edge pixel
+    };
+
+    // colour: the colour index of the value, or -1 (computed when painted).
+    [[gnu::always_inline]] Hit Project(double value, int X, int Y, int Z, bool edge, int colour) const
     {
-        const float val = static_cast<float>(value);
-        const bool inRange = InRange(s, val, pickCodes);
-        const int xr = X - xShift, yr = Y - yShift, zr = Z - zShift;
+        Hit h;
+        h.val = static_cast<float>(value);
+        h.colour = colour;
+        const bool inRange = InRange(s, h.val, pickCodes);
+        h.xr = X - xShift, h.yr = Y - yShift, h.zr = Z - zShift;
         if (flipZ) Z = flipBase - Z;
         const float X0 = static_cast<float>(X), Y0 = static_cast<float>(Y), Z0 = static_cast<float>(Z);
         const float fx = m[0][0] * X0 + m[0][1] * Y0 + m[0][2] * Z0;
-        const float fy = m[1][0] * X0 + m[1][1] * Y0 + m[1][2] * Z0;
+        h.fy = m[1][0] * X0 + m[1][1] * Y0 + m[1][2] * Z0;
         const float fz = m[2][0] * X0 + m[2][1] * Y0 + m[2][2] * Z0;
-        const int u = RoundInt((fx - originX) * fill), w = RoundInt((fz - originZ) * fill);
-        const int row = height - 1 - w;
+        h.u = RoundInt((fx - originX) * fill), h.w = RoundInt((fz - originZ) * fill);
+        const int u = h.u, w = h.w, row = height - 1 - w;
         const bool drawable = u <= pixelXTo && row <= pixelZTo && u >= 1 && row >= 1 && w >= 1 && u < width &&
                               row < height && z.Inside(u, w);
-        if (inRange && drawable) {
-            float& depth = z(u, w);
+        h.paint = inRange && drawable;
+        h.edge = edge && surface && u >= 0 && row >= 0 && u < width && row < height;
+        return h;
+    }
+
+    // The depth rule and the painting of a projected position; touches pixel (u, w) only.
+    [[gnu::always_inline]] void Apply(const Hit& h)
+    {
+        const int row = height - 1 - h.w;
+        if (h.paint) {
+            float& depth = z(h.u, h.w);
             bool wins = false;
             if (depthRule) {
-                wins = depth > fy;
-                if (wins) depth = fy;
+                wins = depth > h.fy;
+                if (wins) depth = h.fy;
             } else {
-                wins = std::fabs(val) > depth;
-                if (wins) depth = std::fabs(val);
+                wins = std::fabs(h.val) > depth;
+                if (wins) depth = std::fabs(h.val);
             }
-            if (wins) Paint(val, u, w, row, xr, yr, zr, colour);
+            if (wins) Paint(h.val, h.u, h.w, row, h.xr, h.yr, h.zr, h.colour);
         }
-        if (edge && surface && u >= 0 && row >= 0 && u < width && row < height) surface->SafeSetPixel(u, row, 1);
+        if (h.edge) surface->SafeSetPixel(h.u, row, 1);
+    }
+
+    [[gnu::always_inline]] void Plot(double value, int X, int Y, int Z, bool edge, int colour = -1)
+    {
+        Apply(Project(value, X, Y, Z, edge, colour));
     }
 
     [[gnu::always_inline]] void Paint(float val, int u, int w, int row, int xr, int yr, int zr, int colour)
@@ -209,6 +239,77 @@ struct BlockRun {
         }
     }
 };
+
+bool OnIndividualCut(int i, int j, int k)
+{
+    return PointOnPlane(i, j, k, IndividualCutPlane.a, IndividualCutPlane.b, IndividualCutPlane.c,
+                        IndividualCutPlane.d, IndividualCutPlane.tolerance);
+}
+
+// Cuts of a single-scale sweep projected ahead in one call of the worker threads, and the
+// most bytes they take.
+constexpr int CutsProjectedAhead = 16;
+constexpr std::size_t MaxProjectedAheadBytes = 16 << 20;
+
+// The cuts of a sweep of `plane` positions a cut that are projected ahead (0: none).
+int CutsAhead(std::size_t plane)
+{
+    return static_cast<int>(std::min<std::size_t>(CutsProjectedAhead,
+                                                  MaxProjectedAheadBytes / (plane * sizeof(CubeCutRun::Hit))));
+}
+
+// Cut s.ZFrom of a single-scale z sweep on `threads` threads: the cuts from it on (up to
+// CutsProjectedAhead, inside the volume) are projected on the worker threads when they are not
+// at hand, each trace read once for all of them; the cut's positions are then painted in the
+// order of the plain loop, so the picture is the same.
+void PlotSweepCut(BlockRun& run, const T3DSmallIntArray& volume, const std::uint8_t* colours)
+{
+    CubeDrawState& s = run.s;
+    CubeCutRun& r = s.ZRun;
+    const int k = s.ZFrom;
+    const int ni = s.XTo - s.XFrom + 1, nj = s.YTo - s.YFrom + 1;
+    const std::size_t plane = static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj);
+    if (r.HitVolume != &volume || r.HitI0 != s.XFrom || r.HitI1 != s.XTo || r.HitJ0 != s.YFrom ||
+        r.HitJ1 != s.YTo || k < r.HitK0 || k > r.HitK1) {
+        const int k1 = std::min(k + CutsAhead(plane) - 1, Volume3DSampleCount);
+        r.HitVolume = nullptr;
+        r.Hits.resize(plane * static_cast<std::size_t>(k1 - k + 1));
+        CubeCutRun::Hit* const hits = r.Hits.data();
+        ParallelFor(ni, [&](int row, int) {
+            const int i = s.XFrom + row;
+            for (int j = s.YFrom; j <= s.YTo; ++j) {
+                const std::int16_t* trace = volume.trace(i, j);
+                // The edges of a cut block of one cut: its x and y bounds.
+                const bool edge = run.markEdges && (i == s.XFrom || i == s.XTo || j == s.YFrom || j == s.YTo);
+                for (int kk = k; kk <= k1; ++kk) {
+                    CubeCutRun::Hit& h = hits[static_cast<std::size_t>(kk - k) * plane +
+                                              static_cast<std::size_t>(row) * static_cast<std::size_t>(nj) +
+                                              static_cast<std::size_t>(j - s.YFrom)];
+                    h.flags = 0;
+                    const int value = trace[kk];
+                    if ((run.pickCodes && value == 0) || (s.IndividualCut && !OnIndividualCut(i, j, kk))) continue;
+                    const BlockRun::Hit p = run.Project(value, i, j, kk, edge, colours ? colours[value] : -1);
+                    h.u = p.u, h.w = p.w, h.fy = p.fy, h.value = static_cast<std::int16_t>(value);
+                    h.colour = static_cast<std::uint8_t>(std::max(p.colour, 0));
+                    h.flags = static_cast<std::uint8_t>((p.paint ? 1 : 0) | (p.edge ? 2 : 0) | (p.colour >= 0 ? 4 : 0));
+                }
+            }
+        });
+        r.HitVolume = &volume, r.HitI0 = s.XFrom, r.HitI1 = s.XTo, r.HitJ0 = s.YFrom, r.HitJ1 = s.YTo;
+        r.HitK0 = k, r.HitK1 = k1;
+    }
+    const CubeCutRun::Hit* hit = r.Hits.data() + static_cast<std::size_t>(k - r.HitK0) * plane;
+    for (int i = s.XFrom; i <= s.XTo; ++i)
+        for (int j = s.YFrom; j <= s.YTo; ++j, ++hit) {
+            if (hit->flags == 0) continue;
+            BlockRun::Hit p;
+            p.u = hit->u, p.w = hit->w, p.fy = hit->fy, p.val = static_cast<float>(hit->value);
+            p.xr = i - run.xShift, p.yr = j - run.yShift, p.zr = k - run.zShift;
+            p.colour = (hit->flags & 4) != 0 ? hit->colour : -1;
+            p.paint = (hit->flags & 1) != 0, p.edge = (hit->flags & 2) != 0;
+            run.Apply(p);
+        }
+}
 
 // The rotation of RotatePoint3D with the cube's angles as a matrix.
 void SetRotationMatrix(float m[3][3])
@@ -252,7 +353,11 @@ void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCo
     if (volume.empty() || volume.length1() <= Volume3DXCount || volume.length2() <= Volume3DYCount ||
         volume.length3() <= Volume3DSampleCount)
         return;
-    const Voxels voxels = s.SweepZ && s.ZFrom == s.ZTo ? GatheredCut(s, volume) : VolumeVoxels(volume);
+    const bool single = s.Sx == 1 && s.Sy == 1 && s.Sz == 1;
+    const bool sweepCut = s.SweepZ && s.ZFrom == s.ZTo;
+    const std::size_t plane = static_cast<std::size_t>(s.XTo - s.XFrom + 1) * static_cast<std::size_t>(s.YTo - s.YFrom + 1);
+    const bool ahead = sweepCut && single && WorkerThreadCount() > 1 && CutsAhead(plane) > 0;
+    const Voxels voxels = sweepCut && !ahead ? GatheredCut(s, volume) : VolumeVoxels(volume);
     BlockRun run{s, voxels, pickCodes, markEdges};
     SetRotationMatrix(run.m);
     const double sx = s.Sx, sy = s.Sy, sz = s.Sz;
@@ -269,18 +374,18 @@ void PlotCubeBlock(CubeDrawState& s, const T3DSmallIntArray& volume, bool pickCo
     const bool message = !s.KeepCoordinates || (n > 1000000 && !s.ScrollPlanes);
     if (message && s.Memo) s.Memo("plot " + std::to_string(n) + " points");
     std::int64_t counter = 0;
-    const bool single = s.Sx == 1 && s.Sy == 1 && s.Sz == 1;
     const std::uint8_t* colours = s.VoxelColours.size() == 65536 ? s.VoxelColours.data() + 32768 : nullptr;
+    if (ahead) {
+        PlotSweepCut(run, volume, colours);
+        return;
+    }
     for (int i = s.XFrom; i <= s.XTo; ++i)
         for (int j = s.YFrom; j <= s.YTo; ++j)
             for (int k = s.ZFrom; k <= s.ZTo; ++k) {
                 const int value = voxels(i, j, k);
                 const double vc = value;
                 if (pickCodes && vc == 0) continue;
-                if (s.IndividualCut && !PointOnPlane(i, j, k, IndividualCutPlane.a, IndividualCutPlane.b,
-                                                     IndividualCutPlane.c, IndividualCutPlane.d,
-                                                     IndividualCutPlane.tolerance))
-                    continue;
+                if (s.IndividualCut && !OnIndividualCut(i, j, k)) continue;
                 if (single) {
                     run.Plot(vc, i, j, k, markEdges && run.OnEdge(i, j, k, 0, 0, 0), colours ? colours[value] : -1);
                     continue;

@@ -51,6 +51,19 @@ struct CubeCutRun {
     const T3DSmallIntArray* Volume = nullptr; // null: nothing gathered
     int I0 = 0, I1 = -1, J0 = 0, J1 = -1, K0 = 0, K1 = -1;
     std::vector<std::int16_t> Values;
+    // Single-scale sweeps on several threads: the voxels of the cuts HitK0..HitK1 of the block
+    // [HitI0..HitI1] x [HitJ0..HitJ1] projected ahead on the worker threads, cut by cut in the
+    // plotting order; each cut then paints its own in that order.
+    struct Hit {
+        int u = 0, w = 0;
+        float fy = 0.0f;
+        std::int16_t value = 0;
+        std::uint8_t colour = 0;
+        std::uint8_t flags = 0; // bit 0 painted, bit 1 edge pixel, bit 2 colour given
+    };
+    const T3DSmallIntArray* HitVolume = nullptr; // null: nothing projected
+    int HitI0 = 0, HitI1 = -1, HitJ0 = 0, HitJ1 = -1, HitK0 = 0, HitK1 = -1;
+    std::vector<Hit> Hits;
 };
 
 // The running redraw as the plotter sees it.

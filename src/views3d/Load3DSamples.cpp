@@ -17,6 +17,7 @@
 #include "base/Progress.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/ProjectReconstruct3D.h"
 #include "platform/MessageDialogs.h"
 #include "processing/filters/Spectra.h"
@@ -292,7 +293,9 @@ void showTraceProgress(Load3DRun& run, std::int64_t w, std::int64_t n, int& prev
 }
 
 // The traces of a trace-data file that go into their cells as they are (no preparation,
-// overlay or sample step, 16-bit or float samples), straight from the file's pages.
+// overlay or sample step, 16-bit or float samples), straight from the file's pages. Per part
+// of the file the headers are taken in order (the line bookkeeping), then the samples of the
+// part's traces are stored on the worker threads, each a run of traces of its own.
 bool storeMappedTraces(Load3DRun& run, TracePlacement& placement, bool released)
 {
     const MappedRecordFile file(run.FileName, run.RecordSize);
@@ -301,27 +304,48 @@ bool storeMappedTraces(Load3DRun& run, TracePlacement& placement, bool released)
     const std::size_t sampleOffset =
         static_cast<std::size_t>(TraceRecordHeaderSize()) + (SampleFormat == 3 ? 4u : 2u); // slot 1
     const bool floats = SampleFormat == 3;
-    std::vector<std::int16_t> scratch(static_cast<std::size_t>(count) + 1);
-    std::int16_t* const spare = scratch.data();
-    std::int32_t lastEnsemble = 0;
-    auto store = [&placement, &lastEnsemble, spare, sampleOffset, floats, count](const unsigned char* record,
-                                                                                std::int64_t) {
-        TraceHeader h;
-        TraceHeaderFromRecord(record, h);
-        lastEnsemble = h.EnsembleNo;
-        std::int16_t* cells = placement.next(h.EnsembleNo);
-        placement.range |= StoreRecordSamples(record + sampleOffset, floats, count, cells ? cells : spare);
-    };
     const std::int64_t PartTraces = file.recordsPerPart();
+    std::vector<std::int16_t*> cellsOf(static_cast<std::size_t>(PartTraces));
+    const int threads = WorkerThreadsFor(static_cast<int>(PartTraces));
+    // Traces outside the volume go to a spare trace of their thread (only their range counts).
+    std::vector<std::int16_t> spares(static_cast<std::size_t>(threads) * (static_cast<std::size_t>(count) + 1));
+    std::vector<int> ranges(static_cast<std::size_t>(threads), 0);
+    std::int32_t lastEnsemble = 0;
     int previousP = -1;
     for (std::int64_t first = 0; first < total; first += PartTraces) {
         const std::int64_t part = std::min(PartTraces, total - first);
-        if (!file.visit(first, part, false, store)) return abandon(run, released, "error during reading file");
+        std::int16_t** const cells = cellsOf.data();
+        auto place = [&placement, &lastEnsemble, cells, first](const unsigned char* record, std::int64_t i) {
+            TraceHeader h;
+            TraceHeaderFromRecord(record, h);
+            lastEnsemble = h.EnsembleNo;
+            cells[i - first] = placement.next(h.EnsembleNo);
+        };
+        bool read = file.visit(first, part, true, place);
+        if (read) {
+            const int pieces = WorkerThreadsFor(static_cast<int>(part));
+            std::vector<char> pieceRead(static_cast<std::size_t>(pieces), 0);
+            ParallelFor(pieces, [&](int piece, int worker) {
+                const std::int64_t from = first + part * piece / pieces, to = first + part * (piece + 1) / pieces;
+                std::int16_t* const spare = spares.data() + static_cast<std::size_t>(worker) * (static_cast<std::size_t>(count) + 1);
+                int range = 0;
+                auto store = [&range, cells, first, spare, sampleOffset, floats, count](const unsigned char* record,
+                                                                                        std::int64_t i) {
+                    std::int16_t* target = cells[i - first];
+                    range |= StoreRecordSamples(record + sampleOffset, floats, count, target ? target : spare);
+                };
+                pieceRead[static_cast<std::size_t>(piece)] = file.visit(from, to - from, false, store) ? 1 : 0;
+                ranges[static_cast<std::size_t>(worker)] |= range;
+            });
+            read = std::find(pieceRead.begin(), pieceRead.end(), 0) == pieceRead.end();
+        }
+        if (!read) return abandon(run, released, "error during reading file");
         CurrentTraceHeader.EnsembleNo = lastEnsemble;
         for (std::int64_t w = first + 1; w <= first + part; ++w) showTraceProgress(run, w, total, previousP);
         PumpEvents();
         if (CancelRequested) return abandon(run, released);
     }
+    for (const int range : ranges) placement.range |= range;
     return true;
 }
 

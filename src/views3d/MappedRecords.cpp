@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,29 @@ void onBusError(int signal, siginfo_t* info, void*)
     // Not a page of the part: the error's own action.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+}
+
+// The handler is the program's while any visit runs, on whichever thread: the first visit
+// to start puts it in place, the last to end gives the previous action back.
+std::mutex handlerLock;
+int visitsRunning = 0;
+struct sigaction actionBeforeVisits {};
+
+void enterVisit()
+{
+    const std::lock_guard<std::mutex> guard(handlerLock);
+    if (visitsRunning++ > 0) return;
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &actionBeforeVisits);
+}
+
+void leaveVisit()
+{
+    const std::lock_guard<std::mutex> guard(handlerLock);
+    if (--visitsRunning == 0) ::sigaction(SIGBUS, &actionBeforeVisits, nullptr);
 }
 
 } // namespace
@@ -57,11 +81,7 @@ bool MappedRecordFile::visit(std::int64_t first, std::int64_t count, bool header
     ::madvise(mapped, length, headerPages && recordSize_ >= 4 * page ? MADV_RANDOM : MADV_SEQUENTIAL);
     const auto* map = static_cast<const unsigned char*>(mapped);
 
-    struct sigaction action {}, previous {};
-    action.sa_sigaction = onBusError;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &previous);
+    enterVisit();
     sigjmp_buf jump;
     bool complete = true;
     if (sigsetjmp(jump, 1) == 0) {
@@ -73,7 +93,7 @@ bool MappedRecordFile::visit(std::int64_t first, std::int64_t count, bool header
         complete = false;
     }
     visitJump = nullptr;
-    ::sigaction(SIGBUS, &previous, nullptr);
+    leaveVisit();
     ::munmap(mapped, length);
     return complete;
 }

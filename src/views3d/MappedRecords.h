@@ -6,7 +6,7 @@
 // Another program making the file shorter while it is read turns the access to a page that
 // is no longer there into a bus error; that error ends the visit (the result is false)
 // instead of the program. A visitor therefore holds no object that must be destroyed: plain
-// numbers and pointers only.
+// numbers and pointers only. Several threads may visit parts of one file at once.
 
 #include <cstdint>
 #include <string>

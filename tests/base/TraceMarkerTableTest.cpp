@@ -208,6 +208,53 @@ TEST_F(TraceMarkerTableTest, AFileCutShortWhileItIsReadIsReadAgainAsItNowStands)
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+// A pass started aside (as the plot starts it) gives the table of a pass in place, and
+// MarkerTableOf takes it without passing over the file again; a file another program changed
+// after the pass started is passed over again as it now stands.
+TEST_F(TraceMarkerTableTest, APassStartedAsideIsTakenWhileTheFileIsUnchanged)
+{
+    int passes = 0; // counted on the pass's thread, read after MarkerTableOf waited for it
+    MarkerTablePassStarts = [&] { ++passes; };
+    for (int format : {0, 1, 2, 3}) {
+        SCOPED_TRACE(format);
+        writeLine(format);
+        MarkerTableBytesPerWorker = 3 * static_cast<std::int64_t>(TraceRecordSize()); // several threads
+        passes = 0;
+        StartMarkerTable(data);
+        StartMarkerTable(data); // already under way: not started twice
+        const TraceMarkerTable* t = MarkerTableOf(data);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(passes, 1);
+        EXPECT_EQ(t->Traces, 10);
+        std::vector<std::tuple<int, int, double>> markers;
+        for (const MarkerTrace& m : t->Markers) markers.emplace_back(m.Trace, m.Marker, m.Distance);
+        EXPECT_EQ(markers, (std::vector<std::tuple<int, int, double>>{{3, 1, 1.5}, {7, 150, 3.5}, {8, -2, 4.0}}));
+        EXPECT_EQ(t->ReceiverXYRuns, (Runs{{4, 6}}));
+        EXPECT_EQ(t->ReceiverXYZRuns, (Runs{{4, 6}, {9, 9}}));
+        StartMarkerTable(data); // kept: no pass
+        EXPECT_EQ(MarkerTableOf(data), t);
+        EXPECT_EQ(passes, 1);
+    }
+
+    // Marker 9 put into trace 5 by another program once the pass is under way.
+    writeLine(3);
+    passes = 0;
+    StartMarkerTable(data);
+    {
+        const std::int16_t marker = 9;
+        std::fstream f(data, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4 * TraceRecordSize() + static_cast<std::int64_t>(offsetof(TraceHeader, Marker)));
+        f.write(reinterpret_cast<const char*>(&marker), sizeof marker);
+    }
+    std::filesystem::last_write_time(data, std::filesystem::last_write_time(data) + std::chrono::seconds(2));
+    const TraceMarkerTable* t = MarkerTableOf(data);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(passes, 2);
+    ASSERT_EQ(t->Markers.size(), 4u);
+    EXPECT_EQ(t->Markers[1].Trace, 5);
+    EXPECT_EQ(t->Markers[1].Marker, 9);
+}
+
 // --- Tables stored for later runs -------------------------------------------------------------
 
 class StoredMarkerTableTest : public TraceMarkerTableTest {

@@ -1,5 +1,6 @@
 #include "ProfilePlotTestSupport.h"
 
+#include "base/TraceMarkerTable.h"
 #include "base/TraceRecords.h"
 #include "display/ColourMapping.h"
 #include "display/ProfilePlotComposition.h"
@@ -537,4 +538,51 @@ TEST_F(ProfilePlotTest, PointColumnsAtHeaderDistancesCountTheTracesInTheWindow)
     Plot(w, file);
     ASSERT_EQ(PlotMode, "Pointmode");
     EXPECT_EQ(w.Help.Width(), 6);
+}
+
+// The first plot of another program's file with header markers on: its header table is made
+// while the traces are drawn. The picture, axes and markers included, is the one of the plots
+// before that table was made aside (checksum taken then; by eye: bands of dark and light traces,
+// dashed marker lines at traces 3 and 17777, 180 pixels apart from the plot without markers),
+// and a replot from the kept table gives it again.
+TEST_F(ProfilePlotTest, FirstMarkerPlotOfAForeignFileKeepsItsPixels)
+{
+    const int traces = 20000;
+    HeaderInt460 = 1; // stored with the header: every marker code but 0 is shown
+    const std::string file = MakeProfile("F.00T", traces, 16, [](int k, int i) {
+        return static_cast<float>(((k / 700) % 2 ? 900 : -900) + (i - 8) * 40);
+    });
+    EditTraceHeaders(file, [](int t, TraceHeader& h) {
+        const std::map<int, int> codes = {{3, 1}, {4000, 101}, {9001, 0}, {12345, 150}, {17777, 2}, {19999, 1}};
+        if (const auto c = codes.find(t); c != codes.end()) {
+            h.Marker = static_cast<std::int16_t>(c->second);
+            h.Distance = t * 0.5;
+        }
+        if (t > 15000) h.ReceiverZ = 2.0;
+    });
+    ForgetMarkerTables();
+    // Several readers of the headers at once, as for a large file.
+    MarkerTableBytesPerWorker = std::int64_t(TraceRecordSize()) * 3000;
+    ShowAxis = true;
+    ShowHeaderMarkers = ShowHeadermarkerChecked = true;
+    MarkerTypeIndex = 1;
+    const auto rgbSum = [](const QImage& image) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            for (int x = 0; x < image.width() * 4; ++x) h = (h ^ row[x]) * 1099511628211ull;
+        }
+        return h;
+    };
+    Window first(400, 200);
+    PlotRequest request;
+    request.DrawAxes = true;
+    Plot(first, file, request);
+    EXPECT_FALSE(NoReceiverXYZ);
+    if (const char* out = std::getenv("QUODAX_PLOT_PNG")) first.Image.save(QString::fromLocal8Bit(out) + "_markers.png");
+    EXPECT_EQ(rgbSum(first.Image), 10181553703359876126ull);
+    Window again(400, 200);
+    Plot(again, file, request);
+    EXPECT_EQ(again.Image, first.Image);
+    MarkerTableBytesPerWorker = std::int64_t(32) << 20;
 }

@@ -310,3 +310,41 @@ TEST_F(FileCombiningTest, TheListIsReadCaseBlindAndLimited)
     EXPECT_FALSE(ReadFurtherFileList(dir.file("LIST.TXT"), names));
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"number of chosen lines exceeds max. number of 5000"});
 }
+
+namespace {
+
+std::uint64_t FileChecksum(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a
+    char c;
+    while (in.get(c)) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+} // namespace
+
+TEST_F(FileCombiningTest, JoinedFilesOfSeveralWriteBlocksKeepTheirBytes)
+{
+    // Three files of 3000 traces x 300 samples (a 16-bit one among them): outputs of several
+    // MiB, their checksums those of the steps before the read and write blocks went beside them.
+    struct Case {
+        const char* name;
+        Step step;
+        const char* label;
+        int mode;
+        bool viaList;
+        std::uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"single shots", CombineFilesForCmp, "combine files f.CMP", 0, true, 1643114452727237547ull},
+        {"zero-offset lines", CombineFilesForCmp, "combine files f.CMP", 1, true, 14093950784501364773ull},
+        {"in time", MergeFilesInTime, "merge in timedir.", 1, false, 12975490900203360266ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFiles({0, 3000, 300, 5.0, 0.5f, 3, 0.5f}, {{1, 3000, 300, 5.0, 0.5f, 2, 1.5f}, {2, 3000, 300, 5.0, 0.5f, 3, 3.0f}});
+        ASSERT_TRUE(run(c.step, c.label, mode(c.mode, c.viaList)));
+        EXPECT_EQ(FileChecksum(out), c.checksum);
+    }
+}

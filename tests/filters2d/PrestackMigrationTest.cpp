@@ -181,19 +181,33 @@ TEST_F(PrestackTest, InputHeldInMemoryOrReadAgainGivesOneSection)
 }
 
 // Output traces are migrated on several threads in batches: depth and time, with the
-// Kirchhoff weights and with velocities per output trace, the section of one thread to the
-// last bit.
+// Kirchhoff weights, with velocities per output trace, on curved rays (tables in memory and in
+// the work file) and with the input read again from the file, the section of one thread to
+// the last bit.
 TEST_F(PrestackTest, ThreadsGiveTheSectionOfOneThread)
 {
     writeShotGathers();
+    writeVelocityRaster();
     OneHyperbola(0.1f, 5.0f, 40.0f);
     struct Case {
         StepParameterCells cells;
         int extra1;
-    } cases[] = {{depth(), 0}, {depth(), 1}, {{0, 2, 1, 0, 4.0f, 0.1f, 0.0f, 1000.0f}, 0}, {depth(1), 0}};
+        std::uint64_t inputLimit, tableLimit; // 1: input read again, tables in the work file
+    } cases[] = {{depth(), 0, 0, 0},
+                 {depth(), 1, 0, 0},
+                 {{0, 2, 1, 0, 4.0f, 0.1f, 0.0f, 1000.0f}, 0, 0, 0},
+                 {depth(1), 0, 0, 0},
+                 {depth(), 1, 1, 0},
+                 {depth(1), 0, 1, 0},
+                 {depth(2), 1, 0, 0},
+                 {depth(3), 0, 0, 0},
+                 {depth(2), 0, 0, 1},
+                 {depth(2), 1, 1, 1}};
     for (Case& c : cases) {
-        SCOPED_TRACE(c.cells.P3 * 100 + c.cells.TypeCode * 10 + c.extra1);
+        SCOPED_TRACE(c.cells.P3 * 10000 + c.cells.TypeCode * 1000 + c.extra1 * 100 + c.inputLimit * 10 + c.tableLimit);
         if (c.cells.TypeCode == 1) c.cells.P1 = 1; // the hyperbola list
+        PrestackInputMemoryLimit = c.inputLimit;
+        PrestackTableMemoryLimit = c.tableLimit;
         std::vector<std::vector<std::vector<float>>> sections;
         for (int threads : {1, 3, 0}) {
             MaxWorkerThreads = threads;
@@ -201,6 +215,8 @@ TEST_F(PrestackTest, ThreadsGiveTheSectionOfOneThread)
             ASSERT_TRUE(run(c.cells, c.extra1)) << threads;
             sections.push_back(output());
         }
+        MaxWorkerThreads = 0;
+        ASSERT_FALSE(sections[0].empty());
         EXPECT_EQ(sections[1], sections[0]);
         EXPECT_EQ(sections[2], sections[0]);
     }
@@ -296,6 +312,23 @@ TEST_F(PrestackTest, LineGeometryRules)
         EXPECT_EQ(Dialogs().texts().back(), c.message);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+// Shots down a borehole and receivers at the surface on straight rays: the table of the shot
+// times holds a row for every output position (it had one row for the single depth row of
+// the straight rays; the sanitizers catch a write beyond it).
+TEST_F(PrestackTest, ShotsAlongABoreholeOnStraightRaysStayInTheirTable)
+{
+    writeData(8 * 4, 64, 0.5f, 1, [](int k, TraceHeader& h, float* s) {
+        const int receiver = (k - 1) / 4, shot = (k - 1) % 4;
+        h.EnsembleNo = receiver + 1;
+        h.ShotX = 0.0;
+        h.ShotZ = shot;
+        h.ReceiverX = 0.5 * receiver;
+        s[10 + shot] = 1.0f;
+    });
+    ASSERT_TRUE(run({0, 2, 0, 0, 4.0f, 0.1f, 0.0f, 1000.0f}));
+    EXPECT_EQ(output().size(), std::size_t(8));
 }
 
 TEST_F(PrestackTest, TwoBoreholesAskForTheIncrementAndIgnoreSmoothingAndTopography)
@@ -508,6 +541,24 @@ TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
     SetProgressReporter(nullptr);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
+}
+
+// Cancel during the summation, with the input held and read again, on three threads.
+TEST_F(PrestackTest, ACancelledMigrationWritesNothing)
+{
+    writeShotGathers();
+    MaxWorkerThreads = 3;
+    for (std::uint64_t inputLimit : {0, 1}) {
+        SCOPED_TRACE(inputLimit);
+        PrestackInputMemoryLimit = inputLimit;
+        readHeader(header);
+        CancellingProgress cancel;
+        SetProgressReporter(&cancel);
+        EXPECT_FALSE(run(depth()));
+        SetProgressReporter(nullptr);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    MaxWorkerThreads = 0;
 }
 
 TEST_F(PrestackTest, RunsFromTheStepTable)

@@ -28,6 +28,15 @@ protected:
     // ns data, traces and lines 0.5 m apart, 1 ns samples: with k = 1, 100 MHz and 0.1 m/ns the
     // wavelength is 1 m (2 traces, raised to 10) and the period 10 ns (10 samples).
     static constexpr StepParameterCells Cells10{1, 0, 0, 0, 100.0f, 0.1f, 2.0f, 2.0f};
+    // Cells10 in direction mode p1 with factors 1 (time cells) and p7 (lateral projections).
+    static StepParameterCells modeCells(int p1, float p7)
+    {
+        StepParameterCells cells = Cells10;
+        cells.P1 = p1;
+        cells.P6 = 1.0f;
+        cells.P7 = p7;
+        return cells;
+    }
 };
 
 } // namespace
@@ -153,10 +162,7 @@ TEST_F(ProjectionTest, ThreadsGiveTheOutputOfOneThread)
                0.5f, 0.5f, 1.0f);
     for (int p1 : {0, 1, 2, 3}) {
         SCOPED_TRACE(p1);
-        StepParameterCells cells = Cells10;
-        cells.P1 = p1;
-        cells.P6 = 1.0f;
-        cells.P7 = 1.0f;
+        const StepParameterCells cells = modeCells(p1, 1.0f);
         std::vector<std::vector<std::vector<float>>> outputs;
         for (int threads : {1, 3, 0}) {
             MaxWorkerThreads = threads;
@@ -249,4 +255,71 @@ TEST_F(ProjectionVolumeTest, SecondVolumeAndCountsBeyondTheVolume)
     EXPECT_EQ(Volume3DSecond(15, 5, 25), 801);
     EXPECT_EQ(Volume3DSecond(25, 5, 25), 0);
     Volume3DSecond.release();
+}
+
+namespace {
+
+// FNV-1a over bytes, 64 bits.
+std::uint64_t checksumOf(const void* data, std::size_t n, std::uint64_t h = 14695981039346656037ull)
+{
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+// An irregular field (no value repeats along a trace, line or sample) with a brighter body.
+double fieldValue(int l, int p, int s)
+{
+    const double body = (l >= 4 && l <= 14 && p >= 6 && p <= 19 && s >= 20 && s <= 44) ? 900.0 : 0.0;
+    return std::fmod(l * 7919.0 + p * 104729.0 + s * 1299709.0, 2003.0) - 1000.0 + body * carrier(s);
+}
+
+} // namespace
+
+// The volumes and files of the run before its passes were shared out over the threads, to the
+// last bit: the checksums were taken from that run (all four direction modes, a block whose
+// sides leave overlapping cells, lines of unequal length in the file).
+TEST_F(ProjectionTest, OutputsKeepTheirChecksums)
+{
+    const std::uint64_t volumeSums[] = {0x897ba2e154c68ad9ull, 0xc4747acab35756b0ull, 0xaf703657dca4767dull,
+                                        0xaf703657dca4767dull};
+    const std::uint64_t fileSums[] = {0x4f66b001024179f3ull, 0xc11e1abd657c4efdull, 0xa97ccb962f279d25ull,
+                                      0xa97ccb962f279d25ull};
+    const bool print = std::getenv("QUODAX_PRINT_PROJECTION_CHECKSUMS") != nullptr;
+    std::vector<int> lengths(19, 26);
+    lengths[5] = 21, lengths[18] = 9;
+    writeLines(lengths, 64, [](int l, int p, int s) { return fieldValue(l, p, s); }, 0.5f, 0.5f, 1.0f);
+    for (int p1 : {0, 1, 2, 3}) {
+        SCOPED_TRACE(p1);
+        const StepParameterCells cells = modeCells(p1, 1.2f);
+        readHeader(header);
+        ASSERT_TRUE(project(cells));
+        std::uint64_t h = 14695981039346656037ull;
+        for (const auto& t : readAll(out())) h = checksumOf(t.data(), t.size() * sizeof(float), h);
+        if (print) std::printf("file %d 0x%016llxull\n", p1, static_cast<unsigned long long>(h));
+        else EXPECT_EQ(h, fileSums[p1]);
+
+        TimeDimension = "ns";
+        DistanceDimension = "METER";
+        TraceIncrement = LineIncrement = 0.5f;
+        TimeIncrement = 1.0f;
+        SamplesPerTrace = 64;
+        ASSERT_TRUE(Volume3D.allocate(27, 20, 65));
+        for (int x = 1; x <= 26; ++x)
+            for (int y = 1; y <= 19; ++y)
+                for (int s = 1; s <= 64; ++s) Volume3D(x, y, s) = static_cast<std::int16_t>(std::lround(fieldValue(y, x, s)));
+        const ProjectionSettings settings{1, p1, 0, 0, 100.0f, 0.1f, 1.0f, 1.2f};
+        bool error = false;
+        ProjectAndReconstruct3D(error, "", settings, true, 19, 26, 1, 0);
+        ASSERT_FALSE(error);
+        const std::uint64_t v = checksumOf(Volume3D.data(), Volume3D.bytes());
+        // Some samples pass and some do not.
+        const auto set = std::count_if(Volume3D.data(), Volume3D.data() + Volume3D.bytes() / 2,
+                                       [](std::int16_t a) { return a != 0; });
+        EXPECT_GT(set, 0);
+        EXPECT_LT(set, 26 * 19 * 64);
+        if (print) std::printf("volume %d 0x%016llxull\n", p1, static_cast<unsigned long long>(v));
+        else EXPECT_EQ(v, volumeSums[p1]);
+        Volume3D.release();
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "HeadersTestSupport.h"
 #include "base/TextNumbers.h"
+#include "base/TraceRecords.h"
+#include "base/WorkerThreads.h"
 #include "platform/SystemWrites.h"
 
 #include <filesystem>
@@ -55,6 +57,48 @@ TEST_F(TraceHeaderTableTest, LoadsOneRowPerTraceWithEveryShownField)
     EXPECT_EQ(t.text(4, 1), "");
     EXPECT_EQ(t.text(1, 11), "");
     EXPECT_FALSE(t.holds(0, 1));
+}
+
+TEST_F(TraceHeaderTableTest, AFileOfManyReadBlocksLoadsTheSameOnOneThreadAndOnAll)
+{
+    // 30,000 traces of 4 samples: several blocks of the threaded pass; the file is then cut
+    // inside its last block, in the middle of a record. Only trace 29,500 has a receiver off zero.
+    const int traces = 30000;
+    WriteTestDataFile(data, 3, traces, 4, [](int i, TraceHeader& h, float*) {
+        h.Distance = 0.5 * i;
+        h.ShotX = 1e6 + i;
+        h.ShotY = -i;
+        h.ReceiverX = i == 29500 ? 7.0 : 0.0;
+        h.TimeCollect = 1000.0 + 0.001 * i;
+    });
+    const auto recordSize = static_cast<std::uintmax_t>(TraceRecordSize());
+    const std::uintmax_t held = traces - 321;
+    std::filesystem::resize_file(data, held * recordSize + recordSize / 2);
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        TraceHeaderTable t;
+        t.clear(11);
+        bool allZero = true;
+        ASSERT_TRUE(t.load(data, allZero));
+        ASSERT_EQ(t.rows(), static_cast<int>(held));
+        EXPECT_FALSE(allZero);
+        int wrong = 0;
+        for (int i = 1; i <= t.rows(); ++i)
+            if (t.value(i, TableDistanceColumn) != 0.5 * i || t.value(i, TableShotXColumn) != 1e6 + i ||
+                t.value(i, TableShotYColumn) != -i || t.value(i, TableReceiverXColumn) != (i == 29500 ? 7.0 : 0.0) ||
+                t.value(i, TableTimeCollectColumn) != 1000.0 + 0.001 * i)
+                ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+    // Without that receiver (cut before it) every receiver is zero.
+    std::filesystem::resize_file(data, 29000 * recordSize);
+    bool allZero = false;
+    TraceHeaderTable t;
+    t.clear(11);
+    ASSERT_TRUE(t.load(data, allZero));
+    EXPECT_EQ(t.rows(), 29000);
+    EXPECT_TRUE(allZero);
 }
 
 TEST_F(TraceHeaderTableTest, CellsShowTwelveSignificantDigitsAndKeepTheNumberTyped)

@@ -8,8 +8,25 @@
 
 #include "import/RadarVolumeImport.h"
 
+#include <QCryptographicHash>
+
 #include <csignal>
+#include <iterator>
 #include <sys/resource.h>
+
+namespace {
+
+std::string FileSha256(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+} // namespace
 
 class RadarVolumeImportTest : public ConversionTest {
 protected:
@@ -314,4 +331,43 @@ TEST_F(RadarVolumeImportTest, TheTraceHeaderUpdateRunsOnTheOutput)
     // One degree of latitude and longitude between the first scans' positions.
     EXPECT_EQ(+traces[0].header.Distance, 0.0);
     EXPECT_NEAR(+traces[1].header.Distance, std::sqrt(2.0), 1e-9);
+}
+
+// Volumes of several read blocks, with a navigation file: the output files' bytes are those
+// the import wrote before it read and wrote beside the decoding (SHA-256 of each output, taken
+// from that import).
+TEST_F(RadarVolumeImportTest, LargeVolumesGiveTheOutputBytesOfTheSerialImport)
+{
+    struct Case {
+        int bits;
+        const char* sequence;
+        std::int64_t cutBytes;
+        std::vector<std::pair<std::string, std::string>> outputs; // name, SHA-256
+    };
+    const std::vector<Case> cases = {
+        {32, "no", 0, {{"CUBE1___.DAT", "535fce0c771acbed9db3f87df249481a00a10e1e7c716d9631dda9166f184173"}}},
+        {64, "no", 1000, {{"CUBE1___.DAT", "b294f24a9cf2bfe36b02c6fea0543f2bf061e8c1c6713b936fa09018870c8579"}}},
+        {32,
+         "parallel lines",
+         0,
+         {{"CUBE1000.DAT", "4afa4b283fdeeae7afa3f4a1d1dd85f08e4f00ee05a33daa83156126a245164a"},
+          {"CUBE1001.DAT", "db53f0999316862a25dff6b66be89f45741f4ad0a23a40138385077d77f761c8"},
+          {"CUBE1002.DAT", "fe5054bac7bc58edf29c2239a24f45ac6dde1adba90f8d59d7bf14e19ed7effe"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " " + c.sequence);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.is_regular_file()) std::filesystem::remove(e.path());
+        ConversionSequence = c.sequence;
+        LineIncrement = 0.5f;
+        writeNav({{0.0, 0.0}, {0.25, 0.01}, {0.5, 0.02}}, 700);
+        Volume v;
+        v.samples = 300;
+        v.channels = 3;
+        v.scans = 700;
+        v.bits = c.bits;
+        v.cutBytes = c.cutBytes;
+        import(v);
+        for (const auto& [name, sha] : c.outputs) EXPECT_EQ(FileSha256(dir.file(name)), sha) << name;
+    }
 }

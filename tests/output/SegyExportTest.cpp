@@ -298,3 +298,58 @@ TEST_F(SegyExport, TheFastIbmConversionGivesTheExactEncoderBytes)
     FloatToIbmBytes(-0.15625f, b); // -0.15625 = -0x0.28 * 16^0
     EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{0xC0, 0x28, 0x00, 0x00}));
 }
+
+namespace {
+
+std::uint64_t Fnv1a(const std::vector<unsigned char>& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+struct ExportChecksumCase {
+    const char* name;
+    int format;
+    bool bigEndian;
+    bool ibm;
+    std::uint64_t checksum; // of the export as the program wrote it before the block writer
+};
+
+} // namespace
+
+TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
+{
+    // 700 traces of 1000 samples: about 3 MB, several write blocks, with ensembles, positions,
+    // times of day and picks in the trace headers.
+    const ExportChecksumCase cases[] = {
+        {"IBM big-endian", 3, true, true, 14263777586473128357ull},
+        {"IEEE big-endian", 3, true, false, 8910148938069086627ull},
+        {"IEEE little-endian", 3, false, false, 9279824256873650535ull},
+        {"16-bit big-endian", 2, true, false, 13746705711658085070ull},
+        {"16-bit little-endian", 2, false, false, 14099379866324036616ull},
+    };
+    for (const ExportChecksumCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainPicks.Records.clear();
+        for (int t : {3, 350, 699}) {
+            PickRecord p{};
+            p.TraceNumber = t;
+            p.TravelTime = 0.25 * t;
+            MainPicks.Add(p);
+        }
+        const std::string input = writeInput("BLOCKS.DAT", c.format, 700, 1000, [&](int i, TraceHeader& h, float* s) {
+            h.EnsembleNo = 1 + i / 7;
+            h.ShotX = 100.0 + 0.5 * i;
+            h.ReceiverX = 101.25 + 0.5 * i;
+            h.Distance = 0.05 * (i - 1);
+            h.TimeOfDay = 3600 * 100 * 9 + 17 * i;
+            h.TimeCollect = 0.0137 * i;
+            for (int k = 1; k <= 1000; ++k) s[k] = c.format == 2 ? float((i * 37 + k * 11) % 20001 - 10000) : SampleOf(i, k);
+        });
+        SegyBigEndian = c.bigEndian;
+        SegyIbmFormatChecked = c.ibm;
+        ASSERT_TRUE(exportTo(input, "BLOCKS.SGY", ExportModeSegy));
+        EXPECT_EQ(Fnv1a(FileBytes(out("BLOCKS.SGY"))), c.checksum);
+    }
+}

@@ -3,11 +3,13 @@
 // surface bytes, of the point coordinates (position and value of the voxel that won each pixel)
 // and of the shaded picture inside the cube's rectangle with the checksum of the same drawing
 // made by the plain voxel-by-voxel plotter, which read every z cut straight from the volume and
-// took each colour index from the amplitude. A faster drawing must not change a single pixel.
+// took each colour index from the amplitude. A faster drawing must not change a single pixel,
+// on one thread or on several.
 
 #include "views3d/CubeDisplay.h"
 
 #include "base/SharedState.h"
+#include "base/WorkerThreads.h"
 #include "display/DIBSurface.h"
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
@@ -94,7 +96,11 @@ TEST(CubeFullDisplay, RandomVolumeMatchesThePlainPlotterPixelForPixel)
 #endif
     MakeRandomVolume();
     const bool print = std::getenv("QUODAX_PRINT_CUBE_CHECKSUMS") != nullptr;
+    // On one thread and on all (the cuts of a sweep projected ahead on the worker threads).
+    for (const int threads : {1, 0})
     for (const FullCase& fc : Cases) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
         QImage target, work, bar(40, 100, QImage::Format_RGB32);
         TDIBSurface surface(1, 1);
         SlicePlotWindow view;
@@ -158,4 +164,5 @@ TEST(CubeFullDisplay, RandomVolumeMatchesThePlainPlotterPixelForPixel)
         EXPECT_EQ(p.h, fc.Points) << fc.Name;
         EXPECT_EQ(q.h, fc.Picture) << fc.Name;
     }
+    MaxWorkerThreads = 0;
 }

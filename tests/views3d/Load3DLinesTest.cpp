@@ -3,6 +3,7 @@
 
 #include "Load3DTestSupport.h"
 
+#include "base/WorkerThreads.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
 
@@ -356,4 +357,49 @@ TEST_F(Load3DLines, ProjectAndReconstructRunsOnTheLoadedVolume)
     EXPECT_FALSE(LoadPrimary(window, name));
     EXPECT_EQ(Cell(Volume3D, 5, 15, 22), -1001);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"nominal frequency <= 0"});
+}
+
+// A file of several parts, read on one thread, on all, and record by record: the same cells
+// and the same warning (one trace beyond the 16-bit range) each way.
+TEST(Load3DThreads, EveryThreadCountGivesTheVolumeOfTheRecordByRecordLoad)
+{
+    TempDir dir;
+    RecordingLoadWindow window;
+    const std::string name = dir.file("PARTS.DAT");
+    std::vector<int> lengths(90, 100);
+    lengths[41] = 37; // a short line leaves cells at 0
+    WriteVolumeFile(name, {.Ensembles = LinesOf(lengths), .Samples = 24, .Value = [](int trace, int sample) {
+                               return trace == 5000 && sample == 3 ? 40000.0f
+                                                                   : static_cast<float>((trace * 7 + sample * 13) % 60001 - 30000);
+                           }});
+    struct Way {
+        int threads;
+        bool refused;
+    };
+    std::vector<std::int16_t> expected;
+    std::vector<std::string> expectedMessages;
+    for (const Way way : {Way{1, true}, Way{1, false}, Way{0, false}, Way{3, false}}) {
+        SCOPED_TRACE(std::to_string(way.threads) + (way.refused ? " record by record" : " mapped"));
+        MaxWorkerThreads = way.threads;
+        MappedRecordFile::MappingRefused = way.refused;
+        Dialogs().reset();
+        EXPECT_FALSE(LoadPrimary(window, name));
+        ASSERT_EQ(Volume3DTraceCount, 100);
+        ASSERT_EQ(Volume3DLineCount, 90);
+        std::vector<std::int16_t> cells;
+        for (int i = 0; i < Volume3D.length1(); ++i)
+            for (int j = 0; j < Volume3D.length2(); ++j)
+                for (int k = 0; k < Volume3D.length3(); ++k) cells.push_back(static_cast<std::int16_t>(Cell(Volume3D, i, j, k)));
+        if (expected.empty()) {
+            expected = cells;
+            expectedMessages = MessageTexts();
+            ASSERT_EQ(expectedMessages.size(), 1u);
+            EXPECT_EQ(Cell(Volume3D, 1, 2, 1), (101 * 7 + 13) % 60001 - 30000);
+        } else {
+            EXPECT_TRUE(cells == expected);
+            EXPECT_EQ(MessageTexts(), expectedMessages);
+        }
+    }
+    MaxWorkerThreads = 0;
+    MappedRecordFile::MappingRefused = false;
 }

@@ -5,6 +5,7 @@
 #include "base/Geometry.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/WorkerThreads.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
@@ -168,6 +169,8 @@ void TGlobalSettingsForm::BuildControls()
     DecimalSeparatorEdit = NewLineEdit(GeneralGroupBox, "DecimalSeparatorEdit");
     // Up to 2 GB: the byte count stays within 32 bits.
     BitmapSizeEdit = NewSpinEdit(GeneralGroupBox, "BitmapSizeEdit", 0, 2000000, 16318);
+    // The threads of one heavy step (migrations, fk, semblance): 0 = one per core.
+    WorkerThreadsEdit = NewSpinEdit(GeneralGroupBox, "WorkerThreadsEdit", 0, 1024, 0);
     SynchronizeScrolling = NewCheckBox(GeneralGroupBox, "SynchronizeScrolling", "synchronize scrolling");
     CompletePlotByScrolling = NewCheckBox(GeneralGroupBox, "CompletePlotByScrolling", "complete plot by scrolling");
     CheckDiskSpace = NewCheckBox(GeneralGroupBox, "CheckDiskSpace", "check disk space");
@@ -178,6 +181,7 @@ void TGlobalSettingsForm::BuildControls()
         addRow(form, "delay value:", DelayValueEdit);
         addRow(form, "decimal separator:", DecimalSeparatorEdit);
         addRow(form, "bitmap size[kb]: ", BitmapSizeEdit);
+        addRow(form, "threads (0 = all):", WorkerThreadsEdit);
         for (QCheckBox* box : {SynchronizeScrolling, CompletePlotByScrolling, CheckDiskSpace, KeepExistingParFiles})
             form->addRow(box);
     }
@@ -284,6 +288,7 @@ void TGlobalSettingsForm::ConnectHandlers()
 
     // Spin edits.
     connect(BitmapSizeEdit, &QSpinBox::valueChanged, this, [](int kb) { SetBitmapSizeKb(kb); });
+    connect(WorkerThreadsEdit, &QSpinBox::valueChanged, this, [](int n) { MaxWorkerThreads = n; });
     for (QSpinBox* scale : {ModelScaleEdit, NMOScaleEdit, AnalysisScaleEdit})
         connect(scale, &QSpinBox::valueChanged, this, [this] {
             NMOScaleValue = NMOScaleEdit->value();
@@ -393,6 +398,7 @@ void TGlobalSettingsForm::FormActivate()
     if (scrollItem >= 0) ScrollSizeBox->setCurrentIndex(scrollItem);
 
     SetEditText(DecimalSeparatorEdit, std::string(1, DecimalSeparator));
+    WorkerThreadsEdit->setValue(std::max(MaxWorkerThreads, 0));
 
     ModelScaleEdit->setValue(int(std::nearbyint(CmpModelScale * 100.0f)));
     SetEditText(CurvesSizeEdit, std::to_string(CmpCurvePoints));

@@ -67,6 +67,7 @@ public:
     QLineEdit* DelayValueEdit;           // "delay value:"
     QLineEdit* DecimalSeparatorEdit;     // "decimal separator:"
     QSpinBox* BitmapSizeEdit;            // "bitmap size[kb]: "
+    QSpinBox* WorkerThreadsEdit;         // "threads (0 = all):", MaxWorkerThreads
     QCheckBox* SynchronizeScrolling;     // "synchronize scrolling"
     QCheckBox* CompletePlotByScrolling;  // "complete plot by scrolling"
     QCheckBox* CheckDiskSpace;           // "check disk space"

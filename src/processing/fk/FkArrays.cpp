@@ -17,12 +17,23 @@
 #include <string>
 #include <vector>
 
+namespace {
+constexpr std::align_val_t ProfileArrayAlignment{64};
+} // namespace
+
+void ProfileArray::AlignedRelease::operator()(float* values) const { ::operator delete[](values, ProfileArrayAlignment); }
+
+ProfileArray::Values ProfileArray::allocate(std::size_t count)
+{
+    return Values(static_cast<float*>(::operator new[](count * sizeof(float), ProfileArrayAlignment)));
+}
+
 ProfileArray::ProfileArray(const ProfileArray& other)
     : rows_(other.rows_), columns_(other.columns_), generation_(other.generation_)
 {
     const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
     if (other.values_) {
-        values_ = std::make_unique_for_overwrite<float[]>(n);
+        values_ = allocate(n);
         std::copy_n(other.values_.get(), n, values_.get());
     }
 }
@@ -44,7 +55,7 @@ bool ProfileArray::createForOverwrite(int rows, int columns)
 {
     release();
     try {
-        values_ = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+        values_ = allocate(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     } catch (const std::bad_alloc&) {
         release();
         return false;
@@ -67,20 +78,78 @@ namespace {
 
 constexpr int PollLines = 50;
 
-// One pass of the 2D transform over the lines of the array: transforms, lets finish(line)
-// scale or zero each transformed line (on the worker threads, so it touches only its line) and
-// takes the largest value it returns into largest, and every 50 lines writes the status line,
-// steps the progress bar, pumps and polls Abort (and Cancel). A set Abort ends the pass.
+// Values of a column finished together: the columns of a block share the cache lines of these
+// rows.
+constexpr int ColumnPiece = 256;
+
+// Lines side by side transformed together (ComplexFFTSideBySideLines).
+constexpr int ColumnGroup = 16;
+
+} // namespace
+
+bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
+                               const LineBlockDone& afterBlock)
+{
+    const int n = lines.Length;
+    if (lines.LineDistance != 1 || n < 2 || (n & (n - 1)) != 0 || lines.Count < 1)
+        return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
+    blockLines = std::clamp(blockLines, 1, lines.Count);
+    std::vector<ProfileArray> buffers(static_cast<std::size_t>(WorkerThreadsFor((blockLines + ColumnGroup - 1) / ColumnGroup)));
+    for (ProfileArray& b : buffers)
+        if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
+    auto* values = reinterpret_cast<std::complex<float>*>(data);
+    for (int first = 0; first < lines.Count; first += blockLines) {
+        const int count = std::min(blockLines, lines.Count - first);
+        ParallelFor((count + ColumnGroup - 1) / ColumnGroup, [&](int group, int worker) {
+            const int column = first + group * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
+            ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
+            auto* lineValues = reinterpret_cast<std::complex<float>*>(buffer.data());
+            for (int r = 0; r < n; ++r) {
+                const std::complex<float>* row = values + r * lines.ValueStride + column;
+                for (int i = 0; i < m; ++i) lineValues[i * n + r] = row[i];
+            }
+            ComplexFFTLines(buffer.data(), ComplexLines{n, m, n, 1}, isign, m);
+            for (int r = 0; r < n; ++r) {
+                std::complex<float>* row = values + r * lines.ValueStride + column;
+                for (int i = 0; i < m; ++i) row[i] = lineValues[i * n + r];
+            }
+        });
+        if (afterBlock && !afterBlock(first, count)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The values firstValue .. firstValue + valueCount - 1 of lines firstLine .. firstLine +
+// lineCount - 1, as transformPass hands them to be finished.
+struct LinePiece {
+    int FirstLine, LineCount, FirstValue, ValueCount;
+};
+
+// One pass of the 2D transform over the lines of the array: transforms, lets finish(piece)
+// scale or zero the values of a piece of the transformed lines (on the worker threads, so it
+// touches only those values) and takes the largest value it returns into largest, and every
+// 50 lines writes the status line, steps the progress bar, pumps and polls Abort (and Cancel).
+// A set Abort ends the pass. Rows are finished whole, one per thread; columns, whose block of
+// 50 lies side by side in every row, in pieces of rows across the whole block, one per thread.
+using LineFinish = std::function<float(const LinePiece& piece)>;
 void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, const std::string& prefix,
-                   const std::string& suffix, const std::function<float(int line)>& finish, float& largest,
-                   bool& Abort, int shownCount = 0)
+                   const std::string& suffix, const LineFinish& finish, float& largest, bool& Abort,
+                   int shownCount = 0)
 {
     // The count the status line names (the lines of the whole axis where only part is made).
     const int shown = shownCount > 0 ? shownCount : lines.Count;
-    std::vector<float> lineLargest(PollLines);
-    ComplexFFTLines(Array.data(), lines, isign, PollLines, [&](int first, int count) {
-        ParallelFor(count, [&](int i, int) { lineLargest[static_cast<std::size_t>(i)] = finish(first + i); });
-        for (int i = 0; i < count; ++i) largest = std::max(largest, lineLargest[static_cast<std::size_t>(i)]);
+    const bool columns = lines.ValueStride != 1;
+    const int piece = columns ? std::min(lines.Length, ColumnPiece) : lines.Length;
+    std::vector<float> itemLargest(static_cast<std::size_t>(std::max(PollLines, lines.Length / piece)));
+    const LineBlockDone afterBlock = [&](int first, int count) {
+        const int items = columns ? lines.Length / piece : count;
+        ParallelFor(items, [&](int item, int) {
+            itemLargest[static_cast<std::size_t>(item)] =
+                columns ? finish({first, count, item * piece, piece}) : finish({first + item, 1, 0, lines.Length});
+        });
+        for (int i = 0; i < items; ++i) largest = std::max(largest, itemLargest[static_cast<std::size_t>(i)]);
         const int done = first + count;
         if (done % PollLines != 0) return true;
         ProgressReplaceLine(StatusLineIndex,
@@ -89,7 +158,11 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
         PumpEvents();
         if (CancelRequested) Abort = true;
         return !Abort;
-    });
+    };
+    if (columns)
+        ComplexFFTSideBySideLines(Array.data(), lines, isign, PollLines, afterBlock);
+    else
+        ComplexFFTLines(Array.data(), lines, isign, PollLines, afterBlock);
 }
 
 ComplexLines rowLines(int NX, int NT) { return {NX, NT, NX, 1}; }
@@ -101,23 +174,32 @@ std::complex<float>* complexAt(ProfileArray& Array, const ComplexLines& lines, i
     return reinterpret_cast<std::complex<float>*>(Array.data()) + line * lines.LineDistance + j * lines.ValueStride;
 }
 
-float scaleLine(ProfileArray& Array, const ComplexLines& lines, int line, float s)
+// Scales the values of a piece by s, value after value across its lines (along a row of the
+// array where the lines are columns); returns 0.
+float scaleLines(ProfileArray& Array, const ComplexLines& lines, const LinePiece& p, float s)
 {
-    for (int j = 0; j < lines.Length; ++j) *complexAt(Array, lines, line, j) *= s;
+    for (int j = p.FirstValue; j < p.FirstValue + p.ValueCount; ++j)
+        for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) *complexAt(Array, lines, l, j) *= s;
     return 0.0f;
 }
 
-// A column of the forward transform: zero frequency := 0, scaled by s; its largest modulus.
-float finishForwardColumn(ProfileArray& Array, const ComplexLines& columns, int line, float s)
+// A piece of columns of the forward transform: zero frequency := 0, scaled by s; the largest
+// modulus of the piece.
+float finishForwardColumns(ProfileArray& Array, const ComplexLines& columns, const LinePiece& p, float s)
 {
-    *complexAt(Array, columns, line, 0) = 0.0f;
-    float largest = 0.0f;
-    for (int j = 0; j < columns.Length; ++j) {
-        std::complex<float>& v = *complexAt(Array, columns, line, j);
-        v *= s;
-        largest = std::max(largest, std::abs(v));
-    }
-    return largest;
+    if (p.FirstValue == 0)
+        for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) *complexAt(Array, columns, l, 0) = 0.0f;
+    // The modulus is that of std::abs (the square root of the norm in double, rounded to float),
+    // which rises with the norm: the root is taken of the largest norm only.
+    double largestNorm = 0.0;
+    for (int j = p.FirstValue; j < p.FirstValue + p.ValueCount; ++j)
+        for (int l = p.FirstLine; l < p.FirstLine + p.LineCount; ++l) {
+            std::complex<float>& v = *complexAt(Array, columns, l, j);
+            v *= s;
+            const double re = v.real(), im = v.imag();
+            largestNorm = std::max(largestNorm, re * re + im * im);
+        }
+    return static_cast<float>(std::sqrt(largestNorm));
 }
 
 } // namespace
@@ -130,34 +212,30 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines rows = rowLines(NX, NT);
     const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     transformPass(Array, rows, 1, "transform in frequency range - no: ", " points",
-                  [&](int l) {
-                      *complexAt(Array, rows, l, NX / 2) = 0.0f;
-                      return scaleLine(Array, rows, l, sx);
+                  [&](const LinePiece& p) {
+                      *complexAt(Array, rows, p.FirstLine, NX / 2) = 0.0f;
+                      return scaleLines(Array, rows, p, sx);
                   },
                   MaxAmplitude, Abort);
     // A stop in the row pass (Abort stays set) lets the column pass run to its first poll.
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
-                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  [&](const LinePiece& p) { return finishForwardColumns(Array, columns, p, st); },
                   MaxAmplitude, Abort);
 }
 
 namespace {
 
-// A pass of real transforms over the rows of the array: row(first float of the row, a
-// 1-based work buffer of the thread) for each row, on the worker threads, 50 rows at a time,
-// then the status line, the progress step and the poll as in transformPass.
+// A pass of real transforms over the rows of the array: row(first float of the row) for each
+// row, on the worker threads, 50 rows at a time, then the status line, the progress step and
+// the poll as in transformPass.
 void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
-                 bool& Abort, const std::function<void(float* row, float* work)>& row)
+                 bool& Abort, const std::function<void(float* row)>& row)
 {
-    std::vector<std::unique_ptr<FilterArray>> work(static_cast<std::size_t>(WorkerThreadsFor(NT)));
-    for (auto& w : work) w = std::make_unique<FilterArray>();
     for (int first = 0; first < NT && !Abort; first += PollLines) {
         const int count = std::min(PollLines, NT - first);
-        ParallelFor(count, [&](int item, int w) {
-            row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX, work[static_cast<std::size_t>(w)]->data());
-        });
+        ParallelFor(count, [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
         if ((first + count) % PollLines != 0) continue;
         ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
         ProgressStepIt();
@@ -170,8 +248,9 @@ void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix,
 // in its first NX floats, the rest of the row not yet written: the spectrum of real data is
 // Hermitian, X(-f, -k) = conj X(f, k), so only the real transforms of the rows and the column
 // transforms of wavenumbers 0..NX/2 are made and the other wavenumbers are their conjugates.
-// The same spectrum as the complex route, within float rounding, and the same progress.
-void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort)
+// The same spectrum as the complex route, within float rounding, and the same progress. With
+// half, the other wavenumbers are not written.
+void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort, bool half)
 {
     ProgressBegin(NT + NX, PollLines);
     Abort = false;
@@ -180,23 +259,25 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
     const auto row = [&](int r) { return values + static_cast<std::ptrdiff_t>(r) * NX; };
-    // Rows: RealFFT's packed spectrum holds F_k (k = 1 .. NX/2 - 1) where the complex value k
-    // goes; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
-    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r, float* packed) {
-        std::copy_n(r, NX, packed + 1);
-        RealFFT(packed, NX, 1);
-        r[0] = packed[1] * sx;
+    // Rows, in place: the half spectrum (exp(-...)) holds the conjugates of the values k =
+    // 0 .. NX/2 - 1 of the row; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
+    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r) {
+        HalfSpectrumFFT(r, NX, 1);
+        r[0] *= sx;
         r[1] = 0.0f;
-        for (int j = 2; j < NX; ++j) r[j] = packed[j + 1] * sx;
+        for (int j = 2; j < NX; j += 2) {
+            r[j] *= sx;
+            r[j + 1] = -r[j + 1] * sx;
+        }
         r[NX] = r[NX + 1] = 0.0f;
     });
     // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
     // first poll).
     const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
-                  [&](int l) { return finishForwardColumn(Array, columns, l, st); },
+                  [&](const LinePiece& p) { return finishForwardColumns(Array, columns, p, st); },
                   MaxAmplitude, Abort, NX);
-    if (Abort) return;
+    if (Abort || half) return;
     // Wavenumbers NX/2 + 1 .. NX - 1 from their partners.
     ParallelFor(NT, [&](int f, int) {
         std::complex<float>* to = row(f);
@@ -215,11 +296,11 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
     const ComplexLines columns = columnLines(NX, NT);
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort);
+                  [&](const LinePiece& p) { return scaleLines(Array, columns, p, st); }, MaxAmplitude, Abort);
     const ComplexLines rows = rowLines(NX, NT);
     const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     transformPass(Array, rows, -1, "transform in time range - no: ", " data points",
-                  [&](int l) { return scaleLine(Array, rows, l, sx); }, MaxAmplitude, Abort);
+                  [&](const LinePiece& p) { return scaleLines(Array, rows, p, sx); }, MaxAmplitude, Abort);
 }
 
 void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
@@ -231,18 +312,18 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
     const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](int l) { return scaleLine(Array, columns, l, st); }, MaxAmplitude, Abort, NX);
-    // Rows: the half of each row in RealFFT's packed form (wavenumbers 0 and NX/2 real), whose
-    // inverse is half the real row; the real row goes to the real parts, 0 to the others.
+                  [&](const LinePiece& p) { return scaleLines(Array, columns, p, st); }, MaxAmplitude, Abort, NX);
+    // Rows, in place: the first half of each row, conjugated, is the half spectrum (exp(+...))
+    // whose inverse is NX times the real row (wavenumbers 0 and NX/2 taken as real); the real
+    // row then spreads from the back to the real parts, 0 to the others.
     const auto sx = static_cast<float>(2.0 / std::sqrt(static_cast<double>(NX)));
-    realRowPass(Array, NX, NT, "transform in time range - no: ", " data points", Abort, [&](float* r, float* packed) {
-        packed[1] = r[0];
-        packed[2] = r[NX];
-        std::copy_n(r + 2, NX - 2, packed + 3);
-        RealFFT(packed, NX, -1);
-        for (int j = 0; j < NX; ++j) {
-            r[2 * j] = packed[j + 1] * sx;
+    realRowPass(Array, NX, NT, "transform in time range - no: ", " data points", Abort, [&](float* r) {
+        for (int j = 3; j < NX; j += 2) r[j] = -r[j];
+        HalfSpectrumFFT(r, NX, -1);
+        for (int j = NX - 1; j >= 0; --j) {
+            const float v = r[j];
             r[2 * j + 1] = 0.0f;
+            r[2 * j] = (0.5f * v) * sx;
         }
     });
 }
@@ -250,7 +331,7 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
-                              int Mode)
+                              int Mode, bool HalfSpectrum)
 {
     ProfileWindowRequest request{FirstTrace, LastTrace, FirstSample, LastSample, TraceLimit, Mode, true};
     if (!PrepareProfileWindow(request, FrequencyIncrement, WavenumberIncrement, TimeStep, NX, NT, Abort)) return;
@@ -307,7 +388,7 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
         ApplyEdgeTaper(NX, workingLastSample - request.FirstSample + 1, [&](int i, int j, double w) {
             Array(j, i) = static_cast<float>(Array(j, i) * w);
         });
-    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort);
+    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort, HalfSpectrum);
 }
 
 void resetFkArraysState()

@@ -15,13 +15,17 @@
 // and set on failure; the transforms also set it when Cancel was pressed (CancelRequested)
 // and stop at their next poll.
 
+#include "base/Transforms.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-// One block of 32-bit floats, Rows x Columns, row after row.
+// One block of 32-bit floats, Rows x Columns, row after row. The block starts on a 64-byte
+// boundary, and so does every row of 16 columns or a multiple of them, so that FFTW's vector
+// code transforms the rows of the fk form where they are.
 class ProfileArray {
 public:
     ProfileArray() = default;
@@ -53,9 +57,15 @@ private:
     {
         return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
     }
+    struct AlignedRelease {
+        void operator()(float* values) const;
+    };
+    using Values = std::unique_ptr<float[], AlignedRelease>;
+    // Elements left as they come; throws std::bad_alloc.
+    static Values allocate(std::size_t count);
     int rows_ = 0;
     int columns_ = 0;
-    std::unique_ptr<float[]> values_;
+    Values values_;
     inline static std::uint64_t nextGeneration_ = 0;
     std::uint64_t generation_ = 0;
 };
@@ -101,10 +111,13 @@ inline constexpr int MaxFkLineLength = 32768;
 // TraceLimit 1: window traces after the first CurrentStepParameters.TypeCode are zero.
 // Taper: raised-cosine edges (FkTaperTraces, FkTaperSamples). MaxAmplitude: largest
 // modulus of the spectrum (untouched in mode 10 and on failure). TimeStep := TimeIncrement.
+// HalfSpectrum (not in mode 10): only the column pairs of wavenumbers 0 .. NX/2 are made, the
+// others are left undefined, for a step that transforms back with
+// InverseTransformHermitianFk2D.
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
-                              int Mode);
+                              int Mode, bool HalfSpectrum = false);
 
 // Rows (over NX, +i kernel, 1/sqrt(NX), wavenumber Nyquist := 0), then columns (over NT,
 // 1/sqrt(NT), zero frequency := 0); MaxAmplitude := the largest modulus.
@@ -119,6 +132,15 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 // spectrum, and the imaginary parts come out 0. The real parts are those of
 // InverseTransformFk2D within float rounding.
 void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
+
+// ComplexFFTLines of lines that lie side by side (LineDistance 1, ValueStride apart: the
+// columns of an array, the time lines of a volume), in blocks of blockLines: the lines of a
+// block go through a buffer in groups of 16 (copied out, transformed as contiguous lines,
+// copied back) on the worker threads, several times faster than FFTW's transforms along lines
+// of a power-of-two stride. The values of ComplexFFTLines within float rounding, the same
+// whatever the number of threads. Other lines go to ComplexFFTLines.
+bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
+                               const LineBlockDone& afterBlock = {});
 
 // Start state of the profile array, the polygon mask grids, the window and the switch (the
 // taper lengths keep their values while the program runs; the reset puts them back to 10).

@@ -86,7 +86,7 @@ void volumePass(Axis axis, int isign, const std::string& prefix, const std::stri
     const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(NX) * NY;
     if (axis == Axis::T) {
         const ComplexLines lines{NT, NX * NY, 1, plane};
-        ComplexFFTLines(v.data(), lines, isign, NY, [&](int first, int count) {
+        ComplexFFTSideBySideLines(v.data(), lines, isign, NY, [&](int first, int count) {
             for (int l = first; l < first + count; ++l) finish(values + l, plane, NT);
             return poll((first + count) / NY, NX, prefix, suffix, ClearMemo, Abort);
         });

@@ -54,7 +54,7 @@ void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std:
 }
 
 void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
-                      StoltPartners Partners)
+                      StoltPartners Partners, bool HalfSpectrum)
 {
     double velocity = 0.0;
     if (!StoltVelocity(true, velocity) || NT <= 0 || TimeStep <= 0.0f) return;
@@ -62,28 +62,38 @@ void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrem
     const StoltMapping map{velocity, 2.0 / (NT * static_cast<double>(TimeStep) * velocity), FrequencyIncrement,
                            Partners};
     // Each column pair is remapped on its own: runs of eight column pairs (a cache line of each
-    // row) are shared out over the threads.
+    // row) are shared out over the threads; a run is taken out of the rows and put back a row
+    // at a time.
     constexpr int run = 8;
-    const int runs = (NX + run - 1) / run;
+    const int columns = HalfSpectrum && Partners == StoltPartners::Hermitian ? std::min(NX, NX / 2 + 1) : NX;
+    const int runs = (columns + run - 1) / run;
     const int threads = WorkerThreadsFor(runs);
-    std::vector<std::vector<std::complex<float>>> in(static_cast<std::size_t>(threads)), out(in.size());
+    using Line = std::vector<std::complex<float>>;
+    std::vector<std::vector<Line>> in(static_cast<std::size_t>(threads)), out(in.size());
     for (int w = 0; w < threads; ++w) {
-        in[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
-        out[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
+        in[static_cast<std::size_t>(w)].assign(run, Line(static_cast<std::size_t>(NT) + 1));
+        out[static_cast<std::size_t>(w)].assign(run, Line(static_cast<std::size_t>(NT) + 1));
     }
     ParallelFor(runs, [&](int item, int worker) {
-        std::vector<std::complex<float>>& from = in[static_cast<std::size_t>(worker)];
-        std::vector<std::complex<float>>& to = out[static_cast<std::size_t>(worker)];
-        for (int c = item * run + 1; c <= std::min(NX, (item + 1) * run); ++c) {
-            const int index = StoltWavenumberIndex(c, NX, Partners);
+        std::vector<Line>& from = in[static_cast<std::size_t>(worker)];
+        std::vector<Line>& to = out[static_cast<std::size_t>(worker)];
+        const int first = item * run + 1, count = std::min(columns, (item + 1) * run) - first + 1;
+        for (int l = 1; l <= NT; ++l) {
+            const std::complex<float>* row = reinterpret_cast<const std::complex<float>*>(&ProfileArray2D(l, 2 * first - 1));
+            for (int i = 0; i < count; ++i) from[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)] = row[i];
+        }
+        bool moved[run] = {};
+        for (int i = 0; i < count; ++i) {
+            const int index = StoltWavenumberIndex(first + i, NX, Partners);
             if (index < 0) continue;
             const double kx = 2.0 * M_PI * index * WavenumberIncrement;
-            for (int l = 1; l <= NT; ++l) from[l] = {ProfileArray2D(l, 2 * c - 1), ProfileArray2D(l, 2 * c)};
-            StoltRemapLine(from, to, NT, kx * kx, map);
-            for (int l = 1; l <= NT; ++l) {
-                ProfileArray2D(l, 2 * c - 1) = to[l].real();
-                ProfileArray2D(l, 2 * c) = to[l].imag();
-            }
+            StoltRemapLine(from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)], NT, kx * kx, map);
+            moved[i] = true;
+        }
+        for (int l = 1; l <= NT; ++l) {
+            auto* row = reinterpret_cast<std::complex<float>*>(&ProfileArray2D(l, 2 * first - 1));
+            for (int i = 0; i < count; ++i)
+                if (moved[i]) row[i] = to[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
         }
     });
 }

@@ -18,6 +18,9 @@ enum class StoltPartners { Hermitian, Shifted };
 // (divided by the time factor of UnitScaleFactors). Each output frequency row of a column pair
 // takes the input row of its migrated frequency (nearest row, ties to even), scaled by
 // kz / k; rows whose source lies beyond NT/2 become 0. A velocity, NT or TimeStep that is not
-// positive leaves the array unchanged. No messages, no progress.
+// positive leaves the array unchanged. No messages, no progress. HalfSpectrum (with the
+// Hermitian partners): only the column pairs of wavenumbers 0 .. NX/2 are remapped, the
+// others are left as they are, for a half spectrum transformed back with
+// InverseTransformHermitianFk2D.
 void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
-                      StoltPartners Partners = StoltPartners::Hermitian);
+                      StoltPartners Partners = StoltPartners::Hermitian, bool HalfSpectrum = false);

@@ -10,6 +10,7 @@
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/WorkerThreads.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
 #include "state/GlobalSettings.h"
@@ -128,6 +129,24 @@ TEST_F(GlobalSettingsFormTest, BitmapSizeGivesBytesAndPixels)
     DisplayBitsPerPixel = 4; // less than a byte per pixel counts as one byte
     f.BitmapSizeEdit->setValue(5000);
     EXPECT_EQ(MaxBitmapPixels, 5000 * 1024);
+}
+
+// "threads (0 = all):" caps the threads of every heavy step and shows the cap in force.
+TEST_F(GlobalSettingsFormTest, ThreadsCapTheHeavySteps)
+{
+    TGlobalSettingsForm& f = open();
+    EXPECT_EQ(f.WorkerThreadsEdit->value(), 0);
+    f.WorkerThreadsEdit->setValue(1);
+    EXPECT_EQ(MaxWorkerThreads, 1);
+    EXPECT_EQ(WorkerThreadCount(), 1);
+    MaxWorkerThreads = 2; // set elsewhere (RunFlow --threads)
+    f.FormActivate();
+    EXPECT_EQ(f.WorkerThreadsEdit->value(), 2);
+    f.WorkerThreadsEdit->setValue(0);
+    EXPECT_EQ(MaxWorkerThreads, 0);
+    f.WorkerThreadsEdit->setValue(5);
+    resetGlobalSettingsState();
+    EXPECT_EQ(MaxWorkerThreads, 0);
 }
 
 TEST_F(GlobalSettingsFormTest, EditRulesLimitTheirValues)

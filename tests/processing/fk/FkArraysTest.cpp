@@ -2,11 +2,14 @@
 
 #include "FkTestSupport.h"
 #include "base/ProcessingHistory.h"
+#include "base/WorkerThreads.h"
 #include "processing/fk/StoltMigration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -290,6 +293,114 @@ TEST_F(FkArrays, TheTaperWeightsTheEdgesWithRaisedCosines)
         return t == 2 && s == 50 ? 0.25 : 0.0;
     });
     EXPECT_NEAR(ProfileArray2D(50, 3), expected[49 * 64 + 1], 1e-5);
+}
+
+// FNV-1a over the bytes of the whole array.
+std::uint64_t arrayChecksum(const ProfileArray& a)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a.data());
+    const std::size_t count = static_cast<std::size_t>(a.rows()) * static_cast<std::size_t>(a.columns()) * sizeof(float);
+    for (std::size_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The 2D transform of a rows x columns complex array in double, directly from the sums:
+// out(f, k) = scale * sum_t sum_x in(t, x) exp(sign 2 pi i (f t / rows + k x / columns)).
+std::vector<std::complex<double>> directTransform2D(const std::vector<std::complex<double>>& in, int rows, int columns,
+                                                   double sign, double scale)
+{
+    const auto kernel = [sign](int a, int b, int n) {
+        const double phase = sign * 2.0 * M_PI * static_cast<double>((static_cast<long long>(a) * b) % n) / n;
+        return std::complex<double>(std::cos(phase), std::sin(phase));
+    };
+    std::vector<std::complex<double>> across(in.size()), out(in.size());
+    for (int t = 0; t < rows; ++t)
+        for (int k = 0; k < columns; ++k) {
+            std::complex<double> sum = 0.0;
+            for (int x = 0; x < columns; ++x) sum += in[static_cast<std::size_t>(t * columns + x)] * kernel(k, x, columns);
+            across[static_cast<std::size_t>(t * columns + k)] = sum;
+        }
+    for (int f = 0; f < rows; ++f)
+        for (int k = 0; k < columns; ++k) {
+            std::complex<double> sum = 0.0;
+            for (int t = 0; t < rows; ++t) sum += across[static_cast<std::size_t>(t * columns + k)] * kernel(f, t, rows);
+            out[static_cast<std::size_t>(f * columns + k)] = scale * sum;
+        }
+    return out;
+}
+
+// The real route (load, Stolt remapping, Hermitian inverse) against the transforms computed
+// directly in double: the loaded spectrum (wavenumbers 0 .. NX/2, zero frequency and Nyquist
+// 0) and the profile transformed back from the remapped spectrum lie within 1e-6 of the
+// largest value (float rounding: the program's transforms before their columns went through a
+// buffer were within 3e-7 on this profile, after it too), the largest modulus within 1e-6 of
+// the exact one; one thread and all threads give the same values to the last bit, and so does
+// the half spectrum (the upper wavenumbers neither made nor remapped).
+TEST_F(FkArrays, TheRealRouteIsTheDirectTransformWithinFloatRoundingOnAnyThreadCount)
+{
+    writeProfile(40, 100, ProfileNoise);
+    std::vector<std::uint64_t> checksums;
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        Load l = load(1, 40, 1, 100, 1);
+        ASSERT_FALSE(l.abort);
+        ASSERT_EQ(l.nx, 64);
+        ASSERT_EQ(l.nt, 128);
+        const int nx = l.nx, nt = l.nt;
+        std::vector<std::complex<double>> window(static_cast<std::size_t>(nt * nx));
+        for (int s = 1; s <= 100; ++s)
+            for (int t = 1; t <= 40; ++t)
+                window[static_cast<std::size_t>((s - 1) * nx + t - 1)] = static_cast<float>(ProfileNoise(t, s));
+        std::vector<std::complex<double>> exact = directTransform2D(window, nt, nx, 1.0, 1.0 / std::sqrt(nt * nx));
+        double largest = 0.0, error = 0.0;
+        for (int f = 0; f < nt; ++f)
+            for (int k = 0; k <= nx / 2; ++k) {
+                std::complex<double>& e = exact[static_cast<std::size_t>(f * nx + k)];
+                if (f == 0 || k == nx / 2) e = 0.0;
+                largest = std::max(largest, std::abs(e));
+                const std::complex<double> got(ProfileArray2D(f + 1, 2 * k + 1), ProfileArray2D(f + 1, 2 * k + 2));
+                error = std::max(error, std::abs(got - e));
+            }
+        EXPECT_LT(error, 1e-6 * largest);
+        EXPECT_NEAR(l.maxAmplitude, largest, 1e-6 * largest);
+        checksums.push_back(arrayChecksum(ProfileArray2D));
+
+        CurrentStepParameters.p5 = 0.1f;
+        StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df);
+        std::vector<std::complex<double>> remapped(window.size());
+        for (int f = 0; f < nt; ++f)
+            for (int k = 0; k < nx; ++k)
+                remapped[static_cast<std::size_t>(f * nx + k)] = {ProfileArray2D(f + 1, 2 * k + 1), ProfileArray2D(f + 1, 2 * k + 2)};
+        checksums.push_back(arrayChecksum(ProfileArray2D));
+        const std::vector<std::complex<double>> back = directTransform2D(remapped, nt, nx, -1.0, 1.0 / std::sqrt(nt * nx));
+        float amplitude = 0.0f;
+        bool abort = false;
+        InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        ASSERT_FALSE(abort);
+        largest = error = 0.0;
+        for (int t = 0; t < nt; ++t)
+            for (int x = 0; x < nx; ++x) {
+                const double e = back[static_cast<std::size_t>(t * nx + x)].real();
+                largest = std::max(largest, std::abs(e));
+                error = std::max(error, std::abs(ProfileArray2D(t + 1, 2 * x + 1) - e));
+            }
+        EXPECT_GT(largest, 0.0);
+        EXPECT_LT(error, 1e-6 * largest);
+        const std::uint64_t inverse = arrayChecksum(ProfileArray2D);
+        checksums.push_back(inverse);
+
+        l = load(1, 40, 1, 100, 1, false, 0, true);
+        ASSERT_FALSE(l.abort);
+        StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df, StoltPartners::Hermitian, true);
+        InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+        ASSERT_FALSE(abort);
+        EXPECT_EQ(arrayChecksum(ProfileArray2D), inverse);
+    }
+    MaxWorkerThreads = 0;
+    ASSERT_EQ(checksums.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(checksums[i + 3], checksums[i]) << i;
 }
 
 TEST_F(FkArrays, CancelStopsTheFirstPassAndTheSecondAtItsFirstPoll)
