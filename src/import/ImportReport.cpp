@@ -7,7 +7,6 @@
 #include "base/TraceRecords.h"
 #include "import/ImportState.h"
 #include "platform/AtomicFile.h"
-#include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
