@@ -9,8 +9,8 @@
 #include "display/Isolines.h"
 #include "display/PlotScale.h"
 #include "display/WholeProfileBitmap.h"
-#include "picks/PickDrawing.h"
-#include "picks/PickFiles.h"
+#include "display/PickDrawing.h"
+#include "display/PickFiles.h"
 #include "platform/TempFiles.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,4 +1,5 @@
 #include "headers/ui/FileHeaderForm.h"
+#include "display/ui/UserGuide.h"
 
 #include "base/DataFileOperations.h"
 #include "base/HeaderFile.h"
@@ -636,7 +637,7 @@ void TFileHeader::GainValuesClick()
     delete gains;
 }
 
-void TFileHeader::HelpButtonClick() {}
+void TFileHeader::HelpButtonClick() { ShowHelpFor(this, QStringLiteral("Where things are")); }
 
 void TFileHeader::ShowTraceHeaderClick()
 {
