@@ -10,6 +10,7 @@
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/StepTable.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <filesystem>

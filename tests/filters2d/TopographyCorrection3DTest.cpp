@@ -7,6 +7,7 @@
 #include "StepTestSupport.h"
 #include "filters2d/FileCombining.h"
 #include "base/ProfileCoordinates.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <fstream>

@@ -20,6 +20,7 @@
 #include "platform/PrinterDevice.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "state/HeaderTitles.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
