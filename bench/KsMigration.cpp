@@ -32,7 +32,7 @@ const std::filesystem::path& folder()
 }
 
 struct Setup {
-    std::vector<BoreholePoint> points;
+    std::vector<ResampledBoreholePoint> points;
     PickSet picks;
     std::string data;
 };
@@ -84,12 +84,12 @@ void BM_CandidateFormulaLoop(benchmark::State& state)
     const Setup& s = setup();
     std::vector<double> x(Picks), y(Picks), radius(Picks);
     for (int i = 0; i < Picks; ++i) {
-        const BoreholePoint& p = s.points[std::size_t(2 * i)];
+        const ResampledBoreholePoint& p = s.points[std::size_t(2 * i)];
         x[std::size_t(i)] = p.X, y[std::size_t(i)] = p.Y, radius[std::size_t(i)] = s.picks.Pick(i + 1).TravelTime * 0.05;
     }
     for (auto _ : state) {
         double sum = 0;
-        for (const BoreholePoint& o : s.points)
+        for (const ResampledBoreholePoint& o : s.points)
             for (int i = 0; i < Picks; ++i) {
                 const double dx = x[std::size_t(i)] - o.X, dy = y[std::size_t(i)] - o.Y;
                 const double ratio = std::sqrt(dx * dx + dy * dy) / radius[std::size_t(i)];

@@ -15,7 +15,7 @@
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/Load3DData.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

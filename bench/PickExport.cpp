@@ -7,7 +7,7 @@
 
 #include "base/SharedState.h"
 #include "picks/AsciiPickExport.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include "BenchRatios.h"
 

@@ -23,7 +23,7 @@
 #include "filters2d/ProjectReconstruct3D.h"
 #include "filters2d/SemblanceAnalysis.h"
 #include "processing/ProcessingSequences.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <cmath>
 #include <cstring>

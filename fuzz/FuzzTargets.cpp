@@ -22,7 +22,7 @@
 #include "import/headers/SegyHeaders.h"
 #include "import/headers/TextHeaders.h"
 #include "import/readers/RadanReader.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "support/ImportFolderSettings.h"
 #include "support/ProgramState.h"
 

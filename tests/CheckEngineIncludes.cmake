@@ -13,7 +13,7 @@ cmake_minimum_required(VERSION 3.25)
 # Run by ctest as "engine_includes_no_windows":
 #   cmake -DSOURCE_DIR=<src> -DWIDGET_HEADER_DIRS=<dir|dir> -DLAYER_EXCEPTIONS=<file>
 #         -P CheckEngineIncludes.cmake
-set(layers platform base state display headers output processing picks import modelling filters2d views3d)
+set(layers platform base state display headers processing output picks import modelling filters2d views3d)
 set(exceptions "")
 if(LAYER_EXCEPTIONS)
   file(STRINGS ${LAYER_EXCEPTIONS} exception_lines)

@@ -34,7 +34,7 @@
 #include "state/PrintSettings.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/PrintForm.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "state/PlotSettings.h"
 #include "platform/NumberLocale.h"

@@ -387,13 +387,18 @@ std::size_t RecordFile::readAt(void* out, std::size_t count)
     return done;
 }
 
-const unsigned char* RecordFile::nextBufferedRecord()
+const unsigned char* RecordFile::nextBufferedRecord() { return nextBufferedBytes(recordSize_); }
+
+const unsigned char* RecordFile::nextBufferedBytes(std::size_t count)
 {
-    if (!isOpen() || recordSize_ >= ReadBufferSize / 2) return nullptr;
+    if (!isOpen() || count >= ReadBufferSize / 2) return nullptr;
     if (writeLen_ > 0) flush();
-    const auto size = static_cast<std::int64_t>(recordSize_);
+    const auto size = static_cast<std::int64_t>(count);
     const std::int64_t bufEnd = bufStart_ + static_cast<std::int64_t>(bufLen_);
     if (pos_ < bufStart_ || pos_ + size > bufEnd) {
+        // Bytes that run on past the block are copied by readBytes: a block read from here
+        // would not be the one fetched ahead.
+        if (background_ && pos_ >= bufStart_ && pos_ < bufEnd) return nullptr;
         // Only a reader that goes on where it stopped fills the buffer.
         const bool continues = pos_ == lastEnd_ || (bufLen_ > 0 && pos_ >= bufStart_ && pos_ <= bufEnd);
         if (!continues) return nullptr;
@@ -493,18 +498,10 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
             written_.reset();
     }
     const auto* src = static_cast<const unsigned char*>(buf);
-    const std::size_t capacity = writeCapacity_;
     bool gathered = false;
-    if (capacity > 0) {
-        // Only a write that continues the gathered bytes joins them.
-        if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity)) {
-            // A writer going on front to back hands its full block to the background writer.
-            const bool continues = pos_ == writeStart_ + static_cast<std::int64_t>(writeLen_);
-            if (!(background_ && continues ? handOver() : flush())) return false;
-        }
-        if (count <= capacity) {
-            if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
-            if (writeLen_ == 0) writeStart_ = pos_;
+    if (writeCapacity_ > 0) {
+        if (!gatherRoomFor(count)) return false;
+        if (count <= writeCapacity_) {
             std::memcpy(writeBuffer_.data() + writeLen_, src, count);
             writeLen_ += count;
             gathered = true;
@@ -516,7 +513,45 @@ bool RecordFile::writeBytes(const void* buf, std::size_t count)
     return true;
 }
 
+bool RecordFile::gatherRoomFor(std::size_t count)
+{
+    const std::size_t capacity = writeCapacity_;
+    // Only a write that continues the gathered bytes joins them.
+    if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity)) {
+        // A writer going on front to back hands its full block to the background writer.
+        const bool continues = pos_ == writeStart_ + static_cast<std::int64_t>(writeLen_);
+        if (!(background_ && continues ? handOver() : flush())) return false;
+    }
+    if (count <= capacity) {
+        if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
+        if (writeLen_ == 0) writeStart_ = pos_;
+    }
+    return true;
+}
+
 bool RecordFile::writeRecord(const void* buf) { return writeBytes(buf, recordSize_); }
+
+unsigned char* RecordFile::recordSlot()
+{
+    if (!isOpen() || mode_ == FileOpenMode::Read || writeError_ != 0 || recordSize_ > writeCapacity_) return nullptr;
+    if (!gatherRoomFor(recordSize_)) return nullptr;
+    return writeBuffer_.data() + writeLen_;
+}
+
+void RecordFile::commitRecordSlot()
+{
+    dropBuffer();
+    unsigned char* record = writeBuffer_.data() + writeLen_;
+    if (written_) {
+        if (pos_ == written_->end())
+            written_->take(record, recordSize_);
+        else
+            written_.reset();
+    }
+    writeLen_ += recordSize_;
+    pos_ += static_cast<std::int64_t>(recordSize_);
+    lastEnd_ = pos_;
+}
 
 void RecordFile::seek(std::int64_t record)
 {

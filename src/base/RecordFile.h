@@ -109,9 +109,18 @@ public:
     // had whole that way (a reader going front to back); null otherwise, and then nothing
     // has moved: readRecord takes it. The bytes stay valid until the next call on the file.
     const unsigned char* nextBufferedRecord();
+    // The same for the next `count` bytes (any record size).
+    const unsigned char* nextBufferedBytes(std::size_t count);
     // Writes one record at the current position and moves on by one record; false and the
     // I/O result when not every byte was written.
     bool writeRecord(const void* buf);
+    // The place of the next record in the gathered block, for a writer that builds its record
+    // there instead of copying it in (a writer going front to back); null when the record
+    // cannot be gathered, and then the writer builds it elsewhere and calls writeRecord.
+    // commitRecordSlot moves on by the record built there, as writeRecord would have; a slot
+    // not committed is dropped by the next call on the file.
+    unsigned char* recordSlot();
+    void commitRecordSlot();
 
     // Untyped block transfer of count bytes at the current byte position (any record size);
     // the position moves by the bytes transferred. A short read sets IoReadPastEnd.
@@ -159,6 +168,9 @@ private:
     bool failWrite(int code);
     // The gathered bytes to the background writer (a new block takes their place).
     bool handOver();
+    // Makes room for `count` more gathered bytes at the current position (the gathered ones
+    // handed over when they do not continue there or the block is full); false on a failure.
+    bool gatherRoomFor(std::size_t count);
     bool waitForWrites();
     void stopBackground();
 

@@ -1,5 +1,6 @@
 #include "base/TraceMarkerTable.h"
 
+#include "base/MappedPages.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <future>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -164,86 +163,23 @@ constexpr std::size_t LongRecordBytes = std::size_t(32) << 10;
 constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the system's IOV_MAX
 constexpr std::size_t MappedWindowBytes = std::size_t(4) << 20;
 
-thread_local sigjmp_buf* headerCopyEscape = nullptr;
-thread_local const unsigned char* headerCopyWindow = nullptr;
-thread_local std::size_t headerCopyWindowBytes = 0;
-struct sigaction busActionBefore {};
+struct HeaderCopy {
+    const unsigned char* records;
+    std::size_t recordSize, headerBytes, count;
+    unsigned char* headers;
+};
 
-void onBusError(int signal, siginfo_t* info, void* context)
-{
-    const auto* at = static_cast<const unsigned char*>(info->si_addr);
-    if (headerCopyEscape && at >= headerCopyWindow && at < headerCopyWindow + headerCopyWindowBytes)
-        siglongjmp(*headerCopyEscape, 1);
-    if ((busActionBefore.sa_flags & SA_SIGINFO) && busActionBefore.sa_sigaction) {
-        busActionBefore.sa_sigaction(signal, info, context);
-    } else if (!(busActionBefore.sa_flags & SA_SIGINFO) && busActionBefore.sa_handler != SIG_DFL &&
-               busActionBefore.sa_handler != SIG_IGN) {
-        busActionBefore.sa_handler(signal);
-    } else {
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
-    }
-}
-
-// Copies the headers of `count` records of the mapped window from `records` on; false when a
+// Copies the headers of `count` records of a mapped window from `records` on; false when a
 // page of them is no longer in the file. Nothing here may need undoing when the copy ends early.
 bool copyMappedHeaders(const unsigned char* window, std::size_t windowBytes, const unsigned char* records,
                        std::size_t recordSize, std::size_t headerBytes, std::size_t count, unsigned char* headers)
 {
-    sigjmp_buf escape;
-    if (sigsetjmp(escape, 0) != 0) {
-        headerCopyEscape = nullptr;
-        return false;
-    }
-    headerCopyWindow = window;
-    headerCopyWindowBytes = windowBytes;
-    headerCopyEscape = &escape;
-    // The handler must see the escape set for the whole copy.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    for (std::size_t r = 0; r < count; ++r) std::memcpy(headers + r * headerBytes, records + r * recordSize, headerBytes);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    headerCopyEscape = nullptr;
-    return true;
+    HeaderCopy copy{records, recordSize, headerBytes, count, headers};
+    return ReadMappedPages(window, windowBytes, [](void* context) {
+        const auto& c = *static_cast<const HeaderCopy*>(context);
+        for (std::size_t r = 0; r < c.count; ++r) std::memcpy(c.headers + r * c.headerBytes, c.records + r * c.recordSize, c.headerBytes);
+    }, &copy);
 }
-
-// Bus errors go to onBusError while at least one pass runs (a pass runs aside while the
-// program may make another table); the action before the first is put back after the last.
-class BusErrorsCaught {
-public:
-    BusErrorsCaught()
-    {
-        const std::lock_guard<std::mutex> guard(lock());
-        if (passes()++ > 0) return;
-        struct sigaction onBus {};
-        onBus.sa_sigaction = onBusError;
-        onBus.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&onBus.sa_mask);
-        ::sigaction(SIGBUS, &onBus, &busActionBefore);
-    }
-    ~BusErrorsCaught()
-    {
-        const std::lock_guard<std::mutex> guard(lock());
-        if (--passes() > 0) return;
-        // A handler put in place after ours stays: it gives ours back when its own work ends.
-        struct sigaction now {};
-        if (::sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onBusError)
-            ::sigaction(SIGBUS, &busActionBefore, nullptr);
-    }
-    BusErrorsCaught(const BusErrorsCaught&) = delete;
-    BusErrorsCaught& operator=(const BusErrorsCaught&) = delete;
-
-private:
-    static std::mutex& lock()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static int& passes()
-    {
-        static int n = 0;
-        return n;
-    }
-};
 
 enum class MappedPass { Done, Failed, Unmappable };
 
@@ -356,7 +292,7 @@ bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, std::siz
         complete[k] = passOverRecords(fd, recordSize, headerBytes, format, records * w / workers,
                                       records * (w + 1) / workers, stop, passes[k]);
     };
-    const BusErrorsCaught caught;
+    const MappedPageReads caught;
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) threads.emplace_back(part, w);
     part(0);

@@ -334,8 +334,10 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     Count = layout.count;
     const int given = layout.used;
 
-    // Build the record.
+    // Build the record: in its place in the file's gathered block where it can be had, else in
+    // the stage, from which the file copies it.
     const void* record = nullptr;
+    unsigned char* slot = nullptr;
     if (format == 2) {
         SamplesToInt16(Samples + 1, Rec.IntSamples + 1, Count);
         if (bytes <= sizeof(TraceImage)) {
@@ -347,7 +349,8 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
             record = rec;
         }
     } else {
-        unsigned char* rec = stageFor(bytes);
+        slot = F.recordSlot();
+        unsigned char* rec = slot ? slot : stageFor(bytes);
         unsigned char* slots = rec + header;
         if (format == 3) {
             std::memcpy(rec, static_cast<const TraceHeader*>(&Rec), HeaderFieldBytes);
@@ -384,7 +387,10 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         spaceEstimate.usedSince += static_cast<std::int64_t>(bytes);
     }
 
-    F.writeRecord(record);
+    if (slot)
+        F.commitRecordSlot();
+    else
+        F.writeRecord(record);
     const int result = IOResult();
     if (result != 0) {
         Error = true;

@@ -153,6 +153,9 @@ struct TraceHeaderAxisChoice {
 // at the distance xStart, with file slot 1's x scale; at every trace or at the multiples of
 // slot 1's distance-axis tick step (the trace spacing while there is none).
 void DrawTraceHeaderAxis(QImage& picture, const std::string& fileName, double xStart, const TraceHeaderAxisChoice& choice);
+// The trace-header axis of the analysis window while it exists (Shown while its View item is
+// checked); the bitmap export writes the same labels.
+inline TraceHeaderAxisChoice AnalysisTraceHeaderAxis;
 
 // ---- Text ----
 

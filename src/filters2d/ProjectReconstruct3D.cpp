@@ -10,7 +10,7 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "processing/filters/Spectra.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

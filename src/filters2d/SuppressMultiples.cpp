@@ -4,7 +4,7 @@
 
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "platform/Paths.h"

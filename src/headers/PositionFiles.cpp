@@ -8,7 +8,7 @@
 #include "base/TraceRecords.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/WorkFileRewrite.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "state/GlobalSettings.h"

@@ -32,9 +32,11 @@ enum class FileOutcome {
     CommonExit, // a failure: the run ends at once
 };
 
-// The outputs are handed to the system in blocks of this size (small enough to stay in the
-// processor cache between the copy into it and the copy into the file).
-inline constexpr std::size_t OutputWriteBuffer = 256u << 10;
+// The outputs are handed to the system in blocks of this size. The records are built in their
+// place in the block, so the block need not stay in the processor cache for a second copy; a
+// larger block means fewer hand-overs to the file's writer thread (each a wait for it to be
+// scheduled on a busy machine), and blocks much larger than this were written more slowly.
+inline constexpr std::size_t OutputWriteBuffer = 1u << 20;
 
 // The largest magnitude a 16-bit output holds; larger samples are clipped to it.
 inline constexpr float SixteenBitSampleLimit = 32760.0f;

@@ -12,6 +12,13 @@ bool ReadRawBytes(ImportRunState& run, std::size_t offset, std::size_t count)
     return run.InputFile.readBytes(run.RawBuffer.data() + offset, count) == count;
 }
 
+const std::uint8_t* TakeRawBytes(ImportRunState& run, std::size_t count)
+{
+    if (count == 0) return run.RawBuffer.data();
+    if (const std::uint8_t* bytes = run.InputFile.nextBufferedBytes(count)) return bytes;
+    return ReadRawBytes(run, 0, count) ? run.RawBuffer.data() : nullptr;
+}
+
 void SkipInputBytes(ImportRunState& run, std::int64_t count)
 {
     if (count <= 0 || !run.InputFile.isOpen()) return;

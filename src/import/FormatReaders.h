@@ -178,6 +178,10 @@ public:
 // Reads count bytes of the input at its position into the run's raw buffer (after offset
 // bytes of it); false when fewer came (IOResult then tells why).
 bool ReadRawBytes(ImportRunState& run, std::size_t offset, std::size_t count);
+// The next count bytes of the input, moving past them: straight from the input's read block
+// where they lie whole in it, else read into RawBuffer; null when the input ends before them.
+// The bytes stay valid until the next read of the input.
+const std::uint8_t* TakeRawBytes(ImportRunState& run, std::size_t count);
 // Moves the input past count bytes (count <= 0: nothing).
 void SkipInputBytes(ImportRunState& run, std::int64_t count);
 // Moves the input past count bytes of the current trace (the values beyond those converted);

@@ -7,11 +7,9 @@
 #include "base/TraceRecords.h"
 #include "import/ImportState.h"
 #include "platform/AtomicFile.h"
-#include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -122,62 +120,6 @@ void WriteImportReport(RecordFile& report, int fileNumber, int width, std::strin
     for (const std::string& note : ImportHeaderNotes) put("  " + note);
     ImportHeaderNotes.clear();
     put("  ");
-}
-
-void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& noCommentText)
-{
-    // A line break would split the comment over two lines of the file and shift every later code.
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    while (text.size() > 1 && text.back() == ' ') text.pop_back();
-
-    code = NoCommentCode;
-    const bool markerLabel = text.size() >= 2 && text[0] == 'f' && text[1] >= '0' && text[1] <= '9';
-    if (text.empty() || markerLabel || (!noCommentText.empty() && text == noCommentText)) return;
-
-    ProjectDriveNumber = DriveNumberOf(ProjectDirectory);
-    const std::string name = ProjectDirectory + "/COMMENT.FIL";
-    const std::string path = ResolveExistingPath(name);
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        // An existing file that cannot be read is never replaced: its codes are in use.
-        if (PathExists(path)) return;
-        const std::string line = text + "\r\n";
-        if (AppendToFile(name, line.data(), line.size())) code = FirstCommentCode;
-        ClearIOResult();
-        return;
-    }
-
-    int lineCode = 100;
-    bool endsWithLineBreak = true;
-    std::string line;
-    while (std::getline(in, line)) {
-        endsWithLineBreak = !in.eof();
-        ++lineCode;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == text) {
-            code = lineCode;
-            return;
-        }
-    }
-    in.close();
-
-    if (lineCode >= LastCommentCode) {
-        if (CommentLimitWarning) {
-            ShowErrorOK("max.number of marker codes of 32000 within comment.fil reached - please create a new "
-                        "project directory or edit comment.fil file");
-            CommentLimitWarning = false;
-        }
-        return;
-    }
-    if (CheckDiskSpaceSetting && FreeDiskSpace(path) <= 100) return;
-
-    // A last line without its line end would otherwise take the new text into itself.
-    const std::string lines = (endsWithLineBreak ? "" : "\r\n") + text + "\r\n";
-    // The code is handed out only when its line is on the disk: trace headers keep it.
-    if (AppendToFile(path, lines.data(), lines.size())) code = lineCode + 1;
-    ClearIOResult();
 }
 
 std::string PackedDateTimeText(const std::uint8_t stamp[4])

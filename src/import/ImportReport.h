@@ -1,15 +1,12 @@
 #pragma once
 // Small services of the import around one converted file: the report IMPORT.REP in the
-// project directory, the marker comments of COMMENT.FIL, the acquisition date of a packed DOS
-// time stamp and the widening of the header extent by the positions of a trace.
+// project directory, the acquisition date of a packed DOS time stamp and the widening of the
+// header extent by the positions of a trace (the marker comments of COMMENT.FIL are in
+// headers/MarkerComments.h).
 //
 // IMPORT.REP is a text file of fixed-length lines: every line is padded with blanks to
 // ImportReportWidth characters (longer texts are cut) and ended by CR LF. The conversion run
 // starts it anew (StartImportReport) and adds one block per output file (WriteImportReport).
-//
-// COMMENT.FIL holds one comment text per line; line k is the comment of marker code 100 + k.
-// Lines are only ever appended, since the codes are stored in the trace headers. Code 1 means
-// "no comment"; codes 2..100 are not comment codes.
 
 #include "base/RecordFile.h"
 
@@ -17,9 +14,6 @@
 #include <string>
 
 inline constexpr int ImportReportWidth = 160;
-inline constexpr int NoCommentCode = 1;
-inline constexpr int FirstCommentCode = 101;
-inline constexpr int LastCommentCode = 32000;
 
 // The name of the report of the project: ProjectDirectory + "/IMPORT.REP".
 std::string ImportReportFileName();
@@ -38,14 +32,6 @@ bool FinishImportReport(RecordFile& report, std::string& failure);
 // input files combined), width the line width. `line` is the caller's text buffer and holds
 // the last line written afterwards.
 void WriteImportReport(RecordFile& report, int fileNumber, int width, std::string& line);
-
-// The marker code of a comment text: 100 + its line in COMMENT.FIL, the text appended as a
-// new line when it is not there yet. Line breaks in the text become blanks and trailing
-// blanks are cut (down to one character), in place. Code 1 ("no comment") for an empty text,
-// a marker label "f" + digit, the text noCommentText (when not empty), and for a text that
-// cannot be stored (disk full with the disk-space check on, or 31900 lines in the file); the
-// last case shows its message once while CommentLimitWarning is set.
-void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& noCommentText);
 
 // The header's acquisition date (AcquisitionDate) from a DOS packed date and time, stamp
 // bytes s0..s3 in file order: "YYYY-MM-DD HH:MM:SS".

@@ -4,7 +4,7 @@
 #include "base/TextNumbers.h"
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCurves.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"

@@ -8,7 +8,7 @@
 // Lengths are in model units, z is depth (positive downwards).
 
 #include "modelling/TravelTimeEngine.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/SystemColours.h"
 
 #include <array>

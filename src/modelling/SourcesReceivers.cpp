@@ -3,7 +3,7 @@
 // topography and interface rules and the range checks.
 
 #include "modelling/TravelTimeCall.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/MessageDialogs.h"
 
 #include <cmath>

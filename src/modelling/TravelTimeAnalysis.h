@@ -5,7 +5,7 @@
 // marks, per-shot lines and shot-number labels, with a second pick set in red and the combined
 // picks (the program's second pick set, SecondPicks) over them.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <QPoint>
 

@@ -4,7 +4,7 @@
 // rays of the calculated travel times in the model image, read from the ray files, kept in the
 // ray store and coloured by the travel-time difference of their shot and receiver.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <functional>
 #include <string>

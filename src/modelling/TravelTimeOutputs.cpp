@@ -7,7 +7,7 @@
 
 #include "base/SharedState.h"
 #include "modelling/FDParameters.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"

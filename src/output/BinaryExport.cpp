@@ -10,7 +10,7 @@
 #include "output/ExportOptions.h"
 #include "output/Seg2Writer.h"
 #include "output/VendorWriters.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"

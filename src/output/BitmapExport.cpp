@@ -20,7 +20,6 @@
 #include "processing/ProcessingSequences.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
-#include "views3d/AnalysisState.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -11,7 +11,7 @@
 #include "output/BinaryExport.h"
 #include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"

@@ -8,7 +8,7 @@
 #include "headers/ShotGeometryFile.h"
 #include "picks/FreeAsciiLayout.h"
 #include "picks/PickSaveValues.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "picks/PickTextOutput.h"
 #include "picks/ThreeComponent.h"
 #include "platform/MessageDialogs.h"

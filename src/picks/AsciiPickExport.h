@@ -5,7 +5,7 @@
 // come from the trace headers of the data file the picks belong to; angles from the
 // polarisation of the pick's trace. Lines end in CR LF; numbers are in C notation.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <functional>
 #include <string>

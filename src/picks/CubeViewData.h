@@ -8,7 +8,7 @@
 // (captioned "Z") gets the z value, its y axis ("Y") the y value, its z axis ("X") the x value.
 
 #include "base/SmallIntVolume.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <cstdint>
 #include <string>

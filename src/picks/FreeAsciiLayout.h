@@ -10,7 +10,7 @@
 // lines ending in CR LF: the separator index, then the place of each column in layout order as
 // a real in the 23-character scientific form.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <array>
 #include <string>

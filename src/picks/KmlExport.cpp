@@ -5,7 +5,7 @@
 #include "base/TextNumbers.h"
 #include "headers/GeographicConversion.h"
 #include "picks/PickSaveValues.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "picks/PickTextOutput.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"

@@ -5,7 +5,7 @@
 // with distances or trace numbers. The options are the KML values of the pick-saving dialog
 // (PickSaveValues).
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <string>
 

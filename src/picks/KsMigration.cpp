@@ -9,7 +9,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "picks/PickSaveValues.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "picks/PickTextOutput.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -56,7 +56,7 @@ void BoreholeLineCoordinates(const std::string& line, double& x, double& y, doub
     z = FieldAt(line, 73, 10);
 }
 
-void ResampleBoreholeLine(const std::string& LineFile, const KsMigrationSettings& S, std::vector<BoreholePoint>& Points,
+void ResampleBoreholeLine(const std::string& LineFile, const KsMigrationSettings& S, std::vector<ResampledBoreholePoint>& Points,
                           bool& Error)
 {
     const float dx = TraceIncrement;
@@ -88,7 +88,7 @@ void ResampleBoreholeLine(const std::string& LineFile, const KsMigrationSettings
         Error = true;
         return;
     }
-    Points.assign(std::size_t(std::max(0, n)), BoreholePoint{});
+    Points.assign(std::size_t(std::max(0, n)), ResampledBoreholePoint{});
     std::string emr;
     for (int i = 1; i <= n; ++i) {
         const double s = double(float(i - 1) * dx / float(res) + start);
@@ -110,7 +110,7 @@ void ResampleBoreholeLine(const std::string& LineFile, const KsMigrationSettings
             return;
         }
         const double f = (s - L0) / l;
-        BoreholePoint& p = Points[std::size_t(i - 1)];
+        ResampledBoreholePoint& p = Points[std::size_t(i - 1)];
         p.X = P1[0] + f * (P2[0] - P1[0]);
         p.Y = P1[1] + f * (P2[1] - P1[1]);
         p.Z = P1[2] + f * (P2[2] - P1[2]);
@@ -193,11 +193,11 @@ struct Reflector {
 
 } // namespace
 
-bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Source, int c, int step, int angle,
+bool MigrateCodeClass(PickSet& Picks, const std::vector<ResampledBoreholePoint>& Source, int c, int step, int angle,
                       const std::string& DataFileName, bool UseTraceHeaderDistances, float Velocity, bool Projection,
                       const KsMigrationSettings& S, std::vector<std::string>& Lines)
 {
-    std::vector<BoreholePoint> P = Source;
+    std::vector<ResampledBoreholePoint> P = Source;
     const int n = static_cast<int>(P.size());
     if (n == 0) return true;
     const double xs = P.front().X, ys = P.front().Y, xe = P.back().X, ye = P.back().Y;
@@ -206,7 +206,7 @@ bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Source, 
         double slope = 0, intercept = 0, xv = 0;
         bool vertical = false;
         LineFromTwoPoints(xs, ys, xe, ye, slope, intercept, xv, vertical);
-        for (BoreholePoint& p : P) {
+        for (ResampledBoreholePoint& p : P) {
             double xf = p.X, yf = p.Y;
             PerpendicularFoot(p.X, p.Y, xf, yf, slope, intercept, xv, vertical);
             p.X = xf, p.Y = yf;
@@ -214,11 +214,11 @@ bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Source, 
     }
     std::string word = MigrationDirectionWord(angle);
     float beta = static_cast<float>(angle * M_PI / 180.0);
-    for (BoreholePoint& p : P) TurnHorizontal(p.X, p.Y, phi);
+    for (ResampledBoreholePoint& p : P) TurnHorizontal(p.X, p.Y, phi);
     double b = 0.0;
     if (S.UseZRotation) {
         b = beta;
-        for (BoreholePoint& p : P) TurnXZ(p.X, p.Z, b);
+        for (ResampledBoreholePoint& p : P) TurnXZ(p.X, p.Z, b);
         beta = 0.0f;
         word = "OBEN";
     }
@@ -260,7 +260,7 @@ bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Source, 
         }
         Member m{u, 0, 0, 0, p.TravelTime, w, code, double(p.Amplitude)};
         const double x = p.Distance;
-        for (const BoreholePoint& q : P)
+        for (const ResampledBoreholePoint& q : P)
             if (std::fabs(q.Distance - x) <= 0.01) {
                 m.X = q.X, m.Y = q.Y, m.Z = q.Z;
                 break;
@@ -299,7 +299,7 @@ bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Source, 
     }
     std::vector<Reflector> R(static_cast<std::size_t>(n));
     for (int o = 0; o < n; ++o) {
-        const BoreholePoint& po = P[std::size_t(o)];
+        const ResampledBoreholePoint& po = P[std::size_t(o)];
         Reflector& r = R[std::size_t(o)];
         const double oa = vertical ? po.X : po.Y, ob = vertical ? po.Y : po.Z;
         for (std::size_t wi = 0; wi < members.size(); ++wi) {
@@ -404,7 +404,7 @@ void MigratePicksKs(PickSet& Picks, bool& Error, const std::string& Name, const 
                     const std::function<void(const std::string&)>& ShowResult)
 {
     const KsMigrationSettings S = KsMigration;
-    std::vector<BoreholePoint> points;
+    std::vector<ResampledBoreholePoint> points;
     Error = true;
     ResampleBoreholeLine(BoreholeLineFileName, S, points, Error);
     if (Error) {

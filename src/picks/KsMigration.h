@@ -7,7 +7,7 @@
 // the borehole trajectory resampled at the trace positions is written to "emrbohr.txt" in the
 // project's "ASCII" folder and the angle table to the ".KSA" file.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <array>
 #include <functional>
@@ -34,7 +34,7 @@ inline std::string KsMigrationFileName; // the last ".KSZ" shown in the cube vie
 void resetKsMigrationState();
 
 // One resampled borehole point.
-struct BoreholePoint {
+struct ResampledBoreholePoint {
     double X = 0, Y = 0, Z = 0;
     double Distance = 0;
 };
@@ -50,7 +50,7 @@ void BoreholeLineCoordinates(const std::string& line, double& x, double& y, doub
 // segment that would have to be divided by stops with "profile start coordinate < 0", more than
 // 65000 points with "max. number 65000 of traces exceeded"; a failure to write "emrbohr.txt"
 // is reported. Points gets the n points.
-void ResampleBoreholeLine(const std::string& LineFile, const KsMigrationSettings& S, std::vector<BoreholePoint>& Points,
+void ResampleBoreholeLine(const std::string& LineFile, const KsMigrationSettings& S, std::vector<ResampledBoreholePoint>& Points,
                           bool& Error);
 
 // "OBEN" below 46 or above 314, "RECHTS" 46..135, "UNTEN" 136..225, "LINKS" 226..314.
@@ -68,7 +68,7 @@ std::string KszLine(int code, int angle, double amplitude, double distance, doub
 // Migrates the picks of class c (codes c .. c + step - 1 by absolute value) with the angle
 // `angle` over the resampled points and appends the ".KSZ" lines to Lines. False (Error set,
 // message shown) when the data file cannot be opened.
-bool MigrateCodeClass(PickSet& Picks, const std::vector<BoreholePoint>& Points, int c, int step, int angle,
+bool MigrateCodeClass(PickSet& Picks, const std::vector<ResampledBoreholePoint>& Points, int c, int step, int angle,
                       const std::string& DataFileName, bool UseTraceHeaderDistances, float Velocity, bool Projection,
                       const KsMigrationSettings& S, std::vector<std::string>& Lines);
 

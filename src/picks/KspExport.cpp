@@ -5,7 +5,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "picks/PickSaveValues.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "picks/PickTextOutput.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"

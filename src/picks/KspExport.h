@@ -3,7 +3,7 @@
 // antenna position range, direction and position texts, the antenna separation, the travel
 // time, the depth from the travel time and the amplitude class.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <string>
 

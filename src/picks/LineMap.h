@@ -10,7 +10,7 @@
 // extent, the scales and margins, and the options the window's controls set when they change.
 
 #include "base/DisplayHelpers.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "display/ColourMapping.h"
 #include "headers/CmpSorting.h"
 #include "headers/FileHeaderCoordinates.h"
-#include "picks/PickDrawing.h"
+#include "display/PickDrawing.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"

@@ -8,7 +8,7 @@
 #include "base/DataFileOperations.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <memory>
 #include <string>

@@ -17,7 +17,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/FlipXYSorting.h"
 #include "views3d/Load3DData.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 
 #include "display/Axes.h"
 #include "display/PlotScale.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "state/PlotSettings.h"
 
 #include <QImage>
@@ -84,9 +84,8 @@ inline float LayerShowVelocity = 0.1f;
 // drawn while "Core data/1D models" is checked.
 inline std::string AnalysisLayerShowFile;
 inline std::string AnalysisCoreFile;
-// The trace-header axis of the window while it exists (Shown while its View item is checked);
-// the bitmap export writes the same labels.
-inline TraceHeaderAxisChoice AnalysisTraceHeaderAxis;
+// The window's trace-header axis is AnalysisTraceHeaderAxis (display/Axes.h), which the bitmap
+// export draws too.
 
 // Names of the file last chosen in the window: without its folder, and its part before the
 // first "."; the name filter of the second line and the kind of the last second-line choice

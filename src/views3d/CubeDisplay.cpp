@@ -14,7 +14,7 @@
 #include "views3d/Load3DRun.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QPainter>
 

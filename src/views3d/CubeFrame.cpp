@@ -8,13 +8,13 @@
 #include "display/Cores.h"
 #include "display/VelocityModels.h"
 #include "output/print/BitmapHelpers.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "state/GlobalSettings.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "base/Geometry.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

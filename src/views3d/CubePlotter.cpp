@@ -6,9 +6,9 @@
 #include "display/ColourMapping.h"
 #include "display/DIBSurface.h"
 #include "display/Palettes.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

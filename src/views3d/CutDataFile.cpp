@@ -15,7 +15,7 @@
 #include "platform/WaitCursor.h"
 #include "state/PlotSettings.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QImage>
 

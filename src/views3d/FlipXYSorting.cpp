@@ -12,7 +12,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
 #include "state/PlotSettings.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cctype>

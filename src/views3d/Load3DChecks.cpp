@@ -14,7 +14,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/TextQuery.h"
 #include "views3d/Load3DRun.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -27,7 +27,7 @@
 #include "views3d/Processing3DOptions.h"
 #include "views3d/SliceFilters.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/VolumeSampleLoops.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "views3d/AsciiVolumeFile.h"
 #include "views3d/Load3DRun.h"
 #include "views3d/MappedRecords.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,53 +1,21 @@
 #include "views3d/MappedRecords.h"
 
+#include "base/MappedPages.h"
 #include "platform/Paths.h"
 
-#include <csetjmp>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <mutex>
 #include <unistd.h>
 
 namespace {
 
-// Where the bus error of a missing page of the part being visited goes.
-thread_local sigjmp_buf* visitJump = nullptr;
-thread_local const unsigned char* visitBegin = nullptr;
-thread_local std::size_t visitLength = 0;
-
-void onBusError(int signal, siginfo_t* info, void*)
-{
-    const auto* at = static_cast<const unsigned char*>(info->si_addr);
-    if (visitJump && at >= visitBegin && at < visitBegin + visitLength) siglongjmp(*visitJump, 1);
-    // Not a page of the part: the error's own action.
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-// The handler is the program's while any visit runs, on whichever thread: the first visit
-// to start puts it in place, the last to end gives the previous action back.
-std::mutex handlerLock;
-int visitsRunning = 0;
-struct sigaction actionBeforeVisits {};
-
-void enterVisit()
-{
-    const std::lock_guard<std::mutex> guard(handlerLock);
-    if (visitsRunning++ > 0) return;
-    struct sigaction action {};
-    action.sa_sigaction = onBusError;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &actionBeforeVisits);
-}
-
-void leaveVisit()
-{
-    const std::lock_guard<std::mutex> guard(handlerLock);
-    if (--visitsRunning == 0) ::sigaction(SIGBUS, &actionBeforeVisits, nullptr);
-}
+struct PartVisit {
+    const unsigned char* map;
+    std::int64_t begin, first, count, recordSize;
+    MappedRecordFile::Visitor visitor;
+    void* context;
+};
 
 } // namespace
 
@@ -81,19 +49,11 @@ bool MappedRecordFile::visit(std::int64_t first, std::int64_t count, bool header
     ::madvise(mapped, length, headerPages && recordSize_ >= 4 * page ? MADV_RANDOM : MADV_SEQUENTIAL);
     const auto* map = static_cast<const unsigned char*>(mapped);
 
-    enterVisit();
-    sigjmp_buf jump;
-    bool complete = true;
-    if (sigsetjmp(jump, 1) == 0) {
-        visitJump = &jump;
-        visitBegin = map;
-        visitLength = length;
-        for (std::int64_t i = first; i < first + count; ++i) visitor(context, map + i * recordSize_ - begin, i);
-    } else {
-        complete = false;
-    }
-    visitJump = nullptr;
-    leaveVisit();
+    PartVisit part{map, begin, first, count, recordSize_, visitor, context};
+    const bool complete = ReadMappedPages(map, length, [](void* context) {
+        const auto& p = *static_cast<const PartVisit*>(context);
+        for (std::int64_t i = p.first; i < p.first + p.count; ++i) p.visitor(p.context, p.map + i * p.recordSize - p.begin, i);
+    }, &part);
     ::munmap(mapped, length);
     return complete;
 }

@@ -16,13 +16,13 @@
 #include "display/TraceDrawing.h"
 #include "display/VelocityModels.h"
 #include "modelling/Model2D.h"
-#include "picks/PickDrawing.h"
-#include "picks/PickFiles.h"
+#include "display/PickDrawing.h"
+#include "display/PickFiles.h"
 #include "state/GlobalSettings.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlotStages.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QFontMetrics>
 #include <QPainter>

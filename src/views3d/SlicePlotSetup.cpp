@@ -13,7 +13,7 @@
 #include "platform/WaitCursor.h"
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlotStages.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

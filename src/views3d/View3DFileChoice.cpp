@@ -6,7 +6,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <filesystem>

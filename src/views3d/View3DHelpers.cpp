@@ -12,7 +12,7 @@
 #include "platform/ImageOperations.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QPainter>
 

@@ -7,7 +7,7 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "views3d/View3DState.h"
 
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>

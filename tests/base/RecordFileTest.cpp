@@ -289,3 +289,58 @@ TEST_F(RecordFileTest, AFailedHandOverIsAWriteErrorUntilClose)
         EXPECT_EQ(IOResult(), IoDiskFull) << c.handOver;
     }
 }
+
+// Records built in their place in the gathered block, between records written the usual way,
+// through many block hand-overs (with and without the writer thread), and a record built in a
+// slot but not committed: the file holds exactly the committed records in order.
+TEST_F(RecordFileTest, RecordsBuiltInTheirSlotsAreWrittenLikeWrittenRecords)
+{
+    constexpr std::size_t Size = 37;
+    constexpr int Count = 500;
+    const std::vector<unsigned char> bytes = Pattern(Size * Count);
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        const std::string name = dir.file(background ? "slots_bg.dat" : "slots.dat");
+        RecordFile f;
+        ASSERT_TRUE(f.create(name, Size));
+        f.setWriteBuffer(256); // a hand-over every few records
+        f.setBackgroundTransfer(background);
+        for (int k = 0; k < Count; ++k) {
+            const unsigned char* rec = bytes.data() + Size * static_cast<std::size_t>(k);
+            if (k % 3 == 0) {
+                ASSERT_TRUE(f.writeRecord(rec));
+                continue;
+            }
+            if (k % 7 == 0) {
+                unsigned char* dropped = f.recordSlot();
+                ASSERT_NE(dropped, nullptr);
+                std::fill(dropped, dropped + Size, 0xEE); // never committed
+            }
+            unsigned char* slot = f.recordSlot();
+            ASSERT_NE(slot, nullptr);
+            std::copy(rec, rec + Size, slot);
+            f.commitRecordSlot();
+            ASSERT_EQ(FilePos64(f), k + 1);
+        }
+        EXPECT_TRUE(f.close());
+        std::ifstream in(name, std::ios::binary);
+        const std::vector<unsigned char> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(onDisk, bytes);
+        EXPECT_EQ(IOResult(), 0);
+    }
+    // On a full device the failed hand-over gives no slot, and the write the caller then makes
+    // reports the failure.
+    RecordFile full;
+    if (!full.create("/dev/full", 16)) GTEST_SKIP() << "no /dev/full";
+    full.setWriteBuffer(32);
+    for (int k = 0; k < 2; ++k) {
+        unsigned char* slot = full.recordSlot();
+        ASSERT_NE(slot, nullptr);
+        full.commitRecordSlot();
+    }
+    EXPECT_EQ(full.recordSlot(), nullptr);
+    EXPECT_EQ(IOResult(), IoDiskFull);
+    const std::vector<unsigned char> rec(16, 1);
+    EXPECT_FALSE(full.writeRecord(rec.data()));
+    EXPECT_EQ(IOResult(), IoDiskFull);
+}

@@ -6,7 +6,7 @@
 
 #include "FkStepTestSupport.h"
 #include "base/WorkerThreads.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "base/FileNames.h"
 
 #include <algorithm>

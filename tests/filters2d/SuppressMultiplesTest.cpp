@@ -4,7 +4,7 @@
 #include "filters2d/SubSequenceSteps.h"
 
 #include "FkStepTestSupport.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <cmath>
 #include <filesystem>

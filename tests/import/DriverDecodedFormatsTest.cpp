@@ -5,6 +5,7 @@
 
 #include "ReaderTestSupport.h"
 
+#include "headers/MarkerComments.h"
 #include "import/headers/RadsysHeader.h"
 #include "import/readers/DriverDecodedFormats.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/ImportNames.h"
 #include "base/TraceHelpers.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportReport.h"
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"

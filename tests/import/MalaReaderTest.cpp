@@ -4,6 +4,7 @@
 
 #include "ReaderTestSupport.h"
 
+#include "headers/MarkerComments.h"
 #include "import/ImportReportList.h"
 #include "import/readers/MalaReader.h"
 #include "import/readers/MarkerLists.h"

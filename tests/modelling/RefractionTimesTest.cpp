@@ -10,7 +10,7 @@
 #include "modelling/ModellingRun.h"
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCall.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "support/TwoLayerRefraction.h"
 
 #include <algorithm>

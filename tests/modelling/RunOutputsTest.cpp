@@ -4,7 +4,7 @@
 #include "TravelTimeTestSupport.h"
 #include "modelling/FDParameters.h"
 #include "modelling/TravelTimeCall.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/SystemWrites.h"
 #include "state/GlobalSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include "TravelTimeTestSupport.h"
 #include "modelling/TravelTimeCall.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 class PlacementTest : public TravelTimeTest {
 protected:

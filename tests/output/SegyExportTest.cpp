@@ -5,7 +5,7 @@
 #include "ExportTestSupport.h"
 
 #include "base/ByteOrder.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/SystemWrites.h"
 
 #include <bit>

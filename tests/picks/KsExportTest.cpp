@@ -182,7 +182,7 @@ TEST_F(KsTest, ResamplingAtResolutionTwo)
     WriteText(line, BoreholeLine(1, 0, 0, 0) + "\r\n" + BoreholeLine(2, 0, 0, -100) + "\r\n");
     KsMigrationSettings S;
     S.Resolution = 2;
-    std::vector<BoreholePoint> points;
+    std::vector<ResampledBoreholePoint> points;
     bool error = true;
     ResampleBoreholeLine(line, S, points, error);
     ASSERT_FALSE(error);

@@ -1,6 +1,6 @@
 #include "PickTestSupport.h"
 
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "platform/SystemWrites.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "PickTestSupport.h"
 
 #include "base/DataFileFixture.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 
 #include <cmath>
 

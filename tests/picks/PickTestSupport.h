@@ -9,8 +9,8 @@
 #include "state/MainWindowState.h"
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
-#include "picks/PickDrawing.h"
-#include "picks/PickFiles.h"
+#include "display/PickDrawing.h"
+#include "display/PickFiles.h"
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 

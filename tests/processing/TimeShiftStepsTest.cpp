@@ -4,7 +4,7 @@
 #include "AmplitudeTimeTestSupport.h"
 
 #include "base/BaseTestSupport.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "processing/ProcessingSequences.h"
 
 #include <cmath>

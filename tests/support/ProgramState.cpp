@@ -44,8 +44,8 @@
 #include "platform/PrinterDevice.h"
 #include "picks/LineMap.h"
 #include "picks/LineMapPrint.h"
-#include "picks/PickDrawing.h"
-#include "picks/PickFiles.h"
+#include "display/PickDrawing.h"
+#include "display/PickFiles.h"
 #include "picks/CubeViewData.h"
 #include "picks/KsMigration.h"
 #include "picks/PickSaveValues.h"
@@ -66,7 +66,7 @@
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 void ResetProgramState()
 {

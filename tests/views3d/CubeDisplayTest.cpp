@@ -12,13 +12,13 @@
 #include "output/print/BitmapHelpers.h"
 #include "platform/MemoryStatus.h"
 #include "support/ScriptedDialogs.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "display/Cores.h"
 #include "state/PlotSettings.h"
 #include "views3d/ExampleVolume.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "views3d/Load3DData.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <fstream>
 #include <functional>

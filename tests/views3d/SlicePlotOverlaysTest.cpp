@@ -6,7 +6,7 @@
 
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "state/MainWindowState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"

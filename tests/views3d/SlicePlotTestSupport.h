@@ -7,7 +7,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "state/PlotSettings.h"
 #include "support/TempDir.h"
 #include "views3d/SlicePlot.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <gtest/gtest.h>
 

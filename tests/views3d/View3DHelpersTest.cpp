@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 #include "views3d/View3DHelpers.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QColor>
 #include <QImage>

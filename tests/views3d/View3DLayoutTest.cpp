@@ -8,7 +8,7 @@
 #include "support/ScriptedDialogs.h"
 #include "views3d/View3DLayout.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The volume array and the grid that describes it.
 
 #include "base/SmallIntVolume.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,4 +1,5 @@
 #include "base/ui/ProjectDirectoryForm.h"
+#include "display/ui/UserGuide.h"
 
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
@@ -198,5 +199,6 @@ void TProjectdirectory::HelpButtonClick()
 {
     // Help context 300 of the program's help file, shown by the desktop's viewer when the file is there.
     const std::string helpFile = ResolveExistingPath(ProgramDirectory + "/QuodaxVezoRore.HLP");
-    if (PathExists(helpFile)) QDesktopServices::openUrl(QUrl::fromLocalFile(pathToQt(helpFile)));
+    if (PathExists(helpFile) && QDesktopServices::openUrl(QUrl::fromLocalFile(pathToQt(helpFile)))) return;
+    ShowUserGuide(this, false)->ShowSection(QStringLiteral("Where things are"));
 }

@@ -5,8 +5,8 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
-#include "views3d/Volume3D.h"
-#include "picks/PickSetOperations.h"
+#include "state/Volume3D.h"
+#include "display/PickSetOperations.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

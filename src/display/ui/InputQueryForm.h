@@ -5,7 +5,7 @@
 // - PickTraceCheck: the trace numbers of a pick file do not match the profile; the picks'
 //   trace numbers or distances are recomputed (the caller gives the two recomputations);
 // - Max3DDataPointsGroupBox: a 3D volume exceeds 2048 points in a direction; the answer goes
-//   to Volume3DRescale or Volume3DSubdivide (views3d/Volume3D.h).
+//   to Volume3DRescale or Volume3DSubdivide (state/Volume3D.h).
 
 #include <QDialog>
 

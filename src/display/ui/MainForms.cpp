@@ -12,7 +12,7 @@
 #include "headers/ui/TraceHeaderForm.h"
 #include "import/ui/DataImportForm.h"
 #include "output/ui/PrintForm.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "processing/ui/ProcessingStatus.h"
 #include "views3d/Load3DWindow.h"
 

@@ -1,4 +1,5 @@
 // The plot options window's events and control handlers, and the filling of its controls
+#include "display/ui/UserGuide.h"
 // from the plot settings.
 
 #include "display/ui/PlotOptionsForm.h"
@@ -30,7 +31,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -392,11 +392,7 @@ void TPlotOptions::ClosePlotOptionsClick()
     close();
 }
 
-void TPlotOptions::HelpButtonClick()
-{
-    const std::string file = HelpFileReplacement();
-    if (!file.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiToQString(file)));
-}
+void TPlotOptions::HelpButtonClick() { ShowHelpFor(this, QStringLiteral("Where things are")); }
 
 void TPlotOptions::SaveWithinFileheaderClick()
 {

@@ -1,5 +1,6 @@
 #include "display/ui/UserGuide.h"
 
+#include "display/DataShowState.h"
 #include "platform/AnsiText.h"
 #include "processing/StepReference.h"
 
@@ -136,4 +137,11 @@ TUserGuide* ShowUserGuide(QWidget* Owner, bool Search)
         Guide->SearchEdit->selectAll();
     }
     return Guide;
+}
+
+void ShowHelpFor(QWidget* Owner, const QString& Section)
+{
+    const std::string file = HelpFileReplacement();
+    if (!file.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiToQString(file)))) return;
+    ShowUserGuide(Owner, false)->ShowSection(Section);
 }

@@ -39,3 +39,7 @@ private:
 
 // Shows the guide (created on first use beside Owner), at its search field with Search.
 TUserGuide* ShowUserGuide(QWidget* Owner, bool Search);
+
+// The Help button of a window: the program's help file when one is installed beside the
+// program (HelpFileReplacement), else the guide at the section of this title.
+void ShowHelpFor(QWidget* Owner, const QString& Section);

@@ -26,7 +26,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/Load3DData.h"
 #include "state/SlotHeaderReload.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"

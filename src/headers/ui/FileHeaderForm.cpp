@@ -1,4 +1,5 @@
 #include "headers/ui/FileHeaderForm.h"
+#include "display/ui/UserGuide.h"
 
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
@@ -637,7 +638,7 @@ void TFileHeader::GainValuesClick()
     delete gains;
 }
 
-void TFileHeader::HelpButtonClick() {}
+void TFileHeader::HelpButtonClick() { ShowHelpFor(this, QStringLiteral("Where things are")); }
 
 void TFileHeader::ShowTraceHeaderClick()
 {

@@ -3,7 +3,7 @@
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/SharedState.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/BinaryHeaders.h"

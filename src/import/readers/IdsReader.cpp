@@ -3,7 +3,7 @@
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"

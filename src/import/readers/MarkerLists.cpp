@@ -2,7 +2,7 @@
 
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "platform/Paths.h"
 
 #include <algorithm>

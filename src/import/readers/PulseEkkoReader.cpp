@@ -2,7 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/SharedState.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "import/headers/PulseEkkoHeader.h"

@@ -7,7 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
@@ -496,8 +496,8 @@ bool SegyReader::firstTraceGivesInterval(ImportRunState& run)
 
 bool SegyReader::readTraceHeader(ImportRunState& run, SegyTraceFields& t)
 {
-    std::uint8_t h[SegyTraceHeaderSize];
-    if (run.InputFile.readBytes(h, sizeof h) != sizeof h) return false;
+    const std::uint8_t* h = TakeRawBytes(run, SegyTraceHeaderSize);
+    if (!h) return false;
     t = DecodeSegyTraceHeader(h, headerSwap_, prism_, UnsignedCoordinatesChecked);
     return true;
 }
@@ -604,9 +604,10 @@ TraceStepResult SegyReader::readTrace(ImportRunState& run)
         SetIOResult(IoReadPastEnd);
         return TraceStepResult::InputError;
     }
-    if (!ReadRawBytes(run, 0, static_cast<std::size_t>(sampleBytes))) return TraceStepResult::InputError;
+    const std::uint8_t* raw = TakeRawBytes(run, static_cast<std::size_t>(sampleBytes));
+    if (!raw) return TraceStepResult::InputError;
     const int taken = std::min(n, int{SamplesPerTrace});
-    DecodeSegySamples(coding, run.RawBuffer.data(), TraceSamples.data() + 1, taken);
+    DecodeSegySamples(coding, raw, TraceSamples.data() + 1, taken);
     // A shorter trace is filled with zeros.
     std::fill(TraceSamples.begin() + 1 + taken, TraceSamples.begin() + 1 + SamplesPerTrace, 0.0f);
 

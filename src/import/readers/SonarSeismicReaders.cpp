@@ -3,7 +3,7 @@
 #include "base/ByteOrder.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
-#include "import/ImportReport.h"
+#include "headers/MarkerComments.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/SegyHeaders.h"

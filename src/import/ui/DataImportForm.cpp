@@ -12,6 +12,7 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/UserGuide.h"
 #include "import/ConversionDriver.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QGroupBox>
@@ -744,11 +744,7 @@ void TDataImport::Options1SpeedButtonClick()
     PlotOptions->activateWindow();
 }
 
-void TDataImport::HelpClick()
-{
-    const std::string file = HelpFileReplacement();
-    if (!file.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
-}
+void TDataImport::HelpClick() { ShowHelpFor(this, QStringLiteral("Import")); }
 
 void TDataImport::EndButtonClick() { close(); }
 

@@ -5,7 +5,7 @@
 // clipboard copy.
 
 #include "display/ui/FormControls.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <QMainWindow>
 

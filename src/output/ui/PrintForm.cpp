@@ -1,4 +1,5 @@
 #include "output/ui/PrintForm.h"
+#include "display/ui/UserGuide.h"
 
 #include "base/DisplayHelpers.h"
 #include "base/ProjectDirectory.h"
@@ -24,7 +25,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -404,11 +404,7 @@ void TQuodaxPrint::PreviewButtonClick(QObject*)
 
 void TQuodaxPrint::PrinterSetupClick(QObject*) { ShowPageSetupDialog(); }
 
-void TQuodaxPrint::HelpButtonClick(QObject*)
-{
-    const std::string file = HelpFileReplacement();
-    if (!file.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiToQString(file)));
-}
+void TQuodaxPrint::HelpButtonClick(QObject*) { ShowHelpFor(this, QStringLiteral("Print and export")); }
 
 void TQuodaxPrint::CancelPrintButtonClick(QObject*)
 {

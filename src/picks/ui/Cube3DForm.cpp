@@ -6,13 +6,13 @@
 #include "display/ui/FormControls.h"
 #include "picks/CubeViewData.h"
 #include "picks/KsMigration.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/Rot3DView.h"
 #include "platform/MessageDialogs.h"
 #include "platform/PrinterDevice.h"
 #include "platform/WaitCursor.h"
 #include "state/PlotSettings.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QApplication>
 #include <QCloseEvent>

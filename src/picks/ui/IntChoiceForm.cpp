@@ -9,7 +9,7 @@
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "picks/LineMapPrint.h"
-#include "picks/PickDrawing.h"
+#include "display/PickDrawing.h"
 #include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"

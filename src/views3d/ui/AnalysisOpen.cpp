@@ -21,7 +21,7 @@
 #include "import/ImportState.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "output/ui/CreateMPEGFile.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/PickSaveForm.h"
 #include "platform/AnsiText.h"

@@ -10,7 +10,7 @@
 #include "display/Cores.h"
 #include "display/CurveFiles.h"
 #include "display/ui/FormControls.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/BoreholeForm.h"
 #include "platform/FileDialogs.h"
 #include "state/PlotSettings.h"

@@ -8,7 +8,7 @@
 #include "display/Palettes.h"
 #include "display/ui/DialogControls.h"
 #include "output/ui/CreateMPEGFile.h"
-#include "picks/PickDrawing.h"
+#include "display/PickDrawing.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"

@@ -10,13 +10,13 @@
 #include "display/ui/DataZoomForm.h"
 #include "display/ui/MainForms.h"
 #include "picks/CubeViewData.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/Cube3DForm.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/CubeGeometry.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/View3DViews.h"
 
 #include <QAction>

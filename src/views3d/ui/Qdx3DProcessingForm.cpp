@@ -2,7 +2,7 @@
 
 #include "display/ui/FormControls.h"
 #include "views3d/Processing3DOptions.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

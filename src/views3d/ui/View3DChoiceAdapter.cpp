@@ -7,7 +7,7 @@
 #include "views3d/View3DHelpers.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/Qdx3DProcessingForm.h"
 #include "views3d/ui/View3DCapture.h"

@@ -20,7 +20,7 @@
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DCapture.h"
 #include "views3d/ui/View3DCube.h"

@@ -8,7 +8,7 @@
 #include "views3d/CutDataFile.h"
 #include "views3d/CutLabels.h"
 #include "views3d/View3DHelpers.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include <QAction>

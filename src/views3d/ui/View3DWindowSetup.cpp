@@ -8,7 +8,7 @@
 #include "views3d/View3DLayout.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 

@@ -17,7 +17,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 

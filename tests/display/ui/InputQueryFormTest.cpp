@@ -1,9 +1,9 @@
 #include "display/ui/InputQueryForm.h"
 
 #include "base/SharedState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "state/PlotSettings.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QGroupBox>

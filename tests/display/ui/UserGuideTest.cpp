@@ -3,10 +3,18 @@
 
 #include "DataShowTestSupport.h"
 
+#include "base/ui/ProjectDirectoryForm.h"
+#include "display/ui/MainForms.h"
+#include "display/ui/PlotOptionsForm.h"
 #include "display/ui/UserGuide.h"
+#include "headers/ui/FileHeaderForm.h"
+#include "import/ui/DataImportForm.h"
+#include "output/ui/PrintForm.h"
 #include "processing/StepReference.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTextBlock>
@@ -99,3 +107,34 @@ TEST_F(MainWindowTest, HelpSearchFindsAStepAndAMenuItem)
 }
 
 } // namespace
+
+// Without an installed help file, the Help button of a window shows the guide at the section
+// that tells about that window.
+TEST_F(MainWindowTest, HelpButtonsOfTheWindowsShowTheirSectionOfTheGuide)
+{
+    startAll();
+    TProjectdirectory projects;
+    const struct {
+        QAbstractButton* button;
+        const char* section;
+    } cases[] = {
+        {DataImportForm->Help, "Import"},
+        {QuodaxPrint->HelpButton, "Print and export"},
+        {PlotOptions->HelpButton, "Where things are"},
+        {FileHeaderForm->HelpButton, "Where things are"},
+        {projects.HelpButton, "Where things are"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->window()->objectName().toStdString());
+        c.button->click();
+        TUserGuide* guide = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* g = qobject_cast<TUserGuide*>(w); g && g->isVisible()) guide = g;
+        ASSERT_NE(guide, nullptr);
+        const QTextBlock block = guide->GuideText->textCursor().block();
+        EXPECT_GT(block.blockFormat().headingLevel(), 0);
+        EXPECT_EQ(block.text(), QString::fromLatin1(c.section));
+        guide->hide();
+    }
+    EXPECT_TRUE(Dialogs().messages().empty());
+}

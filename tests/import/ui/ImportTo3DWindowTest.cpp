@@ -5,7 +5,7 @@
 #include "RadarVolumeFiles.h"
 
 #include "display/Palettes.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include <QApplication>

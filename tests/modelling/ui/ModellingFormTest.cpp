@@ -15,7 +15,7 @@
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCurves.h"
 #include "display/ColourMapping.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"

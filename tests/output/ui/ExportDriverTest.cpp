@@ -6,7 +6,7 @@
 #include "display/Palettes.h"
 #include "display/PlotScale.h"
 #include "display/WholeProfileBitmap.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "state/PlotSettings.h"
 #include "output/ExportDriver.h"
 #include "output/ui/DataExportForm.h"

@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 #include "state/SlotHeaderReload.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "base/FileNames.h"
 
 namespace {

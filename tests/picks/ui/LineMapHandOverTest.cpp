@@ -12,7 +12,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 

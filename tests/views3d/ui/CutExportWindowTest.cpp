@@ -11,7 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 
 #include <QGroupBox>
 #include <QPushButton>

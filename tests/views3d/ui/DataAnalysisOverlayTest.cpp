@@ -13,7 +13,7 @@
 #include "display/PlotScale.h"
 #include "display/ui/DIBPaintBox.h"
 #include "display/ui/FormHelpers.h"
-#include "picks/PickDrawing.h"
+#include "display/PickDrawing.h"
 #include "picks/PickSaveValues.h"
 #include "picks/ui/BoreholeForm.h"
 #include "state/GlobalSettings.h"

@@ -14,7 +14,7 @@
 #include "display/ui/DataZoomForm.h"
 #include "display/ui/MainForms.h"
 #include "picks/CubeViewData.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 #include "picks/ui/Cube3DForm.h"
 #include "picks/ui/Rot3DView.h"
 #include "state/PlotSettings.h"
@@ -24,7 +24,7 @@
 #include "views3d/ExampleVolume.h"
 #include "views3d/Load3DData.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/View3DViews.h"
 
 #include <QAction>

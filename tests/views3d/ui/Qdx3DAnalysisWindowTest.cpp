@@ -17,7 +17,7 @@
 #include "views3d/ExampleVolume.h"
 #include "views3d/Load3DData.h"
 #include "views3d/View3DState.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3dEffectsForm.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 #include "views3d/ui/View3DWindowSetup.h"

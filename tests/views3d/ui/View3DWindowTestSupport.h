@@ -4,7 +4,7 @@
 #include "base/SharedState.h"
 #include "views3d/ExampleVolume.h"
 #include "views3d/Load3DData.h"
-#include "views3d/Volume3D.h"
+#include "state/Volume3D.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 // to it (the first on a tie), looked up in TraceDistanceTable when it is filled, else in the
 // data file of slot 1.
 
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <string>
 

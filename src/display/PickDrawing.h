@@ -12,7 +12,7 @@
 
 #include "base/DisplayHelpers.h"
 #include "base/Geometry.h"
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include <QPoint>
 

@@ -1,4 +1,4 @@
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
@@ -8,7 +8,7 @@
 #include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "state/PlotSettings.h"
-#include "picks/PickDrawing.h"
+#include "display/PickDrawing.h"
 #include "platform/MessageDialogs.h"
 #include "state/SlotHeaderReload.h"
 

@@ -1,4 +1,4 @@
-#include "picks/PickDrawing.h"
+#include "display/PickDrawing.h"
 
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
@@ -6,7 +6,7 @@
 #include "state/MainWindowState.h"
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "platform/AnsiText.h"
 #include "platform/WaitCursor.h"
 

@@ -1,11 +1,11 @@
-#include "picks/PickFiles.h"
+#include "display/PickFiles.h"
 
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
-#include "picks/PickSetOperations.h"
+#include "display/PickSetOperations.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
