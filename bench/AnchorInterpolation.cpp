@@ -5,7 +5,8 @@
 // folder of the system's temporary folder, deleted at the end.
 
 #include "BenchFiles.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "headers/TraceHeaderUpdates.h"
 

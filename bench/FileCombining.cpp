@@ -4,7 +4,8 @@
 
 #include "BenchFiles.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "processing/FileCombining.h"
 
 #include <cstdlib>

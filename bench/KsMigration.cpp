@@ -4,7 +4,6 @@
 // the same 8 million pairs, in the same run. The time ratio is printed at the end. The files lie
 // in a folder of the system's temporary folder, deleted at the end.
 
-#include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"

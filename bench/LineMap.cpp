@@ -4,7 +4,8 @@
 
 #include "BenchFiles.h"
 #include "BenchRatios.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "picks/LineMap.h"

@@ -7,7 +7,7 @@
 //                      pixel from the open file, the least any read-out must do
 // Rates are mouse moves per second; the time ratios to the reference are printed at the end.
 
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "display/MouseReadout.h"
 #include "display/PlotScale.h"

@@ -6,7 +6,8 @@
 
 #include "BenchRatios.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "filters2d/PrestackMigration.h"

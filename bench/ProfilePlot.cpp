@@ -18,7 +18,8 @@
 // Times are in milliseconds; the ratios of the marker loads to FirstScreen and of the plain
 // reads to `cat` are printed at the end.
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceMarkerTable.h"

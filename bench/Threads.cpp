@@ -18,7 +18,8 @@
 
 #include "BenchFiles.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/FkMigration3D.h"
 #include "filters2d/KirchhoffMigration.h"

@@ -7,7 +7,8 @@
 #include "BenchFiles.h"
 #include "BenchRatios.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "headers/PositionFiles.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
 

@@ -9,7 +9,8 @@
 
 #include "BenchRatios.h"
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProcessingHistory.h"
 #include "filters2d/Filters2dSteps.h"
 #include "processing/TraceStepDispatcher.h"

@@ -18,7 +18,8 @@
 // top half.
 
 #include "BenchRatios.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "modelling/TravelTimeCall.h"

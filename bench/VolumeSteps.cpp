@@ -19,7 +19,6 @@
 #include "BenchFiles.h"
 #include "BenchRatios.h"
 
-#include "base/Units.h"
 #include "filters2d/FkMigration3D.h"
 #include "filters2d/ProjectReconstruct3D.h"
 #include "filters2d/SemblanceAnalysis.h"

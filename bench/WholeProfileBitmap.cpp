@@ -4,7 +4,8 @@
 // axes; set beside a plain read of the same file (`cat file > /dev/null`) in the same run. The
 // files lie in a fresh folder of the system's temporary folder, deleted at the end.
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/TraceRecords.h"
 #include "display/Palettes.h"
 #include "state/PlotSettings.h"

@@ -5,7 +5,7 @@
 #include "FuzzTargets.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"

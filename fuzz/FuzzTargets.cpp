@@ -1,8 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"

@@ -1,13 +1,11 @@
 #pragma once
 // Whole-file operations on the program's data files that many subsystems share: copying a
 // file (optionally scaling its amplitudes), rewriting a file through the work file while
-// repeating the geometry of its first ensemble, resampling a file onto a new grid, reading all
-// samples into an array, amplitude statistics and a nominal-frequency estimate, the 2-GB
-// notice, per-trace tables of distances, markers, field-record numbers and gains, nearest-trace
-// searches, and two helpers on value lists. All of them work on the current header variables:
-// the caller has read the right header before, or the operation reads it itself where said
-// ("by the name rule": ParameterFilePath and SecondParameterFilePath := the header of the data
-// file, then ReadParameterFile(1, 1, 0)).
+// repeating the geometry of its first ensemble, reading all samples into an array, the 2-GB
+// notice, per-trace tables of distances, markers and field-record numbers, nearest-trace
+// searches, and two helpers on value lists. All of them work on the current header variables,
+// which the caller has read before (the operations that read a header themselves, or take slot
+// 1's file, are in state/HeaderDataFiles.h).
 //
 // A file is never half replaced: every output is written completely under another name and
 // only then renamed over the file it replaces. On any failure the old file stays as it was
@@ -69,8 +67,11 @@ void NoticeCompleteTracesUsed(const std::string& dataFile, std::int64_t stated, 
 // Lets pending window events run every 32 steps of a long loop; true when Cancel was pressed.
 bool CancelAfterStep(std::int64_t step);
 
-// Reads the header of a data file by the name rule; false when nothing was read.
-bool ReadHeaderOfDataFile(const std::string& dataFileName);
+// Opens a data file with the record size of the current header; false (and no pending I/O
+// result) when it cannot be opened.
+bool OpenTracesOfHeader(RecordFile& f, const std::string& name);
+// Whether trace i (1-based) has a place in a table of `size` entries.
+bool TraceInTable(std::int64_t i, std::size_t size);
 
 // True when both names lead to one file (also under another spelling of its name).
 bool SameDataFile(const std::string& a, const std::string& b);
@@ -91,17 +92,6 @@ bool CopyDataFile(const std::string& Source, const std::string& Target, bool Sca
 // FileName only when complete. Failed on any error, which is reported; FileName is then
 // unchanged.
 void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed);
-
-// Writes Target on a new grid of NewTraceCount traces of NewSampleCount samples: new trace p
-// and sample s take source trace trunc((NewStartPosition - ProfileStartPosition) /
-// TraceIncrement + (p - 1) x NewTraceIncrement / TraceIncrement) + 1 and sample
-// trunc((NewStartTime - StartTime) / TimeIncrement + (s - 1) x NewTimeIncrement /
-// TimeIncrement) + 1, both limited to the source's counts (no interpolation); then Target's
-// header with the new increments, start time and positions. Reads Source's header itself.
-// False when nothing was written.
-bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& Target, int NewTraceCount,
-                                 std::uint16_t NewSampleCount, float NewTimeIncrement, float NewTraceIncrement,
-                                 float NewStartTime, float NewStartPosition);
 
 // Replaces Target by a copy of the complete work file: the copy is written beside Target and
 // then renamed over it; Target keeps its permissions and the work file stays. With a header
@@ -164,14 +154,6 @@ void ReadDataFileToArray(const std::string& FileName, FilterArray2D& A);
 // CancelRequested := true and V is left empty.
 void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V);
 
-// MeanAbs := the mean absolute amplitude of the file (times 10 with Times10; 0 for a file
-// without traces or samples). Reads the header by the name rule. With AutoScale checked, also
-// the amplitude range gives AmplitudeZeroLevel and PlotScale.
-void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10);
-// Frequency from the zero crossings of the de-meaned traces (left unchanged without any
-// crossing), their period in samples, the largest and the mean absolute amplitude.
-void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,
-                              float& MeanAbs);
 // The information "filesize exceeds 2GByte - many processing and interpretation options do not
 // work correctly" for a file of more than 2147483647 bytes.
 void WarnFileSizeOver2GB(const std::string& FileName);
@@ -184,15 +166,10 @@ void WarnFileSizeOver2GB(const std::string& FileName);
 int ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int SampleCount);
 int ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::vector<std::int16_t>& Markers,
                             int SampleCount, int Count);
-// Header (by the name rule) and TraceDistanceTable of slot 1's file; RecordSize := its record size.
-void LoadTraceHeadersOfCurrentFile(int& RecordSize);
 // TraceDistanceTable of FileName with the current header; RecordSize := its record size.
 void LoadTraceHeaders(int& RecordSize, const std::string& FileName);
 // FieldRecordNumberTable := FieldRecordNo of every trace of FileName.
 void ReadFieldRecordNumbers(const std::string& FileName);
-// TraceGains := Gain of every trace of slot 1's file (read with the save area's sample count);
-// returns the records read.
-int ReadTraceGains();
 
 // Samples[1..SampleCount] := the trace of another file nearest to Position (trace
 // round((Position - StartPosition) / TraceIncrement) + 1, limited to 1..TraceCount), read with

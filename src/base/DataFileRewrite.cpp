@@ -5,7 +5,6 @@
 #include "base/DataFileOperations.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
@@ -89,18 +88,6 @@ bool roomForRewrite(const std::string& dataFile, const std::string& workFile, st
     if (sameFileSystem(workFolder.empty() ? "." : workFolder, dataFolder.empty() ? "." : dataFolder))
         return 2 * bytes < dataFree;
     return bytes < dataFree && bytes < FreeDiskSpace(workFile);
-}
-
-// Source trace (or sample) of a new grid position, limited to 1..count. A position within
-// rounding error of a source trace counts as that trace, so that a grid equal to the source's
-// gives every trace back.
-int gridSource(double offset, double step, double increment, int p, int count)
-{
-    double x = offset / increment + (p - 1) * (step / increment);
-    if (std::isnan(x)) return 1;
-    x += 1e-9 * std::max(1.0, std::fabs(x));
-    const double i = std::trunc(std::clamp(x, -1.0, static_cast<double>(count))) + 1.0;
-    return std::clamp(static_cast<int>(i), 1, std::max(count, 1));
 }
 
 } // namespace
@@ -252,14 +239,6 @@ bool SameDataFile(const std::string& a, const std::string& b)
     std::error_code ec;
     const bool same = fs::equivalent(ResolveExistingPath(a), ResolveExistingPath(b), ec);
     return !ec && same;
-}
-
-bool ReadHeaderOfDataFile(const std::string& dataFileName)
-{
-    ParameterFilePath = DataFilePairRule(dataFileName);
-    SecondParameterFilePath = ParameterFilePath;
-    ReadParameterFile(1, 1, 0);
-    return !ParameterReadFailed;
 }
 
 bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string& Target, const std::string& NewHeader,
@@ -420,90 +399,4 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
     }
     if (!ReplaceDataFileFromWorkFile(WorkFilePath, original)) return;
     Failed = false;
-}
-
-bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& Target, int NewTraceCount,
-                                 std::uint16_t NewSampleCount, float NewTimeIncrement, float NewTraceIncrement,
-                                 float NewStartTime, float NewStartPosition)
-{
-    if (SameDataFile(Source, Target)) return false;
-    if (NewTraceCount < 1 || NewSampleCount < 1 || NewSampleCount > MaxSamplesPerTrace) return false;
-    if (!ReadHeaderOfDataFile(Source) || !CheckSampleCountForTraces(Source)) return false;
-    ProjectDriveNumber = DriveNumberOf(Target);
-
-    RecordFile in;
-    if (!in.openRead(Source, static_cast<std::size_t>(TraceRecordSize()))) {
-        ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + Source);
-        return false;
-    }
-    const int oldTraces = NumberOfTraces;
-    const int oldSamples = SamplesPerTrace;
-    SavedNumberOfTraces = oldTraces;
-    OutputSamplesPerTrace = oldSamples;
-    SamplesPerTrace = NewSampleCount;
-    NumberOfTraces = NewTraceCount;
-    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
-
-    // The current header keeps describing Source unless Target is written completely.
-    auto restore = [&] {
-        SamplesPerTrace = static_cast<std::uint16_t>(oldSamples);
-        NumberOfTraces = oldTraces;
-        return false;
-    };
-    ReplacementOutput out(Target);
-    if (!out.create(recordSize)) {
-        ShowErrorAbort("error during opening outputdatafile " + Target);
-        return restore();
-    }
-    // Each new trace takes its samples and its header from one source trace, read when needed.
-    std::vector<int> sourceSample(static_cast<std::size_t>(NewSampleCount) + 1);
-    for (int s = 1; s <= NewSampleCount; ++s)
-        sourceSample[static_cast<std::size_t>(s)] =
-            gridSource(NewStartTime - StartTime, NewTimeIncrement, TimeIncrement, s, oldSamples);
-    std::vector<float> samples(static_cast<std::size_t>(NewSampleCount) + 1, 0.0f);
-    for (int p = 1; p <= NewTraceCount; ++p) {
-        const int i = gridSource(NewStartPosition - ProfileStartPosition, NewTraceIncrement, TraceIncrement, p,
-                                 oldTraces);
-        SeekRecord64(in, i - 1);
-        ReadTraceRecord(in, TraceSamples, oldSamples);
-        for (int s = 1; s <= NewSampleCount; ++s)
-            samples[static_cast<std::size_t>(s)] = TraceSamples[static_cast<std::size_t>(sourceSample[static_cast<std::size_t>(s)])];
-        CurrentTraceHeader.SamplesInTrace = NewSampleCount;
-        WriteTraceRecord(out.file, samples.data(), CurrentTraceHeader, NewSampleCount, Target,
-                         static_cast<std::int64_t>(recordSize), TraceWriteError);
-        if (TraceWriteError) return restore();
-    }
-    in.close();
-    if (!out.finish()) return restore();
-    // The header is written beside its target too; then both take their places together.
-    const float oldTraceIncrement = TraceIncrement, oldTimeIncrement = TimeIncrement;
-    const double oldStartTime = StartTime, oldStart = ProfileStartPosition, oldEnd = ProfileEndPosition;
-    double rangeStart = 0.0, rangeEnd = 0.0;
-    GetProfileDirectionRange(rangeStart, rangeEnd);
-    const std::string header = DataFilePairRule(Target);
-    const std::string headerWork = ReplacementFileName(header);
-    StepResultParameterFilePath = headerWork;
-    TraceIncrement = NewTraceIncrement;
-    TimeIncrement = NewTimeIncrement;
-    StartTime = NewStartTime;
-    ProfileStartPosition = NewStartPosition;
-    ProfileEndPosition = (NewTraceCount - 1) * static_cast<double>(TraceIncrement) + NewStartPosition;
-    SetProfileDirectionRange(NewStartPosition, ProfileEndPosition);
-    const bool headerWritten = WriteParameterFile(false);
-    StepResultParameterFilePath = header;
-    if (!headerWritten || !out.commitWithHeader(headerWork, header)) {
-        std::error_code ec;
-        fs::remove(headerWork, ec);
-        if (headerWritten) ShowErrorAbort("error during writing outputdata file " + Target);
-        TraceIncrement = oldTraceIncrement;
-        TimeIncrement = oldTimeIncrement;
-        StartTime = oldStartTime;
-        ProfileStartPosition = oldStart;
-        ProfileEndPosition = oldEnd;
-        SetProfileDirectionRange(rangeStart, rangeEnd);
-        return restore();
-    }
-    ParameterFilePath = header;
-    return true;
 }

@@ -7,8 +7,6 @@
 #include "base/Progress.h"
 #include "base/TextNumbers.h"
 #include "base/TraceStore.h"
-#include "base/Units.h"
-#include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -18,24 +16,17 @@
 #include <system_error>
 #include <new>
 
-namespace {
-
-// Opens a data file with the record size of the current header; false (and no pending I/O
-// result) when it cannot be opened.
-bool openTraces(RecordFile& f, const std::string& name)
+bool OpenTracesOfHeader(RecordFile& f, const std::string& name)
 {
     if (f.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) return true;
     ClearIOResult();
     return false;
 }
 
-// Whether trace i (1-based) has a place in a table of `size` entries.
-bool inTable(std::int64_t i, std::size_t size)
+bool TraceInTable(std::int64_t i, std::size_t size)
 {
     return i < TraceTableCapacity && static_cast<std::size_t>(i - 1) < size;
 }
-
-} // namespace
 
 void resetDataFileOperationsState()
 {
@@ -136,7 +127,7 @@ void ReadDataFileToArray(const std::string& FileName, FilterArray2D& A)
                   row.begin() + std::min<std::size_t>(static_cast<std::size_t>(n) + 1, row.size()), 0.0f);
     }
     RecordFile f;
-    if (!openTraces(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return;
     const int held = TracesHeldInFile(f, traces);
     for (int t = 1; t <= held && static_cast<std::size_t>(t) < A.size(); ++t) {
         ReadTraceRecord(f, TraceSamples, n);
@@ -150,7 +141,7 @@ void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V)
 {
     V.clear();
     RecordFile f;
-    if (!openTraces(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return;
     const auto traces = static_cast<std::size_t>(TracesHeldInFile(f, NumberOfTraces));
     const std::size_t n = SamplesPerTrace;
     if (!ConfirmMemoryNeed(static_cast<std::uint64_t>(traces) * n * sizeof(float))) {
@@ -168,79 +159,6 @@ void ReadDataFileToVariant(const std::string& FileName, FilterArray2D& V)
         ReadTraceRecord(f, TraceSamples, static_cast<int>(n));
         std::copy(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + static_cast<std::ptrdiff_t>(n), row.begin());
     }
-}
-
-void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10)
-{
-    MeanAbs = 0.0f;
-    if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
-    RecordFile f;
-    if (!openTraces(f, FileName)) return;
-    const int traces = TracesHeldInFile(f, NumberOfTraces);
-    const int n = SamplesPerTrace;
-    double sum = 0.0;
-    float low = 0.0f, high = 0.0f;
-    bool first = true;
-    for (int t = 1; t <= traces; ++t) {
-        ReadTraceRecord(f, TraceSamples, n);
-        for (int s = 1; s <= n; ++s) {
-            const float v = TraceSamples[static_cast<std::size_t>(s)];
-            sum += std::fabs(v);
-            if (first) {
-                low = high = v;
-                first = false;
-            }
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-    }
-    // A file without traces or samples has no mean and no range.
-    if (first) return;
-    MeanAbs = static_cast<float>(sum / traces / n);
-    if (Times10) MeanAbs *= 10.0f;
-    if (!AutoScaleChecked) return;
-    if (AutoScaleSymmetryChecked) {
-        if (std::fabs(high) > std::fabs(low))
-            low = -std::fabs(high);
-        else if (std::fabs(high) < std::fabs(low))
-            high = std::fabs(low);
-    }
-    AmplitudeZeroLevel = (low + high) / 2.0f;
-    if (AmplitudeZeroLevel - low != 0.0f) PlotScale = 2048.0f / (AmplitudeZeroLevel - low);
-}
-
-void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,
-                              float& MeanAbs)
-{
-    if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
-    MaxAbs = 0.0f;
-    PeriodSamples = 0;
-    RecordFile f;
-    if (!openTraces(f, FileName)) return;
-    const int traces = TracesHeldInFile(f, NumberOfTraces);
-    const int n = SamplesPerTrace;
-    std::int64_t crossings = 0;
-    double sum = 0.0;
-    for (int t = 1; t <= traces; ++t) {
-        ReadTraceRecord(f, TraceSamples, n);
-        double mean = 0.0;
-        for (int s = 1; s <= n; ++s) mean += TraceSamples[static_cast<std::size_t>(s)];
-        if (n > 0) mean /= n;
-        float previous = 0.0f;
-        for (int s = 1; s <= n; ++s) {
-            const float x = static_cast<float>(TraceSamples[static_cast<std::size_t>(s)] - mean);
-            if (s > 1 && (x >= 0.0f) != (previous >= 0.0f)) ++crossings;
-            previous = x;
-            MaxAbs = std::max(MaxAbs, std::fabs(x));
-            sum += std::fabs(x);
-        }
-    }
-    if (crossings > 0) {
-        const double period = static_cast<double>(traces) * TimeRange * 2.0 / static_cast<double>(crossings);
-        if (TimeIncrement > 0.0f) PeriodSamples = static_cast<int>(std::nearbyint(period / TimeIncrement));
-        if (period != 0.0) Frequency = static_cast<float>(ThousandFactor() / period);
-    }
-    if (traces > 0 && n > 0) MeanAbs = static_cast<float>(sum / traces / n);
 }
 
 void WarnFileSizeOver2GB(const std::string& FileName)
@@ -262,7 +180,7 @@ int ReadDistances(RecordFile& F, std::vector<float>& Distances, int Count, int S
     const int traces = TracesHeldInFile(F, Count);
     for (int i = 1; i <= traces; ++i) {
         ReadTraceRecord(F, TraceSamples, SampleCount);
-        if (inTable(i, Distances.size()))
+        if (TraceInTable(i, Distances.size()))
             Distances[static_cast<std::size_t>(i - 1)] = static_cast<float>(CurrentTraceHeader.Distance);
     }
     SeekRecord64(F, 0);
@@ -276,21 +194,12 @@ int ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::v
     const int traces = TracesHeldInFile(F, Count);
     for (int i = 1; i <= traces; ++i) {
         ReadTraceRecord(F, TraceSamples, SampleCount);
-        if (inTable(i, Distances.size()))
+        if (TraceInTable(i, Distances.size()))
             Distances[static_cast<std::size_t>(i - 1)] = static_cast<float>(CurrentTraceHeader.Distance);
-        if (inTable(i, Markers.size())) Markers[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Marker;
+        if (TraceInTable(i, Markers.size())) Markers[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Marker;
     }
     SeekRecord64(F, 0);
     return traces;
-}
-
-void LoadTraceHeadersOfCurrentFile(int& RecordSize)
-{
-    if (!ReadHeaderOfDataFile(SlotFileName[1])) {
-        RecordSize = TraceRecordSize();
-        return;
-    }
-    LoadTraceHeaders(RecordSize, SlotFileName[1]);
 }
 
 void LoadTraceHeaders(int& RecordSize, const std::string& FileName)
@@ -299,7 +208,7 @@ void LoadTraceHeaders(int& RecordSize, const std::string& FileName)
     if (TraceDistanceTable.size() != static_cast<std::size_t>(TraceTableCapacity))
         TraceDistanceTable.assign(static_cast<std::size_t>(TraceTableCapacity), 0.0f);
     RecordFile f;
-    if (!openTraces(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return;
     // Distances the program has just written need no pass over the file.
     const std::vector<float>* written = WrittenDistancesOf(FileName);
     const int traces = written ? TracesHeldInFile(f, NumberOfTraces) : 0;
@@ -315,24 +224,12 @@ void ReadFieldRecordNumbers(const std::string& FileName)
 {
     FieldRecordNumberTable.clear();
     RecordFile f;
-    if (!openTraces(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return;
     FieldRecordNumberTable.assign(static_cast<std::size_t>(TracesHeldInFile(f, NumberOfTraces)), 0);
     for (std::int32_t& number : FieldRecordNumberTable) {
         ReadTraceRecord(f, TraceSamples, 0);
         number = CurrentTraceHeader.FieldRecordNo;
     }
-}
-
-int ReadTraceGains()
-{
-    RecordFile f;
-    if (!openTraces(f, SlotFileName[1])) return 0;
-    const int traces = TracesHeldInFile(f, NumberOfTraces);
-    for (int i = 1; i <= traces; ++i) {
-        ReadTraceRecord(f, TraceSamples, OutputSamplesPerTrace);
-        if (inTable(i, TraceGains.size())) TraceGains[static_cast<std::size_t>(i - 1)] = CurrentTraceHeader.Gain;
-    }
-    return traces;
 }
 
 void ReadDataWindow(const std::string& FileName, int RecordSize, int Format, float* Samples, double TraceIncrementOfFile,
@@ -374,7 +271,7 @@ void FindNearestTraceByDistance(int& Trace, const std::vector<float>& Table, boo
         return;
     }
     RecordFile f;
-    if (!openTraces(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return;
     const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
     for (int i = 1; i <= NumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);
@@ -389,7 +286,7 @@ void FindNearestTraceByPosition(int Kind, int& Trace, double& FoundDistance, con
     if (Kind != 0) return;
     double best = 1e20;
     RecordFile f;
-    if (!openTraces(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return;
     const std::int64_t end = f.byteSize(); // the file's size once, not at every trace
     for (int i = 1; i <= NumberOfTraces && f.bytePosition() < end; ++i) {
         ReadTraceRecord(f, TraceSamples, 0);

@@ -1,6 +1,5 @@
 #include "base/FileNames.h"
 
-#include "base/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
 #include "platform/MessageDialogs.h"
@@ -122,6 +121,18 @@ bool EnoughDiskSpace(const std::string& fileName, std::int64_t needed, bool chec
         return false;
     }
     return true;
+}
+
+std::string DataFilePairRule(const std::string& dataFileName)
+{
+    std::string name = dataFileName;
+    const std::size_t n = name.size();
+    if (n >= 2 && (name[n - 2] == 'A' || name[n - 2] == 'a')) {
+        name.replace(n >= 3 ? n - 3 : 0, 3, "PAR");
+    } else if (n >= 1) {
+        name[n - 1] = 'R';
+    }
+    return name;
 }
 
 void DeleteDataFilePair(const std::string& dataName)

@@ -40,6 +40,9 @@ bool FileCanBeOpened(const std::string& name);
 // and the free space of the file system that will hold fileName is less than needed bytes.
 // Callers pass the "check disk space" setting (CheckDiskSpaceSetting).
 bool EnoughDiskSpace(const std::string& fileName, std::int64_t needed, bool check);
+// The header file name of a data file: when the second-to-last character is "A" or "a" the
+// last three characters become "PAR", otherwise the last character becomes "R".
+std::string DataFilePairRule(const std::string& dataFileName);
 // Erases the data file and its header file; failures are ignored, nothing is reported and no
 // I/O result is left pending.
 void DeleteDataFilePair(const std::string& dataName);

@@ -27,6 +27,8 @@ inline constexpr std::size_t Str20Length = 20;
 
 // One trace or one spectrum of up to 32768 complex values: index 0..65536, used from 1.
 using FilterArray = std::array<float, 65537>;
+// The last usable index of a FilterArray: traces and transforms use entries 1..65536.
+inline constexpr int FilterBufferLast = static_cast<int>(std::tuple_size_v<FilterArray>) - 1;
 using FilterArray2D = std::vector<std::vector<float>>;
 using FilterArray2DDouble = std::vector<std::vector<double>>;
 inline constexpr std::size_t ScansArrayDoubleLength = 1048576;

@@ -1,8 +1,5 @@
 #include "base/Units.h"
 
-#include "state/PlotSettings.h"
-#include "display/PlotTitles.h"
-
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -180,66 +177,4 @@ float TimeUnitVelocityFactor()
     if (isOneOf(TimeDimension, {"ns", "NSEK", "NSEC"})) return 1000.0f;
     if (TimeDimension == "\xB5s") return 0.001f;
     return 1.0f;
-}
-
-void SetTimeAxisTitle()
-{
-    if (DataType == 4) {
-        UserAxisText2 = "Y-" + (UserAxisText1.size() > 2 ? UserAxisText1.substr(2) : std::string());
-        return;
-    }
-    const bool depthData = TimeDimension == DistanceDimension;
-    if (depthData)
-        UserAxisText2 = "Z [" + TimeDimension + "]";
-    else
-        UserAxisText2 = (AxisLanguage == 1 ? "ZEIT [" : "TIME [") + TimeDimension + "]";
-    DepthAxisTitle(UserAxisText3, !depthData, 1);
-    DefaultTimeAxisTitle = UserAxisText2;
-}
-
-void SetDistanceAxisTitle()
-{
-    const bool english = AxisLanguage == 0;
-    if (DistanceDimension == "SPURNR.")
-        UserAxisText1 = english ? "LOCATIONNUMBER" : "LOKATIONSNUMMER";
-    else if (DataTypeText == "AKUSTIKLOG")
-        UserAxisText1 = (english ? "DEPTH [" : "TIEFE [") + DistanceDimension + "]";
-    else
-        UserAxisText1 = (english ? "DISTANCE [" : "ENTFERNUNG [") + DistanceDimension + "]";
-    if (DataType == 4) UserAxisText1 = "X-" + UserAxisText1;
-}
-
-void SetFrequencyAxisTitle(bool ForDistanceAxis)
-{
-    if (AxisLanguage != 0 && AxisLanguage != 1) return;
-    const std::string prefix = AxisLanguage == 0 ? "FREQUENCY [" : "FREQUENZ [";
-    if (ForDistanceAxis)
-        UserAxisText1 = prefix + DistanceDimension + "]";
-    else
-        UserAxisText2 = prefix + TimeDimension + "]";
-}
-
-void OriginalFormatTimeUnit()
-{
-    if (isOneOf(ImportInputFormat,
-                {"RADAN", "GEOTEL", "ASCII-PULSEEKKO", "ASCII-OYO8BIT", "OYO8BIT", "SEGY-DOS", "TRS2000",
-                 "BGREMR", "BGREMRNEW", "RAMAC", "PULSEEKKO", "RADAN_TAPE", "RADAN_ANALOG", "SEG2-RADAR",
-                 "EMR", "ASCII-MATRIX", "UTSI", "INFRASENSE", "BGREMRHELI", "DMTKR", "BGRBHRU", "IDS",
-                 "HP-network", "RADSYS", "3D-Radar", "OSU DZ2", "MALA RD3", "MALA RD6", "MALA RD7",
-                 "GEOSCAN32", "UWB-MEODAT", "GEOSCANNERS_GSF", "SEGY-PRISM"}))
-        TimeDimension = "ns";
-    else if (ImportInputFormat == "YOKOGAWA")
-        TimeDimension = "ms";
-    else
-        TimeDimension = "\xB5s";
-    SetTimeAxisTitle();
-    if (UseUserAxisText2 && !YAxisEditText.empty()) UserAxisText2 = YAxisEditText;
-}
-
-void DefaultScaleForOriginalFormat()
-{
-    PlotScale = 1.0f;
-    AmplitudeZeroLevel = 0.0f;
-    if (isOneOf(ImportInputFormat, {"RAMAC", "PULSEEKKO", "NWF", "ASCII-PULSEEKKO", "SEGY", "PS3-Sonne"}))
-        PlotScale = 0.0625f;
 }

@@ -2,8 +2,8 @@
 // Units of measure of a profile. The header names them only as texts: DistanceDimension
 // ("MM", "CM", "METER", "INCH", "FOOT", "SPURNR.") and TimeDimension (a time unit "ps",
 // "ns", "µs", "ms" and variants, a frequency or wavenumber unit for spectra, or a distance
-// unit for depth data). These routines turn them into factors and unit texts and build the
-// default axis titles in English (AxisLanguage 0) or German (1). Texts compare exactly.
+// unit for depth data). These routines turn them into factors and unit texts (the default
+// axis titles built from them are in state/HeaderTitles.h). Texts compare exactly.
 
 #include "base/SharedState.h"
 
@@ -24,18 +24,6 @@ float TimeUnitToMajorFactor();
 // "ns", "NSEK", "NSEC" 1000; "µs" 0.001; otherwise 1.
 float TimeUnitVelocityFactor();
 inline float ThousandFactor() { return 1000.0f; }
-
-// Default time-axis title (UserAxisText2), the depth-axis title and DefaultTimeAxisTitle.
-void SetTimeAxisTitle();
-// Default distance-axis title (UserAxisText1).
-void SetDistanceAxisTitle();
-// Frequency title of the distance axis (true) or the time axis (false).
-void SetFrequencyAxisTitle(bool ForDistanceAxis);
-
-// TimeDimension of a fresh import from the name of its recording format, then its title.
-void OriginalFormatTimeUnit();
-// PlotScale and AmplitudeZeroLevel of a fresh import.
-void DefaultScaleForOriginalFormat();
 
 // True when the text is one of the distance units "METER", "CM", "MM", "INCH", "FOOT".
 bool IsLengthUnit(const std::string& unit);

@@ -4,7 +4,7 @@
 #include "base/TextNumbers.h"
 #include "base/Units.h"
 #include "display/PlotScale.h"
-#include "processing/AmplitudeGains.h"
+#include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
 

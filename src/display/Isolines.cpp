@@ -1,7 +1,8 @@
 #include "display/Isolines.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"
 #include "state/MainWindowState.h"

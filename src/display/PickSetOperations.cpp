@@ -1,7 +1,6 @@
 #include "display/PickSetOperations.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
 #include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"

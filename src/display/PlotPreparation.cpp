@@ -1,7 +1,9 @@
 #include "display/PlotPreparation.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

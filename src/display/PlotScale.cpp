@@ -1,6 +1,7 @@
 #include "display/PlotScale.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"

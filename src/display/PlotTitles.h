@@ -1,8 +1,8 @@
 #pragma once
-// Shared routines of the plot engine around titles, ranges and pictures: the reduction-
-// velocity suffix and the depth-axis title in the chosen axis language, the bare name of a
-// file, a file slot's plot range from the header just read, and copies of a picture between
-// images with a raster operation.
+// Shared routines of the plot engine around titles and pictures: the reduction-velocity
+// suffix in the chosen axis language, the bare name of a file, and copies of a picture
+// between images with a raster operation. The depth-axis title and a slot's plot range from
+// the header are in state/HeaderTitles.h.
 
 #include <QImage>
 #include <QPainter>
@@ -13,16 +13,6 @@
 // " mit Vred=" (German) + the velocity + "[" + VelocityUnitText + "]"; other axis languages
 // leave the title as it is.
 void AppendReductionVelocityText(std::string& title);
-
-// Builds the depth-axis title into `title` while the plot options exist (otherwise the title
-// stays as passed). withVelocity adds the velocity (or the model of a non-linear depth
-// axis); axisKind 1 allows the elevation title.
-void DepthAxisTitle(std::string& title, bool withVelocity, int axisKind);
-
-// Sets the plot range of slot n (SlotXMin..SlotYMax) from the header just read into the
-// header state; `file` is the slot's data file, read for its trace distances when the plot
-// uses them. Slot 2 is fitted to slot 1 when both are shown in one range.
-void SetPlotRangeFromHeader(int n, const std::string& file);
 
 // The characters after the last "\" (or "/") of a path: the whole path when it has none, empty
 // when it ends in one.
@@ -38,6 +28,3 @@ void BlitImageToImage(const QImage& source, QImage& destination, QPainter::Compo
 // unused1 and unused2 are not read; callers pass 0.
 void BlitImageToBitmap(const QImage& image, QImage& bitmap, QPainter::CompositionMode rasterOperation, int width,
                        int height, int unused1, int unused2);
-
-// A number in general format with 7 significant digits, as axis titles show it.
-std::string GeneralNumberText(double value);

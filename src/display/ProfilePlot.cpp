@@ -5,7 +5,9 @@
 #include "display/ProfilePlotComposition.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -15,7 +17,6 @@
 #include "display/DisplayGains.h"
 #include "display/PlotPreparation.h"
 #include "state/PlotSettings.h"
-#include "display/PlotTitles.h"
 #include "display/TraceDrawing.h"
 
 #include <QCursor>

@@ -14,6 +14,7 @@
 #include "display/DepthAxis.h"
 #include "state/PlotSettings.h"
 #include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "display/TraceDrawing.h"
 #include "platform/MessageDialogs.h"
 

@@ -5,7 +5,7 @@
 #include "state/MainWindowState.h"
 #include "display/Palettes.h"
 #include "state/PlotSettings.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "platform/ConfigFolder.h"
 #include "platform/IniFile.h"
 #include "platform/MessageDialogs.h"

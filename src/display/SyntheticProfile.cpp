@@ -1,10 +1,11 @@
 #include "display/SyntheticProfile.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 
 #include <cmath>
 #include <cstdint>

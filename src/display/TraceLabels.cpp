@@ -12,7 +12,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "display/PlotScale.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 
 #include <QImage>
 #include <QPainter>

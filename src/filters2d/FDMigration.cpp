@@ -1,6 +1,6 @@
 #include "filters2d/FDMigration.h"
 
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"

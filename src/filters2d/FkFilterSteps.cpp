@@ -2,7 +2,6 @@
 
 #include "picks/SectionImageHooks.h"
 
-#include "base/HeaderFile.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"

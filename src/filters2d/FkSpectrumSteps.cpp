@@ -1,6 +1,6 @@
 #include "filters2d/FkSpectrumSteps.h"
 
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceHelpers.h"

@@ -4,7 +4,7 @@
 #include "base/ProfileCoordinates.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "processing/StepFiles.h"

@@ -2,7 +2,9 @@
 
 #include "base/ByteOrder.h"
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceHelpers.h"

@@ -1,7 +1,7 @@
 #include "filters2d/SliceDataFile.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 

@@ -1,7 +1,7 @@
 #include "filters2d/SubSequenceSteps.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "processing/ProcessingSequences.h"
 #include "state/PlotSettings.h"

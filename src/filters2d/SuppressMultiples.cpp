@@ -3,7 +3,7 @@
 #include "filters2d/SubSequenceSteps.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "display/PickFiles.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"

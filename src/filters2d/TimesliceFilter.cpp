@@ -1,6 +1,6 @@
 #include "filters2d/TimesliceFilter.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MemoryStatus.h"

@@ -1,6 +1,6 @@
 #include "filters2d/TopographyCorrection3D.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"

@@ -3,7 +3,8 @@
 #include "picks/SectionImageHooks.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
 #include "display/Hyperbolas.h"

@@ -2,7 +2,6 @@
 
 #include "filters2d/SubSequenceSteps.h"
 
-#include "base/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"

@@ -1,6 +1,5 @@
 #include "filters2d/WalshSteps.h"
 
-#include "base/HeaderFile.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "filters2d/FkFilterSteps.h"

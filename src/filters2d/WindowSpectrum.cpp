@@ -5,7 +5,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/SplitSteps.h"
 #include "platform/MessageDialogs.h"

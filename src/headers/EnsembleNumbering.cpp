@@ -1,6 +1,7 @@
 #include "headers/EnsembleNumbering.h"
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/TraceHelpers.h"
 #include "headers/WorkFileRewrite.h"
 #include "platform/MessageDialogs.h"

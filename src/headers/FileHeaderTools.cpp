@@ -1,7 +1,8 @@
 #include "headers/FileHeaderTools.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"

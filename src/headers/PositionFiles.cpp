@@ -1,6 +1,7 @@
 #include "headers/PositionFiles.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
 #include "base/WorkerThreads.h"

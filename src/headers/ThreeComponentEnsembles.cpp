@@ -1,7 +1,8 @@
 #include "headers/ThreeComponentEnsembles.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "headers/WorkFileRewrite.h"

@@ -1,6 +1,6 @@
 #include "headers/Topography.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

@@ -8,6 +8,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "state/GlobalSettings.h"
+#include "state/HeaderDataFiles.h"
 
 #include <cmath>
 #include <cstdio>

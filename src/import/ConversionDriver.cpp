@@ -4,7 +4,8 @@
 #include "import/ConversionDriver.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"

@@ -6,7 +6,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"

@@ -4,7 +4,7 @@
 // role into ConversionDriver.cpp (run, input files, traces) and ConversionOutputs.cpp
 // (creating, finishing and continuing the outputs).
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "import/FormatReaders.h"

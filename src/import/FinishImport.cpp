@@ -2,7 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"

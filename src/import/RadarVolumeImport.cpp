@@ -3,7 +3,7 @@
 #include "base/ByteOrder.h"
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"

@@ -1,6 +1,6 @@
 #include "import/TapeRecordings.h"
 
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "state/PlotSettings.h"

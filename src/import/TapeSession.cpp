@@ -1,7 +1,7 @@
 #include "import/TapeSession.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"

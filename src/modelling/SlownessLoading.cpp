@@ -2,7 +2,8 @@
 // project's velocity data file, or from the caller's grid; then the one-node border. Model
 // values become velocities by the unit code and are stored as slowness.
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

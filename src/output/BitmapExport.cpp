@@ -1,7 +1,7 @@
 #include "output/BitmapExport.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"

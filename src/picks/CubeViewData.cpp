@@ -1,6 +1,7 @@
 #include "picks/CubeViewData.h"
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

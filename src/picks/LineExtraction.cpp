@@ -1,6 +1,6 @@
 #include "picks/LineExtraction.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"

@@ -2,7 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/Geometry.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

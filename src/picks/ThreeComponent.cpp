@@ -1,7 +1,7 @@
 #include "picks/ThreeComponent.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "headers/EnsembleNumbering.h"

@@ -1,24 +1,12 @@
 #pragma once
-// Gains that scale the samples of one trace: the AGC by its own amplitudes, the gain function,
-// divergence and stripe compensation, and the whole-file amplitude measurements behind them.
+// Gains that scale the samples of one trace: the gain function, divergence and stripe
+// compensation, and the whole-file amplitude measurements behind them. The AGC, which the
+// display applies too, is in display/AgcGain.h.
 
 #include "base/SharedState.h"
 
 #include <string>
 #include <vector>
-
-// Automatic gain control of Input[1..n] into Output[1..n]. WindowLength is in the file's
-// time unit: m = Round(WindowLength / TimeIncrement) samples; below 2 the trace is copied.
-// Otherwise, with h = m div 2, S[i] is the sum of |Input| over samples i - h .. i + h, where
-// samples before 1 count as the mean of |Input[1..h + 1]| and samples after n as |Input[n]|;
-// each sample becomes Input[i] * min(MaxGain, Scale * max S / S[i]) when S[i] > 0, else 0.
-// The integer sample formats (SampleFormat other than 1 and 3) store the result rounded and
-// limited to +-32000. With Rescale = 1 Output is finally scaled so that its largest
-// magnitude becomes RescaleTo. A Scale of 0 is set to 1 in the caller's variable.
-// With TimeIncrement <= 0 there is no window length: Output receives a copy of Input.
-// The display passes MaxGain 10000, RescaleTo 0 and Rescale 0.
-void ApplyAgcGain(const FilterArray& Input, FilterArray& Output, float WindowLength, float& Scale, int n,
-                  float MaxGain, float RescaleTo, int Rescale);
 
 // --- Gain function, divergence and stripes ----------------------------------------------------
 

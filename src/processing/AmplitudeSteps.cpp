@@ -7,6 +7,7 @@
 #include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "processing/AmplitudeGains.h"
+#include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
 #include "processing/filters/PhaseCorrections.h"

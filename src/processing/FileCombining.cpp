@@ -1,7 +1,7 @@
 #include "processing/FileCombining.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "processing/FileCombining.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "processing/ProcessingSequences.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"

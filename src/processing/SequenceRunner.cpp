@@ -4,7 +4,7 @@
 
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"

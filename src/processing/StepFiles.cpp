@@ -1,7 +1,8 @@
 #include "processing/StepFiles.h"
 
 #include "state/PlotSettings.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "processing/WholeFileStep.h"

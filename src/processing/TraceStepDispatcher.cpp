@@ -7,7 +7,7 @@
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "processing/StepTable.h"
 #include "platform/MessageDialogs.h"
 #include "processing/DeconvolutionStep.h"

@@ -1,7 +1,7 @@
 #include "processing/WholeFileStep.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"

@@ -133,7 +133,8 @@ inline bool NonLinearDepthAxisChecked = false;   // NonLinearDepthAxis
 inline bool ElevationAxisChecked = false;        // ElevationAxis
 inline bool ElevationAxisEnabled = false;
 
-// Controls whose values ApplyPlotSettings takes over (the number edits: PlotOptionNumbers).
+// Controls whose values ApplyPlotSettings (display/PlotSettingsApply.h) takes over (the number
+// edits: PlotOptionNumbers).
 inline bool VelocityEdited = false;                // VelocityEdit changed since the dialog was last closed
 inline bool ManualAxisIncrementsChecked = false;
 inline ColorValue WiggleColorPanelColor = 0, SecWiggleColorPanelColor = 0, WiggleFillPanelColor = 0;
@@ -210,9 +211,6 @@ PlotOptionNumbers PlotOptionNumbersFromSettings();
 // The wiggle fill code of a FillBox text: "no" 100, "positive" 1, "negative" -1, "colors" 0,
 // "pos./neg." 2; any other text 100.
 int WiggleFillCode(const std::string& text);
-
-// Takes the plot options' values into the settings and prepares every file slot for plotting.
-void ApplyPlotSettings(const PlotOptionNumbers& numbers);
 
 // Puts every variable of this header back to its program-start value (tests).
 void resetPlotSettingsState();

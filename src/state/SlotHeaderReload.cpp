@@ -1,6 +1,7 @@
 #include "state/SlotHeaderReload.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
 

@@ -1,7 +1,9 @@
 #include "views3d/Adjust3DFiles.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TextNumbers.h"

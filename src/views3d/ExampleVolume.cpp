@@ -1,6 +1,6 @@
 #include "views3d/ExampleVolume.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "display/SyntheticProfile.h"
 

@@ -1,7 +1,8 @@
 #include "views3d/FlipXYSorting.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TraceHelpers.h"

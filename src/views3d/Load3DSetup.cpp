@@ -6,7 +6,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"

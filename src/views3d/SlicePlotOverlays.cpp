@@ -12,7 +12,7 @@
 #include "display/Cores.h"
 #include "display/DepthAxis.h"
 #include "display/Isolines.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "display/TraceDrawing.h"
 #include "display/VelocityModels.h"
 #include "modelling/Model2D.h"

@@ -2,7 +2,8 @@
 // checks, and the driver that runs the three stages.
 #include "views3d/SlicePlot.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "display/DIBSurface.h"

@@ -2,7 +2,7 @@
 #include "views3d/CutDataFile.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"

@@ -1,7 +1,7 @@
 #include "views3d/View3DSetup.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/MouseReadout.h"

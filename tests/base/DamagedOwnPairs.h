@@ -9,6 +9,7 @@
 // count and refused: the cut below leaves 6579 bytes.)
 
 #include "base/DataFileFixture.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 #include <functional>

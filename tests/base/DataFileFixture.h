@@ -2,7 +2,8 @@
 // Small data file pairs made by the tests of the data-file operations.
 
 #include "BaseTestSupport.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
 

@@ -1,10 +1,12 @@
 // Copies and rewrites of whole data files: results, and the old file surviving every failure.
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 
 #include "DataFileFixture.h"
 #include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
+#include "base/FileNames.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,10 +1,12 @@
 // Whole-file arrays, statistics, per-trace tables, nearest-trace searches and value lists.
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 
 #include "DamagedOwnPairs.h"
 #include "DataFileFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 

@@ -1,4 +1,5 @@
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 
 #include "BaseTestSupport.h"
 #include "support/ScriptedDialogs.h"

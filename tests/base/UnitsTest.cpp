@@ -1,4 +1,5 @@
 #include "base/Units.h"
+#include "state/HeaderTitles.h"
 
 #include "BaseTestSupport.h"
 

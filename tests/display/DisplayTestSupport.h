@@ -2,7 +2,8 @@
 // Fixture of the display tests: fresh program-wide state before and after each test, and a
 // header file pair made by the test.
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

@@ -2,6 +2,7 @@
 
 #include "base/DataFileFixture.h"
 #include "display/Isolines.h"
+#include "base/FileNames.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,6 +4,7 @@
 #include "display/MouseReadout.h"
 #include "display/PlotScale.h"
 #include "display/SyntheticProfile.h"
+#include "base/FileNames.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "state/PlotSettings.h"
 
 #include "DisplayTestSupport.h"
-#include "display/PlotTitles.h"
+#include "display/PlotSettingsApply.h"
 #include "support/ScriptedDialogs.h"
 
 #include <cmath>

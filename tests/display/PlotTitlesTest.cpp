@@ -1,4 +1,5 @@
 #include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"

@@ -5,6 +5,7 @@
 #include "display/ColourMapping.h"
 #include "display/ProfilePlotComposition.h"
 #include "support/ScriptedDialogs.h"
+#include "base/FileNames.h"
 
 #include <QColor>
 

@@ -3,6 +3,7 @@
 #include "base/BaseTestSupport.h"
 #include "base/DataFileFixture.h"
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "display/DiskBitmaps.h"
 #include "display/DisplayGains.h"
 #include "state/GlobalSettings.h"
@@ -13,6 +14,7 @@
 #include "display/PickFiles.h"
 #include "platform/TempFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "base/FileNames.h"
 
 #include <QImage>
 

@@ -4,6 +4,7 @@
 #include "filters2d/Expand3DFile.h"
 
 #include "StepTestSupport.h"
+#include "base/FileNames.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "StepTestSupport.h"
 #include "VelocityTestSupport.h"
 #include "processing/StepTable.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <filesystem>

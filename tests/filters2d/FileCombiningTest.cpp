@@ -5,7 +5,7 @@
 #include "processing/FileCombining.h"
 
 #include "StepTestSupport.h"
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"
 
 #include <fstream>

@@ -9,6 +9,7 @@
 #include "filters2d/FkStepSupport.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/fk/PolygonMasks.h"
+#include "base/FileNames.h"
 
 #include <algorithm>
 #include <filesystem>

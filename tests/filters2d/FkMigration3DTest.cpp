@@ -6,6 +6,7 @@
 #include "FkStepTestSupport.h"
 #include "base/WorkerThreads.h"
 #include "processing/fk/FkVolume.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 // running step's parameters, and whole output files read back.
 
 #include "StepTestSupport.h"
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "processing/StepTable.h"
 
 #include <cmath>

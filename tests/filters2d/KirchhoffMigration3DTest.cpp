@@ -10,6 +10,7 @@
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "processing/StepTable.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <filesystem>

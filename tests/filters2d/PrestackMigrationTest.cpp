@@ -14,6 +14,7 @@
 #include "platform/TextQuery.h"
 #include "support/TwoLayerRefraction.h"
 #include "state/PlotSettings.h"
+#include "base/FileNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "FkStepTestSupport.h"
 #include "base/WorkerThreads.h"
 #include "state/Volume3D.h"
+#include "base/FileNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "processing/ResortSteps.h"
 
 #include "StepTestSupport.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // A time slice of a cube of slices as the work data file pair DUMMYDAT.DAT / DUMMYDAT.PAR.
 
 #include "base/DataFileFixture.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"

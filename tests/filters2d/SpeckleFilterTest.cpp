@@ -4,6 +4,7 @@
 #include "filters2d/SpeckleFilter.h"
 
 #include "StepTestSupport.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <vector>

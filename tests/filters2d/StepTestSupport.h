@@ -11,6 +11,7 @@
 #include "platform/TextQuery.h"
 #include "processing/ProcessingSequences.h"
 #include "support/ScriptedDialogs.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 #include <string>

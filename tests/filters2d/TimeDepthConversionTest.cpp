@@ -7,6 +7,7 @@
 #include "VelocityTestSupport.h"
 #include "filters2d/VelocityModels2D.h"
 #include "state/PlotSettings.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 

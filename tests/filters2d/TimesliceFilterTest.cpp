@@ -7,6 +7,7 @@
 #include "StepTestSupport.h"
 #include "filters2d/SpeckleFilter.h"
 #include "platform/MemoryStatus.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "StepTestSupport.h"
 #include "processing/FileCombining.h"
 #include "base/ProfileCoordinates.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <fstream>

@@ -9,6 +9,7 @@
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/VelocityModels2D.h"
 #include "state/PlotSettings.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 

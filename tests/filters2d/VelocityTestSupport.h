@@ -3,7 +3,6 @@
 // velocity rasters written into a test folder.
 
 #include "base/DataFileFixture.h"
-#include "base/HeaderFile.h"
 #include "display/Hyperbolas.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "FkStepTestSupport.h"
 #include "base/ProcessingHistory.h"
 #include "processing/fk/FkArrays.h"
+#include "base/FileNames.h"
 
 #include <bit>
 #include <cmath>

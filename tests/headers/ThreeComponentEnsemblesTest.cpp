@@ -4,7 +4,8 @@
 #include "headers/ThreeComponentEnsembles.h"
 
 #include "HeadersTestSupport.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "headers/TraceHeaderUpdates.h"
 
 #include "HeadersTestSupport.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 
 #include <fstream>
 

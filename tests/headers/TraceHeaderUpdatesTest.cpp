@@ -7,6 +7,7 @@
 #include "base/DataFileOperations.h"
 #include "headers/WorkFileRewrite.h"
 #include "platform/SystemWrites.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 #include <functional>

@@ -7,6 +7,7 @@
 #include "ReaderTestSupport.h"
 
 #include "import/ImportState.h"
+#include "base/FileNames.h"
 
 #include <QCryptographicHash>
 

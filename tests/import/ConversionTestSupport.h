@@ -6,7 +6,8 @@
 #include "ImportTestSupport.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ImportNames.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"

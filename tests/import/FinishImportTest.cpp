@@ -12,6 +12,7 @@
 #include "import/FinishImport.h"
 #include "platform/SystemWrites.h"
 #include "processing/ProcessingSequences.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 
 #include "ImportTestSupport.h"
 
-#include "base/Units.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/TapeRecordings.h"

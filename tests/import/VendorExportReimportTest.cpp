@@ -4,7 +4,8 @@
 
 #include "ReaderTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "output/BinaryExport.h"

@@ -4,6 +4,7 @@
 #include "TravelTimeTestSupport.h"
 #include "state/GlobalSettings.h"
 #include "modelling/TravelTimeCall.h"
+#include "base/FileNames.h"
 
 #include <cstdio>
 #include <fstream>

@@ -13,6 +13,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
 #include "support/CommandOutput.h"
+#include "base/FileNames.h"
 
 #include <QImageReader>
 

@@ -3,7 +3,7 @@
 #include "PickTestSupport.h"
 
 #include "base/DataFileFixture.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
 #include "picks/KsMigration.h"
 #include "picks/KspExport.h"
 #include "picks/PickSaveValues.h"

@@ -3,7 +3,7 @@
 
 #include "LineMapTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "picks/LineExtraction.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // by hand from the documented field layouts.
 #include "PickTestSupport.h"
 
-#include "base/Units.h"
 #include "picks/AsciiPickExport.h"
 #include "picks/FreeAsciiLayout.h"
 #include "picks/KmlExport.h"

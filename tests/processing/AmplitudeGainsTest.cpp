@@ -1,4 +1,5 @@
 #include "processing/AmplitudeGains.h"
+#include "display/AgcGain.h"
 
 #include "base/DataFileFixture.h"
 #include "processing/filters/FilterTestSupport.h"

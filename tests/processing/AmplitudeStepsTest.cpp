@@ -8,6 +8,7 @@
 #include "display/DisplayGains.h"
 #include "platform/SystemWrites.h"
 #include "processing/TraceStepDispatcher.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <numbers>

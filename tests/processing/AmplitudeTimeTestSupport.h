@@ -4,6 +4,7 @@
 // PROCDATA/LINE.01T, and the samples and header of what it wrote.
 
 #include "InlineStepTestSupport.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #include "processing/ProcessingSequences.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"

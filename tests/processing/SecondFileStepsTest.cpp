@@ -4,6 +4,7 @@
 
 #include "platform/MessageDialogs.h"
 #include "processing/StepFiles.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 #include <functional>

@@ -8,6 +8,7 @@
 #include "filters2d/StepTestSupport.h"
 #include "platform/SystemWrites.h"
 #include "processing/filters/FilterState.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 

@@ -6,6 +6,7 @@
 #include "ProcessingTestSupport.h"
 #include "filters2d/StepTestSupport.h"
 #include "processing/ProcessingSequences.h"
+#include "base/FileNames.h"
 
 #include <filesystem>
 

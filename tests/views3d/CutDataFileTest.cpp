@@ -7,6 +7,7 @@
 
 #include "Load3DTestSupport.h"
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "display/Palettes.h"
 #include "output/BitmapExport.h"
 #include "state/PlotSettings.h"

@@ -8,6 +8,7 @@
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
 #include "processing/ProcessingSequences.h"
+#include "base/FileNames.h"
 
 #include <cstring>
 #include <filesystem>

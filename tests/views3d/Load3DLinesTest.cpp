@@ -6,6 +6,7 @@
 #include "base/WorkerThreads.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
+#include "base/FileNames.h"
 
 #include <fstream>
 #include <limits>

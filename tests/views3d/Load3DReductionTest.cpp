@@ -1,6 +1,7 @@
 // Data sets above 2048 cells in a direction: the question, rescaling and subdividing.
 
 #include "Load3DTestSupport.h"
+#include "base/FileNames.h"
 
 namespace {
 

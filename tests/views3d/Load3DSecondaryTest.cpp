@@ -6,6 +6,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/TextQuery.h"
 #include "views3d/Processing3DOptions.h"
+#include "base/FileNames.h"
 
 namespace {
 

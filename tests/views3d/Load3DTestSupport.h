@@ -4,7 +4,6 @@
 // lines, description files with ASCII data).
 
 #include "base/DataFileFixture.h"
-#include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"

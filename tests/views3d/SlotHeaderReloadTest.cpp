@@ -1,6 +1,6 @@
 // Bringing the header of a file slot back into the header variables.
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"

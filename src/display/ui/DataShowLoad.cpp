@@ -4,7 +4,6 @@
 #include "display/ui/DataShow.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "display/DataShowState.h"

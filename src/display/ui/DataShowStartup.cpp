@@ -7,7 +7,6 @@
 
 #include "base/DisplayHelpers.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/NumericHelpers.h"
 #include "base/ProjectDirectory.h"
@@ -22,7 +21,7 @@
 #include "display/Palettes.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "state/PlotSettings.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "display/SettingsFile.h"
 #include "state/PrintSettings.h"
 #include "platform/AnsiText.h"

@@ -6,6 +6,7 @@
 #include "platform/MessageDialogs.h"
 
 #include "display/ui/FormControls.h"
+#include "state/HeaderTitles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

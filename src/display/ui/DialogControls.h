@@ -4,6 +4,7 @@
 // edit to the rule that takes its value.
 
 #include "base/DisplayHelpers.h"
+#include "state/HeaderTitles.h"
 
 #include <QPushButton>
 

@@ -4,7 +4,7 @@
 
 #include "display/ui/PlotOptionsForm.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/DataShowState.h"
@@ -13,8 +13,9 @@
 #include "display/ui/FormHelpers.h"
 #include "state/MainWindowState.h"
 #include "display/PaletteEditor.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "state/PlotSettings.h"
+#include "display/PlotSettingsApply.h"
 #include "platform/AnsiText.h"
 #include "platform/ColourDialogs.h"
 #include "platform/FileDialogs.h"

@@ -7,7 +7,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/Geometry.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"

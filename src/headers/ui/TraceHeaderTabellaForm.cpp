@@ -2,7 +2,9 @@
 #include "picks/ui/IntChoiceForm.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/MouseReadout.h"

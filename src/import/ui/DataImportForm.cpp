@@ -1,11 +1,11 @@
 #include "import/ui/DataImportForm.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/ImportNames.h"
 #include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "display/DataShowState.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"

@@ -5,7 +5,7 @@
 
 #include "base/ImportNames.h"
 #include "base/SharedState.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "display/ui/FormControls.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"

@@ -3,11 +3,11 @@
 #include "import/ui/DataImportForm.h"
 
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
-#include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"

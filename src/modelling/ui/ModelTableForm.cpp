@@ -14,6 +14,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "state/GlobalSettings.h"
+#include "state/HeaderTitles.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,6 +12,7 @@
 #include "modelling/ModellingState.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
+#include "state/HeaderTitles.h"
 
 #include <QAction>
 #include <QCheckBox>

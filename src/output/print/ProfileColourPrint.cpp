@@ -1,6 +1,7 @@
 #include "output/print/ProfileColourPrint.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/Progress.h"
 #include "base/RecordFile.h"

@@ -1,6 +1,7 @@
 #include "output/print/ProfilePrint.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
@@ -13,6 +14,7 @@
 #include "display/DiskBitmaps.h"
 #include "display/LayerShow.h"
 #include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "state/PrintSettings.h"
 #include "output/print/BitmapHelpers.h"
 #include "output/print/PrintHeaderPages.h"

@@ -1,6 +1,5 @@
 #include "output/ui/DataExportForm.h"
 
-#include "base/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/ui/TextDialogs.h"
 #include "base/TextNumbers.h"

@@ -21,6 +21,7 @@
 #include "platform/PrinterDevice.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "state/HeaderTitles.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -8,6 +8,7 @@
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"
 #include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"

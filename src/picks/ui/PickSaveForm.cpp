@@ -1,6 +1,7 @@
 #include "picks/ui/PickSaveForm.h"
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -25,6 +26,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "state/PlotSettings.h"
+#include "state/HeaderTitles.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -9,9 +9,6 @@
 #include <cmath>
 #include <tuple>
 
-// The last usable index of a FilterArray: traces and transforms use entries 1..65536.
-inline constexpr int FilterBufferLast = static_cast<int>(std::tuple_size_v<FilterArray>) - 1;
-
 // n limited to 0..65536, the entries a FilterArray holds from index 1.
 inline int ClampToFilterBuffer(int n) { return std::clamp(n, 0, FilterBufferLast); }
 

@@ -6,6 +6,7 @@
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "processing/AmplitudeGains.h"
+#include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
 #include "processing/filters/BandpassFilters.h"

@@ -3,7 +3,8 @@
 
 #include "views3d/ui/DataAnalysis.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "display/ColourMapping.h"
 #include "display/Palettes.h"
 #include "output/ui/CreateMPEGFile.h"

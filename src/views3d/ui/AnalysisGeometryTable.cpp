@@ -5,7 +5,7 @@
 
 #include "base/Progress.h"
 #include "base/SharedState.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "headers/CmpSorting.h"
 #include "platform/AnsiText.h"
 

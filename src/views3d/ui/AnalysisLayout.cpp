@@ -7,7 +7,7 @@
 
 #include "display/DataShowState.h"
 #include "display/Palettes.h"
-#include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"

@@ -6,7 +6,8 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"

@@ -6,7 +6,9 @@
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/DataFileOperations.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/RecordFile.h"
@@ -22,6 +24,7 @@
 #include "display/LayerShow.h"
 #include "display/Palettes.h"
 #include "display/PlotTitles.h"
+#include "state/HeaderTitles.h"
 #include "display/ProfilePlot.h"
 #include "display/TraceDrawing.h"
 #include "display/ui/DialogControls.h"

@@ -1,8 +1,9 @@
 #include "views3d/ui/View3DViews.h"
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/FileNames.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
 #include "display/DisplayGains.h"

@@ -4,7 +4,7 @@
 #include "DataShowTestSupport.h"
 #include "LayerShowTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/Progress.h"
 #include "display/ui/DataZoomForm.h"
 #include "display/DisplayGains.h"

@@ -1,6 +1,7 @@
 #include "DataShowTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/Progress.h"
 #include "display/DisplayGains.h"
 #include "state/MainWindowState.h"

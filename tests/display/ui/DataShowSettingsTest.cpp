@@ -1,6 +1,6 @@
 #include "DataShowTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 #include "state/MainWindowState.h"
 #include "display/SettingsFile.h"
 #include "display/SyntheticProfile.h"

@@ -1,7 +1,7 @@
 #include "DataShowTestSupport.h"
 #include "LayerShowTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "display/SyntheticProfile.h"

@@ -8,6 +8,7 @@
 #include "display/PaletteEditor.h"
 #include "support/ScriptedDialogs.h"
 #include "state/SlotHeaderReload.h"
+#include "base/FileNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

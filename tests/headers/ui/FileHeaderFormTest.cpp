@@ -4,7 +4,8 @@
 #include "headers/ui/FileHeaderForm.h"
 
 #include "HeadersTestSupport.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "display/ui/FormControls.h"
 #include "platform/SystemWrites.h"
 #include "state/PlotSettings.h"

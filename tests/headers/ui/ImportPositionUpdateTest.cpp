@@ -4,7 +4,8 @@
 #include "import/ui/DataImportTestSupport.h"
 
 #include "base/DataFileFixture.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/Progress.h"
 
 #include <filesystem>

@@ -5,7 +5,8 @@
 #include "headers/ui/TraceHeaderTabellaForm.h"
 
 #include "HeadersTestSupport.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "display/ui/FormControls.h"
 #include "headers/TraceHeaderTable.h"
 

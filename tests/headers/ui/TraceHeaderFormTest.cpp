@@ -6,7 +6,7 @@
 
 #include "HeadersTestSupport.h"
 #include "headers/TraceHeaderUpdates.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "display/ui/FormControls.h"
 #include "import/ImportSettings.h"
 

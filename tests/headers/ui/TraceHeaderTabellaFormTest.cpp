@@ -8,6 +8,7 @@
 #include "headers/ui/TraceHeaderForm.h"
 #include "import/ui/DataImportTestSupport.h"
 #include "platform/SystemWrites.h"
+#include "base/FileNames.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "support/PythonScripts.h"
 
 #include "headers/TraceHeaderUpdates.h"
+#include "base/FileNames.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "DataImportTestSupport.h"
 
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "import/ConversionDriver.h"

@@ -3,7 +3,6 @@
 
 #include "output/ExportTestSupport.h"
 
-#include "base/HeaderFile.h"
 #include "display/Palettes.h"
 #include "display/PlotScale.h"
 #include "display/WholeProfileBitmap.h"

@@ -15,6 +15,7 @@
 #include "state/MainWindowState.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ui/SystemPrinter.h"
+#include "base/FileNames.h"
 
 #include <QCheckBox>
 #include <QLabel>

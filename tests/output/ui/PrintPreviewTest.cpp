@@ -21,6 +21,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "display/ui/FormControls.h"
+#include "state/HeaderTitles.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "PickTestSupport.h"
 
 #include "base/DataFileFixture.h"
-#include "base/HeaderFile.h"
+#include "state/HeaderDataFiles.h"
 #include "display/ui/FormControls.h"
 #include "picks/BoreholeDrawing.h"
 #include "picks/CubeViewData.h"

@@ -17,7 +17,7 @@
 
 #include "state/SlotHeaderReload.h"
 #include "state/Volume3D.h"
-#include "base/HeaderFile.h"
+#include "base/FileNames.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "views3d/ui/Qdx3DProcessingForm.h"
 
 #include "Load3DTestSupport.h"
+#include "base/FileNames.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/SharedState.h"
 #include "display/ui/FormControls.h"
 #include "support/ScriptedDialogs.h"

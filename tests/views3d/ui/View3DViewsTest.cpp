@@ -8,6 +8,7 @@
 
 #include "base/DataFileFixture.h"
 #include "base/DataFileOperations.h"
+#include "state/HeaderDataFiles.h"
 #include "base/Geometry.h"
 #include "base/SharedState.h"
 #include "display/DataShowState.h"

@@ -5,7 +5,7 @@
 // shared state and PackParameterRecord gathers them back.
 //
 // Name rule of a file pair: raw data "X.DAT" has the header "X.PAR", processed data "X.03T"
-// the header "X.03R" (see DataFilePairRule).
+// the header "X.03R" (see DataFilePairRule, base/FileNames.h).
 
 #include <cstddef>
 #include <string>
@@ -21,10 +21,6 @@ struct ParameterRecord {
 struct OldParameterRecord {
     unsigned char bytes[OldParameterRecordSize];
 };
-
-// The header file name of a data file: when the second-to-last character is "A" or "a" the
-// last three characters become "PAR", otherwise the last character becomes "R".
-std::string DataFilePairRule(const std::string& dataFileName);
 
 // Defaults: strings empty except the profile direction "X" and constant axis "Y", numbers 0,
 // class limits in bands of 285 from -1995 to 1995, history cleared. When the first letter of

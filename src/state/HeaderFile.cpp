@@ -1,11 +1,11 @@
-#include "base/HeaderFile.h"
+#include "state/HeaderFile.h"
 
 #include "base/ProfileCoordinates.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/Units.h"
+#include "state/HeaderTitles.h"
 #include "state/PlotSettings.h"
-#include "display/PlotTitles.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -244,18 +244,6 @@ bool writeOneParameterFile(const std::string& name, const ParameterRecord& R)
 }
 
 } // namespace
-
-std::string DataFilePairRule(const std::string& dataFileName)
-{
-    std::string name = dataFileName;
-    const std::size_t n = name.size();
-    if (n >= 2 && (name[n - 2] == 'A' || name[n - 2] == 'a')) {
-        name.replace(n >= 3 ? n - 3 : 0, 3, "PAR");
-    } else if (n >= 1) {
-        name[n - 1] = 'R';
-    }
-    return name;
-}
 
 void ClearParameterRecord(ParameterRecord& R)
 {
