@@ -7,25 +7,10 @@ cmake_minimum_required(VERSION 3.25)
 # colour bar sign, the marker and scaler edits of the import, the decimal separator) may be
 # named in engine code, never inside a number conversion.
 # It also fails when an engine folder includes a header of a folder later in the layer order
-# (see the README's Layout section), unless the include is one of the known exceptions listed
-# file by file in LAYER_EXCEPTIONS ("src/base/X.cpp -> state/Y.h" lines); an exception that no
-# longer occurs fails too, so the list only shrinks.
+# (see the README's Layout section): includes in a circle are allowed only inside one folder.
 # Run by ctest as "engine_includes_no_windows":
-#   cmake -DSOURCE_DIR=<src> -DWIDGET_HEADER_DIRS=<dir|dir> -DLAYER_EXCEPTIONS=<file>
-#         -P CheckEngineIncludes.cmake
+#   cmake -DSOURCE_DIR=<src> -DWIDGET_HEADER_DIRS=<dir|dir> -P CheckEngineIncludes.cmake
 set(layers platform base state display headers processing output picks import modelling filters2d views3d)
-set(exceptions "")
-if(LAYER_EXCEPTIONS)
-  file(STRINGS ${LAYER_EXCEPTIONS} exception_lines)
-  foreach(line ${exception_lines})
-    string(STRIP "${line}" line)
-    if(line AND NOT line MATCHES "^#")
-      string(REGEX REPLACE "[ \t]+" " " line "${line}")
-      list(APPEND exceptions "${line}")
-    endif()
-  endforeach()
-endif()
-set(exceptions_seen "")
 set(window_headers "")
 string(REPLACE "|" ";" header_dirs "${WIDGET_HEADER_DIRS}")
 foreach(dir ${header_dirs})
@@ -59,13 +44,10 @@ foreach(source ${sources})
       string(REGEX MATCH "^[^/]+" from_layer "${rel}")
       list(FIND layers ${from_layer} from_rank)
       list(FIND layers ${to_layer} to_rank)
-      if(from_rank GREATER_EQUAL 0 AND to_rank GREATER from_rank)
-        set(entry "src/${rel} -> ${header}")
-        if(entry IN_LIST exceptions)
-          list(APPEND exceptions_seen "${entry}")
-        else()
-          string(APPEND faults "  ${rel}: ${header} (${from_layer}/ stands below ${to_layer}/ in the layer order)\n")
-        endif()
+      if(from_rank LESS 0 OR (to_rank LESS 0 AND IS_DIRECTORY ${SOURCE_DIR}/${to_layer}))
+        string(APPEND faults "  ${rel}: ${header} (a folder outside the layer order: give it its place in the list)\n")
+      elseif(to_rank GREATER from_rank)
+        string(APPEND faults "  ${rel}: ${header} (${from_layer}/ stands below ${to_layer}/ in the layer order)\n")
       endif()
     endif()
   endforeach()
@@ -89,12 +71,6 @@ foreach(source ${sources})
       string(APPEND faults "  ${rel}: a control text converted to a number: ${line}\n")
     endif()
   endforeach()
-endforeach()
-
-foreach(entry ${exceptions})
-  if(NOT entry IN_LIST exceptions_seen)
-    string(APPEND faults "  ${entry}: listed in ${LAYER_EXCEPTIONS} but no longer included (remove the line)\n")
-  endif()
 endforeach()
 
 if(faults)
