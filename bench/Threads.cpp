@@ -4,6 +4,8 @@
 // The ratio printed for each step is its speed-up (time on one thread / time on all); the
 // machine's cores and load average are printed first, since a loaded machine lowers it.
 //   Kirchhoff2D      "Kirchhoff migration" of 2000 traces x 1024 samples, 201 traces wide
+//   Kirchhoff2DWide  the same, 801 traces wide: the summation outweighs reading, writing and
+//                    flushing the files, the part of every step that stays on one thread
 //   Diffraction2D    "diffraction stack" of the same profile
 //   Kirchhoff3D      "3D-Kirchh. migration" of 64 lines x 64 traces x 256 samples, 31 x 31 traces
 //   Stolt            "fk migration (Stolt)" of 2048 traces x 2048 samples
@@ -106,6 +108,7 @@ void prestackDone() { DataType = 0, PrestackInputMemoryLimit = 0; }
 
 const ThreadedStep Steps[] = {
     {"Kirchhoff2D", &Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
+    {"Kirchhoff2DWide", &Section, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 801.0f, 0.1f, 0.0f, 1000.0f}},
     {"Diffraction2D", &Section, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
     {"Kirchhoff3D", &Block, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 1.5f, 0.1f, 0.0f, 10000.0f}},
     {"Stolt", &Square, MigrateFkStolt, "fk migration (Stolt)", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}},
