@@ -374,6 +374,13 @@ void SkipRestOfLine(std::istream& f)
 
 // --- Text tests -----------------------------------------------------------------------
 
+bool TextIsOneOf(const std::string& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (text == name) return true;
+    return false;
+}
+
 bool TextStartsWith(const std::string& text, const std::string& prefix)
 {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;

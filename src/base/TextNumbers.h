@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,8 @@ bool ReadTextLine(std::istream& f, std::string& line);
 
 // --- Text tests -----------------------------------------------------------------------
 
+// The text equals one of the names exactly (case-sensitive).
+bool TextIsOneOf(const std::string& text, std::initializer_list<const char*> names);
 // Case-sensitive; an empty prefix gives true.
 bool TextStartsWith(const std::string& text, const std::string& prefix);
 // The characters of pattern occur in text in order, not necessarily adjacent; lastPos is the

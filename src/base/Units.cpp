@@ -1,17 +1,11 @@
 #include "base/Units.h"
 
+#include "base/TextNumbers.h"
+
 #include <array>
-#include <initializer_list>
 #include <utility>
 
 namespace {
-
-bool isOneOf(const std::string& text, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (text == name) return true;
-    return false;
-}
 
 // The distance factor of one distance unit, and the unit text that replaces the row's
 // own text for it (the foot-based units), if any.
@@ -113,7 +107,7 @@ std::string slownessText(const std::string& velocityText)
 
 } // namespace
 
-bool IsLengthUnit(const std::string& unit) { return isOneOf(unit, {"METER", "CM", "MM", "INCH", "FOOT"}); }
+bool IsLengthUnit(const std::string& unit) { return TextIsOneOf(unit, {"METER", "CM", "MM", "INCH", "FOOT"}); }
 
 void UnitScaleFactors(float& DistFactor, float& TimeFactor, Str20& UnitText, bool Invert)
 {
@@ -164,17 +158,17 @@ float DistanceUnitsPerBaseUnit()
 
 float TimeUnitsPerBaseUnit()
 {
-    if (isOneOf(TimeDimension, {"ms", "MSEK", "MSEC"})) return 1000.0f;
+    if (TextIsOneOf(TimeDimension, {"ms", "MSEK", "MSEC"})) return 1000.0f;
     if (TimeDimension == "\xB5s") return 1000000.0f;
     if (TimeDimension == "ps") return 1000.0f;
     return 1.0f;
 }
 
-float TimeUnitToMajorFactor() { return isOneOf(TimeDimension, {"\xB5s", "ps"}) ? 0.001f : 1.0f; }
+float TimeUnitToMajorFactor() { return TextIsOneOf(TimeDimension, {"\xB5s", "ps"}) ? 0.001f : 1.0f; }
 
 float TimeUnitVelocityFactor()
 {
-    if (isOneOf(TimeDimension, {"ns", "NSEK", "NSEC"})) return 1000.0f;
+    if (TextIsOneOf(TimeDimension, {"ns", "NSEK", "NSEC"})) return 1000.0f;
     if (TimeDimension == "\xB5s") return 0.001f;
     return 1.0f;
 }

@@ -2,23 +2,12 @@
 
 #include "base/FileNames.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
-
-namespace {
-
-bool isOneOf(const std::string& text, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (text == name) return true;
-    return false;
-}
-
-} // namespace
 
 void SetTimeAxisTitle()
 {
@@ -59,7 +48,7 @@ void SetFrequencyAxisTitle(bool ForDistanceAxis)
 
 void OriginalFormatTimeUnit()
 {
-    if (isOneOf(ImportInputFormat,
+    if (TextIsOneOf(ImportInputFormat,
                 {"RADAN", "GEOTEL", "ASCII-PULSEEKKO", "ASCII-OYO8BIT", "OYO8BIT", "SEGY-DOS", "TRS2000",
                  "BGREMR", "BGREMRNEW", "RAMAC", "PULSEEKKO", "RADAN_TAPE", "RADAN_ANALOG", "SEG2-RADAR",
                  "EMR", "ASCII-MATRIX", "UTSI", "INFRASENSE", "BGREMRHELI", "DMTKR", "BGRBHRU", "IDS",
@@ -78,7 +67,7 @@ void DefaultScaleForOriginalFormat()
 {
     PlotScale = 1.0f;
     AmplitudeZeroLevel = 0.0f;
-    if (isOneOf(ImportInputFormat, {"RAMAC", "PULSEEKKO", "NWF", "ASCII-PULSEEKKO", "SEGY", "PS3-Sonne"}))
+    if (TextIsOneOf(ImportInputFormat, {"RAMAC", "PULSEEKKO", "NWF", "ASCII-PULSEEKKO", "SEGY", "PS3-Sonne"}))
         PlotScale = 0.0625f;
 }
 
