@@ -252,7 +252,9 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const auto positionOf = [&](int q0) { return std::pair<int, int>{(q0 - 1) / NT + 1, (q0 - 1) % NT + 1}; };
     // Position q (1-based, line after line) into slot b of the batch, on worker w.
     const auto migrate = [&](int q0, std::size_t b, int w) {
-        const auto [L, T] = positionOf(q0);
+        // Named values, not a structured binding: the lambdas below capture them.
+        const std::pair<int, int> position = positionOf(q0);
+        const int L = position.first, T = position.second;
         float* sum = sums.data() + b * size;
         float* count = counts.data() + b * size;
         std::fill(sum, sum + size, 0.0f);
