@@ -4,6 +4,8 @@
 # QUODAX_CMAKE_OPTIONS (e.g. "-DQUODAX_WERROR=ON"). The libraries are unity builds (batches of
 # sources), which halves a first build without compiler cache.
 set -euo pipefail
+# The precompiled headers keep ccache from caching unless it may overlook their defines and times.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # shellcheck disable=SC2086

@@ -9,6 +9,8 @@
 #                                        and those programs to the same build)
 # JOBS sets the parallel jobs of build and tests (default: all cores).
 set -euo pipefail
+# The precompiled headers keep ccache from caching unless it may overlook their defines and times.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 
