@@ -318,6 +318,13 @@ FileOutcome Run::convertFile(int index)
         stopNote_ = "  not converted: " + run_.InputFilePath + " (the file cannot be opened)";
         return FileOutcome::EndLoop;
     }
+    // A new output starts from what the window gives: nothing that the reader of an earlier
+    // recording took from its file (date, scan rate, frequency, ...) stays in it.
+    if (outputCount_ == 0) {
+        outputSplit_ = false;
+        ClearRecordingValues();
+        if (!reader_->timeIncrementFromWindow()) TimeIncrement = 0.0f;
+    }
     // A file the reader refuses gives no traces: the run goes on without it.
     PackParameterRecord(headerBeforeFile_);
     const int channelsBefore = run_.ChannelCount;
@@ -619,10 +626,17 @@ bool Run::writeTo(OutputFile& out, const FilterArray& samples)
     WriteTraceRecord(out.file, samples, CurrentTraceHeader, out.samples, std::string(),
                      static_cast<std::int64_t>(out.recordSize) * run_.ChannelCount, writeError);
     if (writeError) failed_ = true;
+    if (SampleFormat == 1 || SampleFormat == 3) {
+        float largest = 0.0f;
+        bool fraction = false;
+        ScanSixteenBitSamples(samples.data() + 1, out.samples, largest, fraction);
+        out.largest = std::max(out.largest, largest);
+    }
     ++out.records;
-    if (out.distancesInOrder && at == static_cast<std::int64_t>(out.distances.size()) * out.recordSize)
+    if (out.distancesInOrder && at == static_cast<std::int64_t>(out.distances.size()) * out.recordSize) {
         out.distances.push_back(static_cast<float>(CurrentTraceHeader.Distance));
-    else
+        out.positions.add(CurrentTraceHeader.ReceiverX, CurrentTraceHeader.ReceiverY);
+    } else
         out.distancesInOrder = false;
     return !writeError;
 }

@@ -206,6 +206,8 @@ bool Run::createOutput(OutputFile& out)
     out.records = 0;
     out.distances.clear();
     out.distancesInOrder = true;
+    out.positions = {};
+    out.largest = 0.0f;
     return true;
 }
 
@@ -296,6 +298,7 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     ImportDataFilePath = dataWork;
     ImportParameterFilePath = headerWork;
     ImportFileFlipped = false;
+    if (SampleFormat == 1 || SampleFormat == 3) FitPlotScaleToLargestAmplitude(out.largest);
     double start = 0.0, end = 0.0;
     bool finished = false, stored = false;
     ApplyImportProcessingFlow(ImportFileFlipped, start, end, ownHeader, finished, stored);
@@ -323,6 +326,10 @@ bool Run::finishSingleOutput(bool atSplit)
 {
     OutputFile& out = outputs_[0];
     const std::string finalPath = out.path;
+    // The line of one recording converted whole follows the positions it states.
+    if (reader_->recordsReceiverPositions() && !atSplit && !outputSplit_ && out.distancesInOrder &&
+        (IsLineSequence(sequence_) || ChosenInputFileCount == 1))
+        TakeRecordedLinePositions(out.positions);
     finishingAtSplit_ = atSplit;
     const bool committed = commitOutput(out, 0);
     finishingAtSplit_ = false;
@@ -408,6 +415,7 @@ void Run::discardOutputs()
 bool Run::continueAfterSplit()
 {
     run_.SplitPending = true;
+    outputSplit_ = true;
     if (TraceIncrementNotRead) {
         // The spacing from the profile length over the traces of the file, where the reader
         // knows how many traces the file holds; otherwise the finished output's spacing holds.

@@ -7,6 +7,7 @@
 #include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "import/FinishImport.h"
 #include "import/FormatReaders.h"
 #include "import/MultiComponents.h"
 
@@ -66,6 +67,10 @@ struct OutputFile {
     // The distance of each record as written, while the records were written front to back.
     std::vector<float> distances;
     bool distancesInOrder = true;
+    // The receiver positions of those records (readers whose recordings state them).
+    RecordedLinePositions positions;
+    // The largest sample magnitude written (float outputs).
+    float largest = 0.0f;
 };
 
 class Run {
@@ -159,6 +164,7 @@ private:
     std::string stopNote_;        // why the file loop ended early (report)
     bool showOutput_ = true;      // a finished single output is shown in the main window
     bool finishingAtSplit_ = false; // the single output being finished ends at a split
+    bool outputSplit_ = false;      // the input of the open output went on into a further one
 
     // An output that combines files, as it stood after its last complete input: its length,
     // counters and header state (a failure later in the run commits it so).

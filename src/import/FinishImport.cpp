@@ -368,6 +368,52 @@ void updateTraceHeader(const std::string& method)
 
 } // namespace
 
+void RecordedLinePositions::add(double x, double y)
+{
+    if (count > 0) {
+        path += std::hypot(x - lastX, y - lastY);
+        constantY = constantY && y == firstY;
+        risingX = risingX && x > lastX;
+    } else {
+        firstX = x;
+        firstY = y;
+    }
+    lastX = x;
+    lastY = y;
+    ++count;
+}
+
+bool TakeRecordedLinePositions(const RecordedLinePositions& positions)
+{
+    if (positions.count < 2 || !(positions.path > 0.0) || !std::isfinite(positions.path)) return false;
+    const bool alongX = positions.constantY && positions.risingX;
+    // Positions that go back and forth (several shots over one spread) are no line.
+    const double straight = std::hypot(positions.lastX - positions.firstX, positions.lastY - positions.firstY);
+    if (!alongX && straight < 0.5 * positions.path) return false;
+    const AxisRange axis = incrementAxis();
+    *axis.start = alongX ? positions.firstX : 0.0;
+    *axis.end = alongX ? positions.lastX : positions.path;
+    TraceIncrement = static_cast<float>(positions.path / (positions.count - 1));
+    TraceIncrementNotRead = false;
+    const char letter = axis.start == &XStart ? 'X' : axis.start == &YStart ? 'Y' : 'Z';
+    AddImportHeaderNote("", std::string("line from the receiver positions of the file: ") + letter + "Start " +
+                                ImportNumberText(*axis.start, 10) + ", " + letter + "End " +
+                                ImportNumberText(*axis.end, 10) + ", trace spacing " +
+                                ImportNumberText(TraceIncrement, 7));
+    return true;
+}
+
+void FitPlotScaleToLargestAmplitude(float largest)
+{
+    if (!(largest > 0.0f) || !std::isfinite(largest)) return;
+    const double reach = (static_cast<double>(largest) + std::fabs(AmplitudeZeroLevel)) * std::fabs(PlotScale);
+    if (reach >= 32.0 && reach <= 32768.0) return;
+    PlotScale = 2048.0f / largest;
+    AmplitudeZeroLevel = 0.0f;
+    AddImportHeaderNote("", "plot scale " + ImportNumberText(PlotScale, 7) + " fitted to the largest amplitude " +
+                                ImportNumberText(largest, 7));
+}
+
 void SetProfileAxesForDataType(bool setShot)
 {
     if (DataType == 5 || DataType == 6) {

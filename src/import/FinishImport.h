@@ -30,6 +30,32 @@ void ResetProfileCoordinates(bool setShot);
 // `intervals` trace intervals; 0 when intervals is not positive.
 void TraceIncrementFromProfileLength(int intervals);
 
+// The receiver positions of an output's traces as its recording states them, in the order
+// written: the first and the last, the length of the path through them and whether they lie
+// on a line of constant y.
+struct RecordedLinePositions {
+    int count = 0;
+    double firstX = 0.0, firstY = 0.0, lastX = 0.0, lastY = 0.0;
+    double path = 0.0;
+    bool constantY = true;
+    bool risingX = true; // every x greater than the one before
+    void add(double x, double y);
+};
+// The line of an output from the positions its recording gives, instead of the start, end
+// and spacing the window gave: the profile axis runs from the first position to the last
+// when they rise along x at constant y, otherwise from 0 to the length of their path; the
+// trace spacing is that length over the trace intervals, and the report names them. Nothing
+// changes for fewer than two traces, positions that do not move, or positions that go back
+// and forth (a path more than twice as long as the way from the first to the last, as of
+// several shots recorded over one spread). True when taken.
+bool TakeRecordedLinePositions(const RecordedLinePositions& positions);
+
+// The plot scale of an output whose largest sample magnitude is `largest`: kept when it shows
+// the data (the largest amplitude reaches 32 .. 32768 scaled units, 2048 being the end of the
+// colour bar); otherwise it becomes 2048 / largest around the zero level 0, so that the first
+// view shows the data, and the report says so.
+void FitPlotScaleToLargestAmplitude(float largest);
+
 // Coordinates and increments of the output, header storage and trace-header update (when
 // store), then the processing history and the current step are cleared. flipped: the
 // output was flipped. ownHeader: the running number of the output file, or 0 to store the

@@ -147,6 +147,9 @@ public:
     // The trace count of an output is the count of records written (readers that give
     // several channels per record), not the traces taken over the channels.
     virtual bool countsWrittenRecords() const { return false; }
+    // The trace headers' receiver x and y are positions the recording states: the line of an
+    // output converted from one recording follows them.
+    virtual bool recordsReceiverPositions() const { return false; }
 
     // Once per run, before the first input: run-wide preparations (settings taken from the
     // window, scans over all inputs).

@@ -143,31 +143,66 @@ void SetHeaderCommentLines(const std::string& line1, const std::string& line2)
     if (!line2.empty()) cut(line2, 7);
 }
 
+namespace {
+
+struct FormatFilter {
+    std::vector<std::string> formats;
+    const char* filter;
+};
+const FormatFilter FormatFilters[] = {
+    {{"RADAN", "RADAN_ANALOG"}, "GSSI dzt-files|*.dzt"},
+    {{"PULSEEKKO"}, "Pulseekko dt1-files|*.dt1"},
+    {{"RAMAC", "MALA RD3"}, "Mala rd3-files|*.rd3"},
+    {{"MALA RD7"}, "Mala rd7-files|*.rd7"},
+    {{"MALA RD6"}, "Mala rd6-files|*.rd6"},
+    {{"GEOSCAN32"}, "Geoscan32 files|*.gpr*;*.prd"},
+    {{"IDS"}, "IDS dt-files|*.dt"},
+    {{"SEGY"}, "SEGY-files|*.sgy;*.seg;*.segy"},
+    {{"SEGY-PRISM"}, "SEGY-files|*.sgy"},
+    {{"SEG2", "SEG2-RADAR"}, "SEG2-files|*.sg2;*.dat;*.rad;*.seg2"},
+    {{"GEOSCANNERS_GSF"}, "Geoscanners gsf-files|*.gsf"},
+    {{"VIY"}, "VIY sgpr-files|*.sgpr"},
+    {{"3D-Radar"}, "3D-Radar volume files|*.vol"},
+};
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
 std::string ImportFileFilter(const std::string& formatName)
 {
-    struct Filter {
-        std::vector<std::string> formats;
-        const char* filter;
-    };
-    static const Filter filters[] = {
-        {{"RADAN", "RADAN_ANALOG"}, "GSSI dzt-files|*.dzt"},
-        {{"PULSEEKKO"}, "Pulseekko dt1-files|*.dt1"},
-        {{"RAMAC", "MALA RD3"}, "Mala rd3-files|*.rd3"},
-        {{"MALA RD7"}, "Mala rd7-files|*.rd7"},
-        {{"MALA RD6"}, "Mala rd6-files|*.rd6"},
-        {{"GEOSCAN32"}, "Geoscan32 files|*.gpr*;*.prd"},
-        {{"IDS"}, "IDS dt-files|*.dt"},
-        {{"SEGY"}, "SEGY-files|*.sgy;*.seg;*.segy"},
-        {{"SEGY-PRISM"}, "SEGY-files|*.sgy"},
-        {{"SEG2", "SEG2-RADAR"}, "SEG2-files|*.sg2;*.dat;*.rad;*.seg2"},
-        {{"GEOSCANNERS_GSF"}, "Geoscanners gsf-files|*.gsf"},
-        {{"VIY"}, "VIY sgpr-files|*.sgpr"},
-        {{"3D-Radar"}, "3D-Radar volume files|*.vol"},
-    };
     static const std::string allFiles = "original data|*.*";
-    for (const Filter& f : filters)
+    for (const FormatFilter& f : FormatFilters)
         if (ItemIndexOf(f.formats, formatName) >= 0) return std::string(f.filter) + "|" + allFiles;
     return allFiles;
+}
+
+bool IsRecordingFileName(const std::string& fileName)
+{
+    const std::string name = lowerCase(fileName.substr(fileName.find_last_of("/\\") + 1));
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = name.substr(dot + 1);
+    for (const FormatFilter& f : FormatFilters) {
+        // The patterns after the description: "*.ext" separated by ";", "*" at the end for any rest.
+        std::string patterns = f.filter;
+        patterns = patterns.substr(patterns.find('|') + 1);
+        std::size_t start = 0;
+        while (start < patterns.size()) {
+            std::size_t end = patterns.find(';', start);
+            if (end == std::string::npos) end = patterns.size();
+            std::string pattern = patterns.substr(start + 2, end - start - 2); // after "*."
+            start = end + 1;
+            const bool anyRest = !pattern.empty() && pattern.back() == '*';
+            if (anyRest) pattern.pop_back();
+            if (anyRest ? extension.compare(0, pattern.size(), pattern) == 0 : extension == pattern) return true;
+        }
+    }
+    return false;
 }
 
 namespace {

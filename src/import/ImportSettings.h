@@ -128,6 +128,9 @@ void SetHeaderCommentLines(const std::string& line1, const std::string& line2);
 
 // The open-dialog filter of the input files of a format.
 std::string ImportFileFilter(const std::string& formatName);
+// True when the name ends in an extension of the open dialog of one of the import's formats
+// (a recording to be converted with File > Import; the letter case does not count).
+bool IsRecordingFileName(const std::string& fileName);
 
 // The checks of the header settings before a conversion; each failing check shows its
 // message (error, OK). failed := one of them failed.

@@ -23,6 +23,16 @@ void ClearForeignHeaderValues()
     HeaderReal524 = 0.0f;
 }
 
+void ClearRecordingValues()
+{
+    ClearForeignHeaderValues();
+    AcquisitionDate.clear();
+    ScansPerSecond = 0.0f;
+    ShotOffset = 0.0f;
+    ScanDirectionText1.clear();
+    ScanDirectionText2.clear();
+}
+
 void RefuseForeignFile(const std::string& fileName, const std::string& what)
 {
     LastRefusalReason = what;

@@ -13,6 +13,11 @@
 // Clears StartTime, ShotPosition, ShotReceiverDistance, NominalFrequency and the header's
 // single-precision value at record offset 524 (HeaderReal524).
 void ClearForeignHeaderValues();
+// Clears every header value that a format reader takes from its file and that the import
+// window does not set: those of ClearForeignHeaderValues, the acquisition date, the scans per
+// second, the shot offset and the scan-direction letters. The driver calls it before each new
+// output's first file, so that nothing of one recording lands in the next.
+void ClearRecordingValues();
 
 // Refuses a foreign file that does not fit what its header states: the error message
 // "error during checking fileheader values - " + fileName + ": " + what (Abort button).

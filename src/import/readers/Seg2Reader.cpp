@@ -68,6 +68,8 @@ public:
 
     HeaderStepResult readHeader(ImportRunState& run) override;
     TraceStepResult readTrace(ImportRunState& run) override;
+    // RECEIVER_LOCATION of each trace.
+    bool recordsReceiverPositions() const override { return true; }
 
 private:
     TraceStepResult readSamples(ImportRunState& run);

@@ -246,6 +246,8 @@ public:
     explicit SegyReader(bool prism) : prism_(prism) {}
 
     bool splitsAtMaxTracesPerFile() const override { return !prism_; }
+    // Group (or source) coordinates in metres or feet; not coordinates in arc seconds.
+    bool recordsReceiverPositions() const override { return !prism_ && !CoordSecInDegreeChecked; }
 
     void startRun(ImportRunState&) override
     {

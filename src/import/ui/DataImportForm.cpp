@@ -16,6 +16,7 @@
 #include "import/ConversionDriver.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/headers/HeaderFields.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -807,11 +808,33 @@ void TDataImport::FormShow()
         SetDistanceAxisTitle();
         SetTimeAxisTitle();
         HeaderInt460 = 1;
+    } else if (FWindowHeader) {
+        UnpackParameterRecord(*FWindowHeader, 1, 2);
+    } else {
+        ForgetShownProfile();
     }
     GPSLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);
     UTMLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);
     LayoutImportOptions();
     ForgetEnteredCoordinates();
+    KeepWindowHeader();
+}
+
+void TDataImport::KeepWindowHeader()
+{
+    auto header = std::make_shared<ParameterRecord>();
+    PackParameterRecord(*header);
+    FWindowHeader = std::move(header);
+}
+
+void TDataImport::ForgetShownProfile()
+{
+    for (double* c : {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd}) *c = 0.0;
+    ClearRecordingValues();
+    ImportCommentLine1.clear();
+    ImportCommentLine2.clear();
+    SetHeaderCommentLines("", "");
+    ClearProcessingHistory(ProcessingHistory);
 }
 
 void TDataImport::ForgetEnteredCoordinates()
@@ -850,7 +873,11 @@ void TDataImport::FormActivate()
     LayoutImportOptions();
 }
 
-void TDataImport::FormClose() { StoreOrReport(); }
+void TDataImport::FormClose()
+{
+    StoreOrReport();
+    KeepWindowHeader();
+}
 
 void TDataImport::showEvent(QShowEvent* event)
 {

@@ -15,9 +15,12 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct ParameterRecord;
 
 class QCheckBox;
 class QComboBox;
@@ -204,6 +207,14 @@ private:
     bool FShowingSettings = false;
     void ShowCarriedCoordinates();
     void ForgetEnteredCoordinates();
+    // The header values of the window as it was closed or as its last conversion left them:
+    // shown again when it is opened without an import template, so that it never takes the
+    // values of a profile loaded in the main window meanwhile. Empty before either.
+    std::shared_ptr<const ParameterRecord> FWindowHeader;
+    void KeepWindowHeader();
+    // The header values of the window opened without template and without values of its own:
+    // the shown profile's line and recording are none of the import's.
+    void ForgetShownProfile();
     // Proposes the output format for the float samples of an input (not after the user chose one).
     void ProposeOutputFormat(const std::string& inputPath);
 };

@@ -150,6 +150,7 @@ void TDataImport::StartConversionClick()
     // The values the conversion left are those of the last import for the next files.
     ImportCarriedCoordinates.clear();
     ForgetEnteredCoordinates();
+    KeepWindowHeader();
     // Shot data: the trace headers and the spread of the file header are shown for editing.
     if (!ImportFailed && (ConversionSequence == "no" || ConversionSequence == "combine lines/shots") &&
         (::DataType == 1 || ::DataType == 5 || ::DataType == 6))

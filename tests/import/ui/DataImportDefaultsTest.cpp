@@ -10,10 +10,12 @@
 
 #include "headers/TraceHeaderUpdates.h"
 #include "base/FileNames.h"
+#include "display/ColourMapping.h"
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -206,6 +208,113 @@ TEST_F(DataImportDefaultsTest, EachFormatSetsItsOwnReadingOptions)
     EXPECT_EQ(Dialogs().fileRequests().size(), 1u) << "only the input was asked for";
     EXPECT_EQ(outputSamples(ImportDataFilePath).size(), 10u);
     EXPECT_EQ(SamplesPerTrace, 512);
+}
+
+TEST_F(DataImportDefaultsTest, NothingReadFromOneRecordingLandsInTheNextAndTheFilesGeometryIsUsed)
+{
+    // A GSSI line, then a SEG-Y and a SEG-2 shot, each with the window's defaults, one after
+    // the other in the same window. The GSSI header states 100 scans per second (float at byte
+    // 10 of the file) and a creation date; neither SEG-Y nor SEG-2 reader reads a date, a scan
+    // rate or a frequency, so their outputs hold none.
+    chooseFormat("RADAN");
+    start(copySample("dzt/FILE____032.DZT"));
+    ASSERT_FALSE(ImportFailed);
+    const std::string gssi = ImportDataFilePath;
+    outputSamples(gssi);
+    EXPECT_EQ(ScansPerSecond, 100.0f);
+    EXPECT_NE(AcquisitionDate, "");
+    const double gssiEnd = XEnd;
+
+    chooseFormat("SEGY");
+    start(copySample("segy/small.sgy"));
+    ASSERT_FALSE(ImportFailed);
+    outputSamples(ImportDataFilePath);
+    EXPECT_EQ(AcquisitionDate, "");
+    EXPECT_EQ(ScansPerSecond, 0.0f);
+    EXPECT_EQ(NominalFrequency, 0.0f);
+    // The line length the window carried is named in the report (small.sgy has no positions).
+    EXPECT_TRUE(reportHas("coordinates taken from the last import: XEnd " + ImportNumberText(gssiEnd, 10)))
+        << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+
+    // A SEG-2 shot of 24 receivers at 0, 5, ..., 115 m: its line runs from 0 to 115 m with
+    // 5 m spacing, whatever the window carried.
+    std::vector<Seg2TestTrace> traces(24);
+    for (int t = 0; t < 24; ++t) {
+        traces[std::size_t(t)].strings = {"RECEIVER_LOCATION " + std::to_string(5 * t), "SOURCE_LOCATION -2.5",
+                                          "SAMPLE_INTERVAL 0.000125"};
+        traces[std::size_t(t)].samples = 16;
+        traces[std::size_t(t)].data = Seg2Data(std::vector<float>(16, float(t)));
+    }
+    const std::string shot = dir.file("SHOT.SG2");
+    {
+        const std::vector<std::uint8_t> bytes = Seg2FileBytes(traces);
+        std::ofstream(shot, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    chooseFormat("SEG2");
+    start(shot);
+    ASSERT_FALSE(ImportFailed);
+    const auto samples = outputSamples(ImportDataFilePath);
+    ASSERT_EQ(samples.size(), 24u);
+    EXPECT_EQ(AcquisitionDate, "");
+    EXPECT_EQ(ScansPerSecond, 0.0f);
+    EXPECT_EQ(NominalFrequency, 0.0f);
+    EXPECT_DOUBLE_EQ(XStart, 0.0);
+    EXPECT_DOUBLE_EQ(XEnd, 115.0);
+    EXPECT_FLOAT_EQ(TraceIncrement, 5.0f);
+    EXPECT_TRUE(reportHas("line from the receiver positions of the file: XStart 0, XEnd 115, trace spacing 5"))
+        << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+    EXPECT_FALSE(reportHas("enter the coordinates"));
+}
+
+TEST_F(DataImportDefaultsTest, TheGroupCoordinatesOfASegyGiveItsLine)
+{
+    // Written by segyio: GroupX 1000 m + 2.5 m per trace (centimetres, scalar -100) at a fixed
+    // GroupY, 10 traces: the line runs from 1000 to 1022.5 m with 2.5 m spacing.
+    ASSERT_EQ(RunPython(std::string(QUODAX_FIXTURES_DIR) + "/../import/segy_group_coordinates.py",
+                        {dir.file("GROUPS.SGY")}),
+              "written\n");
+    form->XEndEdit->setText("97.5");
+    emit form->XEndEdit->textEdited(form->XEndEdit->text());
+    chooseFormat("SEGY");
+    start(dir.file("GROUPS.SGY"));
+    ASSERT_FALSE(ImportFailed);
+    ASSERT_EQ(outputSamples(ImportDataFilePath).size(), 10u);
+    EXPECT_DOUBLE_EQ(XStart, 1000.0);
+    EXPECT_DOUBLE_EQ(XEnd, 1022.5);
+    EXPECT_FLOAT_EQ(TraceIncrement, 2.5f);
+    EXPECT_TRUE(reportHas("line from the receiver positions of the file: XStart 1000, XEnd 1022.5, trace spacing 2.5"))
+        << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+}
+
+TEST_F(DataImportDefaultsTest, AFloatProfileIsVisibleOnItsFirstViewAndASixteenBitOneKeepsItsScale)
+{
+    // The template's plot scale 1 shows amplitudes up to 2048 in distinct colours. A 16-bit
+    // GSSI line is shown with it as before.
+    PlotScale = 1.0f;
+    AmplitudeZeroLevel = 0.0f;
+    chooseFormat("RADAN");
+    start(copySample("dzt/FILE____032.DZT"));
+    ASSERT_FALSE(ImportFailed);
+    outputSamples(ImportDataFilePath);
+    EXPECT_EQ(PlotScale, 1.0f);
+    EXPECT_FALSE(reportHas("plot scale "));
+
+    // The segyio file's samples are sines of amplitude 1: with scale 1 every sample would have
+    // the middle colour; the header of the output holds a scale that spreads them over the bar.
+    ASSERT_EQ(RunPython(std::string(QUODAX_FIXTURES_DIR) + "/../import/segy_group_coordinates.py",
+                        {dir.file("GROUPS.SGY")}),
+              "written\n");
+    chooseFormat("SEGY");
+    start(dir.file("GROUPS.SGY"));
+    ASSERT_FALSE(ImportFailed);
+    const auto traces = outputSamples(ImportDataFilePath); // its header, display values included
+    ASSERT_EQ(traces.size(), 10u);
+    std::set<int> colours;
+    for (const auto& trace : traces)
+        for (float v : trace) colours.insert(AmplitudeColourIndex(false, v, 0.0f, 0.0f));
+    EXPECT_GE(colours.size(), 100u);
+    EXPECT_TRUE(reportHas("plot scale ")) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
 }
 
 TEST_F(DataImportDefaultsTest, DegreesFromUtmNeedTheZoneChosenInTheTraceHeaderWindow)

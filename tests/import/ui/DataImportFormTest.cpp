@@ -683,11 +683,43 @@ TEST_F(DataImportTest, ShowingTheWindowReadsTheProjectsHeaderTemplate)
     EXPECT_EQ(text(form->XStartEdit), "123.5");
     EXPECT_EQ(text(form->DataTypeBox), "single shot");
 
-    // Without a template the header as it is stays the template.
+    // Without a template the window shows its own values again, not those of a profile loaded
+    // in the main window meanwhile.
     std::filesystem::remove(dir.path() / "ROHDATA" / "MESSROH.PAR");
     XStart = 7.0;
     form->FormShow();
-    EXPECT_DOUBLE_EQ(XStart, 7.0);
+    EXPECT_DOUBLE_EQ(XStart, 123.5);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DataImportTest, WithoutTemplateTheWindowTakesNothingFromTheProfileShown)
+{
+    // The main window shows a profile (its line 0 .. 19.95 m, recorded on a date with a scan
+    // rate) and there is no import template: the window opens without its line and recording.
+    XStart = 0.0;
+    XEnd = 19.95;
+    ZStart = 1.5;
+    AcquisitionDate = "2017-12-16 23:24:26";
+    ScansPerSecond = 24.0f;
+    NominalFrequency = 400.0f;
+    form->show();
+    EXPECT_EQ(text(form->XEndEdit), "0");
+    EXPECT_EQ(text(form->ZStartEdit), "0");
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), "");
+    EXPECT_EQ(AcquisitionDate, "");
+    EXPECT_EQ(ScansPerSecond, 0.0f);
+    EXPECT_EQ(NominalFrequency, 0.0f);
+
+    // What the user types stays the window's own: after another profile was loaded it is shown
+    // again when the window opens.
+    form->XEndEdit->setText("50");
+    emit form->XEndEdit->textEdited(form->XEndEdit->text());
+    form->EndButton->click();
+    ASSERT_FALSE(form->isVisible());
+    XEnd = 19.95;
+    form->show();
+    EXPECT_EQ(text(form->XEndEdit), "50");
+    EXPECT_DOUBLE_EQ(XEnd, 50.0);
     EXPECT_TRUE(messages().empty());
 }
 
