@@ -8,6 +8,8 @@
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/ui/FormHelpers.h"
+#include "import/ImportSettings.h"
+#include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
 #include "display/PlotPreparation.h"
 #include "display/PlotScale.h"
@@ -117,6 +119,13 @@ void TDataShow::OldFilesClick(QObject* Sender) { load1Click(Sender); }
 
 void TDataShow::LoadDataFile(const std::string& name)
 {
+    // A file that exists without a header beside it is no profile of this program: nothing of
+    // the shown profile changes (a missing file gets the header reader's message below).
+    if (FileCanBeOpened(name) && !FileCanBeOpened(DataFilePairRule(name))) {
+        ShowErrorOK(name + " is not a profile of this program" +
+                    (IsRecordingFileName(name) ? " - recordings are converted to profiles with File > Import" : ""));
+        return;
+    }
     const ShownProfile before;
     const QImage picture = Image1->Picture().copy();
     const QImage colourBar = ColorBarsImage->Picture().copy();

@@ -8,7 +8,9 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/DataShowState.h"
+#include "display/ui/DataShow.h"
 #include "display/ui/DialogControls.h"
+#include "display/ui/MainForms.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
 #include "state/MainWindowState.h"
@@ -362,6 +364,9 @@ void TPlotOptions::FormClose()
         Set3DViewPalette(*Viewer3D, AppPalette, 0);
         Redraw3DViews(*Viewer3D, Viewer3D->Options1);
     }
+    // The main window shows its profile with the settings taken over.
+    if (PlotOptionsTarget == 0 && DataShow && !LayerShowMode && !SlotFileName[1].empty())
+        DataShow->PlotMainWindow(0, 0, 1, 0, false);
     // The analysis window takes the palette and is laid out and replotted at its zoom.
     if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
     // The modelling window shows its model again with the new settings.

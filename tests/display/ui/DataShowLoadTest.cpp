@@ -10,10 +10,16 @@
 #include "display/SettingsFile.h"
 #include "display/SyntheticProfile.h"
 
+#include "display/ui/PlotOptionsForm.h"
+
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
+
+#include <fstream>
 
 namespace {
 
@@ -266,4 +272,74 @@ TEST_F(MainWindowLoad, NoLoadWhileAProcessingStepRuns)
     // Afterwards the load works again.
     w.LoadFileButton->click();
     EXPECT_EQ(SlotFileName[1], file);
+}
+
+// A file chosen in the load dialog that is no profile (no header beside it) is refused with a
+// message naming it, not its missing header; a recording is pointed to File > Import. The shown
+// profile stays.
+TEST_F(MainWindowLoad, AFileThatIsNoProfileIsRefusedNamingItAndARecordingPointsToTheImport)
+{
+    const std::string hint = " - recordings are converted to profiles with File > Import";
+    const std::filesystem::path samples = QUODAX_SAMPLES_DIR;
+    struct Case {
+        std::string name;
+        std::filesystem::path copyOf; // empty: a short text file
+        bool recording;
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", {}, false},
+        {"FILE____032.DZT", samples / "dzt" / "FILE____032.DZT", true},
+        {"small.sgy", samples / "segy" / "small.sgy", true},
+        {"shot.seg2", samples / "seg2" / "20180307_031245000.0.seg2", true},
+        {"XLINE00.DT1", samples / "dt1" / "XLINE00.DT1", true},
+    };
+    TDataShow& w = start();
+    const std::string good = MakeProfile("GOOD/LINE1.00T");
+    LoadFromMenu(good);
+    const QImage shown = w.Image1->Picture().copy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir.path() / "FIELD" / c.name;
+        std::filesystem::create_directories(file.parent_path());
+        if (c.copyOf.empty())
+            std::ofstream(file) << "line 7: wet meadow, repeat after rain\n";
+        else
+            std::filesystem::copy_file(c.copyOf, file, std::filesystem::copy_options::overwrite_existing);
+        Dialogs().reset();
+        LoadFromMenu(file.string());
+        EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{file.string() + " is not a profile of this program" +
+                                                               (c.recording ? hint : "")}));
+        EXPECT_EQ(SlotFileName[1], good);
+        EXPECT_EQ(ProjectDirectory, (dir.path() / "GOOD").string());
+        EXPECT_EQ(ParameterFilePath, DataFilePairRule(good));
+        EXPECT_EQ(w.Image1->Picture(), shown);
+    }
+}
+
+// Plot Options, opened from the main window: closing it shows the profile with what was set
+// there, without a further Replot. A profile of amplitudes up to 1500, scale 10: saturated;
+// "autom.scale" ticked and the window closed: the profile is drawn with the automatic scale.
+TEST_F(MainWindowLoad, ClosingPlotOptionsReplotsTheProfileWithItsSettings)
+{
+    TDataShow& w = startAll();
+    const std::string file = MakeProfile("LINE1.00T");
+    Dialogs().queueFileChoice({file});
+    w.load1->trigger();
+    ASSERT_EQ(SlotFileName[1], file);
+    PlotScale = 10.0f;
+    AutoScaleChecked = false;
+    w.ReplotButton->click();
+    const QImage saturated = MainPlotBitmap.copy();
+
+    PlotOptionsTarget = 0;
+    PlotOptions->show();
+    PlotOptions->AutoScale->click();
+    ASSERT_TRUE(PlotOptions->AutoScale->isChecked());
+    PlotOptions->ClosePlotOptions->click();
+    EXPECT_FALSE(PlotOptions->isVisible());
+    EXPECT_TRUE(AutoScaleChecked);
+    EXPECT_NE(MainPlotBitmap, saturated);
+    EXPECT_EQ(w.Image1->Picture().copy(PlotMarginLeft, PlotMarginTop, MainPlotBitmap.width(), MainPlotBitmap.height()),
+              MainPlotBitmap);
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
 }
