@@ -75,9 +75,9 @@ std::string WorldFileText(int plotWidth, int plotHeight, int left, int top)
     const double dx = decimalValue(TraceIncrement), dt = decimalValue(TimeIncrement);
     const double px = plotWidth > 0 ? NumberOfTraces * dx / plotWidth : 0.0;
     const double py = plotHeight > 0 ? -(dt * SamplesPerTrace) / plotHeight : 0.0;
-    // The upper left pixel: the profile start and the last sample time, moved by the border.
+    // The upper left pixel: the profile start and the start time (y = -t), moved by the border.
     const double x0 = ProfileStartPosition - left * px;
-    const double y0 = (SamplesPerTrace - 1) * dt + StartTime - top * py;
+    const double y0 = 0.0 - StartTime - top * py;
     return real20(px) + "\r\n0.0000000000\r\n0.0000000000\r\n" + real20(py) + "\r\n" + real20(x0) + "\r\n" +
            real20(y0) + "\r\n";
 }
@@ -207,8 +207,7 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     const bool pixelMode = PixelPlotMode;
     PixelPlotMode = false;
     XWindowScale = YWindowScale = 1.0f;
-    // A world file needs a picture without axes; the picture is turned upside down at the end
-    // so that its top row is the last sample time, as the world file says.
+    // A world file needs a picture without axes.
     if (TFWFileChecked) ShowAxis = false, ShowDepthAxis = false;
     FlipYAxis = false;
     Rotate90 = false;
@@ -306,7 +305,6 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         painter.setPen(Qt::black);
         painter.drawText(QPoint(2, 2 + painter.fontMetrics().ascent()), AnsiToQString(name));
     }
-    if (TFWFileChecked) picture = picture.mirrored(false, true);
     const int format = std::clamp(BitmapFormatItem, 0, 3);
     std::string name = StepResultDataFilePath;
     if (ExtractUpperExtension(name) != std::string(Extensions[format] + 1)) name += Extensions[format];
@@ -323,7 +321,7 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         StartTime = startTime, ProfileStartPosition = startPosition;
         const std::string world = WorldFileName(name, format == 1);
         std::string failure;
-        if (!WriteFileAtomically(world, WorldFileText(plotWidth, plotHeight, PlotMarginLeft, PlotMarginBottom), &failure)) {
+        if (!WriteFileAtomically(world, WorldFileText(plotWidth, plotHeight, PlotMarginLeft, PlotMarginTop), &failure)) {
             ShowErrorAbort("error during writing outputfile " + world + (failure.empty() ? "" : ": " + failure));
             return false;
         }

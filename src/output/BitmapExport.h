@@ -35,6 +35,8 @@ void resetBitmapExportState();
 
 // The six lines of a world file for a picture of width x height pixels whose data area starts
 // `left` pixels from the left and `top` pixels from the top edge and is plotWidth x plotHeight.
+// The picture reads as the screen shows the profile, time growing downwards: x is the profile
+// position and y the time negated (y = -t), so that a map shows the first sample at the top.
 std::string WorldFileText(int plotWidth, int plotHeight, int left = 0, int top = 0);
 // The world file's name: the picture's last four characters replaced by ".jgw" (JPG) or ".tfw".
 std::string WorldFileName(const std::string& pictureName, bool jpg);

@@ -70,11 +70,15 @@ TEST_F(BitmapExport, WorldFileOfThePartsExample)
     NumberOfTraces = 400, TraceIncrement = 0.05f, SamplesPerTrace = 512, TimeIncrement = 0.1f;
     StartTime = 0.0, ProfileStartPosition = 2.0;
     // The single-precision increments count as the decimals they stand for (0.05, 0.1).
+    // The upper left pixel is the first trace at the start time; y is the time negated.
     EXPECT_EQ(WorldFileText(800, 512), "        0.0250000000\r\n0.0000000000\r\n0.0000000000\r\n       -0.1000000000\r\n"
-                                       "        2.0000000000\r\n       51.1000000000\r\n");
+                                       "        2.0000000000\r\n        0.0000000000\r\n");
     // Border pixels move the origin by as many pixel sizes: 10 x 0.025 left, 5 x 0.1 up.
     EXPECT_EQ(WorldFileText(800, 512, 10, 5), "        0.0250000000\r\n0.0000000000\r\n0.0000000000\r\n"
-                                              "       -0.1000000000\r\n        1.7500000000\r\n       51.6000000000\r\n");
+                                              "       -0.1000000000\r\n        1.7500000000\r\n        0.5000000000\r\n");
+    StartTime = 3.5;
+    EXPECT_EQ(WorldFileText(800, 512), "        0.0250000000\r\n0.0000000000\r\n0.0000000000\r\n       -0.1000000000\r\n"
+                                       "        2.0000000000\r\n       -3.5000000000\r\n");
     EXPECT_EQ(WorldFileName("/a/LINE.JPG", true), "/a/LINE.jgw");
     EXPECT_EQ(WorldFileName("/a/LINE.BMP", false), "/a/LINE.tfw");
 }
@@ -172,8 +176,53 @@ TEST_F(BitmapExport, WorldFilesAreReadByGdal)
         EXPECT_NEAR(py, -0.1, 1e-9) << c.name;
         // gdalinfo gives the outer corner: half a pixel beyond the centre the world file names.
         EXPECT_NEAR(ox + px / 2, 2.0, 1e-9) << c.name;
-        EXPECT_NEAR(oy + py / 2, 51.1, 1e-9) << c.name;
+        EXPECT_NEAR(oy + py / 2, 0.0, 1e-9) << c.name;
     }
+}
+
+TEST_F(BitmapExport, AGeoreferencedTiffReadsAsTheScreenAndGdalsCornersSayTheSame)
+{
+    // 40 traces 0.05 m apart from 2 m, 60 samples 0.1 ns apart from 1 ns: the first 30 samples
+    // strongly positive, the rest strongly negative. On the screen the positive half is on top;
+    // so it is in the picture, and gdalinfo's corners put the start time at the top (y = -t):
+    // upper left (2 - 0.025, -1 + 0.05), lower right (2 + 39 x 0.05 + 0.025, -(1 + 59 x 0.1) - 0.05).
+    const std::string in = input(40, 60, [](int, int k) { return k <= 30 ? 1000.0f : -1000.0f; }); // k from 1
+    ProfileDirection = "X", ProfileConstantAxis = "Y";
+    XStart = 2.0, XEnd = 2.0 + 39 * 0.05, ProfileStartPosition = 2.0;
+    StartTime = 1.0;
+    StepResultParameterFilePath = DataFilePairRule(in);
+    ASSERT_TRUE(WriteParameterFile(false));
+
+    BitmapFormatItem = 0; // the screen's picture: a BMP without world file
+    ASSERT_TRUE(exportTo(in, "SCREEN")) << testing::PrintToString(Dialogs().texts());
+    const QImage screen(QString::fromStdString(out("SCREEN.BMP")));
+    const QRgb screenTop = screen.pixel(PlotMarginLeft + 20, PlotMarginTop + 2);
+    const QRgb screenBottom = screen.pixel(PlotMarginLeft + 20, screen.height() - PlotMarginBottom - 3);
+    ASSERT_NE(screenTop, screenBottom);
+
+    TFWFileChecked = true;
+    BitmapFormatItem = 2;
+    ASSERT_TRUE(exportTo(in, "GEO.TIF")) << testing::PrintToString(Dialogs().texts());
+    const QImage tif(QString::fromStdString(out("GEO.TIF")));
+    ASSERT_EQ(tif.width(), 40 + PlotMarginLeft + PlotMarginRight);
+    ASSERT_EQ(tif.height(), 60 + PlotMarginTop + PlotMarginBottom);
+    EXPECT_EQ(tif.pixel(PlotMarginLeft + 20, PlotMarginTop + 2), screenTop);
+    EXPECT_EQ(tif.pixel(PlotMarginLeft + 20, PlotMarginTop + 57), screenBottom);
+
+    const std::string info = CommandOutput("gdalinfo '" + out("GEO.TIF") + "'");
+    const auto corner = [&info](const char* name, double& x, double& y) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(std::string(name) + R"( *\( *([-0-9.e]+), *([-0-9.e]+)\))")))
+            << info;
+        x = std::stod(m[1]), y = std::stod(m[2]);
+    };
+    double x = 0, y = 0;
+    corner("Upper Left", x, y);
+    EXPECT_NEAR(x, 2.0 - 0.025 - PlotMarginLeft * 0.05, 1e-6);
+    EXPECT_NEAR(y, -1.0 + 0.05 + PlotMarginTop * 0.1, 1e-6);
+    corner("Lower Right", x, y);
+    EXPECT_NEAR(x, 2.0 + 39 * 0.05 + 0.025 + PlotMarginRight * 0.05, 1e-6);
+    EXPECT_NEAR(y, -(1.0 + 59 * 0.1) - 0.05 - PlotMarginBottom * 0.1, 1e-6);
 }
 
 TEST_F(BitmapExport, PcxDecodedByFfmpegEqualsTheBmp)

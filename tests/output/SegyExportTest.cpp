@@ -171,12 +171,74 @@ TEST_F(SegyExport, NanosecondIntervalsWithAndWithoutPicoseconds)
     SegyBigEndian = true;
     ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
     EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 0);
+    // The interval of 0.1 ns is 0 in microseconds: the message names the option that keeps it.
     ASSERT_EQ(Dialogs().texts(),
-              std::vector<std::string>{"SEGY timeinrement = 0 because of necessary transformation into \xB5s"});
+              std::vector<std::string>{"SEGY timeinrement = 0 because of necessary transformation into \xB5s - tick "
+                                       "\"ps timeincr.\" for the sample interval in ps"});
     ExportTimeIncrementInPsChecked = true;
     ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
     EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 100);
     EXPECT_EQ(Dialogs().texts().size(), 1u);
+}
+
+TEST_F(SegyExport, TheIbmBoxDecidesTheSampleFormatOfSixteenBitDataToo)
+{
+    // A 16-bit profile (values -1998 .. 1963) exported big-endian: with "segy_ibm_format"
+    // ticked the file holds IBM floats of exactly those values (code 1), without it 16-bit
+    // integers (code 3); segyio reads the same values from both.
+    const std::string input = writeInput("INT16.DAT", 2, 3, 40, [](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 40; ++k) s[k] = float(1000 * (i - 2) * (k % 2 ? 1 : -1) + 37 * k);
+    });
+    ExportTimeIncrementInPsChecked = true;
+    SegyBigEndian = true;
+    struct Case {
+        bool ibm;
+        long format;
+        std::size_t bytesPerSample;
+    };
+    for (const Case& c : {Case{true, 1, 4}, Case{false, 3, 2}}) {
+        SCOPED_TRACE(c.ibm ? "IBM" : "16-bit");
+        SegyIbmFormatChecked = c.ibm;
+        ASSERT_TRUE(exportTo(input, "INT16.SGY", ExportModeSegy));
+        EXPECT_EQ(FileBytes(out("INT16.SGY")).size(), 3600u + 3u * (240u + 40u * c.bytesPerSample));
+        const std::string raw = dir.file("samples.raw");
+        const auto fields = ParseFields(RunPython(ScriptPath("segy_read.py"), {out("INT16.SGY"), "big", "1", raw}));
+        EXPECT_EQ(fields.at("format"), c.format);
+        const auto values = RawFloats(raw);
+        ASSERT_EQ(values.size(), 120u);
+        for (int t = 1; t <= 3; ++t)
+            for (int k = 1; k <= 40; ++k)
+                EXPECT_EQ(values[std::size_t(t - 1) * 40 + std::size_t(k - 1)],
+                          float(1000 * (t - 2) * (k % 2 ? 1 : -1) + 37 * k))
+                    << t << " " << k;
+    }
+}
+
+TEST_F(SegyExport, TheTextualHeaderDescribesTheLine)
+{
+    // Read back by segyio (which decodes the EBCDIC): the line's name, sizes and units.
+    const std::string input = floatInput(12, 500);
+    CommentLines[1] = "wet meadow";
+    CommentText1 = "wet meadow";
+    SegyBigEndian = true;
+    SegyIbmFormatChecked = true;
+    ExportTimeIncrementInPsChecked = true;
+    CoordinateScalingFactor = 100.0f;
+    ASSERT_TRUE(exportTo(input, "TEXT.SGY", ExportModeSegy));
+    std::istringstream lines(RunPython(ScriptPath("segy_text.py"), {out("TEXT.SGY")}));
+    std::vector<std::string> text;
+    for (std::string line; std::getline(lines, line);) text.push_back(line);
+    ASSERT_EQ(text.size(), 41u);
+    EXPECT_EQ(text[0], "C 1 QUODAX VEZORORE EXPORT OF LINE0001.DAT");
+    EXPECT_EQ(text[1], "C 2 TRACES 12  SAMPLES PER TRACE 500");
+    EXPECT_EQ(text[2], "C 3 SAMPLE INTERVAL 0.1 ns  IN THE HEADERS 100 PICOSECONDS");
+    EXPECT_EQ(text[4], "C 5 TRACE SPACING 0.05 METER");
+    EXPECT_EQ(text[6], "C 7 COORDINATES IN THE TRACE HEADERS TIMES 100 (SCALAR -100)");
+    EXPECT_EQ(text[7], "C 8 SAMPLES IBM FLOATS (CODE 1)");
+    EXPECT_EQ(text[9].rfind("C10 COMMENT wet meadow", 0), 0u) << text[9];
+    EXPECT_EQ(text[10], "C11");
+    EXPECT_EQ(text[39], "C40 END EBCDIC");
+    EXPECT_EQ(text[40], "format 1");
 }
 
 TEST_F(SegyExport, AScaledCoordinateBeyondThirtyTwoBitsIsRefusedNamingTheField)
