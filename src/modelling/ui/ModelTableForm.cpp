@@ -16,6 +16,7 @@
 #include "state/GlobalSettings.h"
 #include "state/HeaderTitles.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -84,6 +85,16 @@ bool ReadEdit(const QLineEdit* edit, float& value, std::string& failure)
         failure = std::string(e.what()) + " (" + QStringToAnsi(edit->objectName()) + ")";
         return false;
     }
+}
+
+// The model area of the modelling window's edits (x min .. z max) as the model holds it.
+void ShowModelArea()
+{
+    if (!ModellingForm || !Model) return;
+    SetEditText(ModellingForm->XMinEdit, Value7(Model->XMin));
+    SetEditText(ModellingForm->XMaxEdit, Value7(Model->XMax));
+    SetEditText(ModellingForm->ZMinEdit, Value7(Model->ZMin));
+    SetEditText(ModellingForm->ZMaxEdit, Value7(Model->ZMax));
 }
 
 } // namespace
@@ -469,6 +480,24 @@ void TModelTableForm::UpdateButtonClick()
                 CheckMaterialParameter(layer.point(k).Parameter[std::size_t(p - 1)], p, NetworkRayTracing);
     }
     ActualizeStringGrid1(true);
+    // A model without an area yet (a new window) takes that of the layer's points, so that
+    // what was typed is drawn.
+    if (Model && ActualLayer >= 1 && ActualLayer <= MaxModelLayers && (ModelXMax <= ModelXMin || ModelZMax <= ModelZMin)) {
+        const ModelLayerRecord& layer = Model->layer(ActualLayer);
+        if (layer.PointCount < 1) return;
+        float xMin = layer.point(1).X, xMax = xMin, zMin = layer.point(1).Z, zMax = zMin;
+        for (int k = 2; k <= layer.PointCount; ++k) {
+            xMin = std::min(xMin, layer.point(k).X), xMax = std::max(xMax, layer.point(k).X);
+            zMin = std::min(zMin, layer.point(k).Z), zMax = std::max(zMax, layer.point(k).Z);
+        }
+        // Down to at least the deepest point below the surface, and across at least 1 unit.
+        Model->XMin = xMin;
+        Model->XMax = xMax > xMin ? xMax : xMin + 1.0f;
+        Model->ZMin = std::min(zMin, 0.0f);
+        Model->ZMax = zMax > Model->ZMin ? zMax : Model->ZMin + 1.0f;
+        ShowModelArea();
+        if (ModellingForm) ModellingForm->ResetPlotButtonClick();
+    }
 }
 
 void TModelTableForm::TakeOverButtonClick()
@@ -697,12 +726,7 @@ bool TModelTableForm::ImportLayer(const std::string& fileName, int filter)
         copy->ZMax = std::max(copy->ZMax, p.Z);
     }
     *Model = *copy;
-    if (ModellingForm) {
-        SetEditText(ModellingForm->XMinEdit, Value7(Model->XMin));
-        SetEditText(ModellingForm->XMaxEdit, Value7(Model->XMax));
-        SetEditText(ModellingForm->ZMinEdit, Value7(Model->ZMin));
-        SetEditText(ModellingForm->ZMaxEdit, Value7(Model->ZMax));
-    }
+    ShowModelArea();
     ActualizeStringGrid1(true);
     UpdateButtonClick();
     if (ModellingForm) ModellingForm->ResetPlotButtonClick();

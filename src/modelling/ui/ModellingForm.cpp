@@ -2,6 +2,8 @@
 // clipboard copy, zooming and the editing of points with the mouse.
 
 #include "modelling/ui/ModellingForm.h"
+
+#include "display/ui/UserGuide.h"
 #include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
 #include "modelling/ui/ModelTableForm.h"
@@ -110,6 +112,7 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     for (TSpeedButton* b : {FDButton, RayButton, TomoButton}) b->OnClick = [this](TSpeedButton*) { OptionColumnClick(); };
     AdaptActualReflector->OnClick = [](TSpeedButton*) { RedrawModellingWindow(false, false, false, true); };
     connect(Reset1, &QAction::triggered, this, [this] { ResetPlotButtonClick(); });
+    connect(help1, &QAction::triggered, this, [this] { ShowHelpFor(this, QStringLiteral("Modelling")); });
     connect(copytoclipboard1, &QAction::triggered, this, [this] { CopyToClipboardButtonClick(); });
     connect(openmodel1, &QAction::triggered, this, [this] { OpenModelClick(); });
     connect(savemodel1, &QAction::triggered, this, [this] { SaveModelClick(); });

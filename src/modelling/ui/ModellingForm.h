@@ -95,6 +95,7 @@ public:
     QMenu* ViewMenu;
     QMenu* AnalyseMenu;
     QMenu* PlotMenu;
+    QMenu* HelpMenu;
     QAction* openmodel1;
     QAction* savemodel1;
     QAction* ModelOldFormat;
@@ -123,6 +124,7 @@ public:
     QAction* Reset1;
     QAction* modeltable1;
     QAction* plotoptions1;
+    QAction* help1; // Help > "Help": the guide's section on this window
     TModelFileList OpenAdditionalModels;
     TModelFileList Open1DModels;
 

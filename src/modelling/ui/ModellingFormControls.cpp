@@ -239,6 +239,10 @@ void TModellingForm::BuildMenus()
     Reset1 = NewModellingAction(PlotMenu, "Reset1", "&Reset");
     modeltable1 = NewModellingAction(PlotMenu, "modeltable1", "model &table");
     plotoptions1 = NewModellingAction(PlotMenu, "plotoptions1", "plot &options");
+
+    HelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("Help1"));
+    help1 = NewModellingAction(HelpMenu, "help1", "&Help");
 }
 
 void TModellingForm::BuildFDColumn(QWidget* column)

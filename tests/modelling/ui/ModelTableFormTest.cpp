@@ -337,3 +337,45 @@ TEST_F(ModelTableTest, ExportWritesFixedFields)
 }
 
 } // namespace
+
+namespace {
+
+int NonWhitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ModelTableTest, ALayerTypedIntoANewModelIsDrawnAfterTakeOverAndUpdate)
+{
+    // A new modelling window: no model area yet. A layer of two points (0, 10) and (100, 20)
+    // typed into the table and taken over: the model area becomes that of the points and the
+    // layer is drawn.
+    Model->XMin = Model->XMax = Model->ZMin = Model->ZMax = 0;
+    ModelXMin = ModelXMax = ModelZMin = ModelZMax = 0;
+    ViewXMin = ViewXMax = ViewZMin = ViewZMax = 0;
+    for (QLineEdit* e : {window->XMinEdit, window->XMaxEdit, window->ZMinEdit, window->ZMaxEdit}) e->setText("0");
+    window->resize(900, 700);
+    window->show();
+    ActualLayer = 2;
+    table->ActualizeStringGrid1(true);
+    const int before = NonWhitePixels(window->Image1->Picture());
+    Cell(1, 1, "0");
+    Cell(1, 2, "10");
+    Cell(1, 3, "1500");
+    Cell(2, 1, "100");
+    Cell(2, 2, "20");
+    Cell(2, 3, "1500");
+    table->TakeOverButtonClick();
+    EXPECT_EQ(window->XMinEdit->text().toStdString(), "0");
+    EXPECT_EQ(window->XMaxEdit->text().toStdString(), "100");
+    EXPECT_EQ(window->ZMinEdit->text().toStdString(), "0");
+    EXPECT_EQ(window->ZMaxEdit->text().toStdString(), "20");
+    EXPECT_EQ(ModelXMax, 100.0f);
+    EXPECT_GT(NonWhitePixels(window->Image1->Picture()), before + 50);
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+}

@@ -7,6 +7,7 @@
 #include "modelling/ui/ModellingProcedures.h"
 
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/UserGuide.h"
 #include "output/print/PrintPreview.h"
 
 #include "base/SharedState.h"
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -782,3 +784,16 @@ TEST_F(ModellingFormTest, RunsAndExportsTheProgramDoesNotOfferAreDisabledAndSayS
 }
 
 } // namespace
+
+// Help > "Help" of the modelling window shows the guide at its section on this window.
+TEST_F(ModellingFormTest, HelpShowsTheGuidesSectionOnTheWindow)
+{
+    QAction* help = Find<QAction>("help1");
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    TUserGuide* guide = ShowUserGuide(form.get(), false); // the guide the item showed
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_TRUE(guide->ShowSection(QStringLiteral("Modelling")));
+    EXPECT_NE(guide->GuideText->toPlainText().indexOf(QStringLiteral("update model")), -1);
+}
