@@ -407,7 +407,7 @@ void FitPlotScaleToLargestAmplitude(float largest)
 {
     if (!(largest > 0.0f) || !std::isfinite(largest)) return;
     const double reach = (static_cast<double>(largest) + std::fabs(AmplitudeZeroLevel)) * std::fabs(PlotScale);
-    if (reach >= 32.0 && reach <= 32768.0) return;
+    if (reach >= 32.0 && reach <= 65536.0) return;
     PlotScale = 2048.0f / largest;
     AmplitudeZeroLevel = 0.0f;
     AddImportHeaderNote("", "plot scale " + ImportNumberText(PlotScale, 7) + " fitted to the largest amplitude " +

@@ -51,8 +51,8 @@ struct RecordedLinePositions {
 bool TakeRecordedLinePositions(const RecordedLinePositions& positions);
 
 // The plot scale of an output whose largest sample magnitude is `largest`: kept when it shows
-// the data (the largest amplitude reaches 32 .. 32768 scaled units, 2048 being the end of the
-// colour bar); otherwise it becomes 2048 / largest around the zero level 0, so that the first
+// the data (the largest amplitude reaches 32 .. 65536 scaled units, 2048 being the end of the
+// colour bar: 16-bit data keep the scale 1); otherwise it becomes 2048 / largest around the zero level 0, so that the first
 // view shows the data, and the report says so.
 void FitPlotScaleToLargestAmplitude(float largest);
 

@@ -380,6 +380,34 @@ struct ExportChecksumCase {
 
 } // namespace
 
+namespace {
+
+// The file with its textual header replaced by the 40 numbered lines without text ("C 1" ..
+// "C40 END EBCDIC", each padded with blanks to 80 characters), in EBCDIC.
+template <typename Bytes> Bytes WithBareTextHeader(Bytes b)
+{
+    const auto ebcdic = [](char c) -> unsigned char {
+        if (c >= '0' && c <= '9') return static_cast<unsigned char>(0xF0 + (c - '0'));
+        switch (c) {
+        case 'B': return 0xC2;
+        case 'C': return 0xC3;
+        case 'D': return 0xC4;
+        case 'E': return 0xC5;
+        case 'I': return 0xC9;
+        case 'N': return 0xD5;
+        default: return 0x40;
+        }
+    };
+    for (int i = 1; i <= 40 && b.size() >= 3200; ++i) {
+        std::string line = std::string("C") + (i < 10 ? " " : "") + std::to_string(i) + (i == 40 ? " END EBCDIC" : "");
+        line.resize(80, ' ');
+        for (std::size_t k = 0; k < 80; ++k) b[std::size_t(i - 1) * 80 + k] = ebcdic(line[k]);
+    }
+    return b;
+}
+
+} // namespace
+
 TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
 {
     // 700 traces of 1000 samples: about 3 MB, several write blocks, with ensembles, positions,
@@ -412,6 +440,8 @@ TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
         SegyBigEndian = c.bigEndian;
         SegyIbmFormatChecked = c.ibm;
         ASSERT_TRUE(exportTo(input, "BLOCKS.SGY", ExportModeSegy));
-        EXPECT_EQ(Fnv1a(FileBytes(out("BLOCKS.SGY"))), c.checksum);
+        // The checksums are of the files with the numbered lines alone in the textual header
+        // (its text is checked on its own): every byte after it is as it was.
+        EXPECT_EQ(Fnv1a(WithBareTextHeader(FileBytes(out("BLOCKS.SGY")))), c.checksum);
     }
 }

@@ -809,7 +809,7 @@ void TDataImport::FormShow()
         SetTimeAxisTitle();
         HeaderInt460 = 1;
     } else if (FWindowHeader) {
-        UnpackParameterRecord(*FWindowHeader, 1, 2);
+        UnpackParameterRecord(*FWindowHeader, 1, 3); // as stored: nothing derived from a trace count
     } else {
         ForgetShownProfile();
     }

@@ -716,6 +716,7 @@ TEST_F(DataImportTest, WithoutTemplateTheWindowTakesNothingFromTheProfileShown)
     emit form->XEndEdit->textEdited(form->XEndEdit->text());
     form->EndButton->click();
     ASSERT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(XEnd, 50.0) << "stored when the window closed";
     XEnd = 19.95;
     form->show();
     EXPECT_EQ(text(form->XEndEdit), "50");
