@@ -5,7 +5,6 @@
 #include "base/NumericHelpers.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
-#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "output/ExportOptions.h"
@@ -23,9 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <string>
 #include <unordered_map>
-#include <vector>
 
 std::int16_t Samples16Value(float x)
 {
@@ -77,78 +74,25 @@ void FloatToIbmBytes(float x, std::uint8_t* raw) { FloatsToIbmBytes(&x, 1, raw);
 
 void AsciiToEbcdic(char* buffer, std::size_t length)
 {
-    // EBCDIC (code page 037) of the printable ASCII characters 32 .. 126.
-    static const std::uint8_t printable[95] = {
-        0x40, 0x5A, 0x7F, 0x7B, 0x5B, 0x6C, 0x50, 0x7D, 0x4D, 0x5D, 0x5C, 0x4E, 0x6B, 0x60, 0x4B, 0x61, // ' ' .. '/'
-        0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x5E, 0x4C, 0x7E, 0x6E, 0x6F, // '0' .. '?'
-        0x7C, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, // '@' .. 'O'
-        0xD7, 0xD8, 0xD9, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xBA, 0xE0, 0xBB, 0xB0, 0x6D, // 'P' .. '_'
-        0x79, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, // '`' .. 'o'
-        0x97, 0x98, 0x99, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xC0, 0x4F, 0xD0, 0xA1,       // 'p' .. '~'
-    };
     for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(buffer[i]);
-        // A blank stands for any other character.
-        buffer[i] = static_cast<char>(c >= 32 && c <= 126 ? printable[c - 32] : 0x40);
+        const char c = buffer[i];
+        std::uint8_t e = 0x40; // blank, and any character the header does not use
+        if (c >= '0' && c <= '9') e = static_cast<std::uint8_t>(0xF0 + (c - '0'));
+        else if (c >= 'A' && c <= 'I') e = static_cast<std::uint8_t>(0xC1 + (c - 'A'));
+        else if (c >= 'J' && c <= 'R') e = static_cast<std::uint8_t>(0xD1 + (c - 'J'));
+        else if (c >= 'S' && c <= 'Z') e = static_cast<std::uint8_t>(0xE2 + (c - 'S'));
+        buffer[i] = static_cast<char>(e);
     }
 }
 
-namespace {
-
-bool IsNanosecondUnit(const std::string& unit) { return unit == "ns" || unit == "NSEK" || unit == "NSEC"; }
-const std::string MicrosecondUnit = "\xB5s";
-
-// The unit of the sample intervals the headers hold.
-std::string SegyIntervalUnit()
+void BuildSegyTextHeader(std::uint8_t* header)
 {
-    const bool picoseconds =
-        TimeDimension == "ps" || (IsNanosecondUnit(TimeDimension) && ExportTimeIncrementInPsChecked);
-    return picoseconds ? "PICOSECONDS" : "MICROSECONDS";
-}
-
-// A header text in the SEG-Y character set: anything but printable ASCII becomes "?".
-std::string PrintableText(const std::string& text)
-{
-    std::string t = text;
-    for (char& c : t)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
-
-} // namespace
-
-void BuildSegyTextHeader(std::uint8_t* header, const std::string& lineName, int interval)
-{
-    const std::string timeUnit = PrintableText(TimeDimension == MicrosecondUnit ? "us" : TimeDimension);
-    const std::string distanceUnit = PrintableText(DistanceDimension);
-    const std::string comment = PrintableText(CommentText1 + " " + CommentText2);
-    const std::string format = SegySampleFormatCode() == 1   ? "IBM FLOATS (CODE 1)"
-                               : SegySampleFormatCode() == 3 ? "16-BIT INTEGERS (CODE 3)"
-                                                             : "IEEE FLOATS (CODE 5)";
-    const std::vector<std::string> content = {
-        "QUODAX VEZORORE EXPORT OF " + PrintableText(lineName),
-        "TRACES " + std::to_string(NumberOfTraces) + "  SAMPLES PER TRACE " + std::to_string(SamplesPerTrace),
-        "SAMPLE INTERVAL " + ShortNumberText(TimeIncrement) + " " + timeUnit + "  IN THE HEADERS " +
-            std::to_string(interval) + " " + SegyIntervalUnit(),
-        "START TIME " + ShortNumberText(StartTime) + " " + timeUnit,
-        "TRACE SPACING " + ShortNumberText(TraceIncrement) + " " + distanceUnit,
-        "X " + ShortNumberText(XStart) + " TO " + ShortNumberText(XEnd) + "  Y " + ShortNumberText(YStart) + " TO " +
-            ShortNumberText(YEnd) + "  Z " + ShortNumberText(ZStart) + " TO " + ShortNumberText(ZEnd) + " " +
-            distanceUnit,
-        "COORDINATES IN THE TRACE HEADERS TIMES " + ShortNumberText(CoordinateScalingFactor) + " (SCALAR " +
-            std::to_string(SegyExportCoordinateScalar()) + ")",
-        "SAMPLES " + format,
-        "DATA TYPE " + PrintableText(DataTypeText) + "  ACQUIRED " + PrintableText(AcquisitionDate),
-        "COMMENT " + comment,
-    };
     std::string text;
     text.reserve(SegyTextHeaderSize);
     for (int i = 1; i <= 40; ++i) {
         std::string line = "C";
         if (i < 10) line += ' ';
         line += std::to_string(i);
-        if (i <= static_cast<int>(content.size())) line += " " + content[static_cast<std::size_t>(i - 1)];
         if (i == 40) line += " END EBCDIC";
         line.resize(80, ' ');
         text += line;
@@ -158,6 +102,9 @@ void BuildSegyTextHeader(std::uint8_t* header, const std::string& lineName, int 
 }
 
 namespace {
+
+bool IsNanosecondUnit(const std::string& unit) { return unit == "ns" || unit == "NSEK" || unit == "NSEC"; }
+const std::string MicrosecondUnit = "\xB5s";
 
 int RoundToInt(double x)
 {
@@ -204,21 +151,11 @@ int SegyTraceHeaderInterval()
     return RoundToInt(1000.0 * dt);
 }
 
-namespace {
-
-bool SegyIbmSamples() { return SegyBigEndian && SegyIbmFormatChecked; }
-
-int SegySampleBytes() { return SegyIbmSamples() || SampleFormat == 1 || SampleFormat == 3 ? 4 : 2; }
-
-} // namespace
-
 int SegySampleFormatCode()
 {
-    // "segy_ibm_format" gives IBM floats whatever the data (16-bit values are exact in them);
-    // otherwise 16-bit data stay 16-bit integers and floats are IEEE singles (little-endian
-    // files always: IBM floats are big-endian by definition).
-    if (SegyIbmSamples()) return 1;
-    return SegySampleBytes() == 2 ? 3 : 5;
+    if (SampleFormat != 1 && SampleFormat != 3) return 3;
+    // Little-endian floats are always IEEE singles.
+    return SegyBigEndian && SegyIbmFormatChecked ? 1 : 5;
 }
 
 void BuildSegyBinaryHeader(std::uint8_t* header, int interval)
@@ -437,13 +374,13 @@ bool CopySegyHeaders(ExportFiles& files)
 void AppendSegySamples(std::uint8_t* out, int n)
 {
     const float* x = TraceSamples.data() + 1;
-    if (SegyIbmSamples()) {
-        FloatsToIbmBytes(x, n, out);
-    } else if (SegySampleBytes() == 2) {
+    if (SampleFormat != 1 && SampleFormat != 3) {
         const std::int16_t* v = BinaryExportState.Samples16.data() + 1;
         for (int i = 0; i < n; ++i) SmallIntToBytes(v[i], out + 2 * i, SegyBigEndian);
     } else if (!SegyBigEndian) {
         std::memcpy(out, x, std::size_t(n) * 4);
+    } else if (SegyIbmFormatChecked) {
+        FloatsToIbmBytes(x, n, out);
     } else {
         for (int i = 0; i < n; ++i) {
             std::uint32_t bits;
@@ -574,9 +511,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
             }
         } else {
             std::uint8_t head[SegyTextHeaderSize + SegyBinaryHeaderSize];
-            const int interval = SegyBinaryHeaderInterval();
-            BuildSegyTextHeader(head, std::filesystem::path(inputFileName).filename().string(), interval);
-            BuildSegyBinaryHeader(head + SegyTextHeaderSize, interval);
+            BuildSegyTextHeader(head);
+            BuildSegyBinaryHeader(head + SegyTextHeaderSize, SegyBinaryHeaderInterval());
             written = files.output.writeBytes(head, sizeof head);
         }
         CollectPickTimes();
@@ -647,7 +583,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
                 }
             }
             AppendSegySamples(record.data() + SegyTraceHeaderSize, n);
-            written = files.output.writeBytes(record.data(), SegyTraceHeaderSize + std::size_t(n) * SegySampleBytes());
+            written = files.output.writeBytes(record.data(), SegyTraceHeaderSize + std::size_t(n) * (floatData ? 4 : 2));
         } else if (mode == ExportModeSeg2) {
             written = WriteSeg2Trace(files.output, i, seg2Pointers);
         } else {

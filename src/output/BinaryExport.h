@@ -49,20 +49,17 @@ inline constexpr int SegyTextHeaderSize = 3200;
 inline constexpr int SegyBinaryHeaderSize = 400;
 inline constexpr int SegyTraceHeaderSize = 240;
 
-// Converts the characters of a buffer in place to EBCDIC (code page 037; a character that is
-// not printable ASCII becomes a blank).
+// Converts the characters of a buffer in place to EBCDIC (blank, digits and capitals).
 void AsciiToEbcdic(char* buffer, std::size_t length);
-// The 3200 bytes of the textual header: 40 numbered lines of 80 characters, in EBCDIC. Lines
-// 1 to 10 describe the line: its name, trace and sample counts, the sample interval in its
-// unit and as the headers hold it (`interval`), start time, trace spacing, coordinates and
-// their factor, the sample format, data type, acquisition date and comment.
-void BuildSegyTextHeader(std::uint8_t* header, const std::string& lineName, int interval);
+// The 3200 bytes of the textual header: 40 numbered lines of 80 characters, in EBCDIC.
+void BuildSegyTextHeader(std::uint8_t* header);
 // The sample interval of the binary header, with its warnings (may check "ps timeincr.").
 int SegyBinaryHeaderInterval();
 // The sample interval of the trace headers.
 int SegyTraceHeaderInterval();
-// The data sample format code the export writes: 1 (IBM floats) when big-endian with the IBM
-// option, whatever the data; otherwise 3 for 16-bit data and 5 (IEEE singles) for float data.
+// The data sample format code the export writes: 3 for 16-bit data; for float data 1 (IBM)
+// when big-endian with the IBM option, else 5 (IEEE singles, which the little-endian variant
+// always holds).
 int SegySampleFormatCode();
 // The 400 bytes of the binary header with the given sample interval.
 void BuildSegyBinaryHeader(std::uint8_t* header, int interval);

@@ -181,66 +181,6 @@ TEST_F(SegyExport, NanosecondIntervalsWithAndWithoutPicoseconds)
     EXPECT_EQ(Dialogs().texts().size(), 1u);
 }
 
-TEST_F(SegyExport, TheIbmBoxDecidesTheSampleFormatOfSixteenBitDataToo)
-{
-    // A 16-bit profile (values -1998 .. 1963) exported big-endian: with "segy_ibm_format"
-    // ticked the file holds IBM floats of exactly those values (code 1), without it 16-bit
-    // integers (code 3); segyio reads the same values from both.
-    const std::string input = writeInput("INT16.DAT", 2, 3, 40, [](int i, TraceHeader&, float* s) {
-        for (int k = 1; k <= 40; ++k) s[k] = float(1000 * (i - 2) * (k % 2 ? 1 : -1) + 37 * k);
-    });
-    ExportTimeIncrementInPsChecked = true;
-    SegyBigEndian = true;
-    struct Case {
-        bool ibm;
-        long format;
-        std::size_t bytesPerSample;
-    };
-    for (const Case& c : {Case{true, 1, 4}, Case{false, 3, 2}}) {
-        SCOPED_TRACE(c.ibm ? "IBM" : "16-bit");
-        SegyIbmFormatChecked = c.ibm;
-        ASSERT_TRUE(exportTo(input, "INT16.SGY", ExportModeSegy));
-        EXPECT_EQ(FileBytes(out("INT16.SGY")).size(), 3600u + 3u * (240u + 40u * c.bytesPerSample));
-        const std::string raw = dir.file("samples.raw");
-        const auto fields = ParseFields(RunPython(ScriptPath("segy_read.py"), {out("INT16.SGY"), "big", "1", raw}));
-        EXPECT_EQ(fields.at("format"), c.format);
-        const auto values = RawFloats(raw);
-        ASSERT_EQ(values.size(), 120u);
-        for (int t = 1; t <= 3; ++t)
-            for (int k = 1; k <= 40; ++k)
-                EXPECT_EQ(values[std::size_t(t - 1) * 40 + std::size_t(k - 1)],
-                          float(1000 * (t - 2) * (k % 2 ? 1 : -1) + 37 * k))
-                    << t << " " << k;
-    }
-}
-
-TEST_F(SegyExport, TheTextualHeaderDescribesTheLine)
-{
-    // Read back by segyio (which decodes the EBCDIC): the line's name, sizes and units.
-    const std::string input = floatInput(12, 500);
-    CommentLines[1] = "wet meadow";
-    CommentText1 = "wet meadow";
-    SegyBigEndian = true;
-    SegyIbmFormatChecked = true;
-    ExportTimeIncrementInPsChecked = true;
-    CoordinateScalingFactor = 100.0f;
-    ASSERT_TRUE(exportTo(input, "TEXT.SGY", ExportModeSegy));
-    std::istringstream lines(RunPython(ScriptPath("segy_text.py"), {out("TEXT.SGY")}));
-    std::vector<std::string> text;
-    for (std::string line; std::getline(lines, line);) text.push_back(line);
-    ASSERT_EQ(text.size(), 41u);
-    EXPECT_EQ(text[0], "C 1 QUODAX VEZORORE EXPORT OF LINE0001.DAT");
-    EXPECT_EQ(text[1], "C 2 TRACES 12  SAMPLES PER TRACE 500");
-    EXPECT_EQ(text[2], "C 3 SAMPLE INTERVAL 0.1 ns  IN THE HEADERS 100 PICOSECONDS");
-    EXPECT_EQ(text[4], "C 5 TRACE SPACING 0.05 METER");
-    EXPECT_EQ(text[6], "C 7 COORDINATES IN THE TRACE HEADERS TIMES 100 (SCALAR -100)");
-    EXPECT_EQ(text[7], "C 8 SAMPLES IBM FLOATS (CODE 1)");
-    EXPECT_EQ(text[9].rfind("C10 COMMENT wet meadow", 0), 0u) << text[9];
-    EXPECT_EQ(text[10], "C11");
-    EXPECT_EQ(text[39], "C40 END EBCDIC");
-    EXPECT_EQ(text[40], "format 1");
-}
-
 TEST_F(SegyExport, AScaledCoordinateBeyondThirtyTwoBitsIsRefusedNamingTheField)
 {
     const std::string input = writeInput("FAR.DAT", 3, 2, 4, [](int, TraceHeader& h, float*) { h.ShotY = 5.0e7; });
@@ -380,34 +320,6 @@ struct ExportChecksumCase {
 
 } // namespace
 
-namespace {
-
-// The file with its textual header replaced by the 40 numbered lines without text ("C 1" ..
-// "C40 END EBCDIC", each padded with blanks to 80 characters), in EBCDIC.
-template <typename Bytes> Bytes WithBareTextHeader(Bytes b)
-{
-    const auto ebcdic = [](char c) -> unsigned char {
-        if (c >= '0' && c <= '9') return static_cast<unsigned char>(0xF0 + (c - '0'));
-        switch (c) {
-        case 'B': return 0xC2;
-        case 'C': return 0xC3;
-        case 'D': return 0xC4;
-        case 'E': return 0xC5;
-        case 'I': return 0xC9;
-        case 'N': return 0xD5;
-        default: return 0x40;
-        }
-    };
-    for (int i = 1; i <= 40 && b.size() >= 3200; ++i) {
-        std::string line = std::string("C") + (i < 10 ? " " : "") + std::to_string(i) + (i == 40 ? " END EBCDIC" : "");
-        line.resize(80, ' ');
-        for (std::size_t k = 0; k < 80; ++k) b[std::size_t(i - 1) * 80 + k] = ebcdic(line[k]);
-    }
-    return b;
-}
-
-} // namespace
-
 TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
 {
     // 700 traces of 1000 samples: about 3 MB, several write blocks, with ensembles, positions,
@@ -417,6 +329,8 @@ TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
         {"IEEE big-endian", 3, true, false, 8910148938069086627ull},
         {"IEEE little-endian", 3, false, false, 9279824256873650535ull},
         {"16-bit big-endian", 2, true, false, 13746705711658085070ull},
+        // 16-bit profiles stay 16-bit integers whatever "segy_ibm_format" says.
+        {"16-bit big-endian, IBM box ticked", 2, true, true, 13746705711658085070ull},
         {"16-bit little-endian", 2, false, false, 14099379866324036616ull},
     };
     for (const ExportChecksumCase& c : cases) {
@@ -440,8 +354,6 @@ TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
         SegyBigEndian = c.bigEndian;
         SegyIbmFormatChecked = c.ibm;
         ASSERT_TRUE(exportTo(input, "BLOCKS.SGY", ExportModeSegy));
-        // The checksums are of the files with the numbered lines alone in the textual header
-        // (its text is checked on its own): every byte after it is as it was.
-        EXPECT_EQ(Fnv1a(WithBareTextHeader(FileBytes(out("BLOCKS.SGY")))), c.checksum);
+        EXPECT_EQ(Fnv1a(FileBytes(out("BLOCKS.SGY"))), c.checksum);
     }
 }

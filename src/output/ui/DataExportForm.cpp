@@ -102,6 +102,8 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
 
     SegyGroupBox = NewGroupBox(ControlPanel, "SegyGroupBox", "SEGY-Output");
     SEGY_Ibm_format = NewCheckBox(SegyGroupBox, "SEGY_Ibm_format", "segy_ibm_format", true);
+    SEGY_Ibm_format->setToolTip("float profiles as IBM floats (format code 1) in big-endian SEGY; unticked: IEEE "
+                                "floats (code 5); 16-bit profiles stay 16-bit integers (code 3) either way");
     TimeIncrementInPs = NewCheckBox(SegyGroupBox, "TimeIncrementInPs", "ps timeincr.");
     StorePickValues = NewCheckBox(SegyGroupBox, "StorePickValues", "load and save pick values");
     Segy_LoadOriginalHeader = NewCheckBox(SegyGroupBox, "Segy_LoadOriginalHeader", "load header(s) from original SEGY-file");
