@@ -215,6 +215,7 @@ void TDataAnalysis::SpeedCMPProcessingClick(QObject* Sender)
     const bool down = SpeedCMPProcessing->Down();
     CMPProcessingPanel->setVisible(down);
     // The band of the sort keys belongs to a file sorted into ensembles.
+    if (down && !SlotFileName[1].empty()) ReloadSlotParameterFile(1);
     SortKeyAxisShown = down && !SlotFileName[1].empty() && TracesHoldSeveralEnsembles(SlotFileName[1]);
     MeasureOptionPanelsHeight(*this, OptionPanelsHeight);
     PlotHeight = 0;

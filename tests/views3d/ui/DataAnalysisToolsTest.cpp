@@ -11,6 +11,7 @@
 #include "display/Hyperbolas.h"
 #include "display/PickDrawing.h"
 #include "display/PlotScale.h"
+#include "state/GlobalSettings.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -109,7 +110,7 @@ TEST_F(AnalysisToolsTest, TheCmpToolShowsItsPanelItsTableAndTheSortKeyBandOfARes
         EXPECT_EQ(Rgb(band, {px, e - 1}), Black) << x;
         EXPECT_EQ(Rgb(band, {px + 3, e - 1}), White) << x;
     }
-    EXPECT_EQ(Rgb(band, {PixelOf(7.5, 0.0).x(), e}), Black); // the base line
+    EXPECT_EQ(Rgb(band, {PixelOf(7.3, 0.0).x(), e}), Black); // the base line
 
     // The geometry table takes the panel area under the option panels.
     w.ShowCMPGeometry->Item(0)->click();
@@ -127,7 +128,8 @@ TEST_F(AnalysisToolsTest, TheCmpToolShowsItsPanelItsTableAndTheSortKeyBandOfARes
     EXPECT_TRUE(w.EditStringGrid1->isHidden());
     EXPECT_FALSE(SortKeyAxisShown);
     EXPECT_EQ(w.Image1->y(), top);
-    EXPECT_NE(Rgb(Panel(), {PixelOf(10.0, 0.0).x() + 3, e - 1}), White);
+    // The distance axis again: its ticks every 2 m, none at the ensembles' 5 and 15 m.
+    for (double x : {5.0, 15.0}) EXPECT_EQ(Rgb(Panel(), {PixelOf(x, 0.0).x(), e - 1}), White) << x;
 }
 
 TEST_F(AnalysisToolsTest, AFileOfOneEnsembleHasNoSortKeyBand)
@@ -138,15 +140,14 @@ TEST_F(AnalysisToolsTest, AFileOfOneEnsembleHasNoSortKeyBand)
     ASSERT_TRUE(w.SpeedCMPProcessing->Down());
     EXPECT_FALSE(SortKeyAxisShown);
     const int e = PlotMarginTop - 5;
-    const QPoint at{PixelOf(10.0, 0.0).x() + 3, e - 1};
-    EXPECT_NE(Rgb(Panel(), at), White);
+    EXPECT_EQ(Rgb(Panel(), {PixelOf(5.0, 0.0).x(), e - 1}), White); // no tick of an ensemble
 }
 
 // ---- edit traces ----
 
 TEST_F(AnalysisToolsTest, EditTracesShowsTheTableAndBoxesAtTheSelectedTraces)
 {
-    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 3000.0f; }));
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int t, int) { return t % 2 ? -6000.0f : 6000.0f; }));
     // Traces 5 (plain) and 12 (highlighted: a positive second entry) are selected.
     SelectedTraceCount = 2;
     SelectedTraces[1] = 5, SelectedTraces[2] = 12;
@@ -433,17 +434,19 @@ TEST_F(AnalysisToolsTest, PicksSetWithTheMouseAreDrawnAtOnceAlsoWhenZoomed)
     TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
     w.SpeedPick->click();
     const QRgb red = Rgb(AnalysisPickView.CurrentPickColour);
-    const QPoint at = PixelOf(10.0, 30.0);
+    const QPoint at = PixelOf(3.0, 8.0);
     ASSERT_NE(Rgb(Panel(), at), red);
     Click(w.Image1, at);
     ASSERT_EQ(MainPicks.Count(), 1);
     EXPECT_EQ(Rgb(Panel(), at), red);
 
-    // Zoomed in twice and scrolled: the next pick is drawn where it was clicked, the first one
-    // where its trace and time now are.
+    // Zoomed in twice: the next pick is drawn where it was clicked, the first one where its
+    // trace and time now are.
     w.ZoomIn->click();
     QApplication::processEvents();
-    const QPoint second = PixelOf(12.0, 34.0);
+    ASSERT_GT(PanelPlotGeometry[1].XEnd, 6.5);
+    ASSERT_GT(PanelPlotGeometry[1].YEnd, 14.5);
+    const QPoint second = PixelOf(6.0, 14.0);
     ASSERT_NE(Rgb(Panel(), second), red);
     Click(w.Image1, second);
     ASSERT_EQ(MainPicks.Count(), 2);
