@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -440,12 +441,19 @@ TEST_F(AnalysisToolsTest, PicksSetWithTheMouseAreDrawnAtOnceAlsoWhenZoomed)
     ASSERT_EQ(MainPicks.Count(), 1);
     EXPECT_EQ(Rgb(Panel(), at), red);
 
-    // Zoomed in twice: the next pick is drawn where it was clicked, the first one where its
-    // trace and time now are.
+    // Zoomed in twice and scrolled along the profile and down in time: the next pick is drawn
+    // where it was clicked, the first one where its trace and time now are.
     w.ZoomIn->click();
+    w.HorScrollBar1->setValue(w.HorScrollBar1->value() + 1);
+    w.VerScrollBar1->setValue(w.VerScrollBar1->value() + 1);
     QApplication::processEvents();
-    ASSERT_GT(PanelPlotGeometry[1].XEnd, 6.5);
-    ASSERT_GT(PanelPlotGeometry[1].YEnd, 14.5);
+    const PlotViewState& view = PanelPlotGeometry[1];
+    ASSERT_GT(view.XStart, 0.2);
+    ASSERT_GT(view.YStart, 0.5);
+    ASSERT_LT(view.XStart, 3.0);
+    ASSERT_LT(view.YStart, 8.0);
+    ASSERT_GT(view.XEnd, 6.5);
+    ASSERT_GT(view.YEnd, 14.5);
     const QPoint second = PixelOf(6.0, 14.0);
     ASSERT_NE(Rgb(Panel(), second), red);
     Click(w.Image1, second);
