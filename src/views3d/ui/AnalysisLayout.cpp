@@ -249,9 +249,10 @@ void TDataAnalysis::FormResize(QObject* Sender)
 
 void PlaceTraceEditGrid(TDataAnalysis& w)
 {
-    w.EditStringGrid1->resize(w.Image1->width() / 2, w.Image1->height() / 2);
-    w.EditStringGrid1->move(w.Image1->x() + w.Image1->width() - 1,
-                            FlipYAxis ? w.Image1->y() : w.Image1->y() + w.Image1->height() - 1);
+    // The lower right quarter of panel 1 (the upper one with a flipped y axis).
+    QTableWidget* grid = w.EditStringGrid1;
+    grid->resize(w.Image1->width() / 2, w.Image1->height() / 2);
+    grid->move(w.Image1->x() + grid->width() - 1, FlipYAxis ? w.Image1->y() : w.Image1->y() + grid->height() - 1);
 }
 
 QRect AnalysisPanelArea(const TDataAnalysis& w)
@@ -265,8 +266,9 @@ QRect AnalysisPanelArea(const TDataAnalysis& w)
 void PlaceEditGrid(TDataAnalysis& w, QObject*)
 {
     const int height = SplitVertical ? w.Image1->height() / 2 : w.Image1->height() / 4;
+    // Over the right half of panel 1, along its lower edge (the upper one with a flipped y axis).
     w.EditStringGrid1->resize(w.Image1->width() / 2, height);
-    w.EditStringGrid1->move(w.Image1->x() + w.Image1->width() - 1,
+    w.EditStringGrid1->move(w.Image1->x() + w.EditStringGrid1->width() - 1,
                             FlipYAxis ? w.Image1->y() : w.Image1->y() + w.Image1->height() - height - 1);
 }
 

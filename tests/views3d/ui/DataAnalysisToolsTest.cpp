@@ -169,11 +169,11 @@ TEST_F(AnalysisToolsTest, EditTracesShowsTheTableAndBoxesAtTheSelectedTraces)
     EXPECT_EQ(Rgb(boxed, {five.x() + 7, y}), Rgb(plain, {five.x() + 7, y}));
     EXPECT_EQ(Rgb(boxed, {five.x(), PlotMarginTop + 18}), Rgb(plain, {five.x(), PlotMarginTop + 18}));
 
-    // The table: half of panel 1, from its right edge, over its lower half.
+    // The table: the lower right quarter of panel 1.
     QTableWidget* grid = w.EditStringGrid1;
     ASSERT_FALSE(grid->isHidden());
     EXPECT_EQ(grid->size(), QSize(w.Image1->width() / 2, w.Image1->height() / 2));
-    EXPECT_EQ(grid->pos(), QPoint(w.Image1->x() + w.Image1->width() - 1, w.Image1->y() + w.Image1->height() - 1));
+    EXPECT_EQ(grid->pos(), QPoint(w.Image1->x() + grid->width() - 1, w.Image1->y() + grid->height() - 1));
     EXPECT_EQ(grid->item(1, 0)->text().toStdString(), "5");
     EXPECT_EQ(grid->item(2, 0)->text().toStdString(), "12");
     EXPECT_EQ(grid->item(2, 1)->text().toStdString(), "2.5");
