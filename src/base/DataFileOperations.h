@@ -170,6 +170,10 @@ int ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::v
 void LoadTraceHeaders(int& RecordSize, const std::string& FileName);
 // FieldRecordNumberTable := FieldRecordNo of every trace of FileName.
 void ReadFieldRecordNumbers(const std::string& FileName);
+// True when the traces of FileName (described by the header variables) carry more than one
+// EnsembleNo, as a file sorted into ensembles does; the reading stops at the first change. A
+// file that cannot be opened gives false.
+bool TracesHoldSeveralEnsembles(const std::string& FileName);
 
 // Samples[1..SampleCount] := the trace of another file nearest to Position (trace
 // round((Position - StartPosition) / TraceIncrement) + 1, limited to 1..TraceCount), read with

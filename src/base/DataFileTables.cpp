@@ -232,6 +232,22 @@ void ReadFieldRecordNumbers(const std::string& FileName)
     }
 }
 
+bool TracesHoldSeveralEnsembles(const std::string& FileName)
+{
+    RecordFile f;
+    if (!OpenTracesOfHeader(f, FileName)) return false;
+    const int n = TracesHeldInFile(f, NumberOfTraces);
+    std::int32_t first = 0;
+    for (int t = 1; t <= n; ++t) {
+        ReadTraceRecord(f, TraceSamples, 0);
+        if (t == 1)
+            first = CurrentTraceHeader.EnsembleNo;
+        else if (CurrentTraceHeader.EnsembleNo != first)
+            return true;
+    }
+    return false;
+}
+
 void ReadDataWindow(const std::string& FileName, int RecordSize, int Format, float* Samples, double TraceIncrementOfFile,
                     double StartPosition, double Position, int SampleCount, int TraceCount)
 {

@@ -56,6 +56,7 @@ void resetAnalysisState()
     LayerShowVelocity = 0.1f;
     AnalysisLayerShowFile.clear();
     AnalysisCoreFile.clear();
+    AnalysisSecondLayerShowFile.clear();
     AnalysisTraceHeaderAxis = TraceHeaderAxisChoice{};
     SecondaryPicks.Clear();
     CurrentFileName.clear();

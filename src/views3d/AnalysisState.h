@@ -84,6 +84,8 @@ inline float LayerShowVelocity = 0.1f;
 // drawn while "Core data/1D models" is checked.
 inline std::string AnalysisLayerShowFile;
 inline std::string AnalysisCoreFile;
+// The layer-show file of the second line that "2.line" shows in panel 3.
+inline std::string AnalysisSecondLayerShowFile;
 // The window's trace-header axis is AnalysisTraceHeaderAxis (display/Axes.h), which the bitmap
 // export draws too.
 

@@ -1,10 +1,13 @@
-// The geometry table of the analysis window: one row per shot with its first and last trace
-// and coordinates, or one row per trace of the CMP index with its four numbers.
+// The tables of the analysis window's grid: the geometry table (one row per shot with its
+// first and last trace and coordinates, or one row per trace of the CMP index with its four
+// numbers), the trace-edit table of the selected traces and the hyperbola list of the
+// velocity adaptation.
 
 #include "views3d/ui/DataAnalysis.h"
 
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "display/Hyperbolas.h"
 #include "state/HeaderTitles.h"
 #include "headers/CmpSorting.h"
 #include "platform/AnsiText.h"
@@ -33,6 +36,19 @@ void SetCell(QTableWidget* grid, int row, int column, const std::string& text)
     grid->setItem(row, column, new QTableWidgetItem(AnsiToQString(text)));
 }
 
+// The grid emptied for a table of the given headings (row 0) and rows 1..rows, read-only.
+void StartTable(QTableWidget* grid, const std::vector<std::string>& headings, int rows)
+{
+    grid->clear();
+    grid->horizontalHeader()->setVisible(false);
+    grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setDefaultSectionSize(48);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setRowCount(rows + 1);
+    grid->setColumnCount(static_cast<int>(headings.size()));
+    for (std::size_t c = 0; c < headings.size(); ++c) SetCell(grid, 0, static_cast<int>(c), headings[c]);
+}
+
 } // namespace
 
 void FillGeometryTable(TDataAnalysis& w, QObject*)
@@ -51,7 +67,9 @@ void FillGeometryTable(TDataAnalysis& w, QObject*)
     }
     QTableWidget* grid = w.EditStringGrid1;
     grid->clear();
-    grid->setGeometry(w.ClientArea->rect());
+    // Over the panel area, under the tool bar and the option panels.
+    w.EditGridShows = TDataAnalysis::EditGridContent::Geometry;
+    grid->setGeometry(AnalysisPanelArea(w));
     grid->setVisible(true);
     grid->raise();
     grid->horizontalHeader()->setVisible(false);
@@ -102,4 +120,54 @@ void FillGeometryTable(TDataAnalysis& w, QObject*)
     }
     if (progress) ProgressEnd();
     CancelRequested = false;
+}
+
+void ShowTraceEditGrid(TDataAnalysis& w)
+{
+    QTableWidget* grid = w.EditStringGrid1;
+    const int n = std::clamp(SelectedTraceCount, 0, TraceSelectionCapacity);
+    StartTable(grid, {"trace", "value"}, n);
+    for (int i = 1; i <= n; ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        SetCell(grid, i, 0, GeneralNumberText(SelectedTraces[s]));
+        SetCell(grid, i, 1, GeneralNumberText(SelectedValues[s]));
+    }
+    w.EditGridShows = TDataAnalysis::EditGridContent::TraceEdit;
+    PlaceTraceEditGrid(w);
+    grid->setVisible(true);
+    grid->raise();
+}
+
+void ShowHyperbolaGrid(TDataAnalysis& w)
+{
+    QTableWidget* grid = w.EditStringGrid1;
+    const int n = HyperbolaList.Count;
+    StartTable(grid, {"no", "kind", "slot", "x", "t", "velocity", "radius", "angle", "points"}, n);
+    for (int i = 1; i <= n; ++i) {
+        const HyperbolaEntry& e = HyperbolaList.Entries[static_cast<std::size_t>(i - 1)];
+        const std::string cells[9] = {GeneralNumberText(i),          GeneralNumberText(e.Kind),
+                                      GeneralNumberText(e.Slot),     GeneralNumberText(e.X),
+                                      GeneralNumberText(e.T),        GeneralNumberText(e.Velocity),
+                                      GeneralNumberText(e.Radius),   GeneralNumberText(e.Angle),
+                                      GeneralNumberText(e.HalfPoints)};
+        for (int c = 0; c < 9; ++c) SetCell(grid, i, c, cells[c]);
+    }
+    w.EditGridShows = TDataAnalysis::EditGridContent::Hyperbolas;
+    PlaceEditGrid(w, grid);
+    grid->setVisible(true);
+    grid->raise();
+}
+
+void RefreshEditGrid(TDataAnalysis& w)
+{
+    if (w.SpeedCMPProcessing->Down() && w.ShowCMPGeometry->ItemIndex() != 2)
+        FillGeometryTable(w, w.ShowCMPGeometry);
+    else if (w.EditTraces->isChecked())
+        ShowTraceEditGrid(w);
+    else if (w.SpeedVelAdaptation->Down() && (w.HyperbolaChange->Down() || w.HyperbolaDelete->Down()))
+        ShowHyperbolaGrid(w);
+    else {
+        w.EditGridShows = TDataAnalysis::EditGridContent::None;
+        w.EditStringGrid1->setVisible(false);
+    }
 }

@@ -239,20 +239,36 @@ void TDataAnalysis::FormResize(QObject* Sender)
         }
     }
     HideZoomTrackBar(*this, Sender);
-    if (EditTraces->isChecked()) {
-        EditStringGrid1->resize(Image1->width() / 2, Image1->height() / 2);
-        EditStringGrid1->move(Image1->x() + Image1->width() - 1,
-                              FlipYAxis ? Image1->y() : Image1->y() + Image1->height() - 1);
-    } else if (SpeedVelAdaptation->Down()) {
+    if (EditTraces->isChecked())
+        PlaceTraceEditGrid(*this);
+    else if (SpeedVelAdaptation->Down() && (HyperbolaChange->Down() || HyperbolaDelete->Down()))
         PlaceEditGrid(*this, Sender);
-    }
+    // The geometry table fills the panel area.
+    if (EditGridShows == EditGridContent::Geometry) EditStringGrid1->setGeometry(AnalysisPanelArea(*this));
+}
+
+void PlaceTraceEditGrid(TDataAnalysis& w)
+{
+    // The lower right quarter of panel 1 (the upper one with a flipped y axis).
+    QTableWidget* grid = w.EditStringGrid1;
+    grid->resize(w.Image1->width() / 2, w.Image1->height() / 2);
+    grid->move(w.Image1->x() + grid->width() - 1, FlipYAxis ? w.Image1->y() : w.Image1->y() + grid->height() - 1);
+}
+
+QRect AnalysisPanelArea(const TDataAnalysis& w)
+{
+    int top = w.Panel1->y() + w.Panel1->height();
+    for (QFrame* panel : OptionPanels(w))
+        if (!panel->isHidden()) top = std::max(top, panel->y() + panel->height());
+    return {0, top, w.ClientArea->width(), std::max(0, w.WorkingInfoPanel->y() - top)};
 }
 
 void PlaceEditGrid(TDataAnalysis& w, QObject*)
 {
     const int height = SplitVertical ? w.Image1->height() / 2 : w.Image1->height() / 4;
+    // Over the right half of panel 1, along its lower edge (the upper one with a flipped y axis).
     w.EditStringGrid1->resize(w.Image1->width() / 2, height);
-    w.EditStringGrid1->move(w.Image1->x() + w.Image1->width() - 1,
+    w.EditStringGrid1->move(w.Image1->x() + w.EditStringGrid1->width() - 1,
                             FlipYAxis ? w.Image1->y() : w.Image1->y() + w.Image1->height() - height - 1);
 }
 

@@ -160,11 +160,7 @@ void DrawPanelIsolines(TDataAnalysis& w, int k, const std::string& fileName)
 // Picks first..count of a set drawn into panel k.
 void DrawPanelPicks(TDataAnalysis& w, int k, const PickSet& picks, int first, bool secondColour)
 {
-    if (picks.Count() < first) return;
-    PickImageDrawing drawing;
-    drawing.Slot = k;
-    drawing.SecondColourMode = secondColour;
-    DrawPicksIntoImage(w.Image[static_cast<std::size_t>(k)]->Picture(), picks, first, picks.Count(), drawing);
+    DrawPanelPickRange(w, k, picks, first, picks.Count(), secondColour);
 }
 
 bool ComponentsMode(const TDataAnalysis& w) { return w.Speed3Comp->Down() && w.ThreeCompSortBox->currentIndex() == 1; }
@@ -209,20 +205,27 @@ void DrawPanelLayerShow(TDataAnalysis& w, int k, const std::string& layerShowFil
     CopyToWork(w, k);
 }
 
-// The cores of the core file over panel k (panel 1 for slots 1 and 2, whose cores go into
-// panel 2's picture), kept in the work images.
+// The cores of the core file for panel k (panel 1 for slots 1 and 2, whose cores go into
+// panel 2's pictures): into the work images, which keep them, and into the panels shown, over
+// what is drawn there. With the layer show they are drawn once more over panel 1 in its form:
+// by depth.
 void DrawPanelCores(TDataAnalysis& w, int k, const std::string& fileName)
 {
     if (AnalysisCoreFile.empty()) return;
     if (!w.SpeedVelAdaptation->Down() && !w.SpeedLayerShow->Down()) ReadCoreFile(AnalysisCoreFile, fileName);
     ReloadSlotParameterFile(1);
     SetOverlayRange(k);
-    const int panel = k >= 3 ? k : 1;
-    int selectedCore = 0, selectedLayer = 0;
-    DrawCores(w.Image[static_cast<std::size_t>(panel)]->Picture(), w.Image2->Picture(), true, selectedCore,
-              selectedLayer, false, PlotMarginTop, 0, 0, k);
-    CopyToWork(w, k == 2 ? 2 : panel);
-    w.Image[static_cast<std::size_t>(k == 2 ? 2 : panel)]->update();
+    const auto panel = static_cast<std::size_t>(k >= 3 ? k : 1);
+    auto draw = [&](std::size_t primary, bool timeDomain) {
+        for (const auto* images : {&w.ImageWork, &w.Image}) {
+            int selectedCore = 0, selectedLayer = 0;
+            DrawCores((*images)[primary]->Picture(), (*images)[2]->Picture(), timeDomain, selectedCore, selectedLayer,
+                      false, PlotMarginTop, 0, 0, k);
+        }
+    };
+    draw(panel, true);
+    if (w.SpeedLayerShow->Down()) draw(1, false);
+    for (TImage* image : {w.Image1, w.Image2, w.Image[panel]}) image->update();
 }
 
 // The additional 2-column data in their strip above panel 1, along panel 1's distance range
@@ -325,6 +328,8 @@ void PlotPanel3Or4(TDataAnalysis& w, int k, const std::string& fileName, const A
         DrawPanelPicks(w, k, SecondaryPicks, k, true);
         CopyToWork(w, k);
     }
+    if (k == 3 && w.SpeedLayerShow->Down() && w.LoadSecLineAndLayerShow->Down())
+        DrawPanelLayerShow(w, 3, AnalysisSecondLayerShowFile);
     DrawPanelIsolines(w, k, fileName);
     w.Image[s]->update();
 }
@@ -457,7 +462,31 @@ void DirectPlotOfPanel(TDataAnalysis& w, int k)
     PlotAnalysisPanel(w, k, SlotFileName[static_cast<std::size_t>(k)], plot);
 }
 
-void DrawAnalysisHyperbolas(TDataAnalysis& w)
+void DrawPanelPickRange(TDataAnalysis& w, int k, const PickSet& picks, int first, int last, bool secondColour)
+{
+    if (k < 1 || k > AnalysisPanels || picks.Count() < first || last < first) return;
+    const auto s = static_cast<std::size_t>(k);
+    // The pick drawing places picks from the slot's plot start; a zoomed or scrolled panel
+    // starts inside it, at the origin of its view.
+    const PlotViewState& view = PanelPlotGeometry[s];
+    const float savedX = SlotPlotXStart[s], savedYMin = SlotYMin[s], savedYMax = SlotYMax[s];
+    if (view.XEnd > view.XStart && view.YEnd > view.YStart) {
+        SlotPlotXStart[s] = static_cast<float>(view.XStart);
+        SlotYMin[s] = static_cast<float>(view.YStart);
+        SlotYMax[s] = static_cast<float>(view.YEnd);
+    }
+    PickImageDrawing drawing;
+    drawing.Slot = k;
+    drawing.SecondColourMode = secondColour;
+    DrawPicksIntoImage(w.Image[s]->Picture(), picks, first, last, drawing);
+    SlotPlotXStart[s] = savedX;
+    SlotYMin[s] = savedYMin;
+    SlotYMax[s] = savedYMax;
+}
+
+void DrawAnalysisHyperbolas(TDataAnalysis& w) { DrawAnalysisHyperbolas(w, HyperbolaEditRequest{}); }
+
+void DrawAnalysisHyperbolas(TDataAnalysis& w, const HyperbolaEditRequest& edit)
 {
     auto canvasOf = [](const QImage& picture) {
         HyperbolaCanvas c;
@@ -472,7 +501,7 @@ void DrawAnalysisHyperbolas(TDataAnalysis& w)
     SetOverlayRange(2);
     QImage& first = w.Image1->Picture();
     QImage& second = w.Image2->Picture();
-    UpdateAndDrawHyperbolas(first, second, HyperbolaEditRequest{}, canvasOf(first), canvasOf(second));
+    UpdateAndDrawHyperbolas(first, second, edit, canvasOf(first), canvasOf(second));
     w.Image1->update();
     w.Image2->update();
 }
@@ -494,6 +523,9 @@ void ShowPanelInfoLine(TDataAnalysis& w, QLabel* label, TImage* image, int k, co
         w.Image3Info->clear();
         if (k == 2 || k == 3) return;
     }
+    // The second line's view names the layer-show files above panels 2 and 4.
+    if (w.SpeedLayerShow->Down() && w.LoadSecLineAndLayerShow->Down() && (k == 2 || k == 4))
+        text = std::to_string(k) + ". " + (k == 2 ? AnalysisLayerShowFile : AnalysisSecondLayerShowFile);
     label->setText(AnsiToQString(text));
     label->resize(std::min(metrics.horizontalAdvance(label->text()) + 4, std::max(image->width(), 0)), label->height());
     label->update();

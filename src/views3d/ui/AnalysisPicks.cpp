@@ -1,10 +1,12 @@
 // Picking in the analysis window: the picking and edit modes, difference picking, the reset
-// of all picks, the pick-save dialog, the mouse on panel 1; and up to four layer shows of the
-// primary line.
+// of all picks, the pick-save dialog, the mouse on panel 1, the phase follower; and up to four
+// layer shows of the primary line.
 
 #include "views3d/ui/DataAnalysis.h"
 
+#include "base/DataFileOperations.h"
 #include "base/SharedState.h"
+#include "base/TraceRecords.h"
 #include "display/LayerShow.h"
 #include "display/MouseReadout.h"
 #include "display/PlotPreparation.h"
@@ -19,11 +21,17 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
+#include "views3d/PhaseFollower.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -44,15 +52,137 @@ void SetChecked(std::initializer_list<QRadioButton*> buttons, QRadioButton* on)
 void RedrawPicks(TDataAnalysis& w)
 {
     BlitImageToImage(w.Image1Work->Picture(), w.Image1->Picture(), QPainter::CompositionMode_Source);
-    if (w.SpeedPick->Down() && PicksShown && MainPicks.Count() > 0) {
-        PickImageDrawing drawing;
-        drawing.Slot = 1;
-        DrawPicksIntoImage(w.Image1->Picture(), MainPicks, 1, MainPicks.Count(), drawing);
-    }
+    if (w.SpeedPick->Down() && PicksShown) DrawPanelPickRange(w, 1, MainPicks, 1, MainPicks.Count(), false);
     w.Image1->update();
 }
 
+PhaseKind FollowedPhase(const TDataAnalysis& w)
+{
+    if (w.PhaseFollowerMinimum->isChecked()) return PhaseKind::Minimum;
+    if (w.PhaseFollowerZero->isChecked()) return PhaseKind::ZeroCrossing;
+    return PhaseKind::Maximum;
+}
+
+// The follower's pick of a trace in the current pick set: the pick of that trace and the
+// current pick code takes the new time, else one is added. Its index in the set.
+int SetPhasePick(int trace, double time, float amplitude)
+{
+    for (int i = 1; i <= MainPicks.Count(); ++i) {
+        PickRecord& p = MainPicks.Records[static_cast<std::size_t>(i - 1)];
+        if (p.TraceNumber == trace && p.PickCode == CurrentPickCode) {
+            p.TravelTime = time;
+            p.Amplitude = amplitude;
+            return i;
+        }
+    }
+    PickRecord p;
+    p.TraceNumber = trace;
+    p.Distance = (trace - 1) * double(TraceIncrement) + ProfileStartPosition;
+    p.TravelTime = time;
+    p.Amplitude = amplitude;
+    p.PickCode = CurrentPickCode;
+    MainPicks.Add(p);
+    return MainPicks.Count();
+}
+
+// The traces of slot 1's file, read into TraceSamples with the header of slot 1.
+class SlotOneTraces {
+public:
+    SlotOneTraces()
+    {
+        ReloadSlotParameterFile(1);
+        if (file_.openRead(SlotFileName[1], static_cast<std::size_t>(TraceRecordSize())))
+            count_ = TracesHeldInFile(file_, NumberOfTraces);
+        ClearIOResult();
+    }
+    int Count() const { return count_; }
+    bool Read(int trace)
+    {
+        if (trace < 1 || trace > count_) return false;
+        file_.seek(trace - 1);
+        ReadTraceRecord(file_, TraceSamples, SamplesPerTrace);
+        ClearIOResult();
+        return true;
+    }
+
+private:
+    RecordFile file_;
+    int count_ = 0;
+};
+
+// A left click in phase-follower mode: the phase of the chosen kind at (trace, time) is
+// picked and becomes the one that "active" follows.
+void MarkPhaseAt(TDataAnalysis& w, int trace, double time)
+{
+    SlotOneTraces traces;
+    PhaseFollowing following{FollowedPhase(w), 1};
+    const std::optional<PhasePick> pick = traces.Read(trace) ? MarkPhase(following, time) : std::nullopt;
+    if (!pick) {
+        w.WorkingInfo->setText(QStringLiteral("no such phase on trace %1").arg(trace));
+        return;
+    }
+    SetPhasePick(trace, pick->Time, pick->Amplitude);
+    w.PhaseMarked = true;
+    w.PhaseMarkTrace = trace;
+    w.PhaseMarkTime = pick->Time;
+    w.PhaseMarkPolarity = following.Polarity;
+    w.PhaseFollowerActive->setEnabled(true);
+    PicksShown = true;
+    RedrawPicks(w);
+}
+
 } // namespace
+
+void TDataAnalysis::PhaseFollowerActiveClick(QObject*)
+{
+    // Released while it runs: the run sees it and stops.
+    if (!PhaseFollowerActive->Down()) return;
+    if (!PhaseMarked || !PhaseFollower->isChecked() || !SpeedPick->Down()) {
+        PhaseFollowerActive->SetDown(false);
+        return;
+    }
+    QPointer<TDataAnalysis> alive(this);
+    SlotOneTraces traces;
+    const PhaseFollowing following{FollowedPhase(*this), PhaseMarkPolarity};
+    PhaseFollowerStopRequested = false;
+    PicksShown = true;
+    WorkingInfo->setText(QStringLiteral("phase follower running - stop phase follower using escape key"));
+    for (int t = PhaseMarkTrace + 1; traces.Read(t); ++t) {
+        const std::optional<PhasePick> pick = FollowPhase(following, PhaseMarkTime);
+        if (!pick) break;
+        const int index = SetPhasePick(t, pick->Time, pick->Amplitude);
+        // A further run goes on from here.
+        PhaseMarkTrace = t;
+        PhaseMarkTime = pick->Time;
+        DrawPanelPickRange(*this, 1, MainPicks, index, index, false);
+        Image1->update();
+        // Escape, the button, a mode change or a reset can stop it meanwhile.
+        QCoreApplication::processEvents();
+        if (!alive) return;
+        if (PhaseFollowerStopRequested || !PhaseFollowerActive->Down() || !isVisible()) break;
+    }
+    PhaseFollowerStopRequested = false;
+    PhaseFollowerActive->SetDown(false);
+    WorkingInfo->setText(
+        QStringLiteral("mark the wanted phase by the left mouse key - stop phase follower using escape key"));
+    RedrawPicks(*this);
+}
+
+void TDataAnalysis::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && PhaseFollowerActive->Down()) {
+        PhaseFollowerStopRequested = true;
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TDataAnalysis::closeEvent(QCloseEvent* event)
+{
+    PhaseFollowerStopRequested = true;
+    QMainWindow::closeEvent(event);
+}
 
 void TDataAnalysis::ManualPickClick(QObject* Sender)
 {
@@ -97,6 +227,7 @@ void TDataAnalysis::ManualPickClick(QObject* Sender)
     AnalysisPickView.DifferencePickMode = DifferencePick->isChecked();
     PhaseFollowerActive->setEnabled(false);
     PhaseFollowerActive->SetDown(false);
+    PhaseMarked = false;
 }
 
 void TDataAnalysis::SetButtonClick(QObject* Sender)
@@ -111,6 +242,7 @@ void TDataAnalysis::ResetPickClick(QObject* Sender)
     MainPicks.Clear();
     PhaseFollowerActive->setEnabled(false);
     PhaseFollowerActive->SetDown(false);
+    PhaseMarked = false;
     BlitImageToImage(Image1Work->Picture(), Image1->Picture(), QPainter::CompositionMode_Source);
     Image1->update();
     SetButtonClick(SetButton);
@@ -129,9 +261,15 @@ void ShowPickSaveDialog(TDataAnalysis& w, QObject*)
 }
 
 // The mouse on panel 1 while picking: "set" adds a pick at the trace and time under the
-// pointer, "remove" takes away the pick of that trace, "change" moves it to the new time.
+// pointer, "remove" takes away the pick of that trace, "change" moves it to the new time; in
+// phase-follower mode it marks the phase to follow. While the velocity adaptation is on it
+// edits the hyperbolas instead.
 void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
 {
+    if (w.SpeedVelAdaptation->Down()) {
+        EditHyperbolaAtPixel(w, 1, x, y);
+        return;
+    }
     if (!w.SpeedPick->Down() || SlotFileName[1].empty() || !(SlotXPerPixel[1] > 0.0f)) return;
     const DataPosition at = PixelToDataPosition(x, y, 1, false, PanelPlotGeometry[1]);
     const double distance = Rotate90 ? at.Vertical : at.Horizontal;
@@ -139,6 +277,10 @@ void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
     if (!(TraceIncrement > 0.0f)) return;
     const int trace = std::clamp(static_cast<int>(std::lround((distance - ProfileStartPosition) / TraceIncrement)) + 1, 1,
                                  std::max(1, NumberOfTraces));
+    if (w.PhaseFollower->isChecked()) {
+        MarkPhaseAt(w, trace, time);
+        return;
+    }
     auto same = std::find_if(MainPicks.Records.begin(), MainPicks.Records.end(),
                              [trace](const PickRecord& p) { return p.TraceNumber == trace; });
     if (w.RemoveButton->isChecked()) {

@@ -1,24 +1,38 @@
 // The overlay tools of the analysis window: velocity adaptation (the hyperbola list), layer
-// show, cores, the additional 2-column data, the trace-header axis, the secondary picks and
-// the borehole view. Each switches its overlay on or off and replots; the drawing itself is
-// part of the panel plot (AnalysisPanelPlot.cpp).
+// show with its second line, cores, the additional 2-column data, the trace-header axis, the
+// secondary picks, the borehole view, the CMP tool and the trace editing. Each switches its
+// overlay on or off and replots; the drawing itself is part of the panel plot
+// (AnalysisPanelPlot.cpp).
 
 #include "views3d/ui/DataAnalysis.h"
 
+#include "base/DataFileOperations.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "display/Axes.h"
 #include "display/Cores.h"
 #include "display/CurveFiles.h"
+#include "display/Hyperbolas.h"
+#include "display/MouseReadout.h"
 #include "display/ui/FormControls.h"
 #include "display/PickFiles.h"
+#include "display/PlotPreparation.h"
+#include "display/PlotTitles.h"
+#include "display/ui/DialogControls.h"
 #include "picks/ui/BoreholeForm.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
+#include "state/SlotHeaderReload.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,15 +59,105 @@ void ShowToolPanel(TDataAnalysis& w, QWidget* panel, bool shown, QObject* Sender
     w.FormResize(Sender);
 }
 
+// The slots as they were before "2.line" took slots 2 to 4 (no replot).
+void EndSecondLineView(TDataAnalysis& w)
+{
+    SlotFileName[2] = w.SecondLineSlotBefore;
+    SlotFileName[3].clear();
+    SlotFileName[4].clear();
+    AnalysisSecondLayerShowFile.clear();
+    PanelCount = 2;
+    ShowSecondLine = !SlotFileName[2].empty();
+    if (ShowSecondLine) {
+        bool refused = true;
+        PrepareProfilePlot(refused, SlotFileName[2], 2);
+        ShowSecondLine = !refused;
+    }
+    ReloadSlotParameterFile(1);
+}
+
 } // namespace
 
 void TDataAnalysis::SpeedVelAdaptationClick(QObject* Sender)
 {
     ShowToolPanel(*this, HyperbelPanel, SpeedVelAdaptation->Down(), Sender);
+    RefreshEditGrid(*this);
+}
+
+void TDataAnalysis::HyperbolaModeClick(QObject*) { RefreshEditGrid(*this); }
+
+namespace {
+
+// The number in a field of the velocity-adaptation panel; false after a message naming the
+// field, its text and what it must be, when it is no number or `valid` refuses it.
+template <typename Valid>
+bool HyperbolaPanelValue(QLineEdit* edit, const char* field, const char* wanted, Valid valid, double& value)
+{
+    const std::string text = EditText(edit);
+    if (TryTextToFloat(text, DecimalSeparator, value) && valid(value)) return true;
+    ShowErrorOK(std::string(field) + ": '" + text + "' is not " + wanted);
+    return false;
+}
+
+// The values of a hyperbola added or changed, from the panel; false after a message.
+bool HyperbolaPanelValues(TDataAnalysis& w, HyperbolaEditRequest& edit)
+{
+    double velocity = 0.0, radius = 0.0, angle = 0.0, points = 0.0;
+    edit.Kind = std::max(0, w.HyperbolaKind->currentIndex());
+    // The curve kinds need a velocity; the straight event and the lines take any.
+    const bool curve = edit.Kind == 0 || edit.Kind == 1 || edit.Kind == 4;
+    auto any = [](double) { return true; };
+    if (!HyperbolaPanelValue(w.HyperbolaVelocity, "velocity", curve ? "a velocity above 0" : "a number",
+                             [curve](double v) { return !curve || v > 0.0; }, velocity) ||
+        !HyperbolaPanelValue(w.HyperbolaRadius, "radius", "a number", any, radius) ||
+        !HyperbolaPanelValue(w.HyperbolaAngle, "angle", "a number", any, angle) ||
+        !HyperbolaPanelValue(w.HyperbolaPoints, "points", "a whole number from 0 to 32499",
+                             [](double v) { return v >= 0.0 && v <= MaxHyperbolaHalfPoints && v == std::floor(v); },
+                             points))
+        return false;
+    edit.Velocity = static_cast<float>(velocity);
+    edit.Radius = static_cast<float>(radius);
+    edit.Angle = static_cast<float>(angle);
+    edit.HalfPoints = static_cast<int>(points);
+    return true;
+}
+
+} // namespace
+
+void EditHyperbolaAtPixel(TDataAnalysis& w, int k, int x, int y)
+{
+    if (!w.SpeedVelAdaptation->Down() || k < 1 || k > 2) return;
+    const auto s = static_cast<std::size_t>(k);
+    const QImage& picture = w.Image[s]->Picture();
+    if (SlotFileName[s].empty() || !(SlotXPerPixel[s] > 0.0f) || !(SlotYPerPixel[s] > 0.0f)) return;
+    // Only a click on the data, not on the axes around them.
+    if (x < PlotMarginLeft || x > picture.width() - PlotMarginRight || y < PlotMarginTop ||
+        y > picture.height() - PlotMarginBottom)
+        return;
+    HyperbolaEditRequest edit;
+    edit.Edit = w.HyperbolaChange->Down()   ? HyperbolaEdit::Change
+                : w.HyperbolaDelete->Down() ? HyperbolaEdit::Delete
+                                            : HyperbolaEdit::Add;
+    if (edit.Edit != HyperbolaEdit::Delete && !HyperbolaPanelValues(w, edit)) return;
+    const DataPosition at = PixelToDataPosition(x, y, k, false, PanelPlotGeometry[s]);
+    edit.Slot = k;
+    edit.X = Rotate90 ? at.Vertical : at.Horizontal;
+    edit.T = Rotate90 ? at.Horizontal : at.Vertical;
+    // The panels from their clean copies, the edit, the list drawn again.
+    for (int panel = 1; panel <= 2; ++panel) {
+        const auto p = static_cast<std::size_t>(panel);
+        BlitImageToImage(w.ImageWork[p]->Picture(), w.Image[p]->Picture(), QPainter::CompositionMode_Source);
+    }
+    DrawAnalysisHyperbolas(w, edit);
+    if (w.EditGridShows == TDataAnalysis::EditGridContent::Hyperbolas) ShowHyperbolaGrid(w);
 }
 
 void TDataAnalysis::SpeedLayerShowClick(QObject* Sender)
 {
+    if (!SpeedLayerShow->Down() && LoadSecLineAndLayerShow->Down()) {
+        LoadSecLineAndLayerShow->SetDown(false);
+        EndSecondLineView(*this);
+    }
     if (SpeedLayerShow->Down()) {
         const std::string file = ChooseFile("LINEDATA", "layer show (*.LAY)|*.LAY");
         if (file.empty()) {
@@ -64,6 +168,72 @@ void TDataAnalysis::SpeedLayerShowClick(QObject* Sender)
         LayerShowPanel->setEnabled(true); // the three-component analysis disables it
     }
     ShowToolPanel(*this, LayerShowPanel, SpeedLayerShow->Down(), Sender);
+}
+
+void TDataAnalysis::LoadSecLineAndLayerShowClick(QObject* Sender)
+{
+    if (!LoadSecLineAndLayerShow->Down()) {
+        EndSecondLineView(*this);
+        Reset1Click(Sender);
+        return;
+    }
+    // The second line and its layer show are chosen in turn; either cancelled, or a line the
+    // plot refuses, leaves the view as it was.
+    std::string line, layers;
+    if (SpeedLayerShow->Down() && !SlotFileName[1].empty()) {
+        line = ChooseFile("PROCDATA", "data (*.??t,*.dat)|*.??t;*.dat");
+        if (!line.empty()) layers = ChooseFile("LINEDATA", "layer show (*.LAY)|*.LAY");
+    }
+    if (line.empty() || layers.empty()) {
+        LoadSecLineAndLayerShow->SetDown(false);
+        return;
+    }
+    SecondLineSlotBefore = ShowSecondLine ? SlotFileName[2] : std::string();
+    // Panel 1 and 2 show the primary line, panel 3 and 4 the second one; the layer shows go
+    // over panels 1 and 3, the info lines of panels 2 and 4 name them.
+    SlotFileName[2] = SlotFileName[1];
+    SlotFileName[3] = SlotFileName[4] = line;
+    for (int k = 2; k <= 4; ++k) {
+        bool refused = true;
+        PrepareProfilePlot(refused, SlotFileName[static_cast<std::size_t>(k)], k);
+        if (refused) {
+            LoadSecLineAndLayerShow->SetDown(false);
+            EndSecondLineView(*this);
+            Reset1Click(Sender);
+            return;
+        }
+    }
+    ReloadSlotParameterFile(1);
+    AnalysisSecondLayerShowFile = layers;
+    PanelCount = 4;
+    ShowSecondLine = true;
+    Reset1Click(Sender);
+}
+
+void TDataAnalysis::SpeedCMPProcessingClick(QObject* Sender)
+{
+    const bool down = SpeedCMPProcessing->Down();
+    CMPProcessingPanel->setVisible(down);
+    // The band of the sort keys belongs to a file sorted into ensembles.
+    if (down && !SlotFileName[1].empty()) ReloadSlotParameterFile(1);
+    SortKeyAxisShown = down && !SlotFileName[1].empty() && TracesHoldSeveralEnsembles(SlotFileName[1]);
+    MeasureOptionPanelsHeight(*this, OptionPanelsHeight);
+    PlotHeight = 0;
+    FormResize(SpeedCMPProcessing);
+    ShowCMPGeometryClick(Sender);
+}
+
+void TDataAnalysis::ShowCMPGeometryClick(QObject* Sender)
+{
+    RefreshEditGrid(*this);
+    // Without a table the panels are shown, with the band of the sort keys.
+    if (SpeedCMPProcessing->Down() && EditGridShows != EditGridContent::Geometry) SpeedButton6Click(Sender);
+}
+
+void TDataAnalysis::EditTracesClick(QObject* Sender)
+{
+    RefreshEditGrid(*this);
+    SpeedButton6Click(Sender);
 }
 
 namespace {

@@ -31,6 +31,8 @@ class QSerialPort;
 class QSlider;
 class QTableWidget;
 class TDataAnalysis;
+struct HyperbolaEditRequest;
+struct PickSet;
 
 // The window while it exists, else null.
 inline TDataAnalysis* DataAnalysis = nullptr;
@@ -96,6 +98,19 @@ public:
 
     // --- Option panels ------------------------------------------------------------------
     QFrame* HyperbelPanel;
+    // Velocity-adaptation panel: the values of a hyperbola added or changed with the mouse
+    // (kind 0..5, velocity, object radius and angle - for the line kinds the second point's x
+    // and t - and the curve points each side), and the two mode buttons: both up, a left click
+    // on panel 1 or 2 adds a hyperbola there; "change" down, it gives the nearest hyperbola the
+    // clicked place and the panel's values; "delete" down, it deletes the nearest one. While
+    // one of the two is down the grid lists the hyperbolas.
+    QComboBox* HyperbolaKind;
+    QLineEdit* HyperbolaVelocity;
+    QLineEdit* HyperbolaRadius;
+    QLineEdit* HyperbolaAngle;
+    QLineEdit* HyperbolaPoints;
+    TSpeedButton* HyperbolaChange;
+    TSpeedButton* HyperbolaDelete;
     QFrame* CMPProcessingPanel;
     QFrame* PickPanel;
     QFrame* LayerShowPanel;
@@ -221,6 +236,21 @@ public:
     void LoadSecPicksClick(QObject* Sender);
     // The borehole view (mode 0, the borehole line) shown while the item is checked.
     void Borehole1Click(QObject* Sender);
+    // The CMP tool: its option panel, the geometry table chosen in it over the panel area and
+    // the sort-key band of a resorted file.
+    void SpeedCMPProcessingClick(QObject* Sender);
+    // The table choice of the CMP panel while the tool is on.
+    void ShowCMPGeometryClick(QObject* Sender);
+    // The trace-edit table over panel 1 and the boxes of the selected traces.
+    void EditTracesClick(QObject* Sender);
+    // "2.line" with the layer show: asks for the second line and its layer-show file and shows
+    // it in panel 3 with its layer show.
+    void LoadSecLineAndLayerShowClick(QObject* Sender);
+    // The mode buttons of the velocity-adaptation panel.
+    void HyperbolaModeClick(QObject* Sender);
+    // "active": follows the marked phase trace by trace until the last trace, Escape, the
+    // button's release, a mode change or a reset.
+    void PhaseFollowerActiveClick(QObject* Sender);
 
     int HelpContext = 10000; // 17700 while the three-component analysis is on
     // The layer-show files of the last "view 1.-4." choice.
@@ -231,10 +261,24 @@ public:
     QCheckBox* PhaseFollowerZero;
     TSpeedButton* ZoomIn;
     TSpeedButton* ZoomOut;
+    // The phase marked in phase-follower mode: its trace, time and what is followed.
+    bool PhaseMarked = false;
+    int PhaseMarkTrace = 0;
+    double PhaseMarkTime = 0.0;
+    int PhaseMarkPolarity = 1;
+    // Escape was pressed while the phase follower ran.
+    bool PhaseFollowerStopRequested = false;
+    // Slot 2's file before "2.line" took slots 2 to 4.
+    std::string SecondLineSlotBefore;
+    // What EditStringGrid1 shows.
+    enum class EditGridContent { None, Geometry, TraceEdit, Hyperbolas };
+    EditGridContent EditGridShows = EditGridContent::None;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenus();
@@ -257,6 +301,14 @@ void MeasureOptionPanelsHeight(TDataAnalysis& window, int& h);
 // force; with resizeBitmaps the panel bitmaps are replaced by blank ones of the panel size.
 void ArrangeAnalysisPanels(TDataAnalysis& window, bool resizeBitmaps, QObject* Sender);
 void PlaceEditGrid(TDataAnalysis& window, QObject* Sender);
+// The grid at the trace-edit table's place: half of panel 1, from its right edge.
+void PlaceTraceEditGrid(TDataAnalysis& window);
+// The area under the tool bar and the visible option panels, above the status line.
+QRect AnalysisPanelArea(const TDataAnalysis& window);
+// EditStringGrid1 with what the tools ask for: the CMP tool's geometry table, else the
+// trace-edit table, else the hyperbola list while a mode button of the velocity adaptation
+// is down; hidden when none asks.
+void RefreshEditGrid(TDataAnalysis& window);
 // The tool bar mirrors the plot settings: palette list, scale edit, wiggle button, split
 // buttons.
 void UpdateAnalysisToolbar(TDataAnalysis& window, QObject* Sender);
@@ -276,9 +328,14 @@ void PlotAnalysisPanel(TDataAnalysis& window, int k, const std::string& fileName
 // The plot of panel k for a zoom or scroll: its own file, no header options, flags C and G.
 void DirectPlotOfPanel(TDataAnalysis& window, int k);
 void ShowPanelInfoLine(TDataAnalysis& window, QLabel* label, TImage* image, int k, const std::string& name);
+// Picks first..last of a set drawn into panel k where the panel shows them (zoomed and
+// scrolled as it is), in the current pick colour or the second one.
+void DrawPanelPickRange(TDataAnalysis& window, int k, const PickSet& picks, int first, int last, bool secondColour);
 // The hyperbola list of the velocity adaptation over panels 1 (entries of slot 1) and 2 (the
 // others), each with its slot's ranges and scales.
 void DrawAnalysisHyperbolas(TDataAnalysis& window);
+// The same after one edit of the list (with the slot's ranges in force for the nearest entry).
+void DrawAnalysisHyperbolas(TDataAnalysis& window, const HyperbolaEditRequest& edit);
 // The window's 256-entry palette: 0..9 and 246..255 white, 10..245 the display colours.
 void SetAnalysisPalette(TDataAnalysis& window, std::unique_ptr<TPalette>& palette);
 // The velocity edit into the layer-show velocity; false (with a message naming the field)
@@ -308,8 +365,16 @@ int SecondaryZoomChoice();
 void CaptureAnalysisFrame(TDataAnalysis& window, QObject* Sender);
 void CopyAnalysisPanelToClipboard(TDataAnalysis& window, QObject* Sender);
 void ShowPickSaveDialog(TDataAnalysis& window, QObject* Sender);
-// A left click on panel 1 while picking, at pixel (x, y) of its picture.
+// A left click on panel 1 while picking, at pixel (x, y) of its picture; while the velocity
+// adaptation is on, a hyperbola edit on panel 1 instead.
 void AnalysisPanelMouseDown(TDataAnalysis& window, int x, int y);
+// A left click on panel k (1 or 2) while the velocity adaptation is on: the edit of the mode
+// buttons at that place, then the hyperbolas drawn again and the grid's list refreshed.
+void EditHyperbolaAtPixel(TDataAnalysis& window, int k, int x, int y);
+// The hyperbola list in EditStringGrid1, one row per entry.
+void ShowHyperbolaGrid(TDataAnalysis& window);
+// The trace-edit table in EditStringGrid1: the selected traces with their values.
+void ShowTraceEditGrid(TDataAnalysis& window);
 // The shot table ("geometry") or the index table ("index file") of the CMP numbering in
 // EditStringGrid1; progress and Cancel above 500 rows.
 void FillGeometryTable(TDataAnalysis& window, QObject* Sender);

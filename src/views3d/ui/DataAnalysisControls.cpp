@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -173,8 +174,7 @@ void TDataAnalysis::BuildMenus()
     TraceHeaderTabella1 = AddItem(View1, "TraceHeaderTabella1", "traceheader table", &TDataAnalysis::TraceHeaderTabella1Click, true);
 
     Processing1 = menu("Processing1", "P&rocessing");
-    EditTraces = AddItem(Processing1, "EditTraces", "edit traces", nullptr, true);
-    DisableUnofferedControl(EditTraces);
+    EditTraces = AddItem(Processing1, "EditTraces", "edit traces", &TDataAnalysis::EditTracesClick, true);
 
     Tools1 = menu("Tools1", "&Tools");
     N3componentanalysis1 = AddItem(Tools1, "N3componentanalysis1", "3-component analysis", &TDataAnalysis::Speed3CompClick);
@@ -198,8 +198,8 @@ void TDataAnalysis::BuildToolBar()
                                         "enable interactive velocity adaption based on diffractions or reflections",
                                         VelocityGroup, &TDataAnalysis::SpeedVelAdaptationClick);
     SpeedPick = AddSpeedButton(tools, "SpeedPick", "pick", "pick", PlotGroup, &TDataAnalysis::SpeedPickClick);
-    SpeedCMPProcessing = AddSpeedButton(tools, "SpeedCMPProcessing", "CMP", "CMP", CmpGroup, nullptr);
-    DisableUnofferedControl(SpeedCMPProcessing);
+    SpeedCMPProcessing = AddSpeedButton(tools, "SpeedCMPProcessing", "CMP", "CMP", CmpGroup,
+                                        &TDataAnalysis::SpeedCMPProcessingClick);
     SpeedLayerShow = AddSpeedButton(tools, "SpeedLayerShow", "layer", "enable layer show ", LayerShowGroup,
                                     &TDataAnalysis::SpeedLayerShowClick);
     Speed3Comp = AddSpeedButton(tools, "Speed3Comp", "3-comp", "3-comp", ThreeCompGroup, &TDataAnalysis::Speed3CompClick);
@@ -267,7 +267,34 @@ void TDataAnalysis::BuildToolBar()
 void TDataAnalysis::BuildOptionPanels()
 {
     HyperbelPanel = NewPanel(ClientArea, "HyperbelPanel");
-    Row(HyperbelPanel, {NewLabel(HyperbelPanel, "HyperbelLabel", "velocity adaption")});
+    HyperbolaKind = NewCombo(HyperbelPanel, "HyperbolaKind",
+                             {"0 diffraction", "1 reflection", "2 straight event", "3 line", "4 diffraction (2)",
+                              "5 layer line"});
+    HyperbolaKind->setToolTip(QStringLiteral("kind of a hyperbola added or changed with the mouse"));
+    HyperbolaVelocity = NewLineEdit(HyperbelPanel, "HyperbolaVelocity", "0.1");
+    HyperbolaRadius = NewLineEdit(HyperbelPanel, "HyperbolaRadius", "0");
+    HyperbolaAngle = NewLineEdit(HyperbelPanel, "HyperbolaAngle", "90");
+    HyperbolaPoints = NewLineEdit(HyperbelPanel, "HyperbolaPoints", "50");
+    HyperbolaRadius->setToolTip(QStringLiteral("object radius; for the line kinds 3 and 5 the x of the second point"));
+    HyperbolaAngle->setToolTip(
+        QStringLiteral("angle between profile and object (90 = perpendicular); for the line kinds 3 and 5 the t of "
+                       "the second point"));
+    HyperbolaPoints->setToolTip(QStringLiteral("curve points on each side of the apex"));
+    for (QLineEdit* edit : {HyperbolaVelocity, HyperbolaRadius, HyperbolaAngle, HyperbolaPoints}) edit->setFixedWidth(60);
+    const char* const gestures = "left click on panel 1 or 2: both mode buttons up - adds a hyperbola of the values "
+                                 "above at the clicked place; \"change\" down - gives the nearest hyperbola the "
+                                 "clicked place and the values above; \"delete\" down - deletes the nearest hyperbola";
+    HyperbolaChange = AddSpeedButton(HyperbelPanel, "HyperbolaChange", "change", gestures, VelocityGroup,
+                                     &TDataAnalysis::HyperbolaModeClick);
+    HyperbolaDelete = AddSpeedButton(HyperbelPanel, "HyperbolaDelete", "delete", gestures, VelocityGroup,
+                                     &TDataAnalysis::HyperbolaModeClick);
+    HyperbelPanel->setToolTip(QString::fromLatin1(gestures));
+    Row(HyperbelPanel, {NewLabel(HyperbelPanel, "HyperbelLabel", "velocity adaption"), HyperbolaKind,
+                        NewLabel(HyperbelPanel, "HyperbolaVelocityLabel", "v:"), HyperbolaVelocity,
+                        NewLabel(HyperbelPanel, "HyperbolaRadiusLabel", "radius:"), HyperbolaRadius,
+                        NewLabel(HyperbelPanel, "HyperbolaAngleLabel", "angle:"), HyperbolaAngle,
+                        NewLabel(HyperbelPanel, "HyperbolaPointsLabel", "points:"), HyperbolaPoints, HyperbolaChange,
+                        HyperbolaDelete});
     CMPProcessingPanel = NewPanel(ClientArea, "CMPProcessingPanel");
     ShowCMPGeometry = NewRadioGroup(CMPProcessingPanel, "ShowCMPGeometry", "geometry", {"geometry", "index file", "no"}, 3);
     CMPSortingGroup = NewRadioGroup(CMPProcessingPanel, "CMPSortingGroup", "sorting", {"CMP", "shot", "receiver", "offset"}, 4);
@@ -276,6 +303,7 @@ void TDataAnalysis::BuildOptionPanels()
     CMPSortingGroup->SetItemIndex(0);
     ShowSecondAxis->SetItemIndex(0);
     Row(CMPProcessingPanel, {ShowCMPGeometry, CMPSortingGroup, ShowSecondAxis});
+    connect(ShowCMPGeometry, &TRadioGroup::ItemIndexChanged, this, [this] { ShowCMPGeometryClick(ShowCMPGeometry); });
 
     PickPanel = NewPanel(ClientArea, "PickPanel");
     auto* modes = new QFrame(PickPanel);
@@ -289,12 +317,21 @@ void TDataAnalysis::BuildOptionPanels()
     RemoveButton = NewRadio(edits, "RemoveButton", "remove");
     SetButton = NewRadio(edits, "SetButton", "set", true);
     Row(edits, {ChangeButton, RemoveButton, SetButton});
-    PhaseFollowerActive = AddSpeedButton(PickPanel, "PhaseFollowerActive", "active", "phase follower active", PhaseGroup, nullptr);
-    DisableUnofferedControl(PhaseFollowerActive);
+    PhaseFollowerActive = AddSpeedButton(PickPanel, "PhaseFollowerActive", "active",
+                                         "phase follower active: follows the marked phase trace by trace - stop "
+                                         "with escape",
+                                         PhaseGroup, &TDataAnalysis::PhaseFollowerActiveClick);
+    PhaseFollowerActive->setEnabled(false); // until a phase is marked
     PhaseFollowerMaximum = NewCheckBox(PickPanel, "PhaseFollowerMaximum", "max.", true);
     PhaseFollowerMinimum = NewCheckBox(PickPanel, "PhaseFollowerMinimum", "min.");
     PhaseFollowerZero = NewCheckBox(PickPanel, "PhaseFollowerZero", "zero");
-    for (QCheckBox* b : {PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero}) b->setEnabled(false);
+    // One of the three is followed.
+    auto* followed = new QButtonGroup(PickPanel);
+    followed->setExclusive(true);
+    for (QCheckBox* b : {PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero}) {
+        followed->addButton(b);
+        b->setEnabled(false);
+    }
     auto* resetPicks = NewButton(PickPanel, "ResetPick", "reset");
     auto* savePicks = NewButton(PickPanel, "SavePicks", "save");
     connect(resetPicks, &QPushButton::clicked, this, [this, resetPicks] { ResetPickClick(resetPicks); });
@@ -315,8 +352,10 @@ void TDataAnalysis::BuildOptionPanels()
     LayerShowPanel = NewPanel(ClientArea, "LayerShowPanel");
     VelocityEdit = NewLineEdit(LayerShowPanel, "VelocityEdit", "0.1");
     VelocityEdit->setFixedWidth(70);
-    LoadSecLineAndLayerShow = AddSpeedButton(LayerShowPanel, "LoadSecLineAndLayerShow", "2.line", "second line and layer show", 12, nullptr);
-    DisableUnofferedControl(LoadSecLineAndLayerShow);
+    LoadSecLineAndLayerShow = AddSpeedButton(LayerShowPanel, "LoadSecLineAndLayerShow", "2.line",
+                                             "second line and layer show: asks for a second line and its layer "
+                                             "show file and shows them in panel 3",
+                                             12, &TDataAnalysis::LoadSecLineAndLayerShowClick);
     Row(LayerShowPanel, {NewLabel(LayerShowPanel, "VelocityLabel", "velocity:"), VelocityEdit, LoadSecLineAndLayerShow});
 
     CommentMarkerPanel = NewPanel(ClientArea, "CommentMarkerPanel");
@@ -366,6 +405,9 @@ void TDataAnalysis::BuildPanels()
     Image1 = Image[1], Image2 = Image[2], Image3 = Image[3], Image4 = Image[4];
     Image1->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (button == Qt::LeftButton) AnalysisPanelMouseDown(*this, x, y);
+    };
+    Image2->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
+        if (button == Qt::LeftButton && SpeedVelAdaptation->Down()) EditHyperbolaAtPixel(*this, 2, x, y);
     };
     Image1Work = ImageWork[1], Image2Work = ImageWork[2], Image3Work = ImageWork[3], Image4Work = ImageWork[4];
     Image1Info = ImageInfo[1], Image2Info = ImageInfo[2], Image3Info = ImageInfo[3], Image4Info = ImageInfo[4];

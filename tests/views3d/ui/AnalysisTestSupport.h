@@ -2,6 +2,7 @@
 // The analysis window shown at a fixed size with small synthetic profiles in its slots.
 
 #include "base/SharedState.h"
+#include "display/LayerShow.h"
 #include "display/Palettes.h"
 #include "display/PlotPreparation.h"
 #include "display/SyntheticProfile.h"
@@ -15,9 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+
+// A layer show of one boundary at depth `depth` over records 0 .. 19.5 m.
+inline void WriteLayerShow(const std::string& path, float depth)
+{
+    LayerShowHeader header{};
+    header.NewRecords = 1;
+    header.RecordIncrement = 0.5f;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int i = 0; i < 40; ++i) {
+        LayerShowRecord record{};
+        record.X = 0.5f * float(i);
+        record.Points[0].Time = 1.0f;
+        record.Points[0].Depth = depth;
+        out.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+}
 
 class AnalysisWindowTest : public ::testing::Test {
 protected:

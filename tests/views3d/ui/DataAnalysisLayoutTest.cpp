@@ -29,7 +29,7 @@ struct ControlCase {
 const ControlCase Controls[] = {
     {"SpeedVelAdaptation", "vel.", "enable interactive velocity adaption based on diffractions or reflections"},
     {"SpeedPick", "pick", "pick"},
-    {"SpeedCMPProcessing", "CMP", UnofferedFunctionText}, // the CMP tool is not offered
+    {"SpeedCMPProcessing", "CMP", "CMP"},
     {"SpeedLayerShow", "layer", "enable layer show "},
     {"Speed3Comp", "3-comp", "3-comp"},
     {"SpeedGPSCom", "GPS", "GPS"},

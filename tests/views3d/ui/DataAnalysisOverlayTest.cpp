@@ -90,23 +90,6 @@ protected:
     std::string line;
 };
 
-// A layer show of one boundary at depth `depth` over records 0 .. 19.5 m.
-void WriteLayerShow(const std::string& path, float depth)
-{
-    LayerShowHeader header{};
-    header.NewRecords = 1;
-    header.RecordIncrement = 0.5f;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    for (int i = 0; i < 40; ++i) {
-        LayerShowRecord record{};
-        record.X = 0.5f * float(i);
-        record.Points[0].Time = 1.0f;
-        record.Points[0].Depth = depth;
-        out.write(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-}
-
 } // namespace
 
 TEST_F(AnalysisOverlayTest, TheLayerShowDrawsItsBoundaryAtTheTimeOfItsDepth)
@@ -343,13 +326,16 @@ TEST_F(AnalysisOverlayTest, SecondaryPicksAreAskedForAndDrawnInTheirColour)
 TEST_F(AnalysisOverlayTest, ControlsWithoutAFunctionAreDisabledAndSaySo)
 {
     TDataAnalysis& w = Open();
-    for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedCMPProcessing, w.SpeedButton8, w.PhaseFollowerActive,
-                                                            w.LoadSecLineAndLayerShow, w.ActivatePort}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{w.SpeedButton8, w.ActivatePort}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         EXPECT_EQ(control->toolTip().toStdString(), UnofferedFunctionText) << control->objectName().toStdString();
     }
-    EXPECT_FALSE(w.EditTraces->isEnabled());
-    EXPECT_EQ(w.EditTraces->toolTip().toStdString(), UnofferedFunctionText);
+    // The tools that have their function now say what they do.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.SpeedCMPProcessing, w.PhaseFollowerActive, w.LoadSecLineAndLayerShow})
+        EXPECT_NE(control->toolTip().toStdString(), UnofferedFunctionText) << control->objectName().toStdString();
+    EXPECT_TRUE(w.EditTraces->isEnabled());
+    EXPECT_NE(w.EditTraces->toolTip().toStdString(), UnofferedFunctionText);
     // Every other item and button answers without a notice.
     EXPECT_TRUE(Dialogs().texts().empty());
 }

@@ -1,0 +1,466 @@
+// The analysis window's tools driven as a user drives them: the CMP tool with its table and
+// the sort-key band, the trace-edit table with the boxes of the selected traces, the second
+// line with its layer show, the mouse edits of the velocity adaptation's hyperbolas, the phase
+// follower, the cores drawn again by depth under the layer show, and picks drawn as they are
+// set.
+
+#include "AnalysisTestSupport.h"
+
+#include "display/ColourMapping.h"
+#include "display/Cores.h"
+#include "display/Hyperbolas.h"
+#include "display/PickDrawing.h"
+#include "display/PlotScale.h"
+#include "state/GlobalSettings.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace {
+
+QRgb Rgb(const QImage& image, QPoint p) { return image.pixel(p) & 0xFFFFFFu; }
+QRgb Rgb(ColorValue c) { return ColorValueToQColor(c).rgb() & 0xFFFFFFu; }
+constexpr QRgb Black = 0x000000, White = 0xFFFFFF, Cyan = 0x00FFFF;
+
+class AnalysisToolsTest : public AnalysisWindowTest {
+protected:
+    void SetUp() override
+    {
+        AnalysisWindowTest::SetUp();
+        ProjectDirectory = dir.path().string();
+        for (const char* sub : {"LINEDATA", "ASCII", "PROCDATA"}) std::filesystem::create_directories(dir.path() / sub);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        HyperbolaList = EmptyHyperbolaList();
+        ClearCoreTable();
+        AnalysisLayerShowFile.clear();
+        AnalysisSecondLayerShowFile.clear();
+        AnalysisCoreFile.clear();
+        ProjectDirectory.clear();
+        MainPicks.Clear();
+        SelectedTraceCount = 0;
+    }
+
+    // The window with `file` in panel 1, plotted as a replot does it.
+    TDataAnalysis& Plotted(const std::string& file)
+    {
+        TDataAnalysis& w = Open();
+        Slot(1, file);
+        w.SpeedButton6Click(w.SpeedButton6);
+        QApplication::processEvents();
+        return w;
+    }
+    // The pixel of panel k for a distance and a time, from the panel's origin and scales.
+    static QPoint PixelOf(double distance, double time, int k = 1)
+    {
+        const auto s = static_cast<std::size_t>(k);
+        const PlotViewState& view = PanelPlotGeometry[s];
+        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / SlotXPerPixel[s])),
+                PlotMarginTop + int(std::lround((time - view.YStart) / SlotYPerPixel[s]))};
+    }
+    QImage Panel(int k = 1) const { return window->Image[static_cast<std::size_t>(k)]->Picture(); }
+    void Click(TImage* image, QPoint at) { QTest::mouseClick(image, Qt::LeftButton, {}, at); }
+};
+
+// ---- CMP ----
+
+TEST_F(AnalysisToolsTest, TheCmpToolShowsItsPanelItsTableAndTheSortKeyBandOfAResortedFile)
+{
+    ShowAxis = true;
+    // 40 traces 0.5 m apart sorted into four ensembles of ten.
+    SyntheticProfile layout;
+    layout.Traces = 40;
+    layout.Samples = 64;
+    layout.TraceIncrement = 0.5f;
+    ASSERT_TRUE(WriteSyntheticProfile(
+        dir.file("S.00T"), layout, [](int, int) { return 1000.0f; },
+        [](int t, TraceHeader& h) { h.EnsembleNo = (t - 1) / 10 + 1; }));
+    TDataAnalysis& w = Plotted(dir.file("S.00T"));
+    const int top = w.Image1->y();
+    w.SpeedCMPProcessing->click();
+    ASSERT_TRUE(w.SpeedCMPProcessing->Down());
+    EXPECT_FALSE(w.CMPProcessingPanel->isHidden());
+    EXPECT_EQ(w.Image1->y(), top + w.CMPProcessingPanel->height()); // the panels moved down under it
+    EXPECT_TRUE(SortKeyAxisShown);
+    EXPECT_TRUE(w.EditStringGrid1->isHidden()); // table "no"
+
+    // The band: white over the top margin, its base line 5 pixels above the data, a tick at the
+    // first trace of each new ensemble (traces 11, 21, 31: 5, 10 and 15 m) and at the last.
+    const int e = PlotMarginTop - 5;
+    const QImage band = Panel();
+    for (double x : {5.0, 10.0, 15.0, 19.5}) {
+        const int px = PixelOf(x, 0.0).x();
+        EXPECT_EQ(Rgb(band, {px, e - 1}), Black) << x;
+        EXPECT_EQ(Rgb(band, {px + 3, e - 1}), White) << x;
+    }
+    EXPECT_EQ(Rgb(band, {PixelOf(7.3, 0.0).x(), e}), Black); // the base line
+
+    // The geometry table takes the panel area under the option panels.
+    w.ShowCMPGeometry->Item(0)->click();
+    ASSERT_FALSE(w.EditStringGrid1->isHidden());
+    EXPECT_EQ(w.EditStringGrid1->geometry(), AnalysisPanelArea(w));
+    EXPECT_GE(w.EditStringGrid1->y(), w.CMPProcessingPanel->y() + w.CMPProcessingPanel->height());
+    EXPECT_EQ(w.EditStringGrid1->item(0, 0)->text().toStdString(), "shot no");
+    w.ShowCMPGeometry->Item(2)->click();
+    EXPECT_TRUE(w.EditStringGrid1->isHidden());
+
+    // Up: panel and band gone, the panels replotted where they were.
+    w.ShowCMPGeometry->Item(1)->click();
+    w.SpeedCMPProcessing->click();
+    EXPECT_TRUE(w.CMPProcessingPanel->isHidden());
+    EXPECT_TRUE(w.EditStringGrid1->isHidden());
+    EXPECT_FALSE(SortKeyAxisShown);
+    EXPECT_EQ(w.Image1->y(), top);
+    // The distance axis again: its ticks every 2 m, none at the ensembles' 5 and 15 m.
+    for (double x : {5.0, 15.0}) EXPECT_EQ(Rgb(Panel(), {PixelOf(x, 0.0).x(), e - 1}), White) << x;
+}
+
+TEST_F(AnalysisToolsTest, AFileOfOneEnsembleHasNoSortKeyBand)
+{
+    ShowAxis = true;
+    TDataAnalysis& w = Plotted(Profile("U.00T", 40, 64, [](int, int) { return 1000.0f; }));
+    w.SpeedCMPProcessing->click();
+    ASSERT_TRUE(w.SpeedCMPProcessing->Down());
+    EXPECT_FALSE(SortKeyAxisShown);
+    const int e = PlotMarginTop - 5;
+    EXPECT_EQ(Rgb(Panel(), {PixelOf(5.0, 0.0).x(), e - 1}), White); // no tick of an ensemble
+}
+
+// ---- edit traces ----
+
+TEST_F(AnalysisToolsTest, EditTracesShowsTheTableAndBoxesAtTheSelectedTraces)
+{
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int t, int) { return t % 2 ? -6000.0f : 6000.0f; }));
+    // Traces 5 (plain) and 12 (highlighted: a positive second entry) are selected.
+    SelectedTraceCount = 2;
+    SelectedTraces[1] = 5, SelectedTraces[2] = 12;
+    SelectedValues[1] = 1.5f, SelectedValues[2] = 2.5f;
+    SelectedSamplePositions[1] = 0, SelectedSamplePositions[2] = 3;
+    const QImage plain = Panel();
+    const int y = PlotMarginTop + 10; // boxes from 5 to 15 pixels below the top of the data
+    const QPoint five = PixelOf(2.0, 0.0), twelve = PixelOf(5.5, 0.0);
+    ASSERT_NE(Rgb(plain, {five.x(), y}), White);
+
+    w.EditTraces->trigger();
+    ASSERT_TRUE(w.EditTraces->isChecked());
+    const QImage boxed = Panel();
+    EXPECT_EQ(Rgb(boxed, {five.x(), y}), White);
+    EXPECT_EQ(Rgb(boxed, {twelve.x(), y}), Cyan);
+    EXPECT_EQ(Rgb(boxed, {five.x() - 5, y}), Black); // the outline 5 pixels either side
+    EXPECT_EQ(Rgb(boxed, {five.x() + 5, y}), Black);
+    EXPECT_EQ(Rgb(boxed, {five.x() + 7, y}), Rgb(plain, {five.x() + 7, y}));
+    EXPECT_EQ(Rgb(boxed, {five.x(), PlotMarginTop + 18}), Rgb(plain, {five.x(), PlotMarginTop + 18}));
+
+    // The table: the lower right quarter of panel 1.
+    QTableWidget* grid = w.EditStringGrid1;
+    ASSERT_FALSE(grid->isHidden());
+    EXPECT_EQ(grid->size(), QSize(w.Image1->width() / 2, w.Image1->height() / 2));
+    EXPECT_EQ(grid->pos(), QPoint(w.Image1->x() + grid->width() - 1, w.Image1->y() + grid->height() - 1));
+    EXPECT_EQ(grid->item(1, 0)->text().toStdString(), "5");
+    EXPECT_EQ(grid->item(2, 0)->text().toStdString(), "12");
+    EXPECT_EQ(grid->item(2, 1)->text().toStdString(), "2.5");
+
+    w.EditTraces->trigger();
+    EXPECT_TRUE(grid->isHidden());
+    EXPECT_EQ(Rgb(Panel(), {twelve.x(), y}), Rgb(plain, {twelve.x(), y}));
+}
+
+// ---- 2.line ----
+
+TEST_F(AnalysisToolsTest, TheSecondLineShowsInPanelThreeWithItsOwnLayerShow)
+{
+    const std::string first = dir.file("LINEDATA/ONE.LAY");
+    const std::string second = dir.file("LINEDATA/TWO.LAY");
+    WriteLayerShow(first, 1.0f);  // 2 x 1.0 / 0.1 = 20 ns
+    WriteLayerShow(second, 2.0f); // 2 x 2.0 / 0.1 = 40 ns
+    const std::string line = Profile("L.00T", 40, 64, [](int, int) { return 0.0f; });
+    const std::string other = Profile("PROCDATA/M.00T", 40, 64, [](int, int) { return 0.0f; });
+    TDataAnalysis& w = Plotted(line);
+    Dialogs().queueFileChoice({first});
+    w.SpeedLayerShow->click();
+    ASSERT_TRUE(w.SpeedLayerShow->Down());
+    ASSERT_TRUE(w.LoadSecLineAndLayerShow->isEnabled());
+
+    // Cancelling either choice leaves the button up.
+    Dialogs().queueFileChoice({other});
+    Dialogs().queueFileChoice({});
+    w.LoadSecLineAndLayerShow->click();
+    EXPECT_FALSE(w.LoadSecLineAndLayerShow->Down());
+    EXPECT_EQ(PanelCount, 2);
+
+    Dialogs().queueFileChoice({other});
+    Dialogs().queueFileChoice({second});
+    w.LoadSecLineAndLayerShow->click();
+    ASSERT_TRUE(w.LoadSecLineAndLayerShow->Down());
+    const auto requests = Dialogs().fileRequests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2].initialDirectory, ProjectDirectory + "/PROCDATA/");
+    EXPECT_EQ(requests.back().initialDirectory, ProjectDirectory + "/LINEDATA/");
+    EXPECT_EQ(SlotFileName[3], other);
+    ASSERT_TRUE(w.Image3->isVisible());
+
+    // Trace 10 (4.5 m) of panel 3 at 40 ns: the second layer show's boundary.
+    const QPoint at = PixelOf(4.5, 40.0, 3);
+    EXPECT_EQ(Rgb(Panel(3), at), Rgb(LayerColours[1]));
+    EXPECT_NE(Rgb(Panel(3), {at.x(), at.y() - 3}), Rgb(LayerColours[1]));
+    EXPECT_NE(Rgb(Panel(3), PixelOf(4.5, 20.0, 3)), Rgb(LayerColours[1])); // not the first one
+    // The first one stays over panel 1.
+    EXPECT_EQ(Rgb(Panel(1), PixelOf(4.5, 20.0, 1)), Rgb(LayerColours[1]));
+    // The info lines above panels 2 and 4 name the two layer-show files.
+    EXPECT_EQ(w.Image2Info->text().toStdString(), "2. " + first);
+    EXPECT_EQ(w.Image4Info->text().toStdString(), "4. " + second);
+    EXPECT_TRUE(w.Image4Info->isVisible());
+
+    // Switching the layer show off ends the view.
+    w.SpeedLayerShow->click();
+    EXPECT_FALSE(w.LoadSecLineAndLayerShow->Down());
+    EXPECT_EQ(PanelCount, 2);
+    EXPECT_FALSE(w.Image3->isVisible());
+    EXPECT_TRUE(SlotFileName[3].empty());
+}
+
+// ---- hyperbolas ----
+
+TEST_F(AnalysisToolsTest, ClicksAddChangeAndDeleteHyperbolasAndTheGridFollows)
+{
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
+    w.SpeedVelAdaptation->click();
+    ASSERT_TRUE(w.SpeedVelAdaptation->Down());
+    const float dx = SlotXPerPixel[1], dt = SlotYPerPixel[1]; // one pixel
+    auto expectEntry = [&](int n, int kind, float velocity, double x, double t) {
+        const HyperbolaEntry& e = HyperbolaList.Entries[std::size_t(n - 1)];
+        EXPECT_EQ(e.Kind, kind) << n;
+        EXPECT_EQ(e.Slot, 1) << n;
+        EXPECT_FLOAT_EQ(e.Velocity, velocity) << n;
+        EXPECT_NEAR(e.X, x, dx) << n;
+        EXPECT_NEAR(e.T, t, dt) << n;
+    };
+
+    // Both mode buttons up: each click adds one with the panel's values.
+    w.HyperbolaKind->setCurrentIndex(0);
+    w.HyperbolaVelocity->setText("0.1");
+    Click(w.Image1, PixelOf(5.0, 10.0));
+    w.HyperbolaKind->setCurrentIndex(4);
+    w.HyperbolaVelocity->setText("0.08");
+    Click(w.Image1, PixelOf(15.0, 30.0));
+    ASSERT_EQ(HyperbolaList.Count, 2);
+    expectEntry(1, 0, 0.1f, 5.0, 10.0);
+    expectEntry(2, 4, 0.08f, 15.0, 30.0);
+    EXPECT_EQ(HyperbolaList.Entries[0].HalfPoints, 50);
+    EXPECT_FLOAT_EQ(HyperbolaList.Entries[0].Angle, 90.0f);
+    EXPECT_TRUE(w.EditStringGrid1->isHidden());
+
+    // "change": the nearest one (entry 1, to 6 m and 12 ns) takes the place and the values.
+    w.HyperbolaChange->click();
+    ASSERT_TRUE(w.HyperbolaChange->Down());
+    ASSERT_FALSE(w.EditStringGrid1->isHidden()); // the list while a mode button is down
+    EXPECT_EQ(w.EditStringGrid1->rowCount(), 3);
+    w.HyperbolaKind->setCurrentIndex(1);
+    w.HyperbolaVelocity->setText("0.2");
+    Click(w.Image1, PixelOf(6.0, 12.0));
+    ASSERT_EQ(HyperbolaList.Count, 2);
+    expectEntry(1, 1, 0.2f, 6.0, 12.0);
+    expectEntry(2, 4, 0.08f, 15.0, 30.0);
+    EXPECT_EQ(w.EditStringGrid1->item(1, 1)->text().toStdString(), "1");
+    EXPECT_EQ(w.EditStringGrid1->item(1, 5)->text().toStdString(), "0.2");
+
+    // "delete": the nearest one to 14 m and 28 ns is entry 2.
+    w.HyperbolaDelete->click();
+    ASSERT_TRUE(w.HyperbolaDelete->Down());
+    EXPECT_FALSE(w.HyperbolaChange->Down());
+    Click(w.Image1, PixelOf(14.0, 28.0));
+    ASSERT_EQ(HyperbolaList.Count, 1);
+    expectEntry(1, 1, 0.2f, 6.0, 12.0);
+    EXPECT_EQ(w.EditStringGrid1->rowCount(), 2);
+
+    // A velocity that is no number adds nothing and says which field.
+    w.HyperbolaDelete->click();
+    ASSERT_FALSE(w.HyperbolaDelete->Down());
+    EXPECT_TRUE(w.EditStringGrid1->isHidden());
+    w.HyperbolaKind->setCurrentIndex(0);
+    w.HyperbolaVelocity->setText("fast");
+    Click(w.Image1, PixelOf(10.0, 20.0));
+    EXPECT_EQ(HyperbolaList.Count, 1);
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back(), "velocity: 'fast' is not a velocity above 0");
+}
+
+TEST_F(AnalysisToolsTest, AnAddedHyperbolaIsDrawnThroughItsComputedPoints)
+{
+    SymbolFont.Color = 0xFF00FF;
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
+    w.SpeedVelAdaptation->click();
+    w.HyperbolaVelocity->setText("0.1");
+    const QPoint apex = PixelOf(5.0, 10.0);
+    Click(w.Image1, apex);
+    ASSERT_EQ(HyperbolaList.Count, 1);
+    // 1.0 m aside the two-way time is 2 sqrt((T/2)^2 + (1.0 / 0.1)^2) with T the apex time taken.
+    const HyperbolaEntry& e = HyperbolaList.Entries[0];
+    const double aside = 2.0 * std::sqrt(e.T * e.T / 4.0 + 100.0);
+    EXPECT_EQ(Rgb(Panel(), PixelOf(e.X + 1.0, aside)), 0xFF00FFu);
+    EXPECT_EQ(Rgb(Panel(), PixelOf(e.X - 1.0, aside)), 0xFF00FFu);
+    // Deleted, it is gone from the panel.
+    w.HyperbolaDelete->click();
+    Click(w.Image1, apex);
+    EXPECT_EQ(HyperbolaList.Count, 0);
+    EXPECT_NE(Rgb(Panel(), PixelOf(e.X + 1.0, aside)), 0xFF00FFu);
+}
+
+// ---- phase follower ----
+
+// A Ricker wavelet of 100 MHz (positive peak) on a reflector dipping from 20 ns at trace 1 by
+// 0.3 ns a trace; its crossings lie 1 / (pi f sqrt 2) = 2.2508 ns and its minima sqrt(1.5) /
+// (pi f) = 3.8985 ns either side of the peak.
+double ReflectorTime(int trace) { return 20.0 + 0.3 * (trace - 1); }
+float DippingReflector(int trace, int sample)
+{
+    const double a = std::pow(std::numbers::pi * 0.1 * ((sample - 1) - ReflectorTime(trace)), 2);
+    return float(8000.0 * (1.0 - 2.0 * a) * std::exp(-a));
+}
+
+TEST_F(AnalysisToolsTest, ThePhaseFollowerFollowsTheDippingReflectorTraceByTrace)
+{
+    const double crossing = 1.0 / (std::numbers::pi * 0.1 * std::sqrt(2.0));
+    const double minimum = std::sqrt(1.5) / (std::numbers::pi * 0.1);
+    const struct {
+        QCheckBox* TDataAnalysis::*option;
+        double offset; // the phase's time from the peak
+    } cases[] = {{&TDataAnalysis::PhaseFollowerMaximum, 0.0},
+                 {&TDataAnalysis::PhaseFollowerMinimum, minimum},
+                 {&TDataAnalysis::PhaseFollowerZero, -crossing}};
+    const std::string line = Profile("R.00T", 40, 64, DippingReflector);
+    for (const auto& c : cases) {
+        TDataAnalysis& w = Plotted(line);
+        MainPicks.Clear();
+        w.SpeedPick->click();
+        w.PhaseFollower->click();
+        ASSERT_TRUE(w.PhaseFollower->isChecked());
+        EXPECT_FALSE(w.PhaseFollowerActive->isEnabled()); // nothing marked yet
+        (w.*c.option)->click();
+        ASSERT_TRUE((w.*c.option)->isChecked());
+        // The mark on trace 1, a nanosecond off the phase.
+        Click(w.Image1, PixelOf(0.0, ReflectorTime(1) + c.offset + 0.7));
+        ASSERT_EQ(MainPicks.Count(), 1) << c.offset;
+        ASSERT_TRUE(w.PhaseFollowerActive->isEnabled());
+        w.PhaseFollowerActive->click();
+        EXPECT_FALSE(w.PhaseFollowerActive->Down()); // up again at the last trace
+        ASSERT_EQ(MainPicks.Count(), 40) << c.offset;
+        for (int i = 1; i <= 40; ++i) {
+            const PickRecord& p = MainPicks.Pick(i);
+            EXPECT_EQ(p.TraceNumber, i);
+            EXPECT_NEAR(p.TravelTime, ReflectorTime(i) + c.offset, 1.0) << "trace " << i << ", phase " << c.offset;
+        }
+        // Each pick is drawn.
+        const PickRecord& last = MainPicks.Pick(40);
+        EXPECT_EQ(Rgb(Panel(), PixelOf(last.Distance, last.TravelTime)), Rgb(AnalysisPickView.CurrentPickColour));
+        window.reset();
+    }
+}
+
+TEST_F(AnalysisToolsTest, EscapeStopsThePhaseFollowerAndAModeChangeReleasesIt)
+{
+    TDataAnalysis& w = Plotted(Profile("R.00T", 40, 64, DippingReflector));
+    w.SpeedPick->click();
+    w.PhaseFollower->click();
+    Click(w.Image1, PixelOf(0.0, ReflectorTime(1)));
+    ASSERT_EQ(MainPicks.Count(), 1);
+    // Escape arrives while the follower runs (the first time it lets events through).
+    QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+    w.PhaseFollowerActive->click();
+    EXPECT_FALSE(w.PhaseFollowerActive->Down());
+    EXPECT_EQ(MainPicks.Count(), 2);
+    // "active" again goes on from the last pick.
+    QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+    w.PhaseFollowerActive->click();
+    EXPECT_EQ(MainPicks.Count(), 3);
+    EXPECT_EQ(MainPicks.Pick(3).TraceNumber, 3);
+    // A mode change releases and disables it.
+    w.ManualPick->click();
+    EXPECT_FALSE(w.PhaseFollowerActive->isEnabled());
+    EXPECT_FALSE(w.PhaseFollowerActive->Down());
+}
+
+// ---- cores ----
+
+TEST_F(AnalysisToolsTest, UnderTheLayerShowTheCoresAreDrawnAgainByDepth)
+{
+    // One core at 4.5 m, one layer of code 3, 40 m thick at 10 m/ns: its bottom lies at
+    // 2 x 40 / 10 = 8 ns in time, at 40 on the depth form's scale.
+    std::ofstream(dir.file("ASCII/L.COR"), std::ios::binary) << "CORE K1\r\n4.5\r\n3 40 1 0 10\r\n";
+    const std::string lay = dir.file("LINEDATA/ONE.LAY");
+    WriteLayerShow(lay, 1.0f); // a boundary at 20 ns, away from the points looked at
+    CoreBarSize = 10;
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
+    Dialogs().queueFileChoice({dir.file("ASCII/L.COR")});
+    w.Coredata1->trigger();
+    ASSERT_TRUE(w.Coredata1->isChecked());
+    const QRgb core = Rgb(LayerColours[3]);
+    EXPECT_EQ(Rgb(Panel(), PixelOf(4.5, 4.0)), core);
+    EXPECT_NE(Rgb(Panel(), PixelOf(4.5, 30.0)), core);
+
+    Dialogs().queueFileChoice({lay});
+    w.SpeedLayerShow->click();
+    ASSERT_TRUE(w.SpeedLayerShow->Down());
+    EXPECT_EQ(Rgb(Panel(), PixelOf(4.5, 4.0)), core);
+    EXPECT_EQ(Rgb(Panel(), PixelOf(4.5, 30.0)), core);   // the depth form down to 40
+    EXPECT_NE(Rgb(Panel(), PixelOf(4.5, 45.0)), core);
+    EXPECT_EQ(Rgb(w.Image1Work->Picture(), PixelOf(4.5, 30.0)), core); // kept in the work image
+
+    w.SpeedLayerShow->click();
+    EXPECT_NE(Rgb(Panel(), PixelOf(4.5, 30.0)), core);
+}
+
+// ---- picks ----
+
+TEST_F(AnalysisToolsTest, PicksSetWithTheMouseAreDrawnAtOnceAlsoWhenZoomed)
+{
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
+    w.SpeedPick->click();
+    const QRgb red = Rgb(AnalysisPickView.CurrentPickColour);
+    const QPoint at = PixelOf(3.0, 8.0);
+    ASSERT_NE(Rgb(Panel(), at), red);
+    Click(w.Image1, at);
+    ASSERT_EQ(MainPicks.Count(), 1);
+    EXPECT_EQ(Rgb(Panel(), at), red);
+
+    // Zoomed in twice and scrolled along the profile and down in time: the next pick is drawn
+    // where it was clicked, the first one where its trace and time now are.
+    w.ZoomIn->click();
+    w.HorScrollBar1->setValue(w.HorScrollBar1->value() + 1);
+    w.VerScrollBar1->setValue(w.VerScrollBar1->value() + 1);
+    QApplication::processEvents();
+    const PlotViewState& view = PanelPlotGeometry[1];
+    ASSERT_GT(view.XStart, 0.2);
+    ASSERT_GT(view.YStart, 0.5);
+    ASSERT_LT(view.XStart, 3.0);
+    ASSERT_LT(view.YStart, 8.0);
+    ASSERT_GT(view.XEnd, 6.5);
+    ASSERT_GT(view.YEnd, 14.5);
+    const QPoint second = PixelOf(6.0, 14.0);
+    ASSERT_NE(Rgb(Panel(), second), red);
+    Click(w.Image1, second);
+    ASSERT_EQ(MainPicks.Count(), 2);
+    EXPECT_EQ(Rgb(Panel(), second), red);
+    const PickRecord& first = MainPicks.Pick(1);
+    EXPECT_EQ(Rgb(Panel(), PixelOf(first.Distance, first.TravelTime)), red);
+}
+
+} // namespace
