@@ -346,7 +346,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 for (int b = 0; b < n; ++b)
                     std::copy_n(velocity->at(position(k0 + b)), samples + 1,
                                 velocities.data() + static_cast<std::size_t>(b) * stride);
-            ParallelFor(n, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); });
+            ParallelFor(n, threads, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); });
             for (int b = 0; b < n && !failed; ++b) {
                 const int k = k0 + b;
                 float* sum = sums.data() + static_cast<std::size_t>(b) * stride;

@@ -310,7 +310,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
                 const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
                 std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * size);
             }
-        ParallelFor(count, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); });
+        ParallelFor(count, threads, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); });
         for (int b = 0; b < count && !failed; ++b) {
             const int q = q0 + b;
             const auto [L, T] = positionOf(q);

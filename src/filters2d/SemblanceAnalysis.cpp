@@ -280,7 +280,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
         };
         if (rescale) {
-            ParallelFor(count, compute);
+            ParallelFor(count, threads, compute);
         } else {
             // The summing mode carries its sums from trace to trace: one thread, in file order.
             for (int item = 0; item < count; ++item) compute(item, 0);
