@@ -5,6 +5,7 @@
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
 #include "base/Units.h"
+#include "base/CacheLines.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
@@ -246,8 +247,8 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
     }
     // Thresholds of the lateral projections from the mean envelope of each timeslice.
     // Each sum runs over the traces in the same order whatever thread takes its block of
-    // samples.
-    std::vector<double> slice(static_cast<std::size_t>(S_), 0.0);
+    // samples; each block's sums lie on cache lines of their own.
+    CacheLineVector<double> slice(static_cast<std::size_t>(S_), 0.0);
     constexpr int SamplesPerBlock = 64;
     ParallelFor((S_ + SamplesPerBlock - 1) / SamplesPerBlock, threads, [&](int block, int) {
         const int t0 = block * SamplesPerBlock, t1 = std::min(S_, t0 + SamplesPerBlock);
