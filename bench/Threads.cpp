@@ -17,12 +17,15 @@
 //                    512 samples
 //   PrestackStreamed the same with the input read again from the file (too large to hold)
 //   PrestackCurved   the same on "curved ray fast" (depth 2 m), whose ray tracing runs first
+//   FkLineParts      "fk filter-lineparts" (negative kx) of 3200 traces x 256 samples in parts of
+//                    100 traces: many small transforms, where threads must cost nothing
 
 #include "BenchFiles.h"
 
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/WorkerThreads.h"
+#include "filters2d/FkFilterSteps.h"
 #include "filters2d/FkMigration3D.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "filters2d/KirchhoffMigration3D.h"
@@ -52,6 +55,7 @@ constexpr Profile Projection{"PROJECTION.DAT", 100 * 100, 512};
 constexpr int ProjectionTracesPerLine = 100;
 constexpr Profile ShotGathers{"SHOTS.DAT", 4 * 200, 512};
 constexpr int Receivers = 200;
+constexpr Profile Parts{"PARTS.DAT", 3200, 256};
 
 // Random samples; ensemble number = line of tracesPerLine traces.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -99,6 +103,7 @@ struct ThreadedStep {
     StepParameterCells cells;
     void (*before)() = nullptr;
     void (*after)() = nullptr;
+    int x1 = 0; // the step's first extra parameter
 };
 
 // Shot gathers with the input read again from the file for every batch of output traces.
@@ -121,6 +126,8 @@ const ThreadedStep Steps[] = {
      prestackStreamed, prestackDone},
     {"PrestackCurved", &ShotGathers, PrestackMigration, "prestack migration", {2, 0, 0, 0, 2.0f, 0.1f, 0.0f, 1000.0f},
      prestackInput, prestackDone},
+    {"FkLineParts", &Parts, FkFilterLineParts, "fk filter-lineparts", {1, 100, 0, 2, 3.0f, 3.0f, 0.0f, 1.0f}, nullptr,
+     nullptr, 2},
 };
 
 // The step over its profile once per iteration with the threads of the benchmark's argument.
@@ -136,6 +143,7 @@ void runStep(benchmark::State& state, const ThreadedStep& s)
         CurrentStepParameters = StepParameters{};
         CurrentStepParameters.ProcessingLabel = s.label;
         CurrentStepParameters.TypeCode = s.cells.TypeCode;
+        CurrentStepParameters.x1 = s.x1;
         StepParameterCells c = s.cells;
         bool error = false;
         s.step(error, s.label, c);
@@ -168,7 +176,8 @@ int main(int argc, char** argv)
         [] {
             return makeLines(Section, Section.traces) && makeLines(Square, Square.traces) &&
                    makeLines(Block, BlockTracesPerLine) && makeLines(FkBlock, FkBlockTracesPerLine) &&
-                   makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots();
+                   makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots() &&
+                   makeLines(Parts, Parts.traces);
         },
         ratios);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,7 +136,11 @@ void RecordFile::setBackgroundTransfer(bool on)
     flush();
     background_ = std::make_unique<Background>();
     background_->sentFrom = pos_;
-    background_->worker = std::thread([b = background_.get(), fd = fd_] { b->run(fd); });
+    try {
+        background_->worker = std::thread([b = background_.get(), fd = fd_] { b->run(fd); });
+    } catch (const std::system_error&) {
+        background_.reset(); // no thread to be had: the caller transfers its blocks itself
+    }
 }
 
 void RecordFile::stopBackground()

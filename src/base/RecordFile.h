@@ -143,7 +143,8 @@ public:
     // caller fills the next; the blocks change hands, they are not copied. The written bytes
     // are sent on to the disk as they go (the flush before a file takes its name then finds
     // little left). Everything else is as without: a write error shows at a later write,
-    // flush or close, a flush returns when every byte went to the system.
+    // flush or close, a flush returns when every byte went to the system. When the system
+    // refuses a thread, the file goes on without one.
     void setBackgroundTransfer(bool on);
 
     // 64-bit record access. A seek away from the end of the gathered bytes hands them over.

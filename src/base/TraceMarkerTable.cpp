@@ -1,6 +1,5 @@
 #include "base/TraceMarkerTable.h"
 
-#include "base/MappedPages.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -19,10 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -90,22 +87,6 @@ struct HeaderPass {
         if (header.ReceiverX != 0.0 || header.ReceiverY != 0.0 || header.ReceiverZ != 0.0)
             extendRun(ReceiverXYZRuns, trace);
     }
-    // Appends the pass of the records that follow this one's.
-    void append(const HeaderPass& later)
-    {
-        Markers.insert(Markers.end(), later.Markers.begin(), later.Markers.end());
-        joinRuns(ReceiverXYRuns, later.ReceiverXYRuns);
-        joinRuns(ReceiverXYZRuns, later.ReceiverXYZRuns);
-    }
-    static void joinRuns(std::vector<std::pair<int, int>>& runs, const std::vector<std::pair<int, int>>& later)
-    {
-        for (const auto& run : later) {
-            if (!runs.empty() && runs.back().second == run.first - 1)
-                runs.back().second = run.second;
-            else
-                runs.push_back(run);
-        }
-    }
 };
 
 // Reads the file front to back in blocks of whole records and takes each record's header.
@@ -146,96 +127,31 @@ bool readTable(const std::string& path, std::size_t recordSize, TraceMarkerTable
 }
 
 // --- The pass over the headers -----------------------------------------------------------------
-// Only the header bytes of each record are wanted. Each thread maps a window of a few megabytes
-// of the file at a time and copies the headers of many records out of it into a small array,
-// so that only the headers' bytes of the page cache are touched and the window is given back
-// before the next one (the pass holds a few ten megabytes whatever the file's size). Where the
-// file cannot be mapped, one system call reads the headers of many records into that array,
-// the bytes between them into one scratch block that every record shares (records of more than
-// LongRecordBytes are read header by header, skipping their samples). A few threads read parts
-// of the file at once.
-//
-// Another program cutting the file short while it is read turns the copy from a page that is
-// no longer there into a bus error: the copy that meets it ends, the pass fails and the table
-// is read the plain way. Any other bus error goes where it went before the pass.
+// Only the header bytes of each record are wanted. One system call reads the headers of many
+// records into a small array and the bytes between them into one scratch block that every
+// record shares (records of more than LongRecordBytes are read header by header, skipping
+// their samples): the pass holds well under a megabyte whatever the file's size, and on a file
+// in the page cache it costs little more than the copy of its bytes. One thread does it: more
+// threads, or mapping the file in windows, cost several times its CPU for no earlier table.
+// A file cut short while it is read ends the pass; the table is then read the plain way.
 
 constexpr std::size_t LongRecordBytes = std::size_t(32) << 10;
 constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the system's IOV_MAX
-constexpr std::size_t MappedWindowBytes = std::size_t(4) << 20;
 
-struct HeaderCopy {
-    const unsigned char* records;
-    std::size_t recordSize, headerBytes, count;
-    unsigned char* headers;
-};
-
-// Copies the headers of `count` records of a mapped window from `records` on; false when a
-// page of them is no longer in the file. Nothing here may need undoing when the copy ends early.
-bool copyMappedHeaders(const unsigned char* window, std::size_t windowBytes, const unsigned char* records,
-                       std::size_t recordSize, std::size_t headerBytes, std::size_t count, unsigned char* headers)
-{
-    HeaderCopy copy{records, recordSize, headerBytes, count, headers};
-    return ReadMappedPages(window, windowBytes, [](void* context) {
-        const auto& c = *static_cast<const HeaderCopy*>(context);
-        for (std::size_t r = 0; r < c.count; ++r) std::memcpy(c.headers + r * c.headerBytes, c.records + r * c.recordSize, c.headerBytes);
-    }, &copy);
-}
-
-enum class MappedPass { Done, Failed, Unmappable };
-
-// Takes the headers of records first..last - 1 (0-based) through mapped windows.
-MappedPass passOverMapped(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
-                          std::int64_t last, const std::atomic<bool>* stop, HeaderPass& pass)
-{
-    const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
-    const std::int64_t perWindow =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(MappedWindowBytes / recordSize) / RecordsPerRead) * RecordsPerRead;
-    std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
-    for (std::int64_t window = first; window < last; window += perWindow) {
-        const std::int64_t end = std::min(last, window + perWindow);
-        const std::int64_t from = window * static_cast<std::int64_t>(recordSize);
-        const std::int64_t base = from / page * page;
-        // The last record's samples are not needed.
-        const auto bytes = static_cast<std::size_t>((end - 1) * static_cast<std::int64_t>(recordSize) +
-                                                    static_cast<std::int64_t>(headerBytes) - base);
-        void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(base));
-        if (mapped == MAP_FAILED) return window == first ? MappedPass::Unmappable : MappedPass::Failed;
-        const auto* map = static_cast<const unsigned char*>(mapped);
-        bool complete = true;
-        for (std::int64_t at = window; at < end && complete; at += RecordsPerRead) {
-            if (stop && stop->load(std::memory_order_relaxed)) {
-                complete = false;
-                break;
-            }
-            const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, end - at));
-            complete = copyMappedHeaders(map, bytes, map + (at * static_cast<std::int64_t>(recordSize) - base), recordSize,
-                                         headerBytes, count, headers.data());
-            for (std::size_t r = 0; complete && r < count; ++r)
-                pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1), format);
-        }
-        ::munmap(mapped, bytes);
-        if (!complete) return MappedPass::Failed;
-    }
-    return MappedPass::Done;
-}
-
-// Takes the headers of records first..last - 1 (0-based); false when the file ends before
+// Takes the headers of the file's first `records` records; false when the file ends before
 // them, a read fails or `stop` is set.
-bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
-                     std::int64_t last, const std::atomic<bool>* stop, HeaderPass& pass)
+bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t records,
+                     const std::atomic<bool>* stop, HeaderPass& pass)
 {
+    if (MarkerTablePassStarts) MarkerTablePassStarts();
     const std::size_t gap = recordSize - headerBytes;
     const bool skipSamples = recordSize > LongRecordBytes;
-    if (!skipSamples) {
-        const MappedPass mapped = passOverMapped(fd, recordSize, headerBytes, format, first, last, stop, pass);
-        if (mapped != MappedPass::Unmappable) return mapped == MappedPass::Done;
-    }
     std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
     std::vector<unsigned char> scratch(skipSamples ? 0 : gap);
     std::vector<iovec> pieces(static_cast<std::size_t>(2 * RecordsPerRead));
-    for (std::int64_t at = first; at < last; at += RecordsPerRead) {
+    for (std::int64_t at = 0; at < records; at += RecordsPerRead) {
         if (stop && stop->load(std::memory_order_relaxed)) return false;
-        const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, last - at));
+        const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, records - at));
         const std::int64_t offset = at * static_cast<std::int64_t>(recordSize);
         if (skipSamples) {
             for (std::size_t r = 0; r < count; ++r) {
@@ -275,33 +191,6 @@ bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, in
     return true;
 }
 
-// The headers of the whole records of the file, by up to eight threads; false when the file
-// was cut short while it was read or a read failed.
-bool passOverFile(int fd, std::int64_t records, std::size_t recordSize, std::size_t headerBytes, int format,
-                  const std::atomic<bool>* stop, HeaderPass& all)
-{
-    if (MarkerTablePassStarts) MarkerTablePassStarts();
-    const std::int64_t bytes = records * static_cast<std::int64_t>(recordSize);
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = static_cast<int>(std::clamp<std::int64_t>(
-        bytes / std::max<std::int64_t>(MarkerTableBytesPerWorker, 1), 1, std::min(8, cores)));
-    std::vector<HeaderPass> passes(static_cast<std::size_t>(workers));
-    std::vector<char> complete(static_cast<std::size_t>(workers), 0);
-    const auto part = [&](int w) {
-        const auto k = static_cast<std::size_t>(w);
-        complete[k] = passOverRecords(fd, recordSize, headerBytes, format, records * w / workers,
-                                      records * (w + 1) / workers, stop, passes[k]);
-    };
-    const MappedPageReads caught;
-    std::vector<std::thread> threads;
-    for (int w = 1; w < workers; ++w) threads.emplace_back(part, w);
-    part(0);
-    for (std::thread& t : threads) t.join();
-    if (std::find(complete.begin(), complete.end(), 0) != complete.end()) return false;
-    for (HeaderPass& pass : passes) all.append(pass);
-    return true;
-}
-
 // The table of the file: the headers of its whole records and of a last record cut short read
 // on its own; false when the file cannot be opened or read that way, or `stop` is set. It reads
 // nothing of the program's state, so it may run aside while the program goes on.
@@ -317,7 +206,7 @@ bool passOverHeaders(const std::string& path, std::size_t recordSize, int format
     bool built = ::fstat(fd, &st) == 0 && recordSize >= headerBytes;
     if (built) {
         records = st.st_size / static_cast<std::int64_t>(recordSize);
-        built = records == 0 || passOverFile(fd, records, recordSize, headerBytes, format, stop, all);
+        built = records == 0 || passOverRecords(fd, recordSize, headerBytes, format, records, stop, all);
     }
     if (const std::int64_t tail = st.st_size - records * static_cast<std::int64_t>(recordSize); built && tail > 0) {
         // Its missing header bytes read as zero, as a trace read does.

@@ -56,9 +56,6 @@ const std::vector<float>* WrittenDistancesOf(const std::string& fileName);
 // (a change within the file system's time resolution would not show in its stamp).
 void ForgetWrittenDistances(dev_t device, ino_t inode);
 
-// The bytes of a file for each thread of the table pass: a file of less than twice this is
-// read by one thread (tests make it small).
-inline std::int64_t MarkerTableBytesPerWorker = std::int64_t(32) << 20;
 // The table of a file of at least this many bytes is also stored in the user's cache folder
 // (MarkerTableStoreFolder, or "quodax-vezorore/marker-tables" in $XDG_CACHE_HOME or
 // ~/.cache), so that opening the file again, in this or a later run of the program, needs no

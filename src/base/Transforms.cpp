@@ -166,9 +166,6 @@ template <typename Real> Real* scratch(std::size_t count)
     return buffer.data;
 }
 
-// Complex values of a block of lines from which its transform is split over the worker threads.
-constexpr std::int64_t ThreadedBlockValues = 16384;
-
 int fftwSign(int isign) { return isign > 0 ? FFTW_BACKWARD : FFTW_FORWARD; } // FFTW_BACKWARD is exp(+...)
 
 template <typename Real> void complexTransform(Real* data, int n, int isign)
@@ -277,8 +274,7 @@ bool ComplexFFTLines(float* data, const ComplexLines& lines, int isign, int bloc
     if (!isPowerOfTwo(lines.Length) || lines.Length < 2 || lines.Count < 1) return true;
     blockLines = std::clamp(blockLines, 1, lines.Count);
     const int sign = fftwSign(isign);
-    // A block of short lines is not worth the threads' start.
-    const int threads = static_cast<std::int64_t>(blockLines) * lines.Length >= ThreadedBlockValues
+    const int threads = static_cast<std::int64_t>(blockLines) * lines.Length >= ThreadedTransformValues
                             ? std::min(WorkerThreadCount(), blockLines)
                             : 1;
     for (int first = 0; first < lines.Count; first += blockLines) {

@@ -14,6 +14,7 @@
 // A length that is not a power of two leaves the data unchanged.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 // X_k = sum_j x_j exp(+2 pi i isign j k / n), n complex values, no scaling: +1 followed by
@@ -58,11 +59,18 @@ struct ComplexLines {
 // of lines in it; the transformed values are in place. Returns false to stop.
 using LineBlockDone = std::function<bool(int firstLine, int lineCount)>;
 
+// Values that one call of the transforms touches in all, below which the calling thread does
+// the work alone: waking the worker threads and waiting for them would cost more than they
+// take off it, so that small transforms on all threads would be slower than on one (tests
+// make it small to have the threads take part).
+inline std::int64_t ThreadedTransformValues = std::int64_t(1) << 16;
+
 // Transforms every line in place exactly as ComplexFFT does (same sign and no scaling), in
 // blocks of blockLines lines, calling afterBlock (when set) after each block so that the
 // caller can finish those lines, report progress and test for cancel. Returns false when
 // afterBlock stopped the work (lines after that block stay untransformed); true otherwise.
-// A length that is not a power of two, or a count below 1, changes nothing.
+// The transform of a block of ThreadedTransformValues values or more is shared out over the
+// worker threads. A length that is not a power of two, or a count below 1, changes nothing.
 bool ComplexFFTLines(float* data, const ComplexLines& lines, int isign, int blockLines,
                      const LineBlockDone& afterBlock = {});
 

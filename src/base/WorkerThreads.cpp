@@ -126,10 +126,11 @@ int WorkerThreadCount()
 
 int WorkerThreadsFor(int count) { return std::max(1, std::min(WorkerThreadCount(), count)); }
 
-void ParallelFor(int count, const std::function<void(int item, int worker)>& body)
+void ParallelFor(int count, int threads, const std::function<void(int item, int worker)>& body)
 {
     if (count <= 0) return;
-    const int threads = WorkerThreadsFor(count);
+    // Inside another call's items: on this thread alone.
+    threads = insideParallelWork ? 1 : std::clamp(threads, 1, count);
     Job job;
     job.body = &body;
     job.count = count;

@@ -9,23 +9,26 @@
 #include <functional>
 
 // Program-wide cap on the threads of one step: 0 = one per core; 1 = everything on the
-// calling thread.
+// calling thread. The settings window may change it while a step runs (between its batches):
+// a step reads it once, at its start, and keeps that count to its end.
 inline int MaxWorkerThreads = 0;
 
 // The threads a step may use now: MaxWorkerThreads, or the number of cores when it is 0 or
 // more than the cores (at least 1); 1 inside ParallelFor's items (no threads within threads).
 int WorkerThreadCount();
 
-// The threads ParallelFor uses for `count` items: WorkerThreadCount() limited to count (at
-// least 1).
+// WorkerThreadCount() limited to count (at least 1): the threads a caller that has `count`
+// items sizes its buffers for and hands to ParallelFor.
 int WorkerThreadsFor(int count);
 
-// Runs body(item, worker) for every item 0..count-1, on WorkerThreadsFor(count) threads of
-// which the caller is one; worker (0 .. threads-1) names the thread, so that a caller can give
-// each its own buffers. Items are taken in rising order as threads become free. Returns when
-// all are done; an exception thrown by a body is passed on to the caller once all threads have
-// stopped (the items not yet taken are skipped).
-void ParallelFor(int count, const std::function<void(int item, int worker)>& body);
+// Runs body(item, worker) for every item 0..count-1 on at most `threads` threads, of which the
+// caller is one (fewer when count is smaller, when the pool has fewer, inside another call's
+// items or while another caller has the pool). `threads` is the count the caller took once at
+// its start (WorkerThreadCount()) and sized its per-worker buffers for: worker names the
+// thread and is always below it (0 .. threads-1; 0 is the caller). Items are taken in rising
+// order as threads become free. Returns when all are done; an exception thrown by a body is
+// passed on to the caller once all threads have stopped (the items not yet taken are skipped).
+void ParallelFor(int count, int threads, const std::function<void(int item, int worker)>& body);
 
 // The output traces of `samples` samples a step computes in one call of ParallelFor, of
 // `count` in all: enough to keep `threads` threads busy between two waits (up to 256), few

@@ -6,6 +6,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
+#include "base/CacheLines.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/VelocityModels2D.h"
@@ -294,8 +295,9 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
         std::vector<ContributionTable> pairs(static_cast<std::size_t>(threads));
         std::unique_ptr<KirchhoffVelocityFunction> velocity;
         if (varying) velocity = std::make_unique<KirchhoffVelocityFunction>(Cells.P1, samples, raster);
-        const std::size_t stride = static_cast<std::size_t>(samples) + 2;
-        std::vector<float> sums(static_cast<std::size_t>(batch) * stride, 0.0f), counts(sums.size(), 0.0f);
+        // The batch's traces, each on cache lines of its own.
+        const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(samples) + 2);
+        CacheLineVector<float> sums(static_cast<std::size_t>(batch) * stride, 0.0f), counts(sums.size(), 0.0f);
         std::vector<float> velocities(varying ? sums.size() : 0, 0.0f);
         std::vector<float> raw(stride, 0.0f);
         const auto record = std::make_unique<TraceImage>();
@@ -346,7 +348,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 for (int b = 0; b < n; ++b)
                     std::copy_n(velocity->at(position(k0 + b)), samples + 1,
                                 velocities.data() + static_cast<std::size_t>(b) * stride);
-            ParallelFor(n, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); });
+            ParallelFor(n, threads, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); });
             for (int b = 0; b < n && !failed; ++b) {
                 const int k = k0 + b;
                 float* sum = sums.data() + static_cast<std::size_t>(b) * stride;

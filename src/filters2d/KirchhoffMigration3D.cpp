@@ -4,6 +4,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
+#include "base/CacheLines.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/KirchhoffMigration.h"
@@ -238,12 +239,13 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         perTrace ? static_cast<int>(std::clamp<std::uint64_t>(OwnTablesLimit / ownTableBytes, 1, WorkerThreadCount()))
                  : WorkerThreadCount();
     const int batch = BatchOfTraces(total, n, threads);
-    const std::size_t size = static_cast<std::size_t>(n) + 2;
+    const std::size_t size = static_cast<std::size_t>(n) + 2, slot = CacheLineStride<float>(size);
     std::vector<std::vector<ContributionTable>> own(perTrace ? static_cast<std::size_t>(threads) : 0);
-    std::vector<float> sums, counts, velocityOf, raw(size, 0.0f);
+    CacheLineVector<float> sums, counts, velocityOf; // the batch's traces, slot apart
+    std::vector<float> raw(size, 0.0f);
     try {
         for (auto& o : own) o.resize(tables.size());
-        sums.assign(static_cast<std::size_t>(batch) * size, 0.0f);
+        sums.assign(static_cast<std::size_t>(batch) * slot, 0.0f);
         counts.assign(sums.size(), 0.0f);
         if (perTrace) velocityOf.assign(sums.size(), 0.0f);
     } catch (const std::bad_alloc&) {
@@ -255,8 +257,8 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         // Named values, not a structured binding: the lambdas below capture them.
         const std::pair<int, int> position = positionOf(q0);
         const int L = position.first, T = position.second;
-        float* sum = sums.data() + b * size;
-        float* count = counts.data() + b * size;
+        float* sum = sums.data() + b * slot;
+        float* count = counts.data() + b * slot;
         std::fill(sum, sum + size, 0.0f);
         const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
         const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
@@ -265,7 +267,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
             return mine[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
         };
         if (perTrace) {
-            const float* velocities = velocityOf.data() + b * size;
+            const float* velocities = velocityOf.data() + b * slot;
             // The rectangle recomputes its tables; the cross keeps the start tables' indices and
             // weights by the trace's own velocities.
             for (int ay = 0; ay <= std::max(L - l0, l1 - L); ++ay)
@@ -308,13 +310,13 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
             for (int b = 0; b < count; ++b) {
                 const auto [L, T] = positionOf(q0 + b);
                 const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
-                std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * size);
+                std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * slot);
             }
-        ParallelFor(count, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); });
+        ParallelFor(count, threads, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); });
         for (int b = 0; b < count && !failed; ++b) {
             const int q = q0 + b;
             const auto [L, T] = positionOf(q);
-            float* sum = sums.data() + static_cast<std::size_t>(b) * size;
+            float* sum = sums.data() + static_cast<std::size_t>(b) * slot;
             const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
             const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
             const int contributions =

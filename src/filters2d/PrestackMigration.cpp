@@ -759,7 +759,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     // The output traces i0 .. i0 + count - 1; false after a Cancel.
     const auto migrateBatch = [&](int i0, int count) {
         if (!streamed) {
-            ParallelFor(count, [&](int b, int w) {
+            ParallelFor(count, threads, [&](int b, int w) {
                 Tables& own = tables[static_cast<std::size_t>(w)];
                 const int i = i0 + b;
                 makeTables(i, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
@@ -769,7 +769,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             });
             return true;
         }
-        ParallelFor(count, [&](int b, int w) {
+        ParallelFor(count, threads, [&](int b, int w) {
             Tables& own = tables[static_cast<std::size_t>(b)];
             makeTables(i0 + b, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
             own.sums.clear(S);
@@ -780,7 +780,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             const int blockTraces = std::min(block, in.Traces - m0 + 1);
             for (int m = 0; m < blockTraces; ++m)
                 std::copy_n(traces.trace(m0 + m), traceStride, blockSamples.begin() + static_cast<std::ptrdiff_t>(m * traceStride));
-            ParallelFor(count, [&](int b, int) {
+            ParallelFor(count, threads, [&](int b, int) {
                 for (int m = 0; m < blockTraces; ++m)
                     addInputTrace(i0 + b, m0 + m, blockSamples.data() + static_cast<std::size_t>(m) * traceStride,
                                   tables[static_cast<std::size_t>(b)]);
@@ -788,7 +788,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             PumpEvents();
             if (CancelRequested) return false;
         }
-        ParallelFor(count, [&](int b, int) { finishTrace(static_cast<std::size_t>(b), tables[static_cast<std::size_t>(b)]); });
+        ParallelFor(count, threads, [&](int b, int) { finishTrace(static_cast<std::size_t>(b), tables[static_cast<std::size_t>(b)]); });
         return true;
     };
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);

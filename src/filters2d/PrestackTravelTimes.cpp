@@ -124,7 +124,7 @@ bool CurvedRayTables::buildSurface()
     for (int i0 = 1; i0 <= N; i0 += batch) {
         const int count = std::min(batch, N - i0 + 1);
         std::vector<char> traced(static_cast<std::size_t>(count), 0);
-        ParallelFor(count, [&](int b, int w) {
+        ParallelFor(count, threads, [&](int b, int w) {
             const int i = i0 + b;
             std::vector<float>& rows = gathered[static_cast<std::size_t>(b)];
             TravelTimeGrid& times = grids[static_cast<std::size_t>(w)];

@@ -5,6 +5,7 @@
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
 #include "base/Units.h"
+#include "base/CacheLines.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
@@ -49,7 +50,8 @@ public:
         std::vector<std::int8_t> time, x, y;
         std::vector<float> sums; // the sums of one cell's projection
     };
-    ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny) {}
+    // The threads are counted once, for the whole run.
+    ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny), threads_(WorkerThreadCount()) {}
 
     // cleared: A starts as zeros (else the caller writes every sample of it).
     bool allocate(bool cleared)
@@ -98,7 +100,7 @@ public:
     // body(y) for every line 1..ny, the lines shared out over the threads.
     void forEachLine(const std::function<void(int y)>& body) const
     {
-        ParallelFor(ny_, [&](int line, int) { body(line + 1); });
+        ParallelFor(ny_, threads_, [&](int line, int) { body(line + 1); });
     }
 
     // BuildEnergyAndEnvelopeVolumes; false when stopped.
@@ -125,6 +127,7 @@ private:
     }
 
     int S_, nx_, ny_;
+    int threads_;
 
 public:
     std::unique_ptr<float[]> A, C;
@@ -210,7 +213,7 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
         std::vector<float> energy;
         std::unique_ptr<FilterArray> real, envelope;
     };
-    const int threads = WorkerThreadCount();
+    const int threads = threads_;
     std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
     for (Buffers& b : buffers) {
         b.energy.resize(static_cast<std::size_t>(S_));
@@ -235,7 +238,7 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
     for (std::int64_t first = 0; first < traceCount; first += batch) {
         const int count = static_cast<int>(std::min<std::int64_t>(batch, traceCount - first));
         // Trace q (0-based) is position q / ny + 1 of line q % ny + 1.
-        ParallelFor(count, [&](int item, int w) {
+        ParallelFor(count, threads, [&](int item, int w) {
             const std::int64_t q = first + item;
             attributes(static_cast<int>(q / ny_) + 1, static_cast<int>(q % ny_) + 1, buffers[static_cast<std::size_t>(w)]);
         });
@@ -244,10 +247,10 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
     }
     // Thresholds of the lateral projections from the mean envelope of each timeslice.
     // Each sum runs over the traces in the same order whatever thread takes its block of
-    // samples.
-    std::vector<double> slice(static_cast<std::size_t>(S_), 0.0);
+    // samples; each block's sums lie on cache lines of their own.
+    CacheLineVector<double> slice(static_cast<std::size_t>(S_), 0.0);
     constexpr int SamplesPerBlock = 64;
-    ParallelFor((S_ + SamplesPerBlock - 1) / SamplesPerBlock, [&](int block, int) {
+    ParallelFor((S_ + SamplesPerBlock - 1) / SamplesPerBlock, threads, [&](int block, int) {
         const int t0 = block * SamplesPerBlock, t1 = std::min(S_, t0 + SamplesPerBlock);
         double* sums = slice.data();
         for (int y = 1; y <= ny_; ++y)
@@ -339,7 +342,7 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
     // only set samples to one value, so the order in which they run does not matter; the last
     // cell of a row or column, which overlaps the one before it, runs after the others on the
     // calling thread.
-    const int threads = WorkerThreadCount();
+    const int threads = threads_;
     std::vector<Masks> own(static_cast<std::size_t>(threads - 1));
     for (Masks& m : own) sizeMasks(m);
     const auto masksOf = [&](int w) -> Masks& { return w == 0 ? masks : own[static_cast<std::size_t>(w - 1)]; };
@@ -359,7 +362,7 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
                 stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) + " cells",
                               Error))
                 return false;
-        ParallelFor(rows * perRow, [&](int item, int w) {
+        ParallelFor(rows * perRow, threads, [&](int item, int w) {
             const auto yc = static_cast<std::size_t>(item / perRow), xc = static_cast<std::size_t>(item % perRow);
             if (!lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masksOf(w));
         });

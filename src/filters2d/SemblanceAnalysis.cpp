@@ -5,6 +5,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
+#include "base/CacheLines.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
@@ -262,8 +263,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
                                                 std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
     std::vector<std::vector<double>> denominators = numerators;
-    const std::size_t stride = static_cast<std::size_t>(n) + 2;
-    std::vector<float> results(static_cast<std::size_t>(batch) * stride);
+    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
+    CacheLineVector<float> results(static_cast<std::size_t>(batch) * stride); // each trace on lines of its own
     const float envelopeTimeStep = TimeIncrement;
     float outputMax = 0.0f;
     int written = 0;
@@ -280,7 +281,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
         };
         if (rescale) {
-            ParallelFor(count, compute);
+            ParallelFor(count, threads, compute);
         } else {
             // The summing mode carries its sums from trace to trace: one thread, in file order.
             for (int item = 0; item < count; ++item) compute(item, 0);

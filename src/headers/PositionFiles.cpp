@@ -258,7 +258,7 @@ bool ScanTraceHeaders(const std::string& dataFile, const std::function<void(std:
     return true;
 }
 
-bool ScanTraceHeadersInParallel(const std::string& dataFile,
+bool ScanTraceHeadersInParallel(const std::string& dataFile, int threads,
                                 const std::function<void(int worker, std::int64_t, const TraceHeader&)>& look,
                                 std::int64_t& traces)
 {
@@ -272,8 +272,9 @@ bool ScanTraceHeadersInParallel(const std::string& dataFile,
     const int format = SampleFormat;
     // Records read of each block: a block cut short by the end of the file ends the traces.
     std::vector<std::int64_t> got(static_cast<std::size_t>(blocks), 0);
-    std::vector<std::vector<unsigned char>> buffers(static_cast<std::size_t>(WorkerThreadCount()));
-    ParallelFor(blocks, [&](int block, int worker) {
+    threads = std::max(threads, 1);
+    std::vector<std::vector<unsigned char>> buffers(static_cast<std::size_t>(threads));
+    ParallelFor(blocks, threads, [&](int block, int worker) {
         std::vector<unsigned char>& buffer = buffers[static_cast<std::size_t>(worker)];
         const std::int64_t first = std::int64_t(block) * perBlock;
         const auto count = static_cast<std::size_t>(std::min(perBlock, wanted - first));

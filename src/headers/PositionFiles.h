@@ -81,12 +81,12 @@ bool RewriteTraceHeaders(const std::string& dataFile, const std::function<void(s
 // variables; false when the file cannot be opened.
 bool ScanTraceHeaders(const std::string& dataFile, const std::function<void(std::int64_t, const TraceHeader&)>& look);
 
-// The same pass by WorkerThreadCount() threads at once, each taking blocks of traces of its
-// own: look(worker, i, H) with worker 0 .. WorkerThreadCount() - 1 naming the thread, for a
-// look that keeps what it finds per trace or per worker. `traces` receives the number of
+// The same pass by up to `threads` threads at once (the caller's count, WorkerThreadCount()),
+// each taking blocks of traces of its own: look(worker, i, H) with worker 0 .. threads - 1
+// naming the thread, for a look that keeps what it finds per trace or per worker. `traces` receives the number of
 // traces read from the first on without a gap (fewer than NumberOfTraces where the file ends
 // before). False when the file cannot be opened.
-bool ScanTraceHeadersInParallel(const std::string& dataFile,
+bool ScanTraceHeadersInParallel(const std::string& dataFile, int threads,
                                 const std::function<void(int worker, std::int64_t, const TraceHeader&)>& look,
                                 std::int64_t& traces);
 // The Marker of every trace of the data file (entry i - 1 for trace i), with the loaded

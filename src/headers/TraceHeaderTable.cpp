@@ -213,9 +213,10 @@ bool TraceHeaderTable::load(const std::string& dataFile, bool& allReceiversZero)
     std::int64_t count = 0;
     const LargeBlockPrefault prefault(values_.data(), static_cast<std::size_t>(expected) * Stride * sizeof(double));
     // Blocks of rows filled by several threads; each notes receivers off zero for itself.
-    std::vector<char> receiversOffZero(static_cast<std::size_t>(WorkerThreadCount()), 0);
+    const int threads = WorkerThreadCount();
+    std::vector<char> receiversOffZero(static_cast<std::size_t>(threads), 0);
     const bool opened = ScanTraceHeadersInParallel(
-        dataFile,
+        dataFile, threads,
         [&](int worker, std::int64_t i, const TraceHeader& h) {
             if (i > expected) return;
             double* row = values_.data() + (i - 1) * Stride;

@@ -83,7 +83,7 @@ Voxels GatheredCut(CubeDrawState& s, const T3DSmallIntArray& volume)
         // rows of traces are gathered on the worker threads, each into its own places (a run
         // is gathered once for up to 64 cuts).
         const int tile = 32;
-        ParallelFor(i1 - i0 + 1, [&](int row, int) {
+        ParallelFor(i1 - i0 + 1, WorkerThreadCount(), [&](int row, int) {
             const int i = i0 + row;
             for (int jt = j0; jt <= j1; jt += tile) {
                 const int je = std::min(j1, jt + tile - 1);
@@ -275,7 +275,7 @@ void PlotSweepCut(BlockRun& run, const T3DSmallIntArray& volume, const std::uint
         r.HitVolume = nullptr;
         r.Hits.resize(plane * static_cast<std::size_t>(k1 - k + 1));
         CubeCutRun::Hit* const hits = r.Hits.data();
-        ParallelFor(ni, [&](int row, int) {
+        ParallelFor(ni, WorkerThreadCount(), [&](int row, int) {
             const int i = s.XFrom + row;
             for (int j = s.YFrom; j <= s.YTo; ++j) {
                 const std::int16_t* trace = volume.trace(i, j);

@@ -323,9 +323,9 @@ bool storeMappedTraces(Load3DRun& run, TracePlacement& placement, bool released)
         };
         bool read = file.visit(first, part, true, place);
         if (read) {
-            const int pieces = WorkerThreadsFor(static_cast<int>(part));
+            const int pieces = static_cast<int>(std::min<std::int64_t>(threads, part));
             std::vector<char> pieceRead(static_cast<std::size_t>(pieces), 0);
-            ParallelFor(pieces, [&](int piece, int worker) {
+            ParallelFor(pieces, threads, [&](int piece, int worker) {
                 const std::int64_t from = first + part * piece / pieces, to = first + part * (piece + 1) / pieces;
                 std::int16_t* const spare = spares.data() + static_cast<std::size_t>(worker) * (static_cast<std::size_t>(count) + 1);
                 int range = 0;

@@ -33,7 +33,6 @@ protected:
     void TearDown() override
     {
         ForgetMarkerTables();
-        MarkerTableBytesPerWorker = std::int64_t(32) << 20;
         MarkerTablePassStarts = nullptr;
         MarkerTableStoredFromBytes = std::int64_t(64) << 20;
         MarkerTableStoreFolder.clear();
@@ -144,21 +143,20 @@ TEST_F(TraceMarkerTableTest, AChangedFileGetsANewTable)
     EXPECT_EQ(MarkerTableOf(data), nullptr);
 }
 
-TEST_F(TraceMarkerTableTest, PartsReadByThreadsJoinIntoOneTable)
+TEST_F(TraceMarkerTableTest, ReadsInBatchesJoinIntoOneTable)
 {
-    // 2000 traces read in four parts of 500: a receiver run over traces 400..1600 crosses every
-    // border between parts, another starts exactly at the border of the last part (1501), and
-    // the markers lie on both sides of each border. A last record cut short after its marker
-    // field is a trace of its own with that marker.
-    const std::vector<int> markerTraces = {1, 500, 501, 1000, 1001, 1501, 2000};
+    // 2000 traces read 512 records at a time: a receiver run over traces 400..1600 crosses every
+    // border between batches, another starts exactly at the first trace of the last batch (1537),
+    // and markers lie on both sides of each border and of other round numbers. A last record cut
+    // short after its marker field is a trace of its own with that marker.
+    const std::vector<int> markerTraces = {1, 500, 501, 512, 513, 1000, 1001, 1024, 1025, 1536, 1537, 2000};
     WriteTestDataFile(data, 3, 2000, 8, [&](int i, TraceHeader& h, float*) {
         h.Distance = 0.25 * i;
         if (std::find(markerTraces.begin(), markerTraces.end(), i) != markerTraces.end()) h.Marker = static_cast<std::int16_t>(i % 300 + 1);
         if (i >= 400 && i <= 1600) h.ReceiverY = 5.0;
-        if (i >= 1501 && i <= 1700) h.ReceiverZ = 1.0;
+        if (i >= 1537 && i <= 1700) h.ReceiverZ = 1.0;
     });
     ForgetMarkerTables();
-    const auto recordSize = static_cast<std::int64_t>(TraceRecordSize());
     {
         // A 2001st record of only its first 64 bytes, marker 77 in them.
         std::vector<unsigned char> head(64, 0);
@@ -166,7 +164,6 @@ TEST_F(TraceMarkerTableTest, PartsReadByThreadsJoinIntoOneTable)
         std::memcpy(head.data() + offsetof(TraceHeader, Marker), &marker, sizeof marker);
         std::ofstream(data, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(head.data()), 64);
     }
-    MarkerTableBytesPerWorker = 500 * recordSize;
     const TraceMarkerTable* t = MarkerTableOf(data);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Traces, 2001);
@@ -175,9 +172,14 @@ TEST_F(TraceMarkerTableTest, PartsReadByThreadsJoinIntoOneTable)
     EXPECT_EQ(markers, (std::vector<std::tuple<int, int, double>>{{1, 2, 0.25},
                                                                   {500, 201, 125.0},
                                                                   {501, 202, 125.25},
+                                                                  {512, 213, 128.0},
+                                                                  {513, 214, 128.25},
                                                                   {1000, 101, 250.0},
                                                                   {1001, 102, 250.25},
-                                                                  {1501, 2, 375.25},
+                                                                  {1024, 125, 256.0},
+                                                                  {1025, 126, 256.25},
+                                                                  {1536, 37, 384.0},
+                                                                  {1537, 38, 384.25},
                                                                   {2000, 201, 500.0},
                                                                   {2001, 77, 0.0}}));
     EXPECT_EQ(t->ReceiverXYRuns, (Runs{{400, 1600}}));
@@ -186,15 +188,14 @@ TEST_F(TraceMarkerTableTest, PartsReadByThreadsJoinIntoOneTable)
 
 TEST_F(TraceMarkerTableTest, AFileCutShortWhileItIsReadIsReadAgainAsItNowStands)
 {
-    // Another program cuts the file to its first 300 traces after it was mapped: the pages
-    // behind the new end are gone, the threads that meet them stop, and the table is made from
-    // the file as it now stands. The program goes on, its handling of SIGBUS as before.
+    // Another program cuts the file to its first 300 traces as the pass starts: the pass meets
+    // the new end, and the table is made from the file as it now stands. The program goes on,
+    // its handling of SIGBUS as before.
     WriteTestDataFile(data, 3, 2000, 8, [](int i, TraceHeader& h, float*) {
         if (i % 100 == 0) h.Marker = 5;
     });
     ForgetMarkerTables();
     const auto recordSize = static_cast<std::int64_t>(TraceRecordSize());
-    MarkerTableBytesPerWorker = 500 * recordSize;
     MarkerTablePassStarts = [&] { std::filesystem::resize_file(data, static_cast<std::uintmax_t>(300 * recordSize)); };
     struct sigaction before {};
     ::sigaction(SIGBUS, nullptr, &before);
@@ -218,7 +219,6 @@ TEST_F(TraceMarkerTableTest, APassStartedAsideIsTakenWhileTheFileIsUnchanged)
     for (int format : {0, 1, 2, 3}) {
         SCOPED_TRACE(format);
         writeLine(format);
-        MarkerTableBytesPerWorker = 3 * static_cast<std::int64_t>(TraceRecordSize()); // several threads
         passes = 0;
         StartMarkerTable(data);
         StartMarkerTable(data); // already under way: not started twice

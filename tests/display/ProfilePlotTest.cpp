@@ -562,8 +562,6 @@ TEST_F(ProfilePlotTest, FirstMarkerPlotOfAForeignFileKeepsItsPixels)
         if (t > 15000) h.ReceiverZ = 2.0;
     });
     ForgetMarkerTables();
-    // Several readers of the headers at once, as for a large file.
-    MarkerTableBytesPerWorker = std::int64_t(TraceRecordSize()) * 3000;
     ShowAxis = true;
     ShowHeaderMarkers = ShowHeadermarkerChecked = true;
     MarkerTypeIndex = 1;
@@ -585,5 +583,4 @@ TEST_F(ProfilePlotTest, FirstMarkerPlotOfAForeignFileKeepsItsPixels)
     Window again(400, 200);
     Plot(again, file, request);
     EXPECT_EQ(again.Image, first.Image);
-    MarkerTableBytesPerWorker = std::int64_t(32) << 20;
 }

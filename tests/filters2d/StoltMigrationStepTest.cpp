@@ -194,12 +194,15 @@ TEST_F(StoltStepTest, ThreadsGiveTheImageOfOneThread)
 {
     writeProfile(300, 1000, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
     std::vector<std::vector<std::vector<float>>> images;
+    const std::int64_t threadedValues = ThreadedTransformValues;
+    ThreadedTransformValues = 1; // the threads take part in every block of lines
     for (int threads : {1, 3, 0}) {
         MaxWorkerThreads = threads;
         readHeader(header); // the input's header variables, not the last output's
         ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f})) << threads;
         images.push_back(readAll(out()));
     }
+    ThreadedTransformValues = threadedValues;
     EXPECT_EQ(images[1], images[0]);
     EXPECT_EQ(images[2], images[0]);
 }

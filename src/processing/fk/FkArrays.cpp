@@ -85,6 +85,11 @@ constexpr int ColumnPiece = 256;
 // Lines side by side transformed together (ComplexFFTSideBySideLines).
 constexpr int ColumnGroup = 16;
 
+// The threads for items that touch `values` values in all: `threads`, or the calling thread
+// alone below ThreadedTransformValues (a profile filtered in parts of a hundred traces is many
+// small transforms).
+int threadsFor(std::int64_t values, int threads) { return values >= ThreadedTransformValues ? threads : 1; }
+
 } // namespace
 
 bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
@@ -94,13 +99,15 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
     if (lines.LineDistance != 1 || n < 2 || (n & (n - 1)) != 0 || lines.Count < 1)
         return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
     blockLines = std::clamp(blockLines, 1, lines.Count);
-    std::vector<ProfileArray> buffers(static_cast<std::size_t>(WorkerThreadsFor((blockLines + ColumnGroup - 1) / ColumnGroup)));
+    const bool threaded = static_cast<std::int64_t>(blockLines) * n >= ThreadedTransformValues;
+    const int threads = threaded ? WorkerThreadsFor((blockLines + ColumnGroup - 1) / ColumnGroup) : 1;
+    std::vector<ProfileArray> buffers(static_cast<std::size_t>(threads));
     for (ProfileArray& b : buffers)
         if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
     auto* values = reinterpret_cast<std::complex<float>*>(data);
     for (int first = 0; first < lines.Count; first += blockLines) {
         const int count = std::min(blockLines, lines.Count - first);
-        ParallelFor((count + ColumnGroup - 1) / ColumnGroup, [&](int group, int worker) {
+        ParallelFor((count + ColumnGroup - 1) / ColumnGroup, threads, [&](int group, int worker) {
             const int column = first + group * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
             ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
             auto* lineValues = reinterpret_cast<std::complex<float>*>(buffer.data());
@@ -143,9 +150,10 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
     const bool columns = lines.ValueStride != 1;
     const int piece = columns ? std::min(lines.Length, ColumnPiece) : lines.Length;
     std::vector<float> itemLargest(static_cast<std::size_t>(std::max(PollLines, lines.Length / piece)));
+    const int threads = WorkerThreadCount();
     const LineBlockDone afterBlock = [&](int first, int count) {
         const int items = columns ? lines.Length / piece : count;
-        ParallelFor(items, [&](int item, int) {
+        ParallelFor(items, threadsFor(static_cast<std::int64_t>(count) * lines.Length, threads), [&](int item, int) {
             itemLargest[static_cast<std::size_t>(item)] =
                 columns ? finish({first, count, item * piece, piece}) : finish({first + item, 1, 0, lines.Length});
         });
@@ -233,9 +241,11 @@ namespace {
 void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
                  bool& Abort, const std::function<void(float* row)>& row)
 {
+    const int threads = WorkerThreadCount();
     for (int first = 0; first < NT && !Abort; first += PollLines) {
         const int count = std::min(PollLines, NT - first);
-        ParallelFor(count, [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
+        ParallelFor(count, threadsFor(static_cast<std::int64_t>(count) * NX, threads),
+                    [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
         if ((first + count) % PollLines != 0) continue;
         ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
         ProgressStepIt();
@@ -279,7 +289,7 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
                   MaxAmplitude, Abort, NX);
     if (Abort || half) return;
     // Wavenumbers NX/2 + 1 .. NX - 1 from their partners.
-    ParallelFor(NT, [&](int f, int) {
+    ParallelFor(NT, threadsFor(static_cast<std::int64_t>(NT) * (NX / 2), WorkerThreadCount()), [&](int f, int) {
         std::complex<float>* to = row(f);
         const std::complex<float>* from = row(f == 0 ? 0 : NT - f);
         for (int k = NX / 2 + 1; k < NX; ++k) to[k] = std::conj(from[NX - k]);

@@ -95,9 +95,10 @@ void volumePass(Axis axis, int isign, const std::string& prefix, const std::stri
     // The slices of one time are independent: the 50 of each progress step are shared out over
     // the threads (finish then runs on them: the x and y passes keep no largest value).
     const ComplexLines lines = axis == Axis::Y ? ComplexLines{NY, NX, NY, 1} : ComplexLines{NX, NY, 1, NY};
+    const int threads = WorkerThreadCount();
     for (int batch = 1; batch <= NT; batch += PollSteps) {
         const int count = std::min(PollSteps, NT - batch + 1);
-        ParallelFor(count, [&](int item, int) {
+        ParallelFor(count, threads, [&](int item, int) {
             float* slice = v.data() + 2 * (batch + item - 1) * plane;
             ComplexFFTLines(slice, lines, isign, lines.Count);
             auto* first = reinterpret_cast<std::complex<float>*>(slice);
@@ -288,7 +289,7 @@ void StoltMigrateFk3D(int& NT, int& NX, int& NY, float& TimeStep, float& Wavenum
     for (int ky = 1; ky <= NYh; ++ky) {
         const double kyv = 2.0 * M_PI * (ky - 1) * WavenumberIncrementY;
         const std::vector<int>& ys = linesOf[ky - 1];
-        ParallelFor(static_cast<int>(ys.size()) * NX, [&](int item, int worker) {
+        ParallelFor(static_cast<int>(ys.size()) * NX, threads, [&](int item, int worker) {
             const int y = ys[static_cast<std::size_t>(item / NX)];
             const int x = item % NX + 1;
             const int ix = StoltWavenumberIndex(x, NX, Partners);

@@ -74,7 +74,7 @@ void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrem
         in[static_cast<std::size_t>(w)].assign(run, Line(static_cast<std::size_t>(NT) + 1));
         out[static_cast<std::size_t>(w)].assign(run, Line(static_cast<std::size_t>(NT) + 1));
     }
-    ParallelFor(runs, [&](int item, int worker) {
+    ParallelFor(runs, threads, [&](int item, int worker) {
         std::vector<Line>& from = in[static_cast<std::size_t>(worker)];
         std::vector<Line>& to = out[static_cast<std::size_t>(worker)];
         const int first = item * run + 1, count = std::min(columns, (item + 1) * run) - first + 1;

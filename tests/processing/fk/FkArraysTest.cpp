@@ -341,6 +341,8 @@ TEST_F(FkArrays, TheRealRouteIsTheDirectTransformWithinFloatRoundingOnAnyThreadC
 {
     writeProfile(40, 100, ProfileNoise);
     std::vector<std::uint64_t> checksums;
+    const std::int64_t threadedValues = ThreadedTransformValues;
+    ThreadedTransformValues = 1; // the threads take part in transforms this small
     for (int threads : {1, 0}) {
         SCOPED_TRACE(threads);
         MaxWorkerThreads = threads;
@@ -399,6 +401,7 @@ TEST_F(FkArrays, TheRealRouteIsTheDirectTransformWithinFloatRoundingOnAnyThreadC
         EXPECT_EQ(arrayChecksum(ProfileArray2D), inverse);
     }
     MaxWorkerThreads = 0;
+    ThreadedTransformValues = threadedValues;
     ASSERT_EQ(checksums.size(), 6u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(checksums[i + 3], checksums[i]) << i;
 }

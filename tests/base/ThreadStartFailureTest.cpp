@@ -1,0 +1,112 @@
+// Work that would use a thread of its own when the system refuses to start one (a limit on
+// processes or memory): the work is done on the calling thread, nothing waits forever and
+// nothing ends the program.
+
+#include "base/RecordFile.h"
+#include "base/TraceMarkerTable.h"
+
+#include "DataFileFixture.h"
+
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <tuple>
+
+namespace {
+
+std::atomic<bool> refuseThreadStarts{false};
+std::atomic<int> refusedThreadStarts{0};
+
+} // namespace
+
+// Every thread of this test program starts here, std::thread and std::async included: while a
+// test refuses them, the start fails as it does when the system has no thread to give.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) noexcept
+{
+    if (refuseThreadStarts.load()) {
+        ++refusedThreadStarts;
+        return EAGAIN;
+    }
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    return create(thread, attributes, start, argument);
+}
+
+namespace {
+
+class ThreadStartFailureTest : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        ForgetMarkerTables();
+        refusedThreadStarts = 0;
+        refuseThreadStarts = true;
+    }
+    void TearDown() override
+    {
+        refuseThreadStarts = false;
+        ForgetMarkerTables();
+        BaseStateTest::TearDown();
+    }
+};
+
+std::vector<unsigned char> pattern(std::size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 13 + i / 241);
+    return bytes;
+}
+
+} // namespace
+
+// Writes handed on block after block (far more than the two the writer thread may have
+// waiting) and the reads fetched ahead, each with no thread to take them.
+TEST_F(ThreadStartFailureTest, TransfersBesideTheCallerAreDoneByTheCaller)
+{
+    constexpr std::size_t Size = 29;
+    constexpr int Count = 400;
+    const std::vector<unsigned char> bytes = pattern(Size * Count);
+    const std::string name = dir.file("transfer.dat");
+    {
+        RecordFile f;
+        ASSERT_TRUE(f.create(name, Size));
+        f.setWriteBuffer(100); // a hand-over every few records
+        f.setBackgroundTransfer(true);
+        for (int k = 0; k < Count; ++k) ASSERT_TRUE(f.writeRecord(bytes.data() + Size * static_cast<std::size_t>(k)));
+        EXPECT_TRUE(f.flush());
+        EXPECT_TRUE(f.close());
+    }
+    EXPECT_EQ(FileBytes(name), bytes);
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(name, Size));
+    f.setBackgroundTransfer(true);
+    std::vector<unsigned char> read(bytes.size());
+    for (int k = 0; k < Count; ++k) f.readRecord(read.data() + Size * static_cast<std::size_t>(k));
+    EXPECT_EQ(read, bytes);
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_GT(refusedThreadStarts.load(), 0);
+}
+
+// The pass over a file's headers, started aside as the plot starts it and then made where it
+// is needed.
+TEST_F(ThreadStartFailureTest, TheMarkerTableIsMadeOnTheCallingThread)
+{
+    const std::string data = dir.file("LINE.DAT");
+    WriteTestDataFile(data, 3, 3000, 4, [](int i, TraceHeader& h, float*) {
+        if (i % 1000 == 7) h.Marker = static_cast<std::int16_t>(100 + i / 1000);
+        h.Distance = 0.5 * i;
+    });
+    ForgetMarkerTables();
+    StartMarkerTable(data);
+    const TraceMarkerTable* t = MarkerTableOf(data);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Traces, 3000);
+    std::vector<std::tuple<int, int, double>> markers;
+    for (const MarkerTrace& m : t->Markers) markers.emplace_back(m.Trace, m.Marker, m.Distance);
+    EXPECT_EQ(markers, (std::vector<std::tuple<int, int, double>>{{7, 100, 3.5}, {1007, 101, 503.5}, {2007, 102, 1003.5}}));
+    EXPECT_GT(refusedThreadStarts.load(), 0);
+}
