@@ -81,6 +81,11 @@ std::string ProjectFolderOf(const std::string& directory)
     return (name == "ROHDATA" || name == "PROCDATA" ? folder.parent_path() : folder).string();
 }
 
+std::string ProjectFolderOfFile(const std::string& dataFile)
+{
+    return ProjectFolderOf(ExtractDirectory(dataFile, false));
+}
+
 void SplitDataPath(const std::string& path, std::string& projectDir, std::string& subdir)
 {
     subdir.clear();

@@ -29,6 +29,10 @@ std::string ExtractDirectory(const std::string& path, bool withSeparator);
 // folder (any letter case; a load makes the loaded file's folder the working directory),
 // else the folder itself.
 std::string ProjectFolderOf(const std::string& directory);
+// The project of a data file, the one folder in which its import, processing, export and picks
+// work: ProjectFolderOf its folder (for /survey/LINE.DAT and /survey/PROCDATA/LINE.01T both
+// /survey).
+std::string ProjectFolderOfFile(const std::string& dataFile);
 // For drive/project directory/subdirectory/file name: projectDir := the path before the
 // separator that precedes the subdirectory, subdir := the subdirectory upper-cased. An empty
 // path gives an empty subdir and leaves projectDir unchanged.

@@ -10,6 +10,7 @@
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
+#include "processing/StepParameterRules.h"
 #include "processing/StepTable.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/TraceSelection.h"
@@ -159,12 +160,36 @@ std::string StepLineOf(const ProcessingStepRecord& r)
     return line;
 }
 
+int ProcessingNumberOfFile(const std::string& dataFile)
+{
+    if (!IsNumberedDataExtension(dataFile)) return 0;
+    const std::string extension = ExtractUpperExtension(dataFile);
+    return (extension[0] - '0') * 10 + (extension[1] - '0');
+}
+
+std::string ProcessedDataFileOf(const std::string& dataFile, int number)
+{
+    const std::string file = fs::absolute(dataFile).lexically_normal().string();
+    const std::string folder = ResolveExistingPath(ProjectFolderOfFile(file) + "/PROCDATA");
+    return ProcessedFileStem(folder, file, number) + "T";
+}
+
+int NextFreeProcessingNumber(const std::string& dataFile)
+{
+    for (int number = ProcessingNumberOfFile(dataFile) + 1; number <= 99; ++number)
+        if (!FileCanBeOpened(ProcessedDataFileOf(dataFile, number))) return number;
+    return 0;
+}
+
+bool StepReadsSecondProfile(const std::string& label)
+{
+    return label == "insert profile" || label == "mix profile" || label == "replace";
+}
+
 bool OpenFlowInput(std::string& dataFile, std::string& failure)
 {
     dataFile = fs::absolute(dataFile).lexically_normal().string();
-    std::string subdir;
-    ProjectDirectory = fs::path(dataFile).parent_path().parent_path().string();
-    SplitDataPath(dataFile, ProjectDirectory, subdir);
+    ProjectDirectory = ProjectFolderOfFile(dataFile);
     // The header with its display values: the outputs keep those of their input, whichever
     // program runs the flow.
     ParameterFilePath = DataFilePairRule(dataFile);
@@ -206,6 +231,8 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
 FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
     FlowRunOutcome refused;
+    // Numbers the step cannot use refuse it before it reads or writes anything.
+    if (!StepParametersUsable(CurrentStepParameters, refused.Failure)) return refused;
     bool velocityStep = false;
     if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) return refused;
     bool joiningStep = false;

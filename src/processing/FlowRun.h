@@ -36,6 +36,19 @@ struct FlowRunOutcome {
 // ("no header of <file>") when there is no header. `dataFile` becomes its full name.
 bool OpenFlowInput(std::string& dataFile, std::string& failure);
 
+// The processing label number of a data file: the two digits of its extension ".nnT" (1 for
+// LINE1.01T), 0 for any other name (LINE1.DAT).
+int ProcessingNumberOfFile(const std::string& dataFile);
+// The output data file of a step or flow over the data file with processing label `number`:
+// <project>/PROCDATA/<BASE>.<nn>T, the project as OpenFlowInput makes it.
+std::string ProcessedDataFileOf(const std::string& dataFile, int number);
+// The next free number of the profile: the smallest above the file's own whose output does not
+// exist (LINE1.01T gives 2 while LINE1.02T does not exist); 0 when every number up to 99 is taken.
+int NextFreeProcessingNumber(const std::string& dataFile);
+// The steps that read a second profile (SecondDataFileName and SecondHeaderFileName):
+// "insert profile", "mix profile" and "replace".
+bool StepReadsSecondProfile(const std::string& label);
+
 // Runs the flow file over the opened input; `files` names the file step N reads (a flow
 // file carries no file names).
 FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std::pair<int, std::string>>& files);

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepFiles.h"
+#include "processing/StepParameterRules.h"
 #include "processing/StepTable.h"
 #include "processing/TraceSelection.h"
 #include "processing/TraceSelectionScans.h"
@@ -202,6 +203,12 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         if (StepLabel(step) == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);
         const std::string& file = ProcessingSequence.StepFileNames[static_cast<std::size_t>(i - 1)];
+        // Numbers the step cannot use stop the run before the step writes anything.
+        std::string unusable;
+        if (!Stop && !StepParametersUsable(CurrentStepParameters, unusable)) {
+            ShowErrorAbort(unusable);
+            Stop = true;
+        }
         if (!Stop && !(prepareStepFile(file) && prepareLabel(file))) Stop = true;
         // The steps dispatched so far decide the pair: the first writes the work pair, the
         // second the final pair, and so on, so no step reads and writes one file.

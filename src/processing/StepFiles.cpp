@@ -51,22 +51,25 @@ float valueAtTrace(FileStepWorkState& W, int count, TraceOf traceOf, ValueOf val
 
 } // namespace
 
-void MakeProcessedFileNames()
+std::string ProcessedFileStem(const std::string& folder, const std::string& input, int number)
 {
-    const std::string& input = SlotFileName[1];
     const std::size_t slash = input.find_last_of("/\\");
     const std::string namePart = slash == std::string::npos ? input : input.substr(slash + 1);
     const std::size_t dot = namePart.find('.');
-    std::string base = dot != std::string::npos ? namePart.substr(0, dot)
-                                                 : namePart.substr(0, namePart.empty() ? 0 : namePart.size() - 1);
-    base = UpperCaseAscii(base);
-    GeneratedVelocityFileName = base;
+    const std::string base = dot != std::string::npos ? namePart.substr(0, dot)
+                                                       : namePart.substr(0, namePart.empty() ? 0 : namePart.size() - 1);
+    return folder + "/" + UpperCaseAscii(base) + "." + numberText(number);
+}
 
+void MakeProcessedFileNames()
+{
     const std::string form = ApplicationMainFormName();
     const bool inProject =
         form == "Prestack_migration_form" || form == "FK_Filter_Form" || form == "crosscorrelation_form";
     const std::string folder = inProject ? ProjectDirectory : ResolveExistingPath(ProjectDirectory + "/PROCDATA");
-    const std::string stem = folder + "/" + base + "." + numberText(ProcessingLabelNumber);
+    const std::string stem = ProcessedFileStem(folder, SlotFileName[1], ProcessingLabelNumber);
+    const std::size_t slash = stem.find_last_of('/');
+    GeneratedVelocityFileName = stem.substr(slash + 1, stem.rfind('.') - slash - 1);
     StepResultDataFilePath = stem + "T";
     StepResultParameterFilePath = stem + "R";
 }

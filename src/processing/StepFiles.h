@@ -37,6 +37,9 @@ inline PickSet PickSeries;
 // cross-correlation windows the output lies in the project folder itself.
 // GeneratedVelocityFileName := BASE.
 void MakeProcessedFileNames();
+// folder + "/" + BASE + "." + nn: the output name of a step over `input` without its last
+// letter, as MakeProcessedFileNames forms it.
+std::string ProcessedFileStem(const std::string& folder, const std::string& input, int number);
 
 // When FkSourceFileName is set: it becomes SlotFileName[1] again and its header (by the name
 // rule) the current header.

@@ -1,5 +1,6 @@
 #include "processing/StepReference.h"
 
+#include "processing/StepParameterRules.h"
 #include "processing/StepTable.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/TraceStepDispatcher.h"
@@ -767,8 +768,12 @@ std::string StepReferenceListing()
         out << e.Label << "  group " << groupText(e) << "\n";
         out << "    " << e.Purpose << "\n";
         if (e.Parameters.empty()) out << "    (no parameters)\n";
-        for (const StepParameterInfo& p : e.Parameters)
-            out << "    " << p.Name << "  " << p.Meaning << unitText(p) << " (default: " << p.Default << ")\n";
+        for (const StepParameterInfo& p : e.Parameters) {
+            const std::string valid = StepParameterRangeText(e.Label, p.Name);
+            out << "    " << p.Name << "  " << p.Meaning << unitText(p) << " (default: " << p.Default
+                << (valid.empty() ? "" : "; valid: " + valid) << ")\n";
+        }
+        for (const std::string& rule : StepParameterOrderTexts(e.Label)) out << "    order: " << rule << "\n";
     }
     return out.str();
 }
@@ -785,7 +790,9 @@ std::string StepReferenceMarkdown()
            "p4..p7 real numbers, f1..f4 bytes. Parameters a step does not read are written as 0. Times are in "
            "the file's time unit (ns for radar data), frequencies in the matching unit (MHz for ns data), "
            "distances and velocities in the file's units (m, m/ns). \"file\" is what the step reads from "
-           "the file named with `--file`. The defaults are values to start from.\n\n"
+           "the file named with `--file`. The defaults are values to start from. \"valid\" is what the step "
+           "can use and \"Order\" how some numbers must follow each other: a step with a number outside them is "
+           "refused, naming the number and its value, before it writes anything.\n\n"
            "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";
@@ -796,11 +803,13 @@ std::string StepReferenceMarkdown()
             out << "No parameters.\n\n";
             continue;
         }
-        out << "| parameter | meaning | unit | default |\n|---|---|---|---|\n";
+        out << "| parameter | meaning | unit | default | valid |\n|---|---|---|---|---|\n";
         for (const StepParameterInfo& p : e.Parameters)
             out << "| " << p.Name << " | " << markdownText(p.Meaning) << " | " << markdownText(p.Unit) << " | "
-                << markdownText(p.Default) << " |\n";
+                << markdownText(p.Default) << " | " << markdownText(StepParameterRangeText(e.Label, p.Name)) << " |\n";
         out << "\n";
+        for (const std::string& rule : StepParameterOrderTexts(e.Label))
+            out << "Order: " << markdownText(rule) << ".\n\n";
     }
     return out.str();
 }

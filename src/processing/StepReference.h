@@ -51,7 +51,8 @@ std::vector<std::string> UndescribedStepLabels();
 std::vector<std::string> UnknownDescribedLabels();
 
 // The reference as plain text (RunFlow --list): per label a line "label  group G", the purpose,
-// and one indented line per parameter "name  meaning [unit] (default: value)".
+// one indented line per parameter "name  meaning [unit] (default: value; valid: range)" and a
+// line "order: p4 <= p5" per order its numbers must keep.
 std::string StepReferenceListing();
 
 // The reference as a Markdown page (docs/steps.md): the step line, then per label its group,

@@ -77,6 +77,20 @@ TEST(FileNames, ProjectFolderOfAWorkingDirectory)
     for (const auto& [directory, project] : cases) EXPECT_EQ(ProjectFolderOf(directory), project) << directory;
 }
 
+// The one project of a profile: a converted profile beside its recordings and its processed
+// outputs in that folder's PROCDATA belong to the same folder.
+TEST(FileNames, ProjectFolderOfADataFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/survey/YP000000.DAT", "/home/u/survey"},
+        {"/home/u/survey/PROCDATA/YP000000.01T", "/home/u/survey"},
+        {"/home/u/survey/ROHDATA/LINE1.00T", "/home/u/survey"},
+        {"/home/u/survey/procdata/LINE1.02T", "/home/u/survey"},
+        {"/home/u/survey/line2/LINE2.DAT", "/home/u/survey/line2"},
+    };
+    for (const auto& [file, project] : cases) EXPECT_EQ(ProjectFolderOfFile(file), project) << file;
+}
+
 TEST(FileNames, SplitDataPath)
 {
     struct Case {

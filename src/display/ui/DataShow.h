@@ -208,11 +208,12 @@ public:
     void RunStep1Click(QObject* Sender);
     // "Edit flow": the flow editor (load, change and save flow files, the import flow too).
     void EditFlow1Click(QObject* Sender);
-    // Runs the flow file over the shown profile and shows its output pair; false when the run
-    // was refused, stopped or cancelled (the profile stays shown).
-    bool RunFlowOnProfile(const std::string& flowFile);
+    // Runs the flow file over the shown profile into the output of processing label `number`
+    // (0: the next free one of the profile) and shows its output pair; false when the run was
+    // refused, stopped or cancelled (the profile stays shown).
+    bool RunFlowOnProfile(const std::string& flowFile, int number = 0);
     // The same for the step in `step` with its step file (may be empty).
-    bool RunStepOnProfile(const StepParameters& step, const std::string& stepFile);
+    bool RunStepOnProfile(const StepParameters& step, const std::string& stepFile, int number = 0);
 
     // --- Interaction (DataShowInteraction.cpp) ------------------------------------------
     void Image1MouseDown(Qt::MouseButton button, int x, int y);

@@ -86,7 +86,9 @@ void TDataShow::load1Click(QObject* Sender)
     if (RefusedWhileStepRuns()) return;
     if (Sender == load1 || Sender == LoadFileButton) {
         OpenFileDialog1.filter = "data(*.??t)|*.??t";
-        OpenFileDialog1.initialDirectory = ProjectDirectory;
+        // The folder of the shown profile (its project's PROCDATA, say), else the project.
+        OpenFileDialog1.initialDirectory =
+            SlotFileName[1].empty() ? ProjectDirectory : ExtractDirectory(SlotFileName[1], false);
         const std::vector<std::string> chosen = ShowFileDialog(OpenFileDialog1);
         if (chosen.empty() || chosen.front().empty()) return;
         LoadDataFile(chosen.front());
@@ -106,7 +108,7 @@ void TDataShow::load1Click(QObject* Sender)
             PlotMainWindow(0, 0, 1, 0, false);
     } else if (Sender == Import1) {
         // The end of an import, which has prepared the plot of its output file.
-        ProjectDirectory = ExtractDirectory(SlotFileName[1], false);
+        ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
         PlotMainWindowFile(ImportDataFilePath, 0, 0, 1, 0, true);
     } else if (const auto* item = qobject_cast<const QAction*>(Sender)) {
         // A recent-file item: its file, loaded without reordering the list.
@@ -135,7 +137,7 @@ void TDataShow::LoadDataFile(const std::string& name)
 
     LayerShowMode = false;
     SlotFileName[1] = name;
-    ProjectDirectory = ExtractDirectory(name, false);
+    ProjectDirectory = ProjectFolderOfFile(name);
     if (PlotSlot1Profile(true)) return;
 
     // A refused file changes nothing: the profile (or layer show) shown before is shown

@@ -1,10 +1,20 @@
 // The main window's "Processing" menu: a stored flow or one step over the shown profile, and
-// the flow editor. The run reports in the processing-status window (progress and Cancel); its
-// output pair is loaded and shown when it is done.
+// the flow editor. A run writes the output of the processing label the user gives (the next
+// free number of the profile to start from, so that steps run one after another keep every
+// stage); an output that exists is replaced only after the user confirms. The run reports in
+// the processing-status window (progress and Cancel); its output pair is loaded and shown when
+// it is done.
 
 #include "display/ui/DataShow.h"
 
+#include "base/DataFileOperations.h"
+#include "base/FileNames.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
+#include "platform/FileDialogs.h"
+#include "platform/TextQuery.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
 #include "display/DataShowState.h"
 #include "platform/WaitCursor.h"
 #include "platform/MessageDialogs.h"
@@ -16,6 +26,46 @@
 
 #include <QAction>
 
+namespace {
+
+// The second profile of "insert profile", "mix profile" and "replace": the data file and its header.
+void setSecondProfile(const std::string& dataFile)
+{
+    SecondDataFileName = dataFile;
+    SecondHeaderFileName = dataFile.empty() ? std::string() : DataFilePairRule(dataFile);
+}
+
+// The output number of a flow over the shown profile, asked until it is one from 1 to 99 that
+// is not the profile's own, and, where its output exists, confirmed; 0 when the user cancels.
+int askOutputNumber()
+{
+    const std::string input = SlotFileName[1];
+    const int next = NextFreeProcessingNumber(input);
+    std::string text = std::to_string(next > 0 ? next : 99);
+    for (;;) {
+        if (!QueryTextLine("run processing flow", "output number (processing label) of " + ExtractUpperFileName(input),
+                           text))
+            return 0;
+        std::int32_t n = 0;
+        if (!TryTextToInt(text, n) || n < 1 || n > 99) {
+            ShowErrorOK("output number: \"" + text + "\" is not a number from 1 to 99");
+            continue;
+        }
+        const std::string output = ProcessedDataFileOf(input, n);
+        if (SameDataFile(output, input)) {
+            ShowErrorOK("output number: " + text + " is the profile's own number");
+            continue;
+        }
+        if (FileCanBeOpened(output) &&
+            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists",
+                              mbOK | mbCancel) != mbOK)
+            continue;
+        return n;
+    }
+}
+
+} // namespace
+
 void TDataShow::RunFlow1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
@@ -25,13 +75,34 @@ void TDataShow::RunFlow1Click(QObject*)
     request.initialDirectory = ProjectDirectory;
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty() || chosen.front().empty()) return;
-    RunFlowOnProfile(chosen.front());
+    const std::string flowFile = chosen.front();
+    if (!ReadProcessingFlowFile(flowFile)) return;
+    // A step of the flow that reads a second profile: the user chooses it.
+    std::string secondStep;
+    for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
+        const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
+        if (StepReadsSecondProfile(label)) secondStep = label;
+    }
+    std::string second;
+    if (!secondStep.empty()) {
+        FileDialogRequest choice;
+        choice.title = "second profile of " + secondStep;
+        choice.filter = "data(*.??t)|*.??t|raw data(*.dat)|*.dat";
+        choice.initialDirectory = ExtractDirectory(SlotFileName[1], false);
+        const std::vector<std::string> file = ShowFileDialog(choice);
+        if (file.empty() || file.front().empty()) return;
+        second = file.front();
+    }
+    const int number = askOutputNumber();
+    if (number == 0) return;
+    setSecondProfile(second);
+    RunFlowOnProfile(flowFile, number);
 }
 
 void TDataShow::RunStep1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
-    TProcessingStepForm form(this);
+    TProcessingStepForm form(this, SlotFileName[1]);
     if (form.exec() != QDialog::Accepted) return;
     StepParameters step;
     std::string failure;
@@ -39,7 +110,8 @@ void TDataShow::RunStep1Click(QObject*)
         ShowErrorAbort(failure);
         return;
     }
-    RunStepOnProfile(step, form.StepFile());
+    setSecondProfile(StepReadsSecondProfile(step.ProcessingLabel) ? form.SecondFile() : std::string());
+    RunStepOnProfile(step, form.StepFile(), form.OutputNumber());
 }
 
 void TDataShow::EditFlow1Click(QObject*)
@@ -48,28 +120,40 @@ void TDataShow::EditFlow1Click(QObject*)
     form.exec();
 }
 
-bool TDataShow::RunFlowOnProfile(const std::string& flowFile)
+bool TDataShow::RunFlowOnProfile(const std::string& flowFile, int number)
 {
     const std::string directory = ProjectDirectory;
     std::string input = SlotFileName[1], failure;
+    const int label = number > 0 ? number : NextFreeProcessingNumber(input);
+    if (label == 0) {
+        ShowErrorAbort("every output number up to 99 of " + input + " is taken - nothing processed");
+        return false;
+    }
     if (!OpenFlowInput(input, failure)) {
         ProjectDirectory = directory;
         ShowErrorAbort(failure);
         return false;
     }
+    ProcessingLabelNumber = label;
     WaitCursor busy;
     return ShowProcessingOutcome(RunFlowOnInput(flowFile, {}), directory);
 }
 
-bool TDataShow::RunStepOnProfile(const StepParameters& step, const std::string& stepFile)
+bool TDataShow::RunStepOnProfile(const StepParameters& step, const std::string& stepFile, int number)
 {
     const std::string directory = ProjectDirectory;
     std::string input = SlotFileName[1], failure;
+    const int label = number > 0 ? number : NextFreeProcessingNumber(input);
+    if (label == 0) {
+        ShowErrorAbort("every output number up to 99 of " + input + " is taken - nothing processed");
+        return false;
+    }
     if (!OpenFlowInput(input, failure)) {
         ProjectDirectory = directory;
         ShowErrorAbort(failure);
         return false;
     }
+    ProcessingLabelNumber = label;
     CurrentStepParameters = step;
     WaitCursor busy;
     return ShowProcessingOutcome(RunStepOnInput(stepFile), directory);

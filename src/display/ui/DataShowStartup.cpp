@@ -230,9 +230,9 @@ void TDataShow::FormActivate(QObject*)
                 AxisIncrementX[1] = static_cast<float>(PowerOfTenStep(SlotXMax[1] - SlotXMin[1]));
                 if (PlotOptions) PlotOptions->ManualScaling->setChecked(true);
             }
-            // As every load: the working directory is the file's folder (the windows and
+            // As every load: the working directory is the file's project (the windows and
             // exports opened next work in it).
-            ProjectDirectory = ExtractDirectory(SlotFileName[1], false);
+            ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
             PlotSlot1Profile(true);
             OldFileAct(SlotFileName[1]);
         } else if (!LayerShowFileName.empty()) {

@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "processing/StepReference.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
@@ -143,5 +144,17 @@ void ShowHelpFor(QWidget* Owner, const QString& Section)
 {
     const std::string file = HelpFileReplacement();
     if (!file.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiToQString(file)))) return;
+    // Under a modal window (a dialog run with exec) a guide that is not its own takes no input:
+    // the window gets a guide of its own, closed with it.
+    QWidget* modal = QApplication::activeModalWidget();
+    bool own = false;
+    for (QWidget* w = Guide; w && modal && !own; w = w->parentWidget()) own = w == modal;
+    if (modal && !own) {
+        auto* guide = new TUserGuide(modal);
+        guide->setAttribute(Qt::WA_DeleteOnClose);
+        guide->show();
+        guide->ShowSection(Section);
+        return;
+    }
     ShowUserGuide(Owner, false)->ShowSection(Section);
 }

@@ -113,10 +113,11 @@ void TDataImport::StartConversionClick()
         ImportSourceDirectory = ExtractDirectory(chosen.front(), false);
     }
 
-    // The outputs, MESSROH.PAR and IMPORT.REP are written beside the input files, and that
-    // folder becomes the working folder.
+    // The outputs and MESSROH.PAR are written beside the input files; their project (that
+    // folder, or the one above a ROHDATA folder) becomes the working folder, as it is for
+    // every later load, step, export and pick file of the outputs.
     RawDataDirectory = ImportSourceDirectory;
-    ProjectDirectory = ImportSourceDirectory;
+    ProjectDirectory = ProjectFolderOf(ImportSourceDirectory);
     ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
     CreateProjectSubdirectories(ProjectDirectory);
     if (ActivePalette >= 1 && ActivePalette <= PaletteCount) {

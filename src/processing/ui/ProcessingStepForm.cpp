@@ -1,5 +1,6 @@
 #include "processing/ui/ProcessingStepForm.h"
 
+#include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "import/FinishImport.h"
@@ -9,6 +10,8 @@
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
+#include "processing/StepReference.h"
+#include "display/ui/UserGuide.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -52,11 +56,27 @@ FileDialogRequest flowFileRequest(FileDialogKind kind)
     return request;
 }
 
+// A field that does not hold what it needs: marked, with the reason as its tip.
+void mark(QLineEdit* edit, const std::string& why)
+{
+    edit->setStyleSheet(why.empty() ? QString() : QStringLiteral("background-color: #ffb4b4"));
+    edit->setToolTip(AnsiToQString(why));
+}
+
+bool wholeNumber(const QLineEdit* edit, int& value)
+{
+    double v = 0.0;
+    if (!number(edit, v) || edit->text().trimmed().isEmpty() || v != static_cast<int>(v)) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
 } // namespace
 
 // --- One step ---------------------------------------------------------------------------
 
-TProcessingStepForm::TProcessingStepForm(QWidget* owner) : QDialog(owner)
+TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inputFile)
+    : QDialog(owner), InputFile(inputFile)
 {
     setObjectName(QStringLiteral("ProcessingStepForm"));
     setWindowTitle(QStringLiteral("run one processing step"));
@@ -65,8 +85,18 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner) : QDialog(owner)
     GroupEdit = named(new QLineEdit(QStringLiteral("0"), this), "GroupEdit");
     TypeEdit = named(new QLineEdit(QStringLiteral("0"), this), "TypeEdit");
     StepFileEdit = named(new QLineEdit(this), "StepFileEdit");
+    OutputNumberLabel = named(new QLabel(QStringLiteral("output number (processing label)"), this), "OutputNumberLabel");
+    OutputNumberEdit = named(new QLineEdit(this), "OutputNumberEdit");
+    OutputFileLabel = named(new QLabel(this), "OutputFileLabel");
+    SecondFileLabel = named(new QLabel(QStringLiteral("second profile"), this), "SecondFileLabel");
+    SecondFileEdit = named(new QLineEdit(this), "SecondFileEdit");
+    SecondFileButton = named(new QPushButton(QStringLiteral("choose..."), this), "SecondFileButton");
+    ProblemLabel = named(new QLabel(this), "ProblemLabel");
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
     RunButton = named(new QPushButton(QStringLiteral("Run"), this), "RunButton");
     CancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+    HelpButton = named(new QPushButton(QStringLiteral("Help"), this), "HelpButton");
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("step"), this), 0, 0);
@@ -85,19 +115,119 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner) : QDialog(owner)
     }
     grid->addWidget(new QLabel(QStringLiteral("step file"), this), 10, 0);
     grid->addWidget(StepFileEdit, 10, 1, 1, 3);
+    grid->addWidget(SecondFileLabel, 11, 0);
+    grid->addWidget(SecondFileEdit, 11, 1, 1, 2);
+    grid->addWidget(SecondFileButton, 11, 3);
+    grid->addWidget(OutputNumberLabel, 12, 0);
+    grid->addWidget(OutputNumberEdit, 12, 1);
+    grid->addWidget(OutputFileLabel, 12, 2, 1, 2);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(HelpButton);
     buttons->addStretch();
     buttons->addWidget(RunButton);
     buttons->addWidget(CancelButton);
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
+    column->addWidget(ProblemLabel);
     column->addLayout(buttons);
 
+    // Over a profile: the next free number of that profile, so that every stage is kept.
+    const bool overProfile = !InputFile.empty();
+    for (QWidget* w : std::initializer_list<QWidget*>{OutputNumberLabel, OutputNumberEdit, OutputFileLabel})
+        w->setVisible(overProfile);
+    if (overProfile) {
+        const int next = NextFreeProcessingNumber(InputFile);
+        OutputNumberEdit->setText(QString::number(next > 0 ? next : 99));
+    }
+
     connect(LabelBox, &QComboBox::currentIndexChanged, this, [this] { LabelBoxChange(); });
-    connect(RunButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OutputNumberEdit, &QLineEdit::textChanged, this, [this] { showOutputFile(); });
+    connect(SecondFileButton, &QPushButton::clicked, this, &TProcessingStepForm::SecondFileButtonClick);
+    connect(RunButton, &QPushButton::clicked, this, &TProcessingStepForm::RunButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, &TProcessingStepForm::HelpButtonClick);
     RunButton->setDefault(true);
     LabelBoxChange();
+    showOutputFile();
+}
+
+void TProcessingStepForm::showOutputFile()
+{
+    int n = 0;
+    OutputFileLabel->setText(!InputFile.empty() && wholeNumber(OutputNumberEdit, n) && n >= 1 && n <= 99
+                                 ? AnsiToQString(ExtractUpperFileName(ProcessedDataFileOf(InputFile, n)))
+                                 : QString());
+}
+
+int TProcessingStepForm::OutputNumber() const
+{
+    int n = 0;
+    return wholeNumber(OutputNumberEdit, n) ? n : 0;
+}
+
+std::string TProcessingStepForm::SecondFile() const { return QStringToAnsi(SecondFileEdit->text().trimmed()); }
+
+void TProcessingStepForm::SecondFileButtonClick()
+{
+    FileDialogRequest request;
+    request.title = "second profile";
+    request.filter = "data(*.??t)|*.??t|raw data(*.dat)|*.dat";
+    request.initialDirectory = InputFile.empty() ? ProjectDirectory : ExtractDirectory(InputFile, false);
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (!chosen.empty() && !chosen.front().empty()) SecondFileEdit->setText(AnsiToQString(chosen.front()));
+}
+
+void TProcessingStepForm::HelpButtonClick() { ShowHelpFor(this, LabelBox->currentText()); }
+
+void TProcessingStepForm::RunButtonClick()
+{
+    std::vector<std::string> problems;
+    const auto check = [&problems](QLineEdit* edit, const std::string& why) {
+        mark(edit, why);
+        if (!why.empty()) problems.push_back(why);
+    };
+    double value = 0.0;
+    for (QLineEdit* edit : {GroupEdit, TypeEdit})
+        check(edit, number(edit, value) ? "" : (edit == GroupEdit ? "group: \"" : "type: \"") +
+                                                   QStringToAnsi(edit->text()) + "\" is not a number");
+    for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
+        const std::string name = QStringToAnsi(ParameterLabels[k]->text()).substr(0, 2);
+        check(ParameterEdits[k], number(ParameterEdits[k], value)
+                                     ? ""
+                                     : name + ": \"" + QStringToAnsi(ParameterEdits[k]->text()) + "\" is not a number");
+    }
+    std::string output;
+    if (!InputFile.empty()) {
+        int n = 0;
+        const bool valid = wholeNumber(OutputNumberEdit, n) && n >= 1 && n <= 99;
+        if (valid) output = ProcessedDataFileOf(InputFile, n);
+        check(OutputNumberEdit, !valid ? "output number: \"" + QStringToAnsi(OutputNumberEdit->text()) +
+                                             "\" is not a number from 1 to 99"
+                                : SameDataFile(output, InputFile)
+                                    ? "output number: " + std::to_string(n) + " is the profile's own number"
+                                    : "");
+        const std::string label = QStringToAnsi(LabelBox->currentText());
+        const std::string second = SecondFile();
+        std::string secondProblem;
+        if (StepReadsSecondProfile(label)) {
+            if (second.empty()) secondProblem = "second profile: choose the profile that " + label + " reads";
+            else if (!FileCanBeOpened(second) || !FileCanBeOpened(DataFilePairRule(second)))
+                secondProblem = "second profile: " + second + " is no data file with its header";
+        }
+        check(SecondFileEdit, secondProblem);
+    }
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
+        ProblemLabel->setText(AnsiToQString(text));
+        return;
+    }
+    ProblemLabel->clear();
+    if (!output.empty() && FileCanBeOpened(output) &&
+        ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists",
+                          mbOK | mbCancel) != mbOK)
+        return;
+    accept();
 }
 
 void TProcessingStepForm::LabelBoxChange()
@@ -108,6 +238,25 @@ void TProcessingStepForm::LabelBoxChange()
     const std::vector<std::string> names = StepParameterNames(label);
     for (std::size_t k = 0; k < ParameterLabels.size(); ++k)
         ParameterLabels[k]->setText(k < names.size() ? AnsiToQString(names[k]) : QString());
+    // The reference's values to start from; 0 for a number the step does not read.
+    const auto entry = FindStepReference(label);
+    const auto start = [&entry](const std::string& name) {
+        if (entry)
+            for (const StepParameterInfo& p : entry->Parameters)
+                if (p.Name == name) return AnsiToQString(p.Default);
+        return QStringLiteral("0");
+    };
+    TypeEdit->setText(start("type"));
+    static const char* const fields[15] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1",
+                                           "x2", "x3", "x4", "f1", "f2", "f3", "f4"};
+    for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(fields[k]));
+    for (QLineEdit* edit : ParameterEdits) mark(edit, "");
+    for (QLineEdit* edit : {GroupEdit, TypeEdit, SecondFileEdit}) mark(edit, "");
+    ProblemLabel->clear();
+    // The second profile of the steps that read one (over a profile; a flow asks when it runs).
+    const bool second = !InputFile.empty() && StepReadsSecondProfile(label);
+    for (QWidget* w : std::initializer_list<QWidget*>{SecondFileLabel, SecondFileEdit, SecondFileButton})
+        w->setVisible(second);
 }
 
 bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) const

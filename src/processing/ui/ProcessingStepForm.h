@@ -1,8 +1,9 @@
 #pragma once
 // The main window's processing dialogs: "run one processing step" (a step chosen by its label,
-// its group and type codes and its parameter fields entered by name) and "edit processing
-// flow" (a flow as step lines, one step a line, loaded from and saved to flow files, the
-// project's import flow among them).
+// its group and type codes and its parameter fields entered by name, starting from the step
+// reference's values; over a profile also the output number and, for the steps that read one,
+// the second profile) and "edit processing flow" (a flow as step lines, one step a line, loaded
+// from and saved to flow files, the project's import flow among them).
 
 #include "base/ProcessingHistory.h"
 
@@ -20,7 +21,9 @@ class QPushButton;
 class TProcessingStepForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TProcessingStepForm(QWidget* owner = nullptr);
+    // `inputFile`: the profile the step runs over (the output number and the second profile
+    // are asked for it); empty for a step of a flow.
+    explicit TProcessingStepForm(QWidget* owner = nullptr, const std::string& inputFile = {});
 
     QComboBox* LabelBox;
     QLineEdit* GroupEdit;
@@ -28,14 +31,36 @@ public:
     std::array<QLabel*, 15> ParameterLabels{};
     std::array<QLineEdit*, 15> ParameterEdits{};
     QLineEdit* StepFileEdit;
+    QLabel* OutputNumberLabel;   // "output number (processing label)"
+    QLineEdit* OutputNumberEdit; // the two digits of the output's extension, the next free one first
+    QLabel* OutputFileLabel;     // the output data file that number gives
+    QLabel* SecondFileLabel;     // "second profile": "insert profile", "mix profile", "replace"
+    QLineEdit* SecondFileEdit;
+    QPushButton* SecondFileButton;
+    QLabel* ProblemLabel;        // why the form is not taken (the marked fields)
     QPushButton* RunButton;
     QPushButton* CancelButton;
+    QPushButton* HelpButton;
 
-    // The chosen label's group code and parameter names into the form.
+    // The chosen label's group code, parameter names and the reference's values into the form.
     void LabelBoxChange();
+    // Takes the form when every field holds what it needs (numbers; an output number 1..99,
+    // an existing output replaced only after the user confirms; the second profile of the
+    // steps that read one); else marks the fields that do not, says why and stays open.
+    void RunButtonClick();
+    // A file choice of the second profile.
+    void SecondFileButtonClick();
+    // The guide at the chosen step's section.
+    void HelpButtonClick();
     // The step the form describes; false with `failure` naming the field that is no number.
     bool TakeStep(StepParameters& step, std::string& failure) const;
     std::string StepFile() const;
+    int OutputNumber() const;
+    std::string SecondFile() const;
+
+private:
+    void showOutputFile();
+    std::string InputFile;
 };
 
 class TFlowEditForm : public QDialog {

@@ -69,7 +69,8 @@ TEST_F(MainWindowLoad, ALoadShowsTheProfileWithInfoLineWorkingDirectoryAndRecent
     EXPECT_EQ(Dialogs().fileRequests()[0].filter, "data(*.??t)|*.??t");
     EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
     EXPECT_EQ(w.Image1Info->text().toStdString(), file + " / traces: 20 / samples: 64");
-    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    // The working directory is the profile's project: the folder above its PROCDATA folder.
+    EXPECT_EQ(ProjectDirectory, dir.path().string());
     EXPECT_EQ(SlotFileName[1], file);
     EXPECT_EQ(Recent(), (std::vector<std::string>{file, "", "", ""}));
     // The profile is drawn: the data area is the plot bitmap, the margins hold the axes.
@@ -243,12 +244,12 @@ TEST_F(MainWindowLoad, ThePrintResetAndImportRoadsPlotWithoutTouchingTheRecentLi
     EXPECT_FALSE(AllWhite(w.Image1->Picture()));
 
     // The end of an import: its output file is plotted, the working directory is the shown
-    // file's.
+    // file's project.
     ImportDataFilePath = imported;
     ProjectDirectory.clear();
     w.Image1->NewBlankPicture(w.Image1->width(), w.Image1->height());
     w.load1Click(w.Import1);
-    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    EXPECT_EQ(ProjectDirectory, dir.path().string());
     EXPECT_EQ(TraceIncrement, 0.25f);
     EXPECT_FALSE(AllWhite(w.Image1->Picture()));
 

@@ -17,6 +17,7 @@
 #include "picks/ui/Cube3DForm.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/PickSaveForm.h"
+#include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/ui/ProcessingStatus.h"
@@ -77,8 +78,15 @@ class MainWindowMenus : public MainWindowPlotTest {
 protected:
     void TearDown() override
     {
+        SetTextQueryResponder({});
         CloseFurtherWindows();
         MainWindowPlotTest::TearDown();
+    }
+
+    // "Run flow" asks the output number: the user takes the one offered.
+    static void AcceptOfferedOutputNumber()
+    {
+        SetTextQueryResponder([](const std::string&, const std::string&, std::string&) { return true; });
     }
 
     // The shipped example pair copied into the project's PROCDATA folder.
@@ -218,14 +226,14 @@ TEST_F(MainWindowMenus, The3DWindowShowsTheProjectVolume)
 {
     std::string file;
     ASSERT_TRUE(WriteExampleVolume(dir.path().string(), ExampleVolumeLayout{}, file));
-    // The program started with the project's data file: it is loaded and its folder is the
-    // working directory.
+    // The program started with the project's data file: it is loaded and its project (the
+    // folder above its ROHDATA folder) is the working directory.
     TDataShow& w = startAll({file});
     w.show();
     QApplication::processEvents();
     w.FormActivate(&w);
     ASSERT_EQ(SlotFileName[1], file);
-    EXPECT_EQ(ProjectDirectory, (dir.path() / "ROHDATA").string());
+    EXPECT_EQ(ProjectDirectory, dir.path().string());
     w.Window3D1->trigger();
     for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
     QApplication::processEvents();
@@ -258,6 +266,7 @@ TEST_F(MainWindowMenus, RunFlowLoadsTheSameOutputAsTheFlowRunner)
     const std::string flow = WriteFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "AGC-Gain 0 0 0 0 0 8 1 100 0"},
                                        "dewowagc.pfl");
     Dialogs().queueFileChoice({flow});
+    AcceptOfferedOutputNumber();
     w.RunFlow1->trigger();
     const std::string output = (dir.path() / "PROCDATA" / "LINE1.01T").string();
     EXPECT_EQ(SlotFileName[1], output);
@@ -295,6 +304,7 @@ TEST_F(MainWindowMenus, CancelInTheStatusWindowStopsTheRunWithoutOutput)
         }
     });
     Dialogs().queueFileChoice({flow});
+    AcceptOfferedOutputNumber();
     w.RunFlow1->trigger();
     EXPECT_TRUE(clicked);
     EXPECT_EQ(FilesIn(dir.path() / "PROCDATA"), before);
@@ -314,6 +324,7 @@ TEST_F(MainWindowMenus, RunStepRunsTheChosenStepOrNamesWhyNot)
         form->LabelBox->setCurrentText("resampling");
         EXPECT_EQ(form->ParameterLabels[3]->text(), "p4 new sample interval [time unit]");
         EXPECT_EQ(form->ParameterLabels[0]->text(), "p1"); // not read by "resampling"
+        form->ParameterEdits[3]->setText("0");
         form->RunButton->click();
     });
     w.RunStep1->trigger();
@@ -362,7 +373,7 @@ TEST_F(MainWindowMenus, TheFlowEditorSavesAndLoadsFlows)
     w.EditFlow1->trigger();
     EXPECT_EQ(FileBytes(saved), FileBytes(written));
     // The import flow lies in the project folder, above the PROCDATA folder of the profile.
-    EXPECT_EQ(ProjectDirectory, (dir.path() / "PROCDATA").string());
+    EXPECT_EQ(ProjectDirectory, dir.path().string());
     EXPECT_EQ(FileBytes((dir.path() / "importprocessingflow.pfl").string()), FileBytes(written));
     EXPECT_FALSE(fs::exists(dir.path() / "bad.pfl"));
     ASSERT_FALSE(Dialogs().texts().empty());

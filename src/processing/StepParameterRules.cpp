@@ -1,0 +1,479 @@
+#include "processing/StepParameterRules.h"
+
+#include "base/TextNumbers.h"
+#include "processing/StepReference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+using Rule = StepParameterRule;
+using Rules = std::vector<Rule>;
+using K = StepRuleKind;
+
+Rule one(K kind, const std::string& name)
+{
+    Rule r;
+    r.Kind = kind;
+    r.Names = {name};
+    return r;
+}
+
+Rule above(const std::string& name, double low)
+{
+    Rule r = one(K::Range, name);
+    r.HasLow = r.LowOpen = true;
+    r.Low = low;
+    return r;
+}
+
+Rule atLeast(const std::string& name, double low)
+{
+    Rule r = one(K::Range, name);
+    r.HasLow = true;
+    r.Low = low;
+    return r;
+}
+
+Rule between(const std::string& name, double low, double high)
+{
+    Rule r = atLeast(name, low);
+    r.HasHigh = true;
+    r.High = high;
+    return r;
+}
+
+// Above `low`, at most `high` (an angle: above 0 and at most 90 degrees).
+Rule aboveUpTo(const std::string& name, double low, double high)
+{
+    Rule r = between(name, low, high);
+    r.LowOpen = true;
+    return r;
+}
+
+Rule traceNumber(const std::string& name) { return one(K::TraceNumber, name); }
+Rule traceCount(const std::string& name) { return one(K::TraceCount, name); }
+Rule sampleNumber(const std::string& name) { return one(K::SampleNumber, name); }
+Rule sampleCount(const std::string& name) { return one(K::SampleCount, name); }
+Rule timeLength(const std::string& name) { return one(K::TimeLength, name); }
+
+Rule order(K kind, std::vector<std::string> names)
+{
+    Rule r;
+    r.Kind = kind;
+    r.Names = std::move(names);
+    return r;
+}
+Rule notDecreasing(std::vector<std::string> names) { return order(K::NotDecreasing, std::move(names)); }
+Rule increasing(std::vector<std::string> names) { return order(K::Increasing, std::move(names)); }
+Rule timeWindow(const std::string& start, const std::string& end) { return order(K::TimeWindow, {start, end}); }
+
+Rule when(Rule r, const std::string& name, std::vector<int> values)
+{
+    r.When = {name, std::move(values), false};
+    return r;
+}
+Rule unless(Rule r, const std::string& name, std::vector<int> values)
+{
+    r.When = {name, std::move(values), true};
+    return r;
+}
+
+Rules join(std::initializer_list<Rules> parts)
+{
+    Rules all;
+    for (const Rules& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// The traces p2..p3 of the steps that change only those (with x4 = 1, or x4 not 0).
+Rules traceRange(bool anyNonZero = false)
+{
+    const auto cond = [anyNonZero](Rule r) { return anyNonZero ? unless(r, "x4", {0}) : when(r, "x4", {1}); };
+    return {cond(traceNumber("p2")), cond(traceNumber("p3")), cond(notDecreasing({"p2", "p3"}))};
+}
+
+// The four corners of a band: not negative, in order, and a band of some width.
+Rules band(const char* a = "p4", const char* b = "p5", const char* c = "p6", const char* d = "p7")
+{
+    return {atLeast(a, 0), notDecreasing({a, b, c, d}), increasing({a, d})};
+}
+
+// A migration velocity and its time window p6..p7.
+Rules migration() { return {above("p4", 0), above("p5", 0), timeWindow("p6", "p7")}; }
+
+Rules xyWindow() { return {traceCount("p4"), sampleCount("p5"), timeWindow("p6", "p7")}; }
+
+Rules fkWindow()
+{
+    return {traceNumber("p4"), traceNumber("p5"), increasing({"p4", "p5"}), sampleNumber("p6"), sampleNumber("p7"),
+            increasing({"p6", "p7"})};
+}
+
+Rules lineParts()
+{
+    return {atLeast("type", 1), traceCount("p1"), between("p3", 0, 3), atLeast("p4", 0), atLeast("p5", 0),
+            when(above("p7", 0), "x1", {4})};
+}
+
+Rules phaseAlignment()
+{
+    return {between("type", -1, 1), when(timeWindow("p4", "p5"), "type", {1, -1})};
+}
+
+// The rules by label. Ranges are what a step can use: a number outside them gives a step
+// nothing to work on (an empty window, a band without width), a division by zero, or an
+// index outside the file.
+const std::map<std::string, Rules>& ruleTable()
+{
+    static const std::map<std::string, Rules> table = {
+        // --- Single-trace filters ---
+        {"meanfilter", join({{sampleCount("p4")}, traceRange()})},
+        {"medianfilter", join({{sampleCount("p4")}, traceRange()})},
+        {"subtract-mean(dewow)", join({{timeLength("p4")}, traceRange()})},
+        {"subtract-DC-shift", join({{timeWindow("p4", "p5")}, traceRange()})},
+        {"bandpassfrequency",
+         join({{between("type", 0, 3), when(atLeast("p1", 1), "type", {2, 3})}, band(), traceRange()})},
+        {"add random noise", {atLeast("p4", 0), when(above("p5", 0), "type", {0, 2, 3})}},
+        {"resampling", {above("p4", 0)}},
+        {"spectral whitening", {atLeast("p4", 0), increasing({"p4", "p5"})}},
+        {"trace-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
+        {"trace phase-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
+        {"AGC-Gain", {timeLength("p4"), above("p6", 0), when(above("p7", 0), "x1", {1})}},
+        {"correct max. phase", phaseAlignment()},
+        {"corr.max.phase/wrap", phaseAlignment()},
+        {"dynamic correction", {atLeast("p4", 0), above("p5", 0)}},
+        {"time cut", {above("p4", 0)}},
+        {"timedependent decon.", {atLeast("type", 0), above("p4", 0), above("p5", 0), atLeast("p6", 0), above("p7", 0)}},
+        {"energy decay", join({{above("p4", 0)}, traceRange()})},
+        {"manual gain (y)", traceRange()},
+        {"scaled windowgain(x)", {timeWindow("p4", "p5")}},
+        {"gain function", {above("p7", 0)}},
+        {"x-distance decay(db)", join({{atLeast("p5", 0)}, traceRange()})},
+        {"envelope", band()},
+        {"instant.frequency", band()},
+        {"instant.phase/2Pi", band()},
+        {"instant.phase/cont.", band()},
+        {"bandpassbutterworth", join({{atLeast("p4", 0), increasing({"p4", "p5"})}, traceRange()})},
+        {"walsh bandpass", band()},
+        {"filter/timedependent",
+         join({{atLeast("p4", 0), increasing({"p4", "p5"}), atLeast("p6", 0), increasing({"p6", "p7"})},
+               traceRange()})},
+        {"notchfilter/frequ.", join({band(), {increasing({"p5", "p6"})}, traceRange()})},
+        {"deconvolution",
+         join({{timeWindow("p4", "p5"), timeLength("p6"), between("p7", 0, 100)}, traceRange()})},
+        {"autocorrelation", {timeWindow("p4", "p5")}},
+        {"crosscorrelation", {timeWindow("p4", "p5"), traceNumber("p6")}},
+        {"shaping", {timeLength("p4")}},
+        {"remove jitter", {atLeast("p4", 0), timeLength("p5")}},
+        {"multiplication", join({{timeWindow("p6", "p7")}, traceRange(true)})},
+        {"set ampl.range to 0", {notDecreasing({"p4", "p5"})}},
+        {"declipping", {above("p5", 0)}},
+        {"background removal", {between("type", 0, 4), when(notDecreasing({"p6", "p7"}), "type", {2, 3})}},
+
+        // --- Whole-file steps of the trace group ---
+        {"mov.window spectrum",
+         join({{timeLength("p4"), sampleCount("p5"), timeWindow("p6", "p7")}, traceRange(true)})},
+        {"extract wavelet", {timeWindow("p4", "p5"), increasing({"p6", "p7"})}},
+        {"running average", {traceCount("p4"), timeWindow("p5", "p6")}},
+        {"subtracting average",
+         {between("type", 0, 2), traceCount("p4"), timeWindow("p5", "p6"), when(sampleCount("p7"), "type", {2})}},
+        {"average xy-filter", xyWindow()},
+        {"median xy-filter", xyWindow()},
+        {"sharpen edges xy", xyWindow()},
+        {"dilation xy-filter", {timeWindow("p6", "p7")}},
+        {"erosion xy-filter", {timeWindow("p6", "p7")}},
+        {"constrain borders", {atLeast("p4", 0), atLeast("p5", 0)}},
+        {"compress",
+         {traceCount("p4"), sampleCount("p5"), atLeast("p6", 1), notDecreasing({"p6", "p4"}), atLeast("p7", 1),
+          notDecreasing({"p7", "p5"})}},
+        {"compress 3D-file",
+         {atLeast("p4", 1), atLeast("p5", 1), atLeast("p6", 1), notDecreasing({"p6", "p4"}), atLeast("p7", 1),
+          notDecreasing({"p7", "p5"})}},
+        {"expand", {atLeast("p4", 1), atLeast("p5", 1)}},
+        {"stack traces", {traceCount("p4")}},
+        {"subtract traces", {traceCount("p4")}},
+        {"expand 3D-file", {atLeast("p4", 1), atLeast("p5", 1)}},
+        {"Kirchhoff migration", join({migration(), {when(aboveUpTo("p1", 0, 90), "x1", {1})}})},
+        {"diffraction stack", join({migration(), {when(aboveUpTo("p1", 0, 90), "x1", {1})}})},
+        {"Kirchhoff 2D-veloc", {between("p1", 0, 3), above("p4", 0), timeWindow("p6", "p7")}},
+        {"diffraction 2D-veloc", {between("p1", 0, 3), above("p4", 0), timeWindow("p6", "p7")}},
+        {"topography migration", migration()},
+        {"FD-migration", {between("p1", 0, 3), above("p4", 0)}},
+        {"timedepth conversion",
+         {between("p1", 0, 3), atLeast("p4", 0), increasing({"p4", "p5"}), when(above("p6", 0), "p2", {1})}},
+        {"prestack migration",
+         {between("type", 0, 3), between("p1", 0, 3), between("p2", 0, 1), between("p3", 0, 2), above("p4", 0),
+          when(above("p5", 0), "type", {0}), atLeast("p6", 0), notDecreasing({"p6", "p7"}),
+          when(aboveUpTo("x3", 0, 90), "x2", {1}), between("x4", 0, 4)}},
+        {"3D-diffraction stack", migration()},
+        {"3D-Kirchh. migration", migration()},
+        {"3D-Kirchh. 2D-vel.", {between("p1", 0, 3), above("p4", 0), timeWindow("p6", "p7")}},
+        {"fk migration (Stolt)", {above("p4", 0), above("p5", 0), timeWindow("p6", "p7")}},
+        {"3D-fk migration",
+         {above("p4", 0), above("p5", 0), when(above("p6", 0), "p1", {1}), when(above("p7", 0), "p1", {1})}},
+        {"semblance", {between("type", 0, 2), above("p4", 0), above("p5", 0), when(above("p6", 0), "p1", {1})}},
+        {"3D-semblance", {between("type", 0, 2), above("p4", 0), above("p5", 0), when(above("p6", 0), "p1", {1})}},
+        {"deconvolution/shap.",
+         {between("type", 1, 6), between("p3", 1, 99), timeWindow("p4", "p5"), timeLength("p6"), atLeast("p7", 0)}},
+        {"spectrum spikes", {atLeast("p4", 1), above("p5", 0), above("p6", 0)}},
+
+        // --- The file group's own steps ---
+        {"normalize profiles",
+         {when(traceNumber("p2"), "p1", {1}), when(traceNumber("p3"), "p1", {1}),
+          when(notDecreasing({"p2", "p3"}), "p1", {1}), when(timeWindow("p5", "p6"), "type", {0}),
+          when(above("p7", 0), "type", {0})}},
+        {"normalize 3D-file", {when(timeWindow("p5", "p6"), "type", {0})}},
+        {"correct picked phase", {between("type", 0, 4)}},
+        {"static correction", {between("type", 0, 2)}},
+        {"traceincr-resampling", {above("p4", 0)}},
+        {"remove range", {atLeast("p4", 0), atLeast("p5", 0)}},
+        {"Traceinterpol-3DFile", {above("p4", 0), when(above("p5", 0), "type", {1})}},
+        {"Shift-3DFile", {between("p4", 0, 2)}},
+        {"create 3D-ensembles", {when(traceCount("p4"), "type", {0})}},
+        {"markerinterpol", {above("p4", 0), above("p5", 0)}},
+        {"muting", join({{between("type", 0, 1), atLeast("p4", 0), atLeast("p5", 0)}, traceRange()})},
+        {"fix profile length", {above("p4", 0)}},
+        {"correct for 2 layers", {above("p5", 0), above("p6", 0)}},
+        {"surgical muting",
+         join({{between("type", 0, 4), atLeast("p4", 0), atLeast("p5", 0), above("p6", 0), above("p7", 0)},
+               traceRange()})},
+        {"resort-group", {atLeast("p4", 1), atLeast("p5", 1)}},
+        {"split file", {between("p6", 1, 3)}},
+        {"Yo-Yo section", {above("p5", 0), traceCount("p6"), above("p7", 0)}},
+        {"VSP corridor stack",
+         {between("type", 0, 1), when(atLeast("p2", 1), "type", {0}), timeLength("p4"), atLeast("p5", 0)}},
+        {"suppress multiples", {timeLength("p4"), atLeast("p5", 0), atLeast("p6", 1), traceCount("p7")}},
+        {"combine files f.CMP", {between("p4", 0, 1)}},
+        {"correct 3Dtopography", {unless(above("p7", 0), "x3", {1})}},
+        {"merge files", {between("type", 0, 3)}},
+        {"make equidist.traces", {above("p4", 0), increasing({"p5", "p6"}), when(above("p7", 0), "type", {1})}},
+        {"fk filter", {between("p3", 0, 3), atLeast("p4", 0), atLeast("p5", 0)}},
+        {"fk filter-lineparts", lineParts()},
+        {"fk filter-sequence", lineParts()},
+        {"fk spectrum", fkWindow()},
+        {"2D-Walsh spectrum", fkWindow()},
+        {"2D-Walsh filter", fkWindow()},
+        {"dispersion curve", {above("p4", 0), increasing({"p4", "p5"}), above("p6", 0), above("p7", 0)}},
+        {"fk-antenna char.", {between("type", 0, 2), above("p4", 0)}},
+        {"3D-project/reconstr.", {between("type", 1, 10), between("p1", 0, 3), above("p4", 0), above("p5", 0)}},
+        {"speckle filter", {between("type", 0, 6), above("p4", 0)}},
+    };
+    return table;
+}
+
+bool holds(const StepRuleCondition& c, const StepParameters& s)
+{
+    if (c.Name.empty()) return true;
+    const double v = StepParameterValue(s, c.Name);
+    const bool among = std::any_of(c.Values.begin(), c.Values.end(), [v](int x) { return v == x; });
+    return c.Not ? !among : among;
+}
+
+std::string conditionText(const StepRuleCondition& c)
+{
+    if (c.Name.empty()) return "";
+    std::string values;
+    for (std::size_t k = 0; k < c.Values.size(); ++k)
+        values += (k == 0 ? "" : k + 1 == c.Values.size() ? " or " : ", ") + std::to_string(c.Values[k]);
+    return "with " + c.Name + (c.Not ? " not " : " = ") + values + ": ";
+}
+
+std::string rangeText(const Rule& r)
+{
+    const std::string lo = ShortNumberText(r.Low), hi = ShortNumberText(r.High);
+    if (r.HasLow && r.HasHigh)
+        return r.LowOpen ? "above " + lo + ", at most " + hi : lo + " to " + hi;
+    if (r.HasLow) return (r.LowOpen ? "above " : "at least ") + lo;
+    if (r.HasHigh) return (r.HighOpen ? "below " : "at most ") + hi;
+    return "any";
+}
+
+// What a rule allows for the parameter `name` (one of its names).
+std::string ruleText(const Rule& r, const std::string& name)
+{
+    switch (r.Kind) {
+    case K::Range: return rangeText(r);
+    case K::TraceNumber: return "a trace of the file (1 to its number of traces)";
+    case K::TraceCount: return "1 to the number of traces of the file";
+    case K::SampleNumber: return "a sample of the trace (1 to its number of samples)";
+    case K::SampleCount: return "above 0, at most the number of samples of a trace";
+    case K::TimeLength: return "above 0, at most the length of the trace";
+    case K::TimeWindow:
+        return name == r.Names[0] ? "below " + r.Names[1] + " and at most the time of the last sample"
+                                  : "above " + r.Names[0] + " and after the time of the first sample";
+    case K::NotDecreasing:
+    case K::Increasing: break;
+    }
+    return "";
+}
+
+std::string orderText(const Rule& r)
+{
+    std::string text;
+    for (const std::string& n : r.Names)
+        text += (text.empty() ? "" : r.Kind == K::Increasing ? " < " : " <= ") + n;
+    return text;
+}
+
+bool isOrder(const Rule& r) { return r.Kind == K::NotDecreasing || r.Kind == K::Increasing; }
+
+std::string num(double v) { return ShortNumberText(v); }
+
+// The refusal of one value: "<label>: p4 (its meaning) = 300 ..."
+std::string refusal(const StepParameters& s, const std::string& name, const std::string& why)
+{
+    std::string meaning;
+    if (const auto entry = FindStepReference(s.ProcessingLabel))
+        for (const StepParameterInfo& p : entry->Parameters)
+            if (p.Name == name) meaning = " (" + p.Meaning + ")";
+    return s.ProcessingLabel + ": " + name + meaning + " = " + num(StepParameterValue(s, name)) + " " + why +
+           " - the step was not run";
+}
+
+// Checks one rule; false with the refusal.
+bool check(const Rule& r, const StepParameters& s, std::string& failure)
+{
+    const std::string& name = r.Names[0];
+    const double v = StepParameterValue(s, name);
+    const double n = SamplesPerTrace, dt = TimeIncrement, t0 = StartTime;
+    const std::string unit = TimeDimension.empty() ? "" : " " + TimeDimension;
+    const auto inside = [&](double lo, double hi, const std::string& what) {
+        if (v >= lo && v <= hi) return true;
+        failure = refusal(s, name, "is outside " + what + " (" + num(lo) + " to " + num(hi) + ")");
+        return false;
+    };
+    switch (r.Kind) {
+    case K::Range: {
+        const bool lowOk = !r.HasLow || (r.LowOpen ? v > r.Low : v >= r.Low);
+        const bool highOk = !r.HasHigh || (r.HighOpen ? v < r.High : v <= r.High);
+        if (lowOk && highOk) return true;
+        failure = refusal(s, name, "is not valid (valid: " + conditionText(r.When) + rangeText(r) + ")");
+        return false;
+    }
+    case K::TraceNumber: return inside(1, NumberOfTraces, "the traces of the file");
+    case K::TraceCount: return inside(1, NumberOfTraces, "1 to the number of traces of the file");
+    case K::SampleNumber: return inside(1, n, "the samples of a trace");
+    case K::SampleCount:
+        if (v > 0 && v <= n) return true;
+        failure = refusal(s, name, "is not valid (valid: above 0, at most the " + num(n) + " samples of a trace)");
+        return false;
+    case K::TimeLength:
+        if (v > 0 && v <= n * dt) return true;
+        failure = refusal(s, name, "is not valid (valid: above 0, at most the trace's length of " + num(n * dt) + unit +
+                                       ")");
+        return false;
+    case K::TimeWindow: {
+        const std::string& endName = r.Names[1];
+        const double end = StepParameterValue(s, endName);
+        const double last = t0 + (n - 1) * dt;
+        if (!(v < end)) {
+            failure = refusal(s, name, "is not below " + endName + " = " + num(end) + " (an empty window)");
+            return false;
+        }
+        if (!(v <= last)) {
+            failure = refusal(s, name, "is after the last sample at " + num(last) + unit + " (the window holds no sample)");
+            return false;
+        }
+        if (!(end >= t0)) {
+            failure = refusal(s, endName, "is before the first sample at " + num(t0) + unit +
+                                              " (the window holds no sample)");
+            return false;
+        }
+        return true;
+    }
+    case K::NotDecreasing:
+    case K::Increasing:
+        for (std::size_t k = 1; k < r.Names.size(); ++k) {
+            const double a = StepParameterValue(s, r.Names[k - 1]), b = StepParameterValue(s, r.Names[k]);
+            const bool ok = r.Kind == K::Increasing ? a < b : a <= b;
+            if (ok) continue;
+            failure = refusal(s, r.Names[k], std::string(r.Kind == K::Increasing ? "is not above " : "is below ") +
+                                                 r.Names[k - 1] + " = " + num(a) + " (valid: " + orderText(r) + ")");
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<StepParameterRule>& StepParameterRules(const std::string& label)
+{
+    static const Rules none;
+    const auto found = ruleTable().find(label);
+    return found == ruleTable().end() ? none : found->second;
+}
+
+std::vector<std::string> LabelsWithParameterRules()
+{
+    std::vector<std::string> labels;
+    for (const auto& [label, rules] : ruleTable()) labels.push_back(label);
+    return labels;
+}
+
+double StepParameterValue(const StepParameters& s, const std::string& name)
+{
+    if (name == "type") return s.TypeCode;
+    if (name == "p1") return s.p1;
+    if (name == "p2") return s.p2;
+    if (name == "p3") return s.p3;
+    if (name == "p4") return s.p4;
+    if (name == "p5") return s.p5;
+    if (name == "p6") return s.p6;
+    if (name == "p7") return s.p7;
+    if (name == "x1") return s.x1;
+    if (name == "x2") return s.x2;
+    if (name == "x3") return s.x3;
+    if (name == "x4") return s.x4;
+    return 0.0;
+}
+
+void SetStepParameterValue(StepParameters& s, const std::string& name, double value)
+{
+    const int i = static_cast<int>(std::lround(value));
+    const float f = static_cast<float>(value);
+    if (name == "type") s.TypeCode = i;
+    else if (name == "p1") s.p1 = i;
+    else if (name == "p2") s.p2 = i;
+    else if (name == "p3") s.p3 = i;
+    else if (name == "p4") s.p4 = f;
+    else if (name == "p5") s.p5 = f;
+    else if (name == "p6") s.p6 = f;
+    else if (name == "p7") s.p7 = f;
+    else if (name == "x1") s.x1 = i;
+    else if (name == "x2") s.x2 = i;
+    else if (name == "x3") s.x3 = i;
+    else if (name == "x4") s.x4 = i;
+}
+
+std::string StepParameterRangeText(const std::string& label, const std::string& name)
+{
+    std::string text;
+    for (const Rule& r : StepParameterRules(label)) {
+        if (isOrder(r) || std::find(r.Names.begin(), r.Names.end(), name) == r.Names.end()) continue;
+        text += (text.empty() ? "" : "; ") + conditionText(r.When) + ruleText(r, name);
+    }
+    return text;
+}
+
+std::vector<std::string> StepParameterOrderTexts(const std::string& label)
+{
+    std::vector<std::string> texts;
+    for (const Rule& r : StepParameterRules(label))
+        if (isOrder(r)) texts.push_back(conditionText(r.When) + orderText(r));
+    return texts;
+}
+
+bool StepParametersUsable(const StepParameters& step, std::string& failure)
+{
+    const Rules& rules = StepParameterRules(step.ProcessingLabel);
+    // The ranges of single numbers first, then the orders between them.
+    for (const bool orders : {false, true})
+        for (const Rule& r : rules)
+            if (isOrder(r) == orders && holds(r.When, step) && !check(r, step, failure)) return false;
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The values a processing step can use: per label, the valid range of each number it reads
+// and the order that some of them must keep (the corners of a band, the two ends of a window).
+// The step runners check a step against them before it writes anything (RunStepOnInput and
+// the sequence runner, with the step's input header current), and the step reference names
+// them beside each parameter.
+//
+// A rule is either a range of one number (fixed, as "above 0", or of the input file: a trace
+// number of the file, a sample number of a trace, a length within the trace) or an order of
+// several (each not below / above the one before). A rule may hold only when another number of
+// the step has one of some values (the trace range p2..p3 only with x4 = 1).
+
+#include "base/ProcessingHistory.h"
+#include "base/SharedState.h"
+
+#include <string>
+#include <vector>
+
+enum class StepRuleKind {
+    Range,          // Low <= v <= High (either end may be open or missing)
+    TraceNumber,    // 1 <= v <= the file's traces
+    TraceCount,     // 1 <= v <= the file's traces (a width or step in traces)
+    SampleNumber,   // 1 <= v <= the trace's samples
+    SampleCount,    // 1 <= v <= the trace's samples (a width or step in samples); v > 0 for a real
+    TimeLength,     // 0 < v <= the trace's length in time (samples x time increment)
+    TimeWindow,     // two names: start < end, start at most the last sample's time, end after the first's
+    NotDecreasing,  // names in order, each at least the one before
+    Increasing,     // names in order, each above the one before
+};
+
+struct StepRuleCondition {
+    std::string Name;          // empty: the rule always holds
+    std::vector<int> Values;   // the rule holds when Name has one of these (Not: none of these)
+    bool Not = false;
+};
+
+struct StepParameterRule {
+    StepRuleKind Kind = StepRuleKind::Range;
+    std::vector<std::string> Names; // one for a range, two or more for an order
+    double Low = 0.0, High = 0.0;
+    bool HasLow = false, HasHigh = false;
+    bool LowOpen = false, HighOpen = false; // the end itself is not valid
+    StepRuleCondition When;
+};
+
+// The rules of a label (none for a label without rules or one that is not known).
+const std::vector<StepParameterRule>& StepParameterRules(const std::string& label);
+
+// Every label that has rules.
+std::vector<std::string> LabelsWithParameterRules();
+
+// The value of a parameter of a step by its reference name ("type", "p1".."p7", "x1".."x4").
+double StepParameterValue(const StepParameters& step, const std::string& name);
+void SetStepParameterValue(StepParameters& step, const std::string& name, double value);
+
+// The valid values of one parameter as the reference states them ("above 0", "1 to the traces
+// of the file", "with x4 = 1: ..."); empty when the parameter has no range rule.
+std::string StepParameterRangeText(const std::string& label, const std::string& name);
+// The orders of the label's parameters as text ("p4 <= p5 <= p6 <= p7"), one per order rule.
+std::vector<std::string> StepParameterOrderTexts(const std::string& label);
+
+// Checks the step against the rules of its label and the current header (NumberOfTraces,
+// SamplesPerTrace, TimeIncrement, StartTime, TimeDimension). False with `failure` naming the
+// label, the parameter, its value and what is valid.
+bool StepParametersUsable(const StepParameters& step, std::string& failure);

@@ -1,0 +1,259 @@
+// The "Processing" menu as a user drives it over a converted profile: steps one after another,
+// each into the next free output number of the profile's project, an existing output replaced
+// only after the user confirms, the step form that starts from the reference's values, marks
+// a field that is no number and opens the help, and the second profile of the steps that read one.
+#include "DataShowTestSupport.h"
+
+#include "base/FileNames.h"
+#include "display/PickFiles.h"
+#include "display/ui/UserGuide.h"
+#include "platform/TextQuery.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
+#include "processing/ui/ProcessingStepForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The step form the menu opens, driven by `drive` while it waits for the user.
+void WithStepForm(TDataShow& w, std::function<void(TProcessingStepForm&)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* form = qobject_cast<TProcessingStepForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        drive(*form);
+        if (form->isVisible()) form->reject();
+    });
+    w.RunStep1->trigger();
+}
+
+class ProcessingMenu : public MainWindowPlotTest {
+protected:
+    void TearDown() override
+    {
+        SetTextQueryResponder({});
+        MainWindowPlotTest::TearDown();
+    }
+
+    // The example as the import leaves a converted profile: YP000000.DAT / .PAR beside the
+    // recordings in the folder "survey", loaded with File > "&Load".
+    TDataShow& StartWithConvertedProfile()
+    {
+        TDataShow& w = startAll();
+        w.show();
+        QApplication::processEvents();
+        survey = dir.path() / "survey";
+        fs::create_directories(survey);
+        fs::copy_file(fs::path(QUODAX_EXAMPLES_DIR) / "LINE1.00T", survey / "YP000000.DAT");
+        fs::copy_file(fs::path(QUODAX_EXAMPLES_DIR) / "LINE1.00R", survey / "YP000000.PAR");
+        Dialogs().queueFileChoice({(survey / "YP000000.DAT").string()});
+        w.load1->trigger();
+        EXPECT_EQ(SlotFileName[1], (survey / "YP000000.DAT").string());
+        return w;
+    }
+
+    std::string Output(int number) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "YP000000.%02dT", number);
+        return (survey / "PROCDATA" / name).string();
+    }
+
+    std::string WriteFlow(const std::vector<std::string>& lines)
+    {
+        ProcessingHistoryType steps{};
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            StepParameters s;
+            EXPECT_TRUE(ParseStepLine(lines[k], s)) << lines[k];
+            steps[k] = StepRecordOf(s);
+        }
+        const std::string file = (survey / "flow.pfl").string();
+        EXPECT_TRUE(WriteProcessingFlowFile(file, steps));
+        return file;
+    }
+
+    fs::path survey;
+};
+
+} // namespace
+
+// Steps one after another from the menu: each output gets the next free number of the profile
+// (.DAT gives .01T, .01T gives .02T), all in the PROCDATA folder of the one project, the folder
+// of the recordings; the import flow, the picks and the exports of the outputs belong to it too.
+TEST_F(ProcessingMenu, StepsRunOneAfterAnotherIntoTheNextNumberOfTheOneProject)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    EXPECT_EQ(ProjectDirectory, survey.string());
+    const auto runStep = [&](const char* label, const char* expectedNumber) {
+        WithStepForm(w, [&](TProcessingStepForm& form) {
+            EXPECT_EQ(form.OutputNumberEdit->text(), expectedNumber);
+            form.LabelBox->setCurrentText(label);
+            form.RunButton->click();
+        });
+    };
+    runStep("subtract-mean(dewow)", "1");
+    EXPECT_EQ(SlotFileName[1], Output(1));
+    runStep("AGC-Gain", "2");
+    EXPECT_EQ(SlotFileName[1], Output(2));
+    runStep("YFlipProfile", "3");
+    EXPECT_EQ(SlotFileName[1], Output(3));
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
+    // Every stage kept, nothing written into the folder above the project.
+    for (int n : {1, 2, 3}) EXPECT_TRUE(fs::exists(Output(n))) << n;
+    EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA"));
+    EXPECT_EQ(ProjectDirectory, survey.string());
+    EXPECT_EQ(PickFileOfDataFile(SlotFileName[1]), (survey / "LINEDATA" / "YP000000.PCK").string());
+
+    // The number of an existing output: replaced only after the user confirms. Cancel keeps
+    // the form open with the entries; another number runs.
+    const std::string second = FileBytes(Output(2));
+    WithStepForm(w, [&](TProcessingStepForm& form) {
+        EXPECT_EQ(form.OutputNumberEdit->text(), "4");
+        form.LabelBox->setCurrentText("AGC-Gain");
+        form.ParameterEdits[3]->setText("6");
+        form.OutputNumberEdit->setText("2");
+        EXPECT_EQ(form.OutputFileLabel->text(), "YP000000.02T");
+        Dialogs().queueAnswer(mbCancel);
+        form.RunButton->click();
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(Dialogs().texts(), std::vector<std::string>{"outputdatafile " + Output(2) + " already exists"});
+        EXPECT_EQ(form.ParameterEdits[3]->text(), "6");
+        form.OutputNumberEdit->setText("3");
+        // The profile's own number is no output.
+        form.RunButton->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(form.ProblemLabel->text().toStdString().find("the profile's own number"), std::string::npos);
+        form.OutputNumberEdit->setText("2");
+        Dialogs().queueAnswer(mbOK);
+        form.RunButton->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(SlotFileName[1], Output(2));
+    EXPECT_NE(FileBytes(Output(2)), second);
+
+    // "Run flow" over the output asks its number (the next free one first) in the same way.
+    Dialogs().reset();
+    const std::string flow = WriteFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0"});
+    std::vector<std::string> offered;
+    std::vector<std::string> answers = {"1", "x", "4"};
+    SetTextQueryResponder([&](const std::string&, const std::string& prompt, std::string& value) {
+        EXPECT_EQ(prompt, "output number (processing label) of YP000000.02T");
+        offered.push_back(value);
+        value = answers.at(offered.size() - 1);
+        return true;
+    });
+    Dialogs().queueAnswer(mbCancel); // keeps YP000000.01T
+    Dialogs().queueFileChoice({flow});
+    const std::string first = FileBytes(Output(1));
+    w.RunFlow1->trigger();
+    EXPECT_EQ(offered, (std::vector<std::string>{"4", "1", "x"}));
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"outputdatafile " + Output(1) + " already exists",
+                                                            "output number: \"x\" is not a number from 1 to 99"}));
+    EXPECT_EQ(FileBytes(Output(1)), first);
+    EXPECT_EQ(SlotFileName[1], Output(4));
+    EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA"));
+}
+
+// The step form starts from the reference's values; a field that is no number is marked, the
+// form stays open with the other entries kept; Help shows the step's section.
+TEST_F(ProcessingMenu, TheStepFormStartsFromTheReferenceAndMarksAFieldThatIsNoNumber)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    WithStepForm(w, [](TProcessingStepForm& form) {
+        form.LabelBox->setCurrentText("bandpassfrequency");
+        const auto fields = [&form] {
+            std::vector<std::string> v = {form.TypeEdit->text().toStdString()};
+            for (QLineEdit* e : form.ParameterEdits) v.push_back(e->text().toStdString());
+            return v;
+        };
+        // type, p1..p7, x1..x4, f1..f4 as docs/steps.md gives them.
+        EXPECT_EQ(fields(), (std::vector<std::string>{"0", "4", "1", "1", "50", "100", "600", "800", "0", "0", "0",
+                                                      "0", "0", "0", "0", "0"}));
+        form.ParameterEdits[4]->setText("1OO");
+        form.ParameterEdits[5]->setText("700");
+        form.RunButton->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.ParameterEdits[4]->styleSheet().isEmpty());
+        EXPECT_TRUE(form.ParameterEdits[5]->styleSheet().isEmpty());
+        EXPECT_EQ(form.ProblemLabel->text(), "p5: \"1OO\" is not a number");
+        EXPECT_EQ(form.ParameterEdits[4]->text(), "1OO");
+        EXPECT_EQ(form.ParameterEdits[5]->text(), "700");
+        EXPECT_EQ(form.ParameterEdits[3]->text(), "50");
+
+        // Help: the guide at the step's section, usable while the form waits.
+        form.HelpButton->click();
+        TUserGuide* guide = form.findChild<TUserGuide*>();
+        ASSERT_NE(guide, nullptr);
+        EXPECT_TRUE(guide->isVisible());
+        EXPECT_EQ(guide->GuideText->textCursor().block().text(), "bandpassfrequency");
+        guide->close();
+
+        form.ParameterEdits[4]->setText("100");
+        form.RunButton->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    EXPECT_EQ(SlotFileName[1], Output(1));
+}
+
+// "insert profile", "mix profile" and "replace" read a second profile: the step form asks for
+// it (a file choice) and refuses to run without it; a flow that holds one asks as it starts.
+TEST_F(ProcessingMenu, TheStepsOfASecondProfileGetItFromAFileChoice)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    const std::string second = (survey / "YP000000.DAT").string();
+    for (const char* label : {"insert profile", "mix profile", "replace"}) {
+        SecondDataFileName.clear(), SecondHeaderFileName.clear();
+        Dialogs().reset();
+        WithStepForm(w, [&](TProcessingStepForm& form) {
+            form.LabelBox->setCurrentText("AGC-Gain");
+            EXPECT_TRUE(form.SecondFileEdit->isHidden());
+            form.LabelBox->setCurrentText(label);
+            EXPECT_FALSE(form.SecondFileEdit->isHidden());
+            form.RunButton->click();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.ProblemLabel->text().toStdString(),
+                      std::string("second profile: choose the profile that ") + label + " reads");
+            Dialogs().queueFileChoice({second});
+            form.SecondFileButton->click();
+            EXPECT_EQ(form.SecondFileEdit->text().toStdString(), second);
+            form.RunButton->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(SecondDataFileName, second) << label;
+        EXPECT_EQ(SecondHeaderFileName, (survey / "YP000000.PAR").string()) << label;
+    }
+
+    SecondDataFileName.clear(), SecondHeaderFileName.clear();
+    Dialogs().reset();
+    SetTextQueryResponder([](const std::string&, const std::string&, std::string&) { return true; });
+    Dialogs().queueFileChoice({WriteFlow({"AGC-Gain 0 0 0 0 0 8 1 100 0", "mix profile 10 0 0 0 0 0 0 0 0"})});
+    Dialogs().queueFileChoice({second});
+    w.RunFlow1->trigger();
+    ASSERT_EQ(Dialogs().fileRequests().size(), 2u);
+    EXPECT_EQ(Dialogs().fileRequests()[1].title, "second profile of mix profile");
+    EXPECT_EQ(SecondDataFileName, second);
+    EXPECT_EQ(SecondHeaderFileName, (survey / "YP000000.PAR").string());
+}
