@@ -188,11 +188,17 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
         outcome.Failure = "the flow file " + flowFile + " was not read";
         return outcome;
     }
-    // A flow file names no files: only those given here.
+    // A flow file names no files: only those given here. A step that reads a second profile
+    // takes a data file as that profile and a text file as its edit list.
     for (std::string& name : ProcessingSequence.StepFileNames) name.clear();
-    for (const auto& [n, path] : files)
-        if (n >= 1 && n <= MaxProcessingSteps)
-            ProcessingSequence.StepFileNames[static_cast<std::size_t>(n - 1)] = fs::absolute(path).string();
+    for (std::string& name : ProcessingSequence.SecondFileNames) name.clear();
+    for (const auto& [n, path] : files) {
+        if (n < 1 || n > MaxProcessingSteps) continue;
+        const auto k = static_cast<std::size_t>(n - 1);
+        const std::string name = fs::absolute(path).string();
+        const bool second = StepNeedsSecondDataFile(StepLabel(ProcessingSequence.Steps[k])) && IsDataFileWithHeader(name);
+        (second ? ProcessingSequence.SecondFileNames : ProcessingSequence.StepFileNames)[k] = name;
+    }
     SecondParameterFilePath = ParameterFilePath;
     const WrittenFiles written;
     CancelRequested = false;
@@ -203,14 +209,30 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
     return finished(false, stop || abort, written, "the flow " + flowFile + " stopped");
 }
 
+namespace {
+// Runs the step loaded in CurrentStepParameters, its files prepared, over the opened input.
+FlowRunOutcome runPreparedStep();
+} // namespace
+
 FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
     FlowRunOutcome refused;
+    // A step that reads a second profile: its step file is that profile, or its edit list
+    // beside a profile chosen before (ChooseSecondDataFile).
+    if (StepNeedsSecondDataFile(CurrentStepParameters.ProcessingLabel))
+        return PrepareSecondDataFileStep(stepFile) ? runPreparedStep() : refused;
     bool velocityStep = false;
     if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) return refused;
     bool joiningStep = false;
     if (!velocityStep && !PrepareJoiningStepFile(stepFile, joiningStep)) return refused;
     if (!velocityStep && !joiningStep && !stepFile.empty() && !ReadStaticCorrectionFile(stepFile)) return refused;
+    return runPreparedStep();
+}
+
+namespace {
+
+FlowRunOutcome runPreparedStep()
+{
     MakeProcessedFileNames();
     const std::string label = CurrentStepParameters.ProcessingLabel;
     const WrittenFiles written;
@@ -234,3 +256,5 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
     }
     return finished(error || abort, false, written, label + " failed");
 }
+
+} // namespace
