@@ -192,14 +192,14 @@ def main():
             if results[which][0]:
                 keep = os.path.join(projects[which], "kept")
                 os.makedirs(keep, exist_ok=True)
-                shutil.copy(results[which][0], os.path.join(keep, "out.dat"))
-                shutil.copy(header_path(results[which][0]), os.path.join(keep, "out.par"))
-                results[which] = (os.path.join(keep, "out.dat"), results[which][1])
+                shutil.copy(results[which][0], os.path.join(keep, "OUT.DAT"))
+                shutil.copy(header_path(results[which][0]), os.path.join(keep, "OUT.PAR"))
+                results[which] = (os.path.join(keep, "OUT.DAT"), results[which][1])
         (old_out, old_msg), (new_out, new_msg) = results["old"], results["new"]
         if old_out and new_out:
             if not filecmp.cmp(old_out, new_out, shallow=False):
                 verdict, note = "changed", difference(old_out, new_out)
-            elif header_bytes(old_out[:-3] + "par") != header_bytes(new_out[:-3] + "par"):
+            elif header_bytes(header_path(old_out)) != header_bytes(header_path(new_out)):
                 verdict, note = "header", ""
             else:
                 verdict, note = "same", ""

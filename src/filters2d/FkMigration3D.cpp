@@ -73,14 +73,6 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     double velocity = 0.0;
     if (StoltStepRefused(Label, Cells, false, velocity, Error)) return;
     const std::string input = SlotFileName[1];
-    // The wavenumbers come from both spacings of the volume.
-    for (const auto& [name, increment] : {std::pair{"trace", TraceIncrement}, std::pair{"line", LineIncrement}}) {
-        if (FkDistanceStep(increment, true) > 0.0f) continue;
-        ShowErrorOK(std::string(name) + " increment of " + input + " is not above 0 (" + ShortNumberText(increment) +
-                    ") - processing step " + Label + " not possible");
-        Error = true;
-        return;
-    }
     const int traces = std::max(NumberOfTraces, 0), S = SamplesPerTrace, format = SampleFormat;
     const int extended = std::clamp(RoundStepValue(static_cast<float>(S * static_cast<double>(Cells.P4))), S,
                                     static_cast<int>(MaxSamplesPerTrace));
@@ -111,6 +103,14 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     ClearIOResult();
     if (L < 2 || M < 2) {
         ShowErrorOK("3D-fk migration needs at least 2 lines of at least 2 traces - " + input + " has not been processed");
+        Error = true;
+        return;
+    }
+    // The wavenumbers come from both spacings of the volume.
+    for (const auto& [name, increment] : {std::pair{"trace", TraceIncrement}, std::pair{"line", LineIncrement}}) {
+        if (FkDistanceStep(increment, true) > 0.0f) continue;
+        ShowErrorOK(std::string(name) + " increment of " + input + " is not above 0 (" + ShortNumberText(increment) +
+                    ") - processing step " + Label + " not possible");
         Error = true;
         return;
     }

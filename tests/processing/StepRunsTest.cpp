@@ -11,6 +11,7 @@
 #include "processing/StepFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -238,8 +239,8 @@ struct TransformCase {
     std::vector<double> expected;
 };
 
-const std::vector<std::pair<int, int>> Samples = {{64, 16}, {40, 8}, {1, 155}, {1, 107},
-                                                  {1, 129}, {1, 127}, {8, 78}, {200, 70}};
+const std::vector<std::pair<int, int>> TransformSamples = {{64, 16}, {40, 8}, {1, 155}, {1, 107},
+                                                           {1, 129}, {1, 127}, {8, 78}, {200, 70}};
 
 void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.line; }
 
@@ -255,8 +256,8 @@ TEST_P(ExampleTransform, WritesFloatsThatHoldItsResult)
     ASSERT_TRUE(r.Done) << r.Failure;
     const Traces out = tracesOf(r.DataFile);
     EXPECT_EQ(SampleFormat, 3) << "32-bit floats of the input's header generation";
-    for (std::size_t k = 0; k < Samples.size(); ++k) {
-        const auto [trace, sample] = Samples[k];
+    for (std::size_t k = 0; k < TransformSamples.size(); ++k) {
+        const auto [trace, sample] = TransformSamples[k];
         const double got = out[static_cast<std::size_t>(trace - 1)][static_cast<std::size_t>(sample - 1)];
         EXPECT_NEAR(got, c.expected[k], 2e-7 * std::fabs(c.expected[k]) + 1e-12) << trace << ", " << sample;
     }
