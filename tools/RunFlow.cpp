@@ -3,8 +3,10 @@
 //   RunFlow FLOW.pfl DATAFILE [--file N PATH]...
 //       runs the flow file over a data file of a project (the folder above the data file's
 //       folder) and prints the output pair <project>/PROCDATA/<NAME>.01T / .01R. --file N PATH
-//       is the file step N reads (a model list, an edit-value list, a raster); a flow file
-//       carries no file names.
+//       is the file step N reads (a model list, an edit-value list, a raster, the second
+//       profile of "replace", "insert profile" and "mix profile"); a flow file carries no file
+//       names. Those three steps take two files, a data file as their second profile and a
+//       text file as their edit list (--file N twice).
 //   RunFlow --write FLOW.pfl
 //       writes a flow file from lines on standard input, one step a line:
 //       "label group type p1..p7 [x1..x4] [f1..f4]".
@@ -15,8 +17,9 @@
 //   RunFlow --step "label group type p1..p7 [x1..x4] [f1..f4]" DATAFILE [--file PATH]
 //       runs one step (its file PATH: an edit-value list, for "split file" the cut points, for a
 //       velocity step its model list, hyperbola file or raster, for "topography migration" the
-//       topography, for "VSP corridor stack" its 1D model) and prints the output pair; "split
-//       file" names its parts itself after asking for a name.
+//       topography, for "VSP corridor stack" its 1D model, for "replace", "insert profile" and
+//       "mix profile" the second profile, a data file, and their edit list as a second --file)
+//       and prints the output pair; "split file" names its parts itself after asking for a name.
 //
 // --threads N (anywhere) caps the threads of a heavy step at N (0, the default, one per core;
 // 1 everything on one thread).
@@ -31,6 +34,7 @@
 #include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
 #include "processing/StepReference.h"
 
 #include <cstdint>
@@ -52,7 +56,7 @@ int usage()
     std::fprintf(stderr, "usage: RunFlow FLOW.pfl DATAFILE [--file N PATH]...\n"
                          "       RunFlow --write FLOW.pfl   (steps from standard input)\n"
                          "       RunFlow --list [--markdown]   (every step and its parameters)\n"
-                         "       RunFlow --step \"label group type p1..p7 [x1..x4] [f1..f4]\" DATAFILE [--file PATH]\n"
+                         "       RunFlow --step \"label group type p1..p7 [x1..x4] [f1..f4]\" DATAFILE [--file PATH]...\n"
                          "       --threads N   (with a flow or a step: at most N threads a step, 0 = one per core)\n");
     return 2;
 }
@@ -108,7 +112,8 @@ int main(int argc, char** argv)
         else return usage();
         return 0;
     }
-    std::string stepLine, dataFile, stepFile, flowFile, writeFile;
+    std::string stepLine, dataFile, flowFile, writeFile;
+    std::vector<std::string> stepFiles;
     std::vector<std::pair<int, std::string>> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -118,7 +123,7 @@ int main(int argc, char** argv)
             MaxWorkerThreads = n;
         } else if (a == "--step" && i + 1 < argc) stepLine = argv[++i];
         else if (a == "--write" && i + 1 < argc) writeFile = argv[++i];
-        else if (a == "--file" && !stepLine.empty() && i + 1 < argc) stepFile = argv[++i];
+        else if (a == "--file" && !stepLine.empty() && i + 1 < argc) stepFiles.emplace_back(argv[++i]);
         else if (a == "--file" && i + 2 < argc) {
             files.emplace_back(std::atoi(argv[i + 1]), argv[i + 2]);
             i += 2;
@@ -134,10 +139,22 @@ int main(int argc, char** argv)
     if (!flowFile.empty()) flowFile = fs::absolute(flowFile).string();
     for (const auto& file : files)
         if (file.first < 1 || file.first > MaxProcessingSteps) return usage();
+    // A step that reads a second profile takes it and its edit list as two files.
+    std::string stepFile, secondFile;
+    for (const std::string& file : stepFiles) {
+        if (stepFiles.size() == 2 && secondFile.empty() && StepNeedsSecondDataFile(CurrentStepParameters.ProcessingLabel) &&
+            IsDataFileWithHeader(file))
+            secondFile = fs::absolute(file).string();
+        else if (stepFile.empty())
+            stepFile = file;
+        else
+            return usage();
+    }
     std::string failure;
     if (!OpenFlowInput(dataFile, failure)) {
         std::fprintf(stderr, "RunFlow: %s\n", failure.c_str());
         return 1;
     }
+    if (!secondFile.empty()) ChooseSecondDataFile(secondFile);
     return report(stepLine.empty() ? RunFlowOnInput(flowFile, files) : RunStepOnInput(stepFile));
 }

@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+std::int32_t GainSampleAtTime(double t)
+{
+    return TimeIncrement > 0.0f ? RoundToIntLimited((t - StartTime) / TimeIncrement) + 1 : 0;
+}
+
 void InterpolateGainCurve(FilterArray& Curve, const TraceSelectionArray<std::int32_t>& Positions,
                           const TraceSelectionArray<float>& Values, bool InDecibels)
 {

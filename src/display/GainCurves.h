@@ -17,6 +17,11 @@
 void InterpolateGainCurve(FilterArray& Curve, const TraceSelectionArray<std::int32_t>& Positions,
                           const TraceSelectionArray<float>& Values, bool InDecibels);
 
+// The sample at time t of the current header, the one whose gain a point at t sets:
+// Round((t - StartTime) / TimeIncrement) + 1 (sample 1 lies at StartTime); 0 while the time
+// increment is not above 0.
+std::int32_t GainSampleAtTime(double t);
+
 // The points of the energy-decay gain of the data file FileName, whose header is the current
 // FileHeaderState: the mean absolute amplitude of every sample over all traces (each trace
 // dewowed first when DisplayDewow is on and DewowTimeRange > 0), smoothed by a running median

@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/TraceHelpers.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/SemblanceAnalysis.h"
@@ -11,11 +12,13 @@
 #include "platform/WaitCursor.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/fk/FkVolume.h"
+#include "processing/fk/ProfileWindow.h"
 #include "processing/fk/StoltRemap.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -100,6 +103,14 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     ClearIOResult();
     if (L < 2 || M < 2) {
         ShowErrorOK("3D-fk migration needs at least 2 lines of at least 2 traces - " + input + " has not been processed");
+        Error = true;
+        return;
+    }
+    // The wavenumbers come from both spacings of the volume.
+    for (const auto& [name, increment] : {std::pair{"trace", TraceIncrement}, std::pair{"line", LineIncrement}}) {
+        if (FkDistanceStep(increment, true) > 0.0f) continue;
+        ShowErrorOK(std::string(name) + " increment of " + input + " is not above 0 (" + ShortNumberText(increment) +
+                    ") - processing step " + Label + " not possible");
         Error = true;
         return;
     }

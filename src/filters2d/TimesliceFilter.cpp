@@ -1,6 +1,7 @@
 #include "filters2d/TimesliceFilter.h"
 
 #include "state/HeaderFile.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MemoryStatus.h"
@@ -74,6 +75,13 @@ void FilterTimeslices3D(bool& Error, const std::string& Label, StepParameterCell
 {
     if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
     const std::string input = SlotFileName[1];
+    // A timeslice runs along the lines: the line increment is its sample step.
+    if (!(LineIncrement > 0.0f)) {
+        ShowErrorOK("line increment of " + input + " is not above 0 (" + ShortNumberText(LineIncrement) +
+                    ") - processing step " + Label + " on its timeslices not possible");
+        Error = true;
+        return;
+    }
     const int traces = std::max(NumberOfTraces, 0);
     const int S = SamplesPerTrace;
     RecordFile in;

@@ -9,6 +9,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "import/ConversionDriver.h"
 #include "base/TraceRecords.h"
 #include "headers/ShotGeometryFile.h"
 #include "import/ConversionRun.h"
@@ -602,7 +603,7 @@ bool ReadRadarTaggedNumber(const std::string& line, const std::string& tag, doub
 void Import3DRadarVolume(bool& Failed)
 {
     Failed = true;
-    if (importRunning) return;
+    if (importRunning || ImportScalingRefused()) return;
     importRunning = true;
     struct Guard {
         ~Guard() { importRunning = false; }

@@ -221,7 +221,7 @@ void PrepareAmplitudeGainCurve(const std::string& Label)
         SelectedTraceCount = GainValueCount;
         for (int i = 1; i <= GainValueCount; ++i) {
             const auto u = static_cast<std::size_t>(i);
-            SelectedTraces[u] = RoundToInt(sampleOfTime(GainValues[u]));
+            SelectedTraces[u] = GainSampleAtTime(GainValues[u]);
             SelectedValues[u] = -GainValues[u + 8];
         }
         InterpolateGainCurve(Measured.FactorCurve, SelectedTraces, SelectedValues, true);

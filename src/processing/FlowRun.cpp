@@ -181,11 +181,6 @@ int NextFreeProcessingNumber(const std::string& dataFile)
     return 0;
 }
 
-bool StepReadsSecondProfile(const std::string& label)
-{
-    return label == "insert profile" || label == "mix profile" || label == "replace";
-}
-
 bool OpenFlowInput(std::string& dataFile, std::string& failure)
 {
     dataFile = fs::absolute(dataFile).lexically_normal().string();
@@ -213,11 +208,17 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
         outcome.Failure = "the flow file " + flowFile + " was not read";
         return outcome;
     }
-    // A flow file names no files: only those given here.
+    // A flow file names no files: only those given here. A step that reads a second profile
+    // takes a data file as that profile and a text file as its edit list.
     for (std::string& name : ProcessingSequence.StepFileNames) name.clear();
-    for (const auto& [n, path] : files)
-        if (n >= 1 && n <= MaxProcessingSteps)
-            ProcessingSequence.StepFileNames[static_cast<std::size_t>(n - 1)] = fs::absolute(path).string();
+    for (std::string& name : ProcessingSequence.SecondFileNames) name.clear();
+    for (const auto& [n, path] : files) {
+        if (n < 1 || n > MaxProcessingSteps) continue;
+        const auto k = static_cast<std::size_t>(n - 1);
+        const std::string name = fs::absolute(path).string();
+        const bool second = StepNeedsSecondDataFile(StepLabel(ProcessingSequence.Steps[k])) && IsDataFileWithHeader(name);
+        (second ? ProcessingSequence.SecondFileNames : ProcessingSequence.StepFileNames)[k] = name;
+    }
     SecondParameterFilePath = ParameterFilePath;
     const WrittenFiles written;
     CancelRequested = false;
@@ -228,16 +229,32 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
     return finished(false, stop || abort, written, "the flow " + flowFile + " stopped");
 }
 
+namespace {
+// Runs the step loaded in CurrentStepParameters, its files prepared, over the opened input.
+FlowRunOutcome runPreparedStep();
+} // namespace
+
 FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
     FlowRunOutcome refused;
     // Numbers the step cannot use refuse it before it reads or writes anything.
     if (!StepParametersUsable(CurrentStepParameters, refused.Failure)) return refused;
+    // A step that reads a second profile: its step file is that profile, or its edit list
+    // beside a profile chosen before (ChooseSecondDataFile).
+    if (StepNeedsSecondDataFile(CurrentStepParameters.ProcessingLabel))
+        return PrepareSecondDataFileStep(stepFile) ? runPreparedStep() : refused;
     bool velocityStep = false;
     if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) return refused;
     bool joiningStep = false;
     if (!velocityStep && !PrepareJoiningStepFile(stepFile, joiningStep)) return refused;
     if (!velocityStep && !joiningStep && !stepFile.empty() && !ReadStaticCorrectionFile(stepFile)) return refused;
+    return runPreparedStep();
+}
+
+namespace {
+
+FlowRunOutcome runPreparedStep()
+{
     MakeProcessedFileNames();
     const std::string label = CurrentStepParameters.ProcessingLabel;
     const WrittenFiles written;
@@ -261,3 +278,5 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
     }
     return finished(error || abort, false, written, label + " failed");
 }
+
+} // namespace

@@ -45,9 +45,6 @@ std::string ProcessedDataFileOf(const std::string& dataFile, int number);
 // The next free number of the profile: the smallest above the file's own whose output does not
 // exist (LINE1.01T gives 2 while LINE1.02T does not exist); 0 when every number up to 99 is taken.
 int NextFreeProcessingNumber(const std::string& dataFile);
-// The steps that read a second profile (SecondDataFileName and SecondHeaderFileName):
-// "insert profile", "mix profile" and "replace".
-bool StepReadsSecondProfile(const std::string& label);
 
 // Runs the flow file over the opened input; `files` names the file step N reads (a flow
 // file carries no file names).

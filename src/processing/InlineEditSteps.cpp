@@ -15,6 +15,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
 #include "processing/filters/FilterBuffers.h"
+#include "processing/filters/TraceFilterDispatcher.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -220,9 +221,15 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
     RecordFile in;
     const bool secondFile = label == "replace" || label == "insert profile" || label == "mix profile";
     if (secondFile) {
-        // The insertion trace is the first entry of the edit list, else the end of the profile.
+        if (label == "replace" && SelectedTraceCount < 1) {
+            ShowErrorAbort("no trace ranges for replace - the step's edit list names them (lines \"first last\")");
+            AbortFlag = true;
+            return;
+        }
+        // The insertion trace is the first entry of the edit list; without one p1 chooses: 0
+        // after the last trace, 1 at the second file's own position along the profile.
         const int insertAt = SelectedTraceCount >= 1 ? SelectedTraces[1] : 0;
-        W.InsertAtSecondPosition = false;
+        W.InsertAtSecondPosition = s.p1 == 1;
         OpenSecondDataFile(W);
         if (W.AbortFlag) {
             if (W.SecondOpened) W.Second.close();
@@ -256,7 +263,14 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
         return;
     }
 
-    if (!out.create(static_cast<std::size_t>(TraceRecordSize()))) {
+    // Results that 16-bit samples cannot hold are written as floats.
+    const int inputFormat = SampleFormat;
+    const int outputFormat = FilterOutputSampleFormat(label, inputFormat);
+    SampleFormat = outputFormat;
+    const auto outputRecordSize = static_cast<std::size_t>(TraceRecordSize());
+    SampleFormat = inputFormat;
+    run->writeInFormat(outputFormat);
+    if (!out.create(outputRecordSize)) {
         in.close();
         if (W.SecondOpened) W.Second.close();
         ShowErrorAbort("error during opening output file " + output);
@@ -286,6 +300,7 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
         run->runTimeShift(label);
     else
         run->run(label);
+    SampleFormat = outputFormat; // the output header describes the records written
     if (run->limitReached()) {
         FinishAtTraceLimit(W);
         ErrorFlag = W.ErrorFlag;

@@ -59,7 +59,10 @@ public:
         if (keepInputNumber) W.OutputTraceRecord->TraceNumber = CurrentTraceHeader.TraceNumber;
         if (marker >= 0) W.OutputTraceRecord->Marker = static_cast<std::int16_t>(marker);
         bool error = false;
+        const int inputFormat = SampleFormat;
+        SampleFormat = outputFormat_;
         WriteTraceRecord(out_.file, samples, *W.OutputTraceRecord, SamplesPerTrace, output_, recordSize_, error);
+        SampleFormat = inputFormat;
         if (error) {
             writeFailed_ = true;
             ended_ = true;
@@ -73,6 +76,8 @@ public:
         return emit(Zero, false, marker);
     }
     bool writeFailed() const { return writeFailed_; }
+    // The output's records are written in sample format f (the input's by default).
+    void writeInFormat(int f) { outputFormat_ = f; }
 
     void progress(int loop)
     {
@@ -146,6 +151,7 @@ protected:
     std::string output_;
     int traces_ = 0;
     std::int64_t recordSize_ = 0;
+    int outputFormat_ = SampleFormat;
     int inputSamples_ = 0;
     int n_ = 0;
     bool ended_ = false, limit_ = false, writeFailed_ = false;

@@ -98,6 +98,7 @@ void NameFlowStepFiles()
     for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
         std::string& name = ProcessingSequence.StepFileNames[static_cast<std::size_t>(k)];
         name.clear();
+        ProcessingSequence.SecondFileNames[static_cast<std::size_t>(k)].clear();
         const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
         if (label == "manual gain (y)") name = ProjectDirectory + "/ygain.import";
         else if (label == "static correction") name = ProjectDirectory + "/correct.import";

@@ -21,6 +21,9 @@ static_assert(sizeof(ProcessingHistoryType) == ProcessingSequenceBlockSize);
 struct ProcessingSequenceList {
     ProcessingHistoryType Steps{};                             // step k at index k - 1
     std::array<std::string, MaxProcessingSteps> StepFileNames; // file of step k at index k - 1
+    // The second profile of step k ("replace", "insert profile", "mix profile") at index k - 1
+    // when the step also has an edit list in StepFileNames.
+    std::array<std::string, MaxProcessingSteps> SecondFileNames;
     int StepCount = 0;                                         // steps to run, 0..40
 };
 // The current processing sequence.

@@ -78,6 +78,8 @@ void EditRun::runWithSecondFile(const std::string& label)
                 W.OutputTraceRecord->TimeDelay = W.CombinedStartTime;
             });
         } else if (label == "insert profile") {
+            // A second file that starts before the profile comes before its first trace.
+            if (i == 1 && SelectedTraces[1] < 1) insertSecond(second);
             if (emit(In) && i == SelectedTraces[1]) insertSecond(second);
         }
     }

@@ -32,10 +32,12 @@ namespace {
 int SequenceDepth = 0;
 
 // The step's file: the model, hyperbola list, raster or topography of a velocity step (its
-// raster generated from the model unless it exists), or the edit values of any other step.
-// False when the model cannot be used or the edit file cannot be read.
+// raster generated from the model unless it exists), the second profile of a step that reads
+// one, or the edit values of any other step. False when the model cannot be used or the edit
+// file cannot be read.
 bool prepareStepFile(const std::string& file)
 {
+    if (StepNeedsSecondDataFile(ProcessingLabel)) return PrepareSecondDataFileStep(file);
     bool velocityStep = false;
     const bool ready = PrepareVelocityStepFileOfRun(file, velocityStep);
     if (velocityStep) return ready;
@@ -203,6 +205,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         if (StepLabel(step) == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);
         const std::string& file = ProcessingSequence.StepFileNames[static_cast<std::size_t>(i - 1)];
+        const std::string& second = ProcessingSequence.SecondFileNames[static_cast<std::size_t>(i - 1)];
+        if (!Stop && !second.empty()) ChooseSecondDataFile(second);
         // Numbers the step cannot use stop the run before the step writes anything.
         std::string unusable;
         if (!Stop && !StepParametersUsable(CurrentStepParameters, unusable)) {

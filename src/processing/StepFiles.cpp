@@ -10,11 +10,13 @@
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/TraceSelection.h"
 #include "processing/filters/FilterBuffers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -151,7 +153,8 @@ void OpenSecondDataFile(FileStepWorkState& W)
         return;
     }
     const std::string kept = SecondParameterFilePath;
-    SecondParameterFilePath = SecondHeaderFileName;
+    SecondParameterFilePath =
+        SecondHeaderFileName.empty() ? DataFilePairRule(SecondDataFileName) : SecondHeaderFileName;
     ReadParameterFile(1, 1, 3);
     W.SecondSampleCount = SamplesPerTrace;
     W.SecondTraceCount = NumberOfTraces;
@@ -179,7 +182,7 @@ void OpenSecondDataFile(FileStepWorkState& W)
     if (label == "mix profile" || label == "insert profile") {
         std::fill(SelectedTraces.begin() + 2, SelectedTraces.end(), 0);
         SelectedTraces[1] = W.InsertAtSecondPosition && TraceIncrement != 0.0f
-                                ? RoundToInt((W.SecondStartPosition - ProfileStartPosition) / TraceIncrement)
+                                ? std::max(RoundToInt((W.SecondStartPosition - ProfileStartPosition) / TraceIncrement), 0)
                                 : NumberOfTraces;
     }
     if (std::fabs(TimeIncrement - W.SecondTimeIncrement) > 0.001f * TimeIncrement) {
@@ -213,6 +216,33 @@ void OpenSecondDataFile(FileStepWorkState& W)
             W.AbortFlag = true;
         }
     }
+}
+
+bool StepNeedsSecondDataFile(const std::string& Label)
+{
+    return Label == "replace" || Label == "insert profile" || Label == "mix profile";
+}
+
+void ChooseSecondDataFile(const std::string& DataFile)
+{
+    SecondDataFileName = DataFile;
+    SecondHeaderFileName = DataFilePairRule(DataFile);
+}
+
+bool IsDataFileWithHeader(const std::string& Name)
+{
+    const std::string header = DataFilePairRule(Name);
+    std::error_code error;
+    return !Name.empty() && header != Name && std::filesystem::is_regular_file(ResolveExistingPath(Name), error) &&
+           std::filesystem::is_regular_file(ResolveExistingPath(header), error);
+}
+
+bool PrepareSecondDataFileStep(const std::string& File)
+{
+    SelectedTraceCount = 0;
+    if (!IsDataFileWithHeader(File)) return File.empty() || ReadStaticCorrectionFile(File);
+    ChooseSecondDataFile(File);
+    return true;
 }
 
 void EditValueAtTrace(FileStepWorkState& W, float& Value, int& Shift, bool AllowNegative)

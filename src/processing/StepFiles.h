@@ -24,6 +24,22 @@ inline std::string FkSourceFileName;
 inline std::string FkSourceHeaderName;
 // The header file of the second data file chosen for a step (SecondDataFileName).
 inline std::string SecondHeaderFileName;
+// The steps that read a second profile: "replace", "insert profile" and "mix profile".
+bool StepNeedsSecondDataFile(const std::string& Label);
+// Makes the data file DataFile (any spelling the file system finds) the second profile of
+// these steps: SecondDataFileName := DataFile, SecondHeaderFileName := its header by the
+// name rule.
+void ChooseSecondDataFile(const std::string& DataFile);
+// True when Name is a data file with its header beside it (by the name rule), as opposed to a
+// text file such as an edit list.
+bool IsDataFileWithHeader(const std::string& Name);
+// The step file of a running step that reads a second profile (StepNeedsSecondDataFile):
+// the edit list is emptied (no list of an earlier step stays); a data file with its header
+// becomes the second profile (ChooseSecondDataFile); any other name is read as the step's
+// edit list (ReadStaticCorrectionFile: "first last" trace ranges for "replace", the
+// insertion trace for "insert profile"). False when that list cannot be read.
+bool PrepareSecondDataFileStep(const std::string& File);
+
 // The per-trace pick set that "markerinterpol" builds and the smoothed pick series of
 // "correct picked phase" (the primary pick set is MainPicks).
 inline PickSet SecondPicks;
@@ -60,8 +76,8 @@ struct FileStepWorkState {
     bool ErrorFlag = false;
     bool AbortFlag = false;
     std::string Scratch;
-    // Where "mix profile" and "insert profile" put the second file: at its own position along
-    // the profile (true) or after the last trace.
+    // Where "insert profile" puts the second file: at its own position along the profile
+    // (true) or after the last trace.
     bool InsertAtSecondPosition = true;
 
     // The second data file.
@@ -95,9 +111,15 @@ void AverageTraceHeaders(FileStepWorkState& W, const TraceHeader& A, const Trace
 // set and the input's header values restored.
 void FinishAtTraceLimit(FileStepWorkState& W);
 
-// Opens SecondDataFileName (as spelt: the name is not upper-cased) for "replace", "insert
-// profile" and "mix profile" and records its layout; AbortFlag with a message when it is the output, empty, unopenable, of another time
-// increment, or (mix) too long combined. The input's header is current again afterwards.
+// Opens SecondDataFileName (as spelt: the name is not upper-cased; its header
+// SecondHeaderFileName, or the one the name rule gives when that is empty) for "replace",
+// "insert profile" and "mix profile" and records its layout; AbortFlag with a message when it
+// is the output, empty, unopenable, of another time increment, or (mix) too long combined.
+// For "insert profile" and "mix profile" SelectedTraces[1] := the insertion trace: with
+// InsertAtSecondPosition the trace after which the second file's start position lies along
+// the profile, Round((SecondStartPosition - ProfileStartPosition) / TraceIncrement), at least
+// 0 (0: before the first trace); otherwise NumberOfTraces (after the last trace). The input's
+// header is current again afterwards.
 void OpenSecondDataFile(FileStepWorkState& W);
 
 // The edit list (SelectedTraces ascending, SelectedValues; SelectedTraceCount entries) read as a

@@ -64,14 +64,15 @@ Params editList(Params p, const char* what)
 
 struct Description {
     const char* Label;
-    const char* Purpose;
+    std::string Purpose;
     Params Parameters;
 };
 
 // The descriptions, by label.
 std::vector<Description> descriptions()
 {
-    const char* const editValues = "edit list: lines \"trace value\" (RunFlow --file)";
+    const char* const editRanges = "edit list: lines \"first last\", each a range of trace numbers (RunFlow --file)";
+    const char* const floatOutput = " 16-bit input gives 32-bit float output.";
     const Params kirchhoff = {
         param("p1", "largest aperture angle (with x1 = 1)", "degrees", "45"),
         param("p4", "summation width", Traces, "40"),
@@ -237,8 +238,9 @@ std::vector<Description> descriptions()
           param("p7", "quality factor Q (above 0)", Factor, "50")}},
         {"energy decay", "Gain curve from the mean amplitude decay of the file.",
          withRange({param("p4", "gain at the strongest sample", Factor, "1")})},
-        {"manual gain (y)", "Gain curve along the time axis from the step's edit list (sample, gain in dB).",
-         withRange(editList({}, "edit list: lines \"sample gain(dB)\" (RunFlow --file)"))},
+        {"manual gain (y)", "Gain curve along the time axis from the step's edit list (time, gain in dB).",
+         withRange(editList({}, "edit list: lines \"time gain(dB)\", times ascending from the start time to the end "
+                                "of the trace; a gain acts from the sample at its time on (RunFlow --file)"))},
         {"move starttime", "Moves every trace down by a time; the start time becomes 0.",
          {param("p4", "shift (positive inserts zeros ahead of the trace, negative drops samples)", Time, "0")}},
         {"remove header gain", "Undoes the gain recorded in the file's header.", {}},
@@ -252,7 +254,7 @@ std::vector<Description> descriptions()
           param("p5", "linear gain, per time unit and scaled by the nominal frequency", Factor, "0"),
           param("p6", "exponential gain (attenuation): per 10 ns for ns data, per ms for ms data", "dB", "0.5"),
           param("p7", "largest factor", Factor, "1000")}},
-        {"div. compensation", "Compensates the geometric spreading.",
+        {"div. compensation", std::string("Compensates the geometric spreading.") + floatOutput,
          {param("type", "0 linear in time, other values square root of time", Code, "0"),
           param("p4", "factor", Factor, "1")}},
         {"x-distance decay(db)", "Scales each trace by its shot-receiver distance.",
@@ -284,10 +286,10 @@ std::vector<Description> descriptions()
          withRange({param("p4", "start of the design window", Time, "0"),
                     param("p5", "end of the design window", Time, "50"),
                     param("p6", "filter length", Time, "5"), param("p7", "white noise", Percent, "1")})},
-        {"autocorrelation", "Normalised autocorrelation of a time window.",
+        {"autocorrelation", std::string("Normalised autocorrelation of a time window.") + floatOutput,
          {param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
           param("p6", "scale of the output", Factor, "1")}},
-        {"crosscorrelation", "Correlates each trace with a reference trace.",
+        {"crosscorrelation", std::string("Correlates each trace with a reference trace.") + floatOutput,
          {param("type", "1: the reference trace is written too", Code, "0"),
           param("p1", "1 by FFT, other values directly", Code, "1"),
           param("p2", "1: a new reference in each ensemble", Code, "0"),
@@ -304,15 +306,15 @@ std::vector<Description> descriptions()
           param("p4", "factor", Factor, "1"), param("p6", "start of the window", Time, "0"),
           param("p7", "end of the window", Time, "50"),
           param("x4", "not 0: only traces p2..p3 change", Code, "0")}},
-        {"square", "Squares every sample, keeping its sign.", {}},
-        {"conv. v to epsilon", "Turns velocities (m/ns) into relative permittivities, or back.",
+        {"square", std::string("Squares every sample, keeping its sign.") + floatOutput, {}},
+        {"conv. v to epsilon", std::string("Turns velocities (m/ns) into relative permittivities, or back.") + floatOutput,
          {param("p4", "0 velocity to permittivity, 1 permittivity to velocity", Code, "0")}},
-        {"root", "Square root of every sample, keeping its sign.", {}},
-        {"natural log", "Natural logarithm of every sample's magnitude, keeping its sign.", {}},
+        {"root", std::string("Square root of every sample, keeping its sign.") + floatOutput, {}},
+        {"natural log", std::string("Natural logarithm of every sample's magnitude, keeping its sign.") + floatOutput, {}},
         {"absolute", "Magnitude of every sample.", {}},
-        {"exp x", "Raises every sample's magnitude to a power, keeping its sign.",
+        {"exp x", std::string("Raises every sample's magnitude to a power, keeping its sign.") + floatOutput,
          {param("p4", "exponent", "-", "0.5")}},
-        {"reciprocal (1/value)", "1 / sample (0 stays 0).", {}},
+        {"reciprocal (1/value)", std::string("1 / sample (0 stays 0).") + floatOutput, {}},
         {"set ampl.range to 0", "Sets the samples of an amplitude range to 0.",
          {param("p4", "lowest amplitude set to 0", Amplitude, "-10"),
           param("p5", "highest amplitude set to 0", Amplitude, "10")}},
@@ -355,7 +357,7 @@ std::vector<Description> descriptions()
           param("p7", "type 2: height of the window", Samples, "1")}},
         {"average xy-filter", "Mean over a window of traces and samples.", xyFilter},
         {"median xy-filter", "Median over a window of traces and samples.", xyFilter},
-        {"sharpen edges xy", "Sharpens edges with a window of traces and samples.", xyFilter},
+        {"sharpen edges xy", "Not offered: no operator is defined for it, so every run refuses it.", {}},
         {"dilation xy-filter", "Grey-value dilation over neighbouring traces and samples.", morphology},
         {"erosion xy-filter", "Grey-value erosion over neighbouring traces and samples.", morphology},
         {"constrain borders", "Clears the data around zero samples (borders of a data area).",
@@ -429,7 +431,7 @@ std::vector<Description> descriptions()
           param("p3", "1: the velocity is doubled", Code, "0"), param("p4", "time extension factor", Factor, "1"),
           param("p5", "migration velocity", Velocity, "0.1"), param("p6", "start of the migrated time window", Time, "0"),
           param("p7", "end of the migrated time window", Time, "50")}},
-        {"3D-fk migration", "Stolt migration of a 3D file.",
+        {"3D-fk migration", "Stolt migration of a 3D file (trace and line increments above 0, start time 0).",
          {param("p1", "1: weighted by the 3D semblance", Code, "0"), param("p4", "time extension factor", Factor, "1"),
           param("p5", "migration velocity", Velocity, "0.1"),
           param("p6", "aperture width of the semblance (p1 = 1)", Distance, "1"),
@@ -473,11 +475,23 @@ std::vector<Description> descriptions()
                    param("p1", "1: the edit list from the project's file \"correct.<NAME>\"", Code, "0"),
                    param("p2", "1: the time delays of the traces are kept", Code, "0")},
                   "edit list: lines \"trace shift(time unit)\" (RunFlow --file)")},
-        {"replace", "Replaces the traces of the edit list's ranges by those of a second file.",
-         editList({}, "second data file and the edit list's ranges")},
-        {"insert profile", "Inserts a second file after a trace.", editList({}, "second data file")},
-        {"mix profile", "Adds or subtracts the traces of a second file.",
-         editList({param("type", "0 sum, 1 difference, 2..4 further combinations", Code, "0")}, "second data file")},
+        {"replace", "Replaces the traces of the edit list's ranges by the traces of the same numbers of a second file "
+                    "(of the same time increment).",
+         editList({}, "two files: the second profile (a data file with its header) and the edit list, lines "
+                      "\"first last\", each a range of trace numbers (RunFlow --file twice)")},
+        {"insert profile", "Inserts the traces of a second file (of the same time increment) into the profile.",
+         editList({param("p1", "where, without an edit list: 0 after the last trace, 1 at the second file's own "
+                               "position along the profile (zero traces fill a gap, before the first trace when it "
+                               "starts earlier)",
+                         Code, "0")},
+                  "the second profile (a data file with its header); as a second file an edit list whose first "
+                  "line \"trace 0\" names the trace it follows")},
+        {"mix profile", "Combines each trace with the trace of the same number of a second file (of the same time "
+                        "increment).",
+         editList({param("type", "0 sum, 1 difference, 2 product, 3 quotient (0 where the second is 0), 4 the larger "
+                                 "magnitude",
+                         Code, "0")},
+                  "the second profile (a data file with its header)")},
         {"traceincr-resampling", "Resamples the profile to a new trace increment.",
          {param("type", "1 the traces are kept and only get the new increment", Code, "0"),
           param("p4", "new trace increment", Distance, "0.05")}},
@@ -513,15 +527,15 @@ std::vector<Description> descriptions()
         {"extract", "Keeps only the traces of the edit list's ranges.",
          editList({param("p1", "1: the ranges count within each ensemble", Code, "0"),
                    param("p2", "1: the profile start moves to the first kept trace", Code, "0")},
-                  editValues)},
+                  editRanges)},
         {"remove", "Removes the traces of the edit list's ranges.",
-         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editValues)},
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editRanges)},
         {"reverse polarity", "Negates the traces of the edit list's ranges.",
-         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editValues)},
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editRanges)},
         {"compensate stripes", "Evens out stripes of differing amplitude across the traces.", {}},
         {"shift_3D-cuts", "Shifts the lines of a 3D file by the table of cut shifts.", {}},
         {"interpolate", "Replaces the traces of the edit list's ranges by interpolated ones.",
-         editList({}, editValues)},
+         editList({}, editRanges)},
         {"manual gain (x)", "Scales each trace by its value of the edit list.",
          withRange(editList({}, "edit list: lines \"trace gain\""))},
         {"correct for 2 layers", "Shifts each trace for a second layer of another velocity.",
@@ -539,8 +553,8 @@ std::vector<Description> descriptions()
         {"insert zero traces", "Inserts zero traces after the traces of the edit list.",
          editList({}, "edit list: lines \"trace length(distance unit)\"")},
         {"swap 2 timeblocks", "Exchanges the two halves of the traces of the edit list's ranges.",
-         editList({}, editValues)},
-        {"set to zero", "Sets the traces of the edit list's ranges to zero.", editList({}, editValues)},
+         editList({}, editRanges)},
+        {"set to zero", "Sets the traces of the edit list's ranges to zero.", editList({}, editRanges)},
         {"move", "Shifts the traces of the edit list in time.", editList({}, "edit list: lines \"trace shift(time unit)\"")},
 
         // --- Whole-file steps of the file group -------------------------------------------------
@@ -552,7 +566,10 @@ std::vector<Description> descriptions()
         {"resort-traceheader", "Sorts the traces by a key of their trace headers.",
          {param("type", "key: 1 the acquisition time, other values the distance", Code, "0")}},
         {"resort-group", "Interleaves groups of traces.",
-         {param("p4", "number of groups", "-", "2"), param("p5", "traces per group", Traces, "10")}},
+         {param("p4", "number of groups", "-", "2"),
+          param("p5", "traces per group: the file's trace count / p4 (the groups hold every trace; the default fits "
+                      "400 traces)",
+                Traces, "200")}},
         {"XY-Exchange", "Exchanges traces and samples (transposes the profile).", {}},
         {"split file", "Splits the file at the traces of the step's file.",
          editList({param("p6", "ends added to the cut points: 1 the last trace, 2 trace 1, 3 both", Code, "3")},
@@ -602,7 +619,9 @@ std::vector<Description> descriptions()
          }()},
         {"fk filter-lineparts", "fk filter of the profile in parts of p1 traces.", lineParts},
         {"fk filter-sequence", "fk filter of the profile in parts of p1 traces.", lineParts},
-        {"fk spectrum", "fk spectrum of a window of the profile.", fkWindow},
+        {"fk spectrum", "fk spectrum of a window of the profile. Its output is the spectrum image: an \"fk filter\" "
+                        "after it in one flow filters that image, not the profile.",
+         fkWindow},
         {"dispersion curve", "Phase velocity against frequency.",
          {param("p4", "smallest velocity", Velocity, "0.05"), param("p5", "largest velocity", Velocity, "0.3"),
           param("p6", "velocity step", Velocity, "0.005"), param("p7", "highest frequency", Frequency, "1000"),
@@ -620,7 +639,7 @@ std::vector<Description> descriptions()
         {"2D-Walsh filter", "Walsh filter of a window of the profile (or of every timeslice of a 3D file).",
          [&] {
              Params p = fkWindow;
-             p.push_back(param("x3", "1: every timeslice of a 3D file", Code, "0"));
+             p.push_back(param("x3", "1: every timeslice of a 3D file (its line increment above 0)", Code, "0"));
              return p;
          }()},
         {"speckle filter", "Speckle filter of the profile (or of every timeslice of a 3D file).",

@@ -4,6 +4,7 @@
 #include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "display/GainCurves.h"
 #include "display/PlotScale.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -29,9 +30,10 @@ EditFileGroup editFileGroup(const std::string& label)
     static const std::array<const char*, 7> positions = {"manual gain (y)", "manual gain (x)", "static correction",
                                                          "correct for 2 layers", "muting", "fk filter",
                                                          "fk filter-lineparts"};
-    static const std::array<const char*, 10> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
+    static const std::array<const char*, 13> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
                                                        "move", "interpolate", "insert zero traces", "split file",
-                                                       "extract", "swap 2 timeblocks"};
+                                                       "extract", "swap 2 timeblocks", "replace", "insert profile",
+                                                       "mix profile"};
     for (const char* l : positions)
         if (label == l) return EditFileGroup::Positions;
     for (const char* l : traces)
@@ -202,8 +204,9 @@ bool ReadStaticCorrectionFile(const std::string& FileName)
             if (n >= 2) SelectedValues[k] = fieldAsFloat(fields[1]);
             // A profile position names its trace, counted from 1 as everywhere else: the value
             // entered at the position of trace k acts on trace k.
-            SelectedTraces[k] = timeGain ? positionOf(SelectedValues2[k], StartTime, TimeIncrement)
-                                         : traceAtPosition(SelectedValues2[k]);
+            // A time names its sample the same way: the value entered at the time of sample k
+            // acts from sample k on (sample 1 lies at StartTime).
+            SelectedTraces[k] = timeGain ? GainSampleAtTime(SelectedValues2[k]) : traceAtPosition(SelectedValues2[k]);
         } else {
             if (n >= 1) SelectedTraces[k] = fieldAsInt(fields[0]);
             if (n >= 2) SelectedValues[k] = fieldAsFloat(fields[1]);

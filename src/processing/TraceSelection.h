@@ -44,13 +44,15 @@ void SeparateEqualTraceNumbers();
 // leaves that column of the entry as it was, a field that is no number gives 0):
 // - "manual gain (y)", "manual gain (x)", "static correction", "correct for 2 layers",
 //   "muting", "fk filter", "fk filter-lineparts": first number to SelectedValues2, second to
-//   SelectedValues; SelectedTraces := Round((first - StartTime) / TimeIncrement) for
-//   "manual gain (y)" and the trace at that profile position for the others,
+//   SelectedValues; SelectedTraces := the sample at that time for "manual gain (y)",
+//   Round((first - StartTime) / TimeIncrement) + 1, and the trace at that profile position
+//   for the others,
 //   Round((first - ProfileStartPosition) / TraceIncrement) + 1 (0 while the increment is
 //   not positive);
 // - "markerinterpol", "reverse polarity", "set to zero", "remove", "move", "interpolate",
-//   "insert zero traces", "split file", "extract", "swap 2 timeblocks": first number (an
-//   integer) to SelectedTraces, second to SelectedValues;
+//   "insert zero traces", "split file", "extract", "swap 2 timeblocks", "replace", "insert
+//   profile", "mix profile": first number (an integer) to SelectedTraces, second to
+//   SelectedValues;
 // - any other label: nothing is read and the list is unchanged.
 // 32000 entries read give the warning "max. number 32000 of edit values reached". For
 // "manual gain (y)" ManualGainFileName := the file's name without folder, upper case (20

@@ -301,10 +301,11 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     float referenceNorm = 0.0f;
     if (!prepare(in, windowLength, referenceNorm, keptEnsemble, referenceTrace, AbortFlag)) return;
 
-    // Instantaneous phases of 16-bit data are written as floats of the same header generation.
+    // Results that 16-bit samples cannot hold (phases, logarithms, reciprocals, squares,
+    // correlations, ...) are written as floats of the same header generation.
     const int inputFormat = SavedSampleFormat;
     const bool phase = startsWith(label, "instant.phase");
-    const int outputFormat = phase && (inputFormat == 0 || inputFormat == 2) ? inputFormat + 1 : inputFormat;
+    const int outputFormat = FilterOutputSampleFormat(label, inputFormat);
     SampleFormat = outputFormat;
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
     SampleFormat = inputFormat;

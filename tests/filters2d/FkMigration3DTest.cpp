@@ -176,3 +176,28 @@ TEST_F(FkMigration3DTest, ThreadsGiveTheImageOfOneThread)
     EXPECT_EQ(images[1], images[0]);
     EXPECT_EQ(images[2], images[0]);
 }
+
+TEST_F(FkMigration3DTest, ASpacingNotAbove0IsNamedWithTheFile)
+{
+    // The wavenumbers need both spacings; either one at 0 is named, with its value and file.
+    const struct {
+        float dx, dy;
+        const char* text;
+    } cases[] = {
+        {0.05f, 0.0f, "line increment of "},
+        {0.0f, 0.05f, "trace increment of "},
+        {0.05f, -0.05f, "line increment of "},
+    };
+    for (const auto& c : cases) {
+        Dialogs().reset();
+        writeLines({4, 4}, 16, [](int, int, int s) { return s; }, c.dx, c.dy);
+        StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+        EXPECT_FALSE(migrate(cells));
+        const float value = c.dx > 0.0f ? c.dy : c.dx;
+        EXPECT_EQ(Dialogs().texts(),
+                  std::vector<std::string>{c.text + data + " is not above 0 (" + (value < 0.0f ? "-0.05" : "0") +
+                                           ") - processing step 3D-fk migration not possible"})
+            << c.dx << " " << c.dy;
+        EXPECT_FALSE(fs::exists(out()));
+    }
+}

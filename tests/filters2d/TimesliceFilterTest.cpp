@@ -160,3 +160,17 @@ TEST_F(TimesliceTest, MemoryQuestionAnsweredNoWritesNothing)
     EXPECT_EQ(Dialogs().texts().back(),
               "needed memory of 0 kybte exceeds 80 % of physical memory - do you want to proceed nevertheless?");
 }
+
+TEST_F(TimesliceTest, ALineIncrementNotAbove0IsNamedWithTheInput)
+{
+    // The line increment is the sample step of every timeslice: the input is named, not the
+    // slice file of the project.
+    for (const char* label : {"2D-Walsh filter", "speckle filter"}) {
+        Dialogs().reset();
+        LineIncrement = 0.0f;
+        EXPECT_FALSE(run(label, {0, 0, 0, 0, 3.0f, 0.5f, 0.0f, 0.0f}));
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"line increment of " + data + " is not above 0 (0) - " +
+                                                              "processing step " + label + " on its timeslices not possible"});
+    }
+}

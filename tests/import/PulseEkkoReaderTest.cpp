@@ -31,10 +31,11 @@ std::vector<std::uint8_t> Dt1File(const std::vector<Dt1Trace>& traces)
     return bytes;
 }
 
-std::string HdText(int traces, int samples, double window)
+std::string HdText(int traces, int samples, double window, int zeroPoint = 0)
 {
     return CrLfLines({"1234", "made by the test", "2024-01-01", "NUMBER OF TRACES   = " + std::to_string(traces),
-                      "NUMBER OF PTS/TRC  = " + std::to_string(samples), "TIMEZERO AT POINT  = 0",
+                      "NUMBER OF PTS/TRC  = " + std::to_string(samples),
+                      "TIMEZERO AT POINT  = " + std::to_string(zeroPoint),
                       "TOTAL TIME WINDOW  = " + std::to_string(window), "STARTING POSITION  = 0",
                       "FINAL POSITION     = 1", "STEP SIZE USED     = 0.5", "POSITION UNITS     = m",
                       "NOMINAL FREQUENCY  = 100", "ANTENNA SEPARATION = 1"});
@@ -261,4 +262,27 @@ TEST_F(PulseEkkoReaderTest, APointCountThatContradictsTheTraceHeadersAndTheLengt
     expectRefused(PulseEkkoCode, "LINE.DT1",
                   "points per trace: header (.HD) 500, trace headers 60 - the file's length fits neither");
     EXPECT_EQ(filesEndingIn(".DAT").size(), 1u) << "the first conversion's output only";
+}
+
+TEST_F(PulseEkkoReaderTest, TheCountThatFramesTheTracesAlsoGivesTheTimeIncrementAndTimeZero)
+{
+    // 39 traces of 50 points, each trace header stating 50; the ".HD" header states 500 (or
+    // 2,000,000,000) points over a window of 100 ns, time zero at point 5. The window spreads
+    // over the 50 points that frame the file: 2 ns a sample, time zero 5 x 2 ns = 10 ns.
+    for (const int stated : {500, 2000000000}) {
+        SCOPED_TRACE(stated);
+        Dialogs().reset();
+        ReadStartTimeFlag = true;
+        std::vector<Dt1Trace> line;
+        for (int i = 0; i < 39; ++i) line.push_back(Dt1Trace{{{1, float(i + 1)}, {3, 50.0f}}, "", std::vector<std::int16_t>(50, 7)});
+        writeHd("LINE.HD", HdText(39, stated, 100.0, 5));
+        writeInput("LINE.DT1", Dt1File(line));
+        const auto traces = convertOne(PulseEkkoCode, "LINE.DT1");
+        ASSERT_EQ(traces.size(), 39u);
+        EXPECT_EQ(SamplesPerTrace, 50);
+        EXPECT_FLOAT_EQ(TimeIncrement, 2.0f);
+        EXPECT_DOUBLE_EQ(StartTime, -10.0);
+        EXPECT_FLOAT_EQ(TimeRange, 100.0f);
+        EXPECT_TRUE(reportHas("time increment: total time window 100 / 50 points = 2, start time: time zero at point 5 = -10"));
+    }
 }

@@ -104,7 +104,8 @@ TEST_F(AmplitudeTimeStepTest, RemoveHeaderGainUndoesTheTableAndEmptiesIt)
     ASSERT_FALSE(run("remove header gain", Params(0)).abort);
     const std::vector<float> s = trace(1);
     EXPECT_FLOAT_EQ(s[100], 0.1f);     // the sample at 100 ns (sample 101)
-    EXPECT_FLOAT_EQ(s[0], dB(-0.2));   // sample 1 lies 1/100 of the way to position 100
+    EXPECT_FLOAT_EQ(s[0], 1.0f);       // sample 1 lies at 0 ns, the first point: 0 dB
+    EXPECT_FLOAT_EQ(s[50], dB(-10.0)); // sample 51 at 50 ns, halfway
     EXPECT_FLOAT_EQ(s[149], 0.1f);
     EXPECT_EQ(GainValueCount, 0);
     for (float v : GainValues) EXPECT_EQ(v, 0.0f);
@@ -113,15 +114,14 @@ TEST_F(AmplitudeTimeStepTest, RemoveHeaderGainUndoesTheTableAndEmptiesIt)
 TEST_F(AmplitudeTimeStepTest, RemoveHeaderGainAfterManualGain)
 {
     // Manual gain puts point p at time (p - 1) dt; its removal reads the time back as sample
-    // Round(t / dt) = p - 1. A flat list is undone exactly; a ramp is undone one sample late,
-    // which leaves 0.2 dB of its 0.2 dB per sample (10^-0.01) below sample 101.
+    // Round(t / dt) + 1 = p, so a flat list and a ramp are both undone exactly.
     const struct {
         const char* name;
         Ranges points;
         float below101, from101;
     } cases[] = {
         {"flat 6 dB", {{1, 6}, {50, 6}, {100, 6}}, 1.0f, 1.0f},
-        {"ramp 0..20 dB", {{1, 0}, {101, 20}}, dB(-0.2), 1.0f},
+        {"ramp 0..20 dB", {{1, 0}, {101, 20}}, 1.0f, 1.0f},
     };
     const auto input = [](int i, int k) { return static_cast<float>(i) + 0.5f * static_cast<float>(std::sin(0.1 * k)); };
     for (const auto& c : cases) {

@@ -286,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Positions 10 and 20 m at 1 m from 0 are traces 11 and 21 (trace 1 at 0 m).
         EditFileCase{"StaticCorrection", "static correction", "10 0.5\n20 -0.25\n", {},
                      {{11, 21}, {0.5f, -0.25f}, {10, 20}}, 2},
-        // A time: (12.5 - 2.5) / 0.5 = 20.
-        EditFileCase{"ManualGainTime", "manual gain (y)", "12.5 3\r\n", {}, {{20}, {3}, {12.5f}}, 1},
+        // A time names its sample, counted from 1 at the start time: (12.5 - 2.5) / 0.5 + 1 = 21.
+        EditFileCase{"ManualGainTime", "manual gain (y)", "12.5 3\r\n", {}, {{21}, {3}, {12.5f}}, 1},
         // Halves to even: 2.5 m -> 2 + 1, 3.5 m -> 4 + 1.
         EditFileCase{"PositionHalvesToEven", "muting", "2.5 1\n3.5 1\n", {}, {{3, 5}, {1, 1}, {2.5f, 3.5f}}, 2},
         // One number leaves the second column, an empty line both (still counted); blanks and

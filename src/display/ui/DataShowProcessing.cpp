@@ -81,7 +81,7 @@ void TDataShow::RunFlow1Click(QObject*)
     std::string secondStep;
     for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
         const std::string label = StepLabel(ProcessingSequence.Steps[static_cast<std::size_t>(k)]);
-        if (StepReadsSecondProfile(label)) secondStep = label;
+        if (StepNeedsSecondDataFile(label)) secondStep = label;
     }
     std::string second;
     if (!secondStep.empty()) {
@@ -110,7 +110,7 @@ void TDataShow::RunStep1Click(QObject*)
         ShowErrorAbort(failure);
         return;
     }
-    setSecondProfile(StepReadsSecondProfile(step.ProcessingLabel) ? form.SecondFile() : std::string());
+    setSecondProfile(StepNeedsSecondDataFile(step.ProcessingLabel) ? form.SecondFile() : std::string());
     RunStepOnProfile(step, form.StepFile(), form.OutputNumber());
 }
 

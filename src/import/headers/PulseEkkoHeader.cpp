@@ -57,6 +57,14 @@ bool FormCoordinatesRunForwards()
 void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
                          bool readTraceIncrement, const std::string& fileName)
 {
+    PulseEkkoTimeAxis axis;
+    ReadPulseEkkoHeader(header, samples, readStartTime, readCoordinates, readTraceIncrement, fileName, axis);
+}
+
+void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
+                         bool readTraceIncrement, const std::string& fileName, PulseEkkoTimeAxis& axis)
+{
+    axis = PulseEkkoTimeAxis{};
     ClearForeignHeaderValues();
     for (int i = 1; i <= 12; ++i) CommentLines[i].clear();
     int k = 1;
@@ -101,6 +109,8 @@ void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime,
     while (ReadTextLine(header, line) && line.compare(0, 12, "TRACE NUMBER") != 0) {
     }
 
+    axis.Window = values[TimeWindow];
+    axis.ZeroPoint = values[TimeZero];
     samples = static_cast<int>(values[Samples]);
     if (samples < 0) AddImportHeaderNote(fileName, "points per trace " + std::to_string(samples) + " - set to 0");
     if (samples > MaxSamplesPerTrace)

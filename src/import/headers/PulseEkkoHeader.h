@@ -15,3 +15,14 @@
 // the file states it. fileName names the file in the notes of the import report.
 void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
                          bool readTraceIncrement, const std::string& fileName);
+
+// The time axis as the header states it: TOTAL TIME WINDOW and TIMEZERO AT POINT (both 0 when
+// the header gives none).
+struct PulseEkkoTimeAxis {
+    double Window = 0.0;
+    double ZeroPoint = 0.0;
+};
+// The same, also giving the stated time axis, from which the time increment and the time zero
+// are computed again when another point count than the header's frames the traces.
+void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
+                         bool readTraceIncrement, const std::string& fileName, PulseEkkoTimeAxis& axis);

@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "headers/MarkerComments.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
@@ -84,6 +85,7 @@ private:
     void noteNumbers(ImportRunState& run, const std::uint8_t* header);
 
     bool nanNoted_ = false;
+    PulseEkkoTimeAxis axis_; // as the ".HD" header states it
     std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
 };
 
@@ -100,10 +102,12 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
         if (answer != mbOK) return HeaderStepResult::Failed;
         TraceIncrementNotRead = true;
         run.InputSampleCount = 0;
+        axis_ = PulseEkkoTimeAxis{};
     } else {
         int samples = run.InputSampleCount;
         NumberOfTraces = -1; // stays so when the header cannot be read
-        ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath);
+        ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath,
+                            axis_);
         run.InputSampleCount = samples > 0 ? samples : 0;
         TraceIncrementNotRead = TraceIncrement == 0.0f;
         statedTraces = NumberOfTraces;
@@ -222,6 +226,19 @@ bool PulseEkkoReader::chooseFramingCount(ImportRunState& run, int traceCount)
     if (score(byTraces) > score(byHeader)) {
         run.InputSampleCount = traceCount;
         AddImportHeaderNote(run.InputFilePath, counts + " - the file's length fits " + std::to_string(traceCount));
+        // The header's time window spreads over the points that frame the traces, and its time
+        // zero point is counted in them.
+        if (axis_.Window > 0.0) {
+            TimeIncrement = static_cast<float>(axis_.Window / traceCount);
+            std::string note = "time increment: total time window " + ShortNumberText(axis_.Window) + " / " +
+                               std::to_string(traceCount) + " points = " + ShortNumberText(TimeIncrement);
+            if (ReadStartTimeFlag) {
+                StartTime = -axis_.ZeroPoint * TimeIncrement;
+                note += ", start time: time zero at point " + ShortNumberText(axis_.ZeroPoint) + " = " +
+                        ShortNumberText(StartTime);
+            }
+            AddImportHeaderNote(run.InputFilePath, note);
+        }
     } else {
         AddImportHeaderNote(run.InputFilePath, counts + " - the header's count is used");
     }

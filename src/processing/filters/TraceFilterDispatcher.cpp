@@ -261,7 +261,7 @@ void removeHeaderGain(const FilterArray& Input, FilterArray& Output, FilterArray
     const int count = std::max(GainValueCount, 0);
     SelectedTraceCount = count;
     for (int k = 1; k <= count; ++k) {
-        SelectedTraces[k] = RoundToInt((GainValues[k] - StartTime) / TimeIncrement);
+        SelectedTraces[k] = GainSampleAtTime(GainValues[k]);
         SelectedValues[k] = -GainValues[k + 8];
     }
     InterpolateGainCurve(Aux, SelectedTraces, SelectedValues, true);
@@ -537,6 +537,17 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         break;
     }
     }
+}
+
+int FilterOutputSampleFormat(const std::string& Label, int InputFormat)
+{
+    static constexpr std::array<std::string_view, 11> floatResults = {
+        "instant.phase/2Pi", "instant.phase/cont.", "reciprocal (1/value)", "natural log",
+        "conv. v to epsilon", "root", "exp x", "square", "autocorrelation", "crosscorrelation",
+        "div. compensation"};
+    const bool integer = InputFormat == 0 || InputFormat == 2;
+    const bool floatResult = std::find(floatResults.begin(), floatResults.end(), Label) != floatResults.end();
+    return integer && floatResult ? InputFormat + 1 : InputFormat;
 }
 
 void FileMaxAbsAmplitude(const std::string& FileName, float& MaxAbs)

@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "processing/FlowRun.h"
+#include "processing/StepFiles.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
 #include "processing/StepReference.h"
@@ -209,7 +210,7 @@ void TProcessingStepForm::RunButtonClick()
         const std::string label = QStringToAnsi(LabelBox->currentText());
         const std::string second = SecondFile();
         std::string secondProblem;
-        if (StepReadsSecondProfile(label)) {
+        if (StepNeedsSecondDataFile(label)) {
             if (second.empty()) secondProblem = "second profile: choose the profile that " + label + " reads";
             else if (!FileCanBeOpened(second) || !FileCanBeOpened(DataFilePairRule(second)))
                 secondProblem = "second profile: " + second + " is no data file with its header";
@@ -254,7 +255,7 @@ void TProcessingStepForm::LabelBoxChange()
     for (QLineEdit* edit : {GroupEdit, TypeEdit, SecondFileEdit}) mark(edit, "");
     ProblemLabel->clear();
     // The second profile of the steps that read one (over a profile; a flow asks when it runs).
-    const bool second = !InputFile.empty() && StepReadsSecondProfile(label);
+    const bool second = !InputFile.empty() && StepNeedsSecondDataFile(label);
     for (QWidget* w : std::initializer_list<QWidget*>{SecondFileLabel, SecondFileEdit, SecondFileButton})
         w->setVisible(second);
 }

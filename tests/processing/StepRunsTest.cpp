@@ -1,0 +1,314 @@
+// Steps run as RunFlow and the Processing menu run them (OpenFlowInput, RunStepOnInput,
+// RunFlowOnInput): the steps with a second profile given as their step file, the manual time
+// gain on the example profile, and the value transforms of the example profile, whose results
+// a 16-bit output cannot hold.
+
+#include "base/DataFileFixture.h"
+#include "base/FileNames.h"
+#include "base/ProcessingHistory.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
+#include "support/ScriptedDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StepRunTest : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        fs::create_directories(dir.file("ROHDATA"));
+    }
+    std::string rawFile(const std::string& name) const { return dir.file("ROHDATA/" + name); }
+    std::string output() const { return dir.file("PROCDATA/LINE.01T"); }
+
+    // A profile of 1 ns samples along x from x0 (1 m apart); sample k of trace i is value(i, k).
+    void writeProfile(const std::string& name, int traces, int samples, double x0, double t0,
+                      float (*value)(int, int))
+    {
+        ResetTraceHeader();
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = x0;
+        XEnd = x0 + traces - 1;
+        TimeIncrement = 1.0f;
+        StartTime = t0;
+        TraceIncrement = 1.0f;
+        WriteTestDataFile(rawFile(name), 3, traces, samples, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = x0 + i - 1;
+            for (int k = 1; k <= samples; ++k) s[k] = value(i, k);
+        });
+    }
+    void writeText(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir.file(name), std::ios::binary) << text;
+    }
+
+    // Opens `input` of the project as RunFlow does and runs the step line with its step file.
+    FlowRunOutcome runStep(const std::string& input, const std::string& line, const std::string& stepFile = {})
+    {
+        std::string data = rawFile(input), failure;
+        EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
+        EXPECT_TRUE(ParseStepLine(line, CurrentStepParameters)) << line;
+        return RunStepOnInput(stepFile);
+    }
+    // The traces of a written data file (its header read).
+    static std::vector<std::vector<float>> tracesOf(const std::string& data)
+    {
+        ParameterFilePath = DataFilePairRule(data);
+        ReadParameterFile(1, 1, 0);
+        std::vector<std::vector<float>> traces;
+        for (int i = 1; i <= NumberOfTraces; ++i) {
+            std::vector<float> s;
+            ReadTestTrace(data, i, &s);
+            s.resize(SamplesPerTrace);
+            traces.push_back(s);
+        }
+        return traces;
+    }
+};
+
+float inputValue(int i, int k) { return static_cast<float>(10 * i + k); }
+float secondValue(int i, int k) { return static_cast<float>(100 * i + k); }
+
+using Traces = std::vector<std::vector<float>>;
+
+} // namespace
+
+// --- The steps with a second profile ---------------------------------------------------------
+
+TEST_F(StepRunTest, MixProfileTakesTheDataFileGivenAsItsSecondProfile)
+{
+    // Input 3 traces 11,12 / 21,22 / 31,32; second 2 traces 101,102 / 201,202 starting 1 ns
+    // later. Sum and difference on the input's window, by hand; the third trace has no partner.
+    writeProfile("LINE.DAT", 3, 2, 0.0, 0.0, inputValue);
+    writeProfile("SECOND.DAT", 2, 2, 0.0, 1.0, secondValue);
+    const struct {
+        const char* line;
+        Traces expected;
+    } cases[] = {
+        {"mix profile 10 0 0 0 0 0 0 0 0", {{11, 113}, {21, 223}, {31, 32}}},
+        {"mix profile 10 1 0 0 0 0 0 0 0", {{11, -89}, {21, -179}, {31, 32}}},
+    };
+    for (const auto& c : cases) {
+        const FlowRunOutcome r = runStep("LINE.DAT", c.line, rawFile("SECOND.DAT"));
+        ASSERT_TRUE(r.Done) << c.line << ": " << r.Failure << " " << testing::PrintToString(Dialogs().texts());
+        // The combined window from 0 to 2 ns: 3 samples, the second file's last one on its own.
+        Traces t = tracesOf(r.DataFile);
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_EQ(int(SamplesPerTrace), 3) << c.line;
+        for (auto& trace : t) trace.resize(2);
+        EXPECT_EQ(t, c.expected) << c.line;
+        EXPECT_EQ(SecondDataFileName, rawFile("SECOND.DAT"));
+        EXPECT_EQ(SecondHeaderFileName, rawFile("SECOND.PAR"));
+    }
+}
+
+TEST_F(StepRunTest, InsertProfileAfterTheLastTraceOrAtItsOwnPosition)
+{
+    // Input traces at x = 0, 1, 2; the second file's two traces start at x = 4 (after trace 4,
+    // so one zero trace fills x = 3) or at x = -3 (before the first trace).
+    const struct {
+        double secondStart;
+        int p1;
+        std::vector<float> firstSamples; // sample 1 of every output trace
+    } cases[] = {
+        {4.0, 0, {11, 21, 31, 101, 201}},
+        {4.0, 1, {11, 21, 31, 0, 101, 201}},
+        {-3.0, 1, {101, 201, 11, 21, 31}},
+    };
+    for (const auto& c : cases) {
+        writeProfile("LINE.DAT", 3, 2, 0.0, 0.0, inputValue);
+        writeProfile("SECOND.DAT", 2, 2, c.secondStart, 0.0, secondValue);
+        const std::string line = "insert profile 10 0 " + std::to_string(c.p1) + " 0 0 0 0 0 0";
+        const FlowRunOutcome r = runStep("LINE.DAT", line, rawFile("SECOND.DAT"));
+        ASSERT_TRUE(r.Done) << line << ": " << r.Failure;
+        std::vector<float> first;
+        for (const auto& trace : tracesOf(r.DataFile)) first.push_back(trace[0]);
+        EXPECT_EQ(first, c.firstSamples) << c.secondStart << " " << c.p1;
+    }
+}
+
+TEST_F(StepRunTest, ReplaceTakesItsSecondProfileAndItsRangesAsTwoFilesOfAFlow)
+{
+    // Traces 2..3 and 5 of five replaced by the second file's traces of the same numbers.
+    writeProfile("LINE.DAT", 5, 2, 0.0, 0.0, inputValue);
+    writeProfile("SECOND.DAT", 5, 2, 0.0, 0.0, secondValue);
+    writeText("ranges.txt", "2 3\n5 5\n");
+    ProcessingHistoryType steps{};
+    StepParameters replace;
+    ASSERT_TRUE(ParseStepLine("replace 10 0 0 0 0 0 0 0 0", replace));
+    steps[0] = StepRecordOf(replace);
+    ASSERT_TRUE(WriteProcessingFlowFile(dir.file("flow.pfl"), steps));
+
+    std::string data = rawFile("LINE.DAT"), failure;
+    ASSERT_TRUE(OpenFlowInput(data, failure)) << failure;
+    // Either order of the two files.
+    const FlowRunOutcome r =
+        RunFlowOnInput(dir.file("flow.pfl"), {{1, dir.file("ranges.txt")}, {1, rawFile("SECOND.DAT")}});
+    ASSERT_TRUE(r.Done) << r.Failure << " " << testing::PrintToString(Dialogs().texts());
+    std::vector<float> first;
+    for (const auto& trace : tracesOf(r.DataFile)) first.push_back(trace[0]);
+    EXPECT_EQ(first, (std::vector<float>{11, 201, 301, 41, 501}));
+}
+
+TEST_F(StepRunTest, ReplaceWithoutRangesIsRefusedAndWritesNothing)
+{
+    writeProfile("LINE.DAT", 3, 2, 0.0, 0.0, inputValue);
+    writeProfile("SECOND.DAT", 3, 2, 0.0, 0.0, secondValue);
+    const FlowRunOutcome r = runStep("LINE.DAT", "replace 10 0 0 0 0 0 0 0 0", rawFile("SECOND.DAT"));
+    EXPECT_FALSE(r.Done);
+    EXPECT_FALSE(fs::exists(output()));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back(),
+              "no trace ranges for replace - the step's edit list names them (lines \"first last\")");
+}
+
+TEST_F(StepRunTest, AnEditListAfterTheChosenProfileNamesTheInsertionTrace)
+{
+    // The Processing menu's choice of the second profile (ChooseSecondDataFile) and an edit
+    // list as the step file: the second file follows trace 1.
+    writeProfile("LINE.DAT", 3, 2, 0.0, 0.0, inputValue);
+    writeProfile("SECOND.DAT", 2, 2, 0.0, 0.0, secondValue);
+    writeText("after.txt", "1 0\n");
+    ChooseSecondDataFile(rawFile("SECOND.DAT"));
+    const FlowRunOutcome r = runStep("LINE.DAT", "insert profile 10 0 0 0 0 0 0 0 0", dir.file("after.txt"));
+    ASSERT_TRUE(r.Done) << r.Failure;
+    std::vector<float> first;
+    for (const auto& trace : tracesOf(r.DataFile)) first.push_back(trace[0]);
+    EXPECT_EQ(first, (std::vector<float>{11, 101, 201, 21, 31}));
+}
+
+// --- The example profile -----------------------------------------------------------------------
+
+namespace {
+
+class ExampleProfileTest : public StepRunTest {
+protected:
+    void SetUp() override
+    {
+        StepRunTest::SetUp();
+        for (const char* name : {"LINE1.00T", "LINE1.00R"})
+            fs::copy_file(std::string(QUODAX_EXAMPLES_DIR) + "/" + name, rawFile(name));
+        input = tracesOf(rawFile("LINE1.00T"));
+    }
+    Traces input; // 400 traces of 256 samples at 0.2 ns, 16-bit samples (format 2)
+};
+
+} // namespace
+
+TEST_F(ExampleProfileTest, ManualTimeGainActsFromTheSampleOfItsTime)
+{
+    // Gain 0 dB up to 24.8 ns and 20 dB (10 times) from 25 ns: at 0.2 ns from 0 ns, 24.8 ns
+    // is sample 125 and 25 ns sample 126.
+    writeText("gain.txt", "0 0\n24.8 0\n25 20\n51 20\n");
+    const FlowRunOutcome r = runStep("LINE1.00T", "manual gain (y) 10 0 0 0 0 0 0 0 0", dir.file("gain.txt"));
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const Traces out = tracesOf(r.DataFile);
+    ASSERT_EQ(out.size(), input.size());
+    int checked = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i][0], input[i][0]) << "trace " << i + 1 << " sample 1";
+        EXPECT_EQ(out[i][124], input[i][124]) << "trace " << i + 1 << " sample 125 (24.8 ns)";
+        if (std::fabs(input[i][125]) * 10.0f < 32000.0f) {
+            EXPECT_EQ(out[i][125], 10.0f * input[i][125]) << "trace " << i + 1 << " sample 126 (25 ns)";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
+namespace {
+
+// A value transform at eight samples of the example (trace, sample: value), the expected
+// results computed with numpy (float64) from the example's samples there: 6717 (64, 16),
+// -3103 (40, 8), 1 (1, 155), -1 (1, 107), 2 (1, 129), 0 (1, 127), -100 (8, 78), 59 (200, 70).
+struct TransformCase {
+    const char* line;
+    std::vector<double> expected;
+};
+
+const std::vector<std::pair<int, int>> TransformSamples = {{64, 16}, {40, 8}, {1, 155}, {1, 107},
+                                                           {1, 129}, {1, 127}, {8, 78}, {200, 70}};
+
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.line; }
+
+class ExampleTransform : public ExampleProfileTest, public ::testing::WithParamInterface<TransformCase> {};
+
+} // namespace
+
+TEST_P(ExampleTransform, WritesFloatsThatHoldItsResult)
+{
+    const TransformCase& c = GetParam();
+    ASSERT_EQ(input[63][15], 6717.0f);
+    const FlowRunOutcome r = runStep("LINE1.00T", c.line);
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const Traces out = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 3) << "32-bit floats of the input's header generation";
+    for (std::size_t k = 0; k < TransformSamples.size(); ++k) {
+        const auto [trace, sample] = TransformSamples[k];
+        const double got = out[static_cast<std::size_t>(trace - 1)][static_cast<std::size_t>(sample - 1)];
+        EXPECT_NEAR(got, c.expected[k], 2e-7 * std::fabs(c.expected[k]) + 1e-12) << trace << ", " << sample;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numpy, ExampleTransform,
+    ::testing::Values(
+        TransformCase{"square 0 0 0 0 0 0 0 0 0", {45118089, -9628609, 1, -1, 4, 0, -10000, 3481}},
+        TransformCase{"reciprocal (1/value) 0 0 0 0 0 0 0 0 0",
+                      {0.000148875986, -0.000322268772, 1, -1, 0.5, 0, -0.01, 0.0169491525}},
+        TransformCase{"natural log 0 0 0 0 0 0 0 0 0",
+                      {8.81239691, -8.04012466, 0, 0, 0.693147181, 0, -4.60517019, 4.07753744}},
+        TransformCase{"root 0 0 0 0 0 0 0 0 0", {81.957306, -55.7045779, 1, -1, 1.41421356, 0, -10, 7.68114575}},
+        TransformCase{"exp x 0 0 0 0 0 1.5 0 0 0",
+                      {550507.224, -172851.305, 1, -1, 2.82842712, 0, -1000, 453.187599}},
+        TransformCase{"conv. v to epsilon 0 0 0 0 0 0 0 0 0",
+                      {1.99476534e-09, 9.34714454e-09, 0.09, 0.09, 0.0225, 0, 9e-06, 2.58546395e-05}},
+        TransformCase{"conv. v to epsilon 0 0 0 0 0 1 0 0 0",
+                      {0.00366044243, 0, 0.3, 0, 0.212132034, 0, 0, 0.0390566733}},
+        // y = u t p4 with t = k dt, and y = u sqrt(t) p4 (both runners for the first).
+        TransformCase{"div. compensation 0 0 0 0 0 1 0 0 0",
+                      {21494.4003, -4964.80007, 31.0000005, -21.4000003, 51.6000008, 0, -1560.00002, 826.000012}},
+        TransformCase{"div. compensation 10 0 0 0 0 1 0 0 0",
+                      {21494.4003, -4964.80007, 31.0000005, -21.4000003, 51.6000008, 0, -1560.00002, 826.000012}},
+        TransformCase{"div. compensation 0 1 0 0 0 2 0 0 0",
+                      {24031.4699, -7850.03812, 11.1355288, -9.25202687, 20.3174803, 0, -789.936712, 441.515575}}));
+
+TEST_F(ExampleProfileTest, CorrelationsKeepFractionsAndLargeValues)
+{
+    // The normalised autocorrelation is 1 at lag 0 (sample 1) of every trace, and below 1 in
+    // magnitude elsewhere; a 16-bit output held only -1, 0 and 1.
+    FlowRunOutcome r = runStep("LINE1.00T", "autocorrelation 0 0 0 0 0 0 50 1 0");
+    ASSERT_TRUE(r.Done) << r.Failure;
+    Traces out = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 3);
+    bool fractions = false;
+    for (const auto& trace : out) {
+        EXPECT_FLOAT_EQ(trace[0], 1.0f);
+        for (float v : trace) fractions = fractions || (std::fabs(v) < 1.0f && v != 0.0f);
+    }
+    EXPECT_TRUE(fractions);
+
+    // The cross-correlation of the example reaches beyond 32760 (a 16-bit output clipped 4.3 %
+    // of its samples there).
+    r = runStep("LINE1.00T", "crosscorrelation 0 0 1 0 0 0 10 1 0");
+    ASSERT_TRUE(r.Done) << r.Failure;
+    out = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 3);
+    float largest = 0.0f;
+    for (const auto& trace : out)
+        for (float v : trace) largest = std::max(largest, std::fabs(v));
+    EXPECT_GT(largest, 32760.0f);
+}
