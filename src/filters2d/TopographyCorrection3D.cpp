@@ -1,6 +1,7 @@
 #include "filters2d/TopographyCorrection3D.h"
 
 #include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
@@ -105,8 +106,10 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
         return {};
     }
     topo << std::setprecision(15);
-    const std::string dummy = ProjectDirectory + "/DUMMYDAT.DAT";
-    const std::string dummyHeader = ProjectDirectory + "/DUMMYDAT.PAR";
+    // In a flow the input may itself be the work pair DUMMYDAT: the copy then takes DUMMYDA1.
+    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT";
+    const std::string dummy = SameDataFile(work, SlotFileName[1]) ? ProjectDirectory + "/DUMMYDA1.DAT" : work;
+    const std::string dummyHeader = DataFilePairRule(dummy);
     RecordFile copy;
     if (!copy.create(dummy, in.recordSize())) {
         ShowErrorOK("error during opening outputdatafile " + dummy);
@@ -172,26 +175,45 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
     return dummy;
 }
 
-// The corrected output made equidistant through the work pair DUMMYDAT.DAT / .PAR.
-void makeEquidistant(const std::string& output, float increment, double first, double last, bool& Error)
+// The work pair of the corrected traces before they are made equidistant: beside the output,
+// removed when the step ends, so that the output is replaced once, by the complete result.
+struct CorrectedWorkPair {
+    std::string data, header;
+    CorrectedWorkPair(const std::string& output, const std::string& outputHeader)
+        : data(output + "~"), header(outputHeader + "~")
+    {
+    }
+    ~CorrectedWorkPair()
+    {
+        std::error_code ec;
+        std::filesystem::remove(data, ec);
+        std::filesystem::remove(header, ec);
+    }
+    CorrectedWorkPair(const CorrectedWorkPair&) = delete;
+    CorrectedWorkPair& operator=(const CorrectedWorkPair&) = delete;
+};
+
+// The corrected traces of the work pair made equidistant into the step's output pair.
+void makeEquidistant(const std::string& corrected, float increment, double first, double last, bool& Error)
 {
     const std::string input = SlotFileName[1];
-    const std::string outHeader = StepResultParameterFilePath;
-    const std::string dummy = ProjectDirectory + "/DUMMYDAT.DAT";
-    SlotFileName[1] = output;
-    StepResultDataFilePath = dummy;
-    StepResultParameterFilePath = ProjectDirectory + "/DUMMYDAT.PAR";
+    SlotFileName[1] = corrected;
     StepParameterCells cells;
     cells.P4 = increment;
     cells.P5 = static_cast<float>(first);
     cells.P6 = static_cast<float>(last);
     MakeEquidistantTraces(Error, "make equidist.traces", cells);
     SlotFileName[1] = input;
-    StepResultDataFilePath = output;
-    StepResultParameterFilePath = outHeader;
-    if (Error) return;
-    if (!CopyDataFile(dummy, output, false, 1.0f, 1.0f) || !WriteStepOutputHeader()) Error = true;
 }
+
+// The dummy topography file of the projection lives for one run.
+struct ProjectionFiles {
+    ~ProjectionFiles()
+    {
+        std::error_code ec;
+        std::filesystem::remove(ProjectDirectory + "/ASCII/dummy_topography.txt", ec);
+    }
+};
 
 } // namespace
 
@@ -266,6 +288,7 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     // The projection makes the work copy the input of the correction.
     RecordFile projected;
     RecordFile* source = &in;
+    const ProjectionFiles projectionFiles;
     if (project) {
         const std::string copy = projectProfile(c, in, N, Error);
         if (Error) return;
@@ -276,6 +299,11 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
         }
     }
 
+    // Made equidistant, the corrected traces go to a work pair first; the output pair is
+    // replaced only by the equidistant result.
+    const bool viaWorkPair = project && equidistant;
+    const std::string outputHeader = StepResultParameterFilePath;
+    const CorrectedWorkPair work(output, outputHeader);
     if (S0 + extension > MaxSamplesPerTrace) {
         ShowMessageDialog(MessageKind::Warning, "max. number of samples " + std::to_string(MaxSamplesPerTrace) + " reached", mbOK);
         extension = MaxSamplesPerTrace - S0;
@@ -283,8 +311,15 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     SamplesPerTrace = static_cast<std::uint16_t>(S0 + extension);
     const int S = SamplesPerTrace;
     ProjectDriveNumber = DriveNumberOf(output);
-    ReplacementOutput out(output);
-    if (!CreateStepOutput(out, N, Error)) return;
+    if (viaWorkPair) {
+        StepResultDataFilePath = work.data;
+        StepResultParameterFilePath = work.header;
+    }
+    ReplacementOutput out(StepResultDataFilePath);
+    const bool created = CreateStepOutput(out, N, Error);
+    StepResultDataFilePath = output;
+    StepResultParameterFilePath = outputHeader;
+    if (!created) return;
     ProgressBegin(static_cast<int>(std::min<std::int64_t>(N, std::numeric_limits<int>::max())), 1);
     CancelRequested = false;
     std::vector<float> result(buffer.size(), 0.0f);
@@ -327,7 +362,19 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
         ProfileEndPosition = static_cast<double>(written - 1) * TraceIncrement + ProfileStartPosition;
         SetProfileDirectionRange(ProfileStartPosition, ProfileEndPosition);
     }
+    if (viaWorkPair && !failed && written > 1 && !(lastDistance > firstDistance)) {
+        // All traces at one position: no increment to make them equidistant with.
+        ShowErrorOK("the traces of " + input + " have no distinct coordinates - processing step " + Label +
+                    " cannot make them equidistant");
+        failed = true;
+    }
+    if (viaWorkPair) {
+        StepResultDataFilePath = work.data;
+        StepResultParameterFilePath = work.header;
+    }
     FinishStepOutput(in, out, failed, written, Label, Cells, Error);
-    if (Error || !project || !equidistant || written == 0) return;
-    makeEquidistant(output, TraceIncrement, firstDistance, lastDistance, Error);
+    StepResultDataFilePath = output;
+    StepResultParameterFilePath = outputHeader;
+    if (Error || !viaWorkPair) return;
+    makeEquidistant(work.data, TraceIncrement, firstDistance, lastDistance, Error);
 }

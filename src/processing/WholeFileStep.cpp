@@ -80,11 +80,51 @@ bool CommitStepOutputPair(ReplacementOutput& out, bool& Error)
     return false;
 }
 
+bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, bool scale, float numerator,
+                                  float denominator, bool& Error, const std::function<void()>& recordStep)
+{
+    const float factor = scale && denominator != 0.0f ? numerator / denominator : 1.0f;
+    RecordFile in;
+    if (!OpenTracesOfHeader(in, work)) {
+        ShowErrorOK("error during opening inputdatafile " + work);
+        Error = true;
+        return false;
+    }
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, traces, Error)) return false;
+    const int n = SamplesPerTrace;
+    const std::int64_t held = TracesHeldInFile(in, traces);
+    bool failed = held < traces;
+    if (failed) ShowErrorOK("error during reading " + work + " - it holds " + std::to_string(held) + " of " +
+                            std::to_string(traces) + " traces");
+    for (std::int64_t i = 1; i <= traces && !failed; ++i) {
+        ReadTraceRecord(in, TraceSamples, n);
+        if (scale)
+            for (int s = 1; s <= n; ++s) TraceSamples[static_cast<std::size_t>(s)] *= factor;
+        WriteTraceRecord(out.file, TraceSamples, CurrentTraceHeader, n, "", 0, failed);
+    }
+    in.close();
+    ClearIOResult();
+    if (failed) {
+        Error = true;
+        return false;
+    }
+    NumberOfTraces = static_cast<int>(traces);
+    return CommitStepOutputPair(out, Error, recordStep);
+}
+
 bool StepTimeIncrementRefused(const std::string& label, bool& Error)
 {
     if (TimeIncrement > 0.0f) return false;
     ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 - processing step " + label +
                 " not possible");
+    Error = true;
+    return true;
+}
+
+bool StepInputRefused(bool& Error)
+{
+    if (CheckDataFileAgainstHeader(SlotFileName[1])) return false;
     Error = true;
     return true;
 }

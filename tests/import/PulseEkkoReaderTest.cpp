@@ -262,3 +262,15 @@ TEST_F(PulseEkkoReaderTest, APointCountThatContradictsTheTraceHeadersAndTheLengt
                   "points per trace: header (.HD) 500, trace headers 60 - the file's length fits neither");
     EXPECT_EQ(filesEndingIn(".DAT").size(), 1u) << "the first conversion's output only";
 }
+
+TEST_F(PulseEkkoReaderTest, ATimeWindowBeyondTheRealsIsRefusedNamingTheHeaderAndItsValue)
+{
+    // 1e39 ns over 4 points: no finite time increment of the output's reals.
+    writeHd("WIDE.HD", HdText(2, 4, 1e39));
+    Dt1Trace t{{}, "", {1, 2, 3, 4}};
+    writeInput("WIDE.DT1", Dt1File({t, t}));
+    EXPECT_TRUE(convert(PulseEkkoCode, {"WIDE.DT1"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"error during checking fileheader values - " + dir.file("WIDE.HD") +
+                                                    ": time window 1e+39 over 4 points gives no finite time increment"}));
+    EXPECT_TRUE(filesEndingIn(".DAT").empty());
+}

@@ -55,7 +55,7 @@ bool FormCoordinatesRunForwards()
 } // namespace
 
 void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
-                         bool readTraceIncrement, const std::string& fileName)
+                         bool readTraceIncrement, const std::string& fileName, double* timeWindow)
 {
     ClearForeignHeaderValues();
     for (int i = 1; i <= 12; ++i) CommentLines[i].clear();
@@ -110,6 +110,7 @@ void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime,
     NominalFrequency = static_cast<float>(values[Frequency]);
     ShotReceiverDistance = static_cast<float>(values[Separation]);
 
+    if (timeWindow) *timeWindow = values[TimeWindow];
     TimeIncrement = samples >= 1 ? static_cast<float>(values[TimeWindow] / samples) : 0.0f;
     TimeRange = SamplesPerTrace * TimeIncrement;
     StartTime = readStartTime ? -values[TimeZero] * TimeIncrement : 0.0;

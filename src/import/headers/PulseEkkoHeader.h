@@ -12,6 +12,7 @@
 // TimeIncrement, TimeRange, StartTime, TraceIncrement, NominalFrequency,
 // ShotReceiverDistance, the start and end of the profile-direction axis (with
 // readCoordinates) and the free text as CommentLines 1..12. samples returns the count as
-// the file states it. fileName names the file in the notes of the import report.
+// the file states it, timeWindow (when given) the time window as the file states it. fileName
+// names the file in the notes of the import report.
 void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
-                         bool readTraceIncrement, const std::string& fileName);
+                         bool readTraceIncrement, const std::string& fileName, double* timeWindow = nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "headers/MarkerComments.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
@@ -103,7 +104,16 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
     } else {
         int samples = run.InputSampleCount;
         NumberOfTraces = -1; // stays so when the header cannot be read
-        ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath);
+        double timeWindow = 0.0;
+        ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath,
+                            &timeWindow);
+        // A window beyond the range of the header's reals gives no time axis: refused before
+        // anything is written, naming the header and its value.
+        if (!std::isfinite(TimeIncrement) || !std::isfinite(TimeRange)) {
+            RefuseForeignFile(headerPath, "time window " + ShortNumberText(timeWindow) + " over " +
+                                              std::to_string(samples) + " points gives no finite time increment");
+            return HeaderStepResult::Failed;
+        }
         run.InputSampleCount = samples > 0 ? samples : 0;
         TraceIncrementNotRead = TraceIncrement == 0.0f;
         statedTraces = NumberOfTraces;
