@@ -4,6 +4,7 @@
 
 #include "FuzzTargets.h"
 
+#include "base/ProcessingHistory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "filters2d/KirchhoffMigration.h"
@@ -36,7 +37,6 @@ void FuzzStepFiles(const std::string& folder, const std::uint8_t* data, std::siz
     NumberOfTraces = 40;
     if (reader < labelCount) {
         CurrentStepParameters.ProcessingLabel = labels[reader];
-        ProcessingLabel = labels[reader];
         if (ReadStaticCorrectionFile(file)) {
             SortTraceSelection();
             RemoveDuplicateTraceSelection();

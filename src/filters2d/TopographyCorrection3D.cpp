@@ -85,6 +85,14 @@ void forEachTrace(RecordFile& in, std::int64_t traces, int samples, std::vector<
     in.seek(0);
 }
 
+// The projected copy: DUMMYDAT.DAT, or DUMMYDA1.DAT where the input is the work pair DUMMYDAT
+// of a flow.
+std::string projectionCopyName()
+{
+    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT";
+    return SameDataFile(work, SlotFileName[1]) ? ProjectDirectory + "/DUMMYDA1.DAT" : work;
+}
+
 // The projection onto the profile's axis: the copy DUMMYDAT.DAT with elevations from the dummy
 // topography file and new distances. The copy's name, or empty when the projection was
 // switched off (after its message) or failed (Error set).
@@ -106,9 +114,7 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
         return {};
     }
     topo << std::setprecision(15);
-    // In a flow the input may itself be the work pair DUMMYDAT: the copy then takes DUMMYDA1.
-    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT";
-    const std::string dummy = SameDataFile(work, SlotFileName[1]) ? ProjectDirectory + "/DUMMYDA1.DAT" : work;
+    const std::string dummy = projectionCopyName();
     const std::string dummyHeader = DataFilePairRule(dummy);
     RecordFile copy;
     if (!copy.create(dummy, in.recordSize())) {
@@ -147,8 +153,9 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
     StepResultParameterFilePath = keptHeaderPath;
     if (!atZero && traces > 0) topo << 0.0 << " " << nearestZ << "\n";
     topo.close();
+    // A header that was not written has said why.
     if (!headerWritten || !topo) {
-        ShowErrorOK("error during writing " + dummyHeader);
+        if (headerWritten) ShowErrorOK("error during writing " + topoName);
         Error = true;
         return {};
     }
@@ -206,12 +213,20 @@ void makeEquidistant(const std::string& corrected, float increment, double first
     SlotFileName[1] = input;
 }
 
-// The dummy topography file of the projection lives for one run.
+// The work files of the projection (the dummy topography file and the projected copy) live
+// for one run.
 struct ProjectionFiles {
+    std::string copy;
+    ProjectionFiles() = default;
+    ProjectionFiles(const ProjectionFiles&) = delete;
+    ProjectionFiles& operator=(const ProjectionFiles&) = delete;
     ~ProjectionFiles()
     {
         std::error_code ec;
         std::filesystem::remove(ProjectDirectory + "/ASCII/dummy_topography.txt", ec);
+        if (copy.empty()) return;
+        std::filesystem::remove(copy, ec);
+        std::filesystem::remove(DataFilePairRule(copy), ec);
     }
 };
 
@@ -288,8 +303,9 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     // The projection makes the work copy the input of the correction.
     RecordFile projected;
     RecordFile* source = &in;
-    const ProjectionFiles projectionFiles;
+    ProjectionFiles projectionFiles;
     if (project) {
+        projectionFiles.copy = projectionCopyName();
         const std::string copy = projectProfile(c, in, N, Error);
         if (Error) return;
         project = !copy.empty();

@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
@@ -115,7 +116,14 @@ bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, 
 
 bool StepTimeIncrementRefused(const std::string& label, bool& Error)
 {
-    if (TimeIncrement > 0.0f) return false;
+    if (TimeIncrement > 0.0f && std::isfinite(TimeIncrement)) return false;
+    if (!std::isfinite(TimeIncrement)) {
+        // The header's own value, as the check of a data file against its header says it.
+        ShowErrorOK(SlotFileName[1] + ": time increment " + ShortNumberText(TimeIncrement) +
+                    " not a finite number - processing step " + label + " not possible");
+        Error = true;
+        return true;
+    }
     ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 - processing step " + label +
                 " not possible");
     Error = true;

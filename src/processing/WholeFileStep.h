@@ -94,8 +94,10 @@ bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, 
                                   float denominator, bool& Error, const std::function<void()>& recordStep);
 
 // Steps on a time axis: a TimeIncrement not above 0 gives the message "time increment of
-// <input> is not above 0 - processing step <label> not possible", Error := true, and true is
-// returned, so that the sequence stops before anything is written.
+// <input> is not above 0 - processing step <label> not possible" (one that is no finite number
+// "<input>: time increment <value> not a finite number - processing step <label> not
+// possible"), Error := true, and true is returned, so that the sequence stops before anything
+// is written.
 bool StepTimeIncrementRefused(const std::string& label, bool& Error);
 
 // The step's input SlotFileName[1] checked against the current header (CheckDataFileAgainstHeader,

@@ -45,7 +45,7 @@ protected:
 
     // 24 traces of 64 float samples, 0.05 m and 0.1 ns apart along X; the receiver and shot x
     // are the trace positions, the elevations rise by 0.1 m a trace. `shift` makes another
-    // profile of the same layout.
+    // profile of the same layout (scaled and shifted).
     void writeInput(float shift)
     {
         TimeDimension = "ns";
@@ -59,13 +59,15 @@ protected:
         ProfileEndPosition = 23 * 0.05;
         SetProfileDirectionRange(0.0, 23 * 0.05);
         SetProfileConstantRange(0.0, 0.0);
+        ClearProcessingHistory(ProcessingHistory);
         WriteTestDataFile(data, 3, 24, 64, [shift](int t, TraceHeader& h, float* s) {
             h.EnsembleNo = 1;
             h.Distance = (t - 1) * 0.05;
             h.ReceiverX = h.ShotX = (t - 1) * 0.05;
             h.ReceiverZ = h.ShotZ = 0.1 * t;
             for (int k = 1; k <= 64; ++k)
-                s[k] = static_cast<float>(100.0 * std::sin(0.3 * k + 0.2 * t) + 20.0 * std::cos(0.05 * k * t) + shift);
+                s[k] = static_cast<float>((100.0 * std::sin(0.3 * k + 0.2 * t) + 20.0 * std::cos(0.05 * k * t)) *
+                                              (1.0 + shift) + shift);
         });
         readHeader(header);
     }
@@ -162,13 +164,12 @@ TEST_F(StepPairWritersTest, AFailureAnywhereKeepsTheEarlierPairAndSuccessGivesTh
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
         const std::string outHeader = DataFilePairRule(w.outData);
-        // The earlier pair, from another input.
-        w.prepare(0.0f);
-        ASSERT_TRUE(w.run());
-        const std::string oldData = ReadWholeFile(w.outData), oldHeader = ReadWholeFile(outHeader);
-        ASSERT_FALSE(oldData.empty());
+        // The earlier pair of the output's names.
+        const std::string oldData = "the earlier data file", oldHeader = "the earlier header";
         // The new pair, and the calls its run makes.
         w.prepare(7.0f);
+        std::ofstream(w.outData, std::ios::binary) << oldData;
+        std::ofstream(outHeader, std::ios::binary) << oldHeader;
         const std::vector<std::string> filesBefore = FilesIn(dir.path());
         ResetWriteFailures();
         ASSERT_TRUE(w.run());
@@ -207,12 +208,12 @@ TEST_F(StepPairWritersTest, AFailureAnywhereKeepsTheEarlierPairAndSuccessGivesTh
             const bool ok = w.run();
             ResetWriteFailures();
             if (ok) {
-                EXPECT_EQ(ReadWholeFile(w.outData), newData);
-                EXPECT_EQ(ReadWholeFile(outHeader), newHeader);
+                EXPECT_TRUE(ReadWholeFile(w.outData) == newData) << "the data file is not the new one";
+                EXPECT_TRUE(ReadWholeFile(outHeader) == newHeader) << "the header is not the new one";
             } else {
                 ++failed;
-                EXPECT_EQ(ReadWholeFile(w.outData), oldData);
-                EXPECT_EQ(ReadWholeFile(outHeader), oldHeader);
+                EXPECT_TRUE(ReadWholeFile(w.outData) == oldData) << "the data file is not the earlier one";
+                EXPECT_TRUE(ReadWholeFile(outHeader) == oldHeader) << "the header is not the earlier one";
                 ASSERT_EQ(Dialogs().texts().size(), 1u) << testing::PrintToString(Dialogs().texts());
                 const std::string message = Dialogs().texts()[0];
                 EXPECT_NE(message.find(dir.path().string()), std::string::npos) << message;
