@@ -381,7 +381,7 @@ const std::vector<FuzzTarget>& FuzzTargets()
         {"headers", headers},   {"datafile", dataFile},   {"picks", picks}, {"layershow", layerShow},
         {"seg2", seg2},         {"text", textLayouts},    {"binary", binaryRecordings},
         {"mala", mala},         {"bgr", bgr},             {"driver", driverDecoded}, {"radar", radar},
-        {"positions", FuzzPositionFiles}, {"models", FuzzModelFiles},
+        {"positions", FuzzPositionFiles}, {"models", FuzzModelFiles}, {"stepfiles", FuzzStepFiles},
     };
     return targets;
 }

@@ -22,7 +22,7 @@ struct FuzzTarget {
 };
 
 // Every target: radan, pulseekko, segy, free, headers, datafile, picks, layershow, seg2, text, binary,
-// mala, bgr, driver, radar, positions, models.
+// mala, bgr, driver, radar, positions, models, stepfiles.
 const std::vector<FuzzTarget>& FuzzTargets();
 const FuzzTarget* FindFuzzTarget(const std::string& name);
 
@@ -35,3 +35,5 @@ void ClearFuzzFolder(const std::string& folder);
 // The targets of the files beside the recordings (FuzzFileTargets.cpp, FuzzModelTargets.cpp).
 void FuzzPositionFiles(const std::string& folder, const std::uint8_t* data, std::size_t size);
 void FuzzModelFiles(const std::string& folder, const std::uint8_t* data, std::size_t size);
+// The edit-value lists and topographies the steps read (FuzzStepFileTargets.cpp).
+void FuzzStepFiles(const std::string& folder, const std::uint8_t* data, std::size_t size);

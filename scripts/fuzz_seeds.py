@@ -353,6 +353,21 @@ def seeds(target):
             "angles": (13, crlf(["1 30", "2 45", "3 60"])),
         }
         return {name: bytes([r]) + data for name, (r, data) in out.items()}
+    if target == "stepfiles":
+        # The first byte: the label of the edit list (0..11) or the topography (12, 13 negated);
+        # the second: increments and starts given (15).
+        out = {
+            "manual-gain": (0, crlf(["0 1.0", "10 2.0", "20 0.5"])),
+            "static-correction": (1, crlf(["0.0 1.5", "2.5 -0.5", "5.0 0.0"])),
+            "muting": (2, crlf(["1.0 5.0", "3.0\t7.5"])),
+            "markers": (4, crlf(["3 1.0", "9 2.0", "15"])),
+            "remove": (5, crlf(["3 5", "10 12", "11 2"])),
+            "extract": (6, crlf(["1 4", "20 40"])),
+            "interpolate": (7, crlf(["5 6", "30 31"])),
+            "swap": (9, crlf(["10 20", "30 40"])),
+            "topography": (12, crlf(["0 0 100", "10 0 101.5", "0 10 99", "10 10 100.5"])),
+        }
+        return {name: bytes([r, 15]) + text for name, (r, text) in out.items()}
     raise SystemExit("no seeds for " + target)
 
 

@@ -70,7 +70,7 @@ void ApplyAntennaPattern(ProfileArray& Array, int NX, int NT, double df, double 
 
 void FkAntennaCharacteristic(bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error) || StepInputRefused(Error)) return;
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     const int mode = Cells.TypeCode;
     const bool show = mode == 0, divide = mode != 0 && mode != 1;
@@ -84,11 +84,8 @@ void FkAntennaCharacteristic(bool& Error, const std::string& Label, StepParamete
     ApplyAntennaPattern(ProfileArray2D, NX, NT, load.FrequencyIncrement, load.WavenumberIncrement, F, Cells.P4,
                         Cells.P1 == 1, divide);
     if (show) {
-        const bool written = WriteFkAmplitudeImage(load, Error);
+        WriteFkAmplitudeImage(load, Error, [&] { AddStepHistoryEntry(Label, Cells); });
         ProfileArray2D.release();
-        if (!written) return;
-        AddStepHistoryEntry(Label, Cells);
-        Error = !WriteStepOutputHeader();
         return;
     }
     int nx = NX, nt = NT;

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,15 +80,18 @@ struct FilterOutput {
         for (int s = first; s <= last; ++s) InputSum += std::fabs(in[s]);
         for (int s = 1; s <= count; ++s) OutputSum += std::fabs(out[s]);
     }
-    // The output from the work file, every sample times input sum / output sum.
-    bool finish(bool& Error)
+    // Puts the output pair in place (the step recorded by recordStep): `out` itself, or the
+    // output from the work file, every sample times input sum / output sum; the work file goes.
+    bool finish(ReplacementOutput& out, int traces, bool& Error, const std::function<void()>& recordStep)
     {
-        if (!ViaWorkFile) return true;
-        if (CopyDataFile(Name, StepResultDataFilePath, true, static_cast<float>(InputSum),
-                         static_cast<float>(OutputSum)))
-            return true;
-        Error = true;
-        return false;
+        NumberOfTraces = traces;
+        if (!ViaWorkFile) return CommitStepOutputPair(out, Error, recordStep);
+        const bool ok = CommitStepOutput(out, Error) &&
+                        CopyWorkFileToStepOutputPair(Name, traces, true, static_cast<float>(InputSum),
+                                                     static_cast<float>(OutputSum), Error, recordStep);
+        std::error_code ec;
+        std::filesystem::remove(Name, ec);
+        return ok;
     }
 };
 
@@ -333,13 +338,8 @@ void FkFilterProfile(bool& Error, const std::string& Label, StepParameterCells& 
     in.close();
     ClearIOResult();
     ProfileArray2D.release();
-    ok = ok && CommitStepOutput(out, Error) && output.finish(Error);
-    if (!ok) {
-        Error = true;
-        return;
-    }
-    AddStepHistoryEntry("fk filter", Cells);
-    Error = !WriteStepOutputHeader();
+    ok = ok && output.finish(out, traces, Error, [&] { AddStepHistoryEntry("fk filter", Cells); });
+    if (!ok) Error = true;
 }
 
 void FkFilterLineParts(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -414,12 +414,8 @@ void FkFilterLineParts(bool& Error, const std::string& Label, StepParameterCells
     PolygonMask2D.release();
     PolygonWeights2D.release();
     SelectedTraceCount = 0;
-    ok = ok && CommitStepOutput(out, Error) && output.finish(Error);
-    if (!ok) {
-        Error = true;
-        return;
-    }
-    NumberOfTraces = traces;
-    AddStepHistoryEntry(Label == "fk filter-sequence" ? std::string("fk filter") : Label, Cells);
-    Error = !WriteStepOutputHeader();
+    ok = ok && output.finish(out, traces, Error, [&] {
+        AddStepHistoryEntry(Label == "fk filter-sequence" ? std::string("fk filter") : Label, Cells);
+    });
+    if (!ok) Error = true;
 }

@@ -25,7 +25,7 @@ namespace {
 // the output.
 bool startSpectralStep(const std::string& Label, bool& Error)
 {
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return false;
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error) || StepInputRefused(Error)) return false;
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     Error = false;
     return true;
@@ -89,14 +89,6 @@ void setVelocityAxis(int samples, float first, float step)
     UserAxisText2 = "phase vel. " + VelocityUnitText;
 }
 
-// History entry and output header after the image was written.
-void finishImage(const std::string& Label, const StepParameterCells& Cells, int traces, bool& Error)
-{
-    NumberOfTraces = traces;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
-}
-
 } // namespace
 
 void FkSpectrum(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -112,12 +104,10 @@ void FkSpectrum(bool& Error, const std::string& Label, StepParameterCells& Cells
     FkWindowLoad load;
     if (!LoadFkWindow(Label, Cells.TypeCode, Cells.P1, Cells.P2, Cells.P3, 0, load, Error)) return;
     const int NX = load.NX, NT = load.NT;
-    if (!WriteFkAmplitudeImage(load, Error)) {
+    if (!WriteFkAmplitudeImage(load, Error, [&] { AddStepHistoryEntry(Label, Cells); })) {
         ProfileArray2D.release();
         return;
     }
-    finishImage(Label, Cells, NX, Error);
-    if (Error) return;
     FkSpectrumLeft = FkSpectrumRecord{true, ProfileArray2D.generation(), NX, NT, Cells.TypeCode, Cells.P1,
                                       std::max(Cells.P2, 1), std::min(Cells.P3, sourceSamples), source,
                                       DataFilePairRule(source), StepResultDataFilePath};
@@ -142,7 +132,7 @@ void DispersionCurveFromFk(bool& Error, const std::string& Label, StepParameterC
 
     setVelocityAxis(velocities, Cells.P4, Cells.P6);
     setFrequencyAxis(traces, df, frequencyUnit);
-    const bool written = WriteSpectrumImage(StepResultDataFilePath, traces, [&](int D, float* samples) {
+    WriteSpectrumImagePair(traces, [&](int D, float* samples) {
         const double f = (D - 1) * df;
         const int row = FkImageRow(D, NT);
         for (int w = 1; w <= velocities; ++w) {
@@ -152,9 +142,8 @@ void DispersionCurveFromFk(bool& Error, const std::string& Label, StepParameterC
             // Pairs above NX/2 as they lie: spatially aliased energy of that velocity.
             if (n >= 1.0 && n <= NX) samples[w] = FkModulus(ProfileArray2D, row, static_cast<int>(n));
         }
-    }, Error);
+    }, Error, [&] { AddStepHistoryEntry(Label, Cells); });
     ProfileArray2D.release();
-    if (written) finishImage(Label, Cells, traces, Error);
 }
 
 void DispersionCurveByTraceSpectra(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -254,8 +243,7 @@ void DispersionCurveByTraceSpectra(bool& Error, const std::string& Label, StepPa
         setVelocityAxis(W, Cells.P4, Cells.P6);
     }
     setFrequencyAxis(traces, df, frequencyUnit);
-    const bool written = WriteSpectrumImage(StepResultDataFilePath, traces, [&](int q, float* samples) {
+    WriteSpectrumImagePair(traces, [&](int q, float* samples) {
         std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(q - 1) * W, W, samples + 1);
-    }, Error);
-    if (written) finishImage(Label, Cells, traces, Error);
+    }, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

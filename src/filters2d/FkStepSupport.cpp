@@ -105,12 +105,12 @@ bool CreateNamedStepOutput(ReplacementOutput& out, const std::string& file, int 
     return created;
 }
 
-bool WriteSpectrumImage(const std::string& file, int traces, const SpectrumTraceFill& fill, bool& Error)
+namespace {
+
+// The records of a spectral image into the created output `out`.
+bool writeSpectrumRecords(ReplacementOutput& out, int traces, const SpectrumTraceFill& fill, bool& Error)
 {
     const int samples = SamplesPerTrace;
-    ReplacementOutput out(file);
-    if (!CreateNamedStepOutput(out, file, traces, Error)) return false;
-    ProjectDriveNumber = DriveNumberOf(file);
     const auto record = std::make_unique<TraceImage>();
     std::vector<float> trace(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f);
     ProgressBegin(traces, StepProgressInterval);
@@ -122,7 +122,28 @@ bool WriteSpectrumImage(const std::string& file, int traces, const SpectrumTrace
         if (Error) return false;
         ShowStepProgress(h, traces);
     }
-    return CommitStepOutput(out, Error);
+    return true;
+}
+
+} // namespace
+
+bool WriteSpectrumImage(const std::string& file, int traces, const SpectrumTraceFill& fill, bool& Error)
+{
+    ReplacementOutput out(file);
+    if (!CreateNamedStepOutput(out, file, traces, Error)) return false;
+    ProjectDriveNumber = DriveNumberOf(file);
+    return writeSpectrumRecords(out, traces, fill, Error) && CommitStepOutput(out, Error);
+}
+
+bool WriteSpectrumImagePair(int traces, const SpectrumTraceFill& fill, bool& Error,
+                            const std::function<void()>& recordStep)
+{
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, traces, Error)) return false;
+    ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
+    if (!writeSpectrumRecords(out, traces, fill, Error)) return false;
+    NumberOfTraces = traces;
+    return CommitStepOutputPair(out, Error, recordStep);
 }
 
 int SetWindowHeaderValues(int t1, int t2, int s1, int s2)
@@ -155,7 +176,7 @@ bool ReturnToSpectrumSource(const std::string& source, bool& Error)
     return true;
 }
 
-bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error)
+bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error, const std::function<void()>& recordStep)
 {
     const int NX = Load.NX, NT = Load.NT;
     const float dk = Load.WavenumberIncrement;
@@ -172,10 +193,10 @@ bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error)
     UserAxisText1 = "KX [" + wavenumberUnit + "]";
     TimeDimension = frequencyUnit;
     SetFrequencyAxisTitle(false);
-    return WriteSpectrumImage(StepResultDataFilePath, NX, [&](int h, float* samples) {
+    return WriteSpectrumImagePair(NX, [&](int h, float* samples) {
         const int pair = FkImageColumnPair(h, NX);
         for (int m = 1; m <= NT / 2; ++m) samples[m] = FkModulus(ProfileArray2D, FkImageRow(m, NT), pair);
-    }, Error);
+    }, Error, recordStep);
 }
 
 bool StoltStepRefused(const std::string& Label, const StepParameterCells& Cells, bool Doubled, double& Velocity,

@@ -75,9 +75,13 @@ using SpectrumTraceFill = std::function<void(int trace, float* samples)>;
 
 // Writes `traces` traces of the current header's SamplesPerTrace and SampleFormat to `file`
 // (beside it, then in its place), each with the synthetic spectral header, progress every 50
-// traces. False, with Error set and after the message, when it could not be written; an older
-// file of the name stays as it was.
+// traces: an image rewritten under its own, unchanged header. False, with Error set and after
+// the message, when it could not be written; an older file of the name stays as it was.
 bool WriteSpectrumImage(const std::string& file, int traces, const SpectrumTraceFill& fill, bool& Error);
+// The same for the step's output StepResultDataFilePath, which takes its place together with
+// its header (NumberOfTraces := traces, the step recorded by recordStep): CommitStepOutputPair.
+bool WriteSpectrumImagePair(int traces, const SpectrumTraceFill& fill, bool& Error,
+                            const std::function<void()>& recordStep);
 
 // Header values of the window of traces t1..t2 and samples s1..s2 of the current header's
 // profile: SamplesPerTrace within 1..65000, NumberOfTraces within 1..1048576 (returned), start
@@ -92,9 +96,10 @@ bool ReturnToSpectrumSource(const std::string& source, bool& Error);
 
 // The fk amplitude image of ProfileArray2D after a load (image layout above) written to
 // StepResultDataFilePath: NX traces of NT/2 samples, increments dk and df, profile from
-// -dk NX/2, wavenumber and frequency units and axis titles. False (Error set) when it could
-// not be written.
-bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error);
+// -dk NX/2, wavenumber and frequency units and axis titles, put in place with its header
+// (WriteSpectrumImagePair, the step recorded by recordStep). False (Error set) when the pair
+// was not put in place.
+bool WriteFkAmplitudeImage(const FkWindowLoad& Load, bool& Error, const std::function<void()>& recordStep);
 
 // The start of the Stolt steps: the frame's checks (time increment, output name), start time 0
 // ("start time within fileheader must be 0") and a velocity p5 above 0 ("velocity <= 0"), which

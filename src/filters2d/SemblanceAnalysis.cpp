@@ -309,11 +309,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     NumberOfTraces = written;
     const float target = Cells.P3 == 1 ? 1.0f : inputMax;
-    TraceWriteError = false;
-    if (!CopyDataFile(work.data, StepResultDataFilePath, true, target, outputMax) || TraceWriteError) {
+    if (!CopyWorkFileToStepOutputPair(work.data, written, true, target, outputMax, Error,
+                                      [&] { AddStepHistoryEntry(Label, Cells); }))
         Error = true;
-        return;
-    }
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
 }

@@ -9,6 +9,7 @@
 #include "state/PlotSettings.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -129,12 +130,8 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
     ReadParameterFile(1, 2, 3);
     SecondParameterFilePath = inputHeader;
     ProcessingHistory = history;
-    if (!CopyDataFile(work.Copy, output, false, 1.0f, 1.0f)) {
-        refuse("error during writing " + output);
-        return;
-    }
     StepResultDataFilePath = output;
     StepResultParameterFilePath = outputHeader;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    CopyWorkFileToStepOutputPair(work.Copy, std::max(NumberOfTraces, 0), false, 1.0f, 1.0f, Error,
+                                 [&] { AddStepHistoryEntry(Label, Cells); });
 }

@@ -1,6 +1,7 @@
 #include "filters2d/TopographyCorrection3D.h"
 
 #include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
@@ -84,6 +85,14 @@ void forEachTrace(RecordFile& in, std::int64_t traces, int samples, std::vector<
     in.seek(0);
 }
 
+// The projected copy: DUMMYDAT.DAT, or DUMMYDA1.DAT where the input is the work pair DUMMYDAT
+// of a flow.
+std::string projectionCopyName()
+{
+    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT";
+    return SameDataFile(work, SlotFileName[1]) ? ProjectDirectory + "/DUMMYDA1.DAT" : work;
+}
+
 // The projection onto the profile's axis: the copy DUMMYDAT.DAT with elevations from the dummy
 // topography file and new distances. The copy's name, or empty when the projection was
 // switched off (after its message) or failed (Error set).
@@ -105,8 +114,8 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
         return {};
     }
     topo << std::setprecision(15);
-    const std::string dummy = ProjectDirectory + "/DUMMYDAT.DAT";
-    const std::string dummyHeader = ProjectDirectory + "/DUMMYDAT.PAR";
+    const std::string dummy = projectionCopyName();
+    const std::string dummyHeader = DataFilePairRule(dummy);
     RecordFile copy;
     if (!copy.create(dummy, in.recordSize())) {
         ShowErrorOK("error during opening outputdatafile " + dummy);
@@ -144,8 +153,9 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
     StepResultParameterFilePath = keptHeaderPath;
     if (!atZero && traces > 0) topo << 0.0 << " " << nearestZ << "\n";
     topo.close();
+    // A header that was not written has said why.
     if (!headerWritten || !topo) {
-        ShowErrorOK("error during writing " + dummyHeader);
+        if (headerWritten) ShowErrorOK("error during writing " + topoName);
         Error = true;
         return {};
     }
@@ -172,26 +182,53 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
     return dummy;
 }
 
-// The corrected output made equidistant through the work pair DUMMYDAT.DAT / .PAR.
-void makeEquidistant(const std::string& output, float increment, double first, double last, bool& Error)
+// The work pair of the corrected traces before they are made equidistant: beside the output,
+// removed when the step ends, so that the output is replaced once, by the complete result.
+struct CorrectedWorkPair {
+    std::string data, header;
+    CorrectedWorkPair(const std::string& output, const std::string& outputHeader)
+        : data(output + "~"), header(outputHeader + "~")
+    {
+    }
+    ~CorrectedWorkPair()
+    {
+        std::error_code ec;
+        std::filesystem::remove(data, ec);
+        std::filesystem::remove(header, ec);
+    }
+    CorrectedWorkPair(const CorrectedWorkPair&) = delete;
+    CorrectedWorkPair& operator=(const CorrectedWorkPair&) = delete;
+};
+
+// The corrected traces of the work pair made equidistant into the step's output pair.
+void makeEquidistant(const std::string& corrected, float increment, double first, double last, bool& Error)
 {
     const std::string input = SlotFileName[1];
-    const std::string outHeader = StepResultParameterFilePath;
-    const std::string dummy = ProjectDirectory + "/DUMMYDAT.DAT";
-    SlotFileName[1] = output;
-    StepResultDataFilePath = dummy;
-    StepResultParameterFilePath = ProjectDirectory + "/DUMMYDAT.PAR";
+    SlotFileName[1] = corrected;
     StepParameterCells cells;
     cells.P4 = increment;
     cells.P5 = static_cast<float>(first);
     cells.P6 = static_cast<float>(last);
     MakeEquidistantTraces(Error, "make equidist.traces", cells);
     SlotFileName[1] = input;
-    StepResultDataFilePath = output;
-    StepResultParameterFilePath = outHeader;
-    if (Error) return;
-    if (!CopyDataFile(dummy, output, false, 1.0f, 1.0f) || !WriteStepOutputHeader()) Error = true;
 }
+
+// The work files of the projection (the dummy topography file and the projected copy) live
+// for one run.
+struct ProjectionFiles {
+    std::string copy;
+    ProjectionFiles() = default;
+    ProjectionFiles(const ProjectionFiles&) = delete;
+    ProjectionFiles& operator=(const ProjectionFiles&) = delete;
+    ~ProjectionFiles()
+    {
+        std::error_code ec;
+        std::filesystem::remove(ProjectDirectory + "/ASCII/dummy_topography.txt", ec);
+        if (copy.empty()) return;
+        std::filesystem::remove(copy, ec);
+        std::filesystem::remove(DataFilePairRule(copy), ec);
+    }
+};
 
 } // namespace
 
@@ -266,7 +303,9 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     // The projection makes the work copy the input of the correction.
     RecordFile projected;
     RecordFile* source = &in;
+    ProjectionFiles projectionFiles;
     if (project) {
+        projectionFiles.copy = projectionCopyName();
         const std::string copy = projectProfile(c, in, N, Error);
         if (Error) return;
         project = !copy.empty();
@@ -276,6 +315,11 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
         }
     }
 
+    // Made equidistant, the corrected traces go to a work pair first; the output pair is
+    // replaced only by the equidistant result.
+    const bool viaWorkPair = project && equidistant;
+    const std::string outputHeader = StepResultParameterFilePath;
+    const CorrectedWorkPair work(output, outputHeader);
     if (S0 + extension > MaxSamplesPerTrace) {
         ShowMessageDialog(MessageKind::Warning, "max. number of samples " + std::to_string(MaxSamplesPerTrace) + " reached", mbOK);
         extension = MaxSamplesPerTrace - S0;
@@ -283,8 +327,15 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     SamplesPerTrace = static_cast<std::uint16_t>(S0 + extension);
     const int S = SamplesPerTrace;
     ProjectDriveNumber = DriveNumberOf(output);
-    ReplacementOutput out(output);
-    if (!CreateStepOutput(out, N, Error)) return;
+    if (viaWorkPair) {
+        StepResultDataFilePath = work.data;
+        StepResultParameterFilePath = work.header;
+    }
+    ReplacementOutput out(StepResultDataFilePath);
+    const bool created = CreateStepOutput(out, N, Error);
+    StepResultDataFilePath = output;
+    StepResultParameterFilePath = outputHeader;
+    if (!created) return;
     ProgressBegin(static_cast<int>(std::min<std::int64_t>(N, std::numeric_limits<int>::max())), 1);
     CancelRequested = false;
     std::vector<float> result(buffer.size(), 0.0f);
@@ -327,7 +378,19 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
         ProfileEndPosition = static_cast<double>(written - 1) * TraceIncrement + ProfileStartPosition;
         SetProfileDirectionRange(ProfileStartPosition, ProfileEndPosition);
     }
+    if (viaWorkPair && !failed && written > 1 && !(lastDistance > firstDistance)) {
+        // All traces at one position: no increment to make them equidistant with.
+        ShowErrorOK("the traces of " + input + " have no distinct coordinates - processing step " + Label +
+                    " cannot make them equidistant");
+        failed = true;
+    }
+    if (viaWorkPair) {
+        StepResultDataFilePath = work.data;
+        StepResultParameterFilePath = work.header;
+    }
     FinishStepOutput(in, out, failed, written, Label, Cells, Error);
-    if (Error || !project || !equidistant || written == 0) return;
-    makeEquidistant(output, TraceIncrement, firstDistance, lastDistance, Error);
+    StepResultDataFilePath = output;
+    StepResultParameterFilePath = outputHeader;
+    if (Error || !viaWorkPair) return;
+    makeEquidistant(work.data, TraceIncrement, firstDistance, lastDistance, Error);
 }

@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -359,6 +360,20 @@ void MakeEquidistantTraces(bool& Error, const std::string& Label, StepParameterC
     // Without a trace there is nothing to take a position from.
     if (inTraces < 1) {
         ShowErrorOK("no traces in " + input + " - processing step " + Label + " not possible");
+        Error = true;
+        return;
+    }
+    // Positions from P5 to P6, P4 apart: an increment not above 0 or a last position before the
+    // first gives no trace, which is refused before anything is written.
+    const std::string refused = " - processing step " + Label + " not possible";
+    if (!(Cells.P4 > 0.0f)) {
+        ShowErrorOK("trace increment " + ShortNumberText(Cells.P4) + " is not above 0" + refused);
+        Error = true;
+        return;
+    }
+    if (!(Cells.P6 >= Cells.P5)) {
+        ShowErrorOK("last position " + ShortNumberText(Cells.P6) + " lies before the first position " +
+                    ShortNumberText(Cells.P5) + refused);
         Error = true;
         return;
     }

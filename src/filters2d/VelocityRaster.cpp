@@ -150,10 +150,7 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
     in.close();
     ClearIOResult();
     // What was written stays, also after a cancel or a failed write: the header counts it.
-    bool commitFailed = false;
-    if (!CommitStepOutput(out, commitFailed)) return false;
     NumberOfTraces = written;
-    ProgressAddLine("velocity file created");
 
     // The raster's own history entry: the running step's label, group code and flags, no
     // parameters (the running step keeps its own).
@@ -173,9 +170,11 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
             PlotScale = static_cast<float>(4096.0 / (vmax - vmin));
         }
     }
-    ParameterFilePath = DataFilePairRule(FileName);
-    StepResultParameterFilePath = ParameterFilePath;
-    if (!WriteParameterFile(false)) return false;
+    // The raster and its header take their places together.
+    StepResultParameterFilePath = DataFilePairRule(FileName);
+    bool commitFailed = false;
+    if (!CommitStepOutputPair(out, commitFailed)) return false;
+    ProgressAddLine("velocity file created");
     if (Show && !failed && !cancelled && OfferVelocityFile2D) OfferVelocityFile2D(ShowMode, FileName);
     return !failed && !cancelled;
 }

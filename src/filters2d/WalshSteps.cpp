@@ -108,8 +108,10 @@ struct WindowInput {
 };
 
 // Writes `traces` traces of SamplesPerTrace samples from rows 0.. of the array, headers from
-// input traces firstTrace.., numbered from 1.
-bool writeWindow(WindowInput& input, int firstTrace, int traces, bool ShowProgress, bool& Error)
+// input traces firstTrace.., numbered from 1, and puts the output in place with its header (the
+// step recorded by recordStep).
+bool writeWindow(WindowInput& input, int firstTrace, int traces, bool ShowProgress, bool& Error,
+                 const std::function<void()>& recordStep)
 {
     RecordFile& in = input.file;
     const int inputFormat = input.format, inputSamples = input.samples;
@@ -131,28 +133,24 @@ bool writeWindow(WindowInput& input, int firstTrace, int traces, bool ShowProgre
     }
     in.close();
     ClearIOResult();
-    return CommitStepOutput(out, Error);
+    NumberOfTraces = traces;
+    return CommitStepOutputPair(out, Error, recordStep);
 }
 
 void filterSlice(bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
+    if (StepOutputIsInput(Error) || StepInputRefused(Error)) return;
     const int n = NumberOfTraces, m = SamplesPerTrace;
     const double T0 = StartTime, dt = TimeIncrement;
-    if (StepOutputIsInput(Error)) return;
     int NX = 0, NT = 0;
     if (!loadWalshWindow(Label, 1, n, 1, m, NX, NT, false, Error)) return;
     if (!weightWithPolygon(Label, NX, NT, T0, dt, Cells, Error)) return;
     WalshTransform2D(ProfileArray2D, NX, NT, 1);
     WindowInput input;
-    const bool ok = input.open(SlotFileName[1], Error) && writeWindow(input, 1, n, false, Error);
+    const bool ok = input.open(SlotFileName[1], Error) &&
+                    writeWindow(input, 1, n, false, Error, [&] { AddStepHistoryEntry(Label, Cells); });
     ProfileArray2D.release();
-    if (!ok) {
-        Error = true;
-        return;
-    }
-    NumberOfTraces = n;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    if (!ok) Error = true;
 }
 
 } // namespace
@@ -160,7 +158,7 @@ void filterSlice(bool& Error, const std::string& Label, StepParameterCells& Cell
 void WalshSpectrum2D(bool& Error, const std::string& Label, StepParameterCells& Cells, bool ShowProgress)
 {
     WalshSpectrumLeft = WalshSpectrumRecord{};
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error) || StepInputRefused(Error)) return;
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     StepParameterCells recorded = Cells;
     recorded.TypeCode = std::max(RoundStepValue(Cells.P4), 1);
@@ -187,16 +185,13 @@ void WalshSpectrum2D(bool& Error, const std::string& Label, StepParameterCells& 
     // Coefficients are fractions of the data's amplitudes: the image holds them as floats.
     SampleFormat = 3;
     const int samples = SamplesPerTrace;
-    const bool written = WriteSpectrumImage(StepResultDataFilePath, NX, [&](int h, float* s) {
+    const bool written = WriteSpectrumImagePair(NX, [&](int h, float* s) {
         for (int p = 1; p <= samples; ++p) s[p] = ProfileArray2D.at(h - 1, p - 1);
-    }, Error);
+    }, Error, [&] { AddStepHistoryEntry(Label, recorded); });
     if (!written) {
         ProfileArray2D.release();
         return;
     }
-    AddStepHistoryEntry(Label, recorded);
-    Error = !WriteStepOutputHeader();
-    if (Error) return;
     WalshSpectrumLeft = WalshSpectrumRecord{true, ProfileArray2D.generation(), NX, NT, recorded.TypeCode, recorded.P1,
                                             recorded.P2, recorded.P3, source, StepResultDataFilePath};
 }
@@ -248,15 +243,9 @@ void WalshFilter2D(bool& Error, const std::string& Label, StepParameterCells& Ce
     }
     const int t1 = left.FirstTrace, s1 = left.FirstSample;
     const int traces = SetWindowHeaderValues(t1, left.LastTrace, s1, left.LastSample);
-    const bool ok = writeWindow(input, t1, traces, true, Error);
+    const bool ok = writeWindow(input, t1, traces, true, Error, [&] { AddStepHistoryEntry(Label, Cells); });
     ProfileArray2D.release();
-    if (!ok) {
-        Error = true;
-        return;
-    }
-    NumberOfTraces = traces;
-    AddStepHistoryEntry(Label, Cells);
-    Error = !WriteStepOutputHeader();
+    if (!ok) Error = true;
 }
 
 void WalshFilterStep(bool& Error, const std::string& Label, StepParameterCells& Cells)

@@ -311,8 +311,10 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     }
     ImportDataFilePath = out.path;
     ImportParameterFilePath = out.headerPath;
-    if (stored && ReplaceDataFilePair(dataWork, headerWork, out.path, out.headerPath)) return true;
-    if (stored) ShowErrorAbort("error during writing outputdata file " + out.path);
+    // What failed names its file (the header's flush or rename names the header) and the reason.
+    std::string failure;
+    if (stored && ReplaceDataFilePair(dataWork, headerWork, out.path, out.headerPath, &failure)) return true;
+    if (stored) ShowErrorAbort("error during writing outputdata file " + out.path + " - " + failure);
     removeFile(dataWork);
     removeFile(headerWork);
     reportLine("  the outputfile " + out.path + " could not be written - an older file of that name stays as it was");

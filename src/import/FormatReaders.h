@@ -124,7 +124,8 @@ struct ImportRunState {
 
     // One trace's raw bytes (MaxRawTraceValues values of up to 8 bytes and a trace header),
     // taken once per run.
-    std::vector<std::uint8_t> RawBuffer;
+    // Not cleared: every reader reads into it what it then takes.
+    ByteBlock RawBuffer;
 };
 
 // A reader of one foreign format (or of a family of formats sharing one code).

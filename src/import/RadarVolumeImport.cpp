@@ -347,12 +347,14 @@ bool RadarVolumeImport::finishOutput(int channel)
     if (stored) UpdateImportTraceHeaders();
     ImportDataFilePath = outPath_;
     ImportParameterFilePath = outHeaderPath_;
-    if (stored && ReplaceDataFilePair(dataWork, headerWork, outPath_, outHeaderPath_)) {
+    // What failed names its file (the header's flush or rename names the header) and the reason.
+    std::string failure;
+    if (stored && ReplaceDataFilePair(dataWork, headerWork, outPath_, outHeaderPath_, &failure)) {
         lastOutput_ = outPath_;
         written_.push_back(outPath_);
         return true;
     }
-    if (stored) ShowErrorAbort("error during writing outputdata file " + outPath_);
+    if (stored) ShowErrorAbort("error during writing outputdata file " + outPath_ + " - " + failure);
     removeFile(dataWork);
     removeFile(headerWork);
     reportLine("the outputfile " + outPath_ + " could not be written");

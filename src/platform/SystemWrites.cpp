@@ -8,6 +8,12 @@
 ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t offset)
 {
     WriteFailureSeam& seam = InjectedWriteFailures;
+    ++SystemWriteCalls.Writes;
+    if (seam.WritesBeforeFailure == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    if (seam.WritesBeforeFailure > 0) --seam.WritesBeforeFailure;
     if (seam.BytesBeforeFailure >= 0) {
         if (count > 0 && seam.BytesBeforeFailure == 0) {
             errno = ENOSPC;
@@ -42,16 +48,20 @@ bool SystemWriteAll(int fd, const void* data, std::size_t count, std::int64_t of
 
 int SystemFsync(int fd)
 {
-    if (InjectedWriteFailures.FailFsync) {
+    WriteFailureSeam& seam = InjectedWriteFailures;
+    ++SystemWriteCalls.Fsyncs;
+    if (seam.FailFsync || seam.FsyncsBeforeFailure == 0) {
         errno = EIO;
         return -1;
     }
+    if (seam.FsyncsBeforeFailure > 0) --seam.FsyncsBeforeFailure;
     return ::fsync(fd);
 }
 
 int SystemRename(const char* from, const char* to)
 {
     WriteFailureSeam& seam = InjectedWriteFailures;
+    ++SystemWriteCalls.Renames;
     if (seam.FailRename || seam.RenamesBeforeFailure == 0) {
         errno = EIO;
         return -1;
@@ -63,6 +73,7 @@ int SystemRename(const char* from, const char* to)
 int SystemClose(int fd)
 {
     WriteFailureSeam& seam = InjectedWriteFailures;
+    ++SystemWriteCalls.Closes;
     const int result = ::close(fd);
     if (seam.ClosesBeforeFailure == 0) {
         errno = EIO;

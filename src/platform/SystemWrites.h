@@ -4,6 +4,7 @@
 // system calls do, and carry one seam through which tests make them fail the way a full disk
 // or a failing device does, also where permissions cannot (a test running as the super-user).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -15,17 +16,31 @@
 // ClosesBeforeFailure >= 0 lets that many further closes of written files pass, then every
 // one reports EIO (the delayed write error of a network or failing file system; the file is
 // closed all the same).
+// WritesBeforeFailure >= 0 lets that many further write calls pass, then every one fails with
+// ENOSPC; FsyncsBeforeFailure >= 0 the same for fsync with EIO.
 struct WriteFailureSeam {
     std::int64_t BytesBeforeFailure = -1;
     bool FailFsync = false;
     bool FailRename = false;
     int RenamesBeforeFailure = -1;
     int ClosesBeforeFailure = -1;
+    std::int64_t WritesBeforeFailure = -1;
+    int FsyncsBeforeFailure = -1;
 };
 
 inline WriteFailureSeam InjectedWriteFailures;
 
-inline void ResetWriteFailures() { InjectedWriteFailures = WriteFailureSeam{}; }
+// The calls made since the last reset: they tell a test how many a run makes.
+struct SystemWriteCallCounts {
+    std::atomic<std::int64_t> Writes{0}, Fsyncs{0}, Renames{0}, Closes{0};
+};
+inline SystemWriteCallCounts SystemWriteCalls;
+
+inline void ResetWriteFailures()
+{
+    InjectedWriteFailures = WriteFailureSeam{};
+    SystemWriteCalls.Writes = SystemWriteCalls.Fsyncs = SystemWriteCalls.Renames = SystemWriteCalls.Closes = 0;
+}
 
 // write(2) when offset < 0, else pwrite(2) at offset; EINTR is retried.
 ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t offset = -1);

@@ -326,8 +326,10 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
 {
     Error = false;
     if (StepOutputIsStepInput(Error)) return;
-    if (!(TimeIncrement > 0.0f)) return;
     const std::string input = SlotFileName[1];
+    // A header that does not describe its data file (or no time axis) is refused before anything
+    // is taken into memory; of a file cut short its complete traces are used.
+    if (StepInputRefused(Error)) return;
     const std::string output = StepResultDataFilePath;
 
     DeconRun r;

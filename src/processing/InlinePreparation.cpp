@@ -10,6 +10,7 @@
 #include "base/ProfileCoordinates.h"
 #include "processing/TraceSelection.h"
 #include "processing/TraceSelectionScans.h"
+#include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 
 namespace {
@@ -73,6 +74,11 @@ bool PrepareInlineStep(const std::string& Label, EditRun& Run, int Traces)
     if (Label == "remove range") buildRemoveRangeList(Traces);
     PrepareEditList(Label, Traces);
     PrepareResamplingSegments(Label, Run);
+    // Without a range to keep, "extract" would write a file of no trace.
+    if (Label == "extract" && SelectedRangeCount < 1) {
+        ShowErrorOK("extract: no edit list of traces to keep - " + SlotFileName[1] + " has not been processed");
+        return false;
+    }
     if (!prepareAmplitudeTimeLists(Label)) return false;
     TimeRange = static_cast<float>((SamplesPerTrace - 1) * static_cast<double>(TimeIncrement));
     if (!prepareGainCurves(Label)) return false;

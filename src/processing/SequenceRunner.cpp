@@ -18,11 +18,13 @@
 #include "processing/TraceSelection.h"
 #include "processing/TraceSelectionScans.h"
 #include "processing/TraceStepDispatcher.h"
+#include "processing/WholeFileStep.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
 #include "processing/filters/Spectra.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -199,6 +201,9 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     SequenceRunning = true;
 
     int dispatched = 0;
+    // The fk filter offers its rewritten image (in the work pair after an odd step) to the
+    // section image window, which draws it again later: then the work pair stays.
+    bool fkImageOffered = false;
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i) {
         ProcessingStepRecord& step = ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)];
         if (step.LabelLength == 0) continue;
@@ -225,6 +230,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         ProgressAddLine("processing file " + std::to_string(FileNo) + " of " + std::to_string(FileCount) + " files");
         StatusLineIndex = 1;
         const std::string label = ProcessingLabel;
+        if (label == "fk filter" || label == "fk filter-sequence") fkImageOffered = true;
         ++dispatched;
         if (!dispatchStep(Stop, Abort)) {
             ShowErrorOK("unknown processing label " + label);
@@ -246,7 +252,15 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         SecondParameterFilePath = workHeader;
         StepResultDataFilePath = finalData;
         StepResultParameterFilePath = finalHeader;
-        if (!CopyDataFile(workData, finalData, false, 1.0f, 1.0f) || !WriteParameterFile(false)) Stop = true;
+        // The copy and its header take the final pair's place together.
+        if (!CopyWorkFileToStepOutputPair(workData, std::max(NumberOfTraces, 0), false, 1.0f, 1.0f, Stop, {}))
+            Stop = true;
+    }
+    // The work pair lives for one run (unless the caller handed it in as input or output).
+    if (!fkImageOffered && !SameDataFile(workData, inputData) && !SameDataFile(workData, finalData)) {
+        std::error_code ec;
+        std::filesystem::remove(workData, ec);
+        std::filesystem::remove(workHeader, ec);
     }
     StepResultDataFilePath = finalData;
     StepResultParameterFilePath = finalHeader;

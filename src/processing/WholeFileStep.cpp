@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
@@ -80,11 +81,58 @@ bool CommitStepOutputPair(ReplacementOutput& out, bool& Error)
     return false;
 }
 
+bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, bool scale, float numerator,
+                                  float denominator, bool& Error, const std::function<void()>& recordStep)
+{
+    const float factor = scale && denominator != 0.0f ? numerator / denominator : 1.0f;
+    RecordFile in;
+    if (!OpenTracesOfHeader(in, work)) {
+        ShowErrorOK("error during opening inputdatafile " + work);
+        Error = true;
+        return false;
+    }
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, traces, Error)) return false;
+    const int n = SamplesPerTrace;
+    const std::int64_t held = TracesHeldInFile(in, traces);
+    bool failed = held < traces;
+    if (failed) ShowErrorOK("error during reading " + work + " - it holds " + std::to_string(held) + " of " +
+                            std::to_string(traces) + " traces");
+    for (std::int64_t i = 1; i <= traces && !failed; ++i) {
+        ReadTraceRecord(in, TraceSamples, n);
+        if (scale)
+            for (int s = 1; s <= n; ++s) TraceSamples[static_cast<std::size_t>(s)] *= factor;
+        WriteTraceRecord(out.file, TraceSamples, CurrentTraceHeader, n, "", 0, failed);
+    }
+    in.close();
+    ClearIOResult();
+    if (failed) {
+        Error = true;
+        return false;
+    }
+    NumberOfTraces = static_cast<int>(traces);
+    return CommitStepOutputPair(out, Error, recordStep);
+}
+
 bool StepTimeIncrementRefused(const std::string& label, bool& Error)
 {
-    if (TimeIncrement > 0.0f) return false;
+    if (TimeIncrement > 0.0f && std::isfinite(TimeIncrement)) return false;
+    if (!std::isfinite(TimeIncrement)) {
+        // The header's own value, as the check of a data file against its header says it.
+        ShowErrorOK(SlotFileName[1] + ": time increment " + ShortNumberText(TimeIncrement) +
+                    " not a finite number - processing step " + label + " not possible");
+        Error = true;
+        return true;
+    }
     ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 - processing step " + label +
                 " not possible");
+    Error = true;
+    return true;
+}
+
+bool StepInputRefused(bool& Error)
+{
+    if (CheckDataFileAgainstHeader(SlotFileName[1])) return false;
     Error = true;
     return true;
 }

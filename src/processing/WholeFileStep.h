@@ -85,10 +85,25 @@ bool CommitStepOutputPair(ReplacementOutput& out, bool& Error);
 // the new header, and stays in ProcessingHistory only when the pair was put in place.
 bool CommitStepOutputPair(ReplacementOutput& out, bool& Error, const std::function<void()>& recordStep);
 
+// Copies the `traces` records of the complete work file `work` (records of the current header's
+// size) into the step's output StepResultDataFilePath, the samples times numerator / denominator
+// with `scale` (and a denominator not 0), and puts the output pair in place as
+// CommitStepOutputPair does (recordStep adds the step's history entry). False, after the
+// message and with Error set, when the pair was not put in place; an earlier pair stays whole.
+bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, bool scale, float numerator,
+                                  float denominator, bool& Error, const std::function<void()>& recordStep);
+
 // Steps on a time axis: a TimeIncrement not above 0 gives the message "time increment of
-// <input> is not above 0 - processing step <label> not possible", Error := true, and true is
-// returned, so that the sequence stops before anything is written.
+// <input> is not above 0 - processing step <label> not possible" (one that is no finite number
+// "<input>: time increment <value> not a finite number - processing step <label> not
+// possible"), Error := true, and true is returned, so that the sequence stops before anything
+// is written.
 bool StepTimeIncrementRefused(const std::string& label, bool& Error);
+
+// The step's input SlotFileName[1] checked against the current header (CheckDataFileAgainstHeader,
+// before a step that reads the file by itself): true, with Error set and after the message, when
+// it is refused; of a file cut short NumberOfTraces becomes its complete traces.
+bool StepInputRefused(bool& Error);
 
 // Opens the step's input `name` with the record size of the current header and checks that it
 // holds `traces` records. Otherwise the message "error during opening inputdatafile " + name

@@ -222,10 +222,11 @@ void deriveFromHeader(int Slot, int Mode)
 // Where a header is written: the existing file of that name in any letter case, else the name.
 std::string writeTarget(const std::string& name) { return ResolveExistingPath(name); }
 
-// Writes the record to `target` through a temporary file of the same folder that replaces it.
-bool writeRecordReplacing(const std::string& target, const ParameterRecord& R)
+// Writes the record to `target` through a temporary file of the same folder that replaces it;
+// `failure` receives what failed.
+bool writeRecordReplacing(const std::string& target, const ParameterRecord& R, std::string& failure)
 {
-    return ReplaceFileContents(target, R.bytes, ParameterRecordSize);
+    return ReplaceFileContents(target, R.bytes, ParameterRecordSize, &failure);
 }
 
 bool writeOneParameterFile(const std::string& name, const ParameterRecord& R)
@@ -238,8 +239,9 @@ bool writeOneParameterFile(const std::string& name, const ParameterRecord& R)
         ShowErrorAbort("not enough space on disk for parameter file ");
         return false;
     }
-    if (writeRecordReplacing(target, R)) return true;
-    ShowErrorAbort("error during writing parameterfile " + name);
+    std::string failure;
+    if (writeRecordReplacing(target, R, failure)) return true;
+    ShowErrorAbort("error during writing parameterfile " + name + " - " + failure);
     return false;
 }
 
@@ -439,7 +441,8 @@ void ReadParameterFile(int Slot, int Mode, int Which)
         refuse("error during reading parameterfile " + name);
         return;
     }
-    if (f.byteSize() > static_cast<std::int64_t>(OldParameterFileLimit)) {
+    const bool oldForm = !(f.byteSize() > static_cast<std::int64_t>(OldParameterFileLimit));
+    if (!oldForm) {
         f.readBytes(record.bytes, ParameterRecordSize);
     } else {
         OldParameterRecord old{};
@@ -447,9 +450,13 @@ void ReadParameterFile(int Slot, int Mode, int Which)
         ConvertOldParameterRecord(record, old);
     }
     f.close();
-    const unsigned samples = get<std::uint32_t>(record, OffSamplesPerTrace) & 0xFFFFu;
-    if (samples > static_cast<unsigned>(MaxSamplesPerTrace)) {
-        refuse("samples per trace " + std::to_string(samples) + " above 65000 in parameterfile " + name);
+    // The count is refused with the file's own value, not the 16 bits it would be taken as.
+    // (The older form holds it in 16 bits, which the conversion has widened with their sign.)
+    const std::int32_t stated = get<std::int32_t>(record, OffSamplesPerTrace);
+    const std::int32_t samples = oldForm ? static_cast<std::int32_t>(stated & 0xFFFF) : stated;
+    if (samples < 0 || samples > MaxSamplesPerTrace) {
+        refuse("samples per trace " + std::to_string(samples) + (samples < 0 ? " below 0" : " above 65000") +
+               " in parameterfile " + name);
         return;
     }
     UnpackParameterRecord(record, Slot, Mode);

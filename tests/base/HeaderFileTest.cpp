@@ -268,18 +268,31 @@ TEST_F(HeaderFileTest, TraceAndSampleCountsBeyondTheirFields)
 
 TEST_F(HeaderFileTest, AHeaderWithTooManySamplesIsRefusedNamingTheFile)
 {
-    ParameterRecord r;
-    PackParameterRecord(r);
-    auto b = BytesOf(r);
-    PutBytesAt<std::int32_t>(b, 420, 65001);
-    const std::string name = dir.file("BIG.PAR");
-    WriteFileBytes(name, b);
-    SamplesPerTrace = 100;
-    ParameterFilePath = name;
-    ReadParameterFile(1, 1, 0);
-    EXPECT_TRUE(ParameterReadFailed);
-    EXPECT_EQ(SamplesPerTrace, 100); // nothing taken from the refused header
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"samples per trace 65001 above 65000 in parameterfile " + name});
+    // The count as the file states it: 70000 is not read as its low 16 bits (4464), -1 not as
+    // 65535.
+    const struct {
+        std::int32_t stated;
+        std::string message;
+    } cases[] = {
+        {65001, "samples per trace 65001 above 65000"},
+        {70000, "samples per trace 70000 above 65000"},
+        {-1, "samples per trace -1 below 0"},
+    };
+    for (const auto& c : cases) {
+        ParameterRecord r;
+        PackParameterRecord(r);
+        auto b = BytesOf(r);
+        PutBytesAt<std::int32_t>(b, 420, c.stated);
+        const std::string name = dir.file("BIG.PAR");
+        WriteFileBytes(name, b);
+        SamplesPerTrace = 100;
+        ParameterFilePath = name;
+        Dialogs().reset();
+        ReadParameterFile(1, 1, 0);
+        EXPECT_TRUE(ParameterReadFailed) << c.stated;
+        EXPECT_EQ(SamplesPerTrace, 100); // nothing taken from the refused header
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{c.message + " in parameterfile " + name});
+    }
 }
 
 TEST_F(HeaderFileTest, TimeRangeOfTheHeaderAndOfTheSamples)
@@ -536,8 +549,13 @@ TEST_F(HeaderFileTest, AFailedWriteLeavesTheOldHeaderAndReportsIt)
     ParameterFilePath = dir.file("missing/LINE.PAR");
     ImportParameterFilePath.clear();
     EXPECT_FALSE(WriteParameterFile(true));
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{
-                                     "error during writing parameterfile " + dir.file("LINE.PAR"),
-                                     "error during writing parameterfile " + dir.file("missing/LINE.PAR")}));
+    // Each message names the header and says why (the system's reason).
+    ASSERT_EQ(Dialogs().texts().size(), 2u);
+    const std::string first = "error during writing parameterfile " + dir.file("LINE.PAR") + " - renaming ";
+    const std::string second = "error during writing parameterfile " + dir.file("missing/LINE.PAR") + " - creating ";
+    EXPECT_EQ(Dialogs().texts()[0].substr(0, first.size()), first) << Dialogs().texts()[0];
+    EXPECT_NE(Dialogs().texts()[0].find(": Is a directory"), std::string::npos) << Dialogs().texts()[0];
+    EXPECT_EQ(Dialogs().texts()[1].substr(0, second.size()), second) << Dialogs().texts()[1];
+    EXPECT_NE(Dialogs().texts()[1].find(": No such file or directory"), std::string::npos) << Dialogs().texts()[1];
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -246,7 +246,8 @@ TEST_F(FkFilterProfileTest, RandomNoiseWithExponentOneChangesNothing)
     EXPECT_EQ(+SampleFormat, 3);
     EXPECT_NEAR(AbsoluteSumRatio(expected, out), 1.0, 1e-5);
     EXPECT_LT(RelativeRmsDifference(out, expected), 1e-4);
-    EXPECT_TRUE(fs::exists(dir.file("DUMMYDA1.DAT")));
+    // The output went through the work file, which lives for the step only.
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.DAT")));
     // The image keeps the amplitudes before the power law.
     EXPECT_LT(RelativeRmsDifference(readAll(image()), before), 1e-6);
 }

@@ -10,6 +10,7 @@
 #include "base/FileNames.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -110,11 +111,8 @@ TEST_F(TopographyCorrectionTest, AProfileAlongYProjectsItsYCoordinates)
 {
     writeProfile({10.0, 12.0}, true);
     ASSERT_TRUE(run(1, 1, 1));
-    std::ifstream topo(dir.file("ASCII/dummy_topography.txt"));
-    std::vector<std::pair<double, double>> lines;
-    double a = 0, b = 0;
-    while (topo >> a >> b) lines.emplace_back(a, b);
-    EXPECT_EQ(lines, (std::vector<std::pair<double, double>>{{0, 10}, {1, 12}}));
+    // The projection's work file of elevations along the axis lives for the run only.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ASCII/dummy_topography.txt")));
     std::vector<float> s;
     const TraceHeader second = ReadTestTrace(out, 2, &s);
     // The update reads the projected coordinate (y, swapped into x for it) as a distance

@@ -50,7 +50,7 @@ TEST_P(FuzzRegression, KeptInputsRunThroughTheirReader)
 INSTANTIATE_TEST_SUITE_P(EveryTarget, FuzzRegression,
                          ::testing::Values("radan", "pulseekko", "segy", "free", "headers", "datafile", "picks",
                                            "layershow", "seg2", "text", "binary", "mala", "bgr", "driver",
-                                           "radar", "positions", "models"));
+                                           "radar", "positions", "models", "stepfiles"));
 
 TEST(FuzzRegressionInputs, EveryFolderBelongsToATarget)
 {

@@ -91,6 +91,12 @@ TEST_F(BitmapReaderTest, ABmpDeclaringMoreThanItHoldsIsRefusedBeforeAnyTrace)
     // bytes are missing from the file.
     std::vector<std::uint8_t> narrow = huge;
     PutLE(narrow, 18, std::int32_t{300});
+    // A declaration whose pixel bytes pass the range of 64-bit integers: 2147483647 x 2147483647
+    // pixels of 65535 bits (rows of 17,592,186,011,648 bytes).
+    std::vector<std::uint8_t> vast = huge;
+    PutLE(vast, 18, std::int32_t{2147483647});
+    PutLE(vast, 22, std::int32_t{2147483647});
+    PutLE(vast, 28, std::uint16_t{65535});
     // A whole BMP of 40 x 30 pixels (24 bits: rows of 120 bytes from byte 54) cut to half.
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::gray);
@@ -107,6 +113,8 @@ TEST_F(BitmapReaderTest, ABmpDeclaringMoreThanItHoldsIsRefusedBeforeAnyTrace)
     } cases[] = {
         {"HUGE.BMP", huge, "an image of 1048592 x 12 pixels, more than 1048575 columns or 268435456 pixels"},
         {"NARROW.BMP", narrow, "its header declares 300 x 12 pixels of 8 bits from byte 62, the file holds 62 bytes"},
+        {"VAST.BMP", vast,
+         "its header declares 2147483647 x 2147483647 pixels of 65535 bits from byte 62, the file holds 62 bytes"},
         {"HALF.BMP", half, "its header declares 40 x 30 pixels of 24 bits from byte 54, the file holds 1827 bytes"},
     };
     for (const Case& c : cases) {

@@ -248,6 +248,40 @@ TEST_F(ConversionFailuresTest, AnOutputPairIsReplacedWholeOrNotAtAll)
     expectOutput("PROFILEA.DAT", {{2, 1000.0f}});
 }
 
+TEST_F(ConversionFailuresTest, AFailedFlushOrRenameOfTheHeaderNamesTheHeaderAndTheReason)
+{
+    // Every flush and rename of a conversion over an existing pair fails in turn: the message
+    // of a failed output names the file whose step failed (the header for the header's own
+    // flush and rename) and the system's reason.
+    writeInput("PROFILEA.SGY", SegyRecording(2, Samples, 1000.0f));
+    Dialogs().reset();
+    ResetWriteFailures();
+    ASSERT_FALSE(convert(SegyCode, {"PROFILEA.SGY"}));
+    const std::int64_t fsyncs = SystemWriteCalls.Fsyncs, renames = SystemWriteCalls.Renames;
+    bool headerNamed = false;
+    for (int kind = 0; kind < 2; ++kind) {
+        for (std::int64_t n = 0; n < (kind == 0 ? fsyncs : renames); ++n) {
+            SCOPED_TRACE((kind == 0 ? "fsync " : "rename ") + std::to_string(n + 1));
+            Dialogs().reset();
+            ResetWriteFailures();
+            if (kind == 0) InjectedWriteFailures.FsyncsBeforeFailure = static_cast<int>(n);
+            else InjectedWriteFailures.RenamesBeforeFailure = static_cast<int>(n);
+            const bool failed = convert(SegyCode, {"PROFILEA.SGY"});
+            ResetWriteFailures();
+            if (!failed) continue;
+            for (const std::string& m : messages()) {
+                if (m.rfind("error during writing outputdata file ", 0) != 0) continue;
+                EXPECT_NE(m.find("Input/output error"), std::string::npos) << m;
+                const std::string step = kind == 0 ? "flushing " : "renaming ";
+                if (m.find(step + dir.file("PROFILEA")) != std::string::npos && m.find(".PAR") != std::string::npos &&
+                    m.find(step) < m.find(".PAR"))
+                    headerNamed = true;
+            }
+        }
+    }
+    EXPECT_TRUE(headerNamed);
+}
+
 TEST_F(ConversionFailuresTest, AFailedCloseOfTheDataWorkFileFailsTheOutput)
 {
     // The close of the data work file reports a delayed write error (as a network file system

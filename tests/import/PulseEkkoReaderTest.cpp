@@ -286,3 +286,15 @@ TEST_F(PulseEkkoReaderTest, TheCountThatFramesTheTracesAlsoGivesTheTimeIncrement
         EXPECT_TRUE(reportHas("time increment: total time window 100 / 50 points = 2, start time: time zero at point 5 = -10"));
     }
 }
+
+TEST_F(PulseEkkoReaderTest, ATimeWindowBeyondTheRealsIsRefusedNamingTheHeaderAndItsValue)
+{
+    // 1e39 ns over 4 points: no finite time increment of the output's reals.
+    writeHd("WIDE.HD", HdText(2, 4, 1e39));
+    Dt1Trace t{{}, "", {1, 2, 3, 4}};
+    writeInput("WIDE.DT1", Dt1File({t, t}));
+    EXPECT_TRUE(convert(PulseEkkoCode, {"WIDE.DT1"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"error during checking fileheader values - " + dir.file("WIDE.HD") +
+                                                    ": time window 1e+39 over 4 points gives no finite time increment"}));
+    EXPECT_TRUE(filesEndingIn(".DAT").empty());
+}

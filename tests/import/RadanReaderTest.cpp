@@ -7,6 +7,7 @@
 
 #include "import/readers/RadanReader.h"
 
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -186,11 +187,18 @@ TEST_F(RadanReaderTest, HeadersThatCannotDescribeScansAreRefusedWithAMessage)
         std::uint16_t bits;
         std::size_t cut; // file cut to this size (0: whole)
         std::string message;
+        float range = 8.0f;
     } cases[] = {
         {"no samples", 0, 16, 0, "0 samples per scan"},
         {"too many samples", 65001, 16, 0, "65001 samples per scan"},
         {"odd width", 8, 12, 0, "12 bits per sample"},
         {"header cut short", 8, 16, 100, "the header of channel at byte 0 is cut short by the end of the file"},
+        // The range as the file states it, not as it would be read.
+        {"range no number", 8, 16, 0, "range nan ns in the header of channel at byte 0",
+         std::numeric_limits<float>::quiet_NaN()},
+        {"range infinite", 8, 16, 0, "range inf ns in the header of channel at byte 0",
+         std::numeric_limits<float>::infinity()},
+        {"range below 0", 8, 16, 0, "range -8 ns in the header of channel at byte 0", -8.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,6 +206,7 @@ TEST_F(RadanReaderTest, HeadersThatCannotDescribeScansAreRefusedWithAMessage)
         Dzt dzt;
         dzt.samples = c.samples;
         dzt.bits = c.bits;
+        dzt.range = c.range;
         auto bytes = dzt.header();
         AppendScan(bytes, 16, std::vector<std::int64_t>(16, 32768));
         if (c.cut) bytes.resize(c.cut);

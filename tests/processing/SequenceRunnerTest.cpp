@@ -82,8 +82,10 @@ TEST_F(SequenceRunnerTest, OneStepGoesThroughTheWorkPair)
     const Flags f = runSequence();
     EXPECT_FALSE(f.stop || f.abort) << ::testing::PrintToString(Dialogs().texts());
     EXPECT_EQ(StepResultDataFilePath, finalData());
-    EXPECT_EQ(firstSample(work()), 22.0f);
     EXPECT_EQ(firstSample(finalData()), 22.0f);
+    // The work pair lives for the run only.
+    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_FALSE(fs::exists(DataFilePairRule(work())));
     EXPECT_EQ(historyCount(finalData()), 1);
 }
 
@@ -95,7 +97,7 @@ TEST_F(SequenceRunnerTest, TwoStepsWriteTheFinalPairDirectly)
     const Flags f = runSequence();
     EXPECT_FALSE(f.stop || f.abort) << ::testing::PrintToString(Dialogs().texts());
     EXPECT_EQ(firstSample(finalData()), 44.0f);
-    EXPECT_EQ(firstSample(work()), 22.0f);
+    EXPECT_FALSE(fs::exists(work()));
     readHeader(procFile("LINE.01R"));
     EXPECT_EQ(StepLabel(ProcessingHistory[0]), "addition");
     EXPECT_EQ(StepLabel(ProcessingHistory[1]), "multiplication");
@@ -315,9 +317,10 @@ TEST_F(SequenceRunnerTest, ASequenceInsideAStepHasItsOwnWorkPair)
     EXPECT_FALSE(innerRun.stop || innerRun.abort) << ::testing::PrintToString(Dialogs().texts());
     EXPECT_FALSE(f.stop || f.abort) << ::testing::PrintToString(Dialogs().texts());
     EXPECT_EQ(firstSample(finalData()), 44.0f);
-    EXPECT_EQ(firstSample(work()), 22.0f);
     EXPECT_EQ(firstSample(procFile("INNER.02T")), 26.0f);
-    EXPECT_EQ(firstSample(dir.file("DUMMYDAT2.DAT")), 26.0f);
+    // Both runs' work pairs are gone.
+    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDAT2.DAT")));
 }
 
 // --- The file-step runner's frame ------------------------------------------------------------

@@ -52,8 +52,12 @@ std::string bmpFileShortfall(const std::string& path)
     }
     height = height < 0 ? -height : height;
     const bool rows = compression == 0 || compression == 3 || compression == 6;
-    const std::int64_t needed = pixelOffset + (rows ? (width * bits + 31) / 32 * 4 * height : 1);
-    if (width <= 0 || fileBytes >= needed) return {};
+    // The declared sizes may multiply beyond 64 bits: such a product is more than any file holds.
+    std::int64_t rowBytes = 0, pixelBytes = 0, needed = 0;
+    const bool tooLarge = __builtin_mul_overflow(width, bits, &rowBytes) ||
+                          __builtin_mul_overflow((rowBytes + 31) / 32 * 4, height, &pixelBytes) ||
+                          __builtin_add_overflow(pixelOffset, rows ? pixelBytes : 1, &needed);
+    if (width <= 0 || (!tooLarge && fileBytes >= needed)) return {};
     return "its header declares " + std::to_string(width) + " x " + std::to_string(height) + " pixels of " +
            std::to_string(bits) + " bits from byte " + std::to_string(pixelOffset) + ", the file holds " +
            std::to_string(fileBytes) + " bytes";

@@ -108,6 +108,13 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
         NumberOfTraces = -1; // stays so when the header cannot be read
         ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath,
                             axis_);
+        // A window beyond the range of the header's reals gives no time axis: refused before
+        // anything is written, naming the header and its value.
+        if (!std::isfinite(TimeIncrement) || !std::isfinite(TimeRange)) {
+            RefuseForeignFile(headerPath, "time window " + ShortNumberText(axis_.Window) + " over " +
+                                              std::to_string(samples) + " points gives no finite time increment");
+            return HeaderStepResult::Failed;
+        }
         run.InputSampleCount = samples > 0 ? samples : 0;
         TraceIncrementNotRead = TraceIncrement == 0.0f;
         statedTraces = NumberOfTraces;

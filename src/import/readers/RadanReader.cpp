@@ -236,9 +236,12 @@ RadanHeaderResult ReadRadanHeader(RecordFile& f, RadanRunState& s, bool firstHea
     }
     HeaderReal524 = floatAt(h + OffMetresPerMark);
     if (ReadStartTimeFlag) StartTime = floatAt(h + OffPosition);
+    // The refusal shows the range as the file states it (floatAt reads a NaN as 0).
+    float statedRange = 0.0f;
+    std::memcpy(&statedRange, h + OffRange, sizeof statedRange);
     TimeRange = floatAt(h + OffRange);
-    if (!std::isfinite(TimeRange) || !(TimeRange > 0.0f)) {
-        RefuseForeignFile(name, "range " + ShortNumberText(TimeRange) + " ns in the header of channel at byte " +
+    if (!std::isfinite(statedRange) || !(statedRange > 0.0f)) {
+        RefuseForeignFile(name, "range " + ShortNumberText(statedRange) + " ns in the header of channel at byte " +
                                     std::to_string(headerStart));
         return RadanHeaderResult::Refused;
     }

@@ -321,7 +321,9 @@ SegyReader::Framing SegyReader::frameTraces(const ImportRunState& run, std::int6
     int count = fixedCount > 0 ? fixedCount : fileCount;
     // The headers come from blocks of the file read whole: one system call per block, not
     // per trace.
-    std::vector<std::uint8_t> block(std::size_t(1) << 20);
+    // Not cleared (what is read is what is looked at), and no larger than the file.
+    ByteBlock block(static_cast<std::size_t>(
+        std::clamp<std::int64_t>(inputBytes_ - dataStart, SegyTraceHeaderSize, std::int64_t(1) << 20)));
     std::int64_t blockStart = 0, blockBytes = 0;
     const auto headerAt = [&](std::int64_t at) -> const std::uint8_t* {
         if (at < blockStart || at + SegyTraceHeaderSize > blockStart + blockBytes) {

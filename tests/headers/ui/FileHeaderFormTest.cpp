@@ -270,7 +270,10 @@ TEST_F(FileHeaderFormTest, AFormatRewriteReplacesThePairTogether)
         InjectedWriteFailures.RenamesBeforeFailure = c.renamesBefore;
         form.SaveDataWithNewFormatOf(data);
         ResetWriteFailures();
-        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        // The message names the file and ends with the system's reason.
+        ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+        EXPECT_EQ(messages()[0].substr(0, c.message.size()), c.message) << messages()[0];
+        EXPECT_NE(messages()[0].find("Input/output error"), std::string::npos) << messages()[0];
         EXPECT_EQ(FileBytes(data), dataBefore);
         EXPECT_EQ(FileBytes(header), headerBefore);
         EXPECT_EQ(leftOver(), std::vector<std::string>{});
