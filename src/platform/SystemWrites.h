@@ -4,6 +4,7 @@
 // system calls do, and carry one seam through which tests make them fail the way a full disk
 // or a failing device does, also where permissions cannot (a test running as the super-user).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -14,18 +15,27 @@
 // fail with EIO; RenamesBeforeFailure >= 0 lets that many further renames pass first.
 // ClosesBeforeFailure >= 0 lets that many further closes of written files pass, then every
 // one reports EIO (the delayed write error of a network or failing file system; the file is
-// closed all the same).
+// closed all the same). The counts are taken by every thread that writes (a record file's
+// background writer and the calling thread at once) without a lock: each write, rename or
+// close takes its share in one step.
 struct WriteFailureSeam {
-    std::int64_t BytesBeforeFailure = -1;
-    bool FailFsync = false;
-    bool FailRename = false;
-    int RenamesBeforeFailure = -1;
-    int ClosesBeforeFailure = -1;
+    std::atomic<std::int64_t> BytesBeforeFailure{-1};
+    std::atomic<bool> FailFsync{false};
+    std::atomic<bool> FailRename{false};
+    std::atomic<int> RenamesBeforeFailure{-1};
+    std::atomic<int> ClosesBeforeFailure{-1};
 };
 
 inline WriteFailureSeam InjectedWriteFailures;
 
-inline void ResetWriteFailures() { InjectedWriteFailures = WriteFailureSeam{}; }
+inline void ResetWriteFailures()
+{
+    InjectedWriteFailures.BytesBeforeFailure = -1;
+    InjectedWriteFailures.FailFsync = false;
+    InjectedWriteFailures.FailRename = false;
+    InjectedWriteFailures.RenamesBeforeFailure = -1;
+    InjectedWriteFailures.ClosesBeforeFailure = -1;
+}
 
 // write(2) when offset < 0, else pwrite(2) at offset; EINTR is retried.
 ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t offset = -1);
