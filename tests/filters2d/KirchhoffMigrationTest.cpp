@@ -452,8 +452,8 @@ TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
     EXPECT_TRUE(Dialogs().messages().empty());
 }
 
-// A window's events during the step, as the status window lets them run: the lines it was
-// told so far, and what a pump does.
+// A window's events during the step, as the status window lets them run: the traces it was
+// told of so far, and what a pump does.
 class WindowDuringStep : public ProgressReporter {
 public:
     void begin(int, int) override {}
@@ -463,7 +463,7 @@ public:
     void addLine(const std::string&) override {}
     void replaceLine(int, const std::string& text) override
     {
-        if (text.rfind("processing trace no: ", 0) == 0) ++traceLines;
+        if (text.rfind("processing trace no: ", 0) == 0 && text.rfind("processing trace no: 0 ", 0) != 0) ++traceLines;
     }
     void end() override {}
     void processEvents() override
