@@ -177,6 +177,8 @@ bool runItems(int count, int threads, const std::function<void(int item, int wor
     // Inside another call's items: on this thread alone, and the window's events are not ours.
     job.pumps = pumps && !insideParallelWork;
     threads = insideParallelWork ? 1 : std::clamp(threads, 1, count);
+    // A pump before the items too, should the pool's threads take them all.
+    job.poll(0);
     // One thread, or the pool busy with another caller's items: all on the calling thread.
     if (threads == 1 || !Pool::instance().run(job, threads - 1)) job.work(0);
     if (job.failure) std::rethrow_exception(job.failure);
