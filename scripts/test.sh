@@ -7,12 +7,42 @@
 #   scripts/test.sh --sanitize --windows only the windows' test programs (test_<folder>_ui),
 #                                        sanitized (after --engine it adds the windows library
 #                                        and those programs to the same build)
+#   scripts/test.sh --tsan --engine      the engine's test programs built with ThreadSanitizer
+#                                        (and the standard library's checks) in build-tsan/;
+#                                        test programs may be named after --engine (test_filters2d)
 # JOBS sets the parallel jobs of build and tests (default: all cores).
 set -euo pipefail
 # The precompiled headers keep ccache from caching unless it may overlook their defines and times.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
+
+if [ "${1:-}" = "--tsan" ]; then
+  [ "${2:-}" = "--engine" ] || { echo "usage: scripts/test.sh --tsan --engine [test_<folder> ...]" >&2; exit 2; }
+  shift 2
+  targets=("$@")
+  if [ ${#targets[@]} -eq 0 ]; then
+    for d in tests/*/; do
+      t=$(basename "$d")
+      case "$t" in support | fixtures) continue ;; esac
+      targets+=("test_$t")
+    done
+  fi
+  bash scripts/install-deps.sh
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Qt is not built with ThreadSanitizer, so races inside Qt go unseen. The AVX2 clones are
+  # left out of such a build (src/platform/VectorClones.h).
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DQUODAX_UNITY_BUILD=ON "${launcher[@]}" \
+    -DCMAKE_CXX_FLAGS="-O1 -g1 -fno-omit-frame-pointer -fsanitize=thread -D_GLIBCXX_ASSERTIONS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DQUODAX_BENCH=OFF
+  cmake --build build-tsan --parallel "$jobs" --target "${targets[@]}"
+  cd build-tsan
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  regex="^($(IFS='|'; echo "${targets[*]}"))\$"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" -L '^engine$' -R "$regex"
+  exit 0
+fi
 
 if [ "${1:-}" != "--sanitize" ]; then
   QUODAX_CMAKE_OPTIONS="-DQUODAX_WERROR=ON" bash scripts/build.sh

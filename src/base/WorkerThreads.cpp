@@ -1,7 +1,11 @@
 #include "base/WorkerThreads.h"
 
+#include "base/Progress.h"
+#include "base/SharedState.h"
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -15,6 +19,14 @@ namespace {
 // Set while a thread works on ParallelFor's items: work it starts inside runs on it alone.
 thread_local bool insideParallelWork = false;
 
+struct Job;
+// The call whose items this thread works on, and its worker number there.
+thread_local Job* currentJob = nullptr;
+thread_local int currentWorker = 0;
+
+// The shortest time between two pumps of a call's calling thread.
+constexpr auto PumpInterval = std::chrono::milliseconds(50);
+
 int coreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 // The items of one ParallelFor call, shared by the threads that work on them.
@@ -25,20 +37,47 @@ struct Job {
     std::atomic<bool> stop{false};
     std::exception_ptr failure;
     std::mutex failureLock;
+    // ParallelForUntilCancel from the step's own thread: worker 0 pumps and takes Cancel.
+    bool pumps = false;
+    std::atomic<bool> cancelled{false};
+    std::chrono::steady_clock::time_point lastPump{};
+
+    // On the calling thread of a pumping call: the events, when the last pump is long enough
+    // ago, and a Cancel among them stops the call.
+    void poll(int worker)
+    {
+        if (!pumps || worker != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump < PumpInterval) return;
+        lastPump = now;
+        PumpEvents();
+        if (CancelRequested) {
+            cancelled = true;
+            stop = true;
+        }
+    }
 
     void work(int worker)
     {
         const bool outer = insideParallelWork;
+        Job* const outerJob = currentJob;
+        const int outerWorker = currentWorker;
         insideParallelWork = true;
+        currentJob = this;
+        currentWorker = worker;
         try {
-            for (int i = next.fetch_add(1); i < count && !stop.load(std::memory_order_relaxed); i = next.fetch_add(1))
+            for (int i = next.fetch_add(1); i < count && !stop.load(std::memory_order_relaxed); i = next.fetch_add(1)) {
                 (*body)(i, worker);
+                poll(worker);
+            }
         } catch (...) {
             stop = true;
             const std::lock_guard<std::mutex> guard(failureLock);
             if (!failure) failure = std::current_exception();
         }
         insideParallelWork = outer;
+        currentJob = outerJob;
+        currentWorker = outerWorker;
     }
 };
 
@@ -126,17 +165,44 @@ int WorkerThreadCount()
 
 int WorkerThreadsFor(int count) { return std::max(1, std::min(WorkerThreadCount(), count)); }
 
-void ParallelFor(int count, int threads, const std::function<void(int item, int worker)>& body)
+namespace {
+
+// ParallelFor's run; pumps as ParallelForUntilCancel says. False when a Cancel stopped it.
+bool runItems(int count, int threads, const std::function<void(int item, int worker)>& body, bool pumps)
 {
-    if (count <= 0) return;
-    // Inside another call's items: on this thread alone.
-    threads = insideParallelWork ? 1 : std::clamp(threads, 1, count);
+    if (count <= 0) return true;
     Job job;
     job.body = &body;
     job.count = count;
+    // Inside another call's items: on this thread alone, and the window's events are not ours.
+    job.pumps = pumps && !insideParallelWork;
+    threads = insideParallelWork ? 1 : std::clamp(threads, 1, count);
+    // A pump before the items too, should the pool's threads take them all.
+    job.poll(0);
     // One thread, or the pool busy with another caller's items: all on the calling thread.
     if (threads == 1 || !Pool::instance().run(job, threads - 1)) job.work(0);
     if (job.failure) std::rethrow_exception(job.failure);
+    return !job.cancelled;
+}
+
+} // namespace
+
+void ParallelFor(int count, int threads, const std::function<void(int item, int worker)>& body)
+{
+    runItems(count, threads, body, false);
+}
+
+bool ParallelForUntilCancel(int count, int threads, const std::function<void(int item, int worker)>& body)
+{
+    return runItems(count, threads, body, true);
+}
+
+bool ParallelWorkStopped()
+{
+    Job* const job = currentJob;
+    if (job == nullptr) return false;
+    job->poll(currentWorker);
+    return job->cancelled.load(std::memory_order_relaxed);
 }
 
 int BatchOfTraces(int count, int samples, int threads)

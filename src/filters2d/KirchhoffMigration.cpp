@@ -250,7 +250,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     axis.MaxAngle = Cells.P1 * std::numbers::pi / 180.0;
     // Output traces are migrated in batches, each trace of a batch on its own (on any thread, the
     // same sums in the same order as on one); the calling thread reads the window before a batch
-    // and writes, reports progress and polls Cancel after it.
+    // and writes and reports progress after it, and polls Cancel during it.
     const int threads = WorkerThreadCount();
     const int batch = BatchOfTraces(traces, samples, threads);
     // A velocity function fills the tables per output trace, so each thread has its own copy.
@@ -348,7 +348,10 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 for (int b = 0; b < n; ++b)
                     std::copy_n(velocity->at(position(k0 + b)), samples + 1,
                                 velocities.data() + static_cast<std::size_t>(b) * stride);
-            ParallelFor(n, threads, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); });
+            if (!ParallelForUntilCancel(n, threads, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); })) {
+                failed = true;
+                break;
+            }
             for (int b = 0; b < n && !failed; ++b) {
                 const int k = k0 + b;
                 float* sum = sums.data() + static_cast<std::size_t>(b) * stride;

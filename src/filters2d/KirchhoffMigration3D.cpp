@@ -22,9 +22,6 @@
 namespace {
 
 constexpr int MaxHalfWidth = 128;
-// The threads of a migration with a velocity function are limited so that their own tables
-// take at most this much memory together (at least one thread).
-constexpr std::uint64_t OwnTablesLimit = std::uint64_t(512) << 20;
 constexpr float IntegerLimit = 32760.0f;
 
 // "<p> % finished" on the status line, in steps of 10 %.
@@ -231,12 +228,12 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
 
     // Output positions are migrated in batches, each on its own (on any thread, the same sums in
     // the same order as on one); the calling thread makes the velocity functions before a batch
-    // and reads, writes, reports progress and polls Cancel after it. The tables a velocity
+    // and reads, writes and reports progress after it, and polls Cancel during it. The tables a velocity
     // function rewrites per position are each thread's own.
     const bool cross = Cells.TypeCode == 1;
     const std::uint64_t ownTableBytes = perTrace ? std::max<std::uint64_t>(tableBytes, 1) : 0;
     const int threads =
-        perTrace ? static_cast<int>(std::clamp<std::uint64_t>(OwnTablesLimit / ownTableBytes, 1, WorkerThreadCount()))
+        perTrace ? static_cast<int>(std::clamp<std::uint64_t>(Kirchhoff3DOwnTablesLimit / ownTableBytes, 1, WorkerThreadCount()))
                  : WorkerThreadCount();
     const int batch = BatchOfTraces(total, n, threads);
     const std::size_t size = static_cast<std::size_t>(n) + 2, slot = CacheLineStride<float>(size);
@@ -312,7 +309,10 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
                 const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
                 std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * slot);
             }
-        ParallelFor(count, threads, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); });
+        if (!ParallelForUntilCancel(count, threads, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); })) {
+            failed = true;
+            break;
+        }
         for (int b = 0; b < count && !failed; ++b) {
             const int q = q0 + b;
             const auto [L, T] = positionOf(q);

@@ -21,10 +21,15 @@
 
 #include "processing/WholeFileStep.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCells& Cells);
+
+// The threads of a migration with a velocity function are limited so that their own tables
+// take at most this many bytes together (at least one thread); tests set less.
+inline std::uint64_t Kirchhoff3DOwnTablesLimit = std::uint64_t(512) << 20;
 
 inline constexpr int Max3DMigrationSize = 2048; // samples, positions per line and lines
 

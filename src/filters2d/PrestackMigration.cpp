@@ -312,6 +312,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     const bool smooth = GetWordBit(static_cast<std::uint16_t>(extra1), 1) == 1;
     const bool semblance = GetWordBit(static_cast<std::uint16_t>(extra1), 2) == 1;
     const std::string input = SlotFileName[1];
+    // The threads of the ray tracing and of the summation, counted once for the whole step.
+    const int stepThreads = WorkerThreadCount();
 
     if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
     if (T < 0 || T > 3) {
@@ -552,6 +554,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         setup.ShotColumn = static_cast<int>(std::trunc((g.ShotX[0] - xmin) / dx)) + 1;
         setup.ReceiverColumn = static_cast<int>(std::trunc((g.ReceiverX[0] - xmin) / dx)) + 1;
         setup.SurfaceRows = surfaceRows;
+        setup.Threads = stepThreads;
         curved = std::make_unique<CurvedRayTables>(setup);
         const std::uint64_t need = curved->bytesNeeded();
         const std::uint64_t available =
@@ -618,8 +621,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     for (int l = 0; l <= smoothing; ++l) sum.Stretch.push_back(static_cast<int>(std::nearbyint(l * stretch)));
     // Output traces are migrated in batches on several threads; each output trace is computed
     // by the same code with its own tables and sums (the same sums in the same order as on one
-    // thread). The calling thread makes the velocity functions before a batch and writes,
-    // reports progress and polls Cancel after it.
+    // thread). The calling thread makes the velocity functions before a batch and writes and
+    // reports progress after it, and polls Cancel during it.
     // Input held in memory: one thread migrates one output trace at a time, with the tables of
     // that thread. Input read again from the file: every output trace of a batch has tables of
     // its own, and the calling thread reads the input once per batch, in blocks that the
@@ -635,8 +638,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
     const std::size_t tableBytes =
         ((static_cast<std::size_t>(curved ? shotSources : std::max(shotSources, N)) + 1 + (ownReceiverTimes ? static_cast<std::size_t>(receiverSources) + 1 : 0)) *
              stride + 5 * stride) * sizeof(float);
-    const int threads = std::max(
-        1, std::min<int>(WorkerThreadCount(), static_cast<int>((std::size_t(1) << 30) / std::max<std::size_t>(tableBytes, 1))));
+    const int threads = static_cast<int>(std::clamp<std::uint64_t>(
+        PrestackThreadTablesLimit / std::max<std::uint64_t>(tableBytes, 1), 1, static_cast<std::uint64_t>(stepThreads)));
     const bool streamed = !traces.held();
     const int batch = streamed ? threads : threads == 1 ? 1 : BatchOfTraces(N, S, threads);
     // Input traces of one block of the streamed input.
@@ -758,8 +761,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
 
     // The output traces i0 .. i0 + count - 1; false after a Cancel.
     const auto migrateBatch = [&](int i0, int count) {
-        if (!streamed) {
-            ParallelFor(count, threads, [&](int b, int w) {
+        if (!streamed)
+            return ParallelForUntilCancel(count, threads, [&](int b, int w) {
                 Tables& own = tables[static_cast<std::size_t>(w)];
                 const int i = i0 + b;
                 makeTables(i, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
@@ -767,24 +770,24 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                 for (int m = 1; m <= in.Traces; ++m) addInputTrace(i, m, traces.trace(m), own);
                 finishTrace(static_cast<std::size_t>(b), own);
             });
-            return true;
-        }
-        ParallelFor(count, threads, [&](int b, int w) {
-            Tables& own = tables[static_cast<std::size_t>(b)];
-            makeTables(i0 + b, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
-            own.sums.clear(S);
-        });
+        if (!ParallelForUntilCancel(count, threads, [&](int b, int w) {
+                Tables& own = tables[static_cast<std::size_t>(b)];
+                makeTables(i0 + b, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
+                own.sums.clear(S);
+            }))
+            return false;
         const std::size_t traceStride = static_cast<std::size_t>(in.Samples) + 1;
         traces.rewind();
         for (int m0 = 1; m0 <= in.Traces; m0 += block) {
             const int blockTraces = std::min(block, in.Traces - m0 + 1);
             for (int m = 0; m < blockTraces; ++m)
                 std::copy_n(traces.trace(m0 + m), traceStride, blockSamples.begin() + static_cast<std::ptrdiff_t>(m * traceStride));
-            ParallelFor(count, threads, [&](int b, int) {
-                for (int m = 0; m < blockTraces; ++m)
-                    addInputTrace(i0 + b, m0 + m, blockSamples.data() + static_cast<std::size_t>(m) * traceStride,
-                                  tables[static_cast<std::size_t>(b)]);
-            });
+            if (!ParallelForUntilCancel(count, threads, [&](int b, int) {
+                    for (int m = 0; m < blockTraces; ++m)
+                        addInputTrace(i0 + b, m0 + m, blockSamples.data() + static_cast<std::size_t>(m) * traceStride,
+                                      tables[static_cast<std::size_t>(b)]);
+                }))
+                return false;
             PumpEvents();
             if (CancelRequested) return false;
         }

@@ -35,6 +35,9 @@ inline std::uint64_t PrestackTableMemoryLimit = 0;
 // Bytes above which the input is read again for every output trace instead of being held in
 // memory; 0 takes 80 % of the physical memory (tests set a limit).
 inline std::uint64_t PrestackInputMemoryLimit = 0;
+// The threads of the summation are limited so that their tables take at most this many bytes
+// together (at least one thread); tests set less.
+inline std::uint64_t PrestackThreadTablesLimit = std::uint64_t(1) << 30;
 
 // The summation of one input trace into one output trace.
 struct PrestackSummation {

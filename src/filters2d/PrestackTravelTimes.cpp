@@ -3,6 +3,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/WorkerThreads.h"
+#include "platform/MessageDialogs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -109,9 +110,10 @@ bool CurvedRayTables::buildSurface()
     };
     // The sources of a batch are traced on several threads, each into a grid of its own and
     // the gathered rows of its source; the calling thread stores them in source order and
-    // reports progress and polls Cancel after each batch.
+    // reports progress after each batch, and polls Cancel during it. A refused run keeps its
+    // message: the calling thread shows the first source's, once, and stops.
     const std::size_t gatheredSize = static_cast<std::size_t>(N + 1) * static_cast<std::size_t>(nz);
-    const int threads = WorkerThreadCount();
+    const int threads = s_.Threads > 0 ? s_.Threads : WorkerThreadCount();
     const int batch = std::clamp(static_cast<int>((std::size_t(256) << 20) / (4 * gatheredSize + 1)), 1, 4 * threads);
     std::vector<std::vector<float>> gathered(static_cast<std::size_t>(std::min(batch, N)));
     std::vector<TravelTimeGrid> grids(static_cast<std::size_t>(std::min(threads, batch)));
@@ -124,8 +126,11 @@ bool CurvedRayTables::buildSurface()
     for (int i0 = 1; i0 <= N; i0 += batch) {
         const int count = std::min(batch, N - i0 + 1);
         std::vector<char> traced(static_cast<std::size_t>(count), 0);
-        ParallelFor(count, threads, [&](int b, int w) {
+        std::vector<HeldMessage> refusals(static_cast<std::size_t>(count));
+        const bool finished = ParallelForUntilCancel(count, threads, [&](int b, int w) {
             const int i = i0 + b;
+            const MessageHold hold;
+            const auto refused = [&] { refusals[static_cast<std::size_t>(b)] = hold.message(); };
             std::vector<float>& rows = gathered[static_cast<std::size_t>(b)];
             TravelTimeGrid& times = grids[static_cast<std::size_t>(w)];
             const auto keep = [&](int l, int k, float t) {
@@ -133,14 +138,15 @@ bool CurvedRayTables::buildSurface()
             };
             std::fill(rows.begin(), rows.end(), 0.0f);
             if (!s_.Slow) {
-                if (!trace(i, surface(i), G, times)) return;
+                if (!trace(i, surface(i), G, times)) return refused();
                 for (int l = 1; l <= N; ++l)
                     for (int k = 1; k <= nz && surface(l) + k - 1 <= G; ++k) keep(l, k, times.at(l, surface(l) + k - 1));
             } else {
                 // Grid row K from the grid cut below it, so that no path through deeper layers
                 // arrives first (never cut above the source).
                 for (int K = 1; K <= G; ++K) {
-                    if (!trace(i, surface(i), std::max(K, surface(i)), times)) return;
+                    if (ParallelWorkStopped()) return;
+                    if (!trace(i, surface(i), std::max(K, surface(i)), times)) return refused();
                     for (int l = 1; l <= N; ++l) {
                         const int k = K - surface(l) + 1;
                         if (k >= 1 && k <= nz) keep(l, k, times.at(l, K));
@@ -149,9 +155,13 @@ bool CurvedRayTables::buildSurface()
             }
             traced[static_cast<std::size_t>(b)] = 1;
         });
+        if (!finished) return false;
         for (int b = 0; b < count; ++b) {
             const int i = i0 + b;
-            if (!traced[static_cast<std::size_t>(b)]) return false;
+            if (!traced[static_cast<std::size_t>(b)]) {
+                ShowHeldMessage(refusals[static_cast<std::size_t>(b)]);
+                return false;
+            }
             for (int l = 1; l <= N; ++l)
                 store(Surface, i, l,
                       gathered[static_cast<std::size_t>(b)].data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(nz));

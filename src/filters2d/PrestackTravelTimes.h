@@ -33,6 +33,7 @@ public:
         bool ReceiverLine = false;
         int ShotColumn = 1, ReceiverColumn = 1;
         std::vector<int> SurfaceRows; // 1..N, the grid row of the local surface (empty: row 1)
+        int Threads = 0;          // the step's worker threads (0: WorkerThreadCount() at build())
     };
     explicit CurvedRayTables(Setup setup) : s_(std::move(setup)) {}
     ~CurvedRayTables();

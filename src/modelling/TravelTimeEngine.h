@@ -142,7 +142,8 @@ enum class TravelTimeStatus {
 };
 
 // The whole run of one source. Every refusal and failure is shown as an error dialog with an
-// Abort button before the call returns.
+// Abort button before the call returns. A caller running sources on worker threads holds the
+// messages there (MessageHold) and shows one on its own thread.
 TravelTimeStatus ComputeGridTravelTimes(GridTravelTimeArguments& Args);
 
 // The slowness that a run with SlownessSource 5 takes from <project>/VELOC0001.DAT for a grid

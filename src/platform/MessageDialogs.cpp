@@ -1,8 +1,19 @@
 #include "platform/MessageDialogs.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace {
+// The hold of this thread, if any.
+thread_local MessageHold* hold = nullptr;
+
+// The thread that installed the window's dialog.
+std::thread::id& windowThread()
+{
+    static std::thread::id id;
+    return id;
+}
+
 MessageResponder& responder()
 {
     static MessageResponder r;
@@ -24,12 +35,28 @@ MessageButton firstButton(MessageButtons buttons)
 } // namespace
 
 void SetMessageResponder(MessageResponder r) { responder() = std::move(r); }
-void SetMessageDialogWindow(MessageResponder w) { window() = std::move(w); }
+void SetMessageDialogWindow(MessageResponder w)
+{
+    window() = std::move(w);
+    windowThread() = std::this_thread::get_id();
+}
+
+MessageHold::MessageHold() : outer_(hold) { hold = this; }
+MessageHold::~MessageHold() { hold = outer_; }
 
 MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, MessageButtons buttons)
 {
+    if (hold != nullptr) {
+        if (!hold->message_.Held) hold->message_ = {true, kind, text, buttons};
+        return firstButton(buttons);
+    }
     if (responder()) return responder()(kind, text, buttons);
-    if (window()) return window()(kind, text, buttons);
+    if (window() && std::this_thread::get_id() == windowThread()) return window()(kind, text, buttons);
     std::fprintf(stderr, "%s\n", text.c_str());
     return firstButton(buttons);
+}
+
+void ShowHeldMessage(const HeldMessage& message)
+{
+    if (message.Held) ShowMessageDialog(message.Kind, message.Text, message.Buttons);
 }

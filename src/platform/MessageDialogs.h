@@ -37,5 +37,37 @@ using MessageResponder =
 
 // Replaces the dialog by a responder (tests); an empty responder restores the real dialog.
 void SetMessageResponder(MessageResponder responder);
-// The real dialog, installed by the windows at start-up (InstallWindowDialogs).
+// The real dialog, installed by the windows at start-up (InstallWindowDialogs) on the window
+// thread. A message of another thread never builds a dialog: without a MessageHold there it
+// goes to the error output and the first button answers.
 void SetMessageDialogWindow(MessageResponder window);
+
+// A message kept back from the screen by a MessageHold.
+struct HeldMessage {
+    bool Held = false;
+    MessageKind Kind = MessageKind::Error;
+    std::string Text;
+    MessageButtons Buttons = mbNone;
+};
+
+// For work on worker threads, whose failures the calling thread reports: while a MessageHold
+// lives on a thread, the first message that thread would show is kept in it instead, later
+// ones are dropped, and each is answered with its first button (what an error's only button
+// or no window gives). The caller shows the kept message once, on its own thread
+// (ShowHeldMessage). Holds may nest; the innermost keeps.
+class MessageHold {
+public:
+    MessageHold();
+    ~MessageHold();
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+    const HeldMessage& message() const { return message_; }
+
+private:
+    friend MessageButton ShowMessageDialog(MessageKind, const std::string&, MessageButtons);
+    HeldMessage message_;
+    MessageHold* outer_;
+};
+
+// Shows a held message (nothing when none was held).
+void ShowHeldMessage(const HeldMessage& message);

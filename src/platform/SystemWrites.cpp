@@ -5,27 +5,58 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+// Takes up to `count` of the bytes the seam still lets through (all of them without a limit);
+// -1 when the limit is reached.
+std::int64_t claimBytes(std::size_t count)
+{
+    std::atomic<std::int64_t>& left = InjectedWriteFailures.BytesBeforeFailure;
+    std::int64_t now = left.load();
+    for (;;) {
+        if (now < 0) return static_cast<std::int64_t>(count);
+        if (count > 0 && now == 0) return -1;
+        const std::int64_t claimed = std::min<std::int64_t>(static_cast<std::int64_t>(count), now);
+        if (left.compare_exchange_weak(now, now - claimed)) return claimed;
+    }
+}
+
+// Takes one pass of a count that lets `n` further calls pass (-1: all); false when none is
+// left.
+template <typename Count>
+bool claimPass(std::atomic<Count>& n)
+{
+    Count now = n.load();
+    for (;;) {
+        if (now < 0) return true;
+        if (now == 0) return false;
+        if (n.compare_exchange_weak(now, now - 1)) return true;
+    }
+}
+
+} // namespace
+
 ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t offset)
 {
-    WriteFailureSeam& seam = InjectedWriteFailures;
     ++SystemWriteCalls.Writes;
-    if (seam.WritesBeforeFailure == 0) {
+    if (!claimPass(InjectedWriteFailures.WritesBeforeFailure)) {
         errno = ENOSPC;
         return -1;
     }
-    if (seam.WritesBeforeFailure > 0) --seam.WritesBeforeFailure;
-    if (seam.BytesBeforeFailure >= 0) {
-        if (count > 0 && seam.BytesBeforeFailure == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), seam.BytesBeforeFailure));
+    const bool limited = InjectedWriteFailures.BytesBeforeFailure.load() >= 0;
+    const std::int64_t claimed = limited ? claimBytes(count) : static_cast<std::int64_t>(count);
+    if (claimed < 0) {
+        errno = ENOSPC;
+        return -1;
     }
+    count = static_cast<std::size_t>(claimed);
     ssize_t put;
     do {
         put = offset < 0 ? ::write(fd, data, count) : ::pwrite(fd, data, count, static_cast<off_t>(offset));
     } while (put < 0 && errno == EINTR);
-    if (put > 0 && seam.BytesBeforeFailure >= 0) seam.BytesBeforeFailure -= put;
+    // Bytes claimed but not written go back.
+    if (limited && std::int64_t(std::max<ssize_t>(put, 0)) < claimed)
+        InjectedWriteFailures.BytesBeforeFailure += claimed - std::max<ssize_t>(put, 0);
     return put;
 }
 
@@ -48,37 +79,31 @@ bool SystemWriteAll(int fd, const void* data, std::size_t count, std::int64_t of
 
 int SystemFsync(int fd)
 {
-    WriteFailureSeam& seam = InjectedWriteFailures;
     ++SystemWriteCalls.Fsyncs;
-    if (seam.FailFsync || seam.FsyncsBeforeFailure == 0) {
+    if (InjectedWriteFailures.FailFsync || !claimPass(InjectedWriteFailures.FsyncsBeforeFailure)) {
         errno = EIO;
         return -1;
     }
-    if (seam.FsyncsBeforeFailure > 0) --seam.FsyncsBeforeFailure;
     return ::fsync(fd);
 }
 
 int SystemRename(const char* from, const char* to)
 {
-    WriteFailureSeam& seam = InjectedWriteFailures;
     ++SystemWriteCalls.Renames;
-    if (seam.FailRename || seam.RenamesBeforeFailure == 0) {
+    if (InjectedWriteFailures.FailRename || !claimPass(InjectedWriteFailures.RenamesBeforeFailure)) {
         errno = EIO;
         return -1;
     }
-    if (seam.RenamesBeforeFailure > 0) --seam.RenamesBeforeFailure;
     return std::rename(from, to);
 }
 
 int SystemClose(int fd)
 {
-    WriteFailureSeam& seam = InjectedWriteFailures;
     ++SystemWriteCalls.Closes;
     const int result = ::close(fd);
-    if (seam.ClosesBeforeFailure == 0) {
+    if (!claimPass(InjectedWriteFailures.ClosesBeforeFailure)) {
         errno = EIO;
         return -1;
     }
-    if (seam.ClosesBeforeFailure > 0) --seam.ClosesBeforeFailure;
     return result;
 }

@@ -17,15 +17,17 @@
 // one reports EIO (the delayed write error of a network or failing file system; the file is
 // closed all the same).
 // WritesBeforeFailure >= 0 lets that many further write calls pass, then every one fails with
-// ENOSPC; FsyncsBeforeFailure >= 0 the same for fsync with EIO.
+// ENOSPC; FsyncsBeforeFailure >= 0 the same for fsync with EIO. The counts are taken by every thread that writes (a record file's
+// background writer and the calling thread at once) without a lock: each write, rename or
+// close takes its share in one step.
 struct WriteFailureSeam {
-    std::int64_t BytesBeforeFailure = -1;
-    bool FailFsync = false;
-    bool FailRename = false;
-    int RenamesBeforeFailure = -1;
-    int ClosesBeforeFailure = -1;
-    std::int64_t WritesBeforeFailure = -1;
-    int FsyncsBeforeFailure = -1;
+    std::atomic<std::int64_t> BytesBeforeFailure{-1};
+    std::atomic<bool> FailFsync{false};
+    std::atomic<bool> FailRename{false};
+    std::atomic<int> RenamesBeforeFailure{-1};
+    std::atomic<int> ClosesBeforeFailure{-1};
+    std::atomic<std::int64_t> WritesBeforeFailure{-1};
+    std::atomic<int> FsyncsBeforeFailure{-1};
 };
 
 inline WriteFailureSeam InjectedWriteFailures;
@@ -38,7 +40,13 @@ inline SystemWriteCallCounts SystemWriteCalls;
 
 inline void ResetWriteFailures()
 {
-    InjectedWriteFailures = WriteFailureSeam{};
+    InjectedWriteFailures.BytesBeforeFailure = -1;
+    InjectedWriteFailures.FailFsync = false;
+    InjectedWriteFailures.FailRename = false;
+    InjectedWriteFailures.RenamesBeforeFailure = -1;
+    InjectedWriteFailures.ClosesBeforeFailure = -1;
+    InjectedWriteFailures.WritesBeforeFailure = -1;
+    InjectedWriteFailures.FsyncsBeforeFailure = -1;
     SystemWriteCalls.Writes = SystemWriteCalls.Fsyncs = SystemWriteCalls.Renames = SystemWriteCalls.Closes = 0;
 }
 

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -292,6 +293,19 @@ void showTraceProgress(Load3DRun& run, std::int64_t w, std::int64_t n, int& prev
     previousP = p;
 }
 
+// With rescale steps several traces go to one cell (a group of a line's traces, the same
+// position of a group of lines), and the cell keeps the last of them in file order. Of the
+// cells[0 .. count-1] of a part's traces, every cell but that of the last trace to reach it
+// becomes null (the spare trace), so that each cell is written once, by whichever thread takes
+// its trace.
+void keepLastTraceOfEachCell(std::int16_t** cells, std::int64_t count)
+{
+    std::unordered_set<const std::int16_t*> reached;
+    reached.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = count - 1; i >= 0; --i)
+        if (cells[i] != nullptr && !reached.insert(cells[i]).second) cells[i] = nullptr;
+}
+
 // The traces of a trace-data file that go into their cells as they are (no preparation,
 // overlay or sample step, 16-bit or float samples), straight from the file's pages. Per part
 // of the file the headers are taken in order (the line bookkeeping), then the samples of the
@@ -322,6 +336,7 @@ bool storeMappedTraces(Load3DRun& run, TracePlacement& placement, bool released)
             cells[i - first] = placement.next(h.EnsembleNo);
         };
         bool read = file.visit(first, part, true, place);
+        if (read && (Volume3DTraceStep > 1 || Volume3DLineStep > 1)) keepLastTraceOfEachCell(cells, part);
         if (read) {
             const int pieces = static_cast<int>(std::min<std::int64_t>(threads, part));
             std::vector<char> pieceRead(static_cast<std::size_t>(pieces), 0);

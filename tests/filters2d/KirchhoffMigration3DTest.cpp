@@ -307,3 +307,26 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
         EXPECT_EQ(blocks[2], blocks[0]);
     }
 }
+
+// A velocity function whose threads' own tables memory allows for one thread only, while the
+// setting allows every core: every position is migrated with those tables (no worker is
+// handed a number beyond them), and the block is that of one thread. 256 positions in one
+// batch.
+TEST_F(Kirchhoff3DTest, TablesLimitedByMemoryKeepTheWorkersWithinThem)
+{
+    writeBlock(16, 16, 256, 0.1f, 0.1f, [](int line, int position, double t) {
+        return std::sin(0.9 * t * line + position) * 100.0 + line * position;
+    });
+    OneHyperbola(0.1f, 0.0f, 10.0f);
+    StepParameterCells p = cells(0.8f, 0, 0.0f);
+    p.P1 = 1;
+    MaxWorkerThreads = 1;
+    ASSERT_TRUE(run("3D-Kirchh. 2D-vel.", p));
+    const auto oneThread = output(out);
+    MaxWorkerThreads = 0;
+    Kirchhoff3DOwnTablesLimit = 1;
+    const bool ran = run("3D-Kirchh. 2D-vel.", p);
+    Kirchhoff3DOwnTablesLimit = std::uint64_t(512) << 20;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(output(out), oneThread);
+}

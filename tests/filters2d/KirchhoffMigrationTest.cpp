@@ -451,3 +451,68 @@ TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
     }
     EXPECT_TRUE(Dialogs().messages().empty());
 }
+
+// A window's events during the step, as the status window lets them run: the traces it was
+// told of so far, and what a pump does.
+class WindowDuringStep : public ProgressReporter {
+public:
+    void begin(int, int) override {}
+    void setPosition(int) override {}
+    void stepIt() override {}
+    void clearLines() override {}
+    void addLine(const std::string&) override {}
+    void replaceLine(int, const std::string& text) override
+    {
+        if (text.rfind("processing trace no: ", 0) == 0 && text.rfind("processing trace no: 0 ", 0) != 0) ++traceLines;
+    }
+    void end() override {}
+    void processEvents() override
+    {
+        if (pumps++ == 0) traceLinesAtFirstPump = traceLines;
+        if (onPump) onPump();
+    }
+    int traceLines = 0, pumps = 0, traceLinesAtFirstPump = -1;
+    std::function<void()> onPump;
+};
+
+// The settings window raises the threads from one to all cores while the step runs (at its
+// first pump, in the first batch or after it): the step keeps the one thread it started
+// with and its tables for it, and gives the section of one thread. Three batches of 256
+// traces, the velocity function's tables per thread.
+TEST_F(KirchhoffTest, ThreadsRaisedWhileTheStepRunsKeepTheCountOfItsStart)
+{
+    VelocityModelList[1] = WriteModelFile(dir.file("two.vel"), 0.0f, {{0.0f, 0.1f}, {20.0f, 0.08f}});
+    VelocityModelCount = 1;
+    writeProfile(600, 256, [](int k, double t) { return std::sin(0.37 * t * k) * 100.0 + k; });
+    const StepParameterCells cells = constant(21.0f, 0.0f);
+    MaxWorkerThreads = 1;
+    ASSERT_TRUE(run("Kirchhoff 2D-veloc", cells));
+    const auto oneThread = section(out);
+    WindowDuringStep window;
+    window.onPump = [] { MaxWorkerThreads = 0; };
+    SetProgressReporter(&window);
+    MaxWorkerThreads = 1;
+    const bool ran = run("Kirchhoff 2D-veloc", cells);
+    SetProgressReporter(nullptr);
+    MaxWorkerThreads = 0;
+    ASSERT_TRUE(ran);
+    EXPECT_GT(window.pumps, 1);
+    EXPECT_EQ(section(out), oneThread);
+}
+
+// Cancel is seen during the first batch (its pump comes before the first trace's progress
+// line), and the step leaves no output.
+TEST_F(KirchhoffTest, CancelIsSeenDuringABatch)
+{
+    writeProfile(200, 256, [](int k, double t) { return std::sin(0.37 * t * k) * 100.0 + k; });
+    WindowDuringStep window;
+    window.onPump = [] { CancelRequested = true; };
+    SetProgressReporter(&window);
+    MaxWorkerThreads = 3;
+    const bool ran = run("Kirchhoff migration", constant(21.0f));
+    SetProgressReporter(nullptr);
+    MaxWorkerThreads = 0;
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(window.traceLinesAtFirstPump, 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}

@@ -11,6 +11,7 @@
 #include "VelocityTestSupport.h"
 #include "processing/StepTable.h"
 #include "modelling/TravelTimeEngine.h"
+#include "platform/MemoryStatus.h"
 #include "platform/TextQuery.h"
 #include "support/TwoLayerRefraction.h"
 #include "state/PlotSettings.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,6 +50,9 @@ protected:
     {
         PrestackTableMemoryLimit = 0;
         PrestackInputMemoryLimit = 0;
+        PrestackThreadTablesLimit = std::uint64_t(1) << 30;
+        PhysicalMemoryOverride = 0;
+        MaxWorkerThreads = 0;
         SetTextQueryResponder({});
         StepFileTest::TearDown();
     }
@@ -221,6 +227,62 @@ TEST_F(PrestackTest, ThreadsGiveTheSectionOfOneThread)
         EXPECT_EQ(sections[1], sections[0]);
         EXPECT_EQ(sections[2], sections[0]);
     }
+}
+
+// The input held in memory, the threads' tables limited by memory to two sets while the
+// setting allows every core: the two sets are all the workers use, and the section is that
+// of one thread.
+TEST_F(PrestackTest, TablesLimitedByMemoryKeepTheWorkersWithinThem)
+{
+    writeShotGathers();
+    MaxWorkerThreads = 1;
+    ASSERT_TRUE(run(depth()));
+    const auto oneThread = output();
+    ASSERT_FALSE(oneThread.empty());
+    // A set: the times of the N output positions and one more, and five traces of sums, of
+    // S + 2 floats each.
+    const std::uint64_t set = (oneThread.size() + 6) * (oneThread[0].size() + 2) * sizeof(float);
+    MaxWorkerThreads = 0;
+    PrestackThreadTablesLimit = 2 * set + set / 2;
+    readHeader(header);
+    ASSERT_TRUE(run(depth()));
+    EXPECT_EQ(output(), oneThread);
+}
+
+// A refusal of the travel-time engine for the curved rays (its grid needs more memory than
+// the machine has) while the sources are traced on every core: one message, shown on the
+// step's own thread, and no output.
+TEST_F(PrestackTest, ACurvedRayRefusalIsOneMessageFromTheCallingThread)
+{
+    writeShotGathers();
+    writeVelocityRaster();
+    PrestackTableMemoryLimit = 1; // the tables in the work file, whatever the memory
+    MaxWorkerThreads = 0;
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::thread::id>> messages;
+    SetMessageResponder([&](MessageKind, const std::string& text, MessageButtons buttons) {
+        const std::lock_guard<std::mutex> guard(lock);
+        messages.emplace_back(text, std::this_thread::get_id());
+        return (buttons & mbYes) != 0 ? mbYes : (buttons & mbOK) != 0 ? mbOK : mbAbort;
+    });
+    // The machine's memory shrinks when the ray tracing starts.
+    struct ShrinkAtRayTracing : CancellingProgress {
+        ShrinkAtRayTracing() : CancellingProgress("-") {}
+        void addLine(const std::string& text) override
+        {
+            if (text == "performing raytracing") PhysicalMemoryOverride = 4096;
+        }
+    } window;
+    SetProgressReporter(&window);
+    const bool ran = run(depth(2));
+    SetProgressReporter(nullptr);
+    PhysicalMemoryOverride = 0;
+    Dialogs().install();
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first.rfind("not enough memory for a traveltime grid of ", 0), 0u) << messages[0].first;
+    EXPECT_EQ(messages[0].second, std::this_thread::get_id());
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(PrestackTest, ConstantOffsetInputTakesItsMadeUpGeometry)

@@ -2,6 +2,9 @@
 
 #include "Load3DTestSupport.h"
 #include "base/FileNames.h"
+#include "base/WorkerThreads.h"
+
+#include <numeric>
 
 namespace {
 
@@ -64,6 +67,46 @@ TEST_F(Load3DReduction, RescaledTracesAndLines)
     EXPECT_EQ(Cell(Volume3D, 1025, 1, 1), 2050);
     EXPECT_EQ(Volume3DLineStep, 1);
     EXPECT_FLOAT_EQ(LineIncrement, 2.0f);
+}
+
+// Rescaled traces and rescaled lines (a line of 2050 traces; 2050 lines of one trace) of 1024
+// samples, loaded from the file's pages on one thread, on every core and on 3 and 4: each
+// cell keeps the second trace of its pair however the threads share the traces out, as on
+// one thread.
+TEST_F(Load3DReduction, RescaledLoadsOnSeveralThreadsGiveTheCellsOfOneThread)
+{
+    std::vector<int> oneLine(2050, 1), linesOfOne(2050);
+    std::iota(linesOfOne.begin(), linesOfOne.end(), 1);
+    struct Case {
+        const char* what;
+        const std::vector<int>& ensembles;
+        bool lines;
+    };
+    const std::string name = dir.file("P.DAT");
+    answer = 'r';
+    for (const Case& c : {Case{"traces", oneLine, false}, Case{"lines", linesOfOne, true}}) {
+        SCOPED_TRACE(c.what);
+        WriteVolumeFile(name, {.Ensembles = c.ensembles, .Samples = 1024, .Value = [](int t, int k) {
+                                   return static_cast<float>(10 * t + k % 7);
+                               }});
+        std::vector<std::int16_t> oneThread;
+        for (const int threads : {1, 0, 3, 4}) {
+            SCOPED_TRACE(threads);
+            MaxWorkerThreads = threads;
+            EXPECT_FALSE(LoadPrimary(window, name));
+            ASSERT_EQ(c.lines ? Volume3DLineCount : Volume3DTraceCount, 1025);
+            // Cell 513 keeps trace (or line) 1026.
+            for (const int s : {1, 2, 1024})
+                ASSERT_EQ(c.lines ? Cell(Volume3D, 1, 513, s) : Cell(Volume3D, 513, 1, s), 10 * 1026 + s % 7) << s;
+            std::vector<std::int16_t> cells;
+            for (int i = 0; i < Volume3D.length1(); ++i)
+                for (int j = 0; j < Volume3D.length2(); ++j)
+                    for (int k = 0; k < Volume3D.length3(); ++k) cells.push_back(static_cast<std::int16_t>(Cell(Volume3D, i, j, k)));
+            if (oneThread.empty()) oneThread = cells;
+            else EXPECT_TRUE(cells == oneThread);
+        }
+    }
+    MaxWorkerThreads = 0;
 }
 
 TEST_F(Load3DReduction, SubdividedLinesKeepTheirFirstPart)
