@@ -343,8 +343,10 @@ void FillLineMapInputList(const std::string& filePathText, const std::string& fi
 {
     const bool raw = filePathText == "rawdata";
     const std::string sub = raw ? "rohdata" : "procdata";
-    const std::string folder = folderIgnoringCase(ProjectDirectory, sub);
-    LineMapListDirectory = ProjectDirectory + "/" + folder + "/";
+    // After a profile was loaded from a project's data folder, the project is the folder above.
+    const std::string project = ProjectDirectory.empty() ? ProjectDirectory : ProjectFolderOf(ProjectDirectory);
+    const std::string folder = folderIgnoringCase(project, sub);
+    LineMapListDirectory = project + "/" + folder + "/";
     LineMapInputList.clear();
     std::error_code ec;
     std::vector<std::string> names;

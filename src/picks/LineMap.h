@@ -176,7 +176,8 @@ void DrawLineMapCurrentPicks(QPainter& canvas, ColorValue colour, int width);
 // ---- Choosing lines ------------------------------------------------------------------------------
 
 // Fills the input list with the data files of project + "rawdata" or "procdata" (folders found
-// whatever their letter case) matching filter; LineMapListDirectory := that folder.
+// whatever their letter case) matching filter; LineMapListDirectory := that folder. The project
+// is ProjectDirectory, or the folder above it when it is itself a ROHDATA or PROCDATA folder.
 void FillLineMapInputList(const std::string& filePathText, const std::string& filter);
 // Closeness of the map point (x, y) to line k (1-based): 0 on the segment, growing away from
 // it; 1e20 for a line of zero length. With trace-header coordinates half the distance from the

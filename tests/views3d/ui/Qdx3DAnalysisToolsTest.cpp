@@ -483,18 +483,25 @@ TEST_F(ToolsTest, TheAutoscrollButtonsStepTheTrackBarThroughTheCutsUntilStopped)
     EXPECT_TRUE(w.AutoscrollStop->Down());
     QObject::disconnect(stopper);
 
-    // A change of the cut direction stops it too: after y-cuts are chosen at position 6 the
-    // track bar is the new direction's, at its start.
+    // A change of the cut direction stops it too: y-cuts chosen when position 6 is drawn, the
+    // track bar makes no further step.
     positions.clear();
     bool changed = false;
+    int afterChange = 0;
+    std::size_t stepsBeforeChange = 0;
     const auto direction = QObject::connect(w.TrackBar2, &QSlider::valueChanged, [&](int v) {
-        if (v == 6 && !changed) changed = true, w.SpeedButton2->click();
+        if (v != 6 || changed) return;
+        changed = true;
+        stepsBeforeChange = positions.size();
+        w.SpeedButton2->click();
+        afterChange = w.TrackBar2->value();
     });
     w.AutoscrollBackward->click();
     ASSERT_TRUE(changed);
     EXPECT_TRUE(View3DYCuts);
-    EXPECT_EQ(w.TrackBar2->value(), w.TrackBar2->minimum());
-    EXPECT_EQ(positions.back(), w.TrackBar2->minimum());
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + std::ptrdiff_t(stepsBeforeChange)),
+              (std::vector<int>{8, 7, 6}));
+    EXPECT_EQ(w.TrackBar2->value(), afterChange);
     EXPECT_TRUE(w.AutoscrollStop->Down());
     for (const auto& c : {stepped, busy, direction}) QObject::disconnect(c);
 }
