@@ -212,6 +212,8 @@ TEST_F(MainWindowMenus, TheLineMapDrawsAProfileWithoutCoordinatesAlongXAndItsBox
     for (double x : {0.5, 5.0, 10.0, 15.0, 19.5}) EXPECT_TRUE(drawnAt(x)) << x;
     // Before its start the row is white.
     EXPECT_FALSE(drawnAt(-0.5));
+    // The trace-header table still learns that the traces hold (0, 0).
+    EXPECT_TRUE(ZeroCoordinatesFound);
 
     // Its box can be ticked, and keeps the tick when the map is drawn again; the geometry map
     // chooses nothing.
