@@ -36,6 +36,7 @@ void resetLineMapState()
     ZeroCoordinatesFound = false;
     LineMapOptions = {};
     LineMapPickSet = {};
+    LineMapProjectedPicks = &MainPicks;
     LineMapXYDataFile.clear();
     LineMapReadout[0] = "xc:";
     LineMapReadout[1] = "yc:";
@@ -110,32 +111,37 @@ std::string LineMapFullName(int k)
 
 namespace {
 
+enum class TraceBox { Unreadable, NoCoordinates, Taken };
+
 // The bounding box of the receivers (and shots) of every trace into the header's start and end
-// coordinates; false (reported) when the data file cannot be opened.
-bool traceHeaderBox(const std::string& dataName, bool withShots)
+// coordinates. The header's box stays when the data file cannot be opened (reported) and when
+// every position read is (0, 0): a line without trace coordinates.
+TraceBox traceHeaderBox(const std::string& dataName, bool withShots)
 {
     RecordFile f;
     if (!f.openRead(dataName, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
         ShowErrorAbort("error during assigning datafile " + dataName);
-        return false;
+        return TraceBox::Unreadable;
     }
     const std::int64_t records = f.size();
     const std::int64_t n = std::min<std::int64_t>(NumberOfTraces, records);
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    bool located = false;
+    auto take = [&](double x, double y) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        located = located || x != 0.0 || y != 0.0;
+    };
     for (std::int64_t j = 0; j < n; ++j) {
         ReadTraceRecord(f, TraceSamples, 0);
-        const double rx = CurrentTraceHeader.ReceiverX, ry = CurrentTraceHeader.ReceiverY;
-        x0 = std::min(x0, rx), x1 = std::max(x1, rx), y0 = std::min(y0, ry), y1 = std::max(y1, ry);
-        if (withShots) {
-            const double sx = CurrentTraceHeader.ShotX, sy = CurrentTraceHeader.ShotY;
-            x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-        }
+        take(CurrentTraceHeader.ReceiverX, CurrentTraceHeader.ReceiverY);
+        if (withShots) take(CurrentTraceHeader.ShotX, CurrentTraceHeader.ShotY);
     }
     f.close();
     ClearIOResult();
-    if (n > 0) XStart = x0, XEnd = x1, YStart = y0, YEnd = y1;
-    return true;
+    if (!located) return TraceBox::NoCoordinates;
+    XStart = x0, XEnd = x1, YStart = y0, YEnd = y1;
+    return TraceBox::Taken;
 }
 
 void grow(double& lo, double& hi, double a, double b)
@@ -145,6 +151,27 @@ void grow(double& lo, double& hi, double a, double b)
 }
 
 } // namespace
+
+LineMapBounds DrawableLineMapBounds(LineMapBounds b)
+{
+    if (!(b.XMin < 9.9e19)) b.XMin = 0.0;
+    if (!(b.YMin < 9.9e19)) b.YMin = 0.0;
+    if (!(b.XMax > -9.9e19)) b.XMax = 0.0;
+    if (!(b.YMax > -9.9e19)) b.YMax = 0.0;
+    if (b.XMax == b.XMin) b.XMin -= 1.0, b.XMax += 1.0;
+    if (b.YMax == b.YMin) b.YMin -= 1.0, b.YMax += 1.0;
+    return b;
+}
+
+LineMapBounds PickPositionBounds(const PickSet& picks)
+{
+    LineMapBounds b{1e20, 1e20, -1e20, -1e20};
+    for (const PickRecord& p : picks.Records) {
+        b.XMin = std::min({b.XMin, p.ShotX, p.ReceiverX}), b.XMax = std::max({b.XMax, p.ShotX, p.ReceiverX});
+        b.YMin = std::min({b.YMin, p.ShotY, p.ReceiverY}), b.YMax = std::max({b.YMax, p.ShotY, p.ReceiverY});
+    }
+    return b;
+}
 
 void MakeLineMapDistortionFree(int plotWidth, int plotHeight)
 {
@@ -186,7 +213,8 @@ bool RebuildLineMap(bool resetProfileNumber, bool onlyPlaneNormal, const std::st
             const std::string data = LineMapDataName(LineMapListDirectory + entry);
             if (ReadLineMapHeader(data)) {
                 if (LineMapOptions.UseTraceHeaderCoordinates)
-                    traceHeaderBox(data, LineMapOptions.ShowShotPositions || LineMapMode == 5);
+                    line.NoTraceCoordinates = traceHeaderBox(data, LineMapOptions.ShowShotPositions || LineMapMode == 5) ==
+                                              TraceBox::NoCoordinates;
                 const char dir = firstUpper(ProfileDirection), fixed = firstUpper(ProfileConstantAxis);
                 auto belongs = [&](char a) { return a != '\0' && (dir == a || fixed == a); };
                 bool inPlane = belongs(d1) && belongs(d2);
@@ -214,12 +242,8 @@ bool RebuildLineMap(bool resetProfileNumber, bool onlyPlaneNormal, const std::st
         }
         // Entries beyond the capacity stay listed but are not in the table.
         if (LineMapLines.empty()) return false;
-        if (!(e.XMin < 9.9e19)) e.XMin = 0.0;
-        if (!(e.YMin < 9.9e19)) e.YMin = 0.0;
-        if (!(e.XMax > -9.9e19)) e.XMax = 0.0;
-        if (!(e.YMax > -9.9e19)) e.YMax = 0.0;
-        if (e.XMax == e.XMin) e.XMin -= 1.0, e.XMax += 1.0;
-        if (e.YMax == e.YMin) e.YMin -= 1.0, e.YMax += 1.0;
+        const LineMapBounds b = DrawableLineMapBounds({e.XMin, e.YMin, e.XMax, e.YMax});
+        e.XMin = b.XMin, e.YMin = b.YMin, e.XMax = b.XMax, e.YMax = b.YMax;
         const double wx = 0.05 * std::fabs(e.XMax - e.XMin), wy = 0.05 * std::fabs(e.YMax - e.YMin);
         e.XMin -= wx, e.XMax += wx, e.YMin -= wy, e.YMax += wy;
         LineMapFullExtent = {e.XMin, e.YMin, e.XMax, e.YMax};
@@ -319,8 +343,10 @@ void FillLineMapInputList(const std::string& filePathText, const std::string& fi
 {
     const bool raw = filePathText == "rawdata";
     const std::string sub = raw ? "rohdata" : "procdata";
-    const std::string folder = folderIgnoringCase(ProjectDirectory, sub);
-    LineMapListDirectory = ProjectDirectory + "/" + folder + "/";
+    // After a profile was loaded from a project's data folder, the project is the folder above.
+    const std::string project = ProjectDirectory.empty() ? ProjectDirectory : ProjectFolderOf(ProjectDirectory);
+    const std::string folder = folderIgnoringCase(project, sub);
+    LineMapListDirectory = project + "/" + folder + "/";
     LineMapInputList.clear();
     std::error_code ec;
     std::vector<std::string> names;

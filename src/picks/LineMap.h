@@ -28,6 +28,9 @@ inline constexpr int LineMapCapacity = 3000;
 struct LineMapLine {
     float HStart = 0.0f, HEnd = 0.0f, VStart = 0.0f, VEnd = 0.0f;
     int LineState = 0;
+    // With "use traceh.coord.": every trace header holds (0, 0), i.e. the line has no trace
+    // coordinates (no GPS); its header's start and end stand for it.
+    bool NoTraceCoordinates = false;
 };
 
 struct LineMapExtentType {
@@ -87,6 +90,9 @@ inline int CurrentLineCount = 1;
 inline bool ZeroCoordinatesFound = false;
 inline LineMapOptionsType LineMapOptions;
 inline PickSet LineMapPickSet;
+// The picks whose xy-projection the pick-projection modes 4 and 6 draw: the main pick set, or
+// in mode 6 the travel times of the travel-time window that opened the map.
+inline const PickSet* LineMapProjectedPicks = &MainPicks;
 inline std::string LineMapXYDataFile;
 // The read-out lines "xc: ..." and "yc: ...".
 inline std::string LineMapReadout[2] = {"xc:", "yc:"};
@@ -128,6 +134,12 @@ std::string LineMapFullName(int k);
 // is then blank). Data files that cannot be opened are reported and keep the header's box.
 bool RebuildLineMap(bool resetProfileNumber, bool onlyPlaneNormal, const std::string& direction1,
                     const std::string& direction2, float planeNormal, int plotWidth, int plotHeight);
+// The extent of a pick projection (modes 4 and 6) that the map can draw: a bound still at its
+// sentinel (1e20 / -1e20: nothing to bound) becomes 0, and an empty range grows by 1 at both
+// ends, as for the listed lines.
+LineMapBounds DrawableLineMapBounds(LineMapBounds b);
+// The bounding box of the shot and receiver x and y of every pick (sentinels when there is none).
+LineMapBounds PickPositionBounds(const PickSet& picks);
 // The isotropic extent of "free of distortion": only XMax or YMax move.
 void MakeLineMapDistortionFree(int plotWidth, int plotHeight);
 
@@ -164,7 +176,8 @@ void DrawLineMapCurrentPicks(QPainter& canvas, ColorValue colour, int width);
 // ---- Choosing lines ------------------------------------------------------------------------------
 
 // Fills the input list with the data files of project + "rawdata" or "procdata" (folders found
-// whatever their letter case) matching filter; LineMapListDirectory := that folder.
+// whatever their letter case) matching filter; LineMapListDirectory := that folder. The project
+// is ProjectDirectory, or the folder above it when it is itself a ROHDATA or PROCDATA folder.
 void FillLineMapInputList(const std::string& filePathText, const std::string& filter);
 // Closeness of the map point (x, y) to line k (1-based): 0 on the segment, growing away from
 // it; 1e20 for a line of zero length. With trace-header coordinates half the distance from the

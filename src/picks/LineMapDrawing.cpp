@@ -105,9 +105,9 @@ void drawShotReceiverGeometry(QPainter& canvas)
     }
 }
 
-// The trace coordinates or the marker traces of one line; false (reported) when its data file
-// cannot be opened.
-bool drawTraceCoordinates(QPainter& canvas, int k, int h)
+// The trace coordinates (with `coordinates`) or the marker traces of one line; false (reported)
+// when its data file cannot be opened.
+bool drawTraceCoordinates(QPainter& canvas, int k, int h, bool coordinates)
 {
     const std::string data = LineMapDataName(LineMapFullName(k));
     ReadLineMapHeader(data);
@@ -121,7 +121,6 @@ bool drawTraceCoordinates(QPainter& canvas, int k, int h)
     const std::int64_t step =
         LineMapOptions.ShowAllCoordinates ? 1 : std::max<std::int64_t>(1, n / 1000);
     const bool markers = LineMapOptions.ShowMarkers;
-    const bool coordinates = LineMapOptions.UseTraceHeaderCoordinates;
     const bool lineparts = LineMapOptions.UseLineparts;
     const bool alongX = !ProfileDirection.empty() && (ProfileDirection[0] == 'X' || ProfileDirection[0] == 'x');
     const std::string direction = ProfileDirection, fixedAxis = ProfileConstantAxis;
@@ -228,7 +227,10 @@ void DrawLineMap(QPainter& canvas, const std::string& direction1, const std::str
             colour = Red;
         }
         setPenColour(canvas, colour);
-        if (!coordinates) {
+        // A line without trace coordinates is drawn from its header, as without them.
+        const bool traced = coordinates && !line.NoTraceCoordinates;
+        if (coordinates && line.NoTraceCoordinates) ZeroCoordinatesFound = true;
+        if (!traced) {
             canvas.drawLine(x1, y1, x2, y2);
             if (!geometryMode) {
                 if (n > 1) {
@@ -246,8 +248,8 @@ void DrawLineMap(QPainter& canvas, const std::string& direction1, const std::str
         if (LineMapMode == 5) {
             drawShotReceiverGeometry(canvas);
             symbolPen(canvas, colour);
-        } else if (LineMapOptions.ShowMarkers || coordinates) {
-            drawTraceCoordinates(canvas, i, h);
+        } else if (LineMapOptions.ShowMarkers || traced) {
+            drawTraceCoordinates(canvas, i, h, traced);
         }
     }
     DrawLineMapPicks(canvas);
@@ -256,7 +258,7 @@ void DrawLineMap(QPainter& canvas, const std::string& direction1, const std::str
 
 void DrawLineMapPicks(QPainter& canvas)
 {
-    if (LineMapMode == 4 || LineMapMode == 6) LineMapPickSet = MainPicks;
+    if ((LineMapMode == 4 || LineMapMode == 6) && LineMapProjectedPicks) LineMapPickSet = *LineMapProjectedPicks;
     const PickSet& set = LineMapPickSet;
     if (!LineMapOptions.ShowPicks || set.Count() == 0) return;
     if (!(LineMapScaleX > 0.0) || !(LineMapScaleY > 0.0)) return;

@@ -31,6 +31,7 @@
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -229,9 +230,14 @@ TIntChoiceForm* OpenLineMapWindow(QWidget* owner, int mode, const std::string& d
     opening.Mode = mode;
     if (!dataFile.empty()) opening.Files = {dataFile};
     opening.LoadedFileCount = dataFile.empty() ? 0 : 1;
-    // Mode 2 hands its choice to a 3D window, shown beside the map.
-    if (mode == 2) Open3DWindow(std::string(), std::string());
-    TIntChoiceForm* form = OpenLineMap(owner, opening);
+    TIntChoiceForm* form = nullptr;
+    if (mode == 2) {
+        // Mode 2 hands its choice to a 3D window, whose own item opens the map beside it.
+        Open3DWindow(std::string(), std::string())->intchoice3->trigger();
+        form = IntChoiceForm;
+    } else {
+        form = OpenLineMap(owner, opening);
+    }
     if (mode == 1) form->ShowAllLines->click();
     if (!background.empty()) {
         LineMapBackground.FileName = background;

@@ -9,6 +9,7 @@
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/GlobalSettings.h"
@@ -54,6 +55,8 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
     showtraveltimelines1 = NewModellingAction(view, "showtraveltimelines1", "show traveltimelines", true, true);
     secondtraveltimes1 = NewModellingAction(view, "secondtraveltimes1", "second traveltimes", true, false);
     showcombinedpicks1 = NewModellingAction(view, "showcombinedpicks1", "combined picks", true, true);
+    view->addSeparator();
+    showpickxyprojection1 = NewModellingAction(view, "showpickxyprojection1", "pick xy-projection", true, false);
     QMenu* plot = menuBar()->addMenu(QStringLiteral("&Plot"));
     Reset1 = NewModellingAction(plot, "Reset1", "&Reset");
     plotoptions1 = NewModellingAction(plot, "plotoptions1", "plot &options");
@@ -137,6 +140,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
     });
     for (QAction* a : {showtraveltimepoints1, showtraveltimelines1, secondtraveltimes1, showcombinedpicks1})
         connect(a, &QAction::triggered, this, [] { RedrawTravelTimes(); });
+    connect(showpickxyprojection1, &QAction::triggered, this, [this] { PickProjectionClick(); });
     for (QCheckBox* b : {PickUseLayerShowColorsBox, ShowOriginalBox})
         connect(b, &QCheckBox::clicked, this, [] { RedrawTravelTimes(); });
     connect(CombinePicksGroup, &TRadioGroup::ItemIndexChanged, this, [] {
@@ -191,6 +195,15 @@ bool TTravelTimeAnalysisForm::LoadTravelTimes(const std::string& fileName)
     TravelTimeAnalysis.ReductionVelocity = AnalysisReductionVelocity();
     ComputeAnalysisRanges(AnalysisTravelTimes, true);
     return true;
+}
+
+void TTravelTimeAnalysisForm::PickProjectionClick()
+{
+    if (!showpickxyprojection1->isChecked()) return;
+    LineMapOpening opening;
+    opening.Mode = 6;
+    opening.Picks = &AnalysisTravelTimes;
+    OpenLineMap(this, opening);
 }
 
 void TTravelTimeAnalysisForm::LoadTravelTimesClick()

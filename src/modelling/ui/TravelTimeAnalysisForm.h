@@ -56,6 +56,7 @@ public:
     QAction* showtraveltimelines1;    // "show traveltimelines"
     QAction* secondtraveltimes1;      // "second traveltimes"
     QAction* showcombinedpicks1;      // "combined picks"
+    QAction* showpickxyprojection1;   // "pick xy-projection": the picks' positions on the line map
     QAction* Reset1;
     QAction* plotoptions1;
 
@@ -65,6 +66,9 @@ public:
     void LoadSecondTravelTimesClick();
     // Loads a pick file as the travel times (with the ranges and shot numbers derived anew).
     bool LoadTravelTimes(const std::string& fileName);
+    // showpickxyprojection1 checked: the line map shows the shot and receiver positions of the
+    // travel times; closing the map unchecks the item.
+    void PickProjectionClick();
     // Zooms to the rectangle between two pixels of the image.
     void ZoomToPixels(int x1, int y1, int x2, int y2);
 

@@ -8,6 +8,7 @@
 #include "display/ui/FormControls.h"
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
+#include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "picks/LineMapPrint.h"
 #include "display/PickDrawing.h"
 #include "picks/ui/ShowImageForm.h"
@@ -22,6 +23,7 @@
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DChoiceAdapter.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -40,6 +42,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -380,9 +383,6 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
         }
         std::sort(LineMapOutputList.begin(), LineMapOutputList.end());
         ChosenLineCount = static_cast<int>(LineMapOutputList.size());
-        // The map lists the lines of the folder the window's first line comes from.
-        if (!LineMapOutputList.empty())
-            Filepath->setCurrentIndex(IsDataFileForSubdir(LineMapOutputList.front(), "\\rohdata\\") ? 0 : 1);
         break;
     case 2:
         setWindowTitle("interactive 2D-line choice");
@@ -413,16 +413,10 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
         ShowPicks->SetDown(true);
         PickInterpolation->setChecked(LineMapMode == 4);
         LineMapOutputList.clear();
-        if (LineMapMode == 4) {
-            LineMapFullExtent = opening.Extent;
-        } else {
-            LineMapBounds b{1e20, 1e20, -1e20, -1e20};
-            for (const PickRecord& p : MainPicks.Records) {
-                b.XMin = std::min({b.XMin, p.ShotX, p.ReceiverX}), b.XMax = std::max({b.XMax, p.ShotX, p.ReceiverX});
-                b.YMin = std::min({b.YMin, p.ShotY, p.ReceiverY}), b.YMax = std::max({b.YMax, p.ShotY, p.ReceiverY});
-            }
-            LineMapFullExtent = b;
-        }
+        LineMapProjectedPicks = LineMapMode == 6 && opening.Picks ? opening.Picks : &MainPicks;
+        // Picks along one line (or none) still give a map with two axes.
+        LineMapFullExtent = DrawableLineMapBounds(LineMapMode == 4 ? opening.Extent
+                                                                   : PickPositionBounds(*LineMapProjectedPicks));
         break;
     default: // 5 and 7
         setWindowTitle("show shot/receiver geometry");
@@ -439,6 +433,9 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
         if (LineMapMode == 7) CurrentLineCount = std::min(CurrentLineCount, 1);
         break;
     }
+    // The choice lists the lines of the folder the opener's first line comes from.
+    if ((LineMapMode == 1 || LineMapMode == 2) && !LineMapOutputList.empty())
+        Filepath->setCurrentIndex(IsDataFileForSubdir(LineMapOutputList.front(), "\\rohdata\\") ? 0 : 1);
     if (LineMapMode == 3 || LineMapMode == 5 || LineMapMode == 7) {
         UseTraceHeaderCoordinates->setChecked(true);
         DistortionFree->setChecked(ProfileLineDistortionFree->isChecked());
@@ -596,7 +593,10 @@ void TIntChoiceForm::ChooseLineAtPointClick(double y, double x)
 void TIntChoiceForm::InputListBoxClickCheck(int index)
 {
     if (LineMapMode == 3 || LineMapMode == 5 || LineMapMode == 7) {
-        ShowLists();
+        // The geometry modes choose nothing: the tick stays as the user set it.
+        if (index >= 0 && index < static_cast<int>(LineMapInputList.size()) && index < InputListBox->count())
+            LineMapInputList[static_cast<std::size_t>(index)].Checked =
+                InputListBox->item(index)->checkState() == Qt::Checked;
         return;
     }
     ReadOptions();
@@ -866,6 +866,12 @@ void TIntChoiceForm::resizeEvent(QResizeEvent* event)
 void TIntChoiceForm::closeEvent(QCloseEvent* event)
 {
     if (LineMapMode == 3 || LineMapMode == 5 || LineMapMode == 7) UseTraceHeaderCoordinates->setChecked(false);
+    // The pick-projection control of the window that opened the map is switched off.
+    if (LineMapMode == 4 && Viewer3D) {
+        const QSignalBlocker quiet(Viewer3D->PickShowXYProjection);
+        Viewer3D->PickShowXYProjection->setChecked(false);
+    }
+    if (LineMapMode == 6 && TravelTimeAnalysisForm) TravelTimeAnalysisForm->showpickxyprojection1->setChecked(false);
     SavedWidth = width();
     SavedHeight = height();
     CloseSectionImageView();

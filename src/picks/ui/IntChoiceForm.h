@@ -39,6 +39,7 @@ struct LineMapOpening {
     bool SecondFileShown = false;     // modes 3, 5
     int DataType = 0;                 // mode 3: data type 3 checks "use lineparts"
     LineMapBounds Extent;             // mode 4: the 3D window's extent
+    const PickSet* Picks = nullptr;   // mode 6: the travel-time window's picks (null: MainPicks)
     std::string LastFilter = "*.??t"; // mode 1
 };
 

@@ -484,6 +484,17 @@ void DrawPanelPickRange(TDataAnalysis& w, int k, const PickSet& picks, int first
     SlotYMax[s] = savedYMax;
 }
 
+void RedrawAnalysisCores(TDataAnalysis& w)
+{
+    if (SlotFileName[1].empty()) return;
+    ReloadSlotParameterFile(1);
+    DrawPanelCores(w, 1, SlotFileName[1]);
+    if (ShowSecondLine && !SlotFileName[2].empty() && !w.Image2->isHidden()) {
+        DrawPanelCores(w, 2, SlotFileName[2]);
+        ReloadSlotParameterFile(1);
+    }
+}
+
 void DrawAnalysisHyperbolas(TDataAnalysis& w) { DrawAnalysisHyperbolas(w, HyperbolaEditRequest{}); }
 
 void DrawAnalysisHyperbolas(TDataAnalysis& w, const HyperbolaEditRequest& edit)

@@ -249,6 +249,7 @@ void TDataAnalysis::ResetPickClick(QObject* Sender)
     if ((SpeedVelAdaptation->Down() && SpeedPick->Down()) ||
         (Speed3Comp->Down() && ThreeCompSortBox->currentIndex() == 1))
         SpeedButton6Click(Sender);
+    if (Coredata1->isChecked()) RedrawAnalysisCores(*this);
 }
 
 void ShowPickSaveDialog(TDataAnalysis& w, QObject*)

@@ -331,6 +331,9 @@ void ShowPanelInfoLine(TDataAnalysis& window, QLabel* label, TImage* image, int 
 // Picks first..last of a set drawn into panel k where the panel shows them (zoomed and
 // scrolled as it is), in the current pick colour or the second one.
 void DrawPanelPickRange(TDataAnalysis& window, int k, const PickSet& picks, int first, int last, bool secondColour);
+// The cores of the core file drawn again over panel 1 and, when the second line has its own
+// panel, over panel 2, with slot 1's header read again; the work images keep them.
+void RedrawAnalysisCores(TDataAnalysis& window);
 // The hyperbola list of the velocity adaptation over panels 1 (entries of slot 1) and 2 (the
 // others), each with its slot's ranges and scales.
 void DrawAnalysisHyperbolas(TDataAnalysis& window);

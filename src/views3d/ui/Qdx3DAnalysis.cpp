@@ -120,8 +120,8 @@ void TQdx3DAnalysis::ConnectHandlers()
     connect(ExportManual, &QPushButton::clicked, this, [this] { ExportShownCut(*this); });
     connect(PickCodesShow, &QPushButton::clicked, this, [this] { PickCodesShowClick(PickCodesShow); });
     // The pick options change what the views draw.
-    for (QCheckBox* box : {UsePickCode, PickShowXYProjection})
-        connect(box, &QCheckBox::toggled, this, [this, box] { PickModeClick(box); });
+    connect(UsePickCode, &QCheckBox::toggled, this, [this] { PickModeClick(UsePickCode); });
+    connect(PickShowXYProjection, &QCheckBox::toggled, this, [this] { PickProjectionClick(PickShowXYProjection); });
     // The individual cut follows its points and tolerance while it is shown.
     connect(GenerateIndCut, &QPushButton::clicked, this, [this] { IndividualCutClick(GenerateIndCut); });
     connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
@@ -186,6 +186,7 @@ void TQdx3DAnalysis::CutDirectionClick(QObject* Sender)
     auto* button = qobject_cast<TSpeedButton*>(Sender);
     if (!button) return;
     button->SetDown(true); // one direction is always chosen
+    StopAutoscroll();
     View3DXCuts = button == SpeedButton1;
     View3DYCuts = button == SpeedButton2;
     View3DSlices = button == SpeedButton3;
@@ -196,6 +197,7 @@ void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
 {
     auto* button = qobject_cast<TSpeedButton*>(Sender);
     if (!button) return;
+    StopAutoscroll();
     // A windows grid scales each window to its cell; the other arrangements fill their boxes.
     if (button != SpeedButton4) XWindowScale = YWindowScale = 1.0f;
     if (button == SpeedButton25) {

@@ -141,6 +141,10 @@ public:
     QLineEdit* AmplScaleEdit;
     TTrackBar* TrackBar2;
     QFrame* Panel5;
+    // The autoscroll buttons of Panel5: the track bar stepped through the cuts.
+    TSpeedButton* AutoscrollBackward; // "<<"
+    TSpeedButton* AutoscrollStop;     // "stop"
+    TSpeedButton* AutoscrollForward;  // ">>"
     TMemo* ScrollMemo;
     QFrame* PickPanel;
     QCheckBox* UsePickCode;
@@ -287,6 +291,7 @@ public:
     QAction* rohdata3;
     QAction* procdata3;
     QAction* procdatafilter3;
+    QAction* intchoice3; // the line map's 2D-line choice
     QAction* Import3DFile;
     QAction* CopyToClipboard1;
     QAction* CopyToFile1;
@@ -358,6 +363,19 @@ public:
     void IndividualCutClick(QObject* Sender);
     // SpeedPick: the pick panel shown while it is down, the views redrawn with the picks.
     void PickModeClick(QObject* Sender);
+    // PickShowXYProjection: checked, the line map shows the xy-projection of the picks over
+    // the window's extent (the map's pick-projection mode); the views are redrawn either way.
+    void PickProjectionClick(QObject* Sender);
+    // intchoice3: the line map's 2D-line choice over the project's lines, with the window's
+    // 2D files chosen; its "plot chosen lines" and "close" hand the choice back to the file
+    // choice.
+    void LineMapChoiceClick(QObject* Sender);
+    // AutoscrollBackward, AutoscrollForward: the track bar stepped by one towards its start or
+    // end, with a redraw at each step, until "stop" (AutoscrollStop), an end of the track bar,
+    // a change of the cut direction or the arrangement, or the other direction. StopAutoscroll
+    // ends a running autoscroll.
+    void AutoscrollClick(QObject* Sender);
+    void StopAutoscroll();
     // PickCodesShow: the list of the pick codes in their colours shown or hidden.
     void PickCodesShowClick(QObject* Sender);
     // StatGlassButton: the zoom window shown while it is down; it follows the mouse over the
@@ -427,5 +445,7 @@ private:
     void SetNormalize3DCutRanges();
 
     TQdx3dEffectsForm* FEffectsForm = nullptr;
+    int FAutoscrollDirection = 0; // +1 forward, -1 backward, 0 none (the stop flag)
+    bool FAutoscrollRunning = false;
     bool FSettingUp = false; // controls set by the set-up do not run their handlers
 };

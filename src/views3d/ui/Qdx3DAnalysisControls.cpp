@@ -25,7 +25,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,6 +50,7 @@ enum SpeedGroup {
     EffectsGroup = 10,
     CubePlaneGroup = 11,
     CopyGroup = 12,
+    AutoscrollGroup = 13,
 };
 
 QFrame* NewPanel(QWidget* parent, const char* name)
@@ -157,6 +157,7 @@ void TQdx3DAnalysis::BuildMenus()
     rohdata3 = AddItem(Several2DFiles1, "rohdata3", "rohdata", choose);
     procdata3 = AddItem(Several2DFiles1, "procdata3", "procdata", choose);
     procdatafilter3 = AddItem(Several2DFiles1, "procdatafilter3", "procdata - filter", choose);
+    intchoice3 = AddItem(Several2DFiles1, "intchoice3", "interactive line choice", &TQdx3DAnalysis::LineMapChoiceClick);
     Import3DFile = AddItem(File1, "Import3DFile", "reload 3D-file", choose);
     File1->addSeparator();
     CopyToClipboard1 = AddItem(File1, "CopyToClipboard1", "copy to clipboard", &TQdx3DAnalysis::CaptureClick);
@@ -405,13 +406,15 @@ void TQdx3DAnalysis::BuildViewArea()
     auto* autoscroll = new QHBoxLayout(Panel5);
     autoscroll->setContentsMargins(0, 0, 0, 0);
     autoscroll->setSpacing(1);
-    // The autoscroll buttons: the program does not scroll through the cuts by itself.
-    for (const char* caption : {"<<", "stop", ">>"}) {
-        auto* b = new QToolButton(Panel5);
-        b->setText(QString::fromLatin1(caption));
-        DisableUnofferedControl(b);
-        autoscroll->addWidget(b);
-    }
+    // The autoscroll buttons step the track bar through the cuts; "stop" starts down.
+    const auto scroll = &TQdx3DAnalysis::AutoscrollClick;
+    AutoscrollBackward =
+        AddSpeedButton(Panel5, "AutoscrollBackward", "<<", "autoscroll backward through the cuts", AutoscrollGroup, scroll);
+    AutoscrollStop = AddSpeedButton(Panel5, "AutoscrollStop", "stop", "stop autoscroll", AutoscrollGroup, scroll);
+    AutoscrollForward =
+        AddSpeedButton(Panel5, "AutoscrollForward", ">>", "autoscroll forward through the cuts", AutoscrollGroup, scroll);
+    for (TSpeedButton* b : {AutoscrollBackward, AutoscrollStop, AutoscrollForward}) autoscroll->addWidget(b);
+    AutoscrollStop->SetDown(true);
     Panel5->resize(120, 24);
     Panel5->setVisible(false);
     ScrollMemo = new TMemo(ClientArea);

@@ -1,10 +1,13 @@
 // The 3D window's tools: the replot button, the individual cut, the pick mode with its pick
-// codes, the magnifying glass, the next and previous file of the directory, and the cube view
-// of points.
+// codes and their projection on the line map, the line map's choice of 2D files, the
+// magnifying glass, the next and previous file of the directory, the cube view of points and
+// the autoscroll through the cuts.
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
 #include "base/FileNames.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "display/ColourMapping.h"
 #include "display/DataShowState.h"
 #include "display/ui/DataZoomForm.h"
@@ -12,6 +15,7 @@
 #include "picks/CubeViewData.h"
 #include "display/PickFiles.h"
 #include "picks/ui/Cube3DForm.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/CubeGeometry.h"
@@ -24,6 +28,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -96,6 +101,64 @@ void TQdx3DAnalysis::PickModeClick(QObject* Sender)
         return;
     }
     Redraw3DViews(*this, Sender);
+}
+
+void TQdx3DAnalysis::PickProjectionClick(QObject* Sender)
+{
+    Redraw3DViews(*this, Sender);
+    if (!PickShowXYProjection->isChecked()) return;
+    LineMapOpening opening;
+    opening.Mode = 4;
+    opening.Extent = {Volume3DXStart, Volume3DYStart, Volume3DXEnd, Volume3DYEnd};
+    LineMapOptions.PickCodeColours3D = UsePickCode->isChecked();
+    OpenLineMap(this, opening);
+}
+
+void TQdx3DAnalysis::LineMapChoiceClick(QObject*)
+{
+    LineMapOpening opening;
+    opening.Mode = 2;
+    // The 2D files the window shows come chosen; a single 3D file is none of them.
+    if (!Volume3DFromSingleFile)
+        for (int i = 1; i <= std::min(View3DShownFileCount, View3DMaxWindows); ++i)
+            if (!View3DFileNames[static_cast<std::size_t>(i)].empty())
+                opening.Files.push_back(View3DFileNames[static_cast<std::size_t>(i)]);
+    OpenLineMap(this, opening);
+}
+
+void TQdx3DAnalysis::AutoscrollClick(QObject* Sender)
+{
+    if (Sender == AutoscrollStop) {
+        StopAutoscroll();
+        return;
+    }
+    FAutoscrollDirection = Sender == AutoscrollForward ? 1 : -1;
+    (FAutoscrollDirection > 0 ? AutoscrollForward : AutoscrollBackward)->SetDown(true);
+    // A loop already running takes the new direction; loops are never nested.
+    if (FAutoscrollRunning) return;
+    FAutoscrollRunning = true;
+    CancelRequested = false;
+    const QPointer<TQdx3DAnalysis> self(this);
+    while (FAutoscrollDirection != 0) {
+        const int position = TrackBar2->value();
+        const bool forward = FAutoscrollDirection > 0;
+        if (TrackBar2->isHidden() || !isVisible() ||
+            (forward ? position >= TrackBar2->maximum() : position <= TrackBar2->minimum()))
+            break;
+        TrackBar2->setValue(position + FAutoscrollDirection); // the track bar's change redraws the views
+        // Lets "stop", the other direction, a mode button and Cancel run.
+        PumpEvents();
+        if (!self) return;
+        if (CancelRequested) break;
+    }
+    FAutoscrollRunning = false;
+    StopAutoscroll();
+}
+
+void TQdx3DAnalysis::StopAutoscroll()
+{
+    FAutoscrollDirection = 0;
+    AutoscrollStop->SetDown(true);
 }
 
 void TQdx3DAnalysis::PickCodesShowClick(QObject*)

@@ -12,6 +12,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "picks/ui/Cube3DForm.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
@@ -396,6 +397,12 @@ void Redraw3DViews(TQdx3DAnalysis& w, QObject* Sender)
 {
     View3DWindowIndex = 1;
     if (View3DCubeMode && Sender == w.Options1 && !w.Cube3DActualize->isChecked()) return;
+    // The line map showing the picks' xy-projection follows them. A map opened since in another
+    // mode keeps its choice.
+    if (w.PickShowXYProjection->isChecked() && IntChoiceForm && LineMapMode == 4) {
+        LineMapOptions.PickCodeColours3D = w.UsePickCode->isChecked();
+        IntChoiceForm->UpdateInteractiveChoice(true, false);
+    }
     const HeldDown busy(w.SpeedButton16);
     if (Volume3DFromSingleFile) ReadViewRangeEdits(w, Sender);
     T3DSmallIntArray& V1 = Volume3DOverlayActive && View3DSlices ? Volume3DSecond : Volume3D;

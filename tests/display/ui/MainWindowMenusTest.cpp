@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -184,6 +186,54 @@ TEST_F(MainWindowMenus, EachWindowItemOpensItsWindowOverTheLoadedProfile)
         EXPECT_EQ(SlotFileName[1], example);
         CloseFurtherWindows();
     }
+}
+
+// The example profile has no trace coordinates (no GPS; every receiver at 0, 0): the line map
+// draws it along X over its header's range, 0 to 19.95 m, and its box in the list can be ticked.
+TEST_F(MainWindowMenus, TheLineMapDrawsAProfileWithoutCoordinatesAlongXAndItsBoxCanBeTicked)
+{
+    TDataShow& w = StartWithExample();
+    w.LineMap1->trigger();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    TIntChoiceForm& map = *IntChoiceForm;
+    EXPECT_EQ(LineMapMode, 7);
+    EXPECT_TRUE(map.UseTraceHeaderCoordinates->isChecked());
+    ASSERT_EQ(LineMapLines.size(), 1u);
+    EXPECT_FLOAT_EQ(LineMapLines[0].HStart, 0.0f);
+    EXPECT_FLOAT_EQ(LineMapLines[0].HEnd, 19.95f);
+    EXPECT_FLOAT_EQ(LineMapLines[0].VStart, 0.0f);
+    EXPECT_FLOAT_EQ(LineMapLines[0].VEnd, 0.0f);
+    // The extent: x 0..19.95 and y -1..1, each widened by 5 % at both ends.
+    EXPECT_NEAR(LineMapExtent.XMin, -0.9975, 1e-6);
+    EXPECT_NEAR(LineMapExtent.XMax, 20.9475, 1e-6);
+    EXPECT_NEAR(LineMapExtent.YMin, -1.1, 1e-9);
+    EXPECT_NEAR(LineMapExtent.YMax, 1.1, 1e-9);
+    // The line is drawn along y = 0, the middle row of the plot area, from one end to the other.
+    const QImage image = map.Image1->Picture().convertToFormat(QImage::Format_RGB32);
+    const int plotWidth = image.width() - MapMarginLeft, plotHeight = image.height() - MapMarginBottom;
+    auto drawnAt = [&](double x) {
+        const int px = MapMarginLeft + int(std::lround((x + 0.9975) / 21.945 * plotWidth));
+        for (int py = plotHeight / 2 - 1; py <= plotHeight / 2 + 1; ++py)
+            if ((image.pixel(px, py) & 0xFFFFFF) != 0xFFFFFFu) return true;
+        return false;
+    };
+    for (double x : {0.5, 5.0, 10.0, 15.0, 19.5}) EXPECT_TRUE(drawnAt(x)) << x;
+    // Before its start the row is white.
+    EXPECT_FALSE(drawnAt(-0.5));
+    // The trace-header table still learns that the traces hold (0, 0).
+    EXPECT_TRUE(ZeroCoordinatesFound);
+
+    // Its box can be ticked, and keeps the tick when the map is drawn again; the geometry map
+    // chooses nothing.
+    ASSERT_EQ(map.InputListBox->count(), 1);
+    map.InputListBox->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(map.InputListBox->item(0)->checkState(), Qt::Checked);
+    map.ResetView();
+    EXPECT_EQ(map.InputListBox->item(0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(LineMapOutputList.empty());
+    map.InputListBox->item(0)->setCheckState(Qt::Unchecked);
+    map.ResetView();
+    EXPECT_EQ(map.InputListBox->item(0)->checkState(), Qt::Unchecked);
 }
 
 // "Print preview" opens the page layout of the loaded profile: the frame of its plot on the page.

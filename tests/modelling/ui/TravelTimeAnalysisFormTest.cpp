@@ -7,15 +7,20 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "modelling/TravelTimeAnalysis.h"
 #include "output/print/PrintPreview.h"
+#include "picks/LineMap.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -44,6 +49,8 @@ protected:
         form->show();
         QApplication::processEvents();
     }
+
+    void TearDown() override { CloseLineMap(); }
 
     TempDir dir;
     std::unique_ptr<TTravelTimeAnalysisForm> form;
@@ -86,6 +93,46 @@ TEST_F(TravelTimeAnalysisFormTest, ResetRestoresTheFullRangesAndCopyPutsThePictu
     ASSERT_NE(provider, nullptr);
     provider->CapturePicture(5);
     EXPECT_EQ(provider->Picture().size(), form->AnalysisBitmap.size());
+}
+
+TEST_F(TravelTimeAnalysisFormTest, ThePickProjectionItemShowsTheShotsAndReceiversOnTheLineMap)
+{
+    Dialogs().queueFileChoice({dir.file("LINEDATA/shots.PCK")});
+    form->loadtraveltimes1->trigger();
+    ASSERT_EQ(AnalysisTravelTimes.Count(), 22);
+    MainPicks.Clear(); // the main pick set is not the one the window shows
+    EXPECT_FALSE(form->showpickxyprojection1->isChecked());
+
+    form->showpickxyprojection1->trigger();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    TIntChoiceForm& map = *IntChoiceForm;
+    EXPECT_TRUE(map.isVisible());
+    EXPECT_EQ(LineMapMode, 6);
+    EXPECT_EQ(map.windowTitle().toStdString(), "show pick xy-projection");
+    EXPECT_TRUE(map.ShowPicks->Down());
+    EXPECT_FALSE(map.PickInterpolation->isChecked());
+    EXPECT_FALSE(map.UseTraceHeaderCoordinates->isChecked());
+    // Shots at 0 and 100 m, receivers from 0 to 100 m, all on y = 0: the map takes x 0..100 m
+    // and 1 m on either side of the line.
+    EXPECT_DOUBLE_EQ(LineMapFullExtent.XMin, 0.0);
+    EXPECT_DOUBLE_EQ(LineMapFullExtent.XMax, 100.0);
+    EXPECT_DOUBLE_EQ(LineMapFullExtent.YMin, -1.0);
+    EXPECT_DOUBLE_EQ(LineMapFullExtent.YMax, 1.0);
+    // The receivers at 50 m: a red X in the middle of the plot area, halfway up.
+    const QImage image = map.Image1->Picture().convertToFormat(QImage::Format_RGB32);
+    const int plotWidth = image.width() - MapMarginLeft, plotHeight = image.height() - MapMarginBottom;
+    const int px = MapMarginLeft + plotWidth / 2, py = plotHeight / 2;
+    int red = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) red += (image.pixel(px + dx, py + dy) & 0xFFFFFF) == 0xFF0000u;
+    EXPECT_GE(red, 3);
+    // Between two receivers the map is white.
+    const int between = MapMarginLeft + static_cast<int>(std::lround(0.55 * plotWidth));
+    EXPECT_EQ(image.pixel(between, py) & 0xFFFFFF, 0xFFFFFFu);
+
+    // Closing the map unchecks the item.
+    map.close();
+    EXPECT_FALSE(form->showpickxyprojection1->isChecked());
 }
 
 } // namespace

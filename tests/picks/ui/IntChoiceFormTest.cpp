@@ -63,6 +63,19 @@ TEST_F(IntChoiceFormTest, AnEmptyFolderGivesABlankMapWithoutAxes)
     EXPECT_EQ(countNonWhite(picture(), picture().rect()), 0);
 }
 
+TEST_F(IntChoiceFormTest, AfterALoadFromTheProjectsDataFolderTheMapListsTheProjectsLines)
+{
+    writeLine("A.01T", "X", 0, 0, 100, 0);
+    writeLine("B.01T", "Y", 50, -40, 50, 60);
+    // Loading a profile makes its folder the project directory.
+    ProjectDirectory = (dir.path() / "procdata").string();
+    TIntChoiceForm& form = openChoice();
+    EXPECT_EQ(form.InputListBox->count(), 2);
+    EXPECT_EQ(LineMapListDirectory, dir.path().string() + "/procdata/");
+    EXPECT_EQ(LineMapLines.size(), 2u);
+    EXPECT_GT(countNonWhite(picture(), picture().rect()), 0);
+}
+
 TEST_F(IntChoiceFormTest, ADraggedZoomIsLimitedAndTheSameInBothDirections)
 {
     writeLine("A.01T", "X", 0, 0, 100, 0);

@@ -13,6 +13,7 @@
 #include "views3d/AnalysisState.h"
 #include "views3d/View3DState.h"
 #include "state/Volume3D.h"
+#include "support/ScriptedDialogs.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 
@@ -250,6 +251,43 @@ TEST_F(LineMapHandOverTest, TheThreeDWindowShowsTheChosenLinesAsItsTwoDFiles)
     EXPECT_EQ(View3DFileNames[2], procdata("D.01T"));
     EXPECT_EQ(View3DFileNames[3], "");
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(LineMapHandOverTest, TheThreeDWindowsItemOpensTheChoiceWithTheTwoDFilesItShows)
+{
+    TQdx3DAnalysis& w = open3D();
+    // The window shows B and D, chosen through its file menu.
+    Dialogs().queueFileChoice({procdata("D.01T"), procdata("B.01T")});
+    w.procdata3->trigger();
+    ASSERT_EQ(View3DShownFileCount, 2);
+    ASSERT_EQ(w.SpeedButton18->text().toStdString(), "2D-proc");
+
+    w.intchoice3->trigger();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    TIntChoiceForm& form = *IntChoiceForm;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(LineMapMode, 2);
+    EXPECT_EQ(form.windowTitle().toStdString(), "interactive 2D-line choice");
+    EXPECT_EQ(MaxChosenLines, 25);
+    // "show all lines" has run: the project's four lines are on the map, the window's two chosen.
+    EXPECT_EQ(LineMapLines.size(), 4u);
+    EXPECT_EQ(LineMapOutputList, (std::vector<std::string>{procdata("B.01T"), procdata("D.01T")}));
+    std::vector<std::string> ticked;
+    for (int i = 0; i < form.InputListBox->count(); ++i)
+        if (form.InputListBox->item(i)->checkState() == Qt::Checked)
+            ticked.push_back(form.InputListBox->item(i)->text().toStdString());
+    EXPECT_EQ(ticked, (std::vector<std::string>{"B.01T", "D.01T"}));
+    EXPECT_GT(countColour(form.Image1->Picture(), qRgb(255, 0, 0)), 0); // the chosen lines are red
+
+    // C added on the map and the map closed: the window shows B, C and D.
+    tick(form, {"C.01T"});
+    form.CloseButton->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(View3DShownFileCount, 3);
+    EXPECT_EQ(View3DFileNames[1], procdata("B.01T"));
+    EXPECT_EQ(View3DFileNames[2], procdata("C.01T"));
+    EXPECT_EQ(View3DFileNames[3], procdata("D.01T"));
+    EXPECT_FALSE(Volume3DFromSingleFile);
 }
 
 TEST_F(LineMapHandOverTest, WithoutTheReceivingWindowTheChoiceStaysWithTheMap)

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFrame>
+#include <QPushButton>
 
 #include <cmath>
 #include <cstdio>
@@ -158,6 +159,46 @@ TEST_F(AnalysisOverlayTest, ACoreAtTraceTenIsABarDownToTheTimeOfItsBottom)
 
     w.Coredata1->trigger();
     EXPECT_EQ(Rgb(Panel(), inside.x(), inside.y()), data);
+}
+
+TEST_F(AnalysisOverlayTest, AResetOfThePicksErasesThemDownToTheCoresAndDrawsTheCoresAgain)
+{
+    // Cores of 1.0 m at 0.1 m/ns reach 20 ns (see above): K1 at 4.5 m, and K2 at 14.5 m, which
+    // the core file gets while the window shows it.
+    const std::string cores = dir.file("ASCII/L.COR");
+    WriteText(cores, "CORE K1\r\n4.5\r\n1 1.0 1 0 0.1\r\n");
+    CoreBarSize = 10;
+    TDataAnalysis& w = Plotted();
+    Dialogs().queueFileChoice({cores});
+    w.Coredata1->trigger();
+    const QPoint first = PixelOf(4.5, 10.0), second = PixelOf(14.5, 10.0);
+    const QRgb core = Rgb(LayerColours[1]);
+    ASSERT_EQ(Rgb(Panel(), first.x(), first.y()), core);
+    const QRgb data = Rgb(Panel(), second.x(), second.y());
+    ASSERT_NE(data, core);
+
+    // A pick at 9.5 m and 40 ns set with the mouse and drawn again by a replot.
+    const QPoint pick = PixelOf(9.5, 40.0);
+    ASSERT_EQ(Rgb(Panel(), pick.x(), pick.y()), data);
+    w.SpeedPick->click();
+    ASSERT_TRUE(w.SpeedPick->Down());
+    AnalysisPanelMouseDown(w, pick.x(), pick.y());
+    ASSERT_EQ(MainPicks.Count(), 1);
+    w.SpeedButton6Click(w.SpeedButton6);
+    ASSERT_NE(Rgb(Panel(), pick.x(), pick.y()), data);
+
+    WriteText(cores, "CORE K1\r\n4.5\r\n1 1.0 1 0 0.1\r\nCORE K2\r\n14.5\r\n1 1.0 1 0 0.1\r\n");
+    auto* reset = w.findChild<QPushButton*>("ResetPick");
+    ASSERT_NE(reset, nullptr);
+    Dialogs().queueAnswer(mbYes);
+    reset->click();
+    EXPECT_EQ(MainPicks.Count(), 0);
+    for (const QImage& image : {Panel(), w.Image1Work->Picture()}) {
+        EXPECT_EQ(Rgb(image, pick.x(), pick.y()), data);
+        EXPECT_EQ(Rgb(image, first.x(), first.y()), core);
+        EXPECT_EQ(Rgb(image, second.x(), second.y()), core);
+    }
+    MainPicks.Clear();
 }
 
 TEST_F(AnalysisOverlayTest, TheVelocityAdaptationDrawsTheHyperbolaThroughItsComputedPoints)

@@ -324,7 +324,8 @@ TEST(Qdx3DAnalysisControls, TheMenusHoldTheirItems)
               (std::vector<std::string>{"rohdata1", "procdata1", "procdatafilter1", "vozuVoz3I1", "N3Dfile1"}));
     EXPECT_EQ(Names(w.Secondary3DFile1),
               (std::vector<std::string>{"rohdata2", "procdata2", "procdatafilter2", "VozuVoz3I2"}));
-    EXPECT_EQ(Names(w.Several2DFiles1), (std::vector<std::string>{"rohdata3", "procdata3", "procdatafilter3"}));
+    EXPECT_EQ(Names(w.Several2DFiles1),
+              (std::vector<std::string>{"rohdata3", "procdata3", "procdatafilter3", "intchoice3"}));
     EXPECT_EQ(Names(w.View1), (std::vector<std::string>{"Second3DFile", "overlaid3Dfile1", "Picksfor3Dfile1",
                                                         "Coredata1", "N3Dcube1", "ShowColorBars", "MagnifyingGlass2"}));
     EXPECT_EQ(Names(w.Plot1), (std::vector<std::string>{"Options1", "RedrawMenuItem", "WindowsRedrawMenuItem"}));
@@ -332,6 +333,7 @@ TEST(Qdx3DAnalysisControls, TheMenusHoldTheirItems)
     const ItemCase items[] = {
         {"rohdata1", "rohdata", false},           {"vozuVoz3I1", "VozuVoz3i-data", false},
         {"N3Dfile1", "3D-file of the project", false}, {"Import3DFile", "reload 3D-file", false},
+        {"intchoice3", "interactive line choice", false},
         {"createMPEGfile1", "create MPEG-file", true}, {"Second3DFile", "second 3D-file", true},
         {"overlaid3Dfile1", "overlaid 3D-file", true}, {"Picksfor3Dfile1", "picks for 3D-file", true},
         {"Coredata1", "core data", true},          {"N3Dcube1", "3D-cube of points", true},

@@ -15,7 +15,9 @@
 #include "display/ui/MainForms.h"
 #include "picks/CubeViewData.h"
 #include "display/PickFiles.h"
+#include "picks/LineMap.h"
 #include "picks/ui/Cube3DForm.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/Rot3DView.h"
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"
@@ -34,10 +36,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <filesystem>
 #include <memory>
 
@@ -56,7 +60,9 @@ protected:
     void TearDown() override
     {
         if (Cube3DForm) delete Cube3DForm;
+        CloseLineMap();
         window.reset();
+        MainPicks.Clear();
     }
 
     // A new window with the example volume loaded, shown without axes; value(i, j, k) replaces
@@ -434,3 +440,126 @@ TEST_F(ToolsTest, TheMagnifyingGlassFollowsTheMouse)
 }
 
 } // namespace
+
+TEST_F(ToolsTest, TheAutoscrollButtonsStepTheTrackBarThroughTheCutsUntilStopped)
+{
+    TQdx3DAnalysis& w = Open(12, 6, 20);
+    ASSERT_TRUE(View3DScrollMode);
+    ASSERT_FALSE(w.TrackBar2->isHidden());
+    ASSERT_FALSE(w.Panel5->isHidden());
+    EXPECT_TRUE(w.AutoscrollStop->Down());
+    for (TSpeedButton* b : {w.AutoscrollBackward, w.AutoscrollStop, w.AutoscrollForward}) EXPECT_TRUE(b->isEnabled());
+    // x-cuts of 12 traces, one cut per step: positions 1 to 12.
+    ASSERT_EQ(w.TrackBar2->minimum(), 1);
+    ASSERT_EQ(w.TrackBar2->maximum(), 12);
+    ASSERT_EQ(w.TrackBar2->value(), 1);
+    // Every step is drawn: the redraw holds its busy button down once per step.
+    std::vector<int> positions;
+    int redraws = 0;
+    const auto stepped = QObject::connect(w.TrackBar2, &QSlider::valueChanged, [&](int v) { positions.push_back(v); });
+    const auto busy = QObject::connect(w.SpeedButton16, &QToolButton::toggled, [&](bool down) { redraws += down; });
+
+    // ">>" runs to the end of the track bar; "stop" is down again afterwards.
+    w.AutoscrollForward->click();
+    EXPECT_EQ(w.TrackBar2->value(), 12);
+    EXPECT_EQ(positions, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(redraws, 11);
+    EXPECT_TRUE(w.AutoscrollStop->Down());
+    EXPECT_FALSE(w.AutoscrollForward->Down());
+    // The last cut is the one shown: the same picture as choosing it directly.
+    const QImage last = Picture();
+    w.TrackBar2->setValue(11);
+    w.TrackBar2->setValue(12);
+    EXPECT_EQ(Picture(), last);
+
+    // "<<" from the end, with "stop" clicked when position 9 is drawn: it stays there.
+    positions.clear();
+    const auto stopper = QObject::connect(w.TrackBar2, &QSlider::valueChanged, [&](int v) {
+        if (v == 9) w.AutoscrollStop->click();
+    });
+    w.AutoscrollBackward->click();
+    EXPECT_EQ(positions, (std::vector<int>{11, 10, 9}));
+    EXPECT_EQ(w.TrackBar2->value(), 9);
+    EXPECT_TRUE(w.AutoscrollStop->Down());
+    QObject::disconnect(stopper);
+
+    // A change of the cut direction stops it too: y-cuts chosen when position 6 is drawn, the
+    // track bar makes no further step.
+    positions.clear();
+    bool changed = false;
+    int afterChange = 0;
+    std::size_t stepsBeforeChange = 0;
+    const auto direction = QObject::connect(w.TrackBar2, &QSlider::valueChanged, [&](int v) {
+        if (v != 6 || changed) return;
+        changed = true;
+        stepsBeforeChange = positions.size();
+        w.SpeedButton2->click();
+        afterChange = w.TrackBar2->value();
+    });
+    w.AutoscrollBackward->click();
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(View3DYCuts);
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + std::ptrdiff_t(stepsBeforeChange)),
+              (std::vector<int>{8, 7, 6}));
+    EXPECT_EQ(w.TrackBar2->value(), afterChange);
+    EXPECT_TRUE(w.AutoscrollStop->Down());
+    for (const auto& c : {stepped, busy, direction}) QObject::disconnect(c);
+}
+
+TEST_F(ToolsTest, ThePickProjectionOpensTheLineMapOverTheVolumeAndFollowsEveryRedraw)
+{
+    // 11 traces 0.1 m apart and 6 lines 0.2 m apart: the volume covers x 0..1 m and y 0..1 m.
+    TQdx3DAnalysis& w = Open(11, 6, 20);
+    w.SpeedPick->click();
+    ASSERT_FALSE(w.PickPanel->isHidden());
+    auto pick = [](double x, double y, int code) {
+        PickRecord p;
+        p.ShotX = p.ReceiverX = x, p.ShotY = p.ReceiverY = y, p.TravelTime = 2.0, p.PickCode = code;
+        MainPicks.Add(p);
+    };
+    MainPicks.Clear();
+    pick(0.2, 0.3, 1), pick(0.8, 0.3, 1);
+
+    w.PickShowXYProjection->click();
+    ASSERT_NE(IntChoiceForm, nullptr);
+    TIntChoiceForm& map = *IntChoiceForm;
+    EXPECT_TRUE(map.isVisible());
+    EXPECT_EQ(LineMapMode, 4);
+    EXPECT_EQ(map.windowTitle().toStdString(), "show pick xy-projection");
+    EXPECT_TRUE(map.ShowPicks->Down());
+    EXPECT_TRUE(map.PickInterpolation->isChecked());
+    EXPECT_FALSE(map.UseTraceHeaderCoordinates->isChecked());
+    EXPECT_NEAR(LineMapFullExtent.XMin, 0.0, 1e-6);
+    EXPECT_NEAR(LineMapFullExtent.XMax, 1.0, 1e-6);
+    EXPECT_NEAR(LineMapFullExtent.YMin, 0.0, 1e-6);
+    EXPECT_NEAR(LineMapFullExtent.YMax, 1.0, 1e-6);
+
+    // A red pixel within a pixel of the map point (x, y): the plot area lies right of the left
+    // margin and above the bottom one, 1 m wide and high.
+    auto redNear = [&](double x, double y) {
+        const QImage image = map.Image1->Picture().convertToFormat(QImage::Format_RGB32);
+        const int plotWidth = image.width() - MapMarginLeft, plotHeight = image.height() - MapMarginBottom;
+        const int px = MapMarginLeft + static_cast<int>(std::lround(x * plotWidth));
+        const int py = plotHeight - static_cast<int>(std::lround(y * plotHeight));
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.rect().contains(px, py + dy) && (image.pixel(px, py + dy) & 0xFFFFFF) == 0xFF0000u) return true;
+        return false;
+    };
+    // The two picks of code 1 are joined.
+    EXPECT_TRUE(redNear(0.5, 0.3));
+    EXPECT_FALSE(redNear(0.5, 0.7));
+
+    // Two more picks show on the map with the next redraw of the views.
+    pick(0.2, 0.7, 2), pick(0.8, 0.7, 2);
+    EXPECT_FALSE(redNear(0.5, 0.7));
+    w.PlotButton->click();
+    EXPECT_TRUE(redNear(0.5, 0.7));
+    EXPECT_TRUE(redNear(0.5, 0.3));
+
+    // Closing the map switches the projection off; checking it again opens the map again.
+    map.close();
+    EXPECT_FALSE(w.PickShowXYProjection->isChecked());
+    w.PickShowXYProjection->click();
+    EXPECT_TRUE(IntChoiceForm->isVisible());
+    EXPECT_EQ(LineMapMode, 4);
+}

@@ -452,14 +452,17 @@ TEST_F(Window3DTest, TheViewImageIsExportedWithItsColourBar)
 TEST_F(Window3DTest, ControlsWithoutAFunctionAreShownDisabledWithTheirTooltip)
 {
     TQdx3DAnalysis w;
-    std::vector<QWidget*> unoffered{w.SpeedButton18};
-    for (QToolButton* b : w.Panel5->findChildren<QToolButton*>()) unoffered.push_back(b);
-    ASSERT_EQ(unoffered.size(), 4u); // the kind of the data and the three autoscroll buttons
-    for (QWidget* c : unoffered) {
-        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        EXPECT_EQ(c->toolTip().toStdString(), "The program does not offer this function.");
-    }
+    // The button that names the kind of the data.
+    EXPECT_FALSE(w.SpeedButton18->isEnabled());
+    EXPECT_EQ(w.SpeedButton18->toolTip().toStdString(), "The program does not offer this function.");
     EXPECT_EQ(w.SpeedButton18->text(), "3D-raw");
+    // The three autoscroll buttons below the track bar are offered.
+    const QList<QToolButton*> autoscroll = w.Panel5->findChildren<QToolButton*>();
+    ASSERT_EQ(autoscroll.size(), 3);
+    for (QToolButton* b : autoscroll) {
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_NE(b->toolTip().toStdString(), "The program does not offer this function.");
+    }
     // The envelope of the primary file needs a primary file.
     w.ShowTimeSliceInAddition->click();
     EXPECT_EQ(Dialogs().texts().back(), "no primary 3D-file loaded");
