@@ -88,7 +88,7 @@ TEST_F(BoreholeViewTest, FlatBoreholeOnTheBottomMarginAndNoAxisForEqualDistances
 }
 
 // Without a borehole line (none chosen yet, or one that cannot be read) the view says so in
-// black on its cyan box instead of showing the plain box.
+// dark letters on its cyan box instead of showing the plain box.
 TEST_F(BoreholeViewTest, WithoutABoreholeLineTheViewSaysSo)
 {
     EXPECT_EQ(BoreholeViewMissingText(""),
@@ -103,13 +103,13 @@ TEST_F(BoreholeViewTest, WithoutABoreholeLineTheViewSaysSo)
         view.show();
         QCoreApplication::processEvents();
         const QImage image = view.Image1->Picture().convertToFormat(QImage::Format_RGB32);
-        int black = 0, cyan = 0;
+        int dark = 0, cyan = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
-                black += IsColour(image, QPoint(x, y), qRgb(0, 0, 0));
+                dark += qGray(image.pixel(x, y)) < 100; // the words, smoothed at their edges
                 cyan += IsColour(image, QPoint(x, y), qRgb(0, 255, 255));
             }
-        EXPECT_GT(black, 100); // the words
+        EXPECT_GT(dark, 100);
         EXPECT_GT(cyan, image.width() * image.height() / 2);
     }
 }
