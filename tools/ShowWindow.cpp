@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         return app.exec();
     }
     if (name == "TPickSave" || name == "picks") {
-        OpenPickSaveWindow();
+        OpenPickSaveWindow(SlotFileName[1]);
         return app.exec();
     }
     if (name == "TCube3DForm" || name == "cube") {

@@ -179,6 +179,9 @@ struct PickSet {
 // Program-wide pick state.
 
 inline PickSet MainPicks; // read, drawn and written by the profile plot and the pick dialogs
+// The data file on which the picks of MainPicks were made (empty: not known); a window that
+// shows another file does not show them as its own.
+inline std::string MainPicksDataFile;
 inline PickSet CodePicks; // the picks of the current pick code; extra files of the ASCII export
 inline int CurrentPickCode = 0;
 inline ColorValue PickColor = 0; // the current pick colour, stored into a saved file's header

@@ -90,6 +90,12 @@ std::vector<int> KszRunLengths(const std::vector<int>& Codes)
     return runs;
 }
 
+std::string BoreholeViewMissingText(const std::string& LineFile)
+{
+    if (LineFile.empty()) return "no borehole line chosen - choose one with the K+S Migration of the pick saving dialog";
+    return "borehole line " + LineFile + " could not be read";
+}
+
 void DrawBoreholeImage(QImage& Image, int Mode, const std::string& LineFile, const std::string& KszFile, double Left,
                        double Right)
 {
@@ -99,7 +105,13 @@ void DrawBoreholeImage(QImage& Image, int Mode, const std::string& LineFile, con
     std::vector<double> lengths, depths, distances, kszDepths;
     std::vector<int> codes;
     double maxLength = 0, minLength = 0, maxDepth = 0, minDepth = 0;
-    if (!ReadBoreholeLine(lengths, depths, minDepth, true, LineFile, maxLength, minLength, maxDepth)) return;
+    if (!ReadBoreholeLine(lengths, depths, minDepth, true, LineFile, maxLength, minLength, maxDepth)) {
+        // Nothing to draw: the box says why.
+        canvas.setPen(QColor(0, 0, 0));
+        canvas.drawText(Image.rect().adjusted(5, 5, -5, -5), Qt::AlignCenter | Qt::TextWordWrap,
+                        QString::fromLocal8Bit(BoreholeViewMissingText(LineFile).c_str()));
+        return;
+    }
     double maxDistance = 0, minDistance = 0;
     if (Mode == 1)
         ReadKszPoints(distances, kszDepths, codes, false, KszFile, maxDistance, minDistance, maxDepth, minDepth);

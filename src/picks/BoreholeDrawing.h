@@ -22,6 +22,9 @@ bool ReadKszPoints(std::vector<double>& Distances, std::vector<double>& Depths, 
 // The number of points of each polyline of the reflector points: runs of equal codes.
 std::vector<int> KszRunLengths(const std::vector<int>& Codes);
 
+// What the view shows instead of a borehole line that is not chosen or cannot be read.
+std::string BoreholeViewMissingText(const std::string& LineFile);
+
 // Draws the view (mode 0 the borehole line, 1 with the migration) into Image over the
 // distance range Left..Right of the profile plot.
 void DrawBoreholeImage(QImage& Image, int Mode, const std::string& LineFile, const std::string& KszFile, double Left,

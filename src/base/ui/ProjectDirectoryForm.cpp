@@ -130,7 +130,13 @@ void TProjectdirectory::FitToControlPanel()
 void TProjectdirectory::FormActivate()
 {
     FitToControlPanel();
-    if (ProjectParentDirectory.empty()) ProjectParentDirectory = ProgramDirectory;
+    // First opened: the working folder the program was started in (the program's own folder
+    // holds no projects).
+    if (ProjectParentDirectory.empty()) {
+        std::error_code ec;
+        ProjectParentDirectory = std::filesystem::current_path(ec).string();
+        if (ec || ProjectParentDirectory.empty()) ProjectParentDirectory = ProgramDirectory;
+    }
     ShowDirectory(ProjectParentDirectory);
     const int drive = DriveComboBox1->findText(volumeOf(ProjectParentDirectory));
     if (drive >= 0) DriveComboBox1->setCurrentIndex(drive);

@@ -26,6 +26,8 @@ class QListWidget;
 class QMenu;
 class QScrollBar;
 
+struct ShownProfile;
+
 class TDataShow : public QMainWindow {
     Q_OBJECT
 public:
@@ -178,6 +180,20 @@ public:
     // The same for another data file in slot 1 (the output of an import).
     void PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int unused,
                             bool headerOptions);
+    // While one lives, slot 1 holds the main window's own file, range and zoom as its last plot
+    // left them, also when another window has put its file or zoom there since; afterwards the
+    // other window's are back.
+    class OwnProfileScope {
+    public:
+        explicit OwnProfileScope(TDataShow& window);
+        ~OwnProfileScope();
+        OwnProfileScope(const OwnProfileScope&) = delete;
+        OwnProfileScope& operator=(const OwnProfileScope&) = delete;
+
+    private:
+        TDataShow& window_;
+        std::shared_ptr<ShownProfile> other_;
+    };
     // The full plot-scale set-up of the main window (slot 1 in Image1 with both scroll bars).
     void SetupMainPlotScale(bool keepScroll);
     void ResetAndPlotLayerShow(bool readRange);
@@ -288,6 +304,12 @@ private:
     bool RefusedWithoutProfile();
     // Shows the output of a processing run, or why there is none; true when shown.
     bool ShowProcessingOutcome(const struct FlowRunOutcome& outcome, const std::string& directoryBefore);
+
+    // The main window's own profile as its last plot left it.
+    void KeepOwnProfile();
+    // Slot 1 holds the main window's own profile again, for good (no other window keeps its own).
+    void TakeBackOwnProfile();
+    std::shared_ptr<ShownProfile> FOwnProfile;
 
     bool FShownOnce = false;
     bool FWideningForToolBar = false; // a resize of WidenForToolBar only lays the window out

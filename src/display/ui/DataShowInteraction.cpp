@@ -277,6 +277,7 @@ void TDataShow::GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, floa
 
 void TDataShow::Reset1Click(QObject*)
 {
+    const OwnProfileScope own(*this);
     ResetButton->SetDown(true);
     XWindowScale = YWindowScale = PixelsPerTraceFactor = PixelsPerSampleFactor = 1.0f;
     GenerateBoxSizes(true);
@@ -287,6 +288,7 @@ void TDataShow::Reset1Click(QObject*)
 
 void TDataShow::Plot2Click(QObject*)
 {
+    const OwnProfileScope own(*this);
     ReplotButton->SetDown(true);
     if (LayerShowMode) {
         ResetAndPlotLayerShow(false);

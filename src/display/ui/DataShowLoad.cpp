@@ -8,6 +8,7 @@
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/ui/FormHelpers.h"
+#include "display/ui/ShownProfile.h"
 #include "import/ImportSettings.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
@@ -35,51 +36,28 @@ void SetScrollBar(QScrollBar* bar, const PlotScrollBar& state)
     bar->setValue(state.Position);
 }
 
-// What the main window shows and how, as far as loading another file changes it: a file
-// that is refused puts all of it back.
-struct ShownProfile {
-    std::string File = SlotFileName[1];
-    std::string Directory = ProjectDirectory;
-    bool LayerShow = LayerShowMode;
-    SlotArray<float> XMin = SlotXMin, XMax = SlotXMax, YMin = SlotYMin, YMax = SlotYMax;
-    SlotArray<float> XExtent = SlotXExtent, YExtent = SlotYExtent;
-    SlotArray<float> PlotXStart = SlotPlotXStart, PlotXEnd = SlotPlotXEnd;
-    SlotArray<float> XPerPixel = SlotXPerPixel, YPerPixel = SlotYPerPixel;
-    SlotArray<float> IncrementX = AxisIncrementX, IncrementY = AxisIncrementY, IncrementZ = AxisIncrementZ;
-    SlotArray<Str20> TimeUnit = SlotTimeDimension, DistanceUnit = SlotDistanceDimension;
-    float XScale = XWindowScale, YScale = YWindowScale;
-    int Top = PlotMarginTop, Bottom = PlotMarginBottom, Left = PlotMarginLeft, Right = PlotMarginRight;
-    PlotViewState View = MainPlotGeometry;
-    QImage Bitmap = MainPlotBitmap;
-    bool BitmapReset = MainBitmapReset;
-
-    // The header of the file first (it derives ranges and titles), then the rest as it was.
-    void Restore() const
-    {
-        SlotFileName[1] = File;
-        ProjectDirectory = Directory;
-        LayerShowMode = LayerShow;
-        if (!File.empty()) {
-            const bool reportErrors = ShowParameterReadErrors;
-            ShowParameterReadErrors = false;
-            ReloadSlotParameterFile(1);
-            ShowParameterReadErrors = reportErrors;
-        }
-        SlotXMin = XMin, SlotXMax = XMax, SlotYMin = YMin, SlotYMax = YMax;
-        SlotXExtent = XExtent, SlotYExtent = YExtent;
-        SlotPlotXStart = PlotXStart, SlotPlotXEnd = PlotXEnd;
-        SlotXPerPixel = XPerPixel, SlotYPerPixel = YPerPixel;
-        AxisIncrementX = IncrementX, AxisIncrementY = IncrementY, AxisIncrementZ = IncrementZ;
-        SlotTimeDimension = TimeUnit, SlotDistanceDimension = DistanceUnit;
-        XWindowScale = XScale, YWindowScale = YScale;
-        PlotMarginTop = Top, PlotMarginBottom = Bottom, PlotMarginLeft = Left, PlotMarginRight = Right;
-        MainPlotGeometry = View;
-        MainPlotBitmap = Bitmap;
-        MainBitmapReset = BitmapReset;
-    }
-};
-
 } // namespace
+
+void TDataShow::KeepOwnProfile() { FOwnProfile = std::make_shared<ShownProfile>(); }
+
+void TDataShow::TakeBackOwnProfile()
+{
+    if (FOwnProfile && !FOwnProfile->InSlot1()) FOwnProfile->Restore();
+}
+
+TDataShow::OwnProfileScope::OwnProfileScope(TDataShow& window) : window_(window)
+{
+    if (!window.FOwnProfile || window.FOwnProfile->InSlot1()) return;
+    other_ = std::make_shared<ShownProfile>();
+    window.FOwnProfile->Restore();
+}
+
+TDataShow::OwnProfileScope::~OwnProfileScope()
+{
+    if (!other_) return;
+    window_.KeepOwnProfile();
+    other_->Restore(false);
+}
 
 void TDataShow::load1Click(QObject* Sender)
 {
@@ -231,6 +209,7 @@ void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int re
     request.YMinAll = SlotYMin[1];
     request.YMaxAll = SlotYMax[1];
     PlotProfileWindow(objects, fileName, request, MainPlotGeometry);
+    KeepOwnProfile();
 
     SetScrollBar(ScrollBar1, xBar);
     SetScrollBar(ScrollBar2, yBar);

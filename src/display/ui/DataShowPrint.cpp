@@ -44,6 +44,7 @@ PrintProfileRequest TDataShow::PrintRequest() const
 void TDataShow::print1Click(QObject*)
 {
     if (RefusedWhileStepRuns()) return;
+    const OwnProfileScope own(*this);
     if (LayerShowMode) Reset1Click(Reset1);
     PrintSettings.PrintAcceptedFlag = false;
     if (QuodaxPrint) QuodaxPrint->exec();

@@ -9,6 +9,7 @@
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "views3d/ui/DataAnalysis.h"
 
 bool TDataShow::RefusedWithoutProfile()
 {
@@ -20,6 +21,7 @@ bool TDataShow::RefusedWithoutProfile()
 void TDataShow::PrintPreview1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
+    const OwnProfileScope own(*this);
     RunPrintPreview();
 }
 
@@ -32,7 +34,9 @@ void TDataShow::Export1Click(QObject*)
 void TDataShow::SavePicks1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
-    OpenPickSaveWindow();
+    // The main window's own profile, whatever another window shows now.
+    const OwnProfileScope own(*this);
+    OpenPickSaveWindow(SlotFileName[1]);
 }
 
 void TDataShow::LineMap1Click(QObject*)
@@ -58,6 +62,8 @@ void TDataShow::Window3D1Click(QObject*)
 void TDataShow::AnalysisWindow1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
+    // A new analysis window opens on the main window's own profile.
+    if (!DataAnalysis) TakeBackOwnProfile();
     OpenAnalysisWindow(std::string());
 }
 

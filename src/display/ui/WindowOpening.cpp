@@ -4,7 +4,9 @@
 
 #include "base/FileNames.h"
 #include "base/SharedState.h"
+#include "display/PickFiles.h"
 #include "display/PlotPreparation.h"
+#include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ui/ModelTableForm.h"
@@ -12,6 +14,7 @@
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "state/PrintSettings.h"
 #include "platform/AnsiText.h"
+#include "output/print/PrintPreview.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/DataExportForm.h"
 #include "output/ui/PrintForm.h"
@@ -91,24 +94,25 @@ bool RunPrintPreview()
         ownDialog = std::make_unique<TQuodaxPrint>();
         dialog = ownDialog.get();
     }
+    // The main window's page, whatever another window shows: the preview and the print draw
+    // the same page.
+    const MainWindowPreview ownPage;
     TPrintPreviewForm preview(dialog);
     PrintSettings.PrintAcceptedFlag = false;
     preview.exec();
     if (!PrintSettings.PrintAcceptedFlag || refused) return false;
-    PrintProfileRequest request;
+    PrintProfileRequest request = DataShow ? DataShow->PrintRequest() : PrintProfileRequest{};
     request.PrintHeaderBoxes = PrintSettings.PrintHeaderBoxesFlag;
     PrintProfile(request);
     return true;
 }
 
-TPickSave* OpenPickSaveWindow()
+TPickSave* OpenPickSaveWindow(const std::string& shownFile)
 {
-    if (PickSave) return ToFront(PickSave);
-    auto* form = new TPickSave;
-    // A new dialog proposes the pick file of the profile.
-    if (form->FileNameEdit->text().isEmpty() && !SlotFileName[1].empty())
-        form->FileNameEdit->setText(AnsiToQString(AutomaticPickFileName(SlotFileName[1])));
-    return ShowNew(form);
+    TPickSave* form = PickSave ? ToFront(PickSave) : ShowNew(new TPickSave);
+    // The pick file of the profile shown.
+    form->ProposeNameFor(shownFile);
+    return form;
 }
 
 TCube3DForm* OpenCubeView(int mode, const std::string& dataFile, const std::string& rayFile)
@@ -187,6 +191,11 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
 TDataAnalysis* OpenAnalysisWindow(const std::string& secondLine)
 {
     if (DataAnalysis) return ToFront(DataAnalysis);
+    // Picks made on another file (another profile, the 3D cube) are not this profile's.
+    if (!MainPicksDataFile.empty() && MainPicksDataFile != SlotFileName[1]) {
+        MainPicks.Clear();
+        MainPicksDataFile.clear();
+    }
     TDataAnalysis* window = ShowNew(new TDataAnalysis);
     if (!SlotFileName[1].empty() && !secondLine.empty()) {
         bool refused = true;

@@ -30,7 +30,8 @@ TDataExportForm* OpenExportWindow();
 bool RunPrintPreview();
 
 // The pick-saving dialog over the main pick set of the slot-1 profile.
-TPickSave* OpenPickSaveWindow();
+// The pick-saving dialog, proposing the pick file of shownFile.
+TPickSave* OpenPickSaveWindow(const std::string& shownFile);
 
 // The 3D cube view in `mode`: 4 the shot and receiver positions of `dataFile`, 6 the rays of
 // the ray file `rayFile`, coloured over the range of their own velocities.

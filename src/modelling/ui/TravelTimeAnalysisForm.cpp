@@ -102,12 +102,16 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
     AssignShotButton = NewButton(central, "AssignShotButton", "assign shot");
     CombineForwardButton = NewButton(central, "CombineForwardButton", "forward");
     CombineReverseButton = NewButton(central, "CombineReverseButton", "reverse");
+    // The picks' controls in a second row: in one row the bar is wider than a 1600-pixel screen.
+    tools->addStretch(1);
+    auto* pickTools = new QHBoxLayout;
+    outer->addLayout(pickTools);
     for (QWidget* w : {static_cast<QWidget*>(PickUseLayerShowColorsBox), static_cast<QWidget*>(ShowOriginalBox),
                        static_cast<QWidget*>(CombinePicksGroup), static_cast<QWidget*>(SetRemoveGroup),
                        static_cast<QWidget*>(AssignLayerButton), static_cast<QWidget*>(AssignShotButton),
                        static_cast<QWidget*>(CombineForwardButton), static_cast<QWidget*>(CombineReverseButton)})
-        tools->addWidget(w);
-    tools->addStretch(1);
+        pickTools->addWidget(w);
+    pickTools->addStretch(1);
     auto* grid = new QGridLayout;
     outer->addLayout(grid, 1);
     Image1 = new TImage(central);

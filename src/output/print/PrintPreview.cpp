@@ -153,3 +153,11 @@ int ReadPreviewHeaderFile(const std::string& path, int pageCount, bool add)
 PreviewPictureProvider* PreviewPictureSource() { return Provider().get(); }
 
 void SetPreviewPictureSource(std::unique_ptr<PreviewPictureProvider> provider) { Provider() = std::move(provider); }
+
+namespace {
+bool mainWindowPreview = false;
+} // namespace
+
+MainWindowPreview::MainWindowPreview() : outer_(mainWindowPreview) { mainWindowPreview = true; }
+MainWindowPreview::~MainWindowPreview() { mainWindowPreview = outer_; }
+bool PreviewShowsMainWindow() { return mainWindowPreview; }

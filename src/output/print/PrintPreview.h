@@ -82,3 +82,18 @@ public:
 // The current provider (null: none).
 PreviewPictureProvider* PreviewPictureSource();
 void SetPreviewPictureSource(std::unique_ptr<PreviewPictureProvider> provider);
+
+// While one lives, the preview shows the main window's own print, whichever other window
+// provides a picture (the main window's File > "Print preview").
+class MainWindowPreview {
+public:
+    MainWindowPreview();
+    ~MainWindowPreview();
+    MainWindowPreview(const MainWindowPreview&) = delete;
+    MainWindowPreview& operator=(const MainWindowPreview&) = delete;
+
+private:
+    bool outer_;
+};
+// True while a MainWindowPreview lives.
+bool PreviewShowsMainWindow();

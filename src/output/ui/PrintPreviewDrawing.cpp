@@ -71,7 +71,7 @@ private:
 PreviewPictureProvider& PreviewPictureOrPrintedPage()
 {
     static PrintedPageSource printed;
-    PreviewPictureProvider* provider = PreviewPictureSource();
+    PreviewPictureProvider* provider = PreviewShowsMainWindow() ? nullptr : PreviewPictureSource();
     return provider ? *provider : printed;
 }
 

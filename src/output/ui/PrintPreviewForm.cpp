@@ -325,9 +325,11 @@ void TPrintPreviewForm::FormActivate(QObject*)
     NameAfterLastBackslash(slot1, measure.FileNameText);
     NameAfterLastBackslash(slot2, measure.SecondFileNameText);
     measure.ScreenWidth = Image1->width();
-    // The main window as the source: the layout of its own print (its colour bar and legend).
-    if (!PreviewPictureSource() && DataShow) {
+    // The main window as the source: the layout of its own print (its plot width, colour bar
+    // and legend).
+    if ((PreviewShowsMainWindow() || !PreviewPictureSource()) && DataShow) {
         const PrintProfileRequest own = DataShow->PrintRequest();
+        measure.ScreenWidth = own.ScreenWidth;
         measure.ShowColourBars = own.ShowColourBars;
         measure.LegendChoice = own.LegendChoice;
     }

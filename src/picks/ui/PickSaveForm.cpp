@@ -525,6 +525,13 @@ bool TPickSave::OptionShown(const QWidget* w) const { return w->isVisibleTo(this
 
 std::string TPickSave::OutputPath() const { return QStringToAnsi(KsMigOutputPath->text()); }
 
+void TPickSave::ProposeNameFor(const std::string& dataFile)
+{
+    if (dataFile.empty() || dataFile == proposedFor_) return;
+    proposedFor_ = dataFile;
+    SetEditText(FileNameEdit, AutomaticPickFileName(dataFile));
+}
+
 void TPickSave::SetAutomaticName() { SetEditText(FileNameEdit, AutomaticPickFileName(SlotFileName[1])); }
 
 void TPickSave::HideOptionArea()

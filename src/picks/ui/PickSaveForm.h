@@ -191,6 +191,9 @@ public:
 
     // The shown output path (with a trailing separator).
     std::string OutputPath() const;
+    // Proposes the pick file of dataFile, the profile shown, when the name shown was proposed
+    // for another profile (or none): a name kept from another file would overwrite its picks.
+    void ProposeNameFor(const std::string& dataFile);
     // The visible option groups of the current format (for the per-format table).
     bool OptionShown(const QWidget* w) const;
 
@@ -210,6 +213,7 @@ private:
     // Format 9: question, velocity, angles, borehole line, migration, the views.
     void RunKsMigration(const std::string& name, double velocity, bool velocityGiven);
     bool closingForSave_ = false;
+    std::string proposedFor_; // the profile whose pick file the name field was proposed for
 };
 
 // The form instance, while it exists.

@@ -64,8 +64,16 @@ void TProcessingStatus::StepIt()
     ProgressBar1->setValue(std::min(ProgressBar1->value() + ProgressStep, ProgressBar1->maximum()));
 }
 
+void TProcessingStatus::StartRunLines()
+{
+    if (!FLinesOfFormerRun) return;
+    FLinesOfFormerRun = false;
+    Memo1->ClearLines();
+}
+
 void TProcessingStatus::begin(int maximum, int step)
 {
+    StartRunLines();
     show();
     ProgressBar1->setRange(0, std::max(maximum, 0));
     ProgressBar1->setValue(0);
@@ -77,16 +85,29 @@ void TProcessingStatus::setPosition(int position)
     ProgressBar1->setValue(std::clamp(position, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
-void TProcessingStatus::clearLines() { Memo1->ClearLines(); }
+void TProcessingStatus::clearLines()
+{
+    FLinesOfFormerRun = false;
+    Memo1->ClearLines();
+}
 
-void TProcessingStatus::addLine(const std::string& text) { Memo1->AddLine(text); }
+void TProcessingStatus::addLine(const std::string& text)
+{
+    StartRunLines();
+    Memo1->AddLine(text);
+}
 
 void TProcessingStatus::replaceLine(int index, const std::string& text)
 {
+    StartRunLines();
     Memo1->DeleteLine(index);
     Memo1->AddLine(text);
 }
 
-void TProcessingStatus::end() { close(); }
+void TProcessingStatus::end()
+{
+    close();
+    FLinesOfFormerRun = true;
+}
 
 void TProcessingStatus::processEvents() { QCoreApplication::processEvents(); }

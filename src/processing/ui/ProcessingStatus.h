@@ -41,4 +41,10 @@ public:
     void replaceLine(int index, const std::string& text) override;
     void end() override;
     void processEvents() override;
+
+private:
+    // The lines are those of the design or of a run that has ended: the next run's first
+    // line or bar start clears them, so that each run starts with empty text.
+    bool FLinesOfFormerRun = true;
+    void StartRunLines();
 };

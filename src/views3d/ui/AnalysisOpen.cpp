@@ -148,6 +148,7 @@ void AutoLoadPicksAndCores(TDataAnalysis& w)
             ReadPickFile(MainPicks, error, pickFile);
         else
             MainPicks.Clear();
+        MainPicksDataFile = SlotFileName[1];
     }
     if (CoreAutoLoadChecked) {
         const std::string coreFile = ProjectFolder("ascii") + UpperBaseOfSlot1() + post + ".COR";

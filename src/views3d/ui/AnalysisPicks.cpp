@@ -257,6 +257,7 @@ void ShowPickSaveDialog(TDataAnalysis& w, QObject*)
     PickColor = AnalysisPickView.CurrentPickColour;
     MainPicks.Header.PickColour = static_cast<std::int32_t>(PickColor);
     if (!PickSave) PickSave = new TPickSave(&w);
+    PickSave->ProposeNameFor(SlotFileName[1]);
     PickSave->show();
     PickSave->raise();
 }
@@ -295,6 +296,7 @@ void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
         p.TravelTime = time;
         p.PickCode = CurrentPickCode;
         MainPicks.Add(p);
+        MainPicksDataFile = SlotFileName[1];
         if (w.ContinuousPick->isChecked()) SortPicksByTraceNumber(false, MainPicks);
     }
     PicksShown = true;

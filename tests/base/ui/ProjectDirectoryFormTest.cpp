@@ -57,13 +57,20 @@ TEST_F(ProjectDirectoryFormTest, ControlsAndCaptions)
         EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
 }
 
-TEST_F(ProjectDirectoryFormTest, OpensAtTheProgramDirectoryFirst)
+// The working folder, not the program's folder (where the program file lies).
+TEST_F(ProjectDirectoryFormTest, OpensAtTheWorkingFolderFirst)
 {
+    fs::create_directory(root + "/work");
+    fs::create_directory(root + "/bin");
+    ProgramDirectory = root + "/bin";
+    const fs::path before = fs::current_path();
+    fs::current_path(root + "/work");
     TProjectdirectory form;
     form.FormActivate();
-    EXPECT_EQ(ProjectParentDirectory, root);
-    EXPECT_EQ(form.CurrentDirectory(), root);
-    EXPECT_EQ(form.Actdirectory->text().toStdString(), "act.project: " + root);
+    fs::current_path(before);
+    EXPECT_EQ(ProjectParentDirectory, root + "/work");
+    EXPECT_EQ(form.CurrentDirectory(), root + "/work");
+    EXPECT_EQ(form.Actdirectory->text().toStdString(), "act.project: " + root + "/work");
 }
 
 TEST_F(ProjectDirectoryFormTest, ConfirmingAProjectAsksForMissingSubfolders)

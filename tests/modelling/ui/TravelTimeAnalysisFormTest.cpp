@@ -136,3 +136,19 @@ TEST_F(TravelTimeAnalysisFormTest, ThePickProjectionItemShowsTheShotsAndReceiver
 }
 
 } // namespace
+
+// The window fits a screen 1600 pixels wide: its controls need less width than that, and at
+// that width each control lies inside the window.
+TEST_F(TravelTimeAnalysisFormTest, TheWindowFitsA1600PixelScreen)
+{
+    EXPECT_LE(form->minimumSizeHint().width(), 1600);
+    form->resize(1600, 900);
+    QApplication::processEvents();
+    EXPECT_LE(form->width(), 1600);
+    for (const char* name : {"CombineReverseButton", "CombineForwardButton", "SetRemoveGroup", "ReverseShotNoEdit"}) {
+        const QWidget* control = form->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        const QRect inWindow(control->mapTo(form.get(), QPoint(0, 0)), control->size());
+        EXPECT_LE(inWindow.right(), form->width()) << name;
+    }
+}

@@ -87,6 +87,33 @@ TEST_F(BoreholeViewTest, FlatBoreholeOnTheBottomMarginAndNoAxisForEqualDistances
     EXPECT_EQ(1, black); // no axis drawn
 }
 
+// Without a borehole line (none chosen yet, or one that cannot be read) the view says so in
+// dark letters on its cyan box instead of showing the plain box.
+TEST_F(BoreholeViewTest, WithoutABoreholeLineTheViewSaysSo)
+{
+    EXPECT_EQ(BoreholeViewMissingText(""),
+              "no borehole line chosen - choose one with the K+S Migration of the pick saving dialog");
+    const std::string missing = dir.file("gone.txt");
+    EXPECT_EQ(BoreholeViewMissingText(missing), "borehole line " + missing + " could not be read");
+    for (const std::string& line : {std::string(), missing}) {
+        SCOPED_TRACE(line);
+        BoreholeLineFileName = line;
+        TBoreholeForm view;
+        view.resize(400, 300);
+        view.show();
+        QCoreApplication::processEvents();
+        const QImage image = view.Image1->Picture().convertToFormat(QImage::Format_RGB32);
+        int dark = 0, cyan = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                dark += qGray(image.pixel(x, y)) < 100; // the words, smoothed at their edges
+                cyan += IsColour(image, QPoint(x, y), qRgb(0, 255, 255));
+            }
+        EXPECT_GT(dark, 100);
+        EXPECT_GT(cyan, image.width() * image.height() / 2);
+    }
+}
+
 TEST_F(BoreholeViewTest, SecondShowRestoresTheClosedSize)
 {
     BoreholeLineFileName = Write("bore.txt", BoreholeLineText(1, 0, 0, 0) + BoreholeLineText(2, 0, 0, -10));

@@ -91,6 +91,27 @@ TEST_F(ProcessingStatusWindow, AnOperationDrivesBarAndStatusLinesThroughTheProgr
     EXPECT_FALSE(window.isVisible());
 }
 
+// Each run starts with empty text: neither the form's design text nor the last run's lines
+// stay when a run begins; lines written before the bar starts belong to the run.
+TEST_F(ProcessingStatusWindow, EachRunStartsWithEmptyText)
+{
+    ProgressBegin(10, 1);
+    EXPECT_TRUE(lines().empty());
+    ProgressAddLine("first run");
+    ProgressEnd();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"first run"}));
+
+    ProgressAddLine("heading of the second run");
+    ProgressBegin(10, 1);
+    ProgressAddLine("trace 1");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"heading of the second run", "trace 1"}));
+    ProgressEnd();
+
+    ProgressBegin(10, 1);
+    EXPECT_TRUE(lines().empty());
+    ProgressEnd();
+}
+
 TEST_F(ProcessingStatusWindow, ProgressLinesDeletingTheLastLineReplaceTheHeadingsLastLine)
 {
     ProgressClearLines();

@@ -1,0 +1,220 @@
+// The main window beside the analysis window: each works on its own file, zoom and pick set.
+// One window acts, then the other is compared with the same window shown alone.
+
+#include "DataShowTestSupport.h"
+
+#include "display/PickFiles.h"
+#include "display/SyntheticProfile.h"
+#include "display/ui/FormHelpers.h"
+#include "display/ui/WindowOpening.h"
+#include "output/print/ProfilePrint.h"
+#include "output/ui/PrintPreviewForm.h"
+#include "state/PrintSettings.h"
+#include "picks/ui/PickSaveForm.h"
+#include "picks/PickSaveNaming.h"
+#include "platform/PrinterDevice.h"
+#include "views3d/ui/DataAnalysis.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QCheckBox>
+#include <QTimer>
+
+namespace {
+
+class SideBySideWindows : public MainWindowPlotTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowPlotTest::SetUp();
+        Printer().SetOutputFileName((dir.path() / "page.pdf").string());
+    }
+    void TearDown() override
+    {
+        if (PickSave) delete PickSave;
+        analysis.reset();
+        MainWindowPlotTest::TearDown();
+    }
+    // A profile of `traces` traces of 64 samples; `seed` makes its amplitudes its own.
+    std::string MakeProfile(const std::string& name, int traces, int seed)
+    {
+        const std::filesystem::path file = dir.path() / name;
+        std::filesystem::create_directories(file.parent_path());
+        SyntheticProfile p;
+        p.Traces = traces;
+        p.Samples = 64;
+        p.TraceIncrement = 0.5f;
+        EXPECT_TRUE(WriteSyntheticProfile(file.string(), p, [seed](int k, int i) {
+            return float((k * 90 * seed + i * 40) % 3000 - 1500);
+        }));
+        return file.string();
+    }
+    void LoadInMain(const std::string& file)
+    {
+        Dialogs().queueFileChoice({file});
+        window->load1->trigger();
+    }
+    // The analysis window shown beside the main window (as View > analysis opens it).
+    TDataAnalysis& OpenAnalysis()
+    {
+        analysis.reset(OpenAnalysisWindow(std::string()));
+        analysis->setAttribute(Qt::WA_DeleteOnClose, false);
+        return *analysis;
+    }
+    void OpenInAnalysis(const std::string& file)
+    {
+        Dialogs().queueFileChoice({file});
+        analysis->procdata1->trigger();
+        ASSERT_EQ(SlotFileName[1], file);
+    }
+    QImage MainPicture() const { return window->Image1->Picture().copy(); }
+    std::string InfoLine() const { return window->Image1Info->text().toStdString(); }
+    // The page of the main window's File > "Print preview", closed without printing.
+    QImage PreviewPage()
+    {
+        QImage shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* preview = qobject_cast<TPrintPreviewForm*>(QApplication::activeModalWidget())) {
+                shown = preview->Image1->Picture().copy();
+                preview->reject();
+            }
+        });
+        window->PrintPreview1Click(window->PrintPreview1);
+        return shown;
+    }
+
+    std::unique_ptr<TDataAnalysis> analysis;
+};
+
+} // namespace
+
+// After the analysis window has opened another file, the main window's Replot draws the main
+// window's own file under its own info line, and the analysis window keeps its file.
+TEST_F(SideBySideWindows, ReplotDrawsTheMainWindowsOwnFileAfterTheAnalysisWindowOpenedAnother)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 20, 1);
+    const std::string line2 = MakeProfile("PROCDATA/LINE2.00T", 30, 7);
+    TDataShow& w = start();
+    LoadInMain(line1);
+    w.Plot2Click(w.ReplotButton);
+    const QImage alone = MainPicture();
+    const std::string aloneInfo = InfoLine();
+    ASSERT_EQ(aloneInfo, line1 + " / traces: 20 / samples: 64");
+
+    OpenAnalysis();
+    OpenInAnalysis(line2);
+    w.Plot2Click(w.ReplotButton);
+    EXPECT_EQ(InfoLine(), aloneInfo);
+    EXPECT_TRUE(MainPicture() == alone) << "the main window drew another file";
+    // The analysis window's file is still its own.
+    EXPECT_EQ(SlotFileName[1], line2);
+    EXPECT_EQ(NumberOfTraces, 30);
+}
+
+// A zoom in the analysis window changes neither the main window's print preview nor what it
+// prints: the page is the one the main window shows alone.
+TEST_F(SideBySideWindows, ThePrintPreviewIgnoresAZoomInTheAnalysisWindow)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 40, 1);
+    TDataShow& w = start();
+    w.ShowColorBars->setChecked(true);
+    LoadInMain(line1);
+    const QImage alone = PreviewPage();
+    ASSERT_FALSE(alone.isNull());
+    ASSERT_GT(PrintPageCount, 0);
+
+    TDataAnalysis& a = OpenAnalysis();
+    OpenInAnalysis(line1);
+    ApplyZoomAroundPoint(a, true, 1, 2.0f, 2.0f, SlotPlotXStart[1] + 4.0f, SlotYMin[1] + 10.0f);
+    ASSERT_GT(XWindowScale, 1.5f);
+    const QImage beside = PreviewPage();
+    EXPECT_TRUE(beside == alone) << "the preview showed another window's zoom";
+    // The analysis window keeps its zoom.
+    EXPECT_GT(XWindowScale, 1.5f);
+
+    // The preview's plot is as wide as the printed one.
+    const float previewWidth = PrintTotalSizeXCm;
+    {
+        const TDataShow::OwnProfileScope own(w);
+        PrintProfile(w.PrintRequest());
+    }
+    EXPECT_FLOAT_EQ(PrintTotalSizeXCm, previewWidth);
+}
+
+// Disabled menu items whose function the program does not offer say so in their tooltip,
+// shown by their menu, as the disabled buttons do.
+TEST_F(SideBySideWindows, DisabledMenuItemsSayThatTheProgramDoesNotOfferThem)
+{
+    TDataShow& w = start();
+    OpenAnalysis();
+    for (QWidget* top : {static_cast<QWidget*>(&w), static_cast<QWidget*>(analysis.get())}) {
+        for (QMenu* menu : top->findChildren<QMenu*>()) {
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator() || item->menu() || item->isEnabled()) continue;
+                SCOPED_TRACE(top->objectName().toStdString() + ": " + item->objectName().toStdString() + " " +
+                             item->text().toStdString());
+                EXPECT_EQ(item->toolTip().toStdString(), UnofferedFunctionText);
+                EXPECT_TRUE(menu->toolTipsVisible());
+            }
+        }
+    }
+}
+
+// Picks made on another file are not drawn on LINE1 when the analysis window opens again on
+// it: the window looks as when opened alone.
+TEST_F(SideBySideWindows, PicksOfAnotherFileDoNotComeBackOnLine1)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 20, 1);
+    const std::string cube = MakeProfile("PROCDATA/CUBE.00T", 20, 3);
+    TDataShow& w = start();
+    LoadInMain(line1);
+    OpenAnalysis();
+    QApplication::processEvents();
+    const QImage alone = analysis->Image1->Picture().copy();
+    analysis.reset();
+
+    // Picks on the other file, with the pick mode down.
+    OpenAnalysis();
+    OpenInAnalysis(cube);
+    PickRecord pick{};
+    pick.TraceNumber = 5;
+    pick.Distance = 2.0;
+    pick.TravelTime = 10.0;
+    MainPicks.Add(pick);
+    MainPicksDataFile = cube;
+    analysis.reset();
+
+    // View > analysis window in the main window.
+    w.AnalysisWindow1Click(w.AnalysisWindow1);
+    ASSERT_NE(DataAnalysis, nullptr);
+    analysis.reset(DataAnalysis);
+    analysis->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::processEvents();
+    EXPECT_EQ(SlotFileName[1], line1);
+    EXPECT_EQ(MainPicks.Count(), 0);
+    EXPECT_TRUE(analysis->Image1->Picture() == alone);
+}
+
+// The pick-saving dialog proposes the pick file of the profile shown, not the name kept from
+// the file it was last opened for.
+TEST_F(SideBySideWindows, ThePickDialogProposesTheNameOfTheFileShown)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 20, 1);
+    const std::string line2 = MakeProfile("PROCDATA/LINE2.00T", 20, 5);
+    TDataShow& w = start();
+    LoadInMain(line2);
+    w.SavePicks1Click(w.SavePicks1);
+    ASSERT_NE(PickSave, nullptr);
+    EXPECT_EQ(PickSave->FileNameEdit->text().toStdString(), AutomaticPickFileName(line2));
+    PickSave->close();
+
+    LoadInMain(line1);
+    w.SavePicks1Click(w.SavePicks1);
+    EXPECT_EQ(PickSave->FileNameEdit->text().toStdString(), AutomaticPickFileName(line1));
+    // A name typed for the same profile stays.
+    PickSave->FileNameEdit->setText(QStringLiteral("MYPICKS"));
+    w.SavePicks1Click(w.SavePicks1);
+    EXPECT_EQ(PickSave->FileNameEdit->text().toStdString(), "MYPICKS");
+}
