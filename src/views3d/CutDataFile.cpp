@@ -14,6 +14,8 @@
 #include "platform/MessageDialogs.h"
 #include "platform/WaitCursor.h"
 #include "state/PlotSettings.h"
+#include "views3d/HeaderValues.h"
+#include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
 #include "state/Volume3D.h"
 
@@ -49,36 +51,6 @@ struct BorrowedHeader {
         XStart = xStart;
         YStart = yStart;
     }
-};
-
-// Every header value of the program that reading another file's header replaces, with the plot
-// range of slot 1: the ASCII export reads the header of its work pair and must leave the
-// program's values (the cut geometry of the 3D window rests on them) as they were.
-auto ProgramHeaderValueRefs()
-{
-    return std::tie(HeaderFileName, ProfileDirection, ProfileConstantAxis, DataTypeText, AcquisitionDate,
-                    FileNameSpecification, DistanceDimension, TimeDimension, UserAxisText1, UserAxisText2, UserAxisText3,
-                    DefaultTimeAxisTitle, AmplitudeText, ManualGainFileName, HeaderText84, HeaderText294,
-                    ScanDirectionText1, ScanDirectionText2, SamplesPerTrace, NumberOfTraces, StoredTraceCount, SampleFormat,
-                    DataType, ProfileNumber, HeaderInt436, HeaderInt456, HeaderInt460, GainValueCount, GainValues,
-                    TraceIncrement, TimeIncrement, TimeRange, StartTime, XStart, YStart, ZStart, XEnd, YEnd, ZEnd,
-                    ProfileStartPosition, ProfileEndPosition, ProfilePosition3, ProfilePosition4, ShotPosition,
-                    ShotReceiverDistance, ShotOffset, NominalFrequency, LineIncrement, ScansPerSecond, ChannelNumber,
-                    ImportAmplitudeFactor, HeaderReal524, CmpTolerance, OffsetTolerance, ClassLimits, CommentLines,
-                    CommentText1, CommentText2, ProcessingHistory, VerticalAxisIsTime, VelocityUnitText,
-                    FrequencyUnitText, SlotXMin[1], SlotXMax[1], SlotYMin[1], SlotYMax[1]);
-}
-
-class ProgramHeaderValues {
-public:
-    ProgramHeaderValues()
-        : saved_(std::apply([](const auto&... v) { return std::make_tuple(v...); }, ProgramHeaderValueRefs()))
-    {
-    }
-    void restore() const { ProgramHeaderValueRefs() = saved_; }
-
-private:
-    decltype(std::apply([](const auto&... v) { return std::make_tuple(v...); }, ProgramHeaderValueRefs())) saved_;
 };
 
 enum class CutFrame { XCut, Lateral, TimeSlice };
@@ -227,9 +199,20 @@ std::string CutExportStem(bool Limit76)
     return stem;
 }
 
+std::string View3DProjectDirectory()
+{
+    std::string shown;
+    if (Volume3DFromSingleFile && !Volume3DFileName[1].empty())
+        shown = std::filesystem::path(Volume3DFileName[1]).parent_path().string();
+    else if (!Volume3DFromSingleFile && !InputFileDirectory.empty())
+        shown = InputFileDirectory;
+    if (shown.empty() || ProjectFolderOf(shown) == ProjectFolderOf(ProjectDirectory)) return ProjectDirectory;
+    return ProjectFolderOf(shown);
+}
+
 bool MakeExportFolder(const std::string& Folder)
 {
-    const std::string path = ProjectDirectory + "/" + Folder;
+    const std::string path = View3DProjectDirectory() + "/" + Folder;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return true;
     std::filesystem::create_directories(path, ec);
@@ -264,13 +247,14 @@ QImage CutOverlayPicture(int LatitudeCoordinate)
 bool ExportSliceAsDataFile(const std::string& Readout)
 {
     const WaitCursor hourglass;
+    const std::string project = View3DProjectDirectory();
     if (!MakeExportFolder("ROHDATA")) return false;
     const ProgramHeaderValues kept;
     const std::string data = StepResultDataFilePath, header = StepResultParameterFilePath;
     SliceRefineFactors = {1, 1};
     const std::string stem = CutExportStem(true);
-    StepResultDataFilePath = ProjectDirectory + "/ROHDATA/" + stem + ".DAT";
-    StepResultParameterFilePath = ProjectDirectory + "/ROHDATA/" + stem + ".PAR";
+    StepResultDataFilePath = project + "/ROHDATA/" + stem + ".DAT";
+    StepResultParameterFilePath = project + "/ROHDATA/" + stem + ".PAR";
     const bool written = WriteCutAsDataFile(View3DSlice, Readout);
     StepResultDataFilePath = data;
     StepResultParameterFilePath = header;
@@ -281,6 +265,7 @@ bool ExportSliceAsDataFile(const std::string& Readout)
 bool ExportSliceAscii(bool Kml, const std::string& Readout)
 {
     const WaitCursor hourglass;
+    const std::string project = View3DProjectDirectory();
     const std::string stem = CutExportStem(false);
     if (Kml && !View3DDistanceAxes) {
         ShowErrorAbort("KML export of " + stem + " not possible - only a cut with two map coordinates (a time slice) "
@@ -294,12 +279,12 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout)
     const std::string parameter = ParameterFilePath, second = SecondParameterFilePath;
     const int sorting = AsciiGrdSortingItem;
     SliceRefineFactors = {1, 1};
-    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT", workHeader = ProjectDirectory + "/DUMMYDAT.PAR";
+    const std::string work = project + "/DUMMYDAT.DAT", workHeader = project + "/DUMMYDAT.PAR";
     StepResultDataFilePath = work;
     StepResultParameterFilePath = workHeader;
     bool written = WriteCutAsDataFile(View3DSlice, Readout);
     if (written) {
-        const std::string folder = ProjectDirectory + "/ASCII/";
+        const std::string folder = project + "/ASCII/";
         StepResultDataFilePath = folder + stem + (Kml ? ".KML" : ".GRD");
         AsciiGrdSortingItem = 1;
         ParameterFilePath = SecondParameterFilePath = workHeader;

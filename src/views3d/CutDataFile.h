@@ -34,8 +34,15 @@ bool WriteCutAsDataFile(const View3DCutGrid& Grid, const std::string& Readout);
 // otherwise pass 76 characters.
 std::string CutExportStem(bool Limit76);
 
-// The project folder Folder (ProjectDirectory + "/" + Folder) made when it is missing; false,
-// with a message naming it, when it cannot be made.
+// The folder the 3D window writes its exports into: ProjectDirectory while it lies in the
+// project of the shown data (the shown 3D file's folder, or InputFileDirectory for shown 2D
+// files, or the folder above either when it is a ROHDATA or PROCDATA folder), else that
+// project. Exports of the 3D data stay in their project whatever the main window has loaded
+// since.
+std::string View3DProjectDirectory();
+
+// The folder Folder of View3DProjectDirectory() made when it is missing; false, with a message
+// naming it, when it cannot be made.
 bool MakeExportFolder(const std::string& Folder);
 
 // The cut as the picture of a KML ground overlay: one pixel per cell in the display colours,

@@ -22,6 +22,7 @@
 #include "platform/MessageDialogs.h"
 #include "processing/filters/Spectra.h"
 #include "views3d/AsciiVolumeFile.h"
+#include "views3d/HeaderValues.h"
 #include "views3d/Load3DRun.h"
 #include "views3d/MappedRecords.h"
 #include "views3d/Processing3DOptions.h"
@@ -494,6 +495,8 @@ void FinishLoad(Load3DRun& run)
         ProfileStartPosition = Volume3DPrimaryStart;
         ProfilePosition3 = Volume3DPrimaryConstant;
     }
+    // The views are set up and drawn from this header whatever the other windows read later.
+    if (run.VolumeNo == 1) KeepVolume3DHeader(Volume3DFileName[1]);
     w.Setup3DView(run.VolumeNo);
     run.Hourglass.reset();
     if (run.VolumeNo == 1 || Volume3DOverlayActive) {

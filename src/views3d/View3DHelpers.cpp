@@ -64,7 +64,7 @@ void ReadChosenFileHeader(int index, int readMode)
 
 std::string ViewImageExportPath()
 {
-    return ProjectDirectory + "/ASCII/" + CutExportStem(false) + ".png";
+    return View3DProjectDirectory() + "/ASCII/" + CutExportStem(false) + ".png";
 }
 
 QImage ComposeViewExportImage(const QImage& view, QImage* colourBar)

@@ -15,6 +15,7 @@
 #include "state/PrintSettings.h"
 #include "platform/AnsiText.h"
 #include "output/print/PrintPreview.h"
+#include "platform/MessageDialogs.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/DataExportForm.h"
 #include "output/ui/PrintForm.h"
@@ -167,6 +168,8 @@ void Load3DFile(TQdx3DAnalysis& window, const std::string& fileName)
     Volume3DFileKind[1] = kind;
     Volume3DPreparation[1] = 0;
     Volume3DFromSingleFile = true;
+    // The window opens at its own full view, whatever zoom another window has set.
+    XWindowScale = YWindowScale = 1.0f;
     window.SpeedButton18->setText(kind == 1 ? QStringLiteral("VozuVoz3i") : QStringLiteral("3D-file"));
     Load3DData(window, file, Volume3DNotLoaded, 1, Volume3D, kind, false);
     Update3DPaletteLabels(window, &window);
@@ -177,7 +180,16 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
     if (Viewer3D) return ToFront(Viewer3D);
     TQdx3DAnalysis* window = ShowNew(new TQdx3DAnalysis);
     const std::string volume = Chosen3DFile(volumeFile);
-    if (!volume.empty()) Load3DFile(*window, volume);
+    if (!volume.empty()) {
+        Load3DFile(*window, volume);
+    } else if (volumeFile.empty()) {
+        // Nothing to show: the user is told so and may choose a 3D file of the project.
+        const std::string project = ProjectFolderOf(ProjectDirectory);
+        if (ShowMessageDialog(MessageKind::Confirmation,
+                              "no 3D-file found in the project " + project + " - choose a 3D-file?",
+                              mbYes | mbNo) == mbYes)
+            window->FileChoiceClick(window->N3Dfile1);
+    }
     // A second 3D file, loaded by the secondary rules once the window runs.
     if (!volume.empty() && !secondFile.empty())
         QTimer::singleShot(0, window, [window, second = Chosen3DFile(secondFile)]() mutable {

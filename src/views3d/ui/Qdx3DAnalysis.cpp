@@ -517,7 +517,14 @@ void TQdx3DAnalysis::ResetViewControls()
 
 void TQdx3DAnalysis::Setup3DView(int volumeNo) { ::Setup3DView(*this, this, true, true, true, volumeNo); }
 bool TQdx3DAnalysis::CubeMode() const { return View3DCubeMode; }
-void TQdx3DAnalysis::Plot3DView() { ::Plot3DView(*this, 0, true, Image1, Image1Work, Volume3D, 1); }
+void TQdx3DAnalysis::Plot3DView()
+{
+    // A windows grid is drawn window by window, as the redraw does; one view is drawn at once.
+    if (View3DWindowsMode && !View3DScrollMode && !View3DCubeMode && !SpeedButton25->Down())
+        Redraw3DViews(*this, this);
+    else
+        ::Plot3DView(*this, 0, true, Image1, Image1Work, Volume3D, 1);
+}
 
 void TQdx3DAnalysis::Normalize3DCutEditChange(QObject* Sender)
 {

@@ -18,6 +18,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "views3d/CutLabels.h"
+#include "views3d/HeaderValues.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DState.h"
@@ -404,6 +405,7 @@ void Redraw3DViews(TQdx3DAnalysis& w, QObject* Sender)
         IntChoiceForm->UpdateInteractiveChoice(true, false);
     }
     const HeldDown busy(w.SpeedButton16);
+    if (Volume3DFromSingleFile) PutBackVolume3DHeader(Volume3DFileName[1]);
     if (Volume3DFromSingleFile) ReadViewRangeEdits(w, Sender);
     T3DSmallIntArray& V1 = Volume3DOverlayActive && View3DSlices ? Volume3DSecond : Volume3D;
     if (View3DCubeMode || View3DScrollMode || w.SpeedButton25->Down()) {

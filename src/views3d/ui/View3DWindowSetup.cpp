@@ -5,6 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "views3d/HeaderValues.h"
 #include "views3d/View3DLayout.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
@@ -223,6 +224,16 @@ void Setup3DView(TQdx3DAnalysis& w, QObject* Sender, bool NewData, bool DoLayout
         LayoutXYZWindows(w);
         return;
     }
+    // The views rest on the header of the window's own file, not on the file another window
+    // has read since; what the set-up changes in it (the axis titles) is kept with it.
+    const bool ownHeader = Volume3DFromSingleFile && WindowIndex == 1 && PutBackVolume3DHeader(Volume3DFileName[1]);
+    const struct KeepOnReturn {
+        bool keep;
+        ~KeepOnReturn()
+        {
+            if (keep) KeepVolume3DHeader(Volume3DFileName[1]);
+        }
+    } kept{ownHeader};
     SetControlStates(w);
     const bool addition = TimeSliceInAddition(w);
 

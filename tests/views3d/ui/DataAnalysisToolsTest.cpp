@@ -324,6 +324,38 @@ TEST_F(AnalysisToolsTest, AnAddedHyperbolaIsDrawnThroughItsComputedPoints)
     EXPECT_NE(Rgb(Panel(), PixelOf(e.X + 1.0, aside)), 0xFF00FFu);
 }
 
+// The list outlives the tool: released, "vel." takes its hyperbolas off the panels at the next
+// replot; pressed again, it draws every entry of the list, and a replot (the zoom reset) keeps
+// them drawn.
+TEST_F(AnalysisToolsTest, APressedVelToolDrawsTheListItAlreadyHolds)
+{
+    SymbolFont.Color = 0xFF00FF;
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
+    w.SpeedVelAdaptation->click();
+    w.HyperbolaVelocity->setText("0.1");
+    Click(w.Image1, PixelOf(5.0, 10.0));
+    ASSERT_EQ(HyperbolaList.Count, 1);
+    const HyperbolaEntry e = HyperbolaList.Entries[0];
+    const QPoint aside = PixelOf(e.X + 1.0, 2.0 * std::sqrt(e.T * e.T / 4.0 + 100.0));
+    ASSERT_EQ(Rgb(Panel(), aside), 0xFF00FFu);
+
+    w.SpeedVelAdaptation->click();
+    ASSERT_FALSE(w.SpeedVelAdaptation->Down());
+    w.SpeedButton6Click(w.SpeedButton6);
+    EXPECT_NE(Rgb(Panel(), aside), 0xFF00FFu);
+    EXPECT_EQ(HyperbolaList.Count, 1);
+
+    w.SpeedVelAdaptation->click();
+    ASSERT_TRUE(w.SpeedVelAdaptation->Down());
+    EXPECT_EQ(Rgb(Panel(), aside), 0xFF00FFu);
+    w.SpeedButton6Click(w.SpeedButton6);
+    EXPECT_EQ(Rgb(Panel(), aside), 0xFF00FFu);
+    // In change mode the list is shown as the table, one row an entry.
+    w.HyperbolaChange->click();
+    ASSERT_FALSE(w.EditStringGrid1->isHidden());
+    EXPECT_EQ(w.EditStringGrid1->rowCount(), 2);
+}
+
 // ---- phase follower ----
 
 // A Ricker wavelet of 100 MHz (positive peak) on a reflector dipping from 20 ns at trace 1 by
