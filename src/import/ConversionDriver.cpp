@@ -730,19 +730,11 @@ bool Run::applySequenceGeometry()
 
 // --- Entry points ----------------------------------------------------------------------------
 
-bool ImportScalingRefused()
-{
-    if (ImportAmplitudeFactor != 0.0f) return false;
-    ShowErrorAbort("the factor in \"scaling:\" is 0 - every sample would become 0; enter the factor the samples "
-                   "are multiplied by (1 keeps them as recorded)");
-    return true;
-}
-
 void ConvertImportFilesWithReader(int maxTraces, bool& ImportFailed, int formatCode,
                                   std::unique_ptr<FormatReader> reader)
 {
     ImportFailed = true;
-    if (conversion::conversionRunning || !reader || ImportScalingRefused()) return;
+    if (conversion::conversionRunning || !reader) return;
     conversion::conversionRunning = true;
     struct Guard {
         ~Guard() { conversion::conversionRunning = false; }

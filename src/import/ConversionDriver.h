@@ -36,9 +36,6 @@ void ConvertImportFiles(int maxTraces, bool& ImportFailed, int formatCode);
 void ConvertImportFilesWithReader(int maxTraces, bool& ImportFailed, int formatCode,
                                   std::unique_ptr<FormatReader> reader);
 
-// An amplitude factor of 0 in the import window's "scaling:" field would make every sample 0:
-// it is refused with an error that names the field (true), before anything is written.
-bool ImportScalingRefused();
 
 // True while ConvertImportFiles runs (the import window keeps its start button disabled).
 bool ConversionRunning();

@@ -605,7 +605,7 @@ bool ReadRadarTaggedNumber(const std::string& line, const std::string& tag, doub
 void Import3DRadarVolume(bool& Failed)
 {
     Failed = true;
-    if (importRunning || ImportScalingRefused()) return;
+    if (importRunning) return;
     importRunning = true;
     struct Guard {
         ~Guard() { importRunning = false; }

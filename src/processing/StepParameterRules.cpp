@@ -182,7 +182,6 @@ const std::map<std::string, Rules>& ruleTable()
          {between("type", 0, 2), traceCount("p4"), timeWindow("p5", "p6"), when(sampleCount("p7"), "type", {2})}},
         {"average xy-filter", xyWindow()},
         {"median xy-filter", xyWindow()},
-        {"sharpen edges xy", xyWindow()},
         {"dilation xy-filter", {timeWindow("p6", "p7")}},
         {"erosion xy-filter", {timeWindow("p6", "p7")}},
         {"constrain borders", {atLeast("p4", 0), atLeast("p5", 0)}},

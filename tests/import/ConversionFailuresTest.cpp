@@ -430,21 +430,3 @@ TEST_F(ConversionFailuresTest, ThreeDimensionalDataReportEveryCombinedFile)
     }
 }
 
-TEST_F(ConversionFailuresTest, AScalingOf0IsRefusedBeforeAnythingIsWritten)
-{
-    // A factor of 0 would make every sample 0: the run is refused naming the field, and no
-    // output (nor report of a conversion) is left.
-    copySample("dt1/XLINE00.DT1", "XLINE00.DT1");
-    copySample("dt1/XLINE00.HD", "XLINE00.HD");
-    ImportAmplitudeFactor = 0.0f;
-    EXPECT_TRUE(convert(5, {"XLINE00.DT1"}));
-    EXPECT_EQ(messages(), std::vector<std::string>{"the factor in \"scaling:\" is 0 - every sample would become 0; enter "
-                                                   "the factor the samples are multiplied by (1 keeps them as recorded)"});
-    EXPECT_TRUE(filesEndingIn(".DAT").empty());
-    EXPECT_TRUE(filesEndingIn(".PAR").empty());
-
-    ImportAmplitudeFactor = 1.0f;
-    Dialogs().reset();
-    EXPECT_FALSE(convert(5, {"XLINE00.DT1"})) << testing::PrintToString(messages());
-    EXPECT_EQ(filesEndingIn(".DAT").size(), 1u);
-}
