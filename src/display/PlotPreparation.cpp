@@ -8,10 +8,12 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
+#include "display/ColourMapping.h"
 #include "display/DisplayGains.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -120,6 +122,30 @@ bool TakeLoadDisplayValues(const std::string& dataFileName, int slot)
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(slot, 0, 0);
     if (ParameterReadFailed) return false;
+    TakeUsableAmplitudeScale(dataFileName);
     if (AutoScaleChecked) AmplitudeStatistics(dataFileName, SlotMeanAmplitude[1], false);
+    return true;
+}
+
+bool TakeUsableAmplitudeScale(const std::string& dataFileName)
+{
+    if (dataFileName.empty() || AutoScaleChecked || TraceNormalize) return false;
+    // The colours of the smallest and the largest amplitude under the scale in force lie at
+    // least two apart (so at least three colours show).
+    const auto shows = [](const AmplitudeRange& range) {
+        if (!(std::isfinite(PlotScale) && PlotScale > 0.0f)) return false;
+        return AmplitudeColourIndex(false, range.High, 0.0f, 0.0f) - AmplitudeColourIndex(false, range.Low, 0.0f, 0.0f) >= 2;
+    };
+    AmplitudeRange range;
+    if (std::isfinite(PlotScale) && PlotScale > 0.0f) {
+        // A few traces decide for a scale that shows them: the whole profile spans at least
+        // their range.
+        constexpr int CheckedTraces = 64;
+        if (!ReadAmplitudeRange(dataFileName, range, CheckedTraces) || shows(range)) return false;
+    }
+    if (!range.AllTraces && !ReadAmplitudeRange(dataFileName, range)) return false;
+    if (shows(range) || !(range.High > range.Low) || !std::isfinite(range.Low) || !std::isfinite(range.High))
+        return false;
+    SetAutomaticPlotScale(range.Low, range.High);
     return true;
 }

@@ -37,6 +37,20 @@ private:
 };
 
 // Takes the display values of `dataFileName` into the program-wide plot settings as the load
-// does: its header with the stored display settings for `slot`, then with "autom.scale" the
-// zero level and scale from its amplitudes. False when its header cannot be read (reported).
+// does: its header with the stored display settings for `slot` (an amplitude scale that cannot
+// show the file giving way to the automatic one, TakeUsableAmplitudeScale), then with
+// "autom.scale" the zero level and scale from its amplitudes. False when its header cannot be
+// read (reported).
 bool TakeLoadDisplayValues(const std::string& dataFileName, int slot);
+
+// After a header was read with its stored display settings: the amplitude scale and zero level
+// it gave (PlotScale, AmplitudeZeroLevel) stay when the scale is a positive number under which
+// the amplitudes of `dataFileName` cover more than two neighbouring colours. Otherwise (a scale
+// stored as 0 or no number, which the header reader makes 1, a negative or infinite one, or one
+// under which the whole profile shows in one or two colours, as a float or 32-bit profile
+// written by an older import or another program does) the automatic scale of "autom.scale"
+// takes their place, so that the first view shows the data. The check reads a few traces spread
+// over the file; the automatic scale reads it all. Nothing changes with "autom.scale" (the plot
+// takes the automatic scale anyway), with trace normalisation (which has its own scale), or for
+// a profile of one amplitude. True when the automatic scale was taken.
+bool TakeUsableAmplitudeScale(const std::string& dataFileName);

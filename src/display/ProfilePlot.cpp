@@ -467,6 +467,8 @@ void PlotProfileWindow(PlotWindowObjects& window, std::string& fileName, const P
     bool refused = true;
     CheckProfileLoaded(refused, fileName);
     if (refused) return;
+    // A stored amplitude scale that cannot show the profile gives way to the automatic one.
+    if (request.ReadHeader && request.HeaderOptions) TakeUsableAmplitudeScale(fileName);
     // The header markers' table of a file not seen before is made while the plot is set up
     // and its traces are drawn.
     if (ShowHeaderMarkers && !request.RedrawOnly) StartMarkerTable(fileName);

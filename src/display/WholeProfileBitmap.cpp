@@ -366,6 +366,7 @@ bool ReadProfileWindow(const ProfileBitmapPlot& plot, ProfileWindow& w)
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(slot, plot.LoadDisplaySettings ? 0 : 1, 0);
     if (ParameterReadFailed) return false;
+    if (plot.LoadDisplaySettings) TakeUsableAmplitudeScale(plot.FileName);
     if (AutoScaleChecked) AmplitudeStatistics(plot.FileName, SlotMeanAmplitude[1], false);
     if (TraceHeaderDistances) ProfileStartPosition = SlotPlotXStart[slot];
     bool refused = false;

@@ -16,18 +16,19 @@
 
 namespace {
 
-// Boundary depth, parameter 1 and gradient 1 of a layer at x (linear between its points,
+// Boundary depth, parameter and gradient (index p) of a layer at x (linear between its points,
 // held beyond its ends).
 struct BoundaryValue {
     double Z, Parameter, Gradient;
 };
 
-BoundaryValue LayerAt(const ModelLayerRecord& layer, double x)
+BoundaryValue LayerAt(const ModelLayerRecord& layer, double x, int p)
 {
     const int n = layer.PointCount;
+    const std::size_t i = static_cast<std::size_t>(p);
     const auto value = [&](int k) {
-        const ModelPointRecord& p = layer.point(k);
-        return BoundaryValue{p.Z, p.Parameter[0], p.Gradient[0]};
+        const ModelPointRecord& q = layer.point(k);
+        return BoundaryValue{q.Z, q.Parameter[i], q.Gradient[i]};
     };
     if (x <= layer.point(1).X) return value(1);
     if (x >= layer.point(n).X) return value(n);
@@ -36,8 +37,8 @@ BoundaryValue LayerAt(const ModelLayerRecord& layer, double x)
         const ModelPointRecord& b = layer.point(k + 1);
         if (x < a.X || x > b.X) continue;
         const double w = b.X > a.X ? (x - a.X) / (double(b.X) - a.X) : 0.0;
-        return {a.Z + w * (double(b.Z) - a.Z), a.Parameter[0] + w * (double(b.Parameter[0]) - a.Parameter[0]),
-                a.Gradient[0] + w * (double(b.Gradient[0]) - a.Gradient[0])};
+        return {a.Z + w * (double(b.Z) - a.Z), a.Parameter[i] + w * (double(b.Parameter[i]) - a.Parameter[i]),
+                a.Gradient[i] + w * (double(b.Gradient[i]) - a.Gradient[i])};
     }
     return value(n);
 }
@@ -60,21 +61,27 @@ bool EnsureFolder(const std::string& folder)
 
 } // namespace
 
-double ModelValueAt(const ModelRecord& model, double x, double z)
+int RayTracingParameterIndex(int modelType) { return modelType == ModelTypeShSeismic ? 1 : 0; }
+
+ModelLayerValue ModelLayerValueAt(const ModelRecord& model, double x, double z)
 {
-    bool found = false;
+    const int p = RayTracingParameterIndex(model.ModelType);
+    ModelLayerValue result;
     BoundaryValue best{0, 0, 0};
     for (int n = 1; n <= MaxModelLayers; ++n) {
         const ModelLayerRecord& layer = model.layer(n);
         if (layer.PointCount <= 0) continue;
-        const BoundaryValue b = LayerAt(layer, x);
-        if (b.Z <= z && (!found || b.Z >= best.Z)) {
+        const BoundaryValue b = LayerAt(layer, x, p);
+        if (b.Z <= z && (result.Layer == 0 || b.Z >= best.Z)) {
             best = b;
-            found = true;
+            result.Layer = n;
         }
     }
-    return found ? best.Parameter + best.Gradient * (z - best.Z) : 0.0;
+    if (result.Layer != 0) result.Value = best.Parameter + best.Gradient * (z - best.Z);
+    return result;
 }
+
+double ModelValueAt(const ModelRecord& model, double x, double z) { return ModelLayerValueAt(model, x, z).Value; }
 
 bool WriteSlownessModelFile(const std::string& fileName, const ModelRecord& model,
                             const RayTracingParameterRecord& params)
@@ -171,4 +178,138 @@ bool RunModelRayTracing(const RayRunRequest& request)
     RaysInMemory = false;
     RayPointCount = 0;
     return true;
+}
+
+namespace {
+
+// Why one receiver got no travel time.
+struct UnreachedCause {
+    enum Kind { ShotLayer, ReceiverLayer, LayerBetween, TooLate } What = TooLate;
+    int Layer = 0;       // the layer of the cause (0: above every boundary)
+    double Value = 0.0;  // the model value there
+    double X = 0.0, Z = 0.0; // where (the first point of value 0 or below on the way)
+    bool operator==(const UnreachedCause& o) const { return What == o.What && Layer == o.Layer; }
+};
+
+bool NoWaveAt(const ModelLayerValue& v) { return !(v.Value > 0.0); }
+
+// The first point of value 0 or below on the straight way from (x0, z0) to (x1, z1), in steps
+// of half a grid increment; false when there is none.
+bool BlockedOnTheWay(double x0, double z0, double x1, double z1, double h, UnreachedCause& cause)
+{
+    const double length = std::hypot(x1 - x0, z1 - z0);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / (0.5 * h))));
+    for (int k = 0; k <= steps; ++k) {
+        const double w = double(k) / steps;
+        const double x = x0 + w * (x1 - x0), z = z0 + w * (z1 - z0);
+        const ModelLayerValue v = ModelLayerValueAt(*Model, x, z);
+        if (!NoWaveAt(v)) continue;
+        cause = {UnreachedCause::LayerBetween, v.Layer, v.Value, x, z};
+        return true;
+    }
+    return false;
+}
+
+std::string Number(double v) { return ShortNumberText(v); }
+
+// "x 0 to 20, z 25" for the receivers of one group.
+std::string PositionText(double x0, double x1, double z0, double z1)
+{
+    const auto range = [](double a, double b) { return a == b ? Number(a) : Number(a) + " to " + Number(b); };
+    return "x " + range(x0, x1) + ", z " + range(z0, z1);
+}
+
+std::string LayerText(int layer) { return layer == 0 ? "above every layer boundary" : "layer " + std::to_string(layer); }
+
+} // namespace
+
+std::string UnreachedReceiversReport(const RayRunRequest& request)
+{
+    if (!Model) return {};
+    const int p = RayTracingParameterIndex(Model->ModelType);
+    std::string parameter = ModelParameterName(3 + p);
+    if (parameter.empty()) parameter = "parameter " + std::to_string(p + 1);
+    const std::string timeUnit = Model->ModelType < ModelTypeSeismic ? "ns" : "ms";
+    const double h = RayParameters.GridIncrement > 0 ? RayParameters.GridIncrement : 1.0;
+
+    struct Group {
+        int Shot = 0;
+        double ShotX = 0, ShotZ = 0;
+        int FirstReceiver = 0, LastReceiver = 0;
+        double X0 = 0, X1 = 0, Z0 = 0, Z1 = 0;
+        UnreachedCause Cause;
+    };
+    std::vector<Group> groups;
+    int unreached = 0;
+    bool lastWasUnreached = false;
+    for (const PickRecord& pick : CalcTravelTimes.Records) {
+        const PickRecord r = pick; // the record is packed
+        const double sz = request.PickVerticalInZ != 0 ? r.ShotZ : r.ShotY;
+        const double rz = request.PickVerticalInZ != 0 ? r.ReceiverZ : r.ReceiverY;
+        const ModelLayerValue atShot = ModelLayerValueAt(*Model, r.ShotX, sz);
+        const ModelLayerValue atReceiver = ModelLayerValueAt(*Model, r.ReceiverX, rz);
+        UnreachedCause cause;
+        if (NoWaveAt(atShot)) {
+            cause = {UnreachedCause::ShotLayer, atShot.Layer, atShot.Value, r.ShotX, sz};
+        } else if (NoWaveAt(atReceiver)) {
+            cause = {UnreachedCause::ReceiverLayer, atReceiver.Layer, atReceiver.Value, r.ReceiverX, rz};
+        } else if (r.TravelTime < NotReachedTime) {
+            lastWasUnreached = false;
+            continue;
+        } else if (!BlockedOnTheWay(r.ShotX, sz, r.ReceiverX, rz, h, cause)) {
+            cause = {UnreachedCause::TooLate, atReceiver.Layer, atReceiver.Value, r.ReceiverX, rz};
+        }
+        ++unreached;
+        Group* last = groups.empty() ? nullptr : &groups.back();
+        if (lastWasUnreached && last && last->Shot == r.ShotNumber && last->Cause == cause) {
+            last->LastReceiver = r.TraceNumber;
+            last->X1 = r.ReceiverX;
+            last->Z1 = rz;
+        } else {
+            groups.push_back({r.ShotNumber, r.ShotX, sz, r.TraceNumber, r.TraceNumber, r.ReceiverX, r.ReceiverX, rz, rz,
+                              cause});
+        }
+        lastWasUnreached = true;
+    }
+    if (unreached == 0) return {};
+
+    std::string text = "ray tracing: no ray reached " + std::to_string(unreached) + " of " +
+                       std::to_string(CalcTravelTimes.Count()) + " receivers (their times in the picks are no " +
+                       "travel times; " + Number(NotReachedTime) + " " + timeUnit + " marks a receiver never reached):";
+    constexpr std::size_t MaxGroupsNamed = 8;
+    for (std::size_t g = 0; g < groups.size() && g < MaxGroupsNamed; ++g) {
+        const Group& a = groups[g];
+        const UnreachedCause& c = a.Cause;
+        text += "\n- receiver" + std::string(a.FirstReceiver == a.LastReceiver ? " " : "s ") +
+                std::to_string(a.FirstReceiver) +
+                (a.FirstReceiver == a.LastReceiver ? "" : " to " + std::to_string(a.LastReceiver)) + " (" +
+                PositionText(a.X0, a.X1, a.Z0, a.Z1) + ") of shot " + std::to_string(a.Shot) + " at x " +
+                Number(a.ShotX) + ", z " + Number(a.ShotZ) + ": ";
+        const std::string where = LayerText(c.Layer);
+        const std::string value = c.Layer == 0 ? "" : ", whose " + parameter + " is " + Number(c.Value) + " there";
+        switch (c.What) {
+        case UnreachedCause::ShotLayer:
+            text += "the shot lies " + std::string(c.Layer == 0 ? "" : "in ") + where + value +
+                    " - no wave leaves where it is not above 0";
+            break;
+        case UnreachedCause::ReceiverLayer:
+            text += "they lie " + std::string(c.Layer == 0 ? "" : "in ") + where + value +
+                    " - no wave travels where it is not above 0";
+            break;
+        case UnreachedCause::LayerBetween:
+            text += where + " lies between the shot and them" +
+                    (c.Layer == 0 ? "" : ", with " + parameter + " " + Number(c.Value) + " at x " + Number(c.X) +
+                                             ", z " + Number(c.Z)) +
+                    " - no wave crosses it";
+            break;
+        case UnreachedCause::TooLate:
+            text += "their travel time in " + where + " (" + parameter + " " + Number(c.Value) + ") reaches " +
+                    Number(NotReachedTime) + " " + timeUnit + " or more - are the model's values in " + parameter +
+                    "?";
+            break;
+        }
+    }
+    if (groups.size() > MaxGroupsNamed)
+        text += "\n- and " + std::to_string(groups.size() - MaxGroupsNamed) + " further groups of receivers";
+    return text;
 }

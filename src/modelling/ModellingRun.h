@@ -9,10 +9,21 @@
 #include <string>
 #include <vector>
 
-// The model's parameter 1 at (x, z): the layer whose boundary lies next above the point (the
-// boundary interpolated linearly in x between its points, its end points held beyond them)
-// gives parameter 1 + gradient 1 x the depth below the boundary, both interpolated in x. A
-// point above every boundary gives 0.
+// The parameter of a model that the ray tracing takes as its wave's speed (a velocity, or a
+// permittivity that gives one): parameter 2 (vs) of an SH model, parameter 1 of the others
+// (0-based index into a point's Parameter and Gradient).
+int RayTracingParameterIndex(int modelType);
+
+// The layer of a model at (x, z) and the ray tracing's parameter there: the layer whose boundary
+// lies next above the point (the boundary interpolated linearly in x between its points, its
+// end points held beyond them) gives the parameter + its gradient x the depth below the
+// boundary, both interpolated in x. Layer 0 and the value 0 for a point above every boundary.
+struct ModelLayerValue {
+    int Layer = 0;
+    double Value = 0.0;
+};
+ModelLayerValue ModelLayerValueAt(const ModelRecord& model, double x, double z);
+// The value alone.
 double ModelValueAt(const ModelRecord& model, double x, double z);
 
 // Writes the model on the grid of `params` (XMin, ZMin, GridIncrement, CellsX, CellsZ) in the
@@ -34,3 +45,15 @@ struct RayRunRequest {
 // SelectedFileNames 1..RayFileCount the ray files, RaysInMemory is cleared and true is
 // returned; a refusal or failure of any shot leaves the sets as they were (the engine said why).
 bool RunModelRayTracing(const RayRunRequest& request);
+
+// After a ray tracing (RunModelRayTracing with `request`): why receivers got no travel time,
+// for one message; empty when every receiver got one. A receiver has none when no first
+// arrival reached it (its calculated time is NotReachedTime, 999999, or more, as the pick file
+// keeps it) or when it or its shot lies where the ray tracing's model value is 0 or below (no
+// wave travels there; the engine gives such a node the slowness BlockedSlowness). The receivers
+// are named by number (their trace number in the picks) and position, grouped by shot and
+// cause, with the layer of the cause: the layer where the shot or the receivers lie, the first
+// layer of value 0 or below on the straight way from the shot to them, or, when the way has
+// none, the receivers' own layer, whose times then exceed 999999 (values far below what the
+// model's units expect).
+std::string UnreachedReceiversReport(const RayRunRequest& request);

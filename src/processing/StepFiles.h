@@ -28,7 +28,7 @@ inline std::string SecondHeaderFileName;
 bool StepNeedsSecondDataFile(const std::string& Label);
 // Makes the data file DataFile (any spelling the file system finds) the second profile of
 // these steps: SecondDataFileName := DataFile, SecondHeaderFileName := its header by the
-// name rule.
+// name rule. An empty name clears both (no second profile).
 void ChooseSecondDataFile(const std::string& DataFile);
 // True when Name is a data file with its header beside it (by the name rule), as opposed to a
 // text file such as an edit list.

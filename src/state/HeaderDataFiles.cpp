@@ -128,35 +128,39 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
     return true;
 }
 
-void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10)
+bool ReadAmplitudeRange(const std::string& FileName, AmplitudeRange& range, int sampleTraces)
 {
-    MeanAbs = 0.0f;
-    if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
+    range = AmplitudeRange{};
     RecordFile f;
-    if (!OpenTracesOfHeader(f, FileName)) return;
+    if (!OpenTracesOfHeader(f, FileName)) return false;
     const int traces = TracesHeldInFile(f, NumberOfTraces);
     const int n = SamplesPerTrace;
-    double sum = 0.0;
-    float low = 0.0f, high = 0.0f;
+    const bool spread = sampleTraces > 1 && traces > sampleTraces;
+    const int count = spread ? sampleTraces : traces;
     bool first = true;
-    for (int t = 1; t <= traces; ++t) {
+    for (int k = 0; k < count; ++k) {
+        // Spread traces: the k-th of `count` from record 0 to record traces - 1.
+        if (spread) f.seek(static_cast<std::int64_t>(k) * (traces - 1) / (count - 1));
         ReadTraceRecord(f, TraceSamples, n);
         for (int s = 1; s <= n; ++s) {
             const float v = TraceSamples[static_cast<std::size_t>(s)];
-            sum += std::fabs(v);
+            range.SumAbs += std::fabs(v);
             if (first) {
-                low = high = v;
+                range.Low = range.High = v;
                 first = false;
             }
-            low = std::min(low, v);
-            high = std::max(high, v);
+            range.Low = std::min(range.Low, v);
+            range.High = std::max(range.High, v);
         }
     }
-    // A file without traces or samples has no mean and no range.
-    if (first) return;
-    MeanAbs = static_cast<float>(sum / traces / n);
-    if (Times10) MeanAbs *= 10.0f;
-    if (!AutoScaleChecked) return;
+    range.Traces = count;
+    range.AllTraces = count == traces;
+    // A file without traces or samples has no range.
+    return !first;
+}
+
+void SetAutomaticPlotScale(float low, float high)
+{
     if (AutoScaleSymmetryChecked) {
         if (std::fabs(high) > std::fabs(low))
             low = -std::fabs(high);
@@ -165,6 +169,16 @@ void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times
     }
     AmplitudeZeroLevel = (low + high) / 2.0f;
     if (AmplitudeZeroLevel - low != 0.0f) PlotScale = 2048.0f / (AmplitudeZeroLevel - low);
+}
+
+void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10)
+{
+    MeanAbs = 0.0f;
+    AmplitudeRange range;
+    if (FileName.empty() || !ReadHeaderOfDataFile(FileName) || !ReadAmplitudeRange(FileName, range)) return;
+    MeanAbs = static_cast<float>(range.SumAbs / static_cast<double>(range.Traces) / SamplesPerTrace);
+    if (Times10) MeanAbs *= 10.0f;
+    if (AutoScaleChecked) SetAutomaticPlotScale(range.Low, range.High);
 }
 
 void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,

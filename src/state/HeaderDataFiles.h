@@ -24,8 +24,25 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
 
 // MeanAbs := the mean absolute amplitude of the file (times 10 with Times10; 0 for a file
 // without traces or samples). Reads the header by the name rule. With AutoScale checked, also
-// the amplitude range gives AmplitudeZeroLevel and PlotScale.
+// the amplitude range gives AmplitudeZeroLevel and PlotScale (SetAutomaticPlotScale).
 void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times10);
+
+// The smallest and the largest sample of a data file and the sum of the magnitudes of its
+// samples over the traces read.
+struct AmplitudeRange {
+    float Low = 0.0f, High = 0.0f;
+    double SumAbs = 0.0;
+    std::int64_t Traces = 0; // traces read
+    bool AllTraces = false;  // every trace the file holds
+};
+// Reads the range of FileName, whose header is the current one: over all traces the file holds,
+// or, with sampleTraces above 1, over at most that many traces spread evenly from the first to
+// the last. False when the file cannot be read or holds no sample.
+bool ReadAmplitudeRange(const std::string& FileName, AmplitudeRange& range, int sampleTraces = 0);
+// The automatic display scale of an amplitude range: with AutoScaleSymmetry the range is made
+// symmetric about 0; AmplitudeZeroLevel := its middle and PlotScale := 2048 / (zero level -
+// low), so that the range spans the 128 colours (PlotScale stays when the range is one value).
+void SetAutomaticPlotScale(float low, float high);
 // Frequency from the zero crossings of the de-meaned traces (left unchanged without any
 // crossing), their period in samples, the largest and the mean absolute amplitude.
 void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,

@@ -2,7 +2,13 @@
 
 #include "DisplayTestSupport.h"
 #include "base/DamagedOwnPairs.h"
+#include "display/SyntheticProfile.h"
 #include "support/ScriptedDialogs.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
 
 namespace {
 using PlotPreparationTest = DisplayStateTest;
@@ -107,4 +113,104 @@ TEST_F(PlotPreparationTest, ADamagedPairIsRefusedOrShowsItsCompleteTraces)
             EXPECT_EQ(message, data + ": " + c.refusal + " - file not read");
         }
     }
+}
+
+namespace {
+
+// A profile of `traces` traces of 64 samples in sample format 2 (16-bit) or 3 (float) whose
+// header stores the amplitude scale `stored` and the zero level 0, as another program or an
+// older import may have written it.
+std::string WriteStoredScaleProfile(const std::string& data, int format, int traces, double stored,
+                                    const std::function<float(int, int)>& value)
+{
+    SyntheticProfile p;
+    p.Traces = traces;
+    p.Samples = 64;
+    p.Format = format;
+    EXPECT_TRUE(WriteSyntheticProfile(data, p, value));
+    std::fstream header(DataFilePairRule(data), std::ios::in | std::ios::out | std::ios::binary);
+    const double zero = 0.0;
+    header.seekp(596);
+    header.write(reinterpret_cast<const char*>(&stored), sizeof stored);
+    header.seekp(1032);
+    header.write(reinterpret_cast<const char*>(&zero), sizeof zero);
+    EXPECT_TRUE(header.good());
+    resetSharedState();
+    return data;
+}
+
+// Every residue 0..30 of (7 k + 3 i) mod 31 occurs over traces k and samples i (3 is invertible
+// mod 31 and i runs through 64 values): amplitudes base + step (r - 15) span base - 15 step to
+// base + 15 step.
+std::function<float(int, int)> Ramp(float base, float step)
+{
+    return [base, step](int k, int i) { return base + step * float((7 * k + 3 * i) % 31 - 15); };
+}
+
+} // namespace
+
+// The load's display values: a stored amplitude scale that shows the profile in more than two
+// colours stays; one stored as 0 (read as 1), no number, negative, infinite or one under which
+// the whole profile shows in one or two colours gives way to the automatic scale, zero level
+// (low + high) / 2 and scale 2048 / (zero level - low).
+TEST_F(PlotPreparationTest, AStoredScaleThatCannotShowTheProfileGivesWayToTheAutomaticOne)
+{
+    struct Case {
+        const char* what;
+        int format;
+        double stored;
+        float base, step;
+        float scale, zero; // expected, worked out from the range base -+ 15 step
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        // -0.02 .. 0.01: zero level -0.005, scale 2048 / 0.015.
+        {"float, scale 0", 3, 0.0, -0.005f, 0.001f, 2048.0f / 0.015f, -0.005f},
+        {"float, scale no number", 3, std::nan(""), -0.005f, 0.001f, 2048.0f / 0.015f, -0.005f},
+        {"float, negative scale", 3, -2.0, -0.005f, 0.001f, 2048.0f / 0.015f, -0.005f},
+        {"float, infinite scale", 3, inf, -0.005f, 0.001f, 2048.0f / 0.015f, -0.005f},
+        {"float, scale 0.25", 3, 0.25, -0.005f, 0.001f, 2048.0f / 0.015f, -0.005f},
+        // 32-bit values around 1e6 (999400 .. 1000600) under scale 1: all of colour 127.
+        {"offset 32-bit values, scale 1", 3, 1.0, 1.0e6f, 40.0f, 2048.0f / 600.0f, 1.0e6f},
+        // -1500 .. 1500 under 1: colours 17 .. 110 (floor(-1500 / 32) + 64, floor(1500 / 32) + 64).
+        {"16-bit, scale 0 read as 1", 2, 0.0, 0.0f, 100.0f, 1.0f, 0.0f},
+        {"16-bit, scale 0.5", 2, 0.5, 0.0f, 100.0f, 0.5f, 0.0f},
+        // -30 .. 30 under 0.0625: -2 and 2 round to colours 63 and 64 only.
+        {"weak 16-bit, scale 0.0625", 2, 0.0625, 0.0f, 2.0f, 2048.0f / 30.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::string data =
+            WriteStoredScaleProfile(dir.file("LINE.00T"), c.format, 20, c.stored, Ramp(c.base, c.step));
+        PlotScale = 7.0f; // the profile shown before
+        AmplitudeZeroLevel = 3.0f;
+        ASSERT_TRUE(TakeLoadDisplayValues(data, 1)) << c.what;
+        EXPECT_NEAR(PlotScale, c.scale, 1e-4 * c.scale) << c.what;
+        EXPECT_NEAR(AmplitudeZeroLevel, c.zero, 1e-6 + 1e-6 * std::fabs(c.zero)) << c.what;
+    }
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+}
+
+// The check reads 64 traces spread over a longer profile; a scale they alone would not show
+// stays when the whole profile shows in more colours (trace 100 of 200 is not among them), and
+// "autom.scale" or trace normalisation leave the stored scale to the plot.
+TEST_F(PlotPreparationTest, TheWholeProfileDecidesAndTheAutomaticOrNormalisedPlotIsLeftAlone)
+{
+    const auto weakButOne = [](int k, int i) { return k == 100 ? float((i % 2) ? 1500 : -1500) : float(i % 3 - 1); };
+    const std::string strong = WriteStoredScaleProfile(dir.file("STRONG.00T"), 2, 200, 1.0, weakButOne);
+    ASSERT_TRUE(TakeLoadDisplayValues(strong, 1));
+    EXPECT_EQ(PlotScale, 1.0f);
+    EXPECT_EQ(AmplitudeZeroLevel, 0.0f);
+
+    // Amplitudes -1 .. 1 everywhere: one colour under 1, the automatic scale 2048.
+    const std::string weak =
+        WriteStoredScaleProfile(dir.file("WEAK.00T"), 2, 200, 1.0, [](int, int i) { return float(i % 3 - 1); });
+    ASSERT_TRUE(TakeLoadDisplayValues(weak, 1));
+    EXPECT_EQ(PlotScale, 2048.0f);
+    EXPECT_EQ(AmplitudeZeroLevel, 0.0f);
+
+    TraceNormalize = true;
+    ASSERT_TRUE(TakeLoadDisplayValues(weak, 1));
+    EXPECT_EQ(PlotScale, 1.0f);
+    TraceNormalize = false;
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
 }

@@ -28,13 +28,6 @@
 
 namespace {
 
-// The second profile of "insert profile", "mix profile" and "replace": the data file and its header.
-void setSecondProfile(const std::string& dataFile)
-{
-    SecondDataFileName = dataFile;
-    SecondHeaderFileName = dataFile.empty() ? std::string() : DataFilePairRule(dataFile);
-}
-
 // The output number of a flow over the shown profile, asked until it is one from 1 to 99 that
 // is not the profile's own, and, where its output exists, confirmed; 0 when the user cancels.
 int askOutputNumber()
@@ -95,7 +88,7 @@ void TDataShow::RunFlow1Click(QObject*)
     }
     const int number = askOutputNumber();
     if (number == 0) return;
-    setSecondProfile(second);
+    ChooseSecondDataFile(second);
     RunFlowOnProfile(flowFile, number);
 }
 
@@ -110,7 +103,7 @@ void TDataShow::RunStep1Click(QObject*)
         ShowErrorAbort(failure);
         return;
     }
-    setSecondProfile(StepNeedsSecondDataFile(step.ProcessingLabel) ? form.SecondFile() : std::string());
+    ChooseSecondDataFile(StepNeedsSecondDataFile(step.ProcessingLabel) ? form.SecondFile() : std::string());
     RunStepOnProfile(step, form.StepFile(), form.OutputNumber());
 }
 

@@ -54,17 +54,10 @@ bool FormCoordinatesRunForwards()
 
 } // namespace
 
-void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
-                         bool readTraceIncrement, const std::string& fileName)
+PulseEkkoTimeAxis ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
+                                      bool readTraceIncrement, const std::string& fileName)
 {
     PulseEkkoTimeAxis axis;
-    ReadPulseEkkoHeader(header, samples, readStartTime, readCoordinates, readTraceIncrement, fileName, axis);
-}
-
-void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
-                         bool readTraceIncrement, const std::string& fileName, PulseEkkoTimeAxis& axis)
-{
-    axis = PulseEkkoTimeAxis{};
     ClearForeignHeaderValues();
     for (int i = 1; i <= 12; ++i) CommentLines[i].clear();
     int k = 1;
@@ -90,7 +83,7 @@ void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime,
                                                      : "no NUMBER OF TRACES line - header values not read");
         if (readStartTime || readCoordinates || readTraceIncrement)
             ShowNotice("error during reading ASCII-file header - coordinates could not be read");
-        return;
+        return axis;
     }
     if (traces < 0) {
         AddImportHeaderNote(fileName, "number of traces " + std::to_string(traces) + " - set to 0");
@@ -139,4 +132,5 @@ void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime,
     } else {
         TraceIncrement = 0.0f;
     }
+    return axis;
 }

@@ -8,21 +8,19 @@
 #include <istream>
 #include <string>
 
-// Reads the header into the header state: NumberOfTraces, SamplesPerTrace (at most 65000),
-// TimeIncrement, TimeRange, StartTime, TraceIncrement, NominalFrequency,
-// ShotReceiverDistance, the start and end of the profile-direction axis (with
-// readCoordinates) and the free text as CommentLines 1..12. samples returns the count as
-// the file states it. fileName names the file in the notes of the import report.
-void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
-                         bool readTraceIncrement, const std::string& fileName);
-
 // The time axis as the header states it: TOTAL TIME WINDOW and TIMEZERO AT POINT (both 0 when
 // the header gives none).
 struct PulseEkkoTimeAxis {
     double Window = 0.0;
     double ZeroPoint = 0.0;
 };
-// The same, also giving the stated time axis, from which the time increment and the time zero
-// are computed again when another point count than the header's frames the traces.
-void ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
-                         bool readTraceIncrement, const std::string& fileName, PulseEkkoTimeAxis& axis);
+
+// Reads the header into the header state: NumberOfTraces, SamplesPerTrace (at most 65000),
+// TimeIncrement, TimeRange, StartTime, TraceIncrement, NominalFrequency,
+// ShotReceiverDistance, the start and end of the profile-direction axis (with
+// readCoordinates) and the free text as CommentLines 1..12. samples returns the count as
+// the file states it. fileName names the file in the notes of the import report. Returns the
+// stated time axis, from which the time increment and the time zero are computed again when
+// another point count than the header's frames the traces.
+PulseEkkoTimeAxis ReadPulseEkkoHeader(std::istream& header, int& samples, bool readStartTime, bool readCoordinates,
+                                      bool readTraceIncrement, const std::string& fileName);

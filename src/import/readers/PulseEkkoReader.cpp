@@ -106,8 +106,8 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
     } else {
         int samples = run.InputSampleCount;
         NumberOfTraces = -1; // stays so when the header cannot be read
-        ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag, headerPath,
-                            axis_);
+        axis_ = ReadPulseEkkoHeader(header, samples, ReadStartTimeFlag, ReadCoordinatesFlag, ReadTraceIncFlag,
+                                    headerPath);
         // A window beyond the range of the header's reals gives no time axis: refused before
         // anything is written, naming the header and its value.
         if (!std::isfinite(TimeIncrement) || !std::isfinite(TimeRange)) {

@@ -398,6 +398,9 @@ void TModellingForm::StartRayButtonClick()
     ReadTravelTimeDisplay();
     ComputeTravelTimeRange();
     RedrawModellingWindow(false, false, false, true);
+    // Receivers without a travel time are named with the layer that kept the waves from them.
+    const std::string unreached = UnreachedReceiversReport(request);
+    if (!unreached.empty()) ShowMessageDialog(MessageKind::Warning, unreached, mbOK);
 }
 
 // ---------------------------------------------------------------------------------------

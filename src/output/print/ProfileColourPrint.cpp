@@ -95,6 +95,7 @@ bool PreparePrintWindow(const ColourPrintRequest& r, PrintWindow& w)
     bool refused = ParameterReadFailed;
     if (!refused) CheckProfileLoaded(refused, r.FileName);
     if (refused) return false;
+    if (r.LoadDisplaySettings) TakeUsableAmplitudeScale(r.FileName);
     w.Lo = TruncToIndex((double(r.XStart) - ProfileStartPosition) / TraceIncrement);
     std::int64_t Hi = TruncToIndex((double(r.XEnd) - ProfileStartPosition) / TraceIncrement);
     if (TraceHeaderDistances) {

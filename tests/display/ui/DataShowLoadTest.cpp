@@ -20,6 +20,7 @@
 #include <QScrollBar>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -342,5 +343,52 @@ TEST_F(MainWindowLoad, ClosingPlotOptionsReplotsTheProfileWithItsSettings)
     EXPECT_NE(MainPlotBitmap, saturated);
     EXPECT_EQ(w.Image1->Picture().copy(PlotMarginLeft, PlotMarginTop, MainPlotBitmap.width(), MainPlotBitmap.height()),
               MainPlotBitmap);
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+}
+
+// File > Load of a float profile whose header stores the amplitude scale 0 (as another program
+// or an older import wrote it), amplitudes -0.02 .. 0.01: under the scale 1 that the header
+// reader makes of 0 every sample has the zero level's colour; the load takes the automatic
+// scale instead and the picture shows the data. A profile whose stored scale shows it keeps it.
+TEST_F(MainWindowLoad, AProfileWithoutAUsableStoredScaleIsShownWithTheAutomaticOne)
+{
+    start();
+    const auto distinctColours = [](const QImage& image) {
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+        return colours.size();
+    };
+    const auto storeScale = [](const std::string& data, double scale) {
+        std::fstream header(DataFilePairRule(data), std::ios::in | std::ios::out | std::ios::binary);
+        header.seekp(596);
+        header.write(reinterpret_cast<const char*>(&scale), sizeof scale);
+        ASSERT_TRUE(header.good());
+    };
+    // Every residue of (7 k + 3 i) mod 31 occurs: amplitudes -0.005 + 0.001 (r - 15).
+    SyntheticProfile p;
+    p.Traces = 20;
+    p.Samples = 64;
+    p.Format = 3;
+    const std::string floats = (dir.path() / "FLOAT.00T").string();
+    ASSERT_TRUE(WriteSyntheticProfile(floats, p, [](int k, int i) { return -0.005f + 0.001f * float((7 * k + 3 * i) % 31 - 15); }));
+    storeScale(floats, 0.0);
+    const std::string shorts = MakeProfile("SHORT.00T"); // -1500 .. 1500
+    storeScale(shorts, 0.5);
+    resetSharedState();
+
+    PlotScale = 1.0f;
+    AmplitudeZeroLevel = 0.0f;
+    LoadFromMenu(floats);
+    ASSERT_EQ(SlotFileName[1], floats);
+    EXPECT_NEAR(PlotScale, 2048.0f / 0.015f, 0.1f);
+    EXPECT_NEAR(AmplitudeZeroLevel, -0.005f, 1e-6f);
+    // 31 amplitudes over the colour range; a few may share a colour or be left out by the zoom.
+    EXPECT_GE(distinctColours(MainPlotBitmap), 20u);
+
+    LoadFromMenu(shorts);
+    ASSERT_EQ(SlotFileName[1], shorts);
+    EXPECT_EQ(PlotScale, 0.5f);
+    EXPECT_GE(distinctColours(MainPlotBitmap), 20u);
     EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
 }

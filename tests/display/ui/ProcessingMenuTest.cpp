@@ -245,6 +245,15 @@ TEST_F(ProcessingMenu, TheStepsOfASecondProfileGetItFromAFileChoice)
         EXPECT_EQ(SecondDataFileName, second) << label;
         EXPECT_EQ(SecondHeaderFileName, (survey / "YP000000.PAR").string()) << label;
     }
+    // A step that reads no second profile leaves none chosen for the steps after it.
+    Dialogs().reset();
+    WithStepForm(w, [&](TProcessingStepForm& form) {
+        form.LabelBox->setCurrentText("AGC-Gain");
+        form.RunButton->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(SecondDataFileName, "");
+    EXPECT_EQ(SecondHeaderFileName, "");
 
     SecondDataFileName.clear(), SecondHeaderFileName.clear();
     Dialogs().reset();

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -81,6 +82,22 @@ protected:
         form->show();
         QApplication::processEvents();
         QApplication::processEvents();
+    }
+
+    // A seismic model's ray tracing on a 1 m grid as typed into the window: the model and pick
+    // names, then the shot (x, z) and the receiver line from (x, z) to (x, z).
+    void SetSeismicRayTracing(const char* model, const char* picks, const std::array<const char*, 6>& geometry)
+    {
+        int type = ModelTypeSeismic;
+        TransferModelType(type, 2);
+        FDParameters.ModelType = ModelTypeSeismic;
+        ParametersToControls();
+        form->FileNameEdit->setText(model);
+        form->RayFileNameEdit->setText(picks);
+        form->RayDXEdit->setText("1");
+        QLineEdit* edits[] = {form->RaySourceXEdit, form->RaySourceZEdit, form->RayRecXSEdit,
+                              form->RayRecZSEdit,   form->RayRecXEEdit,   form->RayRecZEEdit};
+        for (std::size_t k = 0; k < geometry.size(); ++k) edits[k]->setText(geometry[k]);
     }
 
     TempDir dir;
@@ -688,19 +705,7 @@ TEST_F(ModellingFormTest, RayTracingOfTwoLayersFollowsTheHeadWave)
     ShowSized();
     SetArea(0, 300, 0, 60);
     TwoLayerSeismicModel();
-    int type = ModelTypeSeismic;
-    TransferModelType(type, 2);
-    FDParameters.ModelType = ModelTypeSeismic;
-    ParametersToControls();
-    form->FileNameEdit->setText("twolayer");
-    form->RayFileNameEdit->setText("TWO");
-    form->RayDXEdit->setText("1");
-    form->RaySourceXEdit->setText("0");
-    form->RaySourceZEdit->setText("0");
-    form->RayRecXSEdit->setText("0");
-    form->RayRecZSEdit->setText("0");
-    form->RayRecXEEdit->setText("300");
-    form->RayRecZEEdit->setText("0");
+    SetSeismicRayTracing("twolayer", "TWO", {"0", "0", "0", "0", "300", "0"});
     form->CalcRaysCheck->setChecked(true);
     form->StartRayButtonClick();
     ASSERT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
@@ -742,6 +747,34 @@ TEST_F(ModellingFormTest, RayTracingOfTwoLayersFollowsTheHeadWave)
         for (int y = 0; y < model.height(); ++y)
             rayPixels += (model.pixel(x, y) & 0xFFFFFF) == (ColorValueToQColor(RayColours[1]).rgb() & 0xFFFFFF);
     EXPECT_GT(rayPixels, 100);
+}
+
+// A layer of vp 0 from 10 to 20 m under 1000 m/s: receivers at 25 m lie behind it. The run
+// keeps 999999 ms as their times and says once, from the window, which receivers and which
+// layer.
+TEST_F(ModellingFormTest, ARayTracingThatReachesNoReceiverSaysWhichAndWhy)
+{
+    ShowSized();
+    SetArea(0, 20, 0, 30);
+    Model->ModelType = ModelTypeSeismic;
+    const auto flat = [](int n, float z, float vp) {
+        Model->layer(n).PointCount = 2;
+        Model->layer(n).point(1) = {0, 0, z, {vp, 0, 2}, {}, 0};
+        Model->layer(n).point(2) = {20, 0, z, {vp, 0, 2}, {}, 0};
+    };
+    flat(1, 0, 1000);
+    flat(2, 10, 0);
+    flat(3, 20, 2000);
+    SetSeismicRayTracing("stop", "STOP", {"0", "0", "0", "25", "20", "25"});
+    form->StartRayButtonClick();
+    ASSERT_EQ(CalcTravelTimes.Count(), 21);
+    for (const PickRecord& p : CalcTravelTimes.Records) EXPECT_EQ(+p.TravelTime, 999999.0);
+    ASSERT_EQ(Dialogs().messages().size(), 1u);
+    EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
+    const std::string text = Dialogs().texts()[0];
+    EXPECT_NE(text.find("no ray reached 21 of 21 receivers"), std::string::npos) << text;
+    EXPECT_NE(text.find("receivers 1 to 21 (x 0 to 20, z 25)"), std::string::npos) << text;
+    EXPECT_NE(text.find("layer 2 lies between the shot and them"), std::string::npos) << text;
 }
 
 TEST_F(ModellingFormTest, DataTravelTimesAreLoadedFromAPickFile)
