@@ -48,7 +48,7 @@ def reference(runflow):
             label = head.group(1)
             steps[label] = (int(head.group(2)), {})
             continue
-        param = re.match(r"^    (\S+)  .*\(default: ([^)]*)\)", line)
+        param = re.match(r"^    (\S+)  .*\(default: ([^;)]*)[;)]", line)
         if param and label is not None:
             steps[label][1][param.group(1)] = param.group(2)
     return steps

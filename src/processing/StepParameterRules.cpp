@@ -171,7 +171,9 @@ const std::map<std::string, Rules>& ruleTable()
         {"multiplication", join({{timeWindow("p6", "p7")}, traceRange(true)})},
         {"set ampl.range to 0", {notDecreasing({"p4", "p5"})}},
         {"declipping", {above("p5", 0)}},
-        {"background removal", {between("type", 0, 4), when(notDecreasing({"p6", "p7"}), "type", {2, 3})}},
+        {"background removal",
+         {between("type", 0, 4), when(timeWindow("p4", "p5"), "type", {0, 1, 2, 3}),
+          when(notDecreasing({"p6", "p7"}), "type", {2, 3})}},
 
         // --- Whole-file steps of the trace group ---
         {"mov.window spectrum",
@@ -236,6 +238,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"muting", join({{between("type", 0, 1), atLeast("p4", 0), atLeast("p5", 0)}, traceRange()})},
         {"fix profile length", {above("p4", 0)}},
         {"correct for 2 layers", {above("p5", 0), above("p6", 0)}},
+        {"compensate stripes", {notDecreasing({"type", "p1"}), notDecreasing({"p2", "p3"}), between("p7", -7, 7)}},
         {"surgical muting",
          join({{between("type", 0, 4), atLeast("p4", 0), atLeast("p5", 0), above("p6", 0), above("p7", 0)},
                traceRange()})},

@@ -242,7 +242,10 @@ std::vector<Description> descriptions()
          withRange(editList({}, "edit list: lines \"time gain(dB)\", times ascending from the start time to the end "
                                 "of the trace; a gain acts from the sample at its time on (RunFlow --file)"))},
         {"move starttime", "Moves every trace down by a time; the start time becomes 0.",
-         {param("p4", "shift (positive inserts zeros ahead of the trace, negative drops samples)", Time, "0")}},
+         {param("type", "0 in a flow: the shift is the input's start time instead of p4, so that the samples keep "
+                        "their times (a single run always shifts by p4)",
+                Code, "1"),
+          param("p4", "shift (positive inserts zeros ahead of the trace, negative drops samples)", Time, "2")}},
         {"remove header gain", "Undoes the gain recorded in the file's header.", {}},
         {"scaled windowgain(x)", "Scales each trace by the mean amplitude of a time window.",
          {param("type", "file group: 1 the mean of each ensemble, other values the file's mean", Code, "0"),
@@ -300,10 +303,10 @@ std::vector<Description> descriptions()
           param("p6", "scale of the output", Factor, "1")}},
         {"remove jitter", "Stretches the first quarter of a time window and compresses the rest.",
          {param("p4", "start of the window", Time, "0"), param("p5", "length of the window", Time, "10")}},
-        {"addition", "Adds a constant to every sample.", {param("p4", "value added", Amplitude, "0")}},
+        {"addition", "Adds a constant to every sample.", {param("p4", "value added", Amplitude, "100")}},
         {"multiplication", "Multiplies the samples of a time window by a factor.",
          {param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
-          param("p4", "factor", Factor, "1"), param("p6", "start of the window", Time, "0"),
+          param("p4", "factor", Factor, "2"), param("p6", "start of the window", Time, "0"),
           param("p7", "end of the window", Time, "50"),
           param("x4", "not 0: only traces p2..p3 change", Code, "0")}},
         {"square", std::string("Squares every sample, keeping its sign.") + floatOutput, {}},
@@ -332,6 +335,12 @@ std::vector<Description> descriptions()
          {param("type", "0 mean of the whole profile, 1 of each ensemble, 2 of the traces between p6 and p7, 3 "
                         "the same and only those traces change, 4 the designed desired wavelet",
                 Code, "0"),
+          param("p4", "start of the time window of the mean (types 0 to 3; samples outside the window do not "
+                      "change)",
+                Time, "0"),
+          param("p5", "end of the time window of the mean (types 0 to 3; a time after the trace's end takes it to "
+                      "the last sample)",
+                Time, "10000"),
           param("p6", "position of the first trace of the mean (types 2 and 3)", Distance, "0"),
           param("p7", "position of the last trace of the mean (types 2 and 3)", Distance, "10")}},
 
@@ -494,10 +503,10 @@ std::vector<Description> descriptions()
                   "the second profile (a data file with its header)")},
         {"traceincr-resampling", "Resamples the profile to a new trace increment.",
          {param("type", "1 the traces are kept and only get the new increment", Code, "0"),
-          param("p4", "new trace increment", Distance, "0.05")}},
+          param("p4", "new trace increment", Distance, "0.1")}},
         {"remove range", "Removes a length at the start and at the end of the profile.",
-         {param("p4", "length removed at the start", Distance, "0"),
-          param("p5", "length removed at the end", Distance, "0"),
+         {param("p4", "length removed at the start", Distance, "1"),
+          param("p5", "length removed at the end", Distance, "1"),
           param("p6", "0: the profile start moves by p4", Code, "0")}},
         {"Traceinterpol-3DFile", "Resamples every line of a 3D file to a new trace increment.",
          {param("type", "1 every line gets the same length", Code, "0"),
@@ -532,7 +541,20 @@ std::vector<Description> descriptions()
          editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editRanges)},
         {"reverse polarity", "Negates the traces of the edit list's ranges.",
          editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editRanges)},
-        {"compensate stripes", "Evens out stripes of differing amplitude across the traces.", {}},
+        {"compensate stripes", "Evens out stripes of differing amplitude: multiplies a repeating pattern of samples "
+                               "or of whole traces by factors.",
+         {param("type", "first sample that changes", Samples, "1"),
+          param("p1", "last sample that changes (a number past the trace's end: to its last sample)", Samples,
+                "32767"),
+          param("p2", "first trace that changes", Traces, "1"),
+          param("p3", "last trace that changes (a number past the file's end: to its last trace)", Traces, "32767"),
+          param("p4", "factor of the pattern (patterns 6 and 7: of its first set)", Factor, "0.5"),
+          param("p5", "second factor (patterns 6 and 7)", Factor, "1"),
+          param("p6", "third factor (patterns 6 and 7)", Factor, "1"),
+          param("p7", "pattern, its sign the direction (above 0 along the samples, below 0 across the traces): 1 "
+                      "every second one (even numbers), 2 to 5 two of every four, 6 and 7 patterns of four and "
+                      "eight with the factors p5 and p6 too, 0 none",
+                Code, "-1")}},
         {"shift_3D-cuts", "Shifts the lines of a 3D file by the table of cut shifts.", {}},
         {"interpolate", "Replaces the traces of the edit list's ranges by interpolated ones.",
          editList({}, editRanges)},
@@ -644,7 +666,9 @@ std::vector<Description> descriptions()
          }()},
         {"speckle filter", "Speckle filter of the profile (or of every timeslice of a 3D file).",
          {param("type", "filter kind (0..6)", Code, "0"), param("p4", "window length", "points", "5"),
-          param("p5", "noise scale (0 or less: 0.01)", Factor, "0.1"),
+          param("p5", "noise scale: the noise's coefficient of variation is taken as 0.04 x p5^2 (0 or less: "
+                      "0.01)",
+                Factor, "5"),
           param("x3", "1: every timeslice of a 3D file", Code, "0")}},
     };
 }
