@@ -40,9 +40,10 @@ int main(int argc, char** argv)
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
     TestApplication app(argc, argv);
+    // Before the tests are listed: a table of cases may list the step labels.
+    RegisterFilters2dSteps();
     ::testing::InitGoogleTest(&argc, argv);
     Dialogs().install();
-    RegisterFilters2dSteps();
     ::testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
