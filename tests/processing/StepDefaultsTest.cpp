@@ -5,12 +5,12 @@
 // file or a step before them, or the example lacks what they repair); they are listed with the
 // reason, and each of them must still do nothing, so that the list cannot outlive its reason.
 
+#include "ProcessingTestSupport.h"
+
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
 #include "processing/FlowRun.h"
 #include "processing/StepFiles.h"
-#include "processing/StepParameterRules.h"
-#include "processing/StepReference.h"
 #include "support/ScriptedDialogs.h"
 
 #include <cctype>
@@ -168,20 +168,6 @@ protected:
         return true;
     }
 
-    // The step as the step form fills it in for the label: every number the reference lists
-    // at its suggested value, the others 0.
-    static StepParameters suggestedStep(const std::string& label)
-    {
-        const auto entry = FindStepReference(label);
-        StepParameters step{};
-        step.ProcessingLabel = label;
-        if (!entry) return step;
-        step.GroupCode = entry->GroupCode;
-        for (const StepParameterInfo& p : entry->Parameters)
-            if (p.Name != "file") SetStepParameterValue(step, p.Name, std::stod(p.Default));
-        return step;
-    }
-
     // The step file the label reads, where the test has one: the gain list of "manual gain
     // (y)", trace ranges for the steps that change ranges of traces, the second profile.
     std::string stepFile(const std::string& label) const
@@ -206,7 +192,7 @@ protected:
     {
         std::string data = raw("LINE1.00T"), failure;
         EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
-        CurrentStepParameters = suggestedStep(label);
+        CurrentStepParameters = ReferenceDefaultStep(label);
         const FlowRunOutcome r = RunStepOnInput(stepFile(label));
         if (!r.Done || !fs::exists(r.DataFile)) {
             note = (r.Done ? "no output written" : r.Failure) + " " + testing::PrintToString(Dialogs().texts());

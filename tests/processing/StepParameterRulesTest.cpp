@@ -27,20 +27,6 @@ namespace fs = std::filesystem;
 constexpr int Traces = 400, Samples = 256;
 constexpr double Dt = 0.2;
 
-// The step of a label with the reference's defaults.
-StepParameters defaultStep(const std::string& label)
-{
-    StepParameters s;
-    s.ProcessingLabel = label;
-    const auto entry = FindStepReference(label);
-    EXPECT_TRUE(entry) << label;
-    if (!entry) return s;
-    s.GroupCode = entry->GroupCode;
-    for (const StepParameterInfo& p : entry->Parameters)
-        if (p.Name != "file") SetStepParameterValue(s, p.Name, std::stod(p.Default));
-    return s;
-}
-
 bool listed(const std::string& label, const std::string& name)
 {
     const auto entry = FindStepReference(label);
@@ -66,7 +52,7 @@ void meetCondition(StepParameters& s, const StepRuleCondition& c)
 // Values outside a rule, from the example's sizes (not from the rule's own text).
 std::vector<InvalidCase> invalidCases(const std::string& label, const StepParameterRule& r)
 {
-    StepParameters base = defaultStep(label);
+    StepParameters base = ReferenceDefaultStep(label);
     meetCondition(base, r.When);
     const std::string& name = r.Names.front();
     std::vector<InvalidCase> cases;
@@ -168,7 +154,7 @@ TEST_F(StepParameterRulesTest, TheReferenceDefaultsAreValidOnTheExample)
 {
     for (const StepReferenceEntry& e : StepReferenceTable()) {
         std::string failure;
-        EXPECT_TRUE(StepParametersUsable(defaultStep(e.Label), failure)) << failure;
+        EXPECT_TRUE(StepParametersUsable(ReferenceDefaultStep(e.Label), failure)) << failure;
     }
 }
 
