@@ -1,10 +1,13 @@
 // The "Processing" menu as a user drives it over a converted profile: steps one after another,
 // each into the next free output number of the profile's project, an existing output replaced
 // only after the user confirms, the step form that starts from the reference's values, marks
-// a field that is no number and opens the help, and the second profile of the steps that read one.
+// a field that is no number and opens the help, "background removal" run with the form's values,
+// and the second profile of the steps that read one.
 #include "DataShowTestSupport.h"
 
 #include "base/FileNames.h"
+#include "base/RecordFile.h"
+#include "base/TraceRecords.h"
 #include "display/PickFiles.h"
 #include "display/ui/UserGuide.h"
 #include "platform/TextQuery.h"
@@ -12,6 +15,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
 #include "processing/ui/ProcessingStepForm.h"
+#include "state/HeaderFile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +26,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -220,6 +226,44 @@ TEST_F(ProcessingMenu, TheStepFormStartsFromTheReferenceAndMarksAFieldThatIsNoNu
 
 // "insert profile", "mix profile" and "replace" read a second profile: the step form asks for
 // it (a file choice) and refuses to run without it; a flow that holds one asks as it starts.
+// "background removal" run with the values the form starts from subtracts the mean trace of the
+// whole profile: the mean over the traces of every output sample is 0, within the rounding of
+// the 16-bit output, where the example's is up to hundreds (a window of the first sample alone
+// left all the others as they were).
+TEST_F(ProcessingMenu, BackgroundRemovalWithTheFormsValuesLeavesNoMeanTrace)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    WithStepForm(w, [](TProcessingStepForm& form) {
+        form.LabelBox->setCurrentText("background removal");
+        form.RunButton->click();
+    });
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
+    const auto meanTrace = [](const std::string& data) {
+        ParameterFilePath = DataFilePairRule(data);
+        ReadParameterFile(1, 1, 0);
+        std::vector<double> mean(SamplesPerTrace, 0.0);
+        RecordFile f;
+        EXPECT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize()))) << data;
+        for (int i = 1; i <= NumberOfTraces; ++i) {
+            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+            for (int k = 1; k <= SamplesPerTrace; ++k) mean[k - 1] += TraceSamples[k] / NumberOfTraces;
+        }
+        return mean;
+    };
+    const std::vector<double> before = meanTrace((survey / "YP000000.DAT").string());
+    const std::vector<double> after = meanTrace(Output(1));
+    ASSERT_EQ(after.size(), 256u);
+    int background = 0, left = 0;
+    double largest = 0.0;
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        background += std::fabs(before[k]) > 10.0;
+        left += std::fabs(after[k]) > 0.5;
+        largest = std::max(largest, std::fabs(after[k]));
+    }
+    EXPECT_GT(background, 100) << "samples of the example whose mean over the traces is above 10";
+    EXPECT_EQ(left, 0) << "samples whose mean over the traces is above 0.5 after the step (largest " << largest << ")";
+}
+
 TEST_F(ProcessingMenu, TheStepsOfASecondProfileGetItFromAFileChoice)
 {
     TDataShow& w = StartWithConvertedProfile();
