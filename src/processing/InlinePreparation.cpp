@@ -79,6 +79,11 @@ bool PrepareInlineStep(const std::string& Label, EditRun& Run, int Traces)
         ShowErrorOK("extract: no edit list of traces to keep - " + SlotFileName[1] + " has not been processed");
         return false;
     }
+    // Without gains every trace would be scaled by 0.
+    if (Label == "manual gain (x)" && SelectedTraceCount < 1) {
+        ShowErrorOK("manual gain (x): no edit list of trace gains - " + SlotFileName[1] + " has not been processed");
+        return false;
+    }
     if (!prepareAmplitudeTimeLists(Label)) return false;
     TimeRange = static_cast<float>((SamplesPerTrace - 1) * static_cast<double>(TimeIncrement));
     if (!prepareGainCurves(Label)) return false;

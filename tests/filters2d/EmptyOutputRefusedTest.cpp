@@ -79,6 +79,16 @@ TEST_F(EmptyOutputRefusedTest, NoTraceToWriteIsRefusedNamingWhy)
              return handled && !error && !abort;
          },
          "extract: no edit list of traces to keep"},
+        {"manual gain (x) without an edit list", false,
+         [] {
+             SelectedTraceCount = 0;
+             CurrentStepParameters = StepParameters{};
+             ProcessingLabel = "manual gain (x)";
+             bool error = false, abort = false, handled = false;
+             RunFileProcessingStep(error, abort, handled, false, true);
+             return handled && !error && !abort;
+         },
+         "manual gain (x): no edit list of trace gains"},
         {"3D topography without header coordinates, projected and equidistant", true,
          [] {
              CurrentStepParameters.x1 = 1;

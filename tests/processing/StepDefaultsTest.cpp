@@ -52,7 +52,7 @@ const std::map<std::string, std::string>& NoOpsByNature()
         {"muting", "mutes the traces of its edit list"},
         {"duplicate", "repeats the traces of its edit list"},
         {"insert zero traces", "inserts after the traces of its edit list"},
-        {"manual gain (x)", "scales by its edit list; without one every factor is 0"},
+        {"manual gain (x)", "scales by its edit list; without one it refuses"},
         {"combine files f.CMP", "combines further files named when it runs"},
         {"merge files", "merges further files named when it runs"},
         {"merge in timedir.", "joins further files named when it runs"},
