@@ -63,6 +63,17 @@ TEST_F(EmptyOutputRefusedTest, NoTraceToWriteIsRefusedNamingWhy)
             return !error;
         };
     };
+    // An edit-list step run with an empty list.
+    const auto withoutEditList = [](const char* label) {
+        return [label] {
+            SelectedTraceCount = 0;
+            CurrentStepParameters = StepParameters{};
+            ProcessingLabel = label;
+            bool error = false, abort = false, handled = false;
+            RunFileProcessingStep(error, abort, handled, false, true);
+            return handled && !error && !abort;
+        };
+    };
     const Case cases[] = {
         {"equidistant traces, increment 0", false, equidistant(0.0f, 0.0f, 5.0f),
          "trace increment 0 is not above 0 - processing step make equidist.traces not possible"},
@@ -70,24 +81,10 @@ TEST_F(EmptyOutputRefusedTest, NoTraceToWriteIsRefusedNamingWhy)
         {"equidistant traces, last before first", false, equidistant(1.0f, 5.0f, 2.0f),
          "last position 2 lies before the first position 5 - processing step make equidist.traces not possible"},
         {"extract without an edit list", false,
-         [] {
-             SelectedTraceCount = 0;
-             CurrentStepParameters = StepParameters{};
-             ProcessingLabel = "extract";
-             bool error = false, abort = false, handled = false;
-             RunFileProcessingStep(error, abort, handled, false, true);
-             return handled && !error && !abort;
-         },
+         withoutEditList("extract"),
          "extract: no edit list of traces to keep"},
         {"manual gain (x) without an edit list", false,
-         [] {
-             SelectedTraceCount = 0;
-             CurrentStepParameters = StepParameters{};
-             ProcessingLabel = "manual gain (x)";
-             bool error = false, abort = false, handled = false;
-             RunFileProcessingStep(error, abort, handled, false, true);
-             return handled && !error && !abort;
-         },
+         withoutEditList("manual gain (x)"),
          "manual gain (x): no edit list of trace gains"},
         {"3D topography without header coordinates, projected and equidistant", true,
          [] {
