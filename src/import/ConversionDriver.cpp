@@ -735,6 +735,7 @@ void ConvertImportFilesWithReader(int maxTraces, bool& ImportFailed, int formatC
 {
     ImportFailed = true;
     if (conversion::conversionRunning || !reader) return;
+    if (RefuseZeroImportScaling(reader->appliesAmplitudeFactor(), ImportInputFormat)) return;
     conversion::conversionRunning = true;
     struct Guard {
         ~Guard() { conversion::conversionRunning = false; }
@@ -763,6 +764,24 @@ void ConvertImportFiles(int maxTraces, bool& ImportFailed, int formatCode)
         return;
     }
     ConvertImportFilesWithReader(maxTraces, ImportFailed, formatCode, std::move(reader));
+}
+
+bool RefuseZeroImportScaling(bool applies, const std::string& format, const std::string& valueText)
+{
+    if (!applies || ImportAmplitudeFactor != 0.0f) return false;
+    ShowErrorAbort("the factor " + valueText + " in \"scaling:\" would make every sample of the " + format +
+                   " recording 0 - enter the factor the samples are multiplied by (1 keeps them as recorded)");
+    return true;
+}
+
+bool ImportFormatAppliesAmplitudeFactor(const std::string& format)
+{
+    if (format == "3D-Radar" || format == "RADAN_TAPE") return true;
+    const int code = ImportFormatCodeOf(format);
+    const ImportFormat* entry = FindImportFormat(code);
+    if (!entry || !entry->makeReader) return false;
+    const std::unique_ptr<FormatReader> reader = entry->makeReader(code);
+    return reader && reader->appliesAmplitudeFactor();
 }
 
 bool ConversionRunning() { return conversion::conversionRunning; }

@@ -36,6 +36,16 @@ void ConvertImportFiles(int maxTraces, bool& ImportFailed, int formatCode);
 void ConvertImportFilesWithReader(int maxTraces, bool& ImportFailed, int formatCode,
                                   std::unique_ptr<FormatReader> reader);
 
+// The factor of the import window's "scaling:" field (ImportAmplitudeFactor) multiplies the
+// samples of the formats whose reader applies it (FormatReader::appliesAmplitudeFactor); most
+// readers take their samples as stored and never read it (it is 0 wherever the window has not
+// set it). A factor of 0 would make every sample 0: where it applies, the run is refused before
+// anything is written, with an error naming the field and its value (valueText, the field's
+// text where the window refuses it). True when refused.
+bool RefuseZeroImportScaling(bool applies, const std::string& format, const std::string& valueText = "0");
+// Whether the reader of the format named `format` multiplies its samples by the factor, with
+// the options set now ("3D-Radar" and "RADAN_TAPE", read outside the driver, do).
+bool ImportFormatAppliesAmplitudeFactor(const std::string& format);
 
 // True while ConvertImportFiles runs (the import window keeps its start button disabled).
 bool ConversionRunning();

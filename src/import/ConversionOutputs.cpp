@@ -18,6 +18,7 @@
 #include "base/TraceMarkerTable.h"
 #include "import/ImportDisplay.h"
 #include "import/ImportReport.h"
+#include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/FinishImport.h"
 #include "platform/MessageDialogs.h"
@@ -329,9 +330,12 @@ bool Run::finishSingleOutput(bool atSplit)
     OutputFile& out = outputs_[0];
     const std::string finalPath = out.path;
     // The line of one recording converted whole follows the positions it states.
-    if (reader_->recordsReceiverPositions() && !atSplit && !outputSplit_ && out.distancesInOrder &&
-        (IsLineSequence(sequence_) || ChosenInputFileCount == 1))
-        TakeRecordedLinePositions(out.positions);
+    if (!atSplit && !outputSplit_ && out.distancesInOrder && (IsLineSequence(sequence_) || ChosenInputFileCount == 1)) {
+        if (reader_->recordsReceiverPositions())
+            TakeRecordedLinePositions(out.positions);
+        else if (reader_->recordsGpsTrack() && !ImportLineGeometryEntered)
+            TakeRecordedLinePositions(out.positions, LinePositionSource::GpsTrack);
+    }
     finishingAtSplit_ = atSplit;
     const bool committed = commitOutput(out, 0);
     finishingAtSplit_ = false;

@@ -7,7 +7,9 @@
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
+#include "base/RecordFile.h"
 #include "base/TextNumbers.h"
+#include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 #include "processing/ResortSteps.h"
 #include "headers/TraceHeaderUpdates.h"
@@ -270,8 +272,9 @@ std::string gpsTimesFile(const std::string& folder, const std::string& base)
                           folder + withCharAt(third, 3, '0') + ".gps"});
 }
 
-// Items 2 to 15 of the import window's trace-header update.
-void updateFromPositionFile(int item, const std::string& folder)
+// Items 2 to 15 of the import window's trace-header update; true when a GPS file (items 4 to
+// 15) gave the traces their positions.
+bool updateFromPositionFile(int item, const std::string& folder)
 {
     std::string base = ExtractUpperFileName(ImportInputFileName);
     RemoveExtension(base);
@@ -317,8 +320,9 @@ void updateFromPositionFile(int item, const std::string& folder)
         AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".dzg"), true, true, noDegree, blanks, 3, latitude,
                                 ImportTraceOffset);
         break;
-    default: break;
+    default: return false;
     }
+    return item >= 4 && !failed;
 }
 
 // Offsets per channel 0..64 from the project's "ASCII/CorrectOffset.txt"; false when the file
@@ -383,24 +387,49 @@ void RecordedLinePositions::add(double x, double y)
     ++count;
 }
 
-bool TakeRecordedLinePositions(const RecordedLinePositions& positions)
+bool TakeRecordedLinePositions(const RecordedLinePositions& positions, LinePositionSource source)
 {
     if (positions.count < 2 || !(positions.path > 0.0) || !std::isfinite(positions.path)) return false;
-    const bool alongX = positions.constantY && positions.risingX;
-    // Positions that go back and forth (several shots over one spread) are no line.
+    const bool track = source == LinePositionSource::GpsTrack;
+    const bool alongX = !track && positions.constantY && positions.risingX;
+    // Receiver positions that go back and forth (several shots over one spread) are no line.
     const double straight = std::hypot(positions.lastX - positions.firstX, positions.lastY - positions.firstY);
-    if (!alongX && straight < 0.5 * positions.path) return false;
+    if (!track && !alongX && straight < 0.5 * positions.path) return false;
     const AxisRange axis = incrementAxis();
     *axis.start = alongX ? positions.firstX : 0.0;
     *axis.end = alongX ? positions.lastX : positions.path;
     TraceIncrement = static_cast<float>(positions.path / (positions.count - 1));
     TraceIncrementNotRead = false;
     const char letter = axis.start == &XStart ? 'X' : axis.start == &YStart ? 'Y' : 'Z';
-    AddImportHeaderNote("", std::string("line from the receiver positions of the file: ") + letter + "Start " +
-                                ImportNumberText(*axis.start, 10) + ", " + letter + "End " +
+    AddImportHeaderNote("", std::string(track ? "line along the GPS track of the traces: "
+                                              : "line from the receiver positions of the file: ") +
+                                letter + "Start " + ImportNumberText(*axis.start, 10) + ", " + letter + "End " +
                                 ImportNumberText(*axis.end, 10) + ", trace spacing " +
                                 ImportNumberText(TraceIncrement, 7));
     return true;
+}
+
+bool ReadRecordedLinePositions(const std::string& dataFile, RecordedLinePositions& positions)
+{
+    positions = {};
+    const int recordSize = TraceRecordSize();
+    RecordFile f;
+    if (NumberOfTraces <= 0 || !f.openRead(dataFile, static_cast<std::size_t>(recordSize))) {
+        ClearIOResult();
+        return false;
+    }
+    std::vector<unsigned char> record(static_cast<std::size_t>(recordSize));
+    for (int i = 0; i < NumberOfTraces; ++i) {
+        if (f.readRecord(record.data()) != record.size()) break;
+        TraceHeader h;
+        TraceHeaderFromRecord(record.data(), h);
+        positions.add(h.ReceiverX, h.ReceiverY);
+    }
+    f.close();
+    ClearIOResult();
+    if (positions.count == NumberOfTraces) return true;
+    positions = {};
+    return false;
 }
 
 void FitPlotScaleToLargestAmplitude(float largest)
@@ -458,6 +487,38 @@ void TraceIncrementFromProfileLength(int intervals)
     TraceIncrementFromCoordinates(intervals > 0 ? intervals + 1 : 0);
 }
 
+namespace {
+
+// The line of an output whose traces a GPS file gave their positions: from 0 to the length of
+// their track, unless the user typed the line, the positions are degrees or the distances are
+// trace numbers. True when taken.
+bool takeGpsTrackLine()
+{
+    if (DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.") return false;
+    if (ImportLineGeometryEntered) {
+        AddImportHeaderNote("", "the line keeps the coordinates entered - the traces hold their GPS positions");
+        return false;
+    }
+    if (!ImportGpsPositionsInGrid()) {
+        AddImportHeaderNote("", "the GPS positions of the traces are degrees: the line keeps its coordinates - for the "
+                                "line along the GPS track choose a grid in \"utm-conversion:\"");
+        return false;
+    }
+    RecordedLinePositions positions;
+    return ReadRecordedLinePositions(ImportDataFilePath, positions) &&
+           TakeRecordedLinePositions(positions, LinePositionSource::GpsTrack);
+}
+
+// The header once more, where FinishImport stored it (the GPS workers load the output's header
+// and name it ParameterFilePath).
+bool storeHeaderAgain(int ownHeader)
+{
+    ParameterFilePath = ownHeader != 0 ? ImportParameterFilePath : RawDataDirectory + "/" + ImportSettingsFileName;
+    return WriteParameterFile(true);
+}
+
+} // namespace
+
 bool FinishImport(bool store, bool flipped, int ownHeader)
 {
     bool stored = true;
@@ -470,7 +531,6 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
     if (TraceIncrement <= 0.0f || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
         TraceIncrement = 1.0f;
     if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
-    noteCarriedCoordinates(spacingFromCoordinates);
 
     if (store) {
         ParameterFilePath = ownHeader != 0 ? ImportParameterFilePath : RawDataDirectory + "/" + ImportSettingsFileName;
@@ -479,8 +539,11 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
         else if (DataType == 2)
             ResetProfileCoordinates(true);
         stored = WriteParameterFile(true);
-        if (stored) UpdateImportTraceHeaders();
+        if (stored && UpdateImportTraceHeaders() && takeGpsTrackLine())
+            stored = storeHeaderAgain(ownHeader);
     }
+    // Named as the output keeps them (a GPS track may have given the line).
+    noteCarriedCoordinates(spacingFromCoordinates);
     ClearProcessingHistory(ProcessingHistory);
     CurrentStepParameters = StepParameters{};
     return stored;
@@ -520,10 +583,11 @@ void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos, 
     CurrentStepParameters = StepParameters{};
 }
 
-void UpdateImportTraceHeaders()
+bool UpdateImportTraceHeaders()
 {
     const std::string folder =
         UpdateTraceheadersImportDirChecked ? ImportSourceDirectory + "/" : ProjectDirectory + "/ASCII/";
+    bool gps = false;
     if (ImportInputFormat != "3D-Radar") {
         bool failed = false;
         if (ImportInputFormat == "IDS" && IdsReadTimesFromFileChecked)
@@ -542,9 +606,9 @@ void UpdateImportTraceHeaders()
                 ShowMessageDialog(MessageKind::Warning, "file has been flipped - update traceheaders not allowed any more",
                                   mbOK);
                 UpdateTraceHeadersIndex = 0;
-                return;
+                return false;
             }
-            updateFromPositionFile(item, folder);
+            gps = updateFromPositionFile(item, folder);
         }
     }
 
@@ -570,6 +634,13 @@ void UpdateImportTraceHeaders()
     if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
         ImportInputFormat == "GEOSCAN32")
         updateTraceHeader("generate scandirection");
+    return gps;
+}
+
+bool ImportGpsPositionsInGrid()
+{
+    if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) return UTMConversionIndex != 2;
+    return UpdateTraceHeadersIndex == 5; // WSKTRANS-GPS: eastings and northings of a ".utm" file
 }
 
 std::string ImportUtmConversionProblem()

@@ -41,14 +41,22 @@ struct RecordedLinePositions {
     bool risingX = true; // every x greater than the one before
     void add(double x, double y);
 };
+// Where the positions come from: receivers of a shot or a line (SEG-2, SEG-Y), or a GPS
+// track (GPS files read beside the recording, navigation stored with the traces).
+enum class LinePositionSource { Receivers, GpsTrack };
 // The line of an output from the positions its recording gives, instead of the start, end
-// and spacing the window gave: the profile axis runs from the first position to the last
-// when they rise along x at constant y, otherwise from 0 to the length of their path; the
-// trace spacing is that length over the trace intervals, and the report names them. Nothing
-// changes for fewer than two traces, positions that do not move, or positions that go back
-// and forth (a path more than twice as long as the way from the first to the last, as of
-// several shots recorded over one spread). True when taken.
-bool TakeRecordedLinePositions(const RecordedLinePositions& positions);
+// and spacing the window gave. Receivers: the profile axis runs from the first position to
+// the last when they rise along x at constant y, otherwise from 0 to the length of their path;
+// nothing changes for positions that go back and forth (a path more than twice as long as the
+// way from the first to the last, as of several shots recorded over one spread). GpsTrack: the
+// axis runs from 0 to the length of the track. The trace spacing is that length over the
+// trace intervals, and the report names them. Nothing changes for fewer than two traces or
+// positions that do not move. True when taken.
+bool TakeRecordedLinePositions(const RecordedLinePositions& positions,
+                               LinePositionSource source = LinePositionSource::Receivers);
+// The receiver positions of the traces of a data file as the current header describes it;
+// false (and nothing) when it cannot be read whole.
+bool ReadRecordedLinePositions(const std::string& dataFile, RecordedLinePositions& positions);
 
 // The plot scale of an output whose largest sample magnitude is `largest`: kept when it shows
 // the data (the largest amplitude reaches 32 .. 65536 scaled units, 2048 being the end of the
@@ -79,8 +87,14 @@ inline void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& e
 }
 
 // The trace-header update chosen in the import window (file header, position and GPS files,
-// coordinate conversion, offset correction, distances, scan direction).
-void UpdateImportTraceHeaders();
+// coordinate conversion, offset correction, distances, scan direction). True when a GPS file
+// gave the traces their positions ("RAMAC-GPS" .. "Marker-GPS", no failure reported).
+bool UpdateImportTraceHeaders();
+// After that update: true when the traces' GPS positions are distances on the ground (eastings
+// and northings): converted by "utm-conversion:" into a grid, or read from a WSKTRANS ".utm"
+// file and not converted to degrees. Positions in degrees (or NMEA degree-minute numbers)
+// give no line length.
+bool ImportGpsPositionsInGrid();
 
 // "UTM-DEGREE-conversion" takes eastings and northings back to degrees in one UTM zone, the
 // zone chosen in the trace-header window ("distinct zone"), as that window's conversion does.

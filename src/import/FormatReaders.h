@@ -151,6 +151,14 @@ public:
     // The trace headers' receiver x and y are positions the recording states: the line of an
     // output converted from one recording follows them.
     virtual bool recordsReceiverPositions() const { return false; }
+    // The trace headers' receiver x and y are GPS positions of a track in a grid (eastings and
+    // northings, not degrees): the line of an output converted from one recording runs along
+    // that track, unless the user typed the line.
+    virtual bool recordsGpsTrack() const { return false; }
+    // The samples are multiplied by the import window's factor ImportAmplitudeFactor
+    // ("scaling:"), as the format and the options chosen for it read them; a factor of 0 would
+    // make every sample 0.
+    virtual bool appliesAmplitudeFactor() const { return false; }
 
     // Once per run, before the first input: run-wide preparations (settings taken from the
     // window, scans over all inputs).

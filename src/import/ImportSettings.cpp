@@ -68,6 +68,7 @@ void resetImportSettingsState()
     IEEEBooleanSetByUser = false;
     OutputFormatChosenByUser = false;
     ImportCarriedCoordinates.clear();
+    ImportLineGeometryEntered = false;
     TimeResamplingFactor = 1;
     MinMarkerEditText.clear();
     MaxMarkerEditText.clear();
@@ -213,6 +214,15 @@ char upperFirst(const std::string& text)
 }
 
 } // namespace
+
+bool DefaultUnsetImportUnits()
+{
+    if (IsBlankText(ProfileDirection)) ProfileDirection = upperFirst(ProfileConstantAxis) == 'X' ? "Y" : "X";
+    if (IsBlankText(ProfileConstantAxis)) ProfileConstantAxis = upperFirst(ProfileDirection) == 'Y' ? "X" : "Y";
+    if (!IsBlankText(DistanceDimension)) return false;
+    DistanceDimension = "METER";
+    return true;
+}
 
 void CheckImportSettings(bool& failed)
 {

@@ -90,6 +90,10 @@ inline bool OutputFormatChosenByUser = false;
 // conversion take from the last import or the template, not entered for them; the report
 // names those its outputs keep and the trace spacing that follows from them.
 inline std::vector<std::pair<std::string, double>> ImportCarriedCoordinates;
+// True when the user typed the start or the end of the profile's line (the coordinate fields of
+// its direction) for this conversion: the line then stays as typed, also where the traces get
+// GPS positions.
+inline bool ImportLineGeometryEntered = false;
 inline int TimeResamplingFactor = 1;             // TimeResamplingEdit (1..10)
 // The texts of MinMarkerEdit and MaxMarkerEdit: the marker range for RADAN, the coordinate
 // and elevation scalers for SEG-Y, the distance marker of UTSI, the baseline position of MALA.
@@ -131,6 +135,12 @@ std::string ImportFileFilter(const std::string& formatName);
 // True when the name ends in an extension of the open dialog of one of the import's formats
 // (a recording to be converted with File > Import; the letter case does not count).
 bool IsRecordingFileName(const std::string& fileName);
+
+// The units and axes of the import window that nothing has set yet (a first run: no import
+// template, no earlier import, no profile loaded): distance unit "METER", profile direction
+// "X" and constant axis "Y" (or "X" along "Y"). Values that are set stay as they are. True
+// when the distance unit was set.
+bool DefaultUnsetImportUnits();
 
 // The checks of the header settings before a conversion; each failing check shows its
 // message (error, OK). failed := one of them failed.

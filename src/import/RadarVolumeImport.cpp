@@ -605,7 +605,8 @@ bool ReadRadarTaggedNumber(const std::string& line, const std::string& tag, doub
 void Import3DRadarVolume(bool& Failed)
 {
     Failed = true;
-    if (importRunning) return;
+    // Every sample is multiplied by the factor of "scaling:".
+    if (importRunning || RefuseZeroImportScaling(true, "3D-Radar")) return;
     importRunning = true;
     struct Guard {
         ~Guard() { importRunning = false; }

@@ -430,3 +430,62 @@ TEST_F(ConversionFailuresTest, ThreeDimensionalDataReportEveryCombinedFile)
     }
 }
 
+
+TEST_F(ConversionFailuresTest, AScalingOf0IsRefusedWhereTheReaderMultipliesTheSamplesByIt)
+{
+    // The factor of "scaling:" is 0. Readers that multiply their samples by it refuse the run
+    // before anything is written (every sample would be 0); readers that take their samples as
+    // stored convert as with the factor 1.
+    struct Case {
+        int code;
+        std::vector<std::string> samples; // the recording, its side files after it
+        bool applies;
+    };
+    const Case cases[] = {
+        {21, {"seg2/20180307_031245000.0.seg2"}, true},
+        {20, {"segy/small.sgy"}, true},
+        {5, {"dt1/XLINE00.DT1", "dt1/XLINE00.HD"}, false},
+        {8, {"rd3/ten_col.rd3", "rd3/ten_col.rad"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples.front());
+        std::vector<fs::path> earlier;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.is_regular_file()) earlier.push_back(entry.path());
+        for (const fs::path& file : earlier) fs::remove(file);
+        for (const std::string& sample : c.samples) copySample(sample, fs::path(sample).filename().string());
+        const std::string input = fs::path(c.samples.front()).filename().string();
+        Dialogs().reset();
+        ImportAmplitudeFactor = 0.0f;
+        const bool failed = convert(c.code, {input});
+        if (c.applies) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(messages(), std::vector<std::string>{"the factor 0 in \"scaling:\" would make every sample of "
+                                                           "the " +
+                                                           ImportInputFormat +
+                                                           " recording 0 - enter the factor the samples are multiplied "
+                                                           "by (1 keeps them as recorded)"});
+            EXPECT_TRUE(filesEndingIn(".DAT").empty());
+            EXPECT_TRUE(filesEndingIn(".PAR").empty());
+            EXPECT_FALSE(exists("IMPORT.REP"));
+            continue;
+        }
+        EXPECT_FALSE(failed) << testing::PrintToString(messages());
+        ASSERT_EQ(filesEndingIn(".DAT").size(), 1u);
+        const std::string output = filesEndingIn(".DAT").front();
+        const auto withZero = readOutput(output);
+        fs::remove(dir.file(output));
+        fs::remove(DataFilePairRule(dir.file(output)));
+        ImportAmplitudeFactor = 1.0f;
+        EXPECT_FALSE(convert(c.code, {input}));
+        const auto withOne = readOutput(filesEndingIn(".DAT").front());
+        ASSERT_EQ(withZero.size(), withOne.size());
+        ASSERT_FALSE(withOne.empty());
+        bool nonZero = false;
+        for (std::size_t t = 0; t < withOne.size(); ++t) {
+            EXPECT_EQ(withZero[t].samples, withOne[t].samples) << t;
+            for (float v : withOne[t].samples) nonZero = nonZero || v != 0.0f;
+        }
+        EXPECT_TRUE(nonZero);
+    }
+}

@@ -91,6 +91,19 @@ TEST_F(RadarVolumeImportTest, AllChannelsGoIntoOneFileNumberedByEnsemble)
     EXPECT_TRUE(progress.showsLine("output file: " + dir.file("CUBE1___.DAT")));
 }
 
+TEST_F(RadarVolumeImportTest, AScalingOf0IsRefusedBeforeAnythingIsWritten)
+{
+    // Every sample is multiplied by the factor: 0 would give a volume of zeros.
+    ImportAmplitudeFactor = 0.0f;
+    EXPECT_TRUE(import(Volume{}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"the factor 0 in \"scaling:\" would make every sample of the "
+                                                   "3D-Radar recording 0 - enter the factor the samples are "
+                                                   "multiplied by (1 keeps them as recorded)"});
+    EXPECT_TRUE(filesEndingIn(".DAT").empty());
+    EXPECT_TRUE(filesEndingIn(".PAR").empty());
+    EXPECT_FALSE(exists("IMPORT.REP"));
+}
+
 TEST_F(RadarVolumeImportTest, EverySampleWidthButThirtyTwoBitsHoldsTwoValues)
 {
     for (const int bits : {32, 64, 16}) {

@@ -47,14 +47,20 @@ std::vector<std::uint8_t> JsfMessage(std::int16_t type, std::int32_t size)
     return b;
 }
 
+// The position of a JSF ping: coordinate unit (item 26) and x, y (items 24, 25).
+struct JsfPosition {
+    std::int16_t unit = 1; // millimetres
+    std::int32_t x = 1500, y = -2500;
+};
+
 // A JSF sonar message of int16 samples (pairs with item 11 = 1, the second value 999).
 std::vector<std::uint8_t> JsfSonar(const std::vector<std::int16_t>& samples, std::int16_t weighting, bool pairs,
-                                   std::int16_t event = 0)
+                                   std::int16_t event = 0, JsfPosition at = {})
 {
     ItemHeader h;
     h.put32(2, 10).put32(3, 7).put32(4, 3).put16(11, pairs ? 1 : 0).put16(39, static_cast<std::int16_t>(samples.size()));
     h.put32(40, 2000).put16(65, weighting).put16(73, event);
-    h.put16(26, 1).put32(24, 1500).put32(25, -2500);
+    h.put16(26, at.unit).put32(24, at.x).put32(25, at.y);
     h.put16(60, 12).put16(61, 13).put16(62, 14).put16(63, 15);
     std::vector<std::uint8_t> body = h.bytes;
     for (std::int16_t v : samples) {
@@ -120,6 +126,50 @@ TEST_F(SonarReadersTest, JsfWeightingExponentScalesTheSamples)
         EXPECT_EQ(+traces[0].header.FieldRecordNo, 7);
         EXPECT_EQ(+traces[0].header.FieldTraceNo, 3);
         EXPECT_DOUBLE_EQ(+traces[0].header.TimeCollect, 13 * 3600 + 14 * 60 + 15);
+    }
+}
+
+TEST_F(SonarReadersTest, JsfNavigationInMetresGivesTheLineAlongItsTrack)
+{
+    // Four pings at (0, 0), (3, 4), (6, 8) and (6, 14) m: 5 + 5 + 6 = 16 m over 3 intervals.
+    // Positions in minutes of arc are no distances, and a line the user typed stays.
+    struct Case {
+        const char* label;
+        std::int16_t unit;
+        std::int32_t perMetre; // the position unit per metre
+        bool typed;
+        bool track;
+    };
+    const Case cases[] = {
+        {"millimetres", 1, 1000, false, true},
+        {"decimetres", 0, 10, false, true},
+        {"minutes of arc", 2, 1000, false, false},
+        {"typed line", 1, 1000, true, false},
+    };
+    const std::pair<int, int> metres[] = {{0, 0}, {3, 4}, {6, 8}, {6, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::uint8_t> file;
+        for (const auto& [x, y] : metres)
+            Append(file, JsfSonar({1, 2}, 0, false, 0, {c.unit, x * c.perMetre, y * c.perMetre}));
+        writeInput("NAV.JSF", file);
+        XStart = 0.0;
+        XEnd = 97.5;
+        ImportLineGeometryEntered = c.typed;
+        std::filesystem::remove(dir.file("IMPORT.REP"));
+        const auto traces = convertOne(JsfCode, "NAV.JSF");
+        ASSERT_EQ(traces.size(), 4u);
+        if (c.track) {
+            EXPECT_NEAR(XEnd, 16.0, 1e-5);
+            EXPECT_FLOAT_EQ(TraceIncrement, 16.0f / 3.0f);
+            EXPECT_TRUE(reportHas("line along the GPS track of the traces: XStart 0, XEnd 16, trace spacing 5.333333"))
+                << testing::PrintToString(reportLines());
+        } else {
+            EXPECT_NEAR(XEnd, 97.5, 1e-5);
+            EXPECT_FLOAT_EQ(TraceIncrement, 32.5f);
+            EXPECT_FALSE(reportHas("line along the GPS track"));
+        }
+        EXPECT_DOUBLE_EQ(XStart, 0.0);
     }
 }
 

@@ -67,6 +67,8 @@ public:
     explicit AsciiReader(int code) : code_(code) {}
 
     bool timeIncrementFromWindow() const override { return code_ == Matrix || code_ == OneColumn; }
+    // Every layout but ASCII-GEOTOMCG.
+    bool appliesAmplitudeFactor() const override { return code_ != Geotom; }
 
     TraceStepResult readTrace(ImportRunState& run) override;
 

@@ -69,6 +69,8 @@ public:
     explicit BgrReader(int code) : code_(code), member_(memberOf(code)) {}
 
     void startRun(ImportRunState& run) override;
+    // With the calibration of the file header ("read fileheader"); BGREMR never.
+    bool appliesAmplitudeFactor() const override { return code_ != Emr && ReadFileHeaderChecked; }
     HeaderStepResult readHeader(ImportRunState& run) override;
     TraceStepResult readTrace(ImportRunState& run) override;
     void finishRun(ImportRunState&, const std::string& lastOutput, bool& failed) override

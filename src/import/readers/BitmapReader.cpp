@@ -67,6 +67,7 @@ class BitmapReader final : public FormatReader {
 public:
     ImportInputKind inputKind() const override { return ImportInputKind::None; }
     bool timeIncrementFromWindow() const override { return true; }
+    bool appliesAmplitudeFactor() const override { return true; }
 
     HeaderStepResult readHeader(ImportRunState& run) override
     {

@@ -109,6 +109,8 @@ public:
     explicit DriverDecodedReader(int code) : code_(code) {}
 
     bool recordingInSeveralFiles() const override { return code_ == Trs2000 || code_ == Utsi; }
+    // BISON-2 integers and gain groups.
+    bool appliesAmplitudeFactor() const override { return code_ == Bison; }
 
     std::string inputPath(const std::string& chosenPath) const override
     {

@@ -17,6 +17,7 @@ namespace {
 template <typename T> class IntegerTraceReader : public FormatReader {
 public:
     explicit IntegerTraceReader(int headerBytes) : headerBytes_(headerBytes) {}
+    bool appliesAmplitudeFactor() const override { return true; }
 
     TraceStepResult readTrace(ImportRunState& run) override
     {

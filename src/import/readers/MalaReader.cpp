@@ -68,6 +68,8 @@ public:
 
     bool recordingInSeveralFiles() const override { return true; }
     bool splitsAtMaxTracesPerFile() const override { return true; }
+    // The 32-bit samples of ".RD7" (the 16-bit ones are taken as stored).
+    bool appliesAmplitudeFactor() const override { return code_ == 8 && ImportInputFormat == "MALA RD7"; }
 
     void startRun(ImportRunState&) override
     {

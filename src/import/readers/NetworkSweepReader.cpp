@@ -49,6 +49,7 @@ bool MoveToNextSweep(RecordFile& f, std::int64_t size)
 
 class NetworkSweepReader final : public FormatReader {
 public:
+    bool appliesAmplitudeFactor() const override { return true; }
     HeaderStepResult readHeader(ImportRunState& run) override
     {
         RecordFile& f = run.InputFile;

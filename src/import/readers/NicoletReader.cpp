@@ -54,6 +54,7 @@ bool ReadHeaderBytes(RecordFile& f, std::array<std::uint8_t, NicoletHeaderSize>&
 
 class NicoletReader final : public FormatReader {
 public:
+    bool appliesAmplitudeFactor() const override { return true; }
     void startRun(ImportRunState&) override
     {
         prescanLargest_ = 0;

@@ -391,6 +391,8 @@ class RadanReader final : public FormatReader {
 public:
     bool splitsAtMaxTracesPerFile() const override { return true; }
     bool writesChannelOutputs() const override { return true; }
+    // 8- and 32-bit scans (16-bit scans are taken as stored).
+    bool appliesAmplitudeFactor() const override { return true; }
 
     void startRun(ImportRunState&) override
     {

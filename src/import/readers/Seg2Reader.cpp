@@ -70,6 +70,7 @@ public:
     TraceStepResult readTrace(ImportRunState& run) override;
     // RECEIVER_LOCATION of each trace.
     bool recordsReceiverPositions() const override { return true; }
+    bool appliesAmplitudeFactor() const override { return true; }
 
 private:
     TraceStepResult readSamples(ImportRunState& run);

@@ -248,6 +248,8 @@ public:
     bool splitsAtMaxTracesPerFile() const override { return !prism_; }
     // Group (or source) coordinates in metres or feet; not coordinates in arc seconds.
     bool recordsReceiverPositions() const override { return !prism_ && !CoordSecInDegreeChecked; }
+    // Every sample code but the 16-bit integers of code 3.
+    bool appliesAmplitudeFactor() const override { return true; }
 
     void startRun(ImportRunState&) override
     {

@@ -97,6 +97,7 @@ private:
 
 class UwbMeodatReader final : public FixedLayoutReader {
 public:
+    bool appliesAmplitudeFactor() const override { return true; }
     bool writesChannelOutputs() const override { return true; }
     ChannelRouting channelRouting() const override { return ChannelRouting::NamedByReader; }
 

@@ -133,6 +133,7 @@ protected:
 
 class KgsReader final : public TraceHeaderReader {
 public:
+    bool appliesAmplitudeFactor() const override { return true; }
     HeaderStepResult readHeader(ImportRunState& run) override
     {
         run.InputSampleCode = 1;
@@ -201,6 +202,14 @@ private:
 
 class JsfReader final : public TraceHeaderReader {
 public:
+    bool appliesAmplitudeFactor() const override { return true; }
+    // The navigation positions of the pings in millimetres or decimetres; not those in arc.
+    bool recordsGpsTrack() const override { return !anglesSeen_; }
+    void startRun(ImportRunState& run) override
+    {
+        TraceHeaderReader::startRun(run);
+        anglesSeen_ = false;
+    }
     HeaderStepResult readHeader(ImportRunState& run) override
     {
         run.InputSampleCode = 1;
@@ -254,6 +263,7 @@ public:
             x = items_[24] * 0.001;
             y = items_[25] * 0.001;
         } else if (items_[26] == 2) {
+            anglesSeen_ = true;
             x = items_[24] != 0 ? items_[24] / 10000.0 * 60.0 : items_[22];
             y = items_[25] != 0 ? items_[25] / 10000.0 * 60.0 : items_[23];
             if (CoordSecInDegreeChecked) {
@@ -270,6 +280,7 @@ public:
     }
 
 private:
+    bool anglesSeen_ = false; // a ping of the run gave its position in minutes of arc
     // Passes over messages of other types up to the next sonar message and reads its header;
     // false at the end of the input (result NoTrace with EndOfInput) or when a message runs
     // past it (InputError).

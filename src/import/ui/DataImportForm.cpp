@@ -808,10 +808,13 @@ void TDataImport::FormShow()
         SetDistanceAxisTitle();
         SetTimeAxisTitle();
         HeaderInt460 = 1;
-    } else if (FWindowHeader) {
-        UnpackParameterRecord(*FWindowHeader, 1, 3); // as stored: nothing derived from a trace count
     } else {
-        ForgetShownProfile();
+        if (FWindowHeader)
+            UnpackParameterRecord(*FWindowHeader, 1, 3); // as stored: nothing derived from a trace count
+        else
+            ForgetShownProfile();
+        // A first run has no units yet: the window starts from the usual ones.
+        if (DefaultUnsetImportUnits()) SetDistanceAxisTitle();
     }
     GPSLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);
     UTMLatitudeCoordinate->SetItemIndex(LatitudeCoordinateItem);

@@ -215,6 +215,9 @@ private:
     // The header values of the window opened without template and without values of its own:
     // the shown profile's line and recording are none of the import's.
     void ForgetShownProfile();
+    // A factor of 0 in "scaling:" for a format that multiplies its samples by it: refused with
+    // the error naming the field and its text (true).
+    bool RefusedScaling();
     // Proposes the output format for the float samples of an input (not after the user chose one).
     void ProposeOutputFormat(const std::string& inputPath);
 };

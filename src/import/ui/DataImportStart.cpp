@@ -5,6 +5,7 @@
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
+#include "base/ProfileCoordinates.h"
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "state/HeaderTitles.h"
@@ -54,6 +55,12 @@ const std::string GeometryFilter = "geometry files|geometry.*";
 
 } // namespace
 
+bool TDataImport::RefusedScaling()
+{
+    return RefuseZeroImportScaling(ImportFormatAppliesAmplitudeFactor(ImportInputFormat), ImportInputFormat,
+                                   QStringToAnsi(InputScalingEdit->text()));
+}
+
 void TDataImport::StartConversionClick()
 {
     if (RefusedWhileStepRuns()) return;
@@ -69,6 +76,10 @@ void TDataImport::StartConversionClick()
         // The tape window reads and converts the recordings itself.
         StoreOrReport();
         StartConversion->SetDown(false);
+        if (RefusedScaling()) {
+            ImportFailed = true;
+            return;
+        }
         if (!FTapeInput) FTapeInput = new TSCSITapeInput(this);
         FTapeInput->exec();
         return;
@@ -87,6 +98,10 @@ void TDataImport::StartConversionClick()
     if (!StoreOrReport()) return;
     CheckImportSettings(ImportFailed);
     if (ImportFailed) return;
+    if (RefusedScaling()) {
+        ImportFailed = true;
+        return;
+    }
     if (const std::string problem = ImportUtmConversionProblem(); !problem.empty()) {
         ShowErrorOK(problem);
         ImportFailed = true;
@@ -133,6 +148,12 @@ void TDataImport::StartConversionClick()
         double value = 0.0;
         if (TryTextToFloat(text, DecimalSeparator, value)) ImportCarriedCoordinates.emplace_back(name, value);
     }
+    // The start or the end of the line's own axis typed for this conversion.
+    const char direction = AxisLetter(ProfileDirection);
+    const std::size_t axis = direction == 'X' || ::DataType == 1 || ::DataType == 2   ? 0
+                             : direction == 'Y' || ::DataType == 5 || ::DataType == 6 ? 2
+                                                                                      : 4;
+    ImportLineGeometryEntered = FCoordinateEntered[axis] || FCoordinateEntered[axis + 1];
     ImportFailed = false;
     if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
     if (!ImportFailed) RunConversion();
@@ -150,6 +171,7 @@ void TDataImport::StartConversionClick()
     ProgressEnd();
     // The values the conversion left are those of the last import for the next files.
     ImportCarriedCoordinates.clear();
+    ImportLineGeometryEntered = false;
     ForgetEnteredCoordinates();
     KeepWindowHeader();
     // Shot data: the trace headers and the spread of the file header are shown for editing.

@@ -25,7 +25,6 @@ protected:
     {
         DataImportTest::SetUp();
         SetProgressReporter(&progress);
-        ImportAmplitudeFactor = 1.0f; // as the program starts
         form->LayoutImportOptions();
     }
     void TearDown() override
@@ -285,6 +284,76 @@ TEST_F(DataImportDefaultsTest, TheGroupCoordinatesOfASegyGiveItsLine)
     EXPECT_FLOAT_EQ(TraceIncrement, 2.5f);
     EXPECT_TRUE(reportHas("line from the receiver positions of the file: XStart 1000, XEnd 1022.5, trace spacing 2.5"))
         << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+}
+
+TEST_F(DataImportDefaultsTest, AGpsTrackInAGridGivesTheLineUnlessTheLineWasTyped)
+{
+    // The MALA line of 10 traces with a GPS file beside it ("use data folder"). The WSKTRANS
+    // file holds eastings and northings of traces 1, 4 and 10 (in a local grid, exact in the
+    // 32-bit coordinates of the 16-bit output); the traces between lie on the straight
+    // segments: 60 m (36 east, 48 north), then 60 m north, 120 m over 9 intervals.
+    // Latitudes and longitudes (RAMAC, the recording's own .cor) are no distances: the line
+    // keeps its coordinates. Nor does a typed line change.
+    copySample("rd3/ten_col.rad");
+    copySample("rd3/ten_col.cor");
+    const std::string rd3 = copySample("rd3/ten_col.rd3");
+    writeFile("TEN_COL.utm", "1,1000,2000,100\r\n4,1036,2048,100\r\n10,1036,2108,100\r\n");
+    struct Case {
+        const char* method;
+        const char* typedEnd; // "" when nothing is typed
+        bool track;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"WSKTRANS-GPS", "", true, "line along the GPS track of the traces: XStart 0, XEnd 120, trace spacing 13.33333"},
+        {"WSKTRANS-GPS", "40", false, "the line keeps the coordinates entered - the traces hold their GPS positions"},
+        {"RAMAC-GPS", "", false,
+         "the GPS positions of the traces are degrees: the line keeps its coordinates - for the line along the GPS "
+         "track choose a grid in \"utm-conversion:\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.typedEnd);
+        chooseFormat("MALA RD3");
+        choose(form->UpdateTraceHeaders, c.method);
+        form->UpdateTraceHeadersChange();
+        form->UpdateTraceheadersImportDir->setChecked(true);
+        form->XStartEdit->setText("0");
+        if (*c.typedEnd) {
+            form->XEndEdit->setText(c.typedEnd);
+            emit form->XEndEdit->textEdited(form->XEndEdit->text());
+        }
+        std::filesystem::remove(dir.file("IMPORT.REP"));
+        start(rd3);
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        const std::string output = ImportDataFilePath;
+        ASSERT_EQ(outputSamples(output).size(), 10u); // reads the output's header
+        EXPECT_TRUE(reportHas(c.note)) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        if (c.track) {
+            // (The header read back gives the end as 9 x the 32-bit spacing.)
+            EXPECT_DOUBLE_EQ(XStart, 0.0);
+            EXPECT_NEAR(XEnd, 120.0, 1e-4);
+            EXPECT_FLOAT_EQ(TraceIncrement, 120.0f / 9.0f);
+            EXPECT_FALSE(reportHas("coordinates taken from the last import"));
+            // The import template keeps the line as well.
+            ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
+            ReadParameterFile(1, 1, 0);
+            EXPECT_NEAR(XEnd, 120.0, 1e-4);
+        } else {
+            EXPECT_GT(std::fabs(XEnd - 120.0), 1.0);
+            EXPECT_FALSE(reportHas("line along the GPS track of the traces"));
+        }
+        // Trace 7 (half way north from trace 4) holds its GPS position.
+        RecordFile f;
+        ASSERT_TRUE(f.openRead(output, static_cast<std::size_t>(TraceRecordSize())));
+        f.seek(6);
+        ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+        if (std::string(c.method) == "WSKTRANS-GPS") {
+            EXPECT_DOUBLE_EQ(CurrentTraceHeader.ReceiverX, 1036.0);
+            EXPECT_DOUBLE_EQ(CurrentTraceHeader.ReceiverY, 2078.0);
+        } else {
+            EXPECT_NEAR(CurrentTraceHeader.ReceiverX, 75.63203, 1e-5); // the latitude of trace 7
+        }
+    }
 }
 
 TEST_F(DataImportDefaultsTest, AFloatProfileIsVisibleOnItsFirstViewAndASixteenBitOneKeepsItsScale)

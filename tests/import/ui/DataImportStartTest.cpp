@@ -223,6 +223,57 @@ TEST_F(DataImportTest, TheStartRefusesWhatItCannotConvert)
     EXPECT_EQ(Dialogs().fileRequests()[0].filter, "SEGY-files|*.sgy;*.seg;*.segy|original data|*.*|file list|*.lst");
 }
 
+TEST_F(DataImportTest, AScalingOf0IsRefusedWhereTheFormatMultipliesItsSamplesByIt)
+{
+    // "scaling:" holding 0: the formats whose samples are multiplied by the factor are refused
+    // before any file is asked for (every sample would be 0); the formats that take their
+    // samples as stored go on to the file choice (cancelled here).
+    struct Case {
+        const char* format;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"SEGY", true},        {"SEG2", true},          {"RADAN", true},       {"NICOLET", true},
+        {"GEOSCANNERS_GSF", true}, {"VIY", true},       {"HP-network", true},  {"JSF", true},
+        {"KGS", true},         {"BITMAP", true},        {"MALA RD7", true},    {"3D-Radar", true},
+        {"RADAN_TAPE", true},  {"ASCII-MATRIX", true},  {"PULSEEKKO", false},  {"MALA RD3", false},
+        {"GEOSCAN32", false},  {"IDS", false},          {"FREE 16BIT", false}, {"PS3-Sonne", false},
+        {"ASCII-GEOTOMCG", false},
+    };
+    for (const Case& c : cases) {
+        chooseFormat(c.format);
+        form->InputScalingEdit->setText("0");
+        Dialogs().reset();
+        ImportFailed = false;
+        ScsiSysfsRoot = dir.file("nosys");
+        // A tape window that a wrong answer opens is closed again.
+        QTimer::singleShot(0, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        form->StartConversionClick();
+        if (c.refused) {
+            EXPECT_EQ(messages(), std::vector<std::string>{std::string("the factor 0 in \"scaling:\" would make every "
+                                                                       "sample of the ") +
+                                                           c.format +
+                                                           " recording 0 - enter the factor the samples are multiplied "
+                                                           "by (1 keeps them as recorded)"})
+                << c.format;
+            EXPECT_TRUE(Dialogs().fileRequests().empty()) << c.format;
+            EXPECT_TRUE(ImportFailed) << c.format;
+        } else {
+            EXPECT_TRUE(messages().empty()) << c.format << ": " << testing::PrintToString(messages());
+            EXPECT_EQ(Dialogs().fileRequests().size(), 1u) << c.format;
+        }
+    }
+    // The factor 1 is taken by all of them.
+    chooseFormat("SEGY");
+    form->InputScalingEdit->setText("1");
+    Dialogs().reset();
+    form->StartConversionClick();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(Dialogs().fileRequests().size(), 1u);
+}
+
 TEST_F(DataImportTest, ParallelLinesKeepTheirHeaderForTheNextImportAfterEveryRun)
 {
     chooseSequence("parallel lines");

@@ -37,6 +37,7 @@ protected:
     void SetUp() override
     {
         resetAll();
+        ImportAmplitudeFactor = 1.0f; // as the program starts
         DistanceDimension = "METER";
         TimeDimension = "ns";
         ProfileDirection = "X";
