@@ -356,6 +356,33 @@ TEST_F(DataImportDefaultsTest, AGpsTrackInAGridGivesTheLineUnlessTheLineWasTyped
     }
 }
 
+TEST_F(DataImportDefaultsTest, GpsDegreesConvertedIntoUtmGiveTheLineAlongTheTrack)
+{
+    // RAMAC GPS of traces 1 and 10 at 50.0000 N 10.0000 E and 50.0009 N 10.0012 E, converted by
+    // "UTM-conversion" into zone 32. PROJ's cs2cs gives E 571666.4475 N 5539109.8153 and
+    // E 571751.1061 N 5539211.0294: 131.9522 m apart, 14.66135 m per trace interval (the
+    // traces between lie on the straight track). The 32-bit float output keeps its
+    // coordinates in 64 bits.
+    copySample("rd3/ten_col.rad");
+    const std::string rd3 = copySample("rd3/ten_col.rd3");
+    writeFile("TEN_COL.cor", "1,2019-07-26,16:58:43,50.0000,N,10.0000,E,100.0\r\n"
+                             "10,2019-07-26,16:58:52,50.0009,N,10.0012,E,100.0\r\n");
+    chooseFormat("MALA RD3");
+    choose(form->OutputFormatBox, "new 32 bit floating point");
+    choose(form->UpdateTraceHeaders, "RAMAC-GPS");
+    form->UpdateTraceHeadersChange();
+    form->UpdateTraceheadersImportDir->setChecked(true);
+    choose(form->UTMConversion, "UTM-conversion");
+    start(rd3);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    ASSERT_EQ(outputSamples(ImportDataFilePath).size(), 10u);
+    EXPECT_DOUBLE_EQ(XStart, 0.0);
+    EXPECT_NEAR(XEnd, 131.9522, 2e-3);
+    EXPECT_NEAR(TraceIncrement, 14.66135f, 2e-4f);
+    EXPECT_TRUE(reportHas("line along the GPS track of the traces: XStart 0, XEnd 131.95"))
+        << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+}
+
 TEST_F(DataImportDefaultsTest, AFloatProfileIsVisibleOnItsFirstViewAndASixteenBitOneKeepsItsScale)
 {
     // The template's plot scale 1 shows amplitudes up to 2048 in distinct colours. A 16-bit
