@@ -491,10 +491,15 @@ namespace {
 
 // The line of an output whose traces a GPS file gave their positions: from 0 to the length of
 // their track, unless the user typed the line, the positions are degrees or the distances are
-// trace numbers. True when taken.
+// trace numbers. Only a profile of one line from its first trace on (not several shots, 3D
+// data, files combined into one, or the later parts of a recording split into several
+// outputs). True when taken.
 bool takeGpsTrackLine()
 {
     if (DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.") return false;
+    if (DataType != 0 || ImportTraceOffset != 0 ||
+        isOneOf(ConversionSequence, {"combine lines/shots", "3D-file equidistant", "multi components"}))
+        return false;
     if (ImportLineGeometryEntered) {
         AddImportHeaderNote("", "the line keeps the coordinates entered - the traces hold their GPS positions");
         return false;

@@ -293,7 +293,7 @@ TEST_F(DataImportDefaultsTest, AGpsTrackInAGridGivesTheLineUnlessTheLineWasTyped
     // 32-bit coordinates of the 16-bit output); the traces between lie on the straight
     // segments: 60 m (36 east, 48 north), then 60 m north, 120 m over 9 intervals.
     // Latitudes and longitudes (RAMAC, the recording's own .cor) are no distances: the line
-    // keeps its coordinates. Nor does a typed line change.
+    // keeps its coordinates. Nor does a typed line change, nor the neutral line of several shots.
     copySample("rd3/ten_col.rad");
     copySample("rd3/ten_col.cor");
     const std::string rd3 = copySample("rd3/ten_col.rd3");
@@ -301,23 +301,29 @@ TEST_F(DataImportDefaultsTest, AGpsTrackInAGridGivesTheLineUnlessTheLineWasTyped
     struct Case {
         const char* method;
         const char* typedEnd; // "" when nothing is typed
+        const char* dataType;
         bool track;
-        const char* note;
+        const char* note; // "" for none
     };
     const Case cases[] = {
-        {"WSKTRANS-GPS", "", true, "line along the GPS track of the traces: XStart 0, XEnd 120, trace spacing 13.33333"},
-        {"WSKTRANS-GPS", "40", false, "the line keeps the coordinates entered - the traces hold their GPS positions"},
-        {"RAMAC-GPS", "", false,
+        {"WSKTRANS-GPS", "", "const.offset", true,
+         "line along the GPS track of the traces: XStart 0, XEnd 120, trace spacing 13.33333"},
+        {"WSKTRANS-GPS", "40", "const.offset", false,
+         "the line keeps the coordinates entered - the traces hold their GPS positions"},
+        {"RAMAC-GPS", "", "const.offset", false,
          "the GPS positions of the traces are degrees: the line keeps its coordinates - for the line along the GPS "
          "track choose a grid in \"utm-conversion:\""},
+        {"WSKTRANS-GPS", "", "several shots", false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.typedEnd);
+        SCOPED_TRACE(std::string(c.method) + " " + c.typedEnd + " " + c.dataType);
         chooseFormat("MALA RD3");
+        chooseDataType(c.dataType);
         choose(form->UpdateTraceHeaders, c.method);
         form->UpdateTraceHeadersChange();
         form->UpdateTraceheadersImportDir->setChecked(true);
-        form->XStartEdit->setText("0");
+        // (For several shots the field is the shot spacing.)
+        form->XStartEdit->setText(std::string(c.dataType) == "several shots" ? "2.5" : "0");
         if (*c.typedEnd) {
             form->XEndEdit->setText(c.typedEnd);
             emit form->XEndEdit->textEdited(form->XEndEdit->text());
@@ -327,7 +333,9 @@ TEST_F(DataImportDefaultsTest, AGpsTrackInAGridGivesTheLineUnlessTheLineWasTyped
         ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
         const std::string output = ImportDataFilePath;
         ASSERT_EQ(outputSamples(output).size(), 10u); // reads the output's header
-        EXPECT_TRUE(reportHas(c.note)) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        if (*c.note) {
+            EXPECT_TRUE(reportHas(c.note)) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        }
         if (c.track) {
             // (The header read back gives the end as 9 x the 32-bit spacing.)
             EXPECT_DOUBLE_EQ(XStart, 0.0);
