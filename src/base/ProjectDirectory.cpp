@@ -1,5 +1,6 @@
 #include "base/ProjectDirectory.h"
 
+#include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -114,3 +115,16 @@ std::string ProjectParentOf(const std::string& P)
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
+
+std::string ProjectDirectoryOfShown(const std::string& shownFolder)
+{
+    if (shownFolder.empty() || ProjectFolderOf(shownFolder) == ProjectFolderOf(ProjectDirectory)) return ProjectDirectory;
+    return ProjectFolderOf(shownFolder);
+}
+
+ProjectOfDataFile::ProjectOfDataFile(const std::string& dataFile) : working_(ProjectDirectory)
+{
+    ProjectDirectory = ProjectDirectoryOfShown(ExtractDirectory(dataFile, false));
+}
+
+ProjectOfDataFile::~ProjectOfDataFile() { ProjectDirectory = working_; }

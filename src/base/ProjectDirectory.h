@@ -54,3 +54,24 @@ std::int64_t BusyWaitMilliseconds(int ms, std::int64_t roundsPer10ms);
 // The folder where the project-directory window opens after project P was chosen: P without
 // its last component ("/survey/line1" -> "/survey"); a root folder stays itself.
 std::string ProjectParentOf(const std::string& P);
+
+// The project a window writes the files of the data it shows into (exports, picks): the working
+// directory ProjectDirectory while shownFolder, the folder of the shown data, lies in its
+// project, else the project of shownFolder (ProjectFolderOf: the folder itself, or the one above
+// it when it is a ROHDATA or PROCDATA folder). Without a shown folder, ProjectDirectory.
+std::string ProjectDirectoryOfShown(const std::string& shownFolder);
+
+// While one lives, ProjectDirectory is the project of the data file dataFile
+// (ProjectDirectoryOfShown of its folder); afterwards the working directory is back. The writers
+// of the files that belong to a data file (its picks) work in its project so, whichever project
+// another window has loaded from since.
+class ProjectOfDataFile {
+public:
+    explicit ProjectOfDataFile(const std::string& dataFile);
+    ~ProjectOfDataFile();
+    ProjectOfDataFile(const ProjectOfDataFile&) = delete;
+    ProjectOfDataFile& operator=(const ProjectOfDataFile&) = delete;
+
+private:
+    std::string working_;
+};

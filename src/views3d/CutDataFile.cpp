@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
+#include "base/ProjectDirectory.h"
 #include "state/HeaderFile.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
@@ -206,8 +207,7 @@ std::string View3DProjectDirectory()
         shown = std::filesystem::path(Volume3DFileName[1]).parent_path().string();
     else if (!Volume3DFromSingleFile && !InputFileDirectory.empty())
         shown = InputFileDirectory;
-    if (shown.empty() || ProjectFolderOf(shown) == ProjectFolderOf(ProjectDirectory)) return ProjectDirectory;
-    return ProjectFolderOf(shown);
+    return ProjectDirectoryOfShown(shown);
 }
 
 bool MakeExportFolder(const std::string& Folder)

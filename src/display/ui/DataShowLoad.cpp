@@ -121,6 +121,7 @@ void TDataShow::LoadDataFile(const std::string& name)
     // A refused file changes nothing: the profile (or layer show) shown before is shown
     // again as it was, with its working directory, header, zoom and scroll position.
     before.Restore();
+    before.RestoreZoom();
     GenerateBoxSizes(false);
     Image1->Picture() = picture;
     ColorBarsImage->Picture() = colourBar;

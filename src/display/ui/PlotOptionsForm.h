@@ -28,6 +28,7 @@ class TColourButton;
 class TImage;
 class TRadioGroup;
 class TSpeedButton;
+struct WindowZoom;
 
 // The window the plot options act on: 0 the main window.
 inline int PlotOptionsTarget = 0;
@@ -275,6 +276,17 @@ private:
     void RecolourMainWindow();
     // Writes the palette table to the user's palette file; false after a message.
     bool WritePaletteFile(const std::string& fileName);
+
+    // The zoom of the window the options serve (PlotOptionsTarget): the analysis window's and
+    // the 3D window's are their own (state/WindowZoom.h), null the main window's.
+    static WindowZoom* TargetZoom();
+    // The scale fields as last shown: a field the user has not changed since (in the same
+    // point mode) leaves the zoom of the window served as it is, also when that window or the
+    // window served has changed since.
+    struct ShownScales {
+        bool PixelMode = false;
+        QString X, Y;
+    } FShownScales;
 
     bool FApplying = false;
     bool FCreated = false;

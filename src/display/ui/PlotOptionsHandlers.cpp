@@ -17,6 +17,7 @@
 #include "display/PaletteEditor.h"
 #include "state/HeaderTitles.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "display/PlotSettingsApply.h"
 #include "platform/AnsiText.h"
 #include "platform/ColourDialogs.h"
@@ -324,6 +325,13 @@ void TPlotOptions::FormCreate()
     BackgroundColorPanel->SetColor(BackgroundColor);
 }
 
+WindowZoom* TPlotOptions::TargetZoom()
+{
+    if (PlotOptionsTarget == 1 && DataAnalysis) return &AnalysisWindowZoom;
+    if (PlotOptionsTarget == 2 && Viewer3D) return &View3DWindowZoom;
+    return nullptr;
+}
+
 void TPlotOptions::FormShow(QObject*)
 {
     UpdatePlotOptionsControls();
@@ -418,9 +426,12 @@ bool TPlotOptions::ApplySettings()
     if (FApplying || !FCreated) return true;
     FApplying = true;
     bool clean = true;
+    // The zoom fields go to the window the options serve.
+    const WindowZoomScope ownZoom(TargetZoom());
     // Each number edit into its setting. A field that is no number is reported, keeps its
     // setting and shows it again; the other fields are all taken over.
     PlotOptionNumbers numbers = PlotOptionNumbersFromSettings();
+    const PlotOptionNumbers before = numbers;
     numbers.FillMode = WiggleFillCode(QStringToAnsi(FillBox->currentText()));
     for (const NumberField& field : numberFields(*this)) {
         if (!field.read()) continue;
@@ -434,6 +445,10 @@ bool TPlotOptions::ApplySettings()
         SetEditText(field.edit, field.shown());
         clean = false;
     }
+    // A scale field as shown keeps the zoom of the window served.
+    const bool sameMode = FShownScales.PixelMode == PixelPlotMode;
+    if (sameMode && XScaleEdit->text() == FShownScales.X) numbers.XScale = before.XScale;
+    if (sameMode && YScaleEdit->text() == FShownScales.Y) numbers.YScale = before.YScale;
     ApplyPlotSettings(numbers);
     FApplying = false;
     return clean;
@@ -481,16 +496,20 @@ void TPlotOptions::UpdatePlotOptionsControls()
     SetEditText(VelocityEdit, shownFloat(PlotVelocity));
     SetEditText(ElevationReferenceEdit, shownElevationReference(EditText(ElevationReferenceEdit))); // a plot may have set it
 
-    if (PixelPlotMode) {
-        SetEditText(XScaleEdit, shownFloat(PixelsPerTraceFactor));
-        SetEditText(YScaleEdit, shownFloat(PixelsPerSampleFactor));
-        YScaleEdit->setEnabled(!PixelsPerTraceMode);
-        YScaleLabel->setEnabled(!PixelsPerTraceMode);
-    } else {
-        SetEditText(XScaleEdit, shownFloat(XWindowScale));
-        SetEditText(YScaleEdit, shownFloat(YWindowScale));
-        YScaleEdit->setEnabled(true);
-        YScaleLabel->setEnabled(true);
+    {
+        const WindowZoomScope ownZoom(TargetZoom());
+        if (PixelPlotMode) {
+            SetEditText(XScaleEdit, shownFloat(PixelsPerTraceFactor));
+            SetEditText(YScaleEdit, shownFloat(PixelsPerSampleFactor));
+            YScaleEdit->setEnabled(!PixelsPerTraceMode);
+            YScaleLabel->setEnabled(!PixelsPerTraceMode);
+        } else {
+            SetEditText(XScaleEdit, shownFloat(XWindowScale));
+            SetEditText(YScaleEdit, shownFloat(YWindowScale));
+            YScaleEdit->setEnabled(true);
+            YScaleLabel->setEnabled(true);
+        }
+        FShownScales = {PixelPlotMode, XScaleEdit->text(), YScaleEdit->text()};
     }
     XScaleEdit->setEnabled(true);
     XScaleLabel->setEnabled(true);

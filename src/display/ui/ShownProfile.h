@@ -8,6 +8,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "state/SlotHeaderReload.h"
+#include "state/WindowZoom.h"
 
 #include <QImage>
 
@@ -25,19 +26,20 @@ struct ShownProfile {
     SlotArray<float> XPerPixel = SlotXPerPixel, YPerPixel = SlotYPerPixel;
     SlotArray<float> IncrementX = AxisIncrementX, IncrementY = AxisIncrementY, IncrementZ = AxisIncrementZ;
     SlotArray<Str20> TimeUnit = SlotTimeDimension, DistanceUnit = SlotDistanceDimension;
-    float XScale = XWindowScale, YScale = YWindowScale;
+    // The main window's zoom (kept for a refused load; the zoom of each window is its own and
+    // no part of slot 1: state/WindowZoom.h).
+    WindowZoom Zoom = MainWindowZoom();
     int Top = PlotMarginTop, Bottom = PlotMarginBottom, Left = PlotMarginLeft, Right = PlotMarginRight;
     PlotViewState View = MainPlotGeometry;
     QImage Bitmap = MainPlotBitmap;
     bool BitmapReset = MainBitmapReset;
 
-    // True when slot 1 holds this file at this range and zoom.
+    // True when slot 1 holds this file at this range.
     bool InSlot1() const
     {
-        return File == SlotFileName[1] && LayerShow == LayerShowMode && XScale == XWindowScale &&
-               YScale == YWindowScale && XMin[1] == SlotXMin[1] && XMax[1] == SlotXMax[1] &&
-               YMin[1] == SlotYMin[1] && YMax[1] == SlotYMax[1] && PlotXStart[1] == SlotPlotXStart[1] &&
-               PlotXEnd[1] == SlotPlotXEnd[1];
+        return File == SlotFileName[1] && LayerShow == LayerShowMode && XMin[1] == SlotXMin[1] &&
+               XMax[1] == SlotXMax[1] && YMin[1] == SlotYMin[1] && YMax[1] == SlotYMax[1] &&
+               PlotXStart[1] == SlotPlotXStart[1] && PlotXEnd[1] == SlotPlotXEnd[1];
     }
 
     // The header of the file first (it derives ranges and titles), then the rest as it was;
@@ -59,12 +61,19 @@ struct ShownProfile {
         SlotXPerPixel = XPerPixel, SlotYPerPixel = YPerPixel;
         AxisIncrementX = IncrementX, AxisIncrementY = IncrementY, AxisIncrementZ = IncrementZ;
         SlotTimeDimension = TimeUnit, SlotDistanceDimension = DistanceUnit;
-        XWindowScale = XScale, YWindowScale = YScale;
         if (!mainWindow) return;
         PlotMarginTop = Top, PlotMarginBottom = Bottom, PlotMarginLeft = Left, PlotMarginRight = Right;
         MainPlotGeometry = View;
         MainPlotBitmap = Bitmap;
         MainBitmapReset = BitmapReset;
+    }
+
+    // The main window's zoom as it was (a refused load puts it back with the rest).
+    void RestoreZoom() const
+    {
+        const WindowZoomScope main(nullptr);
+        XWindowScale = Zoom.XScale, YWindowScale = Zoom.YScale;
+        PixelsPerTraceFactor = Zoom.PixelsPerTrace, PixelsPerSampleFactor = Zoom.PixelsPerSample;
     }
 };
 

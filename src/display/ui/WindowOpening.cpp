@@ -13,6 +13,7 @@
 #include "modelling/ui/ModellingForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "state/PrintSettings.h"
+#include "state/WindowZoom.h"
 #include "platform/AnsiText.h"
 #include "output/print/PrintPreview.h"
 #include "platform/MessageDialogs.h"
@@ -168,7 +169,8 @@ void Load3DFile(TQdx3DAnalysis& window, const std::string& fileName)
     Volume3DFileKind[1] = kind;
     Volume3DPreparation[1] = 0;
     Volume3DFromSingleFile = true;
-    // The window opens at its own full view, whatever zoom another window has set.
+    // The load works with the 3D window's own zoom, its full view.
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     XWindowScale = YWindowScale = 1.0f;
     window.SpeedButton18->setText(kind == 1 ? QStringLiteral("VozuVoz3i") : QStringLiteral("3D-file"));
     Load3DData(window, file, Volume3DNotLoaded, 1, Volume3D, kind, false);
@@ -195,6 +197,7 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
         QTimer::singleShot(0, window, [window, second = Chosen3DFile(secondFile)]() mutable {
             Volume3DFileName[2] = second;
             Volume3DFileKind[2] = 0;
+            const WindowZoomScope ownZoom(&View3DWindowZoom);
             Load3DData(*window, second, Volume3DNotLoaded, 2, Volume3DSecond, 0, false);
         });
     return window;

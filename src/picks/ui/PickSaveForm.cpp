@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
 #include "base/FileNames.h"
+#include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/ui/TextDialogs.h"
@@ -611,8 +612,10 @@ void TPickSave::FormatGroupClick()
     const int format = FormatGroup->ItemIndex();
     ShowFormatControls(format);
     if (format == PickSaveKml) KMLDepthsClick();
-    if (format == PickSaveDifference || format == PickSaveKsMigration)
+    if (format == PickSaveDifference || format == PickSaveKsMigration) {
+        const ProjectOfDataFile project(SlotFileName[1]);
         KsMigOutputPath->setText(AnsiToQString(ProjectDirectory + "/ASCII/"));
+    }
     if (format == PickSaveKsMigration) FillAngleGrid();
     FileNameEditChange();
     UpdateColumnOptions();
@@ -621,6 +624,7 @@ void TPickSave::FormatGroupClick()
 void TPickSave::FileNameEditChange()
 {
     const std::string name = EditText(FileNameEdit);
+    const ProjectOfDataFile project(SlotFileName[1]);
     const bool exists = !name.empty() && FileCanBeOpened(PickSaveOutputFile(FormatGroup->ItemIndex(), name, OutputPath()));
     FileNameLabel->setText(exists ? "filename: - file already exists" : "filename:");
 }
@@ -796,6 +800,9 @@ void TPickSave::StoreControlValues(bool strict)
 
 void TPickSave::SaveButtonClick(QObject* Sender)
 {
+    // The picks of the primary data file go into its project, whichever project the main window
+    // has loaded from since.
+    const ProjectOfDataFile project(SlotFileName[1]);
     const bool automatic = Sender == AutoSaveZozozoRin;
     const int format = FormatGroup->ItemIndex();
     // Every number field the save reads is converted before anything is written.

@@ -15,6 +15,7 @@
 #include "picks/ThreeComponent.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>
@@ -221,6 +222,7 @@ void ArrangeAnalysisPanels(TDataAnalysis& w, bool resizeBitmaps, QObject* Sender
 void TDataAnalysis::FormResize(QObject* Sender)
 {
     if (!isVisible()) return;
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     ShowDepthAmplitude->item(2)->setText(SpeedPick->Down() ? QStringLiteral("code:") : QString());
     const int h = std::max(0, height() - OptionPanelsHeight - InfoLabelHeight - StatusLineHeight);
     const int w = width() - PanelAreaLeft - PanelAreaRight;

@@ -27,8 +27,10 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
 
@@ -72,7 +74,9 @@ void CloseTools(TDataAnalysis& w)
     }
 }
 
-std::string ProjectFolder(const char* sub) { return ProjectDirectory + "/" + sub + "/"; }
+// A folder of the project, in the letter case it has on the disk (the program writes them upper
+// case: "LINEDATA", "ASCII").
+std::string ProjectFolder(const char* sub) { return ResolveExistingPath(ProjectDirectory + "/" + sub) + "/"; }
 
 // The open dialog's folder and filter for a kind; the name filter of the filtered items is
 // asked first. False when the query was cancelled with an empty text is no refusal: the
@@ -140,9 +144,12 @@ std::string UpperBaseOfSlot1()
 // The pick file of the automatic loading, and the core file of the global setting.
 void AutoLoadPicksAndCores(TDataAnalysis& w)
 {
+    // The pick and core files of the file are those of its project (where the pick dialog
+    // saves them), whichever project the main window has loaded from.
+    const ProjectOfDataFile project(SlotFileName[1]);
     const std::string post = QStringToAnsi(w.PickAutoLoadPostPosition->text());
     if (w.SpeedPick->Down() && w.PickAutoLoad->isChecked()) {
-        const std::string pickFile = ProjectFolder("linedata") + UpperBaseOfSlot1() + post + ".PCK";
+        const std::string pickFile = ResolveExistingPath(ProjectFolder("linedata") + UpperBaseOfSlot1() + post + ".PCK");
         bool error = false;
         if (std::ifstream(pickFile).good())
             ReadPickFile(MainPicks, error, pickFile);
@@ -151,7 +158,7 @@ void AutoLoadPicksAndCores(TDataAnalysis& w)
         MainPicksDataFile = SlotFileName[1];
     }
     if (CoreAutoLoadChecked) {
-        const std::string coreFile = ProjectFolder("ascii") + UpperBaseOfSlot1() + post + ".COR";
+        const std::string coreFile = ResolveExistingPath(ProjectFolder("ascii") + UpperBaseOfSlot1() + post + ".COR");
         const bool found = std::ifstream(coreFile).good();
         if (found) AnalysisCoreFile = coreFile;
         w.Coredata1->setChecked(found);
@@ -366,6 +373,7 @@ void OpenRecent(TDataAnalysis& w, QObject* Sender, const std::string& path)
 
 void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     // Common start.
     if (PlotOptions) PlotOptions->Rotate90Degree->setEnabled(true);
     if (w.SpeedButton20->Down() && Sender != w.Plot2 && Sender != w.Reset1) {

@@ -35,6 +35,7 @@
 #include "picks/ui/BoreholeForm.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
 
@@ -362,6 +363,7 @@ private:
 void PlotAnalysisPanel(TDataAnalysis& w, int k, const std::string& fileName, const AnalysisPanelPlot& plot)
 {
     if (k < 1 || k > AnalysisPanels) return;
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     // Header plot options.
     bool headerOptions = plot.HeaderOptions;
     if (HeaderPlotOptionsAlways && (!SplitOverlay || k > 1)) {

@@ -11,6 +11,7 @@
 #include "platform/AnsiText.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@ bool FollowsY(int choice) { return choice == int(SecondaryZoom::Yes) || choice =
 // Panel k's scales, scroll steps and geometry for the zoom in force, at its bars' positions.
 void SetupPanelScale(TDataAnalysis& w, int k)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     const auto s = static_cast<std::size_t>(k);
     PlotScrollBar xBar{w.HorScrollBar[s]->minimum(), w.HorScrollBar[s]->maximum(), w.HorScrollBar[s]->value()};
     PlotScrollBar yBar{w.VerScrollBar[s]->minimum(), w.VerScrollBar[s]->maximum(), w.VerScrollBar[s]->value()};
@@ -95,6 +97,7 @@ void HideZoomTrackBar(TDataAnalysis& w, QObject*)
 
 void TDataAnalysis::Reset1Click(QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (SpeedButton20->Down() && (Sender == SpeedButton10 || Sender == Reset1)) {
         SpeedButton20->SetDown(false);
         getzoomvalues1Click(SpeedButton20);
@@ -121,6 +124,7 @@ void TDataAnalysis::Reset1Click(QObject* Sender)
 
 void TDataAnalysis::SpeedButton6Click(QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (Load1To4LayerShows->Down()) {
         Load1To4LayerShowsClick(SpeedButton6);
         return;
@@ -134,6 +138,7 @@ void TDataAnalysis::SpeedButton6Click(QObject* Sender)
 
 void TDataAnalysis::VerScrollBar1Scroll(QObject*, ScrollCode code, int&)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     ScrollHandlerBusy = true;
     if (code != ScrollCode::TrackCode) {
         if (Rotate90) {
@@ -157,6 +162,7 @@ void TDataAnalysis::VerScrollBar1Scroll(QObject*, ScrollCode code, int&)
 
 void TDataAnalysis::VerScrollBar2Scroll(QObject*, ScrollCode code, int&)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     ScrollHandlerBusy = true;
     if (code != ScrollCode::TrackCode) {
         if (Rotate90) {
@@ -172,6 +178,7 @@ void TDataAnalysis::VerScrollBar2Scroll(QObject*, ScrollCode code, int&)
 
 void TDataAnalysis::savezoomvalues1Click(QObject*)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     SavedZoomX = XWindowScale;
     SavedZoomY = YWindowScale;
     SavedZoomX0 = XScrollOffset[1] + SlotPlotXStart[1];
@@ -181,6 +188,7 @@ void TDataAnalysis::savezoomvalues1Click(QObject*)
 
 void TDataAnalysis::getzoomvalues1Click(QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (Sender == SpeedButton20) {
         SpeedButton20->setText(QStringLiteral("keep"));
         if (!SpeedButton20->Down()) return;
@@ -197,6 +205,7 @@ void TDataAnalysis::getzoomvalues1Click(QObject* Sender)
 void ApplyZoomAroundPoint(TDataAnalysis& w, bool reset, int slot, float factor1, float factor2, double position1,
                           double position2)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     const bool rotated = Rotate90;
     const auto sl = static_cast<std::size_t>(std::clamp(slot, 1, PlotSlotCount));
     if (reset) {

@@ -12,6 +12,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>
@@ -36,6 +37,8 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("DataAnalysis"));
     setWindowTitle(QStringLiteral("Zozozor - 2D-dataanalysis"));
     DataAnalysis = this;
+    // The window opens at its own full view, whatever zoom another window has.
+    AnalysisWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(ClientArea);
@@ -163,6 +166,7 @@ void TDataAnalysis::PredefinedPalettesChange(int index)
 
 void TDataAnalysis::HorScrollBarScroll(int k, ScrollCode code)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (code == ScrollCode::TrackCode || k < 1 || k > 4) return;
     const std::size_t s = static_cast<std::size_t>(k);
     QScrollBar* bar = HorScrollBar[s];
@@ -188,6 +192,7 @@ void TDataAnalysis::HorScrollBarScroll(int k, ScrollCode code)
 
 void TDataAnalysis::ZoomClick(QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     const float factor = Sender == ZoomIn ? 2.0f : 0.5f;
     if (auto* button = qobject_cast<TSpeedButton*>(Sender)) button->SetDown(false);
     if (SlotFileName[1].empty()) return;

@@ -13,6 +13,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "state/Volume3D.h"
@@ -65,6 +66,8 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("Qdx3DAnalysis"));
     setWindowTitle(QStringLiteral("Zozozor - 3D-datainterpretation"));
     Viewer3D = this;
+    // The window opens at its own full view, whatever zoom another window has.
+    View3DWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(ClientArea);
@@ -195,6 +198,7 @@ void TQdx3DAnalysis::CutDirectionClick(QObject* Sender)
 
 void TQdx3DAnalysis::ArrangementClick(QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     auto* button = qobject_cast<TSpeedButton*>(Sender);
     if (!button) return;
     StopAutoscroll();

@@ -13,6 +13,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
@@ -127,6 +128,7 @@ void SaveToFile(TQdx3DAnalysis& w, const QImage& picture)
 
 void Capture3DViewFrame(TQdx3DAnalysis& w, QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     const bool toClipboard = Sender == w.SpeedButton0 || Sender == w.CopyToClipboard1;
     const bool toFile = Sender == w.CopyToFile1, window1 = Sender == w.Image1ToClipboard1;
     const bool movie = Sender == w.createMPEGfile1;

@@ -4,6 +4,7 @@
 // redraw, and read again after, so that the load and the choice see the same marks.
 
 #include "views3d/View3DFileChoice.h"
+#include "state/WindowZoom.h"
 
 class QObject;
 class TQdx3DAnalysis;
@@ -29,6 +30,8 @@ private:
     void ReadMarks();
     void WriteMarks();
     TQdx3DAnalysis& w_;
+    // The choice and the loads it runs work with the 3D window's own zoom.
+    const WindowZoomScope zoom_{&View3DWindowZoom};
 };
 
 // The sender of a window command as the choice names it (Other for anything else).

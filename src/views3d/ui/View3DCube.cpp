@@ -6,6 +6,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
+#include "state/WindowZoom.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
@@ -75,6 +76,7 @@ CubeDisplayControls CubeControlsOf(TQdx3DAnalysis& w)
 void Draw3DCubeView(TQdx3DAnalysis& w, TImage* Target, TImage* Work, const T3DSmallIntArray& Volume, int VolumeNumber,
                     bool KeepCoordinates)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     SlicePlotWindow view = SliceWindowOf(w, Target, Work, VolumeNumber);
     CubeDisplayTarget t;
     t.View = &view;

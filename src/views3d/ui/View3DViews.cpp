@@ -17,6 +17,7 @@
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/CutLabels.h"
 #include "views3d/HeaderValues.h"
 #include "views3d/SlicePlot.h"
@@ -258,6 +259,7 @@ SlicePlotWindow SliceWindowOf(TQdx3DAnalysis& w, TImage* Target, TImage* Work, i
 void Plot3DView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* Target, TImage* Work, T3DSmallIntArray& Volume,
                 int WindowIndex)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     if (View3DCubeMode && !Volume3DFromSingleFile) return;
     const bool flipped = FlipYAxis;
     if (w.SpeedButton25->Down()) {
@@ -396,6 +398,7 @@ void RedrawWindowsGrid(TQdx3DAnalysis& w, QObject* Sender, T3DSmallIntArray& V1)
 
 void Redraw3DViews(TQdx3DAnalysis& w, QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     View3DWindowIndex = 1;
     if (View3DCubeMode && Sender == w.Options1 && !w.Cube3DActualize->isChecked()) return;
     // The line map showing the picks' xy-projection follows them. A map opened since in another
@@ -446,6 +449,7 @@ void Redraw3DViews(TQdx3DAnalysis& w, QObject* Sender)
 
 void ResetViewZoom(TQdx3DAnalysis& w, QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     View3DZoomXFrom = View3DZoomYFrom = 0.0f;
     View3DZoomXTo = View3DZoomYTo = 1.0f;
     const HeldDown zoom(w.SpeedButton17);

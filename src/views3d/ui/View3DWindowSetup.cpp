@@ -5,6 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "views3d/HeaderValues.h"
 #include "views3d/View3DLayout.h"
 #include "views3d/View3DSetup.h"
@@ -220,6 +221,7 @@ void ReadCubeValueEdit(QLineEdit* edit, const char* field, float& value)
 
 void Setup3DView(TQdx3DAnalysis& w, QObject* Sender, bool NewData, bool DoLayout, bool SetUpWindows, int WindowIndex)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     if (w.SpeedButton25->Down() && Sender != w.SpeedButton25) {
         LayoutXYZWindows(w);
         return;
@@ -346,6 +348,7 @@ void ReadViewRangeEdits(TQdx3DAnalysis& w, QObject*)
 
 void Layout3DWindow(TQdx3DAnalysis& w)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     View3DLayout l = ReadLayout(w);
     Layout3DGeometry(l, [&w] { ReadViewRangeEdits(w, nullptr); });
     ApplyLayout(w, l);
@@ -353,6 +356,7 @@ void Layout3DWindow(TQdx3DAnalysis& w)
 
 void LayoutXYZWindows(TQdx3DAnalysis& w)
 {
+    const WindowZoomScope ownZoom(&View3DWindowZoom);
     View3DLayout l = ReadLayout(w);
     LayoutXYZGeometry(l);
     if (!l.DepthAxisSizeXYZ && w.DepthAxisSizeXYZ->isChecked()) {

@@ -13,14 +13,21 @@
 #include "picks/ui/PickSaveForm.h"
 #include "picks/PickSaveNaming.h"
 #include "platform/PrinterDevice.h"
+#include "state/WindowZoom.h"
+#include "views3d/ExampleVolume.h"
 #include "views3d/ui/DataAnalysis.h"
+#include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/Qdx3DProcessingForm.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <set>
 
 namespace {
 
@@ -35,6 +42,8 @@ protected:
     {
         if (PickSave) delete PickSave;
         analysis.reset();
+        delete Viewer3D;
+        Show3DProcessingForm = nullptr;
         MainWindowPlotTest::TearDown();
     }
     // A profile of `traces` traces of 64 samples; `seed` makes its amplitudes its own.
@@ -85,6 +94,28 @@ protected:
         return shown;
     }
 
+    // The main window's picture with the range and position of both scroll bars.
+    struct MainView {
+        QImage Picture;
+        std::array<int, 6> Bars{};
+        bool operator==(const MainView&) const = default;
+    };
+    MainView MainWindowView() const
+    {
+        const QScrollBar* x = window->ScrollBar1;
+        const QScrollBar* y = window->ScrollBar2;
+        return {MainPicture(), {x->minimum(), x->maximum(), x->value(), y->minimum(), y->maximum(), y->value()}};
+    }
+    // Every file below folder, relative to it.
+    static std::set<std::string> FilesIn(const std::filesystem::path& folder)
+    {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error))
+            if (e.is_regular_file()) names.insert(std::filesystem::relative(e.path(), folder).generic_string());
+        return names;
+    }
+
     std::unique_ptr<TDataAnalysis> analysis;
 };
 
@@ -128,11 +159,11 @@ TEST_F(SideBySideWindows, ThePrintPreviewIgnoresAZoomInTheAnalysisWindow)
     TDataAnalysis& a = OpenAnalysis();
     OpenInAnalysis(line1);
     ApplyZoomAroundPoint(a, true, 1, 2.0f, 2.0f, SlotPlotXStart[1] + 4.0f, SlotYMin[1] + 10.0f);
-    ASSERT_GT(XWindowScale, 1.5f);
+    ASSERT_GT(AnalysisWindowZoom.XScale, 1.5f);
     const QImage beside = PreviewPage();
     EXPECT_TRUE(beside == alone) << "the preview showed another window's zoom";
     // The analysis window keeps its zoom.
-    EXPECT_GT(XWindowScale, 1.5f);
+    EXPECT_GT(AnalysisWindowZoom.XScale, 1.5f);
 
     // The preview's plot is as wide as the printed one.
     const float previewWidth = PrintTotalSizeXCm;
@@ -217,4 +248,110 @@ TEST_F(SideBySideWindows, ThePickDialogProposesTheNameOfTheFileShown)
     PickSave->FileNameEdit->setText(QStringLiteral("MYPICKS"));
     w.SavePicks1Click(w.SavePicks1);
     EXPECT_EQ(PickSave->FileNameEdit->text().toStdString(), "MYPICKS");
+}
+
+// Picks made on the cube of a 3D project are saved into that project, also while the main
+// window shows a profile of another project; the analysis window loads them from there again.
+TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
+{
+    namespace fs = std::filesystem;
+    const fs::path projectA = dir.path() / "A", projectB = dir.path() / "B";
+    const std::string line1 = MakeProfile("A/PROCDATA/LINE1.00T", 20, 1);
+    start();
+    LoadInMain(line1);
+    ASSERT_EQ(ProjectDirectory, projectA.string());
+    // The 3D window on the cube of project B.
+    std::string cube;
+    ASSERT_TRUE(WriteExampleVolume(projectB.string(), ExampleVolumeLayout{}, cube));
+    Show3DProcessingForm = [](QWidget*, bool, bool) {};
+    ASSERT_NE(Open3DWindow(cube, std::string()), nullptr);
+    ProjectDirectory = projectA.string(); // the main window's working directory, as its load left it
+    const std::set<std::string> filesOfA = FilesIn(projectA);
+
+    // The cube's file in the analysis window, a pick made on it and saved in the pick format.
+    TDataAnalysis& a = OpenAnalysis();
+    a.SpeedPick->SetDown(true);
+    a.SpeedPickClick(a.SpeedPick);
+    Dialogs().queueFileChoice({cube});
+    a.rohdata1->trigger();
+    ASSERT_EQ(SlotFileName[1], cube);
+    QApplication::processEvents();
+    AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+    ASSERT_EQ(MainPicks.Count(), 1);
+    const PickRecord made = MainPicks.Pick(1);
+    ShowPickSaveDialog(a, nullptr);
+    ASSERT_NE(PickSave, nullptr);
+    ASSERT_EQ(PickSave->FileNameEdit->text().toStdString(), "CUBE3D");
+    PickSave->FormatGroup->SetItemIndex(0);
+    PickSave->SaveButtonClick();
+
+    const fs::path saved = projectB / "LINEDATA" / "CUBE3D.PCK";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(FilesIn(projectA), filesOfA) << "a file of project B's cube was written into project A";
+    EXPECT_EQ(ProjectDirectory, projectA.string()); // the working directory stays the main window's
+    EXPECT_EQ(PickSave->FileNameLabel->text().toStdString(), "filename: - file already exists");
+    PickSet read;
+    bool error = true;
+    ReadPickFile(read, error, saved.string());
+    ASSERT_FALSE(error);
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.Pick(1).TraceNumber, made.TraceNumber);
+    EXPECT_DOUBLE_EQ(read.Pick(1).TravelTime, made.TravelTime);
+
+    // Opened again with the automatic pick loading, the cube shows its pick from project B.
+    a.PickAutoLoad->setChecked(true);
+    Dialogs().queueFileChoice({cube});
+    a.rohdata1->trigger();
+    ASSERT_EQ(MainPicks.Count(), 1);
+    EXPECT_EQ(MainPicks.Pick(1).TraceNumber, made.TraceNumber);
+}
+
+// A zoom in the analysis window changes neither the main window's picture nor its scroll
+// range: the main window zooms and scrolls as it does with no analysis window.
+TEST_F(SideBySideWindows, AZoomInTheAnalysisWindowLeavesTheMainWindowsZoomAlone)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 60, 1);
+    TDataShow& w = start();
+    const auto zoomAndScroll = [&] {
+        w.SpeedButton12Click(w.SpeedButton12); // zoom in one step
+        w.ScrollBar1->setValue(w.ScrollBar1->value() + 1);
+        return MainWindowView();
+    };
+    LoadInMain(line1);
+    const MainView alone = zoomAndScroll();
+    ASSERT_GT(alone.Bars[1], 10); // zoomed: more scroll positions than the whole profile's
+    w.Reset1Click(w.Reset1);
+
+    TDataAnalysis& a = OpenAnalysis();
+    OpenInAnalysis(line1);
+    ApplyZoomAroundPoint(a, true, 1, 4.0f, 3.0f, SlotPlotXStart[1] + 4.0f, SlotYMin[1] + 10.0f);
+    ASSERT_FLOAT_EQ(AnalysisWindowZoom.XScale, 4.0f);
+    EXPECT_FLOAT_EQ(XWindowScale, 1.0f); // the main window's zoom
+    const MainView beside = zoomAndScroll();
+    EXPECT_EQ(beside.Bars, alone.Bars);
+    EXPECT_TRUE(beside.Picture == alone.Picture) << "the main window drew at the analysis window's zoom";
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 4.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.YScale, 3.0f);
+}
+
+// The other way round: a zoom and a scroll in the main window leave the analysis window's
+// replot as it is without them.
+TEST_F(SideBySideWindows, AZoomInTheMainWindowLeavesTheAnalysisWindowsZoomAlone)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 60, 1);
+    TDataShow& w = start();
+    LoadInMain(line1);
+    TDataAnalysis& a = OpenAnalysis();
+    OpenInAnalysis(line1);
+    ApplyZoomAroundPoint(a, true, 1, 2.0f, 2.0f, SlotPlotXStart[1] + 4.0f, SlotYMin[1] + 10.0f);
+    a.SpeedButton6Click(a.SpeedButton6);
+    const QImage alone = a.Image1->Picture().copy();
+    const int aloneMaximum = a.HorScrollBar1->maximum();
+
+    for (int i = 0; i < 3; ++i) w.SpeedButton12Click(w.SpeedButton12);
+    w.ScrollBar1->setValue(w.ScrollBar1->value() + 1);
+    ASSERT_GT(XWindowScale, 1.3f);
+    a.SpeedButton6Click(a.SpeedButton6);
+    EXPECT_EQ(a.HorScrollBar1->maximum(), aloneMaximum);
+    EXPECT_TRUE(a.Image1->Picture() == alone) << "the analysis window drew at the main window's zoom";
 }

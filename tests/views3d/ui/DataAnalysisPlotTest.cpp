@@ -5,12 +5,15 @@
 #include "AnalysisTestSupport.h"
 
 #include "display/DataShowState.h"
+#include "display/ui/DialogControls.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "display/ui/MainForms.h"
 #include "state/GlobalSettings.h"
+#include "state/WindowZoom.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -79,8 +82,8 @@ TEST_F(AnalysisPlotTest, SecondaryZoomNoDrawsTheOtherPanelsAtZoomOne)
     EXPECT_NEAR(PanelPlotGeometry[2].XExtent, full, 1e-9);
 
     ApplyZoomAroundPoint(w, true, 1, 2.0f, 2.0f, SlotPlotXStart[1], SlotYMin[1]);
-    EXPECT_FLOAT_EQ(XWindowScale, 2.0f);
-    EXPECT_FLOAT_EQ(YWindowScale, 2.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 2.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.YScale, 2.0f);
     EXPECT_NEAR(PanelPlotGeometry[1].XExtent, full / 2, 1e-6);
     EXPECT_NEAR(PanelPlotGeometry[2].XExtent, full, 1e-6);
     EXPECT_NEAR(PanelPlotGeometry[2].YExtent, double(SlotYMax[2]) - SlotYMin[2], 1.0);
@@ -212,7 +215,7 @@ TEST_F(AnalysisPlotTest, KeepStoresTheZoomAtOnceAndReleasingItChangesNothing)
     EXPECT_DOUBLE_EQ(SavedZoomX0, SlotPlotXStart[1] + x0);
     w.SpeedButton20->click();
     EXPECT_EQ(w.SpeedButton20->text().toStdString(), "keep");
-    EXPECT_FLOAT_EQ(XWindowScale, 2.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 2.0f);
     EXPECT_DOUBLE_EQ(XScrollOffset[1], x0);
     EXPECT_DOUBLE_EQ(YScrollOffset[1], y0);
     // A reset from its button releases "keep" and brings the zoom back to 1.
@@ -220,7 +223,7 @@ TEST_F(AnalysisPlotTest, KeepStoresTheZoomAtOnceAndReleasingItChangesNothing)
     w.Reset1Click(w.SpeedButton10);
     EXPECT_FALSE(w.SpeedButton20->Down());
     EXPECT_EQ(w.SpeedButton20->text().toStdString(), "keep");
-    EXPECT_FLOAT_EQ(XWindowScale, 1.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 1.0f);
 }
 
 TEST_F(AnalysisPlotTest, GetZoomSnapsToAScrollStepAndASecondGetGivesTheSameView)
@@ -231,15 +234,15 @@ TEST_F(AnalysisPlotTest, GetZoomSnapsToAScrollStepAndASecondGetGivesTheSameView)
     const int before = Plots(1);
     w.getzoomvalues1Click(w.getzoomvalues1);
     EXPECT_EQ(Plots(1), before);
-    EXPECT_FLOAT_EQ(XWindowScale, 1.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 1.0f);
 
     SavedZoomX = 4.0f;
     SavedZoomY = 2.0f;
     SavedZoomX0 = SlotPlotXStart[1] + 4.3; // between two scroll steps
     SavedZoomY0 = SlotYMin[1] + 9.7;
     w.getzoomvalues1Click(w.getzoomvalues1);
-    EXPECT_FLOAT_EQ(XWindowScale, 4.0f);
-    EXPECT_FLOAT_EQ(YWindowScale, 2.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 4.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.YScale, 2.0f);
     ASSERT_GT(XScrollStep[1], 0.0);
     ASSERT_GT(YScrollStep[1], 0.0);
     // The x step: the hidden 3/4 of the slot's extent over the bar's 40 positions.
@@ -276,20 +279,48 @@ TEST_F(AnalysisPlotTest, AnInfoLineTooLongForItsPanelShowsTheShortName)
     EXPECT_EQ(w.Image1Info->text().toStdString(), "1. " + name + " / traces: 20 / samples: 32");
 }
 
-TEST_F(AnalysisPlotTest, ClosingThePlotOptionsForTheWindowKeepsTheZoomAndReplots)
+// The window with two lines zoomed twofold along x, and the plot options serving it.
+class PlotOptionsForTheWindow : public AnalysisWindowTest {
+protected:
+    void SetUp() override
+    {
+        AnalysisWindowTest::SetUp();
+        TDataAnalysis& w = OpenTwoLines();
+        w.Reset1Click(w.Reset1);
+        ApplyZoomAroundPoint(w, true, 1, 2.0f, 1.0f, SlotPlotXStart[1], SlotYMin[1]);
+        options = std::make_unique<TPlotOptions>();
+        PlotOptions = options.get();
+        PlotOptionsTarget = 1;
+    }
+    void TearDown() override
+    {
+        PlotOptions = nullptr;
+        PlotOptionsTarget = 0;
+    }
+    std::unique_ptr<TPlotOptions> options;
+};
+
+TEST_F(PlotOptionsForTheWindow, ClosingThemKeepsTheZoomAndReplots)
 {
-    TDataAnalysis& w = OpenTwoLines();
-    w.Reset1Click(w.Reset1);
-    ApplyZoomAroundPoint(w, true, 1, 2.0f, 1.0f, SlotPlotXStart[1], SlotYMin[1]);
-    TPlotOptions options;
-    PlotOptions = &options;
-    PlotOptionsTarget = 1;
     const int before = Plots(1);
-    options.FormClose();
-    PlotOptions = nullptr;
-    PlotOptionsTarget = 0;
+    options->FormClose();
     EXPECT_EQ(Plots(1), before + 1);
-    EXPECT_FLOAT_EQ(XWindowScale, 2.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 2.0f);
+}
+
+// They show the window's own zoom, and a scale typed there zooms the window, not the main
+// window.
+TEST_F(PlotOptionsForTheWindow, TheyShowAndSetItsOwnZoom)
+{
+    options->FormActivate();
+    EXPECT_EQ(options->XScaleEdit->text().toStdString(), "2");
+    EXPECT_EQ(options->YScaleEdit->text().toStdString(), "1");
+    SetEditText(options->XScaleEdit, "3");
+    options->FormClose();
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 3.0f);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.YScale, 1.0f);
+    EXPECT_EQ(window->HorScrollBar1->maximum(), 30); // ScrollSize 10 x zoom 3
+    EXPECT_FLOAT_EQ(XWindowScale, 1.0f);             // the main window's zoom
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "base/SharedState.h"
 #include "display/ui/WindowOpening.h"
 #include "state/PlotSettings.h"
+#include "state/WindowZoom.h"
 #include "state/Volume3D.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +189,49 @@ TEST_F(WindowsSideBySide, ReloadingThe3DFileInWindowsModeRedrawsTheWindows)
     EXPECT_TRUE(View3DWindowsMode);
     EXPECT_TRUE(w3->Image1->Picture() == grid);
     EXPECT_TRUE(Dialogs().texts().empty());
+}
+
+// A zoom in the analysis window leaves the 3D window's views as they are with the 3D window
+// alone: a redraw of its scroll view after the zoom is pixel for pixel the one without it.
+TEST_F(WindowsSideBySide, TheAnalysisWindowsZoomLeavesThe3DViewsAlone)
+{
+    QImage alone;
+    {
+        auto w3 = Open3D();
+        w3->SpeedButton5->click();
+        w3->RedrawClick(w3->SpeedButton16);
+        alone = w3->Image1->Picture().copy();
+    }
+    auto w3 = Open3D();
+    w3->SpeedButton5->click();
+    OpenProfileBeside();
+    window->Reset1Click(window->Reset1);
+    ApplyZoomAroundPoint(*window, true, 1, 2.0f, 2.0f, SlotPlotXStart[1], SlotYMin[1]);
+    ASSERT_FLOAT_EQ(AnalysisWindowZoom.XScale, 2.0f);
+    w3->RedrawClick(w3->SpeedButton16);
+    EXPECT_EQ(w3->Image1->Picture().size(), alone.size());
+    EXPECT_TRUE(w3->Image1->Picture() == alone) << "the 3D window drew at the analysis window's zoom";
+}
+
+// The windows grid of the 3D window scales each window to its cell; the analysis window
+// replotted afterwards keeps its own zoom, scroll range and picture.
+TEST_F(WindowsSideBySide, The3DWindowsGridLeavesTheAnalysisWindowsZoomAlone)
+{
+    auto w3 = Open3D();
+    OpenProfileBeside();
+    window->Reset1Click(window->Reset1);
+    ApplyZoomAroundPoint(*window, true, 1, 2.0f, 2.0f, SlotPlotXStart[1], SlotYMin[1]);
+    window->SpeedButton6Click(window->SpeedButton6);
+    const QImage alone = window->Image1->Picture().copy();
+    const int aloneMaximum = window->HorScrollBar1->maximum();
+    ASSERT_EQ(aloneMaximum, 20);
+
+    w3->SpeedButton4->click();
+    ASSERT_TRUE(View3DWindowsMode);
+    ASSERT_GT(View3DWindowCount, 1);
+    window->SpeedButton6Click(window->SpeedButton6);
+    EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 2.0f);
+    EXPECT_EQ(window->HorScrollBar1->maximum(), aloneMaximum);
+    EXPECT_TRUE(window->Image1->Picture() == alone) << "the analysis window drew at a zoom of the 3D window";
+    EXPECT_FLOAT_EQ(XWindowScale, 1.0f); // the main window's zoom
 }
