@@ -5,6 +5,7 @@
 #include "base/NumericHelpers.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
+#include "display/WindowZoom.h"
 #include "platform/MessageDialogs.h"
 
 #include <QPainter>
@@ -268,6 +269,7 @@ void DrawViewIndicator(QImage& indicatorImage, const PlotViewState& view, float 
 
 void resetPlotScaleState()
 {
+    resetWindowZoomState();
     MainPlotGeometry = PlotViewState{};
     PlotMarginTop = PlotMarginBottom = PlotMarginLeft = PlotMarginRight = 0;
     SlotXPerPixel.fill(0.0f);

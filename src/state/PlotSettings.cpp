@@ -2,14 +2,12 @@
 
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
-#include "state/WindowZoom.h"
 
 #include <cmath>
 #include <limits>
 
 void resetPlotSettingsState()
 {
-    resetWindowZoomState();
     PlotMode.clear();
     ShowWiggle = false;
     ShowWiggleText.clear();

@@ -42,7 +42,7 @@ inline int LoadedProfileCount = 0;    // files shown at once
 
 // ---- Window scales and point mode ----
 // The zoom of the window drawing now: the main window's, or that of another window while it acts
-// (state/WindowZoom.h).
+// (display/WindowZoom.h).
 inline float XWindowScale = 0.0f;          // x scale of the plot window
 inline float YWindowScale = 0.0f;          // y scale of the plot window
 inline bool PixelPlotMode = false;         // pixel-oriented point-mode plotting

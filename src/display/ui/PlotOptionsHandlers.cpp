@@ -17,7 +17,7 @@
 #include "display/PaletteEditor.h"
 #include "state/HeaderTitles.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "display/PlotSettingsApply.h"
 #include "platform/AnsiText.h"
 #include "platform/ColourDialogs.h"

@@ -8,7 +8,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "state/SlotHeaderReload.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 
 #include <QImage>
 

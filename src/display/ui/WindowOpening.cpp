@@ -13,7 +13,7 @@
 #include "modelling/ui/ModellingForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "state/PrintSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "platform/AnsiText.h"
 #include "output/print/PrintPreview.h"
 #include "platform/MessageDialogs.h"

@@ -15,7 +15,7 @@
 #include "picks/ThreeComponent.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>

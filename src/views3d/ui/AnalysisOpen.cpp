@@ -30,7 +30,7 @@
 #include "platform/Paths.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
 

@@ -35,7 +35,7 @@
 #include "picks/ui/BoreholeForm.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
 
@@ -147,6 +147,7 @@ void CopyToWork(TDataAnalysis& w, int k)
 
 void DrawPanelIsolines(TDataAnalysis& w, int k, const std::string& fileName)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (!ShowIsolinesChecked) return;
     const auto s = static_cast<std::size_t>(k);
     QImage& picture = w.Image[s]->Picture();
@@ -200,6 +201,7 @@ void SetOverlayRange(int k)
 
 void DrawPanelLayerShow(TDataAnalysis& w, int k, const std::string& layerShowFile)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     const auto s = static_cast<std::size_t>(k);
     const PlotViewState& view = PanelPlotGeometry[s];
     DrawLayerShowOverSection(layerShowFile, w.Image[s]->Picture(), k, view.XStart, view.YStart, LayerShowVelocity);
@@ -212,6 +214,7 @@ void DrawPanelLayerShow(TDataAnalysis& w, int k, const std::string& layerShowFil
 // by depth.
 void DrawPanelCores(TDataAnalysis& w, int k, const std::string& fileName)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (AnalysisCoreFile.empty()) return;
     if (!w.SpeedVelAdaptation->Down() && !w.SpeedLayerShow->Down()) ReadCoreFile(AnalysisCoreFile, fileName);
     ReloadSlotParameterFile(1);
@@ -466,6 +469,7 @@ void DirectPlotOfPanel(TDataAnalysis& w, int k)
 
 void DrawPanelPickRange(TDataAnalysis& w, int k, const PickSet& picks, int first, int last, bool secondColour)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (k < 1 || k > AnalysisPanels || picks.Count() < first || last < first) return;
     const auto s = static_cast<std::size_t>(k);
     // The pick drawing places picks from the slot's plot start; a zoomed or scrolled panel
@@ -501,6 +505,7 @@ void DrawAnalysisHyperbolas(TDataAnalysis& w) { DrawAnalysisHyperbolas(w, Hyperb
 
 void DrawAnalysisHyperbolas(TDataAnalysis& w, const HyperbolaEditRequest& edit)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     auto canvasOf = [](const QImage& picture) {
         HyperbolaCanvas c;
         c.Left = PlotMarginLeft;
@@ -570,6 +575,7 @@ void WriteVelocityEdit(TDataAnalysis& w) { SetEditText(w.VelocityEdit, GeneralNu
 
 void DrawSortKeyAxis(TDataAnalysis& w, TImage* image, int firstTrace, int lastTrace, const std::string& fileName)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (!SortKeyAxisShown || !ShowAxis || !(SlotXPerPixel[1] > 0.0f)) return;
     QImage& picture = image->Picture();
     const int c = PlotMarginLeft;
@@ -621,6 +627,7 @@ void DrawSortKeyAxis(TDataAnalysis& w, TImage* image, int firstTrace, int lastTr
 
 void DrawSelectedTraceBoxes(TDataAnalysis& w, QObject*)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     BlitImageToImage(w.Image1Work->Picture(), w.Image1->Picture(), QPainter::CompositionMode_Source);
     QImage& picture = w.Image1->Picture();
     QPainter canvas(&picture);

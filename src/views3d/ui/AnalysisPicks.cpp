@@ -20,6 +20,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "views3d/PhaseFollower.h"
 #include "state/SlotHeaderReload.h"
@@ -268,6 +269,7 @@ void ShowPickSaveDialog(TDataAnalysis& w, QObject*)
 // edits the hyperbolas instead.
 void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (w.SpeedVelAdaptation->Down()) {
         EditHyperbolaAtPixel(w, 1, x, y);
         return;
@@ -305,6 +307,7 @@ void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
 
 void TDataAnalysis::Load1To4LayerShowsClick(QObject* Sender)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (!Load1To4LayerShows->Down()) {
         Reset1Click(Sender);
         return;

@@ -23,6 +23,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
 
@@ -126,6 +127,7 @@ bool HyperbolaPanelValues(TDataAnalysis& w, HyperbolaEditRequest& edit)
 
 void EditHyperbolaAtPixel(TDataAnalysis& w, int k, int x, int y)
 {
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     if (!w.SpeedVelAdaptation->Down() || k < 1 || k > 2) return;
     const auto s = static_cast<std::size_t>(k);
     const QImage& picture = w.Image[s]->Picture();

@@ -11,7 +11,7 @@
 #include "platform/AnsiText.h"
 #include "state/GlobalSettings.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "state/Volume3D.h"

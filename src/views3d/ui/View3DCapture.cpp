@@ -13,7 +13,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"

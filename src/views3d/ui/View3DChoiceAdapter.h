@@ -4,7 +4,7 @@
 // redraw, and read again after, so that the load and the choice see the same marks.
 
 #include "views3d/View3DFileChoice.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 
 class QObject;
 class TQdx3DAnalysis;

@@ -6,7 +6,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/SlicePlot.h"
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"

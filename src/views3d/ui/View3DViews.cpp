@@ -17,7 +17,7 @@
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/CutLabels.h"
 #include "views3d/HeaderValues.h"
 #include "views3d/SlicePlot.h"

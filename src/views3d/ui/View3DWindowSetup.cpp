@@ -5,7 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/HeaderValues.h"
 #include "views3d/View3DLayout.h"
 #include "views3d/View3DSetup.h"

@@ -13,7 +13,7 @@
 #include "picks/ui/PickSaveForm.h"
 #include "picks/PickSaveNaming.h"
 #include "platform/PrinterDevice.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "views3d/ExampleVolume.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
@@ -22,12 +22,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -306,36 +308,38 @@ TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
     EXPECT_EQ(MainPicks.Pick(1).TraceNumber, made.TraceNumber);
 }
 
-// A zoom in the analysis window changes neither the main window's picture nor its scroll
-// range: the main window zooms and scrolls as it does with no analysis window.
+// A zoom in the analysis window changes neither the main window's picture, its scroll range nor
+// its read-out: the main window scrolls after it as it does with no analysis window.
 TEST_F(SideBySideWindows, AZoomInTheAnalysisWindowLeavesTheMainWindowsZoomAlone)
 {
     const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 60, 1);
     TDataShow& w = start();
-    const auto zoomAndScroll = [&] {
-        w.SpeedButton12Click(w.SpeedButton12); // zoom in one step
+    const auto scrollAndReadOut = [&] {
         w.ScrollBar1->setValue(w.ScrollBar1->value() + 1);
-        return MainWindowView();
+        w.Image1MouseMove(300, 100);
+        return std::pair(MainWindowView(), w.ShowCoordinates->item(0)->text().toStdString());
     };
     LoadInMain(line1);
-    const MainView alone = zoomAndScroll();
-    ASSERT_GT(alone.Bars[1], 10); // zoomed: more scroll positions than the whole profile's
+    w.SpeedButton12Click(w.SpeedButton12); // zoom in one step
+    const auto alone = scrollAndReadOut();
+    ASSERT_GT(alone.first.Bars[1], 10); // zoomed: more scroll positions than the whole profile's
     w.Reset1Click(w.Reset1);
 
+    w.SpeedButton12Click(w.SpeedButton12);
     TDataAnalysis& a = OpenAnalysis();
     OpenInAnalysis(line1);
     ApplyZoomAroundPoint(a, true, 1, 4.0f, 3.0f, SlotPlotXStart[1] + 4.0f, SlotYMin[1] + 10.0f);
     ASSERT_FLOAT_EQ(AnalysisWindowZoom.XScale, 4.0f);
-    EXPECT_FLOAT_EQ(XWindowScale, 1.0f); // the main window's zoom
-    const MainView beside = zoomAndScroll();
-    EXPECT_EQ(beside.Bars, alone.Bars);
-    EXPECT_TRUE(beside.Picture == alone.Picture) << "the main window drew at the analysis window's zoom";
+    const auto beside = scrollAndReadOut();
+    EXPECT_EQ(beside.first.Bars, alone.first.Bars);
+    EXPECT_TRUE(beside.first.Picture == alone.first.Picture) << "the main window drew at the analysis window's zoom";
+    EXPECT_EQ(beside.second, alone.second);
     EXPECT_FLOAT_EQ(AnalysisWindowZoom.XScale, 4.0f);
     EXPECT_FLOAT_EQ(AnalysisWindowZoom.YScale, 3.0f);
 }
 
-// The other way round: a zoom and a scroll in the main window leave the analysis window's
-// replot as it is without them.
+// The other way round: after a zoom and a scroll in the main window, the analysis window's
+// replot is the one without them, and a pick set with the mouse lands on the trace under it.
 TEST_F(SideBySideWindows, AZoomInTheMainWindowLeavesTheAnalysisWindowsZoomAlone)
 {
     const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 60, 1);
@@ -343,10 +347,17 @@ TEST_F(SideBySideWindows, AZoomInTheMainWindowLeavesTheAnalysisWindowsZoomAlone)
     LoadInMain(line1);
     TDataAnalysis& a = OpenAnalysis();
     OpenInAnalysis(line1);
+    a.SpeedPick->SetDown(true);
+    a.SpeedPickClick(a.SpeedPick);
     ApplyZoomAroundPoint(a, true, 1, 2.0f, 2.0f, SlotPlotXStart[1] + 4.0f, SlotYMin[1] + 10.0f);
     a.SpeedButton6Click(a.SpeedButton6);
     const QImage alone = a.Image1->Picture().copy();
     const int aloneMaximum = a.HorScrollBar1->maximum();
+    const QPoint at(a.Image1->width() / 2, a.Image1->height() / 2);
+    AnalysisPanelMouseDown(a, at.x(), at.y());
+    ASSERT_EQ(MainPicks.Count(), 1);
+    const PickRecord aloneTrace = MainPicks.Pick(1);
+    MainPicks.Clear();
 
     for (int i = 0; i < 3; ++i) w.SpeedButton12Click(w.SpeedButton12);
     w.ScrollBar1->setValue(w.ScrollBar1->value() + 1);
@@ -354,4 +365,9 @@ TEST_F(SideBySideWindows, AZoomInTheMainWindowLeavesTheAnalysisWindowsZoomAlone)
     a.SpeedButton6Click(a.SpeedButton6);
     EXPECT_EQ(a.HorScrollBar1->maximum(), aloneMaximum);
     EXPECT_TRUE(a.Image1->Picture() == alone) << "the analysis window drew at the main window's zoom";
+    for (int i = 0; i < 2; ++i) w.SpeedButton12Click(w.SpeedButton12);
+    AnalysisPanelMouseDown(a, at.x(), at.y());
+    ASSERT_EQ(MainPicks.Count(), 1);
+    EXPECT_EQ(MainPicks.Pick(1).TraceNumber, aloneTrace.TraceNumber);
+    EXPECT_DOUBLE_EQ(MainPicks.Pick(1).TravelTime, aloneTrace.TravelTime);
 }

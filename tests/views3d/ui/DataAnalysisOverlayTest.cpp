@@ -11,6 +11,7 @@
 #include "display/Hyperbolas.h"
 #include "display/LayerShow.h"
 #include "display/PlotScale.h"
+#include "display/WindowZoom.h"
 #include "display/ui/DIBPaintBox.h"
 #include "display/ui/FormHelpers.h"
 #include "display/PickDrawing.h"
@@ -79,12 +80,12 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    // The pixel of panel 1 for a distance and a time.
+    // The pixel of panel 1 for a distance and a time, at the window's own scales.
     static QPoint PixelOf(double distance, double time)
     {
         const PlotViewState& view = PanelPlotGeometry[1];
-        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / SlotXPerPixel[1])),
-                PlotMarginTop + int(std::lround((time - view.YStart) / SlotYPerPixel[1]))};
+        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / AnalysisWindowZoom.XPerPixel[1])),
+                PlotMarginTop + int(std::lround((time - view.YStart) / AnalysisWindowZoom.YPerPixel[1]))};
     }
     QImage Panel() const { return window->Image1->Picture(); }
 
@@ -142,7 +143,7 @@ TEST_F(AnalysisOverlayTest, ACoreAtTraceTenIsABarDownToTheTimeOfItsBottom)
     TDataAnalysis& w = Plotted();
     const QPoint inside = PixelOf(4.5, 10.0);
     const QPoint below = PixelOf(4.5, 25.0);
-    const QPoint beside = PixelOf(4.5 + 10 * SlotXPerPixel[1], 10.0); // 10 pixels right: beyond the bar
+    const QPoint beside = PixelOf(4.5 + 10 * AnalysisWindowZoom.XPerPixel[1], 10.0); // 10 pixels right: beyond the bar
     const QRgb data = Rgb(Panel(), inside.x(), inside.y());
     ASSERT_NE(data, Rgb(LayerColours[1]));
 

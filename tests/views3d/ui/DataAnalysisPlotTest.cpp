@@ -9,7 +9,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "display/ui/MainForms.h"
 #include "state/GlobalSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -11,6 +11,7 @@
 #include "display/Hyperbolas.h"
 #include "display/PickDrawing.h"
 #include "display/PlotScale.h"
+#include "display/WindowZoom.h"
 #include "state/GlobalSettings.h"
 #include "support/ScriptedDialogs.h"
 
@@ -68,13 +69,14 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    // The pixel of panel k for a distance and a time, from the panel's origin and scales.
+    // The pixel of panel k for a distance and a time, from the panel's origin and the window's own
+    // scales.
     static QPoint PixelOf(double distance, double time, int k = 1)
     {
         const auto s = static_cast<std::size_t>(k);
         const PlotViewState& view = PanelPlotGeometry[s];
-        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / SlotXPerPixel[s])),
-                PlotMarginTop + int(std::lround((time - view.YStart) / SlotYPerPixel[s]))};
+        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / AnalysisWindowZoom.XPerPixel[s])),
+                PlotMarginTop + int(std::lround((time - view.YStart) / AnalysisWindowZoom.YPerPixel[s]))};
     }
     QImage Panel(int k = 1) const { return window->Image[static_cast<std::size_t>(k)]->Picture(); }
     void Click(TImage* image, QPoint at) { QTest::mouseClick(image, Qt::LeftButton, {}, at); }
@@ -244,7 +246,7 @@ TEST_F(AnalysisToolsTest, ClicksAddChangeAndDeleteHyperbolasAndTheGridFollows)
     TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
     w.SpeedVelAdaptation->click();
     ASSERT_TRUE(w.SpeedVelAdaptation->Down());
-    const float dx = SlotXPerPixel[1], dt = SlotYPerPixel[1]; // one pixel
+    const float dx = AnalysisWindowZoom.XPerPixel[1], dt = AnalysisWindowZoom.YPerPixel[1]; // one pixel
     auto expectEntry = [&](int n, int kind, float velocity, double x, double t) {
         const HyperbolaEntry& e = HyperbolaList.Entries[std::size_t(n - 1)];
         EXPECT_EQ(e.Kind, kind) << n;

@@ -10,7 +10,7 @@
 #include "base/SharedState.h"
 #include "display/ui/WindowOpening.h"
 #include "state/PlotSettings.h"
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 #include "state/Volume3D.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"

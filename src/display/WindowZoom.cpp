@@ -1,6 +1,6 @@
-#include "state/WindowZoom.h"
+#include "display/WindowZoom.h"
 
-#include "state/PlotSettings.h"
+#include "display/PlotScale.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ WindowZoom& StoreOf(WindowZoom* zoom) { return zoom ? *zoom : mainZoom; }
 
 WindowZoom ProgramValues()
 {
-    return {XWindowScale, YWindowScale, PixelsPerTraceFactor, PixelsPerSampleFactor};
+    return {XWindowScale, YWindowScale, PixelsPerTraceFactor, PixelsPerSampleFactor, SlotXPerPixel, SlotYPerPixel};
 }
 
 void PutIntoProgramValues(const WindowZoom& z)
@@ -22,6 +22,8 @@ void PutIntoProgramValues(const WindowZoom& z)
     YWindowScale = z.YScale;
     PixelsPerTraceFactor = z.PixelsPerTrace;
     PixelsPerSampleFactor = z.PixelsPerSample;
+    SlotXPerPixel = z.XPerPixel;
+    SlotYPerPixel = z.YPerPixel;
 }
 
 } // namespace
@@ -32,6 +34,8 @@ WindowZoom FullViewZoom()
 {
     WindowZoom z = MainWindowZoom();
     z.XScale = z.YScale = 1.0f;
+    z.XPerPixel.fill(0.0f);
+    z.YPerPixel.fill(0.0f);
     return z;
 }
 
