@@ -126,6 +126,8 @@ void TDataShow::Image1MouseDown(Qt::MouseButton, int x, int y)
 
 void TDataShow::Image1MouseMove(int x, int y)
 {
+    // The read-out of the main window's own profile, whatever another window shows.
+    const OwnProfileScope own(*this);
     const bool amplitudes = ShowAmplitudes->isChecked();
     const DataPosition p = PixelToDataPosition(x, y, 1, amplitudes, MainPlotGeometry);
     SetLine(ShowCoordinates, 0, CoordinateLineText("x: ", p.Horizontal));
@@ -171,6 +173,7 @@ void TDataShow::DrawRubberBand(int x1, int y1, int x2, int y2)
 void TDataShow::Image1MouseUp(Qt::MouseButton, int, int)
 {
     if (!ZoomModeActive || !ZoomDragging) return;
+    const OwnProfileScope own(*this);
     DrawRubberBand(ZoomStartX, ZoomStartY, ZoomLastX, ZoomLastY);
     ZoomDragging = false;
     ZoomModeActive = false;
@@ -210,6 +213,7 @@ void TDataShow::SpeedButton9Click(QObject*)
 
 void TDataShow::SpeedButton12Click(QObject* Sender)
 {
+    const OwnProfileScope own(*this);
     const double a = Sender == SpeedButton13 ? -1.0 : 1.0;
     if (PixelPlotMode) {
         PixelsPerTraceFactor = static_cast<float>(PixelsPerTraceFactor + PixelsPerTraceFactor * a * 0.1);
@@ -326,6 +330,8 @@ void TDataShow::ScrollAlongProfile(QScrollBar* bar)
 {
     // While the thumb is dragged nothing is drawn; its release scrolls.
     if (bar->isSliderDown()) return;
+    // The main window's own profile, whatever another window has put into slot 1 since.
+    const OwnProfileScope own(*this);
     MainPlotGeometry.ScrollOffsetX = OffsetOfPosition(bar, MainPlotGeometry.ScrollStepX, true);
     if (LayerShowMode)
         ResetAndPlotLayerShow(false);
@@ -335,6 +341,7 @@ void TDataShow::ScrollAlongProfile(QScrollBar* bar)
 
 void TDataShow::ScrollInTime(QScrollBar* bar)
 {
+    const OwnProfileScope own(*this);
     MainPlotGeometry.ScrollOffsetY = OffsetOfPosition(bar, MainPlotGeometry.ScrollStepY, false);
     // The visible traces are drawn again for the new time window (composing the old image
     // under the new time axis would show the wrong samples).
@@ -376,11 +383,7 @@ void TDataShow::Autoscroll(int direction)
         const bool forward = AutoscrollRight;
         if (forward ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum()) break;
         SetBarPosition(bar, bar->value() + (forward ? 1 : -1));
-        MainPlotGeometry.ScrollOffsetX = OffsetOfPosition(bar, MainPlotGeometry.ScrollStepX, true);
-        if (LayerShowMode)
-            ResetAndPlotLayerShow(false);
-        else
-            PlotMainWindow(0, 0, 0, 0, false);
+        ScrollAlongProfile(bar);
         // Lets the stop button, the other direction and Cancel run.
         PumpEvents();
         if (!self) return;
@@ -509,6 +512,7 @@ void TDataShow::StepPlotScale(float factor)
 
 bool TDataShow::FormKeyDown(int key, const QString& text)
 {
+    const OwnProfileScope own(*this);
     const bool shown = !SlotFileName[1].empty() && !LayerShowMode;
     if (key == Qt::Key_F7) {
         KeptZoom.Kept = true;

@@ -371,3 +371,31 @@ TEST_F(SideBySideWindows, AZoomInTheMainWindowLeavesTheAnalysisWindowsZoomAlone)
     EXPECT_EQ(MainPicks.Pick(1).TraceNumber, aloneTrace.TraceNumber);
     EXPECT_DOUBLE_EQ(MainPicks.Pick(1).TravelTime, aloneTrace.TravelTime);
 }
+
+// After the analysis window has opened another file, the main window scrolls, zooms and reads
+// out its own file, as it does with no analysis window; the analysis window keeps its file.
+TEST_F(SideBySideWindows, TheMainWindowScrollsItsOwnFileAfterTheAnalysisWindowOpenedAnother)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 60, 1);
+    const std::string line2 = MakeProfile("PROCDATA/LINE2.00T", 90, 7);
+    TDataShow& w = start();
+    const auto zoomScrollAndReadOut = [&] {
+        w.SpeedButton12Click(w.SpeedButton12);
+        w.ScrollBar1->setValue(w.ScrollBar1->value() + 1);
+        w.Image1MouseMove(300, 100);
+        return std::pair(MainWindowView(), w.ShowCoordinates->item(0)->text().toStdString());
+    };
+    LoadInMain(line1);
+    const auto alone = zoomScrollAndReadOut();
+    w.Reset1Click(w.Reset1);
+
+    OpenAnalysis();
+    OpenInAnalysis(line2);
+    const auto beside = zoomScrollAndReadOut();
+    EXPECT_EQ(beside.first.Bars, alone.first.Bars);
+    EXPECT_TRUE(beside.first.Picture == alone.first.Picture) << "the main window drew the analysis window's file";
+    EXPECT_EQ(beside.second, alone.second);
+    EXPECT_EQ(InfoLine(), line1 + " / traces: 60 / samples: 64");
+    EXPECT_EQ(SlotFileName[1], line2);
+    EXPECT_EQ(NumberOfTraces, 90);
+}
