@@ -430,6 +430,9 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
 
     // Common end.
     PlotAfterResize = false;
+    // An open pick-saving dialog names the pick file of the file now shown: a name kept from the
+    // file shown before would write these picks over that file's.
+    if (PickSave) PickSave->ProposeNameFor(SlotFileName[1]);
     if (Sender != w.Plot2) UpdateAnalysisToolbar(w, Sender);
     if (w.creatempegfile1->isChecked() && CreateMPEGFile && CreateMPEGFile->MPEGPlay->Down())
         CaptureAnalysisFrame(w, w.creatempegfile1);

@@ -399,3 +399,37 @@ TEST_F(SideBySideWindows, TheMainWindowScrollsItsOwnFileAfterTheAnalysisWindowOp
     EXPECT_EQ(SlotFileName[1], line2);
     EXPECT_EQ(NumberOfTraces, 90);
 }
+
+// The pick-saving dialog left open while the analysis window opens another file of the project
+// proposes the new file's pick file: saving there leaves the first file's picks as they were.
+TEST_F(SideBySideWindows, AnOpenPickDialogFollowsTheFileTheAnalysisWindowOpens)
+{
+    const std::string line1 = MakeProfile("PROCDATA/LINE1.00T", 20, 1);
+    const std::string line2 = MakeProfile("PROCDATA/LINE2.00T", 20, 5);
+    start();
+    LoadInMain(line1);
+    TDataAnalysis& a = OpenAnalysis();
+    a.SpeedPick->SetDown(true);
+    a.SpeedPickClick(a.SpeedPick);
+    QApplication::processEvents();
+    AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+    ASSERT_EQ(MainPicks.Count(), 1);
+    ShowPickSaveDialog(a, nullptr);
+    ASSERT_EQ(PickSave->FileNameEdit->text().toStdString(), "LINE1");
+    PickSave->FormatGroup->SetItemIndex(0);
+    PickSave->SaveButtonClick();
+    const std::filesystem::path picks1 = dir.path() / "LINEDATA" / "LINE1.PCK";
+    ASSERT_TRUE(std::filesystem::exists(picks1));
+    const auto before = std::filesystem::last_write_time(picks1);
+    const std::uintmax_t size = std::filesystem::file_size(picks1);
+
+    OpenInAnalysis(line2);
+    EXPECT_EQ(PickSave->FileNameEdit->text().toStdString(), "LINE2");
+    AnalysisPanelMouseDown(a, a.Image1->width() / 3, a.Image1->height() / 3);
+    AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 3);
+    ASSERT_EQ(MainPicks.Count(), 2);
+    PickSave->SaveButtonClick();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "LINEDATA" / "LINE2.PCK"));
+    EXPECT_EQ(std::filesystem::last_write_time(picks1), before);
+    EXPECT_EQ(std::filesystem::file_size(picks1), size);
+}
