@@ -30,6 +30,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "display/WindowZoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -491,9 +492,10 @@ void DrawRasterBackground()
     if (!f || SlotFileName[7].empty() || !f->showadditionalrasterfile1->isChecked()) return;
     {
         const RasterPlotSwitches saved;
+        // The raster fills the model's view at a zoom of its own: the main window's stays.
+        WindowZoom rasterZoom = FullViewZoom();
+        const WindowZoomScope zoom(&rasterZoom);
         ShowDepthAxis = f->AltitudeBox->isChecked();
-        XWindowScale = 1.0f;
-        YWindowScale = 1.0f;
         TraceNormalize = false;
         FlipYAxis = false;
         SlotXMin[7] = SlotPlotXStart[7] = ViewXMin;

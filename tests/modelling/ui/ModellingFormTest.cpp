@@ -16,7 +16,11 @@
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCurves.h"
 #include "display/ColourMapping.h"
+#include "display/DataShowState.h"
+#include "display/Palettes.h"
 #include "display/PickFiles.h"
+#include "display/PlotScale.h"
+#include "display/SyntheticProfile.h"
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
 #include "support/ScriptedDialogs.h"
@@ -43,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -596,6 +601,49 @@ TEST_F(ModellingFormTest, ResetTakesTheEditedAreaAndReleasesTheZoom)
     EXPECT_EQ(form->HorScrollBar1->maximum(), 0);
     EXPECT_EQ(form->VerScrollBar1->maximum(), 0);
     EXPECT_FLOAT_EQ(ViewScaleX, 400.0f / float(ModelPlotWidth));
+}
+
+// The additional raster file is drawn over the whole model view at a zoom of its own: the
+// main window's zoom and scales stay as they were.
+TEST_F(ModellingFormTest, TheRasterBackgroundLeavesTheMainWindowsZoomAlone)
+{
+    ShowSized();
+    SetArea(0, 100, 0, 50);
+    ParametersToControls();
+    SyntheticProfile layout;
+    layout.Traces = 50;
+    layout.Samples = 64;
+    layout.TraceIncrement = 2.0f;
+    const std::string raster = (dir.path() / "RASTER.00T").string();
+    ASSERT_TRUE(WriteSyntheticProfile(raster, layout, [](int t, int i) { return float((t * 31 + i * 17) % 400 - 200) * 40.0f; }));
+    SlotFileName[7] = raster;
+    form->showadditionalrasterfile1->setChecked(true);
+    ResetPlotOptionDefaults();
+    DefaultPaletteTable(false);
+    const PaletteRecord& p = PaletteTable[static_cast<std::size_t>(ActivePalette)];
+    SetActivePalette(p.red, p.green, p.blue);
+    AppPalette = TPalette::CreateLogPalette(ApplicationLogPalette());
+    // The main window zoomed, with the scales its plot set up.
+    XWindowScale = 2.5f;
+    YWindowScale = 1.5f;
+    SlotXPerPixel[1] = 0.25f;
+    SlotYPerPixel[1] = 0.125f;
+    form->Image1->Picture() = QImage();
+    RedrawModellingWindow(true, false, false, true);
+    EXPECT_FLOAT_EQ(XWindowScale, 2.5f);
+    EXPECT_FLOAT_EQ(YWindowScale, 1.5f);
+    EXPECT_FLOAT_EQ(SlotXPerPixel[1], 0.25f);
+    EXPECT_FLOAT_EQ(SlotYPerPixel[1], 0.125f);
+    // The raster is there: the picture is not one colour.
+    const QImage picture = form->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 7)
+        for (int x = 0; x < picture.width(); x += 7) colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 10u);
+    SlotFileName[7].clear();
+    AppPalette.reset();
+    XWindowScale = YWindowScale = 1.0f;
 }
 
 TEST_F(ModellingFormTest, ClipboardPictureStartsOnePixelInsideImage1)
