@@ -38,7 +38,10 @@ if [ "${1:-}" = "--tsan" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DQUODAX_BENCH=OFF
   cmake --build build-tsan --parallel "$jobs" --target "${targets[@]}"
   cd build-tsan
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  # Qt's own threads (its thread pool, which writing a picture uses) hand memory on through Qt's
+  # uninstrumented locks, so TSan takes the C library calls Qt makes on it for races: calls from
+  # uninstrumented libraries are left out; every access of the program's own code is checked.
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:${TSAN_OPTIONS:-}"
   regex="^($(IFS='|'; echo "${targets[*]}"))\$"
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" -L '^engine$' -R "$regex"
   exit 0

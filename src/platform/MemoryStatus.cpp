@@ -8,12 +8,12 @@
 #include <string>
 #include <sys/resource.h>
 
-// Under AddressSanitizer the sanitizer's allocator serves every allocation and the C
-// library's figures stay 0; the sanitizer then gives the figure.
-#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer or ThreadSanitizer the sanitizer's allocator serves every allocation
+// and the C library's figures stay 0; the sanitizer then gives the figure.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QUODAX_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QUODAX_SANITIZER_ALLOCATOR 1
 #endif
 #endif

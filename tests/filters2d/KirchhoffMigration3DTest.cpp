@@ -8,6 +8,7 @@
 #include "StepTestSupport.h"
 #include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
+#include "filters2d/KirchhoffKernel.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "processing/StepTable.h"
 #include "base/FileNames.h"
@@ -308,10 +309,10 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
     }
 }
 
-// A velocity function whose threads' own tables memory allows for one thread only, while the
-// setting allows every core: every position is migrated with those tables (no worker is
-// handed a number beyond them), and the block is that of one thread. 256 positions in one
-// batch.
+// A velocity function whose threads' own tables memory allows for one thread only, or for two,
+// while the setting allows every core: every position is migrated with those tables (no worker
+// is handed a number beyond them; with two, a pool thread takes part), and the block is that
+// of one thread. 256 positions in one batch.
 TEST_F(Kirchhoff3DTest, TablesLimitedByMemoryKeepTheWorkersWithinThem)
 {
     writeBlock(16, 16, 256, 0.1f, 0.1f, [](int line, int position, double t) {
@@ -323,10 +324,15 @@ TEST_F(Kirchhoff3DTest, TablesLimitedByMemoryKeepTheWorkersWithinThem)
     MaxWorkerThreads = 1;
     ASSERT_TRUE(run("3D-Kirchh. 2D-vel.", p));
     const auto oneThread = output(out);
-    MaxWorkerThreads = 0;
-    Kirchhoff3DOwnTablesLimit = 1;
-    const bool ran = run("3D-Kirchh. 2D-vel.", p);
-    Kirchhoff3DOwnTablesLimit = std::uint64_t(512) << 20;
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(output(out), oneThread);
+    // A thread's set: the tables of the 5 x 5 offsets (width 0.8 m, 0.1 m apart: 4 each way).
+    const std::uint64_t set = OffsetTables::BytesNeeded(256, 0) * 25;
+    for (const std::uint64_t limit : {std::uint64_t(1), 2 * set + set / 2}) {
+        SCOPED_TRACE(limit);
+        MaxWorkerThreads = 0;
+        Kirchhoff3DOwnTablesLimit = limit;
+        const bool ran = run("3D-Kirchh. 2D-vel.", p);
+        Kirchhoff3DOwnTablesLimit = std::uint64_t(512) << 20;
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(output(out), oneThread);
+    }
 }

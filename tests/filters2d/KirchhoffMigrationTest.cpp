@@ -475,8 +475,8 @@ public:
     std::function<void()> onPump;
 };
 
-// The settings window raises the threads from one to all cores while the step runs (at its
-// first pump, in the first batch or after it): the step keeps the one thread it started
+// The settings window raises the threads from one (or two) to all cores while the step runs
+// (at its first pump, in the first batch or after it): the step keeps the count it started
 // with and its tables for it, and gives the section of one thread. Three batches of 256
 // traces, the velocity function's tables per thread.
 TEST_F(KirchhoffTest, ThreadsRaisedWhileTheStepRunsKeepTheCountOfItsStart)
@@ -488,16 +488,19 @@ TEST_F(KirchhoffTest, ThreadsRaisedWhileTheStepRunsKeepTheCountOfItsStart)
     MaxWorkerThreads = 1;
     ASSERT_TRUE(run("Kirchhoff 2D-veloc", cells));
     const auto oneThread = section(out);
-    WindowDuringStep window;
-    window.onPump = [] { MaxWorkerThreads = 0; };
-    SetProgressReporter(&window);
-    MaxWorkerThreads = 1;
-    const bool ran = run("Kirchhoff 2D-veloc", cells);
-    SetProgressReporter(nullptr);
-    MaxWorkerThreads = 0;
-    ASSERT_TRUE(ran);
-    EXPECT_GT(window.pumps, 1);
-    EXPECT_EQ(section(out), oneThread);
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE(start);
+        WindowDuringStep window;
+        window.onPump = [] { MaxWorkerThreads = 0; };
+        SetProgressReporter(&window);
+        MaxWorkerThreads = start;
+        const bool ran = run("Kirchhoff 2D-veloc", cells);
+        SetProgressReporter(nullptr);
+        MaxWorkerThreads = 0;
+        ASSERT_TRUE(ran);
+        EXPECT_GT(window.pumps, 1);
+        EXPECT_EQ(section(out), oneThread);
+    }
 }
 
 // Cancel is seen during the first batch (its pump comes before the first trace's progress
