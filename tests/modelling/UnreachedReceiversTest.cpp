@@ -53,7 +53,7 @@ protected:
     static std::vector<double> Times()
     {
         std::vector<double> times;
-        for (const PickRecord& p : CalcTravelTimes.Records) times.push_back(p.TravelTime);
+        for (const PickRecord& p : CalcTravelTimes.Records) times.push_back(+p.TravelTime);
         return times;
     }
 };
