@@ -3,6 +3,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
+#include "base/WorkerThreads.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -131,27 +132,30 @@ bool readTable(const std::string& path, std::size_t recordSize, TraceMarkerTable
 // records into a small array and the bytes between them into one scratch block that every
 // record shares (records of more than LongRecordBytes are read header by header, skipping
 // their samples): the pass holds well under a megabyte whatever the file's size, and on a file
-// in the page cache it costs little more than the copy of its bytes. One thread does it: more
-// threads, or mapping the file in windows, cost several times its CPU for no earlier table.
+// in the page cache it costs little more than the copy of its bytes. A large file is split into
+// a few parts of consecutive records, each read that way by a worker thread, and the parts'
+// tables joined in order: the copy is what costs, and a few threads copy faster than one
+// (mapping the file in windows instead costs several times the CPU for no earlier table).
 // A file cut short while it is read ends the pass; the table is then read the plain way.
 
 constexpr std::size_t LongRecordBytes = std::size_t(32) << 10;
 constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the system's IOV_MAX
+// A file of MarkerTablePartedFromBytes or more is passed over in at most MaxPassParts parts.
+constexpr int MaxPassParts = 4;
 
-// Takes the headers of the file's first `records` records; false when the file ends before
-// them, a read fails or `stop` is set.
-bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t records,
-                     const std::atomic<bool>* stop, HeaderPass& pass)
+// Takes the headers of the file's records first+1 .. first+records; false when the file ends
+// before them, a read fails or `stop` is set.
+bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
+                     std::int64_t records, const std::atomic<bool>* stop, HeaderPass& pass)
 {
-    if (MarkerTablePassStarts) MarkerTablePassStarts();
     const std::size_t gap = recordSize - headerBytes;
     const bool skipSamples = recordSize > LongRecordBytes;
     std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
     std::vector<unsigned char> scratch(skipSamples ? 0 : gap);
     std::vector<iovec> pieces(static_cast<std::size_t>(2 * RecordsPerRead));
-    for (std::int64_t at = 0; at < records; at += RecordsPerRead) {
+    for (std::int64_t at = first; at < first + records; at += RecordsPerRead) {
         if (stop && stop->load(std::memory_order_relaxed)) return false;
-        const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, records - at));
+        const auto count = static_cast<std::size_t>(std::min(RecordsPerRead, first + records - at));
         const std::int64_t offset = at * static_cast<std::int64_t>(recordSize);
         if (skipSamples) {
             for (std::size_t r = 0; r < count; ++r) {
@@ -191,6 +195,40 @@ bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, in
     return true;
 }
 
+// The headers of the file's first `records` records, in parts on worker threads when the file
+// is large; false as for passOverRecords.
+bool passOverParts(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t records,
+                   const std::atomic<bool>* stop, HeaderPass& all)
+{
+    const std::int64_t bytes = records * static_cast<std::int64_t>(recordSize);
+    const int threads = std::min(MaxPassParts, WorkerThreadCount());
+    const auto parts = static_cast<int>(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(bytes / std::max<std::int64_t>(MarkerTablePartedFromBytes, 1), records / RecordsPerRead), 1, threads));
+    if (parts == 1) return passOverRecords(fd, recordSize, headerBytes, format, 0, records, stop, all);
+    std::vector<HeaderPass> passes(static_cast<std::size_t>(parts));
+    std::vector<char> done(static_cast<std::size_t>(parts), 0);
+    const std::int64_t perPart = (records + parts - 1) / parts;
+    ParallelFor(parts, parts, [&](int part, int) {
+        const std::int64_t first = part * perPart;
+        const std::int64_t count = std::min(perPart, records - first);
+        const auto k = static_cast<std::size_t>(part);
+        done[k] = count <= 0 || passOverRecords(fd, recordSize, headerBytes, format, first, count, stop, passes[k]);
+    });
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return false;
+    // Joined in order; a run that goes on across a part's border is one run.
+    const auto join = [](std::vector<std::pair<int, int>>& runs, const std::vector<std::pair<int, int>>& more) {
+        auto from = more.begin();
+        if (from != more.end() && !runs.empty() && runs.back().second + 1 == from->first) runs.back().second = (from++)->second;
+        runs.insert(runs.end(), from, more.end());
+    };
+    for (HeaderPass& pass : passes) {
+        all.Markers.insert(all.Markers.end(), pass.Markers.begin(), pass.Markers.end());
+        join(all.ReceiverXYRuns, pass.ReceiverXYRuns);
+        join(all.ReceiverXYZRuns, pass.ReceiverXYZRuns);
+    }
+    return true;
+}
+
 // The table of the file: the headers of its whole records and of a last record cut short read
 // on its own; false when the file cannot be opened or read that way, or `stop` is set. It reads
 // nothing of the program's state, so it may run aside while the program goes on.
@@ -206,7 +244,8 @@ bool passOverHeaders(const std::string& path, std::size_t recordSize, int format
     bool built = ::fstat(fd, &st) == 0 && recordSize >= headerBytes;
     if (built) {
         records = st.st_size / static_cast<std::int64_t>(recordSize);
-        built = records == 0 || passOverRecords(fd, recordSize, headerBytes, format, records, stop, all);
+        if (MarkerTablePassStarts) MarkerTablePassStarts();
+        built = records == 0 || passOverParts(fd, recordSize, headerBytes, format, records, stop, all);
     }
     if (const std::int64_t tail = st.st_size - records * static_cast<std::int64_t>(recordSize); built && tail > 0) {
         // Its missing header bytes read as zero, as a trace read does.

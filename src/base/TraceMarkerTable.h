@@ -65,6 +65,8 @@ void ForgetWrittenDistances(dev_t device, ino_t inode);
 inline std::int64_t MarkerTableStoredFromBytes = std::int64_t(64) << 20;
 inline std::string MarkerTableStoreFolder;
 constexpr int MaxStoredMarkerTables = 64;
+// A pass over a file of at least this many bytes is split into parts read by worker threads.
+inline std::int64_t MarkerTablePartedFromBytes = std::int64_t(64) << 20;
 // Called when a pass over a file's headers starts (tests count the passes and change the file
 // there).
 inline std::function<void()> MarkerTablePassStarts;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include "base/RecordFile.h"
+#include "base/WorkerThreads.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ protected:
         ForgetMarkerTables();
         MarkerTablePassStarts = nullptr;
         MarkerTableStoredFromBytes = std::int64_t(64) << 20;
+        MarkerTablePartedFromBytes = std::int64_t(64) << 20;
+        MaxWorkerThreads = 0;
         MarkerTableStoreFolder.clear();
         BaseStateTest::TearDown();
     }
@@ -75,6 +78,45 @@ TEST_F(TraceMarkerTableTest, MarkersAndCoordinateRunsInEveryFormat)
         }
         EXPECT_EQ(t->ReceiverXYRuns, (Runs{{4, 6}}));
         EXPECT_EQ(t->ReceiverXYZRuns, (Runs{{4, 6}, {9, 9}}));
+    }
+}
+
+// A large file is passed over in parts on worker threads (here 2048 traces in four parts of
+// 512 on four or more cores): the table is that of one pass, with markers on both sides of each
+// border in order and runs that cross a border joined, on one thread or all.
+TEST_F(TraceMarkerTableTest, APassInPartsGivesTheTableOfOnePass)
+{
+    WriteTestDataFile(data, 2, 2048, 4, [](int i, TraceHeader& h, float*) {
+        h.Distance = i;
+        if (i % 100 == 0 || i == 512 || i == 513 || i == 2048) h.Marker = static_cast<std::int16_t>(i % 1000 + 1);
+        if (i >= 500 && i <= 1100) h.ReceiverX = 1.0;
+        if (i == 1536 || i == 1537) h.ReceiverZ = 2.0;
+        if (i == 1) h.ReceiverY = 3.0;
+    });
+    std::vector<int> expectedTraces;
+    for (int i = 1; i <= 2048; ++i)
+        if (i % 100 == 0 || i == 512 || i == 513 || i == 2048) expectedTraces.push_back(i);
+    MarkerTablePartedFromBytes = 1;
+    int passes = 0;
+    MarkerTablePassStarts = [&] { ++passes; };
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        ForgetMarkerTables();
+        passes = 0;
+        const TraceMarkerTable* t = MarkerTableOf(data);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(passes, 1);
+        EXPECT_EQ(t->Traces, 2048);
+        std::vector<int> traces;
+        for (const MarkerTrace& m : t->Markers) {
+            traces.push_back(m.Trace);
+            EXPECT_EQ(m.Marker, m.Trace % 1000 + 1);
+            EXPECT_EQ(m.Distance, m.Trace);
+        }
+        EXPECT_EQ(traces, expectedTraces);
+        EXPECT_EQ(t->ReceiverXYRuns, (Runs{{1, 1}, {500, 1100}}));
+        EXPECT_EQ(t->ReceiverXYZRuns, (Runs{{1, 1}, {500, 1100}, {1536, 1537}}));
     }
 }
 
