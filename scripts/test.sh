@@ -75,7 +75,8 @@ fi
 bash scripts/install-deps.sh
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${launcher[@]}" \
+# The libraries in batches of sources, as in the Release build, which shortens the build.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQUODAX_UNITY_BUILD=ON "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUODAX_BENCH=OFF
 cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}

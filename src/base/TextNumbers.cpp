@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -417,4 +418,16 @@ std::string ShortNumberText(double value)
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
+}
+
+int SinglePrecisionDigits(double value, int digits)
+{
+    const auto single = static_cast<float>(value);
+    if (!std::isfinite(value) || static_cast<double>(single) != value) return digits;
+    char buffer[512]; // room for any double in %G
+    for (int p = 1; p < digits; ++p) {
+        std::snprintf(buffer, sizeof buffer, "%.*G", p, value);
+        if (std::strtof(buffer, nullptr) == single) return p;
+    }
+    return digits;
 }

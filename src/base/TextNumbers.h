@@ -63,6 +63,12 @@ struct EditNumber {
 // With the program's decimal separator.
 EditNumber EditNumberOf(const std::string& text);
 
+// The significant digits (at most `digits`) to show a value with: for a value that a
+// single-precision field holds exactly (16.3f is 16.300000190...), the fewest that give that
+// field's value back, so that a field is not shown with the noise of its binary form; `digits`
+// for every other value.
+int SinglePrecisionDigits(double value, int digits);
+
 // --- Character filters ----------------------------------------------------------------
 
 // A value for a message: the shortest of "%g" ("0", "-0.1", "nan", "inf", "1e+42").

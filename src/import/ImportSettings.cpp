@@ -106,19 +106,7 @@ int DataTypeOfText(const std::string& text) { return std::max(ItemIndexOf(DataTy
 std::string ImportNumberText(double value, int digits)
 {
     char buffer[512]; // room for any double in %G
-    // A value that came from a single-precision field (16.3f is 16.30000019...) is shown with
-    // the fewest digits that give that field's value back, not with the noise of its binary form.
-    int shown = digits;
-    if (const auto single = static_cast<float>(value); std::isfinite(value) && static_cast<double>(single) == value) {
-        for (int p = 1; p < digits; ++p) {
-            std::snprintf(buffer, sizeof buffer, "%.*G", p, value);
-            if (std::strtof(buffer, nullptr) == single) {
-                shown = p;
-                break;
-            }
-        }
-    }
-    std::snprintf(buffer, sizeof buffer, "%.*G", shown, value);
+    std::snprintf(buffer, sizeof buffer, "%.*G", SinglePrecisionDigits(value, digits), value);
     std::string text = buffer;
     // The exponent without "+" and leading zeros: 1E-6, 1E10.
     const std::size_t e = text.find('E');

@@ -298,7 +298,9 @@ void RefreshViewOptionControls(TQdx3DAnalysis& w, QObject*)
         w.StepEdit->setValue(View3DStep);
     }
     w.PlotButton->setVisible(true);
-    auto show10 = [](QLineEdit* edit, double value) { edit->setText(AnsiToQString(GeneralNumberForm(value, 10))); };
+    auto show10 = [](QLineEdit* edit, double value) {
+        edit->setText(AnsiToQString(GeneralNumberForm(value, SinglePrecisionDigits(value, 10))));
+    };
     show10(w.XStartEdit, View3DWindowXStart[1]);
     show10(w.XEndEdit, View3DWindowXEnd[1]);
     show10(w.YStartEdit, View3DWindowYStart[1]);
