@@ -36,7 +36,7 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
     std::string baseName, folder;
     const auto partName = [&](int t, const char* ext) { return folder + "/" + baseName + SplitPartNumber(t) + ext; };
     if (perTrace) {
-        if (!QuerySplitBaseName(baseName)) return;
+        if (!QuerySplitBaseName(baseName, Error)) return;
         folder = SplitPartFolder();
         StepResultDataFilePath = partName(first, ".00t");
         StepResultParameterFilePath = partName(first, ".00r");

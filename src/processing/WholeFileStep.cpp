@@ -130,9 +130,9 @@ bool StepTimeIncrementRefused(const std::string& label, bool& Error)
     return true;
 }
 
-bool StepInputRefused(bool& Error)
+bool StepInputRefused(bool& Error, bool timeAxis)
 {
-    if (CheckDataFileAgainstHeader(SlotFileName[1])) return false;
+    if (CheckDataFileAgainstHeader(SlotFileName[1], timeAxis)) return false;
     Error = true;
     return true;
 }

@@ -71,11 +71,7 @@ protected:
 
 } // namespace
 
-// Not yet run by ctest: the table still finds steps that refuse a damaged pair without naming
-// the file ("3D-diffraction stack", "3D-Kirchh. migration": "error during reading file"), and
-// "remove" reports success with an empty output over a data file cut short. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(DamagedInputEveryStepTest, DISABLED_EveryStepRefusesADamagedPairOrRunsOnItsCompleteTraces)
+TEST_F(DamagedInputEveryStepTest, EveryStepRefusesADamagedPairOrRunsOnItsCompleteTraces)
 {
     fs::create_directories(dir.file("ROHDATA"));
     const std::string data = input();
