@@ -180,7 +180,7 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
         StepResultParameterFilePath = folder + "/" + name + partNumber(k) + ".00r";
         ReplacementOutput out(StepResultDataFilePath);
         if (!out.create(recordSize)) {
-            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
+            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath + " - " + out.failure());
             Error = true;
             return;
         }

@@ -107,7 +107,7 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
     const auto writeFile = [&](double scale) {
         ReplacementOutput file(StepResultDataFilePath);
         if (!file.create(static_cast<std::size_t>(TraceRecordSize()))) {
-            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
+            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath + " - " + file.failure());
             return false;
         }
         file.file.setWriteBuffer(DefaultWriteBuffer);
