@@ -115,7 +115,7 @@ bool ReplacementOutput::create(std::size_t recordSize)
         return false;
     }
     created_ = file.create(temp_, recordSize);
-    if (!created_) failure_ = "creating " + temp_ + ": " + std::strerror(LastIOResult);
+    if (!created_) failure_ = OpenFailureText(temp_, LastIOResult);
     ClearIOResult();
     return created_;
 }
@@ -246,8 +246,9 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
 {
     RecordFile in;
     if (!in.openRead(WorkFile, 1)) {
+        const int reason = LastIOResult;
         ClearIOResult();
-        ShowErrorAbort("error during opening outputdatafile " + WorkFile);
+        ShowErrorAbort("error during opening outputdatafile " + WorkFile + " - " + OpenFailureText(WorkFile, reason, false));
         return false;
     }
     std::error_code ec;
@@ -310,7 +311,7 @@ bool CopyDataFile(const std::string& Source, const std::string& Target, bool Sca
     if (!out.finish()) return false;
     if (!out.commit()) {
         TraceWriteError = true;
-        ShowErrorAbort("error during opening outputdatafile " + Target);
+        ShowErrorAbort("error during opening outputdatafile " + Target + " - " + out.failure());
         return false;
     }
     return true;
@@ -337,7 +338,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
     if (!CheckSampleCountForTraces(FileName)) return;
     // The work file must not be the file itself: creating it would empty the data.
     if (SameDataFile(original, WorkFilePath)) {
-        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath + " - it is the data file itself");
         return;
     }
 
@@ -360,8 +361,10 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
         }
         RecordFile work;
         if (!work.create(WorkFilePath, recordSize)) {
+            const int reason = LastIOResult;
             ClearIOResult();
-            ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+            ShowErrorAbort("error during opening outputdatafile " + WorkFilePath + " - " +
+                           OpenFailureText(WorkFilePath, reason));
             return;
         }
         removal.emplace();

@@ -16,6 +16,16 @@
 #include <system_error>
 #include <new>
 
+namespace {
+// The last trace count that CheckDataFileAgainstHeader brought down to the complete traces of
+// a file cut short: a later check of that file judges its layout by the count its header states.
+struct TrimmedTraceCount {
+    std::string file;
+    std::int64_t stated = 0, held = 0;
+};
+TrimmedTraceCount trimmedCount;
+} // namespace
+
 bool OpenTracesOfHeader(RecordFile& f, const std::string& name)
 {
     if (f.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) return true;
@@ -35,6 +45,7 @@ void resetDataFileOperationsState()
     TraceCountNote.clear();
     FieldRecordNumberTable.clear();
     WorkFilePath.clear();
+    trimmedCount = {};
     ForgetMarkerTables();
 }
 
@@ -74,7 +85,9 @@ bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int
     f.close();
     ClearIOResult();
     const std::int64_t recordSize = TraceRecordSize();
-    const std::int64_t stated = std::max(NumberOfTraces, 0);
+    std::int64_t stated = std::max(NumberOfTraces, 0);
+    // A count already brought down to the complete traces divides the cut file by chance.
+    if (dataFile == trimmedCount.file && stated == trimmedCount.held) stated = trimmedCount.stated;
     const std::int64_t held = std::max<std::int64_t>(bytes, 0) / recordSize;
     const std::string layout = std::to_string(SamplesPerTrace) + " samples per trace (records of " +
                                std::to_string(recordSize) + " bytes)";
@@ -106,6 +119,7 @@ bool CheckDataFileAgainstHeader(const std::string& dataFile, bool timeAxis)
     if (held >= stated) return true;
     NoticeCompleteTracesUsed(dataFile, stated, held);
     NumberOfTraces = static_cast<int>(held);
+    trimmedCount = {dataFile, stated, held};
     return true;
 }
 

@@ -408,12 +408,24 @@ void ReportWriteFailure(const RecordFile& F, int ioResult)
     ShowErrorOK("error during " + WriteFailureText(F.fileName(), ioResult));
 }
 
+namespace {
+// The reason of an I/O result: the system's text of an error number, "disk full", or `other`.
+std::string ioReason(int ioResult, const char* other)
+{
+    return ioResult == IoDiskFull                      ? std::string("disk full")
+           : ioResult > 0 && ioResult < IoReadPastEnd ? std::string(std::strerror(ioResult))
+                                                       : std::string(other);
+}
+} // namespace
+
 std::string WriteFailureText(const std::string& file, int ioResult)
 {
-    const std::string reason = ioResult == IoDiskFull                      ? std::string("disk full")
-                               : ioResult > 0 && ioResult < IoReadPastEnd ? std::string(std::strerror(ioResult))
-                                                                           : std::string("write error");
-    return "writing " + file + ": " + reason;
+    return "writing " + file + ": " + ioReason(ioResult, "write error");
+}
+
+std::string OpenFailureText(const std::string& file, int ioResult, bool creating)
+{
+    return (creating ? "creating " : "opening ") + file + ": " + ioReason(ioResult, "no reason given by the system");
 }
 
 bool CloseWrittenFile(RecordFile& F, bool& Error)

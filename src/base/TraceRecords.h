@@ -48,6 +48,9 @@ void ReportWriteFailure(const RecordFile& F, int ioResult);
 // What a failed write of `file` with I/O result ioResult was: "writing <file>: disk full" (or
 // the system's reason), for messages that begin "error during ".
 std::string WriteFailureText(const std::string& file, int ioResult);
+// What a failed create or open of `file` with I/O result ioResult was: "creating <file>: <the
+// system's reason>" ("opening" without `creating`), for messages that name the output.
+std::string OpenFailureText(const std::string& file, int ioResult, bool creating = true);
 
 // Closes a written file; a failure (the last gathered records could not be written) is
 // reported as ReportWriteFailure does and sets Error. True when the file closed cleanly.

@@ -29,7 +29,7 @@ void RotateTwoComponents(bool& Error, const std::string& Label, StepParameterCel
     if (!OpenStepInput(in, input, n, Error)) return;
     ReplacementOutput out(output);
     if (!out.create(in.recordSize())) {
-        ShowErrorOK("error during opening outputdatafile " + output);
+        ShowErrorOK("error during opening outputdatafile " + output + " - " + out.failure());
         Error = true;
         return;
     }

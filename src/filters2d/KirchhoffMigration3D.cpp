@@ -136,12 +136,10 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
 
 void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    // A header that does not frame its data file is refused naming the file and its value; of a
+    // file cut short the complete traces are migrated.
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error) || StepInputRefused(Error)) return;
     const std::string input = SlotFileName[1];
-    if (!CheckSampleCountForTraces(input)) {
-        Error = true;
-        return;
-    }
     const bool diffraction = Label == "3D-diffraction stack";
     const bool varying = Label == "3D-Kirchh. 2D-vel.";
     if (!(TraceIncrement > 0.0f)) return void(RefuseStep("traceincrement smaller/equal 0", Error));

@@ -68,7 +68,8 @@ private:
 
 void RunningAverageFilter(bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
-    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
+    // The header is checked against its data file before its sample count is judged.
+    if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error) || StepInputRefused(Error)) return;
     const std::string input = SlotFileName[1];
     const int samples = SamplesPerTrace;
     const std::int64_t traces = std::max(NumberOfTraces, 0);

@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
@@ -110,9 +111,14 @@ std::string SplitPartNumber(std::int64_t k)
     return text;
 }
 
-bool QuerySplitBaseName(std::string& name)
+bool QuerySplitBaseName(std::string& name, bool& Error)
 {
-    if (!QueryTextLine("file name", "enter the filename for the file splitting", name)) return false;
+    if (!QueryTextLine("file name", "enter the filename for the file splitting", name) || name.empty()) {
+        // Nothing is written, which the run reports as cancelled rather than done.
+        CancelRequested = true;
+        Error = true;
+        return false;
+    }
     if (name.size() > SplitNameLength) {
         name.resize(SplitNameLength);
         ShowNotice("entered filename too long - filename has been shortened to " + name);
@@ -123,11 +129,19 @@ bool QuerySplitBaseName(std::string& name)
 void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, StepParameterCells& Cells)
 {
     std::string name;
-    if (!QuerySplitBaseName(name)) return;
+    if (!QuerySplitBaseName(name, Error)) return;
+    // A header that does not frame its data file is refused; of a file cut short the complete
+    // traces are split (the time axis plays no part).
+    if (StepInputRefused(Error, false)) return;
     const std::string input = SlotFileName[1];
     const std::int64_t n = std::max(NumberOfTraces, 0);
     const std::vector<std::int64_t> cuts = cutPoints(Cells.P6, n);
-    if (cuts.size() < 2 || name.empty()) return;
+    if (cuts.size() < 2) {
+        ShowErrorOK(input + ": fewer than 2 cut points (the trace list with p6 = " + ShortNumberText(Cells.P6) +
+                    ") - file not split");
+        Error = true;
+        return;
+    }
 
     ProgressAddLine("file will be splitted - please wait");
     ProgressAddLine(ShowAndCheck ? "input file: " + input : "");
@@ -144,10 +158,6 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
     ProjectDriveNumber = DriveNumberOf(partData(1));
     Error = false;
     StatusLineIndex = 3;
-    if (!CheckSampleCountForTraces(input)) {
-        Error = true;
-        return;
-    }
     InputRanges ranges;
     GetProfileDirectionRange(ranges.start, ranges.end);
     GetProfileConstantRange(ranges.constantStart, ranges.constantEnd);
@@ -170,7 +180,7 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
         StepResultParameterFilePath = folder + "/" + name + partNumber(k) + ".00r";
         ReplacementOutput out(StepResultDataFilePath);
         if (!out.create(recordSize)) {
-            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
+            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath + " - " + out.failure());
             Error = true;
             return;
         }

@@ -27,7 +27,8 @@ inline constexpr std::size_t SplitNameLength = 72;
 // The folder of the parts and the number of part k in its name (at least 4 digits).
 std::string SplitPartFolder();
 std::string SplitPartNumber(std::int64_t k);
-// Asks for the base name of the parts; false when the query was cancelled.
-bool QuerySplitBaseName(std::string& name);
+// Asks for the base name of the parts. False when the query was cancelled or left the name
+// empty: the step ends as cancelled (CancelRequested and Error set, no message), nothing written.
+bool QuerySplitBaseName(std::string& name, bool& Error);
 
 void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, StepParameterCells& Cells);

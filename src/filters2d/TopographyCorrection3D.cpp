@@ -118,7 +118,7 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
     const std::string dummyHeader = DataFilePairRule(dummy);
     RecordFile copy;
     if (!copy.create(dummy, in.recordSize())) {
-        ShowErrorOK("error during opening outputdatafile " + dummy);
+        ShowErrorOK("error during opening outputdatafile " + dummy + " - " + OpenFailureText(dummy, LastIOResult));
         Error = true;
         return {};
     }

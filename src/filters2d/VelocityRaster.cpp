@@ -96,7 +96,7 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
     const auto recordSize = static_cast<std::int64_t>(TraceRecordSize());
     ReplacementOutput out(FileName);
     if (!out.create(static_cast<std::size_t>(recordSize))) {
-        ShowErrorOK("error during opening outputdatafile " + FileName);
+        ShowErrorOK("error during opening outputdatafile " + FileName + " - " + out.failure());
         return false;
     }
     out.file.setWriteBuffer(DefaultWriteBuffer);

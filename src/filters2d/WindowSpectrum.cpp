@@ -36,7 +36,7 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
     std::string baseName, folder;
     const auto partName = [&](int t, const char* ext) { return folder + "/" + baseName + SplitPartNumber(t) + ext; };
     if (perTrace) {
-        if (!QuerySplitBaseName(baseName)) return;
+        if (!QuerySplitBaseName(baseName, Error)) return;
         folder = SplitPartFolder();
         StepResultDataFilePath = partName(first, ".00t");
         StepResultParameterFilePath = partName(first, ".00r");
@@ -107,7 +107,7 @@ void MovingWindowSpectrum(bool& Error, const std::string& Label, StepParameterCe
     const auto writeFile = [&](double scale) {
         ReplacementOutput file(StepResultDataFilePath);
         if (!file.create(static_cast<std::size_t>(TraceRecordSize()))) {
-            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
+            ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath + " - " + file.failure());
             return false;
         }
         file.file.setWriteBuffer(DefaultWriteBuffer);

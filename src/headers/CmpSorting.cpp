@@ -158,7 +158,7 @@ void WriteCmpSortIndexFile(const std::string& FileName, std::array<unsigned char
     ReplacementOutput out(FileName);
     if (!out.create(1)) {
         ClearIOResult();
-        ShowErrorAbort("error during opening outputdatafile " + FileName);
+        ShowErrorAbort("error during opening outputdatafile " + FileName + " - " + out.failure());
         return;
     }
     unsigned char count[4];

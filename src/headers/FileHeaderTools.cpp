@@ -52,10 +52,12 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
     SampleFormat = NewCode;
     const auto outSize = static_cast<std::size_t>(TraceRecordSize());
     RecordFile work;
-    if (SameDataFile(original, WorkFilePath) || !work.create(WorkFilePath, outSize)) {
+    const bool itself = SameDataFile(original, WorkFilePath);
+    if (itself || !work.create(WorkFilePath, outSize)) {
+        const std::string failure = itself ? "it is the data file itself" : OpenFailureText(WorkFilePath, LastIOResult);
         ClearIOResult();
         SampleFormat = inputFormat;
-        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath + " - " + failure);
         return false;
     }
     work.setWriteBuffer(1u << 20);

@@ -117,10 +117,11 @@ bool AsciiExportOutput::open(const std::string& name)
     creationFailed_ = false;
     out_ = std::make_unique<ReplacementOutput>(name);
     if (!out_->create(1)) {
+        const std::string failure = out_->failure();
         out_.reset();
         creationFailed_ = true;
         ClearIOResult();
-        ShowErrorAbort("error during opening outputdatafile " + name);
+        ShowErrorAbort("error during opening outputdatafile " + name + " - " + failure);
         return false;
     }
     out_->file.setWriteBuffer(1u << 16);

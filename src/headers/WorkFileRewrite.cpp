@@ -39,7 +39,7 @@ bool WorkFileRewrite::begin(const std::string& dataFile)
     if (!out_->create(recordSize_)) {
         ClearIOResult();
         in_.close();
-        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath);
+        ShowErrorAbort("error during opening outputdatafile " + WorkFilePath + " - " + out_->failure());
         return false;
     }
     out_->file.setWriteBuffer(1u << 20);

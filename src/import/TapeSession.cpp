@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -329,8 +330,10 @@ bool TapeSession::prepareOutputs(const TapeRadanHeader& h)
     for (int c = 0; c < channels_; ++c) {
         Output& out = *outputs_[static_cast<std::size_t>(c)];
         if (!out.file.create(conversion::WorkNameOf(out.data), static_cast<std::size_t>(TraceRecordSize()))) {
+            const int reason = LastIOResult;
             ClearIOResult();
-            ShowErrorAbort("error during opening outputdata file " + out.data);
+            ShowErrorAbort("error during opening outputdata file " + out.data + " - creating " +
+                           conversion::WorkNameOf(out.data) + ": " + std::strerror(reason));
             discardOutputs();
             return false;
         }
@@ -359,8 +362,11 @@ void TapeSession::discardOutputs()
 
 void TapeSession::finishOutputs(bool complete)
 {
-    for (const auto& out : outputs_)
-        if (!out->file.close()) complete = false;
+    // The last gathered records are written at closing: a failure there is a write error.
+    for (const auto& out : outputs_) {
+        bool writeError = false;
+        if (out->file.isOpen() && !CloseWrittenFile(out->file, writeError)) complete = false;
+    }
     ClearIOResult();
     // A file cut short (cancel, break, a write error) leaves no output behind.
     if (!complete || traces_ < channels_) {
@@ -377,10 +383,19 @@ void TapeSession::finishOutputs(bool complete)
         ProfileNumber = baseProfile_ + c;
         NumberOfTraces = traces_ / channels_;
         if (!(TraceIncrement > 0.0f)) TraceIncrement = 1.0f;
-        if (WriteParameterFile(true) &&
-            ReplaceDataFilePair(conversion::WorkNameOf(out.data), conversion::WorkNameOf(out.header), out.data,
-                                out.header))
+        // What failed names its file (the header's flush or rename names the header) and the reason;
+        // an older pair of the names stays as it was, and no work file is left.
+        std::string failure;
+        const bool stored = WriteParameterFile(true);
+        if (stored && ReplaceDataFilePair(conversion::WorkNameOf(out.data), conversion::WorkNameOf(out.header),
+                                          out.data, out.header, &failure)) {
             SavedFiles.push_back(out.data);
+            continue;
+        }
+        if (stored) ShowErrorAbort("error during writing outputdata file " + out.data + " - " + failure);
+        std::error_code ec;
+        std::filesystem::remove(conversion::WorkNameOf(out.data), ec);
+        std::filesystem::remove(conversion::WorkNameOf(out.header), ec);
     }
     outputs_.clear();
 }

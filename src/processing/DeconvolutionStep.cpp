@@ -355,9 +355,11 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
     ReplacementOutput out(output);
     if (!in.openRead(input, recordSize) || !out.create(recordSize)) {
+        const std::string reason = in.isOpen() ? out.failure() : OpenFailureText(input, LastIOResult, false);
         ClearIOResult();
-        ShowErrorAbort(in.isOpen() ? "error during assigning outputfile " + output
-                                   : "error during assigning modelfile " + input);
+        ShowErrorAbort((in.isOpen() ? "error during assigning outputfile " + output
+                                    : "error during assigning modelfile " + input) +
+                       " - " + reason);
         ShowErrorOK("error during opening input files");
         Error = true;
         return;

@@ -91,7 +91,7 @@ void runFrame(FileStepWorkState& W, bool& ErrorFlag, bool& AbortFlag, bool& Hand
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
         in.close();
-        ShowErrorAbort("error during opening output file " + output);
+        ShowErrorAbort("error during opening output file " + output + " - " + out.failure());
         ErrorFlag = true;
         return;
     }

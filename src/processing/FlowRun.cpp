@@ -238,6 +238,10 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
     FlowRunOutcome refused;
     // Numbers the step cannot use refuse it before it reads or writes anything.
+    if (!StepRulesInputFramed(CurrentStepParameters, SlotFileName[1])) {
+        refused.Failure = CurrentStepParameters.ProcessingLabel + " failed";
+        return refused;
+    }
     if (!StepParametersUsable(CurrentStepParameters, refused.Failure)) return refused;
     // A step that reads a second profile: its step file is that profile, or its edit list
     // beside a profile chosen before (ChooseSecondDataFile).

@@ -273,7 +273,7 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
     if (!out.create(outputRecordSize)) {
         in.close();
         if (W.SecondOpened) W.Second.close();
-        ShowErrorAbort("error during opening output file " + output);
+        ShowErrorAbort("error during opening output file " + output + " - " + out.failure());
         ErrorFlag = true;
         return;
     }

@@ -173,7 +173,7 @@ void exchangeTracesAndSamples(RecordFile& in, bool& Error, const std::string& La
     }
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + output);
+        ShowErrorOK("error during opening outputdatafile " + output + " - " + out.failure());
         return;
     }
     out.file.setWriteBuffer(OutputWriteBuffer);
@@ -274,7 +274,7 @@ void ResortDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, St
     if (!order.empty()) sourceOf = [&](std::int64_t i) { return order[static_cast<std::size_t>(i - 1)]; };
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + output);
+        ShowErrorOK("error during opening outputdatafile " + output + " - " + out.failure());
         return;
     }
     out.file.setWriteBuffer(OutputWriteBuffer);

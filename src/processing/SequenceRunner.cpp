@@ -212,8 +212,10 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const std::string& file = ProcessingSequence.StepFileNames[static_cast<std::size_t>(i - 1)];
         const std::string& second = ProcessingSequence.SecondFileNames[static_cast<std::size_t>(i - 1)];
         if (!Stop && !second.empty()) ChooseSecondDataFile(second);
-        // Numbers the step cannot use stop the run before the step writes anything.
+        // Numbers the step cannot use stop the run before the step writes anything (judged
+        // after the input's header, when they depend on it).
         std::string unusable;
+        if (!Stop && !StepRulesInputFramed(CurrentStepParameters, SlotFileName[1])) Stop = true;
         if (!Stop && !StepParametersUsable(CurrentStepParameters, unusable)) {
             ShowErrorAbort(unusable);
             Stop = true;

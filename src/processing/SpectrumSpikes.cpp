@@ -67,7 +67,7 @@ void SuppressSpectrumSpikes(bool& Error, const std::string& Label, StepParameter
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
-        ShowErrorAbort("error during opening output file " + output);
+        ShowErrorAbort("error during opening output file " + output + " - " + out.failure());
         Error = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "processing/StepParameterRules.h"
 
+#include "base/DataFileOperations.h"
 #include "base/TextNumbers.h"
 #include "processing/StepReference.h"
 
@@ -478,4 +479,16 @@ bool StepParametersUsable(const StepParameters& step, std::string& failure)
         for (const Rule& r : rules)
             if (isOrder(r) == orders && holds(r.When, step) && !check(r, step, failure)) return false;
     return true;
+}
+
+bool StepRulesInputFramed(const StepParameters& step, const std::string& dataFile)
+{
+    bool readsHeader = false, timeAxis = false;
+    for (const Rule& r : StepParameterRules(step.ProcessingLabel)) {
+        if (r.Kind == K::Range || isOrder(r) || !holds(r.When, step)) continue;
+        readsHeader = true;
+        timeAxis = timeAxis || r.Kind == K::TimeLength || r.Kind == K::TimeWindow;
+    }
+    std::int64_t held = 0;
+    return !readsHeader || DataFileFramedByHeader(dataFile, timeAxis, held);
 }

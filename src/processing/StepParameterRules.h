@@ -63,3 +63,10 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label);
 // SamplesPerTrace, TimeIncrement, StartTime, TimeDimension). False with `failure` naming the
 // label, the parameter, its value and what is valid.
 bool StepParametersUsable(const StepParameters& step, std::string& failure);
+
+// Before the rules that read the input's header (its traces, samples or time axis) judge the
+// step: the input `dataFile` checked against that header (DataFileFramedByHeader, with the time
+// axis when a rule reads it), so that a damaged header is refused with the file's own value
+// rather than a parameter judged by it. False after the message; true when no rule of the step
+// reads the header.
+bool StepRulesInputFramed(const StepParameters& step, const std::string& dataFile);

@@ -312,7 +312,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
         in.close();
-        ShowErrorAbort("error during opening output file " + output);
+        ShowErrorAbort("error during opening output file " + output + " - " + out.failure());
         ErrorFlag = true;
         return;
     }

@@ -130,9 +130,9 @@ bool StepTimeIncrementRefused(const std::string& label, bool& Error)
     return true;
 }
 
-bool StepInputRefused(bool& Error)
+bool StepInputRefused(bool& Error, bool timeAxis)
 {
-    if (CheckDataFileAgainstHeader(SlotFileName[1])) return false;
+    if (CheckDataFileAgainstHeader(SlotFileName[1], timeAxis)) return false;
     Error = true;
     return true;
 }
@@ -252,7 +252,7 @@ void ExtractTimeDistanceWindow(bool& Error, const std::string& Label, StepParame
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + output);
+        ShowErrorOK("error during opening outputdatafile " + output + " - " + out.failure());
         Error = true;
         return;
     }
@@ -279,7 +279,7 @@ bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error)
     Error = true;
     if (StepLacksDiskSpace(StepResultDataFilePath, static_cast<std::int64_t>(recordSize) * traces)) return false;
     if (!out.create(recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath);
+        ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath + " - " + out.failure());
         return false;
     }
     out.file.setWriteBuffer(DefaultWriteBuffer);

@@ -101,9 +101,10 @@ bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, 
 bool StepTimeIncrementRefused(const std::string& label, bool& Error);
 
 // The step's input SlotFileName[1] checked against the current header (CheckDataFileAgainstHeader,
-// before a step that reads the file by itself): true, with Error set and after the message, when
-// it is refused; of a file cut short NumberOfTraces becomes its complete traces.
-bool StepInputRefused(bool& Error);
+// before a step that reads the file by itself; its time increment too with timeAxis): true, with
+// Error set and after the message, when it is refused; of a file cut short NumberOfTraces becomes
+// its complete traces.
+bool StepInputRefused(bool& Error, bool timeAxis = true);
 
 // Opens the step's input `name` with the record size of the current header and checks that it
 // holds `traces` records. Otherwise the message "error during opening inputdatafile " + name

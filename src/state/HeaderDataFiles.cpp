@@ -73,7 +73,7 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
     };
     ReplacementOutput out(Target);
     if (!out.create(recordSize)) {
-        ShowErrorAbort("error during opening outputdatafile " + Target);
+        ShowErrorAbort("error during opening outputdatafile " + Target + " - " + out.failure());
         return restore();
     }
     // Each new trace takes its samples and its header from one source trace, read when needed.

@@ -6,29 +6,11 @@
 #include "base/FileNames.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
+#include "support/FileSizeLimit.h"
 
-#include <csignal>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
-
-// Limits the size of files this process may write (a write beyond it fails), for one scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uint64_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_{};
-};
 
 // Fills trace i (1-based): its header (already cleared, TraceNumber set) and samples[1..n].
 using TraceFiller = std::function<void(int i, TraceHeader& header, float* samples)>;

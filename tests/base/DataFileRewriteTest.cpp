@@ -258,7 +258,8 @@ TEST_F(DataFileRewriteTest, RefusalsLeaveTheFileUntouched)
     RewriteDataFileViaWorkFile(work, failed);
     EXPECT_TRUE(failed);
     EXPECT_EQ(FileBytes(work), before);
-    ASSERT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening outputdatafile " + work});
+    ASSERT_EQ(Dialogs().texts(),
+              std::vector<std::string>{"error during opening outputdatafile " + work + " - it is the data file itself"});
 
     Dialogs().reset();
     RewriteDataFileViaWorkFile(dir.file("NONE.DAT"), failed);

@@ -329,6 +329,16 @@ TEST_F(DataFileTablesTest, ADamagedOwnPairIsRefusedOrGivesItsCompleteTraces)
                 std::vector<float> last;
                 ReadTestTrace(data, c.traces, &last);
                 EXPECT_EQ(last[255], static_cast<float>(10 * c.traces + 256)) << where;
+                // A second check of the file (a step that checks its input again as it opens it)
+                // takes the brought-down count without a word, though the cut file's 6579 bytes
+                // are 9 records of 731.
+                Dialogs().reset();
+                EXPECT_TRUE(CheckDataFileAgainstHeader(data, timeAxis)) << where;
+                EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{}) << where;
+                std::int64_t held = 0;
+                EXPECT_TRUE(DataFileFramedByHeader(data, timeAxis, held)) << where;
+                EXPECT_EQ(held, c.traces) << where;
+                EXPECT_EQ(NumberOfTraces, c.traces) << where;
             }
         }
     }

@@ -102,7 +102,6 @@ TEST_F(SplitStepsTest, PartsFollowTheCutPointsAndTheFileEnds)
         {1.0f, {51, 101}, {range(51, 100), range(101, 150)}},
         {0.0f, {51, 101, 101}, {range(51, 100)}},           // repeats removed, no file end added
         {0.0f, {51, 400}, {range(51, 150)}},                // beyond the file: its last trace
-        {0.0f, {51}, {}},                                    // one cut point: nothing
     };
     for (const Case& c : cases) {
         fs::remove_all(dir.file("PROCDATA"));
@@ -116,6 +115,14 @@ TEST_F(SplitStepsTest, PartsFollowTheCutPointsAndTheFileEnds)
     }
     EXPECT_EQ(queries.front(), "file name / enter the filename for the file splitting");
     EXPECT_TRUE(Dialogs().messages().empty());
+    // One cut point makes no part: refused, naming the file, rather than done with nothing.
+    fs::remove_all(dir.file("PROCDATA"));
+    fs::create_directory(dir.file("PROCDATA"));
+    select({51});
+    EXPECT_FALSE(split(0.0f));
+    EXPECT_EQ(Dialogs().texts(),
+              std::vector<std::string>{data + ": fewer than 2 cut points (the trace list with p6 = 0) - file not split"});
+    EXPECT_FALSE(fs::exists(part(1)));
 }
 
 TEST_F(SplitStepsTest, EachPartHeaderHasOneSplitEntryAndItsDistanceRange)
@@ -193,17 +200,21 @@ TEST_F(SplitStepsTest, TheNameBox)
     EXPECT_EQ(Dialogs().texts(),
               std::vector<std::string>{"entered filename too long - filename has been shortened to " + cut});
     EXPECT_TRUE(fs::exists(procFile(cut + "0001.00t")));
-    // Cancel and an empty name: nothing happens, no message, the error flag as it was.
+    // Cancel and an empty name: no message, nothing written, and the step ends as cancelled
+    // (not as done).
     for (bool ok : {false, true}) {
         Dialogs().reset();
         answer("", ok);
         pointStepAt(procFile("UNUSED.DAT"));
         StepParameterCells cells;
-        bool error = true;
+        bool error = false;
+        CancelRequested = false;
         SplitDataFile(true, error, "split file", cells);
         EXPECT_TRUE(error);
+        EXPECT_TRUE(CancelRequested);
         EXPECT_TRUE(Dialogs().messages().empty());
     }
+    CancelRequested = false;
     // A part that would be the input.
     Dialogs().reset();
     answer("LINE");

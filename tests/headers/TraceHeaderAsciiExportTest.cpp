@@ -204,7 +204,9 @@ TEST_F(AsciiExportTest, AnOutputThatCannotBeCreatedIsReported)
     const std::string name = dir.file("MISSING/OUT.TXT");
     EXPECT_FALSE(SaveTraceHeaderCoordinates(true, true, out, data, name, s));
     EXPECT_TRUE(out.creationFailed());
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + name});
+    // The message gives the system's reason.
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + name + " - creating " + name +
+                                                   ".~new: No such file or directory"});
 }
 
 TEST_F(AsciiExportTest, AStoredLayoutReloadsIdentically)

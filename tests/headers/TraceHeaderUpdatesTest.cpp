@@ -167,7 +167,8 @@ TEST_F(TraceHeaderUpdatesTest, AFailedWriteOrCreateLeavesBothFilesUnchanged)
     bool failed = false;
     ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + ReplacementFileName(data)});
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + work + " - creating " + work +
+                                                   ": Is a directory"});
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
 }

@@ -7,6 +7,7 @@
 
 #include "import/ConversionRun.h"
 #include "platform/SystemWrites.h"
+#include "support/FileSizeLimit.h"
 
 #include <sys/resource.h>
 
@@ -21,25 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int SegyCode = 20;
-
-// Writes beyond `bytes` fail in every file while it lives (the system's file-size limit).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uint64_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-};
 
 void putBE16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 {

@@ -4,6 +4,9 @@
 
 #include "ConversionTestSupport.h"
 
+#include "import/ConversionRun.h"
+#include "support/FileSizeLimit.h"
+
 #include "import/TapeSession.h"
 #include "platform/FakeTapeDrive.h"
 
@@ -182,6 +185,60 @@ TEST_F(TapeSessionTest, SaveFileWritesTheRecordingAsADataFilePair)
     EXPECT_EQ(+traces[5].header.TraceNumber, 6);
     EXPECT_TRUE(exists("MESSROH.PAR"));
     EXPECT_TRUE(filesContaining(".partial").empty());
+}
+
+TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
+{
+    // The names of the pair that a save of file 2 writes.
+    std::string data;
+    {
+        TapeSession s(&view);
+        ASSERT_TRUE(s.open());
+        s.goToFile(2);
+        s.headerCommand(TapeSession::HeaderCommand::SaveFile);
+        ASSERT_EQ(s.SavedFiles.size(), 1u);
+        data = s.SavedFiles[0];
+    }
+    const std::string header = DataFilePairRule(data);
+    const std::string work = conversion::WorkNameOf(data);
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::string message; // the start of the one message
+        std::string reason;
+    } cases[] = {
+        {"the work file cannot be made", [&] { fs::create_directories(work + "/x"); },
+         "error during opening outputdata file " + data + " - creating " + work + ": ", "Is a directory"},
+        {"the pair cannot take its names", [&] { fs::create_directories(data + "/x"); },
+         "error during writing outputdata file " + data + " - keeping " + data, "Operation not permitted"},
+        {"the records cannot all be written", [] {}, "error during writing " + work + ": ", "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::remove(header);
+        c.set();
+        Dialogs().reset();
+        TapeSession s(&view);
+        ASSERT_TRUE(s.open());
+        s.goToFile(2);
+        {
+            // The third case: room for the headers (3568 bytes) and 21 of the 42 records.
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.message.rfind("error during writing " + work, 0) == 0) limit = std::make_unique<FileSizeLimit>(4000);
+            s.headerCommand(TapeSession::HeaderCommand::SaveFile);
+        }
+        EXPECT_TRUE(s.SavedFiles.empty());
+        ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+        EXPECT_EQ(messages()[0].rfind(c.message, 0), 0u) << messages()[0];
+        EXPECT_NE(messages()[0].find(c.reason), std::string::npos) << messages()[0];
+        // No work file, no header without its data.
+        fs::remove_all(work);
+        EXPECT_TRUE(filesContaining(".partial").empty()) << testing::PrintToString(filesContaining(".partial"));
+        EXPECT_FALSE(fs::exists(header));
+        fs::remove_all(data);
+    }
 }
 
 TEST_F(TapeSessionTest, SaveFilesKeepsFastreadOnlyForConsecutiveNumbers)

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -47,10 +48,12 @@ protected:
     }
     // The input of the project: ROHDATA/LINE.DAT, made by `make` (which writes the pair).
     std::string input() const { return dir.file("ROHDATA/LINE.DAT"); }
-    // Runs the step over the input as RunFlow --step does, PROCDATA emptied first.
-    FlowRunOutcome runStep(const StepParameters& step)
+    // Runs the step over the input as RunFlow --step does, PROCDATA emptied first (made a
+    // plain file with blockedOutput, so that no output can be made in it).
+    FlowRunOutcome runStep(const StepParameters& step, bool blockedOutput = false)
     {
         fs::remove_all(dir.file("PROCDATA"));
+        if (blockedOutput) std::ofstream(dir.file("PROCDATA")) << "not a folder";
         std::string name = input(), failure;
         if (!OpenFlowInput(name, failure)) {
             FlowRunOutcome refused;
@@ -71,11 +74,7 @@ protected:
 
 } // namespace
 
-// Not yet run by ctest: the table still finds steps that refuse a damaged pair without naming
-// the file ("3D-diffraction stack", "3D-Kirchh. migration": "error during reading file"), and
-// "remove" reports success with an empty output over a data file cut short. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(DamagedInputEveryStepTest, DISABLED_EveryStepRefusesADamagedPairOrRunsOnItsCompleteTraces)
+TEST_F(DamagedInputEveryStepTest, EveryStepRefusesADamagedPairOrRunsOnItsCompleteTraces)
 {
     fs::create_directories(dir.file("ROHDATA"));
     const std::string data = input();
@@ -123,5 +122,36 @@ TEST_F(DamagedInputEveryStepTest, DISABLED_EveryStepRefusesADamagedPairOrRunsOnI
     }
     std::cout << "[ steps checked: " << checked << ", not run with their starting values alone: " << unchecked.size()
               << " ]\n";
+    EXPECT_GT(checked, 50);
+}
+
+// An output that cannot be made (its folder is a plain file) stops the step with a message
+// that names the file and gives the system's reason.
+TEST_F(DamagedInputEveryStepTest, AnOutputThatCannotBeMadeIsNamedWithTheSystemsReason)
+{
+    fs::create_directories(dir.file("ROHDATA"));
+    const std::string data = input();
+    int checked = 0;
+    for (const StepReferenceEntry& entry : StepReferenceTable()) {
+        const StepParameters step = stepOf(entry);
+        WriteOwnPair(data, 10);
+        Dialogs().reset();
+        if (!runStep(step).Done) continue;
+        ++checked;
+        SCOPED_TRACE(entry.Label);
+        WriteOwnPair(data, 10);
+        Dialogs().reset();
+        const FlowRunOutcome outcome = runStep(step, true);
+        EXPECT_FALSE(outcome.Done);
+        bool named = false;
+        for (const std::string& t : Dialogs().texts()) {
+            if (t.rfind("error during opening output", 0) != 0 && t.rfind("error during assigning output", 0) != 0)
+                continue;
+            named = true;
+            EXPECT_NE(t.find(dir.file("PROCDATA/")), std::string::npos) << t;
+            EXPECT_NE(t.find(": Not a directory"), std::string::npos) << t;
+        }
+        EXPECT_TRUE(named) << testing::PrintToString(Dialogs().texts());
+    }
     EXPECT_GT(checked, 50);
 }
