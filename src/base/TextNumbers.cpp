@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -425,9 +426,12 @@ int SinglePrecisionDigits(double value, int digits)
     const auto single = static_cast<float>(value);
     if (!std::isfinite(value) || static_cast<double>(single) != value) return digits;
     char buffer[512]; // room for any double in %G
+    // Fewer digits must not turn a plain number into an exponent form (1000 is not 1E3).
+    std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
+    const bool exponentForm = std::strchr(buffer, 'E') != nullptr;
     for (int p = 1; p < digits; ++p) {
         std::snprintf(buffer, sizeof buffer, "%.*G", p, value);
-        if (std::strtof(buffer, nullptr) == single) return p;
+        if ((exponentForm || std::strchr(buffer, 'E') == nullptr) && std::strtof(buffer, nullptr) == single) return p;
     }
     return digits;
 }

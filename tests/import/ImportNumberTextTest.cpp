@@ -25,6 +25,9 @@ TEST(ImportNumberTextTest, SinglePrecisionValuesWithoutBinaryNoise)
         {5432123.45, 10, "5432123.45"},
         {1.0 / 3.0, 7, "0.3333333"},
         {0.0, 10, "0"},
+        {1000.0f, 10, "1000"},             // never 1E3 for a number the field shows plainly
+        {200.0f, 7, "200"},
+        {120.0f, 10, "120"},
         {1e-6f, 7, "1E-6"},
         {2.5e10, 10, "2.5E10"},            // exponent of the precision or more: E form
         {1.5e12f, 7, "1.5E12"},
