@@ -23,7 +23,8 @@
 
 // Traces whose distance, gain or marker the per-trace tables hold: 1..TraceTableCapacity - 1.
 inline constexpr int TraceTableCapacity = 1048576;
-// Distance of each trace, trace i at index i - 1 (TraceTableCapacity entries once filled).
+// Distance of each trace, trace i at index i - 1: the traces the header of the file loaded last
+// states (at most TraceTableCapacity), 0 for those its data file does not hold.
 inline std::vector<float> TraceDistanceTable;
 // Gain of each trace of slot 1's file, trace i at index i - 1. Its user (the display's trace
 // gain) sizes it to NumberOfTraces before ReadTraceGains fills it; empty means not present.

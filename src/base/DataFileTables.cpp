@@ -219,8 +219,9 @@ int ReadDistancesAndMarkers(RecordFile& F, std::vector<float>& Distances, std::v
 void LoadTraceHeaders(int& RecordSize, const std::string& FileName)
 {
     RecordSize = TraceRecordSize();
-    if (TraceDistanceTable.size() != static_cast<std::size_t>(TraceTableCapacity))
-        TraceDistanceTable.assign(static_cast<std::size_t>(TraceTableCapacity), 0.0f);
+    // As long as the file's stated traces: no distance of a file loaded before stays in it, and
+    // a short file does not cost a table for the longest.
+    TraceDistanceTable.assign(static_cast<std::size_t>(std::clamp(NumberOfTraces, 0, TraceTableCapacity)), 0.0f);
     RecordFile f;
     if (!OpenTracesOfHeader(f, FileName)) return;
     // Distances the program has just written need no pass over the file.

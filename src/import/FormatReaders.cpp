@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-ImportRunState::ImportRunState() : RawBuffer(MaxRawTraceValues * 8) {}
+ImportRunState::ImportRunState() = default;
 
 bool ReadRawBytes(ImportRunState& run, std::size_t offset, std::size_t count)
 {

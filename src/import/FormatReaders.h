@@ -122,9 +122,9 @@ struct ImportRunState {
     int Seg2Colour = 0;
     int Seg2FileNumber = 0; // from the digits of the file name
 
-    // One trace's raw bytes (MaxRawTraceValues values of up to 8 bytes and a trace header),
-    // taken once per run.
-    // Not cleared: every reader reads into it what it then takes.
+    // One trace's raw bytes: ReadRawBytes grows it to what a reader asks for (a run over short
+    // traces never holds room for the longest). Not cleared: every reader reads into it what
+    // it then takes.
     ByteBlock RawBuffer;
 };
 
@@ -196,6 +196,15 @@ bool ReadRawBytes(ImportRunState& run, std::size_t offset, std::size_t count);
 const std::uint8_t* TakeRawBytes(ImportRunState& run, std::size_t count);
 // Moves the input past count bytes (count <= 0: nothing).
 void SkipInputBytes(ImportRunState& run, std::int64_t count);
+// The first count values of a reader's own trace buffer, which grows (never shrinks) to the
+// longest trace read: a buffer sized and cleared for the longest trace possible would cost
+// every conversion of short traces its clearing. Values beyond those a reader put there are
+// not to be read.
+template <typename T> T* TraceBufferOf(std::vector<T>& buffer, std::size_t count)
+{
+    if (buffer.size() < count || buffer.empty()) buffer.resize(count > 0 ? count : 1);
+    return buffer.data();
+}
 // Moves the input past count bytes of the current trace (the values beyond those converted);
 // false, with IoReadPastEnd, when the trace runs past the end of the input (its size as it was
 // opened: no system call per trace).

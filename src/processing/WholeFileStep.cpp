@@ -358,9 +358,12 @@ bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count
                              const std::function<std::int64_t(std::int64_t)>& sourceOf, const TraceRecordPatch& patch)
 {
     const std::size_t recordSize = in.recordSize();
-    const std::int64_t perBlock = std::max<std::int64_t>(1, static_cast<std::int64_t>(CopyBlockBytes / recordSize));
-    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock) * recordSize);
-    std::vector<unsigned char> reversed;
+    // A block of at most the records copied, uncleared (every byte of it is read before it is
+    // written): a short file does not cost the clearing of the largest block.
+    const std::int64_t perBlock =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(CopyBlockBytes / recordSize), 1, std::max<std::int64_t>(count, 1));
+    ByteBlock block(static_cast<std::size_t>(perBlock) * recordSize);
+    ByteBlock reversed;
 
     for (std::int64_t i = 1; i <= count;) {
         // The longest run of sources that go up or down by one, within one block.

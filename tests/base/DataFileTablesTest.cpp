@@ -133,10 +133,9 @@ TEST_F(DataFileTablesTest, PerTraceTables)
     int recordSize = 0;
     LoadTraceHeadersOfCurrentFile(recordSize);
     EXPECT_EQ(recordSize, 156 + 2 * 3);
-    ASSERT_EQ(TraceDistanceTable.size(), static_cast<std::size_t>(TraceTableCapacity));
+    ASSERT_EQ(TraceDistanceTable.size(), 5u);
     EXPECT_EQ(TraceDistanceTable[0], 1.5f);
     EXPECT_EQ(TraceDistanceTable[4], 7.5f);
-    EXPECT_EQ(TraceDistanceTable[5], 0.0f);
 
     RecordFile f;
     ASSERT_TRUE(f.openRead(data, static_cast<std::size_t>(recordSize)));
@@ -156,6 +155,23 @@ TEST_F(DataFileTablesTest, PerTraceTables)
     OutputSamplesPerTrace = 3;
     ReadTraceGains();
     EXPECT_EQ(TraceGains, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f, 2.5f}));
+}
+
+TEST_F(DataFileTablesTest, TheDistanceTableHoldsNoDistanceOfAFileLoadedBefore)
+{
+    // 5 traces at 1.5 i, then 3 traces at 2 i under a header stating 8.
+    WriteTestDataFile(data, 2, 5, 3, [](int i, TraceHeader& h, float*) { h.Distance = 1.5 * i; });
+    SlotFileName[1] = data;
+    int recordSize = 0;
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    ASSERT_EQ(TraceDistanceTable.size(), 5u);
+    EXPECT_EQ(TraceDistanceTable[4], 7.5f);
+    WriteTestDataFile(data, 2, 3, 3, [](int i, TraceHeader& h, float*) { h.Distance = 2.0 * i; });
+    NumberOfTraces = 8;
+    StepResultParameterFilePath = DataFilePairRule(data);
+    ASSERT_TRUE(WriteParameterFile(false));
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    EXPECT_EQ(TraceDistanceTable, (std::vector<float>{2.0f, 4.0f, 6.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(DataFileTablesTest, AHeaderStatingMoreTracesThanTheFileHoldsReadsOnlyTheRecordsThere)

@@ -162,6 +162,34 @@ TEST(MalaMarkers, TypeCodesOfTypedMarkerLines)
     EXPECT_EQ(markers.typeName(3), "n3");
 }
 
+// Lists longer than MaxMarkerEntries keep their first 65000 entries; the trace list then goes
+// ascending without zeros and repeated values.
+TEST(MalaMarkers, ListsKeepAtMostTheirLimitOfEntries)
+{
+    std::string traces = "0\n7\n7\n";
+    for (int k = 65000; k >= 3; --k) traces += std::to_string(k) + "\n"; // 64998 lines more: 65001 in all
+    std::istringstream in(traces);
+    RamacMarkers markers;
+    markers.clear();
+    markers.readTraceList(in, false);
+    ASSERT_EQ(markers.traceCount(), 65000); // the last line ("3") is not read
+    markers.prepare();
+    // 0 and the repeated 7 go: 7 and 4..65000 stay.
+    ASSERT_EQ(markers.traceCount(), 64997);
+    EXPECT_FLOAT_EQ(markers.tracePosition(1), 4.0f);
+    EXPECT_FLOAT_EQ(markers.tracePosition(64997), 65000.0f);
+
+    std::string typed;
+    for (int k = 1; k <= 11; ++k) typed += "header\n";
+    for (int k = 1; k <= 65003; ++k) typed += std::to_string(k) + " 2\n";
+    std::istringstream typedText(typed);
+    markers.clear();
+    markers.readTypedList(typedText);
+    ASSERT_EQ(markers.typedCount(), 65000);
+    EXPECT_FLOAT_EQ(markers.typedPosition(65000), 65000.0f);
+    EXPECT_EQ(markers.typedType(65000), 2);
+}
+
 TEST(MalaMarkers, Rd6NamesGiveTheirHeadersAndScanDirection)
 {
     struct Case {

@@ -98,8 +98,8 @@ private:
     int secondCalibrationFrom_ = -1;
     std::string sidePath_;
     RecordFile side_;
-    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
-    std::vector<float> gains_ = std::vector<float>(MaxRawTraceValues);
+    std::vector<std::int16_t> words_; // the trace's words (TraceBufferOf)
+    std::vector<float> gains_;        // the gain of each sample (TraceBufferOf)
 };
 
 bool BgrReader::readTraceHeader(RecordFile& f, bool copy)
@@ -173,7 +173,7 @@ void BgrReader::calibrate(float* samples, int n)
     case EmrNew:
         if (!ReadFileHeaderChecked) break;
         if (values_.TimeGainFlag == 1) {
-            BgrSegmentGains(values_, 14, TimeIncrement, gains_.data(), n);
+            BgrSegmentGains(values_, 14, TimeIncrement, TraceBufferOf(gains_, static_cast<std::size_t>(n)), n);
             for (int i = 0; i < n; ++i) samples[i] *= gains_[static_cast<std::size_t>(i)] * external * factor;
         } else {
             const auto& p = values_.Calibration;
@@ -187,7 +187,7 @@ void BgrReader::calibrate(float* samples, int n)
         const int from = secondCalibrationFrom_ == -2 ? 1 : secondCalibrationFrom_ < 1 ? n + 1 : secondCalibrationFrom_;
         const float offsetFactor = DecibelToFactor(static_cast<float>(-values_.GainOffset));
         if (values_.TimeGainFlag == 1) {
-            BgrSegmentGains(values_, 14, TimeIncrement, gains_.data(), n);
+            BgrSegmentGains(values_, 14, TimeIncrement, TraceBufferOf(gains_, static_cast<std::size_t>(n)), n);
             for (int i = 0; i < n; ++i) {
                 const float gain = gains_[static_cast<std::size_t>(i)];
                 const float second = i + 1 >= from ? offsetFactor * gain : 1.0f;
@@ -206,7 +206,7 @@ void BgrReader::calibrate(float* samples, int n)
     case Dmtkr:
     case Bhru:
         if (!ReadFileHeaderChecked) break;
-        BgrSegmentGains(values_, code_ == Dmtkr ? 14 : 16, TimeIncrement, gains_.data(), n);
+        BgrSegmentGains(values_, code_ == Dmtkr ? 14 : 16, TimeIncrement, TraceBufferOf(gains_, static_cast<std::size_t>(n)), n);
         for (int i = 0; i < n; ++i) samples[i] *= gains_[static_cast<std::size_t>(i)] * external * factor;
         break;
     default: // BGREMR
@@ -234,7 +234,7 @@ TraceStepResult BgrReader::readTrace(ImportRunState& run)
         return TraceStepResult::NoTrace;
     }
     const std::size_t bytes = 2 * static_cast<std::size_t>(n);
-    if (f.readBytes(words_.data(), bytes) != bytes) return TraceStepResult::InputError;
+    if (f.readBytes(TraceBufferOf(words_, static_cast<std::size_t>(n)), bytes) != bytes) return TraceStepResult::InputError;
 
     // Time alignment on the earliest start of the run, in whole samples.
     int shift = 0;

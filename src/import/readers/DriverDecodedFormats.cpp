@@ -144,9 +144,10 @@ private:
     float amplitudeFactor_ = 1.0f;  // OSU
     float abemShot_ = 0.0f, abemFirst_ = 0.0f, abemLast_ = 0.0f;
     int abemReceivers_ = 0;
-    std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(BisonGroupBytes * MaxRawTraceValues / 4 + 64);
-    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
-    std::vector<std::int32_t> integers_ = std::vector<std::int32_t>(MaxRawTraceValues);
+    // The trace's stored values (TraceBufferOf).
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::int16_t> words_;
+    std::vector<std::int32_t> integers_;
 };
 
 bool DriverDecodedReader::readAbemHeader(ImportRunState& run)
@@ -293,6 +294,7 @@ TraceStepResult DriverDecodedReader::readTrace(ImportRunState& run)
     TraceHeader& h = CurrentTraceHeader;
     const std::int64_t rest = std::int64_t{run.InputSampleCount} - n;
     const std::size_t words = 2 * static_cast<std::size_t>(n);
+    const auto count = static_cast<std::size_t>(n);
 
     if (code_ == Bison && traceInFile_ >= statedTraces_) {
         // The traces the header announces are converted; the rest of the file is not read.
@@ -302,21 +304,22 @@ TraceStepResult DriverDecodedReader::readTrace(ImportRunState& run)
     ++traceInFile_;
     switch (code_) {
     case Csp:
-        if (!readBlock(run, integers_.data(), 4 * static_cast<std::size_t>(n), 4 * rest))
+        if (!readBlock(run, TraceBufferOf(integers_, count), 4 * count, 4 * rest))
             return TraceStepResult::InputError;
         IntegersToSamples(integers_.data(), out, n, 0, 1.0f);
         break;
     case Osu: {
         std::uint8_t traceHeader[OsuTraceHeaderSize];
         if (run.InputFile.readBytes(traceHeader, sizeof traceHeader) != sizeof traceHeader ||
-            !readBlock(run, words_.data(), words, 2 * rest))
+            !readBlock(run, TraceBufferOf(words_, count), words, 2 * rest))
             return TraceStepResult::InputError;
         for (int k = 0; k < n; ++k)
             out[k] = static_cast<float>((words_[static_cast<std::size_t>(k)] & 255) - 128) * amplitudeFactor_;
         break;
     }
     case Abem:
-        if (!readBlock(run, words_.data(), words, 2 * rest + AbemTrailerSize)) return TraceStepResult::InputError;
+        if (!readBlock(run, TraceBufferOf(words_, count), words, 2 * rest + AbemTrailerSize))
+            return TraceStepResult::InputError;
         IntegersToSamples(words_.data(), out, n, 0, 1.0f);
         if (ReadCoordinatesFlag) {
             const double shot = abemShot_;
@@ -333,7 +336,8 @@ TraceStepResult DriverDecodedReader::readTrace(ImportRunState& run)
     case Utsi: {
         std::uint8_t marker = 0;
         const std::size_t bytes = static_cast<std::size_t>(valueBytes_) * static_cast<std::size_t>(n);
-        void* target = valueBytes_ == 4 ? static_cast<void*>(integers_.data()) : static_cast<void*>(words_.data());
+        void* target = valueBytes_ == 4 ? static_cast<void*>(TraceBufferOf(integers_, count))
+                                        : static_cast<void*>(TraceBufferOf(words_, count));
         if (!readBlock(run, target, bytes, valueBytes_ * rest) || run.InputFile.readBytes(&marker, 1) != 1)
             return TraceStepResult::InputError;
         // The first value of a trace is no sample: sample 1 keeps its value.
@@ -360,18 +364,18 @@ TraceStepResult DriverDecodedReader::readTrace(ImportRunState& run)
     case Bison:
         switch (run.InputSampleCode) {
         case 0: {
-            if (!readBlock(run, words_.data(), words, 2 * rest)) return TraceStepResult::InputError;
+            if (!readBlock(run, TraceBufferOf(words_, count), words, 2 * rest)) return TraceStepResult::InputError;
             IntegersToSamples(reinterpret_cast<const std::uint16_t*>(words_.data()), out, n, 0, 1.0f);
             break;
         }
         case 1:
-            if (!readBlock(run, integers_.data(), 4 * static_cast<std::size_t>(n), 4 * rest))
+            if (!readBlock(run, TraceBufferOf(integers_, count), 4 * count, 4 * rest))
                 return TraceStepResult::InputError;
             IntegersToSamples(integers_.data(), out, n, 0, ImportAmplitudeFactor);
             break;
         default: {
             const std::size_t bytes = static_cast<std::size_t>(recordBytes(run));
-            if (!readBlock(run, bytes_.data(), bytes, 0)) return TraceStepResult::InputError;
+            if (!readBlock(run, TraceBufferOf(bytes_, bytes), bytes, 0)) return TraceStepResult::InputError;
             // All groups are decoded (the trace buffer holds them); those past the trace are not kept.
             DecodeBisonGroups(bytes_.data(), out, run.InputSampleCount, ImportAmplitudeFactor);
             const int groupSamples = std::min(4 * (run.InputSampleCount / 4), n);
@@ -381,7 +385,7 @@ TraceStepResult DriverDecodedReader::readTrace(ImportRunState& run)
         }
         break;
     default: // NWF, TRS2000, RADSYS: signed words
-        if (!readBlock(run, words_.data(), words, 2 * rest)) return TraceStepResult::InputError;
+        if (!readBlock(run, TraceBufferOf(words_, count), words, 2 * rest)) return TraceStepResult::InputError;
         IntegersToSamples(words_.data(), out, n, 0, 1.0f);
         break;
     }

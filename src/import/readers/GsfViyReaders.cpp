@@ -26,8 +26,9 @@ public:
         if (!ReadRawBytes(run, 0, bytes)) return TraceStepResult::InputError;
         // The values lie after the trace header in the raw buffer, which is 8-byte aligned;
         // copied out so that every value is read aligned.
-        std::memcpy(values_.data(), run.RawBuffer.data() + headerBytes_, sizeof(T) * static_cast<std::size_t>(n));
-        IntegersToSamples(values_.data(), TraceSamples.data() + 1, n, 0, ImportAmplitudeFactor);
+        T* values = TraceBufferOf(values_, static_cast<std::size_t>(n));
+        std::memcpy(values, run.RawBuffer.data() + headerBytes_, sizeof(T) * static_cast<std::size_t>(n));
+        IntegersToSamples(values, TraceSamples.data() + 1, n, 0, ImportAmplitudeFactor);
         CurrentTraceHeader.TraceNumber = run.TraceCounter;
         CurrentTraceHeader.SamplesInTrace = n;
         return TraceStepResult::Trace;
@@ -43,7 +44,7 @@ protected:
 
 private:
     int headerBytes_;
-    std::vector<T> values_ = std::vector<T>(MaxRawTraceValues);
+    std::vector<T> values_; // the trace's values (TraceBufferOf)
 };
 
 class GsfReader final : public IntegerTraceReader<std::int16_t> {

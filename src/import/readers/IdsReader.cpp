@@ -169,8 +169,8 @@ private:
     int GpsMarkNext = 0; // 0-based index into MarkerNumberList
     int traceInFile_ = 0;
     std::map<std::string, int> commentCodes_;
-    std::vector<std::int32_t> integers_ = std::vector<std::int32_t>(MaxRawTraceValues);
-    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
+    std::vector<std::int32_t> integers_; // the trace's values (TraceBufferOf)
+    std::vector<std::int16_t> words_;
 };
 
 void IdsReader::readMarkerFile(const ImportRunState& run)
@@ -421,7 +421,9 @@ TraceStepResult IdsReader::readTrace(ImportRunState& run)
     const int n = SamplesPerTrace;
     const bool sixteenBit = ReadTraceHeaderChecked; // "16 bit data"
     const std::size_t bytes = static_cast<std::size_t>(n) * (sixteenBit ? 2 : 4);
-    void* target = sixteenBit ? static_cast<void*>(words_.data()) : static_cast<void*>(integers_.data());
+    const auto count = static_cast<std::size_t>(n);
+    void* target = sixteenBit ? static_cast<void*>(TraceBufferOf(words_, count))
+                              : static_cast<void*>(TraceBufferOf(integers_, count));
     if (f.readBytes(target, bytes) != bytes) return TraceStepResult::InputError;
     float* out = TraceSamples.data() + 1;
     if (sixteenBit)

@@ -25,9 +25,9 @@ bool openSideFile(std::ifstream& f, const std::string& name)
 
 void RamacMarkers::clear()
 {
-    traces_.fill(0.0f);
-    positions_.fill(0.0f);
-    types_.fill(0);
+    traces_.assign(1, 0.0f);
+    positions_.assign(1, 0.0f);
+    types_.assign(1, 0);
     for (std::string& name : typeNames_) name.clear();
     traceCount_ = typedCount_ = 0;
     typedPresent_ = false;
@@ -36,7 +36,7 @@ void RamacMarkers::clear()
 
 void RamacMarkers::readTraceList(std::istream& text, bool skipFirstLine)
 {
-    traces_.fill(0.0f);
+    traces_.assign(1, 0.0f);
     traceCount_ = 0;
     std::string line;
     if (skipFirstLine) ReadTextLine(text, line);
@@ -45,7 +45,8 @@ void RamacMarkers::readTraceList(std::istream& text, bool skipFirstLine)
         std::string word;
         double value = 0.0;
         if (!(words >> word) || !TryTextToFloat(word, '.', value)) continue;
-        traces_[static_cast<std::size_t>(++traceCount_)] = static_cast<float>(value);
+        traces_.push_back(static_cast<float>(value));
+        ++traceCount_;
     }
 }
 
@@ -75,6 +76,8 @@ void RamacMarkers::readTypedList(std::istream& text)
         }
         const int rounded = static_cast<int>(std::nearbyint(type));
         ++typedCount_;
+        positions_.resize(static_cast<std::size_t>(typedCount_) + 1);
+        types_.resize(positions_.size());
         positions_[static_cast<std::size_t>(typedCount_)] = static_cast<float>(position);
         types_[static_cast<std::size_t>(typedCount_)] = rounded >= 1 && rounded <= 9 ? rounded : 10;
     }
@@ -104,11 +107,12 @@ void RamacMarkers::readSideFiles(const std::string& base)
 void RamacMarkers::prepare()
 {
     // Ascending order first: a list in another order would stop at its first entry otherwise.
-    std::sort(traces_.begin() + 1, traces_.begin() + 1 + traceCount_);
-    RemoveZeroAndRepeatedValues(traces_);
-    int n = 0;
-    while (n < traceCount_ && traces_[static_cast<std::size_t>(n + 1)] != 0.0f) ++n;
-    traceCount_ = n;
+    // Then without zeros and repeated values.
+    const auto first = traces_.begin() + 1;
+    std::sort(first, first + traceCount_);
+    const auto kept = std::unique(first, std::remove(first, first + traceCount_, 0.0f));
+    traceCount_ = static_cast<int>(kept - first);
+    traces_.resize(static_cast<std::size_t>(traceCount_) + 1);
     nextTrace_ = nextTyped_ = 1;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <istream>
 #include <string>
+#include <vector>
 
 inline constexpr int MaxMarkerEntries = 65000;
 
@@ -46,9 +47,11 @@ public:
     const std::string& typeName(int type) const { return typeNames_[static_cast<std::size_t>(type)]; }
 
 private:
-    ValueList traces_{};      // entries 1..traceCount_
-    ValueList positions_{};   // entries 1..typedCount_
-    std::array<int, MaxMarkerEntries + 1> types_{};
+    // As long as the files' lists (a conversion without marker files clears no room for the
+    // longest lists possible).
+    std::vector<float> traces_ = std::vector<float>(1);    // entries 1..traceCount_
+    std::vector<float> positions_ = std::vector<float>(1); // entries 1..typedCount_
+    std::vector<int> types_ = std::vector<int>(1);
     std::array<std::string, 11> typeNames_; // 1..10
     int traceCount_ = 0;
     int typedCount_ = 0;

@@ -108,7 +108,7 @@ public:
             return TraceStepResult::InputError;
         }
         const std::int64_t start = f.bytePosition();
-        if (f.readBytes(words_.data(), 2 * std::size_t(taken)) != 2 * std::size_t(taken))
+        if (f.readBytes(TraceBufferOf(words_, std::size_t(taken)), 2 * std::size_t(taken)) != 2 * std::size_t(taken))
             return TraceStepResult::InputError;
         f.seek(start + traceBytes);
         const float offset = header_.AmplitudeOffset;
@@ -125,7 +125,7 @@ private:
     NicoletHeader header_;
     int prescanLargest_ = 0;
     std::int64_t fileSize_ = 0;
-    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxSamplesPerTrace);
+    std::vector<std::int16_t> words_; // the trace's words (TraceBufferOf)
 };
 
 } // namespace

@@ -86,7 +86,7 @@ private:
 
     bool nanNoted_ = false;
     PulseEkkoTimeAxis axis_; // as the ".HD" header states it
-    std::vector<std::int16_t> words_ = std::vector<std::int16_t>(MaxRawTraceValues);
+    std::vector<std::int16_t> words_; // the trace's words (TraceBufferOf)
 };
 
 // The ".HD" header, then what it did not give from the first trace header.
@@ -294,8 +294,9 @@ TraceStepResult PulseEkkoReader::readTrace(ImportRunState& run)
     h.ReceiverZ = t.Topography;
     h.TimeCollect = t.TimeOfDay;
 
-    std::memcpy(words_.data(), raw + PulseEkkoTraceHeaderSize, 2 * static_cast<std::size_t>(SamplesPerTrace));
-    IntegersToSamples(words_.data(), TraceSamples.data() + 1, SamplesPerTrace, 0, 1.0f);
+    std::int16_t* words = TraceBufferOf(words_, SamplesPerTrace);
+    std::memcpy(words, raw + PulseEkkoTraceHeaderSize, 2 * static_cast<std::size_t>(SamplesPerTrace));
+    IntegersToSamples(words, TraceSamples.data() + 1, SamplesPerTrace, 0, 1.0f);
     return TraceStepResult::Trace;
 }
 

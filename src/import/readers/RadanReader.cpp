@@ -397,9 +397,11 @@ public:
     void startRun(ImportRunState&) override
     {
         state_ = RadanRunState{};
-        words_.assign(MaxRawTraceValues + 1, 0);
-        bytes_.assign(MaxRawTraceValues + 1, 0);
-        ints_.assign(MaxRawTraceValues, 0);
+        // The scan buffers grow to the scans read (scanRoom): a run over short scans never
+        // clears room for the longest.
+        words_.clear();
+        bytes_.clear();
+        ints_.clear();
     }
 
     HeaderStepResult readHeader(ImportRunState& run) override;
@@ -601,7 +603,7 @@ bool RadanReader::userMarkAt(std::int64_t scan)
 // 8-bit scans: the marker byte is the scan's second byte.
 std::int16_t RadanReader::decode8(ImportRunState& run, int samples, bool firstOfInput)
 {
-    std::uint8_t* scan = bytes_.data();
+    std::uint8_t* scan = TraceBufferOf(bytes_, static_cast<std::size_t>(samples) + 1);
     std::memcpy(scan + 1, run.RawBuffer.data(), static_cast<std::size_t>(samples));
     const std::uint8_t m = samples >= 2 ? scan[2] : 0;
     if (firstOfInput && ReadMarkerEventChecked) {
@@ -622,7 +624,7 @@ std::int16_t RadanReader::decode8(ImportRunState& run, int samples, bool firstOf
 // 16-bit scans: the marker word is the scan's second word.
 std::int16_t RadanReader::decode16(ImportRunState& run, int samples, bool firstOfInput)
 {
-    std::uint16_t* scan = words_.data();
+    std::uint16_t* scan = TraceBufferOf(words_, static_cast<std::size_t>(samples) + 1);
     std::memcpy(scan + 1, run.RawBuffer.data(), 2 * static_cast<std::size_t>(samples));
     const std::uint16_t m = samples >= 2 ? scan[2] : 0;
     if (firstOfInput && ReadMarkerEventChecked) {
@@ -650,7 +652,7 @@ std::int16_t RadanReader::decode32(ImportRunState& run, int samples)
     const bool wheelMark = m == 0xE2000000u || m == 0xE4000000u || m == 0xE6000000u;
     std::int16_t marker = 0;
     if (m != 0 && !(wheelMark && Ignore32BitWheelMarkerChecked)) marker = markTrace(2, -1);
-    std::int32_t* values = ints_.data();
+    std::int32_t* values = TraceBufferOf(ints_, static_cast<std::size_t>(samples) + 1);
     std::memcpy(values, raw, 4 * static_cast<std::size_t>(samples));
     float* out = TraceSamples.data() + 1;
     const float factor = ImportAmplitudeFactor;
