@@ -23,6 +23,9 @@ constexpr std::size_t ReadBufferSize = 1u << 20;
 // A read this many bytes or fewer beyond the end of the last still counts as going front to
 // back (the system reads the pages between anyway).
 constexpr std::int64_t ShortReadSkip = 8192;
+// The first write-behind block of a file: it doubles, as the bytes gathered need, up to the
+// file's capacity, so that a small file (a report, a header) never takes a whole block.
+constexpr std::size_t FirstWriteBlock = std::size_t(4) << 10;
 
 int systemErrorCode(int err)
 {
@@ -128,14 +131,22 @@ struct RecordFile::Background {
 
 void RecordFile::setBackgroundTransfer(bool on)
 {
+    backgroundWanted_ = on && isOpen() && mode_ != FileOpenMode::Read;
     if (on == (background_ != nullptr) || !isOpen()) return;
     if (!on) {
         stopBackground();
         return;
     }
+    if (backgroundWanted_) return; // started by the first full block (gatherRoomFor)
     flush();
+    startBackground();
+}
+
+void RecordFile::startBackground()
+{
+    backgroundWanted_ = false; // started, or refused once
     background_ = std::make_unique<Background>();
-    background_->sentFrom = pos_;
+    background_->sentFrom = writeLen_ > 0 ? writeStart_ : pos_;
     try {
         background_->worker = std::thread([b = background_.get(), fd = fd_] { b->run(fd); });
     } catch (const std::system_error&) {
@@ -283,6 +294,7 @@ bool RecordFile::close()
     if (mode_ != FileOpenMode::Read) ++RecordFileWriteGeneration;
     fd_ = -1;
     mode_ = FileOpenMode::Closed;
+    backgroundWanted_ = false;
     bufLen_ = 0;
     return ok;
 }
@@ -525,10 +537,16 @@ bool RecordFile::gatherRoomFor(std::size_t count)
     if (writeLen_ > 0 && (pos_ != writeStart_ + static_cast<std::int64_t>(writeLen_) || writeLen_ + count > capacity)) {
         // A writer going on front to back hands its full block to the background writer.
         const bool continues = pos_ == writeStart_ + static_cast<std::int64_t>(writeLen_);
+        if (continues && backgroundWanted_ && !background_) startBackground();
         if (!(background_ && continues ? handOver() : flush())) return false;
     }
     if (count <= capacity) {
-        if (writeBuffer_.size() != capacity) writeBuffer_.resize(capacity);
+        const std::size_t needed = writeLen_ + count;
+        if (writeBuffer_.size() < needed) {
+            std::size_t size = std::max(writeBuffer_.size(), std::min(FirstWriteBlock, capacity));
+            while (size < needed) size *= 2;
+            writeBuffer_.resize(std::min(size, capacity));
+        }
         if (writeLen_ == 0) writeStart_ = pos_;
     }
     return true;

@@ -144,7 +144,9 @@ public:
     // are sent on to the disk as they go (the flush before a file takes its name then finds
     // little left). Everything else is as without: a write error shows at a later write,
     // flush or close, a flush returns when every byte went to the system. When the system
-    // refuses a thread, the file goes on without one.
+    // refuses a thread, the file goes on without one. A file opened for writing starts its
+    // thread when its first full block is handed over: a file that fits in one block (a short
+    // output) is written at its flush or close, without a thread.
     void setBackgroundTransfer(bool on);
 
     // 64-bit record access. A seek away from the end of the gathered bytes hands them over.
@@ -173,6 +175,8 @@ private:
     // handed over when they do not continue there or the block is full); false on a failure.
     bool gatherRoomFor(std::size_t count);
     bool waitForWrites();
+    // The thread of the transfers beside the caller (none when the system refuses one).
+    void startBackground();
     void stopBackground();
 
     int fd_ = -1;
@@ -194,6 +198,7 @@ private:
     int writeError_ = 0;
     struct Background;
     std::unique_ptr<Background> background_;
+    bool backgroundWanted_ = false; // a written file's thread, started at its first full block
     // The marker table of a new file written front to back (null when unknown).
     std::unique_ptr<WrittenMarkerTable> written_;
     std::int64_t queuedEnd_ = 0; // end of the bytes handed to the background writer

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 #include <system_error>
+
+#include <dirent.h>
 
 namespace fs = std::filesystem;
 
@@ -20,12 +24,30 @@ bool PathExists(const std::string& path)
 }
 
 namespace {
-bool equalNoCase(const std::string& a, const std::string& b)
+bool equalNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
+}
+
+// The entry of folder whose name equals name but for letter case (into found); the entries'
+// names are compared as the system gives them, without a path made of each.
+bool findNoCase(const fs::path& folder, const std::string& name, std::string& found)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    bool match = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (equalNoCase(entry->d_name, name)) {
+            found = entry->d_name;
+            match = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return match;
 }
 } // namespace
 
@@ -38,21 +60,20 @@ std::string ResolveExistingPath(const std::string& path)
 
     fs::path current = p.is_absolute() ? p.root_path() : fs::path(".");
     fs::path built = p.is_absolute() ? p.root_path() : fs::path();
-    for (const auto& part : p.relative_path()) {
+    // A name new in an existing folder (an output about to be written) looks only at that
+    // folder: the folders above it exist as spelled.
+    const fs::path folder = p.parent_path();
+    const bool folderExists = !folder.empty() && fs::exists(folder, ec);
+    const fs::path relative = p.relative_path();
+    if (relative.empty()) return norm;
+    const auto last = std::prev(relative.end());
+    for (auto at = relative.begin(); at != relative.end(); ++at) {
+        const fs::path& part = *at;
         const std::string name = part.string();
         fs::path next = current / part;
         std::string chosen = name;
-        if (name != "." && name != ".." && !fs::exists(next, ec)) {
-            bool found = false;
-            for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
-                const std::string candidate = it->path().filename().string();
-                if (equalNoCase(candidate, name)) {
-                    chosen = candidate;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) return norm;
+        if (name != "." && name != ".." && !(folderExists && at != last) && !fs::exists(next, ec)) {
+            if (!findNoCase(current, name, chosen)) return norm;
         }
         current /= chosen;
         built /= chosen;

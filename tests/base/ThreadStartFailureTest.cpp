@@ -91,6 +91,31 @@ TEST_F(ThreadStartFailureTest, TransfersBesideTheCallerAreDoneByTheCaller)
     EXPECT_GT(refusedThreadStarts.load(), 0);
 }
 
+// A written file asks for its thread at its first full block: a file that fits in one block
+// never asks (it is written at its close), a longer one asks once and goes on without.
+TEST_F(ThreadStartFailureTest, AWrittenFileAsksForItsThreadAtItsFirstFullBlock)
+{
+    constexpr std::size_t Size = 29;
+    const std::vector<unsigned char> bytes = pattern(Size * 40);
+    struct Case {
+        int records;
+        int asked;
+    };
+    for (const Case c : {Case{3, 0}, Case{4, 1}, Case{40, 1}}) { // the block holds 100 bytes: 3 records
+        SCOPED_TRACE(c.records);
+        refusedThreadStarts = 0;
+        const std::string name = dir.file("short.dat");
+        RecordFile f;
+        ASSERT_TRUE(f.create(name, Size));
+        f.setWriteBuffer(100);
+        f.setBackgroundTransfer(true);
+        for (int k = 0; k < c.records; ++k) ASSERT_TRUE(f.writeRecord(bytes.data() + Size * static_cast<std::size_t>(k)));
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(refusedThreadStarts.load(), c.asked);
+        EXPECT_EQ(FileBytes(name), std::vector<unsigned char>(bytes.begin(), bytes.begin() + Size * static_cast<std::size_t>(c.records)));
+    }
+}
+
 // The pass over a file's headers, started aside as the plot starts it and then made where it
 // is needed.
 TEST_F(ThreadStartFailureTest, TheMarkerTableIsMadeOnTheCallingThread)

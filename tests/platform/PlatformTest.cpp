@@ -31,6 +31,25 @@ TEST(Paths, ReadingFindsANameThatDiffersOnlyInCase)
     EXPECT_EQ(ResolveExistingPath(dir.file("nothing/here.par")), dir.file("nothing/here.par"));
 }
 
+TEST(Paths, OnlyTheNamesThatDoNotExistAsSpelledAreLookedUp)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "RohData" / "Sub");
+    std::ofstream(dir.path() / "RohData" / "Line2.Dat") << "x";
+    const std::string data = (dir.path() / "RohData").string();
+    struct Case {
+        std::string wanted, resolved;
+    };
+    for (const Case& c : std::vector<Case>{
+             {dir.file("RohData/LINE2.DAT"), data + "/Line2.Dat"},             // the folder as spelled, the file not
+             {dir.file("ROHDATA/LINE2.DAT"), data + "/Line2.Dat"},             // neither
+             {dir.file("ROHDATA/sub/../LINE2.DAT"), data + "/Sub/../Line2.Dat"}, // a folder up, as spelled
+             {dir.file("RohData/NEW.DAT"), dir.file("RohData/NEW.DAT")},        // a new name: unchanged
+             {dir.file("ROHDATA/NEW.DAT"), dir.file("ROHDATA/NEW.DAT")},
+             {dir.file("RohData/Line2.Dat"), dir.file("RohData/Line2.Dat")}}) // as it is
+        EXPECT_EQ(ResolveExistingPath(c.wanted), c.resolved) << c.wanted;
+}
+
 TEST(Paths, FreeSpaceOfAFileNotYetWrittenIsThatOfItsFolder)
 {
     TempDir dir;
