@@ -258,7 +258,9 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
         ShowErrorAbort("error during replacing " + Target + " - " + out.failure());
         return false;
     }
-    std::vector<unsigned char> block(1u << 20);
+    // No larger than the file, uncleared (what is read is what is written).
+    const std::int64_t size = in.byteSize();
+    ByteBlock block(static_cast<std::size_t>(size > 0 ? std::min(size, std::int64_t(1) << 20) : std::int64_t(1) << 20));
     for (;;) {
         const std::size_t got = in.readBytes(block.data(), block.size());
         if (got == 0) break;

@@ -101,8 +101,11 @@ bool readTable(const std::string& path, std::size_t recordSize, TraceMarkerTable
     }
     const std::int64_t bytes = f.byteSize();
     const auto headerBytes = static_cast<std::size_t>(TraceRecordHeaderSize());
-    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t(4) << 20) / recordSize);
-    std::vector<unsigned char> block(perBlock * recordSize);
+    // At most the records of the file (the last one cut short counts), uncleared: a block
+    // holds what was read, and zeros where a last record is cut short.
+    const auto fileRecords = static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)) / recordSize + 1;
+    const std::size_t perBlock = std::clamp<std::size_t>((std::size_t(4) << 20) / recordSize, 1, fileRecords);
+    ByteBlock block(perBlock * recordSize);
     HeaderPass pass;
     int trace = 0;
     for (std::int64_t at = 0; at < bytes;) {

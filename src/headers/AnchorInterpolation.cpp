@@ -85,7 +85,7 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     const std::int64_t traces = rewrite.traces();
     const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
     const std::int64_t perBlock = rewrite.blockRecords();
-    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
+    ByteBlock block(static_cast<std::size_t>(perBlock * recordSize));
     TraceHeader h{};
 
     // The anchors, by trace index (1-based).

@@ -53,8 +53,8 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
     const auto recordSize = static_cast<std::int64_t>(rewrite.recordSize());
     const std::int64_t perBlock = rewrite.blockRecords();
     // The records as read (what the methods see of other traces) and as changed.
-    std::vector<unsigned char> in(static_cast<std::size_t>(perBlock * recordSize));
-    std::vector<unsigned char> out(in.size());
+    ByteBlock in(static_cast<std::size_t>(perBlock * recordSize));
+    ByteBlock out(in.size());
     rewrite.writeDirectly();
     TraceHeader& h = CurrentTraceHeader;
     std::int64_t done = 0;

@@ -240,10 +240,11 @@ bool ScanTraceHeaders(const std::string& dataFile, const std::function<void(std:
         ClearIOResult();
         return false;
     }
-    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / recordSize);
-    std::vector<unsigned char> block(perBlock * recordSize);
-    TraceHeader h{};
     const auto traces = static_cast<std::size_t>(std::max(NumberOfTraces, 0));
+    // At most the traces stated, uncleared: only the records read are looked at.
+    const std::size_t perBlock = std::clamp<std::size_t>((std::size_t(1) << 20) / recordSize, 1, std::max<std::size_t>(traces, 1));
+    ByteBlock block(perBlock * recordSize);
+    TraceHeader h{};
     std::size_t done = 0;
     while (done < traces) {
         const std::size_t want = std::min(perBlock, traces - done);

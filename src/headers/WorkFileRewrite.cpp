@@ -94,7 +94,8 @@ std::int64_t WorkFileRewrite::traces() const { return std::min<std::int64_t>(std
 
 std::int64_t WorkFileRewrite::blockRecords() const
 {
-    return std::max<std::int64_t>(1, (std::int64_t(1) << 20) / static_cast<std::int64_t>(recordSize_));
+    const std::int64_t perMegabyte = (std::int64_t(1) << 20) / static_cast<std::int64_t>(recordSize_);
+    return std::max<std::int64_t>(1, std::min(perMegabyte, traces()));
 }
 
 bool WorkFileRewrite::changeHeaders(std::int64_t traces, TraceHeader& h,
@@ -102,7 +103,7 @@ bool WorkFileRewrite::changeHeaders(std::int64_t traces, TraceHeader& h,
 {
     const auto recordSize = static_cast<std::int64_t>(recordSize_);
     const std::int64_t perBlock = blockRecords();
-    std::vector<unsigned char> block(static_cast<std::size_t>(perBlock * recordSize));
+    ByteBlock block(static_cast<std::size_t>(perBlock * recordSize));
     writeDirectly();
     std::int64_t done = 0;
     for (std::int64_t first = 0; first < traces; first += perBlock) {
@@ -138,7 +139,8 @@ bool WorkFileRewrite::finish(std::int64_t from)
     // The records the method did not reach and a cut-short tail stay as they are.
     if (from < records_) {
         in_.seek(from);
-        std::vector<unsigned char> block(1u << 20);
+        const std::int64_t left = bytes_ - from * static_cast<std::int64_t>(recordSize_);
+        ByteBlock block(static_cast<std::size_t>(std::clamp<std::int64_t>(left, 1, std::int64_t(1) << 20)));
         for (;;) {
             const std::size_t got = in_.readBytes(block.data(), block.size());
             if (got == 0) break;

@@ -33,7 +33,8 @@ public:
     std::size_t recordSize() const { return recordSize_; }
     // The traces to go through: NumberOfTraces (none when negative), at most the whole records.
     std::int64_t traces() const;
-    // Records in a block of about a megabyte (at least 1).
+    // Records in a block of about a megabyte (at least 1), at most the traces to go through:
+    // the blocks are taken uncleared (ByteBlock), and only the records read are looked at.
     std::int64_t blockRecords() const;
 
     // Reads record `index` (0-based) raw into `record` and its header into H. False when the
