@@ -15,11 +15,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// A profile of `traces` traces of 4 samples beside its header: every third trace marked,
-// acquisition times a second apart.
-bool writeProfile(const std::string& dataPath, int traces)
+bool WriteFuzzProfile(const std::string& dataPath, int traces)
 {
     SampleFormat = 3;
     SamplesPerTrace = 4;
@@ -32,7 +28,7 @@ bool writeProfile(const std::string& dataPath, int traces)
         CurrentTraceHeader.Marker = static_cast<std::int16_t>(i % 3 == 0);
         CurrentTraceHeader.TimeCollect = 120000.0 + i;
         CurrentTraceHeader.Distance = 0.5 * (i - 1);
-        std::fill(TraceSamples.begin(), TraceSamples.end(), static_cast<float>(i));
+        std::fill_n(TraceSamples.begin(), 5, static_cast<float>(i)); // samples 1..4 (not the whole trace room)
         bool error = false;
         WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, 4, "", 0, error);
         if (error) return false;
@@ -41,8 +37,6 @@ bool writeProfile(const std::string& dataPath, int traces)
     StepResultParameterFilePath = DataFilePairRule(dataPath);
     return WriteParameterFile(false);
 }
-
-} // namespace
 
 // The first byte chooses the reader, the second holds its option bits, the third a small
 // number (kind, header lines, latitude target); then the position file and, for the borehole
@@ -54,7 +48,7 @@ void FuzzPositionFiles(const std::string& folder, const std::uint8_t* data, std:
     ClearFuzzFolder(folder);
     ProjectDirectory = folder;
     const std::string dataPath = folder + "/LINE.DAT";
-    if (!writeProfile(dataPath, 12)) return;
+    if (!WriteFuzzProfile(dataPath, 12)) return;
     const FuzzParts parts = SplitFuzzParts(data + 3, size - 3);
     const std::string file = folder + "/POSITION.TXT";
     WriteFuzzFile(file, parts[0]);

@@ -382,6 +382,7 @@ const std::vector<FuzzTarget>& FuzzTargets()
         {"seg2", seg2},         {"text", textLayouts},    {"binary", binaryRecordings},
         {"mala", mala},         {"bgr", bgr},             {"driver", driverDecoded}, {"radar", radar},
         {"positions", FuzzPositionFiles}, {"models", FuzzModelFiles}, {"stepfiles", FuzzStepFiles},
+        {"lists", FuzzImportLists},       {"tape", FuzzTapeFiles},     {"sidefiles", FuzzSideFiles},
     };
     return targets;
 }

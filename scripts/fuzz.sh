@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer on) in build-fuzz/ and runs it.
 #   scripts/fuzz.sh TARGET SECONDS     TARGET: radan pulseekko segy free headers datafile picks layershow
 #                                      seg2 text binary mala bgr driver radar positions models
-#                                      stepfiles
+#                                      stepfiles lists tape sidefiles
 # Seeds come from tests/fixtures/ (and the inputs kept under tests/fixtures/fuzz/TARGET); the
 # corpus grows in build-fuzz/corpus/TARGET, findings land in build-fuzz/findings/TARGET. Keep
 # every finding under tests/fixtures/fuzz/TARGET/ once its fault is fixed: the regression

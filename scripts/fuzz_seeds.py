@@ -368,6 +368,64 @@ def seeds(target):
             "topography": (12, crlf(["0 0 100", "10 0 101.5", "0 10 99", "10 10 100.5"])),
         }
         return {name: bytes([r, 15]) + text for name, (r, text) in out.items()}
+    if target == "lists":
+        # The first byte: geometry file, geometry file list, multicomponent file, list file.
+        geometry = crlf(["LINE1.DAT X Y 0.0 10.0 5.0 5.0 OUT1 first line",
+                         "LINE2.DAT Y X 0. 12.5 2.0 2.0"])
+        return {"geometry": b"\0" + geometry, "filelist": b"\1" + geometry,
+                "components": b"\2" + crlf(["LINE1.DAT 10.0 0.0 3 -90 0 90", "", "LINE2.DAT 0 5 3 0 90 -90"]),
+                "list": b"\3" + crlf(["LINE1.DAT", " LINE2.DAT\t"])}
+    if target == "tape":
+        # The settings byte, the directory (file 1), two RADAN recordings (one of two channels).
+        def recording(name, traces, channels=1):
+            header = bytearray(1024)
+            struct.pack_into("<HH", header, 2, 1024, 16)
+            struct.pack_into("<H", header, 6, 16)
+            struct.pack_into("<f", header, 14, 10.0)
+            struct.pack_into("<f", header, 26, 8.0)
+            header[32:36] = bytes([0x5C, 0x64, 0x21, 0x2E])
+            struct.pack_into("<H", header, 52, channels)
+            header[114:114 + len(name)] = name.encode()
+            scans = b"".join(le("H", 32768 + 1000 * c + 10 * t + k)
+                             for t in range(traces) for c in range(channels) for k in range(16))
+            return bytes(header) + scans
+        directory = bytearray(1024)
+        for k in range(2):
+            entry = bytearray(1024)
+            entry[0] = 2 + k
+            entry[1:7] = ("LINE0%d" % (2 + k)).encode()
+            entry[11:15] = bytes([0x5C, 0x64, 0x21, 0x2E])
+            entry[35] = 10 + k
+            directory += entry
+        return {"one-channel": b"\2" + bytes(directory) + SEP + recording("LINE02", 12) + SEP + recording("LINE03", 3, 2),
+                "two-channels": b"\7" + bytes(directory) + SEP + recording("PAIR", 6, 2)}
+    if target == "sidefiles":
+        # The first byte: the reader (0..10); the second: its small number.
+        page = bytearray(59404)  # one print-header page of two boxes
+        struct.pack_into("<i", page, 0, 2)
+        struct.pack_into("<ff", page, 4, 1.0, 2.0)
+        for box in range(2):
+            line = 1324 + 1936 * box + 4
+            page[line] = 5
+            page[line + 1:line + 6] = b"title"
+        curve = crlf(["x value", "0 0", "50 5.5", "100 10", "150 -20"])
+        out = {
+            "settings": (0, 0, crlf(["[old files]", "file 1=/data/LINE1.DAT", "[main window]", "width=800",
+                                     "height=-3", "[display]", "palette=2"])),
+            "free-ascii-layout": (1, 0, crlf(["2"] + [str(k % 17) for k in range(16)])),
+            "header-ascii-layout": (2, 0, b" ".join(str(k).encode() for k in range(40))),
+            "print-header": (3, 100, bytes(page)),
+            "preview-header": (4, 2 + 8, bytes(page)),
+            "file-list": (5, 0, crlf(["LINE1.DAT", "  LINE2.DAT\t", "", "LINE3.DAT"])),
+            "point-pairs": (6, 0, crlf(["0 0 10 20 first", "1 0 12 20", "1 1 12 22", "0 1 10 22", "5 5 5 5"])),
+            "column": (7, 3, crlf(["2 4 rest of line", "9 55", "0 55", "text line", "4 7", "4 8"])),
+            "adaptation": (8, 0, crlf(["report", "skipped", "p x count", "0.5 3", "1.5 -2", "2.5 x"])),
+            "baseline": (9, 0, crlf(["line %d" % n for n in range(1, 8)] + ["lines: 2", "LINE1", "offset: 1.5",
+                                     "angle: 90", "", "LINE2", "offset: 3.0", "angle: 180", ""])),
+            "curve": (10, 0, curve),
+            "curve-columns": (10, 1 + 2 + 8 + 16 + 64, crlf(["7 1 2 3", "8;2;3;4", "9 3 4"])),
+        }
+        return {name: bytes([r, v]) + text for name, (r, v, text) in out.items()}
     raise SystemExit("no seeds for " + target)
 
 

@@ -50,7 +50,8 @@ TEST_P(FuzzRegression, KeptInputsRunThroughTheirReader)
 INSTANTIATE_TEST_SUITE_P(EveryTarget, FuzzRegression,
                          ::testing::Values("radan", "pulseekko", "segy", "free", "headers", "datafile", "picks",
                                            "layershow", "seg2", "text", "binary", "mala", "bgr", "driver",
-                                           "radar", "positions", "models", "stepfiles"));
+                                           "radar", "positions", "models", "stepfiles", "lists", "tape",
+                                           "sidefiles"));
 
 TEST(FuzzRegressionInputs, EveryFolderBelongsToATarget)
 {
