@@ -132,3 +132,24 @@ TEST_F(WindowSpectrumTest, OneFilePerTraceNamedByTraceNumber)
     EXPECT_FALSE(std::filesystem::exists(dir.file("PROCDATA/SPEC0004.00t")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("PROCDATA/SPEC0008.00t")));
 }
+
+TEST_F(WindowSpectrumTest, OneFilePerTraceWithoutANameEndsAsCancelledWritingNothing)
+{
+    writeProfile(4, 16, 8.0);
+    CurrentStepParameters.x4 = 0;
+    for (const bool ok : {false, true}) {
+        // Cancel, and OK on an empty name.
+        SetTextQueryResponder([ok](const std::string&, const std::string&, std::string& value) {
+            value.clear();
+            return ok;
+        });
+        Dialogs().reset();
+        CancelRequested = false;
+        StepParameterCells cells{1, 0, 0, 0, 8.0f, 1.0f, 1.0f, 16.0f};
+        EXPECT_FALSE(run(cells)) << ok;
+        EXPECT_TRUE(CancelRequested) << ok;
+        EXPECT_TRUE(Dialogs().messages().empty()) << ok;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("PROCDATA"))) << ok;
+    }
+    CancelRequested = false;
+}
