@@ -10,6 +10,7 @@
 #include "state/GlobalSettings.h"
 #include "state/HeaderDataFiles.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -49,8 +50,12 @@ bool LoadAsciiExportLayout(int& separatorIndex, AsciiColumnPlaces& places)
     std::ifstream f(TraceHeaderAsciiFormatFile(), std::ios::binary);
     if (!f) return false;
     double values[AsciiExportColumns + 1];
-    for (double& v : values)
+    for (double& v : values) {
         if (!(f >> v)) return false;
+        // A number beyond the whole numbers of a place or an index is no layout's.
+        v = std::nearbyint(v);
+        if (!(v >= INT_MIN && v <= INT_MAX)) return false;
+    }
     separatorIndex = static_cast<int>(std::nearbyint(values[0]));
     for (int k = 1; k <= AsciiExportColumns; ++k) places[k] = static_cast<int>(std::nearbyint(values[k]));
     return true;

@@ -34,7 +34,8 @@ std::string TraceHeaderAsciiFormatFile();
 // Line 1 the separator index, lines 2..15 the places in the 23-character scientific form.
 // A file that cannot be written is silently not written.
 void StoreAsciiExportLayout(int separatorIndex, const AsciiColumnPlaces& places);
-// False (nothing changed) when the file does not exist or cannot be read whole.
+// False (nothing changed) when the file does not exist or cannot be read whole, or a number
+// of it lies beyond the whole numbers an index or a place can be.
 bool LoadAsciiExportLayout(int& separatorIndex, AsciiColumnPlaces& places);
 
 // What one export writes.

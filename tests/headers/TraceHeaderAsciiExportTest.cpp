@@ -6,9 +6,11 @@
 #include "HeadersTestSupport.h"
 #include "base/BaseTestSupport.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "platform/ConfigFolder.h"
 #include "state/GlobalSettings.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -224,6 +226,23 @@ TEST_F(AsciiExportTest, AStoredLayoutReloadsIdentically)
     EXPECT_EQ(back, places);
     std::filesystem::remove(TraceHeaderAsciiFormatFile());
     EXPECT_FALSE(LoadAsciiExportLayout(separator, back));
+}
+
+// A number beyond the whole numbers of an index or a place: no layout, nothing changed.
+TEST_F(AsciiExportTest, ALayoutWithANumberBeyondTheWholeNumbersIsNotLoaded)
+{
+    ASSERT_TRUE(EnsureUserConfigFolder());
+    for (const char* bad : {"3e10", "-2147483649", "22222222222222222222222222"}) {
+        std::string text = "1\r\n" + std::string(bad) + "\r\n";
+        for (int k = 2; k <= AsciiExportColumns; ++k) text += std::to_string(k) + "\r\n";
+        std::ofstream(TraceHeaderAsciiFormatFile(), std::ios::binary) << text;
+        int separator = -1;
+        AsciiColumnPlaces back{};
+        EXPECT_FALSE(LoadAsciiExportLayout(separator, back)) << bad;
+        EXPECT_EQ(separator, -1) << bad;
+        EXPECT_EQ(back, AsciiColumnPlaces{}) << bad;
+    }
+    std::filesystem::remove(TraceHeaderAsciiFormatFile());
 }
 
 } // namespace
