@@ -4,7 +4,6 @@
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
 #include <climits>
 #include <cmath>

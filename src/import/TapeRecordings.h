@@ -32,8 +32,9 @@ struct TapeRadanHeader {
     std::string Name;      // the recording's name (at most 20 characters)
     std::string Comment;   // the comment text as stored
 
-    // Bytes of one scan of one channel.
-    int scanBytes() const { return std::min(Samples, TapeMaxSamples) * (BitsPerSample / 8); }
+    // Bytes of one scan of one channel: a sample of more than 8 bits takes whole bytes enough
+    // for its bits (12 bits two bytes, as the scan is decoded as words).
+    int scanBytes() const { return std::min(Samples, TapeMaxSamples) * ((BitsPerSample + 7) / 8); }
 };
 
 // The header in the first block of a tape file; false when it is no RADAN header or is

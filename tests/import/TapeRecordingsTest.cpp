@@ -91,6 +91,23 @@ TEST_F(TapeRecordingsTest, HeaderSetsTheProfileValues)
     }
 }
 
+TEST_F(TapeRecordingsTest, AScanTakesWholeBytesForTheBitsOfItsSamples)
+{
+    // Samples of 9 to 16 bits are decoded as words: a 12-bit scan of 100 samples is 200 bytes.
+    // Beyond 8192 samples a scan keeps 8192.
+    struct Case {
+        int samples, bits, bytes;
+    } cases[] = {{100, 8, 100}, {100, 12, 200}, {100, 16, 200}, {100, 20, 300}, {100, 32, 400}, {9000, 16, 16384}};
+    for (const Case& c : cases) {
+        HeaderValues v;
+        v.samples = c.samples;
+        v.bits = c.bits;
+        TapeRadanHeader h;
+        ASSERT_TRUE(ParseTapeRadanHeader(HeaderBlock(v).data(), h));
+        EXPECT_EQ(h.scanBytes(), c.bytes) << c.samples << " samples of " << c.bits << " bits";
+    }
+}
+
 TEST_F(TapeRecordingsTest, CommentFillsTenLinesOfTwenty)
 {
     std::string comment;
