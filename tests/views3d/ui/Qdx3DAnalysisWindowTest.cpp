@@ -73,6 +73,9 @@ TEST_F(Window3DTest, ALoadedVolumeIsSetUpForOneXCutAtATime)
     EXPECT_EQ(w.YStartLabel->text(), "TimeStart:");
     EXPECT_EQ(w.ScrollStartLabel->text(), "XStart:");
     EXPECT_EQ(w.ScrollStartEdit->text(), "0");
+    // A range end of single precision shown as typed, without its binary noise: half the 0.2 m
+    // line spacing before the first line is -0.1000000015 in single precision.
+    EXPECT_EQ(w.XStartEdit->text(), "-0.1");
     EXPECT_EQ(w.SmoothingText->text(), "0.1");
     EXPECT_TRUE(w.RedrawMenuItem->isEnabled());
     // A single 3D file: the direction and arrangement buttons work, the 2D sorting is hidden.
