@@ -12,8 +12,9 @@
 
 namespace {
 
-// The markers are counted in whole traces.
-int roundedTrace(float position) { return static_cast<int>(std::nearbyint(position)); }
+// The markers are counted in whole traces (compared as a real number: a position in a list can
+// lie beyond every trace number).
+double roundedTrace(float position) { return std::nearbyint(static_cast<double>(position)); }
 
 bool openSideFile(std::ifstream& f, const std::string& name)
 {
