@@ -75,12 +75,12 @@ void RamacMarkers::readTypedList(std::istream& text)
             double value = 10.0;
             if (words >> third ? TryTextToFloat(third, '.', value) : TryTextToFloat(second, '.', value)) type = value;
         }
-        const int rounded = static_cast<int>(std::nearbyint(type));
+        const double rounded = std::nearbyint(type);
         ++typedCount_;
         positions_.resize(static_cast<std::size_t>(typedCount_) + 1);
         types_.resize(positions_.size());
         positions_[static_cast<std::size_t>(typedCount_)] = static_cast<float>(position);
-        types_[static_cast<std::size_t>(typedCount_)] = rounded >= 1 && rounded <= 9 ? rounded : 10;
+        types_[static_cast<std::size_t>(typedCount_)] = rounded >= 1 && rounded <= 9 ? static_cast<int>(rounded) : 10;
     }
 }
 
