@@ -1,5 +1,6 @@
 #include "import/headers/BgrTraceHeaders.h"
 
+#include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -115,7 +116,7 @@ void ApplyField(BgrMember member, int n, const std::string& field, BgrTraceValue
     case 20:
         if (member == BgrMember::EmrNew || member == BgrMember::Dmtkr || bhru) trace.CMPX = FieldValue(field) * 0.1;
         return;
-    case 21: values.StackRate = static_cast<int>(std::nearbyint(FieldValue(field))); return;
+    case 21: values.StackRate = RoundToIntLimited(FieldValue(field)); return;
     case 22: TimeRange = static_cast<float>(FieldValue(field) * (bhru ? 1000.0 : 1.0)); return;
     case 23:
         if (!bhru) {
@@ -123,8 +124,7 @@ void ApplyField(BgrMember member, int n, const std::string& field, BgrTraceValue
             return;
         }
         TimeIncrement = static_cast<float>(FieldValue(field));
-        SetSamplesPerTrace(TimeIncrement > 0.0f ? static_cast<std::int64_t>(std::nearbyint(TimeRange / TimeIncrement)) : 0,
-                           fileName);
+        SetSamplesPerTrace(TimeIncrement > 0.0f ? TruncToIndex(std::nearbyint(TimeRange / TimeIncrement)) : 0, fileName);
         return;
     default: break;
     }

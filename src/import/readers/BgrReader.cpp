@@ -39,13 +39,14 @@ void RemoveBgrSegmentMeans(const BgrTraceValues& values, int segments, float tim
     if (timeIncrement <= 0.0f) return;
     for (int s = 0; s < segments; ++s) {
         const auto& g = values.GainSegments[static_cast<std::size_t>(s)];
-        const int first = std::max(static_cast<int>(static_cast<float>(g[0]) / timeIncrement) + 1, 1);
-        const int last = std::min(static_cast<int>(static_cast<float>(g[1]) / timeIncrement), n);
+        // A segment's ends in samples, held within the numbers (a tiny increment gives no overflow).
+        const std::int64_t first = std::max<std::int64_t>(TruncToIndex(static_cast<float>(g[0]) / timeIncrement) + 1, 1);
+        const std::int64_t last = std::min<std::int64_t>(TruncToIndex(static_cast<float>(g[1]) / timeIncrement), n);
         if (last < 1 || last < first) continue;
         double sum = 0.0;
-        for (int i = first; i <= last; ++i) sum += samples[i - 1];
-        const float mean = static_cast<float>(sum / (last - first + 1));
-        for (int i = first; i <= last; ++i) samples[i - 1] -= mean;
+        for (std::int64_t i = first; i <= last; ++i) sum += samples[i - 1];
+        const float mean = static_cast<float>(sum / static_cast<double>(last - first + 1));
+        for (std::int64_t i = first; i <= last; ++i) samples[i - 1] -= mean;
     }
 }
 
@@ -239,7 +240,7 @@ TraceStepResult BgrReader::readTrace(ImportRunState& run)
     // Time alignment on the earliest start of the run, in whole samples.
     int shift = 0;
     if (alignsInTime() && TimeIncrement > 0.0f && StartTime > earliestStartTime_)
-        shift = static_cast<int>(std::nearbyint((StartTime - earliestStartTime_) / TimeIncrement));
+        shift = RoundToIntLimited((StartTime - earliestStartTime_) / TimeIncrement);
     shift = std::clamp(shift, 0, n);
     float* out = TraceSamples.data() + 1;
     std::fill(out, out + shift, 0.0f);
