@@ -122,6 +122,31 @@ std::string ProjectDirectoryOfShown(const std::string& shownFolder)
     return ProjectFolderOf(shownFolder);
 }
 
+std::string ProjectFolderOrWorking(const std::string& project)
+{
+    if (!project.empty()) return ProjectFolderOf(project);
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    return error ? std::string(".") : NormalisePath(working.string());
+}
+
+std::string ProjectPathIn(const std::string& project, const std::string& subfolder, const std::string& name,
+                          bool create)
+{
+    std::string folder = ProjectFolderOrWorking(project);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder != "/") folder += "/";
+    if (!subfolder.empty()) {
+        std::error_code error;
+        const std::string sub = ResolveExistingPath(folder + subfolder);
+        if (std::filesystem::is_directory(sub, error) ||
+            (create && std::filesystem::create_directories(sub, error) && !error))
+            folder = sub + "/";
+        ClearIOResult();
+    }
+    return folder + name;
+}
+
 ProjectOfDataFile::ProjectOfDataFile(const std::string& dataFile) : working_(ProjectDirectory)
 {
     ProjectDirectory = ProjectDirectoryOfShown(ExtractDirectory(dataFile, false));

@@ -61,6 +61,27 @@ std::string ProjectParentOf(const std::string& P);
 // it when it is a ROHDATA or PROCDATA folder). Without a shown folder, ProjectDirectory.
 std::string ProjectDirectoryOfShown(const std::string& shownFolder);
 
+// The project the program works in, never empty: the project of `project` (the folder itself,
+// or the one above it when it is a ROHDATA or PROCDATA folder), or, without one (no file has
+// set it), the working folder of the process.
+std::string ProjectFolderOrWorking(const std::string& project);
+
+// Every path built from a project is built here, and checked once: `name` (a file name, or
+// empty for the folder itself) inside the subfolder `subfolder` ("ROHDATA", "PROCDATA",
+// "ASCII", "LINEDATA", "MODEL"; empty for the project folder) of ProjectFolderOrWorking(project).
+// The subfolder is taken in the letter case it has on disk; a missing one is created when
+// `create` (a file written there: a movie, an export), otherwise, or when it cannot be made,
+// the path lies in the project folder itself. A folder path ends with "/". The result always
+// lies in a folder that exists.
+std::string ProjectPathIn(const std::string& project, const std::string& subfolder,
+                          const std::string& name = std::string(), bool create = false);
+// The same in the current project (ProjectDirectory).
+inline std::string ProjectPath(const std::string& subfolder, const std::string& name = std::string(),
+                               bool create = false)
+{
+    return ProjectPathIn(ProjectDirectory, subfolder, name, create);
+}
+
 // While one lives, ProjectDirectory is the project of the data file dataFile
 // (ProjectDirectoryOfShown of its folder); afterwards the working directory is back. The writers
 // of the files that belong to a data file (its picks) work in its project so, whichever project

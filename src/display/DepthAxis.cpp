@@ -1,4 +1,5 @@
 #include "display/DepthAxis.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/SharedState.h"
 #include "base/Units.h"
@@ -133,7 +134,7 @@ void DrawNonLinearDepthAxis(int x0, int y0, int lengthX, int lengthY, float ySta
         FileDialogRequest request;
         request.kind = FileDialogKind::Open;
         request.filter = "1D-models(*.vel)|*.vel";
-        request.initialDirectory = ProjectDirectory + "/rohdata/";
+        request.initialDirectory = ProjectPath("rohdata");
         const std::vector<std::string> chosen = ShowFileDialog(request);
         if (chosen.empty()) return;
         DepthAxisModelFile = chosen.front();

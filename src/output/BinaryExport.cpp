@@ -1,4 +1,5 @@
 #include "output/BinaryExport.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/ByteOrder.h"
 #include "base/FileNames.h"
@@ -329,7 +330,7 @@ bool OpenSourceSegy(ExportFiles& files, int traceCount)
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.filter = "original SEGY-data|*.*";
-    request.initialDirectory = ProjectDirectory + "/ASCII/";
+    request.initialDirectory = ProjectPath("ASCII");
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty()) return false;
     if (!files.source.openRead(chosen.front(), 1)) {

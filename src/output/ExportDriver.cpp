@@ -1,4 +1,5 @@
 #include "output/ExportDriver.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
@@ -52,17 +53,31 @@ std::string ReportNumber(int v)
     return buf;
 }
 
+// Where the profiles of the project lie: the folder of the profile shown when it is of the kind
+// chosen (raw data: ".DAT"; an import writes its profiles beside the recordings), else the
+// project's ROHDATA or PROCDATA folder.
+std::string ProfileFolder(bool raw)
+{
+    const std::string& shown = SlotFileName[1];
+    if (!shown.empty() && (ExtractUpperExtension(shown) == "DAT") == raw) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(shown, error).parent_path();
+        if (!error && std::filesystem::is_directory(folder, error)) return folder.string() + "/";
+    }
+    return ProjectPath(raw ? "ROHDATA" : "PROCDATA");
+}
+
 FileDialogRequest InputFileRequest()
 {
     FileDialogRequest r;
     const bool single = (ExportFormatName == "SEGY" || ExportFormatName == "SEGY-DOS") && SegyLoadOriginalHeaderChecked;
     r.kind = single ? FileDialogKind::Open : FileDialogKind::OpenMany;
     if (ExportFromRawData) {
-        r.initialDirectory = ProjectDirectory + "/ROHDATA/";
+        r.initialDirectory = ProfileFolder(true);
         r.filter = "rohdata(*.dat)|*.dat";
     } else {
         ProcDataFileFilter = ProcDataFilterFor(ProcDataFileFilter);
-        r.initialDirectory = ProjectDirectory + "/PROCDATA/";
+        r.initialDirectory = ProfileFolder(false);
         r.filter = "procdata - filter |" + ProcDataFileFilter;
     }
     return r;
@@ -72,7 +87,7 @@ FileDialogRequest PickFileRequest()
 {
     FileDialogRequest r;
     r.kind = FileDialogKind::OpenMany;
-    r.initialDirectory = ProjectDirectory + "/LINEDATA/";
+    r.initialDirectory = ProjectPath("LINEDATA");
     r.filter = "pick data (*.PCK,*.TRV)|*.PCK;*.TRV";
     return r;
 }
@@ -107,13 +122,14 @@ void RunExportDriver(const ExportDriverHooks& hooks)
     // project of the first input (the folder above its data folder), not below the root.
     if (ProjectDirectory.empty() && !inputs.empty())
         ProjectDirectory = ProjectFolderOf(std::filesystem::absolute(inputs.front()).parent_path().string());
-    ExportOutputDirectory = ProjectDirectory + "/ASCII";
+    ExportOutputDirectory = ProjectPath("ASCII", "", true);
+    ExportOutputDirectory.pop_back();
     hooks.addListLine(std::to_string(ExportFileCount) + " data export to " + ExportFormatName);
 
     std::string reportName, reportPath, report;
     if (GenerateExportReportChecked) {
         hooks.askText("enter filename for ASCII report", "", reportName);
-        reportPath = ProjectDirectory + "/" + reportName + ".export.txt";
+        reportPath = ProjectPath("", reportName + ".export.txt");
         std::ofstream probe(reportPath, std::ios::app);
         if (!probe) {
             ShowErrorAbort("error during opening output file " + reportName);

@@ -1,4 +1,5 @@
 #include "picks/LineExtraction.h"
+#include "base/ProjectDirectory.h"
 
 #include "state/HeaderFile.h"
 #include "base/RecordFile.h"
@@ -51,7 +52,7 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
                            double deviation, bool xDirection, const std::string& name, int& written)
 {
     written = 0;
-    const std::string folder = ProjectDirectory + "/ROHDATA/";
+    const std::string folder = ProjectPath("ROHDATA", "", true);
     const std::string data = folder + name + ".DAT", header = folder + name + ".PAR";
     const std::string dataWork = data + ".part", headerWork = header + ".part";
     const std::size_t recordSize = static_cast<std::size_t>(TraceRecordSize());

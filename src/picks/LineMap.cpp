@@ -1,4 +1,5 @@
 #include "picks/LineMap.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/FileNames.h"
 #include "base/Geometry.h"
@@ -325,18 +326,6 @@ bool matchesMask(const char* name, const char* mask)
     return matchesMask(name + 1, mask + 1);
 }
 
-// The entry of a folder whose name equals `name` ignoring case; name itself when none.
-std::string folderIgnoringCase(const std::string& parent, const std::string& name)
-{
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(parent.empty() ? "." : parent, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (SameTextAscii(entry, name) && it->is_directory(ec)) return entry;
-    }
-    return name;
-}
-
 } // namespace
 
 void FillLineMapInputList(const std::string& filePathText, const std::string& filter)
@@ -344,9 +333,7 @@ void FillLineMapInputList(const std::string& filePathText, const std::string& fi
     const bool raw = filePathText == "rawdata";
     const std::string sub = raw ? "rohdata" : "procdata";
     // After a profile was loaded from a project's data folder, the project is the folder above.
-    const std::string project = ProjectDirectory.empty() ? ProjectDirectory : ProjectFolderOf(ProjectDirectory);
-    const std::string folder = folderIgnoringCase(project, sub);
-    LineMapListDirectory = project + "/" + folder + "/";
+    LineMapListDirectory = ProjectPath(sub);
     LineMapInputList.clear();
     std::error_code ec;
     std::vector<std::string> names;

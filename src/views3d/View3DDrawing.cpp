@@ -1,4 +1,5 @@
 #include "views3d/View3DDrawing.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -294,20 +295,7 @@ std::string FileNameStem(const std::string& path)
 
 std::string ProjectSubfolder(const std::string& projectDirectory, const std::string& name)
 {
-    namespace fs = std::filesystem;
-    std::string base = projectDirectory;
-    while (!base.empty() && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    if (name.empty()) return base + "/";
-    std::error_code ec;
-    const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        return s;
-    };
-    if (!fs::is_directory(fs::path(base) / name, ec))
-        for (const fs::directory_entry& e : fs::directory_iterator(base.empty() ? "." : base, ec))
-            if (e.is_directory(ec) && lower(e.path().filename().string()) == lower(name))
-                return base + "/" + e.path().filename().string() + "/";
-    return base + "/" + name + "/";
+    return ProjectPathIn(projectDirectory, name);
 }
 
 std::string NameFilterDialogFilter(bool confirmed, const std::string& answer)

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -36,6 +37,8 @@ TDataShow::TDataShow(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("DataShow"));
     setWindowTitle(QStringLiteral("Quodax VezoRore"));
     DataShow = this;
+    // Every action of the window runs in its own profile (WindowProfile.h).
+    FProfile = new WindowProfile(this, true);
     SetApplicationMainFormName("DataShow");
     SetImportedOutputViewer([this](const std::string& infoText) { ShowImportedFile(infoText); });
 
@@ -151,7 +154,7 @@ void TDataShow::BuildMenus()
     exit3 = new QAction(QStringLiteral("&Exit"), this);
     exit3->setObjectName(QStringLiteral("exit3"));
     bar->addAction(exit3);
-    connect(exit3, &QAction::triggered, this, [this] { exit3Click(exit3); });
+    connect(exit3, &QAction::triggered, this, OnOwnProfileAction(this, [this] { exit3Click(exit3); }));
 }
 
 // --- Tool bar ---------------------------------------------------------------------------
@@ -161,7 +164,7 @@ TSpeedButton* TDataShow::AddSpeedButton(const char* name, const char* text, cons
 {
     auto* button = new TSpeedButton(QString::fromLatin1(name), QString::fromLatin1(hint), group, Panel1);
     button->setText(QString::fromLatin1(text));
-    button->OnClick = [this, handler](TSpeedButton* sender) { (this->*handler)(sender); };
+    button->OnClick = OnOwnProfileAction(this, [this, handler](TSpeedButton* sender) { (this->*handler)(sender); });
     return button;
 }
 
@@ -455,8 +458,18 @@ void TDataShow::showEvent(QShowEvent* event)
 void TDataShow::closeEvent(QCloseEvent* event)
 {
     AutoscrollRight = AutoscrollLeft = false;
+    // The program ends with its main window: every other window closes first, each with its
+    // own close handler; one that stays open keeps the main window open too.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == this || !top->isVisible() || top->isHidden()) continue;
+        if (!top->close()) {
+            event->ignore();
+            return;
+        }
+    }
     FormClose();
     event->accept();
+    QCoreApplication::quit();
 }
 
 void TDataShow::paintEvent(QPaintEvent* event)

@@ -27,6 +27,8 @@ class QMenu;
 class QScrollBar;
 
 struct ShownProfile;
+class ProfileEntry;
+class WindowProfile;
 
 class TDataShow : public QMainWindow {
     Q_OBJECT
@@ -180,9 +182,10 @@ public:
     // The same for another data file in slot 1 (the output of an import).
     void PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int unused,
                             bool headerOptions);
-    // While one lives, slot 1 holds the main window's own file, range and zoom as its last plot
-    // left them, also when another window has put its file or zoom there since; afterwards the
-    // other window's are back.
+    // While one lives, the program's current profile is the main window's own (its file,
+    // header, range, plot settings, project and picks as its last action left them), also when
+    // another window has put its own there since; afterwards the other window's is back
+    // (the window's ProfileEntry, WindowProfile.h).
     class OwnProfileScope {
     public:
         explicit OwnProfileScope(TDataShow& window);
@@ -191,9 +194,10 @@ public:
         OwnProfileScope& operator=(const OwnProfileScope&) = delete;
 
     private:
-        TDataShow& window_;
-        std::shared_ptr<ShownProfile> other_;
+        std::unique_ptr<ProfileEntry> entry_;
     };
+    // The main window's own profile.
+    WindowProfile* Profile() const { return FProfile; }
     // The full plot-scale set-up of the main window (slot 1 in Image1 with both scroll bars).
     void SetupMainPlotScale(bool keepScroll);
     void ResetAndPlotLayerShow(bool readRange);
@@ -307,9 +311,7 @@ private:
 
     // The main window's own profile as its last plot left it.
     void KeepOwnProfile();
-    // Slot 1 holds the main window's own profile again, for good (no other window keeps its own).
-    void TakeBackOwnProfile();
-    std::shared_ptr<ShownProfile> FOwnProfile;
+    WindowProfile* FProfile = nullptr;
 
     bool FShownOnce = false;
     bool FWideningForToolBar = false; // a resize of WidenForToolBar only lays the window out

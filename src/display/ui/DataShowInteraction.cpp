@@ -3,6 +3,7 @@
 // keys of the plot window and the menu commands that show other windows.
 
 #include "display/ui/DataShow.h"
+#include "display/ui/WindowProfile.h"
 
 #include "base/Progress.h"
 #include "base/SharedState.h"
@@ -109,6 +110,8 @@ void FromDialogFont(PlotFont& f, const FontDialogFont& d)
 void TDataShow::ShowNonModal(QWidget* form)
 {
     if (!form) return;
+    // The form acts on the main window's profile (the header form on its file's header).
+    LinkToProfile(form, FProfile);
     form->show();
     form->raise();
     form->activateWindow();

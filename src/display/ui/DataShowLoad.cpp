@@ -2,6 +2,7 @@
 // layout and plot of file slot 1, the layer show and the repaint.
 
 #include "display/ui/DataShow.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/FileNames.h"
 #include "base/Progress.h"
@@ -9,6 +10,7 @@
 #include "display/DataShowState.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/ShownProfile.h"
+#include "display/ui/WindowProfile.h"
 #include "import/ImportSettings.h"
 #include "platform/MessageDialogs.h"
 #include "state/MainWindowState.h"
@@ -38,26 +40,14 @@ void SetScrollBar(QScrollBar* bar, const PlotScrollBar& state)
 
 } // namespace
 
-void TDataShow::KeepOwnProfile() { FOwnProfile = std::make_shared<ShownProfile>(); }
+void TDataShow::KeepOwnProfile() { FProfile->Keep(); }
 
-void TDataShow::TakeBackOwnProfile()
+TDataShow::OwnProfileScope::OwnProfileScope(TDataShow& window)
+    : entry_(std::make_unique<ProfileEntry>(window.FProfile))
 {
-    if (FOwnProfile && !FOwnProfile->InSlot1()) FOwnProfile->Restore();
 }
 
-TDataShow::OwnProfileScope::OwnProfileScope(TDataShow& window) : window_(window)
-{
-    if (!window.FOwnProfile || window.FOwnProfile->InSlot1()) return;
-    other_ = std::make_shared<ShownProfile>();
-    window.FOwnProfile->Restore();
-}
-
-TDataShow::OwnProfileScope::~OwnProfileScope()
-{
-    if (!other_) return;
-    window_.KeepOwnProfile();
-    other_->Restore(false);
-}
+TDataShow::OwnProfileScope::~OwnProfileScope() = default;
 
 void TDataShow::load1Click(QObject* Sender)
 {
@@ -66,7 +56,7 @@ void TDataShow::load1Click(QObject* Sender)
         OpenFileDialog1.filter = "data(*.??t)|*.??t";
         // The folder of the shown profile (its project's PROCDATA, say), else the project.
         OpenFileDialog1.initialDirectory =
-            SlotFileName[1].empty() ? ProjectDirectory : ExtractDirectory(SlotFileName[1], false);
+            SlotFileName[1].empty() ? ProjectPath("") : ExtractDirectory(SlotFileName[1], false);
         const std::vector<std::string> chosen = ShowFileDialog(OpenFileDialog1);
         if (chosen.empty() || chosen.front().empty()) return;
         LoadDataFile(chosen.front());

@@ -6,6 +6,7 @@
 // it is done.
 
 #include "display/ui/DataShow.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
@@ -65,7 +66,7 @@ void TDataShow::RunFlow1Click(QObject*)
     FileDialogRequest request;
     request.title = "processing flow";
     request.filter = "processing flow(*.pfl)|*.pfl";
-    request.initialDirectory = ProjectDirectory;
+    request.initialDirectory = ProjectPath("");
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty() || chosen.front().empty()) return;
     const std::string flowFile = chosen.front();

@@ -62,8 +62,9 @@ void TDataShow::Window3D1Click(QObject*)
 void TDataShow::AnalysisWindow1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
-    // A new analysis window opens on the main window's own profile.
-    if (!DataAnalysis) TakeBackOwnProfile();
+    // The analysis window opens on the main window's own profile; one open on another file
+    // shows this one instead (OpenAnalysisWindow).
+    const OwnProfileScope own(*this);
     OpenAnalysisWindow(std::string());
 }
 

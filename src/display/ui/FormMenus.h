@@ -4,6 +4,7 @@
 // window taking the object that was chosen.
 
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,8 +13,8 @@
 // A named menu on the menu bar, or within `parent` when given.
 QMenu* AddNamedMenu(QMenuBar* bar, const char* name, const char* caption, QMenu* parent = nullptr);
 
-// A named item of `menu` that calls (form->*handler)(item) when chosen; without a handler the
-// item does nothing.
+// A named item of `menu` that calls (form->*handler)(item) when chosen, in the form's own
+// profile (WindowProfile.h); without a handler the item does nothing.
 template <typename Form>
 QAction* AddFormMenuItem(Form* form, QMenu* menu, const char* name, const char* caption,
                          void (Form::*handler)(QObject*), bool checkable = false)
@@ -22,17 +23,20 @@ QAction* AddFormMenuItem(Form* form, QMenu* menu, const char* name, const char* 
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(checkable);
     menu->addAction(action);
-    if (handler) QObject::connect(action, &QAction::triggered, form, [form, action, handler] { (form->*handler)(action); });
+    if (handler)
+        QObject::connect(action, &QAction::triggered, form,
+                         OnOwnProfileAction(form, [form, action, handler] { (form->*handler)(action); }));
     return action;
 }
 
-// A named speed button of `group` on `parent` that calls (form->*handler)(button) when clicked.
+// A named speed button of `group` on `parent` that calls (form->*handler)(button) when clicked,
+// in the form's own profile.
 template <typename Form>
 TSpeedButton* AddFormSpeedButton(Form* form, QWidget* parent, const char* name, const char* caption, const char* hint,
                                  int group, void (Form::*handler)(QObject*))
 {
     auto* button = new TSpeedButton(QString::fromLatin1(name), QString::fromLatin1(hint), group, parent);
     button->setText(QString::fromLatin1(caption));
-    if (handler) button->OnClick = [form, handler](TSpeedButton* sender) { (form->*handler)(sender); };
+    if (handler) button->OnClick = OnOwnProfileAction(form, [form, handler](TSpeedButton* sender) { (form->*handler)(sender); });
     return button;
 }

@@ -1,5 +1,6 @@
 // The plot options window's events and control handlers, and the filling of its controls
 #include "display/ui/UserGuide.h"
+#include "base/ProjectDirectory.h"
 // from the plot settings.
 
 #include "display/ui/PlotOptionsForm.h"
@@ -733,7 +734,7 @@ void TPlotOptions::NonLinearDepthAxisClick()
         FileDialogRequest request;
         request.kind = FileDialogKind::Open;
         request.filter = "1D-models(*.vel)|*.vel";
-        request.initialDirectory = ResolveExistingPath(ProjectDirectory + "/rohdata/");
+        request.initialDirectory = ProjectPath("rohdata");
         const std::vector<std::string> chosen = ShowFileDialog(request);
         DepthAxisModelFile = chosen.empty() ? std::string() : chosen.front();
     }

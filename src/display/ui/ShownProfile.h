@@ -43,13 +43,14 @@ struct ShownProfile {
     }
 
     // The header of the file first (it derives ranges and titles), then the rest as it was;
-    // without mainWindow, the main window's own layout and picture stay as they are.
-    void Restore(bool mainWindow = true) const
+    // without mainWindow, the main window's own layout and picture stay as they are; without
+    // readHeader, the header values are left to the caller (who keeps a copy of them).
+    void Restore(bool mainWindow = true, bool readHeader = true) const
     {
         SlotFileName[1] = File;
         ProjectDirectory = Directory;
         LayerShowMode = LayerShow;
-        if (!File.empty()) {
+        if (readHeader && !File.empty()) {
             const bool reportErrors = ShowParameterReadErrors;
             ShowParameterReadErrors = false;
             ReloadSlotParameterFile(1);

@@ -3,11 +3,13 @@
 #include "display/ui/WindowOpening.h"
 
 #include "base/FileNames.h"
+#include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "display/PickFiles.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
+#include "display/ui/WindowProfile.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ui/ModelTableForm.h"
 #include "modelling/ui/ModellingForm.h"
@@ -63,10 +65,12 @@ Form* ToFront(Form* form)
     return form;
 }
 
-// A new window, deleted when it closes, shown.
+// A new window, deleted when it closes, shown. A window without a profile of its own acts on
+// the profile of the window whose action opens it.
 template <typename Form>
 Form* ShowNew(Form* form)
 {
+    LinkToProfile(form, WindowProfile::Acting());
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
     QApplication::processEvents();
@@ -112,6 +116,8 @@ bool RunPrintPreview()
 TPickSave* OpenPickSaveWindow(const std::string& shownFile)
 {
     TPickSave* form = PickSave ? ToFront(PickSave) : ShowNew(new TPickSave);
+    // The dialog saves the picks of the window that opened it last, into its project.
+    LinkToProfile(form, WindowProfile::Acting());
     // The pick file of the profile shown.
     form->ProposeNameFor(shownFile);
     return form;
@@ -147,7 +153,7 @@ std::string Chosen3DFile(const std::string& given)
     }
     std::vector<std::string> names;
     std::error_code error;
-    const fs::path project = ProjectFolderOf(ProjectDirectory);
+    const fs::path project = ProjectFolderOrWorking(ProjectDirectory);
     for (const char* folder : {"ROHDATA", "rohdata"}) {
         for (const fs::directory_entry& entry : fs::directory_iterator(project / folder, error)) {
             if (ExtractUpperExtension(entry.path().string()) == "DAT" && entry.is_regular_file())
@@ -165,6 +171,8 @@ void Load3DFile(TQdx3DAnalysis& window, const std::string& fileName)
     std::string extension = fs::path(file).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
     const int kind = extension == ".hd" ? 1 : 0;
+    // The window's project is that of its file (its movies, captures and exports go there).
+    ProjectDirectory = ProjectFolderOfFile(file);
     Volume3DFileName[1] = file;
     Volume3DFileKind[1] = kind;
     Volume3DPreparation[1] = 0;
@@ -181,12 +189,15 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
 {
     if (Viewer3D) return ToFront(Viewer3D);
     TQdx3DAnalysis* window = ShowNew(new TQdx3DAnalysis);
+    // The window starts from the profile and project of the window that opens it; its load
+    // makes them its own.
+    const ProfileEntry own(window);
     const std::string volume = Chosen3DFile(volumeFile);
     if (!volume.empty()) {
         Load3DFile(*window, volume);
     } else if (volumeFile.empty()) {
         // Nothing to show: the user is told so and may choose a 3D file of the project.
-        const std::string project = ProjectFolderOf(ProjectDirectory);
+        const std::string project = ProjectFolderOrWorking(ProjectDirectory);
         if (ShowMessageDialog(MessageKind::Confirmation,
                               "no 3D-file found in the project " + project + " - choose a 3D-file?",
                               mbYes | mbNo) == mbYes)
@@ -195,6 +206,7 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
     // A second 3D file, loaded by the secondary rules once the window runs.
     if (!volume.empty() && !secondFile.empty())
         QTimer::singleShot(0, window, [window, second = Chosen3DFile(secondFile)]() mutable {
+            const ProfileEntry own(window);
             Volume3DFileName[2] = second;
             Volume3DFileKind[2] = 0;
             const WindowZoomScope ownZoom(&View3DWindowZoom);
@@ -205,13 +217,35 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
 
 TDataAnalysis* OpenAnalysisWindow(const std::string& secondLine)
 {
-    if (DataAnalysis) return ToFront(DataAnalysis);
+    // The window opens on the current profile (that of the window whose action opens it). An
+    // open analysis window showing another file shows this one instead, after the user has
+    // agreed to leave picks made on the other file.
+    if (DataAnalysis) {
+        WindowProfile* own = WindowProfile::Of(DataAnalysis);
+        std::string shown;
+        int picks = 0;
+        if (own && !own->Current()) {
+            const ProfileEntry in(own);
+            shown = SlotFileName[1];
+            picks = MainPicksDataFile == shown ? MainPicks.Count() : 0;
+        }
+        if (shown.empty() || shown == SlotFileName[1] || SlotFileName[1].empty()) return ToFront(DataAnalysis);
+        if (picks > 0 &&
+            ShowMessageDialog(MessageKind::Confirmation,
+                              "the picks of " + shown + " are not saved - show " + SlotFileName[1] +
+                                  " in the analysis window?",
+                              mbYes | mbNo) != mbYes)
+            return ToFront(DataAnalysis);
+    }
     // Picks made on another file (another profile, the 3D cube) are not this profile's.
     if (!MainPicksDataFile.empty() && MainPicksDataFile != SlotFileName[1]) {
         MainPicks.Clear();
         MainPicksDataFile.clear();
     }
-    TDataAnalysis* window = ShowNew(new TDataAnalysis);
+    TDataAnalysis* window = DataAnalysis ? ToFront(DataAnalysis) : ShowNew(new TDataAnalysis);
+    WindowProfile* own = WindowProfile::Of(window);
+    if (own) own->Keep();
+    const ProfileEntry in(own);
     if (!SlotFileName[1].empty() && !secondLine.empty()) {
         bool refused = true;
         SlotFileName[2] = fs::absolute(secondLine).string();
@@ -255,12 +289,14 @@ TIntChoiceForm* OpenLineMapWindow(QWidget* owner, int mode, const std::string& d
     if (!dataFile.empty()) opening.Files = {dataFile};
     opening.LoadedFileCount = dataFile.empty() ? 0 : 1;
     TIntChoiceForm* form = nullptr;
+    WindowProfile* opener = WindowProfile::Acting();
     if (mode == 2) {
         // Mode 2 hands its choice to a 3D window, whose own item opens the map beside it.
         Open3DWindow(std::string(), std::string())->intchoice3->trigger();
         form = IntChoiceForm;
     } else {
         form = OpenLineMap(owner, opening);
+        LinkToProfile(form, opener);
     }
     if (mode == 1) form->ShowAllLines->click();
     if (!background.empty()) {

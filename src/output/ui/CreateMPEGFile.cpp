@@ -1,4 +1,5 @@
 #include "output/ui/CreateMPEGFile.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/SharedState.h"
 #include "display/ui/DialogControls.h"
@@ -135,7 +136,7 @@ void TCreateMPEGFile::MPEGRecordClick(QObject*)
     }
     // Written beside the target and given its name when the recording stops, so that an
     // earlier movie of that name stays whole until the new one is.
-    FTarget = ProjectDirectory + "/" + name + ".mpg";
+    FTarget = ProjectPath("", name + ".mpg");
     FWork = FTarget + ".part";
     FStream.open(FWork, std::ios::binary | std::ios::trunc);
     if (!FStream) {

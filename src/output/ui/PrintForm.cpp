@@ -420,7 +420,7 @@ void TQuodaxPrint::PrintButtonClick(QObject* Sender)
         FileDialogRequest request;
         request.kind = FileDialogKind::Open;
         request.filter = "header-files(*.hea)|*.hea";
-        request.initialDirectory = ProjectDirectory + "/rohdata/";
+        request.initialDirectory = ProjectPath("rohdata");
         const std::vector<std::string> chosen = ShowFileDialog(request);
         if (!chosen.empty() && !chosen.front().empty() && ReadPrintHeaderFile(chosen.front(), PrintPageCount) < 0)
             return;

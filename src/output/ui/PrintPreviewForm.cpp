@@ -58,7 +58,7 @@ void StoreNumber(const QLineEdit* edit, float& value)
 
 void ShowNumber(QLineEdit* edit, float value) { SetEditText(edit, GeneralNumberText(value, 7)); }
 
-std::string HeaderFolder() { return ProjectDirectory + "/rohdata/"; }
+std::string HeaderFolder() { return ProjectPath("rohdata"); }
 
 } // namespace
 

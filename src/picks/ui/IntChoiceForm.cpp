@@ -1,4 +1,5 @@
 #include "picks/ui/IntChoiceForm.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/DisplayHelpers.h"
 #include "base/FileNames.h"
@@ -797,7 +798,7 @@ void TIntChoiceForm::ShowPicksClick()
     }
     FileDialogRequest request;
     request.kind = FileDialogKind::OpenMany;
-    request.initialDirectory = ProjectDirectory + "/LINEDATA/";
+    request.initialDirectory = ProjectPath("LINEDATA");
     request.filter = "pick data (*.PCK,*.TRV)|*.PCK;*.TRV";
     std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty()) {
@@ -824,7 +825,7 @@ void TIntChoiceForm::ShowXYDataClick()
     }
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
-    request.initialDirectory = ProjectDirectory + "/ASCII/";
+    request.initialDirectory = ProjectPath("ASCII");
     const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     std::vector<std::string> chosen = ShowFileDialog(request);
     if (onTop && !isVisible()) show();

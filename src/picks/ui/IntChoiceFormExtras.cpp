@@ -2,6 +2,7 @@
 // extraction of a 2D line from 3D data.
 
 #include "picks/ui/IntChoiceForm.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -223,7 +224,7 @@ void TIntChoiceForm::LoadBackgroundBitmapClick()
     request.filter = "All graphics|*.tif;*.tiff;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png;*.gif;*.pcx|"
                      "TIFF (*.tif;*.tiff)|*.tif;*.tiff|JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|"
                      "Bitmap (*.bmp;*.dib)|*.bmp;*.dib|PNG (*.png)|*.png";
-    request.initialDirectory = ProjectDirectory;
+    request.initialDirectory = ProjectPath("");
     const std::vector<std::string> chosen = ShowFileDialog(request);
     // A cancelled dialog leaves the button down without an image.
     if (chosen.empty()) return;
@@ -258,7 +259,7 @@ bool TIntChoiceForm::PasteBackground(QKeyEvent* event)
     if (!data || !data->hasImage() || !LineMapExtentIsReal()) return false;
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull()) return false;
-    const std::string name = ProjectDirectory + "/dummy_background.bmp";
+    const std::string name = ProjectPath("", "dummy_background.bmp");
     QImageWriter writer(QString::fromLocal8Bit(name.c_str()), "bmp");
     if (!writer.write(image)) {
         ShowErrorAbort("error during writing " + name);

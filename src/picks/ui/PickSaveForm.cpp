@@ -1,4 +1,5 @@
 #include "picks/ui/PickSaveForm.h"
+#include "display/ui/WindowProfile.h"
 
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
@@ -614,7 +615,7 @@ void TPickSave::FormatGroupClick()
     if (format == PickSaveKml) KMLDepthsClick();
     if (format == PickSaveDifference || format == PickSaveKsMigration) {
         const ProjectOfDataFile project(SlotFileName[1]);
-        KsMigOutputPath->setText(AnsiToQString(ProjectDirectory + "/ASCII/"));
+        KsMigOutputPath->setText(AnsiToQString(ProjectPath("ASCII")));
     }
     if (format == PickSaveKsMigration) FillAngleGrid();
     FileNameEditChange();
@@ -800,6 +801,8 @@ void TPickSave::StoreControlValues(bool strict)
 
 void TPickSave::SaveButtonClick(QObject* Sender)
 {
+    // The picks and file of the window that opened the dialog.
+    const ProfileEntry opener(this);
     // The picks of the primary data file go into its project, whichever project the main window
     // has loaded from since.
     const ProjectOfDataFile project(SlotFileName[1]);
@@ -909,7 +912,7 @@ void TPickSave::SaveButtonClick(QObject* Sender)
             FileDialogRequest request;
             request.kind = FileDialogKind::OpenMany;
             request.title = "open several pick files for export to ASCII";
-            request.initialDirectory = ProjectDirectory + "/LINEDATA/";
+            request.initialDirectory = ProjectPath("LINEDATA");
             request.filter = "pick files|*.PCK";
             std::vector<std::string> chosen = ShowFileDialog(request);
             if (chosen.empty()) return;

@@ -2,6 +2,7 @@
 // the next frame of the running movie; panel 1 alone to the clipboard; the movie item.
 
 #include "views3d/ui/DataAnalysis.h"
+#include "base/ProjectDirectory.h"
 
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
@@ -127,6 +128,7 @@ void CaptureAnalysisFrame(TDataAnalysis& w, QObject* Sender)
     if (file) {
         FileDialogRequest request;
         request.kind = FileDialogKind::Save;
+        request.initialDirectory = ProjectPath("");
         request.filter = "png (*.png)|*.png|bitmap (*.bmp)|*.bmp|jpeg (*.jpg)|*.jpg";
         const std::vector<std::string> chosen = ShowFileDialog(request);
         if (!chosen.empty() && !picture.save(AnsiToQString(chosen.front())))

@@ -8,6 +8,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -76,7 +77,7 @@ void CloseTools(TDataAnalysis& w)
 
 // A folder of the project, in the letter case it has on the disk (the program writes them upper
 // case: "LINEDATA", "ASCII").
-std::string ProjectFolder(const char* sub) { return ResolveExistingPath(ProjectDirectory + "/" + sub) + "/"; }
+std::string ProjectFolder(const char* sub) { return ProjectPath(sub); }
 
 // The open dialog's folder and filter for a kind; the name filter of the filtered items is
 // asked first. False when the query was cancelled with an empty text is no refusal: the
@@ -428,7 +429,9 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
         OpenRecent(w, Sender, QStringToAnsi(action->text().mid(3)));
     }
 
-    // Common end.
+    // Common end. The window's project is that of the file it shows (its picks, captures and
+    // movies go there; the other windows keep theirs).
+    if (!SlotFileName[1].empty()) ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
     PlotAfterResize = false;
     // An open pick-saving dialog names the pick file of the file now shown: a name kept from the
     // file shown before would write these picks over that file's.

@@ -3,6 +3,7 @@
 // layer shows of the primary line.
 
 #include "views3d/ui/DataAnalysis.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/DataFileOperations.h"
 #include "base/SharedState.h"
@@ -315,7 +316,7 @@ void TDataAnalysis::Load1To4LayerShowsClick(QObject* Sender)
     if (Sender == Load1To4LayerShows) {
         FileDialogRequest request;
         request.kind = FileDialogKind::OpenMany;
-        request.initialDirectory = ProjectDirectory + "/LINEDATA/";
+        request.initialDirectory = ProjectPath("LINEDATA");
         request.filter = "layer show (*.LAY)|*.LAY";
         LayerShowChoice = ShowFileDialog(request);
     }

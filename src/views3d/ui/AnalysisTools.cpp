@@ -5,6 +5,7 @@
 // (AnalysisPanelPlot.cpp).
 
 #include "views3d/ui/DataAnalysis.h"
+#include "base/ProjectDirectory.h"
 
 #include "base/DataFileOperations.h"
 #include "base/SharedState.h"
@@ -44,7 +45,7 @@ std::string ChooseFile(const std::string& folder, const std::string& filter)
 {
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
-    request.initialDirectory = ProjectDirectory + "/" + folder + "/";
+    request.initialDirectory = ProjectPath(folder);
     request.filter = filter;
     const std::vector<std::string> chosen = ShowFileDialog(request);
     return chosen.empty() ? std::string() : chosen.front();

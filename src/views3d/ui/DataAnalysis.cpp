@@ -1,6 +1,7 @@
 // The analysis window: creation and the handlers of its own controls.
 
 #include "views3d/ui/DataAnalysis.h"
+#include "display/ui/WindowProfile.h"
 
 #include "base/TextNumbers.h"
 #include "display/Axes.h"
@@ -37,6 +38,8 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("DataAnalysis"));
     setWindowTitle(QStringLiteral("Zozozor - 2D-dataanalysis"));
     DataAnalysis = this;
+    // Every action of the window runs in its own profile (WindowProfile.h).
+    new WindowProfile(this);
     // The window opens at its own full view, whatever zoom another window has.
     AnalysisWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);
@@ -50,9 +53,9 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     BuildOptionPanels();
     BuildPanels();
     ConnectScrollBars();
-    connect(PlotscaleEdit, &QLineEdit::editingFinished, this, [this] { PlotscaleEditDone(); });
-    connect(PredefinedPalettes, &QComboBox::activated, this, [this](int index) { PredefinedPalettesChange(index); });
-    connect(VelocityEdit, &QLineEdit::editingFinished, this, [this] { ReadVelocityEdit(*this); });
+    connect(PlotscaleEdit, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this] { PlotscaleEditDone(); }));
+    connect(PredefinedPalettes, &QComboBox::activated, this, OnOwnProfile(this, [this](int index) { PredefinedPalettesChange(index); }));
+    connect(VelocityEdit, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this] { ReadVelocityEdit(*this); }));
 
     QSize size(DesignWidth, DesignHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -89,10 +92,10 @@ void TDataAnalysis::ConnectScrollBars()
             if (k == 1) VerScrollBar1Scroll(ver, c, position);
             else if (k == 2) VerScrollBar2Scroll(ver, c, position);
         };
-        connect(ver, &QScrollBar::valueChanged, this, [ver, vertical, code] { vertical(code(ver)); });
-        connect(ver, &QScrollBar::sliderReleased, this, [vertical] { vertical(ScrollCode::Position); });
-        connect(hor, &QScrollBar::valueChanged, this, [this, k, hor, code] { HorScrollBarScroll(k, code(hor)); });
-        connect(hor, &QScrollBar::sliderReleased, this, [this, k] { HorScrollBarScroll(k, ScrollCode::Position); });
+        connect(ver, &QScrollBar::valueChanged, this, OnOwnProfile(this, [ver, vertical, code] { vertical(code(ver)); }));
+        connect(ver, &QScrollBar::sliderReleased, this, OnOwnProfile(this, [vertical] { vertical(ScrollCode::Position); }));
+        connect(hor, &QScrollBar::valueChanged, this, OnOwnProfile(this, [this, k, hor, code] { HorScrollBarScroll(k, code(hor)); }));
+        connect(hor, &QScrollBar::sliderReleased, this, OnOwnProfile(this, [this, k] { HorScrollBarScroll(k, ScrollCode::Position); }));
     }
 }
 

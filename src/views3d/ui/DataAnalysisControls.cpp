@@ -303,7 +303,7 @@ void TDataAnalysis::BuildOptionPanels()
     CMPSortingGroup->SetItemIndex(0);
     ShowSecondAxis->SetItemIndex(0);
     Row(CMPProcessingPanel, {ShowCMPGeometry, CMPSortingGroup, ShowSecondAxis});
-    connect(ShowCMPGeometry, &TRadioGroup::ItemIndexChanged, this, [this] { ShowCMPGeometryClick(ShowCMPGeometry); });
+    connect(ShowCMPGeometry, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { ShowCMPGeometryClick(ShowCMPGeometry); }));
 
     PickPanel = NewPanel(ClientArea, "PickPanel");
     auto* modes = new QFrame(PickPanel);
@@ -334,12 +334,12 @@ void TDataAnalysis::BuildOptionPanels()
     }
     auto* resetPicks = NewButton(PickPanel, "ResetPick", "reset");
     auto* savePicks = NewButton(PickPanel, "SavePicks", "save");
-    connect(resetPicks, &QPushButton::clicked, this, [this, resetPicks] { ResetPickClick(resetPicks); });
-    connect(savePicks, &QPushButton::clicked, this, [this, savePicks] { ShowPickSaveDialog(*this, savePicks); });
+    connect(resetPicks, &QPushButton::clicked, this, OnOwnProfile(this, [this, resetPicks] { ResetPickClick(resetPicks); }));
+    connect(savePicks, &QPushButton::clicked, this, OnOwnProfile(this, [this, savePicks] { ShowPickSaveDialog(*this, savePicks); }));
     for (QRadioButton* b : {PhaseFollower, ContinuousPick, ManualPick, DifferencePick})
-        connect(b, &QRadioButton::clicked, this, [this, b] { ManualPickClick(b); });
+        connect(b, &QRadioButton::clicked, this, OnOwnProfile(this, [this, b] { ManualPickClick(b); }));
     for (QRadioButton* b : {SetButton, RemoveButton, ChangeButton})
-        connect(b, &QRadioButton::clicked, this, [this, b] { SetButtonClick(b); });
+        connect(b, &QRadioButton::clicked, this, OnOwnProfile(this, [this, b] { SetButtonClick(b); }));
     LoadSecPicks = AddSpeedButton(PickPanel, "LoadSecPicks", "sec.picks", "sec.picks", 11, &TDataAnalysis::LoadSecPicksClick);
     SecPicksPlotOnlyOnSecondaryLines = NewCheckBox(PickPanel, "SecPicksPlotOnlyOnSecondaryLines", "only sec. lines");
     PickAutoLoad = NewCheckBox(PickPanel, "PickAutoLoad", "autom.load");

@@ -1,6 +1,7 @@
 // The 3D window: creation, the handlers of its controls and what a load does to it.
 
 #include "views3d/ui/Qdx3DAnalysis.h"
+#include "display/ui/WindowProfile.h"
 
 #include "base/TextNumbers.h"
 #include "display/DataShowState.h"
@@ -66,6 +67,8 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("Qdx3DAnalysis"));
     setWindowTitle(QStringLiteral("Zozozor - 3D-datainterpretation"));
     Viewer3D = this;
+    // Every action of the window runs in its own profile (WindowProfile.h).
+    new WindowProfile(this);
     // The window opens at its own full view, whatever zoom another window has.
     View3DWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);
@@ -112,26 +115,26 @@ TQdx3DAnalysis::~TQdx3DAnalysis()
 
 void TQdx3DAnalysis::ConnectHandlers()
 {
-    connect(TrackBar2, &QSlider::valueChanged, this, [this](int position) { TrackBar2Change(position); });
-    connect(StepEdit, &QSpinBox::valueChanged, this, [this](int value) { StepEditChange(value); });
-    connect(SmoothingEdit, &QSpinBox::valueChanged, this, [this](int value) { SmoothingEditChange(value); });
+    connect(TrackBar2, &QSlider::valueChanged, this, OnOwnProfile(this, [this](int position) { TrackBar2Change(position); }));
+    connect(StepEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this](int value) { StepEditChange(value); }));
+    connect(SmoothingEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this](int value) { SmoothingEditChange(value); }));
     connect(WindowCombinations, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { WindowCombinationsChange(text); });
-    connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup1Click(index); });
-    connect(ShowWindowNames, &QCheckBox::toggled, this, [this](bool checked) { ShowWindowNamesClick(checked); });
-    connect(PlotButton, &QPushButton::clicked, this, [this] { PlotButtonClick(PlotButton); });
-    connect(ExportManual, &QPushButton::clicked, this, [this] { ExportShownCut(*this); });
-    connect(PickCodesShow, &QPushButton::clicked, this, [this] { PickCodesShowClick(PickCodesShow); });
+    connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this](int index) { SortGroup1Click(index); }));
+    connect(ShowWindowNames, &QCheckBox::toggled, this, OnOwnProfile(this, [this](bool checked) { ShowWindowNamesClick(checked); }));
+    connect(PlotButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { PlotButtonClick(PlotButton); }));
+    connect(ExportManual, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ExportShownCut(*this); }));
+    connect(PickCodesShow, &QPushButton::clicked, this, OnOwnProfile(this, [this] { PickCodesShowClick(PickCodesShow); }));
     // The pick options change what the views draw.
-    connect(UsePickCode, &QCheckBox::toggled, this, [this] { PickModeClick(UsePickCode); });
-    connect(PickShowXYProjection, &QCheckBox::toggled, this, [this] { PickProjectionClick(PickShowXYProjection); });
+    connect(UsePickCode, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { PickModeClick(UsePickCode); }));
+    connect(PickShowXYProjection, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { PickProjectionClick(PickShowXYProjection); }));
     // The individual cut follows its points and tolerance while it is shown.
-    connect(GenerateIndCut, &QPushButton::clicked, this, [this] { IndividualCutClick(GenerateIndCut); });
+    connect(GenerateIndCut, &QPushButton::clicked, this, OnOwnProfile(this, [this] { IndividualCutClick(GenerateIndCut); }));
     connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
         KMLGroupBox->setVisible(index == 3 && ExportGroupBox->isEnabled());
         if (index == 3) KMLGroupBox->raise();
     });
-    connect(Cube3DMagn, &QSpinBox::valueChanged, this, [this] { CubePictureOptionChange(Cube3DMagn); });
+    connect(Cube3DMagn, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this] { CubePictureOptionChange(Cube3DMagn); }));
     // The magnifying glasses follow the mouse over the views.
     for (TImage* image : {Image1, Image2, Image3}) {
         image->setMouseTracking(true);
@@ -140,11 +143,11 @@ void TQdx3DAnalysis::ConnectHandlers()
     connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked) FileChoiceClick(ShowTimeSliceInAddition);
     });
-    connect(PredefinedPalettes, &QComboBox::currentIndexChanged, this, [this](int index) { PredefinedPalettesChange(index); });
-    connect(DepthAxisSizeXYZ, &QCheckBox::toggled, this, [this](bool checked) { DepthAxisSizeXYZClick(checked); });
+    connect(PredefinedPalettes, &QComboBox::currentIndexChanged, this, OnOwnProfile(this, [this](int index) { PredefinedPalettesChange(index); }));
+    connect(DepthAxisSizeXYZ, &QCheckBox::toggled, this, OnOwnProfile(this, [this](bool checked) { DepthAxisSizeXYZClick(checked); }));
     for (QCheckBox* box : {DistortionFreeXYZ})
-        connect(box, &QCheckBox::toggled, this, [this] { ::Setup3DView(*this, this, false, true, false, 1); });
-    connect(XYZCutsGrouping, &TRadioGroup::ItemIndexChanged, this, [this] { ::Setup3DView(*this, this, false, true, false, 1); });
+        connect(box, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { ::Setup3DView(*this, this, false, true, false, 1); }));
+    connect(XYZCutsGrouping, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { ::Setup3DView(*this, this, false, true, false, 1); }));
     // The xyz track bars and their spin edits show the same cut.
     for (auto [bar, edit] : {std::pair<TTrackBar*, QSpinBox*>{XTrackBar, XTrackEdit}, {YTrackBar, YTrackEdit},
                              {ZTrackBar, ZTrackEdit}}) {
@@ -152,27 +155,27 @@ void TQdx3DAnalysis::ConnectHandlers()
         connect(edit, &QSpinBox::valueChanged, bar, &QSlider::setValue);
     }
     for (QScrollBar* bar : {SBAngX, SBAngY, SBAngZ})
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { CubeOptionClick(bar); });
+        connect(bar, &QScrollBar::valueChanged, this, OnOwnProfile(this, [this, bar] { CubeOptionClick(bar); }));
     for (QCheckBox* box : {Cube3DHide, Cube3DShading, Cube3DShowBorder, FlipZAxis, BlackBackground, DisplayRotationAxisBox,
                            Cube3DCutActive, CubeCutKeepCornerPoint, Cube3DFullShowBox, Cube3DScrollSwitchMode})
-        connect(box, &QCheckBox::toggled, this, [this, box] { CubeOptionClick(box); });
+        connect(box, &QCheckBox::toggled, this, OnOwnProfile(this, [this, box] { CubeOptionClick(box); }));
     for (QSpinBox* edit : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit, Cube3DXMin, Cube3DYMin, Cube3DZmin,
                            Cube3DXmax, Cube3DYmax, Cube3DZmax, Cube3DStepEdit, Cube3DScrollEdit, Cube3DFullIntensityChange,
                            Cube3DScale, CubeCutSizeX, CubeCutSizeY, CubeCutSizeZ})
-        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { CubeOptionClick(edit); });
+        connect(edit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this, edit] { CubeOptionClick(edit); }));
     for (TRadioGroup* group : {Cube3DFullInterpolBox, Cube3DFullShadingBox, Cube3DFullColorBox, Cube3DValueRangeBox})
-        connect(group, &TRadioGroup::ItemIndexChanged, this, [this, group] { CubeOptionClick(group); });
+        connect(group, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this, group] { CubeOptionClick(group); }));
     for (QLineEdit* edit : {Cube3DXcutsEdit, Cube3DycutsEdit, Cube3DZCutsEdit, Cube3DMinValueEdit, Cube3DMaxValueEdit})
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { CubeOptionClick(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this, edit] { CubeOptionClick(edit); }));
     for (QSpinBox* edit : {Normalize3DXCutStartEdit, Normalize3DXCutEndEdit, Normalize3DYCutStartEdit,
                            Normalize3DYCutEndEdit, Normalize3DZCutStartEdit, Normalize3DZCutEndEdit})
-        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { Normalize3DCutEditChange(edit); });
+        connect(edit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this, edit] { Normalize3DCutEditChange(edit); }));
     connect(Normalize3DCutNormalizeMode, &TRadioGroup::ItemIndexChanged, this,
             [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeMode); });
     connect(Normalize3DCutNormalizeFactorEdit, &QLineEdit::editingFinished, this,
             [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeFactorEdit); });
-    connect(SortGroup2, &TRadioGroup::ItemIndexChanged, this, [this](int index) { SortGroup2Click(index); });
-    connect(VelocityEdit, &QLineEdit::editingFinished, this, [this] { VelocityEditDone(); });
+    connect(SortGroup2, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this](int index) { SortGroup2Click(index); }));
+    connect(VelocityEdit, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this] { VelocityEditDone(); }));
 }
 
 // --- Handlers ---------------------------------------------------------------------------

@@ -1,0 +1,119 @@
+#pragma once
+// Each window owns its profile.
+//
+// The program keeps the profile it works on in program-wide variables (the slot-1 file and the
+// header read from it, the slot files and ranges, the plot settings such as the amplitude
+// scale, the project folder, the pick set). Windows that stay open side by side share them,
+// so a window never relies on what another window left there:
+//
+// - A window that shows profiles (the main window, the analysis window, the 3D window) owns a
+//   WindowProfile: the values above as its last action left them.
+// - Every action of such a window (menu item, speed button, mouse, key, resize, scroll) enters
+//   through ProfileEntry, which makes the window's profile the program's current one for the
+//   action and, when it ends, keeps what the action made of it as the window's profile and
+//   gives the program back to whatever was current before. Menus and speed buttons made with
+//   AddFormMenuItem/AddFormSpeedButton (FormMenus.h) and the signal handlers wrapped with
+//   OnOwnProfile pass through it; the window's input events pass through it by an event filter
+//   of the application. A handler never reads the program-wide slot outside it.
+// - A dialog a window opens (pick saving, print preview, export, line map, header, modelling)
+//   acts on the profile of the window that opened it (LinkToProfile).
+// - A window that loads a file changes only its own profile: the other windows get theirs back
+//   when they act next.
+// - While a processing step runs, the windows do not write the program-wide values: their
+//   input is held back (a resize is laid out once the step has ended) and their actions refuse
+//   with the step notice, so the step and its worker threads read the values of its start.
+//
+// Setting the values by hand in each handler does not hold: the next handler forgets it.
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class QWidget;
+struct ProgramProfileValues;
+
+class WindowProfile : public QObject {
+    Q_OBJECT
+public:
+    // The profile of `window` (which owns it as a child); mainWindow: the values only the
+    // main window's plot uses (its margins, plot geometry and picture) belong to it as well.
+    explicit WindowProfile(QWidget* window, bool mainWindow = false);
+    ~WindowProfile() override;
+
+    // The profile `object` acts on: its window's own, or that of the window that opened it;
+    // null for a window without one.
+    static WindowProfile* Of(const QObject* object);
+    // The profile of the window whose action runs (or that acted last by input); null when the
+    // program's values were set by no window.
+    static WindowProfile* Acting();
+    // True when this profile is the program's current one (no other window acted since).
+    bool Current() const;
+    // The program's current values become this window's profile (a window opened over
+    // another window's profile takes it so).
+    void Keep();
+
+private:
+    friend class ProfileEntry;
+    friend class ProfileEventRouter;
+    bool MatchesProgram() const;
+    void PutBack() const;
+    // The input of the window makes its profile current until another window acts.
+    void MakeCurrentForInput();
+
+    bool FMainWindow;
+    std::unique_ptr<ProgramProfileValues> FValues; // null until the window's first action
+};
+
+// `dialog` acts on `opener`'s profile (a dialog kept open between uses follows its last
+// opener); nothing for a window with a profile of its own.
+void LinkToProfile(QWidget* dialog, WindowProfile* opener);
+
+// While one lives, the program's current profile is `profile` (nothing changes for null).
+class ProfileEntry {
+public:
+    explicit ProfileEntry(WindowProfile* profile);
+    // The profile of `object`'s window.
+    explicit ProfileEntry(const QObject* object) : ProfileEntry(WindowProfile::Of(object)) {}
+    ~ProfileEntry();
+    ProfileEntry(const ProfileEntry&) = delete;
+    ProfileEntry& operator=(const ProfileEntry&) = delete;
+
+private:
+    QPointer<WindowProfile> FProfile;
+    QPointer<WindowProfile> FBefore;
+    std::unique_ptr<ProgramProfileValues> FLoose; // the values no window held, to put back
+    bool FSwitched = false;
+};
+
+// True (after the step notice) while a processing step runs: a window's action does nothing
+// then, so that the step reads the values of its start.
+bool WindowActionRefusedWhileStepRuns();
+
+// A signal handler of `form` that runs in the form's profile. While a processing step runs the
+// profile is not switched (the user's input is held back then; only the program's own changes
+// of a control reach the handler).
+template <typename Form, typename Handler>
+auto OnOwnProfile(Form* form, Handler handler)
+{
+    return [form, handler](auto&&... args) {
+        const ProfileEntry own(static_cast<const QObject*>(form));
+        if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+            handler(std::forward<decltype(args)>(args)...);
+        else
+            handler();
+    };
+}
+
+// A menu item's or button's handler of `form`: as OnOwnProfile, and refused with the step
+// notice while a processing step runs.
+template <typename Form, typename Handler>
+auto OnOwnProfileAction(Form* form, Handler handler)
+{
+    return [form, handler](auto&&... args) {
+        if (WindowProfile::Of(form) && WindowActionRefusedWhileStepRuns()) return;
+        OnOwnProfile(form, handler)(std::forward<decltype(args)>(args)...);
+    };
+}
