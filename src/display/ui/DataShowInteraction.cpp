@@ -109,6 +109,8 @@ void FromDialogFont(PlotFont& f, const FontDialogFont& d)
 void TDataShow::ShowNonModal(QWidget* form)
 {
     if (!form) return;
+    // A window the user minimised comes back.
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
     form->raise();
     form->activateWindow();
