@@ -3,7 +3,9 @@
 #include "base/DataFileOperations.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "base/RecordFile.h"
 #include "base/TraceHelpers.h"
+#include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -223,6 +225,77 @@ void SortTracesByKey(int& Rows, bool ByCmp, bool ByReceiver, bool ByShot, bool B
         for (int r = 1; r <= rows; ++r) sorted[static_cast<std::size_t>(r)] = (*column)[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])];
         std::copy(sorted.begin(), sorted.end(), column->begin());
     }
+}
+
+namespace {
+
+// The numbers of a key given anew from 1 in the order of the file's numbers (a number below 1
+// stays 0, not numbered), so that the gathers run 1..count however the file numbered them;
+// returns the count.
+int NumberFromOne(std::vector<int>& numbers)
+{
+    std::vector<int> distinct;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        if (numbers[i] > 0) distinct.push_back(numbers[i]);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        numbers[i] = numbers[i] > 0 ? 1 + static_cast<int>(std::lower_bound(distinct.begin(), distinct.end(), numbers[i]) - distinct.begin()) : 0;
+    return static_cast<int>(distinct.size());
+}
+
+} // namespace
+
+HeaderSortNumbers FillSortNumbersFromTraceHeaders(const std::string& DataFile)
+{
+    TraceGeometryArrays = {};
+    SortNumberTable = {};
+    RecordFile f;
+    if (!OpenTracesOfHeader(f, DataFile)) return HeaderSortNumbers::Unreadable;
+    const int n = TracesHeldInFile(f, NumberOfTraces);
+    TraceGeometryArraysType g;
+    g.resize(n);
+    SortNumberTableType s;
+    for (auto* a : {&s.Shot, &s.Receiver, &s.Cmp, &s.Offset}) a->assign(static_cast<std::size_t>(n + 1), 0);
+    std::vector<unsigned char> record(static_cast<std::size_t>(TraceRecordSize()));
+    bool numbered = false;
+    TraceHeader h{};
+    for (int t = 1; t <= n; ++t) {
+        if (f.readRecord(record.data()) < static_cast<std::size_t>(TraceRecordHeaderSize())) break;
+        TraceHeaderFromRecord(record.data(), h);
+        const auto i = static_cast<std::size_t>(t);
+        g.ShotX[i] = h.ShotX, g.ShotY[i] = h.ShotY, g.ReceiverX[i] = h.ReceiverX, g.ReceiverY[i] = h.ReceiverY;
+        g.CMPX[i] = h.CMPX, g.CMPY[i] = h.CMPY, g.Distance[i] = h.Distance;
+        s.Cmp[i] = h.ExtraInt1, s.Shot[i] = h.ExtraInt2, s.Receiver[i] = h.ExtraInt3;
+        numbered = numbered || h.ExtraInt1 > 0 || h.ExtraInt2 > 0 || h.ExtraInt3 > 0;
+    }
+    if (!numbered) return HeaderSortNumbers::NoNumbers;
+    // Offset classes: the smallest distance not yet in a class opens the next one, which takes
+    // every distance within the tolerance of it.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 1);
+    // A distance that is no number sorts last and gets a class of its own.
+    auto key = [&g](int t) {
+        const double d = g.Distance[static_cast<std::size_t>(t)];
+        return std::isnan(d) ? HUGE_VAL : d;
+    };
+    std::stable_sort(order.begin(), order.end(), [&key](int a, int b) { return key(a) < key(b); });
+    double reference = 0.0;
+    for (int t : order) {
+        const double d = g.Distance[static_cast<std::size_t>(t)];
+        if (s.OffsetCount == 0 || !(std::fabs(d - reference) <= double(OffsetTolerance))) {
+            ++s.OffsetCount;
+            reference = d;
+        }
+        s.Offset[static_cast<std::size_t>(t)] = s.OffsetCount;
+    }
+    s.ShotCount = NumberFromOne(s.Shot);
+    s.ReceiverCount = NumberFromOne(s.Receiver);
+    s.CmpCount = NumberFromOne(s.Cmp);
+    s.ShotCurrent = s.ReceiverCurrent = s.CmpCurrent = s.OffsetCurrent = 1;
+    TraceGeometryArrays = std::move(g);
+    SortNumberTable = std::move(s);
+    return HeaderSortNumbers::Filled;
 }
 
 void resetCmpSortingState()

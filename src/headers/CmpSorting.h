@@ -70,4 +70,19 @@ void SelectTracesByKeyNumber(int& Wanted, int& Rows, int n, const std::vector<in
 // equal keys keep their order.
 void SortTracesByKey(int& Rows, bool ByCmp, bool ByReceiver, bool ByShot, bool ByOffset, GatherTableType& Gather);
 
+// What FillSortNumbersFromTraceHeaders found.
+enum class HeaderSortNumbers { Filled, NoNumbers, Unreadable };
+
+// The sort numbers a data file carries in its own trace headers: the CMP number in the first,
+// the shot number in the second and the receiver number in the third of the three integers
+// after the ensemble number. DataFile's header is the current one. TraceGeometryArrays takes
+// the shot, receiver and CMP coordinates and the distance of every trace, SortNumberTable the
+// three numbers and an offset class from the distances (each class the distances within
+// OffsetTolerance of its smallest, numbered from the smallest distance up); the counts are the
+// highest numbers, the current numbers 1. The file's numbers of a key are given anew from 1
+// in their own order (a number below 1 is "not numbered"), so a count never exceeds the traces.
+// NoNumbers (tables emptied) when no trace carries a CMP, shot or receiver number above 0;
+// Unreadable (tables emptied) when the file cannot be opened.
+HeaderSortNumbers FillSortNumbersFromTraceHeaders(const std::string& DataFile);
+
 void resetCmpSortingState();

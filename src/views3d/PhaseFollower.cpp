@@ -53,9 +53,53 @@ std::optional<PhasePick> CrossingBeforeLobe(int from, int polarity)
     return p;
 }
 
+// The number of samples of the lobe of `sign` that holds sample `index`.
+int LobeWidth(int index, int sign)
+{
+    if (index < 1 || index > SamplesPerTrace || SampleSign(SampleAt(index)) != sign) return 0;
+    int first = index, last = index;
+    while (first > 1 && SampleSign(SampleAt(first - 1)) == sign) --first;
+    while (last < SamplesPerTrace && SampleSign(SampleAt(last + 1)) == sign) ++last;
+    return last - first + 1;
+}
+
 } // namespace
 
+void PhaseTrack::Start(double time)
+{
+    times_[0] = time;
+    count_ = 1;
+}
+
+double PhaseTrack::Expected() const
+{
+    if (count_ < 1) return 0.0;
+    const double last = times_[count_ - 1];
+    if (count_ < 2) return last;
+    return last + (last - times_[0]) / (count_ - 1);
+}
+
+void PhaseTrack::Add(double time)
+{
+    if (count_ == 5) {
+        for (int i = 0; i < 4; ++i) times_[i] = times_[i + 1];
+        count_ = 4;
+    }
+    times_[count_++] = time;
+}
+
+// The phase marked on the current trace, without its half period.
+static std::optional<PhasePick> MarkPhaseOnTrace(PhaseFollowing& following, double time);
+
 std::optional<PhasePick> MarkPhase(PhaseFollowing& following, double time)
+{
+    std::optional<PhasePick> pick = MarkPhaseOnTrace(following, time);
+    // The lobe of the phase (for a crossing the lobe after it) is half a period.
+    if (pick) following.MaxShift = std::max(1, LobeWidth(pick->Index, following.Polarity));
+    return pick;
+}
+
+static std::optional<PhasePick> MarkPhaseOnTrace(PhaseFollowing& following, double time)
 {
     if (SamplesPerTrace < 1) return std::nullopt;
     const int at = SampleNearTime(time);

@@ -29,9 +29,27 @@ struct PhasePick {
 struct PhaseFollowing {
     PhaseKind Kind = PhaseKind::Maximum;
     int Polarity = 1;    // sign of the samples of the phase (after the crossing for a crossing)
+    // The largest shift, in samples, of the phase from where the traces before lead it to:
+    // half a period of the marked phase, the width of its lobe at the mark (at least 1); 0 for
+    // no limit.
+    int MaxShift = 0;
 };
 
-// The phase marked at `time` on the current trace: for an extremum the lobe of its sign at or
+// Where the phase is looked for on the next trace and how far it may lie from there: the
+// picks so far continue their dip (the mean shift of the last four steps).
+class PhaseTrack {
+public:
+    void Start(double time);
+    // The time the phase is expected at on the next trace.
+    double Expected() const;
+    void Add(double time);
+
+private:
+    double times_[5] = {};
+    int count_ = 0;
+};
+
+// The phase marked at `time` on the current trace (following.MaxShift := half its period): for an extremum the lobe of its sign at or
 // nearest to that time; for a crossing the crossing the zero-crossing snap finds from the
 // sample there (the next sample's crossing when it has the other sign, else the crossing that
 // starts the lobe), whose after-sample gives the polarity followed. Empty when the trace gives

@@ -112,6 +112,8 @@ void TDataShow::ShowNonModal(QWidget* form)
     if (!form) return;
     // The form acts on the main window's profile (the header form on its file's header).
     LinkToProfile(form, FProfile);
+    // A window the user minimised comes back.
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
     form->raise();
     form->activateWindow();

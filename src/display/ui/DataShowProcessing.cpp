@@ -51,7 +51,7 @@ int askOutputNumber()
             continue;
         }
         if (FileCanBeOpened(output) &&
-            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists",
+            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists - OK replaces it, Cancel keeps it",
                               mbOK | mbCancel) != mbOK)
             continue;
         return n;

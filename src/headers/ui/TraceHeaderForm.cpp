@@ -786,6 +786,7 @@ void TTraceHeaderForm::ApplyButtonClick()
     // The analysis window shows the CMP numbering of the traces in its geometry table; without
     // the window nothing happens.
     if (!DataAnalysis) return;
+    LoadCmpSortNumbers(*DataAnalysis);
     FillGeometryTable(*DataAnalysis, ApplyButton);
     GeometryApplied = true;
 }

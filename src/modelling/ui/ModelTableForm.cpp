@@ -4,6 +4,7 @@
 #include "base/TextNumbers.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
+#include "modelling/Model2D.h"
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingForm.h"
@@ -471,7 +472,18 @@ void TModelTableForm::StringGrid2MouseDown(int row, int column)
 
 void TModelTableForm::UpdateButtonClick()
 {
+    // Layer 0 holds no points and layer 1 is the model's top: the rows typed there are not
+    // what a user means by a boundary, so the table says where they go.
+    if (ActualLayer < 1) {
+        ShowErrorOK("layer 0 holds no points - the rows were not taken: choose layer 2 or a deeper one for a "
+                    "boundary (layer 1 is the model's top)");
+        return;
+    }
     if (!GetParametersFromStringGrid1(true)) return;
+    const bool topography = ModelWindow.TopographyChecked && ModelWindow.TopographyChecked();
+    if (ActualLayer == 1 && !topography && Model && Model->layer(1).PointCount > 0)
+        ShowNotice("layer 1 is the model's top: its points are put at the top of the model (z min); a boundary "
+                   "below it goes into layer 2 or a deeper one");
     SortLayerPoints(1, 1);
     if (Model && ActualLayer >= 1 && ActualLayer <= MaxModelLayers) {
         ModelLayerRecord& layer = Model->layer(ActualLayer);

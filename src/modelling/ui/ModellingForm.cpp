@@ -90,7 +90,12 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     BuildControls();
     resize(1200, 800);
     ModellingForm = this;
-    if (!Model) Model = std::make_unique<ModelRecord>();
+    if (!Model) {
+        Model = std::make_unique<ModelRecord>();
+        // A new model starts on its first boundary: layer 0 holds no points and layer 1 is
+        // the model's top.
+        ActualLayer = std::max(ActualLayer, 2);
+    }
     if (!OverlayModel) OverlayModel = std::make_unique<ModelRecord>();
     RayPointX.assign(MaxStoredRayPoints + 1, 0.0f);
     RayPointZ.assign(MaxStoredRayPoints + 1, 0.0f);
@@ -396,6 +401,8 @@ void TModellingForm::StartRayButtonClick()
     }
     if (!RunModelRayTracing(request)) return;
     ParametersToControls();
+    // The run's travel times are shown (View > "calc. traveltimes"; its rays with "calc. rays").
+    calctraveltimes1->setChecked(true);
     ReadTravelTimeDisplay();
     ComputeTravelTimeRange();
     RedrawModellingWindow(false, false, false, true);

@@ -9,6 +9,7 @@
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
+#include "display/ui/FormHelpers.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
@@ -129,6 +130,12 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
     TravelTimeAnalysisForm = this;
     InstallModellingPreviewPictures();
 
+    // Assigning picks to layers and shots, combining forward and reverse curves by hand and
+    // marking picks with the mouse are not offered: the window shows the picks as loaded.
+    for (QWidget* w : {static_cast<QWidget*>(AssignLayerButton), static_cast<QWidget*>(AssignShotButton),
+                       static_cast<QWidget*>(CombineForwardButton), static_cast<QWidget*>(CombineReverseButton),
+                       static_cast<QWidget*>(SpeedChange), static_cast<QWidget*>(SetRemoveGroup)})
+        DisableUnofferedControl(w);
     ResetPlotButton->OnClick = [this](TSpeedButton*) { ResetPlotButtonClick(); };
     CopyToClipboardButton->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
     for (TSpeedButton* b : {SpeedCombine, SpeedAssign, SpeedChange}) b->OnClick = [](TSpeedButton*) { RedrawTravelTimes(); };
@@ -349,8 +356,6 @@ void ReadAnalysisNumbers()
     read(f->LayerNumberEdit, a.LayerNumber);
     read(f->ForwardShotNoEdit, a.ForwardShot);
     read(f->ReverseShotNoEdit, a.ReverseShot);
-    f->AssignLayerButton->setEnabled(a.LayerNumber == 0);
-    f->AssignShotButton->setEnabled(a.LayerNumber == 0);
 }
 
 void ShowAnalysisNumbers()
@@ -361,7 +366,4 @@ void ShowAnalysisNumbers()
     SetEditText(f->LayerNumberEdit, std::to_string(a.LayerNumber));
     SetEditText(f->ForwardShotNoEdit, std::to_string(a.ForwardShot));
     SetEditText(f->ReverseShotNoEdit, std::to_string(a.ReverseShot));
-    const bool manual = f->CombinePicksGroup->ItemIndex() == 1;
-    f->CombineForwardButton->setEnabled(manual);
-    f->CombineReverseButton->setEnabled(manual);
 }

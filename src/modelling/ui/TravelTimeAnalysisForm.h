@@ -36,17 +36,19 @@ public:
     TSpeedButton* CopyToClipboardButton;
     TSpeedButton* SpeedCombine;  // "combine"
     TSpeedButton* SpeedAssign;   // "assign": layer-marking mode
-    TSpeedButton* SpeedChange;   // "change": pick-marking mode
+    TSpeedButton* SpeedChange;   // "change": pick-marking mode (not offered)
     QLineEdit* LayerNumberEdit;
     QLineEdit* ForwardShotNoEdit;
     QLineEdit* ReverseShotNoEdit;
     QCheckBox* PickUseLayerShowColorsBox; // "colored"
     QCheckBox* ShowOriginalBox;           // "show original"
     TRadioGroup* CombinePicksGroup;       // "combine picks": "automatic combine", "manual combine"
+    // Not offered, shown disabled: marking picks ("change", "set"/"remove"), assigning them
+    // to a layer or a shot and combining curves by hand.
     TRadioGroup* SetRemoveGroup;          // "set", "remove"
-    QPushButton* AssignLayerButton;       // enabled while the layer number is 0
+    QPushButton* AssignLayerButton;
     QPushButton* AssignShotButton;
-    QPushButton* CombineForwardButton;    // enabled with "manual combine"
+    QPushButton* CombineForwardButton;
     QPushButton* CombineReverseButton;
 
     QAction* loadtraveltimes1;

@@ -873,6 +873,12 @@ void TIntChoiceForm::closeEvent(QCloseEvent* event)
         Viewer3D->PickShowXYProjection->setChecked(false);
     }
     if (LineMapMode == 6 && TravelTimeAnalysisForm) TravelTimeAnalysisForm->showpickxyprojection1->setChecked(false);
+    // The analysis window's two map items and, in mode 5, its geometry button are released.
+    if (DataAnalysis) {
+        DataAnalysis->profileline1->setChecked(false);
+        DataAnalysis->linepositions1->setChecked(false);
+        if (LineMapMode == 5) DataAnalysis->ShowShotReceiverGeometry->SetDown(false);
+    }
     SavedWidth = width();
     SavedHeight = height();
     CloseSectionImageView();

@@ -11,6 +11,7 @@
 #include "processing/StepFiles.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
+#include "processing/StepParameterRules.h"
 #include "processing/StepReference.h"
 #include "display/ui/UserGuide.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -62,6 +64,25 @@ void mark(QLineEdit* edit, const std::string& why)
 {
     edit->setStyleSheet(why.empty() ? QString() : QStringLiteral("background-color: #ffb4b4"));
     edit->setToolTip(AnsiToQString(why));
+}
+
+// The widest a parameter's meaning is shown beside its field.
+constexpr int MeaningColumnWidth = 300;
+
+// The label of the step last run through the form, where the next form starts.
+std::string LastStepLabel;
+
+// The field a parameter name ("type", "p1".."p7", "x1".."x4", "f1".."f4") is entered in; -1
+// for "type", -2 for a name that is none of them.
+constexpr const char* ParameterFieldNames[15] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1",
+                                                  "x2", "x3", "x4", "f1", "f2", "f3", "f4"};
+
+int ParameterField(const std::string& name)
+{
+    if (name == "type") return -1;
+    for (int k = 0; k < 15; ++k)
+        if (name == ParameterFieldNames[k]) return k;
+    return -2;
 }
 
 bool wholeNumber(const QLineEdit* edit, int& value)
@@ -106,11 +127,17 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
     grid->addWidget(GroupEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("type"), this), 1, 2);
     grid->addWidget(TypeEdit, 1, 3);
+    // A field shows a value of ten digits with its sign; the meaning beside it wraps within
+    // its column (and is the tip of the field), so that the form fits a 1366-pixel screen.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0.000000000")) + 16;
     for (int k = 0; k < 15; ++k) {
         ParameterLabels[k] = new QLabel(this);
         ParameterLabels[k]->setObjectName(QStringLiteral("ParameterLabel%1").arg(k + 1));
+        ParameterLabels[k]->setWordWrap(true);
+        ParameterLabels[k]->setMaximumWidth(MeaningColumnWidth);
         ParameterEdits[k] = new QLineEdit(QStringLiteral("0"), this);
         ParameterEdits[k]->setObjectName(QStringLiteral("ParameterEdit%1").arg(k + 1));
+        ParameterEdits[k]->setMinimumWidth(fieldWidth);
         grid->addWidget(ParameterLabels[k], 2 + k / 2, (k % 2) * 2);
         grid->addWidget(ParameterEdits[k], 2 + k / 2, (k % 2) * 2 + 1);
     }
@@ -148,6 +175,11 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, &TProcessingStepForm::HelpButtonClick);
     RunButton->setDefault(true);
+    const int last = LastStepLabel.empty() ? -1 : LabelBox->findText(AnsiToQString(LastStepLabel));
+    if (last > 0) {
+        const QSignalBlocker quiet(LabelBox);
+        LabelBox->setCurrentIndex(last);
+    }
     LabelBoxChange();
     showOutputFile();
 }
@@ -223,11 +255,26 @@ void TProcessingStepForm::RunButtonClick()
         ProblemLabel->setText(AnsiToQString(text));
         return;
     }
+    // Over a profile the step's values are judged by the step's rules before the form closes:
+    // a refused value is marked and the form stays with everything entered.
+    StepParameters step;
+    std::string refusal;
+    if (!InputFile.empty() && TakeStep(step, refusal) && !StepParametersUsable(step, refusal)) {
+        // The refusal reads "label: name (meaning) = value ...".
+        const std::string prefix = step.ProcessingLabel + ": ";
+        const std::string rest = refusal.rfind(prefix, 0) == 0 ? refusal.substr(prefix.size()) : std::string();
+        const int field = ParameterField(rest.substr(0, rest.find(' ')));
+        if (field >= 0) mark(ParameterEdits[static_cast<std::size_t>(field)], refusal);
+        else if (field == -1) mark(TypeEdit, refusal);
+        ProblemLabel->setText(AnsiToQString(refusal));
+        return;
+    }
     ProblemLabel->clear();
     if (!output.empty() && FileCanBeOpened(output) &&
-        ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists",
+        ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists - OK replaces it, Cancel keeps it",
                           mbOK | mbCancel) != mbOK)
         return;
+    LastStepLabel = QStringToAnsi(LabelBox->currentText());
     accept();
 }
 
@@ -237,8 +284,10 @@ void TProcessingStepForm::LabelBoxChange()
     for (const StepChoice& choice : ProcessingStepChoices())
         if (choice.Label == label) GroupEdit->setText(QString::number(choice.GroupCode));
     const std::vector<std::string> names = StepParameterNames(label);
-    for (std::size_t k = 0; k < ParameterLabels.size(); ++k)
+    for (std::size_t k = 0; k < ParameterLabels.size(); ++k) {
         ParameterLabels[k]->setText(k < names.size() ? AnsiToQString(names[k]) : QString());
+        ParameterLabels[k]->setToolTip(ParameterLabels[k]->text());
+    }
     // The reference's values to start from; 0 for a number the step does not read.
     const auto entry = FindStepReference(label);
     const auto start = [&entry](const std::string& name) {
@@ -248,9 +297,7 @@ void TProcessingStepForm::LabelBoxChange()
         return QStringLiteral("0");
     };
     TypeEdit->setText(start("type"));
-    static const char* const fields[15] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1",
-                                           "x2", "x3", "x4", "f1", "f2", "f3", "f4"};
-    for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(fields[k]));
+    for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(ParameterFieldNames[k]));
     for (QLineEdit* edit : ParameterEdits) mark(edit, "");
     for (QLineEdit* edit : {GroupEdit, TypeEdit, SecondFileEdit}) mark(edit, "");
     ProblemLabel->clear();
@@ -390,7 +437,11 @@ void TFlowEditForm::AddStepButtonClick()
 void TFlowEditForm::SaveButtonClick()
 {
     const std::vector<std::string> chosen = ShowFileDialog(flowFileRequest(FileDialogKind::Save));
-    if (!chosen.empty() && !chosen.front().empty()) SaveFlow(chosen.front());
+    if (chosen.empty() || chosen.front().empty()) return;
+    // A flow is listed by "Run flow" under its extension ".pfl".
+    std::string file = chosen.front();
+    if (ExtractUpperExtension(file) != "PFL") file += ".pfl";
+    SaveFlow(file);
 }
 
 void TFlowEditForm::SaveImportFlowButtonClick()

@@ -465,6 +465,54 @@ void UpdateAnalysisRecentFiles(TDataAnalysis& w, const std::string& fileName)
     }
 }
 
+namespace {
+
+// What the window hands the line map: its lines (slots 1..4 in use) and their count.
+LineMapOpening AnalysisLineMapOpening(int mode)
+{
+    LineMapOpening opening;
+    opening.Mode = mode;
+    for (int k = 1; k <= std::max(1, std::min(PanelCount, 4)); ++k)
+        if (!SlotFileName[static_cast<std::size_t>(k)].empty()) opening.Files.push_back(SlotFileName[static_cast<std::size_t>(k)]);
+    opening.LoadedFileCount = ShowSecondLine ? std::max(2, PanelCount) : 1;
+    opening.SecondFileShown = ShowSecondLine;
+    return opening;
+}
+
+// The line map in a geometry mode (3: the lines' positions, 5: the shots and receivers) when
+// `show`, else closed. A map open in another mode is closed first, which releases the control
+// that opened it. Without a file in slot 1 nothing opens. True when the map is shown.
+bool ShowGeometryLineMap(TDataAnalysis& w, int mode, bool show)
+{
+    if (IntChoiceForm) {
+        IntChoiceForm->close();
+        CloseLineMap();
+    }
+    if (!show || SlotFileName[1].empty()) return false;
+    ReloadSlotParameterFile(1);
+    LineMapOpening opening = AnalysisLineMapOpening(mode);
+    opening.DataType = DataType;
+    OpenLineMap(&w, opening);
+    // The map reads the headers of its lines: slot 1's is the current one again.
+    ReloadSlotParameterFile(1);
+    if (ZeroCoordinatesFound) ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
+    return true;
+}
+
+} // namespace
+
+void TDataAnalysis::linepositions1Click(QObject*)
+{
+    linepositions1->setChecked(ShowGeometryLineMap(*this, 3, linepositions1->isChecked()));
+}
+
+void TDataAnalysis::ShowShotReceiverGeometryClick(QObject*)
+{
+    const bool show = ShowShotReceiverGeometry->Down();
+    if (show) LoadCmpSortNumbers(*this);
+    ShowShotReceiverGeometry->SetDown(ShowGeometryLineMap(*this, 5, show));
+}
+
 void ToggleLineMapWindow(TDataAnalysis& w, QObject*)
 {
     w.profileline1->setChecked(!w.profileline1->isChecked());
@@ -472,15 +520,14 @@ void ToggleLineMapWindow(TDataAnalysis& w, QObject*)
         if (IntChoiceForm) IntChoiceForm->close();
         return;
     }
-    // A line window that is open is made anew for the window's files.
-    if (IntChoiceForm) CloseLineMap();
-    LineMapOpening opening;
-    opening.Mode = 1;
-    for (int k = 1; k <= std::max(1, std::min(PanelCount, 4)); ++k)
-        if (!SlotFileName[static_cast<std::size_t>(k)].empty()) opening.Files.push_back(SlotFileName[static_cast<std::size_t>(k)]);
-    opening.LoadedFileCount = ShowSecondLine ? std::max(2, PanelCount) : 1;
-    opening.SecondFileShown = ShowSecondLine;
-    TIntChoiceForm* map = OpenLineMap(&w, opening);
+    // A line window that is open is made anew for the window's files; one open in another
+    // mode releases its control first.
+    if (IntChoiceForm) {
+        if (LineMapMode != 1) IntChoiceForm->close();
+        CloseLineMap();
+    }
+    w.profileline1->setChecked(true);
+    TIntChoiceForm* map = OpenLineMap(&w, AnalysisLineMapOpening(1));
     w.profileline1->setChecked(true);
     if (map) map->InputListBox->setFixedWidth(2 * map->InputListBox->width());
     if (ZeroCoordinatesFound) ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);

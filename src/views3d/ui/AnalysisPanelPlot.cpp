@@ -5,6 +5,8 @@
 
 #include "views3d/ui/DataAnalysis.h"
 
+#include "headers/CmpSorting.h"
+
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
@@ -597,6 +599,23 @@ void DrawSortKeyAxis(TDataAnalysis& w, TImage* image, int firstTrace, int lastTr
     else
         canvas.drawText(c - metrics.horizontalAdvance(title), titleTop + metrics.ascent(), title);
 
+    // With two keys the second one is written turned, on every j-th trace so that the labels
+    // do not overlap.
+    const int secondKey = w.ShowSecondAxis->ItemIndex(); // "CMP", "shot", "rec.", "offset", "f-rec."
+    const double traceSpacing = double(TraceIncrement) / SlotXPerPixel[1];
+    int every = 1;
+    if (traceSpacing > 0.0)
+        while (every * traceSpacing < metrics.height() - 1 && every < NumberOfTraces) ++every;
+    const int rotatedY = e - RoundToInt(d / 1.2);
+    auto secondValue = [&](int t, const TraceHeader& h) -> long long {
+        switch (secondKey) {
+        case 0: return h.ExtraInt1;
+        case 1: return h.ExtraInt2;
+        case 2: return h.ExtraInt3;
+        case 3: return t < static_cast<int>(SortNumberTable.Offset.size()) ? SortNumberTable.Offset[static_cast<std::size_t>(t)] : 0;
+        default: return h.FieldRecordNo;
+        }
+    };
     RecordFile file;
     if (!file.openRead(fileName, static_cast<std::size_t>(TraceRecordSize()))) return;
     const double xOrigin = PanelPlotGeometry[1].XStart;
@@ -620,6 +639,14 @@ void DrawSortKeyAxis(TDataAnalysis& w, TImage* image, int firstTrace, int lastTr
             boundary = x;
             previous = ensemble;
             first = false;
+        }
+        if (!oneKey && t % every == 0) {
+            const QString label = QString::number(secondValue(t, header));
+            canvas.save();
+            canvas.translate(x + metrics.height() / 2, rotatedY);
+            canvas.rotate(-90);
+            canvas.drawText(0, 0, label);
+            canvas.restore();
         }
     }
     image->update();

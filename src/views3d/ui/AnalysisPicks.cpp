@@ -128,6 +128,7 @@ void MarkPhaseAt(TDataAnalysis& w, int trace, double time)
     w.PhaseMarkTrace = trace;
     w.PhaseMarkTime = pick->Time;
     w.PhaseMarkPolarity = following.Polarity;
+    w.PhaseMarkMaxShift = following.MaxShift;
     w.PhaseFollowerActive->setEnabled(true);
     PicksShown = true;
     RedrawPicks(w);
@@ -145,13 +146,30 @@ void TDataAnalysis::PhaseFollowerActiveClick(QObject*)
     }
     QPointer<TDataAnalysis> alive(this);
     SlotOneTraces traces;
-    const PhaseFollowing following{FollowedPhase(*this), PhaseMarkPolarity};
+    const PhaseFollowing following{FollowedPhase(*this), PhaseMarkPolarity, PhaseMarkMaxShift};
     PhaseFollowerStopRequested = false;
     PicksShown = true;
     WorkingInfo->setText(QStringLiteral("phase follower running - stop phase follower using escape key"));
+    // The phase is looked for where the picks so far lead; one that lies further from there
+    // than half its period belongs to another event (a crossing diffraction, a fault): the
+    // follower stops before it.
+    PhaseTrack track;
+    track.Start(PhaseMarkTime);
+    QString stopped;
     for (int t = PhaseMarkTrace + 1; traces.Read(t); ++t) {
-        const std::optional<PhasePick> pick = FollowPhase(following, PhaseMarkTime);
+        const double expected = track.Expected();
+        const std::optional<PhasePick> pick = FollowPhase(following, expected);
         if (!pick) break;
+        const double jump = TimeIncrement > 0.0f ? std::fabs(pick->Time - expected) / TimeIncrement : 0.0;
+        if (following.MaxShift > 0 && jump > following.MaxShift) {
+            stopped = QStringLiteral("phase follower stopped at trace %1: the phase jumps %2 samples there, more "
+                                     "than half its period (%3 samples) - mark it again to go on")
+                          .arg(t)
+                          .arg(jump, 0, 'f', 1)
+                          .arg(following.MaxShift);
+            break;
+        }
+        track.Add(pick->Time);
         const int index = SetPhasePick(t, pick->Time, pick->Amplitude);
         // A further run goes on from here.
         PhaseMarkTrace = t;
@@ -165,8 +183,9 @@ void TDataAnalysis::PhaseFollowerActiveClick(QObject*)
     }
     PhaseFollowerStopRequested = false;
     PhaseFollowerActive->SetDown(false);
-    WorkingInfo->setText(
-        QStringLiteral("mark the wanted phase by the left mouse key - stop phase follower using escape key"));
+    WorkingInfo->setText(stopped.isEmpty() ? QStringLiteral("mark the wanted phase by the left mouse key - stop "
+                                                            "phase follower using escape key")
+                                           : stopped);
     RedrawPicks(*this);
 }
 

@@ -8,6 +8,7 @@
 #include "base/ProjectDirectory.h"
 
 #include "base/DataFileOperations.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/Axes.h"
@@ -25,12 +26,15 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "display/WindowZoom.h"
+#include "headers/CmpSorting.h"
+#include "platform/AnsiText.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -226,8 +230,44 @@ void TDataAnalysis::SpeedCMPProcessingClick(QObject* Sender)
     ShowCMPGeometryClick(Sender);
 }
 
+void LoadCmpSortNumbers(TDataAnalysis& w)
+{
+    const std::string& file = SlotFileName[1];
+    std::string note;
+    if (file.empty()) {
+        resetCmpSortingState();
+        note = "no file opened: the CMP tables are empty";
+    } else {
+        ReloadSlotParameterFile(1);
+        const std::string name = file.substr(ExtractDirectory(file, true).size());
+        switch (FillSortNumbersFromTraceHeaders(file)) {
+        case HeaderSortNumbers::Filled: {
+            const SortNumberTableType& t = SortNumberTable;
+            note = name + ": " + std::to_string(t.ShotCount) + " shots, " + std::to_string(t.ReceiverCount) +
+                   " receivers, " + std::to_string(t.CmpCount) + " CMPs, " + std::to_string(t.OffsetCount) +
+                   " offset classes from the trace headers";
+            break;
+        }
+        case HeaderSortNumbers::NoNumbers:
+            note = name + " has no CMP, shot or receiver numbers in its trace headers: the CMP tables are empty";
+            break;
+        case HeaderSortNumbers::Unreadable:
+            note = name + " cannot be read: the CMP tables are empty";
+            break;
+        }
+    }
+    w.CMPNumbersInfo->setText(AnsiToQString(note));
+    w.CMPNumbersInfo->setToolTip(AnsiToQString(note));
+}
+
+void TDataAnalysis::CMPSortingGroupClick(QObject* Sender)
+{
+    if (SpeedCMPProcessing->Down() && EditGridShows != EditGridContent::Geometry) SpeedButton6Click(Sender);
+}
+
 void TDataAnalysis::ShowCMPGeometryClick(QObject* Sender)
 {
+    if (SpeedCMPProcessing->Down()) LoadCmpSortNumbers(*this);
     RefreshEditGrid(*this);
     // Without a table the panels are shown, with the band of the sort keys.
     if (SpeedCMPProcessing->Down() && EditGridShows != EditGridContent::Geometry) SpeedButton6Click(Sender);

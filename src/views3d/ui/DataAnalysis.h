@@ -141,6 +141,10 @@ public:
     TRadioGroup* ShowCMPGeometry;
     TRadioGroup* CMPSortingGroup;
     TRadioGroup* ShowSecondAxis;
+    // Shows the shot and receiver positions of slot 1's CMP numbering on the line map while down.
+    TSpeedButton* ShowShotReceiverGeometry;
+    // What the trace headers gave the CMP tables (or why they stay empty).
+    QLabel* CMPNumbersInfo;
     // GPS panel.
     TSpeedButton* ActivatePort;
     QSerialPort* Serial1;
@@ -168,6 +172,7 @@ public:
     QAction* ImageInfo1;
     QAction* Coredata1;
     QAction* profileline1;
+    QAction* linepositions1;
     QAction* add2columdata1;
     QAction* traceheaderaxis1;
     // The choices of the trace-header axis: coordinates or recording times, along the bottom
@@ -207,6 +212,12 @@ public:
     void SecondToPrimary1Click(QObject* Sender);
     void TraceHeaderTabella1Click(QObject* Sender);
     void profileline1Click(QObject* Sender);
+    // The line map of the window's lines drawn from their trace coordinates, shown while the
+    // item is checked.
+    void linepositions1Click(QObject* Sender);
+    // The line map of the shots (red) and receivers (blue) of slot 1's CMP numbering, shown
+    // while the button is down.
+    void ShowShotReceiverGeometryClick(QObject* Sender);
     void CaptureClick(QObject* Sender);
     // Picking on: the pick panel is shown and the picks drawn.
     void SpeedPickClick(QObject* Sender);
@@ -241,6 +252,8 @@ public:
     void SpeedCMPProcessingClick(QObject* Sender);
     // The table choice of the CMP panel while the tool is on.
     void ShowCMPGeometryClick(QObject* Sender);
+    // "sorting" or "2.axis" changed: the panels are replotted with the new key band.
+    void CMPSortingGroupClick(QObject* Sender);
     // The trace-edit table over panel 1 and the boxes of the selected traces.
     void EditTracesClick(QObject* Sender);
     // "2.line" with the layer show: asks for the second line and its layer-show file and shows
@@ -266,6 +279,7 @@ public:
     int PhaseMarkTrace = 0;
     double PhaseMarkTime = 0.0;
     int PhaseMarkPolarity = 1;
+    int PhaseMarkMaxShift = 0; // half a period of the marked phase, in samples
     // Escape was pressed while the phase follower ran.
     bool PhaseFollowerStopRequested = false;
     // Slot 2's file before "2.line" took slots 2 to 4.
@@ -381,6 +395,9 @@ void ShowTraceEditGrid(TDataAnalysis& window);
 // The shot table ("geometry") or the index table ("index file") of the CMP numbering in
 // EditStringGrid1; progress and Cancel above 500 rows.
 void FillGeometryTable(TDataAnalysis& window, QObject* Sender);
+// The CMP tables of slot 1's file from its trace headers (FillSortNumbersFromTraceHeaders);
+// the CMP panel says what they hold or why they stay empty.
+void LoadCmpSortNumbers(TDataAnalysis& window);
 
 // The print preview's picture of the window: its panel area (or panel 1 alone for a split
 // display of one line) through the clipboard.

@@ -42,6 +42,7 @@ enum SpeedGroup {
     PlotGroup = 4,
     LayerShowGroup = 5,
     CmpGroup = 6,
+    CmpMapGroup = 8,
     ThreeCompGroup = 7,
     PhaseGroup = 10,
     GpsGroup = 25,
@@ -159,6 +160,7 @@ void TDataAnalysis::BuildMenus()
     ImageInfo1->setChecked(true);
     Coredata1 = AddItem(View1, "Coredata1", "&Core data/1D models", &TDataAnalysis::Coredata1Click, true);
     profileline1 = AddItem(View1, "profileline1", "profile line", &TDataAnalysis::profileline1Click, true);
+    linepositions1 = AddItem(View1, "linepositions1", "line(s) position", &TDataAnalysis::linepositions1Click, true);
     add2columdata1 = AddItem(View1, "add2columdata1", "add. 2-column data", &TDataAnalysis::add2columdata1Click, true);
     const auto axis = &TDataAnalysis::traceheaderaxis1Click;
     traceheaderaxis1 = AddItem(View1, "traceheaderaxis1", "TraceHeader axis", axis, true);
@@ -302,8 +304,16 @@ void TDataAnalysis::BuildOptionPanels()
     ShowCMPGeometry->SetItemIndex(2);
     CMPSortingGroup->SetItemIndex(0);
     ShowSecondAxis->SetItemIndex(0);
-    Row(CMPProcessingPanel, {ShowCMPGeometry, CMPSortingGroup, ShowSecondAxis});
+    ShowShotReceiverGeometry = AddSpeedButton(CMPProcessingPanel, "ShowShotReceiverGeometry", "shot/rec. map",
+                                              "show shot/receiver geometry", CmpMapGroup,
+                                              &TDataAnalysis::ShowShotReceiverGeometryClick);
+    CMPNumbersInfo = NewLabel(CMPProcessingPanel, "CMPNumbersInfo", "");
+    CMPNumbersInfo->setWordWrap(true);
+    CMPNumbersInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Row(CMPProcessingPanel, {ShowCMPGeometry, CMPSortingGroup, ShowSecondAxis, ShowShotReceiverGeometry, CMPNumbersInfo});
     connect(ShowCMPGeometry, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { ShowCMPGeometryClick(ShowCMPGeometry); }));
+    connect(CMPSortingGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { CMPSortingGroupClick(CMPSortingGroup); }));
+    connect(ShowSecondAxis, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { CMPSortingGroupClick(ShowSecondAxis); }));
 
     PickPanel = NewPanel(ClientArea, "PickPanel");
     auto* modes = new QFrame(PickPanel);

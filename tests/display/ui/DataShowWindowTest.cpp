@@ -228,6 +228,11 @@ TEST_F(MainWindowTest, FileImportShowsTheImportWindowBesideTheMainWindow)
     EXPECT_TRUE(DataImportForm->isVisible());
     EXPECT_FALSE(DataImportForm->isModal());
     EXPECT_TRUE(Dialogs().messages().empty());
+    // Minimised, it comes back with the menu item.
+    DataImportForm->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(DataImportForm->isMinimized());
+    w.Import1->trigger();
+    EXPECT_FALSE(DataImportForm->isMinimized());
 }
 
 TEST_F(MainWindowTest, TheLongLivedWindowsAreCreatedInTheirOrder)

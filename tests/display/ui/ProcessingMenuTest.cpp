@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -143,7 +144,7 @@ TEST_F(ProcessingMenu, StepsRunOneAfterAnotherIntoTheNextNumberOfTheOneProject)
         Dialogs().queueAnswer(mbCancel);
         form.RunButton->click();
         EXPECT_TRUE(form.isVisible());
-        ASSERT_EQ(Dialogs().texts(), std::vector<std::string>{"outputdatafile " + Output(2) + " already exists"});
+        ASSERT_EQ(Dialogs().texts(), std::vector<std::string>{"outputdatafile " + Output(2) + " already exists - OK replaces it, Cancel keeps it"});
         EXPECT_EQ(form.ParameterEdits[3]->text(), "6");
         form.OutputNumberEdit->setText("3");
         // The profile's own number is no output.
@@ -174,7 +175,7 @@ TEST_F(ProcessingMenu, StepsRunOneAfterAnotherIntoTheNextNumberOfTheOneProject)
     const std::string first = FileBytes(Output(1));
     w.RunFlow1->trigger();
     EXPECT_EQ(offered, (std::vector<std::string>{"4", "1", "x"}));
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"outputdatafile " + Output(1) + " already exists",
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"outputdatafile " + Output(1) + " already exists - OK replaces it, Cancel keeps it",
                                                             "output number: \"x\" is not a number from 1 to 99"}));
     EXPECT_EQ(FileBytes(Output(1)), first);
     EXPECT_EQ(SlotFileName[1], Output(4));
@@ -222,6 +223,61 @@ TEST_F(ProcessingMenu, TheStepFormStartsFromTheReferenceAndMarksAFieldThatIsNoNu
     });
     EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
     EXPECT_EQ(SlotFileName[1], Output(1));
+}
+
+// A value the step's rules refuse (the band's corners out of order) is marked with the reason
+// and the form stays with every entry; once valid the step runs, and the next form starts at
+// that step. Every step's form fits a 1366-pixel screen with each field wide enough for its value.
+TEST_F(ProcessingMenu, ARefusedValueKeepsTheFormAndTheFormsFitASmallScreen)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    WithStepForm(w, [](TProcessingStepForm& form) {
+        for (int i = 0; i < form.LabelBox->count(); ++i) {
+            form.LabelBox->setCurrentIndex(i);
+            const std::string label = form.LabelBox->currentText().toStdString();
+            EXPECT_LE(form.sizeHint().width(), 1366) << label;
+            form.resize(form.sizeHint());
+            QApplication::processEvents();
+            for (QLineEdit* e : form.ParameterEdits)
+                EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4)
+                    << label << " " << e->objectName().toStdString() << " " << e->text().toStdString();
+        }
+        form.LabelBox->setCurrentText("bandpassfrequency");
+        form.ParameterEdits[4]->setText("40"); // p5 below p4 = 50
+        form.ParameterEdits[6]->setText("750");
+        form.RunButton->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.ParameterEdits[4]->styleSheet().isEmpty());
+        EXPECT_TRUE(form.ParameterEdits[3]->styleSheet().isEmpty());
+        EXPECT_EQ(form.ProblemLabel->text().toStdString().rfind("bandpassfrequency: p5", 0), 0u)
+            << form.ProblemLabel->text().toStdString();
+        EXPECT_EQ(form.ParameterEdits[4]->text(), "40");
+        EXPECT_EQ(form.ParameterEdits[6]->text(), "750");
+        form.ParameterEdits[4]->setText("100");
+        form.RunButton->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    EXPECT_EQ(SlotFileName[1], Output(1));
+    WithStepForm(w, [](TProcessingStepForm& form) {
+        EXPECT_EQ(form.LabelBox->currentText().toStdString(), "bandpassfrequency");
+        EXPECT_EQ(form.ParameterEdits[3]->text(), "50"); // the reference's values
+    });
+}
+
+// A flow saved under a name without extension gets ".pfl", under which "Run flow" lists it.
+TEST_F(ProcessingMenu, ASavedFlowGetsTheFlowExtension)
+{
+    startAll();
+    TFlowEditForm form;
+    form.StepLines->setPlainText("AGC-Gain 0 0 0 0 0 8 1 100 0");
+    Dialogs().queueFileChoice({(dir.path() / "gain").string()});
+    form.SaveButton->click();
+    EXPECT_TRUE(fs::exists(dir.path() / "gain.pfl"));
+    EXPECT_FALSE(fs::exists(dir.path() / "gain"));
+    Dialogs().queueFileChoice({(dir.path() / "second.PFL").string()});
+    form.SaveButton->click();
+    EXPECT_TRUE(fs::exists(dir.path() / "second.PFL"));
 }
 
 // "insert profile", "mix profile" and "replace" read a second profile: the step form asks for

@@ -5,6 +5,7 @@
 
 #include "base/SharedState.h"
 #include "display/ui/FormControls.h"
+#include "modelling/Model2D.h"
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingForm.h"
 #include "state/GlobalSettings.h"
@@ -379,3 +380,51 @@ TEST_F(ModelTableTest, ALayerTypedIntoANewModelIsDrawnAfterTakeOverAndUpdate)
     EXPECT_GT(NonWhitePixels(window->Image1->Picture()), before + 50);
     EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
 }
+
+namespace {
+
+// A new modelling window starts on layer 2, the first boundary a user types (layer 0 holds no
+// points and layer 1 is the model's top): rows typed there are drawn. Rows typed on layer 0 are
+// refused with a word and stay in the table; on layer 1 the table says they go to the top.
+TEST_F(ModelTableTest, ANewWindowStartsOnTheFirstLayerAUserTypesAndSaysWhereRowsDoNotGo)
+{
+    window.reset();
+    resetModelState();
+    window = std::make_unique<TModellingForm>();
+    EXPECT_EQ(ActualLayer, 2);
+    EXPECT_EQ(window->LayerNumberEdit->value(), 2);
+    window->resize(900, 700);
+    window->show();
+    table = &ShowModelTableForm();
+    const int before = NonWhitePixels(window->Image1->Picture());
+    Cell(1, 1, "0");
+    Cell(1, 2, "10");
+    Cell(1, 3, "1500");
+    Cell(2, 1, "100");
+    Cell(2, 2, "20");
+    Cell(2, 3, "1500");
+    table->UpdateButton->click();
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+    EXPECT_EQ(Model->layer(2).PointCount, 2);
+    EXPECT_GT(NonWhitePixels(window->Image1->Picture()), before + 50);
+
+    window->LayerNumberEdit->setValue(0);
+    Cell(1, 1, "5");
+    Cell(1, 2, "7");
+    table->UpdateButton->click();
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0].rfind("layer 0 holds no points - the rows were not taken", 0), 0u);
+    EXPECT_EQ(Text(table->StringGrid1, 1, 1), "5");
+
+    window->TopographyBox->setChecked(false);
+    window->LayerNumberEdit->setValue(1);
+    Cell(1, 1, "0");
+    Cell(1, 2, "3");
+    Cell(2, 1, "100");
+    Cell(2, 2, "4");
+    table->UpdateButton->click();
+    ASSERT_EQ(Dialogs().texts().size(), 2u);
+    EXPECT_EQ(Dialogs().texts()[1].rfind("layer 1 is the model's top", 0), 0u);
+}
+
+} // namespace

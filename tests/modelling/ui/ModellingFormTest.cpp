@@ -773,8 +773,9 @@ TEST_F(ModellingFormTest, RayTracingOfTwoLayersFollowsTheHeadWave)
     }
     EXPECT_GT(checked, 150);
 
+    // The run shows its travel times at once.
+    EXPECT_TRUE(form->calctraveltimes1->isChecked());
     // The curve in Image2 and the rays in Image1.
-    form->calctraveltimes1->setChecked(true);
     form->calcrays1->setChecked(true);
     form->showtraveltimepoints2->setChecked(true);
     ReadTravelTimeDisplay();

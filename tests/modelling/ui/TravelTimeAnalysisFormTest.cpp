@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,24 @@ TEST_F(TravelTimeAnalysisFormTest, ThePickProjectionItemShowsTheShotsAndReceiver
 }
 
 } // namespace
+
+// The controls whose actions the window does not offer stay disabled with the program's
+// tooltip, also after the layer number is set to 0 and "manual combine" is chosen, which
+// would make them look usable.
+TEST_F(TravelTimeAnalysisFormTest, TheUnofferedPickControlsStayDisabledWithTheirTooltip)
+{
+    form->CombinePicksGroup->SetItemIndex(1);
+    form->LayerNumberEdit->setText("0");
+    ReadAnalysisNumbers();
+    ShowAnalysisNumbers();
+    for (const char* name : {"AssignLayerButton", "AssignShotButton", "CombineForwardButton", "CombineReverseButton",
+                             "SpeedChange", "SetRemoveGroup"}) {
+        const QWidget* control = form->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isEnabled()) << name;
+        EXPECT_EQ(control->toolTip().toStdString(), "The program does not offer this function.") << name;
+    }
+}
 
 // The window fits a screen 1600 pixels wide: its controls need less width than that, and at
 // that width each control lies inside the window.

@@ -135,6 +135,79 @@ TEST_F(AnalysisToolsTest, TheCmpToolShowsItsPanelItsTableAndTheSortKeyBandOfARes
     for (double x : {5.0, 15.0}) EXPECT_EQ(Rgb(Panel(), {PixelOf(x, 0.0).x(), e - 1}), White) << x;
 }
 
+// Two shots of four receivers, numbered in the trace headers as the CMP sorting writes them:
+// CMP, shot and receiver in the three integers after the ensemble number. The file numbers its
+// shots 11 and 22; shot s lies at x = 25 s, receiver r at x = 10 r, the CMP number is s + r - 1
+// and the distance is the offset |10 r - 25 s|: 15, 5, 5, 15 and 40, 30, 20, 10.
+std::string WriteNumberedShots(const std::string& file)
+{
+    SyntheticProfile layout;
+    layout.Traces = 8;
+    layout.Samples = 64;
+    layout.TraceIncrement = 0.5f;
+    EXPECT_TRUE(WriteSyntheticProfile(file, layout, [](int, int) { return 1000.0f; }, [](int t, TraceHeader& h) {
+        const int s = (t - 1) / 4 + 1, r = (t - 1) % 4 + 1;
+        h.EnsembleNo = s;
+        h.ExtraInt1 = s + r - 1;
+        h.ExtraInt2 = 11 * s;
+        h.ExtraInt3 = r;
+        h.ShotX = 25.0 * s;
+        h.ReceiverX = 10.0 * r;
+        h.ShotY = h.ReceiverY = 3.0;
+        h.Distance = std::abs(h.ReceiverX - h.ShotX);
+    }));
+    return file;
+}
+
+std::vector<std::string> GridRow(const TDataAnalysis& w, int row)
+{
+    std::vector<std::string> cells;
+    for (int c = 0; c < w.EditStringGrid1->columnCount(); ++c) {
+        const QTableWidgetItem* item = w.EditStringGrid1->item(row, c);
+        cells.push_back(item ? item->text().toStdString() : "");
+    }
+    return cells;
+}
+
+TEST_F(AnalysisToolsTest, TheCmpTablesShowTheNumbersOfTheTraceHeadersOrSayThatThereAreNone)
+{
+    TDataAnalysis& w = Plotted(WriteNumberedShots(dir.file("CMP.00T")));
+    w.SpeedCMPProcessing->click();
+    w.ShowCMPGeometry->Item(1)->click();
+    ASSERT_FALSE(w.EditStringGrid1->isHidden());
+    // Trace 5: shot 22 (the second shot), receiver 1, CMP 2, offset 40 (the sixth of the
+    // offsets 5, 10, 15, 20, 30, 40).
+    EXPECT_EQ(GridRow(w, 5), (std::vector<std::string>{"5", "2", "1", "2", "6"}));
+    EXPECT_EQ(GridRow(w, 2), (std::vector<std::string>{"2", "1", "2", "2", "1"}));
+    EXPECT_EQ(w.EditStringGrid1->rowCount(), 9);
+    EXPECT_NE(w.CMPNumbersInfo->text().toStdString().find("2 shots, 4 receivers, 5 CMPs, 6 offset classes"),
+              std::string::npos)
+        << w.CMPNumbersInfo->text().toStdString();
+    // The shot table: shot 2 from trace 5 (receiver 1, x 10) to trace 8 (receiver 4, x 40).
+    w.ShowCMPGeometry->Item(0)->click();
+    EXPECT_EQ(GridRow(w, 2), (std::vector<std::string>{"2", "5", "8", "50", "3", "10", "40", "3", "3"}));
+
+    // A file without numbers: the panel says so and the tables hold only their headings.
+    Slot(1, Profile("PLAIN.00T", 8, 64));
+    w.ShowCMPGeometry->Item(1)->click();
+    EXPECT_NE(w.CMPNumbersInfo->text().toStdString().find("PLAIN.00T has no CMP, shot or receiver numbers"),
+              std::string::npos)
+        << w.CMPNumbersInfo->text().toStdString();
+    EXPECT_EQ(GridRow(w, 0), (std::vector<std::string>{"trace", "shot", "receiver", "CMP", "offset"}));
+    EXPECT_EQ(w.EditStringGrid1->item(1, 0), nullptr);
+}
+
+TEST_F(AnalysisToolsTest, ChangingTheSortingOrTheSecondAxisReplots)
+{
+    TDataAnalysis& w = Plotted(WriteNumberedShots(dir.file("CMP.00T")));
+    w.SpeedCMPProcessing->click();
+    const int before = Plots(1);
+    w.CMPSortingGroup->Item(1)->click();
+    EXPECT_EQ(Plots(1), before + 1);
+    w.ShowSecondAxis->Item(3)->click();
+    EXPECT_EQ(Plots(1), before + 2);
+}
+
 TEST_F(AnalysisToolsTest, AFileOfOneEnsembleHasNoSortKeyBand)
 {
     ShowAxis = true;
@@ -406,6 +479,40 @@ TEST_F(AnalysisToolsTest, ThePhaseFollowerFollowsTheDippingReflectorTraceByTrace
         const PickRecord& last = MainPicks.Pick(40);
         EXPECT_EQ(Rgb(Panel(), PixelOf(last.Distance, last.TravelTime)), Rgb(AnalysisPickView.CurrentPickColour));
         window.reset();
+    }
+}
+
+// The reflector above crossed by the hyperbola of a diffraction of the same strength, its apex
+// at 30 ns on trace 60 and 1 ns a trace on its flanks: it crosses the reflector near traces 45
+// and 100.
+double DiffractionTime(int trace) { return std::sqrt(900.0 + (trace - 60.0) * (trace - 60.0)); }
+float ReflectorAndDiffraction(int trace, int sample)
+{
+    const double d = std::pow(std::numbers::pi * 0.1 * ((sample - 1) - DiffractionTime(trace)), 2);
+    return DippingReflector(trace, sample) + float(8000.0 * (1.0 - 2.0 * d) * std::exp(-d));
+}
+
+TEST_F(AnalysisToolsTest, ThePhaseFollowerStaysOnTheReflectorOrStopsWhereADiffractionCrossesIt)
+{
+    TDataAnalysis& w = Plotted(Profile("X.00T", 130, 128, ReflectorAndDiffraction));
+    MainPicks.Clear();
+    w.SpeedPick->click();
+    w.PhaseFollower->click();
+    w.PhaseFollowerMaximum->click();
+    Click(w.Image1, PixelOf(0.0, ReflectorTime(1) + 0.7));
+    ASSERT_EQ(MainPicks.Count(), 1);
+    w.PhaseFollowerActive->click();
+    EXPECT_FALSE(w.PhaseFollowerActive->Down());
+    const int n = MainPicks.Count();
+    for (int i = 1; i <= n; ++i)
+        EXPECT_NEAR(MainPicks.Pick(i).TravelTime, ReflectorTime(i), 1.0) << "trace " << i;
+    if (n < 130) {
+        // Stopped: at the first crossing, saying where.
+        EXPECT_GE(n, 35);
+        EXPECT_LE(n, 50);
+        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind("phase follower stopped at trace " + std::to_string(n + 1), 0),
+                  0u)
+            << w.WorkingInfo->text().toStdString();
     }
 }
 
