@@ -48,8 +48,9 @@ void resetDataFileOperationsState();
 int TracesHeldInFile(RecordFile& f, std::int64_t stated);
 
 // Whether the header variables describe the data file `dataFile` they came with, checked
-// before a trace of it is read: a sample count of 1..65000, a sample format of 0..3, a finite
-// time increment (also above 0 with timeAxis), and a file of whole records of that layout.
+// before a trace of it is read: a sample count of 1..65000, a sample format of 0..3, values that a
+// record can hold (HeaderValueBeyondRecord; the time increment also above 0 with timeAxis), a
+// stated trace count above 0, and a file of whole records of that layout.
 // Refused, after the error message "<file>: <what and its value> - file not read", when any of
 // these fails, when the file holds no complete record, and when its size divides into the
 // stated traces by another record size (a header of another sample count or format). A file
@@ -57,6 +58,11 @@ int TracesHeldInFile(RecordFile& f, std::int64_t stated);
 // is taken: NumberOfTraces := its complete records, after the notice "<file>: ... - the <k>
 // complete traces are used". True when the file can be read.
 bool CheckDataFileAgainstHeader(const std::string& dataFile, bool timeAxis = true);
+// The first header value that no record of the program can hold, as "<name> <value> <why>":
+// a start time, profile start or end, x/y/z start or end, line, time or trace increment that is
+// no finite number or beyond single precision, or a time (trace) increment whose samples (traces)
+// span beyond it. Empty when every value can be held.
+std::string HeaderValueBeyondRecord();
 // The refusals of CheckDataFileAgainstHeader alone: false after the message; otherwise
 // completeTraces := the complete records the file holds (the caller decides about a file that
 // holds fewer than its header states).

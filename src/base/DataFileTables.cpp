@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <new>
 
@@ -62,6 +63,38 @@ int TracesHeldInFile(RecordFile& f, std::int64_t stated)
     return static_cast<int>(std::min(stated, held));
 }
 
+std::string HeaderValueBeyondRecord()
+{
+    const double largest = std::numeric_limits<float>::max();
+    const auto value = [](const char* name, double v) { return std::string(name) + " " + ShortNumberText(v); };
+    // A start, end or coordinate: a finite number within single precision, as the trace windows,
+    // positions and plots take them. Increments and starts first: the ends follow from them.
+    const auto held = [&](const std::pair<const char*, double>& named) -> std::string {
+        const auto& [name, v] = named;
+        if (!std::isfinite(v)) return value(name, v) + " not a finite number";
+        if (std::fabs(v) > largest)
+            return value(name, v) + " beyond the single-precision range (" + ShortNumberText(largest) + ")";
+        return "";
+    };
+    for (const auto& named : {std::pair<const char*, double>{"time increment", TimeIncrement},
+                              {"trace increment", TraceIncrement}, {"line increment", LineIncrement},
+                              {"start time", StartTime}, {"profile start", ProfileStartPosition}})
+        if (std::string beyond = held(named); !beyond.empty()) return beyond;
+    // The time range (samples x time increment) and the profile's length (traces x trace
+    // increment) are held in single precision too.
+    const double samples = std::max<int>(SamplesPerTrace, 1), traces = std::max(NumberOfTraces, 1);
+    if (samples * std::fabs(static_cast<double>(TimeIncrement)) + std::fabs(StartTime) > largest)
+        return value("time increment", TimeIncrement) + " too large: " + ShortNumberText(samples) +
+               " samples of it span beyond the single-precision range (" + ShortNumberText(largest) + ")";
+    if (traces * std::fabs(static_cast<double>(TraceIncrement)) + std::fabs(ProfileStartPosition) > largest)
+        return value("trace increment", TraceIncrement) + " too large: " + ShortNumberText(traces) +
+               " traces of it span beyond the single-precision range (" + ShortNumberText(largest) + ")";
+    for (const auto& named : {std::pair<const char*, double>{"profile end", ProfileEndPosition}, {"x start", XStart},
+                              {"y start", YStart}, {"z start", ZStart}, {"x end", XEnd}, {"y end", YEnd}, {"z end", ZEnd}})
+        if (std::string beyond = held(named); !beyond.empty()) return beyond;
+    return "";
+}
+
 bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int64_t& completeTraces)
 {
     completeTraces = 0;
@@ -72,8 +105,7 @@ bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int
     if (SamplesPerTrace < 1 || SamplesPerTrace > MaxSamplesPerTrace)
         return refuse("samples per trace " + std::to_string(SamplesPerTrace) + " not between 1 and 65000");
     if (SampleFormat < 0 || SampleFormat > 3) return refuse("sample format " + std::to_string(SampleFormat) + " unknown");
-    if (!std::isfinite(TimeIncrement))
-        return refuse("time increment " + ShortNumberText(TimeIncrement) + " not a finite number");
+    if (const std::string beyond = HeaderValueBeyondRecord(); !beyond.empty()) return refuse(beyond);
     if (timeAxis && !(TimeIncrement > 0.0f))
         return refuse("time increment " + ShortNumberText(TimeIncrement) + " not above 0");
     RecordFile f;
@@ -92,6 +124,10 @@ bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int
     const std::string layout = std::to_string(SamplesPerTrace) + " samples per trace (records of " +
                                std::to_string(recordSize) + " bytes)";
     if (held < 1) return refuse("no complete trace of " + layout + " in its " + std::to_string(bytes) + " bytes");
+    // A header that states no trace over a file of traces describes another file.
+    if (NumberOfTraces < 1)
+        return refuse("the header states " + std::to_string(NumberOfTraces) + " traces, the file holds " +
+                      std::to_string(held));
     // The stated traces fill the file with records of another size: the header describes
     // another layout.
     if (bytes % recordSize != 0 && stated > 0 && bytes % stated == 0)

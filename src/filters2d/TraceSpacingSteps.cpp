@@ -69,6 +69,12 @@ void CompressExpandStackTraces(bool& Error, const std::string& Label, StepParame
         Error = true;
         return;
     }
+    if (kind == SpacingKind::Expand && oldTraces * K > MaxOutputTraces) {
+        ShowErrorOK("max. number of traces " + std::to_string(MaxOutputTraces) + " reached (" +
+                    std::to_string(oldTraces * K) + ")");
+        Error = true;
+        return;
+    }
     if (kind == SpacingKind::Expand && static_cast<std::int64_t>(oldSamples) * S > MaxSamplesPerTrace) {
         ShowErrorOK("max. number of samples " + std::to_string(MaxSamplesPerTrace) + " reached");
         Error = true;
@@ -389,7 +395,15 @@ void MakeEquidistantTraces(bool& Error, const std::string& Label, StepParameterC
     std::int64_t outTraces = 0;
     if (Cells.P4 > 0) {
         const double n = std::nearbyint((static_cast<double>(Cells.P6) - Cells.P5) / increment) + 1.0;
-        outTraces = n < 0.0 ? 0 : static_cast<std::int64_t>(std::min(n, static_cast<double>(MaxOutputTraces)));
+        // More traces than an output holds are refused, not cut.
+        if (n > static_cast<double>(MaxOutputTraces)) {
+            ShowErrorOK("trace increment " + ShortNumberText(Cells.P4) + " gives " + ShortNumberText(n) +
+                        " traces from " + ShortNumberText(Cells.P5) + " to " + ShortNumberText(Cells.P6) +
+                        " (at most " + std::to_string(MaxOutputTraces) + ")" + refused);
+            Error = true;
+            return;
+        }
+        outTraces = n < 0.0 ? 0 : static_cast<std::int64_t>(n);
     }
     SetProfileDirectionRangeFromSingle(Cells.P5, Cells.P6);
     NumberOfTraces = static_cast<int>(outTraces);

@@ -337,11 +337,16 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     r.Type = Cells.TypeCode;
     r.Samples = std::clamp<int>(SamplesPerTrace, 0, MaxSamplesPerTrace);
     r.Traces = std::max(NumberOfTraces, 0);
-    r.S1 = std::max(TruncToInt((Cells.P4 - StartTime) / dt) + 1, 1);
-    const int s2 = std::min(TruncToInt((Cells.P5 - StartTime) / dt) + 1, r.Samples);
+    // Sample numbers of times, held within 0..Samples + 1: a time far beyond the trace (1e9)
+    // counts as its end and sizes nothing.
+    const auto sampleOf = [&](double t) {
+        return static_cast<int>(std::clamp(std::trunc((t - StartTime) / dt) + 1.0, 0.0, r.Samples + 1.0));
+    };
+    r.S1 = std::max(sampleOf(Cells.P4), 1);
+    const int s2 = std::min(sampleOf(Cells.P5), r.Samples);
     r.W = s2 - r.S1;
-    r.F = TruncToInt(Cells.P6 / dt);
-    r.Lc = Cells.P7 < 0.0f ? 1 : TruncToInt(Cells.P7 / dt) + 1;
+    r.F = std::min(TruncToInt(Cells.P6 / dt), r.Samples + 1);
+    r.Lc = Cells.P7 < 0.0f ? 1 : std::min(TruncToInt(Cells.P7 / dt), r.Samples) + 1;
     Cells.P3 = std::clamp(Cells.P3, 1, 99);
     r.N = 2;
     NextPowerOfTwo(r.Samples, r.N);

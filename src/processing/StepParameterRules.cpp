@@ -1,7 +1,10 @@
 #include "processing/StepParameterRules.h"
 
 #include "base/DataFileOperations.h"
+#include "base/NumericHelpers.h"
 #include "base/TextNumbers.h"
+#include "base/TraceRecords.h"
+#include "platform/Paths.h"
 #include "processing/StepReference.h"
 
 #include <algorithm>
@@ -55,6 +58,8 @@ Rule aboveUpTo(const std::string& name, double low, double high)
 }
 
 Rule traceNumber(const std::string& name) { return one(K::TraceNumber, name); }
+Rule traceNumberOrFirst(const std::string& name) { return one(K::TraceNumberOrFirst, name); }
+Rule spectrumBins(const std::string& name) { return one(K::SpectrumBins, name); }
 Rule traceCount(const std::string& name) { return one(K::TraceCount, name); }
 Rule sampleNumber(const std::string& name) { return one(K::SampleNumber, name); }
 Rule sampleCount(const std::string& name) { return one(K::SampleCount, name); }
@@ -70,6 +75,34 @@ Rule order(K kind, std::vector<std::string> names)
 Rule notDecreasing(std::vector<std::string> names) { return order(K::NotDecreasing, std::move(names)); }
 Rule increasing(std::vector<std::string> names) { return order(K::Increasing, std::move(names)); }
 Rule timeWindow(const std::string& start, const std::string& end) { return order(K::TimeWindow, {start, end}); }
+Rule timeSpan(const std::string& a, const std::string& b) { return order(K::TimeSpan, {a, b}); }
+
+// The output of a step: `traces` sizes its traces, `samples` (when named) its samples.
+Rule outputSize(std::vector<std::string> names, double (*traces)(const StepParameters&),
+                double (*samples)(const StepParameters&) = nullptr)
+{
+    Rule r = order(K::OutputSize, std::move(names));
+    r.OutputTraces = traces;
+    r.OutputSamples = samples;
+    return r;
+}
+
+double inputSamples(const StepParameters&) { return SamplesPerTrace; }
+// A factor of a step as it rounds it: below 1 counts as 1.
+double factor(float v) { return std::max(std::nearbyint(static_cast<double>(v)), 1.0); }
+// "expand": p4 traces and p5 samples in place of one.
+double expandedTraces(const StepParameters& s) { return std::max(NumberOfTraces, 0) * factor(s.p4); }
+double expandedSamples(const StepParameters& s) { return SamplesPerTrace * factor(s.p5); }
+// "make equidist.traces": the positions p5 to p6, p4 apart.
+double equidistantTraces(const StepParameters& s)
+{
+    return s.p4 > 0.0f ? std::nearbyint((static_cast<double>(s.p6) - s.p5) / s.p4) + 1.0 : 0.0;
+}
+// "fix profile length": a profile of length p4 at the input's trace increment.
+double fixedLengthTraces(const StepParameters& s)
+{
+    return TraceIncrement > 0.0f ? std::nearbyint(static_cast<double>(s.p4) / TraceIncrement) + 1.0 : 0.0;
+}
 
 Rule when(Rule r, const std::string& name, std::vector<int> values)
 {
@@ -124,6 +157,10 @@ Rules phaseAlignment()
     return {between("type", -1, 1), when(timeWindow("p4", "p5"), "type", {1, -1})};
 }
 
+// The most passes of the spectral integration and differentiation (each multiplies the spectrum
+// by the frequency or divides it).
+constexpr double MaxPasses = 100;
+
 // The rules by label. Ranges are what a step can use: a number outside them gives a step
 // nothing to work on (an empty window, a band without width), a division by zero, or an
 // index outside the file.
@@ -131,10 +168,11 @@ const std::map<std::string, Rules>& ruleTable()
 {
     static const std::map<std::string, Rules> table = {
         // --- Single-trace filters ---
-        {"meanfilter", join({{sampleCount("p4")}, traceRange()})},
-        {"medianfilter", join({{sampleCount("p4")}, traceRange()})},
-        {"subtract-mean(dewow)", join({{timeLength("p4")}, traceRange()})},
-        {"subtract-DC-shift", join({{timeWindow("p4", "p5")}, traceRange()})},
+        // The window filters take a window longer than the trace as the whole trace.
+        {"meanfilter", join({{above("p4", 0)}, traceRange()})},
+        {"medianfilter", join({{above("p4", 0)}, traceRange()})},
+        {"subtract-mean(dewow)", join({{above("p4", 0)}, traceRange()})},
+        {"subtract-DC-shift", join({{timeSpan("p4", "p5")}, traceRange()})},
         {"bandpassfrequency",
          join({{between("type", 0, 3), when(atLeast("p1", 1), "type", {2, 3})}, band(), traceRange()})},
         {"add random noise", {atLeast("p4", 0), when(above("p5", 0), "type", {0, 2, 3})}},
@@ -142,15 +180,16 @@ const std::map<std::string, Rules>& ruleTable()
         {"spectral whitening", {atLeast("p4", 0), increasing({"p4", "p5"})}},
         {"trace-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
         {"trace phase-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
-        {"AGC-Gain", {timeLength("p4"), above("p6", 0), when(above("p7", 0), "x1", {1})}},
+        {"AGC-Gain", {above("p4", 0), above("p6", 0), when(above("p7", 0), "x1", {1})}},
         {"correct max. phase", phaseAlignment()},
         {"corr.max.phase/wrap", phaseAlignment()},
-        {"dynamic correction", {atLeast("p4", 0), above("p5", 0)}},
+        // A negative offset adds the moveout instead of removing it.
+        {"dynamic correction", {above("p5", 0)}},
         {"time cut", {above("p4", 0)}},
         {"timedependent decon.", {atLeast("type", 0), above("p4", 0), above("p5", 0), atLeast("p6", 0), above("p7", 0)}},
         {"energy decay", join({{above("p4", 0)}, traceRange()})},
         {"manual gain (y)", traceRange()},
-        {"scaled windowgain(x)", {timeWindow("p4", "p5")}},
+        {"scaled windowgain(x)", {timeSpan("p4", "p5")}},
         {"gain function", {above("p7", 0)}},
         {"x-distance decay(db)", join({{atLeast("p5", 0)}, traceRange()})},
         {"envelope", band()},
@@ -166,7 +205,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"deconvolution",
          join({{timeWindow("p4", "p5"), timeLength("p6"), between("p7", 0, 100)}, traceRange()})},
         {"autocorrelation", {timeWindow("p4", "p5")}},
-        {"crosscorrelation", {timeWindow("p4", "p5"), traceNumber("p6")}},
+        {"crosscorrelation", {timeWindow("p4", "p5"), traceNumberOrFirst("p6")}},
         {"shaping", {timeLength("p4")}},
         {"remove jitter", {atLeast("p4", 0), timeLength("p5")}},
         {"multiplication", join({{timeWindow("p6", "p7")}, traceRange(true)})},
@@ -194,7 +233,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"compress 3D-file",
          {atLeast("p4", 1), atLeast("p5", 1), atLeast("p6", 1), notDecreasing({"p6", "p4"}), atLeast("p7", 1),
           notDecreasing({"p7", "p5"})}},
-        {"expand", {atLeast("p4", 1), atLeast("p5", 1)}},
+        {"expand", {atLeast("p4", 1), atLeast("p5", 1), outputSize({"p4", "p5"}, expandedTraces, expandedSamples)}},
         {"stack traces", {traceCount("p4")}},
         {"subtract traces", {traceCount("p4")}},
         {"expand 3D-file", {atLeast("p4", 1), atLeast("p5", 1)}},
@@ -220,7 +259,9 @@ const std::map<std::string, Rules>& ruleTable()
         {"3D-semblance", {between("type", 0, 2), above("p4", 0), above("p5", 0), when(above("p6", 0), "p1", {1})}},
         {"deconvolution/shap.",
          {between("type", 1, 6), between("p3", 1, 99), timeWindow("p4", "p5"), timeLength("p6"), atLeast("p7", 0)}},
-        {"spectrum spikes", {atLeast("p4", 1), above("p5", 0), above("p6", 0)}},
+        {"spectrum spikes", {spectrumBins("p4"), above("p5", 0), above("p6", 0)}},
+        {"integration", {between("p4", 0, MaxPasses)}},
+        {"differentiation", {between("p4", 0, MaxPasses)}},
 
         // --- The file group's own steps ---
         {"normalize profiles",
@@ -237,7 +278,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"create 3D-ensembles", {when(traceCount("p4"), "type", {0})}},
         {"markerinterpol", {above("p4", 0), above("p5", 0)}},
         {"muting", join({{between("type", 0, 1), atLeast("p4", 0), atLeast("p5", 0)}, traceRange()})},
-        {"fix profile length", {above("p4", 0)}},
+        {"fix profile length", {above("p4", 0), outputSize({"p4"}, fixedLengthTraces, inputSamples)}},
         {"correct for 2 layers", {above("p5", 0), above("p6", 0)}},
         {"compensate stripes", {notDecreasing({"type", "p1"}), notDecreasing({"p2", "p3"}), between("p7", -7, 7)}},
         {"surgical muting",
@@ -252,7 +293,9 @@ const std::map<std::string, Rules>& ruleTable()
         {"combine files f.CMP", {between("p4", 0, 1)}},
         {"correct 3Dtopography", {unless(above("p7", 0), "x3", {1})}},
         {"merge files", {between("type", 0, 3)}},
-        {"make equidist.traces", {above("p4", 0), increasing({"p5", "p6"}), when(above("p7", 0), "type", {1})}},
+        {"make equidist.traces",
+         {above("p4", 0), increasing({"p5", "p6"}), when(above("p7", 0), "type", {1}),
+          outputSize({"p4"}, equidistantTraces, inputSamples)}},
         {"fk filter", {between("p3", 0, 3), atLeast("p4", 0), atLeast("p5", 0)}},
         {"fk filter-lineparts", lineParts()},
         {"fk filter-sequence", lineParts()},
@@ -300,13 +343,22 @@ std::string ruleText(const Rule& r, const std::string& name)
     switch (r.Kind) {
     case K::Range: return rangeText(r);
     case K::TraceNumber: return "a trace of the file (1 to its number of traces)";
+    case K::TraceNumberOrFirst: return "a trace of the file (1 to its number of traces; 0 the first)";
+    case K::SpectrumBins: return "1 to the bins of the trace's spectrum (half its transform length)";
     case K::TraceCount: return "1 to the number of traces of the file";
     case K::SampleNumber: return "a sample of the trace (1 to its number of samples)";
     case K::SampleCount: return "above 0, at most the number of samples of a trace";
     case K::TimeLength: return "above 0, at most the length of the trace";
     case K::TimeWindow:
-        return name == r.Names[0] ? "below " + r.Names[1] + " and at most the time of the last sample"
-                                  : "above " + r.Names[0] + " and after the time of the first sample";
+        return name == r.Names[0] ? "at most " + r.Names[1] + " and at most the time of the last sample"
+                                  : "at least " + r.Names[0] + " and not before the time of the first sample";
+    case K::TimeSpan:
+        return "with " + r.Names[name == r.Names[0] ? 1 : 0] +
+               " in either order: a window that reaches from the first to the last sample's time";
+    case K::OutputSize:
+        return name == r.Names[0] ? "an output of at most " + std::to_string(std::llround(MaxStepOutputTraces)) +
+                                        " traces that fits the free disk space"
+                                  : "an output of at most " + std::to_string(MaxSamplesPerTrace) + " samples per trace";
     case K::NotDecreasing:
     case K::Increasing: break;
     }
@@ -322,6 +374,8 @@ std::string orderText(const Rule& r)
 }
 
 bool isOrder(const Rule& r) { return r.Kind == K::NotDecreasing || r.Kind == K::Increasing; }
+// Checked last: the size of an output follows from values whose ranges and order hold.
+bool isSize(const Rule& r) { return r.Kind == K::OutputSize; }
 
 std::string num(double v) { return ShortNumberText(v); }
 
@@ -334,6 +388,34 @@ std::string refusal(const StepParameters& s, const std::string& name, const std:
             if (p.Name == name) meaning = " (" + p.Meaning + ")";
     return s.ProcessingLabel + ": " + name + meaning + " = " + num(StepParameterValue(s, name)) + " " + why +
            " - the step was not run";
+}
+
+// An output of the step's size: at most MaxStepOutputTraces traces of at most MaxSamplesPerTrace
+// samples, and no more bytes than the disk of the project's PROCDATA folder holds free.
+std::string countText(double v) { return std::fabs(v) < 1e18 ? std::to_string(std::llround(v)) : num(v); }
+
+bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
+{
+    const double traces = r.OutputTraces(s);
+    const double samples = r.OutputSamples ? r.OutputSamples(s) : SamplesPerTrace;
+    if (!(traces <= MaxStepOutputTraces)) {
+        failure = refusal(s, r.Names[0], "gives " + countText(traces) + " output traces (valid: at most " +
+                                             countText(MaxStepOutputTraces) + ")");
+        return false;
+    }
+    if (!(samples <= MaxSamplesPerTrace)) {
+        failure = refusal(s, r.Names.back(), "gives " + countText(samples) + " samples per trace (valid: at most " +
+                                                 std::to_string(MaxSamplesPerTrace) + ")");
+        return false;
+    }
+    const double bytes = traces * static_cast<double>(TraceRecordSizeFor(SampleFormat, static_cast<std::int64_t>(samples)));
+    const std::string folder = ProjectDirectory + "/PROCDATA";
+    const std::int64_t free = FreeDiskSpace(folder);
+    if (free < 0 || bytes <= static_cast<double>(free)) return true;
+    const auto mb = [](double b) { return countText(std::ceil(b / 1048576.0)) + " MB"; };
+    failure = refusal(s, r.Names[0], "gives an output of " + countText(traces) + " traces (" + mb(bytes) + "), more than the " +
+                                         mb(static_cast<double>(free)) + " free on the disk of " + folder);
+    return false;
 }
 
 // Checks one rule; false with the refusal.
@@ -357,6 +439,12 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         return false;
     }
     case K::TraceNumber: return inside(1, NumberOfTraces, "the traces of the file");
+    case K::TraceNumberOrFirst: return inside(0, NumberOfTraces, "the traces of the file (0 the first)");
+    case K::SpectrumBins: {
+        int length = 2;
+        NextPowerOfTwo(static_cast<int>(n), length);
+        return inside(1, length / 2, "the bins of the trace's spectrum");
+    }
     case K::TraceCount: return inside(1, NumberOfTraces, "1 to the number of traces of the file");
     case K::SampleNumber: return inside(1, n, "the samples of a trace");
     case K::SampleCount:
@@ -372,8 +460,8 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         const std::string& endName = r.Names[1];
         const double end = StepParameterValue(s, endName);
         const double last = t0 + (n - 1) * dt;
-        if (!(v < end)) {
-            failure = refusal(s, name, "is not below " + endName + " = " + num(end) + " (an empty window)");
+        if (!(v <= end)) {
+            failure = refusal(s, name, "is above " + endName + " = " + num(end) + " (an empty window)");
             return false;
         }
         if (!(v <= last)) {
@@ -387,6 +475,16 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         }
         return true;
     }
+    case K::TimeSpan: {
+        // Either end may come first; the window runs from the smaller to the larger.
+        const double other = StepParameterValue(s, r.Names[1]);
+        const double last = t0 + (n - 1) * dt;
+        if (std::min(v, other) <= last && std::max(v, other) >= t0) return true;
+        failure = refusal(s, name, "and " + r.Names[1] + " = " + num(other) + " give a window beside the trace (" +
+                                       num(t0) + " to " + num(last) + unit + ": the window holds no sample)");
+        return false;
+    }
+    case K::OutputSize: return outputFits(r, s, failure);
     case K::NotDecreasing:
     case K::Increasing:
         for (std::size_t k = 1; k < r.Names.size(); ++k) {
@@ -473,22 +571,27 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label)
 
 bool StepParametersUsable(const StepParameters& step, std::string& failure)
 {
+    // No step computes with a number that is none (a typed "inf" or "nan").
+    for (const char* name : {"p4", "p5", "p6", "p7"})
+        if (!std::isfinite(StepParameterValue(step, name))) {
+            failure = refusal(step, name, "is not a finite number");
+            return false;
+        }
     const Rules& rules = StepParameterRules(step.ProcessingLabel);
-    // The ranges of single numbers first, then the orders between them.
-    for (const bool orders : {false, true})
+    // The ranges of single numbers first, then the orders between them, then the output's size.
+    for (const int pass : {0, 1, 2})
         for (const Rule& r : rules)
-            if (isOrder(r) == orders && holds(r.When, step) && !check(r, step, failure)) return false;
+            if ((isSize(r) ? 2 : isOrder(r) ? 1 : 0) == pass && holds(r.When, step) && !check(r, step, failure))
+                return false;
     return true;
 }
 
 bool StepRulesInputFramed(const StepParameters& step, const std::string& dataFile)
 {
-    bool readsHeader = false, timeAxis = false;
-    for (const Rule& r : StepParameterRules(step.ProcessingLabel)) {
-        if (r.Kind == K::Range || isOrder(r) || !holds(r.When, step)) continue;
-        readsHeader = true;
-        timeAxis = timeAxis || r.Kind == K::TimeLength || r.Kind == K::TimeWindow;
-    }
+    bool timeAxis = false;
+    for (const Rule& r : StepParameterRules(step.ProcessingLabel))
+        if (holds(r.When, step))
+            timeAxis = timeAxis || r.Kind == K::TimeLength || r.Kind == K::TimeWindow || r.Kind == K::TimeSpan;
     std::int64_t held = 0;
-    return !readsHeader || DataFileFramedByHeader(dataFile, timeAxis, held);
+    return DataFileFramedByHeader(dataFile, timeAxis, held);
 }

@@ -23,7 +23,13 @@ enum class StepRuleKind {
     SampleNumber,   // 1 <= v <= the trace's samples
     SampleCount,    // 1 <= v <= the trace's samples (a width or step in samples); v > 0 for a real
     TimeLength,     // 0 < v <= the trace's length in time (samples x time increment)
-    TimeWindow,     // two names: start < end, start at most the last sample's time, end after the first's
+    TraceNumberOrFirst, // 0 <= v <= the file's traces (0 stands for the first trace)
+    SpectrumBins,   // 1 <= v <= the bins of the trace's spectrum (half its transform length)
+    TimeWindow,     // two names: start <= end (one sample at least), start at most the last sample's
+                    // time, end not before the first's
+    TimeSpan,       // two names in either order (the smaller is the start), reaching the trace
+    OutputSize,     // the output the step writes: Names[0] sizes its traces, Names[1] (when named)
+                    // its samples; within the program's limits and the free disk space
     NotDecreasing,  // names in order, each at least the one before
     Increasing,     // names in order, each above the one before
 };
@@ -41,7 +47,13 @@ struct StepParameterRule {
     bool HasLow = false, HasHigh = false;
     bool LowOpen = false, HighOpen = false; // the end itself is not valid
     StepRuleCondition When;
+    // OutputSize: the output's traces and samples from the step and the input's header.
+    double (*OutputTraces)(const StepParameters&) = nullptr;
+    double (*OutputSamples)(const StepParameters&) = nullptr;
 };
+
+// The most traces a step writes into one output.
+inline constexpr double MaxStepOutputTraces = 1048576;
 
 // The rules of a label (none for a label without rules or one that is not known).
 const std::vector<StepParameterRule>& StepParameterRules(const std::string& label);
@@ -60,13 +72,15 @@ std::string StepParameterRangeText(const std::string& label, const std::string& 
 std::vector<std::string> StepParameterOrderTexts(const std::string& label);
 
 // Checks the step against the rules of its label and the current header (NumberOfTraces,
-// SamplesPerTrace, TimeIncrement, StartTime, TimeDimension). False with `failure` naming the
-// label, the parameter, its value and what is valid.
+// SamplesPerTrace, TimeIncrement, StartTime, TimeDimension, TraceIncrement; the free disk space
+// of the project's PROCDATA folder for the size of an output). First of every label: p4..p7
+// are finite numbers. False with `failure` naming the label, the parameter, its value and what
+// is valid.
 bool StepParametersUsable(const StepParameters& step, std::string& failure);
 
-// Before the rules that read the input's header (its traces, samples or time axis) judge the
-// step: the input `dataFile` checked against that header (DataFileFramedByHeader, with the time
-// axis when a rule reads it), so that a damaged header is refused with the file's own value
-// rather than a parameter judged by it. False after the message; true when no rule of the step
-// reads the header.
+// Before any step reads its input or the rules judge it by the input's header: the input
+// `dataFile` checked against that header (DataFileFramedByHeader: counts, increments, starts and
+// coordinates that a record holds, and the time axis when a rule reads it), so that a damaged
+// header is refused with the file's own value rather than a parameter judged by it, before
+// anything is written. False after the message.
 bool StepRulesInputFramed(const StepParameters& step, const std::string& dataFile);

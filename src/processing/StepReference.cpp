@@ -835,7 +835,10 @@ std::string StepReferenceMarkdown()
            "distances and velocities in the file's units (m, m/ns). \"file\" is what the step reads from "
            "the file named with `--file`. The defaults are values to start from. \"valid\" is what the step "
            "can use and \"Order\" how some numbers must follow each other: a step with a number outside them is "
-           "refused, naming the number and its value, before it writes anything.\n\n"
+           "refused, naming the number and its value, before it writes anything. p4..p7 of every step are "
+           "finite numbers (\"inf\" or \"nan\" is refused), and so is a header value of the input that no "
+           "record holds (a count of 0 or fewer traces, an increment, start or coordinate that is no finite "
+           "number or beyond single precision).\n\n"
            "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";

@@ -66,6 +66,14 @@ bool CommitStepOutputPair(ReplacementOutput& out, bool& Error, const std::functi
 bool CommitStepOutputPair(ReplacementOutput& out, bool& Error)
 {
     ClearIOResult();
+    // A header value that no record can hold (a step's result of a damaged or extreme input)
+    // is never written: the program could not read the pair back.
+    if (const std::string beyond = HeaderValueBeyondRecord(); !beyond.empty() || NumberOfTraces < 1) {
+        ShowErrorOK(StepResultDataFilePath + ": " +
+                    (beyond.empty() ? "no trace written" : "the output's " + beyond) + " - the output was not written");
+        Error = true;
+        return false;
+    }
     // A header write of the current-header kind lands in PROCESS.PAR, never on the input's.
     ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
     const std::string headerWork = ReplacementFileName(StepResultParameterFilePath);
@@ -124,8 +132,8 @@ bool StepTimeIncrementRefused(const std::string& label, bool& Error)
         Error = true;
         return true;
     }
-    ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 - processing step " + label +
-                " not possible");
+    ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 (" + ShortNumberText(TimeIncrement) +
+                ") - processing step " + label + " not possible");
     Error = true;
     return true;
 }

@@ -79,7 +79,9 @@ bool CommitStepOutput(ReplacementOutput& out, bool& Error);
 // StepResultParameterFilePath, then the data file and that header replace the old pair
 // together (ReplacementOutput::commitWithHeader), so an earlier output pair stays whole
 // when anything fails. False, after the message "error during <what failed, naming the
-// file>" and with Error set, when the pair was not put in place.
+// file>" and with Error set, when the pair was not put in place. An output of no trace, or
+// whose header holds a value no record holds (HeaderValueBeyondRecord), is not put in place
+// ("<output>: ... - the output was not written").
 bool CommitStepOutputPair(ReplacementOutput& out, bool& Error);
 // The same, recording the step first (recordStep adds its history entry): the entry goes into
 // the new header, and stays in ProcessingHistory only when the pair was put in place.
@@ -94,7 +96,7 @@ bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, 
                                   float denominator, bool& Error, const std::function<void()>& recordStep);
 
 // Steps on a time axis: a TimeIncrement not above 0 gives the message "time increment of
-// <input> is not above 0 - processing step <label> not possible" (one that is no finite number
+// <input> is not above 0 (<value>) - processing step <label> not possible" (one that is no finite number
 // "<input>: time increment <value> not a finite number - processing step <label> not
 // possible"), Error := true, and true is returned, so that the sequence stops before anything
 // is written.

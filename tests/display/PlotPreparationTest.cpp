@@ -104,10 +104,12 @@ TEST_F(PlotPreparationTest, ADamagedPairIsRefusedOrShowsItsCompleteTraces)
             EXPECT_EQ(message.rfind(data + ": the header states 10 traces, the file holds " + std::to_string(c.traces), 0),
                       0u)
                 << message;
-        } else if (c.refusal.find("time increment") != std::string::npos) {
-            // A plot's time axis asks for the increment first.
+        } else if (c.refusal.find("increment nan") != std::string::npos ||
+                   c.refusal.find("not above 0") != std::string::npos) {
+            // A plot's axes ask for increments above 0 first.
             EXPECT_TRUE(refused) << c.what;
-            EXPECT_EQ(message.rfind("timeincrement <= 0 in " + data + " (", 0), 0u) << message;
+            const std::string axis = c.refusal.rfind("time", 0) == 0 ? "timeincrement" : "traceincrement";
+            EXPECT_EQ(message.rfind(axis + " <= 0 in " + data + " (", 0), 0u) << message;
         } else {
             EXPECT_TRUE(refused) << c.what;
             EXPECT_EQ(message, data + ": " + c.refusal + " - file not read");

@@ -110,7 +110,7 @@ TEST_F(WholeFileStepTest, RefusalsWriteNothing)
     const std::string out = procFile("WAVELET.DAT");
     EXPECT_FALSE(extract(cells, out));
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"time increment of " + data +
-                                                          " is not above 0 - processing step extract wavelet not possible"});
+                                                          " is not above 0 (0) - processing step extract wavelet not possible"});
     EXPECT_FALSE(fs::exists(out));
     // An input that does not open.
     Dialogs().reset();

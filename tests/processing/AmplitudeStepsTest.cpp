@@ -496,7 +496,7 @@ TEST_F(AmplitudeTimeStepTest, TimeStepsRefuseAHeaderWithoutTimeIncrement)
         const Result r = run(label, Params(0));
         EXPECT_TRUE(r.abort) << label;
         EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"time increment of " + data +
-                                                               " is not above 0 - processing step " + label +
+                                                               " is not above 0 (0) - processing step " + label +
                                                                " not possible"}));
         EXPECT_FALSE(std::filesystem::exists(out())) << label;
     }

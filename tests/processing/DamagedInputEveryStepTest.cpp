@@ -1,6 +1,7 @@
 // Every step of the reference (RunFlow --list) over damaged pairs of the program's own format:
 // a header that does not frame its data file, an unknown sample format, a time increment that
-// is no number or not above 0, a data file cut short. Each step refuses such a pair naming the
+// is no number or not above 0, counts, increments and starts that no record holds (0 or fewer
+// traces, NaN, inf, 1e38), a data file cut short. Each step refuses such a pair naming the
 // file (and the value), or runs on its complete traces after the notice that says so; none
 // reports success with nothing written.
 
@@ -98,9 +99,10 @@ TEST_F(DamagedInputEveryStepTest, EveryStepRefusesADamagedPairOrRunsOnItsComplet
             Dialogs().reset();
             const FlowRunOutcome outcome = runStep(step);
             if (!c.refusal.empty() && !c.timeAxisOnly) {
-                // Refused, naming the file and its value.
+                // Refused, naming the file and its value, before anything is written.
                 EXPECT_FALSE(outcome.Done);
                 EXPECT_TRUE(anyText(data + ": " + c.refusal)) << testing::PrintToString(Dialogs().texts());
+                EXPECT_TRUE(fs::is_empty(dir.file("PROCDATA")));
             } else if (!c.refusal.empty()) {
                 // A time increment not above 0: refused by a step on a time axis, naming the file.
                 if (!outcome.Done) {

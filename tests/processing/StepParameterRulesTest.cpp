@@ -4,6 +4,8 @@
 
 #include "ProcessingTestSupport.h"
 
+#include "base/DataFileFixture.h"
+
 #include "base/TextNumbers.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
@@ -16,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <set>
 
 namespace {
 
@@ -69,13 +74,16 @@ std::vector<InvalidCase> invalidCases(const std::string& label, const StepParame
         break;
     case StepRuleKind::TraceNumber:
     case StepRuleKind::TraceCount: with(name, 0), with(name, Traces + 1); break;
+    case StepRuleKind::TraceNumberOrFirst: with(name, -1), with(name, Traces + 1); break;
+    // 256 samples: a transform of 256, 128 bins.
+    case StepRuleKind::SpectrumBins: with(name, 0), with(name, 129), with(name, 1e6); break;
     case StepRuleKind::SampleNumber:
     case StepRuleKind::SampleCount: with(name, 0), with(name, Samples + 1); break;
     case StepRuleKind::TimeLength: with(name, 0), with(name, -1), with(name, length + 1); break;
     case StepRuleKind::TimeWindow: {
         const std::string& end = r.Names[1];
-        InvalidCase empty{base, name}; // start = end
-        SetStepParameterValue(empty.Step, name, 10), SetStepParameterValue(empty.Step, end, 10);
+        InvalidCase empty{base, name}; // start after the end
+        SetStepParameterValue(empty.Step, name, 20), SetStepParameterValue(empty.Step, end, 10);
         InvalidCase late{base, name}; // after the last sample
         SetStepParameterValue(late.Step, name, last + 5), SetStepParameterValue(late.Step, end, last + 10);
         InvalidCase early{base, end}; // ends before the first sample
@@ -83,6 +91,19 @@ std::vector<InvalidCase> invalidCases(const std::string& label, const StepParame
         cases.insert(cases.end(), {empty, late, early});
         break;
     }
+    case StepRuleKind::TimeSpan: {
+        // Either order, but both ends after the last sample or before the first.
+        const std::string& other = r.Names[1];
+        InvalidCase late{base, name}, early{base, name};
+        SetStepParameterValue(late.Step, name, last + 10), SetStepParameterValue(late.Step, other, last + 5);
+        SetStepParameterValue(early.Step, name, -10), SetStepParameterValue(early.Step, other, -20);
+        cases.insert(cases.end(), {late, early});
+        break;
+    }
+    case StepRuleKind::OutputSize:
+        // More output traces than a step writes.
+        with(name, label == "make equidist.traces" ? 1e-9 : 1e7);
+        break;
     case StepRuleKind::NotDecreasing:
     case StepRuleKind::Increasing:
         for (std::size_t k = 1; k < r.Names.size(); ++k) {
@@ -144,8 +165,9 @@ TEST(StepParameterRules, NameListedParametersAndAppearInTheReference)
     EXPECT_NE(listing.find("p2  first trace that changes (with x4 = 1) [traces] (default: 1; valid: with x4 = 1: a "
                            "trace of the file (1 to its number of traces))"),
               std::string::npos);
-    EXPECT_NE(StepReferenceMarkdown().find("| p4 | window length | time unit | 5 | above 0, at most the length of the "
-                                           "trace |"),
+    EXPECT_NE(StepReferenceMarkdown().find("| p4 | window length | time unit | 5 | above 0 |"), std::string::npos);
+    EXPECT_NE(StepReferenceMarkdown().find("| p6 | reference trace | traces | 1 | a trace of the file (1 to its number "
+                                           "of traces; 0 the first) |"),
               std::string::npos);
 }
 
@@ -219,4 +241,244 @@ TEST_F(StepParameterRulesTest, ABandPassWithCornersOutOfOrderWritesNothing)
     ASSERT_TRUE(ParseStepLine("bandpassfrequency 0 0 0 0 0 25 50 200 300", CurrentStepParameters));
     fs::remove(earlier);
     EXPECT_TRUE(RunStepOnInput("").Done);
+}
+
+namespace {
+
+// One rule of the table: a value the steps define (where from, in words) and a nonsense value.
+struct RuleValues {
+    const char* label;
+    const char* name;
+    double valid;
+    const char* from; // the case that defines the valid value
+    double nonsense;
+    std::vector<std::pair<const char*, double>> with = {}; // further values of both steps
+};
+
+std::vector<RuleValues> ruleValues()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    // The example: 400 traces of 256 samples at 0.2 ns (the last at 51 ns).
+    return {
+        // Window filters: a window longer than the trace is the whole trace.
+        {"meanfilter", "p4", 5000, "a mean filter of 5000 samples takes a window of 2048 (2049 samples)", -5},
+        {"medianfilter", "p4", 5000, "the median window is clamped to 2048 samples like the mean filter's", -5},
+        {"subtract-mean(dewow)", "p4", 100,
+         "a dewow window longer than the trace subtracts the mean of the whole trace from every sample", 0},
+        {"AGC-Gain", "p4", 100, "an AGC window beyond the trace reads the padded ends (the mean of the first "
+                                "half window before, the last sample after)", -1},
+        // Windows in either order.
+        // (p5 before the trace: a p4 inside it gives a window, one before it none.)
+        {"subtract-DC-shift", "p4", 40, "the DC window runs from the smaller to the larger of p4 and p5", -20,
+         {{"p5", -10}}},
+        {"scaled windowgain(x)", "p4", 40, "p4 = 40 and p5 = 10 measure the window from 10 to 40: the smaller to the "
+                                           "larger", -20, {{"p5", -10}}},
+        // One-sample windows.
+        {"trace-spectrum", "p4", 10, "a window of p4 = p5 is the one sample Round((p4 - start) / dt)", 20, {{"p5", 10}}},
+        {"autocorrelation", "p4", 10, "a design window of one sample (last = first) is not empty", 20, {{"p5", 10}}},
+        // Offsets, trace numbers, passes.
+        {"dynamic correction", "p4", -1, "a negative offset adds the moveout instead of removing it", inf},
+        {"dynamic correction", "p5", 0.1, "the velocity that divides the offset", 0},
+        {"crosscorrelation", "p6", 0, "the reference trace p6 = 0 is trace 1", Traces + 1},
+        {"integration", "p4", 0, "Round(p4) <= 0 passes leave the trace as it was", 1e6},
+        {"differentiation", "p4", 2, "Round(p4) passes of the spectral differentiation", 1e6},
+        {"spectrum spikes", "p4", 2, "two passes remove two spikes, one a pass", 1e6},
+        // Sizes of outputs.
+        {"expand", "p4", 2, "expanding by 2 draws 500 traces as 1000", 1e6},
+        {"expand", "p5", 2, "a sample factor of 2 doubles the samples", 300},
+        {"make equidist.traces", "p4", 0.5, "positions from p5 to p6 p4 apart", 1e-9, {{"p5", 0}, {"p6", 10}}},
+        {"fix profile length", "p4", 10, "a target above the input's traces pads with zero traces", 1e7},
+        // The other kinds of rules.
+        {"stack traces", "p4", 2, "every 2 traces are stacked into one", 0},
+        {"fk spectrum", "p4", 1, "the fk window from the first trace", Traces + 1},
+        {"fk spectrum", "p6", 1, "the fk window from the first sample", Samples + 1},
+        {"compress", "p5", 2, "every second sample kept", Samples + 1},
+        {"deconvolution", "p6", 5, "a filter of 5 time units, within the trace", -1},
+        {"bandpassfrequency", "p5", 60, "the band's corners rise: p4 <= p5 <= p6 <= p7", 10,
+         {{"p4", 25}, {"p6", 200}, {"p7", 300}}},
+        {"spectral whitening", "p5", 1000, "the band p4 to p5 above p4", 100, {{"p4", 100}}},
+        {"resampling", "p4", 0.1, "a new sample interval above 0", inf},
+        {"dispersion curve", "p6", 1, "a step above 0", inf},
+        {"timedepth conversion", "p6", 0.1, "a constant velocity above 0 (with p2 = 1)", inf, {{"p2", 1}}},
+        {"deconvolution/shap.", "p5", 1e9, "a design window ending beyond the trace ends at its last sample", inf},
+    };
+}
+
+} // namespace
+
+// A table over the kinds of rules: each valid value is accepted, each nonsense value refused
+// naming its parameter and value.
+TEST_F(StepParameterRulesTest, EachRuleAcceptsADefinedValueAndRefusesNonsense)
+{
+    std::set<StepRuleKind> kinds;
+    for (const RuleValues& row : ruleValues()) {
+        SCOPED_TRACE(std::string(row.label) + " " + row.name + " (" + row.from + ")");
+        StepParameters step = ReferenceDefaultStep(row.label);
+        for (const auto& [name, value] : row.with) SetStepParameterValue(step, name, value);
+        for (const StepParameterRule& r : StepParameterRules(row.label))
+            if (std::find(r.Names.begin(), r.Names.end(), row.name) != r.Names.end()) kinds.insert(r.Kind);
+        std::string failure;
+        SetStepParameterValue(step, row.name, row.valid);
+        EXPECT_TRUE(StepParametersUsable(step, failure)) << failure;
+        SetStepParameterValue(step, row.name, row.nonsense);
+        EXPECT_FALSE(StepParametersUsable(step, failure));
+        const std::string value = ShortNumberText(StepParameterValue(step, row.name));
+        EXPECT_EQ(failure.rfind(std::string(row.label) + ": " + row.name + " (", 0), 0u) << failure;
+        EXPECT_NE(failure.find(") = " + value + " "), std::string::npos) << failure;
+    }
+    // Every kind of rule has a row.
+    for (const StepRuleKind k :
+         {StepRuleKind::Range, StepRuleKind::TraceNumber, StepRuleKind::TraceCount, StepRuleKind::SampleNumber,
+          StepRuleKind::SampleCount, StepRuleKind::TimeLength, StepRuleKind::TimeWindow, StepRuleKind::NotDecreasing,
+          StepRuleKind::Increasing, StepRuleKind::TraceNumberOrFirst, StepRuleKind::SpectrumBins, StepRuleKind::TimeSpan,
+          StepRuleKind::OutputSize})
+        EXPECT_TRUE(kinds.count(k)) << static_cast<int>(k);
+}
+
+// The values of the fault reports that select nothing, size an output beyond any disk, or are
+// no number: refused before anything is written, naming the parameter and its value.
+TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByName)
+{
+    struct Case {
+        std::string line; // the step as a flow file states it
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"expand 0 0 0 0 0 1000000 1 0 0", "expand: p4 (output traces per input trace) = 1e+06 gives 400000000 output traces (valid: "
+                                           "at most 1048576)"},
+        {"make equidist.traces 0 0 0 0 0 1e-9 0 10 0", "make equidist.traces: p4 ("},
+        {"fix profile length 0 0 0 0 0 1000000 0 0 0", "fix profile length: p4 ("},
+        {"differentiation 0 0 0 0 0 1000000 0 0 0", "differentiation: p4 (number of passes) = 1e+06 is not valid "
+                                                    "(valid: 0 to 100)"},
+        {"integration 0 0 0 0 0 1000000 0 0 0", "integration: p4 (number of passes) = 1e+06 is not valid"},
+        {"spectrum spikes 0 0 0 0 0 1000000 200 10 0", "spectrum spikes: p4 (passes per trace) = 1e+06 is outside the bins of the trace's spectrum (1 to 128)"},
+        {"dispersion curve 0 0 0 0 0 1 2 inf 1", "dispersion curve: p6 ("},
+        {"resampling 0 0 0 0 0 inf 0 0 0", "resampling: p4 (new sample interval) = inf is not a finite number"},
+        {"timedepth conversion 0 0 0 1 0 0 100 inf 0", "timedepth conversion: p6 ("},
+        {"deconvolution/shap. 0 1 0 0 1 0 inf 5 0", "deconvolution/shap.: p5 ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(ParseStepLine(c.line, CurrentStepParameters));
+        const FlowRunOutcome outcome = RunStepOnInput("");
+        EXPECT_FALSE(outcome.Done);
+        EXPECT_EQ(outcome.Failure.rfind(c.refusal, 0), 0u) << outcome.Failure;
+        EXPECT_EQ(ReadWholeFile(earlier), "earlier output");
+    }
+    // A design window ending far beyond the trace ends at its last sample.
+    fs::remove(earlier);
+    ASSERT_TRUE(ParseStepLine("deconvolution/shap. 0 1 0 0 1 0 1000000000 5 0", CurrentStepParameters));
+    const FlowRunOutcome run = RunStepOnInput("");
+    EXPECT_TRUE(run.Done) << run.Failure << testing::PrintToString(Dialogs().texts());
+}
+
+namespace {
+
+// A project of one profile of two traces of 8 float samples, 1 ns apart from 0 ns: trace 1 holds
+// 1..8, trace 2 holds 8, 0, 8, 0, ...
+class StepValueResultsTest : public ProcessingStateTest {
+protected:
+    void SetUp() override
+    {
+        ProcessingStateTest::SetUp();
+        fs::create_directories(dir.path() / "ROHDATA");
+        input = (dir.path() / "ROHDATA" / "SMALL.DAT").string();
+        TimeIncrement = 1.0f;
+        TimeDimension = "ns";
+        DistanceDimension = "m";
+        StartTime = 0.0;
+        TraceIncrement = 1.0f;
+        WriteTestDataFile(input, 3, 2, 8, [](int i, TraceHeader& h, float* s) {
+            h.Distance = i - 1;
+            for (int k = 1; k <= 8; ++k) s[k] = i == 1 ? static_cast<float>(k) : (k % 2 == 1 ? 8.0f : 0.0f);
+        });
+    }
+
+    // The traces of the output of the step `line` on the profile.
+    std::vector<std::vector<float>> run(const std::string& line)
+    {
+        std::string name = input, failure;
+        EXPECT_TRUE(OpenFlowInput(name, failure)) << failure;
+        EXPECT_TRUE(ParseStepLine(line, CurrentStepParameters));
+        const FlowRunOutcome outcome = RunStepOnInput("");
+        EXPECT_TRUE(outcome.Done) << outcome.Failure << testing::PrintToString(Dialogs().texts());
+        if (!outcome.Done) return std::vector<std::vector<float>>(2);
+        ParameterFilePath = outcome.ParameterFile;
+        ReadParameterFile(1, 1, 0);
+        std::vector<std::vector<float>> traces(static_cast<std::size_t>(std::max(NumberOfTraces, 0)));
+        for (int i = 1; i <= NumberOfTraces; ++i) ReadTestTrace(outcome.DataFile, i, &traces[static_cast<std::size_t>(i - 1)]);
+        fs::remove(outcome.DataFile);
+        fs::remove(outcome.ParameterFile);
+        return traces;
+    }
+
+    TempDir dir;
+    std::string input;
+};
+
+// The samples within 1e-4 of the expected ones.
+::testing::AssertionResult SamplesNear(const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    bool near = actual.size() == expected.size();
+    for (std::size_t k = 0; near && k < actual.size(); ++k) near = std::fabs(actual[k] - expected[k]) <= 1e-4;
+    if (near) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << testing::PrintToString(actual) << " expected "
+                                         << testing::PrintToString(expected);
+}
+
+} // namespace
+
+// Values the steps define and the rules refused before, with the results the steps define
+// (computed by hand).
+TEST_F(StepValueResultsTest, ValuesOfTheStepsCasesGiveTheirResults)
+{
+    using V = std::vector<float>;
+    // Negative offset -2 m at 1 m/ns: q = -(2/1)^2, t' = sqrt(t^2 + 4), output samples
+    // last+1..Round(t')+1 take input sample i: t = 0 -> 1; 1 -> 2.236 (samples 2, 3); 2 -> 2.828
+    // (4); 3 -> 3.606 (5); 4 -> 4.472 (none: 5 is taken); 5 -> 5.385 (6); 6 -> 6.325 (7);
+    // 7 -> 7.280 (8).
+    EXPECT_TRUE(SamplesNear(run("dynamic correction 0 0 0 0 0 -2 1 0 0")[0], V{1, 2, 2, 3, 4, 6, 7, 8}));
+    // The DC window of 2 and 6 ns in either order: samples Round(2) = 2 to Round(6) = 6, mean 4.
+    const V lessFour{-3, -2, -1, 0, 1, 2, 3, 4};
+    EXPECT_TRUE(SamplesNear(run("subtract-DC-shift 0 0 0 0 0 6 2 0 0")[0], lessFour));
+    EXPECT_TRUE(SamplesNear(run("subtract-DC-shift 0 0 0 0 0 2 6 0 0")[0], lessFour));
+    // A one-sample window at 3 ns: sample 3, mean 3.
+    EXPECT_TRUE(SamplesNear(run("subtract-DC-shift 0 0 0 0 0 3 3 0 0")[0], V{-2, -1, 0, 1, 2, 3, 4, 5}));
+    // Window gain with p4 = 6, p5 = 2: each trace divided by the mean of its window of p4 and
+    // p5 in that order (last before first: the one sample 6): trace 1 by 6, trace 2 by 0, which
+    // gives zeros; times p6 = 1 in the trace group.
+    const std::vector<V> gained = run("scaled windowgain(x) 0 0 0 0 0 6 2 1 0");
+    ASSERT_EQ(gained.size(), 2u);
+    EXPECT_TRUE(SamplesNear(gained[0], V{1 / 6.0f, 2 / 6.0f, 3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 1, 7 / 6.0f, 8 / 6.0f}));
+    EXPECT_TRUE(SamplesNear(gained[1], V(8, 0.0f)));
+    // In the file group p6 becomes the file's mean over the smaller to the larger end, samples
+    // 2..6 of both traces: (2+3+4+5+6 + 0+8+0+8+0) / 10 = 3.6.
+    const std::vector<V> measured = run("scaled windowgain(x) 10 0 0 0 0 6 2 1 0");
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_TRUE(SamplesNear(measured[0], V{0.6f, 1.2f, 1.8f, 2.4f, 3.0f, 3.6f, 4.2f, 4.8f}));
+    EXPECT_TRUE(SamplesNear(measured[1], V(8, 0.0f)));
+    // Dewow over 100 ns on a trace of 8: every sample loses the trace's mean 4.5.
+    EXPECT_TRUE(SamplesNear(run("subtract-mean(dewow) 0 0 0 0 0 100 0 0 0")[0],
+                            V{-3.5f, -2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f, 3.5f}));
+    // Mean filter of 5000 samples: w = 2048, every sample the trace's mean.
+    EXPECT_TRUE(SamplesNear(run("meanfilter 0 0 0 0 0 5000 0 0 0")[1], V(8, 4.0f)));
+    // AGC over 100 ns (h = 50) on trace 1, padded with M0 = mean|x[1..51]| (x beyond 8 is 8)
+    // before and 8 after; y = x * max(S) / S. numpy:
+    //   x=np.r_[1:9]; h=50; v=lambda k: x[min(k,8)-1]; M0=sum(v(k) for k in range(1,52))/51
+    //   S=[sum(M0 if k<1 else v(k) for k in range(i-h,i+h+1)) for i in range(1,9)]
+    //   x*max(S)/np.array(S)
+    EXPECT_TRUE(SamplesNear(run("AGC-Gain 0 0 0 0 0 100 1 10000 0")[0],
+                            V{1.005107f, 2.008748f, 3.010927f, 4.011647f, 5.010911f, 6.008723f, 7.005085f, 8.0f}));
+    // Crosscorrelation with p6 = 0 takes trace 1 as its reference: samples 1..4 of it (window
+    // 0..3 ns), W = 1, 2, 3, 4, norm mean|W| = 2.5. Trace 2 (8, 0, 8, 0, ...) gives
+    // out[i] = sum W[k] x[i+k] / (sqrt(c) 2.5) over the c terms within the trace: 48/5, 32/5,
+    // 48/5, 32/5, 16/(sqrt(3) 2.5), 8/(sqrt(2) 2.5), 0, 0. No trace is the reference trace
+    // Round(p6) = 0, so both are written; p6 = 1 leaves out trace 1, the reference.
+    const V secondOnFirst{9.6f, 6.4f, 9.6f, 6.4f, 3.6950417f, 2.2627417f, 0, 0};
+    const std::vector<V> zero = run("crosscorrelation 0 0 0 0 0 0 3 0 0");
+    ASSERT_EQ(zero.size(), 2u);
+    EXPECT_TRUE(SamplesNear(zero[1], secondOnFirst));
+    const std::vector<V> one = run("crosscorrelation 0 0 0 0 0 0 3 1 0");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(SamplesNear(one[0], secondOnFirst));
 }
