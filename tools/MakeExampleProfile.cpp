@@ -3,6 +3,7 @@
 
 #include "state/PlotSettings.h"
 #include "display/SyntheticProfile.h"
+#include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     const std::string dataFile = argc > 1 ? argv[1] : "examples/LINE1.00T";
     // Messages go to the terminal: this program has no windows.
     SetMessageResponder([](MessageKind, const std::string& text, MessageButtons buttons) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
         return buttons & mbOK ? mbOK : mbAbort;
     });
     // Display settings stored in the header: colour image, amplitudes of +-3400 over the

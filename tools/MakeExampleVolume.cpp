@@ -4,6 +4,7 @@
 //
 //     MakeExampleVolume PROJECT_FOLDER [TRACES LINES SAMPLES]
 
+#include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/ExampleVolume.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
     }
     // Messages go to the terminal: this program has no windows.
     SetMessageResponder([](MessageKind, const std::string& text, MessageButtons buttons) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
         return buttons & mbOK ? mbOK : mbAbort;
     });
     std::string dataFile;

@@ -31,6 +31,7 @@
 #include "base/TextNumbers.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/Filters2dSteps.h"
+#include "platform/AnsiText.h"
 #include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
@@ -83,7 +84,7 @@ int writeFlow(const std::string& flowFile)
 int report(const FlowRunOutcome& outcome)
 {
     if (!outcome.Done) {
-        if (!outcome.Failure.empty()) std::fprintf(stderr, "RunFlow: %s\n", outcome.Failure.c_str());
+        if (!outcome.Failure.empty()) std::fprintf(stderr, "RunFlow: %s\n", AnsiToUtf8(outcome.Failure).c_str());
         return 1;
     }
     std::printf("%s\n%s\n", outcome.DataFile.c_str(), outcome.ParameterFile.c_str());
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     }
     std::string failure;
     if (!OpenFlowInput(dataFile, failure)) {
-        std::fprintf(stderr, "RunFlow: %s\n", failure.c_str());
+        std::fprintf(stderr, "RunFlow: %s\n", AnsiToUtf8(failure).c_str());
         return 1;
     }
     if (!secondFile.empty()) ChooseSecondDataFile(secondFile);

@@ -122,8 +122,8 @@ void putIbm(std::uint8_t* raw, bool negative, int exponent, std::uint32_t mantis
 void DoubleToIbmBytes(double x, std::uint8_t* raw)
 {
     constexpr double two24 = 16777216.0;
-    if (std::isnan(x) || x == 0.0) {
-        putIbm(raw, false, 0, 0);
+    if (std::isnan(x) || x == 0.0) { // the true zero: all four bytes 0
+        raw[0] = raw[1] = raw[2] = raw[3] = 0;
         return;
     }
     const bool negative = std::signbit(x);

@@ -418,6 +418,8 @@ std::string ioReason(int ioResult, const char* other)
 }
 } // namespace
 
+std::string WriteFailureReason(int ioResult) { return ioReason(ioResult, "write error"); }
+
 std::string WriteFailureText(const std::string& file, int ioResult)
 {
     return "writing " + file + ": " + ioReason(ioResult, "write error");

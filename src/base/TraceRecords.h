@@ -48,6 +48,8 @@ void ReportWriteFailure(const RecordFile& F, int ioResult);
 // What a failed write of `file` with I/O result ioResult was: "writing <file>: disk full" (or
 // the system's reason), for messages that begin "error during ".
 std::string WriteFailureText(const std::string& file, int ioResult);
+// The reason alone: the system's text of the error number, "disk full" or "write error".
+std::string WriteFailureReason(int ioResult);
 // What a failed create or open of `file` with I/O result ioResult was: "creating <file>: <the
 // system's reason>" ("opening" without `creating`), for messages that name the output.
 std::string OpenFailureText(const std::string& file, int ioResult, bool creating = true);

@@ -156,7 +156,8 @@ bool WriteSettingsFile()
     for (const FlagKey& f : flagKeys) ini.WriteString(PlotOptions, f.key, *f.flag ? "1" : "0");
     ini.WriteString(PlotOptions, "velocity", realText(PlotVelocity));
 
-    if (ini.UpdateFile()) return true;
-    ShowErrorOK("Unable to write to " + ini.FileName());
+    std::string failure;
+    if (ini.UpdateFile(&failure)) return true;
+    ShowErrorOK("Unable to write to " + ini.FileName() + (failure.empty() ? "" : " - " + failure));
     return false;
 }

@@ -25,5 +25,6 @@ std::string SettingsFilePath();
 void ReadSettingsFile();
 
 // Writes every key. When the file cannot be written the user is told once
-// ("Unable to write to " + file name) and false is returned; the caller goes on closing.
+// ("Unable to write to " + file name + " - " + what the system said) and false is returned;
+// the caller goes on closing.
 bool WriteSettingsFile();

@@ -141,16 +141,18 @@ private:
     bool failed_ = false;
 };
 
-double sampleTime(int k) { return (k - 1) * double(TimeIncrement) + StartTime; }
-float sample(int k) { return TraceSamples[static_cast<std::size_t>(k)]; }
-
-// Character i (0-based) of a header text, upper-cased; "\0" beyond its end.
-char upperCharAt(const std::string& s, std::size_t i)
+// The axis letter of a header axis text, upper-cased: its second character ("XZ" of a time
+// slice gives Z), or its only one ("X" of a profile, where a second one would be the text's
+// end).
+char axisLetterOf(const std::string& s)
 {
-    if (i >= s.size()) return '\0';
-    const char c = s[i];
+    if (s.empty()) return '\0';
+    const char c = s.size() >= 2 ? s[1] : s[0];
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+double sampleTime(int k) { return (k - 1) * double(TimeIncrement) + StartTime; }
+float sample(int k) { return TraceSamples[static_cast<std::size_t>(k)]; }
 
 // The x (and y) of trace i by "AsciiColums": trace header, or the file header's geometry.
 void traceXY(int i, bool fourColumns, double& x, double& y)
@@ -170,7 +172,15 @@ void traceXY(int i, bool fourColumns, double& x, double& y)
 bool writeColumns(AsciiFiles& f, bool four)
 {
     const int n = SamplesPerTrace;
-    const bool exchange = DataType == 4 && upperCharAt(ProfileConstantAxis, 1) == 'Z';
+    const bool exchange = DataType == 4 && axisLetterOf(ProfileConstantAxis) == 'Z';
+    // Three columns begin with a line of column titles: the program's own import takes the
+    // first line as titles, and other readers learn the units from it.
+    if (!four) {
+        f.text += exchange ? "x[" + DistanceDimension + "] y[" + DistanceDimension + "]"
+                           : "distance[" + DistanceDimension + "] time[" + TimeDimension + "]";
+        f.text += " amplitude";
+        f.text += Eol;
+    }
     bool allZero = true;
     for (int i = 1; i <= NumberOfTraces; ++i) {
         f.readTrace(n);
@@ -293,8 +303,9 @@ void appendPair(std::string& out, double a, double b)
 bool writeSurfer(AsciiFiles& f)
 {
     const int n = SamplesPerTrace, m = NumberOfTraces;
-    const float x0 = float(ProfileStartPosition), x1 = x0 + float(m - 1) * TraceIncrement;
-    const float t0 = float(StartTime), t1 = t0 + float(n - 1) * TimeIncrement;
+    // The corners in the precision of the coordinates (map coordinates need all their digits).
+    const double x0 = ProfileStartPosition, x1 = x0 + double(m - 1) * double(TraceIncrement);
+    const double t0 = StartTime, t1 = t0 + double(n - 1) * double(TimeIncrement);
     std::vector<float> all;
     if (!loadSamples(f, all)) return false;
     float lo = all.empty() ? 0.0f : all[0], hi = lo;
@@ -330,7 +341,7 @@ bool write3D(AsciiFiles& f)
     Str20 unit;
     UnitScaleFactors(distFactor, timeFactor, unit, false);
     const double v = 0.5 * PlotVelocity * distFactor;
-    const bool xLines = upperCharAt(ProfileDirection, 1) == 'X' && upperCharAt(ProfileConstantAxis, 1) == 'Y';
+    const bool xLines = axisLetterOf(ProfileDirection) == 'X' && axisLetterOf(ProfileConstantAxis) == 'Y';
     int line = 0, position = 0;
     std::int32_t ensemble = 0;
     for (int i = 1; i <= NumberOfTraces; ++i) {

@@ -7,6 +7,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "output/ExportOptions.h"
 #include "output/Seg2Writer.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -107,10 +109,11 @@ namespace {
 bool IsNanosecondUnit(const std::string& unit) { return unit == "ns" || unit == "NSEK" || unit == "NSEC"; }
 const std::string MicrosecondUnit = "\xB5s";
 
+// The program's rounding: to the nearest integer, halves to the even neighbour.
 int RoundToInt(double x)
 {
     if (!(std::fabs(x) < 2147483647.0)) return 0;
-    return static_cast<int>(std::llround(x));
+    return static_cast<int>(std::nearbyint(x));
 }
 
 void Put32(std::uint8_t* p, std::int64_t v) { LongIntToBytes(static_cast<std::int32_t>(v), p, SegyBigEndian); }
@@ -118,17 +121,24 @@ void Put16(std::uint8_t* p, std::int64_t v) { SmallIntToBytes(static_cast<std::i
 
 } // namespace
 
+bool SegyIntervalNeedsPicoseconds()
+{
+    return IsNanosecondUnit(TimeDimension) && TimeIncrement > 0.0f && RoundToInt(0.001 * TimeIncrement) == 0;
+}
+
 int SegyBinaryHeaderInterval()
 {
     const double dt = TimeIncrement;
     if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) {
         const int v = RoundToInt(0.001 * dt);
-        if (v == 0)
-            ShowMessageDialog(MessageKind::Warning,
-                              "SEGY timeinrement = 0 because of necessary transformation into \xB5s - tick \"ps timeincr.\" "
-                              "for the sample interval in ps",
-                              mbOK);
-        return v;
+        if (v != 0 || !SegyIntervalNeedsPicoseconds()) return v;
+        // An interval of 0 would leave the file without a time axis: it goes in ps instead.
+        ExportTimeIncrementInPsChecked = true;
+        ShowMessageDialog(MessageKind::Warning,
+                          "SEGY timeincrement of " + ShortNumberText(dt) + " ns is below 1 \xB5s - written in ps: " +
+                              std::to_string(RoundToInt(1000.0 * dt)) + " ps (\"ps timeincr.\" ticked)",
+                          mbOK);
+        return RoundToInt(1000.0 * dt);
     }
     if (TimeDimension == MicrosecondUnit) {
         const int v = RoundToInt(dt);
@@ -144,12 +154,37 @@ int SegyBinaryHeaderInterval()
     return RoundToInt(1000.0 * dt);
 }
 
-int SegyTraceHeaderInterval()
+namespace {
+
+// The factor from the profile's time unit to the unit of the SEG-Y sample interval.
+double SegyIntervalFactor()
 {
-    const double dt = TimeIncrement;
-    if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) return RoundToInt(0.001 * dt);
-    if (TimeDimension == MicrosecondUnit || TimeDimension == "ps") return RoundToInt(dt);
-    return RoundToInt(1000.0 * dt);
+    if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) return 0.001;
+    if (TimeDimension == MicrosecondUnit || TimeDimension == "ps") return 1.0;
+    return 1000.0;
+}
+
+} // namespace
+
+int SegyTraceHeaderInterval() { return RoundToInt(SegyIntervalFactor() * TimeIncrement); }
+
+int SegyDelayRecordingTime(std::string* loss)
+{
+    // The delay counts in the unit a thousand times the interval's: ms beside an interval in
+    // µs, ns beside one in ps (the program's own import reads it so).
+    const double exact = 0.001 * SegyIntervalFactor() * StartTime;
+    const bool nanoseconds = (IsNanosecondUnit(TimeDimension) && ExportTimeIncrementInPsChecked) || TimeDimension == "ps";
+    const char* unit = nanoseconds ? "ns" : "ms";
+    double v = std::isfinite(exact) ? std::nearbyint(exact) : 0.0;
+    v = std::clamp(v, -32768.0, 32767.0);
+    if (loss) {
+        loss->clear();
+        if (std::fabs(v - exact) > 1e-6 * std::max(1.0, std::fabs(exact)))
+            *loss = "SEGY delay recording time holds whole " + std::string(unit) + ": start time " +
+                    ShortNumberText(StartTime) + " " + TimeDimension + " written as " + std::to_string(int(v)) + " " +
+                    unit;
+    }
+    return static_cast<int>(v);
 }
 
 int SegySampleFormatCode()
@@ -211,7 +246,7 @@ bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
         {181, h.CMPX, "CMPX"},          {185, h.CMPY, "CMPY"},
     };
     for (const Scaled& c : scaled) {
-        const double v = std::round(s * c.value);
+        const double v = std::nearbyint(s * c.value); // halves to the even neighbour
         if (!(v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())) {
             badField = c.field;
             return false;
@@ -229,7 +264,7 @@ bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
     Put16(at(69), scalar);
     Put16(at(71), scalar);
     Put16(at(89), 1);
-    Put16(at(109), RoundToInt(h.TimeDelay));
+    Put16(at(109), SegyDelayRecordingTime(nullptr));
     Put16(at(115), SamplesPerTrace);
     Put16(at(117), SegyTraceHeaderInterval());
     int days = 0, hours = 0, minutes = 0, seconds = 0, hundredths = 0;
@@ -271,6 +306,54 @@ void CheckSourceSegyHeader(RecordFile& source, bool& failed, bool& bigEndian, bo
                        " in the binary header - please check format");
 }
 
+// --- Clipped samples ---------------------------------------------------------------------------
+
+ExportClipRule ExportClipRuleOf(int mode, bool floatData)
+{
+    if (mode == ExportModeSegy || mode == ExportModeSeg2) return floatData ? ExportClipRule::None : ExportClipRule::Samples16;
+    if (mode == ExportModeFree32) return ExportClipRule::None;
+    if (mode == ExportModeRadan && RadanBitsPerSample == 32) return ExportClipRule::Radan32;
+    if (mode == ExportModeGeotel) return ExportClipRule::Geotel8;
+    return IsVendorExportMode(mode) ? ExportClipRule::Samples16 : ExportClipRule::None;
+}
+
+int CountClippedSamples(ExportClipRule rule, int n)
+{
+    const float* x = TraceSamples.data() + 1;
+    const std::int16_t* s = BinaryExportState.Samples16.data() + 1;
+    int count = 0;
+    switch (rule) {
+    case ExportClipRule::None: break;
+    case ExportClipRule::Samples16:
+        for (int k = 0; k < n; ++k) count += std::fabs(x[k]) > 32000.0f;
+        break;
+    case ExportClipRule::Radan32:
+        for (int k = 0; k < n; ++k) count += std::fabs(x[k]) > 1.024e9f;
+        break;
+    case ExportClipRule::Geotel8:
+        for (int k = 0; k < n; ++k) {
+            const int v = s[k] / 16 + 128;
+            count += std::fabs(x[k]) > 32000.0f || v < 0 || v > 255;
+        }
+        break;
+    }
+    return count;
+}
+
+void ReportClippedSamples(ExportClipRule rule, std::int64_t clipped, std::int64_t total, const std::string& outputName)
+{
+    if (clipped <= 0 || rule == ExportClipRule::None) return;
+    const char* range = rule == ExportClipRule::Radan32 ? "\xB1" "1024000000 (32-bit samples)"
+                        : rule == ExportClipRule::Geotel8 ? "0..255 (8-bit samples)"
+                                                          : "\xB1" "32000 (16-bit samples)";
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f", total > 0 ? 100.0 * double(clipped) / double(total) : 0.0);
+    ShowMessageDialog(MessageKind::Warning,
+                      std::to_string(clipped) + " of " + std::to_string(total) + " samples (" + share +
+                          " %) clipped at " + range + " in " + outputName,
+                      mbOK);
+}
+
 // --- The engine ----------------------------------------------------------------------------
 
 namespace {
@@ -306,22 +389,27 @@ public:
         }
         ClearIOResult();
     }
-    // Closes the output and gives it its name; false when a write failed.
-    bool finish()
+    // Closes the output and gives it its name; false when a write failed, with the reason.
+    bool finish(std::string& failure)
     {
         input.close();
         source.close();
         const bool flushed = output.flush();
+        const int written = output.writeError();
         output.close();
-        const bool closed = IOResult() == 0;
-        if (flushed && closed) return CommitWrittenFile(partialName, finalName);
+        const int closed = IOResult();
+        if (flushed && closed == 0) return CommitWrittenFile(partialName, finalName, &failure);
+        failure = WriteFailureReason(written != 0 ? written : closed);
         std::error_code ec;
         std::filesystem::remove(partialName, ec);
         return false;
     }
 };
 
-void ReportWriteError(const std::string& name) { ShowErrorAbort("error during writing outputfile " + name); }
+void ReportWriteError(const std::string& name, const std::string& reason)
+{
+    ShowErrorAbort("error during writing outputfile " + name + (reason.empty() ? "" : ": " + reason));
+}
 
 // Opens the source SEG-Y file and finds its byte order; false when the export of this file
 // ends (cancelled choice, unreadable or implausible file, too short for the traces).
@@ -424,6 +512,7 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     const int n = SamplesPerTrace;
     std::vector<std::uint8_t> out;
     int skipped = 0, firstSkipped = 0, skippedEnsemble = 0;
+    std::int64_t clipped = 0;
     ProgressBegin(NumberOfTraces, 50);
     CancelRequested = false;
     for (int i = 1; i <= NumberOfTraces; ++i) {
@@ -431,6 +520,7 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
         ClearIOResult();
         for (int k = 1; k <= n; ++k)
             st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
+        clipped += CountClippedSamples(ExportClipRule::Samples16, n);
         ++st.OutputTraceNumber;
         const std::int32_t ensemble = CurrentTraceHeader.EnsembleNo;
         if (ensemble < 1 || ensemble > records) {
@@ -464,6 +554,8 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     }
     ProgressEnd();
     files.discard();
+    ReportClippedSamples(ExportClipRule::Samples16, clipped, std::int64_t(NumberOfTraces) * n,
+                         ExportOutputDirectory + "/*.BIN");
     if (skipped > 0)
         ShowErrorOK(std::to_string(skipped) + " traces skipped: no record of their ensemble in " + companion +
                     " (first: trace " + std::to_string(firstSkipped) + ", ensemble " + std::to_string(skippedEnsemble) + ")");
@@ -515,6 +607,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
             BuildSegyTextHeader(head);
             BuildSegyBinaryHeader(head + SegyTextHeaderSize, SegyBinaryHeaderInterval());
             written = files.output.writeBytes(head, sizeof head);
+            std::string loss;
+            SegyDelayRecordingTime(&loss);
+            if (!loss.empty()) ShowMessageDialog(MessageKind::Information, loss + " in " + outputName, mbOK);
         }
         CollectPickTimes();
     } else if (mode == ExportModeSeg2) {
@@ -537,6 +632,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     const bool floatData = SampleFormat == 1 || SampleFormat == 3;
     // The float writers take TraceSamples as they are; the vendor formats take 16-bit samples.
     const bool needSamples16 = !floatData || IsVendorExportMode(mode);
+    // Samples held within a smaller range than the input's: counted and reported.
+    const ExportClipRule clipRule = ExportClipRuleOf(mode, floatData);
+    std::int64_t clipped = 0;
     const bool scaled = InputScalingFactor > 0.0f && (mode == ExportModePulseEkko || mode == ExportModeMala ||
                                                       (mode == ExportModeRadan && RadanBitsPerSample == 16));
     std::vector<std::uint8_t> vendorTrace;
@@ -557,6 +655,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         if (needSamples16)
             for (int k = 1; k <= n; ++k)
                 st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
+        clipped += CountClippedSamples(clipRule, n);
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
             if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {
@@ -604,17 +703,20 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     }
     ProgressEnd();
     if (written && mode == ExportModeSeg2) written = WriteSeg2TracePointers(files.output, seg2Pointers);
-    if (!written || !files.finish()) {
+    std::string failure;
+    if (!written) failure = WriteFailureReason(files.output.writeError());
+    if (!written || !files.finish(failure)) {
         files.discard();
-        ReportWriteError(outputName);
+        ReportWriteError(outputName, failure);
         return false;
     }
-    if (!textHeader.empty() && !WriteFileAtomically(ExportHeaderFilePath, textHeader)) {
+    if (!textHeader.empty() && !WriteFileAtomically(ExportHeaderFilePath, textHeader, &failure)) {
         // A data file without its text header is no export: both go.
         std::error_code ec;
         std::filesystem::remove(outputName, ec);
-        ReportWriteError(ExportHeaderFilePath);
+        ReportWriteError(ExportHeaderFilePath, failure);
         return false;
     }
+    ReportClippedSamples(clipRule, clipped, std::int64_t(traceCount) * n, outputName);
     return true;
 }

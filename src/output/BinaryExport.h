@@ -38,6 +38,15 @@ std::int16_t Samples16Value(float x);
 void FloatsToIbmBytes(const float* x, int n, std::uint8_t* out);
 void FloatToIbmBytes(float x, std::uint8_t* raw);
 
+// How an export format holds its samples within a smaller range than the profile's: the
+// 16-bit copy (+-32000), the 32-bit RADAN words (+-1.024e9) or the 8-bit GEOTEL bytes.
+enum class ExportClipRule { None, Samples16, Radan32, Geotel8 };
+ExportClipRule ExportClipRuleOf(int mode, bool floatData);
+// The samples of the current trace (TraceSamples, Samples16) that the rule clips.
+int CountClippedSamples(ExportClipRule rule, int n);
+// A warning naming how many of the export's samples were clipped, when any were.
+void ReportClippedSamples(ExportClipRule rule, std::int64_t clipped, std::int64_t total, const std::string& outputName);
+
 // Exports one input data file whose header is in FileHeaderState to StepResultDataFilePath
 // in a mode of the table. Failures are reported in message dialogs; the result is true only
 // when the output was written completely.
@@ -53,10 +62,19 @@ inline constexpr int SegyTraceHeaderSize = 240;
 void AsciiToEbcdic(char* buffer, std::size_t length);
 // The 3200 bytes of the textual header: 40 numbered lines of 80 characters, in EBCDIC.
 void BuildSegyTextHeader(std::uint8_t* header);
-// The sample interval of the binary header, with its warnings (may check "ps timeincr.").
+// True when the profile's interval is in ns and rounds to 0 µs: its SEG-Y interval needs
+// "ps timeincr." (the export dialog opens with the box ticked then).
+bool SegyIntervalNeedsPicoseconds();
+// The sample interval of the binary header, with its warnings (may check "ps timeincr.": for
+// picosecond data, and for nanosecond data whose interval would be 0 µs, with a warning that
+// says the interval is in ps).
 int SegyBinaryHeaderInterval();
 // The sample interval of the trace headers.
 int SegyTraceHeaderInterval();
+// The profile's start time as the delay recording time of the trace headers (bytes 109-110):
+// in ms beside an interval in µs, in ns beside one in ps; rounded, halves to even. When
+// `loss` is given it receives a notice when the whole number does not hold the start time.
+int SegyDelayRecordingTime(std::string* loss);
 // The data sample format code the export writes: 3 for 16-bit data; for float data 1 (IBM)
 // when big-endian with the IBM option, else 5 (IEEE singles, which the little-endian variant
 // always holds).

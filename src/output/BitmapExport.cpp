@@ -82,10 +82,11 @@ std::string WorldFileText(int plotWidth, int plotHeight, int left, int top)
            real20(y0) + "\r\n";
 }
 
-std::string WorldFileName(const std::string& pictureName, bool jpg)
+std::string WorldFileName(const std::string& pictureName, int format)
 {
     const std::string stem = pictureName.size() >= 4 ? pictureName.substr(0, pictureName.size() - 4) : pictureName;
-    return stem + (jpg ? ".jgw" : ".tfw");
+    // The names that map programs look for beside each picture format.
+    return stem + (format == 1 ? ".jgw" : format == 0 ? ".bpw" : ".tfw");
 }
 
 std::string PcxBytes(const QImage& source)
@@ -319,7 +320,7 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         NumberOfTraces = traces, SamplesPerTrace = static_cast<std::uint16_t>(samples);
         TraceIncrement = traceIncrement, TimeIncrement = timeIncrement;
         StartTime = startTime, ProfileStartPosition = startPosition;
-        const std::string world = WorldFileName(name, format == 1);
+        const std::string world = WorldFileName(name, format);
         std::string failure;
         if (!WriteFileAtomically(world, WorldFileText(plotWidth, plotHeight, PlotMarginLeft, PlotMarginTop), &failure)) {
             ShowErrorAbort("error during writing outputfile " + world + (failure.empty() ? "" : ": " + failure));

@@ -38,8 +38,9 @@ void resetBitmapExportState();
 // The picture reads as the screen shows the profile, time growing downwards: x is the profile
 // position and y the time negated (y = -t), so that a map shows the first sample at the top.
 std::string WorldFileText(int plotWidth, int plotHeight, int left = 0, int top = 0);
-// The world file's name: the picture's last four characters replaced by ".jgw" (JPG) or ".tfw".
-std::string WorldFileName(const std::string& pictureName, bool jpg);
+// The world file's name for a picture format (0 bmp, 1 jpg, 2 tif, 3 pcx): the picture's last
+// four characters replaced by ".bpw" (BMP), ".jgw" (JPG) or ".tfw" (the others).
+std::string WorldFileName(const std::string& pictureName, int format);
 
 // A PCX file (version 5, 8 bits, three planes, run-length coded) of the picture.
 std::string PcxBytes(const QImage& image);

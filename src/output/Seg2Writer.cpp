@@ -110,7 +110,8 @@ void BuildSeg2Trace(std::vector<std::uint8_t>& block, int traceNumber)
     std::string channel = std::to_string(traceNumber);
     if (channel.size() < 5) channel.insert(0, 5 - channel.size(), '0');
     AppendSeg2String(block, "CHANNEL_NUMBER " + channel);
-    AppendSeg2String(block, "DELAY " + Seg2NumberField(AsDecimal(h.TimeDelay) * seconds, 6));
+    // The profile's start time: the time of its first sample, in seconds.
+    AppendSeg2String(block, "DELAY " + Seg2NumberField(StartTime * seconds, 6));
     AppendSeg2String(block, "DESCALING_FACTOR 1.0");
     AppendSeg2String(block, "SAMPLE_INTERVAL " + Seg2NumberField(AsDecimal(TimeIncrement) * seconds, 6));
     AppendSeg2String(block, "RECEIVER_LOCATION " + Location(h.ReceiverX, h.ReceiverY, h.ReceiverZ));

@@ -3,12 +3,16 @@
 #include "base/NumericHelpers.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
+#include "base/Units.h"
 #include "output/BinaryExport.h"
+#include "state/PlotSettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -88,6 +92,7 @@ std::vector<std::uint8_t> RadanHeader(int p)
     put<float>(h, 22, static_cast<float>(StartTime));
     put<float>(h, 26, static_cast<float>(p) * TimeIncrement);
     put<std::int16_t>(h, 52, 1);
+    put<float>(h, 54, static_cast<float>(RadanDielectricConstant()));
     return h;
 }
 
@@ -103,13 +108,67 @@ std::vector<std::uint8_t> NwfHeader()
 
 std::vector<std::uint8_t> GeotelHeader() { return std::vector<std::uint8_t>(512, 0); }
 
+double RadarVelocityInMetresPerNs()
+{
+    float distance = 1.0f, time = 1.0f;
+    Str20 unit;
+    UnitScaleFactors(distance, time, unit, false);
+    const double v = PlotVelocity;
+    if (unit == "m/ns") return v;
+    if (unit == "ft/ns") return v * 0.3048;
+    if (unit == "m/s") return v * 1e-9;
+    if (unit == "ft/s") return v * 0.3048e-9;
+    return v;
+}
+
+double RadanDielectricConstant()
+{
+    constexpr double c = 0.299792458; // m/ns
+    const double v = RadarVelocityInMetresPerNs();
+    // A velocity that is no radar velocity in the ground (none, or not below c) gives the default.
+    if (!(v > 0.0 && v < c)) return DefaultRadanDielectricConstant;
+    return (c / v) * (c / v);
+}
+
+std::string PulseEkkoDateText()
+{
+    // The profile's acquisition date when it begins with one (YYYY-MM-DD, DD.MM.YYYY or
+    // DD/MM/YYYY), else the day of the export.
+    const std::string& a = AcquisitionDate;
+    auto digits = [&a](std::size_t at, std::size_t n) {
+        if (a.size() < at + n) return -1;
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(a[i]))) return -1;
+            v = 10 * v + (a[i] - '0');
+        }
+        return v;
+    };
+    int year = -1, month = -1, day = -1;
+    if (a.size() >= 10 && a[4] == '-' && a[7] == '-')
+        year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    else if (a.size() >= 10 && (a[2] == '.' || a[2] == '/') && a[5] == a[2])
+        day = digits(0, 2), month = digits(3, 2), year = digits(6, 4);
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        year = tm.tm_year + 1900, month = tm.tm_mon + 1, day = tm.tm_mday;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
 std::string PulseEkkoHeaderText()
 {
     const long long zero =
         TimeIncrement > 0.0f && StartTime < 0.0 ? roundToLong(-StartTime / TimeIncrement) : 0;
     const double finalPosition = (NumberOfTraces - 1) * double(TraceIncrement) + ProfileStartPosition;
     TextLines t("\r\r\n");
-    t << "1" << commentLine(1) << commentLine(2) << "NUMBER OF TRACES   = " + intText(NumberOfTraces, 5)
+    // The file tag, the system line and the date, as the instruments write them.
+    t << "1234" << "Data Collected with Quodax VezoRore export" << PulseEkkoDateText()
+      << "NUMBER OF TRACES   = " + intText(NumberOfTraces, 5)
       << "NUMBER OF PTS/TRC  = " + intText(SamplesPerTrace, 4) << "TIMEZERO AT POINT  = " + intText(zero, 4)
       << "TOTAL TIME WINDOW  = " + realText(TimeRange, 10, 4)
       << "STARTING POSITION  = " + realText(ProfileStartPosition, 10, 4)
@@ -119,6 +178,9 @@ std::string PulseEkkoHeaderText()
       << "ANTENNA SEPARATION = " + realText(ShotReceiverDistance, 10, 4) << "PULSER VOLTAGE (V) = 0"
       << "NUMBER OF STACKS   = 1"
       << (DataType == 1 ? "SURVEY MODE        = CMP/WARR " : "SURVEY MODE        = Reflection ");
+    // The profile's comment lines follow the fixed lines.
+    for (int i = 1; i <= 2; ++i)
+        if (commentLine(i).find_first_not_of(' ') != std::string::npos) t << "COMMENT            = " + commentLine(i);
     return t.text();
 }
 
@@ -126,8 +188,11 @@ std::string MalaHeaderText()
 {
     const double frequency = TimeIncrement != 0.0f ? 1000.0 / TimeIncrement : 0.0;
     TextLines t("\r\n");
-    t << "SAMPLES:" + intText(SamplesPerTrace, 4) << "FREQUENCY:" + realText(frequency, 10, 3);
-    for (const char* line : {"FREQUENCY STEPS: 1", "SIGNAL POSITION: 0", "RAW SIGNAL POSITION: 0", "DISTANCE FLAG: 1",
+    t << "SAMPLES:" + intText(SamplesPerTrace, 4) << "FREQUENCY:" + realText(frequency, 10, 3) << "FREQUENCY STEPS: 1";
+    // Time zero in samples after the first one: the profile's start time.
+    const double signal = TimeIncrement > 0.0f && std::isfinite(StartTime) ? -StartTime / TimeIncrement : 0.0;
+    t << "SIGNAL POSITION: " + realText(signal == 0.0 ? 0.0 : signal, 0, 6);
+    for (const char* line : {"RAW SIGNAL POSITION: 0", "DISTANCE FLAG: 1",
                              "TIME FLAG: 0", "PROGRAM FLAG: 0", "EXTERNAL FLAG: 0", "TIME INTERVAL: 0"})
         t << line;
     t << "DISTANCE INTERVAL:" + realText(TraceIncrement, 10, 4) << "OPERATOR:" << "CUSTOMER:" << "SITE:"

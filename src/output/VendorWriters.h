@@ -25,6 +25,15 @@ inline int RadanBitsPerSample = 16;
 bool IsVendorExportMode(int mode);
 
 // --- File headers -----------------------------------------------------------------------------
+// The dielectric constant of the RADAN header, (c / v)^2 with the profile's velocity (the
+// depth-axis velocity, PlotVelocity), or the default where it gives none.
+inline constexpr double DefaultRadanDielectricConstant = 6.0;
+double RadanDielectricConstant();
+// The profile's velocity in m/ns (PlotVelocity in its unit).
+double RadarVelocityInMetresPerNs();
+// Line 3 of the ".HD" text: the acquisition date as YYYY-MM-DD (the day of the export when
+// the profile has none).
+std::string PulseEkkoDateText();
 // The 1024 bytes of a RADAN header for p samples per scan.
 std::vector<std::uint8_t> RadanHeader(int p);
 // The 16 bytes of an NWF header.

@@ -39,6 +39,12 @@ std::string QStringToAnsi(const QString& text)
     return out;
 }
 
+std::string AnsiToUtf8(const std::string& text)
+{
+    const QByteArray utf8 = AnsiToQString(text).toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
 std::string XmlTextUtf8(const std::string& text)
 {
     std::string out;
@@ -52,6 +58,5 @@ std::string XmlTextUtf8(const std::string& text)
         default: out += c;
         }
     }
-    const QByteArray utf8 = AnsiToQString(out).toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
+    return AnsiToUtf8(out);
 }

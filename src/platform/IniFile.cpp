@@ -179,4 +179,4 @@ std::string IniFile::Text() const
     return out;
 }
 
-bool IniFile::UpdateFile() const { return WriteFileAtomically(fileName_, Text()); }
+bool IniFile::UpdateFile(std::string* failure) const { return WriteFileAtomically(fileName_, Text(), failure); }

@@ -38,7 +38,8 @@ public:
     // The file's text as UpdateFile writes it.
     std::string Text() const;
     // Writes the file; false when it could not be written (the old file then stays).
-    bool UpdateFile() const;
+    // `failure`, when given, receives what failed ("writing NAME: Permission denied").
+    bool UpdateFile(std::string* failure = nullptr) const;
 
 private:
     struct Line {

@@ -1,5 +1,7 @@
 #include "platform/MessageDialogs.h"
 
+#include "platform/AnsiText.h"
+
 #include <cstdio>
 #include <thread>
 
@@ -52,7 +54,8 @@ MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, Messa
     }
     if (responder()) return responder()(kind, text, buttons);
     if (window() && std::this_thread::get_id() == windowThread()) return window()(kind, text, buttons);
-    std::fprintf(stderr, "%s\n", text.c_str());
+    // Without a window the message goes to the terminal, in its UTF-8.
+    std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
     return firstButton(buttons);
 }
 

@@ -197,6 +197,8 @@ std::string CutExportStem(bool Limit76)
                                   75 - static_cast<std::ptrdiff_t>(View3DCutLabel.size()), 0)));
     std::string stem = name + "_" + View3DCutLabel;
     ReplaceSeparatorsWithUnderscore(stem);
+    // No blanks in a file name ("x: 12.5" gives x_12_5): scripts and map programs take them apart.
+    std::erase(stem, ' ');
     return stem;
 }
 

@@ -29,7 +29,7 @@ class View3DCutGrid;
 bool WriteCutAsDataFile(const View3DCutGrid& Grid, const std::string& Readout);
 
 // The stem of a cut export: the upper-cased file-name part of Volume3DFileName[1] without its
-// extension, "_" and View3DCutLabel, with ",", ".", "/" and ":" replaced by "_". With Limit76
+// extension, "_" and View3DCutLabel, with ",", ".", "/" and ":" replaced by "_" and blanks left out. With Limit76
 // the file-name part is cut to 75 - the label's length characters when the stem would
 // otherwise pass 76 characters.
 std::string CutExportStem(bool Limit76);

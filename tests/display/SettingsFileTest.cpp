@@ -7,6 +7,8 @@
 #include "support/TempDir.h"
 #include "support/ScriptedDialogs.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -230,7 +232,11 @@ TEST_F(SettingsFileTest, AnUnwritableFileIsReportedOnce)
     // The settings file's place is taken by a folder.
     std::filesystem::create_directories(SettingsFilePath());
     EXPECT_FALSE(WriteSettingsFile());
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"Unable to write to " + SettingsFilePath()});
+    // The message gives the system's reason after the name.
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    const std::string prefix = "Unable to write to " + SettingsFilePath() + " - ";
+    EXPECT_EQ(Dialogs().texts()[0].rfind(prefix, 0), 0u) << Dialogs().texts()[0];
+    EXPECT_NE(Dialogs().texts()[0].find(std::strerror(EISDIR)), std::string::npos) << Dialogs().texts()[0];
     std::filesystem::remove(SettingsFilePath());
 }
 
@@ -247,7 +253,9 @@ TEST_F(SettingsFileTest, AFullDiskLeavesTheOldFileAndIsReported)
         ResetWriteFailures();
         EXPECT_EQ(settingsText(), old) << n;
         EXPECT_EQ(FolderEntries(folder), entries) << n;
-        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"Unable to write to " + SettingsFilePath()}) << n;
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << n;
+        EXPECT_EQ(Dialogs().texts()[0].rfind("Unable to write to " + SettingsFilePath() + " - ", 0), 0u) << n;
+        EXPECT_NE(Dialogs().texts()[0].find(std::strerror(ENOSPC)), std::string::npos) << Dialogs().texts()[0];
     }
 }
 

@@ -71,12 +71,15 @@ TEST_F(AsciiExport, ThreeAndFourColumnsWithTheTimeSliceExchange)
                                                  "    101.000000     200.000000       1.100000      12.000000",
                                                  "    102.000000     200.000000       1.000000      21.000000",
                                                  "    102.000000     200.000000       1.100000      22.000000"}));
-    EXPECT_EQ(run(in, AsciiModeColumns3)[3], "      1.000000       1.100000      22.000000");
+    // Three columns begin with their titles, which the program's own import skips.
+    EXPECT_EQ(run(in, AsciiModeColumns3)[0], "distance[METER] time[ns] amplitude");
+    EXPECT_EQ(run(in, AsciiModeColumns3)[4], "      1.000000       1.100000      22.000000");
     // A time slice whose constant axis has "Z" as second character: y and t exchange.
     DataType = 4;
     ProfileConstantAxis = "XZ";
     EXPECT_EQ(run(in, AsciiModeColumns4)[1], "    101.000000       1.100000     200.000000      12.000000");
-    EXPECT_EQ(run(in, AsciiModeColumns3)[1], "      0.500000       0.000000      12.000000");
+    EXPECT_EQ(run(in, AsciiModeColumns3)[0], "x[METER] y[METER] amplitude");
+    EXPECT_EQ(run(in, AsciiModeColumns3)[2], "      0.500000       0.000000      12.000000");
     EXPECT_TRUE(Dialogs().texts().empty());
 }
 
@@ -85,7 +88,7 @@ TEST_F(AsciiExport, AllZeroTraceCoordinatesAreWarnedAbout)
     const std::string in = input(2, 1, [](int, int) { return 1.0f; });
     AsciiColumsItem = 1;
     const auto l = run(in, AsciiModeColumns3);
-    EXPECT_EQ(l[0].substr(0, 14), "      0.000000");
+    EXPECT_EQ(l[1].substr(0, 14), "      0.000000");
     EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{AllDistancesZeroWarning}));
 }
 

@@ -79,8 +79,9 @@ TEST_F(BitmapExport, WorldFileOfThePartsExample)
     StartTime = 3.5;
     EXPECT_EQ(WorldFileText(800, 512), "        0.0250000000\r\n0.0000000000\r\n0.0000000000\r\n       -0.1000000000\r\n"
                                        "        2.0000000000\r\n       -3.5000000000\r\n");
-    EXPECT_EQ(WorldFileName("/a/LINE.JPG", true), "/a/LINE.jgw");
-    EXPECT_EQ(WorldFileName("/a/LINE.BMP", false), "/a/LINE.tfw");
+    EXPECT_EQ(WorldFileName("/a/LINE.JPG", 1), "/a/LINE.jgw");
+    EXPECT_EQ(WorldFileName("/a/LINE.BMP", 0), "/a/LINE.bpw");
+    EXPECT_EQ(WorldFileName("/a/LINE.TIF", 2), "/a/LINE.tfw");
 }
 
 TEST_F(BitmapExport, AutoSizeDrawsOnePixelPerTraceAndSample)
@@ -164,12 +165,12 @@ TEST_F(BitmapExport, WorldFilesAreReadByGdal)
         int format;
         const char *name, *world;
     };
-    for (const Case& c : {Case{2, "GEO.TIF", "GEO.tfw"}, Case{1, "GEO.JPG", "GEO.jgw"}, Case{0, "GEO.BMP", "GEO.tfw"}}) {
+    for (const Case& c : {Case{2, "GEO.TIF", "GEO.tfw"}, Case{1, "GEO.JPG", "GEO.jgw"}, Case{0, "GEO.BMP", "GEO.bpw"}}) {
         BitmapFormatItem = c.format;
         BitmapXSize = 800, BitmapYSize = 512;
         ASSERT_TRUE(exportTo(in, c.name)) << c.name << testing::PrintToString(Dialogs().texts());
         ASSERT_TRUE(std::filesystem::exists(out(c.world))) << c.name;
-        if (c.format == 0) std::filesystem::copy_file(out(c.world), out("GEO.wld")); // GDAL's BMP driver reads .wld
+        // GDAL reads the BMP's world file under the name the export gives it, without a copy.
         double px = 0, py = 0, ox = 0, oy = 0;
         gdalGeometry(out(c.name), px, py, ox, oy);
         EXPECT_NEAR(px, 0.025, 1e-9) << c.name;

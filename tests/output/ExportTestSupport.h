@@ -52,6 +52,13 @@ protected:
         StepResultDataFilePath = (dir.path() / "ASCII" / name).string();
         return ExportBinaryFormat(input, mode);
     }
+    // Exports an input under a named export format (the vendor formats read the name).
+    bool run(const std::string& input, const std::string& format, int mode, const std::string& name)
+    {
+        ExportFormatName = format;
+        ExportOutputDirectory = (dir.path() / "ASCII").string();
+        return exportTo(input, name, mode);
+    }
     std::string out(const std::string& name) const { return (dir.path() / "ASCII" / name).string(); }
 
     TempDir dir;

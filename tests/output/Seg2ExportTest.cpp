@@ -34,6 +34,7 @@ TEST_F(Seg2Export, TwoSixteenBitTracesReadBackWithTheirPointersStringsAndSamples
         h.TimeDelay = 20.0f;
         for (int k = 1; k <= 500; ++k) s[k] = float((k * 37 + i * 101) % 2001 - 1000);
     });
+    StartTime = 20.0; // the delay is the profile's start time, not a trace's own field
     ASSERT_TRUE(exportTo(input, "S2.SG2", ExportModeSeg2));
     const std::string raw = dir.file("s2.raw");
     const auto lines = Lines(RunPython(ScriptPath("seg2_read.py"), {out("S2.SG2"), raw}));

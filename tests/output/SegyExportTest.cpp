@@ -9,7 +9,9 @@
 #include "platform/SystemWrites.h"
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -170,15 +172,21 @@ TEST_F(SegyExport, NanosecondIntervalsWithAndWithoutPicoseconds)
     const std::string input = floatInput(1, 500);
     SegyBigEndian = true;
     ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
-    EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 0);
-    // The interval of 0.1 ns is 0 in microseconds: the message names the option that keeps it.
-    ASSERT_EQ(Dialogs().texts(),
-              std::vector<std::string>{"SEGY timeinrement = 0 because of necessary transformation into \xB5s - tick "
-                                       "\"ps timeincr.\" for the sample interval in ps"});
-    ExportTimeIncrementInPsChecked = true;
+    // The interval of 0.1 ns is 0 in whole microseconds: it goes in ps, the box is ticked, and the
+    // warning says so (in the program's code page: the micro sign is the byte B5).
+    EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 100);
+    EXPECT_TRUE(ExportTimeIncrementInPsChecked);
+    ASSERT_EQ(Dialogs().texts(), std::vector<std::string>{"SEGY timeincrement of 0.1 ns is below 1 \xB5s - written in ps: "
+                                                          "100 ps (\"ps timeincr.\" ticked)"});
     ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
     EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 100);
     EXPECT_EQ(Dialogs().texts().size(), 1u);
+    // Half a microsecond or more stays in microseconds: 2000 ns are 2 us.
+    ExportTimeIncrementInPsChecked = false;
+    TimeIncrement = 2000.0f;
+    ASSERT_TRUE(exportTo(input, "NS.SGY", ExportModeSegy));
+    EXPECT_EQ(BigShort(FileBytes(out("NS.SGY")), 3216), 2);
+    EXPECT_FALSE(ExportTimeIncrementInPsChecked);
 }
 
 TEST_F(SegyExport, AScaledCoordinateBeyondThirtyTwoBitsIsRefusedNamingTheField)
@@ -246,7 +254,8 @@ TEST_F(SegyExport, AWriteErrorIsReportedAndLeavesNoOutput)
         EXPECT_FALSE(exportTo(input, "FULL.SGY", ExportModeSegy));
     }
     ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_EQ(Dialogs().texts()[0], "error during writing outputfile " + out("FULL.SGY"));
+    // The system's reason follows the name.
+    EXPECT_EQ(Dialogs().texts()[0], "error during writing outputfile " + out("FULL.SGY") + ": " + std::strerror(EFBIG));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
 }
 
@@ -265,7 +274,10 @@ TEST_F(SegyExport, AFailedCommitKeepsTheOlderExport)
         InjectedWriteFailures.FailRename = !fsync;
         EXPECT_FALSE(exportTo(input, "OLD.SGY", ExportModeSegy));
         ResetWriteFailures();
-        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during writing outputfile " + out("OLD.SGY")});
+        ASSERT_EQ(Dialogs().texts().size(), 1u);
+        const std::string prefix = "error during writing outputfile " + out("OLD.SGY") + ": ";
+        EXPECT_EQ(Dialogs().texts()[0].rfind(prefix, 0), 0u) << Dialogs().texts()[0];
+        EXPECT_GT(Dialogs().texts()[0].size(), prefix.size() + 8) << "the reason follows the name";
         EXPECT_EQ(FileBytes(out("OLD.SGY")), std::vector<unsigned char>(64, 9));
         EXPECT_FALSE(std::filesystem::exists(out("OLD.SGY.partial")));
     }

@@ -13,12 +13,6 @@ namespace {
 
 class VendorExport : public ExportTest {
 protected:
-    bool run(const std::string& in, const std::string& format, int mode, const std::string& name)
-    {
-        ExportFormatName = format;
-        ExportOutputDirectory = (dir.path() / "ASCII").string();
-        return exportTo(in, name, mode);
-    }
     static std::uint16_t Word(const std::vector<unsigned char>& b, std::size_t at)
     {
         return static_cast<std::uint16_t>(LittleShort(b, at));
@@ -95,8 +89,11 @@ TEST_F(VendorExport, PulseEkkoHeaderTextAndTraceHeaders)
     ASSERT_TRUE(run(in, "PULSEEKKO", ExportModePulseEkko, "P.DT1"));
     const std::string hd = ReadWholeFile(out("P.HD"));
     const auto lines = Lines(hd, "\r\r\n");
-    ASSERT_EQ(lines.size(), 16u);
-    EXPECT_EQ(lines[1], "first comment line l");
+    // Tag, system line and date as the instruments write them; the comment after the fixed lines.
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "1234");
+    EXPECT_EQ(lines[1], "Data Collected with Quodax VezoRore export");
+    EXPECT_EQ(lines[16], "COMMENT            = first comment line l");
     EXPECT_EQ(lines[3], "NUMBER OF TRACES   =     2");
     EXPECT_EQ(lines[4], "NUMBER OF PTS/TRC  =    3");
     EXPECT_EQ(lines[5], "TIMEZERO AT POINT  =   10"); // -(-5) / 0.5

@@ -63,6 +63,7 @@ TEST(AnsiText, Windows1252RoundTrip)
     EXPECT_EQ(q, QString::fromUtf8("µs € Ÿ"));
     EXPECT_EQ(QStringToAnsi(q), text);
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("漢")), "?");
+    EXPECT_EQ(AnsiToUtf8(text), "µs € Ÿ");
 }
 
 TEST(ScriptedDialogs, RecordMessagesAndAnswerAsQueued)

@@ -102,4 +102,14 @@ TEST_F(ThreadedWritesAndMessages, TheWindowsDialogComesOnlyOnItsThread)
     EXPECT_EQ(dialogThreads, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
+// A message without a window reaches the terminal in UTF-8: the program's 8-bit text (the
+// micro sign is the byte B5 in its code page) is converted on the way out.
+TEST_F(ThreadedWritesAndMessages, AMessageOnTheTerminalIsUtf8)
+{
+    SetMessageResponder({});
+    testing::internal::CaptureStderr();
+    ShowMessageDialog(MessageKind::Warning, "interval below 1 \xB5s", mbOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "interval below 1 \xC2\xB5s\n");
+}
+
 } // namespace

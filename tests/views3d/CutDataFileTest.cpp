@@ -182,7 +182,9 @@ TEST_F(CutFileTest, ExportStemsAndTheRawDataExport)
 {
     Volume3DFileName[1] = "/somewhere/line3d.dat";
     View3DCutLabel = "x: 12.500";
-    EXPECT_EQ(CutExportStem(false), "LINE3D_x_ 12_500");
+    EXPECT_EQ(CutExportStem(false), "LINE3D_x_12_500");
+    View3DCutLabel = "t: 12.5 / d: 0.625";
+    EXPECT_EQ(CutExportStem(false), "LINE3D_t_12_5_d_0_625");
     struct Case {
         std::size_t name, label, kept;
     };
@@ -198,7 +200,7 @@ TEST_F(CutFileTest, ExportStemsAndTheRawDataExport)
     cut(5, 8, 1.0, 1.0, 0.0, 10.0);
     ASSERT_TRUE(ExportSliceAsDataFile("x: 10.000"));
     EXPECT_EQ(StepResultDataFilePath, data);
-    const std::string exported = dir.file("ROHDATA/DATA3D_x_ 10_000.DAT");
+    const std::string exported = dir.file("ROHDATA/DATA3D_x_10_000.DAT");
     ASSERT_TRUE(fs::exists(exported));
     ASSERT_TRUE(ReadHeaderOfDataFile(exported));
     EXPECT_EQ(NumberOfTraces, 5);
@@ -216,7 +218,7 @@ TEST_F(CutFileTest, GridExportOfAnXCutIsReadByGdal)
     cut(30, 20, 0.5, 0.1, 10.0, 10.0); // cell (c, r) = 100 c + r
     ParameterFilePath = dir.file("MAIN.PAR");
     AsciiGrdSortingItem = 0; // the data export's own choice, time first
-    const std::string grd = dir.file("ASCII/DATA3D_x_ 10_000.GRD");
+    const std::string grd = dir.file("ASCII/DATA3D_x_10_000.GRD");
 
     // The program's header values of the 3D data set, which the work pair's header replaces
     // while it is converted.
@@ -270,7 +272,7 @@ TEST_F(CutFileTest, GridExportOfAnXCutIsReadByGdal)
 
 TEST_F(CutFileTest, KmlExportOverlaysTheCutPictureWrittenBesideIt)
 {
-    Volume3DFileName[1] = dir.file("DATA3D.DAT");
+    Volume3DFileName[1] = dir.file("DATA&3D.DAT"); // an ampersand, escaped in the document
     View3DCutLabel = "t: 11.800";
     View3DSlices = true;
     View3DXCuts = View3DYCuts = false;
@@ -285,16 +287,17 @@ TEST_F(CutFileTest, KmlExportOverlaysTheCutPictureWrittenBesideIt)
         for (int r = 1; r <= 3; ++r) View3DSlice(c, r) = 0;
     View3DSlice(4, 1) = 30000;
     ASSERT_TRUE(ExportSliceAscii(true, ""));
-    const std::string kml = dir.file("ASCII/DATA3D_t_ 11_800.KML");
+    const std::string kml = dir.file("ASCII/DATA&3D_t_11_800.KML");
     ASSERT_TRUE(fs::exists(kml));
     const std::string lint = CommandOutput("xmllint --noout '" + kml + "'");
     EXPECT_TRUE(lint.empty()) << lint;
     const std::string text = ReadWholeFile(kml);
-    EXPECT_NE(text.find("<name>DATA3D_T_ 11_800.KML</name>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<name>DATA&amp;3D_T_11_800.KML</name>"), std::string::npos) << text;
     // The href names the picture beside the document.
     std::string href = CommandOutput("xmllint --xpath 'string(//*[local-name()=\"href\"])' '" + kml + "'");
     while (!href.empty() && href.back() == '\n') href.pop_back();
-    EXPECT_EQ(href, "DATA3D_t_ 11_800_overlay.png");
+    EXPECT_EQ(href, "DATA&3D_t_11_800_overlay.png");
+    EXPECT_NE(text.find("<href>DATA&amp;3D_t_11_800_overlay.png</href>"), std::string::npos) << text;
     const QImage picture(QString::fromStdString(dir.file("ASCII/" + href)));
     ASSERT_FALSE(picture.isNull()) << href;
     EXPECT_EQ(picture.size(), QSize(3, 4)); // longitude across, latitude up
@@ -317,8 +320,8 @@ TEST_F(CutFileTest, KmlExportRefusesCoordinatesThatAreNoDegrees)
     fs::create_directory(dir.file("ASCII"));
     Volume3DFileName[1] = dir.file("DATA3D.DAT");
     View3DCutLabel = "t: 11.800";
-    const std::string kml = dir.file("ASCII/DATA3D_t_ 11_800.KML");
-    const std::string picture = dir.file("ASCII/DATA3D_t_ 11_800_overlay.png");
+    const std::string kml = dir.file("ASCII/DATA3D_t_11_800.KML");
+    const std::string picture = dir.file("ASCII/DATA3D_t_11_800_overlay.png");
 
     // An x-cut has a time axis: nothing to place on a map.
     View3DXCuts = true;
@@ -327,7 +330,7 @@ TEST_F(CutFileTest, KmlExportRefusesCoordinatesThatAreNoDegrees)
     cut(4, 3, 0.5, 0.25, 2.0, 11.8);
     EXPECT_FALSE(ExportSliceAscii(true, ""));
     ASSERT_EQ(MessageTexts().size(), 1u);
-    EXPECT_NE(MessageTexts()[0].find("DATA3D_t_ 11_800"), std::string::npos) << MessageTexts()[0];
+    EXPECT_NE(MessageTexts()[0].find("DATA3D_t_11_800"), std::string::npos) << MessageTexts()[0];
 
     // A time slice in local metres without the conversion from a UTM zone.
     View3DSlices = true;

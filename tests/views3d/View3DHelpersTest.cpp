@@ -102,7 +102,7 @@ TEST(ViewImageExportPath, NamesTheFileByTheVolumeAndTheCut)
     ProjectDirectory = "/data/proj";
     Volume3DFileName[1] = "/data/proj/ROHDATA/cube3d.dat";
     View3DCutLabel = "x: 12.500";
-    EXPECT_EQ(ViewImageExportPath(), "/data/proj/ASCII/CUBE3D_x_ 12_500.png");
+    EXPECT_EQ(ViewImageExportPath(), "/data/proj/ASCII/CUBE3D_x_12_500.png");
 }
 
 QImage Pattern(int w, int h)
@@ -121,7 +121,7 @@ TEST(ExportViewImage, WritesThePictureAsPngWithTheColourBarBeside)
     View3DCutLabel = "t: 4.0000";
     const QImage view = Pattern(50, 40);
     ASSERT_TRUE(ExportViewImage(view, nullptr));
-    const std::string file = dir.file("ASCII/CUBE_t_ 4_0000.png");
+    const std::string file = dir.file("ASCII/CUBE_t_4_0000.png");
     EXPECT_EQ(StepResultDataFilePath, file);
     QImageReader reader(QString::fromStdString(file));
     EXPECT_EQ(reader.format(), "png");

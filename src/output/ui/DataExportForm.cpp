@@ -211,7 +211,9 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     for (TRadioGroup* g : {AsciiColums, ASCIIGrdSorting})
         connect(g, &TRadioGroup::ItemIndexChanged, this, [this] { mirrorCheckBoxes(); });
 
-    // The dialog's own check boxes start as the options say.
+    // The dialog's own check boxes start as the options say; a profile whose interval is 0 in
+    // whole microseconds gets its SEG-Y interval in ps, so that the file keeps its time axis.
+    if (SegyIntervalNeedsPicoseconds()) ExportTimeIncrementInPsChecked = true;
     SEGY_Ibm_format->setChecked(SegyIbmFormatChecked);
     TimeIncrementInPs->setChecked(ExportTimeIncrementInPsChecked);
     StorePickValues->setChecked(StorePickValuesChecked);

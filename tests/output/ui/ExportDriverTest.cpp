@@ -12,6 +12,7 @@
 #include "output/ui/DataExportForm.h"
 #include "platform/AtomicFile.h"
 #include "platform/TempFiles.h"
+#include "state/HeaderFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,4 +243,36 @@ TEST_F(ExportDriver, CloseReadsTheHeaderOfTheLoadedProfileAgain)
     form.CloseButtonClick();
     EXPECT_EQ(NumberOfTraces, 4);
     EXPECT_EQ(SamplesPerTrace, 8);
+}
+
+// The example profile (0.1 ns apart) exported to SEG-Y with the dialog as it opens: the box
+// "ps timeincr." is ticked, so the file carries its time axis in ps without a warning; the
+// interval is read from the binary and trace headers at their public offsets and by segyio.
+TEST_F(ExportDriver, ADefaultSegyExportOfTheExampleHasItsIntervalInPs)
+{
+    const std::string data = (dir.path() / "PROCDATA" / "LINE1.00T").string();
+    std::filesystem::copy_file(std::string(QUODAX_EXAMPLES_DIR) + "/LINE1.00T", data);
+    std::filesystem::copy_file(std::string(QUODAX_EXAMPLES_DIR) + "/LINE1.00R", dir.path() / "PROCDATA" / "LINE1.00R");
+    // The profile as the main window has it loaded.
+    ParameterFilePath = (dir.path() / "PROCDATA" / "LINE1.00R").string();
+    ReadParameterFile(1, 0, 0);
+    ASSERT_FALSE(ParameterReadFailed);
+    ASSERT_EQ(TimeDimension, "ns");
+    ASSERT_LT(TimeIncrement, 0.5f);
+    const int ps = int(std::nearbyint(1000.0 * TimeIncrement));
+    SlotFileName[1] = data;
+    TDataExportForm form;
+    EXPECT_TRUE(form.TimeIncrementInPs->isChecked());
+    form.OutputFormatBox->setEditText("SEGY");
+    form.Filepath->setCurrentText("procdata");
+    Dialogs().queueFileChoice({data});
+    form.StartButtonClick();
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts()[0];
+    const auto b = FileBytes(out("LINE1.SGY"));
+    ASSERT_EQ(b.size(), 3600u + 400u * (240u + 2u * 256u));
+    EXPECT_EQ(BigShort(b, 3216), ps);
+    EXPECT_EQ(BigShort(b, 3600 + 116), ps);
+    const std::string fields = RunPython(ScriptPath("segy_read.py"), {out("LINE1.SGY"), "big", "1", dir.file("x.raw")});
+    EXPECT_NE(fields.find("interval " + std::to_string(ps) + "\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("TRACE_SAMPLE_INTERVAL " + std::to_string(ps) + "\n"), std::string::npos) << fields;
 }

@@ -39,27 +39,27 @@ TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
     w.ScrollMemo->AddLine("x: 12.500 m");
     w.ExportItems->SetItemIndex(1);
     w.ExportManual->click();
-    const std::string exported = dir.file("ROHDATA/LINE3D_x_ 12_500.DAT");
+    const std::string exported = dir.file("ROHDATA/LINE3D_x_12_500.DAT");
     ASSERT_TRUE(fs::exists(exported));
     ASSERT_TRUE(ReadHeaderOfDataFile(exported));
     EXPECT_EQ(NumberOfTraces, 3);
     EXPECT_EQ(std::string(CommentLines[7]), "x: 12.500 m");
     w.ExportItems->SetItemIndex(0);
     w.ExportManual->click();
-    EXPECT_EQ(ReadWholeFile(dir.file("ASCII/LINE3D_x_ 12_500.GRD")).substr(0, 11), "DSAA\r\n3 4\r\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("ASCII/LINE3D_x_12_500.GRD")).substr(0, 11), "DSAA\r\n3 4\r\n");
     EXPECT_TRUE(Dialogs().texts().empty());
     // An x-cut has a time axis and cannot be placed on a map; a time slice in degrees can.
     w.ExportItems->SetItemIndex(3);
     EXPECT_FALSE(w.KMLGroupBox->isHidden());
     w.ExportManual->click();
-    EXPECT_FALSE(fs::exists(dir.file("ASCII/LINE3D_x_ 12_500.KML")));
+    EXPECT_FALSE(fs::exists(dir.file("ASCII/LINE3D_x_12_500.KML")));
     ASSERT_EQ(Dialogs().texts().size(), 1u);
     View3DXCuts = false;
     View3DSlices = View3DDistanceAxes = true;
     View3DCutLabel = "t: 4";
     DistanceDimension = "DEGREE";
     w.ExportManual->click();
-    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_ 4.KML")));
-    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_ 4_overlay.png")));
+    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_4.KML")));
+    EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_4_overlay.png")));
     EXPECT_EQ(Dialogs().texts().size(), 1u);
 }

@@ -235,7 +235,7 @@ TEST_F(ToolsTest, TheViewAfterAGridExportEqualsAFreshWindows)
     w.TrackBar2->setValue(16);
     w.ExportItems->SetItemIndex(0);
     w.ExportManual->click();
-    EXPECT_TRUE(std::filesystem::exists(dir.file("ASCII/CUBE3D_x_ 1_5000.GRD")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ASCII/CUBE3D_x_1_5000.GRD")));
     w.SpeedButton3->click();
     w.TrackBar2->setValue(21);
     w.ExportManual->click();

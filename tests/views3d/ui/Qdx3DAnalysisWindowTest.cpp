@@ -443,7 +443,7 @@ TEST_F(Window3DTest, TheViewImageIsExportedWithItsColourBar)
     ASSERT_FALSE(w.ColorBarsImage->isHidden());
     w.Image1->NewBlankPicture(120, 80);
     ExportViewImage(w);
-    const std::string file = dir.file("ASCII/CUBE3D_x_ 0.png");
+    const std::string file = dir.file("ASCII/CUBE3D_x_0.png");
     EXPECT_EQ(StepResultDataFilePath, file);
     QImageReader reader(QString::fromStdString(file));
     EXPECT_EQ(reader.format(), "png");

@@ -118,14 +118,14 @@ TEST_F(WindowsSideBySide, The3DWindowExportsIntoTheProjectOfIts3DFile)
         w3->Image1->NewBlankPicture(120, 80);
         ExportViewImage(*w3);
         aloneFiles = FilesIn(cube.path() / "ASCII");
-        ASSERT_EQ(aloneFiles, std::set<std::string>{"CUBE3D_x_ 0.png"});
+        ASSERT_EQ(aloneFiles, std::set<std::string>{"CUBE3D_x_0.png"});
         fs::remove_all(cube.path() / "ASCII");
     }
     auto w3 = Open3D();
     OpenProfileBeside();
     w3->Image1->NewBlankPicture(120, 80);
     ExportViewImage(*w3);
-    EXPECT_EQ(StepResultDataFilePath, (cube.path() / "ASCII" / "CUBE3D_x_ 0.png").string());
+    EXPECT_EQ(StepResultDataFilePath, (cube.path() / "ASCII" / "CUBE3D_x_0.png").string());
     EXPECT_EQ(FilesIn(cube.path() / "ASCII"), aloneFiles);
     EXPECT_EQ(FilesIn(dir.path() / "PROCDATA"), (std::set<std::string>{"LINE1.00R", "LINE1.00T"}));
     EXPECT_TRUE(Dialogs().texts().empty());
