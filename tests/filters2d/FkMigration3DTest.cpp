@@ -177,6 +177,35 @@ TEST_F(FkMigration3DTest, ThreadsGiveTheImageOfOneThread)
     EXPECT_EQ(images[2], images[0]);
 }
 
+// A velocity or a time increment far beyond the volume's scale moves every wavenumber but 0
+// beyond the frequency band (every trace becomes the mean trace); a trace increment far below
+// it every wavenumber along the lines (the traces of a line become one).
+TEST_F(FkMigration3DTest, ScalesBeyondTheVolumeLeaveTheMeanTraces)
+{
+    const struct {
+        float velocity, dt, dx;
+    } cases[] = {{1e7f, 0.1f, 0.05f}, {1e9f, 0.1f, 0.05f}, {0.1f, 1e8f, 0.05f}, {0.1f, 0.1f, 1e-12f}};
+    for (const auto& c : cases) {
+        writeLines(std::vector<int>(4, 8), 64, [](int l, int p, int s) {
+            return 100.0 * std::sin(0.3 * s + l) + std::fmod(p * 7919.0 + s * 104729.0 + l * 1299709.0, 201.0);
+        }, c.dx, 0.05f, c.dt);
+        const auto input = readAll(data);
+        readHeader(header);
+        StepParameterCells cells{0, 0, 0, 0, 1.0f, c.velocity, 0.0f, 0.0f};
+        ASSERT_TRUE(migrate(cells)) << c.velocity << " " << c.dt << " " << c.dx;
+        const auto image = readAll(out());
+        if (c.dx < 1e-6f) {
+            for (std::size_t line = 0; line < 4; ++line) {
+                const auto& first = image[line * 8];
+                ExpectTracesEqual(image, line * 8, 8, std::vector<double>(first.begin(), first.end()), 1e-3);
+            }
+            EXPECT_GT(RelativeRmsDifference(image, input), 0.01);
+        } else {
+            ExpectTracesEqual(image, 0, 32, ZeroWavenumberTrace(input, 0, 32), 1e-3);
+        }
+    }
+}
+
 TEST_F(FkMigration3DTest, ASpacingNotAbove0IsNamedWithTheFile)
 {
     // The wavenumbers need both spacings; either one at 0 is named, with its value and file.

@@ -142,3 +142,31 @@ inline double RelativeRmsDifference(const std::vector<std::vector<float>>& a, co
         }
     return n > 0.0 ? std::sqrt(d / n) : std::sqrt(d);
 }
+
+// The trace a migration leaves when it moves every wavenumber but 0 beyond the frequency band:
+// the mean of traces [first, first + count) without its mean over time and its alternating
+// (Nyquist) part, which the fk form holds at 0. The sample count is a power of two.
+inline std::vector<double> ZeroWavenumberTrace(const std::vector<std::vector<float>>& image, std::size_t first,
+                                               std::size_t count)
+{
+    const std::size_t n = image[first].size();
+    std::vector<double> mean(n, 0.0);
+    for (std::size_t t = first; t < first + count; ++t)
+        for (std::size_t s = 0; s < n; ++s) mean[s] += image[t][s] / static_cast<double>(count);
+    double dc = 0.0, nyquist = 0.0;
+    for (std::size_t s = 0; s < n; ++s) {
+        dc += mean[s] / static_cast<double>(n);
+        nyquist += (s % 2 ? -mean[s] : mean[s]) / static_cast<double>(n);
+    }
+    for (std::size_t s = 0; s < n; ++s) mean[s] -= dc + (s % 2 ? -nyquist : nyquist);
+    return mean;
+}
+
+// Every trace of [first, first + count) equals `trace` within `tolerance`.
+inline void ExpectTracesEqual(const std::vector<std::vector<float>>& image, std::size_t first, std::size_t count,
+                              const std::vector<double>& trace, double tolerance)
+{
+    for (std::size_t t = first; t < first + count; ++t)
+        for (std::size_t s = 0; s < trace.size(); ++s)
+            ASSERT_NEAR(image[t][s], trace[s], tolerance) << "trace " << t + 1 << " sample " << s + 1;
+}

@@ -139,6 +139,23 @@ TEST_F(StoltStepTest, EnsemblesMigrateApartAndASingleTraceIsCopied)
     EXPECT_NE(whole[5], byEnsemble[5]);
 }
 
+// A velocity, a time increment or a trace increment far beyond the profile's scale moves every
+// wavenumber but 0 beyond the frequency band: every trace becomes the mean trace.
+TEST_F(StoltStepTest, ScalesBeyondTheProfileLeaveTheMeanTrace)
+{
+    const struct {
+        float velocity, dt, dx;
+    } cases[] = {{1e7f, 0.1f, 0.05f}, {1e9f, 0.1f, 0.05f}, {0.1f, 1e8f, 0.05f}, {0.1f, 0.1f, 1e-12f}};
+    for (const auto& c : cases) {
+        writeProfile(32, 64, [](int t, int s) { return 100.0 * std::sin(0.3 * s) + std::fmod(t * 7919.0 + s * 104729.0, 201.0); },
+                     c.dx, c.dt);
+        const auto input = readAll(data);
+        readHeader(header);
+        ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, c.velocity, 0.0f, 0.0f})) << c.velocity << " " << c.dt << " " << c.dx;
+        ExpectTracesEqual(readAll(out()), 0, 32, ZeroWavenumberTrace(input, 0, 32), 1e-3);
+    }
+}
+
 TEST_F(StoltStepTest, RefusalsWriteNothing)
 {
     struct Case {

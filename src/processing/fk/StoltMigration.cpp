@@ -45,8 +45,12 @@ void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std:
         const double kz = 2.0 * M_PI * (j - 1) * map.a;
         const double k = std::sqrt(lateral2 + kz * kz);
         const double migrated = map.Velocity * 0.5 * k;
-        const int s = static_cast<int>(std::nearbyint(migrated / (2.0 * M_PI * map.FrequencyIncrement))) + 1;
-        if (s > NTh) continue;
+        // The source row is checked as a real number: a velocity, a time increment or a
+        // wavenumber far beyond the profile's scale gives a quotient beyond any int (or inf or
+        // NaN), and such a row has no source within the line.
+        const double source = std::nearbyint(migrated / (2.0 * M_PI * map.FrequencyIncrement));
+        if (!(source >= 0.0 && source <= NTh - 1)) continue;
+        const int s = static_cast<int>(source) + 1;
         const auto g = static_cast<float>(k > 0.0 ? kz / k : 0.0);
         out[j] = g * in[s];
         if (!hermitian || j > 1) out[rowPartner(j)] = g * in[rowPartner(s)];
