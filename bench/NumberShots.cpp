@@ -56,8 +56,8 @@ void BM_StdSortSameKeys(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_NumberShots)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NumberShots)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NumberShots)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_NumberShots)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 BENCHMARK(BM_StdSortSameKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
