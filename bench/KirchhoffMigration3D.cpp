@@ -30,7 +30,7 @@ const std::vector<float>& Block()
         std::mt19937 random(3);
         std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
         for (std::size_t k = 0; k < static_cast<std::size_t>(Lines) * Positions; ++k)
-            for (std::size_t i = 1; i <= Samples; ++i) d[k * Stride + i] = value(random);
+            for (std::size_t i = 1; i < Stride; ++i) d[k * Stride + i] = value(random);
         return d;
     }();
     return data;

@@ -21,7 +21,7 @@
 
 namespace {
 
-const int Outputs = BenchSize(300, 24);
+constexpr int Outputs = 300;
 constexpr int Shots = 16;
 const int Inputs = Shots * Outputs;
 const int Samples = BenchSize(1000, 100);

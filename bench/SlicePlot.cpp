@@ -20,7 +20,7 @@
 
 namespace {
 
-const int CutSize = BenchSize(2048, 64);
+const int CutSize = BenchSize(2048, 1024);
 
 void makeCut()
 {
