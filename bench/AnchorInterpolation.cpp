@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int Samples = 256;
-constexpr int Traces = 1048576;
-constexpr bench_files::Profile Line{"LINE.DAT", Traces, Samples};
+const int Traces = BenchSize(1048576, 4000);
+const bench_files::Profile Line{"LINE.DAT", Traces, Samples};
 
 std::string dataFile() { return bench_files::PathOf(Line.name); }
 std::string gpsFile() { return bench_files::PathOf("LINE.GPS"); }
@@ -75,9 +75,9 @@ void GpsPositionsByTime(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(FileHeaderRewrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(MarkerInterpolation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(GpsPositionsByTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(FileHeaderRewrite)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(MarkerInterpolation)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(GpsPositionsByTime)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

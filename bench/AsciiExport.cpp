@@ -11,7 +11,7 @@
 
 namespace {
 
-const bench_files::Profile Grid{"PROCDATA/GRID.01T", 2000, 2000};
+const bench_files::Profile Grid{"PROCDATA/GRID.01T", BenchSize(2000, 40), BenchSize(2000, 40)};
 
 bool makeGrid()
 {
@@ -32,7 +32,7 @@ void surfer(benchmark::State& state, int sorting)
 void BM_SurferDistanceFirst(benchmark::State& state) { surfer(state, 1); }
 void BM_SurferTimeFirst(benchmark::State& state) { surfer(state, 0); }
 
-constexpr int Values = 10000000;
+const int Values = BenchSize(10000000, 1000);
 
 void BM_FormatWD(benchmark::State& state)
 {
@@ -60,10 +60,10 @@ void BM_Snprintf(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_SurferDistanceFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SurferTimeFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FormatWD)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Snprintf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SurferDistanceFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(BM_SurferTimeFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(BM_FormatWD)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(BM_Snprintf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 
 } // namespace
 

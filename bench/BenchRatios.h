@@ -5,6 +5,8 @@
 // iteration (the steadier figure on a loaded machine). A ratio of 2.0 means the measurement
 // took twice as long as its reference.
 
+#include "BenchSize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

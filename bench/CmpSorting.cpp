@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Shots = 100, Receivers = 200, Traces = Shots * Receivers;
+const int Shots = BenchSize(100, 10), Receivers = BenchSize(200, 20), Traces = Shots * Receivers;
 
 void MakeSpread(bool distinctOffsets = false)
 {
@@ -71,8 +71,8 @@ void BM_BareComparisonLoop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AssignCmpSortNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_BareComparisonLoop)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_AssignCmpSortNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(BM_BareComparisonLoop)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int Samples = 512;
-constexpr int Traces = 100000;
-constexpr bench_files::Profile Line{"LINE.DAT", Traces, Samples};
+const int Traces = BenchSize(100000, 1000);
+const bench_files::Profile Line{"LINE.DAT", Traces, Samples};
 
 std::string dataFile() { return bench_files::PathOf(Line.name); }
 
@@ -56,9 +56,9 @@ void UTMConversionThroughProj(benchmark::State& state) { run(state, 1); }
 
 } // namespace
 
-BENCHMARK(FileHeaderRewrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(UTMConversionAutomaticZone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(UTMConversionThroughProj)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(FileHeaderRewrite)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(UTMConversionAutomaticZone)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(UTMConversionThroughProj)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -55,39 +55,42 @@ void Draw(benchmark::State& state, int n, CubePlaneMode mode)
     for (auto _ : state) Draw3DCube(c, a);
 }
 
-void FrontFaces512(benchmark::State& state) { Draw(state, 512, CubePlaneMode::Front); }
-void FullDisplay256(benchmark::State& state) { Draw(state, 256, CubePlaneMode::Full); }
+// The volumes' sides (tiny in the smoke run).
+const int FacesSide = BenchSize(512, 32), FullSide = BenchSize(256, 32);
+
+void FrontFaces512(benchmark::State& state) { Draw(state, FacesSide, CubePlaneMode::Front); }
+void FullDisplay256(benchmark::State& state) { Draw(state, FullSide, CubePlaneMode::Full); }
 
 // The voxels of the three front faces (x, y and z planes through the first cells) read once.
 void PlainFaces512(benchmark::State& state)
 {
-    makeVolume(512);
+    makeVolume(FacesSide);
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (int i = 1; i <= 512; ++i)
-            for (int k = 1; k <= 512; ++k) sum += Volume3D(i, 1, k) + Volume3D(1, i, k) + Volume3D(i, k, 1);
+        for (int i = 1; i <= FacesSide; ++i)
+            for (int k = 1; k <= FacesSide; ++k) sum += Volume3D(i, 1, k) + Volume3D(1, i, k) + Volume3D(i, k, 1);
         benchmark::DoNotOptimize(sum);
     }
 }
 
 void PlainVolume256(benchmark::State& state)
 {
-    makeVolume(256);
+    makeVolume(FullSide);
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (int i = 1; i <= 256; ++i)
-            for (int j = 1; j <= 256; ++j) {
+        for (int i = 1; i <= FullSide; ++i)
+            for (int j = 1; j <= FullSide; ++j) {
                 const std::int16_t* t = Volume3D.trace(i, j);
-                for (int k = 1; k <= 256; ++k) sum += t[k];
+                for (int k = 1; k <= FullSide; ++k) sum += t[k];
             }
         benchmark::DoNotOptimize(sum);
     }
 }
 
-BENCHMARK(PlainFaces512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(FrontFaces512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(PlainVolume256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(FullDisplay256)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainFaces512)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(FrontFaces512)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(PlainVolume256)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(FullDisplay256)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1))->UseRealTime();
 
 } // namespace
 

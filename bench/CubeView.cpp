@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Marks = 50000;
+const int Marks = BenchSize(50000, 500);
 
 // Points on a twisted surface inside the box.
 double Coordinate(int i, int axis)
@@ -53,8 +53,8 @@ void BM_RotateAndRedraw(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PlainPoints)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_RotateAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_PlainPoints)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20))->UseRealTime();
+BENCHMARK(BM_RotateAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20))->UseRealTime();
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // the same file (`cat file > /dev/null`) in the same run. The files lie in a fresh folder of
 // the system's temporary folder, deleted at the end.
 
+#include "BenchSize.h"
 #include "base/DataFileOperations.h"
 #include "base/TraceStore.h"
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Samples = 512;
-constexpr std::int64_t FileBytes = std::int64_t(1) << 29;
+const std::int64_t FileBytes = BenchSize(std::int64_t(1) << 29, std::int64_t(1) << 20);
 
 const fs::path& folder()
 {
@@ -110,12 +111,12 @@ void NearestByPosition(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(CopyFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(RewriteInPlace)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(LoadIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(NearestByPosition)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(CopyFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(RewriteInPlace)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(LoadIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(NearestByPosition)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

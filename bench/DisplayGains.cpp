@@ -5,6 +5,7 @@
 // the system's temporary folder and is deleted at the end.
 
 #include "base/RecordFile.h"
+#include "BenchSize.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "display/DisplayGains.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int Samples = 1024;
-constexpr std::int64_t FileBytes = std::int64_t(256) << 20;
+const std::int64_t FileBytes = BenchSize(std::int64_t(256) << 20, std::int64_t(1) << 20);
 
 void UseTrace()
 {
@@ -130,7 +131,7 @@ void EnergyDecayCurveKept(benchmark::State& state)
 
 BENCHMARK(ApplyDisplayGainPlain);
 BENCHMARK(ApplyDisplayGainAllOptions);
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(EnergyDecayAnalysis)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(EnergyDecayAnalysis)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(EnergyDecayCurveKept)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -13,7 +13,7 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile Irregular{"IRREGULAR.DAT", 100000, 256};
+const Profile Irregular{"IRREGULAR.DAT", BenchSize(100000, 1000), 256};
 float FirstDistance = 0.0f, LastDistance = 0.0f;
 
 bool makeIrregular()
@@ -49,8 +49,8 @@ void MakeEquidistant(benchmark::State& state)
     state.counters["output traces"] = static_cast<double>(written);
 }
 
-BENCHMARK(CopyIrregular)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(MakeEquidistant)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CopyIrregular)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(MakeEquidistant)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int N = 1000;
-constexpr int Samples = 1000;
+const int N = BenchSize(1000, 50);
+const int Samples = BenchSize(1000, 64);
 constexpr double Dt = 0.1;  // ns
 constexpr double Dx = 0.05; // m
 constexpr float V = 0.1f;   // m/ns
@@ -67,8 +67,8 @@ void BM_PlainThomasSolves(benchmark::State& state)
     state.counters["solves"] = static_cast<double>(solves);
 }
 
-BENCHMARK(BM_FDMigration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PlainThomasSolves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FDMigration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(BM_PlainThomasSolves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 
 } // namespace
 

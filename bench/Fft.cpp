@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Rows2D = 2048, Columns2D = 8192;
+const int Rows2D = BenchSize(2048, 64), Columns2D = BenchSize(8192, 256);
 
 std::vector<float> randomBuffer(std::size_t count)
 {

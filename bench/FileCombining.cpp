@@ -15,7 +15,8 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile Files[4] = {{"F0.DAT", 25000, 512}, {"F1.DAT", 25000, 512}, {"F2.DAT", 25000, 512}, {"F3.DAT", 25000, 512}};
+const int FileTraces = BenchSize(25000, 200);
+const Profile Files[4] = {{"F0.DAT", FileTraces, 512}, {"F1.DAT", FileTraces, 512}, {"F2.DAT", FileTraces, 512}, {"F3.DAT", FileTraces, 512}};
 
 bool makeFiles()
 {
@@ -71,9 +72,9 @@ void join(benchmark::State& state, const char* label, void (*step)(bool&, const 
 void MergeInTime(benchmark::State& state) { join(state, "merge in timedir.", MergeFilesInTime, 1); }
 void CombineSingleShots(benchmark::State& state) { join(state, "combine files f.CMP", CombineFilesForCmp, 0); }
 
-BENCHMARK(CatFourFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(MergeInTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(CombineSingleShots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CatFourFiles)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(MergeInTime)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(CombineSingleShots)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int NT2 = 2048, NX2 = 1024;
-constexpr int NT3 = 256, NX3 = 64, NY3 = 64;
+const int NT2 = BenchSize(2048, 64), NX2 = BenchSize(1024, 32);
+const int NT3 = BenchSize(256, 16), NX3 = BenchSize(64, 8), NY3 = BenchSize(64, 8);
 
 void BM_Fk2D(benchmark::State& state)
 {

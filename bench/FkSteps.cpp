@@ -37,8 +37,8 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile Section{"SECTION.DAT", 2048, 8192};
-constexpr Profile Square{"SQUARE.DAT", 2048, 2048};
+const Profile Section{"SECTION.DAT", BenchSize(2048, 64), BenchSize(8192, 256)};
+const Profile Square{"SQUARE.DAT", BenchSize(2048, 64), BenchSize(2048, 64)};
 
 bool makeProfile(const Profile& p)
 {
@@ -194,13 +194,13 @@ void timeFftw(benchmark::State& state, int rows, int columns, int passes)
 void FftwTwo2D_8192x2048(benchmark::State& state) { timeFftw(state, Section.samples, Section.traces, 2); }
 void FftwOne2D_2048(benchmark::State& state) { timeFftw(state, Square.samples, Square.traces, 1); }
 
-BENCHMARK(FftwTwo2D_8192x2048)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(StoltStep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(FftwR2CPairAndRemap_8192x2048)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(StoltStep1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(StoltSplit)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(FftwOne2D_2048)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(FkSpectrumStep)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(FftwTwo2D_8192x2048)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(StoltStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(FftwR2CPairAndRemap_8192x2048)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(StoltStep1Thread)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(StoltSplit)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(FftwOne2D_2048)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(FkSpectrumStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 } // namespace
 

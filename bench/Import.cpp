@@ -42,7 +42,7 @@ namespace {
 
 constexpr int Samples = 512;
 constexpr int TraceHeaderBytes = 256;
-constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
+const std::int64_t InputBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) << 20);
 constexpr std::int64_t TraceBytes = TraceHeaderBytes + 4 * Samples;
 
 using bench_files::Folder;
@@ -116,6 +116,8 @@ void settings()
     FileHeaderSize = 0;
     TraceHeaderSize = TraceHeaderBytes;
     SwapBytes = false;
+    // The import window's "scaling:" of a first import: the samples as recorded.
+    ImportAmplitudeFactor = 1.0f;
     CheckExistingFiles = false;
 }
 
@@ -344,8 +346,8 @@ void ConvertRamacRd3(benchmark::State& state)
 
 // The SEG-2 file: the file descriptor with its 16383 trace pointers (the most it holds), then
 // per trace a descriptor block with the strings of a seismograph's traces and the samples.
-constexpr int Seg2Traces = 16383;
-constexpr int Seg2Samples = 16369;
+const int Seg2Traces = BenchSize(16383, 16);
+const int Seg2Samples = BenchSize(16369, 64);
 
 template <typename T> void putLE(std::vector<char>& b, std::size_t at, T v)
 {
@@ -439,7 +441,7 @@ void ConvertSeg2Floats(benchmark::State& state)
 
 } // namespace
 
-void inSeconds(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime(); }
+void inSeconds(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime(); }
 
 BENCHMARK(PlainRead)->Apply(inSeconds);
 BENCHMARK(PlainCopy)->Apply(inSeconds);

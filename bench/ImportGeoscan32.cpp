@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int Samples = 512;
-constexpr std::int64_t InputBytes = std::int64_t(1) << 30;
+const std::int64_t InputBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) << 20);
 const std::int64_t RecordBytes = Geoscan32RecordSize(2, Samples);
 
 using bench_files::Folder;
@@ -91,6 +91,7 @@ void settings(int code)
     ProfileDirection = "X";
     ProfileConstantAxis = "Y";
     SampleFormat = 3;
+    ImportAmplitudeFactor = 1.0f;
     CheckExistingFiles = false;
     CheckDiskSpaceSetting = false;
     if (code == 42) { // the same bytes as a FREE layout: headers skipped, samples as they are
@@ -130,9 +131,9 @@ void ConvertAsFreeLayout(benchmark::State& state) { Convert(state, 42); }
 
 } // namespace
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(ConvertGeoscan32)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ConvertAsFreeLayout)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(ConvertGeoscan32)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ConvertAsFreeLayout)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -10,7 +10,7 @@ using namespace bench_files;
 namespace {
 
 constexpr int Samples = 512;
-constexpr std::int64_t FileBytes = std::int64_t(1) << 30;
+const std::int64_t FileBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) << 20);
 const Profile Line{"LINE.DAT", static_cast<int>(FileBytes / TraceRecordSizeFor(3, Samples)), Samples};
 
 void CopyLine(benchmark::State& state) { CopyProfile(state, Line); }
@@ -27,8 +27,8 @@ void GainFunctionLine(benchmark::State& state)
     });
 }
 
-BENCHMARK(CopyLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(GainFunctionLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CopyLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(GainFunctionLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

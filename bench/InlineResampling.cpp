@@ -8,7 +8,7 @@ using namespace bench_files;
 namespace {
 
 constexpr int Samples = 512;
-constexpr std::int64_t FileBytes = std::int64_t(1) << 30;
+const std::int64_t FileBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) << 20);
 const Profile Line{"LINE.DAT", static_cast<int>(FileBytes / TraceRecordSizeFor(3, Samples)), Samples};
 
 void CopyLine(benchmark::State& state) { CopyProfile(state, Line); }
@@ -18,8 +18,8 @@ void ResampleLine(benchmark::State& state)
     RunFileStep(state, Line, "traceincr-resampling", [](StepParameters& s) { s.p4 = 0.9f * TraceIncrement; });
 }
 
-BENCHMARK(CopyLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ResampleLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CopyLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ResampleLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

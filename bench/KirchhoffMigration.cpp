@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int Traces = 1024;
-constexpr int Samples = 1024;
+const int Traces = BenchSize(1024, 64);
+const int Samples = BenchSize(1024, 128);
 constexpr int HalfWidth = 64;
 constexpr double Dt = 0.1;   // ns
 constexpr double Dx = 0.05;  // m
 constexpr double V = 0.1;    // m/ns
-constexpr std::size_t Stride = Samples + 1;
+const std::size_t Stride = static_cast<std::size_t>(Samples) + 1;
 
 // Trace k at [k * Stride], its samples at 1..n after a 0.
 const std::vector<float>& Input()

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int Lines = 100;
-constexpr int Positions = 100;
-constexpr int Samples = 256;
+const int Lines = BenchSize(100, 12);
+const int Positions = BenchSize(100, 12);
+const int Samples = BenchSize(256, 64);
 constexpr int H = 8;
 constexpr double Dt = 0.2; // ns
 constexpr double Dx = 0.1; // m, traces and lines
 constexpr double V = 0.1;  // m/ns
-constexpr std::size_t Stride = Samples + 1;
+const std::size_t Stride = static_cast<std::size_t>(Samples) + 1;
 
 const std::vector<float>& Block()
 {
@@ -30,7 +30,7 @@ const std::vector<float>& Block()
         std::mt19937 random(3);
         std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
         for (std::size_t k = 0; k < static_cast<std::size_t>(Lines) * Positions; ++k)
-            for (std::size_t i = 1; i <= Samples; ++i) d[k * Stride + i] = value(random);
+            for (std::size_t i = 1; i < Stride; ++i) d[k * Stride + i] = value(random);
         return d;
     }();
     return data;
@@ -107,8 +107,8 @@ void run(benchmark::State& state, void (*migration)(Section&))
 void BM_Kirchhoff3DTables(benchmark::State& state) { run(state, tables); }
 void BM_Kirchhoff3DScalarReference(benchmark::State& state) { run(state, scalarReference); }
 
-BENCHMARK(BM_Kirchhoff3DTables)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Kirchhoff3DScalarReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Kirchhoff3DTables)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(BM_Kirchhoff3DScalarReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(1));
 
 } // namespace
 

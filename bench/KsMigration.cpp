@@ -113,8 +113,8 @@ void BM_MigrateCodeClass(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CandidateFormulaLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_MigrateCodeClass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CandidateFormulaLoop)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(BM_MigrateCodeClass)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

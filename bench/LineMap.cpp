@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int Files = 3000;
-const bench_files::Profile Big{"PROCDATA/BIG.01T", 1000000, 1};
+const int Files = BenchSize(3000, 20);
+const bench_files::Profile Big{"PROCDATA/BIG.01T", BenchSize(1000000, 1000), 1};
 
 std::string lineName(int k) { return "L" + std::to_string(10000 + k) + ".01T"; }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Side = 8000;
+const int Side = BenchSize(8000, 200);
 
 QImage plan()
 {

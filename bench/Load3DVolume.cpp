@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int Traces = 512, Lines = 512, Samples = 1000;
+const int Traces = BenchSize(512, 16), Lines = BenchSize(512, 16), Samples = 1000;
 
 const std::string& dataFile()
 {
@@ -127,8 +127,8 @@ void Load3D(benchmark::State& state)
     report(state);
 }
 
-BENCHMARK(CatFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(Load3D)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CatFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(Load3D)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 double peakMiB()
 {

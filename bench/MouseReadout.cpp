@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int Traces = 20000;
+const int Traces = BenchSize(20000, 1000);
 constexpr int Samples = 512;
 
 const std::string& dataFile()

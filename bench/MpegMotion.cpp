@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768, Pictures = 100, Range = 4;
+constexpr int W = 1024, H = 768, Range = 4;
+const int Pictures = BenchSize(100, 3);
 
 // Picture k: a textured scene that moves by (k, k / 2) pixels.
 QImage Scene(int k)

@@ -19,8 +19,8 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile Section{"SECTION.DAT", 1000, 1000};
-constexpr Profile Long{"LONG.DAT", 10000, 1000};
+const Profile Section{"SECTION.DAT", BenchSize(1000, 50), BenchSize(1000, 50)};
+const Profile Long{"LONG.DAT", BenchSize(10000, 100), BenchSize(1000, 50)};
 constexpr int Half = 5; // 11 x 11
 
 void noise(int k, TraceHeader&, FilterArray& s, int samples)
@@ -118,10 +118,10 @@ void runningAverage(benchmark::State& state, float traces)
 void RunningAverage101(benchmark::State& state) { runningAverage(state, 101.0f); }
 void RunningAverage3(benchmark::State& state) { runningAverage(state, 3.0f); }
 
-BENCHMARK(MedianXY11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ReferenceSortMedian11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(RunningAverage3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(RunningAverage101)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(MedianXY11)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ReferenceSortMedian11)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(RunningAverage3)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(RunningAverage101)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

@@ -56,9 +56,9 @@ void BM_StdSortSameKeys(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_NumberShots)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NumberShots)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StdSortSameKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberShots)->Arg(BenchSize(10000, 1000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_NumberShots)->Arg(BenchSize(100000, 2000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
+BENCHMARK(BM_StdSortSameKeys)->Arg(BenchSize(10000, 1000))->Arg(BenchSize(100000, 2000))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

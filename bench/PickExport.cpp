@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Picks = 1000000;
+const int Picks = BenchSize(1000000, 1000);
 
 const std::filesystem::path& folder()
 {
@@ -99,8 +99,8 @@ void BM_ExportPickColumns(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fileBytes());
 }
 
-BENCHMARK(BM_FwriteLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_ExportPickColumns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FwriteLoop)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(BM_ExportPickColumns)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 } // namespace
 

@@ -23,13 +23,13 @@ namespace {
 
 constexpr int Outputs = 300;
 constexpr int Shots = 16;
-constexpr int Inputs = Shots * Outputs;
-constexpr int Samples = 1000;
+const int Inputs = Shots * Outputs;
+const int Samples = BenchSize(1000, 100);
 constexpr double Dt = 0.1; // ns
 constexpr double Dx = 0.05; // m
 constexpr double V = 0.1;   // m/ns
 constexpr double Dz = 0.004; // m, output depth increment
-constexpr std::size_t Stride = Samples + 2;
+const std::size_t Stride = static_cast<std::size_t>(Samples) + 2;
 
 struct Trace {
     int Shot, Receiver; // output positions 1..300
@@ -177,9 +177,9 @@ void BM_PrestackCurvedRayTables(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
-BENCHMARK(BM_PrestackTables)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PrestackScalarReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PrestackCurvedRayTables)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PrestackTables)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(BM_PrestackScalarReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(1));
+BENCHMARK(BM_PrestackCurvedRayTables)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(1));
 
 
 } // namespace

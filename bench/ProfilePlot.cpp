@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int Traces = 1000000;
+const int Traces = BenchSize(1000000, 20000);
 constexpr int MarkerEvery = 5000;
 constexpr int Samples = 512;
 
@@ -182,7 +182,7 @@ void markerScreens(benchmark::State& state, TableFrom from)
 void FirstScreenMarkers(benchmark::State& state) { markerScreens(state, TableFrom::Pass); }
 BENCHMARK(FirstScreenMarkers)->Apply(inMilliseconds);
 void FirstScreenMarkersWritten(benchmark::State& state) { markerScreens(state, TableFrom::Writing); }
-BENCHMARK(FirstScreenMarkersWritten)->Apply(inMilliseconds)->Iterations(3);
+BENCHMARK(FirstScreenMarkersWritten)->Apply(inMilliseconds)->Iterations(BenchIterations(3));
 void FirstScreenMarkersStored(benchmark::State& state) { markerScreens(state, TableFrom::Store); }
 BENCHMARK(FirstScreenMarkersStored)->Apply(inMilliseconds);
 void FirstScreenMarkersKept(benchmark::State& state) { markerScreens(state, TableFrom::Memory); }

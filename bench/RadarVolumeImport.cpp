@@ -27,8 +27,8 @@ namespace {
 
 constexpr int Samples = 512;
 constexpr int Channels = 16;
-constexpr std::int64_t VolumeBytes = std::int64_t(1) << 30;
-constexpr int Scans = static_cast<int>(VolumeBytes / (std::int64_t{Channels} * Samples * 4));
+const std::int64_t VolumeBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) << 20);
+const int Scans = static_cast<int>(VolumeBytes / (std::int64_t{Channels} * Samples * 4));
 const std::string HeaderText = "<Header DeltaZ=\"1.0e-10\"/>\n";
 
 using bench_files::Folder;
@@ -147,10 +147,10 @@ void ImportFilePerChannel(benchmark::State& state) { Import(state, "parallel lin
 
 } // namespace
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(PlainCopyWithSync)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ImportOneFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ImportFilePerChannel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(PlainCopyWithSync)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ImportOneFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ImportFilePerChannel)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

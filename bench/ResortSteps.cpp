@@ -13,8 +13,8 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile SortFile{"SORT.DAT", 100000, 512};
-constexpr Profile ExchangeFile{"XY.DAT", 4096, 4096};
+const Profile SortFile{"SORT.DAT", BenchSize(100000, 1000), 512};
+const Profile ExchangeFile{"XY.DAT", BenchSize(4096, 64), BenchSize(4096, 64)};
 
 bool makeFile(const Profile& p)
 {
@@ -57,10 +57,10 @@ void ResortTraceHeader(benchmark::State& state) { resort(state, SortFile, "resor
 void CopyExchangeFile(benchmark::State& state) { copy(state, ExchangeFile); }
 void ExchangeXY(benchmark::State& state) { resort(state, ExchangeFile, "XY-Exchange"); }
 
-BENCHMARK(CopySortFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ResortTraceHeader)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(CopyExchangeFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ExchangeXY)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CopySortFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ResortTraceHeader)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(CopyExchangeFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ExchangeXY)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // run that copies each window (edge samples repeated) and calls std::nth_element. Both give
 // the same output, checked before timing.
 
+#include "BenchSize.h"
 #include "base/SharedState.h"
 #include "display/RunningFilters.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int Traces = 1000;
+const int Traces = BenchSize(1000, 20);
 constexpr int Samples = 1024;
 constexpr int Half = 50; // w = 101
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Traces = 10000;
+const int Traces = BenchSize(10000, 100);
 constexpr int Samples = 4096;
 
 const std::filesystem::path& folder()
@@ -113,9 +113,9 @@ void BM_SegyIbmExport(benchmark::State& state)
     report(state);
 }
 
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SegyIbmExport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(BM_SegyIbmExport)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 } // namespace
 

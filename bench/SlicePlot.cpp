@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int CutSize = 2048;
+const int CutSize = BenchSize(2048, 1024);
 
 void makeCut()
 {
@@ -58,8 +58,8 @@ void SlicePlot(benchmark::State& state)
     if (surface.Width() < 1000) state.SkipWithError("plot refused");
 }
 
-BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(SlicePlot)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(SlicePlot)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 } // namespace
 

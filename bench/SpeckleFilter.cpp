@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int Traces = 1000, Samples = 1000, Kind = 1, HalfWidth = 5; // p4 = 11
+const int Traces = BenchSize(1000, 50), Samples = BenchSize(1000, 50);
+constexpr int Kind = 1, HalfWidth = 5; // p4 = 11
 
 std::unique_ptr<SpeckleWorkData> makeWork(bool columnSums)
 {
@@ -39,8 +40,8 @@ void ReferencePointByPointLee11(benchmark::State& state) { run(state, false); }
 
 } // namespace
 
-BENCHMARK(SpeckleLee11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ReferencePointByPointLee11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SpeckleLee11)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ReferencePointByPointLee11)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -44,18 +44,18 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile Section{"SECTION.DAT", 2000, 1024};
-constexpr Profile Square{"SQUARE.DAT", 2048, 2048};
-constexpr Profile Block{"BLOCK.DAT", 64 * 64, 256};
-constexpr int BlockTracesPerLine = 64;
-constexpr Profile FkBlock{"FKBLOCK.DAT", 64 * 128, 512};
-constexpr int FkBlockTracesPerLine = 128;
-constexpr Profile Coherence{"COHERENCE.DAT", 1000, 1000};
-constexpr Profile Projection{"PROJECTION.DAT", 100 * 100, 512};
-constexpr int ProjectionTracesPerLine = 100;
-constexpr Profile ShotGathers{"SHOTS.DAT", 4 * 200, 512};
-constexpr int Receivers = 200;
-constexpr Profile Parts{"PARTS.DAT", 3200, 256};
+const Profile Section{"SECTION.DAT", BenchSize(2000, 64), BenchSize(1024, 128)};
+const Profile Square{"SQUARE.DAT", BenchSize(2048, 64), BenchSize(2048, 64)};
+const int BlockTracesPerLine = BenchSize(64, 8);
+const Profile Block{"BLOCK.DAT", BlockTracesPerLine * BlockTracesPerLine, BenchSize(256, 64)};
+const int FkBlockTracesPerLine = BenchSize(128, 16);
+const Profile FkBlock{"FKBLOCK.DAT", BenchSize(64, 4) * FkBlockTracesPerLine, BenchSize(512, 64)};
+const Profile Coherence{"COHERENCE.DAT", BenchSize(1000, 64), BenchSize(1000, 128)};
+const int ProjectionTracesPerLine = BenchSize(100, 10);
+const Profile Projection{"PROJECTION.DAT", ProjectionTracesPerLine * ProjectionTracesPerLine, BenchSize(512, 64)};
+const int Receivers = BenchSize(200, 20);
+const Profile ShotGathers{"SHOTS.DAT", 4 * Receivers, BenchSize(512, 128)};
+const Profile Parts{"PARTS.DAT", BenchSize(3200, 300), 256};
 
 // Random samples; ensemble number = line of tracesPerLine traces.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
             ->Arg(1)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(2)
+            ->Iterations(BenchIterations(2))
             ->UseRealTime();
         ratios.push_back({std::string(step.name) + "/1", std::string(step.name) + "/0"});
     }

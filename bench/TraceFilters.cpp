@@ -10,6 +10,7 @@
 // read after; "Fresh" makes them for every trace, the cost of a run's first trace).
 
 #include "base/Transforms.h"
+#include "BenchSize.h"
 #include "processing/filters/BandpassFilters.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int BandTraces = 10000;
+const int BandTraces = BenchSize(10000, 100);
 constexpr int BandSamples = 1024;
 constexpr float ScaledInterval = 100.0f; // 0.1 ns
 constexpr float F1 = 100, F2 = 200, F3 = 800, F4 = 1200;
@@ -115,7 +116,7 @@ void BM_RealFFTPairOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RealFFTPairOnly)->Unit(benchmark::kMillisecond);
 
-constexpr int RecTraces = 1000;
+const int RecTraces = BenchSize(1000, 50);
 constexpr int RecSamples = 2000;
 
 // Fresh: the time-dependent designs are made anew for every trace (the cost of a run's first

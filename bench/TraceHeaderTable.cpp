@@ -20,7 +20,7 @@
 
 namespace {
 
-const bench_files::Profile Line{"TABLE.DAT", 1048576, 32};
+const bench_files::Profile Line{"TABLE.DAT", BenchSize(1048576, 2000), 32};
 
 std::string dataFile() { return bench_files::PathOf(Line.name); }
 
@@ -80,9 +80,9 @@ void OpenTable(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(ReadAllTraceHeaders)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(OpenTable)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(ReadAllTraceHeaders)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(OpenTable)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Samples = 512;
-constexpr std::int64_t FileBytes = std::int64_t(1) << 30;
+const std::int64_t FileBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) << 20);
 
 // Whole traces up to 1 GiB.
 const bench_files::Profile Line{"LINE.DAT", static_cast<int>(FileBytes / TraceRecordSizeFor(3, Samples)), Samples};
@@ -62,10 +62,10 @@ void FileHeaderRewrite(benchmark::State& state) { bench_files::RewriteFileHeader
 
 } // namespace
 
-BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(PlainCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(FileHeaderRewrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(PlainCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(FileHeaderRewrite)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -35,9 +35,9 @@ struct Profile {
     int traces;
     int samples;
 };
-constexpr Profile BandFile{"BAND.DAT", 10000, 1024};
-constexpr Profile PhaseFile{"PHASE.DAT", 2000, 1024};
-constexpr Profile DeconFile{"DECON.DAT", 1000, 1000};
+const Profile BandFile{"BAND.DAT", BenchSize(10000, 100), 1024};
+const Profile PhaseFile{"PHASE.DAT", BenchSize(2000, 50), 1024};
+const Profile DeconFile{"DECON.DAT", BenchSize(1000, 50), 1000};
 
 const fs::path& folder()
 {
@@ -187,12 +187,12 @@ void TimeDependentDecon(benchmark::State& state)
     runStep(state, DeconFile, "timedependent decon.", 100, 1, 400.0f, 1.0f, 0.01f, 20.0f);
 }
 
-BENCHMARK(CopyBandFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(Bandpass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(AlignReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(CorrectMaxPhase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(DeconReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(TimeDependentDecon)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(CopyBandFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(Bandpass)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(AlignReference)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(CorrectMaxPhase)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(DeconReference)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(TimeDependentDecon)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

@@ -325,12 +325,12 @@ void BM_VelocityFilePlainRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 
-BENCHMARK(BM_ExpandingSquares)->Arg(1001)->Arg(2001)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastMarchingReference)->Arg(1001)->Arg(2001)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellScheme)->ArgsProduct({{1001, 2001}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpandingSquaresSameModel)->ArgsProduct({{1001, 2001}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastMarchingSameModel)->ArgsProduct({{1001, 2001}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeRaysAllSurfaceColumns)->Arg(2001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandingSquares)->Arg(BenchSize(1001, 51))->Arg(BenchSize(2001, 101))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastMarchingReference)->Arg(BenchSize(1001, 51))->Arg(BenchSize(2001, 101))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellScheme)->ArgsProduct({{BenchSize(1001, 51), BenchSize(2001, 101)}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandingSquaresSameModel)->ArgsProduct({{BenchSize(1001, 51), BenchSize(2001, 101)}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastMarchingSameModel)->ArgsProduct({{BenchSize(1001, 51), BenchSize(2001, 101)}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeRaysAllSurfaceColumns)->Arg(BenchSize(2001, 101))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelocityFileCallReadingTheFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelocityFileCallKeepingTheSlowness)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelocityFilePlainRead)->Unit(benchmark::kMicrosecond);

@@ -103,8 +103,8 @@ void ScanPerColourReference(benchmark::State& state)
     report(state);
 }
 
-BENCHMARK(OnePassGrouping)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(ScanPerColourReference)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(OnePassGrouping)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(ScanPerColourReference)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 } // namespace
 

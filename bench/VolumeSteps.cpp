@@ -35,10 +35,10 @@ using namespace bench_files;
 
 namespace {
 
-constexpr Profile FkVolumeFile{"FK3D.DAT", 128 * 256, 512};
-constexpr int FkTracesPerLine = 256;
-constexpr Profile ProjectionFile{"PROJ3D.DAT", 100 * 100, 512};
-constexpr int ProjectionTracesPerLine = 100;
+const int FkTracesPerLine = BenchSize(256, 16);
+const Profile FkVolumeFile{"FK3D.DAT", BenchSize(128, 4) * FkTracesPerLine, BenchSize(512, 64)};
+const int ProjectionTracesPerLine = BenchSize(100, 10);
+const Profile ProjectionFile{"PROJ3D.DAT", ProjectionTracesPerLine * ProjectionTracesPerLine, BenchSize(512, 64)};
 
 // Lines of tracesPerLine traces (ensemble number = line), random samples.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -60,7 +60,8 @@ void setUnits()
 
 // --- Semblance kernel ----------------------------------------------------------------------
 
-constexpr int SemblanceTraces = 1000, SemblanceSamples = 1000, SemblanceR = 20;
+const int SemblanceTraces = BenchSize(1000, 60), SemblanceSamples = BenchSize(1000, 100);
+constexpr int SemblanceR = 20;
 constexpr double Dt = 0.1, Dx = 0.05, V = 0.1;
 
 const SemblanceVolume& semblanceVolume()
@@ -207,13 +208,13 @@ void FftwEnvelopePairs(benchmark::State& state)
     fftwf_free(spectrum);
 }
 
-BENCHMARK(SemblanceScalar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(Semblance2D)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(FftwTwo3D)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(FkMigration3DStep)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(FftwEnvelopePairs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ProjectionVolume)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ProjectionStep)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(SemblanceScalar)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(Semblance2D)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(FftwTwo3D)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(FkMigration3DStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(FftwEnvelopePairs)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ProjectionVolume)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ProjectionStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
 
 } // namespace
 

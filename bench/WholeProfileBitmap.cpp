@@ -6,6 +6,7 @@
 
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "BenchSize.h"
 #include "base/TraceRecords.h"
 #include "display/Palettes.h"
 #include "state/PlotSettings.h"
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Samples = 512;
-constexpr int Traces = 65536;
+const int Traces = BenchSize(65536, 1000);
 
 const fs::path& folder()
 {
@@ -94,9 +95,9 @@ void PointModePlot(benchmark::State& state)
     report(state);
 }
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(PointModePlot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(PointModePlot)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 

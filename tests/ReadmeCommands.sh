@@ -31,4 +31,16 @@ grep -q 'TDataExportForm (export)' "$work/windows" || fail "ShowWindow alone lis
 [ -s "$work/recordings/LINE1.gpr" ] || fail "MakeRadarRecordings wrote no LINE1.gpr"
 "$build_dir/MakeExampleProfile" "$work/LINE1.00T" > /dev/null || fail "MakeExampleProfile FILE failed"
 cmp -s "$work/LINE1.00T" "$source_dir/examples/LINE1.00T" || fail "MakeExampleProfile wrote another profile"
+# An option is never taken for a file or folder name.
+for tool in MakeExampleProfile MakeExampleVolume; do
+  (cd "$work" && "$build_dir/$tool" --help > "$work/help") || fail "$tool --help failed"
+  grep -q '^usage: ' "$work/help" || fail "$tool --help prints no usage"
+  (cd "$work" && ! "$build_dir/$tool" --frobnicate 2> /dev/null) || fail "$tool took an unknown option"
+  [ ! -e "$work/--help" ] && [ ! -e "$work/--frobnicate" ] || fail "$tool wrote a file named after an option"
+done
+# A profile that cannot be written (a folder in the data file's place) leaves no header and no
+# work file behind.
+mkdir "$work/blocked" "$work/blocked/LINE2.00T"
+! "$build_dir/MakeExampleProfile" "$work/blocked/LINE2.00T" > /dev/null 2>&1 || fail "MakeExampleProfile wrote over a folder"
+[ "$(ls -A "$work/blocked")" = "LINE2.00T" ] || fail "MakeExampleProfile left $(ls -A "$work/blocked" | tr '\n' ' ')behind"
 echo "README commands: all present and running"

@@ -11,7 +11,17 @@
 
 int main(int argc, char** argv)
 {
-    const std::string dataFile = argc > 1 ? argv[1] : "examples/LINE1.00T";
+    // An option is never taken for a file name: --help (or -h) prints the usage, any other one
+    // is refused with it.
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc > 2 || first.starts_with('-')) {
+        const bool help = argc == 2 && (first == "--help" || first == "-h");
+        std::fprintf(help ? stdout : stderr, "usage: %s [DATA_FILE]\n"
+                                             "writes the example profile (examples/LINE1.00T and its header)\n",
+                     argv[0]);
+        return help ? 0 : 2;
+    }
+    const std::string dataFile = argc > 1 ? first : "examples/LINE1.00T";
     // Messages go to the terminal: this program has no windows.
     SetMessageResponder([](MessageKind, const std::string& text, MessageButtons buttons) {
         std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());

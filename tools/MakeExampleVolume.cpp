@@ -14,9 +14,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5) {
-        std::fprintf(stderr, "usage: %s PROJECT_FOLDER [TRACES LINES SAMPLES]\n", argv[0]);
-        return 2;
+    // An option is never taken for a folder name: --help (or -h) prints the usage, any other
+    // one is refused with it.
+    const std::string first = argc > 1 ? argv[1] : "";
+    if ((argc != 2 && argc != 5) || first.starts_with('-')) {
+        const bool help = argc == 2 && (first == "--help" || first == "-h");
+        std::fprintf(help ? stdout : stderr, "usage: %s PROJECT_FOLDER [TRACES LINES SAMPLES]\n", argv[0]);
+        return help ? 0 : 2;
     }
     ExampleVolumeLayout layout;
     if (argc == 5) {

@@ -1,6 +1,7 @@
 #include "display/SyntheticProfile.h"
 
 #include "state/HeaderFile.h"
+#include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -9,7 +10,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <numbers>
+
+namespace {
+// The traces of `profile` into a new data file of that name.
+bool writeSyntheticTraces(const std::string& dataFile, const SyntheticProfile& profile,
+                          const std::function<float(int trace, int sample)>& value,
+                          const std::function<void(int trace, TraceHeader& header)>& header);
+} // namespace
 
 bool WriteSyntheticProfile(const std::string& dataFile, const SyntheticProfile& profile,
                            const std::function<float(int trace, int sample)>& value,
@@ -38,10 +47,38 @@ bool WriteSyntheticProfile(const std::string& dataFile, const SyntheticProfile& 
     SetDistanceAxisTitle();
     SetTimeAxisTitle();
 
-    ParameterFilePath = DataFilePairRule(dataFile);
+    // Both files are written under work names beside their targets and put in place together:
+    // a failure leaves neither a stray header nor a part of a data file, and an older pair
+    // of those names stays as it was.
+    const std::string headerFile = DataFilePairRule(dataFile);
+    const std::string dataWork = dataFile + ".~new", headerWork = headerFile + ".~new";
+    const auto removeWork = [&] {
+        std::error_code ec;
+        std::filesystem::remove(dataWork, ec);
+        std::filesystem::remove(headerWork, ec);
+    };
+    ParameterFilePath = headerWork;
     ImportParameterFilePath.clear();
-    if (!WriteParameterFile(true)) return false;
+    const bool headerWritten = WriteParameterFile(true);
+    ParameterFilePath = headerFile;
+    if (!headerWritten) {
+        removeWork();
+        return false;
+    }
+    if (!writeSyntheticTraces(dataWork, profile, value, header) ||
+        !ReplaceDataFilePair(dataWork, headerWork, dataFile, headerFile)) {
+        removeWork();
+        return false;
+    }
+    return true;
+}
 
+namespace {
+
+bool writeSyntheticTraces(const std::string& dataFile, const SyntheticProfile& profile,
+                          const std::function<float(int trace, int sample)>& value,
+                          const std::function<void(int trace, TraceHeader& header)>& header)
+{
     RecordFile file;
     if (!file.create(dataFile, static_cast<std::size_t>(TraceRecordSize()))) return false;
     for (int k = 1; k <= profile.Traces; ++k) {
@@ -57,6 +94,8 @@ bool WriteSyntheticProfile(const std::string& dataFile, const SyntheticProfile& 
     }
     return file.close();
 }
+
+} // namespace
 
 SyntheticProfile ExampleProfileLayout()
 {
