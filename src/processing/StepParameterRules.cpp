@@ -98,6 +98,13 @@ double equidistantTraces(const StepParameters& s)
 {
     return s.p4 > 0.0f ? std::nearbyint((static_cast<double>(s.p6) - s.p5) / s.p4) + 1.0 : 0.0;
 }
+// "remove range": the traces between the first p4 and the last p5 of the profile's length.
+double rangeKeptTraces(const StepParameters& s)
+{
+    if (!(TraceIncrement > 0.0f)) return std::max(NumberOfTraces, 0);
+    const auto cut = [](float length) { return length > 0.0f ? std::nearbyint(length / TraceIncrement) : 0.0; };
+    return std::max(NumberOfTraces - cut(s.p4) - cut(s.p5), 0.0);
+}
 // "fix profile length": a profile of length p4 at the input's trace increment.
 double fixedLengthTraces(const StepParameters& s)
 {
@@ -272,7 +279,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"correct picked phase", {between("type", 0, 4)}},
         {"static correction", {between("type", 0, 2)}},
         {"traceincr-resampling", {above("p4", 0)}},
-        {"remove range", {atLeast("p4", 0), atLeast("p5", 0)}},
+        {"remove range", {atLeast("p4", 0), atLeast("p5", 0), outputSize({"p4", "p5"}, rangeKeptTraces)}},
         {"Traceinterpol-3DFile", {above("p4", 0), when(above("p5", 0), "type", {1})}},
         {"Shift-3DFile", {between("p4", 0, 2)}},
         {"create 3D-ensembles", {when(traceCount("p4"), "type", {0})}},
@@ -356,7 +363,7 @@ std::string ruleText(const Rule& r, const std::string& name)
         return "with " + r.Names[name == r.Names[0] ? 1 : 0] +
                " in either order: a window that reaches from the first to the last sample's time";
     case K::OutputSize:
-        return name == r.Names[0] ? "an output of at most " + std::to_string(std::llround(MaxStepOutputTraces)) +
+        return name == r.Names[0] || !r.OutputSamples ? "an output of 1 to " + std::to_string(std::llround(MaxStepOutputTraces)) +
                                         " traces that fits the free disk space"
                                   : "an output of at most " + std::to_string(MaxSamplesPerTrace) + " samples per trace";
     case K::NotDecreasing:
@@ -390,7 +397,7 @@ std::string refusal(const StepParameters& s, const std::string& name, const std:
            " - the step was not run";
 }
 
-// An output of the step's size: at most MaxStepOutputTraces traces of at most MaxSamplesPerTrace
+// An output of the step's size: at least one trace, at most MaxStepOutputTraces traces of at most MaxSamplesPerTrace
 // samples, and no more bytes than the disk of the project's PROCDATA folder holds free.
 std::string countText(double v) { return std::fabs(v) < 1e18 ? std::to_string(std::llround(v)) : num(v); }
 
@@ -398,6 +405,10 @@ bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
 {
     const double traces = r.OutputTraces(s);
     const double samples = r.OutputSamples ? r.OutputSamples(s) : SamplesPerTrace;
+    if (!(traces >= 1)) {
+        failure = refusal(s, r.Names[0], "leaves no trace to write (valid: at least 1 output trace)");
+        return false;
+    }
     if (!(traces <= MaxStepOutputTraces)) {
         failure = refusal(s, r.Names[0], "gives " + countText(traces) + " output traces (valid: at most " +
                                              countText(MaxStepOutputTraces) + ")");

@@ -284,13 +284,16 @@ TEST_F(YoYoSectionTest, OppositeShotsJoinIntoTheTwoHalves)
     }
 }
 
-TEST_F(YoYoSectionTest, NoTraceWithinTheToleranceGivesAnEmptySection)
+// An empty section is no result: it is refused, saying so, and nothing is written.
+TEST_F(YoYoSectionTest, NoTraceWithinTheToleranceIsRefusedAsAnEmptySection)
 {
     writeShots();
-    ASSERT_TRUE(yoyo(100.0f, 0.5f, 0.0f));
-    readHeader(procFile("YOYO.DAR"));
-    EXPECT_EQ(NumberOfTraces, 0);
-    EXPECT_EQ(fs::file_size(procFile("YOYO.DAT")), 0u);
+    Dialogs().reset();
+    EXPECT_FALSE(yoyo(100.0f, 0.5f, 0.0f));
+    ASSERT_EQ(Dialogs().texts().size(), 1u) << testing::PrintToString(Dialogs().texts());
+    EXPECT_EQ(Dialogs().texts()[0], procFile("YOYO.DAT") + ": no trace written - the output was not written");
+    EXPECT_FALSE(fs::exists(procFile("YOYO.DAT")));
+    EXPECT_FALSE(fs::exists(procFile("YOYO.DAR")));
 }
 
 TEST_F(YoYoSectionTest, OffsetShortensTheTraceAndSetsTheStartTime)

@@ -288,6 +288,7 @@ std::vector<RuleValues> ruleValues()
         {"expand", "p5", 2, "a sample factor of 2 doubles the samples", 300},
         {"make equidist.traces", "p4", 0.5, "positions from p5 to p6 p4 apart", 1e-9, {{"p5", 0}, {"p6", 10}}},
         {"fix profile length", "p4", 10, "a target above the input's traces pads with zero traces", 1e7},
+        {"remove range", "p4", 0, "p4 = 0 and p5 = 0 remove nothing", 1e7, {{"p5", 0}}},
         // The other kinds of rules.
         {"stack traces", "p4", 2, "every 2 traces are stacked into one", 0},
         {"fk spectrum", "p4", 1, "the fk window from the first trace", Traces + 1},
@@ -348,6 +349,7 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
                                            "at most 1048576)"},
         {"make equidist.traces 0 0 0 0 0 1e-9 0 10 0", "make equidist.traces: p4 ("},
         {"fix profile length 0 0 0 0 0 1000000 0 0 0", "fix profile length: p4 ("},
+        {"remove range 10 0 0 0 0 100000 0 0 0", "remove range: p4 ("},
         {"differentiation 0 0 0 0 0 1000000 0 0 0", "differentiation: p4 (number of passes) = 1e+06 is not valid "
                                                     "(valid: 0 to 100)"},
         {"integration 0 0 0 0 0 1000000 0 0 0", "integration: p4 (number of passes) = 1e+06 is not valid"},
