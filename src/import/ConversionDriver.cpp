@@ -329,6 +329,7 @@ FileOutcome Run::convertFile(int index)
     PackParameterRecord(headerBeforeFile_);
     const int channelsBefore = run_.ChannelCount;
     LastRefusalReason.clear();
+    LastRefusalFile.clear();
     switch (reader_->readHeader(run_)) {
     case HeaderStepResult::Ok: break;
     case HeaderStepResult::EndFileLoop:
@@ -411,7 +412,11 @@ FileOutcome Run::refuseFile(const std::string& reason)
     failed_ = true;
     // The header state of the outputs is that before this file.
     UnpackParameterRecord(headerBeforeFile_, 1, 3);
-    reportLine("  not converted: " + run_.InputFilePath + " - " + reason);
+    // A refused header file beside the input is named first.
+    if (reason == LastRefusalReason && !LastRefusalFile.empty() && LastRefusalFile != run_.InputFilePath)
+        reportLine("  header refused: " + LastRefusalFile + " - " + reason + " - not converted: " + run_.InputFilePath);
+    else
+        reportLine("  not converted: " + run_.InputFilePath + " - " + reason);
     writeReaderNotes();
     fileProgressDone();
     return FileOutcome::Next;

@@ -77,34 +77,38 @@ void coordinatesFromIncrement(bool flipped)
 }
 
 // The report names the coordinates of the output that the user did not enter for its file
-// (those the window kept from the last import) and a trace spacing that follows from them.
+// (those the window carried, with the source it has them from) and a trace spacing that
+// follows from them.
 void noteCarriedCoordinates(bool spacingFromCoordinates)
 {
     const auto valueOf = [](const std::string& name) -> const double* {
         const AxisRange axis = AxisRangeOf(name[0]);
         return name.compare(1, std::string::npos, "Start") == 0 ? axis.start : axis.end;
     };
-    const auto carried = [](const std::string& name) {
-        return std::any_of(ImportCarriedCoordinates.begin(), ImportCarriedCoordinates.end(),
-                           [&name](const auto& c) { return c.first == name; });
+    const auto carried = [](const std::string& name) -> const ImportCarriedCoordinate* {
+        for (const ImportCarriedCoordinate& c : ImportCarriedCoordinates)
+            if (c.name == name) return &c;
+        return nullptr;
     };
-    std::string kept;
-    for (const auto& [name, value] : ImportCarriedCoordinates) {
-        const double* now = valueOf(name);
-        if (now && std::fabs(*now - value) <= 1e-9 * std::max(1.0, std::fabs(value)))
-            kept += (kept.empty() ? "" : ", ") + name + " " + ImportNumberText(value, 10);
+    // By source, in the order of the coordinates.
+    std::vector<std::pair<std::string, std::string>> kept; // source, names with values
+    for (const ImportCarriedCoordinate& c : ImportCarriedCoordinates) {
+        const double* now = valueOf(c.name);
+        if (!now || std::fabs(*now - c.value) > 1e-9 * std::max(1.0, std::fabs(c.value))) continue;
+        auto group = std::find_if(kept.begin(), kept.end(), [&c](const auto& k) { return k.first == c.source; });
+        if (group == kept.end()) group = kept.insert(kept.end(), {c.source, ""});
+        group->second += (group->second.empty() ? "" : ", ") + c.name + " " + ImportNumberText(c.value, 10);
     }
-    if (!kept.empty()) AddImportHeaderNote("", "coordinates taken from the last import: " + kept);
+    for (const auto& [source, names] : kept) AddImportHeaderNote("", "coordinates taken from " + source + ": " + names);
 
     char d = AxisLetter(ProfileDirection);
     if (d != 'X' && d != 'Y') d = 'Z';
     const std::string start = std::string(1, d) + "Start", end = std::string(1, d) + "End";
     const AxisRange axis = AxisRangeOf(d);
-    if (!spacingFromCoordinates || !axis.start || TraceIncrement <= 0.0f || *axis.start == *axis.end ||
-        (!carried(start) && !carried(end)))
-        return;
-    AddImportHeaderNote("", "trace spacing taken from the last import: " + ImportNumberText(TraceIncrement, 7) + " (" +
-                                start + " " + ImportNumberText(*axis.start, 10) + ", " + end + " " +
+    const ImportCarriedCoordinate* from = carried(start) ? carried(start) : carried(end);
+    if (!spacingFromCoordinates || !axis.start || TraceIncrement <= 0.0f || *axis.start == *axis.end || !from) return;
+    AddImportHeaderNote("", "trace spacing taken from " + from->source + ": " + ImportNumberText(TraceIncrement, 7) +
+                                " (" + start + " " + ImportNumberText(*axis.start, 10) + ", " + end + " " +
                                 ImportNumberText(*axis.end, 10) + " over " + std::to_string(NumberOfTraces) +
                                 " traces) - enter the coordinates of the line for its own spacing");
 }

@@ -86,10 +86,17 @@ inline bool IEEEBooleanSetByUser = false;
 // True once the user has chosen an output format (OutputFormatBox) himself; until then the
 // window proposes 32-bit floats for an input of float samples.
 inline bool OutputFormatChosenByUser = false;
-// The header coordinates ("XStart" .. "ZEnd", with their values) that the files of the
-// conversion take from the last import or the template, not entered for them; the report
-// names those its outputs keep and the trace spacing that follows from them.
-inline std::vector<std::pair<std::string, double>> ImportCarriedCoordinates;
+// A header coordinate ("XStart" .. "ZEnd") that the files of a conversion take from the import
+// window without its having been entered for them, with where the window has it from (the import
+// template, the user's entry for an earlier import, the last of a run of parallel lines).
+struct ImportCarriedCoordinate {
+    std::string name;
+    double value = 0.0;
+    std::string source;
+};
+// The coordinates so carried into the current conversion; the report names those its outputs
+// keep, with their source, and the trace spacing that follows from them.
+inline std::vector<ImportCarriedCoordinate> ImportCarriedCoordinates;
 // True when the user typed the start or the end of the profile's line (the coordinate fields of
 // its direction) for this conversion: the line then stays as typed, also where the traces get
 // GPS positions.

@@ -279,6 +279,33 @@ TEST_F(MalaReaderTest, ShortLastTraceIsDroppedAndACountBeyondTheFileIsRefused)
     EXPECT_NE(messages()[0].find("BIG.RD3"), std::string::npos);
 }
 
+TEST_F(MalaReaderTest, AHeaderThatGivesNoSamplesIsRefusedByItsName)
+{
+    // The ".RAD" header states -500 samples, or a sampling frequency of 0: the message and the
+    // report lead with the header file and its stated value, then name the data file.
+    struct Case {
+        const char* what;
+        std::string rad;
+        const char* reason;
+    } cases[] = {
+        {"-500 samples", RadText(-500, 1000.0, 0.5), "-500 samples per trace"},
+        {"frequency 0", RadText(4, 0.0, 0.5), "the sampling frequency gives the time increment 0 ns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs().reset();
+        writeText("NONE.RAD", c.rad);
+        writeInput("NONE.RD3", WordTraces(3, 4));
+        EXPECT_TRUE(convert(RamacCode, {"NONE.RD3"}));
+        const std::string reason = std::string(c.reason) + " - no samples of " + dir.file("NONE.RD3") + " can be read";
+        EXPECT_EQ(messages(),
+                  std::vector<std::string>{"error during checking fileheader values - " + dir.file("NONE.RAD") + ": " + reason});
+        EXPECT_TRUE(reportHas("header refused: " + dir.file("NONE.RAD") + " - " + reason + " - not converted: " +
+                              dir.file("NONE.RD3")))
+            << testing::PrintToString(reportLines());
+    }
+}
+
 TEST_F(MalaReaderTest, BaselineCorrectionMovesTheProfileStart)
 {
     writeRecording("LINE1", 4);

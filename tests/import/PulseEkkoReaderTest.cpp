@@ -298,3 +298,48 @@ TEST_F(PulseEkkoReaderTest, ATimeWindowBeyondTheRealsIsRefusedNamingTheHeaderAnd
                                                     ": time window 1e+39 over 4 points gives no finite time increment"}));
     EXPECT_TRUE(filesEndingIn(".DAT").empty());
 }
+
+TEST_F(PulseEkkoReaderTest, PointCountsWithoutSamplesAreNamedAsTheHeaderStatesThem)
+{
+    // Three traces of 4 points, each trace header stating 4 (field 3), or none. The ".HD"
+    // header states 0 or -500 points over 8 ns. Where the trace headers give the count, the
+    // recording converts (2 ns apart) and the report names the header's count; where they do
+    // not, the header file is
+    // refused first, with the counts as stated, and the data file named as not converted.
+    struct Case {
+        const char* what;
+        int headerPoints;
+        float tracePoints;
+        const char* result; // the note, or the refusal after the header's name
+    } cases[] = {
+        {"header 0, traces 4", 0, 4.0f, "points per trace 0 - the trace headers' 4 are used"},
+        {"header -500, traces 4", -500, 4.0f, "points per trace -500 - the trace headers' 4 are used"},
+        {"header -500, traces none", -500, 0.0f,
+         "points per trace -500, the first trace header states 0 points - no samples of "},
+        {"header -500, traces -500", -500, -500.0f,
+         "points per trace -500, the first trace header states -500 points - no samples of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs().reset();
+        ImportHeaderNotes.clear();
+        writeHd("PTS.HD", HdText(3, c.headerPoints, 8.0));
+        const Dt1Trace t{{{3, c.tracePoints}}, "", {1, 2, 3, 4}};
+        writeInput("PTS.DT1", Dt1File({t, t, t}));
+        if (c.tracePoints > 0.0f) {
+            const auto traces = convertOne(PulseEkkoCode, "PTS.DT1");
+            ASSERT_EQ(traces.size(), 3u);
+            EXPECT_EQ(traces[2].samples, (std::vector<float>{1, 2, 3, 4}));
+            EXPECT_FLOAT_EQ(TimeIncrement, 2.0f) << "the header's window of 8 ns over the 4 points";
+            EXPECT_TRUE(reportHas(dir.file("PTS.HD") + ": " + c.result)) << testing::PrintToString(reportLines());
+            continue;
+        }
+        EXPECT_TRUE(convert(PulseEkkoCode, {"PTS.DT1"}));
+        const std::string refusal = dir.file("PTS.HD") + ": " + c.result + dir.file("PTS.DT1") + " can be read";
+        EXPECT_EQ(messages(), std::vector<std::string>{"error during checking fileheader values - " + refusal});
+        EXPECT_TRUE(reportHas("header refused: " + dir.file("PTS.HD") + " - " +
+                              refusal.substr(dir.file("PTS.HD").size() + 2) + " - not converted: " + dir.file("PTS.DT1")))
+            << testing::PrintToString(reportLines());
+        EXPECT_FALSE(reportHas("0 samples per trace"));
+    }
+}

@@ -509,6 +509,65 @@ TEST_F(Seg2ReaderTest, TracesBeyondTheStatedCount)
     EXPECT_TRUE(reportHas("traces of the file were not converted"));
 }
 
+TEST_F(Seg2ReaderTest, ATracePointerBlockLargerThanItsPointersLosesNoTrace)
+{
+    // 24 traces, trace k holding k, k + 1, k + 2 (k from 1). The file descriptor states a trace
+    // pointer block of 4 x 24 + 64 bytes: once with the 64 bytes present (zero, the strings after
+    // them), once with the strings and the traces right after the 24 pointers, so that the stated
+    // block reaches into the first trace. Every trace is converted, in order; the second file is
+    // noted. A file stating 200 traces (a block of 800 bytes, 24 pointers set) converts its 24
+    // and the report says so.
+    std::vector<Seg2TestTrace> traces;
+    for (int k = 1; k <= 24; ++k) {
+        const float v = static_cast<float>(k);
+        traces.push_back({{"RECEIVER_LOCATION " + std::to_string(k)}, 4, 3, Seg2Data<float>({v, v + 1, v + 2})});
+    }
+    const std::size_t table = 4 * traces.size();
+    const std::vector<std::uint8_t> plain = Seg2FileBytes(traces);
+
+    std::vector<std::uint8_t> padded = plain;
+    padded.insert(padded.begin() + std::ptrdiff_t(32 + table), 64, 0);
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, padded.data() + 32 + 4 * t, 4);
+        PutLE(padded, 32 + 4 * t, p + 64);
+    }
+    PutLE(padded, 4, static_cast<std::uint16_t>(table + 64));
+
+    std::vector<std::uint8_t> overstated = plain;
+    PutLE(overstated, 4, static_cast<std::uint16_t>(table + 64));
+    std::uint32_t first = 0;
+    std::memcpy(&first, overstated.data() + 32, 4);
+    ASSERT_LT(first, 32 + table + 64) << "the stated block reaches into the first trace";
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* note; // "" for none about the block
+    } cases[] = {
+        {"block padded", padded, ""},
+        {"block stated beyond the pointers", overstated,
+         "the trace pointer block of 160 bytes reaches into the first trace"},
+        {"200 traces stated", Seg2FileBytes(traces, false, 200), "the file descriptor states 200 traces, the file holds 24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportHeaderNotes.clear();
+        writeInput("BLOCK.SG2", c.bytes);
+        const auto converted = convertOne(Seg2Code, "BLOCK.SG2");
+        ASSERT_EQ(converted.size(), 24u);
+        for (std::size_t t = 0; t < 24; ++t) {
+            const float v = static_cast<float>(t + 1);
+            EXPECT_EQ(converted[t].samples, (std::vector<float>{v, v + 1, v + 2})) << t;
+            EXPECT_EQ(double(converted[t].header.ReceiverX), double(t + 1)) << t;
+        }
+        if (*c.note) {
+            EXPECT_TRUE(reportHas(c.note)) << testing::PrintToString(fileLines("IMPORT.REP"));
+        }
+        EXPECT_FALSE(reportHas("were not converted")) << testing::PrintToString(fileLines("IMPORT.REP"));
+    }
+}
+
 TEST_F(Seg2ReaderTest, DataBlockSizeAndIgnoreBlocksize)
 {
     // Data blocks longer than their samples are passed over to the next descriptor. A data block

@@ -36,6 +36,7 @@ void ClearRecordingValues()
 void RefuseForeignFile(const std::string& fileName, const std::string& what)
 {
     LastRefusalReason = what;
+    LastRefusalFile = fileName;
     ShowErrorAbort("error during checking fileheader values - " + fileName + ": " + what);
 }
 

@@ -25,6 +25,8 @@ void RefuseForeignFile(const std::string& fileName, const std::string& what);
 // The `what` of the last refusal (the conversion driver clears it before each header step and
 // names it in the report).
 inline std::string LastRefusalReason;
+// The file named in the last refusal: the input, or the header file beside it that was refused.
+inline std::string LastRefusalFile;
 
 // The first word of text: leading blanks and TABs skipped, up to the next blank or TAB.
 std::string FirstWord(const std::string& text);

@@ -170,7 +170,30 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
         return RefuseDescriptor(name, "string terminator size " + std::to_string(terminatorSize), failed);
     Seg2TerminatorSize = terminatorSize;
 
-    f.seek(Seg2FixedPartSize + pointerBytes);
+    // The strings follow the trace pointer block. A block stated larger than the file gives it
+    // (the first trace pointer leads to a trace descriptor inside it) ends after the pointers.
+    std::int64_t stringStart = Seg2FixedPartSize + std::int64_t(pointerBytes);
+    if (traceCount >= 1) {
+        const std::int64_t tableEnd = Seg2FixedPartSize + 4 * std::int64_t(traceCount);
+        std::uint8_t bytes[4] = {};
+        f.seek(Seg2FixedPartSize);
+        const bool read = f.readBytes(bytes, 4) == 4;
+        const std::int64_t firstPointer = LongWordFromBytes(bytes, swap);
+        std::uint8_t identifier[2] = {};
+        if (read && firstPointer >= tableEnd && firstPointer < stringStart && firstPointer + 2 <= fileBytes) {
+            f.seek(firstPointer);
+            if (f.readBytes(identifier, 2) == 2 && WordFromBytes(identifier, swap) == 0x4422) {
+                AddImportHeaderNote(name, "the trace pointer block of " + std::to_string(pointerBytes) +
+                                              " bytes reaches into the first trace (byte " +
+                                              std::to_string(firstPointer) + ") - the strings were read after its " +
+                                              std::to_string(traceCount) + " trace pointers");
+                stringStart = tableEnd;
+            }
+        }
+        ClearIOResult();
+    }
+
+    f.seek(stringStart);
     int counter = 0;
     auto listBroken = [&] {
         return ControlFormatFlag ? counter > pointerBytes + 34 : counter >= UncheckedListLimit;

@@ -101,6 +101,8 @@ private:
     bool wide_ = false; // ".RD7": 32-bit samples
     int amplitudeOffset_ = 0;
     int traceInFile_ = 0;
+    std::string radPath_;      // the ".RAD" header of the current input
+    int radSamples_ = 0;       // the samples per trace it states
     int tracesPerLine_ = 1;
     RamacMarkers markers_;
     bool baselineOn_ = false;
@@ -120,6 +122,8 @@ bool MalaReader::readRadHeader(ImportRunState& run, const std::string& base)
     }
     int samples = 0, traceCount = 0;
     ReadMalaRadHeader(rad, samples, traceCount, ReadCoordinatesFlag, ReadTraceIncFlag, radPath);
+    radPath_ = radPath;
+    radSamples_ = samples;
     run.InputSampleCount = std::max(samples, 0);
     amplitudeOffset_ = 0; // the ".RAD" header states no amplitude offset
     TraceIncrementNotRead = TraceIncrement == 0.0f;
@@ -176,12 +180,13 @@ HeaderStepResult MalaReader::readHeader(ImportRunState& run)
 
     // The time increment is 1000 / the sampling frequency of the .rad header.
     if (!(TimeIncrement > 0.0f) || !std::isfinite(TimeIncrement)) {
-        RefuseForeignFile(run.InputFilePath, "sampling frequency of its .rad header gives the time increment " +
-                                                 ShortNumberText(TimeIncrement) + " ns");
+        RefuseForeignFile(radPath_, "the sampling frequency gives the time increment " + ShortNumberText(TimeIncrement) +
+                                        " ns - no samples of " + run.InputFilePath + " can be read");
         return HeaderStepResult::Failed;
     }
     if (run.InputSampleCount < 1) {
-        RefuseForeignFile(run.InputFilePath, "0 samples per trace");
+        RefuseForeignFile(radPath_, std::to_string(radSamples_) + " samples per trace - no samples of " +
+                                        run.InputFilePath + " can be read");
         return HeaderStepResult::Failed;
     }
     // The traces the file holds, before any buffer is sized from the stated count.

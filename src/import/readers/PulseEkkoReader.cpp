@@ -86,6 +86,8 @@ private:
 
     bool nanNoted_ = false;
     PulseEkkoTimeAxis axis_; // as the ".HD" header states it
+    std::string headerPath_;  // the ".HD" header read ("" when there is none)
+    int headerPoints_ = 0;    // the points per trace it states
     std::vector<std::int16_t> words_; // the trace's words (TraceBufferOf)
 };
 
@@ -95,6 +97,8 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
     const std::string headerPath = PulseEkkoHeaderPath(run.InputFilePath);
     std::ifstream header(ResolveExistingPath(headerPath), std::ios::binary);
     int statedTraces = -1;
+    headerPath_.clear();
+    headerPoints_ = 0;
     if (!header.is_open()) {
         const MessageButton answer = ShowMessageDialog(
             MessageKind::Warning, "PulseEkko headerfile not found - headervalues may be wrong if continuing import",
@@ -116,6 +120,8 @@ HeaderStepResult PulseEkkoReader::readHeader(ImportRunState& run)
             return HeaderStepResult::Failed;
         }
         run.InputSampleCount = samples > 0 ? samples : 0;
+        headerPath_ = headerPath;
+        headerPoints_ = samples;
         TraceIncrementNotRead = TraceIncrement == 0.0f;
         statedTraces = NumberOfTraces;
         if (NumberOfTraces < 0) NumberOfTraces = 0;
@@ -154,22 +160,35 @@ bool PulseEkkoReader::readFirstTraceHeader(ImportRunState& run)
     }
     const PulseEkkoTraceFields t = DecodePulseEkkoTraceHeader(h);
     const bool stated = t.Samples > 0.0f && t.Samples < 100000.0f;
-    if (run.InputSampleCount == 0 && stated)
+    if (run.InputSampleCount == 0 && stated) {
         run.InputSampleCount = static_cast<int>(std::nearbyint(t.Samples));
-    else if (stated && std::nearbyint(t.Samples) != run.InputSampleCount &&
+        if (!headerPath_.empty())
+            AddImportHeaderNote(headerPath_, "points per trace " + std::to_string(headerPoints_) +
+                                                 " - the trace headers' " + std::to_string(run.InputSampleCount) +
+                                                 " are used");
+    } else if (stated && std::nearbyint(t.Samples) != run.InputSampleCount &&
              !chooseFramingCount(run, static_cast<int>(std::nearbyint(t.Samples))))
         return false;
     else if (t.Samples > 0.0f && !stated && std::nearbyint(t.Samples) != run.InputSampleCount)
         AddImportHeaderNote(run.InputFilePath, "the first trace states " + std::to_string(std::lround(t.Samples)) +
                                                    " samples, the header " + std::to_string(run.InputSampleCount) +
                                                    " - the header's count is used");
+    // The header's window over the trace headers' count where the header states no count.
+    if (TimeRange == 0.0f && headerPoints_ <= 0 && axis_.Window > 0.0 && std::isfinite(axis_.Window))
+        TimeRange = static_cast<float>(axis_.Window);
     // A window equal to the number of the trace described is taken for a trace number.
     const bool windowGiven = TimeRange != 0.0f;
     if (!windowGiven && t.TimeWindow > 0.0f && std::nearbyint(t.TimeWindow) != run.TraceCounter + 1)
         TimeRange = t.TimeWindow;
     if (TimeRange == 0.0f && t.TimeWindow2 > 0.0f) TimeRange = t.TimeWindow2;
     if (run.InputSampleCount < 1) {
-        RefuseForeignFile(run.InputFilePath, "0 samples per trace");
+        // Named as stated: the header's count first, where there is a header.
+        const std::string traceCount = "the first trace header states " + ShortNumberText(t.Samples) + " points";
+        if (headerPath_.empty())
+            RefuseForeignFile(run.InputFilePath, traceCount + " per trace");
+        else
+            RefuseForeignFile(headerPath_, "points per trace " + std::to_string(headerPoints_) + ", " + traceCount +
+                                               " - no samples of " + run.InputFilePath + " can be read");
         return false;
     }
     // The ".HD" header's increment stays (its time range already counts at most 65000 samples).

@@ -79,11 +79,13 @@ private:
     bool readInto(ImportRunState& run, int code, int count, float* out);
     bool moveToNextDescriptor(ImportRunState& run, std::int64_t consumed);
     void readAheadAfterStatedTraces(ImportRunState& run);
+    void abortInput(ImportRunState& run) override;
 
     int prescanLargest_ = 0;
     double firstDelay_ = 0.0;  // start time of the first file ("combine lines/shots")
     int traceCount_ = 0;       // traces the file descriptor states
     int tracesRead_ = 0;       // traces read from the current file
+    int tracesMet_ = 0;        // trace descriptors met in the current file (converted or passed over)
     std::int64_t fileSize_ = 0; // bytes of the current file
     // Where the trace descriptors of the file begin, by its trace pointers (empty when they are
     // not usable: the descriptors are then found one after the other), and the next one to read.
@@ -97,6 +99,7 @@ HeaderStepResult Seg2Reader::readHeader(ImportRunState& run)
 {
     RecordFile& f = run.InputFile;
     tracesRead_ = 0;
+    tracesMet_ = 0;
     fileSize_ = f.byteSize();
     run.Seg2FileNumber = Seg2FileNumber(run.InputFilePath);
     std::string lastKeyword;
@@ -139,7 +142,8 @@ HeaderStepResult Seg2Reader::readHeader(ImportRunState& run)
 }
 
 // The trace pointers of the file descriptor, when they point at trace descriptors in the
-// order of the file, the first at the one the descriptor reader found.
+// order of the file, the first at the one the descriptor reader found. Pointers of 0 after the
+// last one set are entries of traces the file does not hold.
 void Seg2Reader::readTracePointers(RecordFile& f, std::int64_t firstDescriptor)
 {
     pointers_.clear();
@@ -151,8 +155,11 @@ void Seg2Reader::readTracePointers(RecordFile& f, std::int64_t firstDescriptor)
     ClearIOResult();
     f.seek(back);
     if (!read) return;
+    std::size_t used = table.size();
+    while (used >= 4 && LongWordFromBytes(table.data() + used - 4, SwapBytes) == 0) used -= 4;
+    if (used == 0) return;
     std::vector<std::int64_t> pointers;
-    for (std::size_t i = 0; i < table.size(); i += 4) {
+    for (std::size_t i = 0; i < used; i += 4) {
         const std::int64_t p = LongWordFromBytes(table.data() + i, SwapBytes);
         if (p + 2 > fileSize_ || (!pointers.empty() && p <= pointers.back())) return;
         pointers.push_back(p);
@@ -189,6 +196,7 @@ std::string Seg2Reader::impossibleDescriptor(RecordFile& f, std::size_t index) c
 
 TraceStepResult Seg2Reader::readTrace(ImportRunState& run)
 {
+    ++tracesMet_;
     if (nextPointer_ < pointers_.size()) {
         // By the trace pointers: a trace whose descriptor is impossible is passed over.
         const std::size_t index = nextPointer_++;
@@ -215,6 +223,15 @@ TraceStepResult Seg2Reader::readTrace(ImportRunState& run)
     const bool lastStated = pointers_.empty() ? ++tracesRead_ == traceCount_ : nextPointer_ == pointers_.size();
     if (result == TraceStepResult::Trace && lastStated) readAheadAfterStatedTraces(run);
     return result;
+}
+
+// A file read to its end that holds fewer traces than its descriptor states is noted.
+void Seg2Reader::abortInput(ImportRunState& run)
+{
+    if (!run.EndOfInput || tracesMet_ >= traceCount_) return;
+    AddImportHeaderNote(run.InputFilePath, "the file descriptor states " + std::to_string(traceCount_) +
+                                               " traces, the file holds " + std::to_string(tracesMet_));
+    tracesMet_ = traceCount_;
 }
 
 // After the traces the file descriptor states: a further trace of the same length is read,

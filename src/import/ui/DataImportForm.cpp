@@ -158,8 +158,8 @@ void TDataImport::CreateControls()
     CarriedCoordinatesLabel = NewLabel(Coordinates, "CarriedCoordinatesLabel", "");
     CarriedCoordinatesLabel->setWordWrap(true);
     CarriedCoordinatesLabel->setToolTip(
-        QStringLiteral("values of the last import (or of MESSROH.PAR) that the next conversion takes, not entered "
-                       "for its files"));
+        QStringLiteral("values that the next conversion takes, not entered for its files: from the import template "
+                       "(MESSROH.PAR), from an entry for an earlier import or from the end of the last parallel line"));
     // The line keeps its place while empty, so that the fields below it never move.
     CarriedCoordinatesLabel->setMinimumHeight(CarriedCoordinatesLabel->fontMetrics().height());
     {
@@ -612,46 +612,54 @@ bool TDataImport::StoreOrReport()
 
 void TDataImport::InputFormatBoxChange()
 {
-    ImportInputFormat = Text(InputFormatBox).substr(0, Str20Length);
-    if (!StoreOrReport()) return;
-    DefaultScaleForOriginalFormat();
-    SetFormatOptions();
-    SetFormatDefaults();
-    ProposeOutputFormat("");
-    LayoutImportOptions();
+    ActOnOwnValues([this] {
+        ImportInputFormat = Text(InputFormatBox).substr(0, Str20Length);
+        if (!StoreOrReport()) return;
+        DefaultScaleForOriginalFormat();
+        SetFormatOptions();
+        SetFormatDefaults();
+        ProposeOutputFormat("");
+        LayoutImportOptions();
+    });
 }
 
 void TDataImport::ConvSequBoxChange()
 {
-    ConversionSequence = Text(ConvSequBox).substr(0, Str20Length);
-    if (!StoreOrReport()) return;
-    LayoutImportOptions();
-    if (ConversionSequence == "geometry file" &&
-        ShowMessageDialog(MessageKind::Confirmation, "option read trace increment will be deactivated - ok?",
-                          mbYes | mbNo) == mbYes) {
-        ReadTraceInc->setChecked(false);
-        ReadTraceIncClick();
-    }
+    ActOnOwnValues([this] {
+        ConversionSequence = Text(ConvSequBox).substr(0, Str20Length);
+        if (!StoreOrReport()) return;
+        LayoutImportOptions();
+        if (ConversionSequence == "geometry file" &&
+            ShowMessageDialog(MessageKind::Confirmation, "option read trace increment will be deactivated - ok?",
+                              mbYes | mbNo) == mbYes) {
+            ReadTraceInc->setChecked(false);
+            ReadTraceIncClick();
+        }
+    });
 }
 
 void TDataImport::DataTypeBoxChange()
 {
-    if (StoreOrReport()) LayoutImportOptions();
+    ActOnOwnValues([this] {
+        if (StoreOrReport()) LayoutImportOptions();
+    });
 }
 
 void TDataImport::ManualSampleNumberClick() { DataTypeBoxChange(); }
 
 void TDataImport::FileNameSpecBoxChange()
 {
-    const std::string text = Text(FileNameSpecBox);
-    if (ItemIndexOf(FileNameSpecItems, text) >= 0) {
-        FileNameSpecification = text;
-        if (StoreOrReport()) LayoutImportOptions();
-        return;
-    }
-    // A typed name: the output is named by hand.
-    FileNameSpecification = "manual input";
-    FileNameEdit->setText(Q(text));
+    ActOnOwnValues([this] {
+        const std::string text = Text(FileNameSpecBox);
+        if (ItemIndexOf(FileNameSpecItems, text) >= 0) {
+            FileNameSpecification = text;
+            if (StoreOrReport()) LayoutImportOptions();
+            return;
+        }
+        // A typed name: the output is named by hand.
+        FileNameSpecification = "manual input";
+        FileNameEdit->setText(Q(text));
+    });
 }
 
 void TDataImport::CommitTypedFileNameSpec()
@@ -663,28 +671,41 @@ void TDataImport::FileNameEditChange() { ImportOutputName = Text(FileNameEdit); 
 
 void TDataImport::DistDimBoxChange()
 {
-    DistanceDimension = Text(DistDimBox).substr(0, Str20Length);
-    SetDistanceAxisTitle();
+    ActOnOwnValues([this] {
+        DistanceDimension = Text(DistDimBox).substr(0, Str20Length);
+        SetDistanceAxisTitle();
+    });
 }
 
-void TDataImport::ProfDirBoxChange() { ProfileDirection = Text(ProfDirBox).substr(0, Str20Length); }
-void TDataImport::ProfConstBoxChange() { ProfileConstantAxis = Text(ProfConstBox).substr(0, Str20Length); }
+void TDataImport::ProfDirBoxChange()
+{
+    ActOnOwnValues([this] { ProfileDirection = Text(ProfDirBox).substr(0, Str20Length); });
+}
+
+void TDataImport::ProfConstBoxChange()
+{
+    ActOnOwnValues([this] { ProfileConstantAxis = Text(ProfConstBox).substr(0, Str20Length); });
+}
 
 void TDataImport::TimeDimBoxChange()
 {
-    const std::string text = Text(TimeDimBox);
-    TimeDimension = text == "distance-dim." ? DistanceDimension : text.substr(0, Str20Length);
-    SetTimeAxisTitle();
+    ActOnOwnValues([this] {
+        const std::string text = Text(TimeDimBox);
+        TimeDimension = text == "distance-dim." ? DistanceDimension : text.substr(0, Str20Length);
+        SetTimeAxisTitle();
+    });
 }
 
 void TDataImport::TimeIncrementEditChange()
 {
-    if (!TimeRangeUpdateEnabled) return;
-    try {
-        UpdateTimeRange();
-    } catch (const ConversionError&) {
-        // A number being typed; it is reported when the settings are stored.
-    }
+    ActOnOwnValues([this] {
+        if (!TimeRangeUpdateEnabled) return;
+        try {
+            UpdateTimeRange();
+        } catch (const ConversionError&) {
+            // A number being typed; it is reported when the settings are stored.
+        }
+    });
 }
 
 void TDataImport::SampleNumberEditChange() { TimeIncrementEditChange(); }
@@ -737,12 +758,14 @@ void TDataImport::PrimaryFileClick(QObject* Sender) { ImportTargetSlot = Sender 
 
 void TDataImport::Options1SpeedButtonClick()
 {
-    if (!StoreOrReport() || !PlotOptions) return;
-    // The plot options act on the header values of the import.
-    PlotOptions->FormShow(this);
-    PlotOptions->show();
-    PlotOptions->raise();
-    PlotOptions->activateWindow();
+    ActOnOwnValues([this] {
+        if (!StoreOrReport() || !PlotOptions) return;
+        // The plot options act on the header values of the import.
+        PlotOptions->FormShow(this);
+        PlotOptions->show();
+        PlotOptions->raise();
+        PlotOptions->activateWindow();
+    }, true);
 }
 
 void TDataImport::HelpClick() { ShowHelpFor(this, QStringLiteral("Import")); }
@@ -802,6 +825,7 @@ void TDataImport::FormShow()
     if (PathExists(templateFile)) {
         ParameterFilePath = templateFile;
         ReadParameterFile(1, 1, 0);
+        for (std::string& source : FCoordinateSource) source = "the import template " + templateFile;
         ImportCommentLine1.clear();
         ImportCommentLine2.clear();
         ClearProcessingHistory(ProcessingHistory);
@@ -832,6 +856,7 @@ void TDataImport::KeepWindowHeader()
 
 void TDataImport::ForgetShownProfile()
 {
+    for (std::string& source : FCoordinateSource) source.clear();
     for (double* c : {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd}) *c = 0.0;
     ClearRecordingValues();
     ImportCommentLine1.clear();
@@ -842,44 +867,84 @@ void TDataImport::ForgetShownProfile()
 
 void TDataImport::ForgetEnteredCoordinates()
 {
+    // A value entered for the conversion that ran is the user's for the next ones.
+    for (std::size_t i = 0; i < std::size(FCoordinateEntered); ++i)
+        if (FCoordinateEntered[i]) FCoordinateSource[i] = "the entry for an earlier import";
     for (bool& entered : FCoordinateEntered) entered = false;
     ShowCarriedCoordinates();
 }
 
-std::vector<std::pair<std::string, std::string>> TDataImport::CarriedCoordinates() const
+std::vector<TDataImport::CarriedCoordinate> TDataImport::CarriedCoordinates() const
 {
     static const char* const names[] = {"XStart", "XEnd", "YStart", "YEnd", "ZStart", "ZEnd"};
     const std::array<const QLineEdit*, 6> edits = {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit};
-    std::vector<std::pair<std::string, std::string>> carried;
+    std::vector<CarriedCoordinate> carried;
     for (std::size_t i = 0; i < edits.size(); ++i) {
         // A hidden field is not one of the data type's coordinates; 0 is no value.
         if (FCoordinateEntered[i] || edits[i]->isHidden()) continue;
         double value = 0.0;
         if (!TryTextToFloat(Text(edits[i]), DecimalSeparator, value) || value == 0.0) continue;
-        carried.emplace_back(names[i], Text(edits[i]));
+        carried.push_back({names[i], Text(edits[i]),
+                           FCoordinateSource[i].empty() ? "the import window" : FCoordinateSource[i]});
     }
     return carried;
 }
 
 void TDataImport::ShowCarriedCoordinates()
 {
+    // By source: "from the import template ...: XStart 3, XEnd 19; from ...".
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const CarriedCoordinate& c : CarriedCoordinates()) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&c](const auto& g) { return g.first == c.source; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {c.source, ""});
+        group->second += (group->second.empty() ? "" : ", ") + c.name + " " + c.text;
+    }
     std::string text;
-    for (const auto& [name, value] : CarriedCoordinates()) text += (text.empty() ? "" : ", ") + name + " " + value;
-    CarriedCoordinatesLabel->setText(Q(text.empty() ? text : "from the last import: " + text));
+    for (const auto& [source, names] : groups) text += (text.empty() ? "from " : "; from ") + source + ": " + names;
+    CarriedCoordinatesLabel->setText(Q(text));
+}
+
+void TDataImport::ActOnOwnValues(const std::function<void()>& action, bool leaveInProgram)
+{
+    // Nested actions, and the handlers a conversion meets while it runs, act within the outer one.
+    if (FActionDepth > 0 || FConverting || !FWindowHeader) {
+        action();
+        return;
+    }
+    ++FActionDepth;
+    FProgramHeader = std::make_shared<ParameterRecord>();
+    PackParameterRecord(*FProgramHeader);
+    if (leaveInProgram) FProgramHeader.reset();
+    UnpackParameterRecord(*FWindowHeader, 1, 3); // as stored: nothing derived from a trace count
+    struct Leave {
+        TDataImport* window;
+        ~Leave()
+        {
+            window->KeepWindowHeader();
+            if (window->FProgramHeader) UnpackParameterRecord(*window->FProgramHeader, 1, 3);
+            window->FProgramHeader.reset();
+            --window->FActionDepth;
+        }
+    } leave{this};
+    action();
 }
 
 void TDataImport::FormActivate()
 {
-    // While a conversion runs the header belongs to the conversion.
-    if (FConverting) return;
-    ClearProcessingHistory(ProcessingHistory);
-    LayoutImportOptions();
+    ActOnOwnValues([this] {
+        // While a conversion runs the header belongs to the conversion.
+        if (FConverting) return;
+        ClearProcessingHistory(ProcessingHistory);
+        LayoutImportOptions();
+    });
 }
 
 void TDataImport::FormClose()
 {
-    StoreOrReport();
-    KeepWindowHeader();
+    ActOnOwnValues([this] {
+        StoreOrReport();
+        KeepWindowHeader();
+    }, true);
 }
 
 void TDataImport::showEvent(QShowEvent* event)

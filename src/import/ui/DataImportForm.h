@@ -10,11 +10,23 @@
 // and the conversion sequence. The option boxes that the conversion driver and the readers
 // read directly set their variables whenever they change.
 //
+// The header values of the window are its own: other windows load their profiles into the same
+// program-wide header while this one stays open. Every action of the window (its handlers, its
+// activation, the start of a conversion) enters through ActOnOwnValues, which puts the window's
+// own header values into the program-wide header first and keeps them again afterwards; the
+// program's profile is put back unless the action hands the header on (showing and closing the
+// window, the plot options, a conversion whose output the main window now shows). A conversion
+// leaves the window's values as they were before it: what a recording gave its output (its line,
+// increments, date, frequency) is no value of the window, only what the user entered, the
+// import template and the end of a run of parallel lines carry to the next conversion.
+//
 // Source files: DataImportForm.cpp (controls, handlers, storing), DataImportLayout.cpp (the
 // per-format layout), DataImportStart.cpp (the start of a conversion and the report list).
 
 #include <QDialog>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,8 +60,9 @@ public:
     QComboBox *DistDimBox, *DataTypeBox, *ProfDirBox, *ProfConstBox;
     QLabel *XStart, *XEnd, *YStart, *YEnd, *ZStart, *ZEnd;
     QLineEdit *XStartEdit, *XEndEdit, *YStartEdit, *YEndEdit, *ZStartEdit, *ZEndEdit, *NumberEdit;
-    // The coordinates the next conversion takes from the last import (or the template), not
-    // entered for its files: "from the last import: XEnd 19"; empty when there are none.
+    // The coordinates the next conversion takes from the window without their having been entered
+    // for its files, with where the window has them from ("from the import template ...: XEnd
+    // 19"); empty when there are none.
     QLabel* CarriedCoordinatesLabel;
 
     // "format specification"
@@ -119,8 +132,11 @@ public:
     // format", "swap bytes", "IBM", the SEG-2 options and the others its layout shows.
     void SetFormatOptions();
     // The coordinate fields not entered since the last conversion that hold a value, by
-    // their names ("XStart" .. "ZEnd") with their texts.
-    std::vector<std::pair<std::string, std::string>> CarriedCoordinates() const;
+    // their names ("XStart" .. "ZEnd") with their texts and where the window has them from.
+    struct CarriedCoordinate {
+        std::string name, text, source;
+    };
+    std::vector<CarriedCoordinate> CarriedCoordinates() const;
     void LayoutImportOptions();
     // Copies the fields into the settings; throws ConversionError (the fields stored before
     // the one that is no number keep their new values).
@@ -165,6 +181,10 @@ public:
     void FormActivate();
     void FormClose();
 
+    // The entry of every action of the window (see above). leaveInProgram: the window's values
+    // stay in the program-wide header after the action.
+    void ActOnOwnValues(const std::function<void()>& action, bool leaveInProgram = false);
+
     // True while a conversion started from this window runs.
     bool Converting() const { return FConverting; }
 
@@ -201,8 +221,11 @@ private:
     TSCSITapeInput* FTapeInput = nullptr;
     // MinMarkerEdit and MaxMarkerEdit show the marker range (RADAN formats).
     bool FMarkerFieldsShowRange = false;
-    // Which coordinate fields (XStart .. ZEnd) the user has typed into since the last conversion.
+    // Which coordinate fields (XStart .. ZEnd) the user has typed into since the last conversion,
+    // and where each field's value comes from when it was not typed for the next conversion
+    // (empty: nowhere named; a value of 0 is none).
     bool FCoordinateEntered[6] = {};
+    std::string FCoordinateSource[6];
     // True while the window shows a setting in a control itself (not the user's change).
     bool FShowingSettings = false;
     void ShowCarriedCoordinates();
@@ -212,6 +235,17 @@ private:
     // values of a profile loaded in the main window meanwhile. Empty before either.
     std::shared_ptr<const ParameterRecord> FWindowHeader;
     void KeepWindowHeader();
+    // While an action runs: how deeply actions are nested, and the program's header to be put
+    // back when the outermost ends (a conversion replaces it by the header of the profile it
+    // showed); null while it is to stay as the action leaves it.
+    int FActionDepth = 0;
+    std::shared_ptr<ParameterRecord> FProgramHeader;
+    // The files shown in the program's slots 1 and 2.
+    using ShownFiles = std::array<std::string, 2>;
+    static ShownFiles ShownFileNames();
+    // After a conversion started from the window values own: the window's values are own again,
+    // and a profile that the conversion showed (other shownBefore) stays the program's.
+    void TakeBackOwnValues(const ParameterRecord& own, const ShownFiles& shownBefore);
     // The header values of the window opened without template and without values of its own:
     // the shown profile's line and recording are none of the import's.
     void ForgetShownProfile();

@@ -63,121 +63,150 @@ bool TDataImport::RefusedScaling()
 
 void TDataImport::StartConversionClick()
 {
-    if (RefusedWhileStepRuns()) return;
-    // One conversion at a time: the conversion reads the window's settings while it runs.
-    if (FConverting || ConversionRunning() || RadarVolumeImportRunning()) return;
-    const std::string format = ImportInputFormat;
-    if (format.empty()) {
-        ShowErrorOK("no input format specified - please enter wanted input format");
+    // A window that was never shown takes the program's header values as its own.
+    if (!FWindowHeader) KeepWindowHeader();
+    bool editTraceHeaders = false;
+    ActOnOwnValues([this, &editTraceHeaders] {
+        if (RefusedWhileStepRuns()) return;
+        // One conversion at a time: the conversion reads the window's settings while it runs.
+        if (FConverting || ConversionRunning() || RadarVolumeImportRunning()) return;
+        const std::string format = ImportInputFormat;
+        if (format.empty()) {
+            ShowErrorOK("no input format specified - please enter wanted input format");
+            StartConversion->SetDown(false);
+            return;
+        }
+        if (format == "RADAN_TAPE") {
+            // The tape window reads and converts the recordings itself.
+            StoreOrReport();
+            StartConversion->SetDown(false);
+            if (RefusedScaling()) {
+                ImportFailed = true;
+                return;
+            }
+            if (!FTapeInput) FTapeInput = new TSCSITapeInput(this);
+            ParameterRecord own;
+            PackParameterRecord(own);
+            const ShownFiles shownBefore = ShownFileNames();
+            FTapeInput->exec();
+            TakeBackOwnValues(own, shownBefore);
+            return;
+        }
         StartConversion->SetDown(false);
-        return;
-    }
-    if (format == "RADAN_TAPE") {
-        // The tape window reads and converts the recordings itself.
-        StoreOrReport();
-        StartConversion->SetDown(false);
+        CommitTypedFileNameSpec();
+
+        SetDistanceAxisTitle();
+        SetTimeAxisTitle();
+        const std::array<std::pair<bool, const std::string*>, 3> userTexts = {
+            {{UseUserAxisText1, &XAxisEditText}, {UseUserAxisText2, &YAxisEditText}, {UseUserAxisText3, &DepthAxisEditText}}};
+        std::string* axisTexts[] = {&UserAxisText1, &UserAxisText2, &UserAxisText3};
+        for (std::size_t i = 0; i < userTexts.size(); ++i)
+            if (userTexts[i].first && !userTexts[i].second->empty()) *axisTexts[i] = *userTexts[i].second;
+
+        if (!StoreOrReport()) return;
+        CheckImportSettings(ImportFailed);
+        if (ImportFailed) return;
         if (RefusedScaling()) {
             ImportFailed = true;
             return;
         }
-        if (!FTapeInput) FTapeInput = new TSCSITapeInput(this);
-        FTapeInput->exec();
-        return;
-    }
-    StartConversion->SetDown(false);
-    CommitTypedFileNameSpec();
+        if (const std::string problem = ImportUtmConversionProblem(); !problem.empty()) {
+            ShowErrorOK(problem);
+            ImportFailed = true;
+            return;
+        }
 
-    SetDistanceAxisTitle();
-    SetTimeAxisTitle();
-    const std::array<std::pair<bool, const std::string*>, 3> userTexts = {
-        {{UseUserAxisText1, &XAxisEditText}, {UseUserAxisText2, &YAxisEditText}, {UseUserAxisText3, &DepthAxisEditText}}};
-    std::string* axisTexts[] = {&UserAxisText1, &UserAxisText2, &UserAxisText3};
-    for (std::size_t i = 0; i < userTexts.size(); ++i)
-        if (userTexts[i].first && !userTexts[i].second->empty()) *axisTexts[i] = *userTexts[i].second;
+        if (ConversionSequence == "geometry file") {
+            FileDialogRequest request;
+            request.initialDirectory = ProjectDirectory + "/ascii/";
+            request.filter = GeometryFilter;
+            const std::vector<std::string> chosen = ShowFileDialog(request);
+            if (chosen.empty()) return;
+            GeometryFileName = chosen.front();
+        }
 
-    if (!StoreOrReport()) return;
-    CheckImportSettings(ImportFailed);
-    if (ImportFailed) return;
-    if (RefusedScaling()) {
-        ImportFailed = true;
-        return;
-    }
-    if (const std::string problem = ImportUtmConversionProblem(); !problem.empty()) {
-        ShowErrorOK(problem);
-        ImportFailed = true;
-        return;
-    }
-
-    if (ConversionSequence == "geometry file") {
-        FileDialogRequest request;
-        request.initialDirectory = ProjectDirectory + "/ascii/";
-        request.filter = GeometryFilter;
-        const std::vector<std::string> chosen = ShowFileDialog(request);
+        // From here on the window shows its settings again when the action ends.
+        AtScopeEnd relayout{[this] { LayoutImportOptions(); }};
+        const std::vector<std::string> chosen = ChooseInputFiles();
         if (chosen.empty()) return;
-        GeometryFileName = chosen.front();
-    }
+        if (ConversionSequence == "geometry filelist") {
+            GeometryFileName = chosen.front();
+            ImportSourceDirectory = ProjectDirectory + "/ASCII";
+        } else {
+            ImportSourceDirectory = ExtractDirectory(chosen.front(), false);
+        }
 
-    // From here on the window shows the settings as the conversion left them.
-    AtScopeEnd relayout{[this] { LayoutImportOptions(); }};
-    const std::vector<std::string> chosen = ChooseInputFiles();
-    if (chosen.empty()) return;
-    if (ConversionSequence == "geometry filelist") {
-        GeometryFileName = chosen.front();
-        ImportSourceDirectory = ProjectDirectory + "/ASCII";
-    } else {
-        ImportSourceDirectory = ExtractDirectory(chosen.front(), false);
-    }
-
-    // The outputs and MESSROH.PAR are written beside the input files; their project (that
-    // folder, or the one above a ROHDATA folder) becomes the working folder, as it is for
-    // every later load, step, export and pick file of the outputs.
-    RawDataDirectory = ImportSourceDirectory;
-    ProjectDirectory = ProjectFolderOf(ImportSourceDirectory);
-    ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
-    CreateProjectSubdirectories(ProjectDirectory);
-    if (ActivePalette >= 1 && ActivePalette <= PaletteCount) {
-        const PaletteRecord& palette = PaletteTable[static_cast<std::size_t>(ActivePalette)];
-        SetActivePalette(palette.red, palette.green, palette.blue);
-    }
-    TraceStep = 1;
-
-    if (!FillImportInputList(chosen)) return;
-    ProposeOutputFormat(chosen.front());
-    ImportCarriedCoordinates.clear();
-    for (const auto& [name, text] : CarriedCoordinates()) {
-        double value = 0.0;
-        if (TryTextToFloat(text, DecimalSeparator, value)) ImportCarriedCoordinates.emplace_back(name, value);
-    }
-    // The start or the end of the line's own axis typed for this conversion.
-    const char direction = AxisLetter(ProfileDirection);
-    const std::size_t axis = direction == 'X' || ::DataType == 1 || ::DataType == 2   ? 0
-                             : direction == 'Y' || ::DataType == 5 || ::DataType == 6 ? 2
-                                                                                      : 4;
-    ImportLineGeometryEntered = FCoordinateEntered[axis] || FCoordinateEntered[axis + 1];
-    ImportFailed = false;
-    if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
-    if (!ImportFailed) RunConversion();
-
-    if (ConversionSequence == "parallel lines") {
-        // The next import of parallel lines goes on from the coordinates this one left.
-        const std::array<double, 6> left = {::XStart, ::XEnd, ::YStart, ::YEnd, ::ZStart, ::ZEnd};
-        StoreOrReport();
-        std::array<double*, 6> coordinates = {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd};
-        for (std::size_t i = 0; i < left.size(); ++i) *coordinates[i] = left[i];
+        // The outputs and MESSROH.PAR are written beside the input files; their project (that
+        // folder, or the one above a ROHDATA folder) becomes the working folder, as it is for
+        // every later load, step, export and pick file of the outputs.
+        RawDataDirectory = ImportSourceDirectory;
+        ProjectDirectory = ProjectFolderOf(ImportSourceDirectory);
         ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
-        ImportParameterFilePath = ParameterFilePath;
-        WriteParameterFile(true);
-    }
-    ProgressEnd();
-    // The values the conversion left are those of the last import for the next files.
-    ImportCarriedCoordinates.clear();
-    ImportLineGeometryEntered = false;
-    ForgetEnteredCoordinates();
-    KeepWindowHeader();
-    // Shot data: the trace headers and the spread of the file header are shown for editing.
-    if (!ImportFailed && (ConversionSequence == "no" || ConversionSequence == "combine lines/shots") &&
-        (::DataType == 1 || ::DataType == 5 || ::DataType == 6))
-        ShowTraceHeaderTabella(this, 0);
+        CreateProjectSubdirectories(ProjectDirectory);
+        if (ActivePalette >= 1 && ActivePalette <= PaletteCount) {
+            const PaletteRecord& palette = PaletteTable[static_cast<std::size_t>(ActivePalette)];
+            SetActivePalette(palette.red, palette.green, palette.blue);
+        }
+        TraceStep = 1;
+
+        if (!FillImportInputList(chosen)) return;
+        ProposeOutputFormat(chosen.front());
+        ImportCarriedCoordinates.clear();
+        for (const CarriedCoordinate& c : CarriedCoordinates()) {
+            double value = 0.0;
+            if (TryTextToFloat(c.text, DecimalSeparator, value)) ImportCarriedCoordinates.push_back({c.name, value, c.source});
+        }
+        // The start or the end of the line's own axis typed for this conversion.
+        const char direction = AxisLetter(ProfileDirection);
+        const std::size_t axis = direction == 'X' || ::DataType == 1 || ::DataType == 2   ? 0
+                                 : direction == 'Y' || ::DataType == 5 || ::DataType == 6 ? 2
+                                                                                          : 4;
+        ImportLineGeometryEntered = FCoordinateEntered[axis] || FCoordinateEntered[axis + 1];
+        // The window's values as the conversion starts from them: they are the window's again after it.
+        ParameterRecord own;
+        PackParameterRecord(own);
+        const ShownFiles shownBefore = ShownFileNames();
+        ImportFailed = false;
+        if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
+        if (!ImportFailed) RunConversion();
+
+        std::array<double*, 6> coordinates = {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd};
+        std::array<double, 6> left = {};
+        for (std::size_t i = 0; i < left.size(); ++i) left[i] = *coordinates[i];
+        TakeBackOwnValues(own, shownBefore);
+        if (ConversionSequence == "parallel lines") {
+            // The next import of parallel lines goes on from the coordinates this one left.
+            StoreOrReport();
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                if (*coordinates[i] != left[i]) FCoordinateSource[i] = "the end of the last parallel line";
+                *coordinates[i] = left[i];
+            }
+            ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
+            ImportParameterFilePath = ParameterFilePath;
+            WriteParameterFile(true);
+        }
+        ProgressEnd();
+        // What a recording gave its output stays with it: the window keeps what it was given.
+        ImportCarriedCoordinates.clear();
+        ImportLineGeometryEntered = false;
+        ForgetEnteredCoordinates();
+        KeepWindowHeader();
+        editTraceHeaders = !ImportFailed &&
+                           (ConversionSequence == "no" || ConversionSequence == "combine lines/shots") &&
+                           (::DataType == 1 || ::DataType == 5 || ::DataType == 6);
+    });
+    // Shot data: the trace headers and the spread of the file header of the converted profile,
+    // the program's now, are shown for editing.
+    if (editTraceHeaders) ShowTraceHeaderTabella(this, 0);
+}
+
+TDataImport::ShownFiles TDataImport::ShownFileNames() { return {SlotFileName[1], SlotFileName[2]}; }
+
+void TDataImport::TakeBackOwnValues(const ParameterRecord& own, const ShownFiles& shownBefore)
+{
+    // A converted profile the main window now shows is the program's profile after the action.
+    if (FProgramHeader && ShownFileNames() != shownBefore) PackParameterRecord(*FProgramHeader);
+    UnpackParameterRecord(own, 1, 3);
 }
 
 void TDataImport::ProposeOutputFormat(const std::string& inputPath)

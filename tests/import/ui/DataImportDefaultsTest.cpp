@@ -1,7 +1,8 @@
 // Real recordings imported through the import window with its defaults, as a new user does:
 // the reading options that choosing a format sets, the output format proposed for float
-// samples, automatic names that never replace an earlier import, the coordinates the window
-// carries from the last import, and a coordinate conversion that cannot run refused first.
+// samples, automatic names that never replace an earlier import, the values the window carries
+// to the next import (only its own, named with their source, never what a recording or another
+// window's profile gave), and a coordinate conversion that cannot run refused first.
 
 #include "ConversionTestSupport.h"
 #include "DataImportTestSupport.h"
@@ -11,6 +12,9 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "base/FileNames.h"
 #include "display/ColourMapping.h"
+#include "display/ui/DataShow.h"
+#include "display/ui/MainForms.h"
+#include "state/HeaderFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,6 +69,32 @@ protected:
     }
 
     bool reportHas(const std::string& part) const { return TextFileHas(dir.file("IMPORT.REP"), part); }
+
+    // A SEG-2 shot of 24 receivers at 0, 5, ..., 115 m (trace t holding t in its 16 samples).
+    std::string writeReceiverShot(const std::string& name)
+    {
+        std::vector<Seg2TestTrace> traces(24);
+        for (int t = 0; t < 24; ++t) {
+            traces[std::size_t(t)].strings = {"RECEIVER_LOCATION " + std::to_string(5 * t), "SOURCE_LOCATION -2.5",
+                                              "SAMPLE_INTERVAL 0.000125"};
+            traces[std::size_t(t)].samples = 16;
+            traces[std::size_t(t)].data = Seg2Data(std::vector<float>(16, float(t)));
+        }
+        const std::vector<std::uint8_t> bytes = Seg2FileBytes(traces);
+        std::ofstream(dir.file(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return dir.file(name);
+    }
+
+    // A new import window in a program started afresh (the fixture's start).
+    void newProgramAndWindow()
+    {
+        DataImportForm = nullptr;
+        form.reset();
+        SetProgressReporter(nullptr);
+        DataImportTest::TearDown();
+        SetUp();
+    }
 
     // A SEG-Y file of code 1 written by an encoder of its own, and the values it holds.
     std::vector<float> writeCodeOneSegy(const std::string& name, const char* order, const char* coding)
@@ -128,8 +158,9 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
 {
     // A little-endian SEG-Y of IBM floats (code 1), imported twice with the defaults: the
     // samples keep their values (read as IBM floats, written as 32-bit floats), the second
-    // import gets a name of its own without an overwrite question, and the window shows, and
-    // the report names, the end coordinate the second import takes from the first.
+    // import gets a name of its own without an overwrite question, and the line the first
+    // output got from its trace count (XEnd 11) is not carried into the second: both have
+    // the same line of their own. A coordinate the user typed is carried, named as his entry.
     const std::vector<float> values = writeCodeOneSegy("LSB.SGY", "little", "ibm");
     chooseFormat("SEGY");
     EXPECT_TRUE(form->SwapBytesBoolean->isChecked());
@@ -150,13 +181,13 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
             for (std::size_t k = 0; k < 400; ++k) wrong += traces[t][k] != values[t * 400 + k];
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(reportHas("sample format code 1 read as IBM floats"));
-        // The file holds no trace spacing: it follows from the profile's coordinates, which
-        // for the second import are those the first one left.
-        EXPECT_EQ(reportHas("trace spacing taken from the last import: 1 (XStart 0, XEnd 11 over 12 traces)"),
-                  run == 2)
-            << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
-        EXPECT_EQ(reportHas("coordinates taken from the last import: XEnd 11"), run == 2);
-        EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "from the last import: XEnd 11");
+        // The file holds no trace spacing: each output gets 1 over its 12 traces.
+        EXPECT_DOUBLE_EQ(XStart, 0.0);
+        EXPECT_DOUBLE_EQ(XEnd, 11.0);
+        EXPECT_FLOAT_EQ(TraceIncrement, 1.0f);
+        EXPECT_FALSE(reportHas("taken from")) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "");
+        EXPECT_EQ(form->XEndEdit->text().toStdString(), "0");
     }
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_NE(outputs[0], outputs[1]);
@@ -174,6 +205,16 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
     start(dir.file("LSB.SGY"));
     EXPECT_EQ(SampleFormat, 2);
     EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 16 bit integer");
+    EXPECT_FALSE(reportHas("taken from"));
+
+    // The typed end goes on into the next import, named as the user's entry.
+    EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "from the entry for an earlier import: XEnd 5.5");
+    start(dir.file("LSB.SGY"));
+    EXPECT_DOUBLE_EQ(XEnd, 5.5);
+    EXPECT_TRUE(reportHas("coordinates taken from the entry for an earlier import: XEnd 5.5"))
+        << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+    EXPECT_TRUE(reportHas("trace spacing taken from the entry for an earlier import: 0.5 (XStart 0, XEnd 5.5 over 12 "
+                          "traces)"));
 }
 
 TEST_F(DataImportDefaultsTest, EachFormatSetsItsOwnReadingOptions)
@@ -231,25 +272,13 @@ TEST_F(DataImportDefaultsTest, NothingReadFromOneRecordingLandsInTheNextAndTheFi
     EXPECT_EQ(AcquisitionDate, "");
     EXPECT_EQ(ScansPerSecond, 0.0f);
     EXPECT_EQ(NominalFrequency, 0.0f);
-    // The line length the window carried is named in the report (small.sgy has no positions).
-    EXPECT_TRUE(reportHas("coordinates taken from the last import: XEnd " + ImportNumberText(gssiEnd, 10)))
-        << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+    // The GSSI line is not carried (small.sgy has no positions: its line is its own).
+    EXPECT_NE(XEnd, gssiEnd);
+    EXPECT_FALSE(reportHas("taken from")) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
 
     // A SEG-2 shot of 24 receivers at 0, 5, ..., 115 m: its line runs from 0 to 115 m with
-    // 5 m spacing, whatever the window carried.
-    std::vector<Seg2TestTrace> traces(24);
-    for (int t = 0; t < 24; ++t) {
-        traces[std::size_t(t)].strings = {"RECEIVER_LOCATION " + std::to_string(5 * t), "SOURCE_LOCATION -2.5",
-                                          "SAMPLE_INTERVAL 0.000125"};
-        traces[std::size_t(t)].samples = 16;
-        traces[std::size_t(t)].data = Seg2Data(std::vector<float>(16, float(t)));
-    }
-    const std::string shot = dir.file("SHOT.SG2");
-    {
-        const std::vector<std::uint8_t> bytes = Seg2FileBytes(traces);
-        std::ofstream(shot, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
+    // 5 m spacing.
+    const std::string shot = writeReceiverShot("SHOT.SG2");
     chooseFormat("SEG2");
     start(shot);
     ASSERT_FALSE(ImportFailed);
@@ -264,6 +293,94 @@ TEST_F(DataImportDefaultsTest, NothingReadFromOneRecordingLandsInTheNextAndTheFi
     EXPECT_TRUE(reportHas("line from the receiver positions of the file: XStart 0, XEnd 115, trace spacing 5"))
         << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
     EXPECT_FALSE(reportHas("enter the coordinates"));
+}
+
+TEST_F(DataImportDefaultsTest, EachRecordingKeepsItsOwnLineWhileTheMainWindowLoadsOtherProfiles)
+{
+    // A pulseEKKO line with its .HD (0.6 .. 16.3 m, 0.1 m steps), a SEG-2 shot with receivers at
+    // 0 .. 115 m and a GSSI file without positions: imported one after the other in one import
+    // window left open, with a profile of another line (3 .. 125.25 m, another date and
+    // frequency) loaded in the main window between them and the import window then clicked
+    // again. Each output has the line, spacing, date and frequency it gets when imported alone
+    // in a new window of a program just started; the report names nothing as carried.
+    struct Recording {
+        const char* format;
+        std::string input;
+    };
+    const std::vector<Recording> recordings = {{"PULSEEKKO", copySample("dt1/XLINE00.DT1")},
+                                               {"SEG2", writeReceiverShot("RECV.SG2")},
+                                               {"RADAN", copySample("dzt/FILE____032.DZT")}};
+    copySample("dt1/XLINE00.HD");
+    struct Line {
+        double xStart, xEnd, yStart;
+        float increment, frequency;
+        std::string date;
+        int traces;
+    };
+    const auto lineOf = [](const std::string& output) {
+        ParameterFilePath = DataFilePairRule(output);
+        ReadParameterFile(1, 0, 0);
+        EXPECT_FALSE(ParameterReadFailed) << output;
+        return Line{XStart, XEnd, YStart, TraceIncrement, NominalFrequency, AcquisitionDate, NumberOfTraces};
+    };
+    std::vector<Line> alone;
+    std::string firstOutput;
+    for (const Recording& r : recordings) {
+        newProgramAndWindow();
+        form->show();
+        chooseFormat(r.format);
+        start(r.input);
+        ASSERT_FALSE(ImportFailed) << r.format;
+        if (firstOutput.empty()) firstOutput = ImportDataFilePath;
+        alone.push_back(lineOf(ImportDataFilePath));
+    }
+    EXPECT_NEAR(alone[0].xEnd - alone[0].xStart, 16.3, 1e-3) << "163 steps of 0.1 m";
+    EXPECT_DOUBLE_EQ(alone[1].xEnd, 115.0);
+
+    // The main window's profile: the first output with a line, date and frequency of its own.
+    const std::string other = dir.file("OTHER.DAT");
+    std::filesystem::copy_file(firstOutput, other);
+    std::filesystem::copy_file(DataFilePairRule(firstOutput), DataFilePairRule(other));
+    lineOf(other);
+    XStart = 3.0;
+    XEnd = 125.25;
+    TraceIncrement = 0.75f;
+    NominalFrequency = 400.0f;
+    AcquisitionDate = "2017-12-16 23:24:26";
+    StepResultParameterFilePath = DataFilePairRule(other);
+    ASSERT_TRUE(WriteParameterFile(false));
+
+    newProgramAndWindow();
+    CreateMainForms();
+    ASSERT_NE(DataShow, nullptr);
+    form->show();
+    for (std::size_t i = 0; i < recordings.size(); ++i) {
+        SCOPED_TRACE(recordings[i].format);
+        if (i > 0) {
+            DataShow->LoadDataFile(other);
+            ASSERT_EQ(SlotFileName[1], other);
+            ASSERT_NEAR(XEnd, 125.25, 1e-4) << "the main window's profile is the program's";
+            form->FormActivate();
+            EXPECT_EQ(form->XEndEdit->text().toStdString(), "0");
+            EXPECT_NEAR(XEnd, 125.25, 1e-4) << "and stays so";
+        }
+        chooseFormat(recordings[i].format);
+        start(recordings[i].input);
+        ASSERT_FALSE(ImportFailed);
+        EXPECT_EQ(SlotFileName[1], ImportDataFilePath) << "the main window shows the output";
+        EXPECT_FALSE(reportHas("taken from")) << testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+        const Line got = lineOf(ImportDataFilePath);
+        EXPECT_DOUBLE_EQ(got.xStart, alone[i].xStart);
+        EXPECT_DOUBLE_EQ(got.xEnd, alone[i].xEnd);
+        EXPECT_DOUBLE_EQ(got.yStart, alone[i].yStart);
+        EXPECT_FLOAT_EQ(got.increment, alone[i].increment);
+        EXPECT_FLOAT_EQ(got.frequency, alone[i].frequency);
+        EXPECT_EQ(got.date, alone[i].date);
+        EXPECT_EQ(got.traces, alone[i].traces);
+        EXPECT_EQ(form->XEndEdit->text().toStdString(), "0") << "the window keeps its own line";
+        EXPECT_EQ(form->CarriedCoordinatesLabel->text().toStdString(), "");
+    }
+    DestroyMainForms();
 }
 
 TEST_F(DataImportDefaultsTest, TheGroupCoordinatesOfASegyGiveItsLine)

@@ -176,15 +176,16 @@ TEST_F(DataImportTest, TheStartRefusesWhatItCannotConvert)
     // Settings that fail their checks: no file is asked for.
     Dialogs().reset();
     chooseFormat("FREE 16BIT");
-    ProfileConstantAxis = "X";
-    form->LayoutImportOptions();
+    choose(form->ProfConstBox, "X");
+    form->ProfConstBoxChange();
     form->StartConversionClick();
     EXPECT_EQ(messages(), std::vector<std::string>{"profile direction = profile constant - please change"});
     EXPECT_TRUE(Dialogs().fileRequests().empty());
 
     // The tape has a window of its own (here without a SCSI driver: it says so and closes);
     // the 3D-Radar volumes an import of their own.
-    ProfileConstantAxis = "Y";
+    choose(form->ProfConstBox, "Y");
+    form->ProfConstBoxChange();
     chooseFormat("RADAN_TAPE");
     Dialogs().reset();
     ScsiSysfsRoot = dir.file("nosys");
