@@ -141,7 +141,8 @@ TEST_F(ThreadStartFailureTest, TheMarkerTableIsMadeOnTheCallingThread)
 }
 
 // FFTW's threaded transforms of many lines (as the fk steps make them on long profiles): with
-// no thread to be had they are done on the threads there are, with the values of one thread.
+// no new thread to be had (FFTW's own would wait for them forever) they are done on the
+// program's worker threads, with the values of one thread.
 TEST_F(ThreadStartFailureTest, ThreadedTransformsOfManyLinesAreDoneOnTheThreadsThereAre)
 {
     const int length = 256, lines = 64;
@@ -150,6 +151,11 @@ TEST_F(ThreadStartFailureTest, ThreadedTransformsOfManyLinesAreDoneOnTheThreadsT
     std::vector<float> threaded = expected;
     // One line after the other on the calling thread.
     for (int l = 0; l < lines; ++l) ComplexFFT(expected.data() + 2 * static_cast<std::size_t>(l * length), length, 1);
+    // The program's worker threads, started before the system refuses more (the pool is started
+    // once for the program's life: the other tests of this program want it whole).
+    refuseThreadStarts = false;
+    ParallelFor(64, WorkerThreadCount(), [](int, int) {});
+    refuseThreadStarts = true;
     const std::int64_t threshold = ThreadedTransformValues;
     const int maxThreads = MaxWorkerThreads;
     ThreadedTransformValues = 1;

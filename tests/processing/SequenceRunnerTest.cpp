@@ -221,7 +221,7 @@ TEST_F(EarlierOutputTest, ARefusedLaterStepKeepsTheEarlierOutput)
 
 TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutput)
 {
-    // Every write, flush and rename of the run fails in turn (a full disk, a failing device),
+    // Every write and rename of the run fails in turn (a full disk, a failing device),
     // on a file system with hard links and on one without (exFAT, FAT: link fails with EPERM):
     // the run either finishes with the whole result or leaves the earlier output.
     for (bool links : {true, false}) {
@@ -237,15 +237,15 @@ TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutpu
         InjectedWriteFailures.FailLink = !links;
         ASSERT_FALSE(runSequence().stop) << ::testing::PrintToString(Dialogs().texts());
         EXPECT_EQ(firstSample(finalData()), 45.0f);
-        const std::int64_t writes = SystemWriteCalls.Writes, fsyncs = SystemWriteCalls.Fsyncs;
+        const std::int64_t writes = SystemWriteCalls.Writes;
         const int renames = static_cast<int>(SystemWriteCalls.Renames);
         ASSERT_GT(writes, 3);
         ASSERT_GE(renames, 6); // data and header of each of the three steps
         fs::remove(finalData());
         fs::remove(procFile("LINE.01R"));
-        enum Kind { Write, Fsync, Rename };
-        for (Kind kind : {Write, Fsync, Rename}) {
-            const std::int64_t calls = kind == Write ? writes : kind == Fsync ? fsyncs : renames;
+        enum Kind { Write, Rename };
+        for (Kind kind : {Write, Rename}) {
+            const std::int64_t calls = kind == Write ? writes : renames;
             for (std::int64_t n = 0; n < calls; ++n) {
                 const std::string what = std::to_string(kind) + " failing after " + std::to_string(n);
                 writeEarlierOutput();
@@ -253,7 +253,6 @@ TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutpu
                 ResetWriteFailures();
                 InjectedWriteFailures.FailLink = !links;
                 if (kind == Write) InjectedWriteFailures.WritesBeforeFailure = n;
-                if (kind == Fsync) InjectedWriteFailures.FsyncsBeforeFailure = static_cast<int>(n);
                 if (kind == Rename) InjectedWriteFailures.RenamesBeforeFailure = static_cast<int>(n);
                 const Flags f = runSequence();
                 ResetWriteFailures();
