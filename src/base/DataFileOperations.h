@@ -147,8 +147,11 @@ private:
 // Puts a data file and its header, each written completely under another name in the folder
 // of its target, in the places of dataFile and headerFile: the header first, then the data.
 // An older pair of those names stays whole until both are in place and is put back when
-// either step fails; then false, and neither new file is left. Both new files are flushed
-// to the disk first, the folder after. `failure`, when given, receives what failed.
+// either step fails; then false, and neither new file is left. The older files are kept under
+// a second name (name + ".~old"): a hard link, or where the file system has none (exFAT, FAT)
+// the file itself renamed aside, so that between the two renames the name is briefly free.
+// Both new files are flushed to the disk first, the folder after. `failure`, when given,
+// receives what failed.
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
                          const std::string& headerFile, std::string* failure = nullptr);
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -180,52 +181,63 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     for (const std::string& name : {newHeader, newData})
         if (!syncPath(name)) return fail("flushing " + name + " to the disk");
 
-    // The old files keep a second name until the new pair is complete.
+    // The old files keep a second name until the new pair is complete: a hard link where the
+    // file system has them, else (exFAT, FAT refuse links) the old file itself is renamed
+    // aside, and its name stays empty until the new file comes in.
     struct Kept {
         std::string name, copy;
-        bool kept = false;
+        bool linked = false, movedAside = false, newIn = false;
     };
     Kept keptData{data, data + ".~old"}, keptHeader{header, header + ".~old"};
     auto keep = [&](Kept& k) {
         if (!fs::exists(k.name, ec)) return true;
         fs::remove(k.copy, ec);
-        if (::link(k.name.c_str(), k.copy.c_str()) != 0) return false;
-        k.kept = true;
+        if (SystemLink(k.name.c_str(), k.copy.c_str()) == 0) {
+            k.linked = true;
+            return true;
+        }
+        if (SystemRename(k.name.c_str(), k.copy.c_str()) != 0) return false;
+        k.movedAside = true;
         return true;
     };
+    // The old file back under its name (a name that had none has none again), the second name
+    // gone. False, with the name of the kept file in `failure`, when it could not be put back.
     auto putBack = [&](Kept& k) {
-        if (k.kept)
-            fs::rename(k.copy, k.name, ec);
-        else
-            fs::remove(k.name, ec);
+        if (k.linked && !k.newIn) {
+            fs::remove(k.copy, ec);
+            return true;
+        }
+        if (k.linked || k.movedAside) {
+            if (std::rename(k.copy.c_str(), k.name.c_str()) == 0) return true;
+            if (failure) *failure += "; the earlier file is kept as " + k.copy;
+            return false;
+        }
+        if (k.newIn) fs::remove(k.name, ec);
+        return true;
     };
-    auto dropKept = [&](Kept& k) {
-        if (k.kept) fs::remove(k.copy, ec);
+    // Names what failed (with errno of the failed call), puts the old pair back and drops the
+    // new files.
+    auto failAndPutBack = [&](const std::string& step) {
+        const int error = errno;
+        if (failure) *failure = step + ": " + std::strerror(error);
+        const bool dataBack = putBack(keptData);
+        if (putBack(keptHeader) && dataBack) {
+            const std::string folder = fs::path(data).parent_path().string();
+            syncPath(folder.empty() ? "." : folder, true);
+        }
+        fs::remove(newData, ec);
+        fs::remove(newHeader, ec);
+        return false;
     };
-    for (Kept* k : {&keptData, &keptHeader}) {
-        if (keep(*k)) continue;
-        const int error = errno;
-        dropKept(keptData);
-        dropKept(keptHeader);
-        errno = error;
-        return fail("keeping " + k->name + " under " + k->copy);
-    }
-    if (SystemRename(newHeader.c_str(), header.c_str()) != 0) {
-        const int error = errno;
-        dropKept(keptData);
-        dropKept(keptHeader);
-        errno = error;
-        return fail("renaming " + newHeader + " to " + header);
-    }
-    if (SystemRename(newData.c_str(), data.c_str()) != 0) {
-        const int error = errno;
-        putBack(keptHeader);
-        dropKept(keptData);
-        errno = error;
-        return fail("renaming " + newData + " to " + data);
-    }
-    dropKept(keptData);
-    dropKept(keptHeader);
+    if (!keep(keptData)) return failAndPutBack("keeping " + data + " under " + keptData.copy);
+    if (!keep(keptHeader)) return failAndPutBack("keeping " + header + " under " + keptHeader.copy);
+    if (SystemRename(newHeader.c_str(), header.c_str()) != 0)
+        return failAndPutBack("renaming " + newHeader + " to " + header);
+    keptHeader.newIn = true;
+    if (SystemRename(newData.c_str(), data.c_str()) != 0) return failAndPutBack("renaming " + newData + " to " + data);
+    keptData.newIn = true;
+    for (const Kept* k : {&keptData, &keptHeader})
+        if (k->linked || k->movedAside) fs::remove(k->copy, ec);
     const std::string folder = fs::path(data).parent_path().string();
     syncPath(folder.empty() ? "." : folder, true);
     return true;

@@ -27,11 +27,22 @@ template <> struct Fftw<float> {
     static void* allocate(std::size_t bytes) { return fftwf_malloc(bytes); }
     static void release(void* p) { fftwf_free(p); }
     static int alignmentOf(float* p) { return fftwf_alignment_of(p); }
-    // The threads of the plans made from now on (called under the planner's lock).
+    // The threads of the plans made from now on (called under the planner's lock). FFTW's
+    // threaded plans share their work out through the program's worker threads, never threads
+    // of FFTW's own: where the system refuses new threads, the pool has fewer (or none) and
+    // the work runs on the threads there are, where FFTW's own threads would wait forever.
     static void planThreads(int threads)
     {
-        static const bool ready = fftwf_init_threads() != 0;
+        static const bool ready = [] {
+            if (fftwf_init_threads() == 0) return false;
+            fftwf_threads_set_callback(&parallelLoop, nullptr);
+            return true;
+        }();
         if (ready) fftwf_plan_with_nthreads(threads);
+    }
+    static void parallelLoop(void* (*work)(char*), char* jobData, std::size_t jobSize, int jobs, void*)
+    {
+        ParallelFor(jobs, jobs, [&](int job, int) { work(jobData + static_cast<std::size_t>(job) * jobSize); });
     }
     static Plan planMany(int n, int howmany, Complex* data, std::ptrdiff_t stride, std::ptrdiff_t dist, int sign)
     {

@@ -24,9 +24,6 @@ struct Job;
 thread_local Job* currentJob = nullptr;
 thread_local int currentWorker = 0;
 
-// The shortest time between two pumps of a call's calling thread.
-constexpr auto PumpInterval = std::chrono::milliseconds(50);
-
 int coreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 // The items of one ParallelFor call, shared by the threads that work on them.
@@ -39,6 +36,7 @@ struct Job {
     std::mutex failureLock;
     // ParallelForUntilCancel from the step's own thread: worker 0 pumps and takes Cancel.
     bool pumps = false;
+    const std::function<void()>* beforePump = nullptr;
     std::atomic<bool> cancelled{false};
     std::chrono::steady_clock::time_point lastPump{};
 
@@ -48,8 +46,9 @@ struct Job {
     {
         if (!pumps || worker != 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastPump < PumpInterval) return;
+        if (now - lastPump < std::chrono::milliseconds(WorkerPumpInterval)) return;
         lastPump = now;
+        if (beforePump && *beforePump) (*beforePump)();
         PumpEvents();
         if (CancelRequested) {
             cancelled = true;
@@ -109,8 +108,19 @@ public:
         wake_.notify_all();
         job.work(0);
         std::unique_lock<std::mutex> guard(lock_);
-        // Helpers that have not joined yet are not waited for: they find no job left.
-        done_.wait(guard, [&] { return left_ == joined_; });
+        // Helpers that have not joined yet are not waited for: they find no job left. While
+        // the last items run on helpers, a pumping caller goes on pumping (and taking Cancel).
+        const auto helpersDone = [&] { return left_ == joined_; };
+        while (!helpersDone()) {
+            if (!job.pumps) {
+                done_.wait(guard, helpersDone);
+                break;
+            }
+            if (done_.wait_for(guard, std::chrono::milliseconds(10), helpersDone)) break;
+            guard.unlock();
+            job.poll(0);
+            guard.lock();
+        }
         job_ = nullptr;
         wanted_ = 0;
         return true;
@@ -168,12 +178,14 @@ int WorkerThreadsFor(int count) { return std::max(1, std::min(WorkerThreadCount(
 namespace {
 
 // ParallelFor's run; pumps as ParallelForUntilCancel says. False when a Cancel stopped it.
-bool runItems(int count, int threads, const std::function<void(int item, int worker)>& body, bool pumps)
+bool runItems(int count, int threads, const std::function<void(int item, int worker)>& body, bool pumps,
+              const std::function<void()>* beforePump = nullptr)
 {
     if (count <= 0) return true;
     Job job;
     job.body = &body;
     job.count = count;
+    job.beforePump = beforePump;
     // Inside another call's items: on this thread alone, and the window's events are not ours.
     job.pumps = pumps && !insideParallelWork;
     threads = insideParallelWork ? 1 : std::clamp(threads, 1, count);
@@ -192,9 +204,10 @@ void ParallelFor(int count, int threads, const std::function<void(int item, int 
     runItems(count, threads, body, false);
 }
 
-bool ParallelForUntilCancel(int count, int threads, const std::function<void(int item, int worker)>& body)
+bool ParallelForUntilCancel(int count, int threads, const std::function<void(int item, int worker)>& body,
+                            const std::function<void()>& beforePump)
 {
-    return runItems(count, threads, body, true);
+    return runItems(count, threads, body, true, &beforePump);
 }
 
 bool ParallelWorkStopped()
@@ -212,4 +225,8 @@ int BatchOfTraces(int count, int samples, int threads)
     return std::max(1, std::min(count, std::max(byMemory, 4 * threads)));
 }
 
-void resetWorkerThreadsState() { MaxWorkerThreads = 0; }
+void resetWorkerThreadsState()
+{
+    MaxWorkerThreads = 0;
+    WorkerPumpInterval = 50;
+}

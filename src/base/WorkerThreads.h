@@ -31,16 +31,24 @@ int WorkerThreadsFor(int count);
 void ParallelFor(int count, int threads, const std::function<void(int item, int worker)>& body);
 
 // ParallelFor for a step that honours Cancel and whose items take long: the calling thread
-// lets window events run (PumpEvents) after each of its items, at most every 50 ms, so that
-// the window repaints and sees a Cancel click during the batch, not only after it. Once
-// CancelRequested is set that way, no further item is started, and items that call
-// ParallelWorkStopped() may end early; the result is then false (the batch is incomplete and
-// the step stops), else true. Nested inside another call's items it pumps nothing.
-bool ParallelForUntilCancel(int count, int threads, const std::function<void(int item, int worker)>& body);
+// lets window events run (PumpEvents) after each of its items, at most every
+// WorkerPumpInterval milliseconds, so that the window repaints and sees a Cancel click during
+// the batch, not only after it; beforePump, when given, runs on the calling thread just before
+// each pump (a step shows there how far the batch has come). Once CancelRequested is set that
+// way, no further item is started, and items that call ParallelWorkStopped() may end early;
+// the result is then false (the batch is incomplete and the step stops), else true. Nested
+// inside another call's items it pumps nothing.
+bool ParallelForUntilCancel(int count, int threads, const std::function<void(int item, int worker)>& body,
+                            const std::function<void()>& beforePump = {});
 
-// For an item of ParallelForUntilCancel that is long on its own, between its parts: on the
-// calling thread the same pump as between items; on any thread true once Cancel has stopped
-// the call (the item may then end at once: its result is not used). False elsewhere.
+// The shortest time between two pumps of ParallelForUntilCancel's calling thread, in
+// milliseconds (tests set 0: a pump at every chance).
+inline int WorkerPumpInterval = 50;
+
+// For an item of ParallelForUntilCancel that is long on its own, between its parts (often
+// enough that a part takes well under a second): on the calling thread the same pump as
+// between items; on any thread true once Cancel has stopped the call (the item may then end
+// at once: its result is not used). False elsewhere.
 bool ParallelWorkStopped();
 
 // The output traces of `samples` samples a step computes in one call of ParallelFor, of

@@ -26,6 +26,7 @@
 #include "state/PlotSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -520,6 +521,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                                                   static_cast<float>(xmin));
         }
         restoreInput();
+        // A Cancel (still set) is reported by the run, without a refusal.
+        if (!written && CancelRequested) return void(Error = true);
         if (!written) return void(RefuseStep("velocity grid " + velocityGrid + " could not be written - processing step " +
                                              Label + " not possible",
                                          Error));
@@ -678,6 +681,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             const float* v = velocities ? velocityOf.data() + b * stride : nullptr;
             const float hi = heights[static_cast<std::size_t>(i)];
             for (int k = 1; k <= N; ++k) {
+                if (k % 16 == 0 && ParallelWorkStopped()) return;
                 float* t = own.shotTimes.data() + static_cast<std::size_t>(k) * stride;
                 const double xk = xmin + (k - 1) * dx, d = xi - xk;
                 if (p3 != 0 && offsetOutside(std::fabs(d))) {
@@ -706,6 +710,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         const auto fill = [&](CurvedRayTables::Table table, int sources, std::vector<float>& into, bool onLine,
                               double lineStart) {
             for (int k = 1; k <= sources; ++k) {
+                if (k % 16 == 0 && ParallelWorkStopped()) return;
                 curved->column(table, i, k, work.column.data());
                 std::copy(work.column.begin() + 1, work.column.begin() + 1 + nz, work.resampledIn->begin() + 1);
                 std::fill(work.resampledIn->begin() + 1 + nz,
@@ -759,17 +764,39 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                     outputs.begin() + static_cast<std::ptrdiff_t>(b * stride));
     };
 
-    // The output traces i0 .. i0 + count - 1; false after a Cancel.
+    // The output traces i0 .. i0 + count - 1; false after a Cancel. A long batch shows on the
+    // calling thread how many of its traces are done, and every thread looks for a Cancel
+    // within its trace, so that the window moves and a Cancel ends the batch soon on any
+    // number of threads.
+    std::atomic<int> batchDone{0};
+    int shownTrace = 0; // the trace count last shown
+    const auto showBatchProgress = [&](int i0) {
+        return [&, i0] {
+            const int i = i0 - 1 + batchDone.load(std::memory_order_relaxed);
+            if (i == shownTrace) return;
+            shownTrace = i;
+            ProgressReplaceLine(StatusLineIndex,
+                                "processing trace no: " + std::to_string(i) + " of " + std::to_string(N) + " traces");
+        };
+    };
     const auto migrateBatch = [&](int i0, int count) {
+        batchDone = 0;
         if (!streamed)
-            return ParallelForUntilCancel(count, threads, [&](int b, int w) {
-                Tables& own = tables[static_cast<std::size_t>(w)];
-                const int i = i0 + b;
-                makeTables(i, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
-                own.sums.clear(S);
-                for (int m = 1; m <= in.Traces; ++m) addInputTrace(i, m, traces.trace(m), own);
-                finishTrace(static_cast<std::size_t>(b), own);
-            });
+            return ParallelForUntilCancel(
+                count, threads,
+                [&](int b, int w) {
+                    Tables& own = tables[static_cast<std::size_t>(w)];
+                    const int i = i0 + b;
+                    makeTables(i, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
+                    own.sums.clear(S);
+                    for (int m = 1; m <= in.Traces; ++m) {
+                        if (m % 8 == 0 && ParallelWorkStopped()) return;
+                        addInputTrace(i, m, traces.trace(m), own);
+                    }
+                    finishTrace(static_cast<std::size_t>(b), own);
+                    ++batchDone;
+                },
+                showBatchProgress(i0));
         if (!ParallelForUntilCancel(count, threads, [&](int b, int w) {
                 Tables& own = tables[static_cast<std::size_t>(b)];
                 makeTables(i0 + b, static_cast<std::size_t>(b), own, scratch[static_cast<std::size_t>(w)]);
@@ -783,9 +810,11 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             for (int m = 0; m < blockTraces; ++m)
                 std::copy_n(traces.trace(m0 + m), traceStride, blockSamples.begin() + static_cast<std::ptrdiff_t>(m * traceStride));
             if (!ParallelForUntilCancel(count, threads, [&](int b, int) {
-                    for (int m = 0; m < blockTraces; ++m)
+                    for (int m = 0; m < blockTraces; ++m) {
+                        if (m % 8 == 7 && ParallelWorkStopped()) return;
                         addInputTrace(i0 + b, m0 + m, blockSamples.data() + static_cast<std::size_t>(m) * traceStride,
                                       tables[static_cast<std::size_t>(b)]);
+                    }
                 }))
                 return false;
             PumpEvents();

@@ -6,6 +6,7 @@
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <new>
 
@@ -127,6 +128,16 @@ bool CurvedRayTables::buildSurface()
         const int count = std::min(batch, N - i0 + 1);
         std::vector<char> traced(static_cast<std::size_t>(count), 0);
         std::vector<HeldMessage> refusals(static_cast<std::size_t>(count));
+        // The sources traced so far, shown while the batch runs.
+        std::atomic<int> done{0};
+        int shown = i0 - 1;
+        const auto showTraced = [&] {
+            const int i = i0 - 1 + done.load(std::memory_order_relaxed);
+            if (i == shown) return;
+            shown = i;
+            ProgressReplaceLine(StatusLineIndex, "performing raytracing for trace no: " + std::to_string(i) + " of " +
+                                                     std::to_string(N) + " traces");
+        };
         const bool finished = ParallelForUntilCancel(count, threads, [&](int b, int w) {
             const int i = i0 + b;
             const MessageHold hold;
@@ -154,7 +165,8 @@ bool CurvedRayTables::buildSurface()
                 }
             }
             traced[static_cast<std::size_t>(b)] = 1;
-        });
+            ++done;
+        }, showTraced);
         if (!finished) return false;
         for (int b = 0; b < count; ++b) {
             const int i = i0 + b;

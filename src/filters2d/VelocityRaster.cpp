@@ -149,7 +149,9 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
     const bool cancelled = CancelRequested;
     in.close();
     ClearIOResult();
-    // What was written stays, also after a cancel or a failed write: the header counts it.
+    // After a cancel or a failed write nothing takes the place of an earlier raster of the
+    // name (a step reading it would take its missing traces for zero velocities).
+    if (failed || cancelled) return false;
     NumberOfTraces = written;
 
     // The raster's own history entry: the running step's label, group code and flags, no
@@ -175,8 +177,8 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
     bool commitFailed = false;
     if (!CommitStepOutputPair(out, commitFailed)) return false;
     ProgressAddLine("velocity file created");
-    if (Show && !failed && !cancelled && OfferVelocityFile2D) OfferVelocityFile2D(ShowMode, FileName);
-    return !failed && !cancelled;
+    if (Show && OfferVelocityFile2D) OfferVelocityFile2D(ShowMode, FileName);
+    return true;
 }
 
 namespace {

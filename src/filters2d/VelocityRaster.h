@@ -25,8 +25,8 @@ void CopyTraceHeader(TraceHeader& dest, const TraceHeader& src);
 // the profile's with SampleFormat 1, the traces written, "Pointmode" and a colour scale from
 // the range of the velocities, and one history entry of the running step's label (the running
 // step's parameters stay as they are; after the call every header variable is the profile's
-// again). Progress every 50 traces; a Cancel keeps the traces written so far, counted in the
-// header. Show and ShowMode ask for the raster to be shown in the section view, which the
+// again). Progress every 50 traces; after a Cancel (CancelRequested stays set) or a failed
+// write nothing is written and an earlier raster of the name stays as it was. Show and ShowMode ask for the raster to be shown in the section view, which the
 // callers of this program never do. True when the whole raster was written.
 bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, int ShowMode, bool UseData,
                             bool DepthMode, bool Average);

@@ -97,6 +97,15 @@ int SystemRename(const char* from, const char* to)
     return std::rename(from, to);
 }
 
+int SystemLink(const char* existing, const char* second)
+{
+    if (InjectedWriteFailures.FailLink) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(existing, second);
+}
+
 int SystemClose(int fd)
 {
     ++SystemWriteCalls.Closes;

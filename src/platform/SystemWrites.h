@@ -1,6 +1,6 @@
 #pragma once
 // The program's lowest write calls: every byte the program writes to a file goes through
-// SystemWrite, and every replacement through SystemFsync and SystemRename. They behave as the
+// SystemWrite, and every replacement through SystemFsync, SystemRename and SystemLink. They behave as the
 // system calls do, and carry one seam through which tests make them fail the way a full disk
 // or a failing device does, also where permissions cannot (a test running as the super-user).
 
@@ -16,6 +16,8 @@
 // ClosesBeforeFailure >= 0 lets that many further closes of written files pass, then every
 // one reports EIO (the delayed write error of a network or failing file system; the file is
 // closed all the same).
+// FailLink makes SystemLink fail with EPERM, as on a file system without hard links (exFAT,
+// FAT).
 // WritesBeforeFailure >= 0 lets that many further write calls pass, then every one fails with
 // ENOSPC; FsyncsBeforeFailure >= 0 the same for fsync with EIO. The counts are taken by every thread that writes (a record file's
 // background writer and the calling thread at once) without a lock: each write, rename or
@@ -28,6 +30,7 @@ struct WriteFailureSeam {
     std::atomic<int> ClosesBeforeFailure{-1};
     std::atomic<std::int64_t> WritesBeforeFailure{-1};
     std::atomic<int> FsyncsBeforeFailure{-1};
+    std::atomic<bool> FailLink{false};
 };
 
 inline WriteFailureSeam InjectedWriteFailures;
@@ -47,6 +50,7 @@ inline void ResetWriteFailures()
     InjectedWriteFailures.ClosesBeforeFailure = -1;
     InjectedWriteFailures.WritesBeforeFailure = -1;
     InjectedWriteFailures.FsyncsBeforeFailure = -1;
+    InjectedWriteFailures.FailLink = false;
     SystemWriteCalls.Writes = SystemWriteCalls.Fsyncs = SystemWriteCalls.Renames = SystemWriteCalls.Closes = 0;
 }
 
@@ -56,5 +60,7 @@ ssize_t SystemWrite(int fd, const void* data, std::size_t count, std::int64_t of
 bool SystemWriteAll(int fd, const void* data, std::size_t count, std::int64_t offset = -1);
 int SystemFsync(int fd);
 int SystemRename(const char* from, const char* to);
+// link(2): a second name of a file.
+int SystemLink(const char* existing, const char* second);
 // close(2) of a file the program wrote.
 int SystemClose(int fd);

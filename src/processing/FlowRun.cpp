@@ -248,7 +248,13 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
     if (StepNeedsSecondDataFile(CurrentStepParameters.ProcessingLabel))
         return PrepareSecondDataFileStep(stepFile) ? runPreparedStep() : refused;
     bool velocityStep = false;
-    if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) return refused;
+    CancelRequested = false;
+    if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) {
+        // A Cancel while the velocity file was generated: an earlier velocity file stays.
+        refused.Cancelled = CancelRequested;
+        if (refused.Cancelled) refused.Failure = "cancelled - no output written";
+        return refused;
+    }
     bool joiningStep = false;
     if (!velocityStep && !PrepareJoiningStepFile(stepFile, joiningStep)) return refused;
     if (!velocityStep && !joiningStep && !stepFile.empty() && !ReadStaticCorrectionFile(stepFile)) return refused;

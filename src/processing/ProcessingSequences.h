@@ -85,15 +85,16 @@ inline bool SequenceRunning = false;
 // StepResultDataFilePath / StepResultParameterFilePath (named from the input and
 // ProcessingLabelNumber first when MakeNames). Each step loads its record, gets what it needs
 // from outside the data (its step file, trace lists, marker values), and is dispatched by its
-// group code; the next step reads its output. Steps write in turn a work pair of the project
-// (DUMMYDAT.DAT / .PAR; a sequence run by a step of another sequence has a pair of its own)
-// and the final pair, so that only the final pair remains; a result left in the work pair is
-// copied to the final pair at the end.
+// group code; the next step reads its output. The steps before the last write in turn two
+// work pairs of the project (DUMMYDAT.DAT / .PAR and DUMMYDATB.DAT / .PAR; a sequence run by a
+// step of another sequence has pairs of its own, DUMMYDAT2.DAT ...; a name the caller hands
+// in as input or output is passed over for DUMMYDATC); only the last step writes the final
+// pair, which its commit replaces whole. The work pairs are removed at the end of every run.
 //  - Stop is set when a step is refused or fails, when no runner knows a label ("unknown
 //    processing label <label>"), for a group code other than 0 and 10, and when the output
-//    is the input; the later steps are not dispatched and no result is copied to the final
-//    pair. Abort is handed to the steps as their write-error flag; a step that sets it (a
-//    failed write, a refusal) sets Stop too.
+//    is the input; the later steps are not dispatched and the final pair stays as it was
+//    before the run (absent when it did not exist). Abort is handed to the steps as their
+//    write-error flag; a step that sets it (a failed write, a refusal) sets Stop too.
 //  - NameReady and Spare belong to the single-processing mode of a window this program does
 //    not have; NameReady is cleared after every step.
 //  - FileNo and FileCount go into the status line "processing file <n> of <m> files".
@@ -103,7 +104,8 @@ void RunProcessingSequence(bool& NameReady, bool& Spare, bool& Stop, bool& Abort
                            int FileCount);
 
 // How deep sequences run inside steps of other sequences now (0 outside any run); a run at
-// depth d above 1 works in the pair DUMMYDAT<d>.DAT / .PAR, at depth 1 in DUMMYDAT.DAT / .PAR.
+// depth d above 1 works in the pairs DUMMYDAT<d>.DAT and DUMMYDAT<d>B.DAT, at depth 1 in
+// DUMMYDAT.DAT and DUMMYDATB.DAT (with their .PAR headers).
 int SequenceRunDepth();
 
 // Puts the variables of this header back to their program-start values (tests).

@@ -24,6 +24,7 @@
 #include "processing/filters/Spectra.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,20 +191,34 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         return;
     }
     DepthScope depth;
-    const std::string suffix = SequenceDepth > 1 ? std::to_string(SequenceDepth) : std::string();
-    const std::string workData = ProjectDirectory + "/DUMMYDAT" + suffix + ".DAT";
-    const std::string workHeader = ProjectDirectory + "/DUMMYDAT" + suffix + ".PAR";
+    // Two work pairs of this level, written in turn by the steps before the last, so that no
+    // step reads and writes one file and nothing but the last step's commit touches the final
+    // pair: a step that is refused or fails leaves the final pair as it was before the run.
     const std::string inputData = SlotFileName[1];
     const std::string inputHeader = SecondParameterFilePath;
     const std::string finalData = StepResultDataFilePath;
     const std::string finalHeader = StepResultParameterFilePath;
+    // A caller may hand in a pair of these names as input or output: those are passed over.
+    const std::string suffix = SequenceDepth > 1 ? std::to_string(SequenceDepth) : std::string();
+    std::array<std::string, 2> workData, workHeader;
+    std::size_t named = 0;
+    for (const char* variant : {"", "B", "C"}) {
+        const std::string name = ProjectDirectory + "/DUMMYDAT" + suffix + variant;
+        if (named == workData.size() || SameDataFile(name + ".DAT", inputData) || SameDataFile(name + ".DAT", finalData))
+            continue;
+        workData[named] = name + ".DAT";
+        workHeader[named] = name + ".PAR";
+        ++named;
+    }
     const bool wasRunning = SequenceRunning;
     SequenceRunning = true;
 
+    // The last step that will be dispatched writes the final pair (its own commit puts data
+    // and header in place together, or leaves the earlier pair).
+    int lastStep = 0;
+    for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i)
+        if (ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)].LabelLength != 0) lastStep = i;
     int dispatched = 0;
-    // The fk filter offers its rewritten image (in the work pair after an odd step) to the
-    // section image window, which draws it again later: then the work pair stays.
-    bool fkImageOffered = false;
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i) {
         ProcessingStepRecord& step = ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)];
         if (step.LabelLength == 0) continue;
@@ -221,18 +236,16 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
             Stop = true;
         }
         if (!Stop && !(prepareStepFile(file) && prepareLabel(file))) Stop = true;
-        // The steps dispatched so far decide the pair: the first writes the work pair, the
-        // second the final pair, and so on, so no step reads and writes one file.
-        const bool toWork = dispatched % 2 == 0;
-        StepResultDataFilePath = toWork ? workData : finalData;
-        StepResultParameterFilePath = toWork ? workHeader : finalHeader;
+        const bool last = i >= lastStep;
+        const std::size_t pair = static_cast<std::size_t>(dispatched % 2);
+        StepResultDataFilePath = last ? finalData : workData[pair];
+        StepResultParameterFilePath = last ? finalHeader : workHeader[pair];
         if (Stop) continue;
 
         ProgressClearLines();
         ProgressAddLine("processing file " + std::to_string(FileNo) + " of " + std::to_string(FileCount) + " files");
         StatusLineIndex = 1;
         const std::string label = ProcessingLabel;
-        if (label == "fk filter" || label == "fk filter-sequence") fkImageOffered = true;
         ++dispatched;
         if (!dispatchStep(Stop, Abort)) {
             ShowErrorOK("unknown processing label " + label);
@@ -248,21 +261,11 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         NameReady = false;
     }
 
-    // A result left in the work pair goes to the final pair; after a failure nothing does.
-    if (!Stop && !Abort && dispatched > 0 && StepResultDataFilePath == workData) {
-        SlotFileName[1] = workData;
-        SecondParameterFilePath = workHeader;
-        StepResultDataFilePath = finalData;
-        StepResultParameterFilePath = finalHeader;
-        // The copy and its header take the final pair's place together.
-        if (!CopyWorkFileToStepOutputPair(workData, std::max(NumberOfTraces, 0), false, 1.0f, 1.0f, Stop, {}))
-            Stop = true;
-    }
-    // The work pair lives for one run (unless the caller handed it in as input or output).
-    if (!fkImageOffered && !SameDataFile(workData, inputData) && !SameDataFile(workData, finalData)) {
+    // The work pairs live for one run.
+    for (std::size_t k = 0; k < workData.size(); ++k) {
         std::error_code ec;
-        std::filesystem::remove(workData, ec);
-        std::filesystem::remove(workHeader, ec);
+        std::filesystem::remove(workData[k], ec);
+        std::filesystem::remove(workHeader[k], ec);
     }
     StepResultDataFilePath = finalData;
     StepResultParameterFilePath = finalHeader;

@@ -313,6 +313,10 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout)
             written = ExportAsciiFormat(work, AsciiModeSurfer);
         }
     }
+    // The work pair served the conversion only.
+    std::error_code removal;
+    std::filesystem::remove(work, removal);
+    std::filesystem::remove(workHeader, removal);
     StepResultDataFilePath = data;
     StepResultParameterFilePath = header;
     ParameterFilePath = parameter;

@@ -62,7 +62,8 @@ bool ExportSliceAsDataFile(const std::string& Readout);
 // the distance) or ".KML" (WriteSliceKml); the ASCII folder is made when missing. The KML's
 // overlay picture is the cut itself (CutOverlayPicture), written beside the document as stem +
 // "_overlay.png" and named so in it; a cut with a time axis is refused with a message, as
-// WriteSliceKml refuses coordinates that are no degrees. The work pair stays. Afterwards every
+// WriteSliceKml refuses coordinates that are no degrees. The work pair is removed when the
+// export ends, written or not. Afterwards every
 // header value of the program (the cut geometry rests on them), its header and output names
 // and the grid sorting of the data export are as before. False when nothing was written (the
 // writers' messages).

@@ -222,6 +222,59 @@ TEST_F(DataFileRewriteTest, APairIsReplacedWholeOrNotAtAll)
     }
 }
 
+// On a file system without hard links (exFAT, FAT: link fails with EPERM) the old files are
+// renamed aside instead: a failure at every rename in turn (aside, back in, header, data) and
+// at the flush leaves the old pair byte for byte, or no pair where there was none, and no
+// work or kept file; without a failure the new pair is in place.
+TEST_F(DataFileRewriteTest, WithoutHardLinksAPairIsReplacedWholeOrNotAtAll)
+{
+    const std::string header = dir.file("LINE.PAR");
+    const std::string newData = dir.file("LINE.partial.DAT"), newHeader = dir.file("LINE.partial.PAR");
+    const std::vector<unsigned char> oldData(100, 1), oldHeader(50, 2), dataBytes(300, 3), headerBytes(60, 4);
+    auto folderNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (bool oldPair : {true, false}) {
+        // Two renames aside (an old pair only), then the header's and the data's.
+        const int renames = oldPair ? 4 : 2;
+        for (int before = -2; before <= renames; ++before) {
+            const bool fsync = before == -2;
+            SCOPED_TRACE(std::string(oldPair ? "old pair" : "no old pair") + ", renames passing " +
+                         std::to_string(before));
+            for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+            if (oldPair) {
+                WriteFileBytes(data, oldData);
+                WriteFileBytes(header, oldHeader);
+            }
+            WriteFileBytes(newData, dataBytes);
+            WriteFileBytes(newHeader, headerBytes);
+            InjectedWriteFailures.FailLink = true;
+            InjectedWriteFailures.FailFsync = fsync;
+            InjectedWriteFailures.RenamesBeforeFailure = fsync ? -1 : before;
+            std::string failure;
+            const bool ok = ReplaceDataFilePair(newData, newHeader, data, header, &failure);
+            ResetWriteFailures();
+            const bool fails = fsync || (before >= 0 && before < renames);
+            EXPECT_EQ(ok, !fails) << failure;
+            if (!fails) {
+                EXPECT_EQ(FileBytes(data), dataBytes);
+                EXPECT_EQ(FileBytes(header), headerBytes);
+                EXPECT_EQ(folderNames(), (std::vector<std::string>{"LINE.DAT", "LINE.PAR"}));
+            } else if (oldPair) {
+                EXPECT_EQ(FileBytes(data), oldData);
+                EXPECT_EQ(FileBytes(header), oldHeader);
+                EXPECT_EQ(folderNames(), (std::vector<std::string>{"LINE.DAT", "LINE.PAR"}));
+                EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+            } else {
+                EXPECT_EQ(folderNames(), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
 TEST_F(DataFileRewriteTest, AWriteProtectedDataFileIsNotReplaced)
 {
     // The folder may be written; the file says no (and binds the super-user here too).

@@ -4,10 +4,14 @@
 
 #include "base/RecordFile.h"
 #include "base/TraceMarkerTable.h"
+#include "base/Transforms.h"
+#include "base/WorkerThreads.h"
 
 #include "DataFileFixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -134,4 +138,33 @@ TEST_F(ThreadStartFailureTest, TheMarkerTableIsMadeOnTheCallingThread)
     for (const MarkerTrace& m : t->Markers) markers.emplace_back(m.Trace, m.Marker, m.Distance);
     EXPECT_EQ(markers, (std::vector<std::tuple<int, int, double>>{{7, 100, 3.5}, {1007, 101, 503.5}, {2007, 102, 1003.5}}));
     EXPECT_GT(refusedThreadStarts.load(), 0);
+}
+
+// FFTW's threaded transforms of many lines (as the fk steps make them on long profiles): with
+// no new thread to be had (FFTW's own would wait for them forever) they are done on the
+// program's worker threads, with the values of one thread.
+TEST_F(ThreadStartFailureTest, ThreadedTransformsOfManyLinesAreDoneOnTheThreadsThereAre)
+{
+    const int length = 256, lines = 64;
+    std::vector<float> expected(2 * static_cast<std::size_t>(length * lines) + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<float>((i * 37) % 101) - 50.0f;
+    std::vector<float> threaded = expected;
+    // One line after the other on the calling thread.
+    for (int l = 0; l < lines; ++l) ComplexFFT(expected.data() + 2 * static_cast<std::size_t>(l * length), length, 1);
+    // The program's worker threads, started before the system refuses more (the pool is started
+    // once for the program's life: the other tests of this program want it whole).
+    refuseThreadStarts = false;
+    ParallelFor(64, WorkerThreadCount(), [](int, int) {});
+    refuseThreadStarts = true;
+    const std::int64_t threshold = ThreadedTransformValues;
+    const int maxThreads = MaxWorkerThreads;
+    ThreadedTransformValues = 1;
+    MaxWorkerThreads = 4;
+    const bool done = ComplexFFTLines(threaded.data() + 1, {length, lines, length, 1}, 1, lines);
+    ThreadedTransformValues = threshold;
+    MaxWorkerThreads = maxThreads;
+    EXPECT_TRUE(done);
+    float largest = 0.0f;
+    for (const float v : expected) largest = std::max(largest, std::fabs(v));
+    for (std::size_t i = 1; i < expected.size(); ++i) ASSERT_NEAR(threaded[i], expected[i], 1e-5f * largest) << i;
 }

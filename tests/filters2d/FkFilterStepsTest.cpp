@@ -477,4 +477,7 @@ TEST_F(FkLinePartsTest, StoredFkFilterRunsOnTheWholeProfile)
     EXPECT_EQ(StepLabel(last), "fk filter");
     EXPECT_EQ(+last.TypeCode, 1);
     EXPECT_EQ(+last.IntParams[0], 40);
+    // No work pair is left in the project.
+    for (const char* name : {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDATB.DAT", "DUMMYDATB.PAR", "DUMMYDA1.DAT"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
 }

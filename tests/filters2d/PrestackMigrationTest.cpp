@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,7 @@ protected:
         PrestackThreadTablesLimit = std::uint64_t(1) << 30;
         PhysicalMemoryOverride = 0;
         MaxWorkerThreads = 0;
+        WorkerPumpInterval = 50;
         SetTextQueryResponder({});
         StepFileTest::TearDown();
     }
@@ -622,6 +624,71 @@ TEST_F(PrestackTest, ACancelledMigrationWritesNothing)
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     MaxWorkerThreads = 0;
+}
+
+// The summation on several threads, all output traces in one batch: the calling thread lets
+// the window's events run within each trace it sums (not only between traces) and shows the
+// traces done while the batch runs. A Cancel during the batch, on any number of threads,
+// writes nothing and leaves an earlier output as it was.
+TEST_F(PrestackTest, ThreadedSummationShowsProgressAndTakesCancelWithinTheBatch)
+{
+    writeShotGathers();
+    WorkerPumpInterval = 0; // a pump at every chance, so that the count does not hang on speed
+    struct Watch : ProgressReporter {
+        void begin(int, int) override {}
+        void setPosition(int) override {}
+        void stepIt() override {}
+        void clearLines() override {}
+        void addLine(const std::string& text) override { note(text); }
+        void replaceLine(int, const std::string& text) override { note(text); }
+        void end() override {}
+        void processEvents() override
+        {
+            ++pumps;
+            if (cancelAtPump > 0 && pumps == cancelAtPump) CancelRequested = true;
+        }
+        void note(const std::string& text)
+        {
+            int k = 0, n = 0;
+            if (std::sscanf(text.c_str(), "processing trace no: %d of %d", &k, &n) == 2) shown.emplace_back(k, pumps);
+        }
+        std::vector<std::pair<int, int>> shown; // trace count shown, pumps before it
+        int pumps = 0, cancelAtPump = 0;
+    };
+    MaxWorkerThreads = 4;
+    {
+        Watch watch;
+        SetProgressReporter(&watch);
+        const bool ran = run(depth());
+        SetProgressReporter(nullptr);
+        ASSERT_TRUE(ran) << ::testing::PrintToString(Dialogs().texts());
+        ASSERT_GE(watch.shown.size(), 2u);
+        EXPECT_EQ(watch.shown.front().first, 0);
+        EXPECT_EQ(watch.shown.back().first, Receivers);
+        // 240 input traces summed into each output trace: the window has its events several
+        // times between two counts shown while the batch runs.
+        bool pumpedBetween = false;
+        for (std::size_t k = 1; k + 2 < watch.shown.size(); ++k)
+            pumpedBetween = pumpedBetween || watch.shown[k + 1].second - watch.shown[k].second > 10;
+        EXPECT_TRUE(pumpedBetween);
+    }
+    const auto earlierData = FileBytes(out), earlierHeader = FileBytes(DataFilePairRule(out));
+    for (int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        readHeader(header);
+        Watch watch;
+        watch.cancelAtPump = 40;
+        SetProgressReporter(&watch);
+        EXPECT_FALSE(run(depth()));
+        SetProgressReporter(nullptr);
+        EXPECT_TRUE(CancelRequested);
+        EXPECT_LT(watch.shown.back().first, Receivers);
+        EXPECT_EQ(FileBytes(out), earlierData);
+        EXPECT_EQ(FileBytes(DataFilePairRule(out)), earlierHeader);
+    }
+    MaxWorkerThreads = 0;
+    WorkerPumpInterval = 50;
 }
 
 TEST_F(PrestackTest, RunsFromTheStepTable)

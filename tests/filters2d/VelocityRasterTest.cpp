@@ -11,6 +11,7 @@
 #include "state/PlotSettings.h"
 #include "base/FileNames.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -129,16 +130,29 @@ TEST_F(VelocityRasterTest, FromTheHyperbolaListOrNothing)
     }
 }
 
-TEST_F(VelocityRasterTest, ACancelKeepsTheTracesWritten)
+TEST_F(VelocityRasterTest, ACancelLeavesTheEarlierRasterWhole)
 {
+    // A complete raster of an earlier run; the next generation is cancelled after 100 of its
+    // 150 traces: the earlier raster stays byte for byte, and the Cancel stays set for the run
+    // to report.
     writeProfile(150);
+    VelocityModelCount = 0;
+    ASSERT_TRUE(GenerateVelocityFile2D(raster(), 0, false, 0, true, true, true));
+    const auto earlierData = FileBytes(raster());
+    const auto earlierHeader = FileBytes(DataFilePairRule(raster()));
     twoModels();
     RecordingProgress progress;
     progress.cancelAfterPumps = 2; // pumps after traces 50 and 100
     EXPECT_FALSE(GenerateVelocityFile2D(raster(), 0, false, 0, true, true, true));
+    EXPECT_TRUE(CancelRequested);
     EXPECT_EQ(NumberOfTraces, 150);
-    EXPECT_EQ(firstSamples().size(), 100u);
-    EXPECT_EQ(fs::file_size(raster()), 100u * static_cast<std::uintmax_t>(TraceRecordSizeFor(1, 4)));
+    EXPECT_EQ(FileBytes(raster()), earlierData);
+    EXPECT_EQ(FileBytes(DataFilePairRule(raster())), earlierHeader);
+    EXPECT_EQ(firstSamples(), std::vector<float>(150, 0.0f));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.file("ROHDATA"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VELOC0001.DAT", "VELOC0001.PAR"}));
 }
 
 TEST_F(VelocityRasterTest, Refusals)

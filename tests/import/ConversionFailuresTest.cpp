@@ -230,6 +230,42 @@ TEST_F(ConversionFailuresTest, AnOutputPairIsReplacedWholeOrNotAtAll)
     expectOutput("PROFILEA.DAT", {{2, 1000.0f}});
 }
 
+TEST_F(ConversionFailuresTest, WithoutHardLinksAnOutputPairIsReplacedOrKept)
+{
+    // On exFAT or FAT (link refused with EPERM) a second conversion replaces the first one's
+    // pair; a failure at any rename of it leaves the older pair byte for byte and nothing
+    // half written.
+    writeInput("PROFILEA.SGY", SegyRecording(2, Samples, 1000.0f));
+    ResetWriteFailures();
+    InjectedWriteFailures.FailLink = true;
+    ASSERT_FALSE(convert(SegyCode, {"PROFILEA.SGY"})) << ::testing::PrintToString(messages());
+    const std::int64_t renames = SystemWriteCalls.Renames;
+    ASSERT_FALSE(convert(SegyCode, {"PROFILEA.SGY"})) << ::testing::PrintToString(messages());
+    ResetWriteFailures();
+    expectOutput("PROFILEA.DAT", {{2, 1000.0f}});
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    writeInput("PROFILEA.SGY", SegyRecording(3, Samples, 2000.0f));
+    for (std::int64_t n = 0; n < renames; ++n) {
+        SCOPED_TRACE("rename " + std::to_string(n + 1));
+        writeInput("PROFILEA.DAT", std::vector<std::uint8_t>(700, 7));
+        writeInput("PROFILEA.PAR", std::vector<std::uint8_t>(ParameterRecordSize, 9));
+        const auto oldData = Bytes(dir.file("PROFILEA.DAT"));
+        const auto oldHeader = Bytes(dir.file("PROFILEA.PAR"));
+        Dialogs().reset();
+        InjectedWriteFailures.FailLink = true;
+        InjectedWriteFailures.RenamesBeforeFailure = static_cast<int>(n);
+        const bool failed = convert(SegyCode, {"PROFILEA.SGY"});
+        ResetWriteFailures();
+        if (failed) {
+            EXPECT_EQ(Bytes(dir.file("PROFILEA.DAT")), oldData);
+            EXPECT_EQ(Bytes(dir.file("PROFILEA.PAR")), oldHeader);
+        } else {
+            expectOutput("PROFILEA.DAT", {{3, 2000.0f}});
+        }
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(ConversionFailuresTest, AFailedFlushOrRenameOfTheHeaderNamesTheHeaderAndTheReason)
 {
     // Every flush and rename of a conversion over an existing pair fails in turn: the message

@@ -10,6 +10,7 @@
 #include "processing/filters/FilterState.h"
 #include "base/FileNames.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -166,17 +167,137 @@ TEST_F(SequenceRunnerTest, StopsLeaveNoFinalOutput)
     }
 }
 
-TEST_F(SequenceRunnerTest, StopInAWorkStepCopiesNothingToTheFinalPair)
+// The earlier output of a run that fails or is refused in a later step stays byte for byte,
+// and no work pair is left: the last step's commit is the only write into the final pair.
+class EarlierOutputTest : public SequenceRunnerTest {
+protected:
+    // An earlier result in the final pair (input + 5), and its bytes.
+    void writeEarlierOutput()
+    {
+        writeProfile();
+        addStep(1, "addition", 0, 5.0f);
+        ASSERT_FALSE(runSequence().stop) << ::testing::PrintToString(Dialogs().texts());
+        earlierData = FileBytes(finalData());
+        earlierHeader = FileBytes(procFile("LINE.01R"));
+        ASSERT_EQ(firstSample(finalData()), 26.0f);
+        writeProfile();
+        Dialogs().reset();
+    }
+    void expectEarlierOutputKept(const std::string& what)
+    {
+        EXPECT_EQ(FileBytes(finalData()), earlierData) << what;
+        EXPECT_EQ(FileBytes(procFile("LINE.01R")), earlierHeader) << what;
+        for (const char* name : {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDATB.DAT", "DUMMYDATB.PAR"})
+            EXPECT_FALSE(fs::exists(dir.file(name))) << what << ": " << name;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir.file("PROCDATA"))) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"LINE.01R", "LINE.01T"})) << what;
+    }
+    std::vector<unsigned char> earlierData, earlierHeader;
+};
+
+TEST_F(EarlierOutputTest, ARefusedLaterStepKeepsTheEarlierOutput)
 {
-    // The third step would write the work pair and fails: the final pair keeps what the
-    // second step wrote into it, the work pair (the first step's result) is not copied over.
-    writeProfile();
-    addStep(1, "addition", 0, 1.0f);
-    addStep(2, "multiplication", 0, 2.0f, 0.0f, 1000.0f);
-    addStep(3, "Meanfilter", 0, 1.0f);
-    const Flags f = runSequence();
-    EXPECT_TRUE(f.stop);
-    EXPECT_EQ(firstSample(finalData()), 44.0f);
+    // The third and the fourth step refuse (the picked phase without a pick file, an unknown
+    // label): the results of steps 1 and 2 never reach the final pair.
+    for (int steps : {3, 4}) {
+        writeEarlierOutput();
+        addStep(1, "addition", 0, 1.0f);
+        addStep(2, "multiplication", 0, 2.0f, 0.0f, 1000.0f);
+        if (steps == 3) {
+            addStep(3, "correct picked phase", 10, 0.0f);
+        } else {
+            addStep(3, "addition", 0, 1.0f);
+            addStep(4, "Meanfilter", 0, 1.0f);
+        }
+        const Flags f = runSequence();
+        EXPECT_TRUE(f.stop) << steps;
+        EXPECT_FALSE(Dialogs().texts().empty()) << steps;
+        expectEarlierOutputKept(std::to_string(steps) + " steps");
+        EXPECT_EQ(SlotFileName[1], data);
+    }
+}
+
+TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutput)
+{
+    // Every write and rename of the run fails in turn (a full disk, a failing device),
+    // on a file system with hard links and on one without (exFAT, FAT: link fails with EPERM):
+    // the run either finishes with the whole result or leaves the earlier output.
+    for (bool links : {true, false}) {
+        SCOPED_TRACE(links ? "hard links" : "no hard links");
+        writeEarlierOutput();
+        const auto threeSteps = [this] {
+            addStep(1, "addition", 0, 1.0f);
+            addStep(2, "multiplication", 0, 2.0f, 0.0f, 1000.0f);
+            addStep(3, "addition", 0, 1.0f);
+        };
+        threeSteps();
+        ResetWriteFailures();
+        InjectedWriteFailures.FailLink = !links;
+        ASSERT_FALSE(runSequence().stop) << ::testing::PrintToString(Dialogs().texts());
+        EXPECT_EQ(firstSample(finalData()), 45.0f);
+        const std::int64_t writes = SystemWriteCalls.Writes;
+        const int renames = static_cast<int>(SystemWriteCalls.Renames);
+        ASSERT_GT(writes, 3);
+        ASSERT_GE(renames, 6); // data and header of each of the three steps
+        fs::remove(finalData());
+        fs::remove(procFile("LINE.01R"));
+        enum Kind { Write, Rename };
+        for (Kind kind : {Write, Rename}) {
+            const std::int64_t calls = kind == Write ? writes : renames;
+            for (std::int64_t n = 0; n < calls; ++n) {
+                const std::string what = std::to_string(kind) + " failing after " + std::to_string(n);
+                writeEarlierOutput();
+                threeSteps();
+                ResetWriteFailures();
+                InjectedWriteFailures.FailLink = !links;
+                if (kind == Write) InjectedWriteFailures.WritesBeforeFailure = n;
+                if (kind == Rename) InjectedWriteFailures.RenamesBeforeFailure = static_cast<int>(n);
+                const Flags f = runSequence();
+                ResetWriteFailures();
+                if (f.stop || f.abort) {
+                    expectEarlierOutputKept(what);
+                } else {
+                    EXPECT_EQ(firstSample(finalData()), 45.0f) << what;
+                    EXPECT_EQ(historyCount(finalData()), 3) << what;
+                }
+                fs::remove(finalData());
+                fs::remove(procFile("LINE.01R"));
+            }
+        }
+    }
+}
+
+TEST_F(EarlierOutputTest, WithoutHardLinksAStepReplacesItsOutputOrKeepsIt)
+{
+    // One step over an existing output on exFAT or FAT (link fails with EPERM): it replaces
+    // the output, or, when any of its renames fails, keeps it.
+    writeEarlierOutput();
+    const auto runStep = [this] {
+        CurrentStepParameters = StepParameters{};
+        ProcessingLabel = "YFlipProfile";
+        ReadParameterFile(1, 2, 3);
+        pointStepAt(finalData());
+        bool error = false, abort = false, handled = false;
+        RunFileProcessingStep(error, abort, handled, false, true);
+        return !(error || abort);
+    };
+    ResetWriteFailures();
+    InjectedWriteFailures.FailLink = true;
+    ASSERT_TRUE(runStep()) << ::testing::PrintToString(Dialogs().texts());
+    const int renames = static_cast<int>(SystemWriteCalls.Renames);
+    EXPECT_EQ(renames, 4); // two aside, two in
+    EXPECT_EQ(samplesOf(finalData(), 2), (std::vector<float>{24, 23, 22, 21}));
+    for (int n = 0; n < renames; ++n) {
+        writeEarlierOutput();
+        ResetWriteFailures();
+        InjectedWriteFailures.FailLink = true;
+        InjectedWriteFailures.RenamesBeforeFailure = n;
+        EXPECT_FALSE(runStep()) << n;
+        ResetWriteFailures();
+        expectEarlierOutputKept("rename " + std::to_string(n + 1));
+    }
 }
 
 TEST_F(SequenceRunnerTest, WriteFailureInTheFirstStepLeavesTheInput)

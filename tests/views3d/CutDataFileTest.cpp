@@ -230,8 +230,8 @@ TEST_F(CutFileTest, GridExportOfAnXCutIsReadByGdal)
     ASSERT_TRUE(ExportSliceAscii(false, "x: 10.000 m"));
     EXPECT_TRUE(MessageTexts().empty());
     ASSERT_TRUE(fs::exists(grd));
-    EXPECT_TRUE(fs::exists(dir.file("DUMMYDAT.DAT"))); // the work pair stays
-    EXPECT_TRUE(fs::exists(dir.file("DUMMYDAT.PAR")));
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDAT.DAT"))); // the work pair served the conversion only
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDAT.PAR")));
     const std::string info = CommandOutput("gdalinfo -stats '" + grd + "'");
     EXPECT_NE(info.find("Driver: GSAG"), std::string::npos) << info;
     EXPECT_NE(info.find("Size is 30, 20"), std::string::npos) << info;
