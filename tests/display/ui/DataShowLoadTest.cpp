@@ -315,6 +315,9 @@ TEST_F(MainWindowLoad, AFileThatIsNoProfileIsRefusedNamingItAndARecordingPointsT
         EXPECT_EQ(ProjectDirectory, (dir.path() / "GOOD").string());
         EXPECT_EQ(ParameterFilePath, DataFilePairRule(good));
         EXPECT_EQ(w.Image1->Picture(), shown);
+        // A refused file does not join the recent files.
+        EXPECT_EQ(RecentFiles[1], good);
+        EXPECT_NE(RecentFiles[2], file.string());
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -429,6 +430,17 @@ TEST_F(AnalysisToolsTest, APressedVelToolDrawsTheListItAlreadyHolds)
     w.HyperbolaChange->click();
     ASSERT_FALSE(w.EditStringGrid1->isHidden());
     EXPECT_EQ(w.EditStringGrid1->rowCount(), 2);
+}
+
+// The status line reads the sample and the trace under the mouse on panel 1.
+TEST_F(AnalysisToolsTest, TheStatusLineShowsTheSampleAndTraceUnderTheMouse)
+{
+    TDataAnalysis& w = Plotted(Profile("R.00T", 40, 64));
+    const QPoint at = PixelOf(2.0, 10.0); // trace 5 (0.5 m apart), sample 11 (1 ns apart)
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w.Image1->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.Image1, &move);
+    EXPECT_EQ(w.WorkingInfo->text().toStdString(), "sample: 11   trace: 5");
 }
 
 // ---- phase follower ----
