@@ -169,7 +169,8 @@ public:
     void OldFileAct(const std::string& name);
     // Loads `name` into file slot 1 as a choice of the user does (without the recent list);
     // a file whose header the plot preparation refuses leaves the previous profile in place.
-    void LoadDataFile(const std::string& name);
+    // False when the file was refused (the profile shown before stays).
+    bool LoadDataFile(const std::string& name);
     // Prepares, lays out and plots file slot 1 and shows the info line, as a load does; false
     // when the preparation refused the file.
     bool PlotSlot1Profile(bool headerOptions);

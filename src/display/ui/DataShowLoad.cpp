@@ -59,8 +59,8 @@ void TDataShow::load1Click(QObject* Sender)
             SlotFileName[1].empty() ? ProjectPath("") : ExtractDirectory(SlotFileName[1], false);
         const std::vector<std::string> chosen = ShowFileDialog(OpenFileDialog1);
         if (chosen.empty() || chosen.front().empty()) return;
-        LoadDataFile(chosen.front());
-        OldFileAct(chosen.front());
+        // Only a profile that was shown joins the recent files.
+        if (LoadDataFile(chosen.front())) OldFileAct(chosen.front());
     } else if (Sender == print1) {
         // Each file of a batch print.
         bool refused = false;
@@ -87,14 +87,14 @@ void TDataShow::load1Click(QObject* Sender)
 
 void TDataShow::OldFilesClick(QObject* Sender) { load1Click(Sender); }
 
-void TDataShow::LoadDataFile(const std::string& name)
+bool TDataShow::LoadDataFile(const std::string& name)
 {
     // A file that exists without a header beside it is no profile of this program: nothing of
     // the shown profile changes (a missing file gets the header reader's message below).
     if (FileCanBeOpened(name) && !FileCanBeOpened(DataFilePairRule(name))) {
         ShowErrorOK(name + " is not a profile of this program" +
                     (IsRecordingFileName(name) ? " - recordings are converted to profiles with File > Import" : ""));
-        return;
+        return false;
     }
     const ShownProfile before;
     const QImage picture = Image1->Picture().copy();
@@ -106,7 +106,7 @@ void TDataShow::LoadDataFile(const std::string& name)
     LayerShowMode = false;
     SlotFileName[1] = name;
     ProjectDirectory = ProjectFolderOfFile(name);
-    if (PlotSlot1Profile(true)) return;
+    if (PlotSlot1Profile(true)) return true;
 
     // A refused file changes nothing: the profile (or layer show) shown before is shown
     // again as it was, with its working directory, header, zoom and scroll position.
@@ -121,6 +121,7 @@ void TDataShow::LoadDataFile(const std::string& name)
     Image1->update();
     ColorBarsImage->update();
     ImageShowSize->update();
+    return false;
 }
 
 void TDataShow::OldFileAct(const std::string& name)

@@ -231,9 +231,12 @@ CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>
     const double ibmRoughness = roughness(traces, ibmWordValue);
     const double ieeeRoughness = roughness(traces, ieeeWordValue);
     r.ibm = !(ieeeRoughness < 0.5 * ibmRoughness);
-    r.why = std::string(r.ibm ? "read as IBM floats" : "read as IEEE singles") + ": both readings possible, smoother as " +
-            (r.ibm ? "IBM" : "IEEE") + " (roughness IBM " + shortText(ibmRoughness) + ", IEEE " +
-            shortText(ieeeRoughness) + ")";
+    // IEEE is taken only when it is clearly (twice) smoother; otherwise format code 1 means IBM.
+    const std::string reason = !r.ibm                         ? "smoother as IEEE"
+                               : ibmRoughness < ieeeRoughness ? "smoother as IBM"
+                                                              : "not clearly smoother as IEEE, so IBM as format code 1 says";
+    r.why = std::string(r.ibm ? "read as IBM floats" : "read as IEEE singles") + ": both readings possible, " + reason +
+            " (roughness IBM " + shortText(ibmRoughness) + ", IEEE " + shortText(ieeeRoughness) + ")";
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include "base/TextNumbers.h"
 #include "base/ui/ProjectDirectoryForm.h"
 #include "display/ui/FormControls.h"
+#include "headers/CmpSorting.h"
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
@@ -432,6 +433,12 @@ void TIntChoiceForm::FormShow(const LineMapOpening& opening)
                 LineMapInputList.push_back({ExtractUpperFileName(f), false});
         }
         if (LineMapMode == 7) CurrentLineCount = std::min(CurrentLineCount, 1);
+        // Mode 5 draws the shots and receivers of the CMP numbers of the first line's traces.
+        if (LineMapMode == 5) {
+            resetCmpSortingState();
+            if (!files.empty() && !files.front().empty() && ReadLineMapHeader(files.front()))
+                FillSortNumbersFromTraceHeaders(files.front());
+        }
         break;
     }
     // The choice lists the lines of the folder the opener's first line comes from.

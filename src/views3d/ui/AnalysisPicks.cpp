@@ -283,6 +283,24 @@ void ShowPickSaveDialog(TDataAnalysis& w, QObject*)
     PickSave->raise();
 }
 
+void AnalysisPanelMouseMove(TDataAnalysis& w, int x, int y)
+{
+    // The follower's own messages stay while it runs.
+    if (w.PhaseFollowerActive->Down() || SlotFileName[1].empty() || !(SlotXPerPixel[1] > 0.0f)) return;
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
+    const DataPosition at = PixelToDataPosition(x, y, 1, false, PanelPlotGeometry[1]);
+    const double distance = Rotate90 ? at.Vertical : at.Horizontal;
+    const double time = Rotate90 ? at.Horizontal : at.Vertical;
+    if (!(TraceIncrement > 0.0f) || !(TimeIncrement > 0.0f)) return;
+    const long long trace = std::llround((distance - ProfileStartPosition) / TraceIncrement) + 1;
+    const long long sample = std::llround((time - StartTime) / TimeIncrement) + 1;
+    if (trace < 1 || trace > NumberOfTraces || sample < 1 || sample > SamplesPerTrace) {
+        w.WorkingInfo->setText(QStringLiteral("sample:     trace:    "));
+        return;
+    }
+    w.WorkingInfo->setText(QStringLiteral("sample: %1   trace: %2").arg(sample).arg(trace));
+}
+
 // The mouse on panel 1 while picking: "set" adds a pick at the trace and time under the
 // pointer, "remove" takes away the pick of that trace, "change" moves it to the new time; in
 // phase-follower mode it marks the phase to follow. While the velocity adaptation is on it

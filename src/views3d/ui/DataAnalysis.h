@@ -385,6 +385,9 @@ void ShowPickSaveDialog(TDataAnalysis& window, QObject* Sender);
 // A left click on panel 1 while picking, at pixel (x, y) of its picture; while the velocity
 // adaptation is on, a hyperbola edit on panel 1 instead.
 void AnalysisPanelMouseDown(TDataAnalysis& window, int x, int y);
+// The sample and trace under the mouse on panel 1 in the status line (not while the phase
+// follower runs).
+void AnalysisPanelMouseMove(TDataAnalysis& window, int x, int y);
 // A left click on panel k (1 or 2) while the velocity adaptation is on: the edit of the mode
 // buttons at that place, then the hyperbolas drawn again and the grid's list refreshed.
 void EditHyperbolaAtPixel(TDataAnalysis& window, int k, int x, int y);

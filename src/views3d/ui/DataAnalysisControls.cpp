@@ -416,6 +416,8 @@ void TDataAnalysis::BuildPanels()
     Image1->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (button == Qt::LeftButton) AnalysisPanelMouseDown(*this, x, y);
     };
+    Image1->setMouseTracking(true);
+    Image1->OnMouseMove = [this](TImage*, int x, int y) { AnalysisPanelMouseMove(*this, x, y); };
     Image2->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (button == Qt::LeftButton && SpeedVelAdaptation->Down()) EditHyperbolaAtPixel(*this, 2, x, y);
     };

@@ -151,8 +151,8 @@ TEST_F(MainWindowLoad, ARefusedHeaderGivesItsMessageAndLeavesTheShownProfileAsIt
     EXPECT_EQ(SamplesPerTrace, 64);
     EXPECT_EQ(ParameterFilePath, DataFilePairRule(good));
     EXPECT_EQ(w.ScrollBar1->maximum(), scroll);
-    // The file enters the recent list all the same.
-    EXPECT_EQ(Recent(), (std::vector<std::string>{bad, good, "", ""}));
+    // A refused file does not enter the recent list.
+    EXPECT_EQ(Recent(), (std::vector<std::string>{good, "", "", ""}));
 
     // A replot and a later resize draw the shown profile as before.
     Dialogs().reset();
@@ -315,6 +315,9 @@ TEST_F(MainWindowLoad, AFileThatIsNoProfileIsRefusedNamingItAndARecordingPointsT
         EXPECT_EQ(ProjectDirectory, (dir.path() / "GOOD").string());
         EXPECT_EQ(ParameterFilePath, DataFilePairRule(good));
         EXPECT_EQ(w.Image1->Picture(), shown);
+        // A refused file does not join the recent files.
+        EXPECT_EQ(RecentFiles[1], good);
+        EXPECT_NE(RecentFiles[2], file.string());
     }
 }
 

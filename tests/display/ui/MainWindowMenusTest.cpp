@@ -367,7 +367,8 @@ TEST_F(MainWindowMenus, CancelInTheStatusWindowStopsTheRunWithoutOutput)
 TEST_F(MainWindowMenus, RunStepRunsTheChosenStepOrNamesWhyNot)
 {
     TDataShow& w = StartWithExample();
-    // A step the runner refuses: resampling to a sample interval of 0.
+    // A step the step's rules refuse: resampling to a sample interval of 0. The form names
+    // why and stays open with the value.
     QTimer::singleShot(0, [] {
         auto* form = qobject_cast<TProcessingStepForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
@@ -376,10 +377,14 @@ TEST_F(MainWindowMenus, RunStepRunsTheChosenStepOrNamesWhyNot)
         EXPECT_EQ(form->ParameterLabels[0]->text(), "p1"); // not read by "resampling"
         form->ParameterEdits[3]->setText("0");
         form->RunButton->click();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_NE(form->ProblemLabel->text().toStdString().find("new sample interval"), std::string::npos)
+            << form->ProblemLabel->text().toStdString();
+        EXPECT_EQ(form->ParameterEdits[3]->text(), "0");
+        form->reject();
     });
     w.RunStep1->trigger();
-    ASSERT_FALSE(Dialogs().texts().empty());
-    EXPECT_NE(Dialogs().texts().front().find("new sample interval"), std::string::npos) << Dialogs().texts().front();
+    EXPECT_TRUE(Dialogs().texts().empty());
     EXPECT_EQ(SlotFileName[1], example);
     EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "LINE1.01T"));
 
