@@ -349,23 +349,26 @@ TEST_F(ExampleProfileTest, MixProfileProductAndQuotientWriteFloats)
                 if (std::fabs(out[i][k]) > 32760.0f) ++beyond16Bit;
             }
         EXPECT_EQ(wrong, 0) << c.line;
-        if (c.expected(2.0) == 4.0) EXPECT_GT(beyond16Bit, 1000) << "the product goes beyond 16 bits";
+        if (c.expected(2.0) == 4.0) {
+            EXPECT_GT(beyond16Bit, 1000) << "the product goes beyond 16 bits";
+        }
         EXPECT_TRUE(Dialogs().texts().empty()) << testing::PrintToString(Dialogs().texts());
     }
 }
 
 TEST_F(ExampleProfileTest, GainsAndWhiteningWriteFloatsBeyondSixteenBits)
 {
-    // At these settings a 16-bit output clipped samples of the example (AGC at +-32000, the
-    // others at +-32760); their float output keeps them, and nothing is reported clipped.
+    // At these settings a 16-bit output clipped samples of the example (AGC, five times the
+    // level of the strongest window, at +-32000; the others at +-32760); their float output
+    // keeps them, and nothing is reported clipped.
     const struct {
         const char* line;
         float beyond;
     } cases[] = {
-        {"AGC-Gain 0 0 0 0 0 8 1 100 0", 32000.0f},
-        {"AGC-Gain 10 0 0 0 0 8 1 100 0", 32000.0f},
+        {"AGC-Gain 0 0 0 0 0 8 5 100 0", 32000.0f},
+        {"AGC-Gain 10 0 0 0 0 8 5 100 0", 32000.0f},
         {"energy decay 10 0 0 0 0 1 0 0 0", 32760.0f},
-        {"spectral whitening 0 0 0 0 0 50 800 2 0", 32760.0f},
+        {"spectral whitening 0 0 0 0 0 50 800 4 0", 32760.0f},
     };
     for (const auto& c : cases) {
         Dialogs().reset();
@@ -386,13 +389,13 @@ TEST_F(ExampleProfileTest, GainsAndWhiteningWriteFloatsBeyondSixteenBits)
 
 TEST_F(ExampleProfileTest, AStepThatClipsItsSixteenBitOutputSaysHowMany)
 {
-    // 20 dB (ten times) from 25 ns (sample 126) on: a 16-bit output clips every sample from
-    // 126 on whose tenfold magnitude lies beyond 32760, counted here from the input.
+    // 40 dB (a hundred times) from 25 ns (sample 126) on: a 16-bit output clips every sample
+    // from 126 on whose hundredfold magnitude lies beyond 32760, counted here from the input.
     long expected = 0;
     for (const auto& trace : input)
-        for (std::size_t k = 125; k < trace.size(); ++k) expected += std::fabs(10.0 * trace[k]) > 32760.0 ? 1 : 0;
+        for (std::size_t k = 125; k < trace.size(); ++k) expected += std::fabs(100.0 * trace[k]) > 32760.0 ? 1 : 0;
     ASSERT_GT(expected, 0);
-    writeText("gain.txt", "0 0\n24.8 0\n25 20\n51 20\n");
+    writeText("gain.txt", "0 0\n24.8 0\n25 40\n51 40\n");
     const FlowRunOutcome r = runStep("LINE1.00T", "manual gain (y) 10 0 0 0 0 0 0 0 0", dir.file("gain.txt"));
     ASSERT_TRUE(r.Done) << r.Failure;
     const Traces out = tracesOf(r.DataFile);
