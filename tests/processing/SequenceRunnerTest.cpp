@@ -3,6 +3,7 @@
 
 #include "processing/FileStepDispatcher.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepInputName.h"
 
 #include "base/ProcessingHistory.h"
 #include "filters2d/StepTestSupport.h"
@@ -147,9 +148,8 @@ TEST_F(SequenceRunnerTest, StopsLeaveNoFinalOutput)
         int group;
         const char* message;
     } cases[] = {
-        {"multiplication", 5,
-         "group code 5 of the step multiplication unknown - valid: 0 (trace steps) or 10 (file steps); the flow "
-         "stopped"},
+        {"addition", 5,
+         "group code 5 of the step addition unknown - valid: 0 (trace steps) or 10 (file steps); the flow stopped"},
         {"Meanfilter", 0, "unknown processing label Meanfilter"},
         {"YFlipProfile ", 10, "unknown processing label YFlipProfile "},
     };
@@ -428,20 +428,18 @@ TEST_F(SequenceRunnerTest, ExtractKeepsExactlyTheTracesOfItsEditList)
     EXPECT_EQ(samplesOf(finalData(), 3)[0], 41.0f);
 }
 
-TEST_F(SequenceRunnerTest, ARefusalLaterInAFlowNamesTheFlowsInputNotItsWorkFile)
+TEST(StepInputName, AFlowNamesItsInputAndTheStepsBeforeForTheWorkFile)
 {
-    writeProfile();
-    TimeIncrement = 0.0f;
-    WriteTestDataFile(data, 3, 6, 4, [](int i, TraceHeader&, float* s) {
-        for (int k = 1; k <= 4; ++k) s[k] = static_cast<float>(10 * i + k);
-    });
-    Dialogs().reset();
-    addStep(1, "addition", 0, 1.0f);
-    addStep(2, "remove header gain", 10, 0.0f);
-    const Flags f = runSequence();
-    EXPECT_TRUE(f.stop);
-    ASSERT_FALSE(Dialogs().texts().empty());
-    EXPECT_EQ(Dialogs().texts().back(), "time increment of " + data +
-                                            " after step 1 of the flow is not above 0 - processing step remove header "
-                                            "gain not possible");
+    SlotFileName[1] = "/p/DUMMYDAT.DAT";
+    EXPECT_EQ(StepInputNameForMessages(), "/p/DUMMYDAT.DAT");
+    {
+        FlowInputNameScope flow("/p/ROHDATA/LINE1.00T");
+        flow.atStep(1);
+        SlotFileName[1] = "/p/ROHDATA/LINE1.00T";
+        EXPECT_EQ(StepInputNameForMessages(), "/p/ROHDATA/LINE1.00T");
+        flow.atStep(3);
+        SlotFileName[1] = "/p/DUMMYDAT.DAT";
+        EXPECT_EQ(StepInputNameForMessages(), "/p/ROHDATA/LINE1.00T after step 2 of the flow");
+    }
+    EXPECT_EQ(StepInputNameForMessages(), "/p/DUMMYDAT.DAT");
 }
