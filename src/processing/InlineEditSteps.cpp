@@ -220,13 +220,6 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
     FileStepWorkState W;
     RecordFile in;
     const bool secondFile = label == "replace" || label == "insert profile" || label == "mix profile";
-    if (label == "extract" && SelectedTraceCount < 1) {
-        // Nothing to keep: an empty output would stand for the profile.
-        ShowErrorAbort("no trace ranges for extract - the step's edit list names them (lines \"first last\"; in a "
-                       "flow without one, the traces in the receiver window p4..p7)");
-        AbortFlag = true;
-        return;
-    }
     if (secondFile) {
         if (label == "replace" && SelectedTraceCount < 1) {
             ShowErrorAbort("no trace ranges for replace - the step's edit list names them (lines \"first last\")");
