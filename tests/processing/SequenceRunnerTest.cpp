@@ -393,7 +393,7 @@ TEST_F(SequenceRunnerTest, ExtractKeepsExactlyTheTracesOfItsEditList)
     // Six traces (every receiver at x = y = 0, inside the window 0..0 of a step without
     // numbers); the list keeps traces 2..3 and 5, whose first samples are 21, 31 and 51.
     std::ofstream(dir.file("ranges.txt")) << "2 3\n5 5\n";
-    for (const char* label : {"extract", "extract_2D"}) {
+    for (const char* label : {"extract_2D", "extract"}) {
         writeProfile();
         Dialogs().reset();
         addStep(1, label, 10, 0.0f);
