@@ -71,6 +71,10 @@ int writeFlow(const std::string& flowFile)
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         StepParameters s;
+        if (const std::string problem = StepLineCountProblem(line); !problem.empty()) {
+            std::fprintf(stderr, "RunFlow: %s\n", problem.c_str());
+            return 2;
+        }
         if (!ParseStepLine(line, s) || count >= MaxProcessingSteps) {
             std::fprintf(stderr, "RunFlow: not a step line: %s\n", line.c_str());
             return 2;
@@ -134,6 +138,10 @@ int main(int argc, char** argv)
     }
     if (!writeFile.empty()) return flowFile.empty() && dataFile.empty() ? writeFlow(writeFile) : usage();
     if (dataFile.empty()) return usage();
+    if (const std::string problem = StepLineCountProblem(stepLine); !stepLine.empty() && !problem.empty()) {
+        std::fprintf(stderr, "RunFlow: %s\n", problem.c_str());
+        return 2;
+    }
     if (!stepLine.empty() && !ParseStepLine(stepLine, CurrentStepParameters)) return usage();
     if (stepLine.empty() && flowFile.empty()) return usage();
     SetTextQueryResponder(askOnTerminal);

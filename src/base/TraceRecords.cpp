@@ -262,6 +262,16 @@ void SamplesToInt16(const float* __restrict in, void* __restrict target, int n)
     }
 }
 
+namespace {
+// Adds the samples of in[0..n-1] that the 16-bit conversion clips to ClippedSixteenBitSamples.
+void countClippedSamples(const float* in, int n)
+{
+    std::int64_t clipped = 0;
+    for (int k = 0; k < n; ++k) clipped += std::fabs(in[k]) > 32760.0f ? 1 : 0;
+    if (clipped != 0) ClippedSixteenBitSamples.fetch_add(clipped, std::memory_order_relaxed);
+}
+} // namespace
+
 void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
 {
     if (isNewFormat(SampleFormat))
@@ -339,6 +349,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     const void* record = nullptr;
     unsigned char* slot = nullptr;
     if (format == 2) {
+        countClippedSamples(Samples + 1, Count);
         SamplesToInt16(Samples + 1, Rec.IntSamples + 1, Count);
         if (bytes <= sizeof(TraceImage)) {
             record = &Rec;
@@ -368,6 +379,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         } else {
             static std::vector<std::int16_t> words;
             if (words.size() < static_cast<std::size_t>(given)) words.resize(static_cast<std::size_t>(given));
+            countClippedSamples(Samples + 1, given);
             SamplesToInt16(Samples + 1, words.data(), given);
             for (int i = 1; i <= given; ++i) put(slots, 2 * static_cast<std::size_t>(i), words[static_cast<std::size_t>(i - 1)]);
         }

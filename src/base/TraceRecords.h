@@ -11,10 +11,16 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 inline constexpr int OldTraceHeaderSize = 60;
+
+// The samples that WriteTraceRecord has clipped to +-32760 into 16-bit records (magnitudes
+// above that limit), over the whole run of the program and every thread; a step reports the
+// ones of its own output.
+inline std::atomic<std::int64_t> ClippedSixteenBitSamples{0};
 
 #pragma pack(push, 1)
 // A trace header followed by 65001 float slots: one trace of the in-memory trace store.

@@ -10,9 +10,9 @@ namespace {
 
 // A float sample format keeps the gained value; the 16-bit formats store it rounded, and a
 // magnitude of 32000 or more as +-32000.
-float StoredAgcSample(float y)
+float StoredAgcSample(float y, int format)
 {
-    if (SampleFormat == 1 || SampleFormat == 3) return y;
+    if (format == 1 || format == 3) return y;
     if (std::fabs(y) < 32000.0f) return std::nearbyint(y);
     return SingleSign(y) * 32000.0f;
 }
@@ -20,7 +20,7 @@ float StoredAgcSample(float y)
 } // namespace
 
 void ApplyAgcGain(const FilterArray& Input, FilterArray& Output, float WindowLength, float& Scale, int n,
-                  float MaxGain, float RescaleTo, int Rescale)
+                  float MaxGain, float RescaleTo, int Rescale, int OutputFormat)
 {
     n = std::clamp(n, 0, FilterBufferLast);
     if (TimeIncrement <= 0.0f) {
@@ -53,7 +53,7 @@ void ApplyAgcGain(const FilterArray& Input, FilterArray& Output, float WindowLen
         for (int i = 1; i <= n; ++i) {
             float y = 0.0f;
             if (S[i] > 0.0) y = Input[i] * std::min(MaxGain, static_cast<float>(largest / S[i]));
-            Output[i] = StoredAgcSample(y);
+            Output[i] = StoredAgcSample(y, OutputFormat);
         }
     }
     if (Rescale == 1) {

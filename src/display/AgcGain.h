@@ -9,10 +9,10 @@
 // Otherwise, with h = m div 2, S[i] is the sum of |Input| over samples i - h .. i + h, where
 // samples before 1 count as the mean of |Input[1..h + 1]| and samples after n as |Input[n]|;
 // each sample becomes Input[i] * min(MaxGain, Scale * max S / S[i]) when S[i] > 0, else 0.
-// The integer sample formats (SampleFormat other than 1 and 3) store the result rounded and
-// limited to +-32000. With Rescale = 1 Output is finally scaled so that its largest
+// The integer sample formats (OutputFormat, by default SampleFormat, other than 1 and 3)
+// store the result rounded and limited to +-32000. With Rescale = 1 Output is finally scaled so that its largest
 // magnitude becomes RescaleTo. A Scale of 0 is set to 1 in the caller's variable.
 // With TimeIncrement <= 0 there is no window length: Output receives a copy of Input.
 // The display passes MaxGain 10000, RescaleTo 0 and Rescale 0.
 void ApplyAgcGain(const FilterArray& Input, FilterArray& Output, float WindowLength, float& Scale, int n,
-                  float MaxGain, float RescaleTo, int Rescale);
+                  float MaxGain, float RescaleTo, int Rescale, int OutputFormat = SampleFormat);

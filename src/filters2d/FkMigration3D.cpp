@@ -1,5 +1,6 @@
 #include "filters2d/FkMigration3D.h"
 
+#include "processing/StepInputName.h"
 #include "base/DataFileOperations.h"
 #include "base/TraceHelpers.h"
 #include "base/TextNumbers.h"
@@ -109,7 +110,8 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     // The wavenumbers come from both spacings of the volume.
     for (const auto& [name, increment] : {std::pair{"trace", TraceIncrement}, std::pair{"line", LineIncrement}}) {
         if (FkDistanceStep(increment, true) > 0.0f) continue;
-        ShowErrorOK(std::string(name) + " increment of " + input + " is not above 0 (" + ShortNumberText(increment) +
+        ShowErrorOK(std::string(name) + " increment of " + StepInputNameForMessages() + " is not above 0 (" +
+                    ShortNumberText(increment) +
                     ") - processing step " + Label + " not possible");
         Error = true;
         return;

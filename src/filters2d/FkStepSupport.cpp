@@ -1,5 +1,6 @@
 #include "filters2d/FkStepSupport.h"
 
+#include "processing/StepInputName.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TraceHelpers.h"
@@ -76,7 +77,7 @@ bool LoadFkWindow(const std::string& Label, int FirstTrace, int LastTrace, int F
         return false;
     }
     if (FkDistanceStep(TraceIncrement, true) <= 0.0f) {
-        ShowErrorOK("trace increment of " + SlotFileName[1] + " is not above 0 - processing step " + Label +
+        ShowErrorOK("trace increment of " + StepInputNameForMessages() + " is not above 0 - processing step " + Label +
                     " not possible");
         Error = true;
         return false;

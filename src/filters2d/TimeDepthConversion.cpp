@@ -30,6 +30,18 @@ bool rasterFits(const VelocityRaster& raster, bool& Error)
     return true;
 }
 
+// The input sample whose time interval holds time `t`: Trunc((t - t0) / dt) + 1. The quotient
+// is built from single-precision header values (the depth range, the velocity, the time
+// increment), so a time that lies on a sample can come out a few float roundings beside its
+// whole number; within a small fraction of a sample it counts as that sample.
+double sampleOfTime(double t, double t0, double dt)
+{
+    double q = (t - t0) / dt;
+    const double whole = std::nearbyint(q);
+    if (std::fabs(q - whole) <= 1e-4 + 1e-6 * std::fabs(q)) q = whole;
+    return std::trunc(q) + 1.0;
+}
+
 // Input sample 1..n at `position` (a sample number from 1), 0 outside.
 float sampleAt(const std::vector<float>& in, double position, int n)
 {
@@ -110,8 +122,7 @@ void TimeDepthConversion(bool& Error, const std::string& Label, StepParameterCel
                 const double P = 0.5 * V * factor;
                 if (!(P > 0.0)) continue;
                 const double z = top + (N - 1) * dz;
-                const double i = std::trunc((z / P - t0) / dt) + 1.0;
-                result[static_cast<std::size_t>(N)] = sampleAt(samples, i, n);
+                result[static_cast<std::size_t>(N)] = sampleAt(samples, sampleOfTime(z / P, t0, dt), n);
             }
         } else {
             // Each sample goes to the depth of its time; gaps take the sample above.

@@ -1,5 +1,6 @@
 #include "filters2d/TimesliceFilter.h"
 
+#include "processing/StepInputName.h"
 #include "state/HeaderFile.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
@@ -77,7 +78,7 @@ void FilterTimeslices3D(bool& Error, const std::string& Label, StepParameterCell
     const std::string input = SlotFileName[1];
     // A timeslice runs along the lines: the line increment is its sample step.
     if (!(LineIncrement > 0.0f)) {
-        ShowErrorOK("line increment of " + input + " is not above 0 (" + ShortNumberText(LineIncrement) +
+        ShowErrorOK("line increment of " + StepInputNameForMessages() + " is not above 0 (" + ShortNumberText(LineIncrement) +
                     ") - processing step " + Label + " on its timeslices not possible");
         Error = true;
         return;

@@ -364,7 +364,7 @@ void EditRun::runAmplitude(const std::string& label)
         }
         case Step::GainFunction: ApplyGainCurve(In, Out, gain); break;
         case Step::Divergence: CompensateDivergence(In, Out, s.TypeCode, s.p4); break;
-        case Step::Agc: ApplyAgcGain(In, Out, s.p4, s.p5, SamplesPerTrace, s.p6, s.p7, s.x1); break;
+        case Step::Agc: ApplyAgcGain(In, Out, s.p4, s.p5, SamplesPerTrace, s.p6, s.p7, s.x1, outputFormat_); break;
         case Step::Stripes:
             CompensateStripes(In, Out, number, nIn, s.TypeCode, s.p1, s.p2, s.p3, s.p4, s.p5, s.p6, s.p7);
             break;

@@ -1,5 +1,6 @@
 #include "processing/FileStepDispatcher.h"
 
+#include "processing/ClippedSamples.h"
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The labels of the runner's own frame (in their stored order); the two-dimensional steps are
 // the file-step rows of the step table.
-constexpr std::array<std::string_view, 46> FrameLabels = {
+constexpr std::array<std::string_view, 47> FrameLabels = {
     "energy decay", "normalize profiles", "normalize 3D-file", "scaled windowgain(x)", "correct max. phase",
     "corr.max.phase/wrap", "correct picked phase", "static correction", "replace", "insert profile", "mix profile",
     "traceincr-resampling", "remove range", "Traceinterpol-3DFile", "Shift-3DFile", "create 3D-ensembles",
@@ -33,7 +34,7 @@ constexpr std::array<std::string_view, 46> FrameLabels = {
     "extract", "remove", "reverse polarity", "AGC-Gain", "compensate stripes", "dynamic correction",
     "div. compensation", "shift_3D-cuts", "x-distance decay(db)", "YFlipProfile", "interpolate", "manual gain (x)",
     "correct for 2 layers", "surgical muting", "duplicate", "insert zero traces", "swap 2 timeblocks", "set to zero",
-    "move",
+    "move", "extract_2D",
 };
 
 bool isFrameLabel(const std::string& label)
@@ -165,6 +166,10 @@ bool FileStepKnowsLabel(const std::string& Label)
 void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool MakeNames, bool ClearStatus)
 {
     Handled = true;
+    // A 16-bit output that clips samples says so when the step ends.
+    StepClipReport clipReport;
+    // "extract_2D" is "extract" without a receiver window (which only a flow would scan).
+    if (ProcessingLabel == "extract_2D") ProcessingLabel = "extract";
     const std::string label = ProcessingLabel;
     if (label == "fk filter-lineparts" || label == "fk filter-sequence") SetInputFileAndReadHeader();
     ProgressBegin(NumberOfTraces, StepProgressInterval);

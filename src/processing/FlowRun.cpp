@@ -11,6 +11,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
 #include "processing/StepParameterRules.h"
+#include "processing/StepReference.h"
 #include "processing/StepTable.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/TraceSelection.h"
@@ -123,6 +124,34 @@ bool ParseStepLine(const std::string& line, StepParameters& s)
         return true;
     }
     return false;
+}
+
+std::string StepLineCountProblem(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) tokens.push_back(line.substr(start, i - start));
+    }
+    // The longest known label the line begins with, when only numbers follow it.
+    std::string label;
+    std::size_t numbers = 0;
+    for (std::size_t words = 1; words <= tokens.size(); ++words) {
+        std::string candidate;
+        for (std::size_t k = 0; k < words; ++k) candidate += (k ? " " : "") + tokens[k];
+        if (!FindStepReference(candidate)) continue;
+        bool onlyNumbers = true;
+        for (std::size_t k = words; k < tokens.size(); ++k) onlyNumbers = onlyNumbers && isNumber(tokens[k]);
+        if (!onlyNumbers) continue;
+        label = candidate;
+        numbers = tokens.size() - words;
+    }
+    if (label.empty() || numbers == 9 || numbers == 13 || numbers == 17) return {};
+    return label + ": " + std::to_string(numbers) + " numbers after the label - a step line has 9, 13 or 17: group "
+           "type p1..p7 [x1..x4] [f1..f4]";
 }
 
 ProcessingStepRecord StepRecordOf(const StepParameters& s)

@@ -17,6 +17,10 @@
 
 // The step of a step line; false when the line is none.
 bool ParseStepLine(const std::string& line, StepParameters& step);
+// Why a step line names no step the runners know, when it begins with a known label followed
+// only by numbers of a wrong count ("fk filter: 10 numbers after the label - a step line has
+// 9, 13 or 17: group type p1..p7 [x1..x4] [f1..f4]"); empty otherwise.
+std::string StepLineCountProblem(const std::string& line);
 // The step record of a step.
 ProcessingStepRecord StepRecordOf(const StepParameters& step);
 // The step line of a step record, with all 17 numbers.

@@ -265,7 +265,7 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
 
     // Results that 16-bit samples cannot hold are written as floats.
     const int inputFormat = SampleFormat;
-    const int outputFormat = FilterOutputSampleFormat(label, inputFormat);
+    const int outputFormat = FilterOutputSampleFormat(label, inputFormat, s.TypeCode);
     SampleFormat = outputFormat;
     const auto outputRecordSize = static_cast<std::size_t>(TraceRecordSize());
     SampleFormat = inputFormat;

@@ -1,4 +1,5 @@
 #include "processing/ProcessingSequences.h"
+#include "processing/ClippedSamples.h"
 
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
@@ -61,6 +62,15 @@ void RecordStepInHistory(const StepParameters& Step)
     const float reals[4] = {Step.p4, Step.p5, Step.p6, Step.p7};
     std::memcpy(r.RealParams, reals, sizeof reals);
     AddStepToHistory(r, ProcessingHistory);
+    // A step whose 16-bit output clipped samples says how many, after its own entry (which a
+    // full history keeps in its last place).
+    int count = 0;
+    CountProcessingSteps(ProcessingHistory, count);
+    StepParameters clipped;
+    if (Step.ProcessingLabel != "clipped samples" && count < static_cast<int>(ProcessingHistory.size()) &&
+        ClippedSamplesEntry(Step.ProcessingLabel, static_cast<std::int64_t>(std::max(NumberOfTraces, 0)) * SamplesPerTrace,
+                            clipped))
+        RecordStepInHistory(clipped);
 }
 
 bool ReadProcessingFlowFile(const std::string& FileName)

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepFiles.h"
+#include "processing/StepInputName.h"
 #include "processing/StepParameterRules.h"
 #include "processing/StepTable.h"
 #include "processing/TraceSelection.h"
@@ -121,7 +122,8 @@ bool prepareLabel(const std::string& file)
         s.TypeCode = 1;
         s.p1 = NumberOfTraces;
     } else if (label == "extract") {
-        ExtractRunsInWindow(input, s.p4, s.p5, s.p6, s.p7);
+        // The edit list of the step's file names the traces; without one, the receiver window.
+        if (file.empty()) ExtractRunsInWindow(input, s.p4, s.p5, s.p6, s.p7);
     } else if (label == "extract_2D") {
         s.ProcessingLabel = "extract";
     } else if (label == "move starttime") {
@@ -151,6 +153,8 @@ bool dispatchStep(bool& Stop, bool& Abort)
 {
     const int group = CurrentStepParameters.GroupCode;
     if (group != 0 && group != 10) {
+        ShowErrorOK("group code " + std::to_string(group) + " of the step " + ProcessingLabel +
+                    " unknown - valid: 0 (trace steps) or 10 (file steps); the flow stopped");
         Stop = true;
         return true;
     }
@@ -212,6 +216,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     }
     const bool wasRunning = SequenceRunning;
     SequenceRunning = true;
+    FlowInputNameScope messageName(inputData);
 
     // The last step that will be dispatched writes the final pair (its own commit puts data
     // and header in place together, or leaves the earlier pair).
@@ -222,6 +227,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i) {
         ProcessingStepRecord& step = ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)];
         if (step.LabelLength == 0) continue;
+        messageName.atStep(i);
         if (StepLabel(step) == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);
         const std::string& file = ProcessingSequence.StepFileNames[static_cast<std::size_t>(i - 1)];

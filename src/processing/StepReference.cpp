@@ -197,7 +197,7 @@ std::vector<Description> descriptions()
                         "of two)",
                 Code, "0"),
           param("p4", "new sample interval", Time, "0.4")}},
-        {"spectral whitening", "Flattens the amplitude spectrum in a band.",
+        {"spectral whitening", std::string("Flattens the amplitude spectrum in a band.") + floatOutput,
          {param("p4", "lowest frequency of the band", Frequency, "50"),
           param("p5", "highest frequency of the band", Frequency, "800"),
           param("p6", "scale of the output", Factor, "1")}},
@@ -213,7 +213,8 @@ std::vector<Description> descriptions()
           param("p5", "end of the analysed time window", Time, "50"),
           param("p6", "taper length at both ends of the window", Time, "2"),
           param("p7", "highest frequency kept", Frequency, "1000")}},
-        {"AGC-Gain", "Automatic gain control: each sample scaled by the mean amplitude around it.",
+        {"AGC-Gain", std::string("Automatic gain control: each sample scaled by the mean amplitude around it.") +
+                         floatOutput,
          {param("p4", "window length", Time, "8"), param("p5", "scale (0 is taken as 1)", Factor, "1"),
           param("p6", "largest gain", Factor, "100"),
           param("p7", "largest magnitude of the output (with x1 = 1)", Amplitude, "0"),
@@ -236,11 +237,12 @@ std::vector<Description> descriptions()
           param("p5", "decay: velocity factor of the travel time (above 0)", Factor, "1"),
           param("p6", "decay: attenuation independent of frequency", "per time unit", "0"),
           param("p7", "quality factor Q (above 0)", Factor, "50")}},
-        {"energy decay", "Gain curve from the mean amplitude decay of the file.",
+        {"energy decay", std::string("Gain curve from the mean amplitude decay of the file.") + floatOutput,
          withRange({param("p4", "gain at the strongest sample", Factor, "1")})},
         {"manual gain (y)", "Gain curve along the time axis from the step's edit list (time, gain in dB).",
          withRange(editList({}, "edit list: lines \"time gain(dB)\", times ascending from the start time to the end "
-                                "of the trace; a gain acts from the sample at its time on (RunFlow --file)"))},
+                                "of the trace; a gain acts from the sample at its time on; of two gains at one "
+                                "time the first is kept (RunFlow --file)"))},
         {"move starttime", "Moves every trace down by a time; the start time becomes 0.",
          {param("type", "0 in a flow: the shift is the input's start time instead of p4, so that the samples keep "
                         "their times (a single run always shifts by p4)",
@@ -485,7 +487,8 @@ std::vector<Description> descriptions()
                    param("p2", "1: the time delays of the traces are kept", Code, "0")},
                   "edit list: lines \"trace shift(time unit)\" (RunFlow --file)")},
         {"replace", "Replaces the traces of the edit list's ranges by the traces of the same numbers of a second file "
-                    "(of the same time increment).",
+                    "(of the same time increment). Traces of a range beyond the second file's last trace are "
+                    "kept.",
          editList({}, "two files: the second profile (a data file with its header) and the edit list, lines "
                       "\"first last\", each a range of trace numbers (RunFlow --file twice)")},
         {"insert profile", "Inserts the traces of a second file (of the same time increment) into the profile.",
@@ -496,9 +499,11 @@ std::vector<Description> descriptions()
                   "the second profile (a data file with its header); as a second file an edit list whose first "
                   "line \"trace 0\" names the trace it follows")},
         {"mix profile", "Combines each trace with the trace of the same number of a second file (of the same time "
-                        "increment).",
+                        "increment). Beyond the second file's last trace, sum and difference keep the profile's "
+                        "traces, while product, quotient and the larger magnitude go on with the second file's last "
+                        "trace.",
          editList({param("type", "0 sum, 1 difference, 2 product, 3 quotient (0 where the second is 0), 4 the larger "
-                                 "magnitude",
+                                 "magnitude; 2 and 3 give 32-bit float output for 16-bit input",
                          Code, "0")},
                   "the second profile (a data file with its header)")},
         {"traceincr-resampling", "Resamples the profile to a new trace increment.",
@@ -534,6 +539,15 @@ std::vector<Description> descriptions()
         {"remove zero traces", "Removes traces whose samples are all zero.", {}},
         {"remove idle traces", "Removes runs of traces recorded without moving.", {}},
         {"extract", "Keeps only the traces of the edit list's ranges.",
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0"),
+                   param("p2", "1: the profile start moves to the first kept trace", Code, "0"),
+                   param("p4", "in a flow without an edit list: smallest receiver x of the kept traces", Distance, "0"),
+                   param("p5", "in a flow without an edit list: largest receiver x", Distance, "0"),
+                   param("p6", "in a flow without an edit list: smallest receiver y", Distance, "0"),
+                   param("p7", "in a flow without an edit list: largest receiver y", Distance, "0")},
+                  editRanges)},
+        {"extract_2D", "Keeps only the traces of the edit list's ranges, as \"extract\" does (and is recorded as "
+                       "\"extract\"); in a flow it never takes the receiver window.",
          editList({param("p1", "1: the ranges count within each ensemble", Code, "0"),
                    param("p2", "1: the profile start moves to the first kept trace", Code, "0")},
                   editRanges)},
@@ -838,7 +852,10 @@ std::string StepReferenceMarkdown()
            "refused, naming the number and its value, before it writes anything. p4..p7 of every step are "
            "finite numbers (\"inf\" or \"nan\" is refused), and so is a header value of the input that no "
            "record holds (a count of 0 or fewer traces, an increment, start or coordinate that is no finite "
-           "number or beyond single precision).\n\n"
+           "number or beyond single precision). A step whose 16-bit output "
+           "cannot hold some samples (magnitudes above 32760) clips them and says how many, in its message and "
+           "in the history of the output's header (an entry \"clipped samples\": p4 the count, p5 the limit, "
+           "p6 the share in %).\n\n"
            "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";

@@ -30,10 +30,10 @@ EditFileGroup editFileGroup(const std::string& label)
     static const std::array<const char*, 7> positions = {"manual gain (y)", "manual gain (x)", "static correction",
                                                          "correct for 2 layers", "muting", "fk filter",
                                                          "fk filter-lineparts"};
-    static const std::array<const char*, 13> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
+    static const std::array<const char*, 14> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
                                                        "move", "interpolate", "insert zero traces", "split file",
-                                                       "extract", "swap 2 timeblocks", "replace", "insert profile",
-                                                       "mix profile"};
+                                                       "extract", "extract_2D", "swap 2 timeblocks", "replace",
+                                                       "insert profile", "mix profile"};
     for (const char* l : positions)
         if (label == l) return EditFileGroup::Positions;
     for (const char* l : traces)

@@ -1,5 +1,6 @@
 #include "processing/TraceStepDispatcher.h"
 
+#include "processing/ClippedSamples.h"
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
@@ -264,6 +265,8 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
 {
     StepParameters& s = CurrentStepParameters;
     Handled = true;
+    // A 16-bit output that clips samples says so when the step ends.
+    StepClipReport clipReport;
     ProgressBegin(NumberOfTraces, StepProgressInterval);
     SaveFileHeaderValues();
     InputHeaderGuard inputHeader;

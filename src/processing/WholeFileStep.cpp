@@ -1,5 +1,6 @@
 #include "processing/WholeFileStep.h"
 
+#include "processing/StepInputName.h"
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
@@ -132,7 +133,7 @@ bool StepTimeIncrementRefused(const std::string& label, bool& Error)
         Error = true;
         return true;
     }
-    ShowErrorOK("time increment of " + SlotFileName[1] + " is not above 0 (" + ShortNumberText(TimeIncrement) +
+    ShowErrorOK("time increment of " + StepInputNameForMessages() + " is not above 0 (" + ShortNumberText(TimeIncrement) +
                 ") - processing step " + label + " not possible");
     Error = true;
     return true;

@@ -115,6 +115,27 @@ TEST_F(TimeDepthTest, ConstantVelocityConvertsTheWholeRecord)
     EXPECT_EQ(UserAxisText2, "TIEFE[METER]");
 }
 
+TEST_F(TimeDepthTest, EverySampleStaysInPlaceOnTheExampleAxis)
+{
+    // The example's axis: 256 samples of 0.2 ns from 0, sample i holding the value i. With one
+    // velocity v down the whole record the depth axis 0 .. 255 x 0.2 x 0.5 x v has depth sample
+    // N at the two-way time of time sample N, so depth sample N holds time sample N: the trace
+    // comes out unchanged, whatever the velocity.
+    writeProfile(2, 256, 0.2f, [](int i) { return double(i); });
+    const std::vector<float> input = samplesOf(data, 2);
+    for (const float v : {0.06f, 0.08f, 0.09f, 0.12f, 0.13f, 0.1f}) {
+        StepParameterCells whole{0, 0, 1, 0, 0.0f, 0.0f, v, 0.0f};
+        ASSERT_TRUE(run(whole)) << v;
+        EXPECT_EQ(samplesOf(out, 2), input) << v;
+    }
+    // The same through a list of one model at 0.1 m/ns, the depth axis 0 .. 2.55 m given.
+    VelocityModelList[1] = WriteModelFile(dir.file("one.vel"), 0.0f, {{0.0f, 0.1f}});
+    VelocityModelCount = 1;
+    StepParameterCells listed{0, 0, 0, 0, 0.0f, 2.55f, 0.0f, 0.0f};
+    ASSERT_TRUE(run(listed));
+    EXPECT_EQ(samplesOf(out, 2), input);
+}
+
 TEST_F(TimeDepthTest, AKnownLayerModelByHand)
 {
     // 1 m at 0.1 m/ns over 0.2 m/ns: 1 m lies at 2 * 1 / 0.1 = 20 ns, 2 m at 20 + 2 * 1 / 0.2 =

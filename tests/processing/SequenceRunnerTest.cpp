@@ -3,6 +3,7 @@
 
 #include "processing/FileStepDispatcher.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepInputName.h"
 
 #include "base/ProcessingHistory.h"
 #include "filters2d/StepTestSupport.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -146,7 +149,8 @@ TEST_F(SequenceRunnerTest, StopsLeaveNoFinalOutput)
         int group;
         const char* message;
     } cases[] = {
-        {"multiplication", 5, ""},
+        {"addition", 5,
+         "group code 5 of the step addition unknown - valid: 0 (trace steps) or 10 (file steps); the flow stopped"},
         {"Meanfilter", 0, "unknown processing label Meanfilter"},
         {"YFlipProfile ", 10, "unknown processing label YFlipProfile "},
     };
@@ -503,4 +507,60 @@ TEST_F(SequenceRunnerTest, UnknownFrameLabelsWriteNothing)
         EXPECT_FALSE(fs::exists(finalData())) << label;
     }
     EXPECT_TRUE(Dialogs().texts().empty());
+}
+
+TEST_F(SequenceRunnerTest, ExtractKeepsExactlyTheTracesOfItsEditList)
+{
+    // Six traces (every receiver at x = y = 0, inside the window 0..0 of a step without
+    // numbers); the list keeps traces 2..3 and 5, whose first samples are 21, 31 and 51.
+    std::ofstream(dir.file("ranges.txt")) << "2 3\n5 5\n";
+    for (const char* label : {"extract_2D", "extract"}) {
+        writeProfile();
+        Dialogs().reset();
+        addStep(1, label, 10, 0.0f);
+        ProcessingSequence.StepFileNames[0] = dir.file("ranges.txt");
+        const Flags f = runSequence();
+        ASSERT_FALSE(f.stop) << label << " " << testing::PrintToString(Dialogs().texts());
+        readHeader(DataFilePairRule(finalData()));
+        ASSERT_EQ(NumberOfTraces, 3) << label;
+        std::vector<float> first;
+        for (int i = 1; i <= 3; ++i) first.push_back(samplesOf(finalData(), i)[0]);
+        EXPECT_EQ(first, (std::vector<float>{21, 31, 51})) << label;
+        int n = 0;
+        CountProcessingSteps(ProcessingHistory, n);
+        ASSERT_GE(n, 1);
+        EXPECT_EQ(StepLabel(ProcessingHistory[static_cast<std::size_t>(n - 1)]), "extract") << label;
+    }
+    // Without a list the flow takes the receiver window: receivers at x = 2 .. 4 keep traces 2..4.
+    writeProfile();
+    Dialogs().reset();
+    WriteTestDataFile(data, 3, 6, 4, [](int i, TraceHeader& h, float* s) {
+        h.Distance = i;
+        h.ReceiverX = i;
+        for (int k = 1; k <= 4; ++k) s[k] = static_cast<float>(10 * i + k);
+    });
+    addStep(1, "extract", 10, 2.0f, 0.0f, 0.0f);
+    ProcessingSequence.Steps[0].RealParams[1] = 4.0f;
+    const Flags f = runSequence();
+    ASSERT_FALSE(f.stop) << testing::PrintToString(Dialogs().texts());
+    readHeader(DataFilePairRule(finalData()));
+    ASSERT_EQ(NumberOfTraces, 3);
+    EXPECT_EQ(samplesOf(finalData(), 1)[0], 21.0f);
+    EXPECT_EQ(samplesOf(finalData(), 3)[0], 41.0f);
+}
+
+TEST(StepInputName, AFlowNamesItsInputAndTheStepsBeforeForTheWorkFile)
+{
+    SlotFileName[1] = "/p/DUMMYDAT.DAT";
+    EXPECT_EQ(StepInputNameForMessages(), "/p/DUMMYDAT.DAT");
+    {
+        FlowInputNameScope flow("/p/ROHDATA/LINE1.00T");
+        flow.atStep(1);
+        SlotFileName[1] = "/p/ROHDATA/LINE1.00T";
+        EXPECT_EQ(StepInputNameForMessages(), "/p/ROHDATA/LINE1.00T");
+        flow.atStep(3);
+        SlotFileName[1] = "/p/DUMMYDAT.DAT";
+        EXPECT_EQ(StepInputNameForMessages(), "/p/ROHDATA/LINE1.00T after step 2 of the flow");
+    }
+    EXPECT_EQ(StepInputNameForMessages(), "/p/DUMMYDAT.DAT");
 }

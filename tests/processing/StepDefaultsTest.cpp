@@ -177,7 +177,7 @@ protected:
             return dir.file(name);
         };
         if (label == "manual gain (y)") return text("gain.txt", "0 0\n24.8 0\n25 20\n51 20\n");
-        for (const char* ranges : {"extract", "remove", "reverse polarity", "set to zero", "swap 2 timeblocks",
+        for (const char* ranges : {"extract", "extract_2D", "remove", "reverse polarity", "set to zero", "swap 2 timeblocks",
                                    "interpolate", "replace"})
             if (label == ranges) {
                 if (label == "replace") ChooseSecondDataFile(raw("SECOND.00T"));

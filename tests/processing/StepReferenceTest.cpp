@@ -60,10 +60,10 @@ TEST(StepReference, EveryRunnerLabelIsDescribedWithItsGroups)
 {
     EXPECT_EQ(UndescribedStepLabels(), std::vector<std::string>{});
     EXPECT_EQ(UnknownDescribedLabels(), std::vector<std::string>{});
-    // The file-step runner compares 70 labels; the trace-step runner hands 34 whole-file labels
+    // The file-step runner compares 71 labels ("extract_2D" runs as "extract"); the trace-step runner hands 34 whole-file labels
     // over and runs 50 filter labels itself (of the 52 of the single-trace dispatcher, "energy
     // decay" and "manual gain (y)" go to the file group, whose runner fills their gain curve).
-    EXPECT_EQ(RunnerStepLabels(10).size(), 70u);
+    EXPECT_EQ(RunnerStepLabels(10).size(), 71u);
     EXPECT_EQ(RunnerStepLabels(0).size(), 84u);
     for (int group : {0, 10}) {
         for (const std::string& label : RunnerStepLabels(group)) {
@@ -104,6 +104,9 @@ TEST(StepReference, ParametersAreThoseTheStepsRead)
         {"split file", {"p6"}},
         {"extract wavelet", {"p4", "p5", "p6", "p7"}},
         {"bandpassfrequency", {"type", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "x4"}},
+        // The receiver window of a flow's "extract" without an edit list; "extract_2D" has none.
+        {"extract", {"p1", "p2", "p4", "p5", "p6", "p7"}},
+        {"extract_2D", {"p1", "p2"}},
     };
     for (const auto& [label, names] : expected) {
         const auto e = FindStepReference(label);
@@ -113,6 +116,7 @@ TEST(StepReference, ParametersAreThoseTheStepsRead)
     // Groups: labels of one runner and of both.
     EXPECT_EQ(FindStepReference("energy decay")->GroupCodes, std::vector<int>{10});
     EXPECT_EQ(FindStepReference("fk filter")->GroupCodes, std::vector<int>{10});
+    EXPECT_EQ(FindStepReference("extract_2D")->GroupCodes, std::vector<int>{10});
     EXPECT_EQ(FindStepReference("semblance")->GroupCodes, std::vector<int>{0});
     EXPECT_EQ(FindStepReference("AGC-Gain")->GroupCodes, (std::vector<int>{0, 10}));
     EXPECT_FALSE(FindStepReference("Meanfilter")); // labels compare exactly

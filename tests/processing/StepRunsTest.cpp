@@ -1,7 +1,8 @@
 // Steps run as RunFlow and the Processing menu run them (OpenFlowInput, RunStepOnInput,
 // RunFlowOnInput): the steps with a second profile given as their step file, the manual time
-// gain on the example profile, and the value transforms of the example profile, whose results
-// a 16-bit output cannot hold.
+// gain on the example profile, the value transforms, products, quotients and gains of the
+// example profile, whose results a 16-bit output cannot hold, the count of samples a 16-bit
+// output clips, and step lines with a wrong count of numbers.
 
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -311,4 +314,123 @@ TEST_F(ExampleProfileTest, CorrelationsKeepFractionsAndLargeValues)
     for (const auto& trace : out)
         for (float v : trace) largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 32760.0f);
+}
+
+// --- Outputs that 16-bit samples cannot hold -------------------------------------------------
+
+TEST_F(ExampleProfileTest, MixProfileProductAndQuotientWriteFloats)
+{
+    // The example times itself: every sample squared (up to 32760^2, beyond any 16-bit
+    // sample); the example divided by twice itself: 0.5 wherever the example is not 0, and 0
+    // where the divisor is 0.
+    WriteTestDataFile(rawFile("TWICE.DAT"), 3, 400, 256, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 256; ++k) s[k] = 2.0f * input[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+    });
+    const struct {
+        const char* line;
+        std::string second;
+        double (*expected)(double a);
+    } cases[] = {
+        {"mix profile 10 2 0 0 0 0 0 0 0", rawFile("LINE1.00T"), [](double a) { return a * a; }},
+        {"mix profile 10 3 0 0 0 0 0 0 0", rawFile("TWICE.DAT"), [](double a) { return a == 0.0 ? 0.0 : 0.5; }},
+    };
+    for (const auto& c : cases) {
+        Dialogs().reset();
+        const FlowRunOutcome r = runStep("LINE1.00T", c.line, c.second);
+        ASSERT_TRUE(r.Done) << c.line << ": " << r.Failure;
+        const Traces out = tracesOf(r.DataFile);
+        EXPECT_EQ(SampleFormat, 3) << c.line;
+        ASSERT_EQ(out.size(), input.size());
+        int beyond16Bit = 0, wrong = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            for (std::size_t k = 0; k < input[i].size(); ++k) {
+                const double want = c.expected(input[i][k]);
+                if (std::fabs(out[i][k] - want) > 1e-7 * std::fabs(want)) ++wrong;
+                if (std::fabs(out[i][k]) > 32760.0f) ++beyond16Bit;
+            }
+        EXPECT_EQ(wrong, 0) << c.line;
+        if (c.expected(2.0) == 4.0) {
+            EXPECT_GT(beyond16Bit, 1000) << "the product goes beyond 16 bits";
+        }
+        EXPECT_TRUE(Dialogs().texts().empty()) << testing::PrintToString(Dialogs().texts());
+    }
+}
+
+TEST_F(ExampleProfileTest, GainsAndWhiteningWriteFloatsBeyondSixteenBits)
+{
+    // At these settings a 16-bit output clipped samples of the example (AGC, five times the
+    // level of the strongest window, at +-32000; the others at +-32760); their float output
+    // keeps them, and nothing is reported clipped.
+    const struct {
+        const char* line;
+        float beyond;
+    } cases[] = {
+        {"AGC-Gain 0 0 0 0 0 8 5 100 0", 32000.0f},
+        {"AGC-Gain 10 0 0 0 0 8 5 100 0", 32000.0f},
+        {"energy decay 10 0 0 0 0 1 0 0 0", 32760.0f},
+        {"spectral whitening 0 0 0 0 0 50 800 4 0", 32760.0f},
+    };
+    for (const auto& c : cases) {
+        Dialogs().reset();
+        const FlowRunOutcome r = runStep("LINE1.00T", c.line);
+        ASSERT_TRUE(r.Done) << c.line << ": " << r.Failure;
+        const Traces out = tracesOf(r.DataFile);
+        EXPECT_EQ(SampleFormat, 3) << c.line;
+        int beyond = 0;
+        for (const auto& trace : out)
+            for (float v : trace) beyond += std::fabs(v) > c.beyond ? 1 : 0;
+        EXPECT_GT(beyond, 0) << c.line;
+        EXPECT_TRUE(Dialogs().texts().empty()) << c.line << " " << testing::PrintToString(Dialogs().texts());
+        int n = 0;
+        CountProcessingSteps(ProcessingHistory, n);
+        EXPECT_NE(StepLabel(ProcessingHistory[static_cast<std::size_t>(n - 1)]), "clipped samples") << c.line;
+    }
+}
+
+TEST_F(ExampleProfileTest, AStepThatClipsItsSixteenBitOutputSaysHowMany)
+{
+    // 40 dB (a hundred times) from 25 ns (sample 126) on: a 16-bit output clips every sample
+    // from 126 on whose hundredfold magnitude lies beyond 32760, counted here from the input.
+    long expected = 0;
+    for (const auto& trace : input)
+        for (std::size_t k = 125; k < trace.size(); ++k) expected += std::fabs(100.0 * trace[k]) > 32760.0 ? 1 : 0;
+    ASSERT_GT(expected, 0);
+    writeText("gain.txt", "0 0\n24.8 0\n25 40\n51 40\n");
+    const FlowRunOutcome r = runStep("LINE1.00T", "manual gain (y) 10 0 0 0 0 0 0 0 0", dir.file("gain.txt"));
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const Traces out = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 2);
+    char share[32];
+    std::snprintf(share, sizeof share, "%.2f", 100.0 * static_cast<double>(expected) / (400.0 * 256.0));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back(), "manual gain (y): " + std::to_string(expected) + " samples (" + share +
+                                            " % of the output) lay beyond +-32760 and were clipped in the 16 bit "
+                                            "output - the history of its header records them (\"clipped samples\")");
+    // The header's history: the step, then the count.
+    int n = 0;
+    CountProcessingSteps(ProcessingHistory, n);
+    ASSERT_GE(n, 2);
+    const ProcessingStepRecord& step = ProcessingHistory[static_cast<std::size_t>(n - 2)];
+    const ProcessingStepRecord& clipped = ProcessingHistory[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ(StepLabel(step), "manual gain (y)");
+    EXPECT_EQ(StepLabel(clipped), "clipped samples");
+    float reals[4];
+    std::memcpy(reals, clipped.RealParams, sizeof reals);
+    EXPECT_EQ(reals[0], static_cast<float>(expected));
+    EXPECT_EQ(reals[1], 32760.0f);
+
+}
+
+TEST(StepLineCount, AWrongCountOfNumbersIsNamed)
+{
+    EXPECT_EQ(StepLineCountProblem("fk filter 10 0 0 0 0 0 0 0 0 0"),
+              "fk filter: 10 numbers after the label - a step line has 9, 13 or 17: group type p1..p7 [x1..x4] "
+              "[f1..f4]");
+    EXPECT_EQ(StepLineCountProblem("AGC-Gain 0 0 0 0 0 8 1"),
+              "AGC-Gain: 7 numbers after the label - a step line has 9, 13 or 17: group type p1..p7 [x1..x4] "
+              "[f1..f4]");
+    // Right counts, and a label with a number in it.
+    EXPECT_EQ(StepLineCountProblem("fk filter 10 0 0 0 0 0 0 0 0"), "");
+    EXPECT_EQ(StepLineCountProblem("swap 2 timeblocks 10 0 0 0 0 0 0 0 0 0 0 0 0"), "");
+    EXPECT_EQ(StepLineCountProblem("no such step 10 0"), "");
 }

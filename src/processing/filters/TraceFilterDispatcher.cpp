@@ -393,7 +393,11 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         TimeIncrement = df;
         break;
     }
-    case Filter::Agc: ApplyAgcGain(Input, Output, s.p4, s.p5, SamplesPerTrace, s.p6, s.p7, s.x1); break;
+    case Filter::Agc:
+        // The gained samples as the step's output holds them (floats for a 16-bit input).
+        ApplyAgcGain(Input, Output, s.p4, s.p5, SamplesPerTrace, s.p6, s.p7, s.x1,
+                     FilterOutputSampleFormat(s.ProcessingLabel, SampleFormat));
+        break;
     case Filter::MaxPhase:
     case Filter::MaxPhaseWrap: {
         const bool wrap = kind == Filter::MaxPhaseWrap;
@@ -539,14 +543,15 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
     }
 }
 
-int FilterOutputSampleFormat(const std::string& Label, int InputFormat)
+int FilterOutputSampleFormat(const std::string& Label, int InputFormat, int TypeCode)
 {
-    static constexpr std::array<std::string_view, 11> floatResults = {
+    static constexpr std::array<std::string_view, 14> floatResults = {
         "instant.phase/2Pi", "instant.phase/cont.", "reciprocal (1/value)", "natural log",
         "conv. v to epsilon", "root", "exp x", "square", "autocorrelation", "crosscorrelation",
-        "div. compensation"};
+        "div. compensation", "AGC-Gain", "energy decay", "spectral whitening"};
     const bool integer = InputFormat == 0 || InputFormat == 2;
-    const bool floatResult = std::find(floatResults.begin(), floatResults.end(), Label) != floatResults.end();
+    const bool floatResult = std::find(floatResults.begin(), floatResults.end(), Label) != floatResults.end() ||
+                             (Label == "mix profile" && (TypeCode == 2 || TypeCode == 3));
     return integer && floatResult ? InputFormat + 1 : InputFormat;
 }
 

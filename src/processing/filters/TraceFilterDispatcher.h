@@ -40,13 +40,14 @@ bool IsTraceFilterLabel(const std::string& Label);
 // every label that begins with it).
 std::vector<std::string> TraceFilterLabels();
 
-// The sample format of the output of Label for an input in InputFormat. The labels whose
-// results a 16-bit output would round to a handful of integers or clip - the instantaneous
-// phases, "reciprocal (1/value)", "natural log", "conv. v to epsilon", "root", "exp x",
-// "square", "autocorrelation", "crosscorrelation" and "div. compensation" - write 32-bit
-// floats of the input's header generation (format 0 becomes 1, 2 becomes 3); every other
-// label, and float input, keeps InputFormat.
-int FilterOutputSampleFormat(const std::string& Label, int InputFormat);
+// The sample format of the output of Label (with its type code) for an input in InputFormat.
+// The labels whose results a 16-bit output would round to a handful of integers or clip - the
+// instantaneous phases, "reciprocal (1/value)", "natural log", "conv. v to epsilon", "root",
+// "exp x", "square", "autocorrelation", "crosscorrelation", "div. compensation", the gains
+// "AGC-Gain" and "energy decay", "spectral whitening", and the product and quotient of "mix
+// profile" (type codes 2 and 3) - write 32-bit floats of the input's header generation (format
+// 0 becomes 1, 2 becomes 3); every other label, and float input, keeps InputFormat.
+int FilterOutputSampleFormat(const std::string& Label, int InputFormat, int TypeCode = 0);
 
 // MaxAbs := the largest |sample| over samples 1..SamplesPerTrace of the NumberOfTraces traces
 // of FileName (read into TraceSamples and CurrentTraceHeader with the current record size);

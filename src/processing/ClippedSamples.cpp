@@ -1,0 +1,60 @@
+#include "processing/ClippedSamples.h"
+
+#include "base/ProcessingHistory.h"
+#include "base/TraceRecords.h"
+#include "platform/MessageDialogs.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+int StepDepth = 0;
+// The count of ClippedSixteenBitSamples at which the innermost step's own clipping begins.
+std::int64_t StepStart = 0;
+// The message of the innermost step, shown when it ends.
+std::string PendingMessage;
+
+} // namespace
+
+StepClipReport::StepClipReport() : outerStart_(StepStart), outerMessage_(std::move(PendingMessage))
+{
+    ++StepDepth;
+    StepStart = ClippedSixteenBitSamples.load();
+    PendingMessage.clear();
+}
+
+StepClipReport::~StepClipReport()
+{
+    --StepDepth;
+    // The outer step goes on counting after what this one clipped.
+    const std::int64_t inner = ClippedSixteenBitSamples.load() - StepStart;
+    StepStart = outerStart_ + inner;
+    const std::string message = std::move(PendingMessage);
+    PendingMessage = std::move(outerMessage_);
+    if (!message.empty()) ShowMessageDialog(MessageKind::Warning, message, mbOK);
+}
+
+std::int64_t ClippedSamplesOfRunningStep()
+{
+    return StepDepth > 0 ? ClippedSixteenBitSamples.load() - StepStart : 0;
+}
+
+bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepParameters& Entry)
+{
+    const std::int64_t clipped = ClippedSamplesOfRunningStep();
+    if (clipped <= 0) return false;
+    const double share = Samples > 0 ? 100.0 * static_cast<double>(clipped) / static_cast<double>(Samples) : 0.0;
+    Entry = StepParameters{};
+    Entry.ProcessingLabel = "clipped samples";
+    Entry.GroupCode = CurrentStepParameters.GroupCode;
+    Entry.p4 = static_cast<float>(clipped);
+    Entry.p5 = 32760.0f;
+    Entry.p6 = static_cast<float>(share);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f", share);
+    PendingMessage = Label + ": " + std::to_string(clipped) + " samples (" + percent +
+                     " % of the output) lay beyond +-32760 and were clipped in the 16 bit output - the history "
+                     "of its header records them (\"clipped samples\")";
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The samples a step's 16-bit output could not hold. Every processing step runs inside a
+// StepClipReport (the two step runners open one); the samples WriteTraceRecord clips to
+// +-32760 meanwhile belong to that step (those of a step run inside it belong to the inner
+// one). When the step records itself in the history, a clipped count adds the history entry
+// "clipped samples" after the step's (p4 the count, p5 the limit 32760, p6 the share of the
+// output's samples in %), and when the step ends its message says how many were clipped.
+
+#include <cstdint>
+#include <string>
+
+class StepClipReport {
+public:
+    StepClipReport();
+    ~StepClipReport();
+    StepClipReport(const StepClipReport&) = delete;
+    StepClipReport& operator=(const StepClipReport&) = delete;
+
+private:
+    std::int64_t outerStart_;
+    std::string outerMessage_;
+};
+
+// The samples clipped since the innermost running step began (0 outside a step).
+std::int64_t ClippedSamplesOfRunningStep();
+
+struct StepParameters;
+// When the running step's output clipped samples: Entry := its history entry "clipped
+// samples", the step's message for its end is set (Label the step's, Samples the output's
+// traces x samples), and true. RecordStepInHistory appends the entry after the step's own.
+bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepParameters& Entry);
