@@ -8,6 +8,7 @@
 #include "display/ui/FormHelpers.h"
 #include "state/PlotSettings.h"
 #include "output/ExportDriver.h"
+#include "output/BinaryExport.h"
 #include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "platform/AnsiText.h"
