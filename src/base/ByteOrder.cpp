@@ -139,7 +139,11 @@ void DoubleToIbmBytes(double x, std::uint8_t* raw)
     if (e < -64) {
         // Below the smallest normalised value: an unnormalised fraction with exponent -64.
         const double m = std::nearbyint(std::ldexp(a, 24 + 4 * 64));
-        putIbm(raw, m == 0.0 ? false : negative, m == 0.0 ? 0 : -64, static_cast<std::uint32_t>(m));
+        if (m == 0.0) { // rounds to the true zero
+            raw[0] = raw[1] = raw[2] = raw[3] = 0;
+            return;
+        }
+        putIbm(raw, negative, -64, static_cast<std::uint32_t>(m));
         return;
     }
     double m = std::nearbyint(std::ldexp(a, 24 - 4 * e)); // exact scaling, halves to even

@@ -780,6 +780,7 @@ TEST_F(Seg2ReaderTest, TheExportReadsBack)
             f.close();
         }
         StepResultDataFilePath = dir.file("EXP.SG2");
+        StartTime = 1.5; // the export's DELAY is the profile's start time
         ASSERT_TRUE(ExportBinaryFormat(data, ExportModeSeg2));
         TimeIncrement = 0.0f;
         SampleFormat = 3;

@@ -380,7 +380,9 @@ TEST_F(ExportReadBack, SegyCoordinatesRoundHalvesToTheEvenNeighbour)
         // The product as the export forms it (1234.565 x 100 is the double 123456.5): a half goes
         // to the even neighbour.
         const double product = c.shotX * double(c.factor);
-        if (std::fabs(product - std::trunc(product)) == 0.5) EXPECT_EQ(f.shotX(1) % 2, 0);
+        if (std::fabs(product - std::trunc(product)) == 0.5) {
+            EXPECT_EQ(f.shotX(1) % 2, 0);
+        }
         EXPECT_EQ(f.shotX(1), c.written);
         EXPECT_EQ(f.scalar(1), c.scalar);
     }

@@ -74,7 +74,8 @@ TEST_F(SegyExport, SegyioReadsTheIbmAndTheIeeeExport)
         EXPECT_EQ(fields.at("traces"), 120);
         EXPECT_EQ(fields.at("interval"), 100);
         EXPECT_EQ(fields.at("TRACE_SAMPLE_INTERVAL"), 100);
-        EXPECT_EQ(fields.at("GroupX"), 1235); // 12.345 m in centimetres, rounded
+        // 12.345 m in centimetres: the double 1234.5, whose half goes to the even neighbour.
+        EXPECT_EQ(fields.at("GroupX"), 1234);
         EXPECT_EQ(fields.at("SourceGroupScalar"), -100);
         const auto values = RawFloats(raw);
         ASSERT_EQ(values.size(), 120u * 500u);
@@ -327,7 +328,9 @@ struct ExportChecksumCase {
     int format;
     bool bigEndian;
     bool ibm;
-    std::uint64_t checksum; // of the export as the program wrote it before the block writer
+    // Of the export as the program wrote it before the block writer, since with its interval of
+    // 0.1 ns in ps (100) and the half-metre coordinates rounded to the even neighbour.
+    std::uint64_t checksum;
 };
 
 } // namespace
@@ -337,13 +340,13 @@ TEST_F(SegyExport, ExportsOfSeveralWriteBlocksKeepTheirBytes)
     // 700 traces of 1000 samples: about 3 MB, several write blocks, with ensembles, positions,
     // times of day and picks in the trace headers.
     const ExportChecksumCase cases[] = {
-        {"IBM big-endian", 3, true, true, 14263777586473128357ull},
-        {"IEEE big-endian", 3, true, false, 8910148938069086627ull},
-        {"IEEE little-endian", 3, false, false, 9279824256873650535ull},
-        {"16-bit big-endian", 2, true, false, 13746705711658085070ull},
+        {"IBM big-endian", 3, true, true, 2484322229808103666ull},
+        {"IEEE big-endian", 3, true, false, 6872294931789120884ull},
+        {"IEEE little-endian", 3, false, false, 3459090805193772630ull},
+        {"16-bit big-endian", 2, true, false, 16547945971521928937ull},
         // 16-bit profiles stay 16-bit integers whatever "segy_ibm_format" says.
-        {"16-bit big-endian, IBM box ticked", 2, true, true, 13746705711658085070ull},
-        {"16-bit little-endian", 2, false, false, 14099379866324036616ull},
+        {"16-bit big-endian, IBM box ticked", 2, true, true, 16547945971521928937ull},
+        {"16-bit little-endian", 2, false, false, 9672724278276056645ull},
     };
     for (const ExportChecksumCase& c : cases) {
         SCOPED_TRACE(c.name);
