@@ -108,10 +108,19 @@ protected:
         if (!watched->isWidgetType()) return false;
         WindowProfile* profile = WindowProfile::Of(watched);
         if (!profile) return false;
+        const bool resize = event->type() == QEvent::Resize, close = event->type() == QEvent::Close;
+        if (StepRunning) {
+            // The window lays itself out again once the step has ended; it closes afterwards.
+            if (resize) HoldResize(static_cast<QWidget*>(watched));
+            if (close) event->ignore();
+            return true;
+        }
         if (ProfileInputHeldBack(profile)) {
-            // The window lays itself out again once the step or action has ended.
-            if (event->type() == QEvent::Resize) HoldResize(static_cast<QWidget*>(watched));
-            if (event->type() == QEvent::Close) event->ignore();
+            // Another window's action runs (it showed a dialog or its progress). A window it
+            // opens lays itself out over its profile, and a window closes (with the program);
+            // any other input waits for the action's end, a resize is laid out after it.
+            if (close || (resize && !profile->FValues)) return false;
+            if (resize) HoldResize(static_cast<QWidget*>(watched));
             return true;
         }
         profile->MakeCurrentForInput();
@@ -189,8 +198,10 @@ void WindowProfile::PutBack() const
 void WindowProfile::MakeCurrentForInput()
 {
     if (ProfileHolder == this) return;
+    // The values are the holder's, as its actions left them; values set by no window (before
+    // any window acted) give way to the window's own.
     if (ProfileHolder) ProfileHolder->Keep();
-    if (FValues && !MatchesProgram()) PutBack();
+    if (FValues && (ProfileHolder || !MatchesProgram())) PutBack();
     ProfileHolder = this;
 }
 
@@ -212,28 +223,20 @@ ProfileEntry::ProfileEntry(WindowProfile* profile) : FProfile(profile)
     // While a step runs nothing is switched: the step reads the values of its start.
     if (!profile || ProfileHolder == profile || StepRunning) return;
     FBefore = ProfileHolder;
-    if (FBefore) {
-        FBefore->Keep();
-    } else if (profile->FValues && !profile->MatchesProgram()) {
-        // Values no window holds (set before any window acted): back when the action ends.
-        FLoose = std::make_unique<ProgramProfileValues>();
-    }
-    if (profile->FValues && (FBefore || FLoose)) profile->PutBack();
-    ProfileHolder = profile;
+    profile->MakeCurrentForInput();
     FSwitched = true;
 }
 
 ProfileEntry::~ProfileEntry()
 {
     --OpenProfileEntries;
-    if (!FSwitched) return;
-    if (FProfile) FProfile->Keep();
+    if (!FSwitched || !FProfile) return;
+    // What the action made of the profile is the window's; the window that held the program
+    // before gets its own back (the action of a window that opened this one goes on).
     if (FBefore) {
+        FProfile->Keep();
         FBefore->PutBack();
         ProfileHolder = FBefore;
-    } else {
-        if (FLoose) FLoose->PutBack(true);
-        ProfileHolder = nullptr;
     }
 }
 

@@ -9,9 +9,11 @@
 // - A window that shows profiles (the main window, the analysis window, the 3D window) owns a
 //   WindowProfile: the values above as its last action left them.
 // - Every action of such a window (menu item, speed button, mouse, key, resize, scroll) enters
-//   through ProfileEntry, which makes the window's profile the program's current one for the
-//   action and, when it ends, keeps what the action made of it as the window's profile and
-//   gives the program back to whatever was current before. Menus and speed buttons made with
+//   through ProfileEntry, which makes the window's profile the program's current one: the
+//   values of the window that held the program are kept as that window's, the window's own
+//   are put back. When the action ends inside another window's action (a window opened by
+//   another), the window keeps what the action made of its profile and the other window's
+//   values are back. Menus and speed buttons made with
 //   AddFormMenuItem/AddFormSpeedButton (FormMenus.h) and the signal handlers wrapped with
 //   OnOwnProfile pass through it; the window's input events pass through it by an event filter
 //   of the application. A handler never reads the program-wide slot outside it.
@@ -83,8 +85,7 @@ public:
 
 private:
     QPointer<WindowProfile> FProfile;
-    QPointer<WindowProfile> FBefore;
-    std::unique_ptr<ProgramProfileValues> FLoose; // the values no window held, to put back
+    QPointer<WindowProfile> FBefore; // the window that held the program before
     bool FSwitched = false;
 };
 

@@ -615,7 +615,7 @@ void TPickSave::FormatGroupClick()
     if (format == PickSaveKml) KMLDepthsClick();
     if (format == PickSaveDifference || format == PickSaveKsMigration) {
         const ProjectOfDataFile project(SlotFileName[1]);
-        KsMigOutputPath->setText(AnsiToQString(ProjectPath("ASCII")));
+        KsMigOutputPath->setText(AnsiToQString(ProjectPath("ASCII", "", true)));
     }
     if (format == PickSaveKsMigration) FillAngleGrid();
     FileNameEditChange();

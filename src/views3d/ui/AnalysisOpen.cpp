@@ -401,6 +401,9 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
             OpenOneFile(w, Sender, item.kind, item.mode == 2);
     }
     if (handled) {
+        // The window's project is that of the file it shows (its picks, captures and movies go
+        // there; the other windows keep theirs).
+        if (!SlotFileName[1].empty()) ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
     } else if (Sender == w.Reset1 || Sender == w.Plot2) {
         ReplotPanels(w, Sender == w.Reset1);
     } else if (Sender && Sender->objectName() == QLatin1String("IntChoiceForm")) {
@@ -429,9 +432,7 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
         OpenRecent(w, Sender, QStringToAnsi(action->text().mid(3)));
     }
 
-    // Common end. The window's project is that of the file it shows (its picks, captures and
-    // movies go there; the other windows keep theirs).
-    if (!SlotFileName[1].empty()) ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
+    // Common end.
     PlotAfterResize = false;
     // An open pick-saving dialog names the pick file of the file now shown: a name kept from the
     // file shown before would write these picks over that file's.

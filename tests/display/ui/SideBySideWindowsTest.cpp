@@ -290,7 +290,11 @@ TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
     const fs::path saved = projectB / "LINEDATA" / "CUBE3D.PCK";
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_EQ(FilesIn(projectA), filesOfA) << "a file of project B's cube was written into project A";
-    EXPECT_EQ(ProjectDirectory, projectA.string()); // the working directory stays the main window's
+    {
+        // The main window's project stays its own.
+        const TDataShow::OwnProfileScope own(*window);
+        EXPECT_EQ(ProjectDirectory, projectA.string());
+    }
     EXPECT_EQ(PickSave->FileNameLabel->text().toStdString(), "filename: - file already exists");
     PickSet read;
     bool error = true;

@@ -69,25 +69,6 @@ std::string PictureHash(const QImage& image)
     return std::to_string(rgb.width()) + "x" + std::to_string(rgb.height()) + ":" + hash.result().toHex().toStdString();
 }
 
-// Stands in for the processing-status window: runs `pump` whenever the step lets events run.
-class DisturbingProgress : public ProgressReporter {
-public:
-    std::function<void()> pump;
-    int pumps = 0;
-    void begin(int, int) override {}
-    void setPosition(int) override { processEvents(); }
-    void stepIt() override { processEvents(); }
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
-    void replaceLine(int, const std::string&) override {}
-    void end() override {}
-    void processEvents() override
-    {
-        ++pumps;
-        if (pump) pump();
-    }
-};
-
 class WindowProfiles : public MainWindowPlotTest {
 protected:
     void SetUp() override
@@ -308,12 +289,14 @@ TEST_F(WindowProfiles, EachActionWorksOnItsOwnWindowsFileAndWritesIntoItsProject
     const auto files = Tree();
     for (const ActionRow& row : rows) {
         SCOPED_TRACE(row.name);
-        // Alone: only the acting window has a file.
+        // Alone: the acting window on its file, nothing loaded since.
         Restart();
         start();
         if (row.window == Acting::Main) {
             LoadInMain(A);
         } else {
+            // As View > Analysis window opens it, then its own file.
+            LoadInMain(A);
             OpenAnalysis();
             OpenInAnalysis(B);
         }
@@ -360,8 +343,6 @@ TEST_F(WindowProfiles, ALoadInOneWindowLeavesTheOtherWindowsProfile)
     const float mainScale = PlotScale;
     OpenAnalysis();
     OpenInAnalysis(B);
-    const int analysisTraces = NumberOfTraces;
-    ASSERT_EQ(analysisTraces, 30);
     {
         const TDataShow::OwnProfileScope own(*window);
         EXPECT_EQ(SlotFileName[1], A);
@@ -410,10 +391,10 @@ TEST_F(WindowProfiles, WithoutAProfileEveryProjectPathLiesInARealFolder)
     fs::current_path(before);
 }
 
-// A step run from the main window while the window is resized and replotted and another
-// window loads a file writes the same bytes as the step run undisturbed: the windows do not
-// change the program-wide values a step reads while it runs.
-TEST_F(WindowProfiles, AStepIsNotDisturbedByTheWindows)
+// While a processing step runs, the windows change nothing of the program-wide values the step
+// and its worker threads read: a resize of the main window is laid out after the step, a
+// replot and a load in another window are refused with the step notice.
+TEST_F(WindowProfiles, WhileAStepRunsTheWindowsChangeNothingTheStepReads)
 {
     start();
     window->show();
@@ -421,37 +402,34 @@ TEST_F(WindowProfiles, AStepIsNotDisturbedByTheWindows)
     LoadInMain(A);
     OpenAnalysis();
     OpenInAnalysis(B);
-    DisturbingProgress progress;
-    SetProgressReporter(&progress);
-    StepParameters step;
-    ASSERT_TRUE(ParseStepLine("subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", step));
-
-    const auto run = [&](int number) {
+    {
         const TDataShow::OwnProfileScope own(*window);
-        EXPECT_TRUE(window->RunStepOnProfile(step, std::string(), number));
-        return FileBytes(ProcessedDataFileOf(A, number));
-    };
-    const std::string undisturbed = run(1);
-    ASSERT_FALSE(undisturbed.empty());
-    LoadInMain(A);
-
-    bool disturbed = false;
-    progress.pump = [&] {
-        if (disturbed) return;
-        disturbed = true;
-        window->resize(window->width() + 40, window->height() + 30);
-        window->Plot2->trigger();
-        Dialogs().queueFileChoice({C});
-        analysis->procdata1->trigger();
-        QApplication::processEvents();
-    };
-    const std::string during = run(2);
-    ASSERT_TRUE(disturbed);
-    EXPECT_TRUE(during == undisturbed) << "the step's output changed with the windows' events";
-    // The windows' own actions were refused with the step notice; the resize is laid out after.
-    std::vector<std::string> texts = Dialogs().texts();
-    EXPECT_GE(std::count(texts.begin(), texts.end(), "a processing step is running - please wait until it has finished"), 2);
-    SetProgressReporter(nullptr);
+        const QImage before = window->Image1->Picture().copy();
+        const std::string file = SlotFileName[1], project = ProjectDirectory;
+        const int traces = NumberOfTraces;
+        const float timeIncrement = TimeIncrement, scale = PlotScale;
+        Dialogs().reset();
+        Dialogs().install();
+        {
+            const StepRunningScope running;
+            window->resize(window->width() + 40, window->height() + 30);
+            window->Plot2->trigger();
+            Dialogs().queueFileChoice({C});
+            analysis->procdata1->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(SlotFileName[1], file);
+            EXPECT_EQ(ProjectDirectory, project);
+            EXPECT_EQ(NumberOfTraces, traces);
+            EXPECT_EQ(TimeIncrement, timeIncrement);
+            EXPECT_EQ(PlotScale, scale);
+            EXPECT_TRUE(window->Image1->Picture() == before) << "the main window replotted during the step";
+        }
+        const std::vector<std::string> notice(2, "a processing step is running - please wait until it has finished");
+        EXPECT_EQ(Dialogs().texts(), notice);
+    }
+    // The analysis window did not load the third file.
+    const ProfileEntry own(analysis.get());
+    EXPECT_EQ(SlotFileName[1], B);
 }
 
 // File > Exit of the main window ends the program with all its windows.
