@@ -191,6 +191,11 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     Kept keptData{data, data + ".~old"}, keptHeader{header, header + ".~old"};
     auto keep = [&](Kept& k) {
         if (!fs::exists(k.name, ec)) return true;
+        // A folder of the output's name is never moved aside to make room for a file.
+        if (fs::is_directory(k.name, ec)) {
+            errno = EISDIR;
+            return false;
+        }
         fs::remove(k.copy, ec);
         if (SystemLink(k.name.c_str(), k.copy.c_str()) == 0) {
             k.linked = true;

@@ -211,7 +211,7 @@ TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
         {"the work file cannot be made", [&] { fs::create_directories(work + "/x"); },
          "error during opening outputdata file " + data + " - creating " + work + ": ", "Is a directory"},
         {"the pair cannot take its names", [&] { fs::create_directories(data + "/x"); },
-         "error during writing outputdata file " + data + " - keeping " + data, "Operation not permitted"},
+         "error during writing outputdata file " + data + " - keeping " + data, "Is a directory"},
         {"the records cannot all be written", [] {}, "error during writing " + work + ": ", "File too large"},
     };
     for (const Case& c : cases) {

@@ -225,7 +225,8 @@ TEST(View3DFileNames, StemFolderFilterAndSorting)
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "Work");
     EXPECT_EQ(ProjectSubfolder(dir.path().string(), "work"), dir.path().string() + "/Work/");
-    EXPECT_EQ(ProjectSubfolder(dir.path().string(), "procdata"), dir.path().string() + "/procdata/");
+    // A subfolder the project lacks gives the project folder itself, so a dialog opens in a real folder.
+    EXPECT_EQ(ProjectSubfolder(dir.path().string(), "procdata"), dir.path().string() + "/");
     EXPECT_EQ(ProjectSubfolder(dir.path().string() + "/", ""), dir.path().string() + "/");
 
     std::vector<std::string> names;

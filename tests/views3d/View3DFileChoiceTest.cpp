@@ -102,12 +102,13 @@ TEST(Choose3DFile, ThirtyFilesShowTheFirstTwentyFive)
 TEST(Choose3DFile, NameFilterAndFolders)
 {
     RecordingWindow w;
+    // The project lacks the folders of the choices: each dialog opens in the project folder itself.
     ProjectDirectory = "/data/project";
     w.NameFilterAnswer = "*.07T";
     Choose3DFile(w, ChoiceSender::procdatafilter1); // cancelled
     ASSERT_EQ(Dialogs().fileRequests().size(), 1u);
     EXPECT_EQ(Dialogs().fileRequests()[0].filter, "procdata - filter |*.07T");
-    EXPECT_EQ(Dialogs().fileRequests()[0].initialDirectory, "/data/project/procdata/");
+    EXPECT_EQ(Dialogs().fileRequests()[0].initialDirectory, "/data/project/");
     EXPECT_EQ(Dialogs().fileRequests()[0].title, "single 3D-file choice");
     EXPECT_TRUE(Volume3DFileName[1].empty());
     EXPECT_TRUE(w.Loads().empty());
@@ -115,7 +116,7 @@ TEST(Choose3DFile, NameFilterAndFolders)
 
     Dialogs().queueFileChoice({"/data/project/work/PROFILE1.05T"});
     Choose3DFile(w, ChoiceSender::vozuVoz3I1);
-    EXPECT_EQ(Dialogs().fileRequests()[1].initialDirectory, "/data/project/work/");
+    EXPECT_EQ(Dialogs().fileRequests()[1].initialDirectory, "/data/project/");
     EXPECT_EQ(Dialogs().fileRequests()[1].filter, "VozuVoz3i-data(*.hd)|*.hd");
     EXPECT_EQ(Volume3DFileKind[1], 1);
     EXPECT_EQ(DataFileStem, "PROFILE1");
