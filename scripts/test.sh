@@ -7,6 +7,9 @@
 #   scripts/test.sh --sanitize --windows only the windows' test programs (test_<folder>_ui),
 #                                        sanitized (after --engine it adds the windows library
 #                                        and those programs to the same build)
+#   scripts/test.sh --sanitize --engine --windows
+#                                        both sets in one build and one test run, which keeps
+#                                        every core busy until the last program is built
 #   scripts/test.sh --tsan --engine      the engine's test programs built with ThreadSanitizer
 #                                        (and the standard library's checks) in build-tsan/;
 #                                        test programs may be named after --engine (test_filters2d)
@@ -56,21 +59,27 @@ fi
 
 # The engine's test programs (test_<folder>, not the windows' test_<folder>_ui).
 targets=()
+labels=()
+shift
+for set in "$@"; do
+  case "$set" in
+    --engine)
+      for d in tests/*/; do
+        t=$(basename "$d")
+        case "$t" in support | fixtures) continue ;; esac
+        targets+=("test_$t")
+      done
+      labels+=(engine) ;;
+    --windows)
+      for d in tests/*/ui/; do
+        targets+=("test_$(basename "$(dirname "$d")")_ui")
+      done
+      labels+=(windows) ;;
+    *) echo "usage: scripts/test.sh --sanitize [--engine] [--windows]" >&2; exit 2 ;;
+  esac
+done
 label_args=()
-if [ "${2:-}" = "--engine" ]; then
-  for d in tests/*/; do
-    t=$(basename "$d")
-    case "$t" in support | fixtures) continue ;; esac
-    targets+=("test_$t")
-  done
-  label_args=(-L '^engine$')
-fi
-if [ "${2:-}" = "--windows" ]; then
-  for d in tests/*/ui/; do
-    targets+=("test_$(basename "$(dirname "$d")")_ui")
-  done
-  label_args=(-L '^windows$')
-fi
+[ ${#labels[@]} -eq 0 ] || label_args=(-L "^($(IFS='|'; echo "${labels[*]}"))\$")
 
 bash scripts/install-deps.sh
 launcher=()
