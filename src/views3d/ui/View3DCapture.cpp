@@ -1,6 +1,7 @@
 #include "views3d/ui/View3DCapture.h"
 
 #include "base/Geometry.h"
+#include "base/ProjectDirectory.h"
 #include "base/ui/TextDialogs.h"
 #include "display/ColourMapping.h"
 #include "display/DataShowState.h"
@@ -115,6 +116,8 @@ void SaveToFile(TQdx3DAnalysis& w, const QImage& picture)
     request.kind = FileDialogKind::Save;
     request.title = "save image";
     request.filter = "PNG(*.png)|*.png|JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp|TIFF(*.tif)|*.tif";
+    // In the project of the window's 3D file.
+    request.initialDirectory = ProjectPath("");
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (!chosen.empty()) {
         QImageWriter writer(QString::fromStdString(chosen.front()));

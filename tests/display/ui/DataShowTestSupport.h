@@ -2,6 +2,7 @@
 // Fixture of the main-window tests: fresh program-wide state before and after each test,
 // and the main window created with a given command line.
 
+#include "base/Progress.h"
 #include "base/SharedState.h"
 #include "display/ui/DataShow.h"
 #include "display/DataShowState.h"
@@ -21,6 +22,7 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -91,5 +93,24 @@ protected:
         resetDisplayGainsState();
         resetProfilePlotState();
         std::filesystem::remove_all(SettingsFilePath());
+    }
+};
+
+// Stands in for the processing-status window: runs `step` at every pump of events.
+class ScriptedProgress : public ProgressReporter {
+public:
+    std::function<void(int pump)> step;
+    int pumps = 0;
+    void begin(int, int) override {}
+    void setPosition(int) override {}
+    void stepIt() override {}
+    void clearLines() override {}
+    void addLine(const std::string&) override {}
+    void replaceLine(int, const std::string&) override {}
+    void end() override {}
+    void processEvents() override
+    {
+        ++pumps;
+        if (step) step(pumps);
     }
 };

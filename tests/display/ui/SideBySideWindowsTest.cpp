@@ -1,101 +1,32 @@
 // The main window beside the analysis window: each works on its own file, zoom and pick set.
 // One window acts, then the other is compared with the same window shown alone.
 
-#include "DataShowTestSupport.h"
+#include "SideBySideTestSupport.h"
 
 #include "display/PickFiles.h"
-#include "display/SyntheticProfile.h"
 #include "display/ui/FormHelpers.h"
-#include "display/ui/WindowOpening.h"
 #include "output/print/ProfilePrint.h"
-#include "output/ui/PrintPreviewForm.h"
 #include "state/PrintSettings.h"
-#include "picks/ui/PickSaveForm.h"
 #include "picks/PickSaveNaming.h"
-#include "platform/PrinterDevice.h"
 #include "display/WindowZoom.h"
 #include "views3d/ExampleVolume.h"
-#include "views3d/ui/DataAnalysis.h"
-#include "views3d/ui/Qdx3DAnalysis.h"
-#include "views3d/ui/Qdx3DProcessingForm.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QCheckBox>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <set>
 #include <utility>
 
 namespace {
 
-class SideBySideWindows : public MainWindowPlotTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowPlotTest::SetUp();
-        Printer().SetOutputFileName((dir.path() / "page.pdf").string());
-    }
-    void TearDown() override
-    {
-        if (PickSave) delete PickSave;
-        analysis.reset();
-        delete Viewer3D;
-        Show3DProcessingForm = nullptr;
-        MainWindowPlotTest::TearDown();
-    }
-    // A profile of `traces` traces of 64 samples; `seed` makes its amplitudes its own.
-    std::string MakeProfile(const std::string& name, int traces, int seed)
-    {
-        const std::filesystem::path file = dir.path() / name;
-        std::filesystem::create_directories(file.parent_path());
-        SyntheticProfile p;
-        p.Traces = traces;
-        p.Samples = 64;
-        p.TraceIncrement = 0.5f;
-        EXPECT_TRUE(WriteSyntheticProfile(file.string(), p, [seed](int k, int i) {
-            return float((k * 90 * seed + i * 40) % 3000 - 1500);
-        }));
-        return file.string();
-    }
-    void LoadInMain(const std::string& file)
-    {
-        Dialogs().queueFileChoice({file});
-        window->load1->trigger();
-    }
-    // The analysis window shown beside the main window (as View > analysis opens it).
-    TDataAnalysis& OpenAnalysis()
-    {
-        analysis.reset(OpenAnalysisWindow(std::string()));
-        analysis->setAttribute(Qt::WA_DeleteOnClose, false);
-        return *analysis;
-    }
-    void OpenInAnalysis(const std::string& file)
-    {
-        Dialogs().queueFileChoice({file});
-        analysis->procdata1->trigger();
-        ASSERT_EQ(SlotFileName[1], file);
-    }
-    QImage MainPicture() const { return window->Image1->Picture().copy(); }
-    std::string InfoLine() const { return window->Image1Info->text().toStdString(); }
-    // The page of the main window's File > "Print preview", closed without printing.
-    QImage PreviewPage()
-    {
-        QImage shown;
-        QTimer::singleShot(0, [&shown] {
-            if (auto* preview = qobject_cast<TPrintPreviewForm*>(QApplication::activeModalWidget())) {
-                shown = preview->Image1->Picture().copy();
-                preview->reject();
-            }
-        });
-        window->PrintPreview1Click(window->PrintPreview1);
-        return shown;
-    }
+using side_by_side::FilesIn;
 
+class SideBySideWindows : public SideBySideTest {
+protected:
     // The main window's picture with the range and position of both scroll bars.
     struct MainView {
         QImage Picture;
@@ -108,17 +39,6 @@ protected:
         const QScrollBar* y = window->ScrollBar2;
         return {MainPicture(), {x->minimum(), x->maximum(), x->value(), y->minimum(), y->maximum(), y->value()}};
     }
-    // Every file below folder, relative to it.
-    static std::set<std::string> FilesIn(const std::filesystem::path& folder)
-    {
-        std::set<std::string> names;
-        std::error_code error;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error))
-            if (e.is_regular_file()) names.insert(std::filesystem::relative(e.path(), folder).generic_string());
-        return names;
-    }
-
-    std::unique_ptr<TDataAnalysis> analysis;
 };
 
 } // namespace
