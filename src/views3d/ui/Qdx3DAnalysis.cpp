@@ -439,6 +439,10 @@ void TQdx3DAnalysis::FormResize()
     View3DClientWidth = ClientArea->width() - 20;
     View3DClientHeight = ClientArea->height() - (Panel1->y() + Panel1->height()) - 20 -
                          (PickPanel->isHidden() ? 0 : PickPanel->height());
+    if (!ShowsOwnData) {
+        Layout3DWindow(*this);
+        return;
+    }
     ::Setup3DView(*this, this, false, true, false, 1);
     Redraw3DViews(*this, this);
 }
@@ -522,7 +526,11 @@ void TQdx3DAnalysis::ResetViewControls()
     for (QSpinBox* scale : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit}) scale->setValue(1);
 }
 
-void TQdx3DAnalysis::Setup3DView(int volumeNo) { ::Setup3DView(*this, this, true, true, true, volumeNo); }
+void TQdx3DAnalysis::Setup3DView(int volumeNo)
+{
+    ShowsOwnData = true;
+    ::Setup3DView(*this, this, true, true, true, volumeNo);
+}
 bool TQdx3DAnalysis::CubeMode() const { return View3DCubeMode; }
 void TQdx3DAnalysis::Plot3DView()
 {
