@@ -142,14 +142,17 @@ void LayoutScrollOrCube(View3DLayout& l, int leftMargin, const std::function<voi
     l.KMLGroupBox.Top = box.Top + l.ExportGroupBox.Top - l.ExportGroupBox.Height;
 }
 
+// The grid of windows stands right of the options column (when shown), as the scroll view
+// does: its first column is never covered by the column.
 void LayoutWindowsGrid(View3DLayout& l)
 {
     View3DLayoutBox& box = l.ScrollBox1;
-    int width = View3DClientWidth - ColourBarAllowance(l);
+    const int leftMargin = l.ScrollGroupBox.Visible ? l.ScrollGroupBox.Width : 0;
+    int width = View3DClientWidth - leftMargin - 10 - ColourBarAllowance(l);
     int height = View3DClientHeight;
     HalveForSecondWindow(l, width, height);
     box.Top = l.ToolPanelBottom + 20 + PickShift(l);
-    box.Left = 10;
+    box.Left = leftMargin + 10;
     box.Width = width;
     box.Height = height;
     l.TrackBar2.Visible = false;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -289,4 +291,14 @@ bool ReadRangeEditText(const std::string& text, double& value)
 {
     if (text.empty() || text == "-") return true;
     return TryTextToFloat(text, DecimalSeparator, value);
+}
+
+std::string View3DRangeText(double value, const std::string& shown)
+{
+    double typed = 0.0;
+    if (!shown.empty() && shown != "-" && ReadRangeEditText(shown, typed) && typed == value) return shown;
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return GeneralNumberForm(value, 10);
+    const double single = static_cast<float>(value);
+    return GeneralNumberForm(single, SinglePrecisionDigits(single, 10));
 }

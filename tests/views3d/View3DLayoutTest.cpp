@@ -83,19 +83,23 @@ TEST(Layout3DGeometry, TheMemoPushesTheTrackBarLeft)
     EXPECT_EQ(l.Panel5.Left, l.TrackBar2.Left);
 }
 
-TEST(Layout3DGeometry, AHiddenOptionsColumnLeavesNoMarginInScrollMode)
+TEST(Layout3DGeometry, AHiddenOptionsColumnLeavesNoMarginInScrollAndWindowsMode)
 {
-    View3DScrollMode = true;
-    ClientForSixHundred();
-    View3DLayout l = Controls();
-    l.ScrollGroupBox.Visible = false;
-    Layout3DGeometry(l, {});
-    EXPECT_EQ(l.ScrollBox1.Left, 10);
-    EXPECT_EQ(l.ScrollBox1.Width, 700);
+    for (bool* mode : {&View3DScrollMode, &View3DWindowsMode}) {
+        View3DScrollMode = View3DWindowsMode = false;
+        *mode = true;
+        SCOPED_TRACE(mode == &View3DWindowsMode ? "windows mode" : "scroll mode");
+        ClientForSixHundred();
+        View3DLayout l = Controls();
+        l.ScrollGroupBox.Visible = false;
+        Layout3DGeometry(l, {});
+        EXPECT_EQ(l.ScrollBox1.Left, 10);
+        EXPECT_EQ(l.ScrollBox1.Width, 700);
+    }
     // The cube keeps the margin: its options stand there.
-    View3DScrollMode = false;
+    View3DScrollMode = View3DWindowsMode = false;
     View3DCubeMode = true;
-    l = Controls();
+    View3DLayout l = Controls();
     l.ScrollGroupBox.Visible = false;
     Layout3DGeometry(l, {});
     EXPECT_EQ(l.ScrollBox1.Left, 110);
@@ -201,7 +205,7 @@ TEST(Layout3DGeometry, ASecondWindowStandsOnePixelBesideOrBelowTheFirst)
     }
 }
 
-TEST(Layout3DGeometry, WindowsModeTakesTheWholeClientArea)
+TEST(Layout3DGeometry, WindowsModeTakesTheClientAreaRightOfTheOptions)
 {
     View3DWindowsMode = true;
     ClientForSixHundred();
@@ -209,9 +213,11 @@ TEST(Layout3DGeometry, WindowsModeTakesTheWholeClientArea)
     l.ShowColorBars = true;
     l.TrackBar2.Visible = l.ScrollMemo.Visible = l.Panel5.Visible = true;
     Layout3DGeometry(l, {});
-    EXPECT_EQ(l.ScrollBox1.Left, 10);
+    // The grid starts 10 pixels right of the options column (100 wide) and ends where the
+    // colour bar begins: 710 - 100 - 10 - the bar.
+    EXPECT_EQ(l.ScrollBox1.Left, 110);
     EXPECT_EQ(l.ScrollBox1.Top, 80);
-    EXPECT_EQ(l.ScrollBox1.Width, 710 - ColorBarWidth);
+    EXPECT_EQ(l.ScrollBox1.Width, 600 - ColorBarWidth);
     EXPECT_EQ(l.ScrollBox1.Height, 680);
     EXPECT_FALSE(l.TrackBar2.Visible);
     EXPECT_FALSE(l.ScrollMemo.Visible);

@@ -348,6 +348,34 @@ TEST(ReadRangeEditText, TakesNumbersAndLeavesTheValueOtherwise)
     EXPECT_DOUBLE_EQ(value, 3.5);
 }
 
+struct RangeTextCase {
+    double value;
+    const char* shown; // the edit's text before
+    const char* expected;
+};
+
+TEST(View3DRangeText, ShowsTheValueAsTypedOrToSinglePrecision)
+{
+    // Range ends the program computes from single-precision spacings, in double arithmetic.
+    const double xEnd = -0.5 * static_cast<double>(0.2f) + 40 * static_cast<double>(0.2f); // 7.9000001177
+    const double cutEnd = 59 * static_cast<double>(0.1f);                                  // 5.9000000879
+    const RangeTextCase cases[] = {
+        {xEnd, "", "7.9"},
+        {xEnd, "3", "7.9"},
+        {cutEnd, "0", "5.9"},
+        {-0.5 * static_cast<double>(0.2f), "", "-0.1"},
+        // A typed value keeps its text, with all its digits.
+        {4512345.67, "4512345.67", "4512345.67"},
+        {7.9, "7.90", "7.90"},
+        // A text that is no longer the value gives way to it.
+        {1.5, "7.90", "1.5"},
+        {0.0, "-", "0"},
+    };
+    for (const RangeTextCase& c : cases) EXPECT_EQ(View3DRangeText(c.value, c.shown), c.expected) << c.value;
+    DecimalSeparator = ',';
+    EXPECT_EQ(View3DRangeText(3.5, "3,5"), "3,5");
+}
+
 // --- Several 2D files ------------------------------------------------------------------------
 
 // A 2D file of `traces` traces of `samples` samples whose header has the given start and

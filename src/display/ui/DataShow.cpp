@@ -255,9 +255,9 @@ void TDataShow::BuildControls()
 
     Image1 = named(new TImage(ClientArea), "Image1");
     Image1->setMouseTracking(true);
-    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); };
-    Image1->OnMouseMove = [this](TImage*, int x, int y) { Image1MouseMove(x, y); };
-    Image1->OnMouseUp = [this](TImage*, Qt::MouseButton b, int x, int y) { Image1MouseUp(b, x, y); };
+    Image1->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); });
+    Image1->OnMouseMove = OnOwnProfile(this, [this](TImage*, int x, int y) { Image1MouseMove(x, y); });
+    Image1->OnMouseUp = OnOwnProfile(this, [this](TImage*, Qt::MouseButton b, int x, int y) { Image1MouseUp(b, x, y); });
 
     Image1Info = named(new QLabel(ClientArea), "Image1Info");
     ColorBarsImage = named(new TImage(ClientArea), "ColorBarsImage");
@@ -284,13 +284,13 @@ void TDataShow::BuildControls()
         bar->setPageStep(5);
         bar->setRange(0, 100);
     }
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TDataShow::ScrollBar1Change);
-    connect(ScrollBar2, &QScrollBar::valueChanged, this, &TDataShow::ScrollBar2Change);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, OnOwnProfile(this, [this](int value) { ScrollBar1Change(value); }));
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, OnOwnProfile(this, [this](int value) { ScrollBar2Change(value); }));
     // A scroll along the profile waits for the thumb's release.
     for (QScrollBar* bar : {ScrollBar1, ScrollBar2})
-        connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+        connect(bar, &QScrollBar::sliderReleased, this, OnOwnProfile(this, [this, bar] {
             if (bar == ProfileScrollBar()) ScrollAlongProfile(bar);
-        });
+        }));
 
     ShowCoordinates = named(new QListWidget(ClientArea), "ShowCoordinates");
     ShowCoordinates->addItems({QStringLiteral("x:"), QStringLiteral("y:")});
@@ -451,7 +451,7 @@ void TDataShow::showEvent(QShowEvent* event)
     // runs once the window is shown all the same.
     if (!FShownOnce) {
         FShownOnce = true;
-        QTimer::singleShot(0, this, [this] { FormActivate(this); });
+        QTimer::singleShot(0, this, OnOwnProfile(this, [this] { FormActivate(this); }));
     }
 }
 

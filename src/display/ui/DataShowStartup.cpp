@@ -4,6 +4,7 @@
 
 #include "display/ui/DataShow.h"
 #include "display/ui/UserGuide.h"
+#include "display/ui/WindowProfile.h"
 
 #include "base/DisplayHelpers.h"
 #include "base/FileNames.h"
@@ -81,7 +82,7 @@ void TDataShow::BuildRecentFileMenu()
         item->setObjectName(QStringLiteral("RecentFile%1").arg(i));
         item->setData(AnsiToQString(RecentFiles[i]));
         File1->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { OldFilesClick(item); });
+        connect(item, &QAction::triggered, this, OnOwnProfileAction(this, [this, item] { OldFilesClick(item); }));
     }
 }
 

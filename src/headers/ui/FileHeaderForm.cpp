@@ -2,6 +2,7 @@
 #include "display/ui/UserGuide.h"
 
 #include "base/DataFileOperations.h"
+#include "display/ui/WindowProfile.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/ImportNames.h"
@@ -265,35 +266,35 @@ TFileHeader::TFileHeader(QWidget* owner) : QDialog(owner)
     layout->addWidget(ControlPanel);
 
     for (QLineEdit* e : {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit})
-        connect(e, &QLineEdit::editingFinished, this, [this] {
+        connect(e, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this] {
             if (!FFilling && isVisible()) XStartEditExit();
-        });
-    connect(TraceIncrementEdit, &QLineEdit::editingFinished, this, [this] {
+        }));
+    connect(TraceIncrementEdit, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this] {
         if (!FFilling && isVisible()) TraceIncrementEditExit();
-    });
-    connect(FixTraceIncrement, &QCheckBox::clicked, this, [this] { FixTraceIncrementClick(); });
-    connect(DataTypeBox, &QComboBox::activated, this, [this] { DataTypeBoxChange(); });
-    connect(DistDimBox, &QComboBox::currentTextChanged, this, [this] {
+    }));
+    connect(FixTraceIncrement, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { FixTraceIncrementClick(); }));
+    connect(DataTypeBox, &QComboBox::activated, this, OnOwnProfile(this, [this] { DataTypeBoxChange(); }));
+    connect(DistDimBox, &QComboBox::currentTextChanged, this, OnOwnProfile(this, [this] {
         if (!FFilling) DistDimBoxChange();
-    });
-    connect(TimeDimBox, &QComboBox::currentTextChanged, this, [this] {
+    }));
+    connect(TimeDimBox, &QComboBox::currentTextChanged, this, OnOwnProfile(this, [this] {
         if (!FFilling) TimeDimBoxChange();
-    });
-    connect(CommentMemo, &QPlainTextEdit::textChanged, this, [this] {
+    }));
+    connect(CommentMemo, &QPlainTextEdit::textChanged, this, OnOwnProfile(this, [this] {
         if (!FFilling) CommentMemoChange();
-    });
-    connect(SaveFileHeader, &QPushButton::clicked, this, [this] { SaveFileHeaderClick(); });
-    connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
-    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-    connect(ShowTraceHeader, &QPushButton::clicked, this, [this] { ShowTraceHeaderClick(); });
+    }));
+    connect(SaveFileHeader, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveFileHeaderClick(); }));
+    connect(Cancel, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CancelClick(); }));
+    connect(HelpButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { HelpButtonClick(); }));
+    connect(ShowTraceHeader, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ShowTraceHeaderClick(); }));
     connect(UpdateFileHeaderFromTraceheader, &QPushButton::clicked, this,
-            [this] { UpdateFileHeaderFromTraceheaderClick(); });
-    connect(GainValues, &QPushButton::clicked, this, [this] { GainValuesClick(); });
-    connect(GetNominalFrequency, &QPushButton::clicked, this, [this] { GetNominalFrequencyClick(); });
-    connect(MarkerRelocate, &QPushButton::clicked, this, [this] { MarkerRelocateClick(); });
-    SaveDataWithNewFormat->OnClick = [this](TSpeedButton*) { SaveDataWithNewFormatClick(); };
-    BatchSaveDataWithNewFormat->OnClick = [this](TSpeedButton*) { BatchSaveDataWithNewFormatClick(); };
-    Options1SpeedButton->OnClick = [this](TSpeedButton*) { Options1SpeedButtonClick(); };
+            OnOwnProfile(this, [this] { UpdateFileHeaderFromTraceheaderClick(); }));
+    connect(GainValues, &QPushButton::clicked, this, OnOwnProfile(this, [this] { GainValuesClick(); }));
+    connect(GetNominalFrequency, &QPushButton::clicked, this, OnOwnProfile(this, [this] { GetNominalFrequencyClick(); }));
+    connect(MarkerRelocate, &QPushButton::clicked, this, OnOwnProfile(this, [this] { MarkerRelocateClick(); }));
+    SaveDataWithNewFormat->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SaveDataWithNewFormatClick(); });
+    BatchSaveDataWithNewFormat->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { BatchSaveDataWithNewFormatClick(); });
+    Options1SpeedButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { Options1SpeedButtonClick(); });
 }
 
 void TFileHeader::showEvent(QShowEvent* event)

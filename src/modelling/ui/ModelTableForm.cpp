@@ -4,6 +4,7 @@
 #include "base/TextNumbers.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
 #include "modelling/Model2D.h"
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingControls.h"
@@ -202,35 +203,35 @@ TModelTableForm::TModelTableForm(QWidget* owner) : QDialog(owner)
     outer->addWidget(StringGrid1, 1);
 
     ModelTableForm = this;
-    connect(TakeOverButton, &QPushButton::clicked, this, [this] { TakeOverButtonClick(); });
-    connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
-    connect(PlaceObject, &QPushButton::clicked, this, [this] { PlaceObjectClick(); });
-    connect(LoadFromAscii, &QPushButton::clicked, this, [this] { LoadFromAsciiClick(); });
-    connect(StoreToAscii, &QPushButton::clicked, this, [this] { StoreToAsciiClick(); });
-    connect(EditGradients, &QCheckBox::clicked, this, [this] {
+    connect(TakeOverButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { TakeOverButtonClick(); }));
+    connect(UpdateButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { UpdateButtonClick(); }));
+    connect(PlaceObject, &QPushButton::clicked, this, OnOwnProfile(this, [this] { PlaceObjectClick(); }));
+    connect(LoadFromAscii, &QPushButton::clicked, this, OnOwnProfile(this, [this] { LoadFromAsciiClick(); }));
+    connect(StoreToAscii, &QPushButton::clicked, this, OnOwnProfile(this, [this] { StoreToAsciiClick(); }));
+    connect(EditGradients, &QCheckBox::clicked, this, OnOwnProfile(this, [this] {
         ActualizeStringGrid1(false);
         ActualizeStringGrid2();
-    });
-    connect(RandomLayer, &QCheckBox::clicked, this, [this] {
+    }));
+    connect(RandomLayer, &QCheckBox::clicked, this, OnOwnProfile(this, [this] {
         RandomGroupBox->setVisible(RandomLayer->isChecked());
         if (ModelTableEventsEnabled) UpdateButtonClick();
-    });
-    connect(TransitionZoneBoolean, &QCheckBox::clicked, this, [this] {
+    }));
+    connect(TransitionZoneBoolean, &QCheckBox::clicked, this, OnOwnProfile(this, [this] {
         if (ModelTableEventsEnabled) UpdateButtonClick();
-    });
+    }));
     const auto quietWriteBack = [this] {
         if (ModelTableEventsEnabled) GetParametersFromStringGrid1(false);
     };
-    for (QComboBox* box : {RandomType, RandomVelocity}) connect(box, &QComboBox::activated, this, quietWriteBack);
-    connect(RandomSpatial, &QComboBox::activated, this, [this] {
+    for (QComboBox* box : {RandomType, RandomVelocity}) connect(box, &QComboBox::activated, this, OnOwnProfile(this, quietWriteBack));
+    connect(RandomSpatial, &QComboBox::activated, this, OnOwnProfile(this, [this] {
         if (ModelTableEventsEnabled) GetParametersFromStringGrid1(true);
-    });
+    }));
     for (QLineEdit* e : {RandomCorrX, RandomCorrZ, RandomCorrY, RandomPar1, RandomPar2, RandomPar3, RandomDensity,
                          RandomAverage, TransitionZoneEdit})
-        connect(e, &QLineEdit::editingFinished, this, quietWriteBack);
-    connect(RandomStart, &QCheckBox::clicked, this, quietWriteBack);
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int r, int c) { StringGrid1MouseDown(r, c); });
-    connect(StringGrid2, &QTableWidget::cellClicked, this, [this](int r, int c) { StringGrid2MouseDown(r, c); });
+        connect(e, &QLineEdit::editingFinished, this, OnOwnProfile(this, quietWriteBack));
+    connect(RandomStart, &QCheckBox::clicked, this, OnOwnProfile(this, quietWriteBack));
+    connect(StringGrid1, &QTableWidget::cellClicked, this, OnOwnProfile(this, [this](int r, int c) { StringGrid1MouseDown(r, c); }));
+    connect(StringGrid2, &QTableWidget::cellClicked, this, OnOwnProfile(this, [this](int r, int c) { StringGrid2MouseDown(r, c); }));
     ActualizeStringGrid1(true);
     ActualizeStringGrid2();
 }

@@ -4,6 +4,7 @@
 #include "modelling/ui/ModellingForm.h"
 
 #include "display/ui/UserGuide.h"
+#include "display/ui/WindowProfile.h"
 #include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingProcedures.h"
 #include "modelling/ui/ModelTableForm.h"
@@ -107,64 +108,64 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
     ModelWindow.ModelName = [this] { return EditText(FileNameEdit); };
     ModelWindow.CurrentModelLoaded = [] { ShowLoadedModel(); };
     InstallModelTableHooks();
-    ModelTableButton->OnClick = [](TSpeedButton*) { ShowModelTableForm(); };
-    connect(modeltable1, &QAction::triggered, this, [] { ShowModelTableForm(); });
-    connect(LayerTypeBox, &TRadioGroup::ItemIndexChanged, this, [] {
+    ModelTableButton->OnClick = OnOwnProfile(this, [](TSpeedButton*) { ShowModelTableForm(); });
+    connect(modeltable1, &QAction::triggered, this, OnOwnProfileAction(this, [] { ShowModelTableForm(); }));
+    connect(LayerTypeBox, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [] {
         if (ModelTableForm) ModelTableForm->ActualizeStringGrid2();
-    });
+    }));
 
-    ResetPlotButton->OnClick = [this](TSpeedButton*) { ResetPlotButtonClick(); };
-    CopyToClipboardButton->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
-    for (TSpeedButton* b : {FDButton, RayButton, TomoButton}) b->OnClick = [this](TSpeedButton*) { OptionColumnClick(); };
-    AdaptActualReflector->OnClick = [](TSpeedButton*) { RedrawModellingWindow(false, false, false, true); };
-    connect(Reset1, &QAction::triggered, this, [this] { ResetPlotButtonClick(); });
-    connect(help1, &QAction::triggered, this, [this] { ShowHelpFor(this, QStringLiteral("Modelling")); });
-    connect(copytoclipboard1, &QAction::triggered, this, [this] { CopyToClipboardButtonClick(); });
-    connect(openmodel1, &QAction::triggered, this, [this] { OpenModelClick(); });
-    connect(savemodel1, &QAction::triggered, this, [this] { SaveModelClick(); });
-    connect(openadditionalmodels1, &QAction::triggered, this, [this] { OpenAdditionalModelsClick(); });
-    connect(open1Dmodels1, &QAction::triggered, this, [this] { Open1DModelsClick(); });
-    connect(plotoptions1, &QAction::triggered, this, [this] { PlotOptionsClick(); });
-    connect(loaddatatraveltimes1, &QAction::triggered, this, [this] { LoadDataTravelTimesClick(); });
-    connect(StartRayButton, &QPushButton::clicked, this, [this] { StartRayButtonClick(); });
+    ResetPlotButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ResetPlotButtonClick(); });
+    CopyToClipboardButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { CopyToClipboardButtonClick(); });
+    for (TSpeedButton* b : {FDButton, RayButton, TomoButton}) b->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { OptionColumnClick(); });
+    AdaptActualReflector->OnClick = OnOwnProfile(this, [](TSpeedButton*) { RedrawModellingWindow(false, false, false, true); });
+    connect(Reset1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { ResetPlotButtonClick(); }));
+    connect(help1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { ShowHelpFor(this, QStringLiteral("Modelling")); }));
+    connect(copytoclipboard1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { CopyToClipboardButtonClick(); }));
+    connect(openmodel1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { OpenModelClick(); }));
+    connect(savemodel1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { SaveModelClick(); }));
+    connect(openadditionalmodels1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { OpenAdditionalModelsClick(); }));
+    connect(open1Dmodels1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { Open1DModelsClick(); }));
+    connect(plotoptions1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { PlotOptionsClick(); }));
+    connect(loaddatatraveltimes1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { LoadDataTravelTimesClick(); }));
+    connect(StartRayButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { StartRayButtonClick(); }));
     ModellingWindowColourRaysOff = [this] { colorraysbasedontraveltimedifferences1->setChecked(false); };
-    connect(TopographyBox, &QCheckBox::clicked, this, [this] { TopographyBoxClick(); });
-    connect(WaveTypeBox, &QComboBox::activated, this, [this] { WaveTypeBoxChange(); });
+    connect(TopographyBox, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { TopographyBoxClick(); }));
+    connect(WaveTypeBox, &QComboBox::activated, this, OnOwnProfile(this, [this] { WaveTypeBoxChange(); }));
     for (QAction* a : {showmodelpoints1, showmodellayers1, showmodelparameters1, showadditionalmodel1, show1Dmodels1,
                        showadditionalrasterfile1, datatraveltimes1, calctraveltimes1, calcrays1,
                        showtraveltimepoints1, showtraveltimepoints2, showtraveltimelines0, showtraveltimelines1,
                        calculatetraveltimedifferences1, calculatetraveltimedifferencesusingallcoordinates1})
-        connect(a, &QAction::triggered, this, [] {
+        connect(a, &QAction::triggered, this, OnOwnProfileAction(this, [] {
             ReadTravelTimeDisplay();
             ComputeTravelTimeRange();
             RedrawModellingWindow(false, false, false, true);
-        });
+        }));
     for (QCheckBox* box : {ViewShotNumberInBoldWithoutOtherShots, colorraysbasedontraveltimedifferences1})
-        connect(box, &QCheckBox::clicked, this, [] { RedrawModellingWindow(false, false, false, true); });
-    connect(ViewShotNumberInBold, &QSpinBox::valueChanged, this, [] { RedrawModellingWindow(false, false, false, true); });
-    connect(colorraySpinEdit, &QSpinBox::valueChanged, this, [] { RedrawModellingWindow(false, false, false, true); });
-    connect(TravelTimeProject, &TRadioGroup::ItemIndexChanged, this, [] {
+        connect(box, &QCheckBox::clicked, this, OnOwnProfile(this, [] { RedrawModellingWindow(false, false, false, true); }));
+    connect(ViewShotNumberInBold, &QSpinBox::valueChanged, this, OnOwnProfile(this, [] { RedrawModellingWindow(false, false, false, true); }));
+    connect(colorraySpinEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [] { RedrawModellingWindow(false, false, false, true); }));
+    connect(TravelTimeProject, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [] {
         ReadTravelTimeDisplay();
         RedrawModellingWindow(false, false, false, true);
-    });
-    connect(LayerNumberEdit, &QSpinBox::valueChanged, this, [](int value) {
+    }));
+    connect(LayerNumberEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [](int value) {
         if (value == ActualLayer) return;
         ActualLayer = value;
         if (ModelTableForm) ModelTableForm->ActualizeStringGrid1(true);
         RedrawModellingWindow(false, false, false, true);
-    });
+    }));
     for (QComboBox* box : {RayTracingType, RayOutputType, RaySourceZType, RayRecZType, OutputType, SignalType})
-        connect(box, &QComboBox::activated, this, [] {
+        connect(box, &QComboBox::activated, this, OnOwnProfile(this, [] {
             if (ControlsToParameters()) ParametersToControls();
-        });
+        }));
     for (QCheckBox* box : {Ray3DCheckBox, ElectricLoadIPGrid, CurvedRay})
-        connect(box, &QCheckBox::clicked, this, [] {
+        connect(box, &QCheckBox::clicked, this, OnOwnProfile(this, [] {
             if (ControlsToParameters()) ParametersToControls();
-        });
-    connect(HorScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollView(); });
-    connect(VerScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollView(); });
+        }));
+    connect(HorScrollBar1, &QScrollBar::valueChanged, this, OnOwnProfile(this, [this] { ScrollView(); }));
+    connect(VerScrollBar1, &QScrollBar::valueChanged, this, OnOwnProfile(this, [this] { ScrollView(); }));
 
-    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
+    Image1->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (ManualZoomButton->Down() && button == Qt::LeftButton) {
             FZooming = true;
             FZoomStart = QPoint(x, y);
@@ -174,16 +175,16 @@ TModellingForm::TModellingForm(QWidget* owner) : QMainWindow(owner)
             return;
         }
         ModelImageClick(button, x, y);
-    };
-    Image1->OnMouseMove = [this](TImage*, int x, int y) {
+    });
+    Image1->OnMouseMove = OnOwnProfile(this, [this](TImage*, int x, int y) {
         if (FZooming && FRubberBand) FRubberBand->setGeometry(QRect(FZoomStart, QPoint(x, y)).normalized());
-    };
-    Image1->OnMouseUp = [this](TImage*, Qt::MouseButton, int x, int y) {
+    });
+    Image1->OnMouseUp = OnOwnProfile(this, [this](TImage*, Qt::MouseButton, int x, int y) {
         if (!FZooming) return;
         FZooming = false;
         if (FRubberBand) FRubberBand->hide();
         ZoomToPixels(FZoomStart.x(), FZoomStart.y(), x, y);
-    };
+    });
 
     // The print preview reaches the window's picture while no other source is installed.
     InstallModellingPreviewPictures();
@@ -221,7 +222,7 @@ void TModellingForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // Once the layout has placed the images.
-    QTimer::singleShot(0, this, [this] { LayOutImages(); });
+    QTimer::singleShot(0, this, OnOwnProfile(this, [this] { LayOutImages(); }));
 }
 
 void TModellingForm::LayOutImages()

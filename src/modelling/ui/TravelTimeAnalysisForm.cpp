@@ -5,6 +5,7 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/WindowProfile.h"
 #include "modelling/TravelTimeAnalysis.h"
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingControls.h"
@@ -136,50 +137,50 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
                        static_cast<QWidget*>(CombineForwardButton), static_cast<QWidget*>(CombineReverseButton),
                        static_cast<QWidget*>(SpeedChange), static_cast<QWidget*>(SetRemoveGroup)})
         DisableUnofferedControl(w);
-    ResetPlotButton->OnClick = [this](TSpeedButton*) { ResetPlotButtonClick(); };
-    CopyToClipboardButton->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
-    for (TSpeedButton* b : {SpeedCombine, SpeedAssign, SpeedChange}) b->OnClick = [](TSpeedButton*) { RedrawTravelTimes(); };
-    connect(Reset1, &QAction::triggered, this, [this] { ResetPlotButtonClick(); });
-    connect(copytoclipboard1, &QAction::triggered, this, [this] { CopyToClipboardButtonClick(); });
-    connect(loadtraveltimes1, &QAction::triggered, this, [this] { LoadTravelTimesClick(); });
-    connect(loadsecondtraveltimes1, &QAction::triggered, this, [this] { LoadSecondTravelTimesClick(); });
-    connect(plotoptions1, &QAction::triggered, this, [this] {
+    ResetPlotButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ResetPlotButtonClick(); });
+    CopyToClipboardButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { CopyToClipboardButtonClick(); });
+    for (TSpeedButton* b : {SpeedCombine, SpeedAssign, SpeedChange}) b->OnClick = OnOwnProfile(this, [](TSpeedButton*) { RedrawTravelTimes(); });
+    connect(Reset1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { ResetPlotButtonClick(); }));
+    connect(copytoclipboard1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { CopyToClipboardButtonClick(); }));
+    connect(loadtraveltimes1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { LoadTravelTimesClick(); }));
+    connect(loadsecondtraveltimes1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { LoadSecondTravelTimesClick(); }));
+    connect(plotoptions1, &QAction::triggered, this, OnOwnProfileAction(this, [this] {
         if (!PlotOptions) return;
         PlotOptions->FormShow(this);
         PlotOptionsTarget = 6;
         PlotOptions->show();
-    });
+    }));
     for (QAction* a : {showtraveltimepoints1, showtraveltimelines1, secondtraveltimes1, showcombinedpicks1})
-        connect(a, &QAction::triggered, this, [] { RedrawTravelTimes(); });
-    connect(showpickxyprojection1, &QAction::triggered, this, [this] { PickProjectionClick(); });
+        connect(a, &QAction::triggered, this, OnOwnProfileAction(this, [] { RedrawTravelTimes(); }));
+    connect(showpickxyprojection1, &QAction::triggered, this, OnOwnProfileAction(this, [this] { PickProjectionClick(); }));
     for (QCheckBox* b : {PickUseLayerShowColorsBox, ShowOriginalBox})
-        connect(b, &QCheckBox::clicked, this, [] { RedrawTravelTimes(); });
-    connect(CombinePicksGroup, &TRadioGroup::ItemIndexChanged, this, [] {
+        connect(b, &QCheckBox::clicked, this, OnOwnProfile(this, [] { RedrawTravelTimes(); }));
+    connect(CombinePicksGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [] {
         ShowAnalysisNumbers();
         RedrawTravelTimes();
-    });
+    }));
     for (QLineEdit* e : {LayerNumberEdit, ForwardShotNoEdit, ReverseShotNoEdit})
-        connect(e, &QLineEdit::editingFinished, this, [] {
+        connect(e, &QLineEdit::editingFinished, this, OnOwnProfile(this, [] {
             ReadAnalysisNumbers();
             RedrawTravelTimes();
-        });
-    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
+        }));
+    Image1->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (button != Qt::LeftButton) return;
         FZooming = true;
         FZoomStart = QPoint(x, y);
         if (!FRubberBand) FRubberBand = new QRubberBand(QRubberBand::Rectangle, Image1);
         FRubberBand->setGeometry(QRect(FZoomStart, QSize()));
         FRubberBand->show();
-    };
-    Image1->OnMouseMove = [this](TImage*, int x, int y) {
+    });
+    Image1->OnMouseMove = OnOwnProfile(this, [this](TImage*, int x, int y) {
         if (FZooming && FRubberBand) FRubberBand->setGeometry(QRect(FZoomStart, QPoint(x, y)).normalized());
-    };
-    Image1->OnMouseUp = [this](TImage*, Qt::MouseButton, int x, int y) {
+    });
+    Image1->OnMouseUp = OnOwnProfile(this, [this](TImage*, Qt::MouseButton, int x, int y) {
         if (!FZooming) return;
         FZooming = false;
         if (FRubberBand) FRubberBand->hide();
         ZoomToPixels(FZoomStart.x(), FZoomStart.y(), x, y);
-    };
+    });
     ShowAnalysisNumbers();
     ReadAnalysisNumbers();
 }
@@ -193,7 +194,7 @@ TTravelTimeAnalysisForm::~TTravelTimeAnalysisForm()
 void TTravelTimeAnalysisForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    QTimer::singleShot(0, this, [] { RedrawTravelTimes(); });
+    QTimer::singleShot(0, this, OnOwnProfile(this, [] { RedrawTravelTimes(); }));
 }
 
 bool TTravelTimeAnalysisForm::LoadTravelTimes(const std::string& fileName)

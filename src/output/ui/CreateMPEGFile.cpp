@@ -4,6 +4,7 @@
 #include "base/SharedState.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormHelpers.h"
+#include "display/ui/WindowProfile.h"
 #include "output/print/BitmapHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
@@ -81,10 +82,10 @@ TCreateMPEGFile::TCreateMPEGFile(QWidget* owner) : QDialog(owner)
         b->setEnabled(false);
         row->addWidget(b);
     }
-    MPEGRecord->OnClick = [this](TSpeedButton* s) { MPEGRecordClick(s); };
-    MPEGPlay->OnClick = [this](TSpeedButton* s) { MPEGPlayClick(s); };
-    MPEGPause->OnClick = [this](TSpeedButton* s) { MPEGPauseClick(s); };
-    MPEGStop->OnClick = [this](TSpeedButton* s) { MPEGStopClick(s); };
+    MPEGRecord->OnClick = OnOwnProfile(this, [this](TSpeedButton* s) { MPEGRecordClick(s); });
+    MPEGPlay->OnClick = OnOwnProfile(this, [this](TSpeedButton* s) { MPEGPlayClick(s); });
+    MPEGPause->OnClick = OnOwnProfile(this, [this](TSpeedButton* s) { MPEGPauseClick(s); });
+    MPEGStop->OnClick = OnOwnProfile(this, [this](TSpeedButton* s) { MPEGStopClick(s); });
 
     MPEGFileNameEdit = NewLineEdit(this, "MPEGFileNameEdit");
     MPEGFileNameEdit->setToolTip(QStringLiteral("enter the filename of the MPEG-file without extension"));

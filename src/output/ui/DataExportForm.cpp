@@ -6,6 +6,7 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
+#include "display/ui/WindowProfile.h"
 #include "state/PlotSettings.h"
 #include "output/ExportDriver.h"
 #include "output/BinaryExport.h"
@@ -190,27 +191,27 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     top->addWidget(ListBox1, 1);
     top->addWidget(ControlPanel);
 
-    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this] { OutputFormatBoxChange(); });
-    connect(FileFilterEdit, &QLineEdit::textChanged, this, [this] { FileFilterEditChange(); });
-    connect(FileAdditionEdit, &QLineEdit::textChanged, this, [this] {
+    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, OnOwnProfile(this, [this] { OutputFormatBoxChange(); }));
+    connect(FileFilterEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] { FileFilterEditChange(); }));
+    connect(FileAdditionEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] {
         FileFilterEditChange();
         mirrorCheckBoxes();
-    });
-    connect(ManualOutputName, &QCheckBox::toggled, this, [this] { ManualOutputNameClick(); });
-    connect(AutoSize, &QCheckBox::toggled, this, [this] { UpdateExportPanels(); });
-    connect(ScaleRelationship, &QCheckBox::toggled, this, [this] { UpdateExportPanels(); });
-    connect(XSizeEdit, &QLineEdit::textChanged, this, [this] { XSizeEditChange(); });
-    connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+    }));
+    connect(ManualOutputName, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { ManualOutputNameClick(); }));
+    connect(AutoSize, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { UpdateExportPanels(); }));
+    connect(ScaleRelationship, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { UpdateExportPanels(); }));
+    connect(XSizeEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] { XSizeEditChange(); }));
+    connect(StartButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { StartButtonClick(); }));
+    connect(CloseButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CloseButtonClick(); }));
     for (QCheckBox* c : {SEGY_Ibm_format, TimeIncrementInPs, StorePickValues, Segy_LoadOriginalHeader, ManualOutputName,
                          GenerateExportReport, ScaleRelationship, ShowPicksBox})
-        connect(c, &QCheckBox::toggled, this, [this] { mirrorCheckBoxes(); });
-    connect(Filepath, &QComboBox::currentTextChanged, this, [this] { mirrorCheckBoxes(); });
+        connect(c, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { mirrorCheckBoxes(); }));
+    connect(Filepath, &QComboBox::currentTextChanged, this, OnOwnProfile(this, [this] { mirrorCheckBoxes(); }));
     for (QCheckBox* c : {CheckDepths, AutoSize, AutoInterpolation, TFWFile, ShowFileName})
-        connect(c, &QCheckBox::toggled, this, [this] { mirrorCheckBoxes(); });
-    connect(BitmapFormatGroup, &TRadioGroup::ItemIndexChanged, this, [this] { mirrorCheckBoxes(); });
+        connect(c, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { mirrorCheckBoxes(); }));
+    connect(BitmapFormatGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { mirrorCheckBoxes(); }));
     for (TRadioGroup* g : {AsciiColums, ASCIIGrdSorting})
-        connect(g, &TRadioGroup::ItemIndexChanged, this, [this] { mirrorCheckBoxes(); });
+        connect(g, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { mirrorCheckBoxes(); }));
 
     // The dialog's own check boxes start as the options say; a profile whose interval is 0 in
     // whole microseconds gets its SEG-Y interval in ps, so that the file keeps its time axis.

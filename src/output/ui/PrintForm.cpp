@@ -10,6 +10,7 @@
 #include "display/ui/DialogControls.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/WindowProfile.h"
 #include "state/PrintSettings.h"
 #include "output/print/PrintHeaderPages.h"
 #include "output/print/ProfilePrint.h"
@@ -196,7 +197,7 @@ TQuodaxPrint::TQuodaxPrint(QWidget* owner) : QDialog(owner)
     grid->addLayout(buttons, 3, 0, 1, 2);
 
     auto click = [this](QAbstractButton* b, void (TQuodaxPrint::*handler)(QObject*)) {
-        connect(b, &QAbstractButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
+        connect(b, &QAbstractButton::clicked, this, OnOwnProfile(this, [this, b, handler] { (this->*handler)(b); }));
     };
     click(PrintButton, &TQuodaxPrint::PrintButtonClick);
     click(CancelPrintButton, &TQuodaxPrint::CancelPrintButtonClick);
@@ -218,14 +219,14 @@ TQuodaxPrint::TQuodaxPrint(QWidget* owner) : QDialog(owner)
     click(PrintLandscape, &TQuodaxPrint::PrintLandscapeClick);
     click(PrintUseActualScroll, &TQuodaxPrint::PrintUseActualScrollClick);
     // Controls that the driver and the main window read keep their values in the settings.
-    connect(FastPrint, &QCheckBox::toggled, this, [](bool on) { PrintSettings.FastPrintChecked = on; });
-    connect(PrintSeveralFiles, &QCheckBox::toggled, this, [](bool on) { PrintSettings.PrintSeveralFilesChecked = on; });
+    connect(FastPrint, &QCheckBox::toggled, this, OnOwnProfile(this, [](bool on) { PrintSettings.FastPrintChecked = on; }));
+    connect(PrintSeveralFiles, &QCheckBox::toggled, this, OnOwnProfile(this, [](bool on) { PrintSettings.PrintSeveralFilesChecked = on; }));
     connect(PrintUseActualScroll, &QCheckBox::toggled, this,
-            [](bool on) { PrintSettings.PrintUseActualScrollChecked = on; });
-    connect(PrintLine, &QCheckBox::toggled, this, [](bool on) { PrintSettings.PrintLineChecked = on; });
-    connect(PrintLayerShow, &QCheckBox::toggled, this, [](bool on) { PrintSettings.PrintLayerShowChecked = on; });
+            OnOwnProfile(this, [](bool on) { PrintSettings.PrintUseActualScrollChecked = on; }));
+    connect(PrintLine, &QCheckBox::toggled, this, OnOwnProfile(this, [](bool on) { PrintSettings.PrintLineChecked = on; }));
+    connect(PrintLayerShow, &QCheckBox::toggled, this, OnOwnProfile(this, [](bool on) { PrintSettings.PrintLayerShowChecked = on; }));
     connect(GeneralCommentEdit, &QLineEdit::textChanged, this,
-            [this] { PrintSettings.GeneralCommentText = EditText(GeneralCommentEdit); });
+            OnOwnProfile(this, [this] { PrintSettings.GeneralCommentText = EditText(GeneralCommentEdit); }));
     ShowPrintSettings();
     adjustSize();
 }

@@ -8,6 +8,7 @@
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"
 #include "display/PlotTitles.h"
+#include "display/ui/WindowProfile.h"
 #include "state/HeaderTitles.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/DialogControls.h"
@@ -78,12 +79,12 @@ TUpDown::TUpDown(const QString& objectName, QWidget* parent) : QWidget(parent)
         b->setFixedSize(16, 11);
         layout->addWidget(b);
     }
-    connect(UpButton, &QToolButton::clicked, this, [this] {
+    connect(UpButton, &QToolButton::clicked, this, OnOwnProfile(this, [this] {
         if (OnClick) OnClick(this, true);
-    });
-    connect(DownButton, &QToolButton::clicked, this, [this] {
+    }));
+    connect(DownButton, &QToolButton::clicked, this, OnOwnProfile(this, [this] {
         if (OnClick) OnClick(this, false);
-    });
+    }));
 }
 
 TPrintPreviewForm::TPrintPreviewForm(TQuodaxPrint* printDialog, QWidget* owner)
@@ -237,7 +238,7 @@ void TPrintPreviewForm::BuildControls()
 
     // Handlers.
     auto click = [this](QAbstractButton* b, void (TPrintPreviewForm::*handler)(QObject*)) {
-        connect(b, &QAbstractButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
+        connect(b, &QAbstractButton::clicked, this, OnOwnProfile(this, [this, b, handler] { (this->*handler)(b); }));
     };
     click(PlotButton, &TPrintPreviewForm::PlotButtonClick);
     click(ZoomButton, &TPrintPreviewForm::ZoomButtonClick);
@@ -253,27 +254,27 @@ void TPrintPreviewForm::BuildControls()
     click(AddHeader, &TPrintPreviewForm::LoadHeaderClick);
     click(SaveHeader, &TPrintPreviewForm::SaveHeaderClick);
     for (QPushButton* b : TextFont) click(b, &TPrintPreviewForm::TextFontClick);
-    connect(BoxPCXFileBox, &QCheckBox::toggled, this, [this] { BoxPCXFileBoxClick(BoxPCXFileBox); });
-    connect(BoxTransparentBox, &QCheckBox::toggled, this, [this] { BoxControlChange(BoxTransparentBox); });
-    connect(BoxNumberEdit, &QSpinBox::valueChanged, this, [this] { BoxNumberEditChange(BoxNumberEdit); });
-    connect(PrintPageNumber, &QSpinBox::valueChanged, this, [this] { PrintPageNumberChange(PrintPageNumber); });
-    connect(BoxFrameStyle, &QSpinBox::valueChanged, this, [this] { BoxControlChange(BoxFrameStyle); });
-    connect(DegreeEdit, &QSpinBox::valueChanged, this, [this] { DegreeEditChange(DegreeEdit); });
-    connect(ChangeSizeEdit, &QLineEdit::textChanged, this, [this] { ChangeSizeEditChange(ChangeSizeEdit); });
+    connect(BoxPCXFileBox, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { BoxPCXFileBoxClick(BoxPCXFileBox); }));
+    connect(BoxTransparentBox, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { BoxControlChange(BoxTransparentBox); }));
+    connect(BoxNumberEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this] { BoxNumberEditChange(BoxNumberEdit); }));
+    connect(PrintPageNumber, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this] { PrintPageNumberChange(PrintPageNumber); }));
+    connect(BoxFrameStyle, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this] { BoxControlChange(BoxFrameStyle); }));
+    connect(DegreeEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this] { DegreeEditChange(DegreeEdit); }));
+    connect(ChangeSizeEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] { ChangeSizeEditChange(ChangeSizeEdit); }));
     std::vector<QLineEdit*> edits{XposEdit, YposEdit, WidthEdit, HeightEdit};
     for (int j = 0; j < CommentBoxLineCount; ++j)
         for (QLineEdit* e : {TextEdit[std::size_t(j)], XPosEditLine[std::size_t(j)], YPosEditLine[std::size_t(j)]})
             edits.push_back(e);
-    for (QLineEdit* e : edits) connect(e, &QLineEdit::textChanged, this, [this, e] { BoxControlChange(e); });
+    for (QLineEdit* e : edits) connect(e, &QLineEdit::textChanged, this, OnOwnProfile(this, [this, e] { BoxControlChange(e); }));
     std::vector<TUpDown*> upDowns{XPosUpDown, YPosUpDown, WidthUpDown, HeightUpDown};
     for (int j = 0; j < CommentBoxLineCount; ++j) {
         upDowns.push_back(XPosUpDownLine[std::size_t(j)]);
         upDowns.push_back(YPosUpDownLine[std::size_t(j)]);
     }
-    for (TUpDown* u : upDowns) u->OnClick = [this](TUpDown* sender, bool up) { UpDownClick(sender, up); };
-    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseDown(x, y); };
-    Image1->OnMouseMove = [this](TImage*, int x, int y) { Image1MouseMove(x, y); };
-    Image1->OnMouseUp = [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); };
+    for (TUpDown* u : upDowns) u->OnClick = OnOwnProfile(this, [this](TUpDown* sender, bool up) { UpDownClick(sender, up); });
+    Image1->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseDown(x, y); });
+    Image1->OnMouseMove = OnOwnProfile(this, [this](TImage*, int x, int y) { Image1MouseMove(x, y); });
+    Image1->OnMouseUp = OnOwnProfile(this, [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); });
     BoxNumberEdit->installEventFilter(this);
 }
 

@@ -7,6 +7,7 @@
 #include "base/TextNumbers.h"
 #include "base/ui/ProjectDirectoryForm.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
 #include "headers/CmpSorting.h"
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
@@ -130,9 +131,9 @@ void TIntChoiceForm::buildControls()
     ScrollBox1->setWidget(Image1);
     left->addWidget(ScrollBox1, 1);
     ZoomBand = new QRubberBand(QRubberBand::Rectangle, Image1);
-    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseDown(x, y); };
-    Image1->OnMouseMove = [this](TImage*, int x, int y) { Image1MouseMove(x, y); };
-    Image1->OnMouseUp = [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); };
+    Image1->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseDown(x, y); });
+    Image1->OnMouseMove = OnOwnProfile(this, [this](TImage*, int x, int y) { Image1MouseMove(x, y); });
+    Image1->OnMouseUp = OnOwnProfile(this, [this](TImage*, Qt::MouseButton, int x, int y) { Image1MouseUp(x, y); });
 
     DoubleNameBox = new QListWidget(ScrollBox1->viewport());
     DoubleNameBox->setObjectName("DoubleNameBox");
@@ -227,60 +228,60 @@ void TIntChoiceForm::buildControls()
     CloseButton = button(this, bottom, "CloseButton", "close");
 
     // Handlers.
-    SpeedButton1->OnClick = [this](TSpeedButton*) {
+    SpeedButton1->OnClick = OnOwnProfile(this, [this](TSpeedButton*) {
         TProjectdirectory dialog(this);
         dialog.exec();
-    };
-    SpeedButton6->OnClick = [this](TSpeedButton*) { SpeedButton6Click(); };
-    SpeedButton2->OnClick = [this](TSpeedButton*) { SpeedButton6Click(); };
-    SpeedButton5->OnClick = [this](TSpeedButton*) { ResetView(); };
-    SpeedButton4->OnClick = [this](TSpeedButton*) { ResetView(); };
-    ShowPicks->OnClick = [this](TSpeedButton*) { ShowPicksClick(); };
-    ShowXYData->OnClick = [this](TSpeedButton*) { ShowXYDataClick(); };
-    connect(PickInterpolation, &QCheckBox::clicked, this, [this] { ReadOptions(), RedrawLineMap(); });
-    connect(PlaneGroup, &TRadioGroup::ItemIndexChanged, this, [this] {
-        if (!FFilling) PlaneGroupClick();
     });
-    connect(DirectionGroup, &TRadioGroup::ItemIndexChanged, this, [this] { ReadOptions(); });
-    connect(SetRemoveGroup, &TRadioGroup::ItemIndexChanged, this, [this] { ReadOptions(); });
+    SpeedButton6->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SpeedButton6Click(); });
+    SpeedButton2->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SpeedButton6Click(); });
+    SpeedButton5->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ResetView(); });
+    SpeedButton4->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ResetView(); });
+    ShowPicks->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ShowPicksClick(); });
+    ShowXYData->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ShowXYDataClick(); });
+    connect(PickInterpolation, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(), RedrawLineMap(); }));
+    connect(PlaneGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] {
+        if (!FFilling) PlaneGroupClick();
+    }));
+    connect(DirectionGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { ReadOptions(); }));
+    connect(SetRemoveGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { ReadOptions(); }));
     connect(FileFilter, &QLineEdit::textChanged, this,
-            [](const QString& text) { LineMapHandOver.LastFilter = QStringToAnsi(text); });
-    connect(ShowAllLines, &QPushButton::clicked, this, [this] { ShowAllLinesClick(false); });
-    connect(ResetChoice, &QPushButton::clicked, this, [this] { ShowAllLinesClick(true); });
-    connect(ShowOnlyProfile, &QCheckBox::clicked, this, [this] { ReadOptions(); });
-    connect(UseTraceHeaderCoordinates, &QCheckBox::clicked, this, [this] { ReadOptions(); });
-    connect(ShowMarkersCheck, &QCheckBox::clicked, this, [this] { ReadOptions(), RedrawLineMap(); });
-    connect(DistortionFree, &QCheckBox::clicked, this, [this] {
+            OnOwnProfile(this, [](const QString& text) { LineMapHandOver.LastFilter = QStringToAnsi(text); }));
+    connect(ShowAllLines, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ShowAllLinesClick(false); }));
+    connect(ResetChoice, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ShowAllLinesClick(true); }));
+    connect(ShowOnlyProfile, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(); }));
+    connect(UseTraceHeaderCoordinates, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(); }));
+    connect(ShowMarkersCheck, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(), RedrawLineMap(); }));
+    connect(DistortionFree, &QCheckBox::clicked, this, OnOwnProfile(this, [this] {
         ReadOptions();
         UpdateInteractiveChoice(false, false);
-    });
-    connect(ProfileLineDistortionFree, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(ProfileLineDistortionFree, &QCheckBox::clicked, this, OnOwnProfile(this, [this](bool on) {
         DistortionFree->setChecked(on);
         ReadOptions();
         UpdateInteractiveChoice(false, false);
-    });
-    connect(ShowShotPositions, &QCheckBox::clicked, this, [this] { ReadOptions(), ResetView(); });
-    connect(ProfileLineUseLineparts, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(ShowShotPositions, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(), ResetView(); }));
+    connect(ProfileLineUseLineparts, &QCheckBox::clicked, this, OnOwnProfile(this, [this](bool on) {
         if (on) ProfileLineShowAllCoordinates->setChecked(true);
         ReadOptions();
         RedrawLineMap();
-    });
-    connect(ProfileLineShowAllCoordinates, &QCheckBox::clicked, this, [this] { ReadOptions(), RedrawLineMap(); });
-    connect(UseLayerShowColors, &QCheckBox::clicked, this, [this] { ReadOptions(), RedrawLineMap(); });
-    connect(ShowCurrentPicks, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(ProfileLineShowAllCoordinates, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(), RedrawLineMap(); }));
+    connect(UseLayerShowColors, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(), RedrawLineMap(); }));
+    connect(ShowCurrentPicks, &QCheckBox::clicked, this, OnOwnProfile(this, [this](bool on) {
         ReadOptions();
         if (on) ActualizeCurrentPicks(false, AnalysisPickView.CurrentPickColour, 2);
-    });
-    connect(InputListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    }));
+    connect(InputListBox, &QListWidget::itemChanged, this, OnOwnProfile(this, [this](QListWidgetItem* item) {
         if (!FFilling) InputListBoxClickCheck(InputListBox->row(item));
-    });
-    connect(DoubleNameBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    }));
+    connect(DoubleNameBox, &QListWidget::itemChanged, this, OnOwnProfile(this, [this](QListWidgetItem* item) {
         if (!FFilling) DoubleNameBoxClickCheck(DoubleNameBox->row(item));
-    });
-    connect(PlotProfiles, &QPushButton::clicked, this, [this] { PlotProfilesClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
-    connect(profileLineShowOtherLines, &QPushButton::clicked, this, [this] { profileLineShowOtherLinesClick(); });
-    connect(profileLineResetOtherLines, &QPushButton::clicked, this, [this] { profileLineResetOtherLinesClick(); });
+    }));
+    connect(PlotProfiles, &QPushButton::clicked, this, OnOwnProfile(this, [this] { PlotProfilesClick(); }));
+    connect(CloseButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CloseButtonClick(); }));
+    connect(profileLineShowOtherLines, &QPushButton::clicked, this, OnOwnProfile(this, [this] { profileLineShowOtherLinesClick(); }));
+    connect(profileLineResetOtherLines, &QPushButton::clicked, this, OnOwnProfile(this, [this] { profileLineResetOtherLinesClick(); }));
 }
 
 void TIntChoiceForm::ReadOptions()

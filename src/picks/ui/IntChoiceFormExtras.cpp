@@ -7,6 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
 #include "headers/TraceHeaderTable.h"
 #include "state/PrintSettings.h"
 #include "state/PlotSettings.h"
@@ -174,21 +175,21 @@ void TIntChoiceForm::buildExtraControls(QLayout* tools, QLayout* right)
     right->addWidget(ExtractFrom3DDataBox);
     InitExtractGrid();
 
-    LoadBackgroundBitmap->OnClick = [this](TSpeedButton*) { LoadBackgroundBitmapClick(); };
-    connect(CloseBackgroundCoordinates, &QPushButton::clicked, this, [this] { CloseBackgroundCoordinatesClick(); });
-    ShowCoordinateScalings->OnClick = [this](TSpeedButton*) { ShowCoordinateScalingsClick(); };
-    connect(CloseCoordScalingsButton, &QPushButton::clicked, this, [this] { CloseCoordScalingsButtonClick(); });
-    connect(CoordManualScaling, &QCheckBox::clicked, this, [this] { ReadOptions(); });
-    SpeedButton3->OnClick = [this](TSpeedButton*) { SpeedButton3Click(); };
-    SpeedButton7->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
-    CopyToClipboardButton->OnClick = [this](TSpeedButton*) { CopyToClipboardButtonClick(); };
-    ExtractFrom3DDataButton->OnClick = [this](TSpeedButton*) { ExtractFrom3DDataButtonClick(); };
-    connect(ExtractFrom3DDataClose, &QPushButton::clicked, this, [this] {
+    LoadBackgroundBitmap->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { LoadBackgroundBitmapClick(); });
+    connect(CloseBackgroundCoordinates, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CloseBackgroundCoordinatesClick(); }));
+    ShowCoordinateScalings->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ShowCoordinateScalingsClick(); });
+    connect(CloseCoordScalingsButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CloseCoordScalingsButtonClick(); }));
+    connect(CoordManualScaling, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ReadOptions(); }));
+    SpeedButton3->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SpeedButton3Click(); });
+    SpeedButton7->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { CopyToClipboardButtonClick(); });
+    CopyToClipboardButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { CopyToClipboardButtonClick(); });
+    ExtractFrom3DDataButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ExtractFrom3DDataButtonClick(); });
+    connect(ExtractFrom3DDataClose, &QPushButton::clicked, this, OnOwnProfile(this, [this] {
         ExtractFrom3DDataButton->SetDown(false);
         ExtractFrom3DDataBox->hide();
-    });
-    connect(ExtractFrom3DDataLoad, &QPushButton::clicked, this, [this] { ExtractFrom3DDataLoadClick(); });
-    connect(ExtractFrom3DDataGenerate, &QPushButton::clicked, this, [this] { ExtractFrom3DDataGenerateClick(); });
+    }));
+    connect(ExtractFrom3DDataLoad, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ExtractFrom3DDataLoadClick(); }));
+    connect(ExtractFrom3DDataGenerate, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ExtractFrom3DDataGenerateClick(); }));
 }
 
 // ---- Background --------------------------------------------------------------------------------------

@@ -446,50 +446,50 @@ TPickSave::TPickSave(QWidget* parent) : QDialog(parent)
     RefreshFreeAsciiControls();
     FillAngleGrid();
 
-    connect(FormatGroup, &TRadioGroup::ItemIndexChanged, this, [this] { FormatGroupClick(); });
-    connect(FileNameEdit, &QLineEdit::textChanged, this, [this] {
+    connect(FormatGroup, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { FormatGroupClick(); }));
+    connect(FileNameEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] {
         PickSaveFileNameText = EditText(FileNameEdit);
         FileNameEditChange();
-    });
-    connect(AutomaticName, &QCheckBox::clicked, this, [this] { AutomaticNameClick(); });
-    connect(SetOutputPath, &QPushButton::clicked, this, [this] { SetOutputPathClick(); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(SaveButton); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
-    connect(ExitListBox1, &QPushButton::clicked, this, [this] { ExitListBox1Click(); });
-    connect(AutoSaveCheck, &QCheckBox::toggled, this, [this] { AutoSaveCheckClick(); });
-    connect(CloseAfterSaving, &QCheckBox::toggled, this, [this] { CloseAfterSavingClick(); });
-    connect(ExportSeveralPickFiles, &QCheckBox::toggled, this, [this] { ExportSeveralPickFilesClick(); });
-    connect(ExportSeveralPickFiles1, &QCheckBox::toggled, this, [this] { ExportSeveralPickFilesClick(); });
-    connect(CheckXYZShotReccoordinates, &QCheckBox::clicked, this, [this] { CheckXYZShotReccoordinatesClick(); });
-    connect(CheckXYZReccoordinates, &QCheckBox::clicked, this, [this] { CheckXYZReccoordinatesClick(); });
-    connect(CheckTimes, &QCheckBox::clicked, this, [this] { CheckTimesClick(); });
-    connect(KMLCoordinateWaypoints, &TRadioGroup::ItemIndexChanged, this, [this] { KMLCoordinateWaypointsClick(); });
-    connect(KMLDepths, &TRadioGroup::ItemIndexChanged, this, [this] { KMLDepthsClick(); });
-    connect(KMLUseTraceHeaderElevations, &QCheckBox::toggled, this, [this] { KMLUseTraceHeaderElevationsClick(); });
-    for (QCheckBox* box : FreeAsciiBoxes) connect(box, &QCheckBox::clicked, this, [this] { TraceNumberClick(); });
-    connect(UseTraceHeaderElevations, &QCheckBox::clicked, this, [this] { TraceNumberClick(); });
-    connect(ResetFreeAsciiFormat, &QPushButton::clicked, this, [this] { ResetFreeAsciiFormatClick(); });
-    connect(SaveAsciiFreeParameters, &QToolButton::clicked, this, [this] { SaveAsciiFreeParametersClick(); });
-    connect(GetAsciiFreeParameters, &QToolButton::clicked, this, [this] { GetAsciiFreeParametersClick(); });
-    connect(SeparatorGroupBox, &TRadioGroup::ItemIndexChanged, this, [](int i) { FreeAsciiSeparatorIndex = i; });
-    connect(OldFormat, &QCheckBox::toggled, this, [](bool on) { PickSaveOldFormatChecked = on; });
-    connect(KS2LoadAngles, &QPushButton::clicked, this, [this] { KS2LoadAnglesClick(); });
-    connect(KS2SaveAngles, &QPushButton::clicked, this, [this] { KS2SaveAnglesClick(); });
-    connect(KS2ResetAngles, &QPushButton::clicked, this, [this] { KS2ResetAnglesClick(); });
-    connect(KS2ActualizeAngleColors, &QPushButton::clicked, this, [this] { KS2ActualizeAngleColorsClick(); });
+    }));
+    connect(AutomaticName, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { AutomaticNameClick(); }));
+    connect(SetOutputPath, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SetOutputPathClick(); }));
+    connect(SaveButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveButtonClick(SaveButton); }));
+    connect(CancelButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CancelButtonClick(); }));
+    connect(ExitListBox1, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ExitListBox1Click(); }));
+    connect(AutoSaveCheck, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { AutoSaveCheckClick(); }));
+    connect(CloseAfterSaving, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { CloseAfterSavingClick(); }));
+    connect(ExportSeveralPickFiles, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { ExportSeveralPickFilesClick(); }));
+    connect(ExportSeveralPickFiles1, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { ExportSeveralPickFilesClick(); }));
+    connect(CheckXYZShotReccoordinates, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { CheckXYZShotReccoordinatesClick(); }));
+    connect(CheckXYZReccoordinates, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { CheckXYZReccoordinatesClick(); }));
+    connect(CheckTimes, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { CheckTimesClick(); }));
+    connect(KMLCoordinateWaypoints, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { KMLCoordinateWaypointsClick(); }));
+    connect(KMLDepths, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this] { KMLDepthsClick(); }));
+    connect(KMLUseTraceHeaderElevations, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { KMLUseTraceHeaderElevationsClick(); }));
+    for (QCheckBox* box : FreeAsciiBoxes) connect(box, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { TraceNumberClick(); }));
+    connect(UseTraceHeaderElevations, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { TraceNumberClick(); }));
+    connect(ResetFreeAsciiFormat, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ResetFreeAsciiFormatClick(); }));
+    connect(SaveAsciiFreeParameters, &QToolButton::clicked, this, OnOwnProfile(this, [this] { SaveAsciiFreeParametersClick(); }));
+    connect(GetAsciiFreeParameters, &QToolButton::clicked, this, OnOwnProfile(this, [this] { GetAsciiFreeParametersClick(); }));
+    connect(SeparatorGroupBox, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [](int i) { FreeAsciiSeparatorIndex = i; }));
+    connect(OldFormat, &QCheckBox::toggled, this, OnOwnProfile(this, [](bool on) { PickSaveOldFormatChecked = on; }));
+    connect(KS2LoadAngles, &QPushButton::clicked, this, OnOwnProfile(this, [this] { KS2LoadAnglesClick(); }));
+    connect(KS2SaveAngles, &QPushButton::clicked, this, OnOwnProfile(this, [this] { KS2SaveAnglesClick(); }));
+    connect(KS2ResetAngles, &QPushButton::clicked, this, OnOwnProfile(this, [this] { KS2ResetAnglesClick(); }));
+    connect(KS2ActualizeAngleColors, &QPushButton::clicked, this, OnOwnProfile(this, [this] { KS2ActualizeAngleColorsClick(); }));
     // The values the writers read follow the controls.
     auto store = [this] { StoreControlValues(false); };
     for (QCheckBox* box : {KMLUtmToDegreeConversion, KMLMinMaxMedValue, KMLViewPicksWithCoordinates,
                            UsePickVelocitiesAsciiKml, KMLUseTraceHeaderElevations, ExchangeDirAndConst,
                            UsePickVelocitiesAsciiColums, UsePickVelocities, UseTraceHeaderElevations})
-        connect(box, &QCheckBox::toggled, this, store);
+        connect(box, &QCheckBox::toggled, this, OnOwnProfile(this, store));
     for (TRadioGroup* group : {KMLLatitudeCoordinate, KMLCoordinateWaypoints, KMLCoordinateWaypointsStyle, KMLDepths})
-        connect(group, &TRadioGroup::ItemIndexChanged, this, store);
+        connect(group, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, store));
     for (QSpinBox* spin : {KLMIconSize, KMLNthKMLPickEdit, KMLWaypointsDecimalPlaces})
-        connect(spin, &QSpinBox::valueChanged, this, store);
+        connect(spin, &QSpinBox::valueChanged, this, OnOwnProfile(this, store));
     for (QLineEdit* edit : {KMLVelocity, KMLElevationReferenceEdit, ElevationReferenceEdit})
-        connect(edit, &QLineEdit::textChanged, this, store);
-    connect(KMLUtmToDegreeZoneCombo, &QComboBox::currentTextChanged, this, store);
+        connect(edit, &QLineEdit::textChanged, this, OnOwnProfile(this, store));
+    connect(KMLUtmToDegreeZoneCombo, &QComboBox::currentTextChanged, this, OnOwnProfile(this, store));
     KMLCoordinateWaypointsClick();
     KMLDepthsClick();
     TraceNumberClick();

@@ -18,6 +18,7 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/WindowProfile.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportState.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
@@ -461,7 +462,7 @@ void UpdateAnalysisRecentFiles(TDataAnalysis& w, const std::string& fileName)
         if (entry.empty()) continue;
         auto* item = new QAction(QStringLiteral("&%1 ").arg(i) + AnsiToQString(entry), &w);
         item->setObjectName(QStringLiteral("RecentAnalysisFile%1").arg(i));
-        QObject::connect(item, &QAction::triggered, &w, [&w, item] { OpenRecentAnalysisFile(w, item); });
+        QObject::connect(item, &QAction::triggered, &w, OnOwnProfileAction(&w, [&w, item] { OpenRecentAnalysisFile(w, item); }));
         w.file1->addAction(item);
     }
 }

@@ -413,14 +413,14 @@ void TDataAnalysis::BuildPanels()
         VerScrollBar[k] = NewScrollBar(ClientArea, vers[k], Qt::Vertical);
     }
     Image1 = Image[1], Image2 = Image[2], Image3 = Image[3], Image4 = Image[4];
-    Image1->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
+    Image1->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (button == Qt::LeftButton) AnalysisPanelMouseDown(*this, x, y);
-    };
+    });
     Image1->setMouseTracking(true);
-    Image1->OnMouseMove = [this](TImage*, int x, int y) { AnalysisPanelMouseMove(*this, x, y); };
-    Image2->OnMouseDown = [this](TImage*, Qt::MouseButton button, int x, int y) {
+    Image1->OnMouseMove = OnOwnProfile(this, [this](TImage*, int x, int y) { AnalysisPanelMouseMove(*this, x, y); });
+    Image2->OnMouseDown = OnOwnProfile(this, [this](TImage*, Qt::MouseButton button, int x, int y) {
         if (button == Qt::LeftButton && SpeedVelAdaptation->Down()) EditHyperbolaAtPixel(*this, 2, x, y);
-    };
+    });
     Image1Work = ImageWork[1], Image2Work = ImageWork[2], Image3Work = ImageWork[3], Image4Work = ImageWork[4];
     Image1Info = ImageInfo[1], Image2Info = ImageInfo[2], Image3Info = ImageInfo[3], Image4Info = ImageInfo[4];
     HorScrollBar1 = HorScrollBar[1], HorScrollBar2 = HorScrollBar[2];

@@ -119,7 +119,7 @@ void TQdx3DAnalysis::ConnectHandlers()
     connect(StepEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this](int value) { StepEditChange(value); }));
     connect(SmoothingEdit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this](int value) { SmoothingEditChange(value); }));
     connect(WindowCombinations, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { WindowCombinationsChange(text); });
+            OnOwnProfile(this, [this](const QString& text) { WindowCombinationsChange(text); }));
     connect(SortGroup1, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this](int index) { SortGroup1Click(index); }));
     connect(ShowWindowNames, &QCheckBox::toggled, this, OnOwnProfile(this, [this](bool checked) { ShowWindowNamesClick(checked); }));
     connect(PlotButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { PlotButtonClick(PlotButton); }));
@@ -130,19 +130,19 @@ void TQdx3DAnalysis::ConnectHandlers()
     connect(PickShowXYProjection, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { PickProjectionClick(PickShowXYProjection); }));
     // The individual cut follows its points and tolerance while it is shown.
     connect(GenerateIndCut, &QPushButton::clicked, this, OnOwnProfile(this, [this] { IndividualCutClick(GenerateIndCut); }));
-    connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
+    connect(ExportItems, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this](int index) {
         KMLGroupBox->setVisible(index == 3 && ExportGroupBox->isEnabled());
         if (index == 3) KMLGroupBox->raise();
-    });
+    }));
     connect(Cube3DMagn, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this] { CubePictureOptionChange(Cube3DMagn); }));
     // The magnifying glasses follow the mouse over the views.
     for (TImage* image : {Image1, Image2, Image3}) {
         image->setMouseTracking(true);
-        image->OnMouseMove = [this](TImage* sender, int x, int y) { ViewMouseMove(sender, x, y); };
+        image->OnMouseMove = OnOwnProfile(this, [this](TImage* sender, int x, int y) { ViewMouseMove(sender, x, y); });
     }
-    connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(ShowTimeSliceInAddition, &QCheckBox::clicked, this, OnOwnProfile(this, [this](bool checked) {
         if (checked) FileChoiceClick(ShowTimeSliceInAddition);
-    });
+    }));
     connect(PredefinedPalettes, &QComboBox::currentIndexChanged, this, OnOwnProfile(this, [this](int index) { PredefinedPalettesChange(index); }));
     connect(DepthAxisSizeXYZ, &QCheckBox::toggled, this, OnOwnProfile(this, [this](bool checked) { DepthAxisSizeXYZClick(checked); }));
     for (QCheckBox* box : {DistortionFreeXYZ})
@@ -171,9 +171,9 @@ void TQdx3DAnalysis::ConnectHandlers()
                            Normalize3DYCutEndEdit, Normalize3DZCutStartEdit, Normalize3DZCutEndEdit})
         connect(edit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this, edit] { Normalize3DCutEditChange(edit); }));
     connect(Normalize3DCutNormalizeMode, &TRadioGroup::ItemIndexChanged, this,
-            [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeMode); });
+            OnOwnProfile(this, [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeMode); }));
     connect(Normalize3DCutNormalizeFactorEdit, &QLineEdit::editingFinished, this,
-            [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeFactorEdit); });
+            OnOwnProfile(this, [this] { Normalize3DCutEditChange(Normalize3DCutNormalizeFactorEdit); }));
     connect(SortGroup2, &TRadioGroup::ItemIndexChanged, this, OnOwnProfile(this, [this](int index) { SortGroup2Click(index); }));
     connect(VelocityEdit, &QLineEdit::editingFinished, this, OnOwnProfile(this, [this] { VelocityEditDone(); }));
 }
@@ -332,8 +332,8 @@ TQdx3dEffectsForm* TQdx3DAnalysis::EffectsForm()
     if (!FEffectsForm) {
         FEffectsForm = new TQdx3dEffectsForm(this);
         FEffectsForm->setWindowFlag(Qt::Tool);
-        FEffectsForm->OnChange = [this] { Redraw3DViews(*this, Effects); };
-        FEffectsForm->OnClose = [this] { Effects->SetDown(false); };
+        FEffectsForm->OnChange = OnOwnProfile(this, [this] { Redraw3DViews(*this, Effects); });
+        FEffectsForm->OnClose = OnOwnProfile(this, [this] { Effects->SetDown(false); });
     }
     return FEffectsForm;
 }
@@ -439,6 +439,10 @@ void TQdx3DAnalysis::FormResize()
     View3DClientWidth = ClientArea->width() - 20;
     View3DClientHeight = ClientArea->height() - (Panel1->y() + Panel1->height()) - 20 -
                          (PickPanel->isHidden() ? 0 : PickPanel->height());
+    if (!ShowsOwnData) {
+        Layout3DWindow(*this);
+        return;
+    }
     ::Setup3DView(*this, this, false, true, false, 1);
     Redraw3DViews(*this, this);
 }
@@ -522,7 +526,11 @@ void TQdx3DAnalysis::ResetViewControls()
     for (QSpinBox* scale : {Cube3DScaleXEdit, Cube3DScaleYEdit, Cube3DScaleZEdit}) scale->setValue(1);
 }
 
-void TQdx3DAnalysis::Setup3DView(int volumeNo) { ::Setup3DView(*this, this, true, true, true, volumeNo); }
+void TQdx3DAnalysis::Setup3DView(int volumeNo)
+{
+    ShowsOwnData = true;
+    ::Setup3DView(*this, this, true, true, true, volumeNo);
+}
 bool TQdx3DAnalysis::CubeMode() const { return View3DCubeMode; }
 void TQdx3DAnalysis::Plot3DView()
 {

@@ -421,6 +421,11 @@ public:
     void Plot3DView() override;
     void ShowNormalize3DCuts() override;
 
+    // True once the window has set up views of data it loaded or chose itself. Until then
+    // the volume in memory is not the window's (another 3D window left it, with its own
+    // scale), and a resize or show lays the window out without drawing it.
+    bool ShowsOwnData = false;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include "display/DataShowState.h"
 #include "display/ui/DataZoomForm.h"
 #include "display/ui/MainForms.h"
+#include "display/ui/WindowProfile.h"
 #include "picks/CubeViewData.h"
 #include "display/PickFiles.h"
 #include "picks/ui/Cube3DForm.h"
@@ -226,10 +227,10 @@ void TQdx3DAnalysis::CubeViewClick(QObject*)
     }
     // Closing the view unchecks the item (and does what another opener asked for).
     std::function<void()> before = Cube3DForm->OnClosed;
-    Cube3DForm->OnClosed = [this, before] {
+    Cube3DForm->OnClosed = OnOwnProfile(this, [this, before] {
         if (before) before();
         if (Viewer3D == this) N3Dcube1->setChecked(false);
-    };
+    });
     CubeViewMode = SpeedPick->Down() ? 1 : 0;
     CubeCodeColours = UsePickCode->isChecked();
     Cube3DForm->show();

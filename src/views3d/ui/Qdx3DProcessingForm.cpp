@@ -1,6 +1,7 @@
 #include "views3d/ui/Qdx3DProcessingForm.h"
 
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
 #include "views3d/Processing3DOptions.h"
 #include "state/Volume3D.h"
 
@@ -67,7 +68,7 @@ TQdx3DProcessingForm::TQdx3DProcessingForm(QWidget* owner) : QDialog(owner)
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     for (QWidget* c : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, SquareAmplitudes, SquareAmplitudesUseMean, Buttons})
         layout->addWidget(c);
-    connect(this, &QDialog::finished, this, [this] { FormClose(); });
+    connect(this, &QDialog::finished, this, OnOwnProfile(this, [this] { FormClose(); }));
 }
 
 void TQdx3DProcessingForm::FormShow()

@@ -1,6 +1,7 @@
 #include "views3d/ui/Qdx3dEffectsForm.h"
 
 #include "display/ui/DialogControls.h"
+#include "display/ui/WindowProfile.h"
 #include "views3d/View3DState.h"
 
 #include <QCheckBox>
@@ -42,17 +43,17 @@ TQdx3dEffectsForm::TQdx3dEffectsForm(QWidget* owner) : QDialog(owner)
              {Dilation, &View3DEffects.Dilation},
              {Erosion_Dilation, &View3DEffects.ErosionDilation},
              {Dilation_Erosion, &View3DEffects.DilationErosion}})
-        connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool checked) {
+        connect(box, &QCheckBox::toggled, this, OnOwnProfile(this, [this, flag = flag](bool checked) {
             *flag = checked;
             if (OnChange) OnChange();
-        });
+        }));
     for (auto [edit, value] : std::initializer_list<std::pair<QSpinBox*, int*>>{
              {BumpmappingStrength, &View3DEffects.BumpmappingStrength},
              {ErosionDilationWindow, &View3DEffects.ErosionDilationWindow}})
-        connect(edit, &QSpinBox::valueChanged, this, [this, value = value](int v) {
+        connect(edit, &QSpinBox::valueChanged, this, OnOwnProfile(this, [this, value = value](int v) {
             *value = v;
             if (OnChange) OnChange();
-        });
+        }));
 }
 
 void TQdx3dEffectsForm::closeEvent(QCloseEvent* event)

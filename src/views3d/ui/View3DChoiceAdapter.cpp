@@ -100,6 +100,7 @@ void Qdx3DChoiceAdapter::SetImage1Visible(bool visible) { w_.Image1->setVisible(
 void Qdx3DChoiceAdapter::SetUpSeveralFiles()
 {
     WriteMarks();
+    w_.ShowsOwnData = true;
     ::Setup3DView(w_, &w_, true, true, true, 1);
     ReadChosenFileHeader(1, 1);
 }

@@ -299,7 +299,7 @@ void RefreshViewOptionControls(TQdx3DAnalysis& w, QObject*)
     }
     w.PlotButton->setVisible(true);
     auto show10 = [](QLineEdit* edit, double value) {
-        edit->setText(AnsiToQString(GeneralNumberForm(value, SinglePrecisionDigits(value, 10))));
+        edit->setText(AnsiToQString(View3DRangeText(value, QStringToAnsi(edit->text()))));
     };
     show10(w.XStartEdit, View3DWindowXStart[1]);
     show10(w.XEndEdit, View3DWindowXEnd[1]);

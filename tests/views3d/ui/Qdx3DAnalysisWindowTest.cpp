@@ -76,6 +76,9 @@ TEST_F(Window3DTest, ALoadedVolumeIsSetUpForOneXCutAtATime)
     // A range end of single precision shown as typed, without its binary noise: half the 0.2 m
     // line spacing before the first line is -0.1000000015 in single precision.
     EXPECT_EQ(w.XStartEdit->text(), "-0.1");
+    // 40 line spacings of 0.2 m after it end at 7.9, not at its single-precision sum
+    // 7.900000118.
+    EXPECT_EQ(w.XEndEdit->text(), "7.9");
     EXPECT_EQ(w.SmoothingText->text(), "0.1");
     EXPECT_TRUE(w.RedrawMenuItem->isEnabled());
     // A single 3D file: the direction and arrangement buttons work, the 2D sorting is hidden.
@@ -154,7 +157,10 @@ TEST_F(Window3DTest, WindowsModeShowsAtMost25Windows)
         EXPECT_TRUE(w.WindowCombinations->isEnabled());
         EXPECT_TRUE(w.TrackBar2->isHidden());
         EXPECT_TRUE(w.ScrollMemo->isHidden());
-        EXPECT_EQ(w.ScrollBox1->x(), 10);
+        // The grid stands right of the options column: its first column is not covered.
+        ASSERT_TRUE(w.ScrollGroupBox->isVisible());
+        EXPECT_EQ(w.ScrollBox1->x(), w.ScrollGroupBox->geometry().right() + 1 + 10);
+        EXPECT_FALSE(w.ScrollBox1->geometry().intersects(w.ScrollGroupBox->geometry()));
         // The next window starts from its design state again.
         window.reset();
     }

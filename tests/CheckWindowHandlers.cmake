@@ -1,0 +1,47 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a signal handler, a timer's handler or an event hook (OnClick, OnMouseDown, ...) of a window that
+# shows a profile, or of a dialog acting on one, is not passed through the window's own
+# profile (OnOwnProfile / OnOwnProfileAction of display/ui/WindowProfile.h): such a handler
+# would act on the profile another window left current. Qt's own slots (&QWidget::close,
+# &QDialog::accept, a control linked to another) are allowed.
+# Run by ctest as "window_handlers_own_profile":
+#   cmake -DSOURCE_DIR=<src> -P CheckWindowHandlers.cmake
+set(globs display/ui/DataShow*.cpp views3d/ui/*.cpp modelling/ui/*.cpp output/ui/*.cpp picks/ui/IntChoiceForm*.cpp
+          picks/ui/PickSaveForm.cpp headers/ui/FileHeaderForm.cpp)
+set(sources "")
+foreach(glob ${globs})
+  file(GLOB found ${SOURCE_DIR}/${glob})
+  list(APPEND sources ${found})
+endforeach()
+list(LENGTH sources count)
+if(count LESS 20)
+  message(FATAL_ERROR "only ${count} window sources found under '${SOURCE_DIR}'")
+endif()
+set(faults "")
+foreach(source ${sources})
+  file(READ ${source} text)
+  string(REGEX REPLACE "[\n\t ]+" " " text "${text}")
+  # A square bracket would hold a list together: a lambda's capture is written as "^".
+  string(REPLACE "[" "^" text "${text}")
+  string(REPLACE "]" "^" text "${text}")
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+  # connect(sender, signal, this or a window, handler) and QTimer::singleShot(time, this,
+  # handler): the handler's first word.
+  string(REGEX MATCHALL "(connect|singleShot)\\([^;{}]*, (this|&w), [A-Za-z_&^]+" connects "${text}")
+  foreach(c ${connects})
+    string(REGEX REPLACE "^.*, (this|&w), " "" handler "${c}")
+    if(NOT handler MATCHES "^(OnOwnProfile|OnOwnProfileAction|&Q[A-Za-z]*)$")
+      string(SUBSTRING "${c}" 0 90 shown)
+      string(APPEND faults "  ${rel}: ${shown}\n")
+    endif()
+  endforeach()
+  # control->OnEvent = [..] { .. }: a hook set straight to a lambda.
+  string(REGEX MATCHALL "[A-Za-z0-9_]+(->|\\.)On[A-Z][A-Za-z]* = \\^" hooks "${text}")
+  foreach(h ${hooks})
+    string(APPEND faults "  ${rel}: ${h}\n")
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "window handlers not passed through the window's profile:\n${faults}")
+endif()
+message(STATUS "${count} window sources checked")
