@@ -12,7 +12,7 @@
 //   ReferenceSegy...    a minimal serial converter of the SEG-Y files (ReferenceConverter.h:
 //                       1 MiB reads, the same decoding, 1 MiB writes, fsync and rename);
 //   SegyioRead...       segyio (python3) reading the same SEG-Y file's traces in chunks of
-//                       4096 into arrays of floats.
+//                       4096 into arrays of floats (where Debian's python3-segyio is installed).
 // MB/s count the bytes of the input. Every conversion writes its outputs anew, as a first import
 // does. The time ratios are printed at the end (a ratio of 2 is half the throughput of the
 // reference). The files lie in a folder of the system's temporary folder, deleted at the end.
@@ -450,12 +450,10 @@ BENCHMARK(ConvertFree32BitFloat)->Apply(inSeconds);
 BENCHMARK(PlainReadSegyIbm)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedSegyIbm)->Apply(inSeconds);
 BENCHMARK(ReferenceSegyIbm)->Apply(inSeconds);
-BENCHMARK(SegyioReadIbm)->Apply(inSeconds);
 BENCHMARK(ConvertSegyIbm)->Apply(inSeconds);
 BENCHMARK(PlainReadSegyIeee)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedSegyIeee)->Apply(inSeconds);
 BENCHMARK(ReferenceSegyIeee)->Apply(inSeconds);
-BENCHMARK(SegyioReadIeee)->Apply(inSeconds);
 BENCHMARK(ConvertSegyIeee)->Apply(inSeconds);
 BENCHMARK(PlainReadRd3)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedRd3)->Apply(inSeconds);
@@ -467,6 +465,13 @@ BENCHMARK(ConvertSeg2Floats)->Apply(inSeconds);
 int main(int argc, char** argv)
 {
     bench_files::PrintMessages();
+    // segyio's read is measured where Debian's python3-segyio is installed.
+    if (std::system("/usr/bin/python3 -c 'import segyio' > /dev/null 2>&1") == 0) {
+        benchmark::RegisterBenchmark("SegyioReadIbm", SegyioReadIbm)->Apply(inSeconds);
+        benchmark::RegisterBenchmark("SegyioReadIeee", SegyioReadIeee)->Apply(inSeconds);
+    } else {
+        std::printf("python3-segyio is not installed: no ratios to segyio's read\n");
+    }
     return bench_files::RunInFolder(argc, argv, [] { return true; },
                                     {{"ConvertFree32BitFloat", "PlainRead"},
                                      {"ConvertFree32BitFloat", "PlainCopySynced"},

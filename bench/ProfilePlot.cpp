@@ -1,9 +1,15 @@
 // Speed of the profile plot on a 1 000 000-trace x 512-sample format-2 profile (1.18 GB, made
 // in the system's temporary folder and deleted at the end; every 5000th trace carries a header
-// marker), drawn into a 1000 x 500 image with axes and colour bar:
+// marker; QUODAX_PLOT_BENCH_TRACES=7000000 in the environment makes it 7 000 000 traces, 8.3
+// GB; QUODAX_PLOT_BENCH_FILE=name.00T makes it under that name and keeps it, or takes the one
+// an earlier run kept), drawn into a 1000 x 500 image with axes and colour bar:
 //   FirstScreen   a load: header read, set-up and plot of the whole profile at zoom 1
 //   FirstScreenMarkers      the same with header markers on, the file's header table made
-//                 anew each time (the first load of a file the program has not seen before)
+//                 anew each time (the first load of a file the program has not seen before),
+//                 as the main window does it: the picture first, the markers drawn on it when
+//                 the pass over the headers has ended
+//   FirstPictureMarkers     the picture alone of that load (what the main window shows while
+//                 the pass runs on)
 //   FirstScreenMarkersWritten  the same on the first opening of the file just written by the
 //                 program (the table gathered while it was written is taken)
 //   FirstScreenMarkersStored  the same with the table stored by an earlier load (the file
@@ -44,7 +50,13 @@
 
 namespace {
 
-const int Traces = BenchSize(1000000, 20000);
+int TracesToMake()
+{
+    const char* traces = std::getenv("QUODAX_PLOT_BENCH_TRACES");
+    const int n = traces ? std::atoi(traces) : 0;
+    return n > 0 ? n : 1000000;
+}
+const int Traces = BenchSize(TracesToMake(), 20000);
 constexpr int MarkerEvery = 5000;
 constexpr int Samples = 512;
 
@@ -55,10 +67,14 @@ const std::string& storeFolder()
     return name;
 }
 
+// QUODAX_PLOT_BENCH_FILE names the profile to make and keep (to open it in the program).
+const char* keptFile() { return std::getenv("QUODAX_PLOT_BENCH_FILE"); }
+
 const std::string& dataFile()
 {
     static const std::string name =
-        (std::filesystem::temp_directory_path() / ("quodax-plot-bench-" + std::to_string(::getpid()) + ".00T")).string();
+        keptFile() ? std::string(keptFile())
+                   : (std::filesystem::temp_directory_path() / ("quodax-plot-bench-" + std::to_string(::getpid()) + ".00T")).string();
     return name;
 }
 
@@ -106,6 +122,9 @@ bool makeProfile()
 {
     startSettings();
     HeaderInt460 = 1; // marker codes of the trace headers are shown as markers
+    // A kept profile made by an earlier run is taken as it is.
+    if (keptFile() && std::filesystem::exists(dataFile()) && std::filesystem::exists(DataFilePairRule(dataFile())))
+        return true;
     if (!writeProfile(false)) return false;
     // Marker code 1 into the headers of every MarkerEvery-th trace (a byte file).
     const auto recordBytes = static_cast<std::int64_t>(TraceRecordSize());
@@ -131,6 +150,11 @@ struct Window {
         PlotWindowObjects objects{Image, Bitmap, XBar, YBar, Help, Display, *palette(), ColourBar, Overview};
         std::string file = dataFile();
         PlotProfileWindow(objects, file, request, View);
+    }
+    void composeMarkers(const PlotRequest& request)
+    {
+        PlotWindowObjects objects{Image, Bitmap, XBar, YBar, Help, Display, *palette(), ColourBar, Overview};
+        ComposeReadyMarkers(objects, dataFile(), request, View);
     }
 };
 
@@ -158,7 +182,7 @@ BENCHMARK(FirstScreen)->Apply(inMilliseconds);
 
 enum class TableFrom { Pass, Writing, Store, Memory };
 
-void markerScreens(benchmark::State& state, TableFrom from)
+void markerScreens(benchmark::State& state, TableFrom from, bool pictureOnly = false)
 {
     int markers = 0;
     for (auto _ : state) {
@@ -172,15 +196,28 @@ void markerScreens(benchmark::State& state, TableFrom from)
         startSettings();
         ShowHeaderMarkers = ShowHeadermarkerChecked = true;
         Window w;
-        w.plot(fullPlot(false));
+        PlotRequest request = fullPlot(false);
+        request.MarkersWhenReady = true;
+        w.plot(request);
         benchmark::DoNotOptimize(w.Image.constBits());
+        if (pictureOnly) {
+            // The pass goes on while the picture is shown; it is not timed.
+            state.PauseTiming();
+            MarkerTableOf(dataFile());
+            state.ResumeTiming();
+            continue;
+        }
+        // The window waits for the pass beside, here in one wait.
         const TraceMarkerTable* table = MarkerTableOf(dataFile());
+        if (table) w.composeMarkers(request);
         markers = table ? CountShownMarkers(*table, 1, Traces, Traces) : -1;
     }
-    state.counters["markers"] = markers;
+    if (!pictureOnly) state.counters["markers"] = markers;
 }
 void FirstScreenMarkers(benchmark::State& state) { markerScreens(state, TableFrom::Pass); }
 BENCHMARK(FirstScreenMarkers)->Apply(inMilliseconds);
+void FirstPictureMarkers(benchmark::State& state) { markerScreens(state, TableFrom::Pass, true); }
+BENCHMARK(FirstPictureMarkers)->Apply(inMilliseconds);
 void FirstScreenMarkersWritten(benchmark::State& state) { markerScreens(state, TableFrom::Writing); }
 BENCHMARK(FirstScreenMarkersWritten)->Apply(inMilliseconds)->Iterations(BenchIterations(3));
 void FirstScreenMarkersStored(benchmark::State& state) { markerScreens(state, TableFrom::Store); }
@@ -278,14 +315,17 @@ int main(int argc, char** argv)
     }
     // Every measurement starts with the file in the page cache.
     if (std::system(("cat '" + dataFile() + "' > /dev/null").c_str()) != 0) return 1;
+    std::printf("%d traces\n", Traces);
     RunBenchmarksWithRatios({{"FirstScreenMarkers", "FirstScreen"},
+                             {"FirstPictureMarkers", "FirstScreen"},
                              {"FirstScreenMarkersWritten", "FirstScreen"},
                              {"FirstScreenMarkersStored", "FirstScreen"},
                              {"FirstScreenMarkersKept", "FirstScreen"},
                              {"ReadAllTraces", "PlainRead"}});
     benchmark::Shutdown();
+    std::filesystem::remove_all(storeFolder());
+    if (keptFile()) return 0;
     std::filesystem::remove(dataFile());
     std::filesystem::remove(DataFilePairRule(dataFile()));
-    std::filesystem::remove_all(storeFolder());
     return 0;
 }

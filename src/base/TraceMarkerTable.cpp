@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,11 +147,18 @@ constexpr std::int64_t RecordsPerRead = 512; // two pieces a record, within the 
 // A file of MarkerTablePartedFromBytes or more is passed over in at most MaxPassParts parts.
 constexpr int MaxPassParts = 4;
 
+// What a pass started aside shares with the program: its stop request and the records read.
+struct PassControl {
+    const std::atomic<bool>* Stop = nullptr;
+    std::atomic<std::int64_t>* Done = nullptr;
+};
+
 // Takes the headers of the file's records first+1 .. first+records; false when the file ends
 // before them, a read fails or `stop` is set.
 bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t first,
-                     std::int64_t records, const std::atomic<bool>* stop, HeaderPass& pass)
+                     std::int64_t records, const PassControl& control, HeaderPass& pass)
 {
+    const std::atomic<bool>* stop = control.Stop;
     const std::size_t gap = recordSize - headerBytes;
     const bool skipSamples = recordSize > LongRecordBytes;
     std::vector<unsigned char> headers(static_cast<std::size_t>(RecordsPerRead) * headerBytes);
@@ -194,6 +202,7 @@ bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, in
         }
         for (std::size_t r = 0; r < count; ++r)
             pass.take(headers.data() + r * headerBytes, static_cast<int>(at + static_cast<std::int64_t>(r) + 1), format);
+        if (control.Done) control.Done->fetch_add(static_cast<std::int64_t>(count), std::memory_order_relaxed);
     }
     return true;
 }
@@ -201,13 +210,13 @@ bool passOverRecords(int fd, std::size_t recordSize, std::size_t headerBytes, in
 // The headers of the file's first `records` records, in parts on worker threads when the file
 // is large; false as for passOverRecords.
 bool passOverParts(int fd, std::size_t recordSize, std::size_t headerBytes, int format, std::int64_t records,
-                   const std::atomic<bool>* stop, HeaderPass& all)
+                   const PassControl& control, HeaderPass& all)
 {
     const std::int64_t bytes = records * static_cast<std::int64_t>(recordSize);
     const int threads = std::min(MaxPassParts, WorkerThreadCount());
     const auto parts = static_cast<int>(std::clamp<std::int64_t>(
         std::min<std::int64_t>(bytes / std::max<std::int64_t>(MarkerTablePartedFromBytes, 1), records / RecordsPerRead), 1, threads));
-    if (parts == 1) return passOverRecords(fd, recordSize, headerBytes, format, 0, records, stop, all);
+    if (parts == 1) return passOverRecords(fd, recordSize, headerBytes, format, 0, records, control, all);
     std::vector<HeaderPass> passes(static_cast<std::size_t>(parts));
     std::vector<char> done(static_cast<std::size_t>(parts), 0);
     const std::int64_t perPart = (records + parts - 1) / parts;
@@ -215,7 +224,7 @@ bool passOverParts(int fd, std::size_t recordSize, std::size_t headerBytes, int 
         const std::int64_t first = part * perPart;
         const std::int64_t count = std::min(perPart, records - first);
         const auto k = static_cast<std::size_t>(part);
-        done[k] = count <= 0 || passOverRecords(fd, recordSize, headerBytes, format, first, count, stop, passes[k]);
+        done[k] = count <= 0 || passOverRecords(fd, recordSize, headerBytes, format, first, count, control, passes[k]);
     });
     if (std::find(done.begin(), done.end(), 0) != done.end()) return false;
     // Joined in order; a run that goes on across a part's border is one run.
@@ -235,7 +244,7 @@ bool passOverParts(int fd, std::size_t recordSize, std::size_t headerBytes, int 
 // The table of the file: the headers of its whole records and of a last record cut short read
 // on its own; false when the file cannot be opened or read that way, or `stop` is set. It reads
 // nothing of the program's state, so it may run aside while the program goes on.
-bool passOverHeaders(const std::string& path, std::size_t recordSize, int format, const std::atomic<bool>* stop,
+bool passOverHeaders(const std::string& path, std::size_t recordSize, int format, const PassControl& control,
                      TraceMarkerTable& table)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -248,7 +257,8 @@ bool passOverHeaders(const std::string& path, std::size_t recordSize, int format
     if (built) {
         records = st.st_size / static_cast<std::int64_t>(recordSize);
         if (MarkerTablePassStarts) MarkerTablePassStarts();
-        built = records == 0 || passOverParts(fd, recordSize, headerBytes, format, records, stop, all);
+        if (control.Stop && MarkerTablePassHold) MarkerTablePassHold(*control.Stop);
+        built = records == 0 || passOverParts(fd, recordSize, headerBytes, format, records, control, all);
     }
     if (const std::int64_t tail = st.st_size - records * static_cast<std::int64_t>(recordSize); built && tail > 0) {
         // Its missing header bytes read as zero, as a trace read does.
@@ -269,7 +279,7 @@ bool passOverHeaders(const std::string& path, std::size_t recordSize, int format
 // to back.
 bool buildTable(const std::string& path, std::size_t recordSize, TraceMarkerTable& table)
 {
-    return passOverHeaders(path, recordSize, SampleFormat, nullptr, table) || readTable(path, recordSize, table);
+    return passOverHeaders(path, recordSize, SampleFormat, PassControl{}, table) || readTable(path, recordSize, table);
 }
 
 // --- Tables stored in the cache folder ---------------------------------------------------------
@@ -609,6 +619,7 @@ struct AsidePass {
     std::string Path;
     FileStamp Stamp;
     std::shared_ptr<std::atomic<bool>> Stop;
+    std::shared_ptr<std::atomic<std::int64_t>> Done; // records read
     std::future<std::optional<TraceMarkerTable>> Table; // nothing when the pass failed
 };
 
@@ -648,34 +659,69 @@ bool takeAsidePass(const std::string& path, const FileStamp& stamp, TraceMarkerT
 
 } // namespace
 
-void StartMarkerTable(const std::string& fileName)
+bool StartMarkerTable(const std::string& fileName)
 {
     const std::string path = ResolveExistingPath(fileName);
     FileStamp stamp;
-    if (!stampOf(path, stamp) || stamp.RecordSize == 0) return;
-    if (const auto it = keptTables().find(path); it != keptTables().end() && it->second->Stamp == stamp) return;
+    if (!stampOf(path, stamp) || stamp.RecordSize == 0) return false;
+    if (const auto it = keptTables().find(path); it != keptTables().end() && it->second->Stamp == stamp) return true;
     AsidePass& aside = asidePass();
-    if (aside.Table.valid() && aside.Path == path && aside.Stamp == stamp) return;
+    if (aside.Table.valid() && aside.Path == path && aside.Stamp == stamp) return true;
     auto kept = std::make_unique<KeptTable>();
     kept->Stamp = stamp;
     if (tableAtHand(stamp, kept->Table)) {
         keepTable(path, std::move(kept));
-        return;
+        return true;
     }
     dropAsidePass();
     auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<std::int64_t>>(0);
     try {
-        aside.Table = std::async(std::launch::async, [path, stamp, stop]() -> std::optional<TraceMarkerTable> {
+        aside.Table = std::async(std::launch::async, [path, stamp, stop, done]() -> std::optional<TraceMarkerTable> {
             TraceMarkerTable table;
-            if (!passOverHeaders(path, stamp.RecordSize, stamp.Format, stop.get(), table)) return std::nullopt;
+            if (!passOverHeaders(path, stamp.RecordSize, stamp.Format, PassControl{stop.get(), done.get()}, table))
+                return std::nullopt;
             return table;
         });
     } catch (const std::system_error&) {
-        return; // no thread to spare: the table is made when it is needed
+        return false; // no thread to spare: the table is made when it is needed
     }
     aside.Path = path;
     aside.Stamp = stamp;
     aside.Stop = std::move(stop);
+    aside.Done = std::move(done);
+    return true;
+}
+
+void StopMarkerTable() { dropAsidePass(); }
+
+bool MarkerPassRunning(const std::string& fileName, double* done)
+{
+    const AsidePass& aside = asidePass();
+    if (!aside.Table.valid() || aside.Table.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return false;
+    FileStamp stamp;
+    const std::string path = ResolveExistingPath(fileName);
+    if (aside.Path != path || !stampOf(path, stamp) || !(stamp == aside.Stamp)) return false;
+    if (done) {
+        const auto records = static_cast<double>(stamp.Size / static_cast<off_t>(stamp.RecordSize));
+        *done = records > 0 ? std::min(1.0, static_cast<double>(aside.Done->load(std::memory_order_relaxed)) / records) : 0.0;
+    }
+    return true;
+}
+
+const TraceMarkerTable* MarkerTableIfReady(const std::string& fileName)
+{
+    const std::string path = ResolveExistingPath(fileName);
+    FileStamp stamp;
+    if (!stampOf(path, stamp) || stamp.RecordSize == 0) return nullptr;
+    if (const auto it = keptTables().find(path); it != keptTables().end() && it->second->Stamp == stamp)
+        return &it->second->Table;
+    // A pass over the file as it is now that has ended (a failed one gives way to the plain read).
+    const AsidePass& aside = asidePass();
+    if (aside.Table.valid() && aside.Path == path && aside.Stamp == stamp &&
+        aside.Table.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return MarkerTableOf(fileName);
+    return nullptr;
 }
 
 const TraceMarkerTable* MarkerTableOf(const std::string& fileName)

@@ -9,6 +9,7 @@
 // another size or modification time, or a file written by the program since. The table is
 // read in the current SampleFormat and record size.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,8 +42,20 @@ const TraceMarkerTable* MarkerTableOf(const std::string& fileName);
 // Starts the pass over the headers of `fileName` in the background when its table is not at
 // hand (kept, written by the program or stored), so that the pass runs while the caller goes
 // on; MarkerTableOf waits for it and takes its table while the file is unchanged. One file at
-// a time: starting another file's pass stops the one before.
-void StartMarkerTable(const std::string& fileName);
+// a time: starting another file's pass stops the one before. True when the table is at hand
+// or its pass runs; false when the file cannot be read or no thread could be started (the
+// table is then made by MarkerTableOf).
+bool StartMarkerTable(const std::string& fileName);
+// Stops the pass started aside, if any, and forgets it (another file shown, the window
+// closed); its table is not kept.
+void StopMarkerTable();
+// Whether the pass started aside over `fileName`, as the file is now, is still running; `done`
+// (when given) gets the part of the file's records read, 0 to 1.
+bool MarkerPassRunning(const std::string& fileName, double* done = nullptr);
+// The table of `fileName` without waiting: kept, at hand, or made by the pass started aside
+// that has ended; null while that pass runs and when no pass was started. The pointer stays
+// valid as MarkerTableOf's does.
+const TraceMarkerTable* MarkerTableIfReady(const std::string& fileName);
 
 // A data file's trace distances as the program has just written them (entry i - 1 of trace i),
 // kept with the file's stamp so that loading its tables right after the write needs no pass
@@ -70,6 +83,9 @@ inline std::int64_t MarkerTablePartedFromBytes = std::int64_t(64) << 20;
 // Called when a pass over a file's headers starts (tests count the passes and change the file
 // there).
 inline std::function<void()> MarkerTablePassStarts;
+// Called on the thread of a pass started aside before it reads, with the pass's stop request
+// (tests hold the pass there until they release it or the pass is stopped).
+inline std::function<void(const std::atomic<bool>& stop)> MarkerTablePassHold;
 
 // The table of the records a RecordFile wrote front to back from the start of a new file, as
 // a pass over the file would make it, handed over when the file is closed: the first table of

@@ -269,6 +269,18 @@ TraceGeometry BitmapTraceGeometry(const PlotViewState& view, int slot, int dataW
     return g;
 }
 
+// What the header table adds to a plot with markers: the receiver coordinates and the count of
+// the markers of the traces drawn.
+void TakeMarkerTable(const TraceMarkerTable* table, ProfilePlotPass& pass, const PlotViewState& view)
+{
+    const int first = std::max(view.FirstDrawTraceNo, 1);
+    const int last = std::min(view.LastDrawTraceNo, NumberOfTraces);
+    if (!table || first > last) return;
+    if (TraceMarkerTable::AnyIn(table->ReceiverXYRuns, first, last)) NoReceiverXY = false;
+    if (TraceMarkerTable::AnyIn(table->ReceiverXYZRuns, first, last)) NoReceiverXYZ = false;
+    pass.MarkerCount = CountShownMarkers(*table, first, last, MaxMarkerTraces);
+}
+
 // The trace pass: reads the traces of the draw range and draws them.
 void TracePass(PlotWindowObjects& window, const std::string& fileName, const PlotRequest& request,
                ProfilePlotPass& pass, PlotViewState& view)
@@ -375,16 +387,7 @@ void TracePass(PlotWindowObjects& window, const std::string& fileName, const Plo
         }
     }
 
-    if (ShowHeaderMarkers) {
-        const int first = std::max(view.FirstDrawTraceNo, 1);
-        const int last = std::min(view.LastDrawTraceNo, NumberOfTraces);
-        const TraceMarkerTable* table = first <= last ? MarkerTableOf(fileName) : nullptr;
-        if (table) {
-            if (TraceMarkerTable::AnyIn(table->ReceiverXYRuns, first, last)) NoReceiverXY = false;
-            if (TraceMarkerTable::AnyIn(table->ReceiverXYZRuns, first, last)) NoReceiverXYZ = false;
-            pass.MarkerCount = CountShownMarkers(*table, first, last, MaxMarkerTraces);
-        }
-    }
+    if (ShowHeaderMarkers && pass.MarkersDrawn) TakeMarkerTable(MarkerTableOf(fileName), pass, view);
 }
 
 // The amplitude statistics of the last profile they were computed for, with what they
@@ -471,13 +474,18 @@ void PlotProfileWindow(PlotWindowObjects& window, std::string& fileName, const P
     if (request.ReadHeader && request.HeaderOptions) TakeUsableAmplitudeScale(fileName);
     // The header markers' table of a file not seen before is made while the plot is set up
     // and its traces are drawn.
-    if (ShowHeaderMarkers && !request.RedrawOnly) StartMarkerTable(fileName);
+    ProfilePlotPass pass;
+    pass.MarkersDrawn = ShowHeaderMarkers && !request.RedrawOnly;
+    if (pass.MarkersDrawn) {
+        const bool aside = StartMarkerTable(fileName);
+        // Left for later only while a pass runs that the caller can wait for.
+        if (request.MarkersWhenReady && aside && !MarkerTableIfReady(fileName)) pass.MarkersDrawn = false;
+    }
     // Every plot, a replot that keeps the scroll position too; an unchanged file is not
     // read again for it.
     if (slot == 1 && (AutoScaleChecked || (ProfileNormalizeChecked && ProfileNormalizeEnabled)))
         ProfileAmplitudeStatistics(fileName, slot);
 
-    ProfilePlotPass pass;
     pass.NewScale = request.NewScale;
     WaitCursor cursor;
     const QSize imageSize = window.Image.size();
@@ -515,4 +523,19 @@ void resetProfilePlotState()
     KeptStatistics = AmplitudeStatisticsKept{};
     NoReceiverXY = true;
     NoReceiverXYZ = true;
+}
+
+bool ComposeReadyMarkers(PlotWindowObjects& window, const std::string& fileName, const PlotRequest& request,
+                         PlotViewState& view)
+{
+    const TraceMarkerTable* table = MarkerTableIfReady(fileName);
+    if (!table) return false;
+    // The plot bitmap stays as the trace pass drew it: nothing of it is drawn again.
+    ProfilePlotPass pass;
+    pass.MarkersDrawn = ShowHeaderMarkers;
+    TakeMarkerTable(table, pass, view);
+    PlotRequest compose = request;
+    compose.RedrawOnly = false;
+    ComposeProfileWindow(window, fileName, compose, pass, view);
+    return true;
 }

@@ -46,6 +46,10 @@ struct PlotRequest {
     bool RedrawOnly = false;     // read no trace, compose the present bitmap again
     bool DrawAxes = true;
     bool ShowColourBars = false;
+    // Header markers whose table a pass over the file is still making are left out rather than
+    // waited for: the caller draws them with ComposeReadyMarkers once the pass has ended
+    // (MarkerPassRunning).
+    bool MarkersWhenReady = false;
     float RangeMin = 0.0f, RangeMax = 0.0f; // range mode of the colour rule
     bool UseRange = false;
     float XMinAll = 0.0f, XMaxAll = 0.0f, YMinAll = 0.0f, YMaxAll = 0.0f; // whole profile, for the overview
@@ -56,6 +60,12 @@ struct PlotRequest {
 // check, an empty bitmap or a zero x scale end the call without drawing.
 void PlotProfileWindow(PlotWindowObjects& window, std::string& fileName, const PlotRequest& request,
                        PlotViewState& view);
+
+// Composes the window's image again with the header markers of fileName, the plot the last
+// PlotProfileWindow call of the window drew (a request with MarkersWhenReady), once the table
+// of the markers is at hand; false, drawing nothing, while it is not.
+bool ComposeReadyMarkers(PlotWindowObjects& window, const std::string& fileName, const PlotRequest& request,
+                         PlotViewState& view);
 
 // ---- Parts of the plot, shared by its two halves and open to tests ----
 
@@ -79,6 +89,7 @@ struct ProfilePlotPass {
     PlotSteps Steps;
     int Columns = 0;       // point-mode columns of the pass
     int MarkerCount = 0;   // marker traces seen, at most MaxMarkerTraces
+    bool MarkersDrawn = true; // the header markers are drawn now (false: left for later, or off)
 };
 inline constexpr int MaxMarkerTraces = 10000;
 

@@ -304,7 +304,7 @@ void ComposeProfileWindow(PlotWindowObjects& window, const std::string& fileName
 
     CopyDataArea(window.Bitmap, image, dataW, dataH, view.YPixelOffset);
 
-    if (ShowHeaderMarkers && !request.RedrawOnly) DrawHeaderMarkers(image, fileName, slot, dataH, view);
+    if (ShowHeaderMarkers && !request.RedrawOnly && pass.MarkersDrawn) DrawHeaderMarkers(image, fileName, slot, dataH, view);
 
     const bool overlaidSecond = !SplitVertical && !SplitHorizontal && slot == 2 && LoadedProfileCount == 2;
     if (ShowAxis && request.DrawAxes && !overlaidSecond) DrawPlotAxes(image, slot, view, dataW, dataH);

@@ -322,7 +322,8 @@ TEST_F(SegyReaderTest, BlocksDecodeAsEachSampleOnItsOwn)
 TEST_F(SegyReaderTest, IbmTracesOfUsualExponentsDecodeAsEachSampleOnItsOwn)
 {
     // IBM words of exponents 39..96 (magnitudes of about 1e-30 .. 1e30, which float arithmetic
-    // holds exactly), with zeros, unnormalised fractions and both signs; then the same trace
+    // holds exactly), with zeros (also of other exponents), unnormalised fractions and both
+    // signs; then the same trace
     // with one word of a larger exponent at its end. Decoded as SEG-Y samples (unusable
     // magnitudes give 0, factor -0.5) and as swapped FREE floats, in both byte orders where the
     // format has them, against IbmBytesToDouble of each word.
@@ -336,6 +337,10 @@ TEST_F(SegyReaderTest, IbmTracesOfUsualExponentsDecodeAsEachSampleOnItsOwn)
         if (i % 17 == 0) fraction >>= 12; // unnormalised
         words.push_back((state & 0x80000000u) | (exponent << 24) | fraction);
     }
+    // Zeros of both signs with exponents outside that range (all-zero words among them; 38 and
+    // 102 would make the float scale infinite).
+    for (const std::uint32_t exponent : {0u, 1u, 38u, 97u, 102u, 127u})
+        for (const std::uint32_t sign : {0u, 0x80000000u}) words.push_back(sign | (exponent << 24));
     const auto usable = [](double v) {
         return (std::fabs(v) >= 1e20 || std::fabs(v) < 1e-20 || std::isnan(v)) ? 0.0f : static_cast<float>(v);
     };

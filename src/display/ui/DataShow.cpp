@@ -467,6 +467,7 @@ void TDataShow::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    StopPendingMarkers();
     FormClose();
     event->accept();
     QCoreApplication::quit();

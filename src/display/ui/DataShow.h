@@ -25,6 +25,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QScrollBar;
+class QTimer;
 
 struct ShownProfile;
 class ProfileEntry;
@@ -313,6 +314,17 @@ private:
     // The main window's own profile as its last plot left it.
     void KeepOwnProfile();
     WindowProfile* FProfile = nullptr;
+
+    // The header markers of the file last plotted in the main window while the pass over its
+    // headers runs: the picture is shown without them, and the timer draws them when the pass
+    // ends (with a progress line in the status line meanwhile).
+    void WatchPendingMarkers(const std::string& fileName);
+    // Forgets the pending markers; with stopPass the pass over the headers is stopped too.
+    void StopPendingMarkers(bool stopPass = true);
+    void PendingMarkersTick();
+    std::string FMarkersFile; // the file whose markers are pending; empty when none
+    QTimer* FMarkersTimer = nullptr;
+    QString FMarkersText; // the progress line shown
 
     bool FShownOnce = false;
     bool FWideningForToolBar = false; // a resize of WidenForToolBar only lays the window out

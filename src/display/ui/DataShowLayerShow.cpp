@@ -16,6 +16,7 @@
 
 void TDataShow::ResetAndPlotLayerShow(bool readRange)
 {
+    StopPendingMarkers();
     ReadLayerModelFile(LayerShowFileName, SlotXMin[1], SlotXMax[1], SlotYMin[1], SlotYMax[1]);
     PlotViewState& view = MainPlotGeometry;
     if (readRange) {

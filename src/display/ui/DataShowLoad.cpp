@@ -18,6 +18,7 @@
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
 #include "display/ProfilePlot.h"
+#include "base/TraceMarkerTable.h"
 #include "platform/AnsiText.h"
 #include "state/SlotHeaderReload.h"
 
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -175,40 +177,109 @@ void TDataShow::PlotMainWindow(int keepScroll, int redrawOnly, int newScale, int
     PlotMainWindowFile(SlotFileName[1], keepScroll, redrawOnly, newScale, unused, headerOptions);
 }
 
+namespace {
+
+// The main window's plot objects and request, handed to `draw`; the scroll bars take the plot
+// scale's range and position after it.
+template <typename Draw>
+void DrawMainPlot(TDataShow& w, QImage& bitmap, TPalette& palette, PlotRequest request, Draw draw)
+{
+    PlotScrollBar xBar = ScrollBarState(w.ScrollBar1);
+    PlotScrollBar yBar = ScrollBarState(w.ScrollBar2);
+    PlotWindowObjects objects{w.Image1->Picture(),        bitmap,                   xBar,
+                              yBar,                       w.dpbHelp->DIBSurface(),  w.dpb->DIBSurface(),
+                              palette,                    w.ColorBarsImage->Picture(), w.ImageShowSize->Picture()};
+    request.Slot = 1;
+    request.ReadHeader = true;
+    request.DrawAxes = true;
+    request.ShowColourBars = w.ShowColorBars->isChecked();
+    request.XMinAll = SlotPlotXStart[1];
+    request.XMaxAll = SlotPlotXEnd[1];
+    request.YMinAll = SlotYMin[1];
+    request.YMaxAll = SlotYMax[1];
+    // The picture comes first; markers whose table is still being made follow when it is.
+    request.MarkersWhenReady = true;
+    draw(objects, request);
+    SetScrollBar(w.ScrollBar1, xBar);
+    SetScrollBar(w.ScrollBar2, yBar);
+    w.Image1->update();
+    w.ColorBarsImage->update();
+    w.ImageShowSize->update();
+}
+
+} // namespace
+
 void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int,
                                    bool headerOptions)
 {
     if (!AppPalette) CreateAppPalette(AppPalette, 0);
     if (ImageShowSize->Picture().size() != ImageShowSize->size())
         ImageShowSize->NewBlankPicture(ImageShowSize->width(), ImageShowSize->height());
+    // The markers of another file are not wanted any more.
+    if (FMarkersFile != fileName) StopPendingMarkers();
 
-    PlotScrollBar xBar = ScrollBarState(ScrollBar1);
-    PlotScrollBar yBar = ScrollBarState(ScrollBar2);
-    PlotWindowObjects objects{Image1->Picture(),        MainPlotBitmap,           xBar,
-                              yBar,                     dpbHelp->DIBSurface(),    dpb->DIBSurface(),
-                              *AppPalette,              ColorBarsImage->Picture(), ImageShowSize->Picture()};
     PlotRequest request;
-    request.Slot = 1;
-    request.ReadHeader = true;
     request.HeaderOptions = headerOptions;
     request.NewScale = newScale != 0;
     request.KeepScroll = keepScroll != 0;
     request.RedrawOnly = redrawOnly != 0;
-    request.DrawAxes = true;
-    request.ShowColourBars = ShowColorBars->isChecked();
-    request.XMinAll = SlotPlotXStart[1];
-    request.XMaxAll = SlotPlotXEnd[1];
-    request.YMinAll = SlotYMin[1];
-    request.YMaxAll = SlotYMax[1];
-    PlotProfileWindow(objects, fileName, request, MainPlotGeometry);
+    DrawMainPlot(*this, MainPlotBitmap, *AppPalette, request, [&](PlotWindowObjects& objects, const PlotRequest& r) {
+        PlotProfileWindow(objects, fileName, r, MainPlotGeometry);
+    });
     KeepOwnProfile();
-
-    SetScrollBar(ScrollBar1, xBar);
-    SetScrollBar(ScrollBar2, yBar);
-    Image1->update();
-    ColorBarsImage->update();
-    ImageShowSize->update();
+    if (ShowHeaderMarkers && MarkerPassRunning(fileName))
+        WatchPendingMarkers(fileName);
+    else if (!request.RedrawOnly)
+        StopPendingMarkers();
 }
 
+void TDataShow::WatchPendingMarkers(const std::string& fileName)
+{
+    FMarkersFile = fileName;
+    if (!FMarkersTimer) {
+        FMarkersTimer = new QTimer(this);
+        FMarkersTimer->setInterval(100);
+        connect(FMarkersTimer, &QTimer::timeout, this, [this] { PendingMarkersTick(); });
+    }
+    FMarkersTimer->start();
+    PendingMarkersTick();
+}
+
+void TDataShow::StopPendingMarkers(bool stopPass)
+{
+    if (FMarkersFile.empty()) return;
+    // The pass over the file's headers ends with it.
+    if (stopPass) StopMarkerTable();
+    FMarkersFile.clear();
+    if (FMarkersTimer) FMarkersTimer->stop();
+    if (WorkingInfo->text() == FMarkersText) WorkingInfo->clear();
+    FMarkersText.clear();
+}
+
+void TDataShow::PendingMarkersTick()
+{
+    const OwnProfileScope own(*this);
+    if (FMarkersFile.empty() || LayerShowMode || !ShowHeaderMarkers) {
+        StopPendingMarkers();
+        return;
+    }
+    double done = 0.0;
+    if (MarkerPassRunning(FMarkersFile, &done)) {
+        // Clear of the small picture of the visible part at the line's left end.
+        const QString text =
+            QStringLiteral("      reading the trace headers for the markers: %1 %").arg(static_cast<int>(done * 100.0));
+        // Another message of the status line stays.
+        if (WorkingInfo->text().isEmpty() || WorkingInfo->text() == FMarkersText) WorkingInfo->setText(text);
+        FMarkersText = text;
+        return;
+    }
+    bool drawn = false;
+    DrawMainPlot(*this, MainPlotBitmap, *AppPalette, PlotRequest{}, [&](PlotWindowObjects& objects, const PlotRequest& r) {
+        drawn = ComposeReadyMarkers(objects, FMarkersFile, r, MainPlotGeometry);
+    });
+    // A pass that another window's plot stopped runs again.
+    if (!drawn && StartMarkerTable(FMarkersFile) && MarkerPassRunning(FMarkersFile)) return;
+    StopPendingMarkers(false);
+}
 
 void TDataShow::FormPaint() { CreateAppPalette(AppPalette, 0); }

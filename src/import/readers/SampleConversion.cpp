@@ -51,8 +51,10 @@ const float usableLow = firstFloatNotBelow(1e-20);
 
 // IBM floats: sign x fraction x 16^(exponent - 64) / 2^24 = fraction x 2^k, k = 4 x exponent - 280.
 // For exponents 39..96 the 24-bit fraction and 2^k are floats and their product is a normal
-// float: the value is exact in float arithmetic, eight values to a vector. A trace with any
-// other exponent is done in double, where every IBM value is exact, and rounded once.
+// float: the value is exact in float arithmetic, eight values to a vector. A zero fraction is
+// a signed zero whatever its exponent (the zeros of a trace are mostly all-zero words), so it
+// is taken with an exponent of that range. A trace with any other exponent is done in double,
+// where every IBM value is exact, and rounded once.
 template <bool Swap, bool Usable>
 QUODAX_AVX2_CLONES bool ibmWordsInFloat(const std::uint8_t* raw, float* out, int n,
                                                                         float scaling)
@@ -60,7 +62,7 @@ QUODAX_AVX2_CLONES bool ibmWordsInFloat(const std::uint8_t* raw, float* out, int
     std::uint32_t outside = 0;
     for (int k = 0; k < n; ++k) {
         const std::uint32_t u = wordAt<std::uint32_t, Swap>(raw, k);
-        const std::uint32_t exponent = (u >> 24) & 0x7F;
+        const std::uint32_t exponent = (u & 0xFFFFFF) != 0 ? (u >> 24) & 0x7F : 64u;
         outside |= static_cast<std::uint32_t>(exponent - 39u > 57u);
         const float scale = std::bit_cast<float>((u & 0x80000000u) | (((4 * exponent - 153u) & 0xFFu) << 23));
         float v = static_cast<float>(static_cast<std::int32_t>(u & 0xFFFFFF)) * scale;

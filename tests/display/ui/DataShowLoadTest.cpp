@@ -9,6 +9,9 @@
 #include "display/ProfilePlot.h"
 #include "display/SettingsFile.h"
 #include "display/SyntheticProfile.h"
+#include "base/RecordFile.h"
+#include "base/TraceMarkerTable.h"
+#include "base/TraceRecords.h"
 
 #include "display/ui/PlotOptionsForm.h"
 
@@ -19,8 +22,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <thread>
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -394,4 +403,143 @@ TEST_F(MainWindowLoad, AProfileWithoutAUsableStoredScaleIsShownWithTheAutomaticO
     EXPECT_EQ(PlotScale, 0.5f);
     EXPECT_GE(distinctColours(MainPlotBitmap), 20u);
     EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+}
+
+namespace {
+
+// Holds every pass over trace headers started aside until released (or stopped).
+struct HeldMarkerPasses {
+    std::atomic<bool> Released{false};
+    HeldMarkerPasses()
+    {
+        MarkerTablePassHold = [this](const std::atomic<bool>& stop) {
+            while (!Released && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    ~HeldMarkerPasses()
+    {
+        Released = true;
+        ForgetMarkerTables();
+        MarkerTablePassHold = nullptr;
+    }
+};
+
+class MainWindowMarkers : public MainWindowLoad {
+protected:
+    // The profile with code 1 in the marker field of the `marked` traces (shown as markers
+    // by the header's flag), its table not known to the program.
+    std::string MarkedProfile(const std::string& name, const std::set<int>& marked)
+    {
+        HeaderInt460 = 1;
+        const std::string file = MakeProfile(name);
+        HeaderInt460 = 1;
+        ParameterFilePath = DataFilePairRule(file);
+        ReadParameterFile(1, 1, 0);
+        RecordFile f;
+        EXPECT_TRUE(f.open(file, FileOpenMode::ReadWrite, static_cast<std::size_t>(TraceRecordSize())));
+        for (int t : marked) {
+            SeekRecord64(f, t - 1);
+            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+            CurrentTraceHeader.Marker = 1;
+            SeekRecord64(f, t - 1);
+            bool error = true;
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, SamplesPerTrace, "", 0, error);
+            EXPECT_FALSE(error);
+        }
+        EXPECT_TRUE(f.close());
+        ForgetMarkerTables();
+        resetSharedState();
+        return file;
+    }
+
+    // Whether the window shows anything over the plot bitmap in its data area (the markers).
+    static bool MarkersShown(const TDataShow& w)
+    {
+        const QImage data =
+            w.Image1->Picture().copy(PlotMarginLeft, PlotMarginTop, MainPlotBitmap.width(), MainPlotBitmap.height());
+        return data != MainPlotBitmap;
+    }
+
+    // Lets the window's events run until `done` holds (or a generous while has passed).
+    static bool RunEventsUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    static void ShowMarkers()
+    {
+        ShowHeaderMarkers = ShowHeadermarkerChecked = true;
+        MarkerTypeIndex = 1; // a dashed line down the plot
+    }
+};
+
+} // namespace
+
+// A file whose header table is not at hand: the picture is shown at once, the markers follow
+// when the pass over the headers ends, with a progress line meanwhile.
+TEST_F(MainWindowMarkers, ThePictureComesFirstAndTheMarkersWhenTheirPassEnds)
+{
+    TDataShow& w = start();
+    const std::string file = MarkedProfile("M.00T", {5, 13});
+    ShowMarkers();
+    HeldMarkerPasses held;
+    LoadFromMenu(file);
+    ASSERT_EQ(SlotFileName[1], file);
+    ASSERT_FALSE(MainPlotBitmap.isNull());
+    EXPECT_FALSE(AllWhite(MainPlotBitmap));
+    EXPECT_FALSE(MarkersShown(w));
+    EXPECT_TRUE(MarkerPassRunning(file));
+    EXPECT_TRUE(w.WorkingInfo->text().trimmed().startsWith("reading the trace headers for the markers: "))
+        << w.WorkingInfo->text().toStdString();
+
+    held.Released = true;
+    EXPECT_TRUE(RunEventsUntil([&] { return MarkersShown(w); }));
+    EXPECT_TRUE(w.WorkingInfo->text().isEmpty());
+    EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
+
+    // The same picture as a plot of the file whose table is at hand draws at once.
+    const QImage late = w.Image1->Picture().copy();
+    w.PlotMainWindow(0, 0, 1, 0, false);
+    EXPECT_FALSE(MarkerPassRunning(file));
+    EXPECT_TRUE(MarkersShown(w));
+    EXPECT_TRUE(w.Image1->Picture() == late);
+}
+
+// A load of another file, or the window's close, while the pass runs stops it: no marker of
+// the file before is drawn over the file shown.
+TEST_F(MainWindowMarkers, ALoadOrACloseDuringThePassStopsIt)
+{
+    TDataShow& w = start();
+    const std::string marked = MarkedProfile("M.00T", {5, 13});
+    const std::string plain = MarkedProfile("P.00T", {});
+    ShowMarkers();
+    HeldMarkerPasses held;
+    LoadFromMenu(marked);
+    ASSERT_TRUE(MarkerPassRunning(marked));
+    LoadFromMenu(plain);
+    ASSERT_EQ(SlotFileName[1], plain);
+    EXPECT_FALSE(MarkerPassRunning(marked));
+    held.Released = true;
+    EXPECT_TRUE(RunEventsUntil([&] { return w.WorkingInfo->text().isEmpty(); }));
+    EXPECT_FALSE(MarkersShown(w));
+
+    // Markers off: the pass over the file before is stopped all the same.
+    held.Released = false;
+    ForgetMarkerTables();
+    LoadFromMenu(marked);
+    ASSERT_TRUE(MarkerPassRunning(marked));
+    ShowHeaderMarkers = ShowHeadermarkerChecked = false;
+    LoadFromMenu(plain);
+    EXPECT_FALSE(MarkerPassRunning(marked));
+
+    ShowMarkers();
+    ForgetMarkerTables();
+    LoadFromMenu(marked);
+    ASSERT_TRUE(MarkerPassRunning(marked));
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(MarkerPassRunning(marked));
 }
