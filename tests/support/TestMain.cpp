@@ -38,6 +38,8 @@ int main(int argc, char** argv)
                         ("quodax-test-config-" + std::to_string(::getpid()));
     std::filesystem::create_directories(config);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The stored marker tables of the files the tests write stay out of the user's cache.
+    ::setenv("XDG_CACHE_HOME", (config / "cache").c_str(), 1);
 
     TestApplication app(argc, argv);
     // Before the tests are listed: a table of cases may list the step labels.
