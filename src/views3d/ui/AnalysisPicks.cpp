@@ -156,6 +156,7 @@ void MarkPhaseAt(TDataAnalysis& w, int trace, double time)
         return;
     }
     SetPhasePick(trace, pick->Time, pick->Amplitude);
+    w.PhaseFollowerStopText.clear();
     w.PhaseMarked = true;
     w.PhaseMarkTrace = trace;
     w.PhaseMarkTime = pick->Time;
@@ -210,6 +211,7 @@ void TDataAnalysis::PhaseFollowerActiveClick(QObject*)
     }
     PhaseFollowerStopRequested = false;
     PhaseFollowerActive->SetDown(false);
+    PhaseFollowerStopText = stopped;
     WorkingInfo->setText(stopped.isEmpty() ? QStringLiteral("mark the wanted phase by the left mouse key - stop "
                                                             "phase follower using escape key")
                                            : stopped);
@@ -274,6 +276,7 @@ void TDataAnalysis::ManualPickClick(QObject* Sender)
     }
     AnalysisPickView.DifferencePickMode = DifferencePick->isChecked();
     PhaseFollowerActive->setEnabled(false);
+    PhaseFollowerStopText.clear();
     PhaseFollowerActive->SetDown(false);
     PhaseMarked = false;
 }
@@ -289,6 +292,7 @@ void TDataAnalysis::ResetPickClick(QObject* Sender)
     if (ShowMessageDialog(MessageKind::Confirmation, "you want to reset all picks ?", mbYes | mbNo) != mbYes) return;
     MainPicks.Clear();
     PhaseFollowerActive->setEnabled(false);
+    PhaseFollowerStopText.clear();
     PhaseFollowerActive->SetDown(false);
     PhaseMarked = false;
     BlitImageToImage(Image1Work->Picture(), Image1->Picture(), QPainter::CompositionMode_Source);
@@ -326,7 +330,8 @@ void AnalysisPanelMouseMove(TDataAnalysis& w, int x, int y)
         w.WorkingInfo->setText(QStringLiteral("sample:     trace:    "));
         return;
     }
-    w.WorkingInfo->setText(QStringLiteral("sample: %1   trace: %2").arg(sample).arg(trace));
+    const QString stopped = w.PhaseFollowerStopText.isEmpty() ? QString() : "   -   " + w.PhaseFollowerStopText;
+    w.WorkingInfo->setText(QStringLiteral("sample: %1   trace: %2").arg(sample).arg(trace) + stopped);
 }
 
 // The mouse on panel 1 while picking: "set" adds a pick at the trace and time under the

@@ -566,8 +566,14 @@ TEST_F(AnalysisToolsTest, ThePhaseFollowerStaysOnTheReflectorOrStopsWhereADiffra
         // Stopped: at the first crossing, saying where.
         EXPECT_GE(n, 35);
         EXPECT_LE(n, 50);
-        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind("phase follower stopped at trace " + std::to_string(n + 1), 0),
-                  0u)
+        const std::string stopped = "phase follower stopped at trace " + std::to_string(n + 1);
+        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind(stopped, 0), 0u) << w.WorkingInfo->text().toStdString();
+        // The mouse read-out keeps the message beside it.
+        const QPoint at = PixelOf(2.0, 10.0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w.Image1->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Image1, &move);
+        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind("sample: 11   trace: 5   -   " + stopped, 0), 0u)
             << w.WorkingInfo->text().toStdString();
     }
 }
