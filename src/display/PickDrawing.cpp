@@ -95,6 +95,25 @@ void CentredText(QPainter& canvas, int x, int top, const std::string& text)
     canvas.drawText(QPoint(x - canvas.fontMetrics().horizontalAdvance(s) / 2, top + canvas.fontMetrics().ascent()), s);
 }
 
+// Black around a light colour, white around a dark one.
+ColorValue ContrastingOutline(ColorValue colour)
+{
+    return ColorValueToQColor(colour).lightness() >= 128 ? ColorValue(0x000000) : ColorValue(0xFFFFFF);
+}
+
+// A mark with a line of `outline` one pixel wide around it, drawn in the painter's pen.
+void DrawOutlinedPickMark(QPainter& canvas, const QPoint& p, const PickMarkPen& m, int symbol, ColorValue outline)
+{
+    const QPen pen = canvas.pen();
+    QPen around(ColorValueToQColor(outline));
+    around.setWidth(pen.width() + 2);
+    around.setCapStyle(Qt::SquareCap);
+    canvas.setPen(around);
+    DrawPickMarkSymbol(canvas, p, m, symbol);
+    canvas.setPen(pen);
+    DrawPickMarkSymbol(canvas, p, m, symbol);
+}
+
 } // namespace
 
 PickMarkPen SetUpPickMarkPen(QPainter& canvas, ColorValue colour)
@@ -160,7 +179,9 @@ void DrawPicksIntoImage(QImage& TargetImage, const PickSet& Picks, int First, in
     const ColorValue penColour = Drawing.SecondColourMode ? view.SecondPickColour
                                  : Drawing.EraseMode      ? view.BackgroundColour
                                                           : view.CurrentPickColour;
-    const PickMarkPen mark = SetUpPickMarkPen(canvas, penColour);
+    // Picks set by hand over a section in colour: marks of at least 9 pixels with an outline.
+    PickMarkPen mark = SetUpPickMarkPen(canvas, penColour);
+    mark.h = std::max(mark.h, InteractivePickMarkHalfSize);
     canvas.setBrush(view.TransparentLabels ? QBrush(Qt::NoBrush) : QBrush(ColorValueToQColor(view.BackgroundColour)));
     canvas.setBackgroundMode(view.TransparentLabels ? Qt::TransparentMode : Qt::OpaqueMode);
     canvas.setBackground(ColorValueToQColor(view.BackgroundColour));
@@ -221,7 +242,8 @@ void DrawPicksIntoImage(QImage& TargetImage, const PickSet& Picks, int First, in
             previous = pixel;
             previousCode = p.PickCode;
         } else {
-            DrawPickMarkSymbol(canvas, pixel, mark, PickSymbols == 0 ? 0 : 1);
+            DrawOutlinedPickMark(canvas, pixel, mark, PickSymbols == 0 ? 0 : 1,
+                                 Drawing.EraseMode ? colour : ContrastingOutline(colour));
         }
 
         if (view.CodeLabels) {

@@ -50,6 +50,9 @@ PickMarkPen SetUpPickMarkPen(QPainter& canvas, ColorValue colour);
 // One mark at p: a cross (symbol 0, "* sym") or a dash along the distance axis (vertical
 // with Rotate90).
 void DrawPickMarkSymbol(QPainter& canvas, const QPoint& p, const PickMarkPen& m, int symbol);
+// The least half size of the marks DrawPicksIntoImage draws (with an outline in black or white,
+// whichever differs more from the pick colour).
+inline constexpr int InteractivePickMarkHalfSize = 4;
 
 // Puts the state of this header back to its start values (tests).
 void resetPickDrawingState();

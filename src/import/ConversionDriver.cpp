@@ -680,10 +680,8 @@ void Run::reportSixteenBitRounding()
 void Run::reportLine(const std::string& text)
 {
     if (!report_.isOpen()) return;
-    std::string line = text;
-    bool tooLong = false;
-    PadLineWithCRLF(line, ImportReportWidth, tooLong);
-    report_.writeBytes(line.data(), line.size());
+    std::string line;
+    WriteImportReportText(report_, ImportReportWidth, line, text);
     ClearIOResult();
 }
 

@@ -9,18 +9,40 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 
-namespace {
-
-// One fixed-length line: the text cut or padded to width, then CR LF.
-void writeReportLine(RecordFile& report, int width, std::string& line, const std::string& text)
+void WriteImportReportText(RecordFile& report, int width, std::string& line, const std::string& text)
 {
-    line = text.substr(0, static_cast<std::size_t>(width < 0 ? 0 : width));
-    bool tooLong = false;
-    PadLineWithCRLF(line, width, tooLong);
-    report.writeBytes(line.data(), line.size());
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 1));
+    const std::size_t lead = text.find_first_not_of(' ');
+    const std::size_t indent = std::min(lead == std::string::npos ? 0 : lead, w / 2);
+    // Continuation lines start two blanks further in than the first.
+    const std::string more(indent + 2 < w / 2 ? indent + 2 : indent, ' ');
+    std::string rest = text;
+    bool first = true;
+    do {
+        std::string piece;
+        if (rest.size() <= w) {
+            piece = rest;
+            rest.clear();
+        } else {
+            // The line ends at the last blank that fits (a word longer than the line is split).
+            std::size_t cut = rest.rfind(' ', w);
+            if (cut == std::string::npos || cut <= (first ? indent : more.size())) cut = w;
+            piece = rest.substr(0, cut);
+            std::size_t next = rest.find_first_not_of(' ', cut);
+            rest = next == std::string::npos ? std::string() : more + rest.substr(next);
+        }
+        line = piece;
+        bool tooLong = false;
+        PadLineWithCRLF(line, width, tooLong);
+        report.writeBytes(line.data(), line.size());
+        first = false;
+    } while (!rest.empty());
 }
+
+namespace {
 
 std::string fixed(double value, int decimals)
 {
@@ -46,8 +68,8 @@ bool StartImportReport(RecordFile& report, int width)
 {
     if (!report.create(ImportReportWorkName(), 1)) return false;
     std::string line;
-    writeReportLine(report, width, line, "Report for digital converion on file " + ImportReportFileName());
-    writeReportLine(report, width, line, "");
+    WriteImportReportText(report, width, line, "Report for digital converion on file " + ImportReportFileName());
+    WriteImportReportText(report, width, line, "");
     return true;
 }
 
@@ -66,7 +88,7 @@ bool FinishImportReport(RecordFile& report, std::string& failure)
 
 void WriteImportReport(RecordFile& report, int fileNumber, int width, std::string& line)
 {
-    auto put = [&](const std::string& text) { writeReportLine(report, width, line, text); };
+    auto put = [&](const std::string& text) { WriteImportReportText(report, width, line, text); };
     const bool combined = isCombinedSequence() && DataType != 3;
     const std::string n = std::to_string(fileNumber);
 

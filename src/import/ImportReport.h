@@ -5,7 +5,7 @@
 // headers/MarkerComments.h).
 //
 // IMPORT.REP is a text file of fixed-length lines: every line is padded with blanks to
-// ImportReportWidth characters (longer texts are cut) and ended by CR LF. The conversion run
+// ImportReportWidth characters and ended by CR LF; a longer text goes on in further lines. The conversion run
 // starts it anew (StartImportReport) and adds one block per output file (WriteImportReport).
 
 #include "base/RecordFile.h"
@@ -17,6 +17,10 @@ inline constexpr int ImportReportWidth = 160;
 
 // The name of the report of the project: ProjectDirectory + "/IMPORT.REP".
 std::string ImportReportFileName();
+// Writes `text` as lines of `width` characters: broken at blanks (a word longer than a line at
+// its end), the further lines two blanks further in than the first; each padded and ended by
+// CR LF. `line` holds the last line written afterwards.
+void WriteImportReportText(RecordFile& report, int width, std::string& line, const std::string& text);
 // Starts the report as a byte file beside IMPORT.REP (its work name ImportReportWorkName())
 // and writes its title line and a blank line; the older report stays until
 // FinishImportReport puts the new one in its place. False, with the I/O result pending, when

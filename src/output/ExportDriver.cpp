@@ -154,7 +154,7 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             ExportHeaderFilePath = ExportOutputDirectory + "/" + base + ".RAD";
         if (ExportFormatName == "BGREMR") StepResultDataFilePath.clear();
         if (FileCanBeOpened(StepResultDataFilePath) &&
-            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + StepResultDataFilePath + " already exists",
+            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + StepResultDataFilePath + " already exists - OK replaces it, Cancel keeps it",
                               mbOK | mbCancel) != mbOK)
             continue;
         // A header that does not describe its data file exports nothing.

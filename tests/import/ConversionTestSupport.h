@@ -15,9 +15,11 @@
 #include "import/FormatReaders.h"
 #include "import/FinishImport.h"
 #include "import/ImportReport.h"
+#include "import/ImportReport.h"
 #include "platform/Paths.h"
 #include "support/ImportFolderSettings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +42,27 @@ inline bool TextFileHas(const std::string& path, const std::string& part)
     for (const std::string& line : TextFileLines(path))
         if (line.find(part) != std::string::npos) return true;
     return false;
+}
+
+// The notes of the import report IMPORT.REP, a note that goes on in further lines (each two
+// blanks further in, begun where the next word no longer fitted the line before) joined again.
+inline std::vector<std::string> ImportReportNotes(const std::string& path)
+{
+    std::vector<std::string> notes;
+    std::size_t indent = 0, previous = 0;
+    for (const std::string& line : TextFileLines(path)) {
+        const std::size_t lead = std::min(line.find_first_not_of(' '), line.size());
+        const std::size_t word = std::min(line.find(' ', lead), line.size()) - lead;
+        if (!notes.empty() && lead == indent + 2 && lead < line.size() &&
+            previous + 1 + word > static_cast<std::size_t>(ImportReportWidth)) {
+            notes.back() += " " + line.substr(lead);
+        } else {
+            notes.push_back(line);
+            indent = std::min(line.find_first_not_of(' '), line.size());
+        }
+        previous = line.size();
+    }
+    return notes;
 }
 
 // A progress channel that keeps the status lines and runs a hook whenever events are pumped.
@@ -165,7 +188,12 @@ protected:
     std::vector<std::string> reportLines() const { return fileLines("IMPORT.REP"); }
     // The lines of a text file of the test folder without line ends and trailing blanks.
     std::vector<std::string> fileLines(const std::string& name) const { return TextFileLines(dir.file(name)); }
-    bool reportHas(const std::string& part) const { return TextFileHas(dir.file("IMPORT.REP"), part); }
+    bool reportHas(const std::string& part) const
+    {
+        for (const std::string& note : ImportReportNotes(dir.file("IMPORT.REP")))
+            if (note.find(part) != std::string::npos) return true;
+        return false;
+    }
 
     // Files of the test folder whose names end in ext.
     std::vector<std::string> filesEndingIn(const std::string& ext) const

@@ -52,19 +52,48 @@ protected:
     }
     std::string commentFile() const { return dir.file("COMMENT.FIL"); }
 
-    std::vector<std::string> writeReport(int fileNumber)
+    // The report's lines after `write` added its part to a started report.
+    std::vector<std::string> reportWith(const std::function<void(RecordFile&, std::string&)>& write)
     {
         RecordFile report;
         EXPECT_TRUE(StartImportReport(report, ImportReportWidth));
         std::string line;
-        WriteImportReport(report, fileNumber, ImportReportWidth, line);
+        write(report, line);
         std::string failure;
         EXPECT_TRUE(FinishImportReport(report, failure)) << failure;
         return ReportLines(FileText(ImportReportFileName()), ImportReportWidth);
     }
+    std::vector<std::string> writeReport(int fileNumber)
+    {
+        return reportWith([fileNumber](RecordFile& report, std::string& line) {
+            WriteImportReport(report, fileNumber, ImportReportWidth, line);
+        });
+    }
 };
 
 } // namespace
+
+// A note longer than a report line goes on in further lines, broken at blanks and indented,
+// every word kept; each line still of the report's fixed length.
+TEST_F(ImportReportTest, ALongNoteGoesOnInFurtherLines)
+{
+    std::string words;
+    for (int i = 1; i <= 60; ++i) words += " word" + std::to_string(i);
+    const std::string note = "  note:" + words + " " + std::string(200, 'x');
+    std::vector<std::string> lines = reportWith([&note](RecordFile& report, std::string& line) {
+        WriteImportReportText(report, ImportReportWidth, line, note);
+    });
+    ASSERT_GE(lines.size(), 2u + 4u); // the title and a blank line, then the note
+    lines.erase(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines[0].rfind("  note: word1 word2 ", 0), 0u);
+    std::string joined = lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("    ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i][4], ' ') << lines[i];
+        joined += (lines[i][4] == 'x' && joined.back() == 'x' ? "" : " ") + lines[i].substr(4);
+    }
+    EXPECT_EQ(joined, note);
+}
 
 TEST_F(ImportReportTest, CommentCodes)
 {
@@ -308,12 +337,16 @@ TEST_F(ImportReportTest, ReportLinesByDataTypeAndCombinedFiles)
     EXPECT_EQ(lines[10], "  file has been flipped");
 }
 
-TEST_F(ImportReportTest, LongLineIsCutToTheWidth)
+// A path longer than a line is kept whole: it goes on in the next lines.
+TEST_F(ImportReportTest, ALongPathGoesOnInTheNextLines)
 {
     ImportDataFilePath = "/" + std::string(300, 'p') + ".DAT";
     const auto lines = writeReport(1);
-    ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[4], ("  outputfile: " + ImportDataFilePath).substr(0, 160));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "  outputfile:");
+    EXPECT_EQ(lines[5].size(), 160u);
+    EXPECT_EQ(lines[5].substr(0, 4) + lines[6].substr(0, 4), "        ");
+    EXPECT_EQ(lines[5].substr(4) + lines[6].substr(4), ImportDataFilePath);
 }
 
 TEST_F(ImportReportTest, HeaderExtentFromTracePositions)

@@ -816,15 +816,21 @@ TEST_F(SegyReaderTest, CodeOneReadingOfFewOrAmbiguousSamples)
         const char* what;
         std::vector<std::vector<std::uint32_t>> traces;
         bool ibm;
+        const char* says; // the report's words for the choice
     } cases[] = {
-        {"IEEE values of several octaves", {{word(2.0f), word(-8.0f), word(3.0f), word(0.5f)}}, false},
-        {"IBM words of usual exponents", {{0xC2763000u, 0x41100000u, 0x40800000u, 0xC1200000u}}, true},
-        {"only zeros", {{0u, 0x80000000u}}, true},
-        {"a ramp of normalised words", {{0x41133333u, 0x41133334u, 0x41133335u, 0x41133336u}}, true},
+        {"IEEE values of several octaves", {{word(2.0f), word(-8.0f), word(3.0f), word(0.5f)}}, false,
+         "read as IEEE singles: as IBM floats"},
+        {"IBM words of usual exponents", {{0xC2763000u, 0x41100000u, 0x40800000u, 0xC1200000u}}, true, "read as IBM floats"},
+        {"only zeros", {{0u, 0x80000000u}}, true, "no non-zero sample tells IBM from IEEE"},
+        {"a ramp of normalised words", {{0x41133333u, 0x41133334u, 0x41133335u, 0x41133336u}}, true,
+         "read as IBM floats, as the code says: the samples are valid numbers read either way, and the traces run "
+         "as smoothly either way"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ChooseCodeOneReading(c.traces).ibm, c.ibm) << ChooseCodeOneReading(c.traces).why;
+        const CodeOneReading reading = ChooseCodeOneReading(c.traces);
+        EXPECT_EQ(reading.ibm, c.ibm) << reading.why;
+        EXPECT_EQ(reading.why.rfind(c.says, 0), 0u) << reading.why;
     }
 }
 

@@ -193,13 +193,6 @@ double roughness(const std::vector<std::vector<std::uint32_t>>& traces, Value va
     return first > 0.0 ? second / first : 0.0;
 }
 
-std::string shortText(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", v);
-    return text;
-}
-
 } // namespace
 
 CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>>& traces)
@@ -232,11 +225,16 @@ CodeOneReading ChooseCodeOneReading(const std::vector<std::vector<std::uint32_t>
     const double ieeeRoughness = roughness(traces, ieeeWordValue);
     r.ibm = !(ieeeRoughness < 0.5 * ibmRoughness);
     // IEEE is taken only when it is clearly (twice) smoother; otherwise format code 1 means IBM.
-    const std::string reason = !r.ibm                         ? "smoother as IEEE"
-                               : ibmRoughness < ieeeRoughness ? "smoother as IBM"
-                                                              : "not clearly smoother as IEEE, so IBM as format code 1 says";
-    r.why = std::string(r.ibm ? "read as IBM floats" : "read as IEEE singles") + ": both readings possible, " + reason +
-            " (roughness IBM " + shortText(ibmRoughness) + ", IEEE " + shortText(ieeeRoughness) + ")";
+    const std::string either = ": the samples are valid numbers read either way, ";
+    if (!r.ibm)
+        r.why = "read as IEEE singles" + either + "but the traces run more than twice as smoothly read as IEEE singles";
+    else if (ibmRoughness < 0.9 * ieeeRoughness)
+        r.why = "read as IBM floats" + either + "and the traces run more smoothly read as IBM floats";
+    else if (ieeeRoughness < 0.9 * ibmRoughness)
+        r.why = "read as IBM floats, as the code says" + either +
+                "and the traces run only a little more smoothly read as IEEE singles (less than twice)";
+    else
+        r.why = "read as IBM floats, as the code says" + either + "and the traces run as smoothly either way";
     return r;
 }
 

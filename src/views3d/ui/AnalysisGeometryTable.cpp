@@ -152,6 +152,8 @@ void ShowHyperbolaGrid(TDataAnalysis& w)
                                       GeneralNumberText(e.HalfPoints)};
         for (int c = 0; c < 9; ++c) SetCell(grid, i, c, cells[c]);
     }
+    // Every value readable: the columns as wide as their texts.
+    grid->resizeColumnsToContents();
     w.EditGridShows = TDataAnalysis::EditGridContent::Hyperbolas;
     PlaceEditGrid(w, grid);
     grid->setVisible(true);

@@ -268,10 +268,15 @@ QRect AnalysisPanelArea(const TDataAnalysis& w)
 void PlaceEditGrid(TDataAnalysis& w, QObject*)
 {
     const int height = SplitVertical ? w.Image1->height() / 2 : w.Image1->height() / 4;
-    // Over the right half of panel 1, along its lower edge (the upper one with a flipped y axis).
-    w.EditStringGrid1->resize(w.Image1->width() / 2, height);
-    w.EditStringGrid1->move(w.Image1->x() + w.EditStringGrid1->width() - 1,
-                            FlipYAxis ? w.Image1->y() : w.Image1->y() + w.Image1->height() - height - 1);
+    // Over the right half of panel 1 (wider where its columns need it), along its lower edge
+    // (the upper one with a flipped y axis).
+    QTableWidget* grid = w.EditStringGrid1;
+    int columns = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->columnCount(); ++c) columns += grid->columnWidth(c);
+    const int width = std::min(w.Image1->width(), std::max(w.Image1->width() / 2, columns));
+    grid->resize(width, height);
+    grid->move(w.Image1->x() + std::min(width, w.Image1->width() - width) - 1,
+               FlipYAxis ? w.Image1->y() : w.Image1->y() + w.Image1->height() - height - 1);
 }
 
 void UpdateAnalysisToolbar(TDataAnalysis& w, QObject* Sender)

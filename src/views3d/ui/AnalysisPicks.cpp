@@ -112,6 +112,38 @@ private:
     int count_ = 0;
 };
 
+// Why the follower stops at `trace`; empty when it goes on.
+QString PhaseStopText(const PhaseStep& step, int trace, int maxShift)
+{
+    const QString at = QStringLiteral("phase follower stopped at trace %1: ").arg(trace);
+    const QString again = QStringLiteral(" - mark it again to go on");
+    switch (step.Result) {
+    case PhaseStep::Outcome::Taken:
+        return {};
+    case PhaseStep::Outcome::NoPhase:
+        return at + QStringLiteral("the trace has no such phase") + again;
+    case PhaseStep::Outcome::Jump:
+        return at +
+               QStringLiteral("the phase jumps %1 samples, more than half its period (%2)")
+                   .arg(step.Shift, 0, 'f', 1)
+                   .arg(maxShift) +
+               again;
+    case PhaseStep::Outcome::Unlike:
+        return at +
+               QStringLiteral("the phase changes its shape (likeness %1 < %2: a crossing event)")
+                   .arg(step.Similarity, 0, 'f', 2)
+                   .arg(PhaseSimilarityLimit, 0, 'f', 2) +
+               again;
+    case PhaseStep::Outcome::Amplitude:
+        return at +
+               QStringLiteral("the amplitude changes by a factor of %1 (at most %2)")
+                   .arg(step.AmplitudeRatio >= 1.0 ? step.AmplitudeRatio : 1.0 / step.AmplitudeRatio, 0, 'f', 1)
+                   .arg(PhaseAmplitudeFactorLimit, 0, 'f', 0) +
+               again;
+    }
+    return {};
+}
+
 // A left click in phase-follower mode: the phase of the chosen kind at (trace, time) is
 // picked and becomes the one that "active" follows.
 void MarkPhaseAt(TDataAnalysis& w, int trace, double time)
@@ -124,6 +156,7 @@ void MarkPhaseAt(TDataAnalysis& w, int trace, double time)
         return;
     }
     SetPhasePick(trace, pick->Time, pick->Amplitude);
+    w.PhaseFollowerStopText.clear();
     w.PhaseMarked = true;
     w.PhaseMarkTrace = trace;
     w.PhaseMarkTime = pick->Time;
@@ -150,30 +183,25 @@ void TDataAnalysis::PhaseFollowerActiveClick(QObject*)
     PhaseFollowerStopRequested = false;
     PicksShown = true;
     WorkingInfo->setText(QStringLiteral("phase follower running - stop phase follower using escape key"));
-    // The phase is looked for where the picks so far lead; one that lies further from there
-    // than half its period belongs to another event (a crossing diffraction, a fault): the
-    // follower stops before it.
+    // The phase is looked for where the picks so far lead, within half its period, and taken
+    // where it still looks as on the trace before; a crossing event (a diffraction, a fault)
+    // breaks one or the other, and the follower stops there saying why.
     PhaseTrack track;
     track.Start(PhaseMarkTime);
+    std::vector<double> look;
+    if (traces.Read(PhaseMarkTrace))
+        if (const std::optional<PhasePick> from = FollowPhase(following, PhaseMarkTime)) look = PhaseLook(following, *from);
     QString stopped;
     for (int t = PhaseMarkTrace + 1; traces.Read(t); ++t) {
-        const double expected = track.Expected();
-        const std::optional<PhasePick> pick = FollowPhase(following, expected);
-        if (!pick) break;
-        const double jump = TimeIncrement > 0.0f ? std::fabs(pick->Time - expected) / TimeIncrement : 0.0;
-        if (following.MaxShift > 0 && jump > following.MaxShift) {
-            stopped = QStringLiteral("phase follower stopped at trace %1: the phase jumps %2 samples there, more "
-                                     "than half its period (%3 samples) - mark it again to go on")
-                          .arg(t)
-                          .arg(jump, 0, 'f', 1)
-                          .arg(following.MaxShift);
-            break;
-        }
-        track.Add(pick->Time);
-        const int index = SetPhasePick(t, pick->Time, pick->Amplitude);
+        const PhaseStep step = NextPhase(following, track.Expected(), look);
+        stopped = PhaseStopText(step, t, following.MaxShift);
+        if (step.Result != PhaseStep::Outcome::Taken) break;
+        look = step.Look;
+        track.Add(step.Pick.Time);
+        const int index = SetPhasePick(t, step.Pick.Time, step.Pick.Amplitude);
         // A further run goes on from here.
         PhaseMarkTrace = t;
-        PhaseMarkTime = pick->Time;
+        PhaseMarkTime = step.Pick.Time;
         DrawPanelPickRange(*this, 1, MainPicks, index, index, false);
         Image1->update();
         // Escape, the button, a mode change or a reset can stop it meanwhile.
@@ -183,6 +211,7 @@ void TDataAnalysis::PhaseFollowerActiveClick(QObject*)
     }
     PhaseFollowerStopRequested = false;
     PhaseFollowerActive->SetDown(false);
+    PhaseFollowerStopText = stopped;
     WorkingInfo->setText(stopped.isEmpty() ? QStringLiteral("mark the wanted phase by the left mouse key - stop "
                                                             "phase follower using escape key")
                                            : stopped);
@@ -247,6 +276,7 @@ void TDataAnalysis::ManualPickClick(QObject* Sender)
     }
     AnalysisPickView.DifferencePickMode = DifferencePick->isChecked();
     PhaseFollowerActive->setEnabled(false);
+    PhaseFollowerStopText.clear();
     PhaseFollowerActive->SetDown(false);
     PhaseMarked = false;
 }
@@ -262,6 +292,7 @@ void TDataAnalysis::ResetPickClick(QObject* Sender)
     if (ShowMessageDialog(MessageKind::Confirmation, "you want to reset all picks ?", mbYes | mbNo) != mbYes) return;
     MainPicks.Clear();
     PhaseFollowerActive->setEnabled(false);
+    PhaseFollowerStopText.clear();
     PhaseFollowerActive->SetDown(false);
     PhaseMarked = false;
     BlitImageToImage(Image1Work->Picture(), Image1->Picture(), QPainter::CompositionMode_Source);
@@ -285,9 +316,10 @@ void ShowPickSaveDialog(TDataAnalysis& w, QObject*)
 
 void AnalysisPanelMouseMove(TDataAnalysis& w, int x, int y)
 {
+    // The window's own scales (the plot's per-pixel values are those of the window in scope).
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     // The follower's own messages stay while it runs.
     if (w.PhaseFollowerActive->Down() || SlotFileName[1].empty() || !(SlotXPerPixel[1] > 0.0f)) return;
-    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
     const DataPosition at = PixelToDataPosition(x, y, 1, false, PanelPlotGeometry[1]);
     const double distance = Rotate90 ? at.Vertical : at.Horizontal;
     const double time = Rotate90 ? at.Horizontal : at.Vertical;
@@ -298,7 +330,8 @@ void AnalysisPanelMouseMove(TDataAnalysis& w, int x, int y)
         w.WorkingInfo->setText(QStringLiteral("sample:     trace:    "));
         return;
     }
-    w.WorkingInfo->setText(QStringLiteral("sample: %1   trace: %2").arg(sample).arg(trace));
+    const QString stopped = w.PhaseFollowerStopText.isEmpty() ? QString() : "   -   " + w.PhaseFollowerStopText;
+    w.WorkingInfo->setText(QStringLiteral("sample: %1   trace: %2").arg(sample).arg(trace) + stopped);
 }
 
 // The mouse on panel 1 while picking: "set" adds a pick at the trace and time under the

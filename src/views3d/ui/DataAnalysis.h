@@ -282,6 +282,9 @@ public:
     int PhaseMarkMaxShift = 0; // half a period of the marked phase, in samples
     // Escape was pressed while the phase follower ran.
     bool PhaseFollowerStopRequested = false;
+    // Where and why the follower stopped last: kept beside the mouse read-out until the next
+    // mark, run or mode change.
+    QString PhaseFollowerStopText;
     // Slot 2's file before "2.line" took slots 2 to 4.
     std::string SecondLineSlotBefore;
     // What EditStringGrid1 shows.

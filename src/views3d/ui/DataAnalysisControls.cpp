@@ -26,6 +26,7 @@
 #include <QSerialPort>
 #include <QSlider>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -95,13 +96,26 @@ QComboBox* NewCombo(QWidget* parent, const char* name, const QStringList& items)
 }
 
 // A row of controls as the layout of a panel.
-void Row(QFrame* panel, std::initializer_list<QWidget*> widgets)
+QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets, QWidget* panel = nullptr)
 {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(3);
     for (QWidget* w : widgets) row->addWidget(w);
     row->addStretch(1);
+    return row;
+}
+
+void Row(QFrame* panel, std::initializer_list<QWidget*> widgets) { RowOf(widgets, panel); }
+
+// Two rows of controls on one panel.
+void TwoRows(QFrame* panel, std::initializer_list<QWidget*> upper, std::initializer_list<QWidget*> lower)
+{
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addLayout(RowOf(upper));
+    rows->addLayout(RowOf(lower));
 }
 
 } // namespace
@@ -355,9 +369,14 @@ void TDataAnalysis::BuildOptionPanels()
     PickAutoLoad = NewCheckBox(PickPanel, "PickAutoLoad", "autom.load");
     PickAutoLoadPostPosition = NewLineEdit(PickPanel, "PickAutoLoadPostPosition");
     PickAutoLoadPostPosition->setFixedWidth(60);
-    Row(PickPanel, {modes, edits, PhaseFollowerActive, PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero,
-                    LoadSecPicks, SecPicksPlotOnlyOnSecondaryLines, PickAutoLoad, PickAutoLoadPostPosition, resetPicks,
-                    savePicks});
+    // Captions are never squeezed: the controls stand in two rows that fit a window of 1000
+    // pixels.
+    for (QRadioButton* b : {PhaseFollower, ContinuousPick, ManualPick, DifferencePick, ChangeButton, RemoveButton, SetButton})
+        b->setMinimumWidth(b->sizeHint().width());
+    TwoRows(PickPanel,
+            {modes, edits, PhaseFollowerActive, PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero},
+            {LoadSecPicks, SecPicksPlotOnlyOnSecondaryLines, PickAutoLoad, PickAutoLoadPostPosition, resetPicks,
+             savePicks});
 
     LayerShowPanel = NewPanel(ClientArea, "LayerShowPanel");
     VelocityEdit = NewLineEdit(LayerShowPanel, "VelocityEdit", "0.1");

@@ -123,7 +123,8 @@ TEST_F(ExportDriver, CancelOnAnExistingOutputSkipsThatFileOnly)
     Dialogs().queueAnswer(mbCancel);
     form.StartButtonClick();
     EXPECT_EQ(Dialogs().fileRequests().at(0).filter, "procdata - filter |*.??t");
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"outputdatafile " + out("LINE0001.SGY") + " already exists"});
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"outputdatafile " + out("LINE0001.SGY") +
+                                                          " already exists - OK replaces it, Cancel keeps it"});
     const auto kept = FileBytes(out("LINE0001.SGY"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
     EXPECT_EQ(FileBytes(out("LINE0002.SGY")).size(), 3600u + 4u * (240u + 32u));

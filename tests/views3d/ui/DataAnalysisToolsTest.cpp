@@ -400,6 +400,47 @@ TEST_F(AnalysisToolsTest, AnAddedHyperbolaIsDrawnThroughItsComputedPoints)
     EXPECT_NE(Rgb(Panel(), PixelOf(e.X + 1.0, aside)), 0xFF00FFu);
 }
 
+// In a window 1100 pixels wide the pick panel's captions are whole and inside the panel, and the
+// hyperbola grid shows every value whole.
+TEST_F(AnalysisToolsTest, InAWindowOf1100PixelsPickCaptionsAndHyperbolaValuesAreWhole)
+{
+    TDataAnalysis& w = Open(1100, 700);
+    Slot(1, Profile("L.00T", 40, 64, [](int, int) { return 0.0f; }));
+    w.SpeedButton6Click(w.SpeedButton6);
+    w.SpeedPick->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(w.PickPanel->isHidden());
+    for (QRadioButton* b : {w.PhaseFollower, w.ContinuousPick, w.ManualPick, w.DifferencePick, w.ChangeButton,
+                            w.RemoveButton, w.SetButton}) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        const QRect at(b->mapTo(w.PickPanel, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(w.PickPanel->rect().contains(at)) << b->text().toStdString();
+    }
+
+    w.SpeedPick->click();
+    w.SpeedVelAdaptation->click();
+    w.HyperbolaVelocity->setText("0.0987654");
+    Click(w.Image1, PixelOf(5.3, 10.7));
+    Click(w.Image1, PixelOf(12.9, 33.3));
+    ASSERT_EQ(HyperbolaList.Count, 2);
+    w.HyperbolaChange->click();
+    QTableWidget* grid = w.EditStringGrid1;
+    ASSERT_FALSE(grid->isHidden());
+    int columns = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        columns += grid->columnWidth(c);
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            if (!item) continue;
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(item->text()))
+                << item->text().toStdString();
+        }
+    }
+    EXPECT_LE(columns, grid->viewport()->width());
+    EXPECT_LE(grid->geometry().right(), w.ClientArea->width());
+    EXPECT_GE(grid->x(), w.Image1->x());
+}
+
 // The list outlives the tool: released, "vel." takes its hyperbolas off the panels at the next
 // replot; pressed again, it draws every entry of the list, and a replot (the zoom reset) keeps
 // them drawn.
@@ -433,9 +474,7 @@ TEST_F(AnalysisToolsTest, APressedVelToolDrawsTheListItAlreadyHolds)
 }
 
 // The status line reads the sample and the trace under the mouse on panel 1.
-// Disabled: the read-out shows the sample and trace in the program, but this synthetic mouse
-// event lands outside the profile; the event's placement is still to be found.
-TEST_F(AnalysisToolsTest, DISABLED_TheStatusLineShowsTheSampleAndTraceUnderTheMouse)
+TEST_F(AnalysisToolsTest, TheStatusLineShowsTheSampleAndTraceUnderTheMouse)
 {
     TDataAnalysis& w = Plotted(Profile("R.00T", 40, 64));
     const QPoint at = PixelOf(2.0, 10.0); // trace 5 (0.5 m apart), sample 11 (1 ns apart)
@@ -506,10 +545,10 @@ float ReflectorAndDiffraction(int trace, int sample)
     return DippingReflector(trace, sample) + float(8000.0 * (1.0 - 2.0 * d) * std::exp(-d));
 }
 
-// Disabled: the follower still slides onto the diffraction near trace 40 without a jump beyond
-// half the phase's period (the two lobes merge over several traces); it needs a test of the
-// phase's shape, not only of its shift.
-TEST_F(AnalysisToolsTest, DISABLED_ThePhaseFollowerStaysOnTheReflectorOrStopsWhereADiffractionCrossesIt)
+// Where the two merge the lobes of the sum slide from the reflector to the diffraction over a few
+// traces, each step less than half the phase's period: the follower must see the change of the
+// phase's look and stop, or keep to the reflector.
+TEST_F(AnalysisToolsTest, ThePhaseFollowerStaysOnTheReflectorOrStopsWhereADiffractionCrossesIt)
 {
     TDataAnalysis& w = Plotted(Profile("X.00T", 130, 128, ReflectorAndDiffraction));
     MainPicks.Clear();
@@ -527,8 +566,14 @@ TEST_F(AnalysisToolsTest, DISABLED_ThePhaseFollowerStaysOnTheReflectorOrStopsWhe
         // Stopped: at the first crossing, saying where.
         EXPECT_GE(n, 35);
         EXPECT_LE(n, 50);
-        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind("phase follower stopped at trace " + std::to_string(n + 1), 0),
-                  0u)
+        const std::string stopped = "phase follower stopped at trace " + std::to_string(n + 1);
+        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind(stopped, 0), 0u) << w.WorkingInfo->text().toStdString();
+        // The mouse read-out keeps the message beside it.
+        const QPoint at = PixelOf(2.0, 10.0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w.Image1->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Image1, &move);
+        EXPECT_EQ(w.WorkingInfo->text().toStdString().rfind("sample: 11   trace: 5   -   " + stopped, 0), 0u)
             << w.WorkingInfo->text().toStdString();
     }
 }
@@ -587,6 +632,41 @@ TEST_F(AnalysisToolsTest, UnderTheLayerShowTheCoresAreDrawnAgainByDepth)
 }
 
 // ---- picks ----
+
+// Over a section in colour a pick is a cross 9 pixels high and wide in the pick colour with an
+// outline in black (around a light pick colour) or white (around a dark one) that sets it off.
+TEST_F(AnalysisToolsTest, APickIsACrossWithAnOutlineThatShowsOnAColourSection)
+{
+    PickSymbols = 0;
+    TDataAnalysis& w = Plotted(Profile("L.00T", 40, 64));
+    w.SpeedPick->click();
+    const struct {
+        ColorValue pick;
+        QRgb outline;
+    } cases[] = {{0x0000FF, Black}, {0x00FFFF, Black}, {0x800000, White}};
+    const QPoint at = PixelOf(5.0, 30.0);
+    for (const auto& c : cases) {
+        AnalysisPickView.CurrentPickColour = c.pick;
+        MainPicks.Clear();
+        w.SpeedButton6Click(w.SpeedButton6);
+        const QImage before = Panel();
+        Click(w.Image1, at);
+        ASSERT_EQ(MainPicks.Count(), 1);
+        const QImage after = Panel();
+        for (int d = -4; d <= 4; ++d) {
+            EXPECT_EQ(Rgb(after, at + QPoint(d, d)), Rgb(c.pick)) << d;
+            EXPECT_EQ(Rgb(after, at + QPoint(d, -d)), Rgb(c.pick)) << d;
+        }
+        // Each arm has outline pixels on both sides: at least 4 arms x 2 sides x 3 pixels.
+        int outlined = 0;
+        for (int dx = -6; dx <= 6; ++dx)
+            for (int dy = -6; dy <= 6; ++dy) {
+                const QPoint p = at + QPoint(dx, dy);
+                outlined += Rgb(after, p) == c.outline && Rgb(before, p) != c.outline;
+            }
+        EXPECT_GE(outlined, 24) << std::hex << c.pick;
+    }
+}
 
 TEST_F(AnalysisToolsTest, PicksSetWithTheMouseAreDrawnAtOnceAlsoWhenZoomed)
 {
