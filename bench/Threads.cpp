@@ -2,7 +2,10 @@
 //   <Step>/1        the step with MaxWorkerThreads = 1
 //   <Step>/0        the step with MaxWorkerThreads = 0 (one thread per core)
 // The ratio printed for each step is its speed-up (time on one thread / time on all); the
-// machine's cores and load average are printed first, since a loaded machine lowers it.
+// machine's cores and load average are printed first, since a loaded machine lowers it. Last,
+// for each step on one thread, the part of its time spent outside the worker threads' calls
+// (reading, writing, set-up: the serial part s) and the most that s allows on the machine's
+// cores, 1 / (s + (1 - s) / cores): what no loading of the machine explains.
 //   Kirchhoff2D      "Kirchhoff migration" of 2000 traces x 1024 samples, 201 traces wide
 //   Kirchhoff2DWide  the same, 801 traces wide: the summation outweighs reading, writing and
 //                    flushing the files, the part of every step that stays on one thread
@@ -34,8 +37,11 @@
 #include "filters2d/SemblanceAnalysis.h"
 #include "filters2d/StoltMigrationStep.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -130,12 +136,29 @@ const ThreadedStep Steps[] = {
      nullptr, 2},
 };
 
+// Per step on one thread: its seconds in all, and those inside the worker threads' calls.
+struct SerialPart {
+    double total = 0.0, parallel = 0.0, cpu = 0.0, parallelCpu = 0.0;
+};
+
+// The CPU time of the calling thread, in seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+std::map<std::string, SerialPart> serialParts;
+
 // The step over its profile once per iteration with the threads of the benchmark's argument.
 void runStep(benchmark::State& state, const ThreadedStep& s)
 {
     MaxWorkerThreads = static_cast<int>(state.range(0));
     if (s.before) s.before();
+    SerialPart part;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double parallel = ParallelForSeconds(), cpu = threadCpuSeconds(), parallelCpu = ParallelForCpuSeconds();
         PointStepAt(*s.profile);
         TimeDimension = "ns";
         DistanceDimension = "METER";
@@ -148,7 +171,12 @@ void runStep(benchmark::State& state, const ThreadedStep& s)
         bool error = false;
         s.step(error, s.label, c);
         if (error) state.SkipWithError((std::string(s.label) + " failed").c_str());
+        part.parallel += ParallelForSeconds() - parallel;
+        part.total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        part.parallelCpu += ParallelForCpuSeconds() - parallelCpu;
+        part.cpu += threadCpuSeconds() - cpu;
     }
+    if (state.range(0) == 1) serialParts[s.name] = part;
     if (s.after) s.after();
     MaxWorkerThreads = 0;
     ReportBytes(state, *s.profile);
@@ -171,7 +199,7 @@ int main(int argc, char** argv)
             ->UseRealTime();
         ratios.push_back({std::string(step.name) + "/1", std::string(step.name) + "/0"});
     }
-    return RunFileBenchmarks(
+    const int result = RunFileBenchmarks(
         argc, argv,
         [] {
             return makeLines(Section, Section.traces) && makeLines(Square, Square.traces) &&
@@ -180,4 +208,20 @@ int main(int argc, char** argv)
                    makeLines(Parts, Parts.traces);
         },
         ratios);
+    const double cores = std::thread::hardware_concurrency();
+    bool heading = false;
+    for (const auto& [name, part] : serialParts) {
+        if (part.total <= 0.0) continue;
+        if (!heading)
+            std::printf("\nSerial part on one thread (outside the worker threads' calls, of the wall-clock time and of "
+                        "the CPU time) and the most it allows on %.0f cores:\n", cores);
+        heading = true;
+        const double serial = std::clamp(1.0 - part.parallel / part.total, 0.0, 1.0);
+        const double serialCpu = part.cpu > 0.0 ? std::clamp(1.0 - part.parallelCpu / part.cpu, 0.0, 1.0) : 1.0;
+        const auto most = [&](double s) { return 1.0 / (s + (1.0 - s) / cores); };
+        std::printf("  %-20s time %5.1f %% -> at most %5.2f    CPU %5.1f %% -> at most %5.2f\n", name.c_str(),
+                    100.0 * serial, most(serial), 100.0 * serialCpu, most(serialCpu));
+    }
+    std::fflush(stdout);
+    return result;
 }

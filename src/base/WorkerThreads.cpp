@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -20,6 +21,14 @@ namespace {
 thread_local bool insideParallelWork = false;
 
 struct Job;
+
+// The CPU time of the calling thread.
+std::int64_t threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 // The call whose items this thread works on, and its worker number there.
 thread_local Job* currentJob = nullptr;
 thread_local int currentWorker = 0;
@@ -39,6 +48,10 @@ struct Job {
     const std::function<void()>* beforePump = nullptr;
     std::atomic<bool> cancelled{false};
     std::chrono::steady_clock::time_point lastPump{};
+    // ParallelForBeside: the caller's own task before its items, and the time it took.
+    const std::function<void()>* beside = nullptr;
+    std::chrono::steady_clock::duration besideTime{};
+    std::int64_t besideCpu = 0; // nanoseconds
 
     // On the calling thread of a pumping call: the events, when the last pump is long enough
     // ago, and a Cancel among them stops the call.
@@ -54,6 +67,25 @@ struct Job {
             cancelled = true;
             stop = true;
         }
+    }
+
+    // The calling thread's part: the task beside the items, then items.
+    void callerWork()
+    {
+        if (beside && *beside) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::int64_t startCpu = threadCpuNanoseconds();
+            try {
+                (*beside)();
+            } catch (...) {
+                stop = true;
+                const std::lock_guard<std::mutex> guard(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
+            besideTime = std::chrono::steady_clock::now() - start;
+            besideCpu = threadCpuNanoseconds() - startCpu;
+        }
+        work(0);
     }
 
     void work(int worker)
@@ -106,7 +138,7 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        job.work(0);
+        job.callerWork();
         std::unique_lock<std::mutex> guard(lock_);
         // Helpers that have not joined yet are not waited for: they find no job left. While
         // the last items run on helpers, a pumping caller goes on pumping (and taking Cancel).
@@ -177,22 +209,38 @@ int WorkerThreadsFor(int count) { return std::max(1, std::min(WorkerThreadCount(
 
 namespace {
 
-// ParallelFor's run; pumps as ParallelForUntilCancel says. False when a Cancel stopped it.
+// The nanoseconds of the outermost calls, less their tasks beside the items.
+std::atomic<std::int64_t> parallelNanoseconds{0}, parallelCpuNanoseconds{0};
+
+// ParallelFor's run; pumps as ParallelForUntilCancel says, runs beside on the calling thread
+// as ParallelForBeside says. False when a Cancel stopped it.
 bool runItems(int count, int threads, const std::function<void(int item, int worker)>& body, bool pumps,
-              const std::function<void()>* beforePump = nullptr)
+              const std::function<void()>* beforePump = nullptr, const std::function<void()>* beside = nullptr)
 {
-    if (count <= 0) return true;
+    if (count <= 0) {
+        if (beside && *beside) (*beside)();
+        return true;
+    }
+    const bool outermost = !insideParallelWork;
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t startCpu = outermost ? threadCpuNanoseconds() : 0;
     Job job;
     job.body = &body;
     job.count = count;
     job.beforePump = beforePump;
+    job.beside = beside;
     // Inside another call's items: on this thread alone, and the window's events are not ours.
     job.pumps = pumps && !insideParallelWork;
     threads = insideParallelWork ? 1 : std::clamp(threads, 1, count);
     // A pump before the items too, should the pool's threads take them all.
     job.poll(0);
     // One thread, or the pool busy with another caller's items: all on the calling thread.
-    if (threads == 1 || !Pool::instance().run(job, threads - 1)) job.work(0);
+    if (threads == 1 || !Pool::instance().run(job, threads - 1)) job.callerWork();
+    if (outermost)
+        parallelNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - start - job.besideTime)
+                                   .count();
+    if (outermost) parallelCpuNanoseconds += threadCpuNanoseconds() - startCpu - job.besideCpu;
     if (job.failure) std::rethrow_exception(job.failure);
     return !job.cancelled;
 }
@@ -209,6 +257,23 @@ bool ParallelForUntilCancel(int count, int threads, const std::function<void(int
 {
     return runItems(count, threads, body, true, &beforePump);
 }
+
+void ParallelForBeside(int count, int threads, const std::function<void()>& beside,
+                       const std::function<void(int item, int worker)>& body)
+{
+    runItems(count, threads, body, false, nullptr, &beside);
+}
+
+bool ParallelForBesideUntilCancel(int count, int threads, const std::function<void()>& beside,
+                                  const std::function<void(int item, int worker)>& body,
+                                  const std::function<void()>& beforePump)
+{
+    return runItems(count, threads, body, true, &beforePump, &beside);
+}
+
+double ParallelForSeconds() { return 1e-9 * static_cast<double>(parallelNanoseconds.load()); }
+
+double ParallelForCpuSeconds() { return 1e-9 * static_cast<double>(parallelCpuNanoseconds.load()); }
 
 bool ParallelWorkStopped()
 {

@@ -41,6 +41,26 @@ void ParallelFor(int count, int threads, const std::function<void(int item, int 
 bool ParallelForUntilCancel(int count, int threads, const std::function<void(int item, int worker)>& body,
                             const std::function<void()>& beforePump = {});
 
+// ParallelFor whose calling thread first runs `beside` (the writing of the previous batch's
+// results, say) while the pool's threads start on the items, and then works on items too: the
+// serial part of a step overlaps its parallel part. `beside` must touch nothing the items
+// touch. An exception it throws stops the call and is passed on as a body's is. On one thread
+// it runs first, then the items.
+void ParallelForBeside(int count, int threads, const std::function<void()>& beside,
+                       const std::function<void(int item, int worker)>& body);
+// The same as ParallelForUntilCancel: `beside` runs to its end whatever Cancel says.
+bool ParallelForBesideUntilCancel(int count, int threads, const std::function<void()>& beside,
+                                  const std::function<void(int item, int worker)>& body,
+                                  const std::function<void()>& beforePump = {});
+
+// The wall-clock seconds the calling threads have spent inside ParallelFor's calls (of any
+// kind, not nested) since the program started: a step's time beside it tells what part of
+// the step runs on one thread only.
+double ParallelForSeconds();
+// The same in CPU seconds of the calling threads (on one thread: the CPU time of the items, which
+// a loaded machine stretches far less than the wall-clock time).
+double ParallelForCpuSeconds();
+
 // The shortest time between two pumps of ParallelForUntilCancel's calling thread, in
 // milliseconds (tests set 0: a pump at every chance).
 inline int WorkerPumpInterval = 50;

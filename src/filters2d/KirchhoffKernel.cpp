@@ -167,6 +167,20 @@ QUODAX_AVX2_CLONES void SumContributions(const float* __restrict input, const Co
     }
 }
 
+QUODAX_AVX2_CLONES void SumContributions(const float* __restrict input, const ContributionTable& T, int first,
+                                           int last, float* __restrict out)
+{
+    const std::int32_t* __restrict index = T.Index.data();
+    const float* __restrict weight = T.Weight.data();
+    for (int i = first; i <= last; ++i) out[i] += input[index[i]] * weight[i];
+}
+
+void CountContributions(const ContributionTable& T, int first, int last, float* __restrict count)
+{
+    const float* __restrict counted = T.Count.data();
+    for (int i = first; i <= last; ++i) count[i] += counted[i];
+}
+
 void NormaliseMigratedTrace(float* out, const float* count, int first, int last, bool diffraction)
 {
     for (int i = first; i <= last; ++i) {

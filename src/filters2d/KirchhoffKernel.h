@@ -58,6 +58,10 @@ void FillContributionTable(const KirchhoffAxis& axis, int first, int last, doubl
 // must be 0 (the sample of every contribution from outside the trace).
 void SumContributions(const float* input, const ContributionTable& T, int first, int last, float* out,
                       float* count);
+// out[i] += input[Index[i]] * Weight[i] alone (the same sums).
+void SumContributions(const float* input, const ContributionTable& T, int first, int last, float* out);
+// count[i] += Count[i] for i = first..last.
+void CountContributions(const ContributionTable& T, int first, int last, float* count);
 
 // The migrated samples first..last from their sums and counts: 2 sum / c with c the count
 // (migration: sqrt(2 count)), c at least 2.
@@ -79,6 +83,16 @@ public:
     {
         SumContributions(input, tables_[static_cast<std::size_t>(offset < 0 ? -offset : offset)], first_, last_, out,
                          count);
+    }
+    // The same sums without the counts, and the counts of offsets lo..hi on their own.
+    void add(const float* input, int offset, float* out) const
+    {
+        SumContributions(input, tables_[static_cast<std::size_t>(offset < 0 ? -offset : offset)], first_, last_, out);
+    }
+    void count(int lo, int hi, float* count) const
+    {
+        for (int offset = lo; offset <= hi; ++offset)
+            CountContributions(tables_[static_cast<std::size_t>(offset < 0 ? -offset : offset)], first_, last_, count);
     }
 
 private:

@@ -34,33 +34,37 @@ constexpr int TopographyCapacity = 65000;
 constexpr std::uint64_t OffsetTableLimit = std::uint64_t(256) << 20;
 
 // The traces of the summation window: trace t in slot t mod size, each read once in file
-// order, its samples at [1..n] after a zero at [0] (differentiated for the migration), with
-// its header and its elevation.
+// order, its samples at [1..n] after a zero at [0] (differentiated for the migration, each
+// trace on its own, on `threads` threads), with its header and its elevation.
 class WindowTraces {
 public:
-    WindowTraces(RecordFile& in, int traces, int samples, int size, bool differentiate)
+    WindowTraces(RecordFile& in, int traces, int samples, int size, bool differentiate, int threads)
         : in_(in), traces_(traces), samples_(samples), size_(std::max(size, 1)),
           stride_(static_cast<std::size_t>(samples) + 1), data_(static_cast<std::size_t>(size_) * stride_, 0.0f),
           headers_(static_cast<std::size_t>(size_)), elevations_(static_cast<std::size_t>(size_), 0.0),
-          differentiate_(differentiate)
+          differentiate_(differentiate), spectra_(differentiate ? std::max(threads, 1) : 0)
     {
-        if (differentiate_) {
-            spectrum_ = std::make_unique<FilterArray>();
-            NextPowerOfTwo(samples_, length_);
-        }
+        for (auto& s : spectra_) s = std::make_unique<FilterArray>();
+        if (differentiate_) NextPowerOfTwo(samples_, length_);
     }
     // Reads the traces up to t (at most the last); elevationOf gives each its elevation.
     template <typename Elevation> void loadUpTo(int t, Elevation&& elevationOf)
     {
+        const int from = loaded_ + 1;
         while (loaded_ < std::min(t, traces_)) {
             const int k = ++loaded_;
             float* into = data_.data() + slot(k) * stride_;
             ReadTraceRecord(in_, into, samples_);
             into[0] = 0.0f;
-            if (differentiate_) differentiate(into);
             headers_[slot(k)] = CurrentTraceHeader;
             elevations_[slot(k)] = elevationOf(k, headers_[slot(k)]);
         }
+        // The first derivative in the frequency domain over the next power of two of the samples.
+        if (differentiate_)
+            ParallelFor(loaded_ - from + 1, static_cast<int>(spectra_.size()), [&](int item, int worker) {
+                DifferentiateTraceSamples(data_.data() + slot(from + item) * stride_, samples_, length_,
+                                          *spectra_[static_cast<std::size_t>(worker)]);
+            });
     }
     const float* samples(int t) const { return data_.data() + slot(t) * stride_; }
     const TraceHeader& header(int t) const { return headers_[slot(t)]; }
@@ -68,8 +72,6 @@ public:
 
 private:
     std::size_t slot(int t) const { return static_cast<std::size_t>(t % size_); }
-    // The first derivative in the frequency domain over the next power of two of the samples.
-    void differentiate(float* s) { DifferentiateTraceSamples(s, samples_, length_, *spectrum_); }
 
     RecordFile& in_;
     int traces_, samples_, size_;
@@ -78,7 +80,7 @@ private:
     std::vector<TraceHeader> headers_;
     std::vector<double> elevations_;
     bool differentiate_;
-    std::unique_ptr<FilterArray> spectrum_;
+    std::vector<std::unique_ptr<FilterArray>> spectra_; // one per thread
     int length_ = 2;
     int loaded_ = 0;
 };
@@ -285,7 +287,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     };
     bool failed = false;
     try {
-        WindowTraces window(in, traces, samples, windowSize, !diffraction);
+        WindowTraces window(in, traces, samples, windowSize, !diffraction, threads);
         std::vector<std::unique_ptr<OffsetTables>> tables(static_cast<std::size_t>(tableCopies));
         if (tablesByOffset)
             for (auto& t : tables) {
@@ -295,10 +297,21 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
         std::vector<ContributionTable> pairs(static_cast<std::size_t>(threads));
         std::unique_ptr<KirchhoffVelocityFunction> velocity;
         if (varying) velocity = std::make_unique<KirchhoffVelocityFunction>(Cells.P1, samples, raster);
-        // The batch's traces, each on cache lines of its own.
+        // The batch's traces, each on cache lines of its own; the sums of two batches: one is
+        // written while the next is computed.
         const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(samples) + 2);
-        CacheLineVector<float> sums(static_cast<std::size_t>(batch) * stride, 0.0f), counts(sums.size(), 0.0f);
-        std::vector<float> velocities(varying ? sums.size() : 0, 0.0f);
+        CacheLineVector<float> sumsOf[2] = {CacheLineVector<float>(static_cast<std::size_t>(batch) * stride, 0.0f),
+                                            CacheLineVector<float>(static_cast<std::size_t>(batch) * stride, 0.0f)};
+        CacheLineVector<float> counts(sumsOf[0].size(), 0.0f);
+        std::vector<float> velocities(varying ? counts.size() : 0, 0.0f);
+        // Each worker's counts of its last window of offsets (constant velocity).
+        struct WindowCounts {
+            bool valid = false;
+            int lo = 0, hi = 0;
+            std::vector<float> values;
+        };
+        std::vector<WindowCounts> windowCounts(static_cast<std::size_t>(threads));
+        for (WindowCounts& c : windowCounts) c.values.assign(stride, 0.0f);
         std::vector<float> raw(stride, 0.0f);
         const auto record = std::make_unique<TraceImage>();
         const auto position = [&](int t) {
@@ -306,8 +319,8 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                                         : (t - 1) * static_cast<double>(TraceIncrement) + ProfileStartPosition;
         };
         // Output trace k into sum and count (slot b of the batch, worker w).
-        const auto migrate = [&](int k, std::size_t b, int w) {
-            float* sum = sums.data() + b * stride;
+        const auto migrate = [&](int k, std::size_t b, int w, float* sums) {
+            float* sum = sums + b * stride;
             float* count = counts.data() + b * stride;
             std::fill(sum, sum + stride, 0.0f);
             std::fill(count, count + stride, 0.0f);
@@ -324,9 +337,22 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
             }
             const double xk = position(k);
             const float* vk = varying ? velocities.data() + b * stride : nullptr;
+            if (tablesByOffset && !varying) {
+                const OffsetTables& t = *tables[0];
+                for (int j = lo; j <= hi; ++j) t.add(window.samples(j), j - k, sum);
+                // The counts depend on the window's offsets alone: the same for most traces.
+                WindowCounts& c = windowCounts[static_cast<std::size_t>(w)];
+                if (!c.valid || c.lo != lo - k || c.hi != hi - k) {
+                    std::fill(c.values.begin(), c.values.end(), 0.0f);
+                    t.count(lo - k, hi - k, c.values.data());
+                    c.valid = true, c.lo = lo - k, c.hi = hi - k;
+                }
+                NormaliseMigratedTrace(sum, c.values.data(), first, last, diffraction);
+                return;
+            }
             if (tablesByOffset) {
-                OffsetTables& t = *tables[varying ? static_cast<std::size_t>(w) : 0];
-                if (varying) t.fill(vk, 0.0, std::max(k - lo, hi - k));
+                OffsetTables& t = *tables[static_cast<std::size_t>(w)];
+                t.fill(vk, 0.0, std::max(k - lo, hi - k));
                 for (int j = lo; j <= hi; ++j) t.add(window.samples(j), j - k, sum, count);
             } else {
                 ContributionTable& pair = pairs[static_cast<std::size_t>(w)];
@@ -339,22 +365,15 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
             }
             NormaliseMigratedTrace(sum, count, first, last, diffraction);
         };
-        CancelRequested = false;
-        for (int k0 = 1; k0 <= traces && !failed; k0 += batch) {
-            const int n = std::min(batch, traces - k0 + 1);
-            window.loadUpTo(k0 + n - 1 + halfWidth, elevationOf);
-            // The velocity functions read shared models: made here, one after another.
-            if (varying)
-                for (int b = 0; b < n; ++b)
-                    std::copy_n(velocity->at(position(k0 + b)), samples + 1,
-                                velocities.data() + static_cast<std::size_t>(b) * stride);
-            if (!ParallelForUntilCancel(n, threads, [&](int b, int w) { migrate(k0 + b, static_cast<std::size_t>(b), w); })) {
-                failed = true;
-                break;
-            }
-            for (int b = 0; b < n && !failed; ++b) {
-                const int k = k0 + b;
-                float* sum = sums.data() + static_cast<std::size_t>(b) * stride;
+        // The batch of n traces from k0 whose sums are done, written in file order.
+        struct Done {
+            int k0 = 0, n = 0;
+            float* sums = nullptr;
+        } done;
+        const auto write = [&] {
+            for (int b = 0; b < done.n && !failed; ++b) {
+                const int k = done.k0 + b;
+                float* sum = done.sums + static_cast<std::size_t>(b) * stride;
                 ReadTraceRecord(own, raw.data(), samples);
                 for (int i = 1; i <= samples; ++i)
                     if (i < first || i > last) sum[i] = raw[static_cast<std::size_t>(i)];
@@ -363,7 +382,28 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 ShowStepProgress(k, traces);
                 if (CancelRequested) failed = true;
             }
+            done = Done{};
+        };
+        CancelRequested = false;
+        for (int k0 = 1, parity = 0; k0 <= traces && !failed; k0 += batch, parity ^= 1) {
+            const int n = std::min(batch, traces - k0 + 1);
+            window.loadUpTo(k0 + n - 1 + halfWidth, elevationOf);
+            // The velocity functions read shared models: made here, one after another.
+            if (varying)
+                for (int b = 0; b < n; ++b)
+                    std::copy_n(velocity->at(position(k0 + b)), samples + 1,
+                                velocities.data() + static_cast<std::size_t>(b) * stride);
+            // The previous batch is written by the calling thread while the others start on this one.
+            float* sums = sumsOf[parity].data();
+            if (!ParallelForBesideUntilCancel(n, threads, write, [&](int b, int w) {
+                    migrate(k0 + b, static_cast<std::size_t>(b), w, sums);
+                })) {
+                failed = true;
+                break;
+            }
+            done = Done{k0, n, sums};
         }
+        if (!failed) write();
     } catch (const std::bad_alloc&) {
         ShowErrorOK("not enough RAM");
         failed = true;

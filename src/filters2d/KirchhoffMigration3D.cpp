@@ -117,20 +117,29 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
     Block.Samples = n;
     int length = 2;
     NextPowerOfTwo(n, length);
-    const auto work = std::make_unique<FilterArray>();
     const bool integer = SampleFormat == 0 || SampleFormat == 2;
     f.seek(0);
+    std::vector<std::size_t> slots(static_cast<std::size_t>(traces));
     for (std::int64_t k = 1; k <= traces; ++k) {
         const std::size_t slot = Block.slot(lineOf[static_cast<std::size_t>(k)], positionOf[static_cast<std::size_t>(k)]);
         float* into = Block.Values.data() + slot * stride;
         ReadTraceRecord(f, into, n);
         into[0] = 0.0f;
-        if (Differentiate) DifferentiateTraceSamples(into, n, length, *work);
-        if (integer)
-            for (int i = 1; i <= n; ++i) into[i] = std::clamp(into[i], -IntegerLimit, IntegerLimit);
         Block.Records[slot] = k - 1;
+        slots[static_cast<std::size_t>(k - 1)] = slot;
         progress.at(traces + k);
     }
+    // Each trace differentiated and limited on its own, on the worker threads.
+    if (!Differentiate && !integer) return true;
+    const int threads = WorkerThreadsFor(static_cast<int>(std::min<std::int64_t>(traces, 1 << 30)));
+    std::vector<std::unique_ptr<FilterArray>> work(Differentiate ? static_cast<std::size_t>(threads) : 0);
+    for (auto& w : work) w = std::make_unique<FilterArray>();
+    ParallelFor(static_cast<int>(traces), threads, [&](int item, int worker) {
+        float* into = Block.Values.data() + slots[static_cast<std::size_t>(item)] * stride;
+        if (Differentiate) DifferentiateTraceSamples(into, n, length, *work[static_cast<std::size_t>(worker)]);
+        if (integer)
+            for (int i = 1; i <= n; ++i) into[i] = std::clamp(into[i], -IntegerLimit, IntegerLimit);
+    });
     return true;
 }
 
@@ -236,24 +245,24 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const int batch = BatchOfTraces(total, n, threads);
     const std::size_t size = static_cast<std::size_t>(n) + 2, slot = CacheLineStride<float>(size);
     std::vector<std::vector<ContributionTable>> own(perTrace ? static_cast<std::size_t>(threads) : 0);
-    CacheLineVector<float> sums, counts, velocityOf; // the batch's traces, slot apart
+    // The batch's traces, slot apart; the sums of two batches: one is written while the next is
+    // computed.
+    CacheLineVector<float> sumsOf[2], velocityOf;
     std::vector<float> raw(size, 0.0f);
     try {
         for (auto& o : own) o.resize(tables.size());
-        sums.assign(static_cast<std::size_t>(batch) * slot, 0.0f);
-        counts.assign(sums.size(), 0.0f);
-        if (perTrace) velocityOf.assign(sums.size(), 0.0f);
+        for (auto& sums : sumsOf) sums.assign(static_cast<std::size_t>(batch) * slot, 0.0f);
+        if (perTrace) velocityOf.assign(sumsOf[0].size(), 0.0f);
     } catch (const std::bad_alloc&) {
         return void(RefuseStep("not enough RAM", Error));
     }
     const auto positionOf = [&](int q0) { return std::pair<int, int>{(q0 - 1) / NT + 1, (q0 - 1) % NT + 1}; };
     // Position q (1-based, line after line) into slot b of the batch, on worker w.
-    const auto migrate = [&](int q0, std::size_t b, int w) {
+    const auto migrate = [&](int q0, std::size_t b, int w, float* sums) {
         // Named values, not a structured binding: the lambdas below capture them.
         const std::pair<int, int> position = positionOf(q0);
         const int L = position.first, T = position.second;
-        float* sum = sums.data() + b * slot;
-        float* count = counts.data() + b * slot;
+        float* sum = sums + b * slot;
         std::fill(sum, sum + size, 0.0f);
         const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
         const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
@@ -283,7 +292,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
                 }
                 return;
             }
-            SumContributions(samples, ownTable(ay, ax), first, last, sum, count);
+            SumContributions(samples, ownTable(ay, ax), first, last, sum);
         };
         if (first <= last) {
             if (cross) {
@@ -299,22 +308,16 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const auto record = std::make_unique<TraceImage>();
     bool failed = false;
     CancelRequested = false;
-    for (int q0 = 1; q0 <= total && !failed; q0 += batch) {
-        const int count = std::min(batch, total - q0 + 1);
-        if (perTrace)
-            for (int b = 0; b < count; ++b) {
-                const auto [L, T] = positionOf(q0 + b);
-                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
-                std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * slot);
-            }
-        if (!ParallelForUntilCancel(count, threads, [&](int b, int w) { migrate(q0 + b, static_cast<std::size_t>(b), w); })) {
-            failed = true;
-            break;
-        }
-        for (int b = 0; b < count && !failed; ++b) {
-            const int q = q0 + b;
+    // The batch of `count` positions from q0 whose sums are done, written in file order.
+    struct Done {
+        int q0 = 0, count = 0;
+        float* sums = nullptr;
+    } done;
+    const auto write = [&] {
+        for (int b = 0; b < done.count && !failed; ++b) {
+            const int q = done.q0 + b;
             const auto [L, T] = positionOf(q);
-            float* sum = sums.data() + static_cast<std::size_t>(b) * slot;
+            float* sum = done.sums + static_cast<std::size_t>(b) * slot;
             const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
             const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
             const int contributions =
@@ -348,6 +351,26 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
             ShowStepProgress(q, total);
             if (CancelRequested) failed = true;
         }
+        done = Done{};
+    };
+    for (int q0 = 1, parity = 0; q0 <= total && !failed; q0 += batch, parity ^= 1) {
+        const int count = std::min(batch, total - q0 + 1);
+        if (perTrace)
+            for (int b = 0; b < count; ++b) {
+                const auto [L, T] = positionOf(q0 + b);
+                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
+                std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * slot);
+            }
+        // The previous batch is written by the calling thread while the others start on this one.
+        float* sums = sumsOf[parity].data();
+        if (!ParallelForBesideUntilCancel(count, threads, write, [&](int b, int w) {
+                migrate(q0 + b, static_cast<std::size_t>(b), w, sums);
+            })) {
+            failed = true;
+            break;
+        }
+        done = Done{q0, count, sums};
     }
+    if (!failed) write();
     FinishStepOutput(in, out, failed, total, Label, Cells, Error);
 }

@@ -115,8 +115,11 @@ void SemblanceTrace(const SemblanceVolume& Volume, const SemblanceHyperbolas& Hy
     const int n = Volume.samples();
     const int b0 = std::max(1, b - R), b1 = std::min(Volume.traces(), b + R);
     const int k0 = std::max(1, k - W), k1 = std::min(Volume.lines(), k + W);
-    std::vector<float> s1(static_cast<std::size_t>(n) + 1, 0.0f), s2(s1.size(), 0.0f);
-    std::vector<std::uint16_t> scratch;
+    // Each thread's sums, kept from trace to trace.
+    thread_local std::vector<float> s1, s2;
+    thread_local std::vector<std::uint16_t> scratch;
+    s1.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+    s2.assign(s1.size(), 0.0f);
     int count = 0;
     for (int kk = k0; kk <= k1; ++kk)
         for (int bb = b0; bb <= b1; ++bb) {
@@ -257,45 +260,60 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
     // mode in order on the calling thread); the calling thread reads the headers, writes and
-    // reports progress after each batch.
+    // reports progress of each batch, while the other threads compute the next one.
     const int threads = WorkerThreadCount();
     const int batch = BatchOfTraces(traces, n, threads);
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
                                                 std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
     std::vector<std::vector<double>> denominators = numerators;
     const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
-    CacheLineVector<float> results(static_cast<std::size_t>(batch) * stride); // each trace on lines of its own
+    // Each trace on lines of its own; the results of two batches: one is written while the next
+    // is computed.
+    CacheLineVector<float> resultsOf[2] = {CacheLineVector<float>(static_cast<std::size_t>(batch) * stride),
+                                           CacheLineVector<float>(static_cast<std::size_t>(batch) * stride)};
     const float envelopeTimeStep = TimeIncrement;
     float outputMax = 0.0f;
     int written = 0;
     bool failed = false;
     ProgressBegin(traces, StepProgressInterval);
-    for (int m0 = 1; m0 <= traces && !failed; m0 += batch) {
+    // The batch of `count` traces from m0 whose results are done, written in file order.
+    struct Done {
+        int m0 = 0, count = 0;
+        const float* results = nullptr;
+    } done;
+    const auto write = [&] {
+        for (int item = 0; item < done.count && !failed; ++item) {
+            const int m = done.m0 + item;
+            ReadTraceRecord(in, *buffer, n);
+            const float* result = done.results + static_cast<std::size_t>(item) * stride;
+            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
+            WriteTraceRecord(out.file, result, CurrentTraceHeader, n, "", 0, failed);
+            if (!failed) ++written;
+            ShowStepProgress(m, traces);
+        }
+        done = Done{};
+    };
+    for (int m0 = 1, parity = 0; m0 <= traces && !failed; m0 += batch, parity ^= 1) {
         const int count = std::min(batch, traces - m0 + 1);
+        float* const results = resultsOf[parity].data();
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
-            float* result = results.data() + static_cast<std::size_t>(item) * stride;
+            float* result = results + static_cast<std::size_t>(item) * stride;
             std::fill(result, result + stride, 0.0f);
             SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
         };
         if (rescale) {
-            ParallelFor(count, threads, compute);
+            ParallelForBeside(count, threads, write, compute);
         } else {
             // The summing mode carries its sums from trace to trace: one thread, in file order.
+            write();
             for (int item = 0; item < count; ++item) compute(item, 0);
         }
-        for (int item = 0; item < count && !failed; ++item) {
-            const int m = m0 + item;
-            ReadTraceRecord(in, *buffer, n);
-            const float* result = results.data() + static_cast<std::size_t>(item) * stride;
-            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
-            WriteTraceRecord(out.file, result, CurrentTraceHeader, n, "", 0, failed);
-            if (!failed) ++written;
-            ShowStepProgress(m, traces);
-        }
+        done = Done{m0, count, results};
     }
+    if (!failed) write();
     volume.release();
     if (!rescale) {
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);

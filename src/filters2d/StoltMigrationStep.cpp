@@ -3,6 +3,8 @@
 #include "base/ProcessingHistory.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "base/CacheLines.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
@@ -15,8 +17,10 @@
 namespace {
 
 constexpr int MaxEnsembles = 64999;
-// Traces taken out of the fk array together.
+// Traces taken out of the fk array together, and at most in one call of the worker threads
+// (as far as BatchBytes allows).
 constexpr int TraceRun = 16;
+constexpr std::size_t MostBatchTraces = 256, BatchBytes = std::size_t(8) << 20;
 
 using Section = std::pair<int, int>; // first and last trace
 
@@ -73,8 +77,13 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, traces, Error)) return;
     std::vector<float> inputTrace(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f), trace(inputTrace.size());
-    const std::size_t stride = static_cast<std::size_t>(samples) + 1;
-    std::vector<float> run(TraceRun * stride, 0.0f);
+    // Two batches of traces: one is written while the next comes out of the rows.
+    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(samples) + 1);
+    const int threads = WorkerThreadCount();
+    const int TraceBatch = static_cast<int>(std::clamp<std::size_t>(
+        BatchBytes / (stride * sizeof(float)) / TraceRun * TraceRun, TraceRun, MostBatchTraces));
+    CacheLineVector<float> batches[2];
+    for (auto& b : batches) b.assign(static_cast<std::size_t>(TraceBatch) * stride, 0.0f);
     int written = 0;
     bool ok = true;
     const int ensembles = static_cast<int>(sections.size());
@@ -97,35 +106,56 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
             if (Error) break;
         }
         ProgressBegin(G, StepProgressInterval);
-        for (int u = F; u <= G && ok; ++u) {
+        // Trace u of the file into `into`: its migrated samples inside the time window (when
+        // migrated), its own outside; then written.
+        const auto writeTrace = [&](int u, float* migrated) {
             SeekRecord64(in, u - 1);
             std::fill_n(inputTrace.begin(), samples + 1, 0.0f);
             ReadTraceRecord(in, inputTrace.data(), samples);
-            if (migrate) {
-                // The traces of a run come out of the rows together, a cache line of each row
-                // at a time.
-                const int k = u - F, first = k - k % TraceRun;
-                if (k == first) {
-                    const int count = std::min(TraceRun, G - u + 1);
-                    const int rows = std::min(samples, ProfileArray2D.rows());
-                    for (int r = 1; r <= rows; ++r)
-                        for (int t = 0; t < count; ++t)
-                            run[static_cast<std::size_t>(t) * stride + static_cast<std::size_t>(r)] =
-                                ProfileArray2D(r, 2 * (first + t) + 1);
-                    for (int t = 0; t < count; ++t)
-                        std::fill(run.begin() + static_cast<std::ptrdiff_t>(t * stride + rows + 1),
-                                  run.begin() + static_cast<std::ptrdiff_t>(t * stride + samples + 1), 0.0f);
-                }
-                std::copy_n(run.begin() + static_cast<std::ptrdiff_t>((k - first) * stride), samples + 1, trace.begin());
+            float* into = migrated ? migrated : trace.data();
+            if (migrated) {
                 for (int s = 1; s <= samples; ++s)
-                    if (s < windowFirst || s > windowLast) trace[static_cast<std::size_t>(s)] = inputTrace[static_cast<std::size_t>(s)];
+                    if (s < windowFirst || s > windowLast) into[s] = inputTrace[static_cast<std::size_t>(s)];
             } else {
-                std::copy_n(inputTrace.begin(), samples + 1, trace.begin());
+                std::copy_n(inputTrace.begin(), samples + 1, into);
             }
-            WriteTraceRecord(out.file, trace.data(), CurrentTraceHeader, samples, "", 0, Error);
+            WriteTraceRecord(out.file, into, CurrentTraceHeader, samples, "", 0, Error);
             ok = !Error;
             if (ok) ShowStepProgress(++written, traces);
+        };
+        if (!migrate) {
+            for (int u = F; u <= G && ok; ++u) writeTrace(u, nullptr);
+            continue;
         }
+        // The migrated traces come out of the rows in batches, each run of TraceRun traces
+        // together (a cache line of each row at a time) on the worker threads, while the
+        // calling thread writes the batch before.
+        const int rows = std::min(samples, ProfileArray2D.rows());
+        int doneFirst = 0, doneCount = 0;
+        float* doneTraces = nullptr;
+        const auto writeDone = [&] {
+            for (int t = 0; t < doneCount && ok; ++t)
+                writeTrace(doneFirst + t, doneTraces + static_cast<std::size_t>(t) * stride);
+            doneCount = 0;
+        };
+        for (int u0 = F, parity = 0; u0 <= G && ok; u0 += TraceBatch, parity ^= 1) {
+            const int count = std::min(TraceBatch, G - u0 + 1);
+            float* const batch = batches[parity].data();
+            ParallelForBeside((count + TraceRun - 1) / TraceRun, threads, writeDone, [&](int item, int) {
+                const int first = item * TraceRun, n = std::min(TraceRun, count - first);
+                const int column = 2 * (u0 - F + first) + 1;
+                float* traceRun = batch + static_cast<std::size_t>(first) * stride;
+                for (int r = 1; r <= rows; ++r) {
+                    const float* row = &ProfileArray2D(r, column);
+                    for (int t = 0; t < n; ++t) traceRun[static_cast<std::size_t>(t) * stride + static_cast<std::size_t>(r)] = row[2 * t];
+                }
+                for (int t = 0; t < n; ++t)
+                    std::fill(traceRun + static_cast<std::size_t>(t) * stride + rows + 1,
+                              traceRun + static_cast<std::size_t>(t) * stride + samples + 1, 0.0f);
+            });
+            doneFirst = u0, doneCount = count, doneTraces = batch;
+        }
+        writeDone();
     }
     in.close();
     ClearIOResult();

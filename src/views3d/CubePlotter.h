@@ -12,7 +12,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDIBSurface;
@@ -53,17 +56,32 @@ struct CubeCutRun {
     std::vector<std::int16_t> Values;
     // Single-scale sweeps on several threads: the voxels of the cuts HitK0..HitK1 of the block
     // [HitI0..HitI1] x [HitJ0..HitJ1] projected ahead on the worker threads, cut by cut in the
-    // plotting order; each cut then paints its own in that order.
+    // plotting order; each cut then paints its own in that order. A hit is written by its
+    // projection before it is read (its flags first), so the up to 16 MB of a run are taken
+    // without clearing them: their pages are first touched by the projecting threads.
     struct Hit {
-        int u = 0, w = 0;
-        float fy = 0.0f;
-        std::int16_t value = 0;
-        std::uint8_t colour = 0;
-        std::uint8_t flags = 0; // bit 0 painted, bit 1 edge pixel, bit 2 colour given
+        int u, w;
+        float fy;
+        std::int16_t value;
+        std::uint8_t colour;
+        std::uint8_t flags; // bit 0 painted, bit 1 edge pixel, bit 2 colour given
     };
     const T3DSmallIntArray* HitVolume = nullptr; // null: nothing projected
     int HitI0 = 0, HitI1 = -1, HitJ0 = 0, HitJ1 = -1, HitK0 = 0, HitK1 = -1;
-    std::vector<Hit> Hits;
+    // An allocator whose elements added by resize are left uninitialised.
+    template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        UninitialisedAllocator() = default;
+        template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... A> void construct(U* p, A&&... a)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+    };
+    std::vector<Hit, UninitialisedAllocator<Hit>> Hits;
 };
 
 // The running redraw as the plotter sees it.

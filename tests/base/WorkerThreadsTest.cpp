@@ -14,6 +14,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -162,3 +163,46 @@ TEST_F(WorkerThreadsTest, WithoutCancelEveryItemRunsAndNestedCallsDoNotPump)
 }
 
 } // namespace
+
+// The task beside the items runs once on the calling thread, before the caller takes an item
+// (on one thread: before every item), while the pool's threads work on items; every item runs
+// once; an exception of the task reaches the caller after the items have stopped; the time
+// inside the calls grows.
+TEST_F(WorkerThreadsTest, TheTaskBesideTheItemsRunsOnTheCallingThreadFirst)
+{
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> callerItemsBeforeTask{0}, taskRuns{0};
+        std::atomic<bool> taskDone{false};
+        std::vector<std::atomic<int>> runs(200);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::thread::id taskThread;
+        const double before = ParallelForSeconds(), cpuBefore = ParallelForCpuSeconds();
+        ParallelForBeside(
+            200, threads,
+            [&] {
+                taskThread = std::this_thread::get_id();
+                ++taskRuns;
+                taskDone = true;
+            },
+            [&](int item, int worker) {
+                if (worker == 0 && !taskDone) ++callerItemsBeforeTask;
+                ++runs[static_cast<std::size_t>(item)];
+                Busy(item);
+            });
+        EXPECT_EQ(taskRuns.load(), 1);
+        EXPECT_EQ(taskThread, caller);
+        EXPECT_EQ(callerItemsBeforeTask.load(), 0);
+        for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+        EXPECT_GT(ParallelForSeconds(), before);
+        EXPECT_GT(ParallelForCpuSeconds(), cpuBefore);
+
+        std::atomic<int> items{0};
+        EXPECT_THROW(ParallelForBeside(
+                         50, threads, [] { throw std::runtime_error("task"); }, [&](int, int) { ++items; }),
+                     std::runtime_error);
+        if (threads == 1) {
+            EXPECT_EQ(items.load(), 0); // on one thread nothing runs after the task failed
+        }
+    }
+}

@@ -278,10 +278,13 @@ TEST_F(Kirchhoff3DTest, RunsFromTheStepTable)
 } // namespace
 
 // Positions are migrated on several threads in batches (a velocity function with each thread's
-// own tables): rectangle and cross, every label, the block of one thread to the last bit.
+// own tables; each batch written while the next is migrated): rectangle and cross, every label,
+// the block of one thread to the last bit, in one batch (63 positions) and in two (300).
 TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
 {
-    writeBlock(7, 9, 96, 0.1f, 0.15f, [](int line, int position, double t) {
+    for (const auto& [lines, positions] : {std::pair{7, 9}, std::pair{20, 15}}) {
+    SCOPED_TRACE(lines);
+    writeBlock(lines, positions, 96, 0.1f, 0.15f, [](int line, int position, double t) {
         return std::sin(0.9 * t * line + position) * 100.0 + line * position;
     });
     OneHyperbola(0.1f, 0.0f, 10.0f);
@@ -298,7 +301,6 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
         StepParameterCells p = cells(0.5f, c.type, c.velocity);
         p.P1 = c.p1;
         std::vector<std::vector<std::vector<float>>> blocks;
-        // 63 positions: batches of 4 x 3 threads leave 3 for the last one.
         for (int threads : {1, 3, 0}) {
             MaxWorkerThreads = threads;
             ASSERT_TRUE(run(c.label, p)) << threads;
@@ -306,6 +308,7 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
         }
         EXPECT_EQ(blocks[1], blocks[0]);
         EXPECT_EQ(blocks[2], blocks[0]);
+    }
     }
 }
 

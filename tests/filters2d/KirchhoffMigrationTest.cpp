@@ -242,6 +242,19 @@ TEST_F(KirchhoffTest, SummationWindowAndNormalisationByHand)
     CurrentStepParameters.x1 = 1;
     ASSERT_TRUE(run("diffraction stack", constant(2.0f, 1e6f)));
     EXPECT_NEAR(samplesOf(out, 2)[4], 2.0 * (20 + 5) / 3, 1e-3);
+    CurrentStepParameters.x1 = 0;
+
+    // 600 traces go in three batches (256, 256, 88), each written while the next is summed:
+    // the traces around the batches' edges take the same hand sums, 2 (30 k + 3 i) / 3 inside,
+    // 2 (10 (599 + 600) + 2 i) / 2 for the last.
+    writeProfile(600, 8, [](int k, double t) { return 10.0 * k + std::lround(t / 0.1) + 1; });
+    ASSERT_TRUE(run("diffraction stack", constant(3.0f, 1e6f)));
+    for (const int k : {2, 255, 256, 257, 258, 511, 512, 513, 599, 600}) {
+        const std::vector<float> got = samplesOf(out, k);
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_NEAR(got[static_cast<std::size_t>(i - 1)], k < 600 ? 20.0 * k + 2.0 * i : 11990.0 + 2.0 * i, 1e-2)
+                << k << " " << i;
+    }
 }
 
 TEST_F(KirchhoffTest, TheTimeWindowAndTheCopiedSamples)
@@ -400,9 +413,10 @@ TEST_F(KirchhoffTest, Refusals)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
-// The output traces are migrated on several threads in batches; every mode gives the section
-// of one thread to the last bit, with a thread count that leaves a short last batch and with
-// all cores.
+// The output traces are migrated on several threads in batches (each batch written while the
+// next is migrated); every mode gives the section of one thread to the last bit, with a thread
+// count that leaves a short last batch and with all cores, in one batch (45 traces) and in
+// three (600).
 TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
 {
     VelocityModelList[1] = WriteModelFile(dir.file("two.vel"), 0.0f, {{0.0f, 0.1f}, {20.0f, 0.08f}});
@@ -416,19 +430,21 @@ TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
         int p1, p3, typeCode;
         bool headerDistances;
         float velocity;
+        int traces = 45;
     } cases[] = {
         {"Kirchhoff migration", 0, 0, 0, false, 0.1f},  {"diffraction stack", 0, 0, 0, false, 0.1f},
         {"Kirchhoff 2D-veloc", 0, 0, 0, false, 0.0f},   {"diffraction 2D-veloc", 0, 0, 0, false, 0.0f},
         {"topography migration", 0, 0, 0, false, 0.1f}, {"Kirchhoff migration", 0, 0, 0, true, 0.1f},
-        {"diffraction stack", 0, 0, 1, false, 0.1f},
+        {"diffraction stack", 0, 0, 1, false, 0.1f},    {"Kirchhoff migration", 0, 0, 0, false, 0.1f, 600},
+        {"diffraction stack", 0, 0, 1, false, 0.1f, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SCOPED_TRACE(c.headerDistances);
         SCOPED_TRACE(c.typeCode);
-        // 45 traces: batches of 4 x 3 threads leave 9 for the last one.
+        SCOPED_TRACE(c.traces);
         UseRadarAxes(0.1f, 0.05f);
-        WriteTestDataFile(data, 3, 45, 300, [&](int k, TraceHeader& h, float* s) {
+        WriteTestDataFile(data, 3, c.traces, 300, [&](int k, TraceHeader& h, float* s) {
             h.Distance = (k - 1) * 0.05 * (1.0 + 0.01 * k);
             h.EnsembleNo = k / 10;
             for (int i = 1; i <= 300; ++i) s[i] = static_cast<float>(std::sin(0.37 * i * k) * 100.0 + k);

@@ -32,24 +32,28 @@ protected:
 
 TEST_F(StoltStepTest, PointDiffractorFocusesAtItsApex)
 {
-    // v = 0.1 m/ns, dx = 0.05 m, dt = 0.1 ns, 201 traces of 1024 samples; apex at trace 101,
-    // 40 ns (sample 401); a 500 MHz Ricker wavelet on t = sqrt(40^2 + (2 x / v)^2).
-    writeProfile(201, 1024, [](int t, int s) {
-        const double x = (t - 101) * 0.05;
-        return 1000.0 * Ricker((s - 1) * 0.1 - std::sqrt(40.0 * 40.0 + (2.0 * x / 0.1) * (2.0 * x / 0.1)), 0.5);
-    });
-    ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}));
-    const auto image = readAll(out());
-    EXPECT_EQ(NumberOfTraces, 201);
-    EXPECT_EQ(SamplesPerTrace, 1024);
-    const ImagePeak p = LargestOf(image);
-    EXPECT_NEAR(p.trace, 101, 1);
-    EXPECT_NEAR(p.sample, 401, 2);
-    // The flank is gone: trace 131 holds far less than the focus.
-    double flank = 0.0;
-    for (float v : image[130]) flank = std::max(flank, std::fabs(static_cast<double>(v)));
-    EXPECT_LT(10.0 * flank, p.value);
-    EXPECT_EQ(StepLabel(lastHistoryEntry()), "fk migration (Stolt)");
+    // v = 0.1 m/ns, dx = 0.05 m, dt = 0.1 ns, traces of 1024 samples; apex at 40 ns (sample
+    // 401); a 500 MHz Ricker wavelet on t = sqrt(40^2 + (2 x / v)^2). The traces leave the fk
+    // array in batches of 256: the apex in the first, and in the second.
+    for (const auto& [traces, apex] : {std::pair{201, 101}, std::pair{300, 280}}) {
+        SCOPED_TRACE(apex);
+        writeProfile(traces, 1024, [apex = apex](int t, int s) {
+            const double x = (t - apex) * 0.05;
+            return 1000.0 * Ricker((s - 1) * 0.1 - std::sqrt(40.0 * 40.0 + (2.0 * x / 0.1) * (2.0 * x / 0.1)), 0.5);
+        });
+        ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}));
+        const auto image = readAll(out());
+        EXPECT_EQ(NumberOfTraces, traces);
+        EXPECT_EQ(SamplesPerTrace, 1024);
+        const ImagePeak p = LargestOf(image);
+        EXPECT_NEAR(p.trace, apex, 1);
+        EXPECT_NEAR(p.sample, 401, 2);
+        // The flank is gone: the trace 30 from the apex holds far less than the focus.
+        double flank = 0.0;
+        for (float v : image[static_cast<std::size_t>(apex - 31)]) flank = std::max(flank, std::fabs(static_cast<double>(v)));
+        EXPECT_LT(10.0 * flank, p.value);
+        EXPECT_EQ(StepLabel(lastHistoryEntry()), "fk migration (Stolt)");
+    }
 }
 
 TEST_F(StoltStepTest, DippingReflectorTakesItsMigratedSlope)
@@ -204,22 +208,32 @@ TEST_F(StoltStepTest, AWriteErrorEndsTheStepWithoutOutput)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
 }
 
-// The transforms run on FFTW's threads and the remapping on the worker threads: a profile
-// whose rows and columns are long enough for both gives the image of one thread to the last
-// bit.
+// The transforms, the remapping and the traces' way out of the array (in batches of 256, the
+// writing of one beside the next) run on the worker threads: a profile whose rows and columns
+// are long enough gives the image of one thread to the last bit, whole and by ensembles
+// (traces 1..280, 281 alone, 282..300) with a time window.
 TEST_F(StoltStepTest, ThreadsGiveTheImageOfOneThread)
 {
-    writeProfile(300, 1000, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
-    std::vector<std::vector<std::vector<float>>> images;
-    const std::int64_t threadedValues = ThreadedTransformValues;
-    ThreadedTransformValues = 1; // the threads take part in every block of lines
-    for (int threads : {1, 3, 0}) {
-        MaxWorkerThreads = threads;
-        readHeader(header); // the input's header variables, not the last output's
-        ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f})) << threads;
-        images.push_back(readAll(out()));
+    const struct {
+        StepParameterCells cells;
+        int (*ensemble)(int);
+    } cases[] = {{{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}, [](int) { return 1; }},
+                 {{1, 0, 0, 0, 1.0f, 0.1f, 2.0f, 60.0f}, [](int t) { return t <= 280 ? 1 : (t == 281 ? 2 : 3); }}};
+    for (const auto& c : cases) {
+        writeProfile(300, 1000, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; },
+                     0.05f, 0.1f, "ns", "METER", c.ensemble);
+        std::vector<std::vector<std::vector<float>>> images;
+        const std::int64_t threadedValues = ThreadedTransformValues;
+        ThreadedTransformValues = 1; // the threads take part in every block of lines
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            readHeader(header); // the input's header variables, not the last output's
+            ASSERT_TRUE(migrate(c.cells)) << threads;
+            images.push_back(readAll(out()));
+        }
+        ThreadedTransformValues = threadedValues;
+        ASSERT_EQ(images[0].size(), 300u);
+        EXPECT_EQ(images[1], images[0]);
+        EXPECT_EQ(images[2], images[0]);
     }
-    ThreadedTransformValues = threadedValues;
-    EXPECT_EQ(images[1], images[0]);
-    EXPECT_EQ(images[2], images[0]);
 }

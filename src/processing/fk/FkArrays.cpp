@@ -100,15 +100,25 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
         return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
     blockLines = std::clamp(blockLines, 1, lines.Count);
     const bool threaded = static_cast<std::int64_t>(blockLines) * n >= ThreadedTransformValues;
-    const int threads = threaded ? WorkerThreadsFor((blockLines + ColumnGroup - 1) / ColumnGroup) : 1;
+    // The groups of a block (each block cut into groups from its first line, as on one thread:
+    // a line is transformed with the same neighbours whatever the threads); the blocks of a
+    // chunk are transformed in one call, enough groups to keep every thread busy, and then
+    // handed to afterBlock one by one.
+    const int groupsPerBlock = (blockLines + ColumnGroup - 1) / ColumnGroup;
+    const int blocks = (lines.Count + blockLines - 1) / blockLines;
+    const int threads = threaded ? WorkerThreadsFor(blocks * groupsPerBlock) : 1;
+    const int chunkBlocks = threads > 1 ? (4 * threads + groupsPerBlock - 1) / groupsPerBlock : 1;
     std::vector<ProfileArray> buffers(static_cast<std::size_t>(threads));
     for (ProfileArray& b : buffers)
         if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
     auto* values = reinterpret_cast<std::complex<float>*>(data);
-    for (int first = 0; first < lines.Count; first += blockLines) {
-        const int count = std::min(blockLines, lines.Count - first);
-        ParallelFor((count + ColumnGroup - 1) / ColumnGroup, threads, [&](int group, int worker) {
-            const int column = first + group * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
+    for (int firstBlock = 0; firstBlock < blocks; firstBlock += chunkBlocks) {
+        const int chunk = std::min(chunkBlocks, blocks - firstBlock);
+        ParallelFor(chunk * groupsPerBlock, threads, [&](int item, int worker) {
+            const int first = (firstBlock + item / groupsPerBlock) * blockLines;
+            const int count = std::min(blockLines, lines.Count - first);
+            const int column = first + item % groupsPerBlock * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
+            if (m <= 0) return;
             ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
             auto* lineValues = reinterpret_cast<std::complex<float>*>(buffer.data());
             for (int r = 0; r < n; ++r) {
@@ -121,7 +131,10 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
                 for (int i = 0; i < m; ++i) row[i] = lineValues[i * n + r];
             }
         });
-        if (afterBlock && !afterBlock(first, count)) return false;
+        for (int b = firstBlock; b < firstBlock + chunk; ++b) {
+            const int first = b * blockLines;
+            if (afterBlock && !afterBlock(first, std::min(blockLines, lines.Count - first))) return false;
+        }
     }
     return true;
 }

@@ -137,8 +137,10 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
 // columns of an array, the time lines of a volume), in blocks of blockLines: the lines of a
 // block go through a buffer in groups of 16 (copied out, transformed as contiguous lines,
 // copied back) on the worker threads, several times faster than FFTW's transforms along lines
-// of a power-of-two stride. The values of ComplexFFTLines within float rounding, the same
-// whatever the number of threads. Other lines go to ComplexFFTLines.
+// of a power-of-two stride. On several threads a few blocks are transformed together (enough
+// groups for every thread) before afterBlock sees each of them in turn. The values of
+// ComplexFFTLines within float rounding, the same whatever the number of threads. Other lines
+// go to ComplexFFTLines.
 bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
                                const LineBlockDone& afterBlock = {});
 
