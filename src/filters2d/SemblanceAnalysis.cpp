@@ -15,6 +15,7 @@
 #include "processing/filters/Spectra.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -270,8 +271,10 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     int written = 0;
     bool failed = false;
     ProgressBegin(traces, StepProgressInterval);
+    CancelRequested = false;
     for (int m0 = 1; m0 <= traces && !failed; m0 += batch) {
         const int count = std::min(batch, traces - m0 + 1);
+        std::atomic<int> done{0};
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
             float* result = results.data() + static_cast<std::size_t>(item) * stride;
@@ -279,12 +282,18 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
+            done.fetch_add(1, std::memory_order_relaxed);
         };
-        if (rescale) {
-            ParallelFor(count, threads, compute);
-        } else {
-            // The summing mode carries its sums from trace to trace: one thread, in file order.
-            for (int item = 0; item < count; ++item) compute(item, 0);
+        // The window's events run within the batch (a Cancel click stops it), with the traces done.
+        const auto showDone = [&] {
+            ProgressReplaceLine(StatusLineIndex, "processing trace no: " +
+                                                     std::to_string(m0 - 1 + done.load(std::memory_order_relaxed)) +
+                                                     " of " + std::to_string(traces) + " traces");
+        };
+        // The summing mode carries its sums from trace to trace: one thread, in file order.
+        if (CancelRequested || !ParallelForUntilCancel(count, rescale ? threads : 1, compute, showDone)) {
+            failed = true;
+            break;
         }
         for (int item = 0; item < count && !failed; ++item) {
             const int m = m0 + item;
