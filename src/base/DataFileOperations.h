@@ -150,8 +150,9 @@ private:
 // either step fails; then false, and neither new file is left. The older files are kept under
 // a second name (name + ".~old"): a hard link, or where the file system has none (exFAT, FAT)
 // the file itself renamed aside, so that between the two renames the name is briefly free.
-// Both new files are flushed to the disk first, the folder after. `failure`, when given,
-// receives what failed.
+// Both new files are flushed to the disk first, the folder after both renames; a folder that
+// cannot be flushed fails the replacement (the earlier pair is put back). `failure`, when
+// given, receives what failed.
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
                          const std::string& headerFile, std::string* failure = nullptr);
 

@@ -241,10 +241,13 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     keptHeader.newIn = true;
     if (SystemRename(newData.c_str(), data.c_str()) != 0) return failAndPutBack("renaming " + newData + " to " + data);
     keptData.newIn = true;
+    // The new names are on the disk before the earlier files lose their second name: a folder
+    // that cannot be flushed may not hold them, and the earlier pair is put back.
+    const std::string folder = fs::path(data).parent_path().string();
+    if (!syncPath(folder.empty() ? "." : folder, true))
+        return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
     for (const Kept* k : {&keptData, &keptHeader})
         if (k->linked || k->movedAside) fs::remove(k->copy, ec);
-    const std::string folder = fs::path(data).parent_path().string();
-    syncPath(folder.empty() ? "." : folder, true);
     return true;
 }
 

@@ -68,8 +68,10 @@ public:
         NextPowerOfTwo(samples, length_);
         if (differentiate_) spectrum_ = std::make_unique<FilterArray>();
     }
-    // Reads every trace once: the headers are kept, the samples when they may be held.
-    void load(std::vector<TraceHeader>& headers, bool hold)
+    // Reads every trace once: the headers are kept, the samples when they may be held. The
+    // window's events run every 50 traces (reading and differentiating a large input takes
+    // seconds); false after a Cancel.
+    bool load(std::vector<TraceHeader>& headers, bool hold)
     {
         headers.resize(static_cast<std::size_t>(traces_));
         if (hold) memory_.assign(static_cast<std::size_t>(traces_) * stride_, 0.0f);
@@ -78,7 +80,12 @@ public:
             float* into = hold ? memory_.data() + static_cast<std::size_t>(m - 1) * stride_ : buffer_.data();
             read(into);
             headers[static_cast<std::size_t>(m - 1)] = CurrentTraceHeader;
+            if (m % StepProgressInterval == 0) {
+                PumpEvents();
+                if (CancelRequested) return false;
+            }
         }
+        return true;
     }
     bool held() const { return !memory_.empty(); }
     // Before the traces of one output trace (re-reading from record 0).
@@ -394,11 +401,14 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                                          : static_cast<std::uint64_t>(0.8 * static_cast<double>(PhysicalMemoryBytes()));
     PrestackInput traces(inFile, in.Traces, in.Samples, kirchhoff);
     PrestackGeometry g;
+    CancelRequested = false;
+    bool loaded = false;
     try {
-        traces.load(headers, inputBytes <= inputLimit);
+        loaded = traces.load(headers, inputBytes <= inputLimit);
     } catch (const std::bad_alloc&) {
-        traces.load(headers, false);
+        loaded = !CancelRequested && traces.load(headers, false);
     }
+    if (!loaded) return void(Error = true);
     if (!ReadGeometry(headers, in, topographyMode, g, Error)) return;
     if (in.Traces < 1) return void(RefuseStep("no traces in " + input + " - processing step " + Label + " not possible", Error));
 

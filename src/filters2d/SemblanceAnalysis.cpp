@@ -15,6 +15,7 @@
 #include "processing/filters/Spectra.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -293,9 +294,11 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         }
         done = Done{};
     };
+    CancelRequested = false;
     for (int m0 = 1, parity = 0; m0 <= traces && !failed; m0 += batch, parity ^= 1) {
         const int count = std::min(batch, traces - m0 + 1);
         float* const results = resultsOf[parity].data();
+        std::atomic<int> computed{0};
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
             float* result = results + static_cast<std::size_t>(item) * stride;
@@ -303,13 +306,19 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
+            computed.fetch_add(1, std::memory_order_relaxed);
         };
-        if (rescale) {
-            ParallelForBeside(count, threads, write, compute);
-        } else {
-            // The summing mode carries its sums from trace to trace: one thread, in file order.
-            write();
-            for (int item = 0; item < count; ++item) compute(item, 0);
+        // The window's events run within the batch (a Cancel click stops it), with the traces done.
+        const auto showDone = [&] {
+            ProgressReplaceLine(StatusLineIndex, "processing trace no: " +
+                                                     std::to_string(m0 - 1 + computed.load(std::memory_order_relaxed)) +
+                                                     " of " + std::to_string(traces) + " traces");
+        };
+        // The summing mode carries its sums from trace to trace: one thread, in file order.
+        if (CancelRequested ||
+            !ParallelForBesideUntilCancel(count, rescale ? threads : 1, write, compute, showDone)) {
+            failed = true;
+            break;
         }
         done = Done{m0, count, results};
     }

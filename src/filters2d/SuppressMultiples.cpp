@@ -6,6 +6,7 @@
 #include "state/HeaderFile.h"
 #include "display/PickFiles.h"
 #include "platform/MessageDialogs.h"
+#include "processing/StepInputName.h"
 #include "state/PlotSettings.h"
 #include "platform/Paths.h"
 
@@ -68,7 +69,8 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
                std::to_string(first));
         return;
     }
-    std::string name = ExtractUpperFileName(input);
+    // In a flow the step reads a work pair: the picks are those of the flow's input.
+    std::string name = ExtractUpperFileName(StepCompanionFileName());
     RemoveExtension(name);
     const std::string pickBase = ProjectDirectory + "/LINEDATA/" + name;
     std::string pickFile = pickBase + ".PCK";

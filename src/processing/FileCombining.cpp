@@ -9,6 +9,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "processing/StepInputName.h"
 #include "base/ProcessingHistory.h"
 #include "state/PlotSettings.h"
 
@@ -486,11 +487,15 @@ void MergeFilesInTime(bool& Error, const std::string& Label, StepParameterCells&
         if (!furtherFileNames(names, Error)) return;
         names.insert(names.begin(), input);
     } else {
-        const std::string extension = ExtractUpperExtension(input);
-        const std::string base = input.substr(0, input.size() >= 5 ? input.size() - 5 : 0);
+        // The siblings of the input's name; in a flow those of the flow's input, whose own
+        // place the step's input (the work pair) takes.
+        const std::string named = StepCompanionFileName();
+        const std::string extension = ExtractUpperExtension(named);
+        const std::string base = named.substr(0, named.size() >= 5 ? named.size() - 5 : 0);
         for (int i = 0; i <= 9; ++i) {
             const std::string candidate = base + std::to_string(i) + "." + extension;
-            if (FileCanBeOpened(candidate)) names.push_back(ResolveExistingPath(candidate));
+            if (named != input && SameDataFile(candidate, named)) names.push_back(input);
+            else if (FileCanBeOpened(candidate)) names.push_back(ResolveExistingPath(candidate));
         }
     }
 

@@ -5,6 +5,8 @@
 namespace {
 
 std::string FlowInput;
+// The outermost flow's input: a flow run inside a step of another starts from a work pair.
+std::string FlowCompanion;
 int FlowStep = 0;
 
 } // namespace
@@ -16,8 +18,13 @@ std::string StepInputNameForMessages()
     return FlowInput + " after step " + std::to_string(FlowStep - 1) + " of the flow";
 }
 
-FlowInputNameScope::FlowInputNameScope(const std::string& flowInput) : outerInput_(FlowInput), outerStep_(FlowStep)
+std::string StepCompanionFileName() { return FlowCompanion.empty() ? SlotFileName[1] : FlowCompanion; }
+
+FlowInputNameScope::FlowInputNameScope(const std::string& flowInput)
+    : outerInput_(FlowInput), outerCompanion_(FlowCompanion), outerStep_(FlowStep)
 {
+    // A flow inside a step after the first of another reads that flow's work pair.
+    if (FlowCompanion.empty() || FlowStep < 2) FlowCompanion = flowInput;
     FlowInput = flowInput;
     FlowStep = 0;
 }
@@ -25,6 +32,7 @@ FlowInputNameScope::FlowInputNameScope(const std::string& flowInput) : outerInpu
 FlowInputNameScope::~FlowInputNameScope()
 {
     FlowInput = outerInput_;
+    FlowCompanion = outerCompanion_;
     FlowStep = outerStep_;
 }
 

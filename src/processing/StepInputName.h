@@ -8,6 +8,12 @@
 
 std::string StepInputNameForMessages();
 
+// The data file whose name names the running step's companion files (its picks in LINEDATA,
+// its static corrections "correct.<NAME>", the siblings a merge looks for). Outside a flow it
+// is the step's input; in a flow (also one run inside a step of another) the flow's input, as
+// the user gave it: the work pairs have no companion files.
+std::string StepCompanionFileName();
+
 // Kept by the sequence runner for one run: the flow's input and the step it is at.
 class FlowInputNameScope {
 public:
@@ -19,6 +25,6 @@ public:
     void atStep(int step);
 
 private:
-    std::string outerInput_;
+    std::string outerInput_, outerCompanion_;
     int outerStep_;
 };

@@ -9,6 +9,7 @@
 #include "display/PickSetOperations.h"
 #include "platform/MessageDialogs.h"
 #include "processing/InlineEditSteps.h"
+#include "processing/StepInputName.h"
 #include "processing/TraceSelection.h"
 #include "state/PlotSettings.h"
 
@@ -170,7 +171,8 @@ bool PrepareTimeShiftStep(const std::string& Label, bool& ErrorFlag, bool& Abort
     Shifting = ShiftRun{};
     // "correct for 2 layers" leaves its traces unchanged without a time increment.
     if (kind != Shift::TwoLayers && StepTimeIncrementRefused(Label, AbortFlag)) return false;
-    const std::string& input = SlotFileName[1];
+    // In a flow the step reads a work pair: its files are those of the flow's input.
+    const std::string input = StepCompanionFileName();
     if (kind == Shift::Static && CurrentStepParameters.p1 == 1) {
         if (!ReadStaticCorrectionFile(ProjectDirectory + "/correct." + projectNameOf(input))) {
             ErrorFlag = true;

@@ -10,10 +10,12 @@
 #include "platform/SystemWrites.h"
 #include "processing/filters/FilterState.h"
 #include "base/FileNames.h"
+#include "display/PickFiles.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,6 +30,8 @@ protected:
         TimeIncrement = 1.0f;
         StartTime = 0.0;
         TraceIncrement = 1.0f;
+        // A new input has no history (not that of the header read last).
+        ClearProcessingHistory(ProcessingHistory);
         WriteTestDataFile(data, 3, traces, 4, [](int i, TraceHeader& h, float* s) {
             h.Distance = i;
             for (int k = 1; k <= 4; ++k) s[k] = static_cast<float>(10 * i + k);
@@ -223,11 +227,69 @@ TEST_F(EarlierOutputTest, ARefusedLaterStepKeepsTheEarlierOutput)
     }
 }
 
+TEST_F(EarlierOutputTest, LaterStepsFindTheFilesOfTheFlowsInput)
+{
+    // The second step reads the work pair of the first, but its picks or static corrections
+    // are those the user made for the flow's input (LINEDATA/LINE.PCK, correct.LINE). With
+    // them it runs on the result of step 1 (input + 1); without them it refuses and the
+    // earlier output stays.
+    const auto writePicks = [this] {
+        // Trace i (at i - 1 m from the profile's start) picked at 1, 2 or 3 ns: type 3 moves
+        // each trace down by its pick, the output 3 samples longer.
+        fs::create_directories(dir.file("LINEDATA"));
+        PickSet picks;
+        for (int i = 1; i <= 6; ++i) {
+            PickRecord p;
+            p.TraceNumber = i;
+            p.Distance = i - 1;
+            p.TravelTime = 1 + (i - 1) % 3;
+            picks.Add(p);
+        }
+        bool error = true;
+        WritePickFile(picks, error, "LINE");
+        ASSERT_FALSE(error);
+    };
+    // 2 ns at every position: up by 2 samples, 2 samples shorter.
+    const auto writeCorrections = [this] { std::ofstream(dir.file("correct.LINE")) << "0 2\n10 2\n"; };
+    const struct Case {
+        const char* label;
+        int type, p1;
+        std::function<void()> companion;
+        std::vector<float> trace2; // trace 2 after step 1 holds 22, 23, 24, 25
+    } cases[] = {
+        {"correct picked phase", 3, 0, writePicks, {0, 0, 22, 23, 24, 25, 0}},
+        {"static correction", 0, 1, writeCorrections, {24, 25}},
+    };
+    for (const Case& c : cases) {
+        for (bool present : {true, false}) {
+            const std::string what = std::string(c.label) + (present ? " with" : " without") + " its file";
+            writeEarlierOutput();
+            fs::remove_all(dir.file("LINEDATA"));
+            fs::remove(dir.file("correct.LINE"));
+            if (present) c.companion();
+            addStep(1, "addition", 0, 1.0f);
+            addStep(2, c.label, 10, 0.0f);
+            ProcessingSequence.Steps[1].TypeCode = static_cast<std::int16_t>(c.type);
+            ProcessingSequence.Steps[1].IntParams[0] = static_cast<std::int16_t>(c.p1);
+            const Flags f = runSequence();
+            if (!present) {
+                EXPECT_TRUE(f.stop) << what;
+                expectEarlierOutputKept(what);
+                continue;
+            }
+            ASSERT_FALSE(f.stop || f.abort) << what << ::testing::PrintToString(Dialogs().texts());
+            EXPECT_EQ(historyCount(finalData()), 2) << what;
+            EXPECT_EQ(samplesOf(finalData(), 2), c.trace2) << what;
+        }
+    }
+}
+
 TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutput)
 {
-    // Every write and rename of the run fails in turn (a full disk, a failing device),
+    // Every write, flush and rename of the run fails in turn (a full disk, a failing device),
     // on a file system with hard links and on one without (exFAT, FAT: link fails with EPERM):
-    // the run either finishes with the whole result or leaves the earlier output.
+    // the run either finishes with the whole result or leaves the earlier output; a failed
+    // flush always fails the run.
     for (bool links : {true, false}) {
         SCOPED_TRACE(links ? "hard links" : "no hard links");
         writeEarlierOutput();
@@ -241,15 +303,16 @@ TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutpu
         InjectedWriteFailures.FailLink = !links;
         ASSERT_FALSE(runSequence().stop) << ::testing::PrintToString(Dialogs().texts());
         EXPECT_EQ(firstSample(finalData()), 45.0f);
-        const std::int64_t writes = SystemWriteCalls.Writes;
+        const std::int64_t writes = SystemWriteCalls.Writes, fsyncs = SystemWriteCalls.Fsyncs;
         const int renames = static_cast<int>(SystemWriteCalls.Renames);
         ASSERT_GT(writes, 3);
         ASSERT_GE(renames, 6); // data and header of each of the three steps
         fs::remove(finalData());
         fs::remove(procFile("LINE.01R"));
-        enum Kind { Write, Rename };
-        for (Kind kind : {Write, Rename}) {
-            const std::int64_t calls = kind == Write ? writes : renames;
+        ASSERT_GE(fsyncs, 6);
+        enum Kind { Write, Fsync, Rename };
+        for (Kind kind : {Write, Fsync, Rename}) {
+            const std::int64_t calls = kind == Write ? writes : kind == Fsync ? fsyncs : renames;
             for (std::int64_t n = 0; n < calls; ++n) {
                 const std::string what = std::to_string(kind) + " failing after " + std::to_string(n);
                 writeEarlierOutput();
@@ -257,9 +320,15 @@ TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutpu
                 ResetWriteFailures();
                 InjectedWriteFailures.FailLink = !links;
                 if (kind == Write) InjectedWriteFailures.WritesBeforeFailure = n;
+                if (kind == Fsync) InjectedWriteFailures.FsyncsBeforeFailure = static_cast<int>(n);
                 if (kind == Rename) InjectedWriteFailures.RenamesBeforeFailure = static_cast<int>(n);
                 const Flags f = runSequence();
                 ResetWriteFailures();
+                // Every flush is one the result depends on, the folder's after the last
+                // step's renames too: the new names may not be on the disk.
+                if (kind == Fsync) {
+                    EXPECT_TRUE(f.stop) << what;
+                }
                 if (f.stop || f.abort) {
                     expectEarlierOutputKept(what);
                 } else {

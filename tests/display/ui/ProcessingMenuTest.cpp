@@ -366,3 +366,50 @@ TEST_F(ProcessingMenu, TheStepsOfASecondProfileGetItFromAFileChoice)
     EXPECT_EQ(SecondDataFileName, second);
     EXPECT_EQ(SecondHeaderFileName, (survey / "YP000000.PAR").string());
 }
+
+// A user's trial: a four-step flow from "Run flow" onto an output the profile already has,
+// whose third step refuses (no pick file for "correct picked phase"). The user confirms the
+// replacement, the flow says why it stopped, and the earlier output keeps its bytes, loads
+// again and shows the same picture; no work pair is left in the project.
+TEST_F(ProcessingMenu, AFlowWhoseThirdStepRefusesLeavesTheEarlierOutputAsItWas)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    SetTextQueryResponder([](const std::string&, const std::string&, std::string& value) {
+        value = "1";
+        return true;
+    });
+    Dialogs().queueFileChoice({WriteFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "AGC-Gain 0 0 0 0 0 8 1 100 0",
+                                          "YFlipProfile 10 0 0 0 0 0 0 0 0", "subtract-mean(dewow) 0 0 0 0 0 9 0 0 0"})});
+    w.RunFlow1->trigger();
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
+    ASSERT_EQ(SlotFileName[1], Output(1));
+    const std::string earlierData = FileBytes(Output(1)), earlierHeader = FileBytes(DataFilePairRule(Output(1)));
+    const auto loadOutput = [&] {
+        Dialogs().queueFileChoice({Output(1)});
+        w.load1->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(SlotFileName[1], Output(1));
+        return std::make_pair(w.Image1->Picture().copy(), w.Image1Info->text().toStdString());
+    };
+    const auto shown = loadOutput();
+
+    // The profile again, and the flow with the refusing step onto output 1.
+    Dialogs().reset();
+    Dialogs().queueFileChoice({(survey / "YP000000.DAT").string()});
+    w.load1->trigger();
+    Dialogs().queueAnswer(mbOK); // replace output 1
+    Dialogs().queueFileChoice({WriteFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "AGC-Gain 0 0 0 0 0 8 1 100 0",
+                                          "correct picked phase 10 0 0 0 0 0 0 0 0", "YFlipProfile 10 0 0 0 0 0 0 0 0"})});
+    w.RunFlow1->trigger();
+    const std::vector<std::string> texts = Dialogs().texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "outputdatafile " + Output(1) + " already exists - OK replaces it, Cancel keeps it");
+    EXPECT_NE(texts[1].find((survey / "LINEDATA" / "YP000000.TRV").string()), std::string::npos) << texts[1];
+    EXPECT_EQ(FileBytes(Output(1)), earlierData);
+    EXPECT_EQ(FileBytes(DataFilePairRule(Output(1))), earlierHeader);
+    for (const char* work : {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDATB.DAT", "DUMMYDATB.PAR"})
+        EXPECT_FALSE(fs::exists(survey / work)) << work;
+    const auto again = loadOutput();
+    EXPECT_EQ(again.second, shown.second);
+    EXPECT_TRUE(again.first == shown.first);
+}
