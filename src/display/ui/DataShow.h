@@ -273,6 +273,9 @@ public:
     void GenerateNewPlotScaleAndPlotData(float rhelpx, float rhelpy, float ActX, float ActY,
                                          bool GenerateNewActValues);
 
+    // True while the markers of the shown file wait for the pass over its headers.
+    bool MarkersPending() const { return !FMarkersFile.empty(); }
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

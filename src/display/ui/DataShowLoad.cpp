@@ -239,7 +239,7 @@ void TDataShow::WatchPendingMarkers(const std::string& fileName)
     if (!FMarkersTimer) {
         FMarkersTimer = new QTimer(this);
         FMarkersTimer->setInterval(100);
-        connect(FMarkersTimer, &QTimer::timeout, this, [this] { PendingMarkersTick(); });
+        connect(FMarkersTimer, &QTimer::timeout, this, OnOwnProfile(this, [this] { PendingMarkersTick(); }));
     }
     FMarkersTimer->start();
     PendingMarkersTick();

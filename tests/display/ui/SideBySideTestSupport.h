@@ -21,9 +21,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -132,6 +134,15 @@ protected:
         side_by_side::MoveMouseOver(window.get());
         Dialogs().queueFileChoice({file});
         window->load1->trigger();
+        // The markers are drawn when the pass over the file's headers ends, as the window's timer
+        // finds it: the test goes on after that, as a user would after the picture is complete.
+        QElapsedTimer waited;
+        waited.start();
+        while (window->MarkersPending() && waited.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        EXPECT_FALSE(window->MarkersPending()) << file << ": the markers are still pending";
     }
     // The analysis window beside the main window, on the main window's profile (as View >
     // Analysis window opens it).

@@ -262,7 +262,13 @@ TEST_F(WindowProfiles, EachActionWorksOnItsOwnWindowsFileAndWritesIntoItsProject
              auto* form = OpenDialog<TDataExportForm>();
              if (!form) return std::string("no export dialog");
              form->OutputFormatBox->setCurrentText(QStringLiteral("SEGY"));
-             Dialogs().queueFileChoice({SlotFileName[1]});
+             // The user picks the file the main window shows.
+             std::string shown;
+             {
+                 const TDataShow::OwnProfileScope own(*window);
+                 shown = SlotFileName[1];
+             }
+             Dialogs().queueFileChoice({shown});
              QTest::mouseClick(form->StartButton, Qt::LeftButton);
              std::string listed = LastDialogFolder();
              for (int k = 0; k < form->ListBox1->count(); ++k)
