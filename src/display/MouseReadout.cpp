@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -108,6 +109,20 @@ std::string Mantissa(const DecimalDigits& d, int count)
 constexpr int AllDecimals = 9999;
 
 } // namespace
+
+std::string NumberFieldText(double value, const std::string& shown, int digits, bool toSingle)
+{
+    double typed = 0.0;
+    if (!shown.empty() && TryTextToFloat(shown, DecimalSeparator, typed) && typed == value) return shown;
+    if (toSingle && std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()) {
+        // Single precision holds about 7 digits: a value it needs more for (a coordinate of
+        // 4512345.67) is a double value of its own and is not cut.
+        const double single = static_cast<float>(value);
+        const int shortest = SinglePrecisionDigits(single, digits);
+        if (shortest <= 7) return GeneralNumberForm(single, shortest);
+    }
+    return GeneralNumberForm(value, SinglePrecisionDigits(value, digits));
+}
 
 std::string GeneralNumberForm(double value, int precision)
 {

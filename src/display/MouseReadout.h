@@ -22,6 +22,14 @@ std::string FixedNumberText(double value, int precision, int decimals);
 // trailing zeros; an exponent form ("1.5E20", "1.5E-5") when the value has more than
 // `precision` integer digits or is below 0.0001 in magnitude.
 std::string GeneralNumberForm(double value, int precision);
+// The text a number field shows for `value` (general form, at most `digits` significant
+// digits): its text `shown` when that reads as the value (the value as the user typed it);
+// otherwise, for a value a single-precision field holds, the fewest digits that give it back
+// ("19.95" for a header's single 19.95, not 19.9500003); with `toSingle` the value is first
+// rounded to single precision, for a value computed in double from single fields ("7.9", not
+// the 7.900000118 that 40 line spacings of 0.2 add up to) when single precision gives it in at
+// most 7 digits. Other values keep all `digits`.
+std::string NumberFieldText(double value, const std::string& shown, int digits, bool toSingle = false);
 // Exponent form: one digit, the separator and precision - 1 digits, "E", the sign of the
 // exponent and at least exponentDigits of its digits ("1.23E-4", "0.00E+0").
 std::string ExponentNumberText(double value, int precision, int exponentDigits);

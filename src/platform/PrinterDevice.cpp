@@ -172,9 +172,18 @@ namespace {
 bool printToFileOption = false;
 }
 
-bool ShowPrintDialog(bool printToFile)
+void PrinterDevice::ProposeOutputFileName(const std::string& name)
+{
+    const std::string current = OutputFileName();
+    if (!current.empty() && current != proposed_) return;
+    SetOutputFileName(name);
+    proposed_ = name;
+}
+
+bool ShowPrintDialog(bool printToFile, const std::string& proposedFile)
 {
     printToFileOption = printToFile;
+    if (!proposedFile.empty()) Printer().ProposeOutputFileName(proposedFile);
     return RunPrinterDialog(PrinterDialogKind::Print);
 }
 bool PrintDialogPrintToFile() { return printToFileOption; }

@@ -40,6 +40,10 @@ public:
     // The file a job is written to; empty for a printer that prints on paper.
     virtual std::string OutputFileName() const = 0;
     virtual void SetOutputFileName(const std::string& name) = 0;
+    // The file the print dialog proposes for a file output: it becomes the output file when
+    // none is set or the one set was proposed before; a file the user chose stays. A printer
+    // that prints on paper keeps printing on paper.
+    virtual void ProposeOutputFileName(const std::string& name);
 
     // A job: BeginJob gives the painter of the first page (nullptr when the job cannot start),
     // NewPage starts the next page, EndJob finishes the job (a file output gets its name).
@@ -47,6 +51,9 @@ public:
     virtual bool NewPage() = 0;
     virtual bool EndJob() = 0;
     virtual bool Printing() const = 0;
+
+protected:
+    std::string proposed_; // the last file proposed
 };
 
 // The current printer.
@@ -102,9 +109,10 @@ private:
 };
 
 // The system dialogs. ShowPrintDialog returns true when the user starts printing; printToFile
-// is the first state of its print-to-file option. ShowPageSetupDialog returns true on OK.
+// is the first state of its print-to-file option, proposedFile (when not empty) the file it
+// proposes for printing to a file (ProposeOutputFileName). ShowPageSetupDialog returns true on OK.
 enum class PrinterDialogKind { Print, PageSetup };
-bool ShowPrintDialog(bool printToFile);
+bool ShowPrintDialog(bool printToFile, const std::string& proposedFile = std::string());
 bool ShowPageSetupDialog();
 // The print-to-file state the last ShowPrintDialog asked for (read by the real dialog).
 bool PrintDialogPrintToFile();

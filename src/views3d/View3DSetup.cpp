@@ -293,12 +293,3 @@ bool ReadRangeEditText(const std::string& text, double& value)
     return TryTextToFloat(text, DecimalSeparator, value);
 }
 
-std::string View3DRangeText(double value, const std::string& shown)
-{
-    double typed = 0.0;
-    if (!shown.empty() && shown != "-" && ReadRangeEditText(shown, typed) && typed == value) return shown;
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
-        return GeneralNumberForm(value, 10);
-    const double single = static_cast<float>(value);
-    return GeneralNumberForm(single, SinglePrecisionDigits(single, 10));
-}

@@ -80,8 +80,3 @@ void SortSeveralFiles(int sortItem);
 // separator) is taken; any other text gives false and leaves it.
 bool ReadRangeEditText(const std::string& text, double& value);
 
-// The text a range edit shows for `value`: its text `shown` when that reads as the value (the
-// value as typed); otherwise the value to single precision, the precision of the volume's
-// coordinates and increments that it is computed from ("7.9", not the 7.900000118 that 40
-// line spacings of 0.2 add up to).
-std::string View3DRangeText(double value, const std::string& shown);

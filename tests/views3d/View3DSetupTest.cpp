@@ -5,6 +5,7 @@
 
 #include "base/TextNumbers.h"
 #include "state/PlotSettings.h"
+#include "display/MouseReadout.h"
 #include "views3d/View3DSetup.h"
 #include "views3d/View3DState.h"
 #include "View3DTestSupport.h"
@@ -354,7 +355,7 @@ struct RangeTextCase {
     const char* expected;
 };
 
-TEST(View3DRangeText, ShowsTheValueAsTypedOrToSinglePrecision)
+TEST(NumberFieldText, ARangeShowsTheValueAsTypedOrToSinglePrecision)
 {
     // Range ends the program computes from single-precision spacings, in double arithmetic.
     const double xEnd = -0.5 * static_cast<double>(0.2f) + 40 * static_cast<double>(0.2f); // 7.9000001177
@@ -370,10 +371,12 @@ TEST(View3DRangeText, ShowsTheValueAsTypedOrToSinglePrecision)
         // A text that is no longer the value gives way to it.
         {1.5, "7.90", "1.5"},
         {0.0, "-", "0"},
+        // A value single precision cannot give in 7 digits is not cut to it.
+        {4512345.67, "", "4512345.67"},
     };
-    for (const RangeTextCase& c : cases) EXPECT_EQ(View3DRangeText(c.value, c.shown), c.expected) << c.value;
+    for (const RangeTextCase& c : cases) EXPECT_EQ(NumberFieldText(c.value, c.shown, 10, true), c.expected) << c.value;
     DecimalSeparator = ',';
-    EXPECT_EQ(View3DRangeText(3.5, "3,5"), "3,5");
+    EXPECT_EQ(NumberFieldText(3.5, "3,5", 10, true), "3,5");
 }
 
 // --- Several 2D files ------------------------------------------------------------------------

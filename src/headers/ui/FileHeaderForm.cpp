@@ -10,6 +10,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "state/HeaderTitles.h"
+#include "display/MouseReadout.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/GainValuesForm.h"
@@ -36,9 +37,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,9 +85,16 @@ std::string fixedText(double value, int precision)
     return text;
 }
 
+// A value the form shows shortened (to single precision) keeps its full value while its text
+// stands as shown: saving a header unchanged changes none of its numbers.
+const char* const ShownText = "shownText";
+const char* const ShownValue = "shownValue";
+
 // The number of an edit; a text that is not one throws with the field named.
 double numberOf(const QLineEdit* edit, const QLabel* label)
 {
+    const QVariant shown = edit->property(ShownText);
+    if (shown.isValid() && shown.toString() == edit->text()) return edit->property(ShownValue).toDouble();
     try {
         return SafeStrToFloat(EditText(edit));
     } catch (const ConversionError& e) {
@@ -411,25 +421,26 @@ void TFileHeader::FillFormFromHeader()
         w->setVisible(boxes);
     ProfDirBox->setItemText(2, QString::fromLatin1(third));
 
-    auto g = [](double v, int digits) { return GeneralNumberText(v, digits); };
-    SetEditText(XStartEdit, g(XStart, 10));
-    SetEditText(XEndEdit, g(XEnd, 10));
-    SetEditText(YStartEdit, g(YStart, 10));
-    SetEditText(YEndEdit, g(YEnd, 10));
-    SetEditText(ZStartEdit, g(ZStart, 10));
-    SetEditText(ZEndEdit, g(ZEnd, 10));
+    // A value as typed, or to single precision: the values come from single fields (19.95, not
+    // the 19.9500003 of an end computed from a single increment); the full value stays behind it.
+    auto show = [](QLineEdit* edit, double v, int digits) {
+        SetEditText(edit, NumberFieldText(v, QStringToAnsi(edit->text()), digits, true));
+        edit->setProperty(ShownText, edit->text());
+        edit->setProperty(ShownValue, v);
+    };
+    using Shown = std::pair<QLineEdit*, double>;
+    for (const auto& [edit, v] : {Shown{XStartEdit, XStart}, Shown{XEndEdit, XEnd}, Shown{YStartEdit, YStart},
+                                  Shown{YEndEdit, YEnd}, Shown{ZStartEdit, ZStart}, Shown{ZEndEdit, ZEnd},
+                                  Shown{StartTimeEdit, StartTime}})
+        show(edit, v, 10);
+    for (const auto& [edit, v] : {Shown{TraceIncrementEdit, TraceIncrement}, Shown{LineIncrementEdit, LineIncrement},
+                                  Shown{TimeIncrementEdit, TimeIncrement}, Shown{SRDistanceEdit, ShotReceiverDistance},
+                                  Shown{ShotPositionEdit, ShotPosition}, Shown{ShotOffsetEdit, ShotOffset},
+                                  Shown{NominalFrequencyEdit, NominalFrequency}, Shown{FileNameFactorEdit, FileNameFactor}})
+        show(edit, v, 7);
     SetEditText(NumberEdit, std::to_string(ProfileNumber));
-    SetEditText(TraceIncrementEdit, g(TraceIncrement, 7));
     SetEditText(TraceNumberEdit, std::to_string(NumberOfTraces));
-    SetEditText(LineIncrementEdit, g(LineIncrement, 7));
-    SetEditText(TimeIncrementEdit, g(TimeIncrement, 7));
     SetEditText(SampleNumberEdit, std::to_string(SamplesPerTrace));
-    SetEditText(StartTimeEdit, g(StartTime, 10));
-    SetEditText(SRDistanceEdit, g(ShotReceiverDistance, 7));
-    SetEditText(ShotPositionEdit, g(ShotPosition, 7));
-    SetEditText(ShotOffsetEdit, g(ShotOffset, 7));
-    SetEditText(NominalFrequencyEdit, g(NominalFrequency, 7));
-    SetEditText(FileNameFactorEdit, g(FileNameFactor, 7));
     setComboText(ProfDirBox, ProfileDirection);
     setComboText(ProfConstBox, ProfileConstantAxis);
     setComboText(DistDimBox, DistanceDimension);

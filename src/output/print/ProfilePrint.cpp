@@ -3,6 +3,7 @@
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
+#include "base/ProjectDirectory.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/Units.h"
@@ -599,6 +600,13 @@ void PrintProfile(const PrintProfileRequest& r)
     EndJob();
     ShowDepthAxis = savedShowDepthAxis;
     EndPrintJob();
+}
+
+std::string PrintToFileProposal()
+{
+    std::string name;
+    if (!SlotFileName[1].empty()) NameAfterLastBackslash(SlotFileName[1], name);
+    return ProjectPath("", (name.empty() ? std::string("print") : name) + ".pdf");
 }
 
 QImage PrintedPagePicture(const PrintProfileRequest& Request, double Scale)

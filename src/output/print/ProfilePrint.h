@@ -26,6 +26,10 @@ struct PrintProfileRequest {
 
 void PrintProfile(const PrintProfileRequest& Request);
 
+// The file the print dialog proposes for printing to a file: the shown profile's name with
+// ".pdf" ("LINE.00T.pdf"), or "print.pdf" without a profile, in the current project's folder.
+std::string PrintToFileProposal();
+
 // The picture that the print of `Request` puts on its first page, as the print preview shows
 // it: the print runs on a PicturePrinter of the current printer (Scale picture pixels per
 // printer pixel), and the picture is the part of that page inside the layout's frame

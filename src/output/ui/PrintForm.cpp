@@ -427,6 +427,6 @@ void TQuodaxPrint::PrintButtonClick(QObject* Sender)
             return;
     }
     if (Sender == PrintButton) s.PrintHeaderBoxesFlag = PrintHeaderBoxes->isChecked();
-    s.PrintAcceptedFlag = ShowPrintDialog(s.PrintToFileFlag);
+    s.PrintAcceptedFlag = ShowPrintDialog(s.PrintToFileFlag, PrintToFileProposal());
     accept();
 }

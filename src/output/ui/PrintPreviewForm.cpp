@@ -470,7 +470,7 @@ void TPrintPreviewForm::PrintButtonClick(QObject*)
     if (FPrintDialog)
         FPrintDialog->PrintButtonClick(PrintButton);
     else
-        PrintSettings.PrintAcceptedFlag = ShowPrintDialog(PrintSettings.PrintToFileFlag);
+        PrintSettings.PrintAcceptedFlag = ShowPrintDialog(PrintSettings.PrintToFileFlag, PrintToFileProposal());
     accept();
 }
 

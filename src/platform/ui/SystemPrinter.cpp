@@ -41,6 +41,13 @@ public:
         printer_.setOutputFileName(QString::fromLocal8Bit(name.c_str()));
     }
 
+    // A printer chosen in the dialog (not a file) is kept: naming a file would turn it into one.
+    void ProposeOutputFileName(const std::string& name) override
+    {
+        if (printer_.outputFormat() != QPrinter::PdfFormat) return;
+        PrinterDevice::ProposeOutputFileName(name);
+    }
+
     QPainter* BeginJob() override
     {
         if (painter_) return nullptr;

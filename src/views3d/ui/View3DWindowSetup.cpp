@@ -299,7 +299,7 @@ void RefreshViewOptionControls(TQdx3DAnalysis& w, QObject*)
     }
     w.PlotButton->setVisible(true);
     auto show10 = [](QLineEdit* edit, double value) {
-        edit->setText(AnsiToQString(View3DRangeText(value, QStringToAnsi(edit->text()))));
+        edit->setText(AnsiToQString(NumberFieldText(value, QStringToAnsi(edit->text()), 10, true)));
     };
     show10(w.XStartEdit, View3DWindowXStart[1]);
     show10(w.XEndEdit, View3DWindowXEnd[1]);

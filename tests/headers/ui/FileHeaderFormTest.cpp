@@ -317,3 +317,31 @@ TEST_F(FileHeaderFormTest, DataTypesRelabelTheRows)
 }
 
 } // namespace
+
+// An end computed from a single trace increment (399 x 0.05 m) carries the increment's binary
+// noise: the form shows it as the user means it (19.95, not 19.9500003), keeps a text that
+// still reads as the value, and saving the form unchanged keeps every value to the last bit.
+TEST_F(FileHeaderFormTest, ValuesShowWithoutSingleNoiseAndSaveUnchanged)
+{
+    XStart = 0, TraceIncrement = 0.05f, TimeIncrement = 0.1f, StartTime = 0.3;
+    XEnd = 399 * double(0.05f); // 19.9500002861
+    YStart = 4512345.67;        // a coordinate that needs its double digits
+    TFileHeader form;
+    form.FillFormFromHeader();
+    EXPECT_EQ(form.XEndEdit->text(), "19.95");
+    EXPECT_EQ(form.TraceIncrementEdit->text(), "0.05");
+    EXPECT_EQ(form.TimeIncrementEdit->text(), "0.1");
+    EXPECT_EQ(form.StartTimeEdit->text(), "0.3");
+    EXPECT_EQ(form.YStartEdit->text(), "4512345.67");
+    const double xEnd = XEnd, yStart = YStart;
+    XEnd = YStart = 0;
+    ASSERT_TRUE(form.ConvertTextToInput());
+    EXPECT_EQ(XEnd, xEnd);
+    EXPECT_EQ(YStart, yStart);
+    // A text typed by the user is taken as typed, and shown so while it reads as the value.
+    form.XEndEdit->setText("19.950");
+    ASSERT_TRUE(form.ConvertTextToInput());
+    EXPECT_EQ(XEnd, 19.95);
+    form.FillFormFromHeader();
+    EXPECT_EQ(form.XEndEdit->text(), "19.950");
+}

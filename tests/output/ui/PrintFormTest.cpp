@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -379,4 +380,42 @@ TEST_F(PrintFormTest, TheFontButtonsChangeTheFontsAndTheAxisMargins)
     EXPECT_EQ(AxisBandWidth, widthAfter);
     EXPECT_EQ(offered.size(), 3u);
     SetFontDialogResponder({});
+}
+
+// Printing to a file proposes a file named after the shown profile in its project folder (the
+// folder above PROCDATA), never the home folder; a profile of another project gets its own
+// proposal, while a file the user chose in the dialog stays chosen.
+TEST_F(PrintFormTest, PrintToFileProposesTheProfilesNameInItsProject)
+{
+    QPrinter* qprinter = SystemPrinterOf(Printer());
+    ASSERT_NE(qprinter, nullptr);
+    qprinter->setOutputFormat(QPrinter::PdfFormat); // no printer on paper chosen
+    qprinter->setOutputFileName(QString());
+    std::string seen;
+    std::string chosen; // what the user types in the dialog (empty: the proposal is kept)
+    SetPrinterDialogResponder([&](PrinterDialogKind, PrinterDevice& printer) {
+        seen = printer.OutputFileName();
+        if (!chosen.empty()) printer.SetOutputFileName(chosen);
+        return false;
+    });
+    struct Case {
+        const char* project;
+        const char* file;
+        const char* typed;
+        const char* proposed; // relative to the temporary folder
+    };
+    for (const Case& c : {Case{"survey1", "survey1/PROCDATA/LINE.00T", "", "survey1/LINE.00T.pdf"},
+                          Case{"survey2", "survey2/PROCDATA/PROFIL.03T", "", "survey2/PROFIL.03T.pdf"},
+                          Case{"survey2", "survey2/PROCDATA/PROFIL.03T", "mine.pdf", "survey2/PROFIL.03T.pdf"},
+                          Case{"survey1", "survey1/PROCDATA/LINE.00T", "", "mine.pdf"}}) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::create_directories(dir.path() / c.project / "PROCDATA");
+        ProjectDirectory = (dir.path() / c.project).string();
+        SlotFileName[1] = (dir.path() / c.file).string();
+        chosen = *c.typed ? (dir.path() / c.typed).string() : std::string();
+        TQuodaxPrint form;
+        form.PrintButtonClick(form.PrintButton);
+        EXPECT_EQ(seen, (dir.path() / c.proposed).string());
+    }
+    SetPrinterDialogResponder({});
 }

@@ -14,6 +14,7 @@
 #include "output/ui/PrintPreviewForm.h"
 #include "platform/FontDialogs.h"
 #include "platform/PrinterDevice.h"
+#include "platform/ui/SystemPrinter.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "support/CommandOutput.h"
@@ -627,4 +628,73 @@ TEST_F(PrintPreviewTest, ThePictureIsThePrintedPage)
         EXPECT_LT(double(missing) / double(pixels), 0.03);
         EXPECT_LT(double(extra) / double(pixels), 0.03);
     }
+}
+
+// The data area of the preview has the size the print gives it on paper: a profile of one dark
+// grey, printed without axes, name or frame, is a plain rectangle; the preview's rectangle and
+// the printed PDF's, rasterised at the preview's scale, agree within a pixel or 0.5 %. Both
+// printers of the program (the PDF writer and the system printer), and a print dialog that
+// sets other margins after the preview was drawn.
+TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
+{
+    struct Case {
+        const char* name;
+        bool systemPrinter;
+        double dialogMarginsMm; // < 0: the dialog leaves the margins
+        bool landscape;
+    };
+    for (const Case& c : {Case{"pdf writer", false, -1, false}, Case{"system printer", true, -1, false},
+                          Case{"system printer, dialog margins", true, 12, false},
+                          Case{"system printer, landscape", true, -1, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.systemPrinter) SetPrinter(MakeSystemPrinter());
+        else SetPrinter(nullptr);
+        Printer().SetOutputFileName(pdf);
+        SetPrinterDialogResponder([&](PrinterDialogKind, PrinterDevice& printer) {
+            printer.SetOutputFileName(pdf);
+            if (c.dialogMarginsMm >= 0)
+                printer.SetMarginsMm(QMarginsF(c.dialogMarginsMm, c.dialogMarginsMm, c.dialogMarginsMm, c.dialogMarginsMm));
+            return true;
+        });
+        ShowAxis = false;
+        PrintSettings.PrintFrameFlag = false;
+        PrintSettings.PrintFileNameFlag = false;
+        PrintSettings.PrintLandscapeFlag = c.landscape;
+        PrintSettings.PrintXLengthCm = 12;
+        PrintSettings.PrintYLengthCm = 9;
+        loadProfile(40, 1.0f, 200, [](int, TraceHeader&, float* s) {
+            for (int k = 1; k <= 200; ++k) s[k] = -30000.0f;
+        });
+        PlotMode = "Pointmode";
+
+        open();
+        const double z = PreviewZoom;
+        const QImage page = form->Image1->Picture().convertToFormat(QImage::Format_RGB32).copy(
+            QRect(0, 0, int(std::lround(PrinterPrintableWidth * z)), int(std::lround(PrinterPrintableHeight * z))));
+        const QRect shown = InkBox(page);
+        // The preview's print: the system print dialog, then the print.
+        std::filesystem::remove(pdf);
+        form->PrintButton->click();
+        QApplication::processEvents();
+        form.reset();
+        ASSERT_TRUE(PrintSettings.PrintAcceptedFlag);
+        PrintProfile(PrintProfileRequest{});
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        const std::string png = (dir.path() / "sheet").string();
+        CommandOutput("pdftoppm -singlefile -png -scale-to-x " + std::to_string(std::lround(PrinterPaperWidth * z)) +
+                      " -scale-to-y " + std::to_string(std::lround(PrinterPaperHeight * z)) + " '" + pdf + "' '" + png + "'");
+        const QImage sheet = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(sheet.isNull());
+        const QRect printed = InkBox(sheet);
+        // The expected size from the settings alone: 12 x 9 cm at the preview's scale.
+        const double wantW = 12 * PrinterPixelsPerCmX * z, wantH = 9 * PrinterPixelsPerCmY * z;
+        // The rasteriser may add a smoothed row at either edge of the print.
+        EXPECT_NEAR(printed.width(), wantW, 2.5);
+        EXPECT_NEAR(printed.height(), wantH, 2.5);
+        const auto agree = [](double a, double b) { return std::fabs(a - b) <= std::max(1.5, 0.005 * b); };
+        EXPECT_TRUE(agree(shown.width(), printed.width())) << shown.width() << " " << printed.width();
+        EXPECT_TRUE(agree(shown.height(), printed.height())) << shown.height() << " " << printed.height();
+        SetPrinterDialogResponder({});
+    }
+    SetPrinter(nullptr);
 }

@@ -12,6 +12,8 @@
 #include "display/PickDrawing.h"
 #include "display/PlotScale.h"
 #include "display/WindowZoom.h"
+#include "picks/ui/PickSaveForm.h"
+#include "views3d/AnalysisState.h"
 #include "state/GlobalSettings.h"
 #include "support/ScriptedDialogs.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -699,6 +702,41 @@ TEST_F(AnalysisToolsTest, PicksSetWithTheMouseAreDrawnAtOnceAlsoWhenZoomed)
     EXPECT_EQ(Rgb(Panel(), second), red);
     const PickRecord& first = MainPicks.Pick(1);
     EXPECT_EQ(Rgb(Panel(), PixelOf(first.Distance, first.TravelTime)), red);
+}
+
+
+// "pick" then a "save": the tool bar's "save" stores the zoom (it opens nothing and comes up
+// again at once); the pick panel's "save", in view once "pick" is down, opens the pick-saving
+// dialog on the window's profile.
+TEST_F(AnalysisToolsTest, AfterPickTheToolBarSaveStoresTheZoomAndThePanelSaveOpensPickSaving)
+{
+    const std::string file = Profile("L.00T", 40, 64, [](int, int) { return 0.0f; });
+    TDataAnalysis& w = Plotted(file);
+    w.show();
+    QTest::mouseClick(w.SpeedPick, Qt::LeftButton);
+    ASSERT_TRUE(w.SpeedPick->Down());
+    Click(w.Image1, PixelOf(3.0, 8.0));
+    ASSERT_EQ(MainPicks.Count(), 1);
+
+    w.ZoomIn->click();
+    QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.SpeedButton16->Down());
+    EXPECT_FALSE(w.SpeedButton16->isDown());
+    EXPECT_GT(SavedZoomX, 1.0f);
+    EXPECT_TRUE(PickSave == nullptr || !PickSave->isVisible());
+
+    auto* save = w.findChild<QPushButton*>(QStringLiteral("SavePicks"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isVisible());
+    EXPECT_TRUE(w.rect().contains(QRect(save->mapTo(&w, QPoint()), save->size()))) << "outside the window";
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(save->isDown());
+    ASSERT_NE(PickSave, nullptr);
+    EXPECT_TRUE(PickSave->isVisible());
+    EXPECT_EQ(PickSave->FileNameEdit->text(), "L"); // the pick file named after the profile
+    delete PickSave;
 }
 
 } // namespace
