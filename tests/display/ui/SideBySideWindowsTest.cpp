@@ -198,9 +198,12 @@ TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
     a.rohdata1->trigger();
     ASSERT_EQ(SlotFileName[1], cube);
     QApplication::processEvents();
+    // The user's hand is over the analysis window when it picks and saves.
+    side_by_side::MoveMouseOver(&a);
     AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
     ASSERT_EQ(MainPicks.Count(), 1);
     const PickRecord made = MainPicks.Pick(1);
+    side_by_side::MoveMouseOver(&a);
     ShowPickSaveDialog(a, nullptr);
     ASSERT_NE(PickSave, nullptr);
     ASSERT_EQ(PickSave->FileNameEdit->text().toStdString(), "CUBE3D");
