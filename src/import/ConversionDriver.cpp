@@ -65,6 +65,15 @@ std::string WorkNameOf(const std::string& fileName)
     return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
 }
 
+std::string UnfinishedOutputNote(const std::string& outputPath)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(outputPath, ec))
+        return "the unfinished outputfile " + outputPath + " has been removed";
+    return "the unfinished outputfile " + WorkNameOf(outputPath) + " has been removed - the earlier " + outputPath +
+           " is kept as it was";
+}
+
 QUODAX_AVX2_CLONES void ScanSixteenBitSamples(const float* __restrict v, int n,
                                                                                float& largest, bool& fraction)
 {
@@ -280,8 +289,7 @@ void Run::commonExit()
         reportLine("  conversion failed: " + run_.InputFilePath);
         for (int c = 0; c < outputCount_; ++c)
             if (!outputs_[static_cast<std::size_t>(c)].path.empty())
-                reportLine("  the unfinished outputfile " + outputs_[static_cast<std::size_t>(c)].path +
-                           " has been removed");
+                reportLine("  " + UnfinishedOutputNote(outputs_[static_cast<std::size_t>(c)].path));
         discardOutputs();
     } else if (fileIndex_ > 0) {
         reportLine("  conversion failed: " + run_.InputFilePath);

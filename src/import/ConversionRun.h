@@ -48,6 +48,11 @@ inline constexpr int ImportProgressPerFile = 1000;
 // extension, so that a data file's work name and its header's follow the pair rule.
 std::string WorkNameOf(const std::string& fileName);
 
+// The report's line for an output whose writing failed: its unfinished work file is gone, and a
+// file of the output's name from an earlier conversion stays as it was (the line says so, lest
+// the user take it for lost).
+std::string UnfinishedOutputNote(const std::string& outputPath);
+
 // The largest magnitude of n samples and whether any of them has a fraction (NaN counts as
 // neither): what a 16-bit output would clip or round.
 void ScanSixteenBitSamples(const float* v, int n, float& largest, bool& fraction);

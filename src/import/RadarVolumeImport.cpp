@@ -368,7 +368,7 @@ void RadarVolumeImport::discardOutput()
     ClearIOResult();
     removeFile(conversion::WorkNameOf(outPath_));
     removeFile(conversion::WorkNameOf(outHeaderPath_));
-    reportLine("the unfinished outputfile " + outPath_ + " has been removed");
+    reportLine(conversion::UnfinishedOutputNote(outPath_));
 }
 
 void RadarVolumeImport::reportLine(const std::string& text)

@@ -348,6 +348,9 @@ TEST_F(ConversionDriver, AFailedOutputLeavesAnEarlierFileOfItsNameAsItWas)
     reader->failAtTrace = 3;
     EXPECT_TRUE(runWith(std::move(reader)));
     EXPECT_EQ(std::filesystem::file_size(dir.file("KEEP____.DAT")), 3u);
+    // The report must not tell the user that the kept file was removed.
+    EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("KEEP____.partial.DAT") +
+                          " has been removed - the earlier " + dir.file("KEEP____.DAT") + " is kept as it was"));
 }
 
 TEST_F(ConversionDriver, AReadErrorIsReportedAsSuchAndTheFileEndsCleanly)
