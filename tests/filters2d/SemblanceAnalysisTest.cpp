@@ -6,10 +6,12 @@
 #include "filters2d/SemblanceAnalysis.h"
 
 #include "FkStepTestSupport.h"
+#include "base/BaseTestSupport.h"
 #include "base/WorkerThreads.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -296,4 +298,40 @@ TEST_F(SemblanceTest, ThreadsGiveTheImageOfOneThread)
         EXPECT_EQ(images[1], images[0]);
         EXPECT_EQ(images[2], images[0]);
     }
+}
+
+// A Cancel while the traces are computed stops the step within the batch, on one thread and on
+// several: the step fails, the count shown stays below the profile's traces, and the earlier
+// output is left byte for byte as it was. The profile is one batch, so that only a Cancel taken
+// while it is computed (not one seen when its traces are written) can stop the step.
+TEST_F(SemblanceTest, CancelStopsTheStepWithinABatchAndKeepsTheEarlierOutput)
+{
+    // 20 lines of 9 traces: 180 traces, one batch.
+    writeLines(std::vector<int>(20, 9), 64, [](int l, int p, int s) { return 100.0 * std::sin(0.3 * l + 0.7 * p + 0.11 * s); });
+    ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.2f, 100.0f, 0.0f}));
+    const auto earlierData = FileBytes(out()), earlierHeader = FileBytes(DataFilePairRule(out()));
+    struct LastCount : CancellingProgress {
+        void replaceLine(int, const std::string& text) override
+        {
+            int k = 0, n = 0;
+            if (std::sscanf(text.c_str(), "processing trace no: %d of %d", &k, &n) == 2) shown = k;
+        }
+        int shown = -1;
+    };
+    WorkerPumpInterval = 0; // the first chance to pump takes the Cancel, whatever the speed
+    for (int threads : {1, 3, 0}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        readHeader(header);
+        LastCount stop;
+        SetProgressReporter(&stop);
+        EXPECT_FALSE(semblance({0, 0, 0, 1, 0.1f, 0.4f, 100.0f, 0.0f}));
+        SetProgressReporter(nullptr);
+        EXPECT_GE(stop.shown, 0) << "the traces done are shown while the batch runs";
+        EXPECT_LT(stop.shown, 180);
+        EXPECT_EQ(FileBytes(out()), earlierData);
+        EXPECT_EQ(FileBytes(DataFilePairRule(out())), earlierHeader);
+    }
+    MaxWorkerThreads = 0;
+    WorkerPumpInterval = 50;
 }
