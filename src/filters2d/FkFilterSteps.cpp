@@ -310,7 +310,8 @@ public:
     {
         const std::int64_t partBytes = static_cast<std::int64_t>(p1_) * static_cast<std::int64_t>(stride_) * 4;
         const std::int64_t fit = std::max<std::int64_t>(PartBatchBytes / partBytes, 1);
-        const int batch = static_cast<int>(std::min<std::int64_t>({2 * WorkerThreadCount(), fit, parts_ - firstPart + 1}));
+        const int batch =
+            static_cast<int>(std::min<std::int64_t>({2 * WorkerThreadCount(), fit, parts_ - firstPart + 1}));
         const int threads = WorkerThreadsFor(batch);
         std::vector<ProfileArray> arrays(static_cast<std::size_t>(threads));
         std::array<std::vector<LinePart>, 2> sets;
@@ -386,8 +387,12 @@ private:
     {
         for (int r = 0; r < NT_; ++r) {
             float* row = a.data() + 2 * static_cast<std::ptrdiff_t>(r) * NX_;
-            for (int k = 0; k < NX_; ++k)
-                row[k] = k < p.Count && r < samples_ ? p.Samples[static_cast<std::size_t>(k) * stride_ + static_cast<std::size_t>(r) + 1] : 0.0f;
+            if (r >= samples_) {
+                std::fill_n(row, NX_, 0.0f);
+                continue;
+            }
+            const float* sample = p.Samples.data() + r + 1;
+            for (int k = 0; k < NX_; ++k) row[k] = k < p.Count ? sample[static_cast<std::size_t>(k) * stride_] : 0.0f;
         }
         forwardTransformPart(a, NX_, NT_);
         weigh(a);
