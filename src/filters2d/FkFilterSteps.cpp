@@ -328,6 +328,9 @@ public:
         }
         for (ProfileArray& a : arrays)
             if (!a.createForOverwrite(NT_, 2 * NX_)) return outOfMemory(Error);
+        // The bar counts the parts written (the first part's transforms set it to their lines).
+        ProgressBegin(parts_, 1);
+        ProgressSetPosition(firstPart - 1);
 
         // sets[now]: the batch to filter; the other set: the batch filtered before, written
         // beside the filtering and then filled with the next batch.

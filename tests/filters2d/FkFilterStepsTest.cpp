@@ -456,6 +456,34 @@ TEST_F(FkLinePartsTest, PartsSideBySideGiveTheOnePartRouteOnAnyThreadCount)
     }
 }
 
+// While parts go side by side, the status line names the trace and part written, and the bar
+// counts the parts: full at the end.
+TEST_F(FkLinePartsTest, PartsSideBySideShowTheirProgress)
+{
+    writeProfile(730, 300, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
+    struct Bar : ProgressReporter {
+        int maximum = 0, value = 0, step = 0;
+        std::vector<std::string> lines;
+        void begin(int m, int s) override { maximum = m, value = 0, step = s; }
+        void setPosition(int p) override { value = std::clamp(p, 0, maximum); }
+        void stepIt() override { value = std::min(value + step, maximum); }
+        void clearLines() override {}
+        void addLine(const std::string&) override {}
+        void replaceLine(int, const std::string& text) override { lines.push_back(text); }
+        void end() override {}
+        void processEvents() override {}
+    } bar;
+    SetProgressReporter(&bar);
+    StepParameterCells cells{0, 50, 0, 0, 1.0f, 1.0f, 0.0f, 1.0f};
+    const bool ran = run(FileStep, "fk filter-lineparts", cells, out(), 5);
+    SetProgressReporter(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(bar.maximum, 15);
+    EXPECT_EQ(bar.value, 15);
+    const std::string line = "processing trace no: 700 of 730 traces - line part 14 of 15";
+    EXPECT_NE(std::find(bar.lines.begin(), bar.lines.end(), line), bar.lines.end());
+}
+
 // A stop while parts go side by side (after 150 of 730 traces written) ends the step without
 // output: the older file stays, and no work file is left.
 TEST_F(FkLinePartsTest, CancelAmongPartsSideBySideLeavesTheOlderFile)
