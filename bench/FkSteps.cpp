@@ -11,6 +11,12 @@
 //   StoltStep1Thread / StoltStep        the speed-up of all threads over one
 //   FkSpectrumStep / FftwOne2D_2048     "fk spectrum" of 2048 traces x 2048 samples against
 //                                       one forward FFTW transform of 2048 x 2048
+//   FkSpectrumStep1Thread / FkSpectrumStep
+//                                       the speed-up of all threads over one
+//   FkAntennaStep1Thread / FkAntennaStep
+//                                       "fk-antenna char." of the same profile (forward
+//                                       transform, pattern, inverse transform: the path of
+//                                       "fk filter" too) on one thread and on all
 //   StoltSplit                          the parts of the Stolt step on one thread, as counters
 //                                       in seconds: load (reading, array and forward transform),
 //                                       remap, inverse; the rest of the step (writing) follows
@@ -21,6 +27,7 @@
 
 #include "base/ProcessingHistory.h"
 #include "base/WorkerThreads.h"
+#include "filters2d/FkAntennaCharacteristic.h"
 #include "filters2d/FkSpectrumSteps.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/StoltMigrationStep.h"
@@ -168,6 +175,35 @@ void FkSpectrumStep(benchmark::State& state)
     ReportBytes(state, Square);
 }
 
+void FkSpectrumStep1Thread(benchmark::State& state)
+{
+    MaxWorkerThreads = 1;
+    FkSpectrumStep(state);
+    MaxWorkerThreads = 0;
+}
+
+void FkAntennaStep(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PointStepAt(Square);
+        setUnits();
+        CurrentStepParameters = StepParameters{};
+        CurrentStepParameters.TypeCode = 1;
+        StepParameterCells cells{1, 0, 0, 0, 0.1f, 0.0f, 0.0f, 0.0f};
+        bool error = false;
+        FkAntennaCharacteristic(error, "fk-antenna char.", cells);
+        if (error) state.SkipWithError("fk-antenna char. failed");
+    }
+    ReportBytes(state, Square);
+}
+
+void FkAntennaStep1Thread(benchmark::State& state)
+{
+    MaxWorkerThreads = 1;
+    FkAntennaStep(state);
+    MaxWorkerThreads = 0;
+}
+
 // `passes` FFTW transforms (forward, then backward) of rows x columns complex values, planned
 // before the timing; each iteration first copies the input in (included).
 void timeFftw(benchmark::State& state, int rows, int columns, int passes)
@@ -201,6 +237,9 @@ BENCHMARK(StoltStep1Thread)->Unit(benchmark::kMillisecond)->Iterations(BenchIter
 BENCHMARK(StoltSplit)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
 BENCHMARK(FftwOne2D_2048)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 BENCHMARK(FkSpectrumStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(FkSpectrumStep1Thread)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(FkAntennaStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(FkAntennaStep1Thread)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 
@@ -216,7 +255,9 @@ int main(int argc, char** argv)
     RunBenchmarksWithRatios({{"StoltStep", "FftwTwo2D_8192x2048"},
                              {"StoltStep1Thread", "FftwR2CPairAndRemap_8192x2048"},
                              {"StoltStep1Thread", "StoltStep"},
-                             {"FkSpectrumStep", "FftwOne2D_2048"}});
+                             {"FkSpectrumStep", "FftwOne2D_2048"},
+                             {"FkSpectrumStep1Thread", "FkSpectrumStep"},
+                             {"FkAntennaStep1Thread", "FkAntennaStep"}});
     RemoveFolder();
     return 0;
 }

@@ -22,6 +22,7 @@
 //   PrestackCurved   the same on "curved ray fast" (depth 2 m), whose ray tracing runs first
 //   FkLineParts      "fk filter-lineparts" (negative kx) of 3200 traces x 256 samples in parts of
 //                    100 traces: many small transforms, where threads must cost nothing
+//   FkLinePartsLarge the same on 16000 traces x 1024 samples, nearer a survey line: 160 parts
 
 #include "BenchFiles.h"
 
@@ -62,6 +63,7 @@ const Profile Projection{"PROJECTION.DAT", ProjectionTracesPerLine * ProjectionT
 const int Receivers = BenchSize(200, 20);
 const Profile ShotGathers{"SHOTS.DAT", 4 * Receivers, BenchSize(512, 128)};
 const Profile Parts{"PARTS.DAT", BenchSize(3200, 300), 256};
+const Profile LargeParts{"LARGEPARTS.DAT", BenchSize(16000, 200), BenchSize(1024, 64)};
 
 // Random samples; ensemble number = line of tracesPerLine traces.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -134,6 +136,8 @@ const ThreadedStep Steps[] = {
      prestackInput, prestackDone},
     {"FkLineParts", &Parts, FkFilterLineParts, "fk filter-lineparts", {1, 100, 0, 2, 3.0f, 3.0f, 0.0f, 1.0f}, nullptr,
      nullptr, 2},
+    {"FkLinePartsLarge", &LargeParts, FkFilterLineParts, "fk filter-lineparts", {1, 100, 0, 2, 3.0f, 3.0f, 0.0f, 1.0f},
+     nullptr, nullptr, 2},
 };
 
 // Per step on one thread: its seconds in all, and those inside the worker threads' calls.
@@ -205,7 +209,7 @@ int main(int argc, char** argv)
             return makeLines(Section, Section.traces) && makeLines(Square, Square.traces) &&
                    makeLines(Block, BlockTracesPerLine) && makeLines(FkBlock, FkBlockTracesPerLine) &&
                    makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots() &&
-                   makeLines(Parts, Parts.traces);
+                   makeLines(Parts, Parts.traces) && makeLines(LargeParts, LargeParts.traces);
         },
         ratios);
     const double cores = std::thread::hardware_concurrency();

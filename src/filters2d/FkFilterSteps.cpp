@@ -7,6 +7,8 @@
 #include "base/ProfileCoordinates.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "base/Transforms.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
@@ -15,10 +17,14 @@
 #include "state/SlotHeaderReload.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -74,10 +80,16 @@ struct FilterOutput {
     {
         if (ViaWorkFile) SampleFormat = 3;
     }
-    void add(const float* in, int first, int last, const float* out, int count)
+    // The sums of the input samples in[first..last] and of the output samples out[1..count],
+    // each taken trace after trace in the profile's order.
+    void addInput(const float* in, int first, int last)
     {
         if (!ViaWorkFile) return;
         for (int s = first; s <= last; ++s) InputSum += std::fabs(in[s]);
+    }
+    void addOutput(const float* out, int count)
+    {
+        if (!ViaWorkFile) return;
         for (int s = 1; s <= count; ++s) OutputSum += std::fabs(out[s]);
     }
     // Puts the output pair in place (the step recorded by recordStep): `out` itself, or the
@@ -112,8 +124,8 @@ bool writeFilteredTraces(RecordFile& in, int inputFormat, int inputSamples, int 
         FkArrayTrace(ProfileArray2D, k, samples, trace.data());
         FillTraceHeaderRecord(*record, renumber ? k : CurrentTraceHeader.TraceNumber, CurrentTraceHeader.Marker);
         record->SamplesInTrace = samples;
-        output.add(input.data(), sampleOffset + 1, std::min(sampleOffset + samples, inputSamples), trace.data(),
-                   samples);
+        output.addInput(input.data(), sampleOffset + 1, std::min(sampleOffset + samples, inputSamples));
+        output.addOutput(trace.data(), samples);
         WriteTraceRecord(out.file, trace.data(), *record, samples, "", 0, Error);
         if (Error) return false;
         progress();
@@ -208,6 +220,223 @@ int gridPolygonFromWavenumbers(const ImageScale& scale)
     SelectedTraceCount = closed;
     return closed;
 }
+
+// --- Parts side by side -------------------------------------------------------------------
+
+// The blocks of lines of the profile array's transform passes. A part filtered side by side
+// goes through the same blocks (the same plans, its columns in the same groups), so that it
+// comes out to the last bit as a part transformed in the profile array.
+constexpr int ProfilePassLines = 50;
+
+// The traces of the parts of one batch held at once, about.
+constexpr std::int64_t PartBatchBytes = std::int64_t(64) << 20;
+
+// Every complex value of pairs 0 .. pairs - 1 (0-based) of every row times s.
+void scalePairs(ProfileArray& a, int NX, int NT, int pairs, float s)
+{
+    auto* values = reinterpret_cast<std::complex<float>*>(a.data());
+    for (int f = 0; f < NT; ++f)
+        for (int k = 0; k < pairs; ++k) values[static_cast<std::ptrdiff_t>(f) * NX + k] *= s;
+}
+
+// The forward transform of a load (LoadProfileTransformFk2D) of `a`, whose row r holds sample r
+// of traces 0 .. NX - 1 in its first NX floats, without status lines or polls: for a part on a
+// worker thread.
+void forwardTransformPart(ProfileArray& a, int NX, int NT)
+{
+    const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
+    for (int f = 0; f < NT; ++f) {
+        float* r = a.data() + 2 * static_cast<std::ptrdiff_t>(f) * NX;
+        HalfSpectrumFFT(r, NX, 1);
+        r[0] *= sx;
+        r[1] = 0.0f;
+        for (int j = 2; j < NX; j += 2) {
+            r[j] *= sx;
+            r[j + 1] = -r[j + 1] * sx;
+        }
+        r[NX] = r[NX + 1] = 0.0f;
+    }
+    // Columns of wavenumbers 0 .. NX/2, zero frequency := 0; the other wavenumbers are their
+    // conjugates.
+    auto* values = reinterpret_cast<std::complex<float>*>(a.data());
+    ComplexFFTSideBySideLines(a.data(), ComplexLines{NT, NX / 2 + 1, 1, NX}, 1, ProfilePassLines);
+    std::fill_n(values, NX / 2 + 1, std::complex<float>{});
+    scalePairs(a, NX, NT, NX / 2 + 1, static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT))));
+    for (int f = 0; f < NT; ++f) {
+        std::complex<float>* to = values + static_cast<std::ptrdiff_t>(f) * NX;
+        const std::complex<float>* from = values + static_cast<std::ptrdiff_t>(f == 0 ? 0 : NT - f) * NX;
+        for (int k = NX / 2 + 1; k < NX; ++k) to[k] = std::conj(from[NX - k]);
+    }
+}
+
+// InverseTransformFk2D of `a` without status lines or polls.
+void inverseTransformPart(ProfileArray& a, int NX, int NT)
+{
+    ComplexFFTSideBySideLines(a.data(), ComplexLines{NT, NX, 1, NX}, -1, ProfilePassLines);
+    scalePairs(a, NX, NT, NX, static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT))));
+    ComplexFFTLines(a.data(), ComplexLines{NX, NT, NX, 1}, -1, ProfilePassLines);
+    scalePairs(a, NX, NT, NX, static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX))));
+}
+
+// One part on its way through: its first trace and trace count, the samples of its traces as
+// read and then as filtered (a trace every `stride` floats, sample s at s, slot 0 unused) and
+// their headers.
+struct LinePart {
+    int First = 0, Count = 0;
+    std::vector<float> Samples;
+    std::vector<TraceHeader> Headers;
+};
+
+// The parts of "fk filter-lineparts" after the first, which the one-part route has filtered,
+// built the mask for and sized (NX x NT): read in batches and filtered side by side, one part
+// per thread, while the calling thread writes the previous batch and reads the next. Each part
+// is computed by the same code whatever the thread, so the output is the same on any number of
+// threads, and the same as the one-part route's.
+class PartsSideBySide {
+public:
+    using Weigh = std::function<void(ProfileArray&)>;
+    PartsSideBySide(RecordFile& in, int inputFormat, int traces, int p1, int NX, int NT, FilterOutput& output,
+                    ReplacementOutput& out)
+        : in_(in), inputFormat_(inputFormat), traces_(traces), p1_(p1), parts_((traces + p1 - 1) / p1), NX_(NX),
+          NT_(NT), samples_(SamplesPerTrace), stride_(static_cast<std::size_t>(SamplesPerTrace) + 1), output_(output),
+          out_(out)
+    {
+    }
+
+    // Parts firstPart .. the last: false when writing failed (Error set, after the message),
+    // memory was short (the same) or Cancel stopped it.
+    bool run(int firstPart, const Weigh& weigh, const std::function<void(int part)>& traceWritten,
+             const std::function<void()>& partWritten, bool& Error)
+    {
+        const std::int64_t partBytes = static_cast<std::int64_t>(p1_) * static_cast<std::int64_t>(stride_) * 4;
+        const std::int64_t fit = std::max<std::int64_t>(PartBatchBytes / partBytes, 1);
+        const int batch =
+            static_cast<int>(std::min<std::int64_t>({2 * WorkerThreadCount(), fit, parts_ - firstPart + 1}));
+        const int threads = WorkerThreadsFor(batch);
+        std::vector<ProfileArray> arrays(static_cast<std::size_t>(threads));
+        std::array<std::vector<LinePart>, 2> sets;
+        try {
+            for (auto& set : sets) {
+                set.resize(static_cast<std::size_t>(batch));
+                for (LinePart& p : set) {
+                    p.Samples.assign(static_cast<std::size_t>(p1_) * stride_, 0.0f);
+                    p.Headers.resize(static_cast<std::size_t>(p1_));
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return outOfMemory(Error);
+        }
+        for (ProfileArray& a : arrays)
+            if (!a.createForOverwrite(NT_, 2 * NX_)) return outOfMemory(Error);
+        // The bar counts the parts written (the first part's transforms set it to their lines).
+        ProgressBegin(parts_, 1);
+        ProgressSetPosition(firstPart - 1);
+
+        // sets[now]: the batch to filter; the other set: the batch filtered before, written
+        // beside the filtering and then filled with the next batch.
+        int now = 0, part = firstPart, waiting = 0;
+        int count = read(sets[0], part, batch);
+        while (count > 0 && !stopped_) {
+            std::vector<LinePart>& filter = sets[static_cast<std::size_t>(now)];
+            std::vector<LinePart>& other = sets[static_cast<std::size_t>(now ^ 1)];
+            int next = 0;
+            const auto beside = [&] {
+                write(other, waiting, traceWritten, partWritten, Error);
+                if (!stopped_) next = read(other, part + count, batch);
+            };
+            if (!ParallelForBesideUntilCancel(count, threads, beside, [&](int b, int worker) {
+                    filterPart(filter[static_cast<std::size_t>(b)], arrays[static_cast<std::size_t>(worker)], weigh);
+                }))
+                stopped_ = true;
+            part += count;
+            waiting = count;
+            count = next;
+            now ^= 1;
+        }
+        if (!stopped_) write(sets[static_cast<std::size_t>(now ^ 1)], waiting, traceWritten, partWritten, Error);
+        return !stopped_;
+    }
+
+private:
+    bool outOfMemory(bool& Error)
+    {
+        ShowErrorOK("not enough RAM");
+        Error = true;
+        stopped_ = true;
+        return false;
+    }
+
+    // Reads up to `batch` parts from part `first` into `set`; their count.
+    int read(std::vector<LinePart>& set, int first, int batch)
+    {
+        const int count = std::clamp(parts_ - first + 1, 0, batch);
+        for (int b = 0; b < count; ++b) {
+            LinePart& p = set[static_cast<std::size_t>(b)];
+            p.First = (first + b - 1) * p1_ + 1;
+            p.Count = std::min(p1_, traces_ - p.First + 1);
+            SeekRecord64(in_, p.First - 1);
+            for (int k = 0; k < p.Count; ++k) {
+                float* samples = p.Samples.data() + static_cast<std::size_t>(k) * stride_;
+                ReadTraceInFormat(in_, inputFormat_, samples, samples_);
+                p.Headers[static_cast<std::size_t>(k)] = static_cast<const TraceHeader&>(CurrentTraceHeader);
+                output_.addInput(samples, 1, samples_);
+            }
+        }
+        return count;
+    }
+
+    // The one-part route's load, transform, weighting, inverse and trace extraction.
+    void filterPart(LinePart& p, ProfileArray& a, const Weigh& weigh) const
+    {
+        for (int r = 0; r < NT_; ++r) {
+            float* row = a.data() + 2 * static_cast<std::ptrdiff_t>(r) * NX_;
+            if (r >= samples_) {
+                std::fill_n(row, NX_, 0.0f);
+                continue;
+            }
+            const float* sample = p.Samples.data() + r + 1;
+            for (int k = 0; k < NX_; ++k) row[k] = k < p.Count ? sample[static_cast<std::size_t>(k) * stride_] : 0.0f;
+        }
+        forwardTransformPart(a, NX_, NT_);
+        weigh(a);
+        inverseTransformPart(a, NX_, NT_);
+        for (int k = 0; k < p.Count; ++k)
+            FkArrayTrace(a, k + 1, samples_, p.Samples.data() + static_cast<std::size_t>(k) * stride_);
+    }
+
+    // Writes the `count` parts of `set` in order, each trace with the header it was read with.
+    void write(const std::vector<LinePart>& set, int count, const std::function<void(int part)>& traceWritten,
+               const std::function<void()>& partWritten, bool& Error)
+    {
+        for (int b = 0; b < count && !stopped_; ++b) {
+            const LinePart& p = set[static_cast<std::size_t>(b)];
+            for (int k = 0; k < p.Count; ++k) {
+                const TraceHeader& header = p.Headers[static_cast<std::size_t>(k)];
+                static_cast<TraceHeader&>(CurrentTraceHeader) = header;
+                FillTraceHeaderRecord(*record_, header.TraceNumber, header.Marker);
+                record_->SamplesInTrace = samples_;
+                const float* samples = p.Samples.data() + static_cast<std::size_t>(k) * stride_;
+                output_.addOutput(samples, samples_);
+                WriteTraceRecord(out_.file, samples, *record_, samples_, "", 0, Error);
+                if (Error) {
+                    stopped_ = true;
+                    return;
+                }
+                traceWritten((p.First - 1) / p1_ + 1);
+            }
+            partWritten();
+            if (CancelRequested) stopped_ = true;
+        }
+    }
+
+    RecordFile& in_;
+    const int inputFormat_, traces_, p1_, parts_, NX_, NT_, samples_;
+    const std::size_t stride_;
+    FilterOutput& output_;
+    ReplacementOutput& out_;
+    const std::unique_ptr<TraceImage> record_ = std::make_unique<TraceImage>();
+    bool stopped_ = false;
+};
 
 } // namespace
 
@@ -368,29 +597,52 @@ void FkFilterLineParts(bool& Error, const std::string& Label, StepParameterCells
     ProgressAddLine("");
     ProgressBegin(parts, StepProgressInterval);
     bool ok = true;
-    int written = 0;
+    int written = 0, NX = 0, NT = 0;
+    const auto traceWritten = [&](int C) {
+        if (++written % StepProgressInterval != 0) return;
+        ProgressReplaceLine(StatusLineIndex, "processing trace no: " + std::to_string(written) + " of " +
+                                                 std::to_string(traces) + " traces - line part " + std::to_string(C) +
+                                                 " of " + std::to_string(parts));
+    };
+    const auto partWritten = [] {
+        ProgressStepIt();
+        PumpEvents();
+    };
+    const auto weigh = [&](ProfileArray& array) {
+        if (noise)
+            ApplyFkPowerLaw(array, NX, NT, Cells.P7);
+        else
+            ApplyFkFilterMask(array, NX, NT);
+    };
     for (int C = 1; C <= parts && ok; ++C) {
+        // Parts of small arrays after the first go side by side, one per thread (the taper's
+        // lengths, shrunk by the first load of a short window, stay with the one-part route).
+        if (C == 2 && !FkTaperSwitch && 2 * static_cast<std::int64_t>(NX) * NT <= FkPartsSideBySideValues) {
+            ok = PartsSideBySide(in, inputFormat, traces, p1, NX, NT, output, out)
+                     .run(C, weigh, traceWritten, partWritten, Error);
+            break;
+        }
         const int first = (C - 1) * p1 + 1;
         FkWindowLoad load;
-        // One trace per part: a window of two whose second trace loads as zeros.
+        // One trace per part: a window of two whose second trace loads as zeros. The input is
+        // read in its own sample format, whatever the output's.
+        const int outputFormat = SampleFormat;
+        SampleFormat = inputFormat;
         ok = LoadFkWindow(Label, first, first + std::max(p1, 2) - 1, 1, samples, 0, load, Error, p1 == 1);
+        SampleFormat = outputFormat;
         if (!ok) break;
-        const int NX = load.NX, NT = load.NT;
-        if (noise) {
-            ApplyFkPowerLaw(ProfileArray2D, NX, NT, Cells.P7);
-        } else {
-            if (C == 1) {
-                const ImageScale scale{NX, NT, load.WavenumberIncrement, load.FrequencyIncrement};
-                if (builtRegion)
-                    buildRegionPolygon(region, scale,
-                                       std::fabs(static_cast<double>(Cells.P7)) * fanVelocityScale(frequencyUnit));
-                const int points = gridPolygonFromWavenumbers(scale);
-                ok = BuildFkFilterMask(NX, NT, Cells.P3, RoundStepValue(Cells.P5), RoundStepValue(Cells.P4),
-                                       Cells.P2 == 0, points);
-                if (!ok) break;
-            }
-            ApplyFkFilterMask(ProfileArray2D, NX, NT);
+        NX = load.NX, NT = load.NT;
+        if (!noise && C == 1) {
+            const ImageScale scale{NX, NT, load.WavenumberIncrement, load.FrequencyIncrement};
+            if (builtRegion)
+                buildRegionPolygon(region, scale,
+                                   std::fabs(static_cast<double>(Cells.P7)) * fanVelocityScale(frequencyUnit));
+            const int points = gridPolygonFromWavenumbers(scale);
+            ok = BuildFkFilterMask(NX, NT, Cells.P3, RoundStepValue(Cells.P5), RoundStepValue(Cells.P4), Cells.P2 == 0,
+                                   points);
+            if (!ok) break;
         }
+        weigh(ProfileArray2D);
         int nx = NX, nt = NT;
         float amplitude = 0.0f;
         InverseTransformFk2D(amplitude, nx, nt, ProfileArray2D, Error);
@@ -399,14 +651,9 @@ void FkFilterLineParts(bool& Error, const std::string& Label, StepParameterCells
             break;
         }
         const int count = std::min(p1, traces - first + 1);
-        ok = writeFilteredTraces(in, inputFormat, samples, first, count, 0, false, [&] {
-            if (++written % StepProgressInterval != 0) return;
-            ProgressReplaceLine(StatusLineIndex, "processing trace no: " + std::to_string(written) + " of " +
-                                                     std::to_string(traces) + " traces - line part " +
-                                                     std::to_string(C) + " of " + std::to_string(parts));
-        }, output, out, Error);
-        ProgressStepIt();
-        PumpEvents();
+        ok = writeFilteredTraces(in, inputFormat, samples, first, count, 0, false, [&] { traceWritten(C); }, output,
+                                 out, Error);
+        partWritten();
     }
     in.close();
     ClearIOResult();

@@ -29,11 +29,22 @@
 // unit of the data), 5 "random noise suppression" (power P7), any other value the polygon in
 // the list. Every part is loaded, weighted, transformed back and written; the output holds the
 // input's traces with their headers. "fk filter-sequence" is recorded as "fk filter".
+// The first part sizes the arrays and the mask. When a part's fk array is small (at most
+// FkPartsSideBySideValues floats), the parts after it are filtered several at a time, one part
+// per worker thread, while the calling thread writes the parts before them and reads the next
+// (a part of a hundred traces is too small to share among threads); larger parts go one after
+// the other with the threads inside their transforms. Every part comes out the same to the
+// last bit either way, on any number of threads.
 
 #include "processing/WholeFileStep.h"
 #include "processing/fk/FkArrays.h"
 
+#include <cstdint>
 #include <string>
+
+// The largest fk array of a part, in floats (2 NX NT), whose parts are filtered side by side
+// (tests set 0 to have every part filtered on its own).
+inline std::int64_t FkPartsSideBySideValues = std::int64_t(1) << 21;
 
 void FkFilterProfile(bool& Error, const std::string& Label, StepParameterCells& Cells);
 void FkFilterLineParts(bool& Error, const std::string& Label, StepParameterCells& Cells);

@@ -10,8 +10,10 @@
 #include "processing/FileStepDispatcher.h"
 #include "processing/fk/PolygonMasks.h"
 #include "base/FileNames.h"
+#include "base/WorkerThreads.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -392,19 +394,115 @@ TEST_F(FkLinePartsTest, PartsCoverEveryTraceOnce)
 
 TEST_F(FkLinePartsTest, RandomNoiseWithExponentOneKeepsTheProfile)
 {
-    // Pairs of equal traces, sines of whole periods: the transforms lose nothing of them.
-    writeProfile(100, 64, [](int t, int s) {
+    // Pairs of equal traces, sines of whole periods (three in 64 samples: rounded to integers
+    // they still have no mean): the transforms lose nothing of them. The output is in floats
+    // whatever the input's format; 16-bit input is read as 16-bit, every part of it.
+    const auto value = [](int t, int s) {
         const int pair = (t - 1) / 2;
         return (1 + pair % 7) * 10.0 * std::sin(2.0 * std::numbers::pi * (3.0 * (s - 1) / 64.0 + 0.1 * pair));
-    });
-    const auto input = readAll(data);
-    readHeader(header);
+    };
+    for (const int format : {3, 2}) {
+        writeProfile(100, 64, value);
+        if (format == 2) {
+            WriteTestDataFile(data, 2, 100, 64, [&](int t, TraceHeader& h, float* s) {
+                h.Distance = (t - 1) * 0.05;
+                for (int k = 1; k <= 64; ++k) s[k] = static_cast<float>(value(t, k));
+            });
+            readHeader(header);
+        }
+        const auto input = readAll(data);
+        readHeader(header);
+        StepParameterCells cells{0, 50, 0, 0, 1.0f, 1.0f, 0.0f, 1.0f};
+        ASSERT_TRUE(run(FileStep, "fk filter-lineparts", cells, out(), 5)) << format;
+        const auto output = readAll(out());
+        EXPECT_EQ(+SampleFormat, 3);
+        EXPECT_NEAR(AbsoluteSumRatio(input, output), 1.0, 1e-5) << format;
+        EXPECT_LT(RelativeRmsDifference(output, input), 1e-5) << format;
+    }
+}
+
+// Parts after the first go side by side, one per thread, while their arrays are small: 15
+// parts of 50 traces (the last of 30) of 300 samples under a half plane with a Hanning taper,
+// the single-velocity fan and the noise power law (through the float work file, scaled at the
+// end) come out byte for byte as the one-part route makes them, on one, three and all threads.
+TEST_F(FkLinePartsTest, PartsSideBySideGiveTheOnePartRouteOnAnyThreadCount)
+{
+    const struct {
+        const char* what;
+        int region, p3;
+        float p7;
+    } cases[] = {{"pos. kx, Hanning taper", 3, 2, 0.0f}, {"fan", 4, 0, 0.1f}, {"random noise", 5, 0, 0.5f}};
+    const std::int64_t sideBySideValues = FkPartsSideBySideValues;
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> outputs;
+        for (const auto& [sideBySide, threads] : {std::pair{false, 1}, {true, 1}, {true, 3}, {true, 0}}) {
+            writeProfile(730, 300, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
+            FkPartsSideBySideValues = sideBySide ? sideBySideValues : 0;
+            MaxWorkerThreads = threads;
+            StepParameterCells cells{0, 50, 0, c.p3, 3.0f, 3.0f, 0.0f, c.p7};
+            const bool ran = run(FileStep, "fk filter-lineparts", cells, out(), c.region);
+            FkPartsSideBySideValues = sideBySideValues;
+            MaxWorkerThreads = 0;
+            ASSERT_TRUE(ran) << c.what << " " << threads;
+            EXPECT_EQ(NumberOfTraces, 730);
+            outputs.push_back(bytesOf(out()));
+        }
+        ASSERT_GT(outputs[0].size(), 730u * 300u * 4u);
+        for (std::size_t i = 1; i < outputs.size(); ++i) EXPECT_TRUE(outputs[i] == outputs[0]) << c.what << " " << i;
+    }
+}
+
+// While parts go side by side, the status line names the trace and part written, and the bar
+// counts the parts: full at the end.
+TEST_F(FkLinePartsTest, PartsSideBySideShowTheirProgress)
+{
+    writeProfile(730, 300, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
+    struct Bar : ProgressReporter {
+        int maximum = 0, value = 0, step = 0;
+        std::vector<std::string> lines;
+        void begin(int m, int s) override { maximum = m, value = 0, step = s; }
+        void setPosition(int p) override { value = std::clamp(p, 0, maximum); }
+        void stepIt() override { value = std::min(value + step, maximum); }
+        void clearLines() override {}
+        void addLine(const std::string&) override {}
+        void replaceLine(int, const std::string& text) override { lines.push_back(text); }
+        void end() override {}
+        void processEvents() override {}
+    } bar;
+    SetProgressReporter(&bar);
     StepParameterCells cells{0, 50, 0, 0, 1.0f, 1.0f, 0.0f, 1.0f};
-    ASSERT_TRUE(run(FileStep, "fk filter-lineparts", cells, out(), 5));
-    const auto output = readAll(out());
-    EXPECT_EQ(+SampleFormat, 3);
-    EXPECT_NEAR(AbsoluteSumRatio(input, output), 1.0, 1e-5);
-    EXPECT_LT(RelativeRmsDifference(output, input), 1e-5);
+    const bool ran = run(FileStep, "fk filter-lineparts", cells, out(), 5);
+    SetProgressReporter(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(bar.maximum, 15);
+    EXPECT_EQ(bar.value, 15);
+    const std::string line = "processing trace no: 700 of 730 traces - line part 14 of 15";
+    EXPECT_NE(std::find(bar.lines.begin(), bar.lines.end(), line), bar.lines.end());
+}
+
+// A stop while parts go side by side (after 150 of 730 traces written) ends the step without
+// output: the older file stays, and no work file is left.
+TEST_F(FkLinePartsTest, CancelAmongPartsSideBySideLeavesTheOlderFile)
+{
+    writeProfile(730, 300, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
+    {
+        std::ofstream old(out());
+        old << "the older file";
+    }
+    CancellingProgress stop("processing trace no: 150 ");
+    SetProgressReporter(&stop);
+    StepParameterCells cells{0, 50, 0, 0, 1.0f, 1.0f, 0.0f, 0.5f};
+    const bool ran = run(FileStep, "fk filter-lineparts", cells, out(), 5);
+    SetProgressReporter(nullptr);
+    CancelRequested = false;
+    EXPECT_FALSE(ran);
+    std::ifstream in(out());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the older file");
+    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.DAT")));
 }
 
 TEST_F(FkLinePartsTest, AWriteErrorEndsTheStepWithoutOutput)

@@ -17,6 +17,7 @@
 
 #include "base/Transforms.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,8 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     Values values_;
-    inline static std::uint64_t nextGeneration_ = 0;
+    // Arrays are made on worker threads too (the buffers of side-by-side lines).
+    inline static std::atomic<std::uint64_t> nextGeneration_{0};
     std::uint64_t generation_ = 0;
 };
 
