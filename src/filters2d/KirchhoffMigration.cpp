@@ -35,7 +35,9 @@ constexpr std::uint64_t OffsetTableLimit = std::uint64_t(256) << 20;
 
 // The traces of the summation window: trace t in slot t mod size, each read once in file
 // order, its samples at [1..n] after a zero at [0] (differentiated for the migration, each
-// trace on its own, on `threads` threads), with its header and its elevation.
+// trace on its own, on `threads` threads), with its header and its elevation. Reading and
+// differentiating are apart, so that the traces of the next batch are read while the present
+// one is migrated.
 class WindowTraces {
 public:
     WindowTraces(RecordFile& in, int traces, int samples, int size, bool differentiate, int threads)
@@ -47,10 +49,10 @@ public:
         for (auto& s : spectra_) s = std::make_unique<FilterArray>();
         if (differentiate_) NextPowerOfTwo(samples_, length_);
     }
-    // Reads the traces up to t (at most the last); elevationOf gives each its elevation.
-    template <typename Elevation> void loadUpTo(int t, Elevation&& elevationOf)
+    // Reads the traces up to t (at most the last) as they are; elevationOf gives each its
+    // elevation.
+    template <typename Elevation> void readUpTo(int t, Elevation&& elevationOf)
     {
-        const int from = loaded_ + 1;
         while (loaded_ < std::min(t, traces_)) {
             const int k = ++loaded_;
             float* into = data_.data() + slot(k) * stride_;
@@ -59,7 +61,13 @@ public:
             headers_[slot(k)] = CurrentTraceHeader;
             elevations_[slot(k)] = elevationOf(k, headers_[slot(k)]);
         }
-        // The first derivative in the frequency domain over the next power of two of the samples.
+    }
+    // The traces read since the last call made ready: the first derivative in the frequency
+    // domain over the next power of two of the samples.
+    void prepareRead()
+    {
+        const int from = prepared_ + 1;
+        prepared_ = loaded_;
         if (differentiate_)
             ParallelFor(loaded_ - from + 1, static_cast<int>(spectra_.size()), [&](int item, int worker) {
                 DifferentiateTraceSamples(data_.data() + slot(from + item) * stride_, samples_, length_,
@@ -82,7 +90,7 @@ private:
     bool differentiate_;
     std::vector<std::unique_ptr<FilterArray>> spectra_; // one per thread
     int length_ = 2;
-    int loaded_ = 0;
+    int loaded_ = 0, prepared_ = 0;
 };
 
 // Round((time - StartTime) / TimeIncrement) within 1..samples: the first and last migrated
@@ -251,8 +259,9 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     axis.AngleLimit = !varying && CurrentStepParameters.x1 == 1;
     axis.MaxAngle = Cells.P1 * std::numbers::pi / 180.0;
     // Output traces are migrated in batches, each trace of a batch on its own (on any thread, the
-    // same sums in the same order as on one); the calling thread reads the window before a batch
-    // and writes and reports progress after it, and polls Cancel during it.
+    // same sums in the same order as on one); while the threads migrate a batch, the calling
+    // thread writes the one before and reads the input traces of the one after into the window
+    // (which holds the traces of two batches and the half widths around them), and polls Cancel.
     const int threads = WorkerThreadCount();
     const int batch = BatchOfTraces(traces, samples, threads);
     // A velocity function fills the tables per output trace, so each thread has its own copy.
@@ -261,7 +270,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     const bool regular = !TraceHeaderDistances && !topography;
     const bool tablesByOffset =
         regular && OffsetTables::BytesNeeded(samples, halfWidth) * tableCopies <= OffsetTableLimit;
-    const int windowSize = 2 * halfWidth + batch;
+    const int windowSize = 2 * halfWidth + 2 * batch;
     const std::uint64_t bytes = static_cast<std::uint64_t>(windowSize) * (static_cast<std::uint64_t>(samples) + 1) * 4 +
                                 (tablesByOffset ? OffsetTables::BytesNeeded(samples, halfWidth) * tableCopies : 0);
     if (!ConfirmMemoryNeed(bytes)) {
@@ -303,7 +312,9 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
         CacheLineVector<float> sumsOf[2] = {CacheLineVector<float>(static_cast<std::size_t>(batch) * stride, 0.0f),
                                             CacheLineVector<float>(static_cast<std::size_t>(batch) * stride, 0.0f)};
         CacheLineVector<float> counts(sumsOf[0].size(), 0.0f);
-        std::vector<float> velocities(varying ? counts.size() : 0, 0.0f);
+        // The velocity functions of two batches: those of the next are made while one is migrated.
+        std::vector<float> velocitiesOf[2];
+        for (auto& v : velocitiesOf) v.assign(varying ? counts.size() : 0, 0.0f);
         // Each worker's counts of its last window of offsets (constant velocity).
         struct WindowCounts {
             bool valid = false;
@@ -319,7 +330,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                                         : (t - 1) * static_cast<double>(TraceIncrement) + ProfileStartPosition;
         };
         // Output trace k into sum and count (slot b of the batch, worker w).
-        const auto migrate = [&](int k, std::size_t b, int w, float* sums) {
+        const auto migrate = [&](int k, std::size_t b, int w, float* sums, const float* velocities) {
             float* sum = sums + b * stride;
             float* count = counts.data() + b * stride;
             std::fill(sum, sum + stride, 0.0f);
@@ -336,7 +347,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 hi = b2;
             }
             const double xk = position(k);
-            const float* vk = varying ? velocities.data() + b * stride : nullptr;
+            const float* vk = varying ? velocities + b * stride : nullptr;
             if (tablesByOffset && !varying) {
                 const OffsetTables& t = *tables[0];
                 for (int j = lo; j <= hi; ++j) t.add(window.samples(j), j - k, sum);
@@ -365,15 +376,27 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
             }
             NormaliseMigratedTrace(sum, count, first, last, diffraction);
         };
-        // The batch of n traces from k0 whose sums are done, written in file order.
-        struct Done {
-            int k0 = 0, n = 0;
-            float* sums = nullptr;
-        } done;
-        const auto write = [&] {
-            for (int b = 0; b < done.n && !failed; ++b) {
-                const int k = done.k0 + b;
-                float* sum = done.sums + static_cast<std::size_t>(b) * stride;
+        TraceBatches frame;
+        frame.Count = traces;
+        frame.Batch = batch;
+        frame.Threads = threads;
+        // Items are traces k = item + 1. The input traces a batch sums and its velocity functions
+        // (which read shared models: made here, one after another).
+        frame.Ahead = [&](int item, int n, int side) {
+            window.readUpTo(item + n + halfWidth, elevationOf);
+            if (varying)
+                for (int b = 0; b < n; ++b)
+                    std::copy_n(velocity->at(position(item + 1 + b)), samples + 1,
+                                velocitiesOf[side].data() + static_cast<std::size_t>(b) * stride);
+        };
+        frame.Ready = [&](int, int, int) { window.prepareRead(); };
+        frame.Compute = [&](int item, int b, int w, int side) {
+            migrate(item + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocitiesOf[side].data());
+        };
+        frame.Write = [&](int item, int n, int side) {
+            for (int b = 0; b < n && !failed; ++b) {
+                const int k = item + 1 + b;
+                float* sum = sumsOf[side].data() + static_cast<std::size_t>(b) * stride;
                 ReadTraceRecord(own, raw.data(), samples);
                 for (int i = 1; i <= samples; ++i)
                     if (i < first || i > last) sum[i] = raw[static_cast<std::size_t>(i)];
@@ -382,28 +405,10 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 ShowStepProgress(k, traces);
                 if (CancelRequested) failed = true;
             }
-            done = Done{};
+            return !failed;
         };
         CancelRequested = false;
-        for (int k0 = 1, parity = 0; k0 <= traces && !failed; k0 += batch, parity ^= 1) {
-            const int n = std::min(batch, traces - k0 + 1);
-            window.loadUpTo(k0 + n - 1 + halfWidth, elevationOf);
-            // The velocity functions read shared models: made here, one after another.
-            if (varying)
-                for (int b = 0; b < n; ++b)
-                    std::copy_n(velocity->at(position(k0 + b)), samples + 1,
-                                velocities.data() + static_cast<std::size_t>(b) * stride);
-            // The previous batch is written by the calling thread while the others start on this one.
-            float* sums = sumsOf[parity].data();
-            if (!ParallelForBesideUntilCancel(n, threads, write, [&](int b, int w) {
-                    migrate(k0 + b, static_cast<std::size_t>(b), w, sums);
-                })) {
-                failed = true;
-                break;
-            }
-            done = Done{k0, n, sums};
-        }
-        if (!failed) write();
+        if (!ComputeTraceBatches(frame)) failed = true;
     } catch (const std::bad_alloc&) {
         ShowErrorOK("not enough RAM");
         failed = true;

@@ -234,9 +234,10 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     if (!CreateStepOutput(out, total, Error)) return;
 
     // Output positions are migrated in batches, each on its own (on any thread, the same sums in
-    // the same order as on one); the calling thread makes the velocity functions before a batch
-    // and reads, writes and reports progress after it, and polls Cancel during it. The tables a velocity
-    // function rewrites per position are each thread's own.
+    // the same order as on one); while the threads migrate a batch, the calling thread writes the
+    // one before (with the unmigrated samples it reads) and makes the velocity functions of the
+    // one after, and polls Cancel. The tables a velocity function rewrites per position are each
+    // thread's own.
     const bool cross = Cells.TypeCode == 1;
     const std::uint64_t ownTableBytes = perTrace ? std::max<std::uint64_t>(tableBytes, 1) : 0;
     const int threads =
@@ -245,20 +246,21 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const int batch = BatchOfTraces(total, n, threads);
     const std::size_t size = static_cast<std::size_t>(n) + 2, slot = CacheLineStride<float>(size);
     std::vector<std::vector<ContributionTable>> own(perTrace ? static_cast<std::size_t>(threads) : 0);
-    // The batch's traces, slot apart; the sums of two batches: one is written while the next is
-    // computed.
-    CacheLineVector<float> sumsOf[2], velocityOf;
+    // The batch's traces, slot apart; the sums and the velocity functions of two batches: one is
+    // written while the next is computed.
+    CacheLineVector<float> sumsOf[2], velocityOf[2];
     std::vector<float> raw(size, 0.0f);
     try {
         for (auto& o : own) o.resize(tables.size());
         for (auto& sums : sumsOf) sums.assign(static_cast<std::size_t>(batch) * slot, 0.0f);
-        if (perTrace) velocityOf.assign(sumsOf[0].size(), 0.0f);
+        if (perTrace)
+            for (auto& v : velocityOf) v.assign(sumsOf[0].size(), 0.0f);
     } catch (const std::bad_alloc&) {
         return void(RefuseStep("not enough RAM", Error));
     }
     const auto positionOf = [&](int q0) { return std::pair<int, int>{(q0 - 1) / NT + 1, (q0 - 1) % NT + 1}; };
     // Position q (1-based, line after line) into slot b of the batch, on worker w.
-    const auto migrate = [&](int q0, std::size_t b, int w, float* sums) {
+    const auto migrate = [&](int q0, std::size_t b, int w, float* sums, const float* velocityFunctions) {
         // Named values, not a structured binding: the lambdas below capture them.
         const std::pair<int, int> position = positionOf(q0);
         const int L = position.first, T = position.second;
@@ -271,7 +273,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
             return mine[static_cast<std::size_t>(ay) * static_cast<std::size_t>(hx + 1) + static_cast<std::size_t>(ax)];
         };
         if (perTrace) {
-            const float* velocities = velocityOf.data() + b * slot;
+            const float* velocities = velocityFunctions + b * slot;
             // The rectangle recomputes its tables; the cross keeps the start tables' indices and
             // weights by the trace's own velocities.
             for (int ay = 0; ay <= std::max(L - l0, l1 - L); ++ay)
@@ -308,16 +310,28 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     const auto record = std::make_unique<TraceImage>();
     bool failed = false;
     CancelRequested = false;
-    // The batch of `count` positions from q0 whose sums are done, written in file order.
-    struct Done {
-        int q0 = 0, count = 0;
-        float* sums = nullptr;
-    } done;
-    const auto write = [&] {
-        for (int b = 0; b < done.count && !failed; ++b) {
-            const int q = done.q0 + b;
+    TraceBatches frame;
+    frame.Count = total;
+    frame.Batch = batch;
+    frame.Threads = threads;
+    // Items are positions q = item + 1; their velocity functions read shared models: made here,
+    // one after another.
+    if (perTrace)
+        frame.Ahead = [&](int item, int count, int side) {
+            for (int b = 0; b < count; ++b) {
+                const auto [L, T] = positionOf(item + 1 + b);
+                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
+                std::copy_n(velocity->at(x), n + 2, velocityOf[side].data() + static_cast<std::size_t>(b) * slot);
+            }
+        };
+    frame.Compute = [&](int item, int b, int w, int side) {
+        migrate(item + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocityOf[side].data());
+    };
+    frame.Write = [&](int item, int count, int side) {
+        for (int b = 0; b < count && !failed; ++b) {
+            const int q = item + 1 + b;
             const auto [L, T] = positionOf(q);
-            float* sum = done.sums + static_cast<std::size_t>(b) * slot;
+            float* sum = sumsOf[side].data() + static_cast<std::size_t>(b) * slot;
             const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
             const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + hx);
             const int contributions =
@@ -351,26 +365,8 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
             ShowStepProgress(q, total);
             if (CancelRequested) failed = true;
         }
-        done = Done{};
+        return !failed;
     };
-    for (int q0 = 1, parity = 0; q0 <= total && !failed; q0 += batch, parity ^= 1) {
-        const int count = std::min(batch, total - q0 + 1);
-        if (perTrace)
-            for (int b = 0; b < count; ++b) {
-                const auto [L, T] = positionOf(q0 + b);
-                const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
-                std::copy_n(velocity->at(x), n + 2, velocityOf.data() + static_cast<std::size_t>(b) * slot);
-            }
-        // The previous batch is written by the calling thread while the others start on this one.
-        float* sums = sumsOf[parity].data();
-        if (!ParallelForBesideUntilCancel(count, threads, write, [&](int b, int w) {
-                migrate(q0 + b, static_cast<std::size_t>(b), w, sums);
-            })) {
-            failed = true;
-            break;
-        }
-        done = Done{q0, count, sums};
-    }
-    if (!failed) write();
+    if (!ComputeTraceBatches(frame)) failed = true;
     FinishStepOutput(in, out, failed, total, Label, Cells, Error);
 }

@@ -170,6 +170,26 @@ void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
     if (!skipped) std::copy_n(envelope->begin() + 1, n, Trace + 1);
 }
 
+namespace {
+
+// Creates the work file `name` for `traces` records of the current header's size, after the
+// disk-space check; false, with Error set and after the message, when it cannot be made.
+bool createWorkFile(RecordFile& file, const std::string& name, int traces, bool& Error)
+{
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
+    Error = true;
+    if (StepLacksDiskSpace(name, static_cast<std::int64_t>(recordSize) * traces)) return false;
+    if (!file.create(name, recordSize)) {
+        ShowErrorOK("error during opening outputdatafile " + name + " - " + OpenFailureText(name, LastIOResult));
+        return false;
+    }
+    file.setWriteBuffer(DefaultWriteBuffer);
+    Error = false;
+    return true;
+}
+
+} // namespace
+
 SemblanceWorkFiles::SemblanceWorkFiles()
     : data(ProjectDirectory + "/DUMMYDA1.DAT"), header(ProjectDirectory + "/DUMMYDA1.PAR")
 {
@@ -253,12 +273,16 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const bool rescale = mode == 0 || mode == 1;
     const SemblanceWorkFiles work;
     SampleFormat = 1;
-    ReplacementOutput out(rescale ? work.data : StepResultDataFilePath);
-    if (!CreateNamedStepOutput(out, rescale ? work.data : StepResultDataFilePath, traces, Error)) {
+    // The summing mode writes its output; modes 0 and 1 the work file, which is read back at
+    // once and deleted, so that it is not flushed to the disk as an output is.
+    ReplacementOutput out(StepResultDataFilePath);
+    RecordFile workFile;
+    if (rescale ? !createWorkFile(workFile, work.data, traces, Error) : !CreateStepOutput(out, traces, Error)) {
         in.close();
         ClearIOResult();
         return;
     }
+    RecordFile& output = rescale ? workFile : out.file;
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
     // mode in order on the calling thread); the calling thread reads the headers, writes and
     // reports progress of each batch, while the other threads compute the next one.
@@ -288,7 +312,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             ReadTraceRecord(in, *buffer, n);
             const float* result = done.results + static_cast<std::size_t>(item) * stride;
             for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
-            WriteTraceRecord(out.file, result, CurrentTraceHeader, n, "", 0, failed);
+            WriteTraceRecord(output, result, CurrentTraceHeader, n, "", 0, failed);
             if (!failed) ++written;
             ShowStepProgress(m, traces);
         }
@@ -330,7 +354,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     in.close();
     ClearIOResult();
-    if (failed || !CommitStepOutput(out, Error)) {
+    if (failed || !CloseWrittenFile(workFile, Error)) {
         Error = true;
         return;
     }

@@ -278,8 +278,10 @@ TEST_F(Kirchhoff3DTest, RunsFromTheStepTable)
 } // namespace
 
 // Positions are migrated on several threads in batches (a velocity function with each thread's
-// own tables; each batch written while the next is migrated): rectangle and cross, every label,
-// the block of one thread to the last bit, in one batch (63 positions) and in two (300).
+// own tables; each batch written while the next is migrated and the velocity functions of the
+// one after are made; those of the model list change along the positions): rectangle and
+// cross, every label, the block of one thread to the last bit, in one batch (63 positions) and
+// in two (300).
 TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
 {
     for (const auto& [lines, positions] : {std::pair{7, 9}, std::pair{20, 15}}) {
@@ -288,13 +290,18 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
         return std::sin(0.9 * t * line + position) * 100.0 + line * position;
     });
     OneHyperbola(0.1f, 0.0f, 10.0f);
+    // Models whose velocities change along the run of positions, so that each has its own.
+    VelocityModelList[1] = WriteModelFile(dir.file("near.vel"), 0.0f, {{0.0f, 0.1f}, {20.0f, 0.08f}});
+    VelocityModelList[2] = WriteModelFile(dir.file("far.vel"), 30.0f, {{0.0f, 0.14f}, {20.0f, 0.06f}});
+    VelocityModelCount = 2;
     struct Case {
         const char* label;
         int type, p1;
         float velocity;
     } cases[] = {{"3D-diffraction stack", 0, 0, 0.1f}, {"3D-diffraction stack", 1, 0, 0.1f},
                  {"3D-Kirchh. migration", 0, 0, 0.1f}, {"3D-Kirchh. migration", 1, 0, 0.1f},
-                 {"3D-Kirchh. 2D-vel.", 0, 1, 0.0f},   {"3D-Kirchh. 2D-vel.", 1, 1, 0.0f}};
+                 {"3D-Kirchh. 2D-vel.", 0, 1, 0.0f},   {"3D-Kirchh. 2D-vel.", 1, 1, 0.0f},
+                 {"3D-Kirchh. 2D-vel.", 0, 0, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SCOPED_TRACE(c.type);

@@ -414,13 +414,15 @@ TEST_F(KirchhoffTest, Refusals)
 }
 
 // The output traces are migrated on several threads in batches (each batch written while the
-// next is migrated); every mode gives the section of one thread to the last bit, with a thread
-// count that leaves a short last batch and with all cores, in one batch (45 traces) and in
-// three (600).
+// next is migrated, and the input traces and velocity functions of the one after are read and
+// made); every mode gives the section of one thread to the last bit, with a thread count that
+// leaves a short last batch and with all cores, in one batch (45 traces) and in three (600).
 TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
 {
+    // Velocities that change along the profile (from 0 to 25 m), so that each trace has its own.
     VelocityModelList[1] = WriteModelFile(dir.file("two.vel"), 0.0f, {{0.0f, 0.1f}, {20.0f, 0.08f}});
-    VelocityModelCount = 1;
+    VelocityModelList[2] = WriteModelFile(dir.file("far.vel"), 25.0f, {{0.0f, 0.14f}, {20.0f, 0.06f}});
+    VelocityModelCount = 2;
     std::string hills;
     for (int i = 0; i <= 20; ++i) hills += std::to_string(i * 0.25) + " 0 " + std::to_string(0.3 * std::sin(i * 0.7)) + "\n";
     TopographyFileName = WriteTextFile(dir.file("hills.txt"), hills);
@@ -436,7 +438,8 @@ TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
         {"Kirchhoff 2D-veloc", 0, 0, 0, false, 0.0f},   {"diffraction 2D-veloc", 0, 0, 0, false, 0.0f},
         {"topography migration", 0, 0, 0, false, 0.1f}, {"Kirchhoff migration", 0, 0, 0, true, 0.1f},
         {"diffraction stack", 0, 0, 1, false, 0.1f},    {"Kirchhoff migration", 0, 0, 0, false, 0.1f, 600},
-        {"diffraction stack", 0, 0, 1, false, 0.1f, 600},
+        {"diffraction stack", 0, 0, 1, false, 0.1f, 600}, {"Kirchhoff 2D-veloc", 0, 0, 0, false, 0.0f, 600},
+        {"Kirchhoff migration", 0, 0, 0, true, 0.1f, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
