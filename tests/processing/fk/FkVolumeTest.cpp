@@ -3,6 +3,7 @@
 
 #include "FkTestSupport.h"
 #include "base/ProcessingHistory.h"
+#include "base/WorkerThreads.h"
 #include "processing/fk/FkVolume.h"
 
 #include <algorithm>
@@ -109,6 +110,30 @@ TEST_F(FkVolumes, LinesFollowTheEnsembleNumbersAndMissingTracesAreZero)
         for (int x = 0; x < countOfLine[y]; ++x)
             for (int t = 0; t < 16; ++t) loaded[(static_cast<std::size_t>(t) * 64 + x) * 4 + y] = ProfileNoise(firstOfLine[y] + x, t + 1);
     EXPECT_LT(relativeError(l, loaded), 1e-5);
+}
+
+// The load reads the traces in batches of 2 MiB (128 traces of 4096 samples) while the worker
+// threads put the batch before into the volume: seven lines of 100 traces (six batches) of
+// which the window takes four, transformed forward and back, are those lines on one thread and
+// on three.
+TEST_F(FkVolumes, LinesReadInBatchesAreTheVolumeOnAnyThreadCount)
+{
+    writeLines(std::vector<int>(7, 100), 4096, ProfileNoise);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        VolumeLoad l = loadVolume(4096, 100, 4);
+        ASSERT_FALSE(l.abort);
+        ASSERT_EQ(l.nx, 128);
+        ASSERT_EQ(l.ny, 4);
+        Volume loaded(static_cast<std::size_t>(4096) * 128 * 4, 0.0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 100; ++x)
+                for (int t = 0; t < 4096; ++t)
+                    loaded[(static_cast<std::size_t>(t) * 128 + x) * 4 + y] = ProfileNoise(100 * y + x + 1, t + 1);
+        EXPECT_LT(relativeError(l, loaded), 1e-5);
+    }
+    MaxWorkerThreads = 0;
 }
 
 TEST_F(FkVolumes, TheNeededMemoryIsReportedInKilobytes)
