@@ -304,21 +304,24 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 namespace {
 
 // A pass of real transforms over the rows of the array: row(first float of the row) for each
-// row, on the worker threads, 50 rows at a time, then the status line, the progress step and
-// the poll as in transformPass.
+// row, on the worker threads, and after every 50 rows the status line, the progress step and
+// the poll as in transformPass. On several threads the rows of a few blocks of 50 are
+// transformed together (fewer waits for the threads) before the blocks are reported in turn.
 void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
                  bool& Abort, const std::function<void(float* row)>& row)
 {
-    const int threads = WorkerThreadCount();
-    for (int first = 0; first < NT && !Abort; first += PollLines) {
-        const int count = std::min(PollLines, NT - first);
+    const int threads = threadsFor(static_cast<std::int64_t>(PollLines) * NX, WorkerThreadCount());
+    const int chunkRows = threads > 1 ? 4 * PollLines : PollLines;
+    for (int first = 0; first < NT && !Abort; first += chunkRows) {
+        const int count = std::min(chunkRows, NT - first);
         ParallelFor(count, threadsFor(static_cast<std::int64_t>(count) * NX, threads),
                     [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
-        if ((first + count) % PollLines != 0) continue;
-        ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
-        ProgressStepIt();
-        PumpEvents();
-        if (CancelRequested) Abort = true;
+        for (int done = first + PollLines; done <= first + count && !Abort; done += PollLines) {
+            ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(done) + " of " + std::to_string(NT) + suffix);
+            ProgressStepIt();
+            PumpEvents();
+            if (CancelRequested) Abort = true;
+        }
     }
 }
 
