@@ -497,6 +497,8 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     const int traces = std::max(NumberOfTraces, 0), S = SamplesPerTrace;
     RecordFile in;
     if (!OpenStepInput(in, input, traces, Error)) return;
+    // Read front to back three times: the next block comes while the records of one are taken.
+    in.setBackgroundTransfer(true);
     std::vector<std::pair<int, int>> place;
     int nx = 0, ny = 0;
     walkLines(in, traces, S, place, nx, ny);
@@ -547,6 +549,7 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         ClearIOResult();
         return;
     }
+    out.file.setBackgroundTransfer(true);
     ProgressBegin(traces, StepProgressInterval);
     bool failed = false;
     for (int i = 1; i <= traces && !failed; ++i) {
