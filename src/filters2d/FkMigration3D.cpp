@@ -92,6 +92,7 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     // The lines and the longest one.
     RecordFile in;
     if (!OpenStepInput(in, input, traces, Error)) return;
+    in.setBackgroundTransfer(true);
     const auto buffer = std::make_unique<FilterArray>();
     int L = 0, M = 0;
     {
