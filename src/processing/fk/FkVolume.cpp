@@ -349,31 +349,57 @@ void StoltMigrateFk3D(int& NT, int& NX, int& NY, float& TimeStep, float& Wavenum
         const int index = StoltWavenumberIndex(y, NY, Partners);
         if (index >= 0 && index < NYh) linesOf[index].push_back(y);
     }
-    // Every (x, y) line is remapped on its own; the lines of one y-wavenumber are shared out over
-    // the threads.
+    // Every (x, y) line is remapped on its own. The lines of the ten y-wavenumbers between two
+    // polls are shared out over the threads, an item a run of lines side by side in y at one x
+    // (each time row of the run read and written together: whole cache lines).
+    constexpr int PollKy = 10;
     const int threads = WorkerThreadCount();
-    std::vector<std::vector<std::complex<float>>> in(static_cast<std::size_t>(threads)), out(in.size());
+    using Line = std::vector<std::complex<float>>;
+    std::vector<std::vector<Line>> in(static_cast<std::size_t>(threads)), out(in.size());
     for (int w = 0; w < threads; ++w) {
-        in[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
-        out[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
+        in[static_cast<std::size_t>(w)].assign(PollKy * 2, Line(static_cast<std::size_t>(NT) + 1));
+        out[static_cast<std::size_t>(w)].assign(PollKy * 2, Line(static_cast<std::size_t>(NT) + 1));
     }
-    for (int ky = 1; ky <= NYh; ++ky) {
-        const double kyv = 2.0 * M_PI * (ky - 1) * WavenumberIncrementY;
-        const std::vector<int>& ys = linesOf[ky - 1];
-        ParallelFor(static_cast<int>(ys.size()) * NX, threads, [&](int item, int worker) {
-            const int y = ys[static_cast<std::size_t>(item / NX)];
+    std::complex<float>* volume = reinterpret_cast<std::complex<float>*>(FkVolume3D.data());
+    const std::size_t plane = static_cast<std::size_t>(NX) * static_cast<std::size_t>(NY);
+    for (int first = 1; first <= NYh; first += PollKy) {
+        const int last = std::min(first + PollKy - 1, NYh);
+        // The lines of y-wavenumbers first .. last in runs of neighbours: (first y, count).
+        std::vector<int> ys;
+        for (int ky = first; ky <= last; ++ky) ys.insert(ys.end(), linesOf[ky - 1].begin(), linesOf[ky - 1].end());
+        std::sort(ys.begin(), ys.end());
+        std::vector<std::pair<int, int>> runs;
+        for (const int y : ys) {
+            if (!runs.empty() && runs.back().first + runs.back().second == y) ++runs.back().second;
+            else runs.push_back({y, 1});
+        }
+        const int items = static_cast<int>(runs.size()) * NX;
+        ParallelFor(items, threads, [&](int item, int worker) {
+            const auto [y0, count] = runs[static_cast<std::size_t>(item / NX)];
             const int x = item % NX + 1;
             const int ix = StoltWavenumberIndex(x, NX, Partners);
             if (ix < 0) return;
-            std::vector<std::complex<float>>& from = in[static_cast<std::size_t>(worker)];
-            std::vector<std::complex<float>>& to = out[static_cast<std::size_t>(worker)];
+            std::vector<Line>& from = in[static_cast<std::size_t>(worker)];
+            std::vector<Line>& to = out[static_cast<std::size_t>(worker)];
             const double kxv = 2.0 * M_PI * ix * WavenumberIncrementX;
-            for (int l = 1; l <= NT; ++l) from[l] = FkVolume3D(l, x, y);
-            StoltRemapLine(from, to, NT, kxv * kxv + kyv * kyv, map);
-            for (int l = 1; l <= NT; ++l) FkVolume3D(l, x, y) = to[l];
+            std::complex<float>* start = volume + static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(NY) + (y0 - 1);
+            for (int l = 1; l <= NT; ++l) {
+                const std::complex<float>* row = start + static_cast<std::size_t>(l - 1) * plane;
+                for (int i = 0; i < count; ++i) from[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)] = row[i];
+            }
+            for (int i = 0; i < count; ++i) {
+                const int ky = StoltWavenumberIndex(y0 + i, NY, Partners) + 1;
+                const double kyv = 2.0 * M_PI * (ky - 1) * WavenumberIncrementY;
+                StoltRemapLine(from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)], NT, kxv * kxv + kyv * kyv,
+                               map);
+            }
+            for (int l = 1; l <= NT; ++l) {
+                std::complex<float>* row = start + static_cast<std::size_t>(l - 1) * plane;
+                for (int i = 0; i < count; ++i) row[i] = to[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
+            }
         });
-        if (ky % 10 == 0) {
-            ProgressReplaceLine(StatusLineIndex, "perform migration for ky: " + std::to_string(ky) + " of " +
+        if (last % PollKy == 0) {
+            ProgressReplaceLine(StatusLineIndex, "perform migration for ky: " + std::to_string(last) + " of " +
                                                      std::to_string(NYh) + " data points");
             ProgressStepIt();
             PumpEvents();
