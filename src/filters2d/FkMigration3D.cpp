@@ -5,6 +5,8 @@
 #include "base/TraceHelpers.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
+#include "base/CacheLines.h"
+#include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/SemblanceAnalysis.h"
 #include "filters2d/VolumeLines.h"
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,7 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     // The lines and the longest one.
     RecordFile in;
     if (!OpenStepInput(in, input, traces, Error)) return;
+    in.setBackgroundTransfer(true);
     const auto buffer = std::make_unique<FilterArray>();
     int L = 0, M = 0;
     {
@@ -150,25 +154,73 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
         ClearIOResult();
         return;
     }
+    in.setBackgroundTransfer(true);
+    out.file.setBackgroundTransfer(true);
     ProgressBegin(traces, StepProgressInterval);
+    // The output traces in batches: the calling thread writes one batch and reads the input
+    // of the batch after the next while the worker threads take the next one out of the
+    // volume.
+    const int threads = WorkerThreadCount();
+    const int batchTraces = BatchOfTraces(traces, S, threads);
+    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(S) + 1);
+    struct OutputBatch {
+        std::vector<ReadAheadHeader> headers;
+        std::vector<std::pair<int, int>> places; // position in its line, line
+        ProfileArray weights, samples;           // a trace per row
+    } batches[3];
+    for (OutputBatch& b : batches) {
+        b.headers.resize(static_cast<std::size_t>(batchTraces));
+        b.places.resize(b.headers.size());
+        if (!b.samples.createTouched(batchTraces, static_cast<int>(stride)) ||
+            (weighted && !b.weights.createTouched(batchTraces, static_cast<int>(stride)))) {
+            ShowErrorOK("not enough memory for " + input + " - processing step " + Label + " not possible");
+            in.close();
+            ClearIOResult();
+            Error = true;
+            return;
+        }
+    }
     LineWalker walk;
     bool failed = false;
     int written = 0;
-    const auto trace = std::make_unique<FilterArray>();
-    for (int i = 1; i <= traces && !failed; ++i) {
-        ReadTraceInFormat(in, weighted ? 1 : format, buffer->data(), S);
-        walk.next(CurrentTraceHeader.EnsembleNo);
-        std::fill_n(trace->begin(), S + 1, 0.0f);
-        if (walk.position <= NX && walk.line <= NY)
-            for (int s = 1; s <= std::min(NT, S); ++s) {
-                float v = FkVolume3D(s, walk.position, walk.line).real();
-                if (weighted) v *= (*buffer)[static_cast<std::size_t>(s)];
-                (*trace)[static_cast<std::size_t>(s)] = v;
+    const auto count = [&](int b) { return std::min(batchTraces, traces - b * batchTraces); };
+    RunTraceBatches(
+        (traces + batchTraces - 1) / batchTraces, threads,
+        [&](int slot, int b) {
+            OutputBatch& o = batches[slot];
+            for (int i = 0; i < count(b); ++i) {
+                float* into = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : buffer->data();
+                ReadTraceInFormat(in, weighted ? 1 : format, into, S);
+                walk.next(CurrentTraceHeader.EnsembleNo);
+                o.headers[static_cast<std::size_t>(i)].take();
+                o.places[static_cast<std::size_t>(i)] = {walk.position, walk.line};
             }
-        WriteTraceRecord(out.file, *trace, CurrentTraceHeader, S, "", 0, failed);
-        if (!failed) ++written;
-        ShowStepProgress(i, traces);
-    }
+        },
+        count,
+        [&](int slot, int, int i) {
+            OutputBatch& o = batches[slot];
+            float* trace = o.samples.data() + static_cast<std::size_t>(i) * stride;
+            const float* weight = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : nullptr;
+            const auto [position, line] = o.places[static_cast<std::size_t>(i)];
+            std::fill_n(trace, S + 1, 0.0f);
+            if (position > NX || line > NY) return;
+            for (int s = 1; s <= std::min(NT, S); ++s) {
+                float v = FkVolume3D(s, position, line).real();
+                if (weight) v *= weight[s];
+                trace[s] = v;
+            }
+        },
+        [&](int slot, int b) {
+            const OutputBatch& o = batches[slot];
+            for (int i = 0; i < count(b) && !failed; ++i) {
+                o.headers[static_cast<std::size_t>(i)].putBack();
+                WriteTraceRecord(out.file, o.samples.data() + static_cast<std::size_t>(i) * stride, CurrentTraceHeader,
+                                 S, "", 0, failed);
+                if (!failed) ++written;
+                ShowStepProgress(b * batchTraces + i + 1, traces);
+            }
+            return !failed;
+        });
     FkVolume3D.release();
     SelectedTraceCount = 0;
     FinishStepOutput(in, out, failed, written, Label, Cells, Error);

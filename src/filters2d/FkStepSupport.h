@@ -11,9 +11,11 @@
 // under the Hermitian symmetry of real data: row j and row NT - j + 2, column pair c and pair
 // NX - c + 2 (row 1 and pair 1 are their own).
 
+#include "base/SharedState.h"
 #include "processing/WholeFileStep.h"
 #include "processing/fk/FkArrays.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -65,6 +67,25 @@ void FkArrayTrace(const ProfileArray& Array, int pair, int Count, float* samples
 // Reads the next record of `in` (records of sample format `format`) into CurrentTraceHeader and
 // samples[1..Count], whatever SampleFormat says for the output.
 void ReadTraceInFormat(RecordFile& in, int format, float* samples, int Count);
+
+// The header of a trace read ahead of its output: CurrentTraceHeader as a read left it (the
+// header fields and sample slot 0) is taken, and put back before the output record is written
+// from it, so that the record is the one written right after the read (the rest of a record
+// is its samples).
+struct ReadAheadHeader {
+    TraceHeader Fields{};
+    std::int16_t SlotZero = 0;
+    void take()
+    {
+        Fields = CurrentTraceHeader;
+        SlotZero = CurrentTraceHeader.IntSamples[0];
+    }
+    void putBack() const
+    {
+        static_cast<TraceHeader&>(CurrentTraceHeader) = Fields;
+        CurrentTraceHeader.IntSamples[0] = SlotZero;
+    }
+};
 
 // Creates `out` for `file` (CreateStepOutput with that name) for `traces` records of the current
 // header's size.

@@ -11,11 +11,13 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "processing/filters/Spectra.h"
+#include "processing/fk/FkArrays.h"
 #include "state/Volume3D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -53,14 +55,17 @@ public:
     // The threads are counted once, for the whole run.
     ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny), threads_(WorkerThreadCount()) {}
 
-    // cleared: A starts as zeros (else the caller writes every sample of it).
+    // cleared: A starts as zeros (else the caller writes every sample of it), cleared on the
+    // worker threads. Both volumes take huge pages where the system has them.
     bool allocate(bool cleared)
     {
         try {
             const std::size_t n = size();
             // C is written completely before it is read.
-            A = cleared ? std::make_unique<float[]>(n) : std::make_unique_for_overwrite<float[]>(n);
-            C = std::make_unique_for_overwrite<float[]>(n);
+            A.reset(static_cast<float*>(AllocateArrayValues(n * sizeof(float))));
+            C.reset(static_cast<float*>(AllocateArrayValues(n * sizeof(float))));
+            if (!A || !C) throw std::bad_alloc();
+            if (cleared) ClearValues(A.get(), n);
             sizeMasks(masks);
             thrX.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
             thrY.assign(static_cast<std::size_t>(S_) + 1, 0.0f);
@@ -95,7 +100,11 @@ public:
         return static_cast<std::size_t>(S_) * static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
     }
     // Samples 0..S-1 of trace x (1..nx) of line y (1..ny).
-    float* traceOf(const std::unique_ptr<float[]>& v, int x, int y) const { return v.get() + offset(x, y); }
+    struct Release {
+        void operator()(float* values) const { std::free(values); }
+    };
+    using Values = std::unique_ptr<float[], Release>;
+    float* traceOf(const Values& v, int x, int y) const { return v.get() + offset(x, y); }
     float* amplitudes(int x, int y) { return traceOf(A, x, y); }
     // body(y) for every line 1..ny, the lines shared out over the threads.
     void forEachLine(const std::function<void(int y)>& body) const
@@ -130,7 +139,7 @@ private:
     int threads_;
 
 public:
-    std::unique_ptr<float[]> A, C;
+    Values A, C;
     // Starts of the time cells and the energy of every trace over each of them.
     std::vector<int> timeCells;
     std::vector<float> cellEnergy;
@@ -488,6 +497,8 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     const int traces = std::max(NumberOfTraces, 0), S = SamplesPerTrace;
     RecordFile in;
     if (!OpenStepInput(in, input, traces, Error)) return;
+    // Read front to back three times: the next block comes while the records of one are taken.
+    in.setBackgroundTransfer(true);
     std::vector<std::pair<int, int>> place;
     int nx = 0, ny = 0;
     walkLines(in, traces, S, place, nx, ny);
@@ -538,6 +549,7 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         ClearIOResult();
         return;
     }
+    out.file.setBackgroundTransfer(true);
     ProgressBegin(traces, StepProgressInterval);
     bool failed = false;
     for (int i = 1; i <= traces && !failed; ++i) {

@@ -8,6 +8,7 @@
 #include "filters2d/FkStepSupport.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "processing/fk/ProfileWindow.h"
 #include "processing/fk/StoltRemap.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 constexpr int MaxEnsembles = 64999;
 // Traces taken out of the fk array together, and at most in one call of the worker threads
 // (as far as BatchBytes allows).
-constexpr int TraceRun = 16;
+constexpr int TraceRun = TransposeTile;
 constexpr std::size_t MostBatchTraces = 256, BatchBytes = std::size_t(8) << 20;
 
 using Section = std::pair<int, int>; // first and last trace
@@ -74,16 +75,26 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
         Cells.P7 > 0.0f ? std::min(RoundStepValue(static_cast<float>((Cells.P7 - StartTime) / dt)) + 1, samples)
                         : samples;
 
-    ReplacementOutput out(StepResultDataFilePath);
-    if (!CreateStepOutput(out, traces, Error)) return;
     std::vector<float> inputTrace(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f), trace(inputTrace.size());
-    // Two batches of traces: one is written while the next comes out of the rows.
+    // Three batches of traces: one is written and one read while the next comes out of the rows.
     const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(samples) + 1);
     const int threads = WorkerThreadCount();
     const int TraceBatch = static_cast<int>(std::clamp<std::size_t>(
         BatchBytes / (stride * sizeof(float)) / TraceRun * TraceRun, TraceRun, MostBatchTraces));
-    CacheLineVector<float> batches[2];
-    for (auto& b : batches) b.assign(static_cast<std::size_t>(TraceBatch) * stride, 0.0f);
+    ProfileArray batches[3]; // a batch's traces are its rows
+    std::vector<ReadAheadHeader> headers[3];
+    for (int b = 0; b < 3; ++b) {
+        if (!batches[b].createTouched(TraceBatch, static_cast<int>(stride))) {
+            ShowErrorOK("not enough memory for " + input + " - processing step " + Label + " not possible");
+            Error = true;
+            return;
+        }
+        headers[b].resize(static_cast<std::size_t>(TraceBatch));
+    }
+    ReplacementOutput out(StepResultDataFilePath);
+    if (!CreateStepOutput(out, traces, Error)) return;
+    in.setBackgroundTransfer(true);
+    out.file.setBackgroundTransfer(true);
     int written = 0;
     bool ok = true;
     const int ensembles = static_cast<int>(sections.size());
@@ -128,34 +139,46 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
             continue;
         }
         // The migrated traces come out of the rows in batches, each run of TraceRun traces
-        // together (a cache line of each row at a time) on the worker threads, while the
-        // calling thread writes the batch before.
+        // together (a cache line of each row at a time) on the worker threads, into their
+        // input read before, while the calling thread writes the batch before and reads the
+        // input of the batch after.
         const int rows = std::min(samples, ProfileArray2D.rows());
-        int doneFirst = 0, doneCount = 0;
-        float* doneTraces = nullptr;
-        const auto writeDone = [&] {
-            for (int t = 0; t < doneCount && ok; ++t)
-                writeTrace(doneFirst + t, doneTraces + static_cast<std::size_t>(t) * stride);
-            doneCount = 0;
-        };
-        for (int u0 = F, parity = 0; u0 <= G && ok; u0 += TraceBatch, parity ^= 1) {
-            const int count = std::min(TraceBatch, G - u0 + 1);
-            float* const batch = batches[parity].data();
-            ParallelForBeside((count + TraceRun - 1) / TraceRun, threads, writeDone, [&](int item, int) {
-                const int first = item * TraceRun, n = std::min(TraceRun, count - first);
-                const int column = 2 * (u0 - F + first) + 1;
-                float* traceRun = batch + static_cast<std::size_t>(first) * stride;
-                for (int r = 1; r <= rows; ++r) {
-                    const float* row = &ProfileArray2D(r, column);
-                    for (int t = 0; t < n; ++t) traceRun[static_cast<std::size_t>(t) * stride + static_cast<std::size_t>(r)] = row[2 * t];
+        const int first = std::max(windowFirst, 1), lastRow = std::min(rows, windowLast);
+        const int firstZero = std::max(rows + 1, first), lastZero = std::min(samples, windowLast);
+        const auto count = [&](int b) { return std::min(TraceBatch, G - F + 1 - b * TraceBatch); };
+        ok = RunTraceBatches(
+            (G - F + TraceBatch) / TraceBatch, threads,
+            [&](int slot, int b) {
+                SeekRecord64(in, F - 1 + b * TraceBatch);
+                for (int t = 0; t < count(b); ++t) {
+                    float* into = batches[slot].data() + static_cast<std::size_t>(t) * stride;
+                    std::fill_n(into, samples + 1, 0.0f);
+                    ReadTraceRecord(in, into, samples);
+                    headers[slot][static_cast<std::size_t>(t)].take();
                 }
-                for (int t = 0; t < n; ++t)
-                    std::fill(traceRun + static_cast<std::size_t>(t) * stride + rows + 1,
-                              traceRun + static_cast<std::size_t>(t) * stride + samples + 1, 0.0f);
+            },
+            [&](int b) { return (count(b) + TraceRun - 1) / TraceRun; },
+            [&](int slot, int b, int item) {
+                const int n = std::min(TraceRun, count(b) - item * TraceRun);
+                const int column = 2 * (b * TraceBatch + item * TraceRun) + 1;
+                float* traceRun = batches[slot].data() + static_cast<std::size_t>(item * TraceRun) * stride;
+                if (first <= lastRow)
+                    TransposeLines(&ProfileArray2D(first, column), 2, ProfileArray2D.columns(), traceRun + first,
+                                   static_cast<std::ptrdiff_t>(stride), 1, n, lastRow - first + 1);
+                for (int t = 0; t < n && firstZero <= lastZero; ++t)
+                    std::fill(traceRun + static_cast<std::size_t>(t) * stride + firstZero,
+                              traceRun + static_cast<std::size_t>(t) * stride + lastZero + 1, 0.0f);
+            },
+            [&](int slot, int b) {
+                for (int t = 0; t < count(b) && ok; ++t) {
+                    headers[slot][static_cast<std::size_t>(t)].putBack();
+                    WriteTraceRecord(out.file, batches[slot].data() + static_cast<std::size_t>(t) * stride,
+                                     CurrentTraceHeader, samples, "", 0, Error);
+                    ok = !Error;
+                    if (ok) ShowStepProgress(++written, traces);
+                }
+                return ok;
             });
-            doneFirst = u0, doneCount = count, doneTraces = batch;
-        }
-        writeDone();
     }
     in.close();
     ClearIOResult();

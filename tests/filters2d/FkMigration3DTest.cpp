@@ -230,3 +230,50 @@ TEST_F(FkMigration3DTest, ASpacingNotAbove0IsNamedWithTheFile)
         EXPECT_FALSE(fs::exists(out()));
     }
 }
+
+// The traces come out of the volume in batches of 256, the input of the batch after the next
+// read and the batch before written beside them: 40 lines of 30 and 25 traces in turn (five
+// batches) give every trace its own header and the real parts of its line in the volume that
+// the load, the remapping and the inverse leave, to the last bit, on one thread and on three.
+TEST_F(FkMigration3DTest, BatchesOfTracesKeepTheirHeadersAndTakeTheirLinesOfTheVolume)
+{
+    std::vector<int> lengths;
+    for (int l = 0; l < 40; ++l) lengths.push_back(l % 2 ? 25 : 30);
+    writeLines(lengths, 200,
+               [](int l, int p, int s) { return std::fmod(l * 7919.0 + p * 104729.0 + s * 1299709.0, 2003.0) - 1000.0; });
+    // The volume's traces, from the steps the migration is made of.
+    SlotFileName[1] = data;
+    CurrentStepParameters = StepParameters{};
+    CurrentStepParameters.p5 = 0.1f;
+    float amplitude = 0.0f, df = 0.0f, dkx = 0.0f, dky = 0.0f, dt = 0.0f;
+    int nt = 0, nx = 0, ny = 0;
+    bool abort = false;
+    LoadVolumeTransformFk3D(1, 200, 1, 30, 1, 40, 0, amplitude, df, dkx, dky, dt, nt, nx, ny, abort, false, 1);
+    ASSERT_FALSE(abort);
+    StoltMigrateFk3D(nt, nx, ny, dt, dkx, dky, df);
+    InverseTransformFk3D(amplitude, nt, nx, ny, abort, false);
+    ASSERT_FALSE(abort);
+    std::vector<std::vector<float>> migrated;
+    for (int l = 1; l <= 40; ++l)
+        for (int p = 1; p <= lengths[static_cast<std::size_t>(l - 1)]; ++p) {
+            migrated.emplace_back(200);
+            for (int s = 1; s <= 200; ++s) migrated.back()[static_cast<std::size_t>(s - 1)] = FkVolume3D(s, p, l).real();
+        }
+    FkVolume3D.release();
+
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        readHeader(header);
+        StepParameterCells cells{0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f};
+        ASSERT_TRUE(migrate(cells));
+        const auto output = readAll(out());
+        ASSERT_EQ(output.size(), migrated.size());
+        for (std::size_t t = 0; t < output.size(); ++t) {
+            const TraceHeader h = ReadTestTrace(out(), static_cast<int>(t) + 1);
+            ASSERT_EQ(h.EnsembleNo, static_cast<int>((t / 55) * 2 + (t % 55 >= 30 ? 2 : 1))) << t;
+            ASSERT_EQ(output[t], migrated[t]) << t;
+        }
+    }
+    MaxWorkerThreads = 0;
+}

@@ -8,6 +8,7 @@
 #include "base/WorkerThreads.h"
 #include "base/ProcessingHistory.h"
 #include "processing/fk/FkArrays.h"
+#include "processing/fk/StoltMigration.h"
 
 #include <filesystem>
 #include <fstream>
@@ -236,4 +237,51 @@ TEST_F(StoltStepTest, ThreadsGiveTheImageOfOneThread)
         EXPECT_EQ(images[1], images[0]);
         EXPECT_EQ(images[2], images[0]);
     }
+}
+
+// The traces come out of the array in batches of 256, the input of the batch after the next
+// read and the batch before written beside them: a profile of four batches with a time window
+// gives every trace its own header, its own samples outside the window and inside it the
+// migrated profile that the load, the remapping and the inverse leave in the array, to the
+// last bit, on one thread and on three.
+TEST_F(StoltStepTest, BatchesOfTracesKeepTheirHeadersAndTakeTheirColumnsOfTheArray)
+{
+    constexpr int traces = 800, samples = 300;
+    writeProfile(traces, samples, [](int t, int s) { return std::fmod(t * 7919.0 + s * 104729.0, 2003.0) - 1000.0; });
+    const auto input = readAll(data);
+    readHeader(header);
+    // The array's profile, from the steps the migration is made of.
+    SlotFileName[1] = data;
+    CurrentStepParameters = StepParameters{};
+    CurrentStepParameters.p5 = 0.1f;
+    float amplitude = 0.0f, df = 0.0f, dk = 0.0f, dt = 0.0f;
+    int nx = 0, nt = 0;
+    bool abort = false;
+    LoadProfileTransformFk2D(1, traces, 1, samples, 0, amplitude, df, dk, dt, nx, nt, ProfileArray2D, abort, false, 1,
+                             true);
+    ASSERT_FALSE(abort);
+    StoltMigrateFk2D(nx, nt, dt, dk, df, StoltPartners::Hermitian, true);
+    InverseTransformHermitianFk2D(amplitude, nx, nt, ProfileArray2D, abort);
+    ASSERT_FALSE(abort);
+    std::vector<std::vector<float>> migrated(traces, std::vector<float>(samples));
+    for (int t = 1; t <= traces; ++t)
+        for (int s = 1; s <= samples; ++s) migrated[t - 1][s - 1] = ProfileArray2D(s, 2 * t - 1);
+    ProfileArray2D.release();
+
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        readHeader(header);
+        // Samples at 2.0 .. 20.0 ns (samples 21..201) are migrated.
+        ASSERT_TRUE(migrate({0, 0, 0, 0, 1.0f, 0.1f, 2.0f, 20.0f}));
+        const auto output = readAll(out());
+        ASSERT_EQ(output.size(), static_cast<std::size_t>(traces));
+        for (int t = 0; t < traces; ++t) {
+            const TraceHeader h = ReadTestTrace(out(), t + 1);
+            ASSERT_NEAR(h.Distance, t * 0.05, 1e-4) << t;
+            for (int s = 0; s < samples; ++s)
+                ASSERT_EQ(output[t][s], s < 20 || s > 200 ? input[t][s] : migrated[t][s]) << t << " " << s;
+        }
+    }
+    MaxWorkerThreads = 0;
 }

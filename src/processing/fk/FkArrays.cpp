@@ -1,6 +1,7 @@
 #include "processing/fk/FkArrays.h"
 
 #include "base/Progress.h"
+#include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/Transforms.h"
 #include "base/WorkerThreads.h"
@@ -10,6 +11,7 @@
 #include "processing/fk/ProfileWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -17,15 +19,35 @@
 #include <string>
 #include <vector>
 
-namespace {
-constexpr std::align_val_t ProfileArrayAlignment{64};
-} // namespace
+#include <sys/mman.h>
 
-void ProfileArray::AlignedRelease::operator()(float* values) const { ::operator delete[](values, ProfileArrayAlignment); }
+void* AllocateArrayValues(std::size_t bytes)
+{
+    constexpr std::size_t Line = 64, HugePage = std::size_t(2) << 20;
+    if (bytes < HugePage) return std::aligned_alloc(Line, std::max((bytes + Line - 1) / Line * Line, Line));
+    const std::size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
+    void* values = std::aligned_alloc(HugePage, whole);
+    if (values) ::madvise(values, whole, MADV_HUGEPAGE); // a hint: without huge pages the block is as good
+    return values;
+}
+
+void ClearValues(float* values, std::size_t count)
+{
+    constexpr std::size_t Part = std::size_t(1) << 18; // values (1 MiB)
+    const int parts = static_cast<int>((count + Part - 1) / Part);
+    ParallelFor(parts, WorkerThreadsFor(parts), [&](int part, int) {
+        const std::size_t first = static_cast<std::size_t>(part) * Part;
+        std::fill_n(values + first, std::min(Part, count - first), 0.0f);
+    });
+}
+
+void ProfileArray::AlignedRelease::operator()(float* values) const { std::free(values); }
 
 ProfileArray::Values ProfileArray::allocate(std::size_t count)
 {
-    return Values(static_cast<float*>(::operator new[](count * sizeof(float), ProfileArrayAlignment)));
+    Values values(static_cast<float*>(AllocateArrayValues(count * sizeof(float))));
+    if (!values) throw std::bad_alloc();
+    return values;
 }
 
 ProfileArray::ProfileArray(const ProfileArray& other)
@@ -63,6 +85,13 @@ bool ProfileArray::createForOverwrite(int rows, int columns)
     rows_ = rows;
     columns_ = columns;
     generation_ = ++nextGeneration_;
+    return true;
+}
+
+bool ProfileArray::createTouched(int rows, int columns)
+{
+    if (!createForOverwrite(rows, columns)) return false;
+    ClearValues(values_.get(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     return true;
 }
 
@@ -137,6 +166,32 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
         }
     }
     return true;
+}
+
+void TransposeLines(const float* from, std::ptrdiff_t fromLine, std::ptrdiff_t fromValue, float* to,
+                    std::ptrdiff_t toLine, std::ptrdiff_t toValue, int lines, int values)
+{
+    float tile[TransposeTile][TransposeTile];
+    lines = std::min(lines, TransposeTile);
+    for (int v0 = 0; v0 < values; v0 += TransposeTile) {
+        const int n = std::min(TransposeTile, values - v0);
+        const float* source = from + v0 * fromValue;
+        float* target = to + v0 * toValue;
+        if (fromValue <= fromLine) {
+            for (int l = 0; l < lines; ++l)
+                for (int v = 0; v < n; ++v) tile[l][v] = source[l * fromLine + v * fromValue];
+        } else {
+            for (int v = 0; v < n; ++v)
+                for (int l = 0; l < lines; ++l) tile[l][v] = source[l * fromLine + v * fromValue];
+        }
+        if (toValue <= toLine) {
+            for (int l = 0; l < lines; ++l)
+                for (int v = 0; v < n; ++v) target[l * toLine + v * toValue] = tile[l][v];
+        } else {
+            for (int v = 0; v < n; ++v)
+                for (int l = 0; l < lines; ++l) target[l * toLine + v * toValue] = tile[l][v];
+        }
+    }
 }
 
 namespace {
@@ -249,21 +304,24 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 namespace {
 
 // A pass of real transforms over the rows of the array: row(first float of the row) for each
-// row, on the worker threads, 50 rows at a time, then the status line, the progress step and
-// the poll as in transformPass.
+// row, on the worker threads, and after every 50 rows the status line, the progress step and
+// the poll as in transformPass. On several threads the rows of a few blocks of 50 are
+// transformed together (fewer waits for the threads) before the blocks are reported in turn.
 void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix, const std::string& suffix,
                  bool& Abort, const std::function<void(float* row)>& row)
 {
-    const int threads = WorkerThreadCount();
-    for (int first = 0; first < NT && !Abort; first += PollLines) {
-        const int count = std::min(PollLines, NT - first);
+    const int threads = threadsFor(static_cast<std::int64_t>(PollLines) * NX, WorkerThreadCount());
+    const int chunkRows = threads > 1 ? 4 * PollLines : PollLines;
+    for (int first = 0; first < NT && !Abort; first += chunkRows) {
+        const int count = std::min(chunkRows, NT - first);
         ParallelFor(count, threadsFor(static_cast<std::int64_t>(count) * NX, threads),
                     [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
-        if ((first + count) % PollLines != 0) continue;
-        ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(first + count) + " of " + std::to_string(NT) + suffix);
-        ProgressStepIt();
-        PumpEvents();
-        if (CancelRequested) Abort = true;
+        for (int done = first + PollLines; done <= first + count && !Abort; done += PollLines) {
+            ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(done) + " of " + std::to_string(NT) + suffix);
+            ProgressStepIt();
+            PumpEvents();
+            if (CancelRequested) Abort = true;
+        }
     }
 }
 
@@ -367,46 +425,60 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
     const int workingLastSample = std::min(request.FirstSample + NT - 1, MaxSamplesPerTrace);
     const int nx = NX;
     const int nt = NT;
-    // Mode 10 fills the complex array; the others put row r's real samples in the first NX
-    // floats of the row (every row and trace written, zeros outside the data), which the real
-    // transform turns into the spectrum.
-    const bool real = Mode != 10;
-    // The traces of a run of TraceRun are gathered and go into the rows together, a cache line
-    // of each row at a time.
-    constexpr int TraceRun = 16;
-    std::vector<float> run;
-    const bool read = ReadProfileWindow(
-        request, NX, true,
-        [&] {
-            if (!real) return Array.create(nt, 2 * nx);
-            try {
-                run.assign(static_cast<std::size_t>(TraceRun) * static_cast<std::size_t>(nt), 0.0f);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            return Array.createForOverwrite(nt, 2 * nx);
-        },
-        [&](int k) {
-            if (!real) {
+    if (Mode == 10) {
+        // Every element of the padded window 1000 + 0i.
+        ReadProfileWindow(
+            request, NX, true, [&] { return Array.create(nt, 2 * nx); },
+            [&](int k) {
                 for (int r = 1; r <= nt; ++r) Array(r, 2 * k + 1) = 1000.0f;
-                return;
-            }
-            const int from = std::max(1, WindowFirstSample);
-            const int to = std::min<int>(SamplesPerTrace, WindowLastSample);
-            float* trace = run.data() + static_cast<std::size_t>(k % TraceRun) * static_cast<std::size_t>(nt);
-            for (int r = 1; r <= nt; ++r) {
-                const int s = r + request.FirstSample - 1;
-                trace[r - 1] = s >= from && s <= to ? TraceSamples[s] : 0.0f;
-            }
-            if (k % TraceRun != TraceRun - 1 && k != nx - 1) return;
-            const int first = k - k % TraceRun;
-            for (int r = 0; r < nt; ++r) {
-                float* row = Array.data() + 2 * static_cast<std::ptrdiff_t>(r) * nx + first;
-                for (int t = 0; t <= k - first; ++t) row[t] = run[static_cast<std::size_t>(t) * static_cast<std::size_t>(nt) + static_cast<std::size_t>(r)];
+            },
+            Abort);
+        return;
+    }
+    // The other modes put row r's real samples in the first NX floats of the row (every row and
+    // trace written, zeros outside the data), which the real transform turns into the
+    // spectrum. The traces are read in turn into a batch while the worker threads put the
+    // batch before into the rows, the traces of a run of TraceRun together (a cache line of
+    // each row at a time).
+    constexpr int TraceRun = TransposeTile;
+    const int batchTraces = std::clamp(static_cast<int>((std::size_t(2) << 20) / (sizeof(float) * static_cast<std::size_t>(nt))) /
+                                           TraceRun * TraceRun,
+                                       TraceRun, 64 * TraceRun);
+    ProfileArray batches[3]; // a batch's traces are its rows
+    RecordFile f;
+    if (!OpenProfileWindow(f, request, true,
+                           [&] {
+                               for (auto& b : batches)
+                                   if (!b.createTouched(batchTraces, nt)) return false;
+                               return Array.createForOverwrite(nt, 2 * nx);
+                           },
+                           Abort))
+        return;
+    f.setBackgroundTransfer(true);
+    const int from = std::max(1, WindowFirstSample);
+    const int to = std::min<int>(SamplesPerTrace, WindowLastSample);
+    const auto count = [&](int b) { return std::min(batchTraces, nx - b * batchTraces); };
+    RunTraceBatches(
+        (nx + batchTraces - 1) / batchTraces, WorkerThreadCount(),
+        [&](int slot, int b) {
+            for (int i = 0; i < count(b); ++i) {
+                ReadProfileWindowTrace(f, request, nx, b * batchTraces + i, true);
+                float* trace = batches[slot].data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(nt);
+                for (int r = 1; r <= nt; ++r) {
+                    const int s = r + request.FirstSample - 1;
+                    trace[r - 1] = s >= from && s <= to ? TraceSamples[s] : 0.0f;
+                }
             }
         },
-        Abort);
-    if (!read || !real) return;
+        [&](int b) { return (count(b) + TraceRun - 1) / TraceRun; },
+        [&](int slot, int b, int item) {
+            const int run = item * TraceRun;
+            TransposeLines(batches[slot].data() + static_cast<std::ptrdiff_t>(run) * nt, nt, 1,
+                           Array.data() + b * batchTraces + run, 1, 2 * static_cast<std::ptrdiff_t>(nx),
+                           std::min(TraceRun, count(b) - run), nt);
+        });
+    f.close();
+    ClearIOResult();
     if (Taper)
         ApplyEdgeTaper(NX, workingLastSample - request.FirstSample + 1, [&](int i, int j, double w) {
             Array(j, i) = static_cast<float>(Array(j, i) * w);

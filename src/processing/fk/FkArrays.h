@@ -24,6 +24,15 @@
 #include <string>
 #include <vector>
 
+// A block for the values of a large array, released with std::free; null when the memory is
+// not available. It starts on a cache line; a block of 2 MiB or more starts on a 2 MiB
+// boundary and asks the system for huge pages, which it touches for the first time with a
+// 512th of the page faults (and walks with fewer address-translation misses).
+void* AllocateArrayValues(std::size_t bytes);
+// values[0 .. count - 1] := 0, a part per item on the worker threads: a fresh block takes its
+// pages from the system side by side, not on the calling thread alone.
+void ClearValues(float* values, std::size_t count);
+
 // One block of 32-bit floats, Rows x Columns, row after row. The block starts on a 64-byte
 // boundary, and so does every row of 16 columns or a multiple of them, so that FFTW's vector
 // code transforms the rows of the fk form where they are.
@@ -38,6 +47,9 @@ public:
     bool create(int rows, int columns);
     // The same with elements left as they come, for a caller that writes every one of them.
     bool createForOverwrite(int rows, int columns);
+    // create for a buffer that the calling thread fills while the worker threads work:
+    // cleared by ClearValues, so that the calling thread finds its pages taken.
+    bool createTouched(int rows, int columns);
     void release();
     int rows() const { return rows_; }
     int columns() const { return columns_; }
@@ -145,6 +157,15 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
 // go to ComplexFFTLines.
 bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
                                const LineBlockDone& afterBlock = {});
+
+// Copies value v of line l, from[l * fromLine + v * fromValue], to to[l * toLine + v * toValue],
+// for lines l < lines (at most TransposeTile) and values v < values: traces into the rows of
+// an array or back. The values go through a tile of TransposeTile x TransposeTile, read and
+// written each along the side that lies together in memory, so that lines a power of two
+// apart do not evict one another's cache lines.
+inline constexpr int TransposeTile = 16;
+void TransposeLines(const float* from, std::ptrdiff_t fromLine, std::ptrdiff_t fromValue, float* to,
+                    std::ptrdiff_t toLine, std::ptrdiff_t toValue, int lines, int values);
 
 // Start state of the profile array, the polygon mask grids, the window and the switch (the
 // taper lengths keep their values while the program runs; the reset puts them back to 10).

@@ -21,17 +21,18 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
+
+void FkVolume::Release::operator()(std::complex<float>* values) const { std::free(values); }
 
 bool FkVolume::create(int NT, int NX, int NY)
 {
     release();
-    try {
-        values_.assign(static_cast<std::size_t>(NT) * static_cast<std::size_t>(NX) * static_cast<std::size_t>(NY),
-                       std::complex<float>(0.0f));
-    } catch (const std::bad_alloc&) {
-        release();
-        return false;
-    }
+    const std::size_t count =
+        static_cast<std::size_t>(NT) * static_cast<std::size_t>(NX) * static_cast<std::size_t>(NY);
+    values_.reset(static_cast<std::complex<float>*>(AllocateArrayValues(count * sizeof(std::complex<float>))));
+    if (!values_) return false;
+    ClearValues(data(), 2 * count);
     nt_ = NT;
     nx_ = NX;
     ny_ = NY;
@@ -40,7 +41,7 @@ bool FkVolume::create(int NT, int NX, int NY)
 
 void FkVolume::release()
 {
-    std::vector<std::complex<float>>().swap(values_);
+    values_.reset();
     nt_ = nx_ = ny_ = 0;
 }
 
@@ -74,20 +75,57 @@ bool poll(int step, int total, const std::string& prefix, const std::string& suf
 
 enum class Axis { T, X, Y };
 
-// One pass of the 3D transform along an axis. finish(value pointer of the line's first value,
-// stride in complex values, length) scales and zeroes a transformed line. The outer loop (the
+// How a pass finishes its transformed lines: the value `zeroed` of each line (0, the first;
+// 1, the Nyquist n/2; -1, none) := 0, every value scaled by 1/sqrt(n), and the largest
+// modulus taken when Largest is set.
+struct VolumeLineFinish {
+    int zeroed = -1;
+    bool Largest = false;
+    // Values from .. to - 1 of the `count` lines of n values that start side by side at
+    // `line` (stride apart along a line); the largest modulus among them (0 unless Largest).
+    float operator()(std::complex<float>* line, int count, std::ptrdiff_t stride, int n, int from, int to) const
+    {
+        const auto s = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
+        const int zero = zeroed == 0 ? 0 : n / 2;
+        float largest = 0.0f;
+        for (int j = from; j < to; ++j) {
+            std::complex<float>* value = line + j * stride;
+            for (int l = 0; l < count; ++l) {
+                if (zeroed >= 0 && j == zero) value[l] = 0.0f;
+                value[l] *= s;
+                if (Largest) largest = std::max(largest, std::abs(value[l]));
+            }
+        }
+        return largest;
+    }
+};
+
+// One pass of the 3D transform along an axis, each transformed line finished as `finish`
+// says; largest := the largest modulus it found (when it looks for one). The outer loop (the
 // progress unit) runs over t for the x and y passes and over x for the t pass.
 void volumePass(Axis axis, int isign, const std::string& prefix, const std::string& suffix, bool ClearMemo,
-                bool& Abort, const std::function<void(std::complex<float>*, std::ptrdiff_t, int)>& finish)
+                bool& Abort, const VolumeLineFinish& finish, float* largest = nullptr)
 {
     FkVolume& v = FkVolume3D;
     const int NT = v.nt(), NX = v.nx(), NY = v.ny();
     auto* values = reinterpret_cast<std::complex<float>*>(v.data());
     const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(NX) * NY;
+    const int threads = WorkerThreadCount();
     if (axis == Axis::T) {
+        // The NY time lines of one trace position lie side by side in every time row: they are
+        // finished in pieces of rows, a piece per item on the worker threads.
+        const int blockThreads = static_cast<std::int64_t>(NT) * NY >= ThreadedTransformValues ? threads : 1;
+        const int piece = std::max(8, (NT + 2 * blockThreads - 1) / (2 * blockThreads));
+        const int pieces = (NT + piece - 1) / piece;
+        std::vector<float> pieceLargest(static_cast<std::size_t>(pieces), 0.0f);
         const ComplexLines lines{NT, NX * NY, 1, plane};
         ComplexFFTSideBySideLines(v.data(), lines, isign, NY, [&](int first, int count) {
-            for (int l = first; l < first + count; ++l) finish(values + l, plane, NT);
+            ParallelFor(pieces, std::min(blockThreads, pieces), [&](int item, int) {
+                pieceLargest[static_cast<std::size_t>(item)] =
+                    finish(values + first, count, plane, NT, item * piece, std::min(NT, (item + 1) * piece));
+            });
+            if (largest)
+                for (const float p : pieceLargest) *largest = std::max(*largest, p);
             return poll((first + count) / NY, NX, prefix, suffix, ClearMemo, Abort);
         });
         return;
@@ -95,35 +133,23 @@ void volumePass(Axis axis, int isign, const std::string& prefix, const std::stri
     // The slices of one time are independent: the 50 of each progress step are shared out over
     // the threads (finish then runs on them: the x and y passes keep no largest value).
     const ComplexLines lines = axis == Axis::Y ? ComplexLines{NY, NX, NY, 1} : ComplexLines{NX, NY, 1, NY};
-    const int threads = WorkerThreadCount();
     for (int batch = 1; batch <= NT; batch += PollSteps) {
         const int count = std::min(PollSteps, NT - batch + 1);
         ParallelFor(count, threads, [&](int item, int) {
             float* slice = v.data() + 2 * (batch + item - 1) * plane;
             ComplexFFTLines(slice, lines, isign, lines.Count);
             auto* first = reinterpret_cast<std::complex<float>*>(slice);
-            for (int l = 0; l < lines.Count; ++l) finish(first + l * lines.LineDistance, lines.ValueStride, lines.Length);
+            for (int l = 0; l < lines.Count; ++l)
+                finish(first + l * lines.LineDistance, 1, lines.ValueStride, lines.Length, 0, lines.Length);
         });
         for (int t = batch; t < batch + count; ++t)
             if (!poll(t, NT, prefix, suffix, ClearMemo, Abort)) return;
     }
 }
 
-std::function<void(std::complex<float>*, std::ptrdiff_t, int)> scaleAndZero(int zeroed, float* maxAmplitude = nullptr)
-{
-    return [zeroed, maxAmplitude](std::complex<float>* line, std::ptrdiff_t stride, int n) {
-        const auto s = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
-        if (zeroed >= 0) line[zeroed == 0 ? 0 : (n / 2) * stride] = 0.0f;
-        for (int j = 0; j < n; ++j) {
-            line[j * stride] *= s;
-            if (maxAmplitude) *maxAmplitude = std::max(*maxAmplitude, std::abs(line[j * stride]));
-        }
-    };
-}
-
-constexpr int ZeroNyquist = 1;
-constexpr int ZeroFirst = 0;
-constexpr int ZeroNone = -1;
+constexpr VolumeLineFinish ZeroNyquist{1};
+constexpr VolumeLineFinish ZeroFirst{0, true};
+constexpr VolumeLineFinish ZeroNone{-1};
 
 } // namespace
 
@@ -133,12 +159,12 @@ void ForwardTransformFk3D(float& MaxAmplitude, int& NT, int& NX, int& NY, bool& 
     Abort = false;
     MaxAmplitude = 0.0f;
     if (FkVolume3D.nt() != NT || FkVolume3D.nx() != NX || FkVolume3D.ny() != NY) return;
-    volumePass(Axis::Y, 1, "transform into ky-range - no: ", " points", ClearMemo, Abort, scaleAndZero(ZeroNyquist));
+    volumePass(Axis::Y, 1, "transform into ky-range - no: ", " points", ClearMemo, Abort, ZeroNyquist);
     if (Abort) return;
-    volumePass(Axis::X, 1, "transform into kx-range - no: ", " points", ClearMemo, Abort, scaleAndZero(ZeroNyquist));
+    volumePass(Axis::X, 1, "transform into kx-range - no: ", " points", ClearMemo, Abort, ZeroNyquist);
     if (Abort) return;
     volumePass(Axis::T, 1, "transform into frequency range - no: ", " points", ClearMemo, Abort,
-               scaleAndZero(ZeroFirst, &MaxAmplitude));
+               ZeroFirst, &MaxAmplitude);
 }
 
 void InverseTransformFk3D(float& MaxAmplitude, int& NT, int& NX, int& NY, bool& Abort, bool ClearMemo)
@@ -147,11 +173,11 @@ void InverseTransformFk3D(float& MaxAmplitude, int& NT, int& NX, int& NY, bool& 
     Abort = false;
     MaxAmplitude = 0.0f;
     if (FkVolume3D.nt() != NT || FkVolume3D.nx() != NX || FkVolume3D.ny() != NY) return;
-    volumePass(Axis::T, -1, "transform into time range - no: ", " points", ClearMemo, Abort, scaleAndZero(ZeroNone));
+    volumePass(Axis::T, -1, "transform into time range - no: ", " points", ClearMemo, Abort, ZeroNone);
     if (Abort) return;
-    volumePass(Axis::X, -1, "transform into x range - no: ", " data points", ClearMemo, Abort, scaleAndZero(ZeroNone));
+    volumePass(Axis::X, -1, "transform into x range - no: ", " data points", ClearMemo, Abort, ZeroNone);
     if (Abort) return;
-    volumePass(Axis::Y, -1, "transform into x range - no: ", " data points", ClearMemo, Abort, scaleAndZero(ZeroNone));
+    volumePass(Axis::Y, -1, "transform into x range - no: ", " data points", ClearMemo, Abort, ZeroNone);
 }
 
 void LoadVolumeTransformFk3D(int FirstSample, int LastSample, int FirstTrace, int LastTrace, int FirstLine,
@@ -211,6 +237,7 @@ void LoadVolumeTransformFk3D(int FirstSample, int LastSample, int FirstTrace, in
 
     RecordFile f;
     if (!OpenProfileInput(f, Abort)) return;
+    f.setBackgroundTransfer(true);
     const std::int64_t needed = (static_cast<std::int64_t>(NT + 1) * (NX + 1) / 128) * (NY + 1);
     ProgressAddLine("needed memory: " + std::to_string(needed) + " kybte");
     ++StatusLineIndex;
@@ -229,28 +256,72 @@ void LoadVolumeTransformFk3D(int FirstSample, int LastSample, int FirstTrace, in
         Abort = true;
         return;
     }
-    int line = 1, position = 0, ensemble = 0;
-    for (int t = 1; t <= NumberOfTraces; ++t) {
-        if (t % 50 == 0)
-            ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(t) + " of " +
-                                                     std::to_string(NumberOfTraces) + " traces");
-        ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
-        const int number = CurrentTraceHeader.EnsembleNo;
-        if (t > 1 && number != ensemble) {
-            ++line;
-            position = 1;
-        } else {
-            ++position;
+    // The traces are read in turn into a batch (their samples of the window and their place in
+    // the volume) while the worker threads put the batch before into the volume, a piece of
+    // time rows per item: every value goes where the reading order puts it, whatever thread.
+    const int samples = std::max(std::min<int>(SamplesPerTrace, WindowLastSample) - FirstSample + 1, 0);
+    const int batchTraces =
+        std::clamp(static_cast<int>((std::size_t(2) << 20) / (sizeof(float) * static_cast<std::size_t>(std::max(samples, 1)))), 16, 1024);
+    struct TraceBatch {
+        ProfileArray samples; // a trace per row
+        std::vector<std::size_t> places; // of the value at time row 1
+        int count = 0;
+    } batches[3];
+    for (TraceBatch& b : batches) {
+        if (!b.samples.createTouched(batchTraces, samples)) {
+            FkVolume3D.release();
+            Abort = true;
+            return;
         }
-        ensemble = number;
-        if (position < FirstTrace || position > VolumeLastTrace || line < FirstLine || line > VolumeLastLine) continue;
-        const int last = std::min<int>(SamplesPerTrace, WindowLastSample);
-        for (int s = FirstSample; s <= last; ++s) {
-            float value = TraceSamples[s];
-            if (integerSamples()) value = std::clamp(value, -IntegerClip, IntegerClip);
-            FkVolume3D(s - FirstSample + 1, position - FirstTrace + 1, line - FirstLine + 1) = value;
-        }
+        b.places.resize(static_cast<std::size_t>(batchTraces));
     }
+    int line = 1, position = 0, ensemble = 0, t = 0;
+    // A batch of the next batchTraces traces of the file: those inside the window.
+    const auto readBatch = [&](TraceBatch& b) {
+        b.count = 0;
+        for (const int last = std::min(t + batchTraces, NumberOfTraces); t < last;) {
+            ++t;
+            if (t % 50 == 0)
+                ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(t) + " of " +
+                                                         std::to_string(NumberOfTraces) + " traces");
+            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+            const int number = CurrentTraceHeader.EnsembleNo;
+            if (t > 1 && number != ensemble) {
+                ++line;
+                position = 1;
+            } else {
+                ++position;
+            }
+            ensemble = number;
+            if (position < FirstTrace || position > VolumeLastTrace || line < FirstLine || line > VolumeLastLine) continue;
+            b.places[static_cast<std::size_t>(b.count)] =
+                static_cast<std::size_t>(position - FirstTrace) * static_cast<std::size_t>(NY) +
+                static_cast<std::size_t>(line - FirstLine);
+            if (samples > 0)
+                std::copy_n(&TraceSamples[static_cast<std::size_t>(FirstSample)], samples,
+                            b.samples.data() + static_cast<std::ptrdiff_t>(b.count) * samples);
+            ++b.count;
+        }
+    };
+    const bool clip = integerSamples();
+    const int threads = WorkerThreadCount();
+    const int piece = std::max(8, (samples + 2 * threads - 1) / (2 * threads));
+    const int pieces = (samples + piece - 1) / piece;
+    const std::size_t plane = static_cast<std::size_t>(NX) * static_cast<std::size_t>(NY);
+    auto* volume = reinterpret_cast<std::complex<float>*>(FkVolume3D.data());
+    RunTraceBatches(
+        (NumberOfTraces + batchTraces - 1) / batchTraces, threads, [&](int slot, int) { readBatch(batches[slot]); },
+        [&](int) { return pieces; },
+        [&](int slot, int, int item) {
+            const TraceBatch& full = batches[slot];
+            for (int r = item * piece; r < std::min(samples, (item + 1) * piece); ++r) {
+                std::complex<float>* row = volume + static_cast<std::size_t>(r) * plane;
+                const float* value = full.samples.data() + r;
+                for (int i = 0; i < full.count; ++i, value += samples)
+                    row[full.places[static_cast<std::size_t>(i)]] =
+                        clip ? std::clamp(*value, -IntegerClip, IntegerClip) : *value;
+            }
+        });
     f.close();
     ClearIOResult();
     if (Taper)
@@ -278,31 +349,57 @@ void StoltMigrateFk3D(int& NT, int& NX, int& NY, float& TimeStep, float& Wavenum
         const int index = StoltWavenumberIndex(y, NY, Partners);
         if (index >= 0 && index < NYh) linesOf[index].push_back(y);
     }
-    // Every (x, y) line is remapped on its own; the lines of one y-wavenumber are shared out over
-    // the threads.
+    // Every (x, y) line is remapped on its own. The lines of the ten y-wavenumbers between two
+    // polls are shared out over the threads, an item a run of lines side by side in y at one x
+    // (each time row of the run read and written together: whole cache lines).
+    constexpr int PollKy = 10;
     const int threads = WorkerThreadCount();
-    std::vector<std::vector<std::complex<float>>> in(static_cast<std::size_t>(threads)), out(in.size());
+    using Line = std::vector<std::complex<float>>;
+    std::vector<std::vector<Line>> in(static_cast<std::size_t>(threads)), out(in.size());
     for (int w = 0; w < threads; ++w) {
-        in[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
-        out[static_cast<std::size_t>(w)].resize(static_cast<std::size_t>(NT) + 1);
+        in[static_cast<std::size_t>(w)].assign(PollKy * 2, Line(static_cast<std::size_t>(NT) + 1));
+        out[static_cast<std::size_t>(w)].assign(PollKy * 2, Line(static_cast<std::size_t>(NT) + 1));
     }
-    for (int ky = 1; ky <= NYh; ++ky) {
-        const double kyv = 2.0 * M_PI * (ky - 1) * WavenumberIncrementY;
-        const std::vector<int>& ys = linesOf[ky - 1];
-        ParallelFor(static_cast<int>(ys.size()) * NX, threads, [&](int item, int worker) {
-            const int y = ys[static_cast<std::size_t>(item / NX)];
+    std::complex<float>* volume = reinterpret_cast<std::complex<float>*>(FkVolume3D.data());
+    const std::size_t plane = static_cast<std::size_t>(NX) * static_cast<std::size_t>(NY);
+    for (int first = 1; first <= NYh; first += PollKy) {
+        const int last = std::min(first + PollKy - 1, NYh);
+        // The lines of y-wavenumbers first .. last in runs of neighbours: (first y, count).
+        std::vector<int> ys;
+        for (int ky = first; ky <= last; ++ky) ys.insert(ys.end(), linesOf[ky - 1].begin(), linesOf[ky - 1].end());
+        std::sort(ys.begin(), ys.end());
+        std::vector<std::pair<int, int>> runs;
+        for (const int y : ys) {
+            if (!runs.empty() && runs.back().first + runs.back().second == y) ++runs.back().second;
+            else runs.push_back({y, 1});
+        }
+        const int items = static_cast<int>(runs.size()) * NX;
+        ParallelFor(items, threads, [&](int item, int worker) {
+            const auto [y0, count] = runs[static_cast<std::size_t>(item / NX)];
             const int x = item % NX + 1;
             const int ix = StoltWavenumberIndex(x, NX, Partners);
             if (ix < 0) return;
-            std::vector<std::complex<float>>& from = in[static_cast<std::size_t>(worker)];
-            std::vector<std::complex<float>>& to = out[static_cast<std::size_t>(worker)];
+            std::vector<Line>& from = in[static_cast<std::size_t>(worker)];
+            std::vector<Line>& to = out[static_cast<std::size_t>(worker)];
             const double kxv = 2.0 * M_PI * ix * WavenumberIncrementX;
-            for (int l = 1; l <= NT; ++l) from[l] = FkVolume3D(l, x, y);
-            StoltRemapLine(from, to, NT, kxv * kxv + kyv * kyv, map);
-            for (int l = 1; l <= NT; ++l) FkVolume3D(l, x, y) = to[l];
+            std::complex<float>* start = volume + static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(NY) + (y0 - 1);
+            for (int l = 1; l <= NT; ++l) {
+                const std::complex<float>* row = start + static_cast<std::size_t>(l - 1) * plane;
+                for (int i = 0; i < count; ++i) from[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)] = row[i];
+            }
+            for (int i = 0; i < count; ++i) {
+                const int ky = StoltWavenumberIndex(y0 + i, NY, Partners) + 1;
+                const double kyv = 2.0 * M_PI * (ky - 1) * WavenumberIncrementY;
+                StoltRemapLine(from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)], NT, kxv * kxv + kyv * kyv,
+                               map);
+            }
+            for (int l = 1; l <= NT; ++l) {
+                std::complex<float>* row = start + static_cast<std::size_t>(l - 1) * plane;
+                for (int i = 0; i < count; ++i) row[i] = to[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
+            }
         });
-        if (ky % 10 == 0) {
-            ProgressReplaceLine(StatusLineIndex, "perform migration for ky: " + std::to_string(ky) + " of " +
+        if (last % PollKy == 0) {
+            ProgressReplaceLine(StatusLineIndex, "perform migration for ky: " + std::to_string(last) + " of " +
                                                      std::to_string(NYh) + " data points");
             ProgressStepIt();
             PumpEvents();

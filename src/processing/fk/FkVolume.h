@@ -9,21 +9,23 @@
 
 #include <complex>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 // NT x NX x NY complex values, time (frequency) outermost, line (y wavenumber) innermost.
 class FkVolume {
 public:
+    // Fresh bounds, every value 0 (cleared on the worker threads). False (and no volume) when
+    // the memory is not available.
     bool create(int NT, int NX, int NY);
     void release();
-    bool empty() const { return values_.empty(); }
+    bool empty() const { return !values_; }
     int nt() const { return nt_; }
     int nx() const { return nx_; }
     int ny() const { return ny_; }
     // 1-based sample (frequency row) t, trace x and line y.
     std::complex<float>& operator()(int t, int x, int y) { return values_[index(t, x, y)]; }
     std::complex<float> operator()(int t, int x, int y) const { return values_[index(t, x, y)]; }
-    float* data() { return reinterpret_cast<float*>(values_.data()); }
+    float* data() { return reinterpret_cast<float*>(values_.get()); }
 
 private:
     std::size_t index(int t, int x, int y) const
@@ -32,8 +34,11 @@ private:
                    static_cast<std::size_t>(ny_) +
                static_cast<std::size_t>(y - 1);
     }
+    struct Release {
+        void operator()(std::complex<float>* values) const;
+    };
     int nt_ = 0, nx_ = 0, ny_ = 0;
-    std::vector<std::complex<float>> values_;
+    std::unique_ptr<std::complex<float>[], Release> values_;
 };
 
 inline FkVolume FkVolume3D;

@@ -6,6 +6,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
+#include "base/WorkerThreads.h"
 #include "platform/MessageDialogs.h"
 #include "processing/fk/FkArrays.h"
 #include "state/PlotSettings.h"
@@ -73,30 +74,42 @@ bool OpenProfileInput(RecordFile& f, bool& Abort)
     return false;
 }
 
+bool OpenProfileWindow(RecordFile& f, const ProfileWindowRequest& Request, bool ShowStatus,
+                       const std::function<bool()>& createArray, bool& Abort)
+{
+    if (!OpenProfileInput(f, Abort)) return false;
+    if (ShowStatus) ProgressReplaceLine(StatusLineIndex, "array will be created - please wait ");
+    if (!createArray()) {
+        f.close();
+        ClearIOResult();
+        Abort = true;
+        return false;
+    }
+    if (Request.FirstTrace > 1 && Request.FirstTrace <= NumberOfTraces) SeekRecord64(f, Request.FirstTrace - 1);
+    return true;
+}
+
+void ReadProfileWindowTrace(RecordFile& f, const ProfileWindowRequest& Request, int NX, int k, bool ShowStatus)
+{
+    const int t = Request.FirstTrace + k;
+    if (ShowStatus && t % 50 == 0)
+        ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(t) + " of " + std::to_string(NX) + " traces");
+    if (t <= Request.LastTrace && t <= NumberOfTraces)
+        ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+    else
+        std::fill(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace, 0.0f);
+    if (Request.TraceLimit == 1 && k + 1 > CurrentStepParameters.TypeCode)
+        std::fill(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace, 0.0f);
+}
+
 bool ReadProfileWindow(const ProfileWindowRequest& Request, int NX, bool ShowStatus,
                        const std::function<bool()>& createArray, const std::function<void(int k)>& storeTrace,
                        bool& Abort)
 {
     RecordFile f;
-    if (!OpenProfileInput(f, Abort)) return false;
-    if (ShowStatus) ProgressReplaceLine(StatusLineIndex, "array will be created - please wait ");
-    if (!createArray()) {
-        Abort = true;
-        return false;
-    }
-    if (Request.FirstTrace > 1 && Request.FirstTrace <= NumberOfTraces) SeekRecord64(f, Request.FirstTrace - 1);
-    const int last = Request.FirstTrace + NX - 1;
-    for (int t = Request.FirstTrace; t <= last; ++t) {
-        if (ShowStatus && t % 50 == 0)
-            ProgressReplaceLine(StatusLineIndex,
-                                "read trace no: " + std::to_string(t) + " of " + std::to_string(NX) + " traces");
-        const int k = t - Request.FirstTrace;
-        if (t <= Request.LastTrace && t <= NumberOfTraces)
-            ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
-        else
-            std::fill(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace, 0.0f);
-        if (Request.TraceLimit == 1 && k + 1 > CurrentStepParameters.TypeCode)
-            std::fill(TraceSamples.begin() + 1, TraceSamples.begin() + 1 + SamplesPerTrace, 0.0f);
+    if (!OpenProfileWindow(f, Request, ShowStatus, createArray, Abort)) return false;
+    for (int k = 0; k < NX; ++k) {
+        ReadProfileWindowTrace(f, Request, NX, k, ShowStatus);
         storeTrace(k);
     }
     f.close();
@@ -138,3 +151,23 @@ void ApplyEdgeTaper(int Wt, int Ws, const std::function<void(int i, int j, doubl
         }
 }
 
+bool RunTraceBatches(int batches, int threads, const std::function<void(int slot, int batch)>& read,
+                     const std::function<int(int batch)>& items,
+                     const std::function<void(int slot, int batch, int item)>& work,
+                     const std::function<bool(int slot, int batch)>& write)
+{
+    if (batches <= 0) return true;
+    read(0, 0);
+    bool written = true;
+    for (int b = 0; b < batches && written; ++b) {
+        ParallelForBeside(
+            items(b), threads,
+            [&] {
+                if (b > 0 && write) written = write((b - 1) % 3, b - 1);
+                if (written && b + 1 < batches) read((b + 1) % 3, b + 1);
+            },
+            [&](int item, int) { work(b % 3, b, item); });
+    }
+    if (written && write) written = write((batches - 1) % 3, batches - 1);
+    return written;
+}

@@ -42,9 +42,30 @@ bool ReadProfileWindow(const ProfileWindowRequest& Request, int NX, bool ShowSta
                        const std::function<bool()>& createArray, const std::function<void(int k)>& storeTrace,
                        bool& Abort);
 
+// ReadProfileWindow in the caller's hands: OpenProfileWindow opens f, writes the status line,
+// calls createArray and moves to the first trace (false, Abort set, as ReadProfileWindow
+// fails); then ReadProfileWindowTrace(k) for k = 0 .. NX - 1 in turn puts trace k into
+// TraceSamples as ReadProfileWindow does before storeTrace(k); the caller closes f.
+bool OpenProfileWindow(RecordFile& f, const ProfileWindowRequest& Request, bool ShowStatus,
+                       const std::function<bool()>& createArray, bool& Abort);
+void ReadProfileWindowTrace(RecordFile& f, const ProfileWindowRequest& Request, int NX, int k, bool ShowStatus);
+
 // The raised-cosine edge taper of a loaded window of Wt traces and Ws samples: shrinks
 // FkTaperTraces and FkTaperSamples to a tenth of a window that holds fewer than ten of them,
 // then calls weigh(i, j, w) for trace i = 1..Wt and sample j = 1..Ws with the weight of the
 // first rule that applies (time rule at either end, then the trace rule; a length of 0
 // switches its rule off; 1 elsewhere).
 void ApplyEdgeTaper(int Wt, int Ws, const std::function<void(int i, int j, double w)>& weigh);
+
+// Work on traces in batches whose input the calling thread reads and whose results it writes
+// while the worker threads work on the batch between: with three buffers (slots 0, 1, 2;
+// batch b in slot b % 3), the calling thread writes batch b - 1 and reads batch b + 1 beside
+// the items of batch b (ParallelForBeside on `threads` threads), so that reading and writing
+// overlap the work. read(slot, b) and write(slot, b) run on the calling thread in batch order;
+// work(slot, b, item) for item 0 .. items(b) - 1 on the worker threads. A write that returns
+// false stops the run (no batch is read or written after it) and the result is false. Without
+// write, the batches are only read and worked on.
+bool RunTraceBatches(int batches, int threads, const std::function<void(int slot, int batch)>& read,
+                     const std::function<int(int batch)>& items,
+                     const std::function<void(int slot, int batch, int item)>& work,
+                     const std::function<bool(int slot, int batch)>& write = {});

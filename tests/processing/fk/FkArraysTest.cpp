@@ -422,3 +422,39 @@ TEST_F(FkArrays, CancelStopsTheFirstPassAndTheSecondAtItsFirstPoll)
 }
 
 } // namespace
+
+namespace {
+
+// Trace t of the window of traces 11..320 of a profile of 330 traces.
+double windowFromTrace11(int t, int s) { return t <= 310 ? ProfileNoise(t + 10, s) : 0.0; }
+
+} // namespace
+
+// The load reads the traces in batches of 2 MiB (128 traces of 4096 samples) while the worker
+// threads put the batch before into the rows: a window of four batches, from trace 11 and past
+// the last trace asked for, transformed forward and back is the window on one thread and on
+// three.
+TEST_F(FkArrays, AWindowReadInBatchesIsTheWindowOnAnyThreadCount)
+{
+    writeProfile(330, 3000, ProfileNoise);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        Load l = load(11, 320, 1, 3000);
+        ASSERT_FALSE(l.abort);
+        ASSERT_EQ(l.nx, 512);
+        ASSERT_EQ(l.nt, 4096);
+        InverseTransformFk2D(l.maxAmplitude, l.nx, l.nt, ProfileArray2D, l.abort);
+        ASSERT_FALSE(l.abort);
+        const std::vector<double> expected = withoutRemovedParts(512, 3000, l.nx, l.nt, windowFromTrace11);
+        double error = 0.0, energy = 0.0;
+        for (int r = 1; r <= l.nt; ++r)
+            for (int k = 1; k <= l.nx; ++k) {
+                const double e = expected[static_cast<std::size_t>(r - 1) * l.nx + (k - 1)];
+                error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
+                energy += e * e;
+            }
+        EXPECT_LT(std::sqrt(error / energy), 1e-5);
+    }
+    MaxWorkerThreads = 0;
+}

@@ -3,7 +3,9 @@
 
 #include "FkTestSupport.h"
 #include "base/ProcessingHistory.h"
+#include "base/WorkerThreads.h"
 #include "processing/fk/FkVolume.h"
+#include "processing/fk/StoltRemap.h"
 
 #include <algorithm>
 #include <functional>
@@ -111,6 +113,30 @@ TEST_F(FkVolumes, LinesFollowTheEnsembleNumbersAndMissingTracesAreZero)
     EXPECT_LT(relativeError(l, loaded), 1e-5);
 }
 
+// The load reads the traces in batches of 2 MiB (128 traces of 4096 samples) while the worker
+// threads put the batch before into the volume: seven lines of 100 traces (six batches) of
+// which the window takes four, transformed forward and back, are those lines on one thread and
+// on three.
+TEST_F(FkVolumes, LinesReadInBatchesAreTheVolumeOnAnyThreadCount)
+{
+    writeLines(std::vector<int>(7, 100), 4096, ProfileNoise);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        VolumeLoad l = loadVolume(4096, 100, 4);
+        ASSERT_FALSE(l.abort);
+        ASSERT_EQ(l.nx, 128);
+        ASSERT_EQ(l.ny, 4);
+        Volume loaded(static_cast<std::size_t>(4096) * 128 * 4, 0.0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 100; ++x)
+                for (int t = 0; t < 4096; ++t)
+                    loaded[(static_cast<std::size_t>(t) * 128 + x) * 4 + y] = ProfileNoise(100 * y + x + 1, t + 1);
+        EXPECT_LT(relativeError(l, loaded), 1e-5);
+    }
+    MaxWorkerThreads = 0;
+}
+
 TEST_F(FkVolumes, TheNeededMemoryIsReportedInKilobytes)
 {
     writeLines({40, 40, 38}, 512, ProfileNoise);
@@ -208,6 +234,43 @@ TEST_F(FkVolumes, CancelStopsTheMigrationAtTheNextTenthKy)
     };
     for (int y = 11; y <= 55; ++y) EXPECT_TRUE(sameLine(1, y) && sameLine(2, y)) << y;
     EXPECT_FALSE(sameLine(2, 2));
+}
+
+// Every (x, y) line is remapped on its own with its own wavenumbers, whichever runs of lines
+// the threads take together: the volume is each line remapped alone, and the lines of the
+// Nyquists (and of the y-wavenumbers from NY/2 on) are left as they were, with either pairing.
+TEST_F(FkVolumes, EveryLineIsRemappedOnItsOwnWithItsWavenumbers)
+{
+    DistanceDimension = "METER";
+    TimeDimension = "ns";
+    for (const StoltPartners partners : {StoltPartners::Hermitian, StoltPartners::Shifted}) {
+        int nt = 64, nx = 8, ny = 32;
+        makeVolumeSpectrum(nt, nx, ny, [](int t, int x, int y) { return ProfileNoise(x * 100 + y, t); });
+        const std::vector<std::complex<float>> before = volumeValues();
+        CurrentStepParameters.p5 = 0.1f;
+        float dt = 0.5f, dkx = 0.3f, dky = 0.2f, df = 1.0f / 32.0f;
+        MaxWorkerThreads = 3;
+        StoltMigrateFk3D(nt, nx, ny, dt, dkx, dky, df, partners);
+        MaxWorkerThreads = 0;
+        const std::vector<std::complex<float>> after = volumeValues();
+        double velocity = 0.0;
+        ASSERT_TRUE(StoltVelocity(false, velocity));
+        const StoltMapping map{velocity, 2.0 / (nt * static_cast<double>(dt) * velocity), df, partners};
+        std::vector<std::complex<float>> in(static_cast<std::size_t>(nt) + 1), out(in.size());
+        for (int x = 1; x <= nx; ++x)
+            for (int y = 1; y <= ny; ++y) {
+                const auto at = [&](int t) { return (static_cast<std::size_t>(t - 1) * nx + x - 1) * ny + y - 1; };
+                for (int t = 1; t <= nt; ++t) in[static_cast<std::size_t>(t)] = before[at(t)];
+                const int ix = StoltWavenumberIndex(x, nx, partners), iy = StoltWavenumberIndex(y, ny, partners);
+                if (ix >= 0 && iy >= 0 && iy < ny / 2) {
+                    const double kx = 2.0 * M_PI * ix * dkx, ky = 2.0 * M_PI * iy * dky;
+                    StoltRemapLine(in, out, nt, kx * kx + ky * ky, map);
+                } else {
+                    out = in;
+                }
+                for (int t = 1; t <= nt; ++t) ASSERT_EQ(after[at(t)], out[static_cast<std::size_t>(t)]) << x << " " << y << " " << t;
+            }
+    }
 }
 
 TEST_F(FkVolumes, NoVelocityLeavesTheVolumeUnchanged)
