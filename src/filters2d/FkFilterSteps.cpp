@@ -244,18 +244,7 @@ void scalePairs(ProfileArray& a, int NX, int NT, int pairs, float s)
 // worker thread.
 void forwardTransformPart(ProfileArray& a, int NX, int NT)
 {
-    const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
-    for (int f = 0; f < NT; ++f) {
-        float* r = a.data() + 2 * static_cast<std::ptrdiff_t>(f) * NX;
-        HalfSpectrumFFT(r, NX, 1);
-        r[0] *= sx;
-        r[1] = 0.0f;
-        for (int j = 2; j < NX; j += 2) {
-            r[j] *= sx;
-            r[j + 1] = -r[j + 1] * sx;
-        }
-        r[NX] = r[NX + 1] = 0.0f;
-    }
+    for (int f = 0; f < NT; ++f) ForwardRealRowFk2D(a.data() + 2 * static_cast<std::ptrdiff_t>(f) * NX, NX);
     // Columns of wavenumbers 0 .. NX/2, zero frequency := 0; the other wavenumbers are their
     // conjugates.
     auto* values = reinterpret_cast<std::complex<float>*>(a.data());

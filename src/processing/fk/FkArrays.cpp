@@ -301,6 +301,19 @@ void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
                   MaxAmplitude, Abort);
 }
 
+void ForwardRealRowFk2D(float* r, int NX)
+{
+    const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
+    HalfSpectrumFFT(r, NX, 1);
+    r[0] *= sx;
+    r[1] = 0.0f;
+    for (int j = 2; j < NX; j += 2) {
+        r[j] *= sx;
+        r[j + 1] = -r[j + 1] * sx;
+    }
+    r[NX] = r[NX + 1] = 0.0f;
+}
+
 namespace {
 
 // A pass of real transforms over the rows of the array: row(first float of the row) for each
@@ -336,22 +349,13 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     ProgressBegin(NT + NX, PollLines);
     Abort = false;
     MaxAmplitude = 0.0f;
-    const auto sx = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NX)));
     const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
     auto* values = reinterpret_cast<std::complex<float>*>(Array.data());
     const auto row = [&](int r) { return values + static_cast<std::ptrdiff_t>(r) * NX; };
     // Rows, in place: the half spectrum (exp(-...)) holds the conjugates of the values k =
     // 0 .. NX/2 - 1 of the row; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
-    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort, [&](float* r) {
-        HalfSpectrumFFT(r, NX, 1);
-        r[0] *= sx;
-        r[1] = 0.0f;
-        for (int j = 2; j < NX; j += 2) {
-            r[j] *= sx;
-            r[j + 1] = -r[j + 1] * sx;
-        }
-        r[NX] = r[NX + 1] = 0.0f;
-    });
+    realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort,
+                [&](float* r) { ForwardRealRowFk2D(r, NX); });
     // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
     // first poll).
     const ComplexLines columns{NT, NX / 2 + 1, 1, NX};

@@ -133,6 +133,11 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
                               int Mode, bool HalfSpectrum = false);
 
+// One row of the real route of the forward transform, in place: the real samples in the first
+// NX floats of r become the half spectrum of wavenumbers 0 .. NX/2 (+i kernel, 1/sqrt(NX)),
+// F_0 real and the wavenumber Nyquist F_NX/2 := 0; r holds NX + 2 floats.
+void ForwardRealRowFk2D(float* r, int NX);
+
 // Rows (over NX, +i kernel, 1/sqrt(NX), wavenumber Nyquist := 0), then columns (over NT,
 // 1/sqrt(NT), zero frequency := 0); MaxAmplitude := the largest modulus.
 void ForwardTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
