@@ -38,7 +38,7 @@ TDataShow::TDataShow(QWidget* owner) : QMainWindow(owner)
     setWindowTitle(QStringLiteral("Quodax VezoRore"));
     DataShow = this;
     // Every action of the window runs in its own profile (WindowProfile.h).
-    FProfile = new WindowProfile(this, true);
+    FProfile = new WindowProfile(this, WindowProfile::Start::MainWindow);
     SetApplicationMainFormName("DataShow");
     SetImportedOutputViewer([this](const std::string& infoText) { ShowImportedFile(infoText); });
 
@@ -441,7 +441,10 @@ void TDataShow::FormResize(QObject* Sender)
 void TDataShow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate(this);
+    // The window system activates the window when it likes: in the window's own profile, with
+    // the profile current before given back afterwards.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        OnOwnProfile(this, [this] { FormActivate(this); })();
 }
 
 void TDataShow::showEvent(QShowEvent* event)
