@@ -409,8 +409,12 @@ void TDataShow::GenerateBoxSizes(bool resetBitmap)
         ColorBarsImage->hide();
     }
 
-    WorkingInfo->setGeometry(BoxLeft, ScrollBar1->y() + ScrollBar1->height() + 2, width, BoxBottom - 3);
-    ImageShowSize->setGeometry(1, WorkingInfo->y(), BoxBottom - 2, WorkingInfo->height());
+    // The status line: the image-size picture at its left, the working text beside it to the
+    // plot box's right edge (under the picture its first letters would be hidden).
+    const int statusTop = ScrollBar1->y() + ScrollBar1->height() + 2;
+    ImageShowSize->setGeometry(1, statusTop, BoxBottom - 2, BoxBottom - 3);
+    const int textLeft = ImageShowSize->x() + ImageShowSize->width() + 4;
+    WorkingInfo->setGeometry(textLeft, statusTop, std::max(BoxLeft + width - textLeft, 0), BoxBottom - 3);
 }
 
 void TDataShow::FormResize(QObject* Sender)
