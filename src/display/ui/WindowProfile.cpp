@@ -162,12 +162,21 @@ protected:
             if (close) event->ignore();
             return true;
         }
+        if (ProfileInputHeldBack(profile)) {
+            // Another window's action runs (it showed a dialog or its progress). A window it
+            // opens lays itself out over its profile, and a window closes (with the program);
+            // any other input waits for the action's end, a resize is laid out after it (a
+            // window's layout may draw it, and the action goes on with what it had read).
+            if (layout || close || (resize && !profile->FValues)) return false;
+            if (resize) HoldResize(static_cast<QWidget*>(watched));
+            return true;
+        }
         if (resize || layout) {
             // A resize is made by the program as often as by the user (a window shown, a layout
             // following a changed text): the window lays itself out in its own profile, and the
-            // window that held the program has its values back afterwards, also while another
-            // window's action runs. A window opened over another window's profile lays itself
-            // out over that profile until it has values of its own.
+            // window that held the program has its values back afterwards. A window opened
+            // over another window's profile lays itself out over that profile until it has
+            // values of its own.
             if (ProfileHolder == profile || !profile->FValues ||
                 std::find(FRedelivering.begin(), FRedelivering.end(), watched) != FRedelivering.end())
                 return false;
@@ -176,11 +185,6 @@ protected:
             QCoreApplication::sendEvent(watched, event);
             FRedelivering.pop_back();
             return true;
-        }
-        if (ProfileInputHeldBack(profile)) {
-            // Another window's action runs (it showed a dialog or its progress). A window
-            // closes (with the program); any other input waits for the action's end.
-            return !close;
         }
         if (ProfileTraceOn() && ProfileHolder != profile)
             TraceProfileSwitch(ProfileHolder, profile, EventName(event) + " to " + ReceiverName(watched));
@@ -208,7 +212,7 @@ private:
     void WaitForStepEnd()
     {
         QTimer::singleShot(50, this, [this] {
-            if (StepRunning) {
+            if (StepRunning || OpenProfileEntries > 0) {
                 WaitForStepEnd();
                 return;
             }

@@ -21,7 +21,8 @@
 //   window gets the hand (an event filter of the application). Events the program makes as well
 //   as the user do not: a resize (a window shown, a layout following a changed text) runs in
 //   the window's profile inside an entry, so that no layout of one window changes the profile
-//   an action of another window goes on with.
+//   an action of another window goes on with; while another window's action runs, it is laid
+//   out after that action.
 // - A window shows only its own profile's values at every moment. A window that shows data of
 //   its own (the 3D window) has a profile from its construction on, before its first load:
 //   the opener's project, no file and the plot settings the program started with
