@@ -163,11 +163,13 @@ protected:
     // A pick in the middle of the analysis window's panel, as the mouse sets it.
     void PickInAnalysis()
     {
-        analysis->SpeedPick->SetDown(true);
-        analysis->SpeedPick->click();
+        // The pick button goes down with its click (a click on a button that is down lifts it).
+        if (!analysis->SpeedPick->Down()) analysis->SpeedPick->click();
         QApplication::processEvents();
         const ProfileEntry mouse(analysis.get());
+        const int before = MainPicks.Count();
         AnalysisPanelMouseDown(*analysis, analysis->Image1->width() / 2, analysis->Image1->height() / 2);
+        EXPECT_EQ(MainPicks.Count(), before + 1) << "no pick was made";
     }
     template <typename Form>
     static Form* OpenDialog()
