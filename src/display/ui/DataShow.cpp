@@ -38,7 +38,7 @@ TDataShow::TDataShow(QWidget* owner) : QMainWindow(owner)
     setWindowTitle(QStringLiteral("Quodax VezoRore"));
     DataShow = this;
     // Every action of the window runs in its own profile (WindowProfile.h).
-    FProfile = new WindowProfile(this, true);
+    FProfile = new WindowProfile(this, WindowProfile::Start::MainWindow);
     SetApplicationMainFormName("DataShow");
     SetImportedOutputViewer([this](const std::string& infoText) { ShowImportedFile(infoText); });
 
@@ -409,8 +409,12 @@ void TDataShow::GenerateBoxSizes(bool resetBitmap)
         ColorBarsImage->hide();
     }
 
-    WorkingInfo->setGeometry(BoxLeft, ScrollBar1->y() + ScrollBar1->height() + 2, width, BoxBottom - 3);
-    ImageShowSize->setGeometry(1, WorkingInfo->y(), BoxBottom - 2, WorkingInfo->height());
+    // The status line: the image-size picture at its left, the working text beside it to the
+    // plot box's right edge (under the picture its first letters would be hidden).
+    const int statusTop = ScrollBar1->y() + ScrollBar1->height() + 2;
+    ImageShowSize->setGeometry(1, statusTop, BoxBottom - 2, BoxBottom - 3);
+    const int textLeft = ImageShowSize->x() + ImageShowSize->width() + 4;
+    WorkingInfo->setGeometry(textLeft, statusTop, std::max(BoxLeft + width - textLeft, 0), BoxBottom - 3);
 }
 
 void TDataShow::FormResize(QObject* Sender)
@@ -441,7 +445,10 @@ void TDataShow::FormResize(QObject* Sender)
 void TDataShow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate(this);
+    // The window system activates the window when it likes: in the window's own profile, with
+    // the profile current before given back afterwards.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        OnOwnProfile(this, [this] { FormActivate(this); })();
 }
 
 void TDataShow::showEvent(QShowEvent* event)

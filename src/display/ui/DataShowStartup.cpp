@@ -62,6 +62,8 @@ void TDataShow::FormCreate()
 
     ComputeAxisMargins(Image1, TextFont.ToQFont(), NumberFont.ToQFont(), StartTime, AxisBandWidth, AxisBandHeight,
                        ColorBarWidth);
+    // A window that shows data of its own (the 3D window) starts with these plot settings.
+    WindowProfile::KeepProgramStart();
     MainFormCreated = true;
 }
 

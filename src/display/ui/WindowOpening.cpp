@@ -188,10 +188,12 @@ void Load3DFile(TQdx3DAnalysis& window, const std::string& fileName)
 TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& secondFile)
 {
     if (Viewer3D) return ToFront(Viewer3D);
-    TQdx3DAnalysis* window = ShowNew(new TQdx3DAnalysis);
-    // The window starts from the profile and project of the window that opens it; its load
-    // makes them its own.
+    // The window starts with the project of the window that opens it and a profile of its own
+    // (WindowProfile::Start::OwnData); it is shown and laid out in that profile, and its load
+    // makes the file its own.
+    auto* window = new TQdx3DAnalysis;
     const ProfileEntry own(window);
+    ShowNew(window);
     const std::string volume = Chosen3DFile(volumeFile);
     if (!volume.empty()) {
         Load3DFile(*window, volume);

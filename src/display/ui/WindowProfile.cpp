@@ -10,34 +10,76 @@
 #include "views3d/HeaderValues.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
-// The plot settings a profile's header and the window's own choices set, the slot files, the
-// split of the slots and the pick set.
-inline auto WindowProfileSettingRefs()
+// The plot settings a profile's header and the window's own choices set, and the split of the
+// slots.
+inline auto WindowPlotSettingRefs()
 {
     return std::tie(PlotMode, ShowWiggleText, ShowWiggle, NthTrace, FirstTrace, WiggleFillMode, WiggleScaleTraces,
                     WiggleClip, WiggleScale, PlotScale, AmplitudeZeroLevel, SlotMeanAmplitude, TraceNormalize,
                     NormalizedPlotScale, PointMinValue, PointMaxValue, PlotVelocity, DisplayAgc, AgcWindow,
                     DisplayEnergyDecay, EnergyDecayChanged, DisplayDewow, DewowTimeRange, DisplayTraceGain,
-                    DisplayDataScale, ShowSecondLine, SplitVertical, SplitHorizontal, SplitOverlay, LoadedProfileCount,
-                    SlotFileName, MainPicks, MainPicksDataFile, ParameterFilePath, SecondParameterFilePath);
+                    DisplayDataScale, ShowSecondLine, SplitVertical, SplitHorizontal, SplitOverlay, LoadedProfileCount);
 }
-using WindowProfileSettings = HeaderValuesCopy<&WindowProfileSettingRefs>;
+using WindowPlotSettings = HeaderValuesCopy<&WindowPlotSettingRefs>;
+// The slot files and the pick set.
+inline auto WindowFileRefs() { return std::tie(SlotFileName, MainPicks, MainPicksDataFile, ParameterFilePath, SecondParameterFilePath); }
+using WindowFiles = HeaderValuesCopy<&WindowFileRefs>;
+
+// The plot settings the program started with (kept by the main window when its start-up has set
+// them, dropped with it): a window that shows data of its own starts with them.
+static std::optional<WindowPlotSettings> ProgramStartPlotSettings;
 
 // The window whose profile the program's values are, kept by the last entry that made it
 // current (null: values set by no window, as at the start and in the launcher).
 static QPointer<WindowProfile> ProfileHolder;
 // How many ProfileEntry scopes are open (an action running, maybe showing a dialog).
 static int OpenProfileEntries = 0;
+
+// With QUODAX_PROFILE_TRACE set in the environment, every change of the program's current
+// profile is written to stderr: when (ms since the first), from which window to which, and what
+// made it (an entry and where it was opened, an input event and its receiver, the end of an
+// entry giving the window before its values back).
+static bool ProfileTraceOn()
+{
+    static const bool on = qEnvironmentVariableIsSet("QUODAX_PROFILE_TRACE");
+    return on;
+}
+
+static std::string ProfileWindowName(const WindowProfile* profile)
+{
+    if (!profile) return "(no window)";
+    const QObject* window = profile->parent();
+    return window ? window->objectName().toStdString() : std::string("(gone)");
+}
+
+static void TraceProfileSwitch(const WindowProfile* from, const WindowProfile* to, const std::string& cause)
+{
+    if (!ProfileTraceOn() || from == to) return;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    std::fprintf(stderr, "profile %8lld ms: %s -> %s by %s\n", static_cast<long long>(clock.elapsed()),
+                 ProfileWindowName(from).c_str(), ProfileWindowName(to).c_str(), cause.c_str());
+}
+
+static std::string EntryPlace(const std::source_location& where)
+{
+    return std::string(where.file_name()) + ":" + std::to_string(where.line()) + " (" + where.function_name() + ")";
+}
 
 // True when the input of the window with `profile` waits: while a step runs, or while another
 // window's action runs (and lets events through, showing its progress).
@@ -60,7 +102,8 @@ public:
 struct ProgramProfileValues {
     ShownProfile Shown;
     ProgramHeaderValues Header;
-    WindowProfileSettings Settings;
+    WindowPlotSettings Settings;
+    WindowFiles FileValues;
     SlotArray<std::string> Files = SlotFileName;
 
     void PutBack(bool mainWindow) const
@@ -68,6 +111,7 @@ struct ProgramProfileValues {
         Shown.Restore(mainWindow, false);
         Header.restore();
         Settings.restore();
+        FileValues.restore();
         // The header copy holds slot 1's plot range as the header read left it; the window's
         // range (its zoom) is the one kept with the slot.
         SlotXMin = Shown.XMin, SlotXMax = Shown.XMax, SlotYMin = Shown.YMin, SlotYMax = Shown.YMax;
@@ -100,6 +144,7 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::Resize:
+        case QEvent::LayoutRequest:
         case QEvent::Close:
             break;
         default:
@@ -109,7 +154,9 @@ protected:
         WindowProfile* profile = WindowProfile::Of(watched);
         if (!profile) return false;
         const bool resize = event->type() == QEvent::Resize, close = event->type() == QEvent::Close;
+        const bool layout = event->type() == QEvent::LayoutRequest;
         if (StepRunning) {
+            if (layout) return false; // a layout changes no value a step reads
             // The window lays itself out again once the step has ended; it closes afterwards.
             if (resize) HoldResize(static_cast<QWidget*>(watched));
             if (close) event->ignore();
@@ -118,16 +165,43 @@ protected:
         if (ProfileInputHeldBack(profile)) {
             // Another window's action runs (it showed a dialog or its progress). A window it
             // opens lays itself out over its profile, and a window closes (with the program);
-            // any other input waits for the action's end, a resize is laid out after it.
-            if (close || (resize && !profile->FValues)) return false;
+            // any other input waits for the action's end, a resize is laid out after it (a
+            // window's layout may draw it, and the action goes on with what it had read).
+            if (layout || close || (resize && !profile->FValues)) return false;
             if (resize) HoldResize(static_cast<QWidget*>(watched));
             return true;
         }
+        if (resize || layout) {
+            // A resize is made by the program as often as by the user (a window shown, a layout
+            // following a changed text): the window lays itself out in its own profile, and the
+            // window that held the program has its values back afterwards. A window opened
+            // over another window's profile lays itself out over that profile until it has
+            // values of its own.
+            if (ProfileHolder == profile || !profile->FValues ||
+                std::find(FRedelivering.begin(), FRedelivering.end(), watched) != FRedelivering.end())
+                return false;
+            const ProfileEntry own(profile);
+            FRedelivering.push_back(watched);
+            QCoreApplication::sendEvent(watched, event);
+            FRedelivering.pop_back();
+            return true;
+        }
+        if (ProfileTraceOn() && ProfileHolder != profile)
+            TraceProfileSwitch(ProfileHolder, profile, EventName(event) + " to " + ReceiverName(watched));
         profile->MakeCurrentForInput();
         return false;
     }
 
 private:
+    static std::string EventName(const QEvent* event)
+    {
+        const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        return name ? name : std::to_string(event->type());
+    }
+    static std::string ReceiverName(const QObject* receiver)
+    {
+        return std::string(receiver->metaObject()->className()) + " " + receiver->objectName().toStdString();
+    }
     void HoldResize(QWidget* widget)
     {
         if (std::find(FHeld.begin(), FHeld.end(), widget) == FHeld.end()) FHeld.emplace_back(widget);
@@ -155,15 +229,40 @@ private:
 
     std::vector<QPointer<QWidget>> FHeld;
     bool FWaiting = false;
+    // The widgets whose resize is being handed on inside their window's profile.
+    std::vector<const QObject*> FRedelivering;
 };
 
-WindowProfile::WindowProfile(QWidget* window, bool mainWindow) : QObject(window), FMainWindow(mainWindow)
+// The values of a window that shows data of its own before its first load: the program's
+// project, no file, no range and no picks, the plot settings the program started with (without
+// a main window that kept them, the current ones). The program's values stay as they are.
+static std::unique_ptr<ProgramProfileValues> OwnStartValues()
+{
+    const ProgramProfileValues program;
+    std::apply([](auto&... value) { ((value = std::remove_cvref_t<decltype(value)>{}), ...); }, WindowFileRefs());
+    LayerShowMode = false;
+    for (SlotArray<float>* range : {&SlotXMin, &SlotXMax, &SlotYMin, &SlotYMax, &SlotXExtent, &SlotYExtent,
+                                    &SlotPlotXStart, &SlotPlotXEnd})
+        range->fill(0.0f);
+    if (ProgramStartPlotSettings) ProgramStartPlotSettings->restore();
+    auto own = std::make_unique<ProgramProfileValues>();
+    program.PutBack(false);
+    return own;
+}
+
+WindowProfile::WindowProfile(QWidget* window, Start start) : QObject(window), FMainWindow(start == Start::MainWindow)
 {
     setObjectName(QStringLiteral("WindowProfile"));
     ProfileEventRouter::Install();
+    if (start == Start::OwnData) FValues = OwnStartValues();
 }
 
-WindowProfile::~WindowProfile() = default;
+WindowProfile::~WindowProfile()
+{
+    if (FMainWindow) ProgramStartPlotSettings.reset();
+}
+
+void WindowProfile::KeepProgramStart() { ProgramStartPlotSettings.emplace(); }
 
 WindowProfile* WindowProfile::Of(const QObject* object)
 {
@@ -217,12 +316,13 @@ void LinkToProfile(QWidget* dialog, WindowProfile* opener)
         new WindowProfileLink(dialog, opener);
 }
 
-ProfileEntry::ProfileEntry(WindowProfile* profile) : FProfile(profile)
+ProfileEntry::ProfileEntry(WindowProfile* profile, std::source_location where) : FProfile(profile), FWhere(where)
 {
     ++OpenProfileEntries;
     // While a step runs nothing is switched: the step reads the values of its start.
     if (!profile || ProfileHolder == profile || StepRunning) return;
     FBefore = ProfileHolder;
+    TraceProfileSwitch(FBefore, profile, "the entry at " + EntryPlace(FWhere));
     profile->MakeCurrentForInput();
     FSwitched = true;
 }
@@ -234,6 +334,7 @@ ProfileEntry::~ProfileEntry()
     // What the action made of the profile is the window's; the window that held the program
     // before gets its own back (the action of a window that opened this one goes on).
     if (FBefore) {
+        TraceProfileSwitch(FProfile, FBefore, "the end of the entry at " + EntryPlace(FWhere));
         FProfile->Keep();
         FBefore->PutBack();
         ProfileHolder = FBefore;

@@ -8,15 +8,28 @@
 //
 // - A window that shows profiles (the main window, the analysis window, the 3D window) owns a
 //   WindowProfile: the values above as its last action left them.
-// - Every action of such a window (menu item, speed button, mouse, key, resize, scroll) enters
-//   through ProfileEntry, which makes the window's profile the program's current one: the
-//   values of the window that held the program are kept as that window's, the window's own
-//   are put back. When the action ends inside another window's action (a window opened by
-//   another), the window keeps what the action made of its profile and the other window's
-//   values are back. Menus and speed buttons made with
-//   AddFormMenuItem/AddFormSpeedButton (FormMenus.h) and the signal handlers wrapped with
-//   OnOwnProfile pass through it; the window's input events pass through it by an event filter
-//   of the application. A handler never reads the program-wide slot outside it.
+// - Every action of such a window (menu item, speed button, mouse, key, resize, scroll, timer)
+//   enters through ProfileEntry, which makes the window's profile the program's current one:
+//   the values of the window that held the program are kept as that window's, the window's
+//   own are put back. When the entry ends, the window keeps what the action made of its
+//   profile and the window that held the program before has its values back (an action inside
+//   another window's action, a timer or a queued call of one window between two actions of
+//   another). Menus and speed buttons made with AddFormMenuItem/AddFormSpeedButton
+//   (FormMenus.h) and the signal and timer handlers wrapped with OnOwnProfile pass through it.
+//   A handler never reads the program-wide slot outside it.
+// - The user's hand (mouse, wheel, keys) over a window makes its profile current until another
+//   window gets the hand (an event filter of the application). Events the program makes as well
+//   as the user do not: a resize (a window shown, a layout following a changed text) runs in
+//   the window's profile inside an entry, so that no layout of one window changes the profile
+//   an action of another window goes on with; while another window's action runs, it is laid
+//   out after that action.
+// - A window shows only its own profile's values at every moment. A window that shows data of
+//   its own (the 3D window) has a profile from its construction on, before its first load:
+//   the opener's project, no file and the plot settings the program started with
+//   (WindowProfile::Start::OwnData); it is built inside its entry.
+// - QUODAX_PROFILE_TRACE=1 in the environment writes every switch of the current profile to
+//   stderr: when, from which window to which, and what switched (the entry's place in the
+//   code, or the input event and its receiver).
 // - A dialog a window opens (pick saving, print preview, export, line map, header, modelling)
 //   acts on the profile of the window that opened it (LinkToProfile).
 // - A window that loads a file changes only its own profile: the other windows get theirs back
@@ -31,6 +44,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -40,10 +54,25 @@ struct ProgramProfileValues;
 class WindowProfile : public QObject {
     Q_OBJECT
 public:
-    // The profile of `window` (which owns it as a child); mainWindow: the values only the
-    // main window's plot uses (its margins, plot geometry and picture) belong to it as well.
-    explicit WindowProfile(QWidget* window, bool mainWindow = false);
+    // How a window's profile starts.
+    enum class Start {
+        // The main window's: the values only its plot uses (its margins, plot geometry and
+        // picture) belong to it as well.
+        MainWindow,
+        // Over the profile of the window that opens it, which it shows (the analysis window):
+        // the values current at the window's first action or Keep().
+        OpenerProfile,
+        // With a profile of its own before its first load (the 3D window, which shows its own
+        // files): the opener's project, no file and no picks, and the plot settings the program
+        // started with. Its fields and pictures never show another window's values meanwhile.
+        OwnData,
+    };
+    // The profile of `window` (which owns it as a child).
+    WindowProfile(QWidget* window, Start start);
     ~WindowProfile() override;
+    // The plot settings now current are those the program starts with (the main window's
+    // start-up, once it has set them); windows of Start::OwnData begin with them.
+    static void KeepProgramStart();
 
     // The profile `object` acts on: its window's own, or that of the window that opened it;
     // null for a window without one.
@@ -76,9 +105,13 @@ void LinkToProfile(QWidget* dialog, WindowProfile* opener);
 // While one lives, the program's current profile is `profile` (nothing changes for null).
 class ProfileEntry {
 public:
-    explicit ProfileEntry(WindowProfile* profile);
+    // `where`: the place in the program that enters (named by the trace of the switches).
+    explicit ProfileEntry(WindowProfile* profile, std::source_location where = std::source_location::current());
     // The profile of `object`'s window.
-    explicit ProfileEntry(const QObject* object) : ProfileEntry(WindowProfile::Of(object)) {}
+    explicit ProfileEntry(const QObject* object, std::source_location where = std::source_location::current())
+        : ProfileEntry(WindowProfile::Of(object), where)
+    {
+    }
     ~ProfileEntry();
     ProfileEntry(const ProfileEntry&) = delete;
     ProfileEntry& operator=(const ProfileEntry&) = delete;
@@ -87,6 +120,7 @@ private:
     QPointer<WindowProfile> FProfile;
     QPointer<WindowProfile> FBefore; // the window that held the program before
     bool FSwitched = false;
+    std::source_location FWhere;
 };
 
 // True (after the step notice) while a processing step runs: a window's action does nothing
@@ -97,10 +131,10 @@ bool WindowActionRefusedWhileStepRuns();
 // profile is not switched (the user's input is held back then; only the program's own changes
 // of a control reach the handler).
 template <typename Form, typename Handler>
-auto OnOwnProfile(Form* form, Handler handler)
+auto OnOwnProfile(Form* form, Handler handler, std::source_location where = std::source_location::current())
 {
-    return [form, handler](auto&&... args) {
-        const ProfileEntry own(static_cast<const QObject*>(form));
+    return [form, handler, where](auto&&... args) {
+        const ProfileEntry own(static_cast<const QObject*>(form), where);
         if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
             handler(std::forward<decltype(args)>(args)...);
         else
@@ -111,10 +145,10 @@ auto OnOwnProfile(Form* form, Handler handler)
 // A menu item's or button's handler of `form`: as OnOwnProfile, and refused with the step
 // notice while a processing step runs.
 template <typename Form, typename Handler>
-auto OnOwnProfileAction(Form* form, Handler handler)
+auto OnOwnProfileAction(Form* form, Handler handler, std::source_location where = std::source_location::current())
 {
-    return [form, handler](auto&&... args) {
+    return [form, handler, where](auto&&... args) {
         if (WindowProfile::Of(form) && WindowActionRefusedWhileStepRuns()) return;
-        OnOwnProfile(form, handler)(std::forward<decltype(args)>(args)...);
+        OnOwnProfile(form, handler, where)(std::forward<decltype(args)>(args)...);
     };
 }

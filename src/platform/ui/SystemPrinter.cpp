@@ -24,6 +24,12 @@ public:
         if (!printer_.isValid()) return false;
         const int dpi = printer_.resolution();
         const QPageLayout layout = printer_.pageLayout();
+        // The page measured (by the preview, by a print's layout) is the printer's from now on:
+        // a page size the system chose (a printer's default paper, Letter or A4 after the
+        // locale) would otherwise be dropped when the print dialog turns the printer into a
+        // file printer or back, and the print would come out on another paper than the
+        // preview showed. A page the user chooses in a dialog replaces it.
+        if (!painter_) printer_.setPageLayout(layout);
         m.DpiX = m.DpiY = dpi;
         m.Paper = layout.fullRectPixels(dpi);
         m.Printable = layout.paintRectPixels(dpi);
@@ -82,7 +88,7 @@ private:
         return committed;
     }
 
-    QPrinter printer_;
+    mutable QPrinter printer_; // its page layout is fixed when measured (Metrics)
     std::unique_ptr<QPainter> painter_;
     std::string target_;
 };

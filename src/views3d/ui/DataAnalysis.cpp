@@ -39,7 +39,7 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     setWindowTitle(QStringLiteral("Zozozor - 2D-dataanalysis"));
     DataAnalysis = this;
     // Every action of the window runs in its own profile (WindowProfile.h).
-    new WindowProfile(this);
+    new WindowProfile(this, WindowProfile::Start::OpenerProfile);
     // The window opens at its own full view, whatever zoom another window has.
     AnalysisWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);

@@ -67,8 +67,10 @@ TQdx3DAnalysis::TQdx3DAnalysis(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("Qdx3DAnalysis"));
     setWindowTitle(QStringLiteral("Zozozor - 3D-datainterpretation"));
     Viewer3D = this;
-    // Every action of the window runs in its own profile (WindowProfile.h).
-    new WindowProfile(this);
+    // Every action of the window runs in its own profile (WindowProfile.h), which holds its own
+    // values from the start: the window is built in it, so that its fields show nothing of the
+    // profile of the window that opens it.
+    const ProfileEntry own(new WindowProfile(this, WindowProfile::Start::OwnData));
     // The window opens at its own full view, whatever zoom another window has.
     View3DWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);

@@ -151,6 +151,14 @@ TEST_F(MainWindowTest, ThePlotBoxIsLaidOutInTheClientArea)
     EXPECT_EQ(w.ScrollBar2->x(), w.Image1->x() + w.Image1->width());
     EXPECT_EQ(w.Image1Info->y(), w.Image1->y() - BoxTop);
     EXPECT_EQ(w.WorkingInfo->y(), w.ScrollBar1->y() + w.ScrollBar1->height() + 2);
+    // The working text starts right of the image-size picture of the status line, which would
+    // hide its first letters, and ends with the plot box: a hint is shown whole.
+    EXPECT_EQ(w.ImageShowSize->y(), w.WorkingInfo->y());
+    EXPECT_GT(w.WorkingInfo->x(), w.ImageShowSize->geometry().right());
+    EXPECT_EQ(w.WorkingInfo->geometry().right(), w.Image1->geometry().right());
+    w.SpeedButton9->click(); // the zoom's hint
+    ASSERT_FALSE(w.WorkingInfo->text().isEmpty());
+    EXPECT_GE(w.WorkingInfo->width(), w.WorkingInfo->fontMetrics().horizontalAdvance(w.WorkingInfo->text()));
     EXPECT_EQ(MainPlotBitmap.size(), w.Image1->size());
     EXPECT_FALSE(w.ColorBarsImage->isVisibleTo(&w));
 

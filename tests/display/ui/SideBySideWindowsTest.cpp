@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QCheckBox>
 #include <QScrollBar>
@@ -39,6 +40,7 @@ protected:
         const QScrollBar* y = window->ScrollBar2;
         return {MainPicture(), {x->minimum(), x->maximum(), x->value(), y->minimum(), y->maximum(), y->value()}};
     }
+    void PickOnTheCubeOfA3DProjectAndSave(bool handOver);
 };
 
 } // namespace
@@ -174,7 +176,12 @@ TEST_F(SideBySideWindows, ThePickDialogProposesTheNameOfTheFileShown)
 
 // Picks made on the cube of a 3D project are saved into that project, also while the main
 // window shows a profile of another project; the analysis window loads them from there again.
-TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
+// handOver: the user's hand moves over the analysis window before it picks and saves. Without,
+// the user's hand was last over the main window, and the analysis window's load, pick and save
+// follow one another with the windows' events, layouts and timers let run in between, each in
+// the analysis window's profile as its handlers run it: between them the main window's profile
+// stays the current one, whatever the 3D window and the analysis window laid out meanwhile.
+void SideBySideWindows::PickOnTheCubeOfA3DProjectAndSave(bool handOver)
 {
     namespace fs = std::filesystem;
     const fs::path projectA = dir.path() / "A", projectB = dir.path() / "B";
@@ -187,28 +194,52 @@ TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
     ASSERT_TRUE(WriteExampleVolume(projectB.string(), ExampleVolumeLayout{}, cube));
     Show3DProcessingForm = [](QWidget*, bool, bool) {};
     ASSERT_NE(Open3DWindow(cube, std::string()), nullptr);
-    ProjectDirectory = projectA.string(); // the main window's working directory, as its load left it
     const std::set<std::string> filesOfA = FilesIn(projectA);
+    // Between two actions of the analysis window: the events of all windows run, and the
+    // profile current is still that of the window the user's hand was over.
+    const auto betweenActions = [&](const char* after) {
+        QTest::qWait(150);
+        if (handOver) return;
+        EXPECT_EQ(SlotFileName[1], line1) << "after " << after << " another window's profile is current";
+        EXPECT_EQ(ProjectDirectory, projectA.string()) << after;
+    };
+    betweenActions("the 3D window's opening");
 
     // The cube's file in the analysis window, a pick made on it and saved in the pick format.
     TDataAnalysis& a = OpenAnalysis();
-    a.SpeedPick->SetDown(true);
-    a.SpeedPickClick(a.SpeedPick);
+    a.SpeedPick->click();
+    ASSERT_TRUE(a.SpeedPick->Down());
     Dialogs().queueFileChoice({cube});
     a.rohdata1->trigger();
-    ASSERT_EQ(SlotFileName[1], cube);
-    QApplication::processEvents();
-    // The user's hand is over the analysis window when it picks and saves.
-    side_by_side::MoveMouseOver(&a);
-    AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
-    ASSERT_EQ(MainPicks.Count(), 1);
-    const PickRecord made = MainPicks.Pick(1);
-    side_by_side::MoveMouseOver(&a);
-    ShowPickSaveDialog(a, nullptr);
+    betweenActions("the analysis window's load");
+    {
+        const ProfileEntry own(&a);
+        ASSERT_EQ(SlotFileName[1], cube);
+    }
+    if (handOver) side_by_side::MoveMouseOver(&a);
+    PickRecord made{};
+    {
+        // The press on the panel, in the window's profile as its mouse hook runs it.
+        const ProfileEntry own(&a);
+        AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+        ASSERT_EQ(MainPicks.Count(), 1);
+        made = MainPicks.Pick(1);
+    }
+    betweenActions("the pick");
+    if (handOver) {
+        side_by_side::MoveMouseOver(&a);
+        ShowPickSaveDialog(a, nullptr);
+    } else {
+        a.findChild<QPushButton*>(QStringLiteral("SavePicks"))->click();
+    }
     ASSERT_NE(PickSave, nullptr);
     ASSERT_EQ(PickSave->FileNameEdit->text().toStdString(), "CUBE3D");
     PickSave->FormatGroup->SetItemIndex(0);
-    PickSave->SaveButtonClick();
+    if (handOver)
+        PickSave->SaveButtonClick();
+    else
+        PickSave->SaveButton->click();
+    betweenActions("the save");
 
     const fs::path saved = projectB / "LINEDATA" / "CUBE3D.PCK";
     ASSERT_TRUE(fs::exists(saved));
@@ -231,8 +262,19 @@ TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
     a.PickAutoLoad->setChecked(true);
     Dialogs().queueFileChoice({cube});
     a.rohdata1->trigger();
+    const ProfileEntry own(&a);
     ASSERT_EQ(MainPicks.Count(), 1);
     EXPECT_EQ(MainPicks.Pick(1).TraceNumber, made.TraceNumber);
+}
+
+TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProject)
+{
+    PickOnTheCubeOfA3DProjectAndSave(false);
+}
+
+TEST_F(SideBySideWindows, PicksOnTheCubeOfA3DProjectAreSavedIntoThatProjectWithTheHandOverTheWindow)
+{
+    PickOnTheCubeOfA3DProjectAndSave(true);
 }
 
 // A zoom in the analysis window changes neither the main window's picture, its scroll range nor

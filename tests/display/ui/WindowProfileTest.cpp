@@ -39,6 +39,7 @@
 #include "state/Volume3D.h"
 #include "views3d/ExampleVolume.h"
 #include "views3d/View3DDrawing.h"
+#include "views3d/View3DHelpers.h"
 #include "views3d/ui/View3DCapture.h"
 
 #include <QComboBox>
@@ -162,11 +163,13 @@ protected:
     // A pick in the middle of the analysis window's panel, as the mouse sets it.
     void PickInAnalysis()
     {
-        analysis->SpeedPick->SetDown(true);
-        analysis->SpeedPick->click();
+        // The pick button goes down with its click (a click on a button that is down lifts it).
+        if (!analysis->SpeedPick->Down()) analysis->SpeedPick->click();
         QApplication::processEvents();
         const ProfileEntry mouse(analysis.get());
+        const int before = MainPicks.Count();
         AnalysisPanelMouseDown(*analysis, analysis->Image1->width() / 2, analysis->Image1->height() / 2);
+        EXPECT_EQ(MainPicks.Count(), before + 1) << "no pick was made";
     }
     template <typename Form>
     static Form* OpenDialog()
@@ -466,6 +469,59 @@ TEST_F(WindowProfiles, ALoadInOneWindowLeavesTheOtherWindowsProfile)
         EXPECT_EQ(NumberOfTraces, 30);
         EXPECT_EQ(ProjectDirectory, (dir.path() / "B").string());
     }
+}
+
+// View > "3D window" from a project without a 3D file: the user agrees to choose one, chooses
+// the cube of project D, and the 3D-processing dialog waits. Meanwhile the new window shows
+// only values of its own profile: its amplitude scale field and its picture are those of the
+// window opened from a main window that has loaded nothing, whatever file the main window
+// shows; after the load both are the cube's.
+TEST_F(WindowProfiles, WhileThe3DProcessingDialogWaitsThe3DWindowShowsNoValueOfTheMainWindow)
+{
+    struct Seen {
+        std::string scale;
+        std::string picture;
+    };
+    const auto open3D = [&](Seen& waiting) -> Seen {
+        Show3DProcessingForm = [&waiting](QWidget*, bool, bool) {
+            QApplication::processEvents();
+            if (Viewer3D) waiting = {Viewer3D->AmplScaleEdit->text().toStdString(), PictureHash(Viewer3D->Image1->Picture())};
+        };
+        Dialogs().queueAnswer(mbYes);
+        Dialogs().queueFileChoice({D});
+        side_by_side::MoveMouseOver(window.get());
+        window->Window3D1->trigger();
+        if (!Viewer3D) return {"no 3D window", ""};
+        Viewer3D->setAttribute(Qt::WA_DeleteOnClose, false);
+        QApplication::processEvents();
+        return Seen{Viewer3D->AmplScaleEdit->text().toStdString(), PictureHash(Viewer3D->Image1->Picture())};
+    };
+
+    Restart();
+    start();
+    Seen aloneWaiting;
+    const Seen aloneLoaded = open3D(aloneWaiting);
+    ASSERT_FALSE(aloneWaiting.scale.empty()) << "the 3D-processing dialog was not shown";
+
+    Restart();
+    start();
+    LoadInMain(C);
+    std::string mainScale;
+    {
+        const TDataShow::OwnProfileScope own(*window);
+        mainScale = AmplitudeScaleText();
+    }
+    ASSERT_NE(mainScale, aloneWaiting.scale) << "the main window's file gives the scale of a window alone";
+    Seen besideWaiting;
+    const Seen besideLoaded = open3D(besideWaiting);
+    EXPECT_EQ(besideWaiting.scale, aloneWaiting.scale)
+        << "while the dialog waited the 3D window showed a scale (the main window's is " << mainScale << ")";
+    EXPECT_EQ(besideWaiting.picture, aloneWaiting.picture);
+    EXPECT_EQ(besideLoaded.scale, aloneLoaded.scale);
+    EXPECT_EQ(besideLoaded.picture, aloneLoaded.picture);
+    // The main window keeps its own scale.
+    const TDataShow::OwnProfileScope own(*window);
+    EXPECT_EQ(AmplitudeScaleText(), mainScale);
 }
 
 // Without a profile (the program started in a folder, nothing loaded), every path built from

@@ -29,6 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -42,6 +47,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -632,9 +638,12 @@ TEST_F(PrintPreviewTest, ThePictureIsThePrintedPage)
 
 // The data area of the preview has the size the print gives it on paper: a profile of one dark
 // grey, printed without axes, name or frame, is a plain rectangle; the preview's rectangle and
-// the printed PDF's, rasterised at the preview's scale, agree within a pixel or 0.5 %. Both
-// printers of the program (the PDF writer and the system printer), and a print dialog that
-// sets other margins after the preview was drawn.
+// the printed PDF's, rasterised at the preview's scale, agree within a pixel or 0.5 %, and the
+// printed page (read by pdfinfo) is the paper the preview showed. Both printers of the program
+// (the PDF writer and the system printer), a print dialog that sets other margins after the
+// preview was drawn, one that makes the printer a file printer anew (as choosing "Print to
+// File" after a printer does) while the printer's paper was the system's choice (a default
+// printer's Letter), and the program run in the locales en_US (whose paper is Letter) and C.
 TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
 {
     struct Case {
@@ -642,15 +651,60 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         bool systemPrinter;
         double dialogMarginsMm; // < 0: the dialog leaves the margins
         bool landscape;
+        bool systemLetter = false; // the printer's paper Letter, set by the system, not the program
+        const char* locale = nullptr; // the program run in this locale (LANG, LC_ALL) of its own
     };
+    // The cases of another locale run in a test program started in it, which runs only those.
+    const QString ownLocale = qEnvironmentVariable("QUODAX_TEST_PRINT_LOCALE");
+    std::set<std::string> localesRun;
     for (const Case& c : {Case{"pdf writer", false, -1, false}, Case{"system printer", true, -1, false},
                           Case{"system printer, dialog margins", true, 12, false},
-                          Case{"system printer, landscape", true, -1, true}}) {
+                          Case{"system printer, landscape", true, -1, true},
+                          Case{"system printer, the system's Letter paper, the dialog makes a file printer", true, -1,
+                               false, true},
+                          Case{"pdf writer, locale en_US", false, -1, false, false, "en_US.UTF-8"},
+                          Case{"system printer, locale en_US", true, -1, false, false, "en_US.UTF-8"},
+                          Case{"system printer, landscape, locale en_US", true, -1, true, false, "en_US.UTF-8"},
+                          Case{"system printer, locale C", true, -1, false, false, "C"}}) {
         SCOPED_TRACE(c.name);
+        if (ownLocale != QString::fromLatin1(c.locale ? c.locale : "")) {
+            if (!ownLocale.isEmpty() || !c.locale || !localesRun.insert(c.locale).second) continue;
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"LANG", "LC_ALL", "LC_PAPER", "LC_MEASUREMENT", "QUODAX_TEST_PRINT_LOCALE"})
+                environment.insert(QString::fromLatin1(name), QString::fromLatin1(c.locale));
+            run.setProcessEnvironment(environment);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=PrintPreviewTest.TheDataAreaHasThePrintedSize")});
+            ASSERT_TRUE(run.waitForFinished(120000));
+            EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+            continue;
+        }
+        if (c.locale) {
+            const QLocale system = QLocale::system();
+            ASSERT_EQ(system.measurementSystem() == QLocale::ImperialUSSystem, std::string(c.locale) == "en_US.UTF-8");
+        }
         if (c.systemPrinter) SetPrinter(MakeSystemPrinter());
         else SetPrinter(nullptr);
         Printer().SetOutputFileName(pdf);
+        if (c.systemLetter) {
+            // As a default printer's paper comes: from the print engine, not chosen by the program.
+            QPrinter* system = SystemPrinterOf(Printer());
+            ASSERT_NE(system, nullptr);
+            QPageLayout letter = system->pageLayout();
+            letter.setPageSize(QPageSize(QPageSize::Letter));
+            system->printEngine()->setProperty(QPrintEngine::PPK_QPageLayout, QVariant::fromValue(letter));
+            ASSERT_EQ(system->pageLayout().pageSize().id(), QPageSize::Letter);
+        }
         SetPrinterDialogResponder([&](PrinterDialogKind, PrinterDevice& printer) {
+            if (c.systemLetter) {
+                // The dialog's "Print to File" after a printer gives the printer a new print
+                // engine; without a printer of the system here, a new PDF version does.
+                QPrinter* system = SystemPrinterOf(printer);
+                system->setPdfVersion(system->pdfVersion() == QPrinter::PdfVersion_1_6 ? QPrinter::PdfVersion_1_4
+                                                                                      : QPrinter::PdfVersion_1_6);
+            }
             printer.SetOutputFileName(pdf);
             if (c.dialogMarginsMm >= 0)
                 printer.SetMarginsMm(QMarginsF(c.dialogMarginsMm, c.dialogMarginsMm, c.dialogMarginsMm, c.dialogMarginsMm));
@@ -672,6 +726,13 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         const QImage page = form->Image1->Picture().convertToFormat(QImage::Format_RGB32).copy(
             QRect(0, 0, int(std::lround(PrinterPrintableWidth * z)), int(std::lround(PrinterPrintableHeight * z))));
         const QRect shown = InkBox(page);
+        // The paper the preview shows, in points.
+        const double paperWidthPt = PrinterPaperWidth * 72.0 / PrinterDpiX;
+        const double paperHeightPt = PrinterPaperHeight * 72.0 / PrinterDpiY;
+        if (c.systemLetter) {
+            EXPECT_NEAR(paperWidthPt, 612, 1);
+            EXPECT_NEAR(paperHeightPt, 792, 1);
+        }
         // The preview's print: the system print dialog, then the print.
         std::filesystem::remove(pdf);
         form->PrintButton->click();
@@ -680,6 +741,14 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         ASSERT_TRUE(PrintSettings.PrintAcceptedFlag);
         PrintProfile(PrintProfileRequest{});
         ASSERT_TRUE(std::filesystem::exists(pdf));
+        // The printed page is the preview's paper (pdfinfo: "Page size: w x h pts").
+        const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
+        double printedWidthPt = 0, printedHeightPt = 0;
+        const std::size_t sizeAt = info.find("Page size:");
+        ASSERT_NE(sizeAt, std::string::npos) << info;
+        ASSERT_EQ(std::sscanf(info.c_str() + sizeAt, "Page size: %lf x %lf", &printedWidthPt, &printedHeightPt), 2) << info;
+        EXPECT_NEAR(printedWidthPt, paperWidthPt, 1.0) << "the print came out on other paper than the preview showed";
+        EXPECT_NEAR(printedHeightPt, paperHeightPt, 1.0);
         const std::string png = (dir.path() / "sheet").string();
         CommandOutput("pdftoppm -singlefile -png -scale-to-x " + std::to_string(std::lround(PrinterPaperWidth * z)) +
                       " -scale-to-y " + std::to_string(std::lround(PrinterPaperHeight * z)) + " '" + pdf + "' '" + png + "'");
