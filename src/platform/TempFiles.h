@@ -1,7 +1,8 @@
 #pragma once
 // The program's folder of temporary files: the disk bitmaps of the plots ("dummy.bmp",
 // "dummy" + slot + ".bmp") and the palette file the palette editor writes. One setting for
-// all of them; by default a folder "QuodaxVezoRore" in the system's temporary location.
+// all of them; by default a folder of the running program's own ("QuodaxVezoRore-" and a
+// unique suffix) in the system's temporary location, removed when the program ends.
 
 #include <string>
 

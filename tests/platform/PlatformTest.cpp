@@ -3,6 +3,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/NumberLocale.h"
 #include "platform/Paths.h"
+#include "platform/TempFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(Paths, BackslashesBecomeSlashes)
 {
@@ -112,4 +115,44 @@ TEST(NumberLocale, NumbersKeepTheirPointUnderALanguageWithADecimalComma)
     EXPECT_EQ(german, "1,5"); // the locale really writes a comma
     EXPECT_EQ(ours, "1.5");
     EXPECT_EQ(read, 2.25);
+}
+
+// The plots' disk bitmaps live in a folder of the running program's own: two programs running
+// at once (here this test and a child process of it) get different folders, each only for its
+// owner, and never the one shared name.
+TEST(TempFiles, EachRunningProgramHasAFolderOfItsOwn)
+{
+    namespace fs = std::filesystem;
+    const std::string saved = TempFileDirectory;
+    TempFileDirectory.clear();
+    const std::string mine = TempFileFolder();
+    EXPECT_EQ(TempFileFolder(), mine) << "one folder for the whole run";
+    EXPECT_EQ(fs::path(mine).filename().string().rfind("QuodaxVezoRore-", 0), 0u) << mine;
+    EXPECT_TRUE(fs::is_directory(mine));
+    EXPECT_EQ(fs::status(mine).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    // A second program: the test program itself, started anew, prints its folder.
+    if (const char* path = std::getenv("QUODAX_PRINT_TEMP_FOLDER")) {
+        std::ofstream(path) << TempFileFolder();
+        return;
+    }
+    TempDir dir;
+    const std::string answer = dir.file("folder.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QUODAX_PRINT_TEMP_FOLDER", answer.c_str(), 1);
+        execl("/proc/self/exe", "test_platform", "--gtest_filter=TempFiles.EachRunningProgramHasAFolderOfItsOwn",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::ifstream in(answer);
+    std::string theirs;
+    std::getline(in, theirs);
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_NE(theirs, mine);
+    EXPECT_FALSE(fs::exists(theirs)) << "the other program's folder is removed when it ends";
+    TempFileDirectory = saved;
 }
