@@ -10,6 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 # (see the README's Layout section): includes in a circle are allowed only inside one folder.
 # Run by ctest as "engine_includes_no_windows":
 #   cmake -DSOURCE_DIR=<src> -DWIDGET_HEADER_DIRS=<dir|dir> -P CheckEngineIncludes.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/SourceChecks.cmake)
 set(layers platform base state display headers processing output picks import modelling filters2d views3d)
 set(window_headers "")
 string(REPLACE "|" ";" header_dirs "${WIDGET_HEADER_DIRS}")
@@ -22,9 +23,7 @@ if(count EQUAL 0)
   message(FATAL_ERROR "no Qt Widgets headers found in '${WIDGET_HEADER_DIRS}'")
 endif()
 
-file(GLOB_RECURSE sources ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
-list(FILTER sources EXCLUDE REGEX "/ui/")
-list(FILTER sources EXCLUDE REGEX "/app/")
+check_sources(sources RECURSE *.cpp *.h EXCLUDE "/ui/" "/app/")
 set(faults "")
 foreach(source ${sources})
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -33,14 +32,14 @@ foreach(source ${sources})
     get_filename_component(name ${header} NAME)
     if(header MATCHES "(^|/)ui/" OR header MATCHES "^Qt(Widgets|PrintSupport)(/|$)"
        OR (header MATCHES "^[Qq][^/]*$" AND name IN_LIST window_headers))
-      file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+      source_name(rel ${source})
       string(APPEND faults "  ${rel}: ${header}\n")
     elseif(source MATCHES "/platform/" AND header MATCHES "^base/")
-      file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+      source_name(rel ${source})
       string(APPEND faults "  ${rel}: ${header} (platform/ includes nothing of base/)\n")
     elseif(header MATCHES "^([a-z0-9]+)/")
       set(to_layer ${CMAKE_MATCH_1})
-      file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+      source_name(rel ${source})
       string(REGEX MATCH "^[^/]+" from_layer "${rel}")
       list(FIND layers ${from_layer} from_rank)
       list(FIND layers ${to_layer} to_rank)
@@ -58,7 +57,7 @@ set(kept_texts XAxisEditText YAxisEditText ZAxisEditText DepthAxisEditText Manua
 set(conversion "(TextTo[A-Za-z]*|StrTo[A-Za-z]*|SafeStrToFloat|EditNumberOf|std::sto[a-z]+|ato[fil]|strto[a-z]+)[ \t]*\\(")
 foreach(source ${sources})
   file(STRINGS ${source} lines REGEX "[A-Za-z0-9_]+EditText")
-  file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+  source_name(rel ${source})
   foreach(line ${lines})
     # Variables only: a function named so (a conversion rule that a form calls) is no control.
     string(REGEX MATCHALL "[A-Za-z0-9_]+EditText\\(?" names "${line}")
@@ -73,9 +72,6 @@ foreach(source ${sources})
   endforeach()
 endforeach()
 
-if(faults)
-  message(FATAL_ERROR "Engine sources include window headers (move the code into a ui/ "
-                      "folder, or give the engine a typed value or a callback), read control texts, or platform/ "
-                      "includes base/, or include a later layer:\n${faults}")
-endif()
-message(STATUS "engine sources: no window headers (${count} window header names checked)")
+string(CONCAT heading "Engine sources include window headers (move the code into a ui/ folder, or give the engine a "
+       "typed value or a callback), read control texts, or platform/ includes base/, or include a later layer")
+finish_source_check("${faults}" "${heading}" "engine sources: no window headers (${count} window header names checked)")

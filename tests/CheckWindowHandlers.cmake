@@ -6,17 +6,10 @@ cmake_minimum_required(VERSION 3.25)
 # &QDialog::accept, a control linked to another) are allowed.
 # Run by ctest as "window_handlers_own_profile":
 #   cmake -DSOURCE_DIR=<src> -P CheckWindowHandlers.cmake
-set(globs display/ui/DataShow*.cpp views3d/ui/*.cpp modelling/ui/*.cpp output/ui/*.cpp picks/ui/IntChoiceForm*.cpp
-          picks/ui/PickSaveForm.cpp headers/ui/FileHeaderForm.cpp)
-set(sources "")
-foreach(glob ${globs})
-  file(GLOB found ${SOURCE_DIR}/${glob})
-  list(APPEND sources ${found})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/SourceChecks.cmake)
+check_sources(sources MINIMUM 20 display/ui/DataShow*.cpp views3d/ui/*.cpp modelling/ui/*.cpp output/ui/*.cpp
+              picks/ui/IntChoiceForm*.cpp picks/ui/PickSaveForm.cpp headers/ui/FileHeaderForm.cpp)
 list(LENGTH sources count)
-if(count LESS 20)
-  message(FATAL_ERROR "only ${count} window sources found under '${SOURCE_DIR}'")
-endif()
 set(faults "")
 foreach(source ${sources})
   file(READ ${source} text)
@@ -24,7 +17,7 @@ foreach(source ${sources})
   # A square bracket would hold a list together: a lambda's capture is written as "^".
   string(REPLACE "[" "^" text "${text}")
   string(REPLACE "]" "^" text "${text}")
-  file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+  source_name(rel ${source})
   # connect(sender, signal, this or a window, handler) and QTimer::singleShot(time, this,
   # handler): the handler's first word.
   string(REGEX MATCHALL "(connect|singleShot)\\([^;{}]*, (this|&w), [A-Za-z_&^]+" connects "${text}")
@@ -41,7 +34,4 @@ foreach(source ${sources})
     string(APPEND faults "  ${rel}: ${h}\n")
   endforeach()
 endforeach()
-if(faults)
-  message(FATAL_ERROR "window handlers not passed through the window's profile:\n${faults}")
-endif()
-message(STATUS "${count} window sources checked")
+finish_source_check("${faults}" "window handlers not passed through the window's profile" "${count} window sources checked")

@@ -3,18 +3,6 @@
 #include "platform/MessageDialogs.h"
 
 namespace {
-class SilentProgress final : public ProgressReporter {
-public:
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
-    void replaceLine(int, const std::string&) override {}
-    void end() override {}
-    void processEvents() override {}
-};
-
 SilentProgress silent;
 ProgressReporter* current = &silent;
 } // namespace

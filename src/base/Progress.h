@@ -31,6 +31,20 @@ public:
     virtual void processEvents() = 0;
 };
 
+// Does nothing at any call: the reporter without a window, and the base of reporters that
+// watch only some of the calls (they override those).
+class SilentProgress : public ProgressReporter {
+public:
+    void begin(int, int) override {}
+    void setPosition(int) override {}
+    void stepIt() override {}
+    void clearLines() override {}
+    void addLine(const std::string&) override {}
+    void replaceLine(int, const std::string&) override {}
+    void end() override {}
+    void processEvents() override {}
+};
+
 // Installs the reporter (the processing-status window at start-up); nullptr restores the silent one.
 void SetProgressReporter(ProgressReporter* reporter);
 ProgressReporter& Progress();

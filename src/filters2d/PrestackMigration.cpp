@@ -68,9 +68,9 @@ public:
         NextPowerOfTwo(samples, length_);
         if (differentiate_) spectrum_ = std::make_unique<FilterArray>();
     }
-    // Reads every trace once: the headers are kept, the samples when they may be held. The
-    // window's events run every 50 traces (reading and differentiating a large input takes
-    // seconds); false after a Cancel.
+    // Reads every trace once: the headers are kept, the samples when they may be held. Every
+    // 50 traces the status line shows the traces read and the window's events run (reading and
+    // differentiating a large input takes seconds); false after a Cancel.
     bool load(std::vector<TraceHeader>& headers, bool hold)
     {
         headers.resize(static_cast<std::size_t>(traces_));
@@ -80,7 +80,9 @@ public:
             float* into = hold ? memory_.data() + static_cast<std::size_t>(m - 1) * stride_ : buffer_.data();
             read(into);
             headers[static_cast<std::size_t>(m - 1)] = CurrentTraceHeader;
-            if (m % StepProgressInterval == 0) {
+            if (m % StepProgressInterval == 0 || m == traces_) {
+                ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(m) + " of " +
+                                                         std::to_string(traces_) + " traces");
                 PumpEvents();
                 if (CancelRequested) return false;
             }
@@ -401,6 +403,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                                          : static_cast<std::uint64_t>(0.8 * static_cast<double>(PhysicalMemoryBytes()));
     PrestackInput traces(inFile, in.Traces, in.Samples, kirchhoff);
     PrestackGeometry g;
+    ProgressAddLine("read trace no: 0 of " + std::to_string(in.Traces) + " traces");
+    ++StatusLineIndex;
     CancelRequested = false;
     bool loaded = false;
     try {

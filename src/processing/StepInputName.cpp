@@ -1,5 +1,6 @@
 #include "processing/StepInputName.h"
 
+#include "base/FileNames.h"
 #include "state/PlotSettings.h"
 
 namespace {
@@ -23,8 +24,11 @@ std::string StepCompanionFileName() { return FlowCompanion.empty() ? SlotFileNam
 FlowInputNameScope::FlowInputNameScope(const std::string& flowInput)
     : outerInput_(FlowInput), outerCompanion_(FlowCompanion), outerStep_(FlowStep)
 {
-    // A flow inside a step after the first of another reads that flow's work pair.
-    if (FlowCompanion.empty() || FlowStep < 2) FlowCompanion = flowInput;
+    // A flow inside a step after the first of another that reads that flow's work pair
+    // (DUMMYDAT...) keeps the outer flow's input; one over files the step made of its own (the
+    // copy of "suppress multiples" with its scaled picks) takes their name.
+    const bool outerWorkPair = ExtractUpperFileName(flowInput).rfind("DUMMYDAT", 0) == 0;
+    if (FlowCompanion.empty() || FlowStep < 2 || !outerWorkPair) FlowCompanion = flowInput;
     FlowInput = flowInput;
     FlowStep = 0;
 }

@@ -10,8 +10,9 @@ std::string StepInputNameForMessages();
 
 // The data file whose name names the running step's companion files (its picks in LINEDATA,
 // its static corrections "correct.<NAME>", the siblings a merge looks for). Outside a flow it
-// is the step's input; in a flow (also one run inside a step of another) the flow's input, as
-// the user gave it: the work pairs have no companion files.
+// is the step's input; in a flow (also one run inside a step of another on that flow's work
+// pair) the flow's input, as the user gave it: the work pairs have no companion files. A flow
+// run by a step over files of its own (a copy with picks made for it) takes their name.
 std::string StepCompanionFileName();
 
 // Kept by the sequence runner for one run: the flow's input and the step it is at.

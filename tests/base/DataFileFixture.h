@@ -53,17 +53,12 @@ inline TraceHeader ReadTestTrace(const std::string& dataName, int i, std::vector
 }
 
 // A progress reporter that records the replaced lines and can press Cancel after some pumps.
-class RecordingProgress : public ProgressReporter {
+class RecordingProgress : public SilentProgress {
 public:
     RecordingProgress() { SetProgressReporter(this); }
     ~RecordingProgress() override { SetProgressReporter(nullptr); }
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
     void addLine(const std::string& text) override { lines.push_back(text); }
     void replaceLine(int, const std::string& text) override { lines.push_back(text); }
-    void end() override {}
     void processEvents() override
     {
         ++pumps;

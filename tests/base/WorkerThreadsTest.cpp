@@ -40,15 +40,8 @@ void AwaitSecondWorker(const std::atomic<int>& helpersSeen)
 
 // Events of the window as a step lets them run: counts the pumps, notes their threads, and
 // runs `onPump` in each.
-class PumpRecorder : public ProgressReporter {
+class PumpRecorder : public SilentProgress {
 public:
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
-    void replaceLine(int, const std::string&) override {}
-    void end() override {}
     void processEvents() override
     {
         {

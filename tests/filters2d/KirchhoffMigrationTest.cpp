@@ -473,18 +473,12 @@ TEST_F(KirchhoffTest, ThreadsGiveTheSectionOfOneThread)
 
 // A window's events during the step, as the status window lets them run: the traces it was
 // told of so far, and what a pump does.
-class WindowDuringStep : public ProgressReporter {
+class WindowDuringStep : public SilentProgress {
 public:
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
     void replaceLine(int, const std::string& text) override
     {
         if (text.rfind("processing trace no: ", 0) == 0 && text.rfind("processing trace no: 0 ", 0) != 0) ++traceLines;
     }
-    void end() override {}
     void processEvents() override
     {
         if (pumps++ == 0) traceLinesAtFirstPump = traceLines;

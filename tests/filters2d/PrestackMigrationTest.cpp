@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -617,7 +618,8 @@ TEST_F(PrestackTest, ACancelledMigrationWritesNothing)
         SCOPED_TRACE(inputLimit);
         PrestackInputMemoryLimit = inputLimit;
         readHeader(header);
-        CancellingProgress cancel;
+        // At the first count of migrated traces (after the input is read).
+        CancellingProgress cancel("processing trace no: ");
         SetProgressReporter(&cancel);
         EXPECT_FALSE(run(depth()));
         SetProgressReporter(nullptr);
@@ -634,14 +636,9 @@ TEST_F(PrestackTest, ThreadedSummationShowsProgressAndTakesCancelWithinTheBatch)
 {
     writeShotGathers();
     WorkerPumpInterval = 0; // a pump at every chance, so that the count does not hang on speed
-    struct Watch : ProgressReporter {
-        void begin(int, int) override {}
-        void setPosition(int) override {}
-        void stepIt() override {}
-        void clearLines() override {}
+    struct Watch : SilentProgress {
         void addLine(const std::string& text) override { note(text); }
         void replaceLine(int, const std::string& text) override { note(text); }
-        void end() override {}
         void processEvents() override
         {
             ++pumps;
@@ -689,6 +686,75 @@ TEST_F(PrestackTest, ThreadedSummationShowsProgressAndTakesCancelWithinTheBatch)
     }
     MaxWorkerThreads = 0;
     WorkerPumpInterval = 50;
+}
+
+// The input read before the migration (with the differentiation of the "Kirchhoff" option, held
+// in memory or not, on one thread and on eight) shows the traces read every 50 traces and lets
+// the window's events run after each: a Cancel there ends the step before the migration starts,
+// with the earlier output as it was.
+TEST_F(PrestackTest, TheInputReadShowsItsTracesAndTakesCancelBeforeTheMigration)
+{
+    writeShotGathers();
+    struct Lines : SilentProgress {
+        void addLine(const std::string& text) override { shown.push_back(text); }
+        void replaceLine(int, const std::string& text) override { shown.push_back(text); }
+        void processEvents() override
+        {
+            if (!shown.empty() && shown.back() == cancelAt) CancelRequested = true;
+            if (!shown.empty() && shown.back().rfind("read trace no: ", 0) == 0) pumpedAfter.insert(shown.back());
+        }
+        std::vector<std::string> shown;
+        std::string cancelAt;
+        std::set<std::string> pumpedAfter; // read lines the window's events ran after
+        std::vector<std::string> reads() const
+        {
+            std::vector<std::string> r;
+            for (const std::string& line : shown)
+                if (line.rfind("read trace no: ", 0) == 0) r.push_back(line);
+            return r;
+        }
+        bool migrationStarted() const
+        {
+            return std::any_of(shown.begin(), shown.end(),
+                               [](const std::string& line) { return line.rfind("processing trace no: ", 0) == 0; });
+        }
+    };
+    const auto read = [](int m) { return "read trace no: " + std::to_string(m) + " of 240 traces"; };
+    for (int threads : {1, 8})
+        for (std::uint64_t inputLimit : {0, 1}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, input limit " + std::to_string(inputLimit));
+            MaxWorkerThreads = threads;
+            PrestackInputMemoryLimit = inputLimit;
+            {
+                readHeader(header);
+                Lines watch;
+                SetProgressReporter(&watch);
+                const bool ran = run(depth(), 1);
+                SetProgressReporter(nullptr);
+                ASSERT_TRUE(ran) << ::testing::PrintToString(Dialogs().texts());
+                EXPECT_EQ(watch.reads(), (std::vector<std::string>{read(0), read(50), read(100), read(150), read(200),
+                                                                   read(240)}));
+                EXPECT_EQ(watch.pumpedAfter, (std::set<std::string>{read(50), read(100), read(150), read(200), read(240)}));
+                const auto firstMigrated = std::find_if(watch.shown.begin(), watch.shown.end(), [](const std::string& l) {
+                    return l.rfind("processing trace no: ", 0) == 0;
+                });
+                ASSERT_NE(firstMigrated, watch.shown.end());
+                EXPECT_EQ(std::find(firstMigrated, watch.shown.end(), read(240)), watch.shown.end());
+            }
+            const auto earlierData = FileBytes(out), earlierHeader = FileBytes(DataFilePairRule(out));
+            readHeader(header);
+            Lines watch;
+            watch.cancelAt = read(100);
+            SetProgressReporter(&watch);
+            EXPECT_FALSE(run(depth(), 1));
+            SetProgressReporter(nullptr);
+            EXPECT_TRUE(CancelRequested);
+            EXPECT_EQ(watch.reads(), (std::vector<std::string>{read(0), read(50), read(100)}));
+            EXPECT_FALSE(watch.migrationStarted());
+            EXPECT_EQ(FileBytes(out), earlierData);
+            EXPECT_EQ(FileBytes(DataFilePairRule(out)), earlierHeader);
+            CancelRequested = false;
+        }
 }
 
 TEST_F(PrestackTest, RunsFromTheStepTable)

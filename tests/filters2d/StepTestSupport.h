@@ -54,19 +54,13 @@ protected:
 
 // A progress display that asks to stop (CancelRequested): at the first pump of events when
 // StopAtLine is empty, else when a status line beginning with it is written.
-class CancellingProgress : public ProgressReporter {
+class CancellingProgress : public SilentProgress {
 public:
     explicit CancellingProgress(std::string StopAtLine = {}) : stopAt_(std::move(StopAtLine)) {}
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
     void replaceLine(int, const std::string& text) override
     {
         if (!stopAt_.empty() && text.rfind(stopAt_, 0) == 0) CancelRequested = true;
     }
-    void end() override {}
     void processEvents() override
     {
         if (stopAt_.empty()) CancelRequested = true;

@@ -66,7 +66,7 @@ inline std::vector<std::string> ImportReportNotes(const std::string& path)
 }
 
 // A progress channel that keeps the status lines and runs a hook whenever events are pumped.
-class RecordingProgress final : public ProgressReporter {
+class RecordingProgress final : public SilentProgress {
 public:
     void begin(int maximum, int step) override
     {
@@ -91,7 +91,6 @@ public:
         if (index >= 0 && index < static_cast<int>(lines.size())) lines.erase(lines.begin() + index);
         lines.push_back(text);
     }
-    void end() override {}
     void processEvents() override
     {
         if (onEvents) onEvents();

@@ -65,7 +65,16 @@ protected:
         return f;
     }
     std::string work() const { return dir.file("DUMMYDAT.DAT"); }
-    std::string finalData() const { return procFile("LINE.01T"); }
+    std::string finalData() const { return procFile(stem + ".01T"); }
+    std::string finalHeader() const { return procFile(stem + ".01R"); }
+    // The flow's input is <project>/<stem>.DAT.
+    void inputNamed(const std::string& name)
+    {
+        stem = name;
+        data = dir.file(name + ".DAT");
+        header = DataFilePairRule(data);
+    }
+    std::string stem = "LINE";
     // Sample 1 of trace 2 of a result.
     float firstSample(const std::string& name)
     {
@@ -186,7 +195,7 @@ protected:
         addStep(1, "addition", 0, 5.0f);
         ASSERT_FALSE(runSequence().stop) << ::testing::PrintToString(Dialogs().texts());
         earlierData = FileBytes(finalData());
-        earlierHeader = FileBytes(procFile("LINE.01R"));
+        earlierHeader = FileBytes(finalHeader());
         ASSERT_EQ(firstSample(finalData()), 26.0f);
         writeProfile();
         Dialogs().reset();
@@ -194,13 +203,13 @@ protected:
     void expectEarlierOutputKept(const std::string& what)
     {
         EXPECT_EQ(FileBytes(finalData()), earlierData) << what;
-        EXPECT_EQ(FileBytes(procFile("LINE.01R")), earlierHeader) << what;
+        EXPECT_EQ(FileBytes(finalHeader()), earlierHeader) << what;
         for (const char* name : {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDATB.DAT", "DUMMYDATB.PAR"})
             EXPECT_FALSE(fs::exists(dir.file(name))) << what << ": " << name;
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(dir.file("PROCDATA"))) left.push_back(e.path().filename().string());
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"LINE.01R", "LINE.01T"})) << what;
+        EXPECT_EQ(left, (std::vector<std::string>{stem + ".01R", stem + ".01T"})) << what;
     }
     std::vector<unsigned char> earlierData, earlierHeader;
 };
@@ -229,57 +238,95 @@ TEST_F(EarlierOutputTest, ARefusedLaterStepKeepsTheEarlierOutput)
 
 TEST_F(EarlierOutputTest, LaterStepsFindTheFilesOfTheFlowsInput)
 {
-    // The second step reads the work pair of the first, but its picks or static corrections
-    // are those the user made for the flow's input (LINEDATA/LINE.PCK, correct.LINE). With
-    // them it runs on the result of step 1 (input + 1); without them it refuses and the
-    // earlier output stays.
-    const auto writePicks = [this] {
-        // Trace i (at i - 1 m from the profile's start) picked at 1, 2 or 3 ns: type 3 moves
-        // each trace down by its pick, the output 3 samples longer.
+    // The second step reads the work pair of the first, but its picks, static corrections or
+    // numbered siblings are those of the flow's input (LINEDATA/LINE.PCK, correct.LINE,
+    // LINE2.DAT beside LINE1.DAT). With them it runs on the result of step 1 (input + 1: trace
+    // i holds 10 i + 1 + k at sample k); without them it refuses and the earlier output stays,
+    // or, for the merge, joins the one file it found.
+    const auto writePicks = [this](double (*at)(int)) {
         fs::create_directories(dir.file("LINEDATA"));
         PickSet picks;
         for (int i = 1; i <= 6; ++i) {
             PickRecord p;
             p.TraceNumber = i;
             p.Distance = i - 1;
-            p.TravelTime = 1 + (i - 1) % 3;
+            p.TravelTime = at(i);
             picks.Add(p);
         }
         bool error = true;
         WritePickFile(picks, error, "LINE");
         ASSERT_FALSE(error);
     };
+    // Trace i (at i - 1 m from the profile's start) picked at 1, 2 or 3 ns: type 3 moves each
+    // trace down by its pick, the output 3 samples longer.
+    const auto steppedPicks = [&] { writePicks([](int i) { return 1.0 + (i - 1) % 3; }); };
+    // A flat pick at 1 ns: "suppress multiples" of order 1 (at 2 ns) with a window from 2 ns
+    // before to 2 ns after it (every sample) and a running mean over 3 traces takes from each
+    // trace the mean of it and its neighbours (two traces at the ends): 0 inside, -5 on trace 1
+    // (12 + k - (12 + k + 22 + k) / 2), +5 on trace 6.
+    const auto flatPicks = [&] { writePicks([](int) { return 1.0; }); };
     // 2 ns at every position: up by 2 samples, 2 samples shorter.
     const auto writeCorrections = [this] { std::ofstream(dir.file("correct.LINE")) << "0 2\n10 2\n"; };
+    // LINE2.DAT: 6 traces of 2 samples, 100 i + k; merged after the 4 samples of step 1.
+    const auto writeSibling = [this] {
+        WriteTestDataFile(dir.file("LINE2.DAT"), 3, 6, 2, [](int i, TraceHeader& h, float* s) {
+            h.Distance = i;
+            for (int k = 1; k <= 2; ++k) s[k] = static_cast<float>(100 * i + k);
+        });
+        readHeader(header);
+    };
     const struct Case {
         const char* label;
+        const char* input;
         int type, p1;
+        float p4, p5, p6, p7;
         std::function<void()> companion;
-        std::vector<float> trace2; // trace 2 after step 1 holds 22, 23, 24, 25
+        std::vector<float> trace1, trace2; // before: 12, 13, 14, 15 and 22, 23, 24, 25
+        bool refusedWithout;
     } cases[] = {
-        {"correct picked phase", 3, 0, writePicks, {0, 0, 22, 23, 24, 25, 0}},
-        {"static correction", 0, 1, writeCorrections, {24, 25}},
+        {"correct picked phase", "LINE", 3, 0, 0, 0, 0, 0, steppedPicks, {0, 12, 13, 14, 15, 0, 0},
+         {0, 0, 22, 23, 24, 25, 0}, true},
+        {"static correction", "LINE", 0, 1, 0, 0, 0, 0, writeCorrections, {14, 15}, {24, 25}, true},
+        {"suppress multiples", "LINE", 0, 0, 4, 2, 1, 3, flatPicks, {-5, -5, -5, -5}, {0, 0, 0, 0}, true},
+        {"merge in timedir.", "LINE1", 0, 0, 0, 0, 0, 0, writeSibling, {12, 13, 14, 15, 101, 102},
+         {22, 23, 24, 25, 201, 202}, false},
     };
     for (const Case& c : cases) {
         for (bool present : {true, false}) {
             const std::string what = std::string(c.label) + (present ? " with" : " without") + " its file";
+            inputNamed(c.input);
             writeEarlierOutput();
             fs::remove_all(dir.file("LINEDATA"));
             fs::remove(dir.file("correct.LINE"));
+            fs::remove(dir.file("LINE2.DAT"));
+            fs::remove(dir.file("LINE2.PAR"));
             if (present) c.companion();
             addStep(1, "addition", 0, 1.0f);
-            addStep(2, c.label, 10, 0.0f);
+            addStep(2, c.label, 10, c.p4, c.p6, c.p7);
+            ProcessingSequence.Steps[1].RealParams[1] = c.p5;
             ProcessingSequence.Steps[1].TypeCode = static_cast<std::int16_t>(c.type);
             ProcessingSequence.Steps[1].IntParams[0] = static_cast<std::int16_t>(c.p1);
             const Flags f = runSequence();
-            if (!present) {
+            if (!present && c.refusedWithout) {
                 EXPECT_TRUE(f.stop) << what;
                 expectEarlierOutputKept(what);
                 continue;
             }
-            ASSERT_FALSE(f.stop || f.abort) << what << ::testing::PrintToString(Dialogs().texts());
+            if (f.stop || f.abort) {
+                ADD_FAILURE() << what << ::testing::PrintToString(Dialogs().texts());
+                continue;
+            }
             EXPECT_EQ(historyCount(finalData()), 2) << what;
+            if (!present) {
+                EXPECT_EQ(samplesOf(finalData(), 2), (std::vector<float>{22, 23, 24, 25})) << what;
+                continue;
+            }
+            EXPECT_EQ(samplesOf(finalData(), 1), c.trace1) << what;
             EXPECT_EQ(samplesOf(finalData(), 2), c.trace2) << what;
+            if (c.label == std::string("suppress multiples")) {
+                EXPECT_EQ(samplesOf(finalData(), 5), (std::vector<float>{0, 0, 0, 0})) << what;
+                EXPECT_EQ(samplesOf(finalData(), 6), (std::vector<float>{5, 5, 5, 5})) << what;
+            }
         }
     }
 }

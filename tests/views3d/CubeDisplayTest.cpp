@@ -50,14 +50,11 @@ void MakeVolume(int nx, int ny, int nz, int (*value)(int, int, int))
 }
 
 // A progress reporter that keeps the status lines and can ask for Cancel after n events.
-class RecordingProgress : public ProgressReporter {
+class RecordingProgress : public SilentProgress {
 public:
     std::vector<std::string> Lines;
     int CancelAfter = -1;
     int Events = 0;
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
     void clearLines() override { Lines.clear(); }
     void addLine(const std::string& text) override { Lines.push_back(text); }
     void replaceLine(int index, const std::string& text) override
@@ -66,7 +63,6 @@ public:
         Lines.push_back(text);
         Status.push_back(text);
     }
-    void end() override {}
     void processEvents() override
     {
         if (++Events == CancelAfter) CancelRequested = true;

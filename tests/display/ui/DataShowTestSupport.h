@@ -97,17 +97,10 @@ protected:
 };
 
 // Stands in for the processing-status window: runs `step` at every pump of events.
-class ScriptedProgress : public ProgressReporter {
+class ScriptedProgress : public SilentProgress {
 public:
     std::function<void(int pump)> step;
     int pumps = 0;
-    void begin(int, int) override {}
-    void setPosition(int) override {}
-    void stepIt() override {}
-    void clearLines() override {}
-    void addLine(const std::string&) override {}
-    void replaceLine(int, const std::string&) override {}
-    void end() override {}
     void processEvents() override
     {
         ++pumps;

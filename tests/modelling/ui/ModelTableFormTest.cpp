@@ -50,6 +50,18 @@ protected:
         auto* item = new QTableWidgetItem(QString::fromLatin1(text));
         table->StringGrid1->setItem(row, column, item);
     }
+    // Types rows 1, 2, ... of the point grid, from column 1 on.
+    void TypeRows(std::initializer_list<std::initializer_list<const char*>> rows)
+    {
+        int row = 0;
+        for (const auto& cells : rows) {
+            ++row;
+            int column = 0;
+            for (const char* text : cells) Cell(row, ++column, text);
+        }
+    }
+    // The boundary a user types first: (0, 10) and (100, 20) at vp 1500.
+    void TypeFirstBoundary() { TypeRows({{"0", "10", "1500"}, {"100", "20", "1500"}}); }
     std::string Text(QTableWidget* grid, int row, int column) const
     {
         return grid->item(row, column) ? grid->item(row, column)->text().toStdString() : std::string();
@@ -366,12 +378,7 @@ TEST_F(ModelTableTest, ALayerTypedIntoANewModelIsDrawnAfterTakeOverAndUpdate)
     ActualLayer = 2;
     table->ActualizeStringGrid1(true);
     const int before = NonWhitePixels(window->Image1->Picture());
-    Cell(1, 1, "0");
-    Cell(1, 2, "10");
-    Cell(1, 3, "1500");
-    Cell(2, 1, "100");
-    Cell(2, 2, "20");
-    Cell(2, 3, "1500");
+    TypeFirstBoundary();
     table->TakeOverButtonClick();
     EXPECT_EQ(window->XMinEdit->text().toStdString(), "0");
     EXPECT_EQ(window->XMaxEdit->text().toStdString(), "100");
@@ -398,20 +405,14 @@ TEST_F(ModelTableTest, ANewWindowStartsOnTheFirstLayerAUserTypesAndSaysWhereRows
     window->show();
     table = &ShowModelTableForm();
     const int before = NonWhitePixels(window->Image1->Picture());
-    Cell(1, 1, "0");
-    Cell(1, 2, "10");
-    Cell(1, 3, "1500");
-    Cell(2, 1, "100");
-    Cell(2, 2, "20");
-    Cell(2, 3, "1500");
+    TypeFirstBoundary();
     table->UpdateButton->click();
     EXPECT_TRUE(Dialogs().messages().empty()) << Dialogs().texts().front();
     EXPECT_EQ(Model->layer(2).PointCount, 2);
     EXPECT_GT(NonWhitePixels(window->Image1->Picture()), before + 50);
 
     window->LayerNumberEdit->setValue(0);
-    Cell(1, 1, "5");
-    Cell(1, 2, "7");
+    TypeRows({{"5", "7"}});
     table->UpdateButton->click();
     ASSERT_EQ(Dialogs().texts().size(), 1u);
     EXPECT_EQ(Dialogs().texts()[0].rfind("layer 0 holds no points - the rows were not taken", 0), 0u);
@@ -419,10 +420,7 @@ TEST_F(ModelTableTest, ANewWindowStartsOnTheFirstLayerAUserTypesAndSaysWhereRows
 
     window->TopographyBox->setChecked(false);
     window->LayerNumberEdit->setValue(1);
-    Cell(1, 1, "0");
-    Cell(1, 2, "3");
-    Cell(2, 1, "100");
-    Cell(2, 2, "4");
+    TypeRows({{"0", "3"}, {"100", "4"}});
     table->UpdateButton->click();
     ASSERT_EQ(Dialogs().texts().size(), 2u);
     EXPECT_EQ(Dialogs().texts()[1].rfind("layer 1 is the model's top", 0), 0u);
