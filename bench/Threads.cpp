@@ -22,6 +22,10 @@
 //   PrestackCurved   the same on "curved ray fast" (depth 2 m), whose ray tracing runs first
 //   FkLineParts      "fk filter-lineparts" (negative kx) of 3200 traces x 256 samples in parts of
 //                    100 traces: many small transforms, where threads must cost nothing
+//   Kirchhoff2DLong, Diffraction2DLong   Kirchhoff2D and Diffraction2D on 10000 traces x 1024
+//                    samples, StoltLarge Stolt on 8192 traces x 2048 samples, SemblanceLarge
+//                    Semblance on 4000 traces: nearer a survey line, where the fixed costs of a
+//                    run (flushing the output to the disk, first touch of new memory) weigh less
 //   FkLinePartsLarge the same on 16000 traces x 1024 samples, nearer a survey line: 160 parts
 
 #include "BenchFiles.h"
@@ -64,6 +68,11 @@ const int Receivers = BenchSize(200, 20);
 const Profile ShotGathers{"SHOTS.DAT", 4 * Receivers, BenchSize(512, 128)};
 const Profile Parts{"PARTS.DAT", BenchSize(3200, 300), 256};
 const Profile LargeParts{"LARGEPARTS.DAT", BenchSize(16000, 200), BenchSize(1024, 64)};
+// Profiles nearer a survey's size, where the fixed costs of a run (opening, flushing the output
+// to the disk, the first touch of new memory) weigh less than on the small ones above.
+const Profile LongSection{"LONGSECTION.DAT", BenchSize(10000, 64), BenchSize(1024, 128)};
+const Profile LargeSquare{"LARGESQUARE.DAT", BenchSize(8192, 64), BenchSize(2048, 64)};
+const Profile LargeCoherence{"LARGECOHERENCE.DAT", BenchSize(4000, 64), BenchSize(1000, 128)};
 
 // Random samples; ensemble number = line of tracesPerLine traces.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -136,6 +145,10 @@ const ThreadedStep Steps[] = {
      prestackInput, prestackDone},
     {"FkLineParts", &Parts, FkFilterLineParts, "fk filter-lineparts", {1, 100, 0, 2, 3.0f, 3.0f, 0.0f, 1.0f}, nullptr,
      nullptr, 2},
+    {"Kirchhoff2DLong", &LongSection, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
+    {"Diffraction2DLong", &LongSection, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
+    {"StoltLarge", &LargeSquare, MigrateFkStolt, "fk migration (Stolt)", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}},
+    {"SemblanceLarge", &LargeCoherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 3.0f, 0.0f, 0.0f}},
     {"FkLinePartsLarge", &LargeParts, FkFilterLineParts, "fk filter-lineparts", {1, 100, 0, 2, 3.0f, 3.0f, 0.0f, 1.0f},
      nullptr, nullptr, 2},
 };
@@ -209,7 +222,9 @@ int main(int argc, char** argv)
             return makeLines(Section, Section.traces) && makeLines(Square, Square.traces) &&
                    makeLines(Block, BlockTracesPerLine) && makeLines(FkBlock, FkBlockTracesPerLine) &&
                    makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots() &&
-                   makeLines(Parts, Parts.traces) && makeLines(LargeParts, LargeParts.traces);
+                   makeLines(Parts, Parts.traces) && makeLines(LargeParts, LargeParts.traces) &&
+                   makeLines(LongSection, LongSection.traces) && makeLines(LargeSquare, LargeSquare.traces) &&
+                   makeLines(LargeCoherence, LargeCoherence.traces);
         },
         ratios);
     const double cores = std::thread::hardware_concurrency();
