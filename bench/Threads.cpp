@@ -5,7 +5,15 @@
 // machine's cores and load average are printed first, since a loaded machine lowers it. Last,
 // for each step on one thread, the part of its time spent outside the worker threads' calls
 // (reading, writing, set-up: the serial part s) and the most that s allows on the machine's
-// cores, 1 / (s + (1 - s) / cores): what no loading of the machine explains.
+// cores, 1 / (s + (1 - s) / cores): what no loading of the machine explains. Then, from the two
+// times of each step, the serial fraction its speed-up implies on the threads it had,
+// e = (1/S - 1/p) / (1 - 1/p) for speed-up S on p threads: everything that did not scale,
+// including the waits for memory and the reading and writing done beside the threads, which the
+// share on one thread counts as parallel.
+// Beside the steps, what the machine itself gives on all cores through the same worker threads:
+//   MachineCompute   chains of multiply-adds in registers, no memory traffic: the cores alone
+//   MachineStream    one pass reading two arrays and writing a third, 64 MB each: the memory
+//                    bandwidth that passes over large arrays (fk, 3D volumes) share
 //   Kirchhoff2D      "Kirchhoff migration" of 2000 traces x 1024 samples, 201 traces wide
 //   Kirchhoff2DWide  the same, 801 traces wide: the summation outweighs reading, writing and
 //                    flushing the files, the part of every step that stays on one thread
@@ -50,6 +58,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace bench_files;
 
@@ -166,6 +176,8 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 std::map<std::string, SerialPart> serialParts;
+// Wall-clock seconds per iteration of each step, by name and threads (1, and 0 for all).
+std::map<std::string, std::map<int, double>> iterationSeconds;
 
 // The step over its profile once per iteration with the threads of the benchmark's argument.
 void runStep(benchmark::State& state, const ThreadedStep& s)
@@ -194,9 +206,50 @@ void runStep(benchmark::State& state, const ThreadedStep& s)
         part.cpu += threadCpuSeconds() - cpu;
     }
     if (state.range(0) == 1) serialParts[s.name] = part;
+    if (state.iterations() > 0)
+        iterationSeconds[s.name][static_cast<int>(state.range(0))] = part.total / static_cast<double>(state.iterations());
     if (s.after) s.after();
     MaxWorkerThreads = 0;
     ReportBytes(state, *s.profile);
+}
+
+// Chains of multiply-adds, 64 chains per item and 512 items, each chain in registers.
+void machineCompute(benchmark::State& state)
+{
+    MaxWorkerThreads = static_cast<int>(state.range(0));
+    constexpr int items = 512;
+    const long steps = BenchSmokeRun() ? 1000 : 400000;
+    std::vector<double> results(items);
+    for (auto _ : state) {
+        ParallelFor(items, WorkerThreadsFor(items), [&](int item, int) {
+            double x[8];
+            for (int c = 0; c < 8; ++c) x[c] = 1.0 + item + c;
+            for (long k = 0; k < steps; ++k)
+                for (double& v : x) v = v * 1.0000001 + 1.0e-9;
+            results[static_cast<std::size_t>(item)] = x[0] + x[7];
+        });
+        benchmark::DoNotOptimize(results.data());
+    }
+    MaxWorkerThreads = 0;
+}
+
+// c = a + 1.5 b over arrays of 16 Mi floats, in 1024 pieces.
+void machineStream(benchmark::State& state)
+{
+    MaxWorkerThreads = static_cast<int>(state.range(0));
+    const std::size_t n = BenchSmokeRun() ? (1u << 16) : (1u << 24);
+    constexpr int items = 1024;
+    std::vector<float> a(n, 1.0f), b(n, 2.0f), c(n, 0.0f);
+    for (auto _ : state) {
+        ParallelFor(items, WorkerThreadsFor(items), [&](int item, int) {
+            const std::size_t lo = n * static_cast<std::size_t>(item) / items,
+                              hi = n * static_cast<std::size_t>(item + 1) / items;
+            for (std::size_t k = lo; k < hi; ++k) c[k] = a[k] + 1.5f * b[k];
+        });
+        benchmark::DoNotOptimize(c.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(3 * n * sizeof(float)));
+    MaxWorkerThreads = 0;
 }
 
 } // namespace
@@ -215,6 +268,15 @@ int main(int argc, char** argv)
             ->Iterations(BenchIterations(2))
             ->UseRealTime();
         ratios.push_back({std::string(step.name) + "/1", std::string(step.name) + "/0"});
+    }
+    for (const auto& [name, run] : {std::pair{"MachineCompute", &machineCompute}, std::pair{"MachineStream", &machineStream}}) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Arg(1)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(BenchIterations(5))
+            ->UseRealTime();
+        ratios.push_back({std::string(name) + "/1", std::string(name) + "/0"});
     }
     const int result = RunFileBenchmarks(
         argc, argv,
@@ -240,6 +302,17 @@ int main(int argc, char** argv)
         const auto most = [&](double s) { return 1.0 / (s + (1.0 - s) / cores); };
         std::printf("  %-20s time %5.1f %% -> at most %5.2f    CPU %5.1f %% -> at most %5.2f\n", name.c_str(),
                     100.0 * serial, most(serial), 100.0 * serialCpu, most(serialCpu));
+    }
+    heading = false;
+    for (const auto& [name, seconds] : iterationSeconds) {
+        const auto one = seconds.find(1), all = seconds.find(0);
+        if (one == seconds.end() || all == seconds.end() || all->second <= 0.0 || cores < 2) continue;
+        if (!heading)
+            std::printf("\nSerial fraction implied by the speed-up S on %.0f threads, (1/S - 1/p) / (1 - 1/p):\n", cores);
+        heading = true;
+        const double speedUp = one->second / all->second;
+        std::printf("  %-20s S %5.2f -> %5.1f %%\n", name.c_str(), speedUp,
+                    100.0 * (1.0 / speedUp - 1.0 / cores) / (1.0 - 1.0 / cores));
     }
     std::fflush(stdout);
     return result;
