@@ -6,6 +6,7 @@
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "base/CacheLines.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/SemblanceAnalysis.h"
@@ -167,7 +168,7 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
         std::vector<ReadAheadHeader> headers;
         std::vector<std::pair<int, int>> places; // position in its line, line
         ProfileArray weights, samples;           // a trace per row
-    } batches[3];
+    } batches[2];
     for (OutputBatch& b : batches) {
         b.headers.resize(static_cast<std::size_t>(batchTraces));
         b.places.resize(b.headers.size());
@@ -183,44 +184,45 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     LineWalker walk;
     bool failed = false;
     int written = 0;
-    const auto count = [&](int b) { return std::min(batchTraces, traces - b * batchTraces); };
-    RunTraceBatches(
-        (traces + batchTraces - 1) / batchTraces, threads,
-        [&](int slot, int b) {
-            OutputBatch& o = batches[slot];
-            for (int i = 0; i < count(b); ++i) {
-                float* into = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : buffer->data();
-                ReadTraceInFormat(in, weighted ? 1 : format, into, S);
-                walk.next(CurrentTraceHeader.EnsembleNo);
-                o.headers[static_cast<std::size_t>(i)].take();
-                o.places[static_cast<std::size_t>(i)] = {walk.position, walk.line};
-            }
-        },
-        count,
-        [&](int slot, int, int i) {
-            OutputBatch& o = batches[slot];
-            float* trace = o.samples.data() + static_cast<std::size_t>(i) * stride;
-            const float* weight = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : nullptr;
-            const auto [position, line] = o.places[static_cast<std::size_t>(i)];
-            std::fill_n(trace, S + 1, 0.0f);
-            if (position > NX || line > NY) return;
-            for (int s = 1; s <= std::min(NT, S); ++s) {
-                float v = FkVolume3D(s, position, line).real();
-                if (weight) v *= weight[s];
-                trace[s] = v;
-            }
-        },
-        [&](int slot, int b) {
-            const OutputBatch& o = batches[slot];
-            for (int i = 0; i < count(b) && !failed; ++i) {
-                o.headers[static_cast<std::size_t>(i)].putBack();
-                WriteTraceRecord(out.file, o.samples.data() + static_cast<std::size_t>(i) * stride, CurrentTraceHeader,
-                                 S, "", 0, failed);
-                if (!failed) ++written;
-                ShowStepProgress(b * batchTraces + i + 1, traces);
-            }
-            return !failed;
-        });
+    TraceBatches frame;
+    frame.Count = traces;
+    frame.Batch = batchTraces;
+    frame.Threads = threads;
+    frame.Read = [&](int, int n, int slot) {
+        OutputBatch& o = batches[slot];
+        for (int i = 0; i < n; ++i) {
+            float* into = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : buffer->data();
+            ReadTraceInFormat(in, weighted ? 1 : format, into, S);
+            walk.next(CurrentTraceHeader.EnsembleNo);
+            o.headers[static_cast<std::size_t>(i)].take();
+            o.places[static_cast<std::size_t>(i)] = {walk.position, walk.line};
+        }
+    };
+    frame.Work = [&](int, int, int i, int, int slot) {
+        OutputBatch& o = batches[slot];
+        float* trace = o.samples.data() + static_cast<std::size_t>(i) * stride;
+        const float* weight = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : nullptr;
+        const auto [position, line] = o.places[static_cast<std::size_t>(i)];
+        std::fill_n(trace, S + 1, 0.0f);
+        if (position > NX || line > NY) return;
+        for (int s = 1; s <= std::min(NT, S); ++s) {
+            float v = FkVolume3D(s, position, line).real();
+            if (weight) v *= weight[s];
+            trace[s] = v;
+        }
+    };
+    frame.Write = [&](int first, int n, int slot) {
+        const OutputBatch& o = batches[slot];
+        for (int i = 0; i < n && !failed; ++i) {
+            o.headers[static_cast<std::size_t>(i)].putBack();
+            WriteTraceRecord(out.file, o.samples.data() + static_cast<std::size_t>(i) * stride, CurrentTraceHeader, S,
+                             "", 0, failed);
+            if (!failed) ++written;
+            ShowStepProgress(first + i + 1, traces);
+        }
+        return !failed;
+    };
+    RunTraceBatches(frame);
     FkVolume3D.release();
     SelectedTraceCount = 0;
     FinishStepOutput(in, out, failed, written, Label, Cells, Error);

@@ -1,6 +1,5 @@
 #include "filters2d/KirchhoffKernel.h"
 
-#include "base/WorkerThreads.h"
 #include "platform/VectorClones.h"
 
 #include <algorithm>
@@ -213,27 +212,4 @@ void OffsetTables::fill(const float* velocities, double v, int widest)
     // The per-sample terms once, then the tables of every offset.
     Scratch.prepare(a, first_, last_, velocities, v);
     for (int o = 0; o <= widest; ++o) fillRegular(a, first_, last_, o * traceIncrement_, tables_[static_cast<std::size_t>(o)]);
-}
-
-bool ComputeTraceBatches(const TraceBatches& f)
-{
-    if (f.Count <= 0) return true;
-    const int batch = std::max(f.Batch, 1);
-    const auto sizeOf = [&](int first) { return std::min(batch, f.Count - first); };
-    if (f.Ahead) f.Ahead(0, sizeOf(0), 0);
-    int waiting = -1; // the first item of the batch computed and not yet written
-    bool written = true;
-    int side = 0;
-    for (int first = 0; first < f.Count; first += batch, side ^= 1) {
-        const int n = sizeOf(first), next = first + n;
-        if (f.Ready) f.Ready(first, n, side);
-        const std::function<void()> beside = [&] {
-            if (waiting >= 0) written = f.Write(waiting, sizeOf(waiting), side ^ 1);
-            if (written && next < f.Count && f.Ahead) f.Ahead(next, sizeOf(next), side ^ 1);
-        };
-        const std::function<void(int, int)> body = [&](int slot, int worker) { f.Compute(first + slot, slot, worker, side); };
-        if (!ParallelForBesideUntilCancel(n, f.Threads, beside, body) || !written) return false;
-        waiting = first;
-    }
-    return f.Write(waiting, sizeOf(waiting), side ^ 1);
 }

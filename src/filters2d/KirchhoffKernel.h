@@ -17,7 +17,6 @@
 // otherwise; the summation over a table is one branch-free loop over contiguous arrays.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // Round to the nearest integer, halves to even (the rounding mode in force), for |x| < 2^51,
@@ -102,26 +101,3 @@ private:
     double traceIncrement_;
     std::vector<ContributionTable> tables_;
 };
-
-// The frame of the migrations, whose output traces are computed in batches on the worker threads
-// and written in file order by the calling thread, the writing of one batch beside the computing of
-// the next. The items 0..Count-1 go in batches of Batch; a batch's results stay in buffer `side`
-// (0 or 1, alternating) until written. For the batch [first, first + n):
-//   Ahead(first, n, side)    the calling thread, beside the items of the batch before it (after
-//                            that thread's writing there): what the items need that only this
-//                            thread may make (records read from a file, shared models);
-//   Ready(first, n, side)    the calling thread, once Ahead and the batch before are done and
-//                            before the items start (it may hand work to ParallelFor);
-//   Compute(item, slot, worker, side)  every item, on Threads threads (worker below Threads);
-//   Write(first, n, side)    the calling thread, beside the items of the batch after it (or after
-//                            the last); false stops the work (a failed write).
-// Ahead and Ready may be empty. Window events run during the items as ParallelForUntilCancel
-// lets them. False when a Cancel or a Write stopped the work: later batches are neither computed
-// nor written.
-struct TraceBatches {
-    int Count = 0, Batch = 1, Threads = 1;
-    std::function<void(int first, int n, int side)> Ahead, Ready;
-    std::function<void(int item, int slot, int worker, int side)> Compute;
-    std::function<bool(int first, int n, int side)> Write;
-};
-bool ComputeTraceBatches(const TraceBatches& frame);

@@ -7,6 +7,7 @@
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
 #include "base/CacheLines.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/VelocityModels2D.h"
@@ -380,9 +381,10 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
         frame.Count = traces;
         frame.Batch = batch;
         frame.Threads = threads;
-        // Items are traces k = item + 1. The input traces a batch sums and its velocity functions
-        // (which read shared models: made here, one after another).
-        frame.Ahead = [&](int item, int n, int side) {
+        frame.UntilCancel = true;
+        // The frame's trace i is trace k = i + 1. The input traces a batch sums and its velocity
+        // functions (which read shared models: made here, one after another).
+        frame.Read = [&](int item, int n, int side) {
             window.readUpTo(item + n + halfWidth, elevationOf);
             if (varying)
                 for (int b = 0; b < n; ++b)
@@ -390,8 +392,8 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                                 velocitiesOf[side].data() + static_cast<std::size_t>(b) * stride);
         };
         frame.Ready = [&](int, int, int) { window.prepareRead(); };
-        frame.Compute = [&](int item, int b, int w, int side) {
-            migrate(item + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocitiesOf[side].data());
+        frame.Work = [&](int item, int, int b, int w, int side) {
+            migrate(item + b + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocitiesOf[side].data());
         };
         frame.Write = [&](int item, int n, int side) {
             for (int b = 0; b < n && !failed; ++b) {
@@ -408,7 +410,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
             return !failed;
         };
         CancelRequested = false;
-        if (!ComputeTraceBatches(frame)) failed = true;
+        if (!RunTraceBatches(frame)) failed = true;
     } catch (const std::bad_alloc&) {
         ShowErrorOK("not enough RAM");
         failed = true;

@@ -5,6 +5,7 @@
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
 #include "base/CacheLines.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/KirchhoffKernel.h"
 #include "filters2d/KirchhoffMigration.h"
@@ -314,18 +315,19 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     frame.Count = total;
     frame.Batch = batch;
     frame.Threads = threads;
-    // Items are positions q = item + 1; their velocity functions read shared models: made here,
-    // one after another.
+    frame.UntilCancel = true;
+    // The frame's traces are the positions q = 1.. (trace i is q = i + 1); their velocity functions
+    // read shared models: made here, one after another.
     if (perTrace)
-        frame.Ahead = [&](int item, int count, int side) {
+        frame.Read = [&](int item, int count, int side) {
             for (int b = 0; b < count; ++b) {
                 const auto [L, T] = positionOf(item + 1 + b);
                 const double x = ((L - 1) * static_cast<double>(NT) + (T - 1)) * TraceIncrement + ProfileStartPosition;
                 std::copy_n(velocity->at(x), n + 2, velocityOf[side].data() + static_cast<std::size_t>(b) * slot);
             }
         };
-    frame.Compute = [&](int item, int b, int w, int side) {
-        migrate(item + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocityOf[side].data());
+    frame.Work = [&](int item, int, int b, int w, int side) {
+        migrate(item + b + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocityOf[side].data());
     };
     frame.Write = [&](int item, int count, int side) {
         for (int b = 0; b < count && !failed; ++b) {
@@ -367,6 +369,6 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         }
         return !failed;
     };
-    if (!ComputeTraceBatches(frame)) failed = true;
+    if (!RunTraceBatches(frame)) failed = true;
     FinishStepOutput(in, out, failed, total, Label, Cells, Error);
 }

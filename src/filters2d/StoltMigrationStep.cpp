@@ -4,6 +4,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/CacheLines.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "platform/MessageDialogs.h"
@@ -76,14 +77,15 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
                         : samples;
 
     std::vector<float> inputTrace(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f), trace(inputTrace.size());
-    // Three batches of traces: one is written and one read while the next comes out of the rows.
+    // Two batches of traces: while one comes out of the rows, the one before is written and then
+    // the one after read into its buffer.
     const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(samples) + 1);
     const int threads = WorkerThreadCount();
     const int TraceBatch = static_cast<int>(std::clamp<std::size_t>(
         BatchBytes / (stride * sizeof(float)) / TraceRun * TraceRun, TraceRun, MostBatchTraces));
-    ProfileArray batches[3]; // a batch's traces are its rows
-    std::vector<ReadAheadHeader> headers[3];
-    for (int b = 0; b < 3; ++b) {
+    ProfileArray batches[2]; // a batch's traces are its rows
+    std::vector<ReadAheadHeader> headers[2];
+    for (int b = 0; b < 2; ++b) {
         if (!batches[b].createTouched(TraceBatch, static_cast<int>(stride))) {
             ShowErrorOK("not enough memory for " + input + " - processing step " + Label + " not possible");
             Error = true;
@@ -145,40 +147,42 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
         const int rows = std::min(samples, ProfileArray2D.rows());
         const int first = std::max(windowFirst, 1), lastRow = std::min(rows, windowLast);
         const int firstZero = std::max(rows + 1, first), lastZero = std::min(samples, windowLast);
-        const auto count = [&](int b) { return std::min(TraceBatch, G - F + 1 - b * TraceBatch); };
-        ok = RunTraceBatches(
-            (G - F + TraceBatch) / TraceBatch, threads,
-            [&](int slot, int b) {
-                SeekRecord64(in, F - 1 + b * TraceBatch);
-                for (int t = 0; t < count(b); ++t) {
-                    float* into = batches[slot].data() + static_cast<std::size_t>(t) * stride;
-                    std::fill_n(into, samples + 1, 0.0f);
-                    ReadTraceRecord(in, into, samples);
-                    headers[slot][static_cast<std::size_t>(t)].take();
-                }
-            },
-            [&](int b) { return (count(b) + TraceRun - 1) / TraceRun; },
-            [&](int slot, int b, int item) {
-                const int n = std::min(TraceRun, count(b) - item * TraceRun);
-                const int column = 2 * (b * TraceBatch + item * TraceRun) + 1;
-                float* traceRun = batches[slot].data() + static_cast<std::size_t>(item * TraceRun) * stride;
-                if (first <= lastRow)
-                    TransposeLines(&ProfileArray2D(first, column), 2, ProfileArray2D.columns(), traceRun + first,
-                                   static_cast<std::ptrdiff_t>(stride), 1, n, lastRow - first + 1);
-                for (int t = 0; t < n && firstZero <= lastZero; ++t)
-                    std::fill(traceRun + static_cast<std::size_t>(t) * stride + firstZero,
-                              traceRun + static_cast<std::size_t>(t) * stride + lastZero + 1, 0.0f);
-            },
-            [&](int slot, int b) {
-                for (int t = 0; t < count(b) && ok; ++t) {
-                    headers[slot][static_cast<std::size_t>(t)].putBack();
-                    WriteTraceRecord(out.file, batches[slot].data() + static_cast<std::size_t>(t) * stride,
-                                     CurrentTraceHeader, samples, "", 0, Error);
-                    ok = !Error;
-                    if (ok) ShowStepProgress(++written, traces);
-                }
-                return ok;
-            });
+        TraceBatches frame;
+        frame.Count = G - F + 1;
+        frame.Batch = TraceBatch;
+        frame.Threads = threads;
+        frame.Read = [&](int from, int n, int slot) {
+            SeekRecord64(in, F - 1 + from);
+            for (int t = 0; t < n; ++t) {
+                float* into = batches[slot].data() + static_cast<std::size_t>(t) * stride;
+                std::fill_n(into, samples + 1, 0.0f);
+                ReadTraceRecord(in, into, samples);
+                headers[slot][static_cast<std::size_t>(t)].take();
+            }
+        };
+        frame.Items = [&](int, int n) { return (n + TraceRun - 1) / TraceRun; };
+        frame.Work = [&](int from, int n, int item, int, int slot) {
+            const int runTraces = std::min(TraceRun, n - item * TraceRun);
+            const int column = 2 * (from + item * TraceRun) + 1;
+            float* traceRun = batches[slot].data() + static_cast<std::size_t>(item * TraceRun) * stride;
+            if (first <= lastRow)
+                TransposeLines(&ProfileArray2D(first, column), 2, ProfileArray2D.columns(), traceRun + first,
+                               static_cast<std::ptrdiff_t>(stride), 1, runTraces, lastRow - first + 1);
+            for (int t = 0; t < runTraces && firstZero <= lastZero; ++t)
+                std::fill(traceRun + static_cast<std::size_t>(t) * stride + firstZero,
+                          traceRun + static_cast<std::size_t>(t) * stride + lastZero + 1, 0.0f);
+        };
+        frame.Write = [&](int, int n, int slot) {
+            for (int t = 0; t < n && ok; ++t) {
+                headers[slot][static_cast<std::size_t>(t)].putBack();
+                WriteTraceRecord(out.file, batches[slot].data() + static_cast<std::size_t>(t) * stride,
+                                 CurrentTraceHeader, samples, "", 0, Error);
+                ok = !Error;
+                if (ok) ShowStepProgress(++written, traces);
+            }
+            return ok;
+        };
+        ok = RunTraceBatches(frame);
     }
     in.close();
     ClearIOResult();

@@ -4,6 +4,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/Transforms.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
 #include "platform/MessageDialogs.h"
 #include "processing/fk/FkVolume.h"
@@ -448,7 +449,7 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
     const int batchTraces = std::clamp(static_cast<int>((std::size_t(2) << 20) / (sizeof(float) * static_cast<std::size_t>(nt))) /
                                            TraceRun * TraceRun,
                                        TraceRun, 64 * TraceRun);
-    ProfileArray batches[3]; // a batch's traces are its rows
+    ProfileArray batches[2]; // a batch's traces are its rows
     RecordFile f;
     if (!OpenProfileWindow(f, request, true,
                            [&] {
@@ -461,26 +462,28 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
     f.setBackgroundTransfer(true);
     const int from = std::max(1, WindowFirstSample);
     const int to = std::min<int>(SamplesPerTrace, WindowLastSample);
-    const auto count = [&](int b) { return std::min(batchTraces, nx - b * batchTraces); };
-    RunTraceBatches(
-        (nx + batchTraces - 1) / batchTraces, WorkerThreadCount(),
-        [&](int slot, int b) {
-            for (int i = 0; i < count(b); ++i) {
-                ReadProfileWindowTrace(f, request, nx, b * batchTraces + i, true);
-                float* trace = batches[slot].data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(nt);
-                for (int r = 1; r <= nt; ++r) {
-                    const int s = r + request.FirstSample - 1;
-                    trace[r - 1] = s >= from && s <= to ? TraceSamples[s] : 0.0f;
-                }
+    TraceBatches frame;
+    frame.Count = nx;
+    frame.Batch = batchTraces;
+    frame.Threads = WorkerThreadCount();
+    frame.Read = [&](int first, int n, int slot) {
+        for (int i = 0; i < n; ++i) {
+            ReadProfileWindowTrace(f, request, nx, first + i, true);
+            float* trace = batches[slot].data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(nt);
+            for (int r = 1; r <= nt; ++r) {
+                const int s = r + request.FirstSample - 1;
+                trace[r - 1] = s >= from && s <= to ? TraceSamples[s] : 0.0f;
             }
-        },
-        [&](int b) { return (count(b) + TraceRun - 1) / TraceRun; },
-        [&](int slot, int b, int item) {
-            const int run = item * TraceRun;
-            TransposeLines(batches[slot].data() + static_cast<std::ptrdiff_t>(run) * nt, nt, 1,
-                           Array.data() + b * batchTraces + run, 1, 2 * static_cast<std::ptrdiff_t>(nx),
-                           std::min(TraceRun, count(b) - run), nt);
-        });
+        }
+    };
+    frame.Items = [&](int, int n) { return (n + TraceRun - 1) / TraceRun; };
+    frame.Work = [&](int first, int n, int item, int, int slot) {
+        const int run = item * TraceRun;
+        TransposeLines(batches[slot].data() + static_cast<std::ptrdiff_t>(run) * nt, nt, 1,
+                       Array.data() + first + run, 1, 2 * static_cast<std::ptrdiff_t>(nx),
+                       std::min(TraceRun, n - run), nt);
+    };
+    RunTraceBatches(frame);
     f.close();
     ClearIOResult();
     if (Taper)

@@ -6,6 +6,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/Transforms.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
 #include "platform/MemoryStatus.h"
 #include "platform/MessageDialogs.h"
@@ -266,7 +267,7 @@ void LoadVolumeTransformFk3D(int FirstSample, int LastSample, int FirstTrace, in
         ProfileArray samples; // a trace per row
         std::vector<std::size_t> places; // of the value at time row 1
         int count = 0;
-    } batches[3];
+    } batches[2];
     for (TraceBatch& b : batches) {
         if (!b.samples.createTouched(batchTraces, samples)) {
             FkVolume3D.release();
@@ -309,19 +310,23 @@ void LoadVolumeTransformFk3D(int FirstSample, int LastSample, int FirstTrace, in
     const int pieces = (samples + piece - 1) / piece;
     const std::size_t plane = static_cast<std::size_t>(NX) * static_cast<std::size_t>(NY);
     auto* volume = reinterpret_cast<std::complex<float>*>(FkVolume3D.data());
-    RunTraceBatches(
-        (NumberOfTraces + batchTraces - 1) / batchTraces, threads, [&](int slot, int) { readBatch(batches[slot]); },
-        [&](int) { return pieces; },
-        [&](int slot, int, int item) {
-            const TraceBatch& full = batches[slot];
-            for (int r = item * piece; r < std::min(samples, (item + 1) * piece); ++r) {
-                std::complex<float>* row = volume + static_cast<std::size_t>(r) * plane;
-                const float* value = full.samples.data() + r;
-                for (int i = 0; i < full.count; ++i, value += samples)
-                    row[full.places[static_cast<std::size_t>(i)]] =
-                        clip ? std::clamp(*value, -IntegerClip, IntegerClip) : *value;
-            }
-        });
+    TraceBatches frame;
+    frame.Count = NumberOfTraces;
+    frame.Batch = batchTraces;
+    frame.Threads = threads;
+    frame.Read = [&](int, int, int slot) { readBatch(batches[slot]); };
+    frame.Items = [&](int, int) { return pieces; };
+    frame.Work = [&](int, int, int item, int, int slot) {
+        const TraceBatch& full = batches[slot];
+        for (int r = item * piece; r < std::min(samples, (item + 1) * piece); ++r) {
+            std::complex<float>* row = volume + static_cast<std::size_t>(r) * plane;
+            const float* value = full.samples.data() + r;
+            for (int i = 0; i < full.count; ++i, value += samples)
+                row[full.places[static_cast<std::size_t>(i)]] =
+                    clip ? std::clamp(*value, -IntegerClip, IntegerClip) : *value;
+        }
+    };
+    RunTraceBatches(frame);
     f.close();
     ClearIOResult();
     if (Taper)

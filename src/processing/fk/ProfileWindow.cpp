@@ -6,7 +6,6 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
-#include "base/WorkerThreads.h"
 #include "platform/MessageDialogs.h"
 #include "processing/fk/FkArrays.h"
 #include "state/PlotSettings.h"
@@ -149,25 +148,4 @@ void ApplyEdgeTaper(int Wt, int Ws, const std::function<void(int i, int j, doubl
                 w = cosineRamp(Wt - i, Lt);
             weigh(i, j, w);
         }
-}
-
-bool RunTraceBatches(int batches, int threads, const std::function<void(int slot, int batch)>& read,
-                     const std::function<int(int batch)>& items,
-                     const std::function<void(int slot, int batch, int item)>& work,
-                     const std::function<bool(int slot, int batch)>& write)
-{
-    if (batches <= 0) return true;
-    read(0, 0);
-    bool written = true;
-    for (int b = 0; b < batches && written; ++b) {
-        ParallelForBeside(
-            items(b), threads,
-            [&] {
-                if (b > 0 && write) written = write((b - 1) % 3, b - 1);
-                if (written && b + 1 < batches) read((b + 1) % 3, b + 1);
-            },
-            [&](int item, int) { work(b % 3, b, item); });
-    }
-    if (written && write) written = write((batches - 1) % 3, batches - 1);
-    return written;
 }

@@ -56,16 +56,3 @@ void ReadProfileWindowTrace(RecordFile& f, const ProfileWindowRequest& Request, 
 // first rule that applies (time rule at either end, then the trace rule; a length of 0
 // switches its rule off; 1 elsewhere).
 void ApplyEdgeTaper(int Wt, int Ws, const std::function<void(int i, int j, double w)>& weigh);
-
-// Work on traces in batches whose input the calling thread reads and whose results it writes
-// while the worker threads work on the batch between: with three buffers (slots 0, 1, 2;
-// batch b in slot b % 3), the calling thread writes batch b - 1 and reads batch b + 1 beside
-// the items of batch b (ParallelForBeside on `threads` threads), so that reading and writing
-// overlap the work. read(slot, b) and write(slot, b) run on the calling thread in batch order;
-// work(slot, b, item) for item 0 .. items(b) - 1 on the worker threads. A write that returns
-// false stops the run (no batch is read or written after it) and the result is false. Without
-// write, the batches are only read and worked on.
-bool RunTraceBatches(int batches, int threads, const std::function<void(int slot, int batch)>& read,
-                     const std::function<int(int batch)>& items,
-                     const std::function<void(int slot, int batch, int item)>& work,
-                     const std::function<bool(int slot, int batch)>& write = {});
