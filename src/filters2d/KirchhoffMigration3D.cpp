@@ -235,6 +235,9 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, total, Error)) return;
+    // The output goes on to the disk as it is written, beside the threads' migrating, so that
+    // less is left for its flush at the end.
+    out.file.setBackgroundTransfer(true);
 
     // Output positions are migrated in batches, each on its own (on any thread, the same sums in
     // the same order as on one); while the threads migrate a batch, the calling thread writes the
