@@ -319,7 +319,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     // instead of the whole window being streamed again for each. Each sum still takes its
     // contributions in the order of the position's own window (line after line, position after
     // position), so the sums are those of one position at a time. A run starts at every
-    // RunWidth-th position of a line and at the start of a batch; runs are kept short enough
+    // runWidth-th position of a line and at the start of a batch; runs are kept short enough
     // that each thread takes several in a batch.
     const bool runs = !perTrace && !cross;
     const int runWidth = std::clamp(batch / (RunsPerThread * threads), 1, MaxRunWidth);
