@@ -284,6 +284,11 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, traces, Error)) return;
+    // The input is read and the output written front to back beside the threads' migrating; the
+    // output goes on to the disk as it is written, so that less is left for its flush at the end.
+    in.setBackgroundTransfer(true);
+    own.setBackgroundTransfer(true);
+    out.file.setBackgroundTransfer(true);
 
     const int p3 = Cells.P3, extra2 = CurrentStepParameters.x2;
     const bool squareWeights = Cells.P2 == 1;

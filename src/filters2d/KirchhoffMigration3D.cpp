@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int MaxHalfWidth = 128;
+// Neighbouring positions migrated together: at most this many, and few enough that each thread
+// takes at least RunsPerThread runs of a batch (the threads end a batch together).
+constexpr int MaxRunWidth = 8, RunsPerThread = 8;
 constexpr float IntegerLimit = 32760.0f;
 
 // "<p> % finished" on the status line, in steps of 10 %.
@@ -233,6 +236,9 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, total, Error)) return;
+    // The output goes on to the disk as it is written, beside the threads' migrating, so that
+    // less is left for its flush at the end.
+    out.file.setBackgroundTransfer(true);
 
     // Output positions are migrated in batches, each on its own (on any thread, the same sums in
     // the same order as on one); while the threads migrate a batch, the calling thread writes the
@@ -308,6 +314,37 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         }
     };
 
+    // With tables shared by every position (a constant velocity, or the velocities of the start),
+    // a rectangle's neighbouring positions of a line are migrated together: each input trace of
+    // their windows is added to every one of them whose window holds it while it is at hand,
+    // instead of the whole window being streamed again for each. Each sum still takes its
+    // contributions in the order of the position's own window (line after line, position after
+    // position), so the sums are those of one position at a time. A run starts at every
+    // runWidth-th position of a line and at the start of a batch; runs are kept short enough
+    // that each thread takes several in a batch.
+    const bool runs = !perTrace && !cross;
+    const int runWidth = std::clamp(batch / (RunsPerThread * threads), 1, MaxRunWidth);
+    // Positions q0 .. q0 + count - 1 of one line into slots b .. b + count - 1.
+    const auto migrateRun = [&](int q0, std::size_t b, int count, float* sums) {
+        const std::pair<int, int> position = positionOf(q0);
+        const int L = position.first, T = position.second;
+        for (int g = 0; g < count; ++g) std::fill_n(sums + (b + static_cast<std::size_t>(g)) * slot, size, 0.0f);
+        if (first > last) return;
+        const int l0 = std::max(1, L - hy), l1 = std::min(NL, L + hy);
+        const int t0 = std::max(1, T - hx), t1 = std::min(NT, T + count - 1 + hx);
+        for (int Lp = l0; Lp <= l1; ++Lp) {
+            const int ay = std::abs(Lp - L);
+            for (int Tp = t0; Tp <= t1; ++Tp) {
+                const float* samples = block.samples(Lp, Tp);
+                // The positions T + g whose window T + g - hx .. T + g + hx holds Tp.
+                const int g0 = std::max(0, Tp - hx - T), g1 = std::min(count - 1, Tp + hx - T);
+                for (int g = g0; g <= g1; ++g)
+                    SumContributions(samples, table(ay, std::abs(Tp - T - g)), first, last,
+                                     sums + (b + static_cast<std::size_t>(g)) * slot);
+            }
+        }
+    };
+
     const auto record = std::make_unique<TraceImage>();
     bool failed = false;
     CancelRequested = false;
@@ -326,8 +363,14 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
                 std::copy_n(velocity->at(x), n + 2, velocityOf[side].data() + static_cast<std::size_t>(b) * slot);
             }
         };
-    frame.Work = [&](int item, int, int b, int w, int side) {
-        migrate(item + b + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocityOf[side].data());
+    frame.Work = [&](int first, int n, int b, int w, int side) {
+        const int item = first + b;
+        if (!runs) return migrate(item + 1, static_cast<std::size_t>(b), w, sumsOf[side].data(), velocityOf[side].data());
+        // The item that starts a run migrates it; the others are done there.
+        const int T = positionOf(item + 1).second, along = (T - 1) % runWidth;
+        if (b != 0 && along != 0) return;
+        const int count = std::min({runWidth - along, NT - T + 1, first + n - item});
+        migrateRun(item + 1, static_cast<std::size_t>(b), count, sumsOf[side].data());
     };
     frame.Write = [&](int item, int count, int side) {
         for (int b = 0; b < count && !failed; ++b) {

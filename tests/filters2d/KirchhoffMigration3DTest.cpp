@@ -9,6 +9,7 @@
 #include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffKernel.h"
+#include "display/VelocityModels.h"
 #include "filters2d/KirchhoffMigration.h"
 #include "processing/StepTable.h"
 #include "base/FileNames.h"
@@ -280,8 +281,8 @@ TEST_F(Kirchhoff3DTest, RunsFromTheStepTable)
 // Positions are migrated on several threads in batches (a velocity function with each thread's
 // own tables; each batch written while the next is migrated and the velocity functions of the
 // one after are made; those of the model list change along the positions): rectangle and
-// cross, every label, the block of one thread to the last bit, in one batch (63 positions) and
-// in two (300).
+// cross, every label (velocities per position and once at the start), the block of one thread to
+// the last bit, in one batch (63 positions) and in two (300).
 TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
 {
     for (const auto& [lines, positions] : {std::pair{7, 9}, std::pair{20, 15}}) {
@@ -301,7 +302,7 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
     } cases[] = {{"3D-diffraction stack", 0, 0, 0.1f}, {"3D-diffraction stack", 1, 0, 0.1f},
                  {"3D-Kirchh. migration", 0, 0, 0.1f}, {"3D-Kirchh. migration", 1, 0, 0.1f},
                  {"3D-Kirchh. 2D-vel.", 0, 1, 0.0f},   {"3D-Kirchh. 2D-vel.", 1, 1, 0.0f},
-                 {"3D-Kirchh. 2D-vel.", 0, 0, 0.0f}};
+                 {"3D-Kirchh. 2D-vel.", 0, 0, 0.0f},   {"3D-Kirchh. 2D-vel.", 0, 3, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SCOPED_TRACE(c.type);
@@ -316,6 +317,62 @@ TEST_F(Kirchhoff3DTest, ThreadsGiveTheBlockOfOneThread)
         EXPECT_EQ(blocks[1], blocks[0]);
         EXPECT_EQ(blocks[2], blocks[0]);
     }
+    }
+}
+
+// Every migrated sample of the rectangle is, to the last bit, its window's contributions summed
+// position by position, line after line, and scaled by 2 / count, worked here one position at a
+// time: on one thread and on several (neighbouring positions migrated together, runs that end at
+// a line's end and at a batch's start in the middle of a line: 9 lines of 37 positions in
+// batches of 256), with a time window whose other samples are copied.
+TEST_F(Kirchhoff3DTest, EachSampleIsItsWindowSummedInLineOrder)
+{
+    const int lines = 9, positions = 37, n = 64;
+    const float dx = 0.1f, dy = 0.15f, dt = 0.2f;
+    writeBlock(lines, positions, n, dx, dy, [](int line, int position, double t) {
+        return std::sin(0.7 * t * line + 1.3 * position) * 100.0 + line * position;
+    }, dt);
+    std::vector<std::vector<float>> input;
+    for (int k = 1; k <= lines * positions; ++k) input.push_back(samplesOf(data, k));
+    // p4 = 0.7 m: 7 increments along the line (hx = 3), 5 across (hy = 2); samples 11..51.
+    const int hx = 3, hy = 2, first = 11, last = 51;
+    StepParameterCells p = cells(0.7f);
+    p.P6 = 2.2f;
+    p.P7 = 10.2f;
+    KirchhoffAxis axis;
+    axis.Samples = n;
+    axis.TimeIncrement = dt;
+    axis.Diffraction = true;
+    const double v = double(0.1f) * VelocityDistanceFactor();
+    std::vector<std::vector<float>> expected;
+    ContributionTable table;
+    for (int L = 1; L <= lines; ++L)
+        for (int T = 1; T <= positions; ++T) {
+            std::vector<float> sum(static_cast<std::size_t>(n) + 1, 0.0f);
+            int count = 0;
+            for (int Lp = std::max(1, L - hy); Lp <= std::min(lines, L + hy); ++Lp)
+                for (int Tp = std::max(1, T - hx); Tp <= std::min(positions, T + hx); ++Tp) {
+                    ++count;
+                    const double x = std::hypot(std::abs(Tp - T) * double(dx), std::abs(Lp - L) * double(dy));
+                    FillContributionTable(axis, first, last, x, 0.0, nullptr, v, table);
+                    const std::vector<float>& s = input[static_cast<std::size_t>((Lp - 1) * positions + Tp - 1)];
+                    for (int i = first; i <= last; ++i) {
+                        const int j = table.Index[static_cast<std::size_t>(i)];
+                        sum[static_cast<std::size_t>(i)] +=
+                            (j > 0 ? s[static_cast<std::size_t>(j - 1)] : 0.0f) * table.Weight[static_cast<std::size_t>(i)];
+                    }
+                }
+            const std::vector<float>& own = input[static_cast<std::size_t>((L - 1) * positions + T - 1)];
+            std::vector<float> trace(own);
+            for (int i = first; i <= last; ++i)
+                trace[static_cast<std::size_t>(i - 1)] = sum[static_cast<std::size_t>(i)] * (2.0f / static_cast<float>(count));
+            expected.push_back(trace);
+        }
+    for (int threads : {1, 3, 0}) {
+        SCOPED_TRACE(threads);
+        MaxWorkerThreads = threads;
+        ASSERT_TRUE(run("3D-diffraction stack", p));
+        EXPECT_EQ(output(out), expected);
     }
 }
 

@@ -9,11 +9,15 @@
 #include "StepTestSupport.h"
 #include "VelocityTestSupport.h"
 #include "filters2d/KirchhoffKernel.h"
+#include "filters2d/KirchhoffMigration3D.h"
 #include "filters2d/VelocityModels2D.h"
+#include "platform/SystemWrites.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -531,4 +535,47 @@ TEST_F(KirchhoffTest, CancelIsSeenDuringABatch)
     EXPECT_FALSE(ran);
     EXPECT_EQ(window.traceLinesAtFirstPump, 0);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A disk that fills up while the output is written (by the calling thread or, beyond its first
+// megabyte, by the output's own writer beside the threads) fails the step with a message, and
+// the output it was to replace stays as it was: 2D and 3D, at the first byte, in the middle and
+// at the last.
+TEST_F(KirchhoffTest, AFullDiskFailsTheStepAndKeepsTheEarlierOutput)
+{
+    writeProfile(640, 1024, [](int k, double t) { return std::sin(0.37 * t * k) * 100.0 + k; });
+    const std::int64_t written = std::int64_t(640) * TraceRecordSize();
+    ASSERT_GT(written, std::int64_t(2) << 20);
+    out = procFile("MIG.DAT");
+    const std::string earlier = "an earlier output";
+    struct Step {
+        const char* label;
+        bool threeD;
+    };
+    for (const Step& step : {Step{"diffraction stack", false}, Step{"3D-diffraction stack", true}})
+        for (const std::int64_t n : {std::int64_t(0), written / 2, written - 1}) {
+            SCOPED_TRACE(step.label);
+            SCOPED_TRACE(n);
+            std::ofstream(out, std::ios::binary) << earlier;
+            Dialogs().reset();
+            InjectedWriteFailures.BytesBeforeFailure = n;
+            bool ran = false;
+            if (step.threeD) {
+                LineIncrement = 0.05f;
+                pointStepAt(out);
+                CurrentStepParameters.ProcessingLabel = step.label;
+                bool error = false;
+                StepParameterCells cells = constant(0.2f);
+                MigrateKirchhoff3D(error, step.label, cells);
+                readHeader(header);
+                ran = !error;
+            } else {
+                ran = run(step.label, constant(4.0f));
+            }
+            ResetWriteFailures();
+            EXPECT_FALSE(ran);
+            EXPECT_FALSE(Dialogs().texts().empty());
+            std::ifstream in(out, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), earlier);
+        }
 }
