@@ -31,6 +31,7 @@
 //   FkLineParts      "fk filter-lineparts" (negative kx) of 3200 traces x 256 samples in parts of
 //                    100 traces: many small transforms, where threads must cost nothing
 //   Kirchhoff2DLong, Diffraction2DLong   Kirchhoff2D and Diffraction2D on 10000 traces x 1024
+//                    samples, Kirchhoff3DLarge Kirchhoff3D on 128 lines x 128 traces x 512
 //                    samples, StoltLarge Stolt on 8192 traces x 2048 samples, SemblanceLarge
 //                    Semblance on 4000 traces: nearer a survey line, where the fixed costs of a
 //                    run (flushing the output to the disk, first touch of new memory) weigh less
@@ -83,6 +84,8 @@ const Profile LargeParts{"LARGEPARTS.DAT", BenchSize(16000, 200), BenchSize(1024
 const Profile LongSection{"LONGSECTION.DAT", BenchSize(10000, 64), BenchSize(1024, 128)};
 const Profile LargeSquare{"LARGESQUARE.DAT", BenchSize(8192, 64), BenchSize(2048, 64)};
 const Profile LargeCoherence{"LARGECOHERENCE.DAT", BenchSize(4000, 64), BenchSize(1000, 128)};
+const int LargeBlockTracesPerLine = BenchSize(128, 8);
+const Profile LargeBlock{"LARGEBLOCK.DAT", LargeBlockTracesPerLine * LargeBlockTracesPerLine, BenchSize(512, 64)};
 
 // Random samples; ensemble number = line of tracesPerLine traces.
 bool makeLines(const Profile& p, int tracesPerLine)
@@ -157,6 +160,7 @@ const ThreadedStep Steps[] = {
      nullptr, 2},
     {"Kirchhoff2DLong", &LongSection, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
     {"Diffraction2DLong", &LongSection, MigrateKirchhoff, "diffraction stack", {0, 0, 0, 0, 201.0f, 0.1f, 0.0f, 1000.0f}},
+    {"Kirchhoff3DLarge", &LargeBlock, MigrateKirchhoff3D, "3D-Kirchh. migration", {0, 0, 0, 0, 1.5f, 0.1f, 0.0f, 10000.0f}},
     {"StoltLarge", &LargeSquare, MigrateFkStolt, "fk migration (Stolt)", {0, 0, 0, 0, 1.0f, 0.1f, 0.0f, 0.0f}},
     {"SemblanceLarge", &LargeCoherence, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 3.0f, 0.0f, 0.0f}},
     {"FkLinePartsLarge", &LargeParts, FkFilterLineParts, "fk filter-lineparts", {1, 100, 0, 2, 3.0f, 3.0f, 0.0f, 1.0f},
@@ -286,7 +290,8 @@ int main(int argc, char** argv)
                    makeLines(Coherence, Coherence.traces) && makeLines(Projection, ProjectionTracesPerLine) && makeShots() &&
                    makeLines(Parts, Parts.traces) && makeLines(LargeParts, LargeParts.traces) &&
                    makeLines(LongSection, LongSection.traces) && makeLines(LargeSquare, LargeSquare.traces) &&
-                   makeLines(LargeCoherence, LargeCoherence.traces);
+                   makeLines(LargeCoherence, LargeCoherence.traces) &&
+                   makeLines(LargeBlock, LargeBlockTracesPerLine);
         },
         ratios);
     const double cores = std::thread::hardware_concurrency();
