@@ -10,6 +10,7 @@
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
+#include "platform/SystemInfo.h"
 #include "state/PlotSettings.h"
 #include "processing/filters/BandpassFilters.h"
 #include "processing/filters/Spectra.h"
@@ -172,21 +173,27 @@ void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
 
 namespace {
 
-// Creates the work file `name` for `traces` records of the current header's size, after the
-// disk-space check; false, with Error set and after the message, when it cannot be made.
-bool createWorkFile(RecordFile& file, const std::string& name, int traces, bool& Error)
+// Every result of a run, each trace on cache lines of its own.
+struct CacheLineDelete {
+    void operator()(float* p) const { ::operator delete(p, std::align_val_t{CacheLineBytes}); }
+};
+using HeldResults = std::unique_ptr<float[], CacheLineDelete>;
+
+// `values` floats (uncleared: every trace's slots are written before they are read), or null
+// when they do not fit into the memory available or cannot be had.
+HeldResults holdResults(std::size_t values)
 {
-    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
-    Error = true;
-    if (StepLacksDiskSpace(name, static_cast<std::int64_t>(recordSize) * traces)) return false;
-    if (!file.create(name, recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + name + " - " + OpenFailureText(name, LastIOResult));
-        return false;
-    }
-    file.setWriteBuffer(DefaultWriteBuffer);
-    Error = false;
-    return true;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(values) * sizeof(float);
+    const std::uint64_t available =
+        SemblanceResultMemoryLimit > 0 ? SemblanceResultMemoryLimit : AvailablePhysicalMemoryBytes();
+    if (available > 0 && bytes > available) return nullptr;
+    return HeldResults(static_cast<float*>(::operator new(static_cast<std::size_t>(bytes), std::align_val_t{CacheLineBytes},
+                                                           std::nothrow)));
 }
+
+// A result sample as a float record holds it and gives it back: magnitudes below 1e-30 (-0
+// among them) and NaN read as 0.
+float asReadBack(float v) { return static_cast<double>(std::fabs(v)) >= 1e-30 ? v : 0.0f; }
 
 } // namespace
 
@@ -272,17 +279,23 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const int mode = Cells.TypeCode;
     const bool rescale = mode == 0 || mode == 1;
     const SemblanceWorkFiles work;
+    const int inputFormat = SampleFormat;
     SampleFormat = 1;
-    // The summing mode writes its output; modes 0 and 1 the work file, which is read back at
-    // once and deleted, so that it is not flushed to the disk as an output is.
+    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
+    // The rescaling modes keep every result (as much memory as the input volume) and write the
+    // output once, with the factor, when all are done. When that memory cannot be had, they
+    // write the work file, which is read back with the factor into the output and deleted; it
+    // is not flushed to the disk as an output is. The summing mode writes its output directly.
+    const HeldResults held = rescale ? holdResults(static_cast<std::size_t>(traces) * stride) : nullptr;
+    const bool viaWorkFile = rescale && !held;
     ReplacementOutput out(StepResultDataFilePath);
     RecordFile workFile;
-    if (rescale ? !createWorkFile(workFile, work.data, traces, Error) : !CreateStepOutput(out, traces, Error)) {
+    if (viaWorkFile ? !CreateStepWorkFile(workFile, work.data, traces, Error) : !CreateStepOutput(out, traces, Error)) {
         in.close();
         ClearIOResult();
         return;
     }
-    RecordFile& output = rescale ? workFile : out.file;
+    RecordFile& output = viaWorkFile ? workFile : out.file;
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
     // mode in order on the calling thread); the calling thread reads the headers, writes and
     // reports progress of each batch, while the other threads compute the next one.
@@ -291,17 +304,19 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
                                                 std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
     std::vector<std::vector<double>> denominators = numerators;
-    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
-    // Each trace on lines of its own; the results of two batches: one is written while the next
-    // is computed.
-    CacheLineVector<float> resultsOf[2] = {CacheLineVector<float>(static_cast<std::size_t>(batch) * stride),
-                                           CacheLineVector<float>(static_cast<std::size_t>(batch) * stride)};
+    // Without the held results, each trace on lines of its own; the results of two batches: one
+    // is written while the next is computed.
+    const std::size_t batchValues = held ? 0 : static_cast<std::size_t>(batch) * stride;
+    CacheLineVector<float> resultsOf[2] = {CacheLineVector<float>(batchValues), CacheLineVector<float>(batchValues)};
+    // The largest |result| each worker has computed, on lines of their own.
+    const std::size_t maxStride = CacheLineStride<float>(1);
+    CacheLineVector<float> largestOf(static_cast<std::size_t>(threads) * maxStride, 0.0f);
     const float envelopeTimeStep = TimeIncrement;
-    float outputMax = 0.0f;
     int written = 0;
     bool failed = false;
     ProgressBegin(traces, StepProgressInterval);
-    // The batch of `count` traces from m0 whose results are done, written in file order.
+    // The batch of `count` traces from m0 whose results are done, written in file order (held
+    // results only reported).
     struct Done {
         int m0 = 0, count = 0;
         const float* results = nullptr;
@@ -309,11 +324,12 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const auto write = [&] {
         for (int item = 0; item < done.count && !failed; ++item) {
             const int m = done.m0 + item;
-            ReadTraceRecord(in, *buffer, n);
-            const float* result = done.results + static_cast<std::size_t>(item) * stride;
-            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
-            WriteTraceRecord(output, result, CurrentTraceHeader, n, "", 0, failed);
-            if (!failed) ++written;
+            if (!held) {
+                ReadTraceInFormat(in, inputFormat, buffer->data(), n);
+                WriteTraceRecord(output, done.results + static_cast<std::size_t>(item) * stride, CurrentTraceHeader, n, "", 0,
+                                 failed);
+                if (!failed) ++written;
+            }
             ShowStepProgress(m, traces);
         }
         done = Done{};
@@ -321,7 +337,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     CancelRequested = false;
     for (int m0 = 1, parity = 0; m0 <= traces && !failed; m0 += batch, parity ^= 1) {
         const int count = std::min(batch, traces - m0 + 1);
-        float* const results = resultsOf[parity].data();
+        float* const results =
+            held ? held.get() + static_cast<std::size_t>(m0 - 1) * stride : resultsOf[parity].data();
         std::atomic<int> computed{0};
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
@@ -330,6 +347,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
+            float& largest = largestOf[static_cast<std::size_t>(w) * maxStride];
+            for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(result[i]));
             computed.fetch_add(1, std::memory_order_relaxed);
         };
         // The window's events run within the batch (a Cancel click stops it), with the traces done.
@@ -352,6 +371,23 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);
         return;
     }
+    float outputMax = 0.0f;
+    for (int w = 0; w < threads; ++w) outputMax = std::max(outputMax, largestOf[static_cast<std::size_t>(w) * maxStride]);
+    const float target = Cells.P3 == 1 ? 1.0f : inputMax;
+    if (held) {
+        // The output with the factor of the rescaling, as the work file read back would give it.
+        const float factor = outputMax != 0.0f ? target / outputMax : 1.0f;
+        SeekRecord64(in, 0);
+        for (int m = 1; m <= traces && !failed; ++m) {
+            ReadTraceInFormat(in, inputFormat, buffer->data(), n);
+            const float* result = held.get() + static_cast<std::size_t>(m - 1) * stride;
+            for (int i = 1; i <= n; ++i) (*buffer)[static_cast<std::size_t>(i)] = asReadBack(result[i]) * factor;
+            WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, n, "", 0, failed);
+            if (!failed) ++written;
+        }
+        FinishStepOutput(in, out, failed, written, Label, Cells, Error);
+        return;
+    }
     in.close();
     ClearIOResult();
     if (failed || !CloseWrittenFile(workFile, Error)) {
@@ -359,7 +395,6 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         return;
     }
     NumberOfTraces = written;
-    const float target = Cells.P3 == 1 ? 1.0f : inputMax;
     if (!CopyWorkFileToStepOutputPair(work.data, written, true, target, outputMax, Error,
                                       [&] { AddStepHistoryEntry(Label, Cells); }))
         Error = true;

@@ -15,9 +15,11 @@
 // LineIncrement) lines; P6 = frequency of the envelope option (MHz for ns data, Hz for ms);
 // P7 recorded only.
 //
-// The whole input is held in memory. Modes 0 and 1 are written to the work file
-// "DUMMYDA1.DAT" of the project folder first and copied to the output with the factor of the
-// rescaling; the work pair is deleted at the end.
+// The whole input is held in memory, and so are the results of modes 0 and 1, which are
+// written to the output with the factor of the rescaling when all are done. When the memory
+// for those results cannot be had, they go to the work file "DUMMYDA1.DAT" of the project
+// folder first and are copied from there to the output with that factor; the work pair is
+// deleted at the end. Each output trace has the header of its input trace.
 
 #include "processing/WholeFileStep.h"
 
@@ -26,6 +28,10 @@
 #include <vector>
 
 void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells& Cells);
+
+// Bytes above which the results of modes 0 and 1 go through the work file instead of memory;
+// 0 takes the available physical memory (tests set a limit).
+inline std::uint64_t SemblanceResultMemoryLimit = 0;
 
 // The work pair "DUMMYDA1.DAT" / "DUMMYDA1.PAR" of the project folder, deleted (failures
 // ignored) when the holder goes.
