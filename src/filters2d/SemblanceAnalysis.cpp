@@ -31,15 +31,20 @@ constexpr int MaxTabledHalfAperture = 128;
 
 bool SemblanceVolume::create(int n, int K, int J)
 {
+    if (!createUncleared(n, K, J)) return false;
+    std::fill_n(values_.get(), size_, 0.0f);
+    return true;
+}
+
+bool SemblanceVolume::createUncleared(int n, int K, int J)
+{
     release();
     if (n < 1 || K < 1 || J < 1) return false;
-    try {
-        values_.assign(static_cast<std::size_t>(n + 2) * static_cast<std::size_t>(K) * static_cast<std::size_t>(J),
-                       0.0f);
-    } catch (const std::bad_alloc&) {
-        release();
-        return false;
-    }
+    const std::size_t size =
+        static_cast<std::size_t>(n + 2) * static_cast<std::size_t>(K) * static_cast<std::size_t>(J);
+    values_.reset(new (std::nothrow) float[size]);
+    if (!values_) return false;
+    size_ = size;
     n_ = n;
     K_ = K;
     J_ = J;
@@ -48,7 +53,8 @@ bool SemblanceVolume::create(int n, int K, int J)
 
 void SemblanceVolume::release()
 {
-    std::vector<float>().swap(values_);
+    values_.reset();
+    size_ = 0;
     n_ = K_ = J_ = 0;
 }
 
@@ -239,29 +245,21 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         for (int m = 1; m <= traces; ++m) place[static_cast<std::size_t>(m)] = {m, 1};
     }
     SemblanceVolume volume;
-    if (traces < 1 || n < 1 || !volume.create(n, std::max(K, 1), J)) {
+    if (traces < 1 || n < 1 || !volume.createUncleared(n, std::max(K, 1), J)) {
         in.close();
         ClearIOResult();
         ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
         Error = true;
         return;
     }
-
-    // The samples into the volume.
-    float inputMax = 0.0f;
-    for (int m = 1; m <= traces; ++m) {
-        ReadTraceRecord(in, *buffer, n);
-        const auto [b, k] = place[static_cast<std::size_t>(m)];
-        float* trace = volume.trace(b, k);
-        for (int i = 1; i <= n; ++i) {
-            trace[i] = (*buffer)[static_cast<std::size_t>(i)];
-            inputMax = std::max(inputMax, std::fabs(trace[i]));
-        }
-        if (m % StepProgressInterval == 0)
-            ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(m) + " of " +
-                                                     std::to_string(traces) + " traces");
+    // The last trace of each line; the places no trace fills hold 0.
+    std::vector<int> lastOfLine(static_cast<std::size_t>(J) + 1, 0);
+    for (int m = 1; m <= traces; ++m) lastOfLine[static_cast<std::size_t>(place[static_cast<std::size_t>(m)].second)] = m;
+    for (int k = 1; k <= J; ++k) {
+        const int last = lastOfLine[static_cast<std::size_t>(k)];
+        for (int b = last > 0 ? place[static_cast<std::size_t>(last)].first + 1 : 1; b <= volume.traces(); ++b)
+            std::fill_n(volume.trace(b, k), n + 2, 0.0f);
     }
-    SeekRecord64(in, 0);
 
     const double dt = TimeIncrement;
     const int R = std::clamp(RoundStepValue(static_cast<float>(Cells.P5 * 0.5 / TraceIncrement)), 0, std::max(K - 1, 0));
@@ -276,10 +274,40 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         return;
     }
 
+    // The input's samples go into the volume in file order as far as the traces computed next
+    // reach (those of their aperture): the first ones before, the others beside the computing.
+    // The headers of the output traces are read from a file of their own.
+    const int inputFormat = SampleFormat;
+    RecordFile headers;
+    if (!OpenStepInput(headers, input, traces, Error)) {
+        in.close();
+        ClearIOResult();
+        return;
+    }
+    float inputMax = 0.0f;
+    int read = 0;
+    const auto readUpTo = [&](int last, bool report) {
+        for (; read < last; ++read) {
+            const auto [b, k] = place[static_cast<std::size_t>(read + 1)];
+            float* trace = volume.trace(b, k);
+            trace[0] = trace[n + 1] = 0.0f;
+            ReadTraceInFormat(in, inputFormat, trace, n);
+            for (int i = 1; i <= n; ++i) inputMax = std::max(inputMax, std::fabs(trace[i]));
+            if (report && (read + 1) % StepProgressInterval == 0)
+                ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(read + 1) + " of " +
+                                                         std::to_string(traces) + " traces");
+        }
+    };
+    // The traces to read before trace m is computed: to the aperture's last trace, in 3D to the
+    // end of its last line.
+    const auto reach = [&](int m) {
+        return threeD ? lastOfLine[static_cast<std::size_t>(std::min(J, place[static_cast<std::size_t>(m)].second + W))]
+                      : std::min(traces, m + R);
+    };
+
     const int mode = Cells.TypeCode;
     const bool rescale = mode == 0 || mode == 1;
     const SemblanceWorkFiles work;
-    const int inputFormat = SampleFormat;
     SampleFormat = 1;
     const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
     // The rescaling modes keep every result (as much memory as the input volume) and write the
@@ -298,7 +326,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     RecordFile& output = viaWorkFile ? workFile : out.file;
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
     // mode in order on the calling thread); the calling thread reads the headers, writes and
-    // reports progress of each batch, while the other threads compute the next one.
+    // reports progress of each batch and reads the input on, while the other threads compute the
+    // next one.
     const int threads = WorkerThreadCount();
     const int batch = BatchOfTraces(traces, n, threads);
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
@@ -325,7 +354,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         for (int item = 0; item < done.count && !failed; ++item) {
             const int m = done.m0 + item;
             if (!held) {
-                ReadTraceInFormat(in, inputFormat, buffer->data(), n);
+                ReadTraceInFormat(headers, inputFormat, buffer->data(), n);
                 WriteTraceRecord(output, done.results + static_cast<std::size_t>(item) * stride, CurrentTraceHeader, n, "", 0,
                                  failed);
                 if (!failed) ++written;
@@ -335,8 +364,14 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         done = Done{};
     };
     CancelRequested = false;
+    readUpTo(reach(std::min(batch, traces)), true);
     for (int m0 = 1, parity = 0; m0 <= traces && !failed; m0 += batch, parity ^= 1) {
         const int count = std::min(batch, traces - m0 + 1);
+        // Beside the computing: the previous batch written, the input the next one needs read.
+        const auto beside = [&] {
+            write();
+            readUpTo(reach(std::min(m0 + count - 1 + batch, traces)), false);
+        };
         float* const results =
             held ? held.get() + static_cast<std::size_t>(m0 - 1) * stride : resultsOf[parity].data();
         std::atomic<int> computed{0};
@@ -359,7 +394,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         };
         // The summing mode carries its sums from trace to trace: one thread, in file order.
         if (CancelRequested ||
-            !ParallelForBesideUntilCancel(count, rescale ? threads : 1, write, compute, showDone)) {
+            !ParallelForBesideUntilCancel(count, rescale ? threads : 1, beside, compute, showDone)) {
             failed = true;
             break;
         }
@@ -377,9 +412,11 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     if (held) {
         // The output with the factor of the rescaling, as the work file read back would give it.
         const float factor = outputMax != 0.0f ? target / outputMax : 1.0f;
-        SeekRecord64(in, 0);
+        // The records go to the disk while the next ones are made, the headers are read ahead.
+        out.file.setBackgroundTransfer(true);
+        headers.setBackgroundTransfer(true);
         for (int m = 1; m <= traces && !failed; ++m) {
-            ReadTraceInFormat(in, inputFormat, buffer->data(), n);
+            ReadTraceInFormat(headers, inputFormat, buffer->data(), n);
             const float* result = held.get() + static_cast<std::size_t>(m - 1) * stride;
             for (int i = 1; i <= n; ++i) (*buffer)[static_cast<std::size_t>(i)] = asReadBack(result[i]) * factor;
             WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, n, "", 0, failed);

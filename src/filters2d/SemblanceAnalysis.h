@@ -24,6 +24,7 @@
 #include "processing/WholeFileStep.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,17 @@ struct SemblanceWorkFiles {
 // before sample 1 and after sample n, so that a travel time outside the trace reads 0.
 class SemblanceVolume {
 public:
+    // False when the memory cannot be had. Every sample is 0.
     bool create(int n, int K, int J);
+    // The same without clearing: each trace must be filled whole (slots 0..n+1) before it is read.
+    bool createUncleared(int n, int K, int J);
     void release();
     int samples() const { return n_; }
     int traces() const { return K_; }
     int lines() const { return J_; }
     // Samples 0..n+1 of trace b (1..K) of line k (1..J).
-    float* trace(int b, int k) { return values_.data() + offset(b, k); }
-    const float* trace(int b, int k) const { return values_.data() + offset(b, k); }
+    float* trace(int b, int k) { return values_.get() + offset(b, k); }
+    const float* trace(int b, int k) const { return values_.get() + offset(b, k); }
 
 private:
     std::size_t offset(int b, int k) const
@@ -63,7 +67,8 @@ private:
                static_cast<std::size_t>(n_ + 2);
     }
     int n_ = 0, K_ = 0, J_ = 0;
-    std::vector<float> values_;
+    std::unique_ptr<float[]> values_;
+    std::size_t size_ = 0;
 };
 
 // The travel times of the hyperbolas: for a trace offset dx, a line offset dy and an apex

@@ -273,8 +273,9 @@ TEST_F(SemblanceTest, RefusesToWriteOverItsInput)
 }
 
 // Traces are computed on several threads in batches (the summing mode, which carries its sums
-// from trace to trace, in order), each batch written while the next is computed: every mode,
-// 2D and 3D and the envelope, gives the image of one thread to the last bit.
+// from trace to trace, in order), each batch written and the input the next one reaches read
+// while it is computed: every mode, 2D and 3D and the envelope, gives the image of one thread
+// to the last bit.
 TEST_F(SemblanceTest, ThreadsGiveTheImageOfOneThread)
 {
     std::mt19937 random(11);
@@ -284,17 +285,20 @@ TEST_F(SemblanceTest, ThreadsGiveTheImageOfOneThread)
     struct Case {
         const char* label;
         int mode, threeD, envelope;
-        int lines = 7; // of 9 traces
+        int lines = 7, perLine = 9;
     } cases[] = {{"semblance", 0, 0, 0}, {"semblance", 1, 0, 0}, {"semblance", 2, 0, 0},
                  {"semblance", 0, 0, 1}, {"3D-semblance", 0, 1, 0}, {"3D-semblance", 2, 1, 0},
-                 {"semblance", 0, 0, 0, 70}, {"3D-semblance", 2, 1, 0, 70}};
+                 {"semblance", 0, 0, 0, 70}, {"3D-semblance", 0, 1, 0, 70}, {"3D-semblance", 2, 1, 0, 70},
+                 {"3D-semblance", 0, 1, 0, 2, 315}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode * 100 + c.threeD * 10 + c.envelope);
         SCOPED_TRACE(c.lines);
         // 7 lines of 9 traces: 63 traces leave a short last batch with 3 threads; 70 lines:
-        // 630 traces in batches of 256, the last short.
-        writeLines(std::vector<int>(static_cast<std::size_t>(c.lines), 9), 64,
-                   [&](int l, int p, int s) { return values[static_cast<std::size_t>(((l - 1) * 9 + p - 1) * 64 + s - 1)]; });
+        // 630 traces in batches of 256, the last short; 2 lines of 315: the first batch reaches
+        // into the second line from its first trace on.
+        writeLines(std::vector<int>(static_cast<std::size_t>(c.lines), c.perLine), 64, [&](int l, int p, int s) {
+            return values[static_cast<std::size_t>(((l - 1) * c.perLine + p - 1) * 64 + s - 1)];
+        });
         std::vector<std::vector<std::vector<float>>> images;
         for (int threads : {1, 3, 0}) {
             MaxWorkerThreads = threads;
