@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -197,9 +198,75 @@ HeldResults holdResults(std::size_t values)
                                                            std::nothrow)));
 }
 
+// Bytes of the output's records made at once from held results.
+constexpr std::size_t HeldBlockBytes = 1u << 20;
+
 // A result sample as a float record holds it and gives it back: magnitudes below 1e-30 (-0
 // among them) and NaN read as 0.
 float asReadBack(float v) { return static_cast<double>(std::fabs(v)) >= 1e-30 ? v : 0.0f; }
+
+// The records of the output, in sample format 1, of the held results (`stride` floats a
+// trace) times `factor` as the work file read back would give them, with the headers of the
+// input `in` (records of sample format `inputFormat`, read from the start). They are made in
+// blocks on `threads` threads, while the calling thread writes the block before and reads the
+// input of the next. False, after the message, when the input could not be read or the output
+// not written.
+bool writeHeldResults(RecordFile& in, int inputFormat, RecordFile& out, const float* held, std::size_t stride,
+                      int traces, int n, float factor, int threads)
+{
+    const std::size_t inRecord = in.recordSize(), outRecord = out.recordSize();
+    const auto header = static_cast<std::size_t>(TraceRecordHeaderSizeOf(1));
+    const int perBlock =
+        static_cast<int>(std::clamp<std::size_t>(HeldBlockBytes / outRecord, 1, static_cast<std::size_t>(traces)));
+    std::vector<unsigned char> source[2], made[2];
+    bool failed = false;
+    // The input records of the block from m0 into source[side].
+    const auto read = [&](int m0, int side) {
+        const int count = std::min(perBlock, traces - m0 + 1);
+        if (count <= 0 || failed) return;
+        const std::size_t bytes = static_cast<std::size_t>(count) * inRecord;
+        source[side].resize(bytes);
+        if (in.readBytes(source[side].data(), bytes) == bytes) return;
+        ClearIOResult();
+        ShowErrorOK("error during reading data file " + in.fileName());
+        failed = true;
+    };
+    // made[side] with `count` records to the output.
+    const auto write = [&](int side, int count) {
+        if (count <= 0 || failed) return;
+        if (out.writeBytes(made[side].data(), static_cast<std::size_t>(count) * outRecord)) return;
+        ReportWriteFailure(out, IOResult());
+        failed = true;
+    };
+    in.setBackgroundTransfer(true);
+    out.setBackgroundTransfer(true);
+    read(1, 0);
+    int side = 0, pending = 0;
+    for (int m0 = 1; m0 <= traces && !failed; m0 += perBlock, side ^= 1) {
+        const int count = std::min(perBlock, traces - m0 + 1);
+        made[side].resize(static_cast<std::size_t>(count) * outRecord);
+        const auto beside = [&] {
+            write(side ^ 1, pending);
+            read(m0 + perBlock, side ^ 1);
+        };
+        ParallelForBeside(count, threads, beside, [&](int item, int) {
+            TraceHeader h{};
+            DecodeTraceHeader(source[side].data() + static_cast<std::size_t>(item) * inRecord, inputFormat, h);
+            unsigned char* record = made[side].data() + static_cast<std::size_t>(item) * outRecord;
+            EncodeTraceHeader(h, 1, record);
+            const float* result = held + static_cast<std::size_t>(m0 - 1 + item) * stride;
+            unsigned char* slots = record + header; // slot 0 holds 0, then samples 1..n
+            std::memset(slots, 0, sizeof(float));
+            for (int i = 1; i <= n; ++i) {
+                const float v = asReadBack(result[i]) * factor;
+                std::memcpy(slots + sizeof(float) * static_cast<std::size_t>(i), &v, sizeof v);
+            }
+        });
+        pending = count;
+    }
+    write(side ^ 1, pending);
+    return !failed;
+}
 
 } // namespace
 
@@ -410,18 +477,9 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     for (int w = 0; w < threads; ++w) outputMax = std::max(outputMax, largestOf[static_cast<std::size_t>(w) * maxStride]);
     const float target = Cells.P3 == 1 ? 1.0f : inputMax;
     if (held) {
-        // The output with the factor of the rescaling, as the work file read back would give it.
-        const float factor = outputMax != 0.0f ? target / outputMax : 1.0f;
-        // The records go to the disk while the next ones are made, the headers are read ahead.
-        out.file.setBackgroundTransfer(true);
-        headers.setBackgroundTransfer(true);
-        for (int m = 1; m <= traces && !failed; ++m) {
-            ReadTraceInFormat(headers, inputFormat, buffer->data(), n);
-            const float* result = held.get() + static_cast<std::size_t>(m - 1) * stride;
-            for (int i = 1; i <= n; ++i) (*buffer)[static_cast<std::size_t>(i)] = asReadBack(result[i]) * factor;
-            WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, n, "", 0, failed);
-            if (!failed) ++written;
-        }
+        if (!failed) failed = !writeHeldResults(headers, inputFormat, out.file, held.get(), stride, traces, n,
+                                                outputMax != 0.0f ? target / outputMax : 1.0f, threads);
+        if (!failed) written = traces;
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);
         return;
     }

@@ -394,6 +394,28 @@ TEST_F(SemblanceTest, ResultsHeldInMemoryGiveTheBytesOfTheWorkFile)
     MaxWorkerThreads = 0;
 }
 
+// A profile whose output takes several blocks of records (1 MB each) gives the same bytes
+// from memory as through the work file, on one thread and on several.
+TEST_F(SemblanceTest, ALongProfileHeldInMemoryGivesTheBytesOfTheWorkFile)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f);
+    // 7001 traces of 320-byte records: three blocks, the last short.
+    writeProfile(7001, 64, [&](int, int) { return u(random); });
+    std::vector<std::vector<unsigned char>> data;
+    for (int threads : {1, 0})
+        for (std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{0}}) {
+            MaxWorkerThreads = threads;
+            SemblanceResultMemoryLimit = limit;
+            readHeader(header);
+            ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f})) << threads << " " << limit;
+            data.push_back(FileBytes(out()));
+        }
+    ASSERT_EQ(data[0].size(), 7001u * (64 + 4 * 64));
+    for (std::size_t i = 1; i < data.size(); ++i) EXPECT_TRUE(data[i] == data[0]) << i;
+    MaxWorkerThreads = 0;
+}
+
 // Without the memory for the results the step goes through its work file: one that cannot be
 // made stops the step with the message naming it, and the earlier output stays as it was; with
 // the memory the same run writes its output.
