@@ -206,57 +206,38 @@ constexpr std::size_t HeldBlockBytes = 1u << 20;
 float asReadBack(float v) { return static_cast<double>(std::fabs(v)) >= 1e-30 ? v : 0.0f; }
 
 // The records of the output, in sample format 1, of the held results (`stride` floats a
-// trace) times `factor` as the work file read back would give them, with the headers of the
-// input `in` (records of sample format `inputFormat`, read from the start). They are made in
-// blocks on `threads` threads, while the calling thread writes the block before and reads the
-// input of the next. False, after the message, when the input could not be read or the output
-// not written.
-bool writeHeldResults(RecordFile& in, int inputFormat, RecordFile& out, const float* held, std::size_t stride,
-                      int traces, int n, float factor, int threads)
+// trace) times `factor` as the work file read back would give them, with their headers (each
+// as a record of format 1 begins). They are made in blocks on `threads` threads, while the
+// calling thread writes the block before. False, after the message, when the output was not
+// written.
+bool writeHeldResults(const unsigned char* headers, RecordFile& out, const float* held, std::size_t stride, int traces,
+                      int n, float factor, int threads)
 {
-    const std::size_t inRecord = in.recordSize(), outRecord = out.recordSize();
+    const std::size_t record = out.recordSize();
     const auto header = static_cast<std::size_t>(TraceRecordHeaderSizeOf(1));
     const int perBlock =
-        static_cast<int>(std::clamp<std::size_t>(HeldBlockBytes / outRecord, 1, static_cast<std::size_t>(traces)));
-    std::vector<unsigned char> source[2], made[2];
+        static_cast<int>(std::clamp<std::size_t>(HeldBlockBytes / record, 1, static_cast<std::size_t>(traces)));
+    std::vector<unsigned char> made[2];
     bool failed = false;
-    // The input records of the block from m0 into source[side].
-    const auto read = [&](int m0, int side) {
-        const int count = std::min(perBlock, traces - m0 + 1);
-        if (count <= 0 || failed) return;
-        const std::size_t bytes = static_cast<std::size_t>(count) * inRecord;
-        source[side].resize(bytes);
-        if (in.readBytes(source[side].data(), bytes) == bytes) return;
-        ClearIOResult();
-        ShowErrorOK("error during reading data file " + in.fileName());
-        failed = true;
-    };
     // made[side] with `count` records to the output.
     const auto write = [&](int side, int count) {
         if (count <= 0 || failed) return;
-        if (out.writeBytes(made[side].data(), static_cast<std::size_t>(count) * outRecord)) return;
+        if (out.writeBytes(made[side].data(), static_cast<std::size_t>(count) * record)) return;
         ReportWriteFailure(out, IOResult());
         failed = true;
     };
-    in.setBackgroundTransfer(true);
     out.setBackgroundTransfer(true);
-    read(1, 0);
     int side = 0, pending = 0;
     for (int m0 = 1; m0 <= traces && !failed; m0 += perBlock, side ^= 1) {
         const int count = std::min(perBlock, traces - m0 + 1);
-        made[side].resize(static_cast<std::size_t>(count) * outRecord);
-        const auto beside = [&] {
-            write(side ^ 1, pending);
-            read(m0 + perBlock, side ^ 1);
-        };
-        ParallelForBeside(count, threads, beside, [&](int item, int) {
-            TraceHeader h{};
-            DecodeTraceHeader(source[side].data() + static_cast<std::size_t>(item) * inRecord, inputFormat, h);
-            unsigned char* record = made[side].data() + static_cast<std::size_t>(item) * outRecord;
-            EncodeTraceHeader(h, 1, record);
-            const float* result = held + static_cast<std::size_t>(m0 - 1 + item) * stride;
-            unsigned char* slots = record + header; // slot 0 holds 0, then samples 1..n
+        made[side].resize(static_cast<std::size_t>(count) * record);
+        ParallelForBeside(count, threads, [&] { write(side ^ 1, pending); }, [&](int item, int) {
+            const std::size_t m = static_cast<std::size_t>(m0 - 1 + item);
+            unsigned char* bytes = made[side].data() + static_cast<std::size_t>(item) * record;
+            std::memcpy(bytes, headers + m * header, header);
+            unsigned char* slots = bytes + header; // slot 0 holds 0, then samples 1..n
             std::memset(slots, 0, sizeof(float));
+            const float* result = held + m * stride;
             for (int i = 1; i <= n; ++i) {
                 const float v = asReadBack(result[i]) * factor;
                 std::memcpy(slots + sizeof(float) * static_cast<std::size_t>(i), &v, sizeof v);
@@ -343,12 +324,17 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
 
     // The input's samples go into the volume in file order as far as the traces computed next
     // reach (those of their aperture): the first ones before, the others beside the computing.
-    // The headers of the output traces are read from a file of their own.
+    // The header of each trace is kept as the output writes it (sample format 1).
     const int inputFormat = SampleFormat;
-    RecordFile headers;
-    if (!OpenStepInput(headers, input, traces, Error)) {
+    const auto headerBytes = static_cast<std::size_t>(TraceRecordHeaderSizeOf(1));
+    std::vector<unsigned char> headers;
+    try {
+        headers.resize(static_cast<std::size_t>(traces) * headerBytes);
+    } catch (const std::bad_alloc&) {
         in.close();
         ClearIOResult();
+        ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
+        Error = true;
         return;
     }
     float inputMax = 0.0f;
@@ -359,6 +345,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             float* trace = volume.trace(b, k);
             trace[0] = trace[n + 1] = 0.0f;
             ReadTraceInFormat(in, inputFormat, trace, n);
+            EncodeTraceHeader(CurrentTraceHeader, 1, headers.data() + static_cast<std::size_t>(read) * headerBytes);
             for (int i = 1; i <= n; ++i) inputMax = std::max(inputMax, std::fabs(trace[i]));
             if (report && (read + 1) % StepProgressInterval == 0)
                 ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(read + 1) + " of " +
@@ -392,7 +379,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     RecordFile& output = viaWorkFile ? workFile : out.file;
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
-    // mode in order on the calling thread); the calling thread reads the headers, writes and
+    // mode in order on the calling thread); the calling thread writes and
     // reports progress of each batch and reads the input on, while the other threads compute the
     // next one.
     const int threads = WorkerThreadCount();
@@ -421,7 +408,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         for (int item = 0; item < done.count && !failed; ++item) {
             const int m = done.m0 + item;
             if (!held) {
-                ReadTraceInFormat(headers, inputFormat, buffer->data(), n);
+                DecodeTraceHeader(headers.data() + static_cast<std::size_t>(m - 1) * headerBytes, 1, CurrentTraceHeader);
                 WriteTraceRecord(output, done.results + static_cast<std::size_t>(item) * stride, CurrentTraceHeader, n, "", 0,
                                  failed);
                 if (!failed) ++written;
@@ -477,7 +464,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     for (int w = 0; w < threads; ++w) outputMax = std::max(outputMax, largestOf[static_cast<std::size_t>(w) * maxStride]);
     const float target = Cells.P3 == 1 ? 1.0f : inputMax;
     if (held) {
-        if (!failed) failed = !writeHeldResults(headers, inputFormat, out.file, held.get(), stride, traces, n,
+        if (!failed) failed = !writeHeldResults(headers.data(), out.file, held.get(), stride, traces, n,
                                                 outputMax != 0.0f ? target / outputMax : 1.0f, threads);
         if (!failed) written = traces;
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);
