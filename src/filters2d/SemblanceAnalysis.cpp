@@ -9,6 +9,7 @@
 #include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
+#include "platform/LargeBuffer.h"
 #include "platform/MessageDialogs.h"
 #include "platform/SystemInfo.h"
 #include "state/PlotSettings.h"
@@ -33,7 +34,7 @@ constexpr int MaxTabledHalfAperture = 128;
 bool SemblanceVolume::create(int n, int K, int J)
 {
     if (!createUncleared(n, K, J)) return false;
-    std::fill_n(values_.get(), size_, 0.0f);
+    std::fill_n(values_.data(), size_, 0.0f);
     return true;
 }
 
@@ -43,8 +44,8 @@ bool SemblanceVolume::createUncleared(int n, int K, int J)
     if (n < 1 || K < 1 || J < 1) return false;
     const std::size_t size =
         static_cast<std::size_t>(n + 2) * static_cast<std::size_t>(K) * static_cast<std::size_t>(J);
-    values_.reset(new (std::nothrow) float[size]);
-    if (!values_) return false;
+    values_ = LargeFloatBuffer(size);
+    if (values_.empty()) return false;
     size_ = size;
     n_ = n;
     K_ = K;
@@ -54,7 +55,7 @@ bool SemblanceVolume::createUncleared(int n, int K, int J)
 
 void SemblanceVolume::release()
 {
-    values_.reset();
+    values_ = LargeFloatBuffer();
     size_ = 0;
     n_ = K_ = J_ = 0;
 }
@@ -180,22 +181,16 @@ void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
 
 namespace {
 
-// Every result of a run, each trace on cache lines of its own.
-struct CacheLineDelete {
-    void operator()(float* p) const { ::operator delete(p, std::align_val_t{CacheLineBytes}); }
-};
-using HeldResults = std::unique_ptr<float[], CacheLineDelete>;
-
-// `values` floats (uncleared: every trace's slots are written before they are read), or null
-// when they do not fit into the memory available or cannot be had.
-HeldResults holdResults(std::size_t values)
+// Every result of a run (`values` floats, uncleared: every trace's slots are written before
+// they are read), or an empty buffer when they do not fit into the memory available or cannot
+// be had.
+LargeFloatBuffer holdResults(std::size_t values)
 {
     const std::uint64_t bytes = static_cast<std::uint64_t>(values) * sizeof(float);
     const std::uint64_t available =
         SemblanceResultMemoryLimit > 0 ? SemblanceResultMemoryLimit : AvailablePhysicalMemoryBytes();
-    if (available > 0 && bytes > available) return nullptr;
-    return HeldResults(static_cast<float*>(::operator new(static_cast<std::size_t>(bytes), std::align_val_t{CacheLineBytes},
-                                                           std::nothrow)));
+    if (available > 0 && bytes > available) return LargeFloatBuffer();
+    return LargeFloatBuffer(values);
 }
 
 // Bytes of the output's records made at once from held results.
@@ -368,8 +363,10 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     // output once, with the factor, when all are done. When that memory cannot be had, they
     // write the work file, which is read back with the factor into the output and deleted; it
     // is not flushed to the disk as an output is. The summing mode writes its output directly.
-    const HeldResults held = rescale ? holdResults(static_cast<std::size_t>(traces) * stride) : nullptr;
-    const bool viaWorkFile = rescale && !held;
+    // Each trace on cache lines of its own (a huge page's alignment is a cache line's).
+    LargeFloatBuffer held = rescale ? holdResults(static_cast<std::size_t>(traces) * stride) : LargeFloatBuffer();
+    const bool inMemory = !held.empty();
+    const bool viaWorkFile = rescale && !inMemory;
     ReplacementOutput out(StepResultDataFilePath);
     RecordFile workFile;
     if (viaWorkFile ? !CreateStepWorkFile(workFile, work.data, traces, Error) : !CreateStepOutput(out, traces, Error)) {
@@ -389,7 +386,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     std::vector<std::vector<double>> denominators = numerators;
     // Without the held results, each trace on lines of its own; the results of two batches: one
     // is written while the next is computed.
-    const std::size_t batchValues = held ? 0 : static_cast<std::size_t>(batch) * stride;
+    const std::size_t batchValues = inMemory ? 0 : static_cast<std::size_t>(batch) * stride;
     CacheLineVector<float> resultsOf[2] = {CacheLineVector<float>(batchValues), CacheLineVector<float>(batchValues)};
     // The largest |result| each worker has computed, on lines of their own.
     const std::size_t maxStride = CacheLineStride<float>(1);
@@ -407,7 +404,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const auto write = [&] {
         for (int item = 0; item < done.count && !failed; ++item) {
             const int m = done.m0 + item;
-            if (!held) {
+            if (!inMemory) {
                 DecodeTraceHeader(headers.data() + static_cast<std::size_t>(m - 1) * headerBytes, 1, CurrentTraceHeader);
                 WriteTraceRecord(output, done.results + static_cast<std::size_t>(item) * stride, CurrentTraceHeader, n, "", 0,
                                  failed);
@@ -427,7 +424,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             readUpTo(reach(std::min(m0 + count - 1 + batch, traces)), false);
         };
         float* const results =
-            held ? held.get() + static_cast<std::size_t>(m0 - 1) * stride : resultsOf[parity].data();
+            inMemory ? held.data() + static_cast<std::size_t>(m0 - 1) * stride : resultsOf[parity].data();
         std::atomic<int> computed{0};
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
@@ -463,8 +460,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     float outputMax = 0.0f;
     for (int w = 0; w < threads; ++w) outputMax = std::max(outputMax, largestOf[static_cast<std::size_t>(w) * maxStride]);
     const float target = Cells.P3 == 1 ? 1.0f : inputMax;
-    if (held) {
-        if (!failed) failed = !writeHeldResults(headers.data(), out.file, held.get(), stride, traces, n,
+    if (inMemory) {
+        if (!failed) failed = !writeHeldResults(headers.data(), out.file, held.data(), stride, traces, n,
                                                 outputMax != 0.0f ? target / outputMax : 1.0f, threads);
         if (!failed) written = traces;
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);

@@ -21,10 +21,10 @@
 // folder first and are copied from there to the output with that factor; the work pair is
 // deleted at the end. Each output trace has the header of its input trace.
 
+#include "platform/LargeBuffer.h"
 #include "processing/WholeFileStep.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +57,8 @@ public:
     int traces() const { return K_; }
     int lines() const { return J_; }
     // Samples 0..n+1 of trace b (1..K) of line k (1..J).
-    float* trace(int b, int k) { return values_.get() + offset(b, k); }
-    const float* trace(int b, int k) const { return values_.get() + offset(b, k); }
+    float* trace(int b, int k) { return values_.data() + offset(b, k); }
+    const float* trace(int b, int k) const { return values_.data() + offset(b, k); }
 
 private:
     std::size_t offset(int b, int k) const
@@ -67,7 +67,7 @@ private:
                static_cast<std::size_t>(n_ + 2);
     }
     int n_ = 0, K_ = 0, J_ = 0;
-    std::unique_ptr<float[]> values_;
+    LargeFloatBuffer values_; // on huge pages where the system offers them
     std::size_t size_ = 0;
 };
 
