@@ -359,11 +359,11 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const SemblanceWorkFiles work;
     SampleFormat = 1;
     const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
-    // The rescaling modes keep every result (as much memory as the input volume) and write the
-    // output once, with the factor, when all are done. When that memory cannot be had, they
-    // write the work file, which is read back with the factor into the output and deleted; it
-    // is not flushed to the disk as an output is. The summing mode writes its output directly.
-    // Each trace on cache lines of its own (a huge page's alignment is a cache line's).
+    // The rescaling modes keep every result (as much memory as the input volume), each trace on
+    // cache lines of its own, and write the output once, with the factor, when all are done.
+    // When that memory cannot be had, they write the work file, which is read back with the
+    // factor into the output and deleted; it is not flushed to the disk as an output is. The
+    // summing mode writes its output directly.
     LargeFloatBuffer held = rescale ? holdResults(static_cast<std::size_t>(traces) * stride) : LargeFloatBuffer();
     const bool inMemory = !held.empty();
     const bool viaWorkFile = rescale && !inMemory;
@@ -376,9 +376,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     RecordFile& output = viaWorkFile ? workFile : out.file;
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
-    // mode in order on the calling thread); the calling thread writes and
-    // reports progress of each batch and reads the input on, while the other threads compute the
-    // next one.
+    // mode in order on the calling thread); the calling thread writes and reports progress of
+    // each batch and reads the input on, while the other threads compute the next one.
     const int threads = WorkerThreadCount();
     const int batch = BatchOfTraces(traces, n, threads);
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
