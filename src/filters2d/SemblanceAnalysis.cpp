@@ -9,7 +9,9 @@
 #include "base/WorkerThreads.h"
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
+#include "platform/LargeBuffer.h"
 #include "platform/MessageDialogs.h"
+#include "platform/SystemInfo.h"
 #include "state/PlotSettings.h"
 #include "processing/filters/BandpassFilters.h"
 #include "processing/filters/Spectra.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -30,15 +33,20 @@ constexpr int MaxTabledHalfAperture = 128;
 
 bool SemblanceVolume::create(int n, int K, int J)
 {
+    if (!createUncleared(n, K, J)) return false;
+    std::fill_n(values_.data(), size_, 0.0f);
+    return true;
+}
+
+bool SemblanceVolume::createUncleared(int n, int K, int J)
+{
     release();
     if (n < 1 || K < 1 || J < 1) return false;
-    try {
-        values_.assign(static_cast<std::size_t>(n + 2) * static_cast<std::size_t>(K) * static_cast<std::size_t>(J),
-                       0.0f);
-    } catch (const std::bad_alloc&) {
-        release();
-        return false;
-    }
+    const std::size_t size =
+        static_cast<std::size_t>(n + 2) * static_cast<std::size_t>(K) * static_cast<std::size_t>(J);
+    values_ = LargeFloatBuffer(size);
+    if (values_.empty()) return false;
+    size_ = size;
     n_ = n;
     K_ = K;
     J_ = J;
@@ -47,7 +55,8 @@ bool SemblanceVolume::create(int n, int K, int J)
 
 void SemblanceVolume::release()
 {
-    std::vector<float>().swap(values_);
+    values_ = LargeFloatBuffer();
+    size_ = 0;
     n_ = K_ = J_ = 0;
 }
 
@@ -172,20 +181,67 @@ void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
 
 namespace {
 
-// Creates the work file `name` for `traces` records of the current header's size, after the
-// disk-space check; false, with Error set and after the message, when it cannot be made.
-bool createWorkFile(RecordFile& file, const std::string& name, int traces, bool& Error)
+// Every result of a run (`values` floats, uncleared: every trace's slots are written before
+// they are read), or an empty buffer when they do not fit into the memory available or cannot
+// be had.
+LargeFloatBuffer holdResults(std::size_t values)
 {
-    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
-    Error = true;
-    if (StepLacksDiskSpace(name, static_cast<std::int64_t>(recordSize) * traces)) return false;
-    if (!file.create(name, recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + name + " - " + OpenFailureText(name, LastIOResult));
-        return false;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(values) * sizeof(float);
+    const std::uint64_t available =
+        SemblanceResultMemoryLimit > 0 ? SemblanceResultMemoryLimit : AvailablePhysicalMemoryBytes();
+    if (available > 0 && bytes > available) return LargeFloatBuffer();
+    return LargeFloatBuffer(values);
+}
+
+// Bytes of the output's records made at once from held results.
+constexpr std::size_t HeldBlockBytes = 1u << 20;
+
+// A result sample as a float record holds it and gives it back: magnitudes below 1e-30 (-0
+// among them) and NaN read as 0.
+float asReadBack(float v) { return static_cast<double>(std::fabs(v)) >= 1e-30 ? v : 0.0f; }
+
+// The records of the output, in sample format 1, of the held results (`stride` floats a
+// trace) times `factor` as the work file read back would give them, with their headers (each
+// as a record of format 1 begins). They are made in blocks on `threads` threads, while the
+// calling thread writes the block before. False, after the message, when the output was not
+// written.
+bool writeHeldResults(const unsigned char* headers, RecordFile& out, const float* held, std::size_t stride, int traces,
+                      int n, float factor, int threads)
+{
+    const std::size_t record = out.recordSize();
+    const auto header = static_cast<std::size_t>(TraceRecordHeaderSizeOf(1));
+    const int perBlock =
+        static_cast<int>(std::clamp<std::size_t>(HeldBlockBytes / record, 1, static_cast<std::size_t>(traces)));
+    std::vector<unsigned char> made[2];
+    bool failed = false;
+    // made[side] with `count` records to the output.
+    const auto write = [&](int side, int count) {
+        if (count <= 0 || failed) return;
+        if (out.writeBytes(made[side].data(), static_cast<std::size_t>(count) * record)) return;
+        ReportWriteFailure(out, IOResult());
+        failed = true;
+    };
+    out.setBackgroundTransfer(true);
+    int side = 0, pending = 0;
+    for (int m0 = 1; m0 <= traces && !failed; m0 += perBlock, side ^= 1) {
+        const int count = std::min(perBlock, traces - m0 + 1);
+        made[side].resize(static_cast<std::size_t>(count) * record);
+        ParallelForBeside(count, threads, [&] { write(side ^ 1, pending); }, [&](int item, int) {
+            const std::size_t m = static_cast<std::size_t>(m0 - 1 + item);
+            unsigned char* bytes = made[side].data() + static_cast<std::size_t>(item) * record;
+            std::memcpy(bytes, headers + m * header, header);
+            unsigned char* slots = bytes + header; // slot 0 holds 0, then samples 1..n
+            std::memset(slots, 0, sizeof(float));
+            const float* result = held + m * stride;
+            for (int i = 1; i <= n; ++i) {
+                const float v = asReadBack(result[i]) * factor;
+                std::memcpy(slots + sizeof(float) * static_cast<std::size_t>(i), &v, sizeof v);
+            }
+        });
+        pending = count;
     }
-    file.setWriteBuffer(DefaultWriteBuffer);
-    Error = false;
-    return true;
+    write(side ^ 1, pending);
+    return !failed;
 }
 
 } // namespace
@@ -232,29 +288,21 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         for (int m = 1; m <= traces; ++m) place[static_cast<std::size_t>(m)] = {m, 1};
     }
     SemblanceVolume volume;
-    if (traces < 1 || n < 1 || !volume.create(n, std::max(K, 1), J)) {
+    if (traces < 1 || n < 1 || !volume.createUncleared(n, std::max(K, 1), J)) {
         in.close();
         ClearIOResult();
         ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
         Error = true;
         return;
     }
-
-    // The samples into the volume.
-    float inputMax = 0.0f;
-    for (int m = 1; m <= traces; ++m) {
-        ReadTraceRecord(in, *buffer, n);
-        const auto [b, k] = place[static_cast<std::size_t>(m)];
-        float* trace = volume.trace(b, k);
-        for (int i = 1; i <= n; ++i) {
-            trace[i] = (*buffer)[static_cast<std::size_t>(i)];
-            inputMax = std::max(inputMax, std::fabs(trace[i]));
-        }
-        if (m % StepProgressInterval == 0)
-            ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(m) + " of " +
-                                                     std::to_string(traces) + " traces");
+    // The last trace of each line; the places no trace fills hold 0.
+    std::vector<int> lastOfLine(static_cast<std::size_t>(J) + 1, 0);
+    for (int m = 1; m <= traces; ++m) lastOfLine[static_cast<std::size_t>(place[static_cast<std::size_t>(m)].second)] = m;
+    for (int k = 1; k <= J; ++k) {
+        const int last = lastOfLine[static_cast<std::size_t>(k)];
+        for (int b = last > 0 ? place[static_cast<std::size_t>(last)].first + 1 : 1; b <= volume.traces(); ++b)
+            std::fill_n(volume.trace(b, k), n + 2, 0.0f);
     }
-    SeekRecord64(in, 0);
 
     const double dt = TimeIncrement;
     const int R = std::clamp(RoundStepValue(static_cast<float>(Cells.P5 * 0.5 / TraceIncrement)), 0, std::max(K - 1, 0));
@@ -269,39 +317,85 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         return;
     }
 
+    // The input's samples go into the volume in file order as far as the traces computed next
+    // reach (those of their aperture): the first ones before, the others beside the computing.
+    // The header of each trace is kept as the output writes it (sample format 1).
+    const int inputFormat = SampleFormat;
+    const auto headerBytes = static_cast<std::size_t>(TraceRecordHeaderSizeOf(1));
+    std::vector<unsigned char> headers;
+    try {
+        headers.resize(static_cast<std::size_t>(traces) * headerBytes);
+    } catch (const std::bad_alloc&) {
+        in.close();
+        ClearIOResult();
+        ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
+        Error = true;
+        return;
+    }
+    float inputMax = 0.0f;
+    int read = 0;
+    const auto readUpTo = [&](int last, bool report) {
+        for (; read < last; ++read) {
+            const auto [b, k] = place[static_cast<std::size_t>(read + 1)];
+            float* trace = volume.trace(b, k);
+            trace[0] = trace[n + 1] = 0.0f;
+            ReadTraceInFormat(in, inputFormat, trace, n);
+            EncodeTraceHeader(CurrentTraceHeader, 1, headers.data() + static_cast<std::size_t>(read) * headerBytes);
+            for (int i = 1; i <= n; ++i) inputMax = std::max(inputMax, std::fabs(trace[i]));
+            if (report && (read + 1) % StepProgressInterval == 0)
+                ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(read + 1) + " of " +
+                                                         std::to_string(traces) + " traces");
+        }
+    };
+    // The traces to read before trace m is computed: to the aperture's last trace, in 3D to the
+    // end of its last line.
+    const auto reach = [&](int m) {
+        return threeD ? lastOfLine[static_cast<std::size_t>(std::min(J, place[static_cast<std::size_t>(m)].second + W))]
+                      : std::min(traces, m + R);
+    };
+
     const int mode = Cells.TypeCode;
     const bool rescale = mode == 0 || mode == 1;
     const SemblanceWorkFiles work;
     SampleFormat = 1;
-    // The summing mode writes its output; modes 0 and 1 the work file, which is read back at
-    // once and deleted, so that it is not flushed to the disk as an output is.
+    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
+    // The rescaling modes keep every result (as much memory as the input volume), each trace on
+    // cache lines of its own, and write the output once, with the factor, when all are done.
+    // When that memory cannot be had, they write the work file, which is read back with the
+    // factor into the output and deleted; it is not flushed to the disk as an output is. The
+    // summing mode writes its output directly.
+    LargeFloatBuffer held = rescale ? holdResults(static_cast<std::size_t>(traces) * stride) : LargeFloatBuffer();
+    const bool inMemory = !held.empty();
+    const bool viaWorkFile = rescale && !inMemory;
     ReplacementOutput out(StepResultDataFilePath);
     RecordFile workFile;
-    if (rescale ? !createWorkFile(workFile, work.data, traces, Error) : !CreateStepOutput(out, traces, Error)) {
+    if (viaWorkFile ? !CreateStepWorkFile(workFile, work.data, traces, Error) : !CreateStepOutput(out, traces, Error)) {
         in.close();
         ClearIOResult();
         return;
     }
-    RecordFile& output = rescale ? workFile : out.file;
+    RecordFile& output = viaWorkFile ? workFile : out.file;
     // The traces are computed in batches, each on its own (on any thread, as on one; the summing
-    // mode in order on the calling thread); the calling thread reads the headers, writes and
-    // reports progress of each batch, while the other threads compute the next one.
+    // mode in order on the calling thread); the calling thread writes and reports progress of
+    // each batch and reads the input on, while the other threads compute the next one.
     const int threads = WorkerThreadCount();
     const int batch = BatchOfTraces(traces, n, threads);
     std::vector<std::vector<double>> numerators(static_cast<std::size_t>(threads),
                                                 std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
     std::vector<std::vector<double>> denominators = numerators;
-    const std::size_t stride = CacheLineStride<float>(static_cast<std::size_t>(n) + 2);
-    // Each trace on lines of its own; the results of two batches: one is written while the next
-    // is computed.
-    CacheLineVector<float> resultsOf[2] = {CacheLineVector<float>(static_cast<std::size_t>(batch) * stride),
-                                           CacheLineVector<float>(static_cast<std::size_t>(batch) * stride)};
+    // Without the held results, each trace on lines of its own; the results of two batches: one
+    // is written while the next is computed.
+    const std::size_t batchValues = inMemory ? 0 : static_cast<std::size_t>(batch) * stride;
+    CacheLineVector<float> resultsOf[2] = {CacheLineVector<float>(batchValues), CacheLineVector<float>(batchValues)};
+    // The largest |result| each worker has computed, on lines of their own.
+    const std::size_t maxStride = CacheLineStride<float>(1);
+    CacheLineVector<float> largestOf(static_cast<std::size_t>(threads) * maxStride, 0.0f);
     const float envelopeTimeStep = TimeIncrement;
-    float outputMax = 0.0f;
     int written = 0;
     bool failed = false;
     ProgressBegin(traces, StepProgressInterval);
-    // The batch of `count` traces from m0 whose results are done, written in file order.
+    // The batch of `count` traces from m0 whose results are done, written in file order (held
+    // results only reported).
     struct Done {
         int m0 = 0, count = 0;
         const float* results = nullptr;
@@ -309,19 +403,27 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const auto write = [&] {
         for (int item = 0; item < done.count && !failed; ++item) {
             const int m = done.m0 + item;
-            ReadTraceRecord(in, *buffer, n);
-            const float* result = done.results + static_cast<std::size_t>(item) * stride;
-            for (int i = 1; i <= n; ++i) outputMax = std::max(outputMax, std::fabs(result[i]));
-            WriteTraceRecord(output, result, CurrentTraceHeader, n, "", 0, failed);
-            if (!failed) ++written;
+            if (!inMemory) {
+                DecodeTraceHeader(headers.data() + static_cast<std::size_t>(m - 1) * headerBytes, 1, CurrentTraceHeader);
+                WriteTraceRecord(output, done.results + static_cast<std::size_t>(item) * stride, CurrentTraceHeader, n, "", 0,
+                                 failed);
+                if (!failed) ++written;
+            }
             ShowStepProgress(m, traces);
         }
         done = Done{};
     };
     CancelRequested = false;
+    readUpTo(reach(std::min(batch, traces)), true);
     for (int m0 = 1, parity = 0; m0 <= traces && !failed; m0 += batch, parity ^= 1) {
         const int count = std::min(batch, traces - m0 + 1);
-        float* const results = resultsOf[parity].data();
+        // Beside the computing: the previous batch written, the input the next one needs read.
+        const auto beside = [&] {
+            write();
+            readUpTo(reach(std::min(m0 + count - 1 + batch, traces)), false);
+        };
+        float* const results =
+            inMemory ? held.data() + static_cast<std::size_t>(m0 - 1) * stride : resultsOf[parity].data();
         std::atomic<int> computed{0};
         const auto compute = [&](int item, int w) {
             const auto [b, k] = place[static_cast<std::size_t>(m0 + item)];
@@ -330,6 +432,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
             if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
+            float& largest = largestOf[static_cast<std::size_t>(w) * maxStride];
+            for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(result[i]));
             computed.fetch_add(1, std::memory_order_relaxed);
         };
         // The window's events run within the batch (a Cancel click stops it), with the traces done.
@@ -340,7 +444,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         };
         // The summing mode carries its sums from trace to trace: one thread, in file order.
         if (CancelRequested ||
-            !ParallelForBesideUntilCancel(count, rescale ? threads : 1, write, compute, showDone)) {
+            !ParallelForBesideUntilCancel(count, rescale ? threads : 1, beside, compute, showDone)) {
             failed = true;
             break;
         }
@@ -352,6 +456,16 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);
         return;
     }
+    float outputMax = 0.0f;
+    for (int w = 0; w < threads; ++w) outputMax = std::max(outputMax, largestOf[static_cast<std::size_t>(w) * maxStride]);
+    const float target = Cells.P3 == 1 ? 1.0f : inputMax;
+    if (inMemory) {
+        if (!failed) failed = !writeHeldResults(headers.data(), out.file, held.data(), stride, traces, n,
+                                                outputMax != 0.0f ? target / outputMax : 1.0f, threads);
+        if (!failed) written = traces;
+        FinishStepOutput(in, out, failed, written, Label, Cells, Error);
+        return;
+    }
     in.close();
     ClearIOResult();
     if (failed || !CloseWrittenFile(workFile, Error)) {
@@ -359,7 +473,6 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         return;
     }
     NumberOfTraces = written;
-    const float target = Cells.P3 == 1 ? 1.0f : inputMax;
     if (!CopyWorkFileToStepOutputPair(work.data, written, true, target, outputMax, Error,
                                       [&] { AddStepHistoryEntry(Label, Cells); }))
         Error = true;

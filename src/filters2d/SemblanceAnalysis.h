@@ -15,10 +15,13 @@
 // LineIncrement) lines; P6 = frequency of the envelope option (MHz for ns data, Hz for ms);
 // P7 recorded only.
 //
-// The whole input is held in memory. Modes 0 and 1 are written to the work file
-// "DUMMYDA1.DAT" of the project folder first and copied to the output with the factor of the
-// rescaling; the work pair is deleted at the end.
+// The whole input is held in memory, and so are the results of modes 0 and 1, which are
+// written to the output with the factor of the rescaling when all are done. When the memory
+// for those results cannot be had, they go to the work file "DUMMYDA1.DAT" of the project
+// folder first and are copied from there to the output with that factor; the work pair is
+// deleted at the end. Each output trace has the header of its input trace.
 
+#include "platform/LargeBuffer.h"
 #include "processing/WholeFileStep.h"
 
 #include <cstdint>
@@ -26,6 +29,10 @@
 #include <vector>
 
 void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells& Cells);
+
+// Bytes above which the results of modes 0 and 1 go through the work file instead of memory;
+// 0 takes the available physical memory (tests set a limit).
+inline std::uint64_t SemblanceResultMemoryLimit = 0;
 
 // The work pair "DUMMYDA1.DAT" / "DUMMYDA1.PAR" of the project folder, deleted (failures
 // ignored) when the holder goes.
@@ -41,7 +48,10 @@ struct SemblanceWorkFiles {
 // before sample 1 and after sample n, so that a travel time outside the trace reads 0.
 class SemblanceVolume {
 public:
+    // False when the memory cannot be had. Every sample is 0.
     bool create(int n, int K, int J);
+    // The same without clearing: each trace must be filled whole (slots 0..n+1) before it is read.
+    bool createUncleared(int n, int K, int J);
     void release();
     int samples() const { return n_; }
     int traces() const { return K_; }
@@ -57,7 +67,8 @@ private:
                static_cast<std::size_t>(n_ + 2);
     }
     int n_ = 0, K_ = 0, J_ = 0;
-    std::vector<float> values_;
+    LargeFloatBuffer values_; // on huge pages where the system offers them
+    std::size_t size_ = 0;
 };
 
 // The travel times of the hyperbolas: for a trace offset dx, a line offset dy and an apex

@@ -280,20 +280,45 @@ int RoundStepValue(float x)
     return static_cast<int>(r);
 }
 
-// Creates the output of `traces` records of the current header's size, after the disk-space
-// check; false, with Error set and after the message, when it cannot be made.
-bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error)
+namespace {
+
+// A step's file `name` for `traces` records of the current header's size: the disk-space
+// check, then `create` (false and the reason when the file cannot be made), the message, and
+// the write buffer of `file`; false, with Error set, when it cannot be made.
+bool createStepFile(const std::string& name, RecordFile& file, std::int64_t traces, bool& Error,
+                    const std::function<bool(std::size_t recordSize, std::string& failure)>& create)
 {
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
     Error = true;
-    if (StepLacksDiskSpace(StepResultDataFilePath, static_cast<std::int64_t>(recordSize) * traces)) return false;
-    if (!out.create(recordSize)) {
-        ShowErrorOK("error during opening outputdatafile " + StepResultDataFilePath + " - " + out.failure());
+    if (StepLacksDiskSpace(name, static_cast<std::int64_t>(recordSize) * traces)) return false;
+    std::string failure;
+    if (!create(recordSize, failure)) {
+        ShowErrorOK("error during opening outputdatafile " + name + " - " + failure);
         return false;
     }
-    out.file.setWriteBuffer(DefaultWriteBuffer);
+    file.setWriteBuffer(DefaultWriteBuffer);
     Error = false;
     return true;
+}
+
+} // namespace
+
+bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error)
+{
+    return createStepFile(StepResultDataFilePath, out.file, traces, Error, [&](std::size_t recordSize, std::string& failure) {
+        if (out.create(recordSize)) return true;
+        failure = out.failure();
+        return false;
+    });
+}
+
+bool CreateStepWorkFile(RecordFile& file, const std::string& name, std::int64_t traces, bool& Error)
+{
+    return createStepFile(name, file, traces, Error, [&](std::size_t recordSize, std::string& failure) {
+        if (file.create(name, recordSize)) return true;
+        failure = OpenFailureText(name, LastIOResult);
+        return false;
+    });
 }
 
 // Closes the input and, when nothing failed, puts the output of `traces` traces in place,

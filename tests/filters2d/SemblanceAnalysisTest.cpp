@@ -1,7 +1,9 @@
 // Semblance analysis: the hyperbola times against hand calculations, the coherence of a
 // diffraction hyperbola at its apex (2D and 3D), the one-trace aperture, flat lines, the sign
 // of the input, the rescaling, the envelope option's band-pass and envelope, and the files the
-// step leaves.
+// step leaves: the rescaling modes' results held in memory give the bytes of the work file
+// they go through when that memory cannot be had, and every output trace keeps its input
+// trace's header.
 
 #include "filters2d/SemblanceAnalysis.h"
 
@@ -23,6 +25,11 @@ using enum StepRunnerKind;
 
 class SemblanceTest : public FkStepTest {
 protected:
+    void TearDown() override
+    {
+        SemblanceResultMemoryLimit = 0;
+        FkStepTest::TearDown();
+    }
     std::string out() const { return procFile("SEMB.DAT"); }
     bool semblance(StepParameterCells cells, const std::string& label = "semblance")
     {
@@ -266,8 +273,9 @@ TEST_F(SemblanceTest, RefusesToWriteOverItsInput)
 }
 
 // Traces are computed on several threads in batches (the summing mode, which carries its sums
-// from trace to trace, in order), each batch written while the next is computed: every mode,
-// 2D and 3D and the envelope, gives the image of one thread to the last bit.
+// from trace to trace, in order), each batch written and the input the next one reaches read
+// while it is computed: every mode, 2D and 3D and the envelope, gives the image of one thread
+// to the last bit.
 TEST_F(SemblanceTest, ThreadsGiveTheImageOfOneThread)
 {
     std::mt19937 random(11);
@@ -277,17 +285,20 @@ TEST_F(SemblanceTest, ThreadsGiveTheImageOfOneThread)
     struct Case {
         const char* label;
         int mode, threeD, envelope;
-        int lines = 7; // of 9 traces
+        int lines = 7, perLine = 9;
     } cases[] = {{"semblance", 0, 0, 0}, {"semblance", 1, 0, 0}, {"semblance", 2, 0, 0},
                  {"semblance", 0, 0, 1}, {"3D-semblance", 0, 1, 0}, {"3D-semblance", 2, 1, 0},
-                 {"semblance", 0, 0, 0, 70}, {"3D-semblance", 2, 1, 0, 70}};
+                 {"semblance", 0, 0, 0, 70}, {"3D-semblance", 0, 1, 0, 70}, {"3D-semblance", 2, 1, 0, 70},
+                 {"3D-semblance", 0, 1, 0, 2, 315}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode * 100 + c.threeD * 10 + c.envelope);
         SCOPED_TRACE(c.lines);
         // 7 lines of 9 traces: 63 traces leave a short last batch with 3 threads; 70 lines:
-        // 630 traces in batches of 256, the last short.
-        writeLines(std::vector<int>(static_cast<std::size_t>(c.lines), 9), 64,
-                   [&](int l, int p, int s) { return values[static_cast<std::size_t>(((l - 1) * 9 + p - 1) * 64 + s - 1)]; });
+        // 630 traces in batches of 256, the last short; 2 lines of 315: the first batch reaches
+        // into the second line from its first trace on.
+        writeLines(std::vector<int>(static_cast<std::size_t>(c.lines), c.perLine), 64, [&](int l, int p, int s) {
+            return values[static_cast<std::size_t>(((l - 1) * c.perLine + p - 1) * 64 + s - 1)];
+        });
         std::vector<std::vector<std::vector<float>>> images;
         for (int threads : {1, 3, 0}) {
             MaxWorkerThreads = threads;
@@ -334,4 +345,120 @@ TEST_F(SemblanceTest, CancelStopsTheStepWithinABatchAndKeepsTheEarlierOutput)
     }
     MaxWorkerThreads = 0;
     WorkerPumpInterval = 50;
+}
+
+// The rescaling modes keep their results in memory and write the output once, when all are
+// done; when that memory cannot be had they go through the work file and read it back with the
+// factor. Both give the same bytes, data and header, on one thread and on several, also for
+// results that a float record gives back as 0: -0 (mode 1 on a one-trace aperture at negative
+// samples of line 3) and magnitudes below 1e-30 (the cross products of the tiny line 2).
+TEST_F(SemblanceTest, ResultsHeldInMemoryGiveTheBytesOfTheWorkFile)
+{
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f);
+    std::vector<float> values(6 * 9 * 64);
+    for (float& v : values) v = u(random);
+    writeLines(std::vector<int>(6, 9), 64, [&](int l, int p, int s) {
+        const double v = values[static_cast<std::size_t>(((l - 1) * 9 + p - 1) * 64 + s - 1)];
+        if (l == 2) return 1e-14 * v;   // cross products below 1e-30
+        if (l == 3) return std::round(0.5 * v); // squares exact in float: mode 1 gives 0 on one trace
+        return s % 7 == 0 ? 0.0 : v;
+    });
+    struct Case {
+        int mode, envelope, threeD, normToOne;
+        float aperture; // 0.04 m: the trace alone
+    } cases[] = {{0, 0, 0, 1, 0.2f}, {1, 0, 0, 0, 0.2f}, {1, 0, 0, 1, 0.04f}, {0, 1, 0, 1, 0.2f},
+                 {0, 0, 1, 0, 0.2f}, {1, 0, 1, 1, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 1000 + c.envelope * 100 + c.threeD * 10 + c.normToOne);
+        SCOPED_TRACE(c.aperture);
+        std::vector<std::vector<unsigned char>> data, headers;
+        for (int threads : {1, 0})
+            for (std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{0}}) {
+                MaxWorkerThreads = threads;
+                SemblanceResultMemoryLimit = limit;
+                readHeader(header);
+                ASSERT_TRUE(semblance({c.mode, c.envelope, c.threeD, c.normToOne, 0.1f, c.aperture, 100.0f, 0.0f},
+                                      c.threeD ? "3D-semblance" : "semblance"))
+                    << threads << " " << limit;
+                data.push_back(FileBytes(out()));
+                headers.push_back(FileBytes(DataFilePairRule(out())));
+                EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.DAT")));
+                EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.PAR")));
+            }
+        for (std::size_t i = 1; i < data.size(); ++i) {
+            EXPECT_EQ(data[i], data[0]) << i;
+            EXPECT_EQ(headers[i], headers[0]) << i;
+        }
+    }
+    MaxWorkerThreads = 0;
+}
+
+// A profile whose output takes several blocks of records (1 MB each) gives the same bytes
+// from memory as through the work file, on one thread and on several.
+TEST_F(SemblanceTest, ALongProfileHeldInMemoryGivesTheBytesOfTheWorkFile)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> u(-100.0f, 100.0f);
+    // 7001 traces of 320-byte records: three blocks, the last short.
+    writeProfile(7001, 64, [&](int, int) { return u(random); });
+    std::vector<std::vector<unsigned char>> data;
+    for (int threads : {1, 0})
+        for (std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{0}}) {
+            MaxWorkerThreads = threads;
+            SemblanceResultMemoryLimit = limit;
+            readHeader(header);
+            ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f})) << threads << " " << limit;
+            data.push_back(FileBytes(out()));
+        }
+    ASSERT_EQ(data[0].size(), 7001u * (64 + 4 * 64));
+    for (std::size_t i = 1; i < data.size(); ++i) EXPECT_TRUE(data[i] == data[0]) << i;
+    MaxWorkerThreads = 0;
+}
+
+// Without the memory for the results the step goes through its work file: one that cannot be
+// made stops the step with the message naming it, and the earlier output stays as it was; with
+// the memory the same run writes its output.
+TEST_F(SemblanceTest, WithoutTheMemoryForItsResultsTheStepNeedsItsWorkFile)
+{
+    writeProfile(12, 32, [](int t, int s) { return std::sin(0.4 * t + 0.3 * s); });
+    ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}));
+    const auto earlier = FileBytes(out());
+    fs::create_directory(dir.file("DUMMYDA1.DAT"));
+    SemblanceResultMemoryLimit = 1;
+    readHeader(header);
+    const std::size_t shown = Dialogs().texts().size();
+    EXPECT_FALSE(semblance({1, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}));
+    const std::vector<std::string> texts = Dialogs().texts();
+    ASSERT_EQ(texts.size(), shown + 1);
+    EXPECT_EQ(texts.back().rfind("error during opening outputdatafile " + dir.file("DUMMYDA1.DAT") + " - ", 0), 0u)
+        << texts.back();
+    EXPECT_EQ(FileBytes(out()), earlier);
+    SemblanceResultMemoryLimit = 0;
+    readHeader(header);
+    EXPECT_TRUE(semblance({1, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}));
+    EXPECT_NE(FileBytes(out()), earlier);
+}
+
+// Every output trace has the header of its input trace (number, ensemble, distance), whatever
+// the input's sample format and whichever way the output is written.
+TEST_F(SemblanceTest, OutputTracesKeepTheHeadersOfTheirInputTraces)
+{
+    writeLines({4, 3}, 16, [](int l, int p, int s) { return 10.0 * l + p + 0.01 * s; }, 0.25f);
+    for (int mode : {0, 1, 2})
+        for (std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{1}}) {
+            SCOPED_TRACE(mode * 10 + static_cast<int>(limit));
+            SemblanceResultMemoryLimit = limit;
+            readHeader(header);
+            ASSERT_TRUE(semblance({mode, 0, 1, 1, 0.1f, 0.5f, 0.0f, 0.0f}, "3D-semblance"));
+            readHeader(DataFilePairRule(out()));
+            ASSERT_EQ(NumberOfTraces, 7);
+            for (int t = 1; t <= 7; ++t) {
+                const int line = t <= 4 ? 1 : 2, position = t <= 4 ? t : t - 4;
+                const TraceHeader h = ReadTestTrace(out(), t);
+                EXPECT_EQ(h.TraceNumber, t);
+                EXPECT_EQ(h.EnsembleNo, line) << t;
+                EXPECT_FLOAT_EQ(static_cast<float>(h.Distance), 0.25f * static_cast<float>(position - 1)) << t;
+            }
+        }
 }

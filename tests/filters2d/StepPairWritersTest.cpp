@@ -1,10 +1,12 @@
 // The steps that write their output pair by themselves (spectral images, the fk and Walsh
-// filters, the rescaled semblance, the velocity raster, the equidistant 3D topography
-// correction) put data and header in place together: whichever write, flush, rename or close
-// of a run fails, a run reported as failed leaves the earlier pair byte for byte, with one
-// message naming a file and the reason, and a run reported as done leaves the new pair whole.
+// filters, the rescaled semblance from memory and through its work file, the velocity raster,
+// the equidistant 3D topography correction) put data and header in place together: whichever
+// write, flush, rename or close of a run fails, a run reported as failed leaves the earlier
+// pair byte for byte, with one message naming a file and the reason, and a run reported as
+// done leaves the new pair whole.
 // No work file of a run stays behind.
 
+#include "filters2d/SemblanceAnalysis.h"
 #include "filters2d/TopographyCorrection3D.h"
 #include "filters2d/VelocityRaster.h"
 
@@ -137,6 +139,14 @@ protected:
              step("dispersion curve", {0, 0, 0, 0, 0.05f, 0.15f, 0.01f, 2000.0f}, procFile("DISP.DAT"), 1)},
             {"semblance, rescaled", procFile("SEMB.DAT"), input,
              step("semblance", {0, 0, 0, 0, 0.1f, 0.3f, 0.0f, 0.0f}, procFile("SEMB.DAT"), 0, TraceStep)},
+            {"semblance, rescaled through the work file", procFile("SEMB.DAT"), input,
+             [this] {
+                 SemblanceResultMemoryLimit = 1; // not the memory for the results
+                 StepParameterCells cells{1, 0, 0, 1, 0.1f, 0.3f, 0.0f, 0.0f};
+                 const bool done = run(TraceStep, "semblance", cells, procFile("SEMB.DAT"));
+                 SemblanceResultMemoryLimit = 0;
+                 return done;
+             }},
             {"velocity raster", dir.file("ROHDATA/VELOC0001.DAT"),
              [=, this](float shift) {
                  input(shift);
