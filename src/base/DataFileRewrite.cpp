@@ -21,12 +21,47 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// An open descriptor of the existing file `name` when its file system is a local disk one that
+// frees a file's blocks at its last close; else (or when there is no such file) -1. A FUSE file
+// system keeps an open file that loses its name under a hidden name of its own instead.
+int holdBlocks(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct statfs info {};
+    struct stat st {};
+    const bool local = ::fstatfs(fd, &info) == 0 &&
+                       (info.f_type == EXT4_SUPER_MAGIC || info.f_type == XFS_SUPER_MAGIC ||
+                        info.f_type == BTRFS_SUPER_MAGIC || info.f_type == TMPFS_MAGIC);
+    if (!local || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes a descriptor of holdBlocks on a thread of its own: a replaced file's name is gone at
+// once, and the freeing of its blocks (on a disk with discard, milliseconds per ten megabytes)
+// is not waited for.
+void releaseBlocks(int fd)
+{
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
 
 // Flushes a file (or folder) to the disk; false when the system reports a failure.
 bool syncPath(const std::string& path, bool directory = false)
@@ -138,10 +173,13 @@ bool ReplacementOutput::commit()
         failure_ = "flushing " + temp_ + " to the disk: " + std::strerror(errno);
         return false;
     }
+    const int earlier = holdBlocks(target_);
     if (SystemRename(temp_.c_str(), target_.c_str()) != 0) {
         failure_ = "renaming " + temp_ + " to " + target_ + ": " + std::strerror(errno);
+        if (earlier >= 0) ::close(earlier);
         return false;
     }
+    releaseBlocks(earlier);
     committed_ = true;
     const std::string folder = fs::path(target_).parent_path().string();
     syncPath(folder.empty() ? "." : folder, true);
@@ -247,7 +285,11 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     if (!syncPath(folder.empty() ? "." : folder, true))
         return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
     for (const Kept* k : {&keptData, &keptHeader})
-        if (k->linked || k->movedAside) fs::remove(k->copy, ec);
+        if (k->linked || k->movedAside) {
+            const int earlier = holdBlocks(k->copy);
+            fs::remove(k->copy, ec);
+            releaseBlocks(earlier);
+        }
     return true;
 }
 
