@@ -135,6 +135,53 @@ bool reportLines(const std::string& status, bool& Abort)
 
 namespace {
 
+// Rows of a group moved together: a cache line of each of its lines in the buffer.
+constexpr int GroupRows = 8;
+// Rows ahead of the one moved whose values are asked for from memory beforehand: the rows lie
+// far apart, and the processor does not see the next one coming.
+constexpr int PrefetchRows = 16;
+
+// line[i * n + r] := rows[r * stride + i] for the m (at most ColumnGroup) side-by-side values of
+// each of the n rows, GroupRows rows at a time.
+void gatherGroup(const std::complex<float>* rows, std::ptrdiff_t stride, std::complex<float>* line, int n, int m)
+{
+    std::complex<float> tile[GroupRows][ColumnGroup];
+    for (int r0 = 0; r0 < n; r0 += GroupRows) {
+        const int k = std::min(GroupRows, n - r0);
+        for (int d = 0; d < k; ++d) {
+            const std::complex<float>* row = rows + (r0 + d) * stride;
+            if (r0 + d + PrefetchRows < n) {
+                const char* ahead = reinterpret_cast<const char*>(row + PrefetchRows * stride);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + m * sizeof(std::complex<float>) - 1);
+            }
+            for (int i = 0; i < m; ++i) tile[d][i] = row[i];
+        }
+        for (int i = 0; i < m; ++i)
+            for (int d = 0; d < k; ++d) line[i * n + r0 + d] = tile[d][i];
+    }
+}
+
+// The way back: rows[r * stride + i] := line[i * n + r].
+void scatterGroup(const std::complex<float>* line, int n, int m, std::complex<float>* rows, std::ptrdiff_t stride)
+{
+    std::complex<float> tile[GroupRows][ColumnGroup];
+    for (int r0 = 0; r0 < n; r0 += GroupRows) {
+        const int k = std::min(GroupRows, n - r0);
+        for (int i = 0; i < m; ++i)
+            for (int d = 0; d < k; ++d) tile[d][i] = line[i * n + r0 + d];
+        for (int d = 0; d < k; ++d) {
+            std::complex<float>* row = rows + (r0 + d) * stride;
+            if (r0 + d + PrefetchRows < n) {
+                char* ahead = reinterpret_cast<char*>(row + PrefetchRows * stride);
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + m * sizeof(std::complex<float>) - 1, 1);
+            }
+            for (int i = 0; i < m; ++i) row[i] = tile[d][i];
+        }
+    }
+}
+
 // Work on the lines of one group, gathered into `buffer` (line i at complex value i * Length,
 // its values one after another), which goes back into the array after it: the group's first
 // line and its number of lines. `spare` is a second buffer of the same form for the work's own
@@ -174,15 +221,9 @@ std::optional<bool> forEachLineGroup(float* data, const ComplexLines& lines, int
             ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
             float* spareValues = spare ? buffers[static_cast<std::size_t>(threads + worker)].data() : nullptr;
             auto* lineValues = reinterpret_cast<std::complex<float>*>(buffer.data());
-            for (int r = 0; r < n; ++r) {
-                const std::complex<float>* row = values + r * lines.ValueStride + column;
-                for (int i = 0; i < m; ++i) lineValues[i * n + r] = row[i];
-            }
+            gatherGroup(values + column, lines.ValueStride, lineValues, n, m);
             work(buffer.data(), spareValues, column, m);
-            for (int r = 0; r < n; ++r) {
-                std::complex<float>* row = values + r * lines.ValueStride + column;
-                for (int i = 0; i < m; ++i) row[i] = lineValues[i * n + r];
-            }
+            scatterGroup(lineValues, n, m, values + column, lines.ValueStride);
         });
         for (int b = firstBlock; b < firstBlock + chunk; ++b) {
             const int first = b * blockLines;
