@@ -114,6 +114,32 @@ TEST_F(FkArrays, ForwardZeroesZeroFrequencyAndNyquistAndInverseRestoresTheRest)
     EXPECT_LT(std::sqrt(imaginary / energy), 1e-5);
 }
 
+// Columns shorter than the rows the column transforms move at a time (eight): windows of 2, 3
+// and 5 samples (2, 4 and 8 rows) transformed forward and back are the window without its
+// zero frequency and wavenumber Nyquist.
+TEST_F(FkArrays, ShortColumnsGoThroughTheTransformsWhole)
+{
+    for (const int samples : {2, 3, 5}) {
+        SCOPED_TRACE(samples);
+        writeProfile(40, samples, ProfileNoise);
+        Load l = load(1, 40, 1, samples);
+        ASSERT_FALSE(l.abort);
+        ASSERT_EQ(l.nt, samples == 3 ? 4 : (samples == 5 ? 8 : 2));
+        InverseTransformFk2D(l.maxAmplitude, l.nx, l.nt, ProfileArray2D, l.abort);
+        ASSERT_FALSE(l.abort);
+        const std::vector<double> expected = withoutRemovedParts(40, samples, l.nx, l.nt, ProfileNoise);
+        double error = 0.0, energy = 0.0;
+        for (int r = 1; r <= l.nt; ++r)
+            for (int k = 1; k <= l.nx; ++k) {
+                const double e = expected[static_cast<std::size_t>(r - 1) * l.nx + (k - 1)];
+                error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
+                energy += e * e;
+            }
+        ASSERT_GT(energy, 0.0);
+        EXPECT_LT(std::sqrt(error / energy), 1e-5);
+    }
+}
+
 // The load transforms the real traces through the half spectrum and completes it from the
 // Hermitian symmetry, in an array it does not clear first: the same spectrum, within float
 // rounding, as the complex transform of the window with its padding of zeros (a window from
