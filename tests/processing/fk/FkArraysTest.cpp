@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -82,6 +83,20 @@ std::vector<double> withoutRemovedParts(int traces, int samples, int NX, int NT,
     return x;
 }
 
+// The root-mean-square difference of the real parts of ProfileArray2D (NT x NX) from expected
+// (row after row) relative to that of expected; infinite when expected is all 0.
+double relativeErrorOfTheRealParts(const std::vector<double>& expected, int NX, int NT)
+{
+    double error = 0.0, energy = 0.0;
+    for (int r = 1; r <= NT; ++r)
+        for (int k = 1; k <= NX; ++k) {
+            const double e = expected[static_cast<std::size_t>(r - 1) * NX + (k - 1)];
+            error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
+            energy += e * e;
+        }
+    return energy > 0.0 ? std::sqrt(error / energy) : std::numeric_limits<double>::infinity();
+}
+
 TEST_F(FkArrays, ForwardZeroesZeroFrequencyAndNyquistAndInverseRestoresTheRest)
 {
     writeProfile(100, 300, ProfileNoise);
@@ -127,16 +142,8 @@ TEST_F(FkArrays, ShortColumnsGoThroughTheTransformsWhole)
         ASSERT_EQ(l.nt, samples == 3 ? 4 : (samples == 5 ? 8 : 2));
         InverseTransformFk2D(l.maxAmplitude, l.nx, l.nt, ProfileArray2D, l.abort);
         ASSERT_FALSE(l.abort);
-        const std::vector<double> expected = withoutRemovedParts(40, samples, l.nx, l.nt, ProfileNoise);
-        double error = 0.0, energy = 0.0;
-        for (int r = 1; r <= l.nt; ++r)
-            for (int k = 1; k <= l.nx; ++k) {
-                const double e = expected[static_cast<std::size_t>(r - 1) * l.nx + (k - 1)];
-                error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
-                energy += e * e;
-            }
-        ASSERT_GT(energy, 0.0);
-        EXPECT_LT(std::sqrt(error / energy), 1e-5);
+        EXPECT_LT(relativeErrorOfTheRealParts(withoutRemovedParts(40, samples, l.nx, l.nt, ProfileNoise), l.nx, l.nt),
+                  1e-5);
     }
 }
 
@@ -559,15 +566,8 @@ TEST_F(FkArrays, AWindowReadInBatchesIsTheWindowOnAnyThreadCount)
         ASSERT_EQ(l.nt, 4096);
         InverseTransformFk2D(l.maxAmplitude, l.nx, l.nt, ProfileArray2D, l.abort);
         ASSERT_FALSE(l.abort);
-        const std::vector<double> expected = withoutRemovedParts(512, 3000, l.nx, l.nt, windowFromTrace11);
-        double error = 0.0, energy = 0.0;
-        for (int r = 1; r <= l.nt; ++r)
-            for (int k = 1; k <= l.nx; ++k) {
-                const double e = expected[static_cast<std::size_t>(r - 1) * l.nx + (k - 1)];
-                error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
-                energy += e * e;
-            }
-        EXPECT_LT(std::sqrt(error / energy), 1e-5);
+        EXPECT_LT(relativeErrorOfTheRealParts(withoutRemovedParts(512, 3000, l.nx, l.nt, windowFromTrace11), l.nx, l.nt),
+                  1e-5);
     }
     MaxWorkerThreads = 0;
 }
