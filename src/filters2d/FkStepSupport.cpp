@@ -67,7 +67,7 @@ void ReadTraceInFormat(RecordFile& in, int format, float* samples, int Count)
 }
 
 bool LoadFkWindow(const std::string& Label, int FirstTrace, int LastTrace, int FirstSample, int LastSample, int Mode,
-                  FkWindowLoad& Load, bool& Error, bool OnlyFirstTrace, bool HalfSpectrum)
+                  FkWindowLoad& Load, bool& Error, bool OnlyFirstTrace, bool HalfSpectrum, bool RowsOnly)
 {
     Error = false;
     if (std::max(FirstTrace, 1) >= LastTrace || std::max(FirstSample, 1) >= LastSample) {
@@ -90,7 +90,7 @@ bool LoadFkWindow(const std::string& Label, int FirstTrace, int LastTrace, int F
     if (OnlyFirstTrace) CurrentStepParameters.TypeCode = 1;
     LoadProfileTransformFk2D(FirstTrace, LastTrace, FirstSample, LastSample, OnlyFirstTrace ? 1 : 0, Load.MaxAmplitude,
                              Load.FrequencyIncrement, Load.WavenumberIncrement, Load.TimeStep, Load.NX, Load.NT,
-                             ProfileArray2D, Error, FkTaperSwitch, Mode, HalfSpectrum);
+                             ProfileArray2D, Error, FkTaperSwitch, Mode, HalfSpectrum, RowsOnly);
     CurrentStepParameters.TypeCode = typeCode;
     TimeIncrement = timeIncrement;
     if (Error) ProfileArray2D.release();

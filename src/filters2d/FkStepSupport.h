@@ -55,10 +55,11 @@ struct FkWindowLoad {
 // slices, depth sections) is taken in thousandths of a metre, so that frequencies come out per
 // metre as wavenumbers do. A window without two traces and two samples and a trace increment
 // not above 0 are refused with a message naming the step; false (Error set) when the load
-// failed. With OnlyFirstTrace, window traces after the first load as zeros; HalfSpectrum as
-// LoadProfileTransformFk2D takes it.
+// failed. With OnlyFirstTrace, window traces after the first load as zeros; HalfSpectrum and
+// RowsOnly as LoadProfileTransformFk2D takes them.
 bool LoadFkWindow(const std::string& Label, int FirstTrace, int LastTrace, int FirstSample, int LastSample, int Mode,
-                  FkWindowLoad& Load, bool& Error, bool OnlyFirstTrace = false, bool HalfSpectrum = false);
+                  FkWindowLoad& Load, bool& Error, bool OnlyFirstTrace = false, bool HalfSpectrum = false,
+                  bool RowsOnly = false);
 
 // samples[1..Count] := the real parts of rows 1..Count of column pair `pair` (0 beyond the
 // array's rows or pairs): one trace of the profile after the inverse transform.

@@ -110,12 +110,11 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
         if (migrate) {
             FkWindowLoad load;
             // The inverse reads wavenumbers 0 .. NX/2 only: the others are neither made nor
-            // remapped.
-            if (!LoadFkWindow(Label, F, G, 1, extended, 1, load, Error, false, true)) break;
-            StoltMigrateFk2D(load.NX, load.NT, load.TimeStep, load.WavenumberIncrement, load.FrequencyIncrement,
-                             StoltPartners::Hermitian, true);
-            float amplitude = 0.0f;
-            InverseTransformHermitianFk2D(amplitude, load.NX, load.NT, ProfileArray2D, Error);
+            // remapped. The load transforms the rows; the columns are transformed, remapped and
+            // transformed back in one pass over them.
+            if (!LoadFkWindow(Label, F, G, 1, extended, 1, load, Error, false, true, true)) break;
+            StoltMigrateHermitianFk2D(load.NX, load.NT, load.TimeStep, load.WavenumberIncrement,
+                                      load.FrequencyIncrement, Error);
             if (Error) break;
         }
         ProgressBegin(G, StepProgressInterval);

@@ -17,6 +17,7 @@
 #include <complex>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,14 +121,83 @@ constexpr int ColumnGroup = 16;
 // small transforms).
 int threadsFor(std::int64_t values, int threads) { return values >= ThreadedTransformValues ? threads : 1; }
 
+// The report of a pass after a block of lines: the status line, a step of the progress bar,
+// the pump and the poll of Cancel (which sets Abort); false when Abort is set.
+bool reportLines(const std::string& status, bool& Abort)
+{
+    ProgressReplaceLine(StatusLineIndex, status);
+    ProgressStepIt();
+    PumpEvents();
+    if (CancelRequested) Abort = true;
+    return !Abort;
+}
+
 } // namespace
 
-bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
-                               const LineBlockDone& afterBlock)
+namespace {
+
+// Rows of a group moved together: a cache line of each of its lines in the buffer.
+constexpr int GroupRows = 8;
+// Rows ahead of the one moved whose values are asked for from memory beforehand: the rows lie
+// far apart, and the processor does not see the next one coming.
+constexpr int PrefetchRows = 16;
+
+// line[i * n + r] := rows[r * stride + i] for the m (at most ColumnGroup) side-by-side values of
+// each of the n rows, GroupRows rows at a time.
+void gatherGroup(const std::complex<float>* rows, std::ptrdiff_t stride, std::complex<float>* line, int n, int m)
+{
+    std::complex<float> tile[GroupRows][ColumnGroup];
+    for (int r0 = 0; r0 < n; r0 += GroupRows) {
+        const int k = std::min(GroupRows, n - r0);
+        for (int d = 0; d < k; ++d) {
+            const std::complex<float>* row = rows + (r0 + d) * stride;
+            if (r0 + d + PrefetchRows < n) {
+                const char* ahead = reinterpret_cast<const char*>(row + PrefetchRows * stride);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + m * sizeof(std::complex<float>) - 1);
+            }
+            for (int i = 0; i < m; ++i) tile[d][i] = row[i];
+        }
+        for (int i = 0; i < m; ++i)
+            for (int d = 0; d < k; ++d) line[i * n + r0 + d] = tile[d][i];
+    }
+}
+
+// The way back: rows[r * stride + i] := line[i * n + r].
+void scatterGroup(const std::complex<float>* line, int n, int m, std::complex<float>* rows, std::ptrdiff_t stride)
+{
+    std::complex<float> tile[GroupRows][ColumnGroup];
+    for (int r0 = 0; r0 < n; r0 += GroupRows) {
+        const int k = std::min(GroupRows, n - r0);
+        for (int i = 0; i < m; ++i)
+            for (int d = 0; d < k; ++d) tile[d][i] = line[i * n + r0 + d];
+        for (int d = 0; d < k; ++d) {
+            std::complex<float>* row = rows + (r0 + d) * stride;
+            if (r0 + d + PrefetchRows < n) {
+                char* ahead = reinterpret_cast<char*>(row + PrefetchRows * stride);
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + m * sizeof(std::complex<float>) - 1, 1);
+            }
+            for (int i = 0; i < m; ++i) row[i] = tile[d][i];
+        }
+    }
+}
+
+// Work on the lines of one group, gathered into `buffer` (line i at complex value i * Length,
+// its values one after another), which goes back into the array after it: the group's first
+// line and its number of lines. `spare` is a second buffer of the same form for the work's own
+// use (when asked for).
+using LineGroupWork = std::function<void(float* buffer, float* spare, int firstLine, int lineCount)>;
+
+// The side-by-side lines (LineDistance 1, Length a power of two) in groups of ColumnGroup, as
+// ComplexFFTSideBySideLines cuts and shares them out: work(group) for each group, on its values
+// gathered out of the rows into a buffer of the worker thread and put back after, and
+// afterBlock after each block. Returns false when afterBlock stopped the work, no value when
+// the buffers could not be made (nothing done).
+std::optional<bool> forEachLineGroup(float* data, const ComplexLines& lines, int blockLines, bool spare,
+                                     const LineGroupWork& work, const LineBlockDone& afterBlock)
 {
     const int n = lines.Length;
-    if (lines.LineDistance != 1 || n < 2 || (n & (n - 1)) != 0 || lines.Count < 1)
-        return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
     blockLines = std::clamp(blockLines, 1, lines.Count);
     const bool threaded = static_cast<std::int64_t>(blockLines) * n >= ThreadedTransformValues;
     // The groups of a block (each block cut into groups from its first line, as on one thread:
@@ -138,9 +208,9 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
     const int blocks = (lines.Count + blockLines - 1) / blockLines;
     const int threads = threaded ? WorkerThreadsFor(blocks * groupsPerBlock) : 1;
     const int chunkBlocks = threads > 1 ? (4 * threads + groupsPerBlock - 1) / groupsPerBlock : 1;
-    std::vector<ProfileArray> buffers(static_cast<std::size_t>(threads));
+    std::vector<ProfileArray> buffers(static_cast<std::size_t>(spare ? 2 * threads : threads));
     for (ProfileArray& b : buffers)
-        if (!b.createForOverwrite(ColumnGroup, 2 * n)) return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
+        if (!b.createForOverwrite(ColumnGroup, 2 * n)) return std::nullopt;
     auto* values = reinterpret_cast<std::complex<float>*>(data);
     for (int firstBlock = 0; firstBlock < blocks; firstBlock += chunkBlocks) {
         const int chunk = std::min(chunkBlocks, blocks - firstBlock);
@@ -150,16 +220,11 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
             const int column = first + item % groupsPerBlock * ColumnGroup, m = std::min(ColumnGroup, first + count - column);
             if (m <= 0) return;
             ProfileArray& buffer = buffers[static_cast<std::size_t>(worker)];
+            float* spareValues = spare ? buffers[static_cast<std::size_t>(threads + worker)].data() : nullptr;
             auto* lineValues = reinterpret_cast<std::complex<float>*>(buffer.data());
-            for (int r = 0; r < n; ++r) {
-                const std::complex<float>* row = values + r * lines.ValueStride + column;
-                for (int i = 0; i < m; ++i) lineValues[i * n + r] = row[i];
-            }
-            ComplexFFTLines(buffer.data(), ComplexLines{n, m, n, 1}, isign, m);
-            for (int r = 0; r < n; ++r) {
-                std::complex<float>* row = values + r * lines.ValueStride + column;
-                for (int i = 0; i < m; ++i) row[i] = lineValues[i * n + r];
-            }
+            gatherGroup(values + column, lines.ValueStride, lineValues, n, m);
+            work(buffer.data(), spareValues, column, m);
+            scatterGroup(lineValues, n, m, values + column, lines.ValueStride);
         });
         for (int b = firstBlock; b < firstBlock + chunk; ++b) {
             const int first = b * blockLines;
@@ -167,6 +232,32 @@ bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign
         }
     }
     return true;
+}
+
+// The lines of a group as ComplexFFTLines takes them in the buffer of forEachLineGroup.
+ComplexLines groupLines(int n, int m) { return ComplexLines{n, m, n, 1}; }
+
+bool sideBySide(const ComplexLines& lines)
+{
+    const int n = lines.Length;
+    return lines.LineDistance == 1 && n >= 2 && (n & (n - 1)) == 0 && lines.Count >= 1;
+}
+
+} // namespace
+
+bool ComplexFFTSideBySideLines(float* data, const ComplexLines& lines, int isign, int blockLines,
+                               const LineBlockDone& afterBlock)
+{
+    if (sideBySide(lines)) {
+        const std::optional<bool> done = forEachLineGroup(
+            data, lines, blockLines, false,
+            [&](float* buffer, float*, int, int m) {
+                ComplexFFTLines(buffer, groupLines(lines.Length, m), isign, m);
+            },
+            afterBlock);
+        if (done) return *done;
+    }
+    return ComplexFFTLines(data, lines, isign, blockLines, afterBlock);
 }
 
 void TransposeLines(const float* from, std::ptrdiff_t fromLine, std::ptrdiff_t fromValue, float* to,
@@ -229,12 +320,7 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
         for (int i = 0; i < items; ++i) largest = std::max(largest, itemLargest[static_cast<std::size_t>(i)]);
         const int done = first + count;
         if (done % PollLines != 0) return true;
-        ProgressReplaceLine(StatusLineIndex,
-                            prefix + std::to_string(done) + " of " + std::to_string(shown) + suffix);
-        ProgressStepIt();
-        PumpEvents();
-        if (CancelRequested) Abort = true;
-        return !Abort;
+        return reportLines(prefix + std::to_string(done) + " of " + std::to_string(shown) + suffix, Abort);
     };
     if (columns)
         ComplexFFTSideBySideLines(Array.data(), lines, isign, PollLines, afterBlock);
@@ -244,6 +330,8 @@ void transformPass(ProfileArray& Array, const ComplexLines& lines, int isign, co
 
 ComplexLines rowLines(int NX, int NT) { return {NX, NT, NX, 1}; }
 ComplexLines columnLines(int NX, int NT) { return {NT, NX, 1, NX}; }
+// The columns of wavenumbers 0 .. NX/2, whose partners a Hermitian spectrum leaves out.
+ComplexLines halfColumnLines(int NX, int NT) { return {NT, NX / 2 + 1, 1, NX}; }
 
 // Complex value j (0-based) of a row or column line.
 std::complex<float>* complexAt(ProfileArray& Array, const ComplexLines& lines, int line, int j)
@@ -330,12 +418,8 @@ void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix,
         const int count = std::min(chunkRows, NT - first);
         ParallelFor(count, threadsFor(static_cast<std::int64_t>(count) * NX, threads),
                     [&](int item, int) { row(Array.data() + 2 * static_cast<std::ptrdiff_t>(first + item) * NX); });
-        for (int done = first + PollLines; done <= first + count && !Abort; done += PollLines) {
-            ProgressReplaceLine(StatusLineIndex, prefix + std::to_string(done) + " of " + std::to_string(NT) + suffix);
-            ProgressStepIt();
-            PumpEvents();
-            if (CancelRequested) Abort = true;
-        }
+        for (int done = first + PollLines; done <= first + count && !Abort; done += PollLines)
+            reportLines(prefix + std::to_string(done) + " of " + std::to_string(NT) + suffix, Abort);
     }
 }
 
@@ -344,8 +428,9 @@ void realRowPass(ProfileArray& Array, int NX, int NT, const std::string& prefix,
 // Hermitian, X(-f, -k) = conj X(f, k), so only the real transforms of the rows and the column
 // transforms of wavenumbers 0..NX/2 are made and the other wavenumbers are their conjugates.
 // The same spectrum as the complex route, within float rounding, and the same progress. With
-// half, the other wavenumbers are not written.
-void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort, bool half)
+// half, the other wavenumbers are not written; with rowsOnly, only the rows are transformed.
+void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray& Array, bool& Abort, bool half,
+                              bool rowsOnly)
 {
     ProgressBegin(NT + NX, PollLines);
     Abort = false;
@@ -357,9 +442,10 @@ void forwardTransformRealFk2D(float& MaxAmplitude, int NX, int NT, ProfileArray&
     // 0 .. NX/2 - 1 of the row; F_0 is real and F_NX/2 (the wavenumber Nyquist) is set to 0.
     realRowPass(Array, NX, NT, "transform in frequency range - no: ", " points", Abort,
                 [&](float* r) { ForwardRealRowFk2D(r, NX); });
+    if (rowsOnly) return;
     // Columns of wavenumbers 0 .. NX/2 (a stop in the row pass lets this pass run to its
     // first poll).
-    const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
+    const ComplexLines columns = halfColumnLines(NX, NT);
     transformPass(Array, columns, 1, "transform in kx range - no: ", " traces",
                   [&](const LinePiece& p) { return finishForwardColumns(Array, columns, p, st); },
                   MaxAmplitude, Abort, NX);
@@ -389,16 +475,19 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
                   [&](const LinePiece& p) { return scaleLines(Array, rows, p, sx); }, MaxAmplitude, Abort);
 }
 
-void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
+namespace {
+
+// Progress for the passes of the inverse Hermitian transform.
+void beginInverseHermitian(float& MaxAmplitude, int NX, int NT, bool& Abort)
 {
     ProgressBegin(NT + NX, PollLines);
     Abort = false;
     MaxAmplitude = 0.0f;
-    // Columns of wavenumbers 0 .. NX/2; the others are their conjugates and are not needed.
-    const ComplexLines columns{NT, NX / 2 + 1, 1, NX};
-    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
-    transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
-                  [&](const LinePiece& p) { return scaleLines(Array, columns, p, st); }, MaxAmplitude, Abort, NX);
+}
+
+// The row pass of InverseTransformHermitianFk2D.
+void inverseHermitianRows(int NX, int NT, ProfileArray& Array, bool& Abort)
+{
     // Rows, in place: the first half of each row, conjugated, is the half spectrum (exp(+...))
     // whose inverse is NX times the real row (wavenumbers 0 and NX/2 taken as real); the real
     // row then spreads from the back to the real parts, 0 to the others.
@@ -414,10 +503,60 @@ void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, Profil
     });
 }
 
+} // namespace
+
+void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort)
+{
+    beginInverseHermitian(MaxAmplitude, NX, NT, Abort);
+    // Columns of wavenumbers 0 .. NX/2; the others are their conjugates and are not needed.
+    const ComplexLines columns = halfColumnLines(NX, NT);
+    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
+    transformPass(Array, columns, -1, "transform in x range - no: ", " traces",
+                  [&](const LinePiece& p) { return scaleLines(Array, columns, p, st); }, MaxAmplitude, Abort, NX);
+    inverseHermitianRows(NX, NT, Array, Abort);
+}
+
+void MapColumnSpectraHermitianFk2D(int NX, int NT, ProfileArray& Array, bool& Abort, const ColumnSpectrumMap& map)
+{
+    float largest = 0.0f;
+    beginInverseHermitian(largest, NX, NT, Abort);
+    const ComplexLines columns = halfColumnLines(NX, NT);
+    const auto st = static_cast<float>(1.0 / std::sqrt(static_cast<double>(NT)));
+    // Each group goes out of the rows once and through the steps of the three passes it stands
+    // for: the forward transform and its finish (forwardTransformRealFk2D), the map into a
+    // second buffer of the same form, the inverse transform there and its scaling
+    // (InverseTransformHermitianFk2D) back into the first buffer. The same operations on the
+    // same values as those passes, in the same groups: the same bits.
+    const auto work = [&](float* buffer, float* out, int first, int m) {
+        auto* spectra = reinterpret_cast<std::complex<float>*>(buffer);
+        auto* outSpectra = reinterpret_cast<std::complex<float>*>(out);
+        ComplexFFTLines(buffer, groupLines(NT, m), 1, m);
+        for (int i = 0; i < m; ++i) {
+            std::complex<float>* line = spectra + static_cast<std::ptrdiff_t>(i) * NT;
+            line[0] = 0.0f;
+            for (int j = 0; j < NT; ++j) line[j] *= st;
+            map(first + i + 1, line, outSpectra + static_cast<std::ptrdiff_t>(i) * NT);
+        }
+        ComplexFFTLines(out, groupLines(NT, m), -1, m);
+        for (std::ptrdiff_t v = 0; v < static_cast<std::ptrdiff_t>(m) * NT; ++v) spectra[v] = outSpectra[v] * st;
+    };
+    const LineBlockDone afterBlock = [&](int first, int count) {
+        const int done = first + count;
+        if (done % PollLines != 0) return true;
+        return reportLines("transform in kx range - no: " + std::to_string(done) + " of " + std::to_string(NX) + " traces",
+                           Abort);
+    };
+    if (!forEachLineGroup(Array.data(), columns, PollLines, true, work, afterBlock)) {
+        Abort = true; // no memory for the buffers, as the loader fails without one for the array
+        return;
+    }
+    inverseHermitianRows(NX, NT, Array, Abort);
+}
+
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
-                              int Mode, bool HalfSpectrum)
+                              int Mode, bool HalfSpectrum, bool RowsOnly)
 {
     ProfileWindowRequest request{FirstTrace, LastTrace, FirstSample, LastSample, TraceLimit, Mode, true};
     if (!PrepareProfileWindow(request, FrequencyIncrement, WavenumberIncrement, TimeStep, NX, NT, Abort)) return;
@@ -490,7 +629,7 @@ void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, in
         ApplyEdgeTaper(NX, workingLastSample - request.FirstSample + 1, [&](int i, int j, double w) {
             Array(j, i) = static_cast<float>(Array(j, i) * w);
         });
-    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort, HalfSpectrum);
+    forwardTransformRealFk2D(MaxAmplitude, NX, NT, Array, Abort, HalfSpectrum, RowsOnly);
 }
 
 void resetFkArraysState()

@@ -18,8 +18,10 @@
 #include "base/Transforms.h"
 
 #include <atomic>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,11 +129,12 @@ inline constexpr int MaxFkLineLength = 32768;
 // modulus of the spectrum (untouched in mode 10 and on failure). TimeStep := TimeIncrement.
 // HalfSpectrum (not in mode 10): only the column pairs of wavenumbers 0 .. NX/2 are made, the
 // others are left undefined, for a step that transforms back with
-// InverseTransformHermitianFk2D.
+// InverseTransformHermitianFk2D. RowsOnly (with HalfSpectrum): only the rows are transformed
+// (MaxAmplitude stays 0), for MapColumnSpectraHermitianFk2D, which takes the columns from there.
 void LoadProfileTransformFk2D(int FirstTrace, int LastTrace, int FirstSample, int LastSample, int TraceLimit,
                               float& MaxAmplitude, float& FrequencyIncrement, float& WavenumberIncrement,
                               float& TimeStep, int& NX, int& NT, ProfileArray& Array, bool& Abort, bool Taper,
-                              int Mode, bool HalfSpectrum = false);
+                              int Mode, bool HalfSpectrum = false, bool RowsOnly = false);
 
 // One row of the real route of the forward transform, in place: the real samples in the first
 // NX floats of r become the half spectrum of wavenumbers 0 .. NX/2 (+i kernel, 1/sqrt(NX)),
@@ -151,6 +154,21 @@ void InverseTransformFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& A
 // spectrum, and the imaginary parts come out 0. The real parts are those of
 // InverseTransformFk2D within float rounding.
 void InverseTransformHermitianFk2D(float& MaxAmplitude, int& NX, int& NT, ProfileArray& Array, bool& Abort);
+
+// A change of the spectrum of one column pair (1-based; wavenumber index pair - 1): spectrum
+// holds its NT values from frequency index 0 up, out receives the NT values it takes instead.
+using ColumnSpectrumMap =
+    std::function<void(int pair, const std::complex<float>* spectrum, std::complex<float>* out)>;
+
+// For an array that LoadProfileTransformFk2D left with RowsOnly: the column pass of its
+// forward transform (wavenumbers 0 .. NX/2), map on each of those column pairs, and
+// InverseTransformHermitianFk2D (progress: the column pass as "transform in kx range", then the
+// rows). The array and Abort that the load with HalfSpectrum alone, the map applied to each
+// column pair of the spectrum and InverseTransformHermitianFk2D leave, to the last bit and
+// whatever the threads, but each column leaves the rows and goes back once instead of three
+// times. map runs on the worker threads. Abort is set, as the transforms set it, when Cancel
+// was pressed, and when the memory for the buffers is not available.
+void MapColumnSpectraHermitianFk2D(int NX, int NT, ProfileArray& Array, bool& Abort, const ColumnSpectrumMap& map);
 
 // ComplexFFTLines of lines that lie side by side (LineDistance 1, ValueStride apart: the
 // columns of an array, the time lines of a volume), in blocks of blockLines: the lines of a

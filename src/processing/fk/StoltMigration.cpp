@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 int StoltWavenumberIndex(int c, int N, StoltPartners Partners)
 {
@@ -34,13 +35,14 @@ bool StoltVelocity(bool doubledByP3, double& velocity)
     return true;
 }
 
-void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std::complex<float>>& out, int NT,
-                    double lateral2, const StoltMapping& map)
+void StoltRemapLine(const std::complex<float>* in, std::complex<float>* out, int NT, double lateral2,
+                    const StoltMapping& map)
 {
     const bool hermitian = map.Partners == StoltPartners::Hermitian;
+    // Rows are counted from 1 here: row j is in[j - 1].
     auto rowPartner = [&](int j) { return hermitian ? (j == 1 ? 1 : NT - j + 2) : NT - j + 1; };
     const int NTh = NT / 2;
-    std::fill(out.begin(), out.begin() + NT + 1, std::complex<float>(0.0f));
+    std::fill_n(out, NT, std::complex<float>(0.0f));
     for (int j = 1; j <= NTh; ++j) {
         const double kz = 2.0 * M_PI * (j - 1) * map.a;
         const double k = std::sqrt(lateral2 + kz * kz);
@@ -52,19 +54,43 @@ void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std:
         if (!(source >= 0.0 && source <= NTh - 1)) continue;
         const int s = static_cast<int>(source) + 1;
         const auto g = static_cast<float>(k > 0.0 ? kz / k : 0.0);
-        out[j] = g * in[s];
-        if (!hermitian || j > 1) out[rowPartner(j)] = g * in[rowPartner(s)];
+        out[j - 1] = g * in[s - 1];
+        if (!hermitian || j > 1) out[rowPartner(j) - 1] = g * in[rowPartner(s) - 1];
     }
 }
+
+namespace {
+
+// The mapping of the running step's velocity; none when the velocity, NT or TimeStep is not
+// positive (the spectrum stays as it is).
+std::optional<StoltMapping> stoltMapping(int NT, float TimeStep, float FrequencyIncrement, StoltPartners Partners)
+{
+    double velocity = 0.0;
+    if (!StoltVelocity(true, velocity) || NT <= 0 || TimeStep <= 0.0f) return std::nullopt;
+    return StoltMapping{velocity, 2.0 / (NT * static_cast<double>(TimeStep) * velocity), FrequencyIncrement, Partners};
+}
+
+// out[0 .. NT - 1] := column pair c of NX remapped from in[0 .. NT - 1]; false (out not
+// written) for a column pair that stays as it is.
+bool remapColumn(const std::complex<float>* in, std::complex<float>* out, int c, int NX, int NT,
+                 float WavenumberIncrement, const StoltMapping& map)
+{
+    const int index = StoltWavenumberIndex(c, NX, map.Partners);
+    if (index < 0) return false;
+    const double kx = 2.0 * M_PI * index * WavenumberIncrement;
+    StoltRemapLine(in, out, NT, kx * kx, map);
+    return true;
+}
+
+} // namespace
 
 void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
                       StoltPartners Partners, bool HalfSpectrum)
 {
-    double velocity = 0.0;
-    if (!StoltVelocity(true, velocity) || NT <= 0 || TimeStep <= 0.0f) return;
+    const std::optional<StoltMapping> mapping = stoltMapping(NT, TimeStep, FrequencyIncrement, Partners);
+    if (!mapping) return;
     if (ProfileArray2D.rows() < NT || ProfileArray2D.columns() < 2 * NX) return;
-    const StoltMapping map{velocity, 2.0 / (NT * static_cast<double>(TimeStep) * velocity), FrequencyIncrement,
-                           Partners};
+    const StoltMapping& map = *mapping;
     // Each column pair is remapped on its own: runs of eight column pairs (a cache line of each
     // row) are shared out over the threads; a run is taken out of the rows and put back a row
     // at a time.
@@ -87,17 +113,26 @@ void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrem
             for (int i = 0; i < count; ++i) from[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)] = row[i];
         }
         bool moved[run] = {};
-        for (int i = 0; i < count; ++i) {
-            const int index = StoltWavenumberIndex(first + i, NX, Partners);
-            if (index < 0) continue;
-            const double kx = 2.0 * M_PI * index * WavenumberIncrement;
-            StoltRemapLine(from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)], NT, kx * kx, map);
-            moved[i] = true;
-        }
+        for (int i = 0; i < count; ++i)
+            moved[i] = remapColumn(from[static_cast<std::size_t>(i)].data() + 1, to[static_cast<std::size_t>(i)].data() + 1,
+                                   first + i, NX, NT, WavenumberIncrement, map);
         for (int l = 1; l <= NT; ++l) {
             auto* row = reinterpret_cast<std::complex<float>*>(&ProfileArray2D(l, 2 * first - 1));
             for (int i = 0; i < count; ++i)
                 if (moved[i]) row[i] = to[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
         }
     });
+}
+
+void StoltMigrateHermitianFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
+                               bool& Abort)
+{
+    const std::optional<StoltMapping> map =
+        stoltMapping(NT, TimeStep, FrequencyIncrement, StoltPartners::Hermitian);
+    MapColumnSpectraHermitianFk2D(
+        NX, NT, ProfileArray2D, Abort,
+        [&](int pair, const std::complex<float>* spectrum, std::complex<float>* out) {
+            if (!map || !remapColumn(spectrum, out, pair, NX, NT, WavenumberIncrement, *map))
+                std::copy_n(spectrum, NT, out);
+        });
 }

@@ -24,3 +24,10 @@ enum class StoltPartners { Hermitian, Shifted };
 // InverseTransformHermitianFk2D.
 void StoltMigrateFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
                       StoltPartners Partners = StoltPartners::Hermitian, bool HalfSpectrum = false);
+
+// For an array that LoadProfileTransformFk2D left with HalfSpectrum and RowsOnly: the column
+// pass of the forward transform, StoltMigrateFk2D (Hermitian partners, HalfSpectrum) and
+// InverseTransformHermitianFk2D, in one pass over the columns (MapColumnSpectraHermitianFk2D):
+// the migrated profile those three leave, to the last bit. Abort as the transforms set it.
+void StoltMigrateHermitianFk2D(int& NX, int& NT, float& TimeStep, float& WavenumberIncrement, float& FrequencyIncrement,
+                               bool& Abort);

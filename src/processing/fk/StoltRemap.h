@@ -21,8 +21,15 @@ int StoltWavenumberIndex(int c, int N, StoltPartners Partners);
 // time factor of the file's time unit; false when it is not positive.
 bool StoltVelocity(bool doubledByP3, double& velocity);
 
-// out[1..NT] := the migrated line in[1..NT] with lateral wavenumber squared lateral2 (radians
-// per distance unit): output row j (and its partner row) takes the input row of the migrated
-// frequency, scaled by kz / k; rows whose source lies beyond NT/2 are 0.
-void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std::complex<float>>& out, int NT,
-                    double lateral2, const StoltMapping& map);
+// out[0 .. NT - 1] := the migrated line in[0 .. NT - 1] (rows 1 .. NT) with lateral wavenumber
+// squared lateral2 (radians per distance unit): output row j (and its partner row) takes the
+// input row of the migrated frequency, scaled by kz / k; rows whose source lies beyond NT/2
+// are 0.
+void StoltRemapLine(const std::complex<float>* in, std::complex<float>* out, int NT, double lateral2,
+                    const StoltMapping& map);
+// The same on lines of NT + 1 values whose rows 1 .. NT are in[1 .. NT] and out[1 .. NT].
+inline void StoltRemapLine(const std::vector<std::complex<float>>& in, std::vector<std::complex<float>>& out, int NT,
+                           double lateral2, const StoltMapping& map)
+{
+    StoltRemapLine(in.data() + 1, out.data() + 1, NT, lateral2, map);
+}

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -82,6 +83,20 @@ std::vector<double> withoutRemovedParts(int traces, int samples, int NX, int NT,
     return x;
 }
 
+// The root-mean-square difference of the real parts of ProfileArray2D (NT x NX) from expected
+// (row after row) relative to that of expected; infinite when expected is all 0.
+double relativeErrorOfTheRealParts(const std::vector<double>& expected, int NX, int NT)
+{
+    double error = 0.0, energy = 0.0;
+    for (int r = 1; r <= NT; ++r)
+        for (int k = 1; k <= NX; ++k) {
+            const double e = expected[static_cast<std::size_t>(r - 1) * NX + (k - 1)];
+            error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
+            energy += e * e;
+        }
+    return energy > 0.0 ? std::sqrt(error / energy) : std::numeric_limits<double>::infinity();
+}
+
 TEST_F(FkArrays, ForwardZeroesZeroFrequencyAndNyquistAndInverseRestoresTheRest)
 {
     writeProfile(100, 300, ProfileNoise);
@@ -112,6 +127,24 @@ TEST_F(FkArrays, ForwardZeroesZeroFrequencyAndNyquistAndInverseRestoresTheRest)
         }
     EXPECT_LT(std::sqrt(error / energy), 1e-5);
     EXPECT_LT(std::sqrt(imaginary / energy), 1e-5);
+}
+
+// Columns shorter than the rows the column transforms move at a time (eight): windows of 2, 3
+// and 5 samples (2, 4 and 8 rows) transformed forward and back are the window without its
+// zero frequency and wavenumber Nyquist.
+TEST_F(FkArrays, ShortColumnsGoThroughTheTransformsWhole)
+{
+    for (const int samples : {2, 3, 5}) {
+        SCOPED_TRACE(samples);
+        writeProfile(40, samples, ProfileNoise);
+        Load l = load(1, 40, 1, samples);
+        ASSERT_FALSE(l.abort);
+        ASSERT_EQ(l.nt, samples == 3 ? 4 : (samples == 5 ? 8 : 2));
+        InverseTransformFk2D(l.maxAmplitude, l.nx, l.nt, ProfileArray2D, l.abort);
+        ASSERT_FALSE(l.abort);
+        EXPECT_LT(relativeErrorOfTheRealParts(withoutRemovedParts(40, samples, l.nx, l.nt, ProfileNoise), l.nx, l.nt),
+                  1e-5);
+    }
 }
 
 // The load transforms the real traces through the half spectrum and completes it from the
@@ -406,6 +439,93 @@ TEST_F(FkArrays, TheRealRouteIsTheDirectTransformWithinFloatRoundingOnAnyThreadC
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(checksums[i + 3], checksums[i]) << i;
 }
 
+// The columns of a half spectrum transformed, changed and transformed back in one pass over
+// them give the array of the three passes (the load's column pass, the change applied column
+// by column, the Hermitian inverse) to the last bit, on one thread and on several, for the
+// Stolt remapping, for a velocity that leaves the spectrum as it is and for a change that
+// reads every column pair's own values in its own way; 300 traces make 257 column pairs (five
+// blocks of 50 and part of one).
+TEST_F(FkArrays, ColumnsChangedInOnePassGiveTheArrayOfTheThreePassesToTheLastBit)
+{
+    writeProfile(300, 100, ProfileNoise);
+    // Pair p: value j takes 0.25 p times value (j * p) mod NT.
+    const auto scramble = [](int nt) {
+        return [nt](int pair, const std::complex<float>* spectrum, std::complex<float>* out) {
+            for (int j = 0; j < nt; ++j) out[j] = spectrum[(j * pair) % nt] * (0.25f * static_cast<float>(pair));
+        };
+    };
+    const std::int64_t threadedValues = ThreadedTransformValues;
+    ThreadedTransformValues = 1; // the threads take part in transforms this small
+    for (const float velocity : {0.1f, 0.0f, -1.0f}) {
+        SCOPED_TRACE(velocity);
+        CurrentStepParameters.p5 = velocity;
+        std::vector<float> expected;
+        for (int threads : {1, 3, 0}) {
+            SCOPED_TRACE(threads);
+            MaxWorkerThreads = threads;
+            float amplitude = 0.0f;
+            bool abort = false;
+            Load l = load(1, 300, 1, 100, 1, false, 0, true);
+            ASSERT_FALSE(l.abort);
+            ASSERT_EQ(l.nx, 512);
+            if (velocity >= 0.0f) {
+                StoltMigrateFk2D(l.nx, l.nt, l.dt, l.dk, l.df, StoltPartners::Hermitian, true);
+            } else {
+                std::vector<std::complex<float>> in(static_cast<std::size_t>(l.nt)), out(in.size());
+                for (int pair = 1; pair <= l.nx / 2 + 1; ++pair) {
+                    for (int r = 1; r <= l.nt; ++r)
+                        in[r - 1] = {ProfileArray2D(r, 2 * pair - 1), ProfileArray2D(r, 2 * pair)};
+                    scramble(l.nt)(pair, in.data(), out.data());
+                    for (int r = 1; r <= l.nt; ++r) {
+                        ProfileArray2D(r, 2 * pair - 1) = out[r - 1].real();
+                        ProfileArray2D(r, 2 * pair) = out[r - 1].imag();
+                    }
+                }
+            }
+            InverseTransformHermitianFk2D(amplitude, l.nx, l.nt, ProfileArray2D, abort);
+            ASSERT_FALSE(abort);
+            const std::vector<float> threePasses(ProfileArray2D.data(),
+                                                 ProfileArray2D.data() + static_cast<std::size_t>(l.nt) * 2 * l.nx);
+
+            l = load(1, 300, 1, 100, 1, false, 0, true, true);
+            ASSERT_FALSE(l.abort);
+            EXPECT_EQ(l.maxAmplitude, 0.0f);
+            if (velocity >= 0.0f)
+                StoltMigrateHermitianFk2D(l.nx, l.nt, l.dt, l.dk, l.df, abort);
+            else
+                MapColumnSpectraHermitianFk2D(l.nx, l.nt, ProfileArray2D, abort, scramble(l.nt));
+            ASSERT_FALSE(abort);
+            ASSERT_EQ(std::memcmp(ProfileArray2D.data(), threePasses.data(), threePasses.size() * sizeof(float)), 0);
+            if (expected.empty()) expected = threePasses;
+            EXPECT_EQ(threePasses, expected);
+        }
+    }
+    MaxWorkerThreads = 0;
+    ThreadedTransformValues = threadedValues;
+}
+
+// A Cancel in the one pass over the columns stops it at its first poll, and the rows are not
+// transformed back (no further line, no further pump).
+TEST_F(FkArrays, CancelStopsTheColumnsInOnePassAtTheirFirstPoll)
+{
+    writeProfile(200, 300, ProfileNoise);
+    MaxWorkerThreads = 1;
+    Load l = load(1, 200, 1, 300, 1, false, 0, true, true);
+    ASSERT_FALSE(l.abort);
+    RecordingProgress progress;
+    progress.cancelAfterPumps = 1;
+    bool abort = false;
+    int pairs = 0;
+    CurrentStepParameters.p5 = 0.1f;
+    MapColumnSpectraHermitianFk2D(l.nx, l.nt, ProfileArray2D, abort,
+                                  [&](int, const std::complex<float>*, std::complex<float>*) { ++pairs; });
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(pairs, 50); // the first block
+    EXPECT_EQ(progress.pumps, 1);
+    EXPECT_EQ(progress.lines, std::vector<std::string>{"transform in kx range - no: 50 of 256 traces"});
+    MaxWorkerThreads = 0;
+}
+
 TEST_F(FkArrays, CancelStopsTheFirstPassAndTheSecondAtItsFirstPoll)
 {
     writeProfile(100, 300, ProfileNoise);
@@ -446,15 +566,8 @@ TEST_F(FkArrays, AWindowReadInBatchesIsTheWindowOnAnyThreadCount)
         ASSERT_EQ(l.nt, 4096);
         InverseTransformFk2D(l.maxAmplitude, l.nx, l.nt, ProfileArray2D, l.abort);
         ASSERT_FALSE(l.abort);
-        const std::vector<double> expected = withoutRemovedParts(512, 3000, l.nx, l.nt, windowFromTrace11);
-        double error = 0.0, energy = 0.0;
-        for (int r = 1; r <= l.nt; ++r)
-            for (int k = 1; k <= l.nx; ++k) {
-                const double e = expected[static_cast<std::size_t>(r - 1) * l.nx + (k - 1)];
-                error += (ProfileArray2D(r, 2 * k - 1) - e) * (ProfileArray2D(r, 2 * k - 1) - e);
-                energy += e * e;
-            }
-        EXPECT_LT(std::sqrt(error / energy), 1e-5);
+        EXPECT_LT(relativeErrorOfTheRealParts(withoutRemovedParts(512, 3000, l.nx, l.nt, windowFromTrace11), l.nx, l.nt),
+                  1e-5);
     }
     MaxWorkerThreads = 0;
 }

@@ -51,11 +51,11 @@ protected:
         bool abort = false;
     };
     Load load(int firstTrace, int lastTrace, int firstSample, int lastSample, int mode = 0, bool taper = false,
-              int traceLimit = 0, bool halfSpectrum = false)
+              int traceLimit = 0, bool halfSpectrum = false, bool rowsOnly = false)
     {
         Load l;
         LoadProfileTransformFk2D(firstTrace, lastTrace, firstSample, lastSample, traceLimit, l.maxAmplitude, l.df,
-                                 l.dk, l.dt, l.nx, l.nt, ProfileArray2D, l.abort, taper, mode, halfSpectrum);
+                                 l.dk, l.dt, l.nx, l.nt, ProfileArray2D, l.abort, taper, mode, halfSpectrum, rowsOnly);
         return l;
     }
 
