@@ -10,6 +10,9 @@
 // e = (1/S - 1/p) / (1 - 1/p) for speed-up S on p threads: everything that did not scale,
 // including the waits for memory and the reading and writing done beside the threads, which the
 // share on one thread counts as parallel.
+// And the time the step's output alone needs to reach the disk (written and flushed as a new
+// file in the output's folder, the best of three): a step reports success only once its output
+// is on the disk, so that time stays whatever the threads do.
 // Beside the steps, what the machine itself gives on all cores through the same worker threads:
 //   MachineCompute   chains of multiply-adds in registers, no memory traffic: the cores alone
 //   MachineStream    one pass reading two arrays and writing a third, 64 MB each: the memory
@@ -52,6 +55,9 @@
 #include "filters2d/StoltMigrationStep.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -182,6 +188,36 @@ double threadCpuSeconds()
 std::map<std::string, SerialPart> serialParts;
 // Wall-clock seconds per iteration of each step, by name and threads (1, and 0 for all).
 std::map<std::string, std::map<int, double>> iterationSeconds;
+// Seconds to write and flush a new file of each step's output size, by name.
+std::map<std::string, double> diskSeconds;
+
+// The best of three times to write `bytes` into a new file at `path` and flush it to the disk.
+double writeAndFlushSeconds(const std::string& path, std::int64_t bytes)
+{
+    std::vector<char> block(std::size_t(8) << 20, 1);
+    double best = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        const auto start = std::chrono::steady_clock::now();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return 0.0;
+        bool ok = true;
+        for (std::int64_t left = bytes; left > 0 && ok;) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+            ok = ::write(fd, block.data(), n) == static_cast<ssize_t>(n);
+            left -= static_cast<std::int64_t>(n);
+        }
+        ok = ::fsync(fd) == 0 && ok;
+        ::close(fd);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok) return 0.0;
+        best = r == 0 ? seconds : std::min(best, seconds);
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return best;
+}
 
 // The step over its profile once per iteration with the threads of the benchmark's argument.
 void runStep(benchmark::State& state, const ThreadedStep& s)
@@ -212,6 +248,10 @@ void runStep(benchmark::State& state, const ThreadedStep& s)
     if (state.range(0) == 1) serialParts[s.name] = part;
     if (state.iterations() > 0)
         iterationSeconds[s.name][static_cast<int>(state.range(0))] = part.total / static_cast<double>(state.iterations());
+    std::error_code ec;
+    const auto outputBytes = std::filesystem::file_size(StepResultDataFilePath, ec);
+    if (state.range(0) == 0 && !ec)
+        diskSeconds[s.name] = writeAndFlushSeconds(StepResultDataFilePath + ".disk", static_cast<std::int64_t>(outputBytes));
     if (s.after) s.after();
     MaxWorkerThreads = 0;
     ReportBytes(state, *s.profile);
@@ -313,11 +353,14 @@ int main(int argc, char** argv)
         const auto one = seconds.find(1), all = seconds.find(0);
         if (one == seconds.end() || all == seconds.end() || all->second <= 0.0 || cores < 2) continue;
         if (!heading)
-            std::printf("\nSerial fraction implied by the speed-up S on %.0f threads, (1/S - 1/p) / (1 - 1/p):\n", cores);
+            std::printf("\nSerial fraction implied by the speed-up S on %.0f threads, (1/S - 1/p) / (1 - 1/p), and the "
+                        "time its output alone needs to reach the disk, of the time on all threads:\n", cores);
         heading = true;
         const double speedUp = one->second / all->second;
-        std::printf("  %-20s S %5.2f -> %5.1f %%\n", name.c_str(), speedUp,
-                    100.0 * (1.0 / speedUp - 1.0 / cores) / (1.0 - 1.0 / cores));
+        const double disk = diskSeconds.count(name) ? diskSeconds[name] : 0.0;
+        std::printf("  %-20s S %5.2f -> %5.1f %%    output to the disk %6.1f ms = %5.1f %%\n", name.c_str(), speedUp,
+                    100.0 * (1.0 / speedUp - 1.0 / cores) / (1.0 - 1.0 / cores), 1000.0 * disk,
+                    100.0 * disk / all->second);
     }
     std::fflush(stdout);
     return result;
