@@ -6,7 +6,9 @@
 #include "base/TraceStore.h"
 #include "base/Units.h"
 #include "base/CacheLines.h"
+#include "base/TraceBatches.h"
 #include "base/WorkerThreads.h"
+#include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
@@ -54,6 +56,7 @@ public:
     };
     // The threads are counted once, for the whole run.
     ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny), threads_(WorkerThreadCount()) {}
+    int threads() const { return threads_; }
 
     // cleared: A starts as zeros (else the caller writes every sample of it), cleared on the
     // worker threads. Both volumes take huge pages where the system has them.
@@ -112,8 +115,20 @@ public:
         ParallelFor(ny_, threads_, [&](int line, int) { body(line + 1); });
     }
 
-    // BuildEnergyAndEnvelopeVolumes; false when stopped.
-    bool BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error);
+    // The time cells, the energy table and a buffer set per thread for the attribute traces
+    // (before attributesAt); false when the memory is not there.
+    bool beginAttributes(const ProjectionCellSizes& cells);
+    // The energy of each time cell and the envelope of trace x of line y from its amplitudes,
+    // with the buffers of `worker`.
+    void attributesAt(int x, int y, int worker);
+    // Progress of the attribute traces: two counts a trace, of 2 x nx x ny; true when the run is
+    // to stop.
+    bool countAttributes(int traces, bool& Error);
+    // BuildEnergyAndEnvelopeVolumes: the attribute traces of every position that `done` does not
+    // mark (every position without it; marks by (y - 1) nx + x - 1), then the thresholds of the
+    // lateral projections; false when stopped.
+    bool BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error,
+                                       const std::vector<char>* done = nullptr);
     // The cell loop; false when stopped.
     bool reconstruct(const ProjectionCellSizes& cells, int P1, float P6, bool& Error);
 
@@ -137,6 +152,14 @@ private:
 
     int S_, nx_, ny_;
     int threads_;
+    // A thread's buffers for the attribute traces.
+    struct AttributeBuffers {
+        std::vector<float> energy;
+        std::unique_ptr<FilterArray> real, envelope;
+    };
+    std::vector<AttributeBuffers> attributeBuffers_;
+    int fftLength_ = 2, cellT_ = 1;
+    std::int64_t attributeCount_ = 0;
 
 public:
     Values A, C;
@@ -198,61 +221,80 @@ bool stopRequested(const std::string& text, bool& Error)
     return Error || CancelRequested;
 }
 
-bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error)
+bool ProjectionWork::beginAttributes(const ProjectionCellSizes& cells)
+{
+    fftLength_ = 2;
+    NextPowerOfTwo(S_, fftLength_);
+    cellT_ = cells.T;
+    attributeCount_ = 0;
+    try {
+        // Per trace the energy of each time cell and the envelope.
+        timeCells = cellStarts(cells.T, S_);
+        cellEnergy.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * timeCells.size(), 0.0f);
+        attributeBuffers_.resize(static_cast<std::size_t>(threads_));
+        for (AttributeBuffers& b : attributeBuffers_) {
+            b.energy.resize(static_cast<std::size_t>(S_));
+            b.real = std::make_unique<FilterArray>();
+            b.envelope = std::make_unique<FilterArray>();
+            std::fill(b.real->begin() + 1 + S_, b.real->begin() + 1 + std::max(fftLength_, S_), 0.0f);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void ProjectionWork::attributesAt(int x, int y, int worker)
+{
+    AttributeBuffers& b = attributeBuffers_[static_cast<std::size_t>(worker)];
+    const float* a = traceOf(A, x, y);
+    for (int t = 0; t < S_; ++t) b.energy[static_cast<std::size_t>(t)] = a[t] * a[t];
+    for (std::size_t tc = 0; tc < timeCells.size(); ++tc)
+        energyOfCell(x, y, tc) = sumOf(b.energy.data() + timeCells[tc] - 1, cellT_);
+    std::copy_n(a, S_, b.real->begin() + 1);
+    bool skipped = false;
+    ComplexTraceAttribute(*b.real, *b.envelope, fftLength_, 1000.0f * TimeIncrement, "envelope", skipped);
+    float* c = traceOf(C, x, y);
+    if (skipped) std::fill_n(c, S_, 0.0f);
+    else std::copy_n(b.envelope->begin() + 1, S_, c);
+}
+
+bool ProjectionWork::countAttributes(int traces, bool& Error)
 {
     const std::int64_t total = 2 * static_cast<std::int64_t>(nx_) * ny_;
-    ProgressBegin(static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max())), 50);
-    int L = 2;
-    NextPowerOfTwo(S_, L);
-    const float interval = 1000.0f * TimeIncrement;
-    std::int64_t count = 0;
-    const auto progress = [&]() {
-        ++count;
-        if (count % 50 != 0 && !Error && !CancelRequested) return false;
-        return stopRequested("generating attribute-trace no: " + std::to_string(count) + " of " +
-                                 std::to_string(total) + " traces",
-                             Error);
-    };
-    // Per trace the energy of each time cell (pass 1 of the count) and the envelope (pass 2).
-    timeCells = cellStarts(cells.T, S_);
-    cellEnergy.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * timeCells.size(), 0.0f);
-    // The traces are independent: batches of them are shared out over the threads, each with
-    // its own buffers; progress (two counts a trace) follows each batch.
-    struct Buffers {
-        std::vector<float> energy;
-        std::unique_ptr<FilterArray> real, envelope;
-    };
-    const int threads = threads_;
-    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
-    for (Buffers& b : buffers) {
-        b.energy.resize(static_cast<std::size_t>(S_));
-        b.real = std::make_unique<FilterArray>();
-        b.envelope = std::make_unique<FilterArray>();
-        std::fill(b.real->begin() + 1 + S_, b.real->begin() + 1 + std::max(L, S_), 0.0f);
+    if (attributeCount_ == 0) ProgressBegin(static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max())), 50);
+    for (int item = 0; item < 2 * traces; ++item) {
+        ++attributeCount_;
+        if (attributeCount_ % 50 != 0 && !Error && !CancelRequested) continue;
+        if (stopRequested("generating attribute-trace no: " + std::to_string(attributeCount_) + " of " +
+                              std::to_string(total) + " traces",
+                          Error))
+            return true;
     }
-    const auto attributes = [&](int x, int y, Buffers& b) {
-        const float* a = traceOf(A, x, y);
-        for (int t = 0; t < S_; ++t) b.energy[static_cast<std::size_t>(t)] = a[t] * a[t];
-        for (std::size_t tc = 0; tc < timeCells.size(); ++tc)
-            energyOfCell(x, y, tc) = sumOf(b.energy.data() + timeCells[tc] - 1, cells.T);
-        std::copy_n(a, S_, b.real->begin() + 1);
-        bool skipped = false;
-        ComplexTraceAttribute(*b.real, *b.envelope, L, interval, "envelope", skipped);
-        float* c = traceOf(C, x, y);
-        if (skipped) std::fill_n(c, S_, 0.0f);
-        else std::copy_n(b.envelope->begin() + 1, S_, c);
-    };
-    const std::int64_t traceCount = static_cast<std::int64_t>(nx_) * ny_;
+    return false;
+}
+
+bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& cells, bool& Error,
+                                                   const std::vector<char>* done)
+{
+    // The traces are independent: batches of them are shared out over the threads, each with
+    // its own buffers; progress (two counts a trace) follows each batch. Trace q (0-based) of
+    // the positions left is position q / ny + 1 of line q % ny + 1.
+    std::vector<std::int64_t> left;
+    if (done)
+        for (std::int64_t q = 0; q < static_cast<std::int64_t>(nx_) * ny_; ++q)
+            if (!(*done)[static_cast<std::size_t>(q % ny_) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(q / ny_)])
+                left.push_back(q);
+    const std::int64_t traceCount = done ? static_cast<std::int64_t>(left.size()) : static_cast<std::int64_t>(nx_) * ny_;
+    const int threads = threads_;
     const int batch = BatchOfTraces(static_cast<int>(std::min<std::int64_t>(traceCount, 1 << 30)), 3 * S_, threads);
     for (std::int64_t first = 0; first < traceCount; first += batch) {
         const int count = static_cast<int>(std::min<std::int64_t>(batch, traceCount - first));
-        // Trace q (0-based) is position q / ny + 1 of line q % ny + 1.
         ParallelFor(count, threads, [&](int item, int w) {
-            const std::int64_t q = first + item;
-            attributes(static_cast<int>(q / ny_) + 1, static_cast<int>(q % ny_) + 1, buffers[static_cast<std::size_t>(w)]);
+            const std::int64_t q = done ? left[static_cast<std::size_t>(first + item)] : first + item;
+            attributesAt(static_cast<int>(q / ny_) + 1, static_cast<int>(q % ny_) + 1, w);
         });
-        for (int item = 0; item < 2 * count; ++item)
-            if (progress()) return false;
+        if (countAttributes(count, Error)) return false;
     }
     // Thresholds of the lateral projections from the mean envelope of each timeslice.
     // Each sum runs over the traces in the same order whatever thread takes its block of
@@ -382,20 +424,29 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
     return true;
 }
 
-// The line and position of every trace of the open input, and the counts.
-void walkLines(RecordFile& in, int traces, int S, std::vector<std::pair<int, int>>& place, int& nx, int& ny)
+// The line and position of every trace of the open input, and the counts, from the trace
+// headers alone.
+void walkLines(RecordFile& in, int traces, std::vector<std::pair<int, int>>& place, int& nx, int& ny)
 {
-    const auto buffer = std::make_unique<FilterArray>();
+    std::vector<unsigned char> stage(in.recordSize());
+    TraceHeader header{};
     LineWalker walk;
     place.assign(static_cast<std::size_t>(traces) + 1, {0, 0});
     nx = 0;
     for (int i = 1; i <= traces; ++i) {
-        ReadTraceRecord(in, *buffer, S);
-        walk.next(CurrentTraceHeader.EnsembleNo);
+        const unsigned char* record = in.nextBufferedRecord();
+        if (!record) {
+            std::fill(stage.begin(), stage.end(), static_cast<unsigned char>(0));
+            in.readRecord(stage.data());
+            record = stage.data();
+        }
+        TraceHeaderFromRecord(record, header);
+        walk.next(header.EnsembleNo);
         place[static_cast<std::size_t>(i)] = {walk.position, walk.line};
         nx = std::max(nx, walk.position);
     }
     ny = walk.line;
+    ClearIOResult();
     SeekRecord64(in, 0);
 }
 
@@ -407,12 +458,13 @@ bool frequencyRefused(const ProjectionSettings& s, bool& Error)
     return true;
 }
 
-// Cells, envelope volumes and reconstruction; false when stopped.
-bool runCore(ProjectionWork& work, const ProjectionSettings& s, int nx, int ny, int S, bool& Error)
+// Envelope volumes (of the positions `done` does not mark) and reconstruction; false when
+// stopped.
+bool runCore(ProjectionWork& work, const ProjectionSettings& s, const ProjectionCellSizes& cells, bool& Error,
+             const std::vector<char>* done = nullptr)
 {
-    const ProjectionCellSizes cells = ComputeProjectionCellSizes(s.CellSize, s.P1, s.P4, s.P5, nx, ny, S);
     work.P7 = s.P7;
-    if (!work.BuildEnergyAndEnvelopeVolumes(cells, Error)) return false;
+    if (!work.BuildEnergyAndEnvelopeVolumes(cells, Error, done)) return false;
     return work.reconstruct(cells, s.P1, s.P6, Error);
 }
 
@@ -457,7 +509,9 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         }
         const auto cell = [&](int x, int y) { return lineFirst ? volume.trace(y, x) : volume.trace(x, y); };
         ProjectionWork work(S, nx, ny);
-        if (!work.allocate(false)) {
+        const ProjectionCellSizes cells = ComputeProjectionCellSizes(Settings.CellSize, Settings.P1, Settings.P4,
+                                                                     Settings.P5, nx, ny, S);
+        if (!work.allocate(false) || !work.beginAttributes(cells)) {
             ShowErrorOK("not enough memory for 3D-project/reconstr. of the 3D-data - the 3D-data are shown without it");
             Error = true;
             return;
@@ -476,7 +530,7 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         });
         work.maxAbs = static_cast<float>(*std::max_element(largest.begin(), largest.end()));
         CancelRequested = false;
-        if (!runCore(work, Settings, nx, ny, S, Error)) {
+        if (!runCore(work, Settings, cells, Error)) {
             Error = true;
             return;
         }
@@ -501,7 +555,7 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     in.setBackgroundTransfer(true);
     std::vector<std::pair<int, int>> place;
     int nx = 0, ny = 0;
-    walkLines(in, traces, S, place, nx, ny);
+    walkLines(in, traces, place, nx, ny);
     const std::uint64_t need = static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(S) *
                                static_cast<std::uint64_t>(ny) * 24u;
     ProgressAddLine("needed memory: " + std::to_string(need / 1024) + " kybte");
@@ -513,29 +567,61 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
         return;
     }
     ProjectionWork work(S, nx, ny);
-    // Positions no trace fills stay 0.
-    if (traces < 1 || S < 1 || !work.allocate(true)) {
+    const ProjectionCellSizes cellSizes =
+        ComputeProjectionCellSizes(Settings.CellSize, Settings.P1, Settings.P4, Settings.P5, nx, ny, S);
+    // The headers of the input's traces, written again with the output's samples; the
+    // positions that a trace fills (the others stay 0).
+    std::vector<ReadAheadHeader> headers;
+    std::vector<char> filled;
+    bool held = traces >= 1 && S >= 1;
+    try {
+        if (held) {
+            headers.resize(static_cast<std::size_t>(traces));
+            filled.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
+        }
+    } catch (const std::bad_alloc&) {
+        held = false;
+    }
+    if (!held || !work.allocate(true) || !work.beginAttributes(cellSizes)) {
         in.close();
         ClearIOResult();
         ShowErrorOK("not enough memory for the volume of " + input + " - processing step " + Label + " not possible");
         Error = true;
         return;
     }
-    const auto buffer = std::make_unique<FilterArray>();
-    for (int i = 1; i <= traces; ++i) {
-        ReadTraceRecord(in, *buffer, S);
-        const auto [x, y] = place[static_cast<std::size_t>(i)];
-        float* a = work.amplitudes(x, y);
-        std::copy_n(buffer->begin() + 1, S, a);
-        work.maxAbs = std::max(work.maxAbs, largestMagnitude(a, S));
-        if (i % StepProgressInterval == 0)
-            ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(i) + " of " +
-                                                     std::to_string(traces) + " traces");
-    }
-    SeekRecord64(in, 0);
     Error = false;
     CancelRequested = false;
-    if (!runCore(work, Settings, nx, ny, S, Error)) {
+    // The traces are read in batches; the worker threads take the largest magnitude and the
+    // attribute traces of one batch while the calling thread reads the next into its places.
+    const int threads = work.threads();
+    std::vector<float> largest(static_cast<std::size_t>(threads), 0.0f);
+    const auto buffer = std::make_unique<FilterArray>();
+    TraceBatches frame;
+    frame.Count = traces;
+    frame.Threads = threads;
+    frame.Batch = BatchOfTraces(traces, 3 * S, threads);
+    frame.Read = [&](int first, int n, int) {
+        for (int i = first + 1; i <= first + n; ++i) {
+            ReadTraceRecord(in, *buffer, S);
+            headers[static_cast<std::size_t>(i - 1)].take();
+            const auto [x, y] = place[static_cast<std::size_t>(i)];
+            std::copy_n(buffer->begin() + 1, S, work.amplitudes(x, y));
+            filled[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x - 1)] = 1;
+            if (i % StepProgressInterval == 0)
+                ProgressReplaceLine(StatusLineIndex, "read trace no: " + std::to_string(i) + " of " +
+                                                         std::to_string(traces) + " traces");
+        }
+    };
+    frame.Work = [&](int first, int, int item, int worker, int) {
+        const auto [x, y] = place[static_cast<std::size_t>(first + item + 1)];
+        float& m = largest[static_cast<std::size_t>(worker)];
+        m = std::max(m, largestMagnitude(work.amplitudes(x, y), S));
+        work.attributesAt(x, y, worker);
+    };
+    frame.Write = [&](int, int n, int) { return !work.countAttributes(n, Error); };
+    const bool read = RunTraceBatches(frame);
+    work.maxAbs = *std::max_element(largest.begin(), largest.end());
+    if (!read || !runCore(work, Settings, cellSizes, Error, &filled)) {
         in.close();
         ClearIOResult();
         Error = true;
@@ -553,7 +639,7 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     ProgressBegin(traces, StepProgressInterval);
     bool failed = false;
     for (int i = 1; i <= traces && !failed; ++i) {
-        ReadTraceRecord(in, *buffer, S);
+        headers[static_cast<std::size_t>(i - 1)].putBack();
         const auto [x, y] = place[static_cast<std::size_t>(i)];
         std::copy_n(work.amplitudes(x, y), S, buffer->begin() + 1);
         WriteTraceRecord(out.file, *buffer, CurrentTraceHeader, S, "", 0, failed);

@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -322,5 +326,73 @@ TEST_F(ProjectionTest, OutputsKeepTheirChecksums)
         if (print) std::printf("volume %d 0x%016llxull\n", p1, static_cast<unsigned long long>(v));
         else EXPECT_EQ(v, volumeSums[p1]);
         Volume3D.release();
+    }
+}
+
+namespace {
+
+// The bytes of a file.
+std::vector<char> fileBytes(const std::string& name)
+{
+    std::ifstream f(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// A file of several read batches (lines of unequal length, so that positions stay empty, and
+// cells that overlap at every side), in 16-bit and float records, headers varying from trace to
+// trace: the output file, headers and all, is the same to the byte on one thread, three and
+// every core, and the same as before the reading went beside the worker threads (the checksums
+// were taken from that run).
+TEST_F(ProjectionTest, ManyBatchesKeepEveryByteOfTheOutput)
+{
+    const std::uint64_t sums[] = {0x7fa3ad62c3287c7eull, 0x2f28cdecff066471ull};
+    const bool print = std::getenv("QUODAX_PRINT_PROJECTION_CHECKSUMS") != nullptr;
+    std::vector<std::pair<int, int>> where; // line and position of each trace
+    for (int l = 1; l <= 37; ++l)
+        for (int p = 1; p <= 20 + (l * 7) % 12; ++p) where.emplace_back(l, p);
+    ASSERT_GT(where.size(), 3u * 256u); // more than three batches of the largest size
+    for (int f = 0; f < 2; ++f) {
+        const int format = f == 0 ? 2 : 3;
+        SCOPED_TRACE(format);
+        TimeDimension = "ns";
+        DistanceDimension = "METER";
+        TraceIncrement = LineIncrement = 0.5f;
+        TimeIncrement = 1.0f;
+        StartTime = 0.0;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        WriteTestDataFile(data, format, static_cast<int>(where.size()), 40, [&](int t, TraceHeader& h, float* s) {
+            const auto [l, p] = where[static_cast<std::size_t>(t - 1)];
+            h.EnsembleNo = l;
+            h.Distance = 0.5 * (p - 1);
+            h.ShotX = 3.25 * t;
+            for (int k = 1; k <= 40; ++k) s[k] = static_cast<float>(fieldValue(l, p, k));
+        });
+        readHeader(header);
+        const StepParameterCells cells = modeCells(0, 1.2f);
+        std::vector<std::vector<char>> outputs;
+        for (int threads : {1, 3, 0}) {
+            MaxWorkerThreads = threads;
+            readHeader(header);
+            ASSERT_TRUE(project(cells)) << threads;
+            outputs.push_back(fileBytes(out()));
+        }
+        MaxWorkerThreads = 0;
+        ASSERT_FALSE(outputs[0].empty());
+        EXPECT_TRUE(outputs[1] == outputs[0]);
+        EXPECT_TRUE(outputs[2] == outputs[0]);
+        const std::uint64_t h = checksumOf(outputs[0].data(), outputs[0].size());
+        if (print) std::printf("batches %d 0x%016llxull\n", format, static_cast<unsigned long long>(h));
+        else EXPECT_EQ(h, sums[f]);
+        // Some samples pass and some do not, and the input's own headers come out again.
+        const auto image = readAll(out());
+        int set = 0;
+        for (const auto& t : image) set += static_cast<int>(std::count_if(t.begin(), t.end(), [](float v) { return v != 0.0f; }));
+        EXPECT_GT(set, 0);
+        EXPECT_LT(set, static_cast<int>(where.size()) * 40);
+        for (int t : {1, 300, static_cast<int>(where.size())})
+            EXPECT_EQ(ReadTestTrace(out(), t).ShotX, 3.25 * t) << t;
     }
 }
