@@ -389,21 +389,25 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
     const int wholeT = S_ / cells.T, wholeY = ny_ / cells.Y;
     const int total = wholeT * wholeY;
     ProgressBegin(total, 1);
-    // The cells of a time cell are shared out over the threads, each with its own masks. Cells
-    // only set samples to one value, so the order in which they run does not matter; the last
-    // cell of a row or column, which overlaps the one before it, runs after the others on the
-    // calling thread.
+    // The cells of a time cell are shared out over the threads, each with its own masks. The
+    // last cell of a row or column, which overlaps the one before it, is in the same item as
+    // that one, so that no two items set samples at the same place; cells only set samples to
+    // one value, so the order in which they run does not matter.
     const int threads = threads_;
     std::vector<Masks> own(static_cast<std::size_t>(threads - 1));
     for (Masks& m : own) sizeMasks(m);
     const auto masksOf = [&](int w) -> Masks& { return w == 0 ? masks : own[static_cast<std::size_t>(w - 1)]; };
-    const auto overlaps = [](const std::vector<int>& starts, std::size_t i, int c) {
-        return i > 0 && starts[i] < starts[i - 1] + c;
+    // The first and last cell of each item's run of cell starts (of extent c).
+    const auto runsOf = [](const std::vector<int>& starts, int c) {
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            if (i > 0 && starts[i] < starts[i - 1] + c) runs.back().second = i;
+            else runs.emplace_back(i, i);
+        }
+        return runs;
     };
-    const auto lastOfLine = [&](std::size_t yc, std::size_t xc) {
-        return overlaps(lineCells, yc, cells.Y) || overlaps(traceCells, xc, cells.X);
-    };
-    const int perRow = static_cast<int>(traceCells.size());
+    const auto lineRuns = runsOf(lineCells, cells.Y), traceRuns = runsOf(traceCells, cells.X);
+    const int perRow = static_cast<int>(traceRuns.size());
     const int rows = static_cast<int>(lineCells.size());
     int n = 0;
     for (std::size_t tc = 0; tc < timeCells.size(); ++tc) {
@@ -413,13 +417,13 @@ bool ProjectionWork::reconstruct(const ProjectionCellSizes& cells, int P1, float
                 stopRequested("processing cell no: " + std::to_string(++n) + " of " + std::to_string(total) + " cells",
                               Error))
                 return false;
-        ParallelFor(rows * perRow, threads, [&](int item, int w) {
-            const auto yc = static_cast<std::size_t>(item / perRow), xc = static_cast<std::size_t>(item % perRow);
-            if (!lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masksOf(w));
+        ParallelFor(static_cast<int>(lineRuns.size()) * perRow, threads, [&](int item, int w) {
+            const auto [firstLine, lastLine] = lineRuns[static_cast<std::size_t>(item / perRow)];
+            const auto [firstTrace, lastTrace] = traceRuns[static_cast<std::size_t>(item % perRow)];
+            for (std::size_t yc = firstLine; yc <= lastLine; ++yc)
+                for (std::size_t xc = firstTrace; xc <= lastTrace; ++xc)
+                    ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masksOf(w));
         });
-        for (std::size_t yc = 0; yc < lineCells.size(); ++yc)
-            for (std::size_t xc = 0; xc < traceCells.size(); ++xc)
-                if (lastOfLine(yc, xc)) ReconstructCell(lineCells[yc], traceCells[xc], tc, cells, P1, Tt, masks);
     }
     return true;
 }

@@ -156,8 +156,8 @@ TEST_F(ProjectionTest, AStopWritesNothing)
 }
 
 // The attribute traces and the cells are computed on several threads (the last cell of a row
-// or column, which overlaps, after the others): every direction mode gives the output of one
-// thread to the last bit, on a block whose sides leave such cells.
+// or column, which overlaps, with the one before it): every direction mode gives the output of
+// one thread to the last bit, on a block whose sides leave such cells.
 TEST_F(ProjectionTest, ThreadsGiveTheOutputOfOneThread)
 {
     std::vector<double> values(23 * 27 * 64);
