@@ -341,20 +341,21 @@ std::vector<char> fileBytes(const std::string& name)
 } // namespace
 
 // A file of several read batches (lines of unequal length, so that positions stay empty, and
-// cells that overlap at every side), in 16-bit and float records, headers varying from trace to
+// cells that overlap at every side), in every record layout, headers varying from trace to
 // trace: the output file, headers and all, is the same to the byte on one thread, three and
 // every core, and the same as before the reading went beside the worker threads (the checksums
 // were taken from that run).
 TEST_F(ProjectionTest, ManyBatchesKeepEveryByteOfTheOutput)
 {
-    const std::uint64_t sums[] = {0x7fa3ad62c3287c7eull, 0x2f28cdecff066471ull};
+    const int formats[] = {0, 1, 2, 3};
+    const std::uint64_t sums[] = {0x2c03db732d7c9120ull, 0x750b603cbaa2299full, 0x7fa3ad62c3287c7eull, 0x2f28cdecff066471ull};
     const bool print = std::getenv("QUODAX_PRINT_PROJECTION_CHECKSUMS") != nullptr;
     std::vector<std::pair<int, int>> where; // line and position of each trace
     for (int l = 1; l <= 37; ++l)
         for (int p = 1; p <= 20 + (l * 7) % 12; ++p) where.emplace_back(l, p);
     ASSERT_GT(where.size(), 3u * 256u); // more than three batches of the largest size
-    for (int f = 0; f < 2; ++f) {
-        const int format = f == 0 ? 2 : 3;
+    for (int f = 0; f < 4; ++f) {
+        const int format = formats[f];
         SCOPED_TRACE(format);
         TimeDimension = "ns";
         DistanceDimension = "METER";
