@@ -57,6 +57,14 @@ public:
     // The threads are counted once, for the whole run.
     ProjectionWork(int S, int nx, int ny) : S_(S), nx_(nx), ny_(ny), threads_(WorkerThreadCount()) {}
     int threads() const { return threads_; }
+    // The attribute traces of one call of the worker threads, of `count`: about a million
+    // samples (a trace's envelope takes microseconds, so that the threads' start and end in each
+    // call do not outweigh the work), at least BatchOfTraces; at least 1.
+    int attributeBatch(std::int64_t count) const
+    {
+        const int most = static_cast<int>(std::min<std::int64_t>(count, 1 << 30));
+        return std::min(most, std::max(BatchOfTraces(most, 3 * S_, threads_), (1 << 20) / std::max(S_, 1)));
+    }
 
     // cleared: A starts as zeros (else the caller writes every sample of it), cleared on the
     // worker threads. Both volumes take huge pages where the system has them.
@@ -287,7 +295,7 @@ bool ProjectionWork::BuildEnergyAndEnvelopeVolumes(const ProjectionCellSizes& ce
                 left.push_back(q);
     const std::int64_t traceCount = done ? static_cast<std::int64_t>(left.size()) : static_cast<std::int64_t>(nx_) * ny_;
     const int threads = threads_;
-    const int batch = BatchOfTraces(static_cast<int>(std::min<std::int64_t>(traceCount, 1 << 30)), 3 * S_, threads);
+    const int batch = std::max(attributeBatch(traceCount), 1);
     for (std::int64_t first = 0; first < traceCount; first += batch) {
         const int count = static_cast<int>(std::min<std::int64_t>(batch, traceCount - first));
         ParallelFor(count, threads, [&](int item, int w) {
@@ -603,7 +611,7 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     TraceBatches frame;
     frame.Count = traces;
     frame.Threads = threads;
-    frame.Batch = BatchOfTraces(traces, 3 * S, threads);
+    frame.Batch = work.attributeBatch(traces);
     frame.Read = [&](int first, int n, int) {
         for (int i = first + 1; i <= first + n; ++i) {
             ReadTraceRecord(in, *buffer, S);

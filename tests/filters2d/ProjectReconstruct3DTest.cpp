@@ -348,12 +348,14 @@ std::vector<char> fileBytes(const std::string& name)
 TEST_F(ProjectionTest, ManyBatchesKeepEveryByteOfTheOutput)
 {
     const int formats[] = {0, 1, 2, 3};
-    const std::uint64_t sums[] = {0x2c03db732d7c9120ull, 0x750b603cbaa2299full, 0x7fa3ad62c3287c7eull, 0x2f28cdecff066471ull};
+    const std::uint64_t sums[] = {0xaf9e01731a719501ull, 0xb4272546d8fc7c1dull, 0xc9727f65043e9dcbull, 0x8bc15d18329a8d1bull};
     const bool print = std::getenv("QUODAX_PRINT_PROJECTION_CHECKSUMS") != nullptr;
     std::vector<std::pair<int, int>> where; // line and position of each trace
     for (int l = 1; l <= 37; ++l)
         for (int p = 1; p <= 20 + (l * 7) % 12; ++p) where.emplace_back(l, p);
-    ASSERT_GT(where.size(), 3u * 256u); // more than three batches of the largest size
+    // Traces of 4096 samples go 256 to a read batch: more than three batches.
+    constexpr int S = 4096;
+    ASSERT_GT(where.size(), 3u * 256u);
     for (int f = 0; f < 4; ++f) {
         const int format = formats[f];
         SCOPED_TRACE(format);
@@ -364,12 +366,12 @@ TEST_F(ProjectionTest, ManyBatchesKeepEveryByteOfTheOutput)
         StartTime = 0.0;
         ProfileDirection = "X";
         ProfileConstantAxis = "Y";
-        WriteTestDataFile(data, format, static_cast<int>(where.size()), 40, [&](int t, TraceHeader& h, float* s) {
+        WriteTestDataFile(data, format, static_cast<int>(where.size()), S, [&](int t, TraceHeader& h, float* s) {
             const auto [l, p] = where[static_cast<std::size_t>(t - 1)];
             h.EnsembleNo = l;
             h.Distance = 0.5 * (p - 1);
             h.ShotX = 3.25 * t;
-            for (int k = 1; k <= 40; ++k) s[k] = static_cast<float>(fieldValue(l, p, k));
+            for (int k = 1; k <= S; ++k) s[k] = static_cast<float>(fieldValue(l, p, k));
         });
         readHeader(header);
         const StepParameterCells cells = modeCells(0, 1.2f);
@@ -392,7 +394,7 @@ TEST_F(ProjectionTest, ManyBatchesKeepEveryByteOfTheOutput)
         int set = 0;
         for (const auto& t : image) set += static_cast<int>(std::count_if(t.begin(), t.end(), [](float v) { return v != 0.0f; }));
         EXPECT_GT(set, 0);
-        EXPECT_LT(set, static_cast<int>(where.size()) * 40);
+        EXPECT_LT(set, static_cast<int>(where.size()) * S);
         for (int t : {1, 300, static_cast<int>(where.size())})
             EXPECT_EQ(ReadTestTrace(out(), t).ShotX, 3.25 * t) << t;
     }
