@@ -396,6 +396,6 @@ TEST_F(ProjectionTest, ManyBatchesKeepEveryByteOfTheOutput)
         EXPECT_GT(set, 0);
         EXPECT_LT(set, static_cast<int>(where.size()) * S);
         for (int t : {1, 300, static_cast<int>(where.size())})
-            EXPECT_EQ(ReadTestTrace(out(), t).ShotX, 3.25 * t) << t;
+            EXPECT_EQ(static_cast<double>(ReadTestTrace(out(), t).ShotX), 3.25 * t) << t;
     }
 }
