@@ -9,7 +9,9 @@
 #include "base/FileNames.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -468,3 +470,43 @@ TEST_F(DataFileRewriteTest, ANewRangeReplacesAnOlderPairWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+} // namespace
+
+// The earlier file of a replacement is held open only until its blocks are freed: replacing a
+// pair and a single file many times leaves no descriptor open for good.
+TEST_F(DataFileRewriteTest, AReplacedFileIsLetGoOfOnceItIsReplaced)
+{
+    const std::string header = dir.file("LINE.PAR");
+    const std::string newData = dir.file("LINE.partial.DAT"), newHeader = dir.file("LINE.partial.PAR");
+    const std::vector<unsigned char> bytes(4096, 7);
+    WriteFileBytes(data, bytes);
+    WriteFileBytes(header, bytes);
+    const int before = openDescriptors();
+    for (int k = 0; k < 20; ++k) {
+        WriteFileBytes(newData, bytes);
+        WriteFileBytes(newHeader, bytes);
+        ASSERT_TRUE(ReplaceDataFilePair(newData, newHeader, data, header)) << k;
+        ReplacementOutput out(data);
+        ASSERT_TRUE(out.create(1)) << k;
+        ASSERT_TRUE(out.file.writeBytes(bytes.data(), bytes.size())) << k;
+        ASSERT_TRUE(out.commit()) << k;
+    }
+    // The descriptors are closed on threads of their own: give them a moment.
+    int after = openDescriptors();
+    for (int wait = 0; wait < 200 && after > before; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        after = openDescriptors();
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(FileBytes(data), bytes);
+}
