@@ -115,15 +115,6 @@ struct RecordLayout {
     int used;  // samples taken from or put into the record
 };
 
-// Samples 1..count of a float record body (slot 0 at `slots`): magnitudes below 1e-30 and
-// NaN become 0.
-// The smallest float magnitude that is not below 1e-30.
-const float TinySampleLimit = [] {
-    float t = 1e-30f;
-    if (static_cast<double>(t) < 1e-30) t = std::nextafter(t, 1.0f);
-    return t;
-}();
-
 // Converts samples 1..count of a record body (slot 0 at `slots`) with `convert`, in blocks
 // of eight that the compiler turns into vector code.
 template <typename Raw, typename Convert>
@@ -144,7 +135,7 @@ void takeSamples(const unsigned char* slots, float* samples, int count, Convert 
 // Float samples: magnitudes below 1e-30 and NaN become 0.
 void takeFloatSamples(const unsigned char* slots, float* samples, int count)
 {
-    takeSamples<float>(slots, samples, count, [](float v) { return std::fabs(v) >= TinySampleLimit ? v : 0.0f; });
+    takeSamples<float>(slots, samples, count, FloatSampleAsRead);
 }
 
 void takeIntSamples(const unsigned char* slots, float* samples, int count)

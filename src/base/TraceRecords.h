@@ -12,6 +12,7 @@
 #include "base/SharedState.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,15 @@ int TraceRecordSize();
 // cut short by the end of the file reads its missing bytes as zero. Count is limited to
 // 65000; samples beyond the record's own count read as 0.
 void ReadTraceRecord(RecordFile& F, float* Samples, int Count);
+// The smallest float magnitude that is not below 1e-30.
+inline const float TinySampleLimit = [] {
+    float t = 1e-30f;
+    if (static_cast<double>(t) < 1e-30) t = std::nextafter(t, 1.0f);
+    return t;
+}();
+// A float sample as a float record gives it back when read: magnitudes below 1e-30 (-0 among
+// them) and NaN read as 0.
+inline float FloatSampleAsRead(float v) { return std::fabs(v) >= TinySampleLimit ? v : 0.0f; }
 inline void ReadTraceRecord(RecordFile& F, FilterArray& Samples, int Count)
 {
     ReadTraceRecord(F, Samples.data(), Count);

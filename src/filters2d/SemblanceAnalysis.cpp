@@ -196,10 +196,6 @@ LargeFloatBuffer holdResults(std::size_t values)
 // Bytes of the output's records made at once from held results.
 constexpr std::size_t HeldBlockBytes = 1u << 20;
 
-// A result sample as a float record holds it and gives it back: magnitudes below 1e-30 (-0
-// among them) and NaN read as 0.
-float asReadBack(float v) { return static_cast<double>(std::fabs(v)) >= 1e-30 ? v : 0.0f; }
-
 // The records of the output, in sample format 1, of the held results (`stride` floats a
 // trace) times `factor` as the work file read back would give them, with their headers (each
 // as a record of format 1 begins). They are made in blocks on `threads` threads, while the
@@ -234,7 +230,7 @@ bool writeHeldResults(const unsigned char* headers, RecordFile& out, const float
             std::memset(slots, 0, sizeof(float));
             const float* result = held + m * stride;
             for (int i = 1; i <= n; ++i) {
-                const float v = asReadBack(result[i]) * factor;
+                const float v = FloatSampleAsRead(result[i]) * factor;
                 std::memcpy(slots + sizeof(float) * static_cast<std::size_t>(i), &v, sizeof v);
             }
         });
