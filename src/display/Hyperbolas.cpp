@@ -10,6 +10,7 @@
 #include "display/PlotScale.h"
 #include "state/PlotSettings.h"
 #include "platform/AnsiText.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 
 #include <QFontMetrics>
@@ -17,7 +18,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <numbers>
 #include <optional>
@@ -120,7 +123,11 @@ THyperbolaList EmptyHyperbolaList()
 
 void ClearHyperbolaList() { HyperbolaList = EmptyHyperbolaList(); }
 
-void resetHyperbolasState() { ClearHyperbolaList(); }
+void resetHyperbolasState()
+{
+    ClearHyperbolaList();
+    HyperbolaFileName.clear();
+}
 
 void ReadHyperbolaFile(const std::string& fileName, bool& failed, float& listFactor, bool clearFirst)
 {
@@ -175,6 +182,51 @@ void ReadHyperbolaFile(const std::string& fileName, bool& failed, float& listFac
     while (count < HyperbolaCapacity && HyperbolaPresent(HyperbolaList.Entries[std::size_t(count)])) ++count;
     HyperbolaList.Count = count;
     listFactor = HyperbolaList.Header.ListFactor;
+}
+
+void WriteHyperbolaFile(const std::string& fileName, bool& failed)
+{
+    failed = false;
+    std::string bytes(std::size_t(HyperbolaFileSize), '\0');
+    HyperbolaListHeader header{};
+    header.ListFactor = HyperbolaList.Header.ListFactor;
+    header.SecondFactor = HyperbolaList.Header.SecondFactor;
+    std::memcpy(bytes.data(), &header, sizeof header);
+    const int count = std::clamp(HyperbolaList.Count, 0, HyperbolaCapacity);
+    for (int n = 1; n <= HyperbolaCapacity; ++n) {
+        HyperbolaEntry e = clearedEntry();
+        if (n <= count) {
+            const HyperbolaEntry& held = HyperbolaList.Entries[std::size_t(n - 1)];
+            e.Kind = held.Kind;
+            e.Slot = held.Slot;
+            e.HalfPoints = held.HalfPoints;
+            e.Velocity = held.Velocity;
+            e.X = held.X;
+            e.T = held.T;
+            e.Radius = held.Radius;
+            e.Angle = held.Angle;
+        }
+        std::memcpy(bytes.data() + sizeof header + std::size_t(n - 1) * sizeof e, &e, sizeof e);
+    }
+    std::string failure;
+    if (!WriteFileAtomically(fileName, bytes, &failure))
+        refuse(failed, "error during writing hyperbola file " + fileName + ": " + failure);
+}
+
+bool SameHyperbolaEntries(const THyperbolaList& a, const THyperbolaList& b)
+{
+    if (a.Count != b.Count || a.Header.ListFactor != b.Header.ListFactor ||
+        a.Header.SecondFactor != b.Header.SecondFactor)
+        return false;
+    const int count = std::clamp(a.Count, 0, HyperbolaCapacity);
+    for (int n = 0; n < count; ++n) {
+        const HyperbolaEntry& x = a.Entries[std::size_t(n)];
+        const HyperbolaEntry& y = b.Entries[std::size_t(n)];
+        if (x.Kind != y.Kind || x.Slot != y.Slot || x.HalfPoints != y.HalfPoints || x.Velocity != y.Velocity ||
+            x.X != y.X || x.T != y.T || x.Radius != y.Radius || x.Angle != y.Angle)
+            return false;
+    }
+    return true;
 }
 
 void NearestHyperbola(int& index, int slot, float x, float t)

@@ -81,6 +81,33 @@ void ClearHyperbolaList();
 // from the clearing asked for). listFactor := the list's factor.
 void ReadHyperbolaFile(const std::string& fileName, bool& failed, float& listFactor, bool clearFirst);
 
+// Writes the list as a hyperbola file of 28040 bytes: the header's two factors (its other
+// bytes 0), entries 1..Count as the list holds them (their unused bytes 0) and entries
+// Count + 1..500 as ClearHyperbolaList leaves them. The file is replaced whole or not at all;
+// a failure is reported naming the file and sets failed.
+void WriteHyperbolaFile(const std::string& fileName, bool& failed);
+
+// The hyperbola file last saved or loaded by the velocity adaptation (empty: none); the file
+// choice of a step that reads a hyperbola list proposes it.
+inline std::string HyperbolaFileName;
+
+// True when the two lists hold the same entries in use (count, header factors and entries
+// 1..Count, field by field).
+bool SameHyperbolaEntries(const THyperbolaList& a, const THyperbolaList& b);
+
+// Keeps the program's hyperbola list while a processing run reads a step's hyperbola file
+// into it, and gives it back when the run ends: the list adapted in a window outlives the run.
+class HyperbolaListKeeper {
+public:
+    HyperbolaListKeeper() : kept_(HyperbolaList) {}
+    ~HyperbolaListKeeper() { HyperbolaList = kept_; }
+    HyperbolaListKeeper(const HyperbolaListKeeper&) = delete;
+    HyperbolaListKeeper& operator=(const HyperbolaListKeeper&) = delete;
+
+private:
+    THyperbolaList kept_;
+};
+
 // The 1-based entry whose (X, T) lies nearest to (x, t) in pixels of slot's scales; 0 when the
 // list is empty. Ties keep the first.
 void NearestHyperbola(int& index, int slot, float x, float t);

@@ -490,3 +490,41 @@ void AdjustPicksToData(const std::string& DataFile, PickSet& Picks, int First, i
                             .Option1 = Redraw.Option1, .Option2 = Redraw.Option2});
     }
 }
+
+void AdjustPicksOfCode(const std::string& DataFile, PickSet& Picks, const PickAdjustment& Adjust)
+{
+    const bool ownPass = Adjust.Mode == 10 || (Adjust.Mode >= 0 && Adjust.Mode <= 4);
+    if (!Adjust.OnlyCurrentCode || ownPass) {
+        AdjustPicksToData(DataFile, Picks, 1, Picks.Count(), Adjust, PickRedraw{});
+        return;
+    }
+    std::vector<int> members; // the code's picks, 1-based
+    for (int i = 1; i <= Picks.Count(); ++i)
+        if (Picks.Pick(i).PickCode == Adjust.PickCode) members.push_back(i);
+    if (members.empty()) return;
+    PickAdjustment each = Adjust;
+    if (Adjust.Mode == -3) {
+        PickSet code;
+        code.Header = Picks.Header;
+        for (int i : members) code.Add(Picks.Pick(i));
+        AdjustPicksToData(DataFile, code, 1, code.Count(), each, PickRedraw{});
+        for (std::size_t k = 0; k < members.size() && int(k) < code.Count(); ++k)
+            Picks.Pick(members[k]) = code.Pick(int(k) + 1);
+        return;
+    }
+    std::vector<bool> gone(static_cast<std::size_t>(Picks.Count()) + 1, false);
+    for (int i : members) {
+        PickSet one;
+        one.Header = Picks.Header;
+        one.Add(Picks.Pick(i));
+        AdjustPicksToData(DataFile, one, 1, 1, each, PickRedraw{});
+        each.HeaderLoaded = true; // read once
+        if (one.Count() == 1) Picks.Pick(i) = one.Pick(1);
+        else gone[static_cast<std::size_t>(i)] = true;
+    }
+    std::vector<PickRecord> kept;
+    kept.reserve(Picks.Records.size());
+    for (int i = 1; i <= Picks.Count(); ++i)
+        if (!gone[static_cast<std::size_t>(i)]) kept.push_back(Picks.Pick(i));
+    Picks.Records.swap(kept);
+}

@@ -99,3 +99,10 @@ struct PickAdjustment {
 // lies outside the file are left as they are.
 void AdjustPicksToData(const std::string& DataFile, PickSet& Picks, int First, int Last,
                        const PickAdjustment& Adjust, const PickRedraw& Redraw);
+
+// AdjustPicksToData over all picks of the set, or with OnlyCurrentCode over the picks of
+// Adjust.PickCode alone, the others staying as they are: modes 0 to 4 pass the choice on;
+// -3 smooths the code's picks among themselves; -1, -2 and -4 take each of the code's picks
+// on its own (one that -2 finds no trace for is deleted). Mode 10 adds its picks with the code
+// either way. Nothing is redrawn.
+void AdjustPicksOfCode(const std::string& DataFile, PickSet& Picks, const PickAdjustment& Adjust);

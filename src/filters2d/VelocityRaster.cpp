@@ -191,7 +191,22 @@ bool isVelocityStep(const StepParameters& s)
            (l == "prestack migration" && s.TypeCode != 0);
 }
 
+bool readsModelList(const StepParameters& s)
+{
+    return s.p1 == 0 || (s.ProcessingLabel == "3D-Kirchh. 2D-vel." && s.p1 == 2);
+}
+
+bool readsRaster(const StepParameters& s)
+{
+    return (s.p1 == 2 || s.p1 == 3) && s.ProcessingLabel != "3D-Kirchh. 2D-vel.";
+}
+
 } // namespace
+
+bool StepReadsHyperbolaFile(const StepParameters& step)
+{
+    return isVelocityStep(step) && !readsModelList(step) && !readsRaster(step);
+}
 
 bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
 {
@@ -207,12 +222,12 @@ bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
     }
     Handled = isVelocityStep(s);
     if (!Handled) return true;
-    if ((s.p1 == 2 || s.p1 == 3) && s.ProcessingLabel != "3D-Kirchh. 2D-vel.") {
+    if (readsRaster(s)) {
         SecondDataFileName = file;
         return true;
     }
     bool failed = false;
-    const bool modelList = s.p1 == 0 || (s.ProcessingLabel == "3D-Kirchh. 2D-vel." && s.p1 == 2);
+    const bool modelList = readsModelList(s);
     if (modelList) {
         ReadVelocityModelList2D(VelocityModelList, VelocityModelCount, file, failed);
     } else {

@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
+#include "display/Hyperbolas.h"
 #include "base/Progress.h"
 #include "processing/FileCombining.h"
 #include "platform/Paths.h"
@@ -265,6 +266,8 @@ FlowRunOutcome runPreparedStep();
 
 FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
+    // A step's hyperbola file is the run's list; the list adapted in the windows stays.
+    const HyperbolaListKeeper adaptedHyperbolas;
     FlowRunOutcome refused;
     // Numbers the step cannot use refuse it before it reads or writes anything.
     if (!StepRulesInputFramed(CurrentStepParameters, SlotFileName[1])) {

@@ -8,6 +8,7 @@
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
+#include "display/Hyperbolas.h"
 #include "processing/FileCombining.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -186,6 +187,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
                            int FileCount)
 {
     const int labelNumber = ProcessingLabelNumber;
+    // A step's hyperbola file is the run's list; the list adapted in the windows stays.
+    const HyperbolaListKeeper adaptedHyperbolas;
     if (MakeNames) MakeProcessedFileNames();
     // The input is never overwritten by its own result.
     if (SameDataFile(SlotFileName[1], StepResultDataFilePath)) {

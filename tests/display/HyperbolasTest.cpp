@@ -11,6 +11,10 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -197,6 +201,96 @@ TEST_F(HyperbolasTest, FilesThatDoNotFitAreRefusedAndLeaveTheList)
     ReadHyperbolaFile(dir.file("late.hyp"), failed, factor, true);
     EXPECT_FALSE(failed);
     EXPECT_EQ(HyperbolaList.Count, 2);
+}
+
+// The little-endian value at `offset` of a file's bytes.
+template <typename T> T at(const std::vector<char>& bytes, std::size_t offset)
+{
+    T value{};
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+TEST_F(HyperbolasTest, ASavedListIsAFileOfTheLayoutThatLoadsBackEqual)
+{
+    // Three entries (a diffraction, a reflection on slot 2, a line), with bytes in their unused
+    // fields and a header with bytes beyond its two factors; an entry beyond the list that no
+    // clearing has reset.
+    ClearHyperbolaList();
+    HyperbolaList.Header.ListFactor = 2.5f;
+    HyperbolaList.Header.SecondFactor = 0.75f;
+    HyperbolaList.Header.Unread8[5] = 0x5A;
+    const std::vector<FileEntry> given = {{0, 1, 30, 0.1f, 4.5f, 21.0f, 0.05f, 90.0f},
+                                          {1, 2, 12, 0.08f, 12.25f, 33.5f, 0.0f, 60.0f},
+                                          {3, 1, 50, 0.0f, 2.0f, 10.0f, 8.0f, 14.0f}};
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        HyperbolaEntry& e = HyperbolaList.Entries[i];
+        e = {given[i].kind, given[i].slot, given[i].halfPoints, {}, given[i].velocity, given[i].x, given[i].t,
+             {},            given[i].radius, given[i].angle};
+        e.Unused12[3] = 0x11;
+        e.Unused40[7] = 0x22;
+    }
+    HyperbolaList.Count = 3;
+    HyperbolaList.Entries[3].Velocity = 0.3f;
+    HyperbolaList.Entries[3].HalfPoints = 7;
+    const std::string file = dir.file("LINE.HYP");
+    bool failed = true;
+    WriteHyperbolaFile(file, failed);
+    ASSERT_FALSE(failed);
+
+    // The file as the layout gives it: 40 header bytes, 500 entries of 56.
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 28040u);
+    EXPECT_EQ(at<float>(bytes, 0), 2.5f);
+    EXPECT_EQ(at<float>(bytes, 4), 0.75f);
+    for (std::size_t b = 8; b < 40; ++b) EXPECT_EQ(bytes[b], 0) << "header byte " << b;
+    for (std::size_t n = 1; n <= 500; ++n) {
+        const std::size_t e = 40 + 56 * (n - 1);
+        // Entries beyond the list: kind 0, slot 1, 50 points, angle 90, all else 0.
+        const FileEntry want = n <= 3 ? given[n - 1] : FileEntry{0, 1, 50, 0.0f, 0.0f, 0.0f, 0.0f, 90.0f};
+        ASSERT_EQ(at<std::int32_t>(bytes, e), want.kind) << n;
+        ASSERT_EQ(at<std::int32_t>(bytes, e + 4), want.slot) << n;
+        ASSERT_EQ(at<std::int32_t>(bytes, e + 8), want.halfPoints) << n;
+        ASSERT_EQ(at<float>(bytes, e + 28), want.velocity) << n;
+        ASSERT_EQ(at<float>(bytes, e + 32), want.x) << n;
+        ASSERT_EQ(at<float>(bytes, e + 36), want.t) << n;
+        ASSERT_EQ(at<float>(bytes, e + 48), want.radius) << n;
+        ASSERT_EQ(at<float>(bytes, e + 52), want.angle) << n;
+        for (std::size_t b : {12u, 15u, 20u, 27u, 40u, 44u, 47u}) ASSERT_EQ(bytes[e + b], 0) << n << " byte " << b;
+    }
+
+    // Loaded back into a list holding something else: the same three entries and factors.
+    ClearHyperbolaList();
+    HyperbolaList.Count = 1;
+    HyperbolaList.Entries[0].Velocity = 0.2f;
+    float factor = 0.0f;
+    ReadHyperbolaFile(file, failed, factor, true);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(factor, 2.5f);
+    EXPECT_EQ(HyperbolaList.Header.SecondFactor, 0.75f);
+    ASSERT_EQ(HyperbolaList.Count, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const HyperbolaEntry& e = HyperbolaList.Entries[i];
+        EXPECT_EQ(e.Kind, given[i].kind);
+        EXPECT_EQ(e.Slot, given[i].slot);
+        EXPECT_EQ(e.HalfPoints, given[i].halfPoints);
+        EXPECT_EQ(e.Velocity, given[i].velocity);
+        EXPECT_EQ(e.X, given[i].x);
+        EXPECT_EQ(e.T, given[i].t);
+        EXPECT_EQ(e.Radius, given[i].radius);
+        EXPECT_EQ(e.Angle, given[i].angle);
+    }
+    EXPECT_TRUE(Dialogs().messages().empty());
+
+    // A file that cannot be written is reported, naming it; an earlier file stays whole.
+    std::ofstream(dir.file("plain")) << "a file, not a folder";
+    WriteHyperbolaFile(dir.file("plain/LINE.HYP"), failed);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing hyperbola file " + dir.file("plain/LINE.HYP"), 0), 0u)
+        << Dialogs().texts()[0];
+    EXPECT_EQ(std::filesystem::file_size(file), 28040u);
 }
 
 TEST_F(HyperbolasTest, TheNearestEntryIsMeasuredInPixelsOfTheSlot)

@@ -13,7 +13,9 @@
 #include "processing/StepChoices.h"
 #include "processing/StepParameterRules.h"
 #include "processing/StepReference.h"
+#include "display/Hyperbolas.h"
 #include "display/ui/UserGuide.h"
+#include "filters2d/VelocityRaster.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -170,6 +172,8 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
 
     connect(LabelBox, &QComboBox::currentIndexChanged, this, [this] { LabelBoxChange(); });
     connect(OutputNumberEdit, &QLineEdit::textChanged, this, [this] { showOutputFile(); });
+    for (QLineEdit* edit : {TypeEdit, ParameterEdits[0], ParameterEdits[1]})
+        connect(edit, &QLineEdit::textChanged, this, [this] { proposeStepFile(); });
     connect(SecondFileButton, &QPushButton::clicked, this, &TProcessingStepForm::SecondFileButtonClick);
     connect(RunButton, &QPushButton::clicked, this, &TProcessingStepForm::RunButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -182,6 +186,18 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
     }
     LabelBoxChange();
     showOutputFile();
+}
+
+void TProcessingStepForm::proposeStepFile()
+{
+    StepParameters step;
+    std::string failure;
+    const bool hyperbolas = TakeStep(step, failure) && StepReadsHyperbolaFile(step);
+    const QString typed = StepFileEdit->text().trimmed();
+    const bool ours = typed.isEmpty() || typed == ProposedStepFile;
+    if (!ours) return;
+    ProposedStepFile = hyperbolas ? AnsiToQString(HyperbolaFileName) : QString();
+    StepFileEdit->setText(ProposedStepFile);
 }
 
 void TProcessingStepForm::showOutputFile()
@@ -305,6 +321,7 @@ void TProcessingStepForm::LabelBoxChange()
     const bool second = !InputFile.empty() && StepNeedsSecondDataFile(label);
     for (QWidget* w : std::initializer_list<QWidget*>{SecondFileLabel, SecondFileEdit, SecondFileButton})
         w->setVisible(second);
+    proposeStepFile();
 }
 
 bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) const

@@ -60,7 +60,11 @@ public:
 
 private:
     void showOutputFile();
+    // A step that reads a hyperbola file (a velocity step with the hyperbola list as its source)
+    // gets the hyperbola file last saved or loaded as its step file, unless another was typed.
+    void proposeStepFile();
     std::string InputFile;
+    QString ProposedStepFile;
 };
 
 class TFlowEditForm : public QDialog {

@@ -7,6 +7,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "display/LayerShow.h"
 #include "display/MouseReadout.h"
@@ -33,11 +34,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,6 +89,75 @@ int SetPhasePick(int trace, double time, float amplitude)
     p.PickCode = CurrentPickCode;
     MainPicks.Add(p);
     return MainPicks.Count();
+}
+
+// The pick of `trace` nearest in time to `time` (1-based; 0 when the trace has none): among the
+// trace's picks of the current pick code when it has such, else among all its picks. The
+// first of equally near picks.
+int PickNearestInTime(int trace, double time)
+{
+    bool ofCode = false;
+    for (const PickRecord& p : MainPicks.Records)
+        if (p.TraceNumber == trace && p.PickCode == CurrentPickCode) ofCode = true;
+    int nearest = 0;
+    double distance = 0.0;
+    for (int i = 1; i <= MainPicks.Count(); ++i) {
+        const PickRecord& p = MainPicks.Pick(i);
+        if (p.TraceNumber != trace || (ofCode && p.PickCode != CurrentPickCode)) continue;
+        const double d = std::fabs(p.TravelTime - time);
+        if (nearest == 0 || d < distance) {
+            nearest = i;
+            distance = d;
+        }
+    }
+    return nearest;
+}
+
+// The modes of the "adjust picks" list, in its order.
+constexpr int AdjustModes[] = {10, -2, -3, -4, 0, 1, 2, 3, 4};
+
+int ChosenAdjustMode(const TDataAnalysis& w)
+{
+    const int k = std::clamp(w.AdjustPicksMode->currentIndex(), 0, int(std::size(AdjustModes)) - 1);
+    return AdjustModes[k];
+}
+
+// The values the chosen mode reads; false after a message.
+bool AdjustValues(TDataAnalysis& w, PickAdjustment& a)
+{
+    double v = 0.0;
+    switch (a.Mode) {
+    case 0:
+    case 2:
+    case 3:
+        if (!PanelNumber(w.AdjustPicksShift, "adjust picks - shift", "a whole number of samples from 0 on",
+                         [](double x) { return x >= 0.0 && x <= 1.0e6 && x == std::floor(x); }, v))
+            return false;
+        a.MaxShift = int(v);
+        return true;
+    case -3:
+        if (!PanelNumber(w.AdjustPicksThreshold, "adjust picks - threshold", "a time above 0", [](double x) { return x > 0.0; }, v))
+            return false;
+        a.Threshold = float(v);
+        if (!PanelNumber(w.AdjustPicksWidth, "adjust picks - width", "a distance above 0", [](double x) { return x > 0.0; }, v))
+            return false;
+        a.SmoothWidth = float(v);
+        return true;
+    case -4:
+        if (!PanelNumber(w.AdjustPicksWindow, "adjust picks - window", "a time from 0 on", [](double x) { return x >= 0.0; }, v))
+            return false;
+        a.AmplitudeWindow = float(v);
+        return true;
+    case 4:
+        if (!UseTraceHeaderElevationsChecked || !(PlotVelocity > 0.0f)) {
+            ShowErrorOK("adjust picks - the elevation correction needs \"correct header elevations\" ticked and a "
+                        "velocity above 0 in the plot options");
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
 }
 
 // The traces of slot 1's file, read into TraceSamples with the header of slot 1.
@@ -335,9 +408,10 @@ void AnalysisPanelMouseMove(TDataAnalysis& w, int x, int y)
 }
 
 // The mouse on panel 1 while picking: "set" adds a pick at the trace and time under the
-// pointer, "remove" takes away the pick of that trace, "change" moves it to the new time; in
-// phase-follower mode it marks the phase to follow. While the velocity adaptation is on it
-// edits the hyperbolas instead.
+// pointer, "remove" takes away the pick of that trace nearest in time to the pointer, "change"
+// moves that pick to the new time (a trace without a pick is left as it is, and the status
+// line says so); in phase-follower mode it marks the phase to follow. While the velocity
+// adaptation is on it edits the hyperbolas instead.
 void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
 {
     const WindowZoomScope ownZoom(&AnalysisWindowZoom);
@@ -356,12 +430,16 @@ void AnalysisPanelMouseDown(TDataAnalysis& w, int x, int y)
         MarkPhaseAt(w, trace, time);
         return;
     }
-    auto same = std::find_if(MainPicks.Records.begin(), MainPicks.Records.end(),
-                             [trace](const PickRecord& p) { return p.TraceNumber == trace; });
-    if (w.RemoveButton->isChecked()) {
-        if (same != MainPicks.Records.end()) MainPicks.Records.erase(same);
-    } else if (w.ChangeButton->isChecked() && same != MainPicks.Records.end()) {
-        same->TravelTime = time;
+    if (w.RemoveButton->isChecked() || w.ChangeButton->isChecked()) {
+        const bool remove = w.RemoveButton->isChecked();
+        const int index = PickNearestInTime(trace, time);
+        if (index == 0) {
+            w.WorkingInfo->setText(
+                QStringLiteral("no pick on trace %1 to %2").arg(trace).arg(remove ? "remove" : "change"));
+            return;
+        }
+        if (remove) MainPicks.Records.erase(MainPicks.Records.begin() + (index - 1));
+        else MainPicks.Pick(index).TravelTime = time;
     } else {
         PickRecord p;
         p.TraceNumber = trace;
@@ -421,4 +499,52 @@ void TDataAnalysis::Load1To4LayerShowsClick(QObject* Sender)
         }
     }
     PanelCount = 2;
+}
+
+void TDataAnalysis::AdjustPicksModeChange()
+{
+    const int mode = ChosenAdjustMode(*this);
+    AdjustPicksShift->setEnabled(mode == 0 || mode == 2 || mode == 3);
+    AdjustPicksThreshold->setEnabled(mode == -3);
+    AdjustPicksWidth->setEnabled(mode == -3);
+    AdjustPicksWindow->setEnabled(mode == -4);
+    AdjustPicksCurrentCode->setEnabled(mode != 10); // its picks take the current code
+}
+
+void TDataAnalysis::AdjustPicksClick(QObject*)
+{
+    const WindowZoomScope ownZoom(&AnalysisWindowZoom);
+    if (SlotFileName[1].empty()) {
+        WorkingInfo->setText(QStringLiteral("adjust picks: no profile loaded"));
+        return;
+    }
+    PickAdjustment adjust;
+    adjust.Mode = ChosenAdjustMode(*this);
+    adjust.HeaderLoaded = false; // the header of panel 1's file
+    adjust.OnlyCurrentCode = AdjustPicksCurrentCode->isChecked();
+    adjust.PickCode = CurrentPickCode;
+    if (adjust.Mode != 10 && MainPicks.Count() == 0) {
+        WorkingInfo->setText(QStringLiteral("adjust picks: no picks to adjust"));
+        return;
+    }
+    if (!AdjustValues(*this, adjust)) return;
+    const PickSet before = MainPicks;
+    AdjustPicksOfCode(SlotFileName[1], MainPicks, adjust);
+    ReloadSlotParameterFile(1);
+    const int now = MainPicks.Count(), was = before.Count();
+    int moved = 0;
+    for (int i = 1; i <= std::min(now, was); ++i)
+        if (std::memcmp(&MainPicks.Pick(i), &before.Pick(i), sizeof(PickRecord)) != 0) ++moved;
+    QString said;
+    if (adjust.Mode == 10) {
+        if (now > was) MainPicksDataFile = SlotFileName[1];
+        said = QStringLiteral("%1 picks added at the marked traces").arg(now - was);
+    } else if (adjust.Mode == -2) {
+        said = QStringLiteral("%1 picks kept, %2 deleted (no trace at their coordinates)").arg(now).arg(was - now);
+    } else {
+        said = QStringLiteral("%1 of %2 picks changed").arg(moved).arg(was);
+    }
+    WorkingInfo->setText(QStringLiteral("adjust picks (") + AdjustPicksMode->currentText() + QStringLiteral("): ") + said);
+    PicksShown = true;
+    RedrawPicks(*this);
 }

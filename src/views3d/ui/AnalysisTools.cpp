@@ -38,6 +38,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -92,18 +93,16 @@ void TDataAnalysis::SpeedVelAdaptationClick(QObject* Sender)
 
 void TDataAnalysis::HyperbolaModeClick(QObject*) { RefreshEditGrid(*this); }
 
-namespace {
-
-// The number in a field of the velocity-adaptation panel; false after a message naming the
-// field, its text and what it must be, when it is no number or `valid` refuses it.
-template <typename Valid>
-bool HyperbolaPanelValue(QLineEdit* edit, const char* field, const char* wanted, Valid valid, double& value)
+bool PanelNumber(QLineEdit* edit, const std::string& field, const char* wanted,
+                 const std::function<bool(double)>& valid, double& value)
 {
     const std::string text = EditText(edit);
     if (TryTextToFloat(text, DecimalSeparator, value) && valid(value)) return true;
-    ShowErrorOK(std::string(field) + ": '" + text + "' is not " + wanted);
+    ShowErrorOK(field + ": '" + text + "' is not " + wanted);
     return false;
 }
+
+namespace {
 
 // The values of a hyperbola added or changed, from the panel; false after a message.
 bool HyperbolaPanelValues(TDataAnalysis& w, HyperbolaEditRequest& edit)
@@ -113,11 +112,11 @@ bool HyperbolaPanelValues(TDataAnalysis& w, HyperbolaEditRequest& edit)
     // The curve kinds need a velocity; the straight event and the lines take any.
     const bool curve = edit.Kind == 0 || edit.Kind == 1 || edit.Kind == 4;
     auto any = [](double) { return true; };
-    if (!HyperbolaPanelValue(w.HyperbolaVelocity, "velocity", curve ? "a velocity above 0" : "a number",
+    if (!PanelNumber(w.HyperbolaVelocity, "velocity", curve ? "a velocity above 0" : "a number",
                              [curve](double v) { return !curve || v > 0.0; }, velocity) ||
-        !HyperbolaPanelValue(w.HyperbolaRadius, "radius", "a number", any, radius) ||
-        !HyperbolaPanelValue(w.HyperbolaAngle, "angle", "a number", any, angle) ||
-        !HyperbolaPanelValue(w.HyperbolaPoints, "points", "a whole number from 0 to 32499",
+        !PanelNumber(w.HyperbolaRadius, "radius", "a number", any, radius) ||
+        !PanelNumber(w.HyperbolaAngle, "angle", "a number", any, angle) ||
+        !PanelNumber(w.HyperbolaPoints, "points", "a whole number from 0 to 32499",
                              [](double v) { return v >= 0.0 && v <= MaxHyperbolaHalfPoints && v == std::floor(v); },
                              points))
         return false;
@@ -150,6 +149,31 @@ void EditHyperbolaAtPixel(TDataAnalysis& w, int k, int x, int y)
     edit.Slot = k;
     edit.X = Rotate90 ? at.Vertical : at.Horizontal;
     edit.T = Rotate90 ? at.Horizontal : at.Vertical;
+    RedrawHyperbolas(w, edit);
+}
+
+namespace {
+
+// Where the hyperbola file dialogs open and the name they propose: the last hyperbola file, else
+// LINEDATA/<profile>.HYP of the window's project.
+void ProposeHyperbolaFile(FileDialogRequest& request)
+{
+    request.filter = "hyperbolas (*.HYP)|*.HYP|all files (*.*)|*.*";
+    if (!HyperbolaFileName.empty()) {
+        request.initialDirectory = ExtractDirectory(HyperbolaFileName, false);
+        request.initialFileName = HyperbolaFileName.substr(ExtractDirectory(HyperbolaFileName, true).size());
+        return;
+    }
+    request.initialDirectory = ProjectPath("LINEDATA");
+    std::string name = SlotFileName[1].empty() ? std::string("HYPERBOLAS") : ExtractUpperFileName(SlotFileName[1]);
+    RemoveExtension(name);
+    request.initialFileName = name + ".HYP";
+}
+
+} // namespace
+
+void RedrawHyperbolas(TDataAnalysis& w, const HyperbolaEditRequest& edit)
+{
     // The panels from their clean copies, the edit, the list drawn again.
     for (int panel = 1; panel <= 2; ++panel) {
         const auto p = static_cast<std::size_t>(panel);
@@ -157,6 +181,57 @@ void EditHyperbolaAtPixel(TDataAnalysis& w, int k, int x, int y)
     }
     DrawAnalysisHyperbolas(w, edit);
     if (w.EditGridShows == TDataAnalysis::EditGridContent::Hyperbolas) ShowHyperbolaGrid(w);
+}
+
+bool TDataAnalysis::HyperbolasUnsaved() const { return !SameHyperbolaEntries(HyperbolaList, *HyperbolasSaved); }
+
+bool TDataAnalysis::SaveHyperbolas()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.title = "save hyperbolas";
+    ProposeHyperbolaFile(request);
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (chosen.empty() || chosen.front().empty()) return false;
+    std::string file = chosen.front();
+    const std::size_t slash = file.find_last_of('/');
+    if (file.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) file += ".HYP";
+    bool failed = false;
+    WriteHyperbolaFile(file, failed);
+    if (failed) return false;
+    *HyperbolasSaved = HyperbolaList;
+    HyperbolaFileName = file;
+    WorkingInfo->setText(QStringLiteral("%1 hyperbolas saved in %2").arg(HyperbolaList.Count).arg(AnsiToQString(file)));
+    return true;
+}
+
+void TDataAnalysis::HyperbolaLoadClick(QObject*)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.title = "load hyperbolas";
+    ProposeHyperbolaFile(request);
+    const std::vector<std::string> chosen = ShowFileDialog(request);
+    if (chosen.empty() || chosen.front().empty()) return;
+    const std::string file = chosen.front();
+    if (HyperbolasUnsaved() &&
+        ShowMessageDialog(MessageKind::Confirmation,
+                          "the hyperbolas are not saved - replace them by those of " + file + "?",
+                          mbYes | mbNo) != mbYes)
+        return;
+    // A file that is refused leaves the list as it was.
+    const THyperbolaList before = HyperbolaList;
+    bool failed = false;
+    float factor = 1.0f;
+    ReadHyperbolaFile(file, failed, factor, true);
+    if (failed) {
+        HyperbolaList = before;
+        return;
+    }
+    *HyperbolasSaved = HyperbolaList;
+    HyperbolaFileName = file;
+    if (SpeedVelAdaptation->Down()) RedrawHyperbolas(*this, HyperbolaEditRequest{});
+    WorkingInfo->setText(QStringLiteral("%1 hyperbolas loaded from %2").arg(HyperbolaList.Count).arg(AnsiToQString(file)));
 }
 
 void TDataAnalysis::SpeedLayerShowClick(QObject* Sender)

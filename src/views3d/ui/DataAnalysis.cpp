@@ -6,6 +6,7 @@
 #include "base/TextNumbers.h"
 #include "display/Axes.h"
 #include "display/DataShowState.h"
+#include "display/Hyperbolas.h"
 #include "display/Palettes.h"
 #include "display/ui/DialogControls.h"
 #include "output/ui/CreateMPEGFile.h"
@@ -48,6 +49,7 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     AnalysisPickView.Exists = true;
     if (!PreviewPictureSource()) SetPreviewPictureSource(std::make_unique<AnalysisPreviewPicture>());
 
+    HyperbolasSaved = std::make_unique<THyperbolaList>(EmptyHyperbolaList());
     BuildMenus();
     BuildToolBar();
     BuildOptionPanels();

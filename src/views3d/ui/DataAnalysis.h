@@ -13,6 +13,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QMenu;
 class QRadioButton;
 class QScrollBar;
@@ -32,6 +34,7 @@ class QSlider;
 class QTableWidget;
 class TDataAnalysis;
 struct HyperbolaEditRequest;
+struct THyperbolaList;
 struct PickSet;
 
 // The window while it exists, else null.
@@ -111,6 +114,10 @@ public:
     QLineEdit* HyperbolaPoints;
     TSpeedButton* HyperbolaChange;
     TSpeedButton* HyperbolaDelete;
+    // "save" writes the hyperbola list as a hyperbola file (the step file of the velocity steps
+    // with the hyperbola list as their source); "load" replaces the list by a file's.
+    QPushButton* HyperbolaSave;
+    QPushButton* HyperbolaLoad;
     QFrame* CMPProcessingPanel;
     QFrame* PickPanel;
     QFrame* LayerShowPanel;
@@ -130,6 +137,15 @@ public:
     QCheckBox* SecPicksPlotOnlyOnSecondaryLines;
     QCheckBox* PickAutoLoad;
     QLineEdit* PickAutoLoadPostPosition;
+    // "adjust picks": moves the picks onto the data of panel 1's file in the chosen way (the
+    // mode's values beside it), over all picks or those of the current pick code, then redraws.
+    QComboBox* AdjustPicksMode;
+    QLineEdit* AdjustPicksShift;     // samples the extremum may lie from the pick (modes 0, 2, 3)
+    QLineEdit* AdjustPicksThreshold; // time a pick may differ from the median (mode -3)
+    QLineEdit* AdjustPicksWidth;     // distance of the median window (mode -3)
+    QLineEdit* AdjustPicksWindow;    // time window of the amplitude search (mode -4)
+    QCheckBox* AdjustPicksCurrentCode;
+    QPushButton* AdjustPicksButton;
     // Layer-show panel.
     QLineEdit* VelocityEdit;
     TSpeedButton* LoadSecLineAndLayerShow;
@@ -261,6 +277,19 @@ public:
     void LoadSecLineAndLayerShowClick(QObject* Sender);
     // The mode buttons of the velocity-adaptation panel.
     void HyperbolaModeClick(QObject* Sender);
+    // "save": the hyperbola list to a file chosen (proposed: the last hyperbola file, else
+    // LINEDATA/<profile>.HYP). True when it was written.
+    bool SaveHyperbolas();
+    // "load": the list replaced by a hyperbola file's (after asking when the list holds
+    // unsaved changes); a file that is refused leaves the list as it was.
+    void HyperbolaLoadClick(QObject* Sender);
+    // True when the hyperbola list differs from what was last saved or loaded (an empty list at
+    // the start).
+    bool HyperbolasUnsaved() const;
+    // "adjust picks" of the pick panel.
+    void AdjustPicksClick(QObject* Sender);
+    // The value fields the chosen adjustment reads are enabled, the others not.
+    void AdjustPicksModeChange();
     // "active": follows the marked phase trace by trace until the last trace, Escape, the
     // button's release, a mode change or a reset.
     void PhaseFollowerActiveClick(QObject* Sender);
@@ -287,6 +316,8 @@ public:
     QString PhaseFollowerStopText;
     // Slot 2's file before "2.line" took slots 2 to 4.
     std::string SecondLineSlotBefore;
+    // The hyperbola list as last saved or loaded.
+    std::unique_ptr<THyperbolaList> HyperbolasSaved;
     // What EditStringGrid1 shows.
     enum class EditGridContent { None, Geometry, TraceEdit, Hyperbolas };
     EditGridContent EditGridShows = EditGridContent::None;
@@ -394,6 +425,13 @@ void AnalysisPanelMouseMove(TDataAnalysis& window, int x, int y);
 // A left click on panel k (1 or 2) while the velocity adaptation is on: the edit of the mode
 // buttons at that place, then the hyperbolas drawn again and the grid's list refreshed.
 void EditHyperbolaAtPixel(TDataAnalysis& window, int k, int x, int y);
+// The number in a field of an option panel; false after a message naming the field, its text
+// and what it must be, when it is no number or `valid` refuses it.
+bool PanelNumber(QLineEdit* edit, const std::string& field, const char* wanted,
+                 const std::function<bool(double)>& valid, double& value);
+// Panels 1 and 2 from their clean copies, the edit of the list, the list drawn again and the
+// grid's list refreshed.
+void RedrawHyperbolas(TDataAnalysis& window, const HyperbolaEditRequest& edit);
 // The hyperbola list in EditStringGrid1, one row per entry.
 void ShowHyperbolaGrid(TDataAnalysis& window);
 // The trace-edit table in EditStringGrid1: the selected traces with their values.

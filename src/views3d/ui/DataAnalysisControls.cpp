@@ -108,14 +108,13 @@ QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets, QWidget* panel = nul
 
 void Row(QFrame* panel, std::initializer_list<QWidget*> widgets) { RowOf(widgets, panel); }
 
-// Two rows of controls on one panel.
-void TwoRows(QFrame* panel, std::initializer_list<QWidget*> upper, std::initializer_list<QWidget*> lower)
+// Rows of controls on one panel.
+void Rows(QFrame* panel, std::initializer_list<std::initializer_list<QWidget*>> rowsOfControls)
 {
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addLayout(RowOf(upper));
-    rows->addLayout(RowOf(lower));
+    for (const auto& row : rowsOfControls) rows->addLayout(RowOf(row));
 }
 
 } // namespace
@@ -305,12 +304,19 @@ void TDataAnalysis::BuildOptionPanels()
     HyperbolaDelete = AddSpeedButton(HyperbelPanel, "HyperbolaDelete", "delete", gestures, VelocityGroup,
                                      &TDataAnalysis::HyperbolaModeClick);
     HyperbelPanel->setToolTip(QString::fromLatin1(gestures));
+    HyperbolaSave = NewButton(HyperbelPanel, "HyperbolaSave", "save");
+    HyperbolaLoad = NewButton(HyperbelPanel, "HyperbolaLoad", "load");
+    HyperbolaSave->setToolTip(QStringLiteral("save the hyperbolas as a hyperbola file (the step file of the velocity "
+                                             "steps with velocity source 1)"));
+    HyperbolaLoad->setToolTip(QStringLiteral("load the hyperbolas of a hyperbola file in place of the list"));
+    connect(HyperbolaSave, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveHyperbolas(); }));
+    connect(HyperbolaLoad, &QPushButton::clicked, this, OnOwnProfile(this, [this] { HyperbolaLoadClick(HyperbolaLoad); }));
     Row(HyperbelPanel, {NewLabel(HyperbelPanel, "HyperbelLabel", "velocity adaption"), HyperbolaKind,
                         NewLabel(HyperbelPanel, "HyperbolaVelocityLabel", "v:"), HyperbolaVelocity,
                         NewLabel(HyperbelPanel, "HyperbolaRadiusLabel", "radius:"), HyperbolaRadius,
                         NewLabel(HyperbelPanel, "HyperbolaAngleLabel", "angle:"), HyperbolaAngle,
                         NewLabel(HyperbelPanel, "HyperbolaPointsLabel", "points:"), HyperbolaPoints, HyperbolaChange,
-                        HyperbolaDelete});
+                        HyperbolaDelete, HyperbolaSave, HyperbolaLoad});
     CMPProcessingPanel = NewPanel(ClientArea, "CMPProcessingPanel");
     ShowCMPGeometry = NewRadioGroup(CMPProcessingPanel, "ShowCMPGeometry", "geometry", {"geometry", "index file", "no"}, 3);
     CMPSortingGroup = NewRadioGroup(CMPProcessingPanel, "CMPSortingGroup", "sorting", {"CMP", "shot", "receiver", "offset"}, 4);
@@ -373,10 +379,40 @@ void TDataAnalysis::BuildOptionPanels()
     // pixels.
     for (QRadioButton* b : {PhaseFollower, ContinuousPick, ManualPick, DifferencePick, ChangeButton, RemoveButton, SetButton})
         b->setMinimumWidth(b->sizeHint().width());
-    TwoRows(PickPanel,
-            {modes, edits, PhaseFollowerActive, PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero},
-            {LoadSecPicks, SecPicksPlotOnlyOnSecondaryLines, PickAutoLoad, PickAutoLoadPostPosition, resetPicks,
-             savePicks});
+    // "adjust picks": the mode, the values it reads, all picks or the current code's.
+    AdjustPicksMode = NewCombo(PickPanel, "AdjustPicksMode",
+                               {"10 picks at the marked traces", "-2 traces by coordinates", "-3 median smoothing",
+                                "-4 strongest in time window", "0 extremum", "1 zero crossing",
+                                "2 earliest extremum of neighbour traces", "3 strongest extremum of neighbour traces",
+                                "4 elevation correction"});
+    AdjustPicksMode->setToolTip(QStringLiteral("how the picks are moved onto the data"));
+    AdjustPicksShift = NewLineEdit(PickPanel, "AdjustPicksShift", "5");
+    AdjustPicksShift->setToolTip(QStringLiteral("samples the extremum may lie from the pick (modes 0, 2, 3)"));
+    AdjustPicksThreshold = NewLineEdit(PickPanel, "AdjustPicksThreshold", "1");
+    AdjustPicksThreshold->setToolTip(
+        QStringLiteral("a pick further than this time from the median of its neighbours takes the median (mode -3)"));
+    AdjustPicksWidth = NewLineEdit(PickPanel, "AdjustPicksWidth", "1");
+    AdjustPicksWidth->setToolTip(QStringLiteral("width of the median window along the profile (mode -3)"));
+    AdjustPicksWindow = NewLineEdit(PickPanel, "AdjustPicksWindow", "2");
+    AdjustPicksWindow->setToolTip(QStringLiteral("time window of the amplitude search (mode -4)"));
+    for (QLineEdit* edit : {AdjustPicksShift, AdjustPicksThreshold, AdjustPicksWidth, AdjustPicksWindow})
+        edit->setFixedWidth(50);
+    AdjustPicksCurrentCode = NewCheckBox(PickPanel, "AdjustPicksCurrentCode", "only current code");
+    AdjustPicksButton = NewButton(PickPanel, "AdjustPicksButton", "adjust");
+    connect(AdjustPicksButton, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { AdjustPicksClick(AdjustPicksButton); }));
+    connect(AdjustPicksMode, &QComboBox::currentIndexChanged, this, OnOwnProfile(this, [this] { AdjustPicksModeChange(); }));
+    Rows(PickPanel,
+         {{modes, edits, PhaseFollowerActive, PhaseFollowerMaximum, PhaseFollowerMinimum, PhaseFollowerZero},
+          {LoadSecPicks, SecPicksPlotOnlyOnSecondaryLines, PickAutoLoad, PickAutoLoadPostPosition, resetPicks,
+           savePicks},
+          {NewLabel(PickPanel, "AdjustPicksLabel", "adjust picks:"), AdjustPicksMode,
+           NewLabel(PickPanel, "AdjustPicksShiftLabel", "shift:"), AdjustPicksShift,
+           NewLabel(PickPanel, "AdjustPicksThresholdLabel", "threshold:"), AdjustPicksThreshold,
+           NewLabel(PickPanel, "AdjustPicksWidthLabel", "width:"), AdjustPicksWidth,
+           NewLabel(PickPanel, "AdjustPicksWindowLabel", "window:"), AdjustPicksWindow, AdjustPicksCurrentCode,
+           AdjustPicksButton}});
+    AdjustPicksModeChange();
 
     LayerShowPanel = NewPanel(ClientArea, "LayerShowPanel");
     VelocityEdit = NewLineEdit(LayerShowPanel, "VelocityEdit", "0.1");
@@ -406,7 +442,7 @@ void TDataAnalysis::BuildOptionPanels()
 
     for (QFrame* panel : {HyperbelPanel, CMPProcessingPanel, PickPanel, LayerShowPanel, CommentMarkerPanel, ThreeCompPanel,
                           GPSSynchronizationPanel}) {
-        panel->setFixedHeight(OptionPanelHeight + (panel == CMPProcessingPanel || panel == PickPanel ? 24 : 0));
+        panel->setFixedHeight(OptionPanelHeight + (panel == CMPProcessingPanel ? 24 : panel == PickPanel ? 48 : 0));
         panel->setVisible(false);
     }
 }

@@ -6,6 +6,7 @@
 #include "display/Palettes.h"
 #include "display/PlotPreparation.h"
 #include "display/SyntheticProfile.h"
+#include "display/WindowZoom.h"
 #include "state/PlotSettings.h"
 #include "support/TempDir.h"
 #include "views3d/AnalysisState.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -98,6 +100,25 @@ protected:
     }
 
     int Plots(int k) const { return PanelPlotsDone[static_cast<std::size_t>(k)]; }
+
+    // The window with `file` in panel 1, plotted as a replot does it.
+    TDataAnalysis& Plotted(const std::string& file)
+    {
+        TDataAnalysis& w = Open();
+        Slot(1, file);
+        w.SpeedButton6Click(w.SpeedButton6);
+        QApplication::processEvents();
+        return w;
+    }
+    // The pixel of panel k for a distance and a time, from the panel's origin and the window's
+    // own scales.
+    static QPoint PixelOf(double distance, double time, int k = 1)
+    {
+        const auto s = static_cast<std::size_t>(k);
+        const PlotViewState& view = PanelPlotGeometry[s];
+        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / AnalysisWindowZoom.XPerPixel[s])),
+                PlotMarginTop + int(std::lround((time - view.YStart) / AnalysisWindowZoom.YPerPixel[s]))};
+    }
 
     TempDir dir;
     std::unique_ptr<TDataAnalysis> window;

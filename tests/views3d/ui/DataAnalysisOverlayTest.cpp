@@ -72,21 +72,7 @@ protected:
     }
 
     // The window with the line in panel 1, plotted as a replot does it.
-    TDataAnalysis& Plotted()
-    {
-        TDataAnalysis& w = Open();
-        Slot(1, line);
-        w.SpeedButton6Click(w.SpeedButton6);
-        QApplication::processEvents();
-        return w;
-    }
-    // The pixel of panel 1 for a distance and a time, at the window's own scales.
-    static QPoint PixelOf(double distance, double time)
-    {
-        const PlotViewState& view = PanelPlotGeometry[1];
-        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / AnalysisWindowZoom.XPerPixel[1])),
-                PlotMarginTop + int(std::lround((time - view.YStart) / AnalysisWindowZoom.YPerPixel[1]))};
-    }
+    TDataAnalysis& Plotted() { return AnalysisWindowTest::Plotted(line); }
     QImage Panel() const { return window->Image1->Picture(); }
 
     std::string line;

@@ -64,24 +64,6 @@ protected:
         SelectedTraceCount = 0;
     }
 
-    // The window with `file` in panel 1, plotted as a replot does it.
-    TDataAnalysis& Plotted(const std::string& file)
-    {
-        TDataAnalysis& w = Open();
-        Slot(1, file);
-        w.SpeedButton6Click(w.SpeedButton6);
-        QApplication::processEvents();
-        return w;
-    }
-    // The pixel of panel k for a distance and a time, from the panel's origin and the window's own
-    // scales.
-    static QPoint PixelOf(double distance, double time, int k = 1)
-    {
-        const auto s = static_cast<std::size_t>(k);
-        const PlotViewState& view = PanelPlotGeometry[s];
-        return {PlotMarginLeft + int(std::lround((distance - view.XStart) / AnalysisWindowZoom.XPerPixel[s])),
-                PlotMarginTop + int(std::lround((time - view.YStart) / AnalysisWindowZoom.YPerPixel[s]))};
-    }
     QImage Panel(int k = 1) const { return window->Image[static_cast<std::size_t>(k)]->Picture(); }
     void Click(TImage* image, QPoint at) { QTest::mouseClick(image, Qt::LeftButton, {}, at); }
 };
