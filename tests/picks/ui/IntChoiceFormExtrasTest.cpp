@@ -46,6 +46,19 @@ protected:
         return *form;
     }
     static QImage picture() { return IntChoiceForm->Image1->Picture(); }
+    // The map with its extraction box shown over FIVE.01T, five traces on the line y = 0, whose
+    // header is the current one.
+    TIntChoiceForm& openExtraction()
+    {
+        writeLine("FIVE.01T", "X", 0, 0, 4, 0, 5, [](int i, TraceHeader& h, float*) { h.ReceiverX = h.ShotX = i; });
+        SlotFileName[1] = procdata("FIVE.01T");
+        TIntChoiceForm& form = openProjection();
+        ProjectDirectory = dir.path().string();
+        form.ExtractFrom3DDataButton->click();
+        ParameterFilePath = procdata("FIVE.01R");
+        ReadParameterFile(1, 0, 0);
+        return form;
+    }
 };
 
 } // namespace
@@ -141,14 +154,8 @@ TEST_F(IntChoiceExtrasTest, CopyPutsTheMapOnTheClipboard)
 TEST_F(IntChoiceExtrasTest, TheExtractionBoxWritesOnlyTheRowsOfItsTraces)
 {
     // Five traces, all on the line y = 0: the grid keeps its blank rows 6 and 7.
-    writeLine("FIVE.01T", "X", 0, 0, 4, 0, 5, [](int i, TraceHeader& h, float*) { h.ReceiverX = h.ShotX = i; });
-    SlotFileName[1] = procdata("FIVE.01T");
-    TIntChoiceForm& form = openProjection();
-    ProjectDirectory = dir.path().string();
-    form.ExtractFrom3DDataButton->click();
+    TIntChoiceForm& form = openExtraction();
     EXPECT_TRUE(form.ExtractFrom3DDataBox->isVisibleTo(&form));
-    ParameterFilePath = procdata("FIVE.01R");
-    ReadParameterFile(1, 0, 0);
     form.ExtractFrom3DDataLoad->click();
     ASSERT_EQ(form.StringGrid1->rowCount(), 8);
     EXPECT_EQ(form.StringGrid1->item(0, 4)->text().toStdString(), "rec.-x");
@@ -168,13 +175,7 @@ TEST_F(IntChoiceExtrasTest, TheExtractionBoxWritesOnlyTheRowsOfItsTraces)
 // says why, as does a grid that was never loaded.
 TEST_F(IntChoiceExtrasTest, TheExtractionSaysWhatItWroteAndWarnsAtNoTrace)
 {
-    writeLine("FIVE.01T", "X", 0, 0, 4, 0, 5, [](int i, TraceHeader& h, float*) { h.ReceiverX = h.ShotX = i; });
-    SlotFileName[1] = procdata("FIVE.01T");
-    TIntChoiceForm& form = openProjection();
-    ProjectDirectory = dir.path().string();
-    form.ExtractFrom3DDataButton->click();
-    ParameterFilePath = procdata("FIVE.01R");
-    ReadParameterFile(1, 0, 0);
+    TIntChoiceForm& form = openExtraction();
     struct Case {
         bool load;
         const char *position, *deviation, *name;
