@@ -408,11 +408,7 @@ void TCube3DForm::PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(const std::str
     if (!ShotReceiverMarks(InputDatafile, NoXYDistortion->ItemIndex(), B, marks, &noPositions)) return;
     PlotMarks(marks, B / 2);
     // Said once for a file, over this window (it stays on top): a resize plots it again.
-    if (!noPositions) {
-        noPositionsNoticed_.clear();
-        return;
-    }
-    if (noPositionsNoticed_ == InputDatafile) return;
+    if (!noPositions || noPositionsNoticed_ == InputDatafile) return;
     noPositionsNoticed_ = InputDatafile;
     ShowMessageOver(this, MessageKind::Warning,
                     "the trace headers of " + InputDatafile + " hold no shot or receiver positions (x and y are 0 in "

@@ -453,7 +453,9 @@ TEST_F(ModelTableTest, TheFocusEnteringRandomLayerTakesTheRowsOver)
     Model->layer(2).PointCount = 0;
     QApplication::setActiveWindow(table);
     table->RandomLayer->setFocus(Qt::TabFocusReason);
-    if (table->RandomLayer->hasFocus()) EXPECT_EQ(Model->layer(2).PointCount, 2);
+    if (table->RandomLayer->hasFocus()) {
+        EXPECT_EQ(Model->layer(2).PointCount, 2);
+    }
     EXPECT_TRUE(Dialogs().messages().empty());
 }
 

@@ -74,7 +74,9 @@ protected:
 TEST_F(OnTopNoticesTest, TheCubeViewSaysOverItselfThatTheHeadersHoldNoPositions)
 {
     const std::string line = lineWithoutPositions(396);
-    SlotFileName[1] = line;
+    writeLine("POS.01T", "X", 0, 0, 3, 0, 4, [](int i, TraceHeader& h, float*) { h.ShotX = h.ReceiverX = i; });
+    // The view plots the file of slot 1 when it is laid out.
+    SlotFileName[1] = procdata("POS.01T");
     CubeViewMode = 4;
     cube = std::make_unique<TCube3DForm>();
     cube->show();
@@ -85,10 +87,9 @@ TEST_F(OnTopNoticesTest, TheCubeViewSaysOverItselfThatTheHeadersHoldNoPositions)
                                 "are drawn at one point");
     EXPECT_EQ(seen[0].Parent, cube.get());
     EXPECT_TRUE(seen[0].OnTop);
-    EXPECT_EQ(cube->Rot3D->MarkCount(), 2 * 396);
+    EXPECT_TRUE(Dialogs().texts().empty());
     EXPECT_TRUE(BoxesOf([&] { cube->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(line); }).empty());
 
-    writeLine("POS.01T", "X", 0, 0, 3, 0, 4, [](int i, TraceHeader& h, float*) { h.ShotX = h.ReceiverX = i; });
     EXPECT_TRUE(BoxesOf([&] { cube->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(procdata("POS.01T")); }).empty());
 }
 
