@@ -150,3 +150,16 @@ void DeleteDataFilePair(const std::string& dataName)
         if (!std::filesystem::is_directory(resolved, ec)) std::filesystem::remove(resolved, ec);
     }
 }
+
+std::string WrittenPairText(const std::string& dataFile, int traces)
+{
+    const std::string folder = ExtractUpperFileName(ExtractDirectory(dataFile, false));
+    auto nameOf = [](const std::string& path) {
+        const std::size_t sep = lastSeparator(path);
+        return sep == std::string::npos ? path : path.substr(sep + 1);
+    };
+    std::string text = std::to_string(traces) + (traces == 1 ? " trace" : " traces") + " written to " + folder + " as " +
+                       nameOf(dataFile) + ", with its header " + nameOf(DataFilePairRule(dataFile)) + " (" + dataFile +
+                       ")";
+    return text + (traces > 0 ? " - open it with File > Load" : ": the file holds no trace");
+}

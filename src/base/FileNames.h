@@ -47,6 +47,11 @@ bool EnoughDiskSpace(const std::string& fileName, std::int64_t needed, bool chec
 // The header file name of a data file: when the second-to-last character is "A" or "a" the
 // last three characters become "PAR", otherwise the last character becomes "R".
 std::string DataFilePairRule(const std::string& dataFileName);
+// What a window says after writing the data-file pair dataFile (its header by
+// DataFilePairRule) with `traces` traces into a folder of a project: "12 traces written to
+// ROHDATA as LINE2D.DAT, with its header LINE2D.PAR (<full path>) - open it with File > Load";
+// with 0 traces "0 traces written to ROHDATA as ... (<full path>): the file holds no trace".
+std::string WrittenPairText(const std::string& dataFile, int traces);
 // Erases the data file and its header file; failures are ignored, nothing is reported and no
 // I/O result is left pending.
 void DeleteDataFilePair(const std::string& dataName);

@@ -219,18 +219,74 @@ std::string PositionText(double x0, double x1, double z0, double z1)
     return "x " + range(x0, x1) + ", z " + range(z0, z1);
 }
 
+// Whether no wave reached the receiver of pick r (a copy: the record is packed), and why: the
+// shot or the receiver lies where the model value is not above 0 (the engine's times there are
+// no travel times), or its time reaches NotReachedTime.
+bool Unreached(const PickRecord& r, const RayRunRequest& request, double h, UnreachedCause& cause)
+{
+    const double sz = request.PickVerticalInZ != 0 ? r.ShotZ : r.ShotY;
+    const double rz = request.PickVerticalInZ != 0 ? r.ReceiverZ : r.ReceiverY;
+    const ModelLayerValue atShot = ModelLayerValueAt(*Model, r.ShotX, sz);
+    const ModelLayerValue atReceiver = ModelLayerValueAt(*Model, r.ReceiverX, rz);
+    if (NoWaveAt(atShot)) {
+        cause = {UnreachedCause::ShotLayer, atShot.Layer, atShot.Value, r.ShotX, sz};
+    } else if (NoWaveAt(atReceiver)) {
+        cause = {UnreachedCause::ReceiverLayer, atReceiver.Layer, atReceiver.Value, r.ReceiverX, rz};
+    } else if (r.TravelTime < NotReachedTime) {
+        return false;
+    } else if (!BlockedOnTheWay(r.ShotX, sz, r.ReceiverX, rz, h, cause)) {
+        cause = {UnreachedCause::TooLate, atReceiver.Layer, atReceiver.Value, r.ReceiverX, rz};
+    }
+    return true;
+}
+
+double GridIncrementOfRun() { return RayParameters.GridIncrement > 0 ? RayParameters.GridIncrement : 1.0; }
+
 std::string LayerText(int layer) { return layer == 0 ? "above every layer boundary" : "layer " + std::to_string(layer); }
 
+// The name of the ray tracing's parameter in the model's type ("parameter 1" without one).
+std::string RayParameterName()
+{
+    const int p = RayTracingParameterIndex(Model->ModelType);
+    const std::string name = ModelParameterName(3 + p);
+    return name.empty() ? "parameter " + std::to_string(p + 1) : name;
+}
+
 } // namespace
+
+int MarkUnreachedReceivers(const RayRunRequest& request)
+{
+    if (!Model) return 0;
+    const double h = GridIncrementOfRun();
+    int marked = 0;
+    for (PickRecord& pick : CalcTravelTimes.Records) {
+        UnreachedCause cause;
+        if (!Unreached(PickRecord(pick), request, h, cause) || !(pick.TravelTime < NotReachedTime)) continue;
+        pick.TravelTime = NotReachedTime;
+        ++marked;
+    }
+    return marked;
+}
+
+std::string TopLayerWithoutValueText()
+{
+    if (!Model) return {};
+    const int p = RayTracingParameterIndex(Model->ModelType);
+    const ModelLayerRecord& top = Model->layer(1);
+    for (int k = 1; k <= top.PointCount; ++k)
+        if (top.point(k).Parameter[std::size_t(p)] > 0) return {};
+    const std::string parameter = RayParameterName();
+    return "layer 1 (from the model's top down to the next boundary) has no " + parameter + " yet: its " + parameter +
+           " is 0 - no wave travels where it is not above 0; give its points a " + parameter +
+           " (layer 1 in the field \"layer\")";
+}
 
 std::string UnreachedReceiversReport(const RayRunRequest& request)
 {
     if (!Model) return {};
-    const int p = RayTracingParameterIndex(Model->ModelType);
-    std::string parameter = ModelParameterName(3 + p);
-    if (parameter.empty()) parameter = "parameter " + std::to_string(p + 1);
+    const std::string parameter = RayParameterName();
     const std::string timeUnit = Model->ModelType < ModelTypeSeismic ? "ns" : "ms";
-    const double h = RayParameters.GridIncrement > 0 ? RayParameters.GridIncrement : 1.0;
+    const double h = GridIncrementOfRun();
 
     struct Group {
         int Shot = 0;
@@ -246,18 +302,10 @@ std::string UnreachedReceiversReport(const RayRunRequest& request)
         const PickRecord r = pick; // the record is packed
         const double sz = request.PickVerticalInZ != 0 ? r.ShotZ : r.ShotY;
         const double rz = request.PickVerticalInZ != 0 ? r.ReceiverZ : r.ReceiverY;
-        const ModelLayerValue atShot = ModelLayerValueAt(*Model, r.ShotX, sz);
-        const ModelLayerValue atReceiver = ModelLayerValueAt(*Model, r.ReceiverX, rz);
         UnreachedCause cause;
-        if (NoWaveAt(atShot)) {
-            cause = {UnreachedCause::ShotLayer, atShot.Layer, atShot.Value, r.ShotX, sz};
-        } else if (NoWaveAt(atReceiver)) {
-            cause = {UnreachedCause::ReceiverLayer, atReceiver.Layer, atReceiver.Value, r.ReceiverX, rz};
-        } else if (r.TravelTime < NotReachedTime) {
+        if (!Unreached(r, request, h, cause)) {
             lastWasUnreached = false;
             continue;
-        } else if (!BlockedOnTheWay(r.ShotX, sz, r.ReceiverX, rz, h, cause)) {
-            cause = {UnreachedCause::TooLate, atReceiver.Layer, atReceiver.Value, r.ReceiverX, rz};
         }
         ++unreached;
         Group* last = groups.empty() ? nullptr : &groups.back();

@@ -57,3 +57,17 @@ bool RunModelRayTracing(const RayRunRequest& request);
 // none, the receivers' own layer, whose times then exceed 999999 (values far below what the
 // model's units expect).
 std::string UnreachedReceiversReport(const RayRunRequest& request);
+
+// After a ray tracing (RunModelRayTracing with `request`): the receivers that
+// UnreachedReceiversReport counts as not reached get NotReachedTime as their time in
+// CalcTravelTimes, the mark of a receiver never reached, where the engine gave them one (a
+// shot or receiver where the model value is not above 0 gets the time of the engine's blocked
+// slowness, which is no travel time). The curves leave them out. Returns how many were marked;
+// the pick files stay as the engine wrote them.
+int MarkUnreachedReceivers(const RayRunRequest& request);
+
+// While layer 1 of the model (from its top down to the next boundary) holds no point whose
+// ray-tracing parameter is above 0 (a new model's top has none yet): what the model table says
+// on the deeper layers, in the words of the run's report, since no wave travels through layer 1
+// then; empty otherwise.
+std::string TopLayerWithoutValueText();

@@ -9,6 +9,7 @@
 #include "modelling/FDParameters.h"
 #include "modelling/ModelDrawing.h"
 #include "modelling/ModellingState.h"
+#include "modelling/TravelTimeEngine.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "state/GlobalSettings.h"
@@ -46,6 +47,8 @@ double SecondCoordinate(double y, double z) { return TravelTimeDisplay.SecondCoo
 
 double PickConnectGap() { return LineCombinationMaxDistance; }
 
+bool ReceiverReached(const PickRecord& pick) { return pick.TravelTime < NotReachedTime; }
+
 double ReducedTravelTime(const PickRecord& pick)
 {
     if (!UseReductionVelocity || ReductionVelocity == 0) return pick.TravelTime;
@@ -70,6 +73,7 @@ void ComputeTravelTimeRange()
     double lo = 0, hi = 0;
     auto widen = [&](const PickSet& set) {
         for (const PickRecord& p : set.Records) {
+            if (!ReceiverReached(p)) continue;
             const double t = ReducedTravelTime(p);
             lo = std::min(lo, t);
             hi = std::max(hi, t);
@@ -134,6 +138,12 @@ void DrawTravelTimesAndRays(const TravelTimeCanvases& canvases, PickSet& set, bo
     };
     for (int k = 1; k <= set.Count(); ++k) {
         const PickRecord& p = set.Pick(k);
+        // A receiver no wave reached has no place on the curve: nothing is drawn for it, and
+        // the curve is not joined across it.
+        if (!ReceiverReached(p)) {
+            flush();
+            continue;
+        }
         const double c = PickCoordinate(p);
         double d = 0;
         if (k > 1 && p.ShotNumber == previousShot) {

@@ -42,6 +42,10 @@ inline std::vector<std::string> SelectedFileNames;
 // The largest receiver step joined into one travel-time curve (the global setting
 // LineCombinationMaxDistance, 1000 unless changed).
 double PickConnectGap();
+// Whether a pick's travel time is one: below NotReachedTime (999999 and above mark a receiver
+// that no wave reached, in a run's picks and the pick files it writes). The curves show only
+// such picks.
+bool ReceiverReached(const PickRecord& pick);
 inline constexpr int PolylinePointLimit = 15000;
 inline constexpr int MaxCurveColumn = 32000;
 

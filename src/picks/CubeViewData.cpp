@@ -233,20 +233,24 @@ CubeMark ViewMark(const CubeExtent& e, double x, double y, double z, double B, s
 
 } // namespace
 
-bool ShotReceiverMarks(const std::string& DataFile, int distortion, double B, std::vector<CubeMark>& Marks)
+bool ShotReceiverMarks(const std::string& DataFile, int distortion, double B, std::vector<CubeMark>& Marks,
+                       bool* NoPositions)
 {
     ForeignDataFile f;
     if (!f.Open(DataFile)) return false;
     CubeExtent e;
     e.Reset();
     std::vector<TraceHeader> headers;
+    bool none = true;
     for (int t = 1; t <= f.Traces(); ++t) {
         TraceHeader h{};
         if (!f.Header(t, h)) break;
         e.Add(h.ShotX, h.ShotY, h.ShotZ);
         e.Add(h.ReceiverX, h.ReceiverY, h.ReceiverZ);
+        none = none && h.ShotX == 0 && h.ShotY == 0 && h.ReceiverX == 0 && h.ReceiverY == 0;
         headers.push_back(h);
     }
+    if (NoPositions) *NoPositions = none;
     NormaliseCubeExtent(e, distortion);
     Marks.clear();
     for (const TraceHeader& h : headers) {

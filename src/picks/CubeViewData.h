@@ -92,8 +92,10 @@ std::vector<CubeMark> CubePickMarks(const PickSet& Picks, const CubeCellGeometry
 // Reads the header of DataFile (name rule) and every trace header; gives, per trace, the shot
 // (blue) and the receiver (red) mark in box coordinates 0..B (axis order above). False when
 // the header or the file cannot be read (Marks untouched). The header of slot 1 is read back
-// in every case.
-bool ShotReceiverMarks(const std::string& DataFile, int distortion, double B, std::vector<CubeMark>& Marks);
+// in every case. NoPositions, when given, tells whether the trace headers hold no positions:
+// every shot and receiver x and y 0 (or no trace), so that every mark lies at one point.
+bool ShotReceiverMarks(const std::string& DataFile, int distortion, double B, std::vector<CubeMark>& Marks,
+                       bool* NoPositions = nullptr);
 
 // --- Boreholes with K+S reflections (mode 5) -----------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -49,11 +50,13 @@ bool ExtractRowTaken(const ExtractGridRow& row, double position, double deviatio
 }
 
 bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, double position,
-                           double deviation, bool xDirection, const std::string& name, int& written)
+                           double deviation, bool xDirection, const std::string& name, int& written,
+                           std::string* dataPath)
 {
     written = 0;
     const std::string folder = ProjectPath("ROHDATA", "", true);
     const std::string data = folder + name + ".DAT", header = folder + name + ".PAR";
+    if (dataPath) *dataPath = data;
     const std::string dataWork = data + ".part", headerWork = header + ".part";
     const std::size_t recordSize = static_cast<std::size_t>(TraceRecordSize());
     RecordFile in;
@@ -111,4 +114,18 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
     }
     NumberOfTraces = written;
     return true;
+}
+
+std::string NoExtractedTraceCause(const std::vector<ExtractGridRow>& rows, double position, double deviation,
+                                  bool xDirection)
+{
+    if (std::none_of(rows.begin(), rows.end(), [](const ExtractGridRow& r) { return r.HasTrace; }))
+        return "the grid lists no trace: press \"load 3D-data\" first";
+    const std::string axis = xDirection ? "y" : "x";
+    const std::string p = ShortNumberText(position), far = ShortNumberText(position + deviation);
+    std::string shots = axis + " = " + p;
+    if (deviation > 0) shots = axis + " = " + p + " to " + far;
+    if (deviation < 0) shots = axis + " = " + far + " to below " + p;
+    return "no trace of the grid has its receiver at " + axis + " = " + p + " (lateral position) and its shot at " +
+           shots + " (max. deviation " + ShortNumberText(deviation) + ")";
 }

@@ -29,6 +29,13 @@ bool ExtractRowTaken(const ExtractGridRow& row, double position, double deviatio
 // unchanged; the header is the current header with the count written. Rows without a trace
 // number are passed over. The pair is written beside and renamed when complete: a source that
 // cannot be opened ("error during assigning datafile " + name), a write failure or a Cancel
-// leave nothing. written receives the trace count. False when nothing was written.
+// leave nothing. written receives the trace count, dataPath (when given) the data file's path.
+// False when nothing was written.
 bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, double position,
-                           double deviation, bool xDirection, const std::string& name, int& written);
+                           double deviation, bool xDirection, const std::string& name, int& written,
+                           std::string* dataPath = nullptr);
+
+// Why an extraction took no trace: a grid without traces ("load 3D-data" not pressed), or no
+// row whose receiver lies on the line with its shot within the deviation.
+std::string NoExtractedTraceCause(const std::vector<ExtractGridRow>& rows, double position, double deviation,
+                                  bool xDirection);

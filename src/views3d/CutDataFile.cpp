@@ -246,7 +246,7 @@ QImage CutOverlayPicture(int LatitudeCoordinate)
     return picture;
 }
 
-bool ExportSliceAsDataFile(const std::string& Readout)
+bool ExportSliceAsDataFile(const std::string& Readout, std::string* DataFile, int* Traces)
 {
     const WaitCursor hourglass;
     const std::string project = View3DProjectDirectory();
@@ -258,6 +258,9 @@ bool ExportSliceAsDataFile(const std::string& Readout)
     StepResultDataFilePath = project + "/ROHDATA/" + stem + ".DAT";
     StepResultParameterFilePath = project + "/ROHDATA/" + stem + ".PAR";
     const bool written = WriteCutAsDataFile(View3DSlice, Readout);
+    // One trace per column (refine factor 1).
+    if (DataFile) *DataFile = StepResultDataFilePath;
+    if (Traces) *Traces = written ? std::max(View3DColumns, 0) : 0;
     StepResultDataFilePath = data;
     StepResultParameterFilePath = header;
     kept.restore();

@@ -53,8 +53,8 @@ QImage CutOverlayPicture(int LatitudeCoordinate);
 // "Zozozor": the cut as ProjectDirectory + "/ROHDATA/" + stem + ".DAT" / ".PAR" (76-character
 // stem), one trace per column and one sample per row; the folder is made when missing. Every
 // header value and the output names of the program are as before afterwards. False when it was
-// not written.
-bool ExportSliceAsDataFile(const std::string& Readout);
+// not written. DataFile and Traces, when given, receive the data file's path and trace count.
+bool ExportSliceAsDataFile(const std::string& Readout, std::string* DataFile = nullptr, int* Traces = nullptr);
 
 // "ASCII" (Kml false) and "KML": the cut written as the program's work pair DUMMYDAT.DAT /
 // DUMMYDAT.PAR in ProjectDirectory (one trace per column, one sample per row), its header read,

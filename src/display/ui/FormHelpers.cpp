@@ -1,5 +1,9 @@
 #include "display/ui/FormHelpers.h"
 
+#include "base/FileNames.h"
+#include "platform/MessageDialogs.h"
+#include "platform/ui/WindowDialogs.h"
+
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
@@ -35,4 +39,11 @@ void FitFormToControl(QWidget* form, const QWidget* control)
     if (form->layout()) form->layout()->activate();
     const QPoint topLeft = control->parentWidget() == form ? control->pos() : control->mapTo(form, QPoint(0, 0));
     ShrinkClientTo(form, topLeft.x() + control->width(), topLeft.y() + control->height());
+}
+
+void ReportWrittenPair(QWidget* window, const std::string& dataFile, int traces, const std::string& emptyCause)
+{
+    const std::string text = WrittenPairText(dataFile, traces);
+    if (traces > 0) ShowMessageOver(window, MessageKind::Information, text, mbOK);
+    else ShowMessageOver(window, MessageKind::Warning, text + (emptyCause.empty() ? "" : " - " + emptyCause), mbOK);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers that the program's windows share: the mark of a control whose function the program
-// does not offer, and the rule by which a window fits itself to its controls.
+// does not offer, the rule by which a window fits itself to its controls, and what a window
+// says after writing a data-file pair.
+
+#include <string>
 
 class QAction;
 class QWidget;
@@ -19,3 +22,7 @@ void DisableUnofferedControl(QAction* item);
 void ShrinkClientTo(QWidget* form, int right, int bottom);
 // The same for the right and bottom edges of one control of the window.
 void FitFormToControl(QWidget* form, const QWidget* control);
+
+// After `window` wrote the data-file pair dataFile with `traces` traces: WrittenPairText over
+// the window (information), or, with 0 traces, a warning that adds `emptyCause`.
+void ReportWrittenPair(QWidget* window, const std::string& dataFile, int traces, const std::string& emptyCause);

@@ -549,8 +549,7 @@ void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)
     opening.LoadedFileCount = static_cast<int>(opening.Files.size());
     OpenLineMap(this, opening);
     LoadCurrentHeader();
-    if (ZeroCoordinatesFound)
-        ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
+    WarnLineMapZeroCoordinates();
 }
 
 // --- The single-column box ------------------------------------------------------------------------

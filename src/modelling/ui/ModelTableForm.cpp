@@ -6,6 +6,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/WindowProfile.h"
 #include "modelling/Model2D.h"
+#include "modelling/ModellingRun.h"
 #include "modelling/ModellingState.h"
 #include "modelling/ui/ModellingControls.h"
 #include "modelling/ui/ModellingForm.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -199,6 +201,11 @@ TModelTableForm::TModelTableForm(QWidget* owner) : QDialog(owner)
     objects->addWidget(TransitionZoneEdit, 3, 3);
     top->addWidget(ObjectPanel, 1);
 
+    TopLayerNotice = NewLabel(this, "TopLayerNotice", "");
+    TopLayerNotice->setWordWrap(true);
+    TopLayerNotice->setStyleSheet(QStringLiteral("color: #b00000"));
+    TopLayerNotice->setVisible(false);
+    outer->addWidget(TopLayerNotice);
     StringGrid1 = NewGrid(this, "StringGrid1");
     outer->addWidget(StringGrid1, 1);
 
@@ -212,6 +219,7 @@ TModelTableForm::TModelTableForm(QWidget* owner) : QDialog(owner)
         ActualizeStringGrid1(false);
         ActualizeStringGrid2();
     }));
+    RandomLayer->installEventFilter(this);
     connect(RandomLayer, &QCheckBox::clicked, this, OnOwnProfile(this, [this] {
         RandomGroupBox->setVisible(RandomLayer->isChecked());
         if (ModelTableEventsEnabled) UpdateButtonClick();
@@ -253,6 +261,20 @@ void TModelTableForm::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
+
+bool TModelTableForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The focus entering the check box by the user's hand (a click, Tab, a shortcut), not its
+    // window coming back to the front: a message the update shows hands the focus back so.
+    if (watched == RandomLayer && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            OnOwnProfile(this, [this] { RandomLayerEnter(); })();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TModelTableForm::RandomLayerEnter() { UpdateButtonClick(); }
 
 void TModelTableForm::FormShow()
 {
@@ -325,6 +347,10 @@ void TModelTableForm::ActualizeStringGrid1(bool resetMarks)
         ModelTableEventsEnabled = true;
     }
     ControlBox->setTitle(QStringLiteral("act.layer no.: %1").arg(ActualLayer));
+    // Layer 1 reaches down to the first boundary: without its value no run finds a wave there.
+    const std::string topLayer = ActualLayer >= 2 && inRange ? TopLayerWithoutValueText() : std::string();
+    TopLayerNotice->setText(AnsiToQString(topLayer));
+    TopLayerNotice->setVisible(!topLayer.empty());
 }
 
 void TModelTableForm::ActualizeStringGrid2()

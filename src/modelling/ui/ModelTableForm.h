@@ -77,6 +77,8 @@ public:
     QLineEdit* CenterZEdit;
     QPushButton* PlaceObject;
     QLineEdit* TransitionZoneEdit;
+    // On a layer below the top while layer 1 has no value for the ray tracing yet: says so.
+    QLabel* TopLayerNotice;
     QTableWidget* StringGrid1;
 
     void FormShow();
@@ -90,6 +92,8 @@ public:
     void StringGrid1MouseDown(int row, int column);
     void StringGrid2MouseDown(int row, int column);
     void UpdateButtonClick();
+    // The focus entering RandomLayer takes the rows over, as "update model" does.
+    void RandomLayerEnter();
     void TakeOverButtonClick();
     void PlaceObjectClick();
     void LoadFromAsciiClick();
@@ -102,6 +106,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Reads a row into a point (mode 1 point grid, 2 objects grid); false with `failure` set.

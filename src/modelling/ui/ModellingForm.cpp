@@ -401,6 +401,8 @@ void TModellingForm::StartRayButtonClick()
         return;
     }
     if (!RunModelRayTracing(request)) return;
+    // Receivers without a travel time are drawn nowhere.
+    MarkUnreachedReceivers(request);
     ParametersToControls();
     // The run's travel times are shown (View > "calc. traveltimes"; its rays with "calc. rays").
     calctraveltimes1->setChecked(true);

@@ -11,6 +11,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/PrinterDevice.h"
 #include "platform/WaitCursor.h"
+#include "platform/ui/WindowDialogs.h"
 #include "state/PlotSettings.h"
 #include "state/Volume3D.h"
 
@@ -403,8 +404,16 @@ void TCube3DForm::PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(const std::str
 {
     std::vector<CubeMark> marks;
     const double B = Rot3D->BoundingBoxSize;
-    if (!ShotReceiverMarks(InputDatafile, NoXYDistortion->ItemIndex(), B, marks)) return;
+    bool noPositions = false;
+    if (!ShotReceiverMarks(InputDatafile, NoXYDistortion->ItemIndex(), B, marks, &noPositions)) return;
     PlotMarks(marks, B / 2);
+    // Said once for a file, over this window (it stays on top): a resize plots it again.
+    if (!noPositions || noPositionsNoticed_ == InputDatafile) return;
+    noPositionsNoticed_ = InputDatafile;
+    ShowMessageOver(this, MessageKind::Warning,
+                    "the trace headers of " + InputDatafile + " hold no shot or receiver positions (x and y are 0 in "
+                        "every trace): its " + std::to_string(marks.size() / 2) + " traces are drawn at one point",
+                    mbOK);
 }
 
 void TCube3DForm::PlotXYZCoordinatesOfBoreholeANDKSMigData(const std::string& BoreholeDataFile,

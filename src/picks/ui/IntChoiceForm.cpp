@@ -18,6 +18,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/ui/WindowDialogs.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
@@ -898,6 +899,12 @@ TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening)
     if (!IntChoiceForm) IntChoiceForm = new TIntChoiceForm(owner);
     IntChoiceForm->FormShow(opening);
     return IntChoiceForm;
+}
+
+void WarnLineMapZeroCoordinates()
+{
+    if (ZeroCoordinatesFound)
+        ShowMessageOver(IntChoiceForm, MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
 }
 
 void CloseLineMap()

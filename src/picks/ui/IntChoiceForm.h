@@ -180,3 +180,6 @@ inline TIntChoiceForm* IntChoiceForm = nullptr;
 TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening);
 // Frees the window (the trace-header table does when it closes).
 void CloseLineMap();
+// After the map was opened: the warning that a drawn trace has receiver coordinates 0
+// (ZeroCoordinatesFound), shown over the map, which stays on top.
+void WarnLineMapZeroCoordinates();

@@ -7,6 +7,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/WindowProfile.h"
 #include "headers/TraceHeaderTable.h"
 #include "state/PrintSettings.h"
@@ -422,7 +423,10 @@ void TIntChoiceForm::ExtractFrom3DDataGenerateClick()
         return;
     }
     int written = 0;
-    GenerateExtractedLine(SlotFileName[1], rows, position, deviation,
-                          ExtractFrom3DDataProfileOrientation->ItemIndex() != 1,
-                          QStringToAnsi(ExtractFrom3DDataFileName->text()), written);
+    std::string data;
+    const bool xDirection = ExtractFrom3DDataProfileOrientation->ItemIndex() != 1;
+    if (!GenerateExtractedLine(SlotFileName[1], rows, position, deviation, xDirection,
+                               QStringToAnsi(ExtractFrom3DDataFileName->text()), written, &data))
+        return;
+    ReportWrittenPair(this, data, written, NoExtractedTraceCause(rows, position, deviation, xDirection));
 }

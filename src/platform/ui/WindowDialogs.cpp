@@ -10,6 +10,7 @@
 #include "platform/TextQuery.h"
 #include "base/ui/TextDialogs.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -46,6 +48,20 @@ MessageButton firstButton(MessageButtons buttons)
         if (buttons & b.own) return b.own;
     return mbOK;
 }
+// The window of the message shown by ShowMessageOver.
+QPointer<QWidget> MessageOwner;
+
+bool StaysOnTop(const QWidget* w) { return w && w->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// Whether a window of the program that stays on top is shown: a dialog of its own would open
+// behind it.
+bool OnTopWindowShown()
+{
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && StaysOnTop(w)) return true;
+    return false;
+}
+
 MessageButton ShowMessageBox(MessageKind kind, const std::string& text, MessageButtons buttons)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -56,13 +72,22 @@ MessageButton ShowMessageBox(MessageKind kind, const std::string& text, MessageB
     case MessageKind::Confirmation: icon = QMessageBox::Question; caption = QStringLiteral("Confirm"); break;
     case MessageKind::Information: break;
     }
-    QMessageBox box(icon, caption, AnsiToQString(text));
+    // Over the window the message belongs to, else over the active window when that stays on
+    // top; and on top itself while a window of the program stays on top, so that no message
+    // opens behind such a window (which then looks frozen).
+    QWidget* owner = MessageOwner ? MessageOwner->window() : nullptr;
+    if (!owner && StaysOnTop(QApplication::activeWindow())) owner = QApplication::activeWindow();
+    auto* box = new QMessageBox(icon, caption, AnsiToQString(text), QMessageBox::NoButton, owner);
+    if (StaysOnTop(owner) || OnTopWindowShown()) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QMessageBox::StandardButtons qtButtons;
     for (const auto& b : kButtons)
         if (buttons & b.own) qtButtons |= b.qt;
     if (!qtButtons) qtButtons = QMessageBox::Ok;
-    box.setStandardButtons(qtButtons);
-    const int pressed = box.exec();
+    box->setStandardButtons(qtButtons);
+    // The owner may close (and free the box) while the box is open.
+    const QPointer<QMessageBox> alive(box);
+    const int pressed = box->exec();
+    delete alive.data();
     for (const auto& b : kButtons)
         if ((buttons & b.own) && pressed == b.qt) return b.own;
     // Closing the dialog answers like its cancelling button.
@@ -186,9 +211,22 @@ bool ShowQtFontDialog(FontDialogFont& font)
 
 } // namespace
 
+MessageButton ShowMessageOver(QWidget* window, MessageKind kind, const std::string& text, MessageButtons buttons)
+{
+    const QPointer<QWidget> before = MessageOwner;
+    MessageOwner = window;
+    const MessageButton answer = ShowMessageDialog(kind, text, buttons);
+    MessageOwner = before;
+    return answer;
+}
+
+QWidget* MessageDialogOwner() { return MessageOwner.data(); }
+
+void InstallWindowMessageDialog() { SetMessageDialogWindow(ShowMessageBox); }
+
 void InstallWindowDialogs()
 {
-    SetMessageDialogWindow(ShowMessageBox);
+    InstallWindowMessageDialog();
     SetFileDialogWindow(ShowQtFileDialog);
     SetColourDialogWindow(ShowQtColourDialog);
     SetFontDialogWindow(ShowQtFontDialog);

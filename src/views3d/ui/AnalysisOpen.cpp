@@ -497,7 +497,7 @@ bool ShowGeometryLineMap(TDataAnalysis& w, int mode, bool show)
     OpenLineMap(&w, opening);
     // The map reads the headers of its lines: slot 1's is the current one again.
     ReloadSlotParameterFile(1);
-    if (ZeroCoordinatesFound) ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
+    WarnLineMapZeroCoordinates();
     return true;
 }
 
@@ -532,7 +532,7 @@ void ToggleLineMapWindow(TDataAnalysis& w, QObject*)
     TIntChoiceForm* map = OpenLineMap(&w, AnalysisLineMapOpening(1));
     w.profileline1->setChecked(true);
     if (map) map->InputListBox->setFixedWidth(2 * map->InputListBox->width());
-    if (ZeroCoordinatesFound) ShowMessageDialog(MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
+    WarnLineMapZeroCoordinates();
 }
 
 void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)

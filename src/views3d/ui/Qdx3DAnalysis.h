@@ -192,6 +192,7 @@ public:
     QPushButton* ExportManual;
     QCheckBox* ExportAuto;
     TRadioGroup* ExportItems;
+    QLabel* ExportInfo; // what the last export of a data file wrote
     QFrame* Panel6;
     QCheckBox* HistogramEqualization;
     QCheckBox* SharpenEdges;

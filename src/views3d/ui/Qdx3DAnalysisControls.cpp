@@ -518,6 +518,9 @@ void TQdx3DAnalysis::BuildOptionsColumn()
     exports->addWidget(ExportManual, 0, 0);
     exports->addWidget(ExportAuto, 0, 1);
     exports->addWidget(ExportItems, 1, 0, 1, 2);
+    ExportInfo = NewLabel(ExportGroupBox, "ExportInfo", "");
+    ExportInfo->setWordWrap(true);
+    exports->addWidget(ExportInfo, 2, 0, 1, 2);
     options->addWidget(ExportGroupBox, row++, 0, 1, 3);
     stack->addWidget(ScrollGroupBox1);
 

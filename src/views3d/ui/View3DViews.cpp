@@ -321,7 +321,7 @@ void Plot3DView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* Target, TI
     if (!addition) DrawCutIcon(w, Cut, true, w.CubeImage);
     BlitImageToImage(Target->Picture(), Work->Picture(), QPainter::CompositionMode_Source);
     RecordMovieFrame(w, true, WindowIndex);
-    if (w.ExportAuto->isChecked()) ExportShownCut(w);
+    if (w.ExportAuto->isChecked()) ExportShownCut(w, true);
     w.SpeedButton25->SetDown(View3DXYZActive);
     FlipYAxis = flipped;
 }

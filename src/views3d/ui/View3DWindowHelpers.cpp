@@ -1,6 +1,8 @@
 #include "views3d/ui/View3DWindowHelpers.h"
 
+#include "base/FileNames.h"
 #include "display/Palettes.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "output/BitmapExport.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -69,7 +72,7 @@ void ExportViewImage(TQdx3DAnalysis& w)
     if (bar) w.ColorBarsImage->update();
 }
 
-void ExportShownCut(TQdx3DAnalysis& w)
+void ExportShownCut(TQdx3DAnalysis& w, bool automatic)
 {
     const int item = w.ExportItems->ItemIndex();
     if (item == 2) {
@@ -88,10 +91,15 @@ void ExportShownCut(TQdx3DAnalysis& w)
     }
     const std::vector<std::string> lines = w.ScrollMemo->Lines();
     const std::string readout = lines.empty() ? std::string() : lines.front();
-    if (item == 1)
-        ExportSliceAsDataFile(readout);
-    else
+    if (item != 1) {
         ExportSliceAscii(item == 3, readout);
+        return;
+    }
+    std::string data;
+    int traces = 0;
+    if (!ExportSliceAsDataFile(readout, &data, &traces)) return;
+    w.ExportInfo->setText(AnsiToQString(WrittenPairText(data, traces)));
+    if (!automatic) ReportWrittenPair(&w, data, traces, "the shown cut has no column");
 }
 
 void Apply3DViewEffects(TQdx3DAnalysis& w, const View3DRect& PlotRect, TImage* Image)

@@ -40,8 +40,10 @@ void ExportViewImage(TQdx3DAnalysis& Window);
 // read-out: "ASCII" and "KML" the cut as a Surfer grid or KML document of the project's ASCII
 // folder (ExportSliceAscii), "Zozozor" as a data file of the project's raw data
 // (ExportSliceAsDataFile), "GeoTiff" the view image (ExportViewImage). ExportManual runs it, and
-// the view drawing after every cut while ExportAuto is checked.
-void ExportShownCut(TQdx3DAnalysis& Window);
+// the view drawing after every cut while ExportAuto is checked (Automatic). A data file written
+// is named with its trace count in ExportInfo, and by a notice (a warning at 0 traces) unless
+// Automatic, which would stop every step through the cuts.
+void ExportShownCut(TQdx3DAnalysis& Window, bool Automatic = false);
 
 // Apply3DViewEffects over the plot rectangle of Image while Effects is down.
 void Apply3DViewEffects(TQdx3DAnalysis& Window, const View3DRect& PlotRect, TImage* Image);

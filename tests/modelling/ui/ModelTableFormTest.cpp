@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -427,3 +428,62 @@ TEST_F(ModelTableTest, ANewWindowStartsOnTheFirstLayerAUserTypesAndSaysWhereRows
 }
 
 } // namespace
+
+// The focus entering "RandomLayer" by the user's hand takes the rows over as "update model"
+// does; its window coming back to the front (after a message) does not.
+TEST_F(ModelTableTest, TheFocusEnteringRandomLayerTakesTheRowsOver)
+{
+    table->show();
+    TypeFirstBoundary();
+    const auto enter = [this](Qt::FocusReason reason) {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(table->RandomLayer, &in);
+    };
+    enter(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(Model->layer(2).PointCount, 0);
+    for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+        Model->layer(2).PointCount = 0;
+        enter(reason);
+        ASSERT_EQ(Model->layer(2).PointCount, 2) << reason;
+        EXPECT_EQ(Model->layer(2).point(2).X, 100.0f);
+        EXPECT_EQ(Model->layer(2).point(2).Z, 20.0f);
+        EXPECT_EQ(Model->layer(2).point(2).Parameter[0], 1500.0f);
+    }
+    // The window's own focus handling reaches the same handler.
+    Model->layer(2).PointCount = 0;
+    QApplication::setActiveWindow(table);
+    table->RandomLayer->setFocus(Qt::TabFocusReason);
+    if (table->RandomLayer->hasFocus()) {
+        EXPECT_EQ(Model->layer(2).PointCount, 2);
+    }
+    EXPECT_TRUE(Dialogs().messages().empty());
+}
+
+// On a new model the top (layer 1) has no velocity until the user gives it one: the table says
+// so on the deeper layers, in the words of the run's report, and stops when layer 1 has one.
+TEST_F(ModelTableTest, TheTableSaysOnDeeperLayersThatLayerOneHasNoValueYet)
+{
+    window.reset();
+    resetModelState();
+    window = std::make_unique<TModellingForm>();
+    window->resize(900, 700);
+    window->show();
+    table = &ShowModelTableForm();
+    TypeFirstBoundary();
+    table->UpdateButton->click();
+    ASSERT_EQ(Model->layer(2).PointCount, 2);
+    EXPECT_FALSE(table->TopLayerNotice->isHidden());
+    const std::string parameter = ModelParameterName(3);
+    EXPECT_EQ(table->TopLayerNotice->text().toStdString(),
+              "layer 1 (from the model's top down to the next boundary) has no " + parameter + " yet: its " +
+                  parameter + " is 0 - no wave travels where it is not above 0; give its points a " + parameter +
+                  " (layer 1 in the field \"layer\")");
+    window->LayerNumberEdit->setValue(1);
+    EXPECT_TRUE(table->TopLayerNotice->isHidden());
+    window->LayerNumberEdit->setValue(2);
+    EXPECT_FALSE(table->TopLayerNotice->isHidden());
+    for (int k = 1; k <= Model->layer(1).PointCount; ++k) Model->layer(1).point(k).Parameter[0] = 1000;
+    table->ActualizeStringGrid1(true);
+    EXPECT_TRUE(table->TopLayerNotice->isHidden());
+    EXPECT_TRUE(Dialogs().messages().empty());
+}

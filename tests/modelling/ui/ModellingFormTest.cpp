@@ -105,6 +105,28 @@ protected:
         for (std::size_t k = 0; k < geometry.size(); ++k) edits[k]->setText(geometry[k]);
     }
 
+    // Layer n flat at depth z from x 0 to 20 with vp (and vs 0, density 2).
+    static void FlatLayer(int n, float z, float vp)
+    {
+        Model->layer(n).PointCount = 2;
+        Model->layer(n).point(1) = {0, 0, z, {vp, 0, 2}, {}, 0};
+        Model->layer(n).point(2) = {20, 0, z, {vp, 0, 2}, {}, 0};
+    }
+    // The pixels of the first shot's curve in the travel-time picture, drawn with its points.
+    int CurvePixels()
+    {
+        form->showtraveltimepoints2->setChecked(true);
+        ReadTravelTimeDisplay();
+        ComputeTravelTimeRange();
+        RedrawModellingWindow(false, false, false, true);
+        const QImage& times = form->Image2->Picture();
+        const QRgb curve = ColorValueToQColor(RayColours[1]).rgb() & 0xFFFFFF;
+        int n = 0;
+        for (int x = 0; x < times.width(); ++x)
+            for (int y = 0; y < times.height(); ++y) n += (times.pixel(x, y) & 0xFFFFFF) == curve;
+        return n;
+    }
+
     TempDir dir;
     std::unique_ptr<TModellingForm> form;
 };
@@ -806,14 +828,9 @@ TEST_F(ModellingFormTest, ARayTracingThatReachesNoReceiverSaysWhichAndWhy)
     ShowSized();
     SetArea(0, 20, 0, 30);
     Model->ModelType = ModelTypeSeismic;
-    const auto flat = [](int n, float z, float vp) {
-        Model->layer(n).PointCount = 2;
-        Model->layer(n).point(1) = {0, 0, z, {vp, 0, 2}, {}, 0};
-        Model->layer(n).point(2) = {20, 0, z, {vp, 0, 2}, {}, 0};
-    };
-    flat(1, 0, 1000);
-    flat(2, 10, 0);
-    flat(3, 20, 2000);
+    FlatLayer(1, 0, 1000);
+    FlatLayer(2, 10, 0);
+    FlatLayer(3, 20, 2000);
     SetSeismicRayTracing("stop", "STOP", {"0", "0", "0", "25", "20", "25"});
     form->StartRayButtonClick();
     ASSERT_EQ(CalcTravelTimes.Count(), 21);
@@ -824,6 +841,38 @@ TEST_F(ModellingFormTest, ARayTracingThatReachesNoReceiverSaysWhichAndWhy)
     EXPECT_NE(text.find("no ray reached 21 of 21 receivers"), std::string::npos) << text;
     EXPECT_NE(text.find("receivers 1 to 21 (x 0 to 20, z 25)"), std::string::npos) << text;
     EXPECT_NE(text.find("layer 2 lies between the shot and them"), std::string::npos) << text;
+    // No curve: a receiver without a travel time is no point of one, with points and lines on.
+    EXPECT_EQ(CurvePixels(), 0);
+}
+
+// A new model's top has no velocity yet: the shot in it sends no wave, and the engine's times of
+// the blocked cells (finite, growing with the offset) are no travel times. The run keeps them out
+// of the calculated picks (999999, the mark of a receiver never reached) and draws no curve; a
+// run on the same model with the top's velocity given draws its curve.
+TEST_F(ModellingFormTest, ARunFromALayerWithoutVelocityDrawsNoCurve)
+{
+    ShowSized();
+    SetArea(0, 20, 0, 30);
+    Model->ModelType = ModelTypeSeismic;
+    for (float top : {0.0f, 1000.0f}) {
+        SCOPED_TRACE(top);
+        Dialogs().reset();
+        FlatLayer(1, 0, top);
+        FlatLayer(2, 10, 2000);
+        SetSeismicRayTracing("top", "TOP", {"10", "0", "0", "0", "20", "0"});
+        form->StartRayButtonClick();
+        ASSERT_EQ(CalcTravelTimes.Count(), 21);
+        if (top > 0) {
+            EXPECT_TRUE(Dialogs().texts().empty());
+            EXPECT_NEAR(+CalcTravelTimes.Pick(1).TravelTime, 10.0, 0.5); // 10 m at 1000 m/s, in ms
+            EXPECT_GT(CurvePixels(), 20);
+            continue;
+        }
+        ASSERT_EQ(Dialogs().texts().size(), 1u);
+        EXPECT_NE(Dialogs().texts()[0].find("no ray reached 21 of 21 receivers"), std::string::npos);
+        for (const PickRecord& p : CalcTravelTimes.Records) EXPECT_EQ(+p.TravelTime, 999999.0);
+        EXPECT_EQ(CurvePixels(), 0);
+    }
 }
 
 TEST_F(ModellingFormTest, DataTravelTimesAreLoadedFromAPickFile)

@@ -46,6 +46,19 @@ protected:
         return *form;
     }
     static QImage picture() { return IntChoiceForm->Image1->Picture(); }
+    // The map with its extraction box shown over FIVE.01T, five traces on the line y = 0, whose
+    // header is the current one.
+    TIntChoiceForm& openExtraction()
+    {
+        writeLine("FIVE.01T", "X", 0, 0, 4, 0, 5, [](int i, TraceHeader& h, float*) { h.ReceiverX = h.ShotX = i; });
+        SlotFileName[1] = procdata("FIVE.01T");
+        TIntChoiceForm& form = openProjection();
+        ProjectDirectory = dir.path().string();
+        form.ExtractFrom3DDataButton->click();
+        ParameterFilePath = procdata("FIVE.01R");
+        ReadParameterFile(1, 0, 0);
+        return form;
+    }
 };
 
 } // namespace
@@ -141,14 +154,8 @@ TEST_F(IntChoiceExtrasTest, CopyPutsTheMapOnTheClipboard)
 TEST_F(IntChoiceExtrasTest, TheExtractionBoxWritesOnlyTheRowsOfItsTraces)
 {
     // Five traces, all on the line y = 0: the grid keeps its blank rows 6 and 7.
-    writeLine("FIVE.01T", "X", 0, 0, 4, 0, 5, [](int i, TraceHeader& h, float*) { h.ReceiverX = h.ShotX = i; });
-    SlotFileName[1] = procdata("FIVE.01T");
-    TIntChoiceForm& form = openProjection();
-    ProjectDirectory = dir.path().string();
-    form.ExtractFrom3DDataButton->click();
+    TIntChoiceForm& form = openExtraction();
     EXPECT_TRUE(form.ExtractFrom3DDataBox->isVisibleTo(&form));
-    ParameterFilePath = procdata("FIVE.01R");
-    ReadParameterFile(1, 0, 0);
     form.ExtractFrom3DDataLoad->click();
     ASSERT_EQ(form.StringGrid1->rowCount(), 8);
     EXPECT_EQ(form.StringGrid1->item(0, 4)->text().toStdString(), "rec.-x");
@@ -158,8 +165,46 @@ TEST_F(IntChoiceExtrasTest, TheExtractionBoxWritesOnlyTheRowsOfItsTraces)
     form.ExtractFrom3DDataGenerate->click();
     const auto bytes = std::filesystem::file_size(dir.file("ROHDATA/LINE5.DAT"));
     EXPECT_EQ(bytes, 5u * std::uintmax_t(TraceRecordSize()));
-    EXPECT_TRUE(Dialogs().texts().empty());
     form.ExtractFrom3DDataClose->click();
     EXPECT_FALSE(form.ExtractFrom3DDataBox->isVisibleTo(&form));
     EXPECT_FALSE(form.ExtractFrom3DDataButton->Down());
+}
+
+// The extraction says what it wrote: the file with its folder and trace count, and where to
+// open it; a position that matches no trace still writes the empty pair, with a warning that
+// says why, as does a grid that was never loaded.
+TEST_F(IntChoiceExtrasTest, TheExtractionSaysWhatItWroteAndWarnsAtNoTrace)
+{
+    TIntChoiceForm& form = openExtraction();
+    struct Case {
+        bool load;
+        const char *position, *deviation, *name;
+        MessageKind kind;
+        std::string text;
+    } cases[] = {
+        {true, "0", "0", "LINE5", MessageKind::Information,
+         "5 traces written to ROHDATA as LINE5.DAT, with its header LINE5.PAR (" + dir.file("ROHDATA/LINE5.DAT") +
+             ") - open it with File > Load"},
+        {true, "7", "-2", "OFF", MessageKind::Warning,
+         "0 traces written to ROHDATA as OFF.DAT, with its header OFF.PAR (" + dir.file("ROHDATA/OFF.DAT") +
+             "): the file holds no trace - no trace of the grid has its receiver at y = 7 (lateral position) and its "
+             "shot at y = 5 to below 7 (max. deviation -2)"},
+        {false, "0", "0", "NOGRID", MessageKind::Warning,
+         "0 traces written to ROHDATA as NOGRID.DAT, with its header NOGRID.PAR (" + dir.file("ROHDATA/NOGRID.DAT") +
+             "): the file holds no trace - the grid lists no trace: press \"load 3D-data\" first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.load) form.ExtractFrom3DDataLoad->click();
+        else form.InitExtractGrid();
+        Dialogs().reset();
+        form.ExtractFrom3DDataLatPos->setText(c.position);
+        form.ExtractFrom3DDataLatDev->setText(c.deviation);
+        form.ExtractFrom3DDataFileName->setText(c.name);
+        form.ExtractFrom3DDataGenerate->click();
+        ASSERT_EQ(Dialogs().messages().size(), 1u);
+        EXPECT_EQ(Dialogs().messages()[0].kind, c.kind);
+        EXPECT_EQ(Dialogs().texts()[0], c.text);
+        EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("ROHDATA/") + c.name + ".PAR")));
+    }
 }

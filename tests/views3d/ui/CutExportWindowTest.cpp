@@ -3,6 +3,7 @@
 // ASCII folder, all named by the file and the cut label.
 
 #include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/View3DWindowHelpers.h"
 
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
@@ -14,6 +15,8 @@
 #include "state/Volume3D.h"
 
 #include <QGroupBox>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -44,6 +47,10 @@ TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
     ASSERT_TRUE(ReadHeaderOfDataFile(exported));
     EXPECT_EQ(NumberOfTraces, 3);
     EXPECT_EQ(std::string(CommentLines[7]), "x: 12.500 m");
+    ASSERT_EQ(Dialogs().texts().size(), 1u);
+    EXPECT_EQ(Dialogs().texts()[0], "3 traces written to ROHDATA as LINE3D_x_12_500.DAT, with its header "
+                                    "LINE3D_x_12_500.PAR (" + exported + ") - open it with File > Load");
+    Dialogs().reset();
     w.ExportItems->SetItemIndex(0);
     w.ExportManual->click();
     EXPECT_EQ(ReadWholeFile(dir.file("ASCII/LINE3D_x_12_500.GRD")).substr(0, 11), "DSAA\r\n3 4\r\n");
@@ -62,4 +69,55 @@ TEST(CutExportWindow, ExportButtonWritesTheChosenFormat)
     EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_4.KML")));
     EXPECT_TRUE(fs::exists(dir.file("ASCII/LINE3D_t_4_overlay.png")));
     EXPECT_EQ(Dialogs().texts().size(), 1u);
+}
+
+// Each export of a data file names what it wrote in the export group; a manual one says it in a
+// notice too (a warning for a cut without columns), an automatic one, which runs after every
+// cut shown, does not stop the view with one.
+TEST(CutExportWindow, TheDataFileExportSaysWhatItWrote)
+{
+    TempDir dir;
+    ProjectDirectory = dir.path().string();
+    Volume3DFileName[1] = dir.file("CUBE3D.DAT");
+    View3DXCuts = true;
+    View3DXIncrement = View3DYIncrement = 1.0;
+    SampleFormat = 3;
+    TQdx3DAnalysis w;
+    w.ScrollMemo->AddLine("x: 2");
+    w.ExportItems->SetItemIndex(1);
+    struct Case {
+        bool automatic;
+        int columns;
+        const char* label;
+        MessageKind kind;
+        std::string text;
+    } cases[] = {
+        {false, 60, "x: 2", MessageKind::Information,
+         "60 traces written to ROHDATA as CUBE3D_x_2.DAT, with its header CUBE3D_x_2.PAR (" +
+             dir.file("ROHDATA/CUBE3D_x_2.DAT") + ") - open it with File > Load"},
+        {false, 0, "x: 3", MessageKind::Warning,
+         "0 traces written to ROHDATA as CUBE3D_x_3.DAT, with its header CUBE3D_x_3.PAR (" +
+             dir.file("ROHDATA/CUBE3D_x_3.DAT") + "): the file holds no trace - the shown cut has no column"},
+        {true, 40, "x: 4", MessageKind::Information,
+         "40 traces written to ROHDATA as CUBE3D_x_4.DAT, with its header CUBE3D_x_4.PAR (" +
+             dir.file("ROHDATA/CUBE3D_x_4.DAT") + ") - open it with File > Load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Dialogs().reset();
+        View3DCutLabel = c.label;
+        View3DColumns = c.columns;
+        View3DRows = 5;
+        View3DSlice.Clear(std::max(c.columns, 1), 5);
+        if (c.automatic) ExportShownCut(w, true);
+        else w.ExportManual->click();
+        EXPECT_EQ(w.ExportInfo->text().toStdString(), c.text.substr(0, c.text.find(" - the shown")));
+        if (c.automatic) {
+            EXPECT_TRUE(Dialogs().texts().empty());
+            continue;
+        }
+        ASSERT_EQ(Dialogs().messages().size(), 1u);
+        EXPECT_EQ(Dialogs().messages()[0].kind, c.kind);
+        EXPECT_EQ(Dialogs().texts()[0], c.text);
+    }
 }
