@@ -48,7 +48,8 @@ std::string ShortWindowNotice(const StepParameters& Step)
     if (label == "AGC-Gain") {
         if (!shortTimeWindow(Step.p4)) return {};
         return timeWindowNotice("AGC", Step.p4,
-                                Step.x1 == 1 ? ": traces copied without gain, each only scaled to " + ShortNumberText(Step.p7)
+                                Step.x1 == 1 ? ": traces copied without gain, each only scaled to a largest magnitude of " +
+                                                   ShortNumberText(Step.p7)
                                              : CopiedUnchanged);
     }
     if (label == "subtract-mean(dewow)")

@@ -226,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShortWindowCase{"AGC-Gain 10 0 0 0 0 150 1 100 0",
                         "AGC window 150 \xB5s is shorter than 1.5 samples of 125 \xB5s: traces copied unchanged",
                         Outcome::Copied},
+        ShortWindowCase{"AGC-Gain 0 0 0 0 0 8 1 100 500 1 0 0 0",
+                        "AGC window 8 \xB5s is shorter than 1.5 samples of 125 \xB5s: traces copied without gain, each "
+                        "only scaled to a largest magnitude of 500",
+                        Outcome::Changed},
         ShortWindowCase{"AGC-Gain 0 0 0 0 0 200 1 100 0", "", Outcome::Changed},
         ShortWindowCase{"subtract-mean(dewow) 0 0 0 0 0 180 0 0 0",
                         "dewow window 180 \xB5s is shorter than 1.5 samples of 125 \xB5s: traces set to zero", Outcome::Zero},
