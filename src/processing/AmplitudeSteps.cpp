@@ -340,8 +340,9 @@ void EditRun::runAmplitude(const std::string& label)
             break;
         }
         case Step::WindowGain: {
+            // The window in either order, as the file's mean is measured.
             int first = 0, last = 0;
-            TimeWindowToSamples(s.p4, s.p5, first, last);
+            TimeWindowToSamples(std::min(s.p4, s.p5), std::max(s.p4, s.p5), first, last);
             double sum = 0.0;
             for (int k = std::max(first, 1); k <= last; ++k) sum += std::fabs(In[k]);
             const double m = last >= first ? sum / (last - first + 1) : sum;

@@ -53,8 +53,17 @@ bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepPar
     Entry.p6 = static_cast<float>(share);
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.2f", share);
-    PendingMessage = Label + ": " + std::to_string(clipped) + " samples (" + percent +
+    AddStepEndMessage(Label + ": " + std::to_string(clipped) + " samples (" + percent +
                      " % of the output) lay beyond +-32760 and were clipped in the 16 bit output - the history "
-                     "of its header records them (\"clipped samples\")";
+                     "of its header records them (\"clipped samples\")");
     return true;
+}
+
+void AddStepEndMessage(const std::string& Text)
+{
+    if (StepDepth <= 0 || Text.empty()) return;
+    // Said once, however often the step records itself.
+    if (("\n" + PendingMessage + "\n").find("\n" + Text + "\n") != std::string::npos) return;
+    if (!PendingMessage.empty()) PendingMessage += '\n';
+    PendingMessage += Text;
 }

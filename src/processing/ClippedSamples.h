@@ -5,6 +5,7 @@
 // one). When the step records itself in the history, a clipped count adds the history entry
 // "clipped samples" after the step's (p4 the count, p5 the limit 32760, p6 the share of the
 // output's samples in %), and when the step ends its message says how many were clipped.
+// The same message says what else the step wants said once it is done (AddStepEndMessage).
 
 #include <cstdint>
 #include <string>
@@ -29,3 +30,7 @@ struct StepParameters;
 // samples", the step's message for its end is set (Label the step's, Samples the output's
 // traces x samples), and true. RecordStepInHistory appends the entry after the step's own.
 bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepParameters& Entry);
+
+// Adds Text, on a line of its own, to the message the innermost running step shows when it
+// ends (nothing outside a step).
+void AddStepEndMessage(const std::string& Text);

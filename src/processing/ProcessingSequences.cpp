@@ -1,5 +1,6 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/ClippedSamples.h"
+#include "processing/ShortWindowNotices.h"
 
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
@@ -71,6 +72,8 @@ void RecordStepInHistory(const StepParameters& Step)
         ClippedSamplesEntry(Step.ProcessingLabel, static_cast<std::int64_t>(std::max(NumberOfTraces, 0)) * SamplesPerTrace,
                             clipped))
         RecordStepInHistory(clipped);
+    // A window too short to do anything is said when the step ends.
+    AddStepEndMessage(ShortWindowNotice(Step));
 }
 
 bool ReadProcessingFlowFile(const std::string& FileName)

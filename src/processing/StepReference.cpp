@@ -299,7 +299,10 @@ std::vector<Description> descriptions()
           param("p1", "1 by FFT, other values directly", Code, "1"),
           param("p2", "1: a new reference in each ensemble", Code, "0"),
           param("p4", "start of the reference window", Time, "0"), param("p5", "end of the reference window", Time, "10"),
-          param("p6", "reference trace", Traces, "1")}},
+          param("p6",
+                "reference trace; with type 0 it is left out of the output (one trace fewer, with p2 = 1 one per "
+                "ensemble); 0 takes trace 1 and keeps every trace",
+                Traces, "1")}},
         {"shaping", "Convolves each trace with the shaping filter of the designed wavelets.",
          {param("p4", "filter length", Time, "5"), param("p5", "output delay", Time, "0"),
           param("p6", "scale of the output", Factor, "1")}},

@@ -166,8 +166,9 @@ TEST(StepParameterRules, NameListedParametersAndAppearInTheReference)
                            "trace of the file (1 to its number of traces))"),
               std::string::npos);
     EXPECT_NE(StepReferenceMarkdown().find("| p4 | window length | time unit | 5 | above 0 |"), std::string::npos);
-    EXPECT_NE(StepReferenceMarkdown().find("| p6 | reference trace | traces | 1 | a trace of the file (1 to its number "
-                                           "of traces; 0 the first) |"),
+    EXPECT_NE(StepReferenceMarkdown().find("| p6 | reference trace; with type 0 it is left out of the output (one trace "
+                                           "fewer, with p2 = 1 one per ensemble); 0 takes trace 1 and keeps every trace "
+                                           "| traces | 1 | a trace of the file (1 to its number of traces; 0 the first) |"),
               std::string::npos);
 }
 
@@ -446,19 +447,19 @@ TEST_F(StepValueResultsTest, ValuesOfTheStepsCasesGiveTheirResults)
     EXPECT_TRUE(SamplesNear(run("subtract-DC-shift 0 0 0 0 0 2 6 0 0")[0], lessFour));
     // A one-sample window at 3 ns: sample 3, mean 3.
     EXPECT_TRUE(SamplesNear(run("subtract-DC-shift 0 0 0 0 0 3 3 0 0")[0], V{-2, -1, 0, 1, 2, 3, 4, 5}));
-    // Window gain with p4 = 6, p5 = 2: each trace divided by the mean of its window of p4 and
-    // p5 in that order (last before first: the one sample 6): trace 1 by 6, trace 2 by 0, which
-    // gives zeros; times p6 = 1 in the trace group.
+    // Window gain with p4 = 6, p5 = 2: each trace divided by the mean of its window in either
+    // order, samples 2..6: trace 1 by (2+3+4+5+6) / 5 = 4, trace 2 by (0+8+0+8+0) / 5 = 3.2;
+    // times p6 = 1 in the trace group.
     const std::vector<V> gained = run("scaled windowgain(x) 0 0 0 0 0 6 2 1 0");
     ASSERT_EQ(gained.size(), 2u);
-    EXPECT_TRUE(SamplesNear(gained[0], V{1 / 6.0f, 2 / 6.0f, 3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 1, 7 / 6.0f, 8 / 6.0f}));
-    EXPECT_TRUE(SamplesNear(gained[1], V(8, 0.0f)));
-    // In the file group p6 becomes the file's mean over the smaller to the larger end, samples
-    // 2..6 of both traces: (2+3+4+5+6 + 0+8+0+8+0) / 10 = 3.6.
+    EXPECT_TRUE(SamplesNear(gained[0], V{0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f}));
+    EXPECT_TRUE(SamplesNear(gained[1], V{2.5f, 0, 2.5f, 0, 2.5f, 0, 2.5f, 0}));
+    // In the file group p6 becomes the file's mean over the same samples 2..6 of both traces:
+    // (2+3+4+5+6 + 0+8+0+8+0) / 10 = 3.6, so trace 1 is scaled by 3.6 / 4, trace 2 by 3.6 / 3.2.
     const std::vector<V> measured = run("scaled windowgain(x) 10 0 0 0 0 6 2 1 0");
     ASSERT_EQ(measured.size(), 2u);
-    EXPECT_TRUE(SamplesNear(measured[0], V{0.6f, 1.2f, 1.8f, 2.4f, 3.0f, 3.6f, 4.2f, 4.8f}));
-    EXPECT_TRUE(SamplesNear(measured[1], V(8, 0.0f)));
+    EXPECT_TRUE(SamplesNear(measured[0], V{0.9f, 1.8f, 2.7f, 3.6f, 4.5f, 5.4f, 6.3f, 7.2f}));
+    EXPECT_TRUE(SamplesNear(measured[1], V{9.0f, 0, 9.0f, 0, 9.0f, 0, 9.0f, 0}));
     // Dewow over 100 ns on a trace of 8: every sample loses the trace's mean 4.5.
     EXPECT_TRUE(SamplesNear(run("subtract-mean(dewow) 0 0 0 0 0 100 0 0 0")[0],
                             V{-3.5f, -2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f, 3.5f}));

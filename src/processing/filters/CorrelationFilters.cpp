@@ -140,7 +140,7 @@ void SpectralWhitening(const FilterArray& Input, FilterArray& Output, int n, flo
 }
 
 void AddRandomNoise(const FilterArray& Input, FilterArray& Output, FilterArray& Work, float Percent, float CutOff,
-                    float Reference, int FilterType)
+                    float Reference, int FilterType, int TraceNumber)
 {
     const int n = TraceSamplesCount();
     if (n == 0) return;
@@ -158,7 +158,8 @@ void AddRandomNoise(const FilterArray& Input, FilterArray& Output, FilterArray& 
     if (FilterType == 0) m *= 0.5;
 
     const double amplitude = 0.01 * Percent * Reference * m;
-    for (int i = 1; i <= n; ++i) Work[i] = static_cast<float>((UniformWhiteNoise() - 0.5) * amplitude);
+    TraceNoise noise(NoiseStream::AddedNoise, TraceNumber);
+    for (int i = 1; i <= n; ++i) Work[i] = static_cast<float>((noise.next() - 0.5) * amplitude);
     std::fill(Work.begin() + n + 1, Work.begin() + N + 1, 0.0f);
     RealFFT(Work.data(), N, 1);
     for (int k = 1; k <= N / 2; ++k) {

@@ -47,12 +47,13 @@ void SpectralWhitening(const FilterArray& Input, FilterArray& Output, int n, flo
                        float FHigh, float Nyquist, float Scale);
 
 // Output[1..n] := Input + band-limited noise of Percent per cent of Reference. The noise is drawn
-// uniformly from WhiteNoiseGenerator (the caller seeds it) into Work[1..n], zero-padded to N =
-// NextPowerOfTwo(n) (65536 for traces of more than 32768 samples), and shaped by pair k of its
-// spectrum (df = 1000 / (N * TimeIncrement), r = k df / CutOff): FilterType 0 removes the pairs
-// above f = 2 Trunc(CutOff N TimeIncrement / 1000) (within 1..N/2); 1 multiplies by 0.5
-// e^(-r^2 / 4) (0 below e^-10); 2 by (1 + r^2)^-1.5; 3 by 1 / (1 + r^2); other types keep it.
+// uniformly from the generator of trace TraceNumber of the run (TraceNoise) into Work[1..n],
+// zero-padded to N = NextPowerOfTwo(n) (65536 for traces of more than 32768 samples), and
+// shaped by pair k of its spectrum (df = 1000 / (N * TimeIncrement), r = k df / CutOff):
+// FilterType 0 removes the pairs above f = 2 Trunc(CutOff N TimeIncrement / 1000) (within
+// 1..N/2); 1 multiplies by 0.5 e^(-r^2 / 4) (0 below e^-10); 2 by (1 + r^2)^-1.5; 3 by
+// 1 / (1 + r^2); other types keep it.
 // The zero-frequency and Nyquist terms are removed. The amplitude is raised by N / (2f) (half
 // that for FilterType 0) before shaping. Percent 0 returns Input unchanged.
 void AddRandomNoise(const FilterArray& Input, FilterArray& Output, FilterArray& Work, float Percent, float CutOff,
-                    float Reference, int FilterType);
+                    float Reference, int FilterType, int TraceNumber);

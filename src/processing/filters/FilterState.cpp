@@ -6,5 +6,10 @@ void resetFilterState()
     ShapingWavelets = {};
     ShapingLengths = {};
     ShapingIntervals = {};
-    WhiteNoiseGenerator.seed(WhiteNoiseSeed);
+}
+
+TraceNoise::TraceNoise(NoiseStream Stream, int TraceNumber)
+{
+    std::seed_seq seeds{WhiteNoiseSeed, static_cast<unsigned>(Stream), static_cast<unsigned>(TraceNumber)};
+    generator_.seed(seeds);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Program-wide state of the single-trace filters that lives from one trace to the next of a
 // processing run: the Butterworth sections of the recursive band-pass, the wavelets and the
-// filter of the shaping step, and the generator of the white noise added before a spiking
-// deconvolution is designed.
+// filter of the shaping step. Beside them the noise generator of one trace, which holds nothing
+// from one trace to the next.
 
 #include <array>
 #include <random>
@@ -40,13 +40,25 @@ inline ShapingLengthValues ShapingLengths;
 // the wavelet is taken at the file's interval.
 inline std::array<float, 3> ShapingIntervals{};
 
-// The seed the white-noise generator starts from, so a run is repeatable.
+// The pseudo-random noise of the steps that add it ("deconvolution" to the window its filter
+// is designed from, "add random noise" to the trace). Each trace draws from a generator of its
+// own, seeded by the step's stream and the trace's number in the file alone: the same input
+// and parameters give the same output whatever ran before in the program and on whatever
+// thread, and one step's noise is not another's.
+enum class NoiseStream : unsigned { Deconvolution = 1, AddedNoise = 2 };
 inline constexpr unsigned WhiteNoiseSeed = 19937u;
-inline std::mt19937 WhiteNoiseGenerator{WhiteNoiseSeed};
 
-// A uniform pseudo-random number in [0, 1) from WhiteNoiseGenerator (24 random bits, the same
-// sequence on every platform).
-inline float UniformWhiteNoise() { return static_cast<float>(WhiteNoiseGenerator() >> 8) * 0x1p-24f; }
+class TraceNoise {
+public:
+    // The generator of trace TraceNumber (1-based) of a run of Stream: a 32-bit Mersenne
+    // twister seeded from the sequence (19937, stream, trace number).
+    TraceNoise(NoiseStream Stream, int TraceNumber);
+    // A uniform pseudo-random number in [0, 1) (24 random bits, the same on every platform).
+    float next() { return static_cast<float>(generator_() >> 8) * 0x1p-24f; }
+
+private:
+    std::mt19937 generator_;
+};
 
 // Start values of this header (tests).
 void resetFilterState();

@@ -361,7 +361,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         BandpassFilterTrace(Input, Output, nextPowerOfTwo(N), 1000.0f * dt, s.p4, s.p5, s.p6, s.p7, false, s.TypeCode,
                             s.p1);
         break;
-    case Filter::RandomNoise: AddRandomNoise(Input, Output, Aux, s.p4, s.p5, s.p6, s.TypeCode); break;
+    case Filter::RandomNoise: AddRandomNoise(Input, Output, Aux, s.p4, s.p5, s.p6, s.TypeCode, TraceNumber); break;
     case Filter::Resampling:
         if (s.TypeCode == 0) {
             ResampleTrace(Input, Output, SamplesPerTrace, SavedTimeIncrement, s.p4);
@@ -437,8 +437,9 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
     }
     case Filter::RemoveHeaderGain: removeHeaderGain(Input, Output, Aux, N); break;
     case Filter::WindowGain: {
+        // The window in either order, as the file's mean is measured.
         int first = 0, last = 0;
-        TimeWindowToSamples(s.p4, s.p5, first, last);
+        TimeWindowToSamples(std::min(s.p4, s.p5), std::max(s.p4, s.p5), first, last);
         float sum = 0.0f;
         for (int k = first; k <= last; ++k) sum += std::fabs(Input[k]);
         const float m = sum / static_cast<float>(last - first + 1);
@@ -481,7 +482,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
     case Filter::Notch:
         BandpassFilterTrace(Input, Output, nextPowerOfTwo(N), 1000.0f * dt, s.p4, s.p5, s.p6, s.p7, true, 0, 1);
         break;
-    case Filter::Deconvolution: SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, s.p7); break;
+    case Filter::Deconvolution: SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, s.p7, TraceNumber); break;
     case Filter::Autocorrelation: AutocorrelationTrace(Input, Output, s.p4, s.p5, s.p6); break;
     case Filter::Crosscorrelation:
         if (s.p1 == 1) CrossCorrelateFFT(Aux, Input, Output, WindowLength, ReferenceNorm, true);

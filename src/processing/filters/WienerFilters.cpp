@@ -317,10 +317,24 @@ bool designWindow(float WindowStart, float WindowEnd, int N, DesignWindow& w)
     return w.len > 0;
 }
 
+// The filter length as samples, the window's length when 0 or longer.
+int filterSamples(float FilterLength, int len)
+{
+    const int L = designSample(FilterLength);
+    return L <= 0 || L > len ? len : L;
+}
+
 } // namespace
 
+int SpikingFilterSamples(float WindowStart, float WindowEnd, float FilterLength)
+{
+    DesignWindow window;
+    if (!designWindow(WindowStart, WindowEnd, ClampToFilterBuffer(OutputSamplesPerTrace), window)) return 0;
+    return filterSamples(FilterLength, window.len);
+}
+
 void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
-                               float FilterLength, float& WhiteNoise)
+                               float FilterLength, float& WhiteNoise, int TraceNumber)
 {
     const int N = ClampToFilterBuffer(OutputSamplesPerTrace);
     std::fill_n(Output.begin() + 1, N, 0.0f);
@@ -328,8 +342,7 @@ void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, fl
     if (!designWindow(WindowStart, WindowEnd, N, window)) return;
     const int first = window.first;
     int len = window.len;
-    int L = designSample(FilterLength);
-    if (L <= 0 || L > len) L = len;
+    const int L = filterSamples(FilterLength, len);
     WhiteNoise = std::clamp(WhiteNoise, 0.0f, 100.0f);
     const float white = WhiteNoise / 100.0f;
 
@@ -337,8 +350,9 @@ void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, fl
     for (int i = 1; i <= len; ++i) peak = std::max(peak, std::fabs(Input[i]));
     WienerWork& work = wienerWork();
     FilterArray& Wd = work.window;
+    TraceNoise noise(NoiseStream::Deconvolution, TraceNumber);
     for (int i = 1; i <= len; ++i) {
-        Wd[i] = UniformWhiteNoise() * peak * white + Input[first - 1 + i];
+        Wd[i] = noise.next() * peak * white + Input[first - 1 + i];
         // The last six samples fall from factor 1 to 0.
         if (i >= len - 5) Wd[i] *= static_cast<float>(1.0 - std::cos((len - i) * std::numbers::pi / 10.0));
     }

@@ -79,9 +79,13 @@ void ShapeTrace(const FilterArray& Input, FilterArray& Output, float DelayTime, 
 // length when 0 or longer), after adding white noise of WhiteNoise percent of the peak of the
 // first samples (WhiteNoise is limited to 0..100 in place). A window beyond the trace uses the
 // whole trace; an empty window leaves Output zero. Output[i] is the filter applied to
-// Input[i], Input[i - 1], ... (F[1] = 1 weighs the sample itself).
+// Input[i], Input[i - 1], ... (F[1] = 1 weighs the sample itself). The noise is that of trace
+// TraceNumber of the run (TraceNoise), so a trace gets the same output in every run.
 void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
-                               float FilterLength, float& WhiteNoise);
+                               float FilterLength, float& WhiteNoise, int TraceNumber);
+// The samples of the filter SpikingDeconvolutionTrace designs for the window and filter length
+// (1: the filter (1), which leaves the trace as it is); 0 when the window holds no sample.
+int SpikingFilterSamples(float WindowStart, float WindowEnd, float FilterLength);
 
 // Output[1..SamplesPerTrace] := Scale times the normalised autocorrelation of the window
 // WindowStart..WindowEnd (converted as for the deconvolution); lags beyond the window are 0.

@@ -338,6 +338,46 @@ TEST_F(MainWindowMenus, RunFlowLoadsTheSameOutputAsTheFlowRunner)
         if (shownHeader[i] != runnerHeader[i]) std::printf("%zu: %d %d\n", i, shownHeader[i], runnerHeader[i]);
 }
 
+// A user's six-step radar chain (dewow, band-pass, AGC, deconvolution with white noise,
+// Kirchhoff migration, mix with the profile itself) run twice from "Run flow" in one session:
+// both runs write the flow runner's bytes.
+TEST_F(MainWindowMenus, SixStepChainRunTwiceWritesTheFlowRunnersBytes)
+{
+    TDataShow& w = StartWithExample();
+    const std::string flow = WriteFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "bandpassfrequency 0 0 0 0 0 50 100 600 800",
+                                        "AGC-Gain 0 0 0 0 0 8 1 100 0", "deconvolution 0 0 0 0 0 5 45 3 5",
+                                        "Kirchhoff migration 0 0 45 0 0 40 0.1 0 50", "mix profile 10 0 0 0 0 0 0 0 0"},
+                                       "chain.pfl");
+    AcceptOfferedOutputNumber();
+    std::vector<std::string> shown;
+    for (int run = 1; run <= 2; ++run) {
+        if (run == 2) {
+            Dialogs().queueFileChoice({example});
+            w.load1->trigger();
+        }
+        Dialogs().queueFileChoice({flow});
+        Dialogs().queueFileChoice({example});
+        w.RunFlow1->trigger();
+        char name[16];
+        std::snprintf(name, sizeof name, "LINE1.%02dT", run);
+        const std::string output = (dir.path() / "PROCDATA" / name).string();
+        EXPECT_EQ(SlotFileName[1], output);
+        shown.push_back(FileBytes(output));
+        ASSERT_FALSE(shown.back().empty()) << run;
+    }
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+
+    // The runner over the same input, the menu's outputs moved aside first.
+    for (const char* name : {"LINE1.01T", "LINE1.01R", "LINE1.02T", "LINE1.02R"})
+        fs::rename(dir.path() / "PROCDATA" / name, dir.path() / name);
+    const std::string printed =
+        CommandOutput(std::string(QUODAX_RUNFLOW) + " " + flow + " " + example + " --file 6 " + example);
+    const std::string runnerData = FileBytes((dir.path() / "PROCDATA" / "LINE1.01T").string());
+    ASSERT_FALSE(runnerData.empty()) << printed;
+    EXPECT_TRUE(shown[0] == runnerData);
+    EXPECT_TRUE(shown[1] == runnerData);
+}
+
 // Cancel in the processing-status window stops the run: no output, the profile stays.
 TEST_F(MainWindowMenus, CancelInTheStatusWindowStopsTheRunWithoutOutput)
 {

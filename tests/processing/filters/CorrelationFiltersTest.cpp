@@ -194,7 +194,7 @@ TEST_F(CorrelationFilters, NoNoiseReturnsTheInputBitForBit)
     auto in = Noise(100), out = Buffer(), work = Buffer();
     (*in)[7] = -0.0f;
     (*in)[8] = 1e-40f;
-    AddRandomNoise(*in, *out, *work, 0.0f, 100.0f, 1000.0f, 0);
+    AddRandomNoise(*in, *out, *work, 0.0f, 100.0f, 1000.0f, 0, 1);
     EXPECT_EQ(std::memcmp(in->data() + 1, out->data() + 1, 100 * sizeof(float)), 0);
 }
 
@@ -203,9 +203,8 @@ TEST_F(CorrelationFilters, BoxNoiseHasNoEnergyAboveItsCutOffPair)
     // 1024 samples at 1 ns, cut-off 100 MHz: f = 2 Trunc(100 * 1024 * 0.001) = 204 pairs.
     const int n = 1024;
     SamplesPerTrace = n;
-    WhiteNoiseGenerator.seed(5);
     auto zero = Buffer(), out = Buffer(), work = Buffer(), spectrum = Buffer();
-    AddRandomNoise(*zero, *out, *work, 10.0f, 100.0f, 1000.0f, 0);
+    AddRandomNoise(*zero, *out, *work, 10.0f, 100.0f, 1000.0f, 0, 7);
     float df = 0.0f;
     AmplitudeSpectrum(*out, *spectrum, n, 1.0f, df);
     double below = 0.0, above = 0.0;
@@ -213,12 +212,14 @@ TEST_F(CorrelationFilters, BoxNoiseHasNoEnergyAboveItsCutOffPair)
     for (int k = 205; k <= n / 2; ++k) above = std::max(above, static_cast<double>((*spectrum)[k]));
     EXPECT_GT(below, 0.1);
     EXPECT_LT(above, 1e-5 * below);
-    // The same seed gives the same noise; the work buffer's old contents do not matter.
-    WhiteNoiseGenerator.seed(5);
-    auto again = Buffer();
+    // The same trace gets the same noise after the noise of other traces; the work buffer's
+    // old contents do not matter. Another trace gets other noise.
+    auto again = Buffer(), other = Buffer();
+    AddRandomNoise(*zero, *other, *work, 10.0f, 100.0f, 1000.0f, 0, 8);
     work->fill(123.0f);
-    AddRandomNoise(*zero, *again, *work, 10.0f, 100.0f, 1000.0f, 0);
+    AddRandomNoise(*zero, *again, *work, 10.0f, 100.0f, 1000.0f, 0, 7);
     EXPECT_EQ(MaxDeviation(*out, *again, 1, n), 0.0);
+    EXPECT_GT(MaxDeviation(*out, *other, 1, n), 0.01);
 }
 
 TEST_F(CorrelationFilters, NoiseOfLongTracesIsShapedOverAPowerOfTwo)
@@ -227,10 +228,9 @@ TEST_F(CorrelationFilters, NoiseOfLongTracesIsShapedOverAPowerOfTwo)
     // 100 MHz; an unshaped (untransformed) buffer would be white.
     const int n = 40000;
     SamplesPerTrace = n;
-    WhiteNoiseGenerator.seed(9);
     auto zero = Buffer(), out = Buffer(), work = Buffer(), spectrum = Buffer();
     work->fill(55.0f);
-    AddRandomNoise(*zero, *out, *work, 10.0f, 20.0f, 1000.0f, 1);
+    AddRandomNoise(*zero, *out, *work, 10.0f, 20.0f, 1000.0f, 1, 9);
     float df = 0.0f;
     AmplitudeSpectrum(*out, *spectrum, 65536, 1.0f, df);
     double low = 0.0, high = 0.0;

@@ -341,7 +341,7 @@ TEST_F(SpikingDeconvolution, OneCoefficientLeavesTheTraceAsItIs)
     auto out = Buffer();
     float white = 0.0f;
     // Window 10..110 (samples 1..201), filter length 10.2: sample 1, so L = 1 and F = (1).
-    SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 10.2f, white);
+    SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 10.2f, white, 1);
     for (int i = 1; i <= 400; ++i) ASSERT_FLOAT_EQ((*out)[i], (*in)[i]) << i;
 }
 
@@ -358,7 +358,7 @@ TEST_F(SpikingDeconvolution, MinimumPhaseWaveletBecomesASpikeAtItsOnset)
         for (int j = 0; 101 + j <= 700; ++j) (*in)[101 + j] = static_cast<float>(A * std::pow(a, j));
         auto out = Buffer();
         float white = 0.0f;
-        SpikingDeconvolutionTrace(*in, *out, 10.0f, 310.0f, 14.5f, white); // samples 1..601, L = 10
+        SpikingDeconvolutionTrace(*in, *out, 10.0f, 310.0f, 14.5f, white, 1); // samples 1..601, L = 10
         for (int i = 1; i <= 700; ++i) ASSERT_NEAR((*out)[i], i == 101 ? A : 0.0, 1e-4) << a << " sample " << i;
     }
 }
@@ -368,10 +368,10 @@ TEST_F(SpikingDeconvolution, WhiteNoisePercentIsLimitedInPlace)
     auto in = Noise(400);
     auto out = Buffer();
     float white = 250.0f;
-    SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 20.0f, white);
+    SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 20.0f, white, 1);
     EXPECT_EQ(white, 100.0f);
     white = -5.0f;
-    SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 20.0f, white);
+    SpikingDeconvolutionTrace(*in, *out, 10.0f, 110.0f, 20.0f, white, 1);
     EXPECT_EQ(white, 0.0f);
 }
 
@@ -389,7 +389,7 @@ TEST_F(SpikingDeconvolution, WhitensAFirstOrderProcess)
     }
     auto out = Buffer();
     float white = 0.0f;
-    SpikingDeconvolutionTrace(*in, *out, 10.0f, 209.5f, 12.0f, white); // L = 5
+    SpikingDeconvolutionTrace(*in, *out, 10.0f, 209.5f, 12.0f, white, 1); // L = 5
     double err = 0.0, energy = 0.0;
     for (int i = 10; i <= 400; ++i) {
         err += std::pow((*out)[i] - r[i], 2);
@@ -404,18 +404,18 @@ TEST_F(SpikingDeconvolution, WindowsBeyondOrBeforeTheTrace)
     auto out = Buffer();
     float white = 0.0f;
     // A window reaching past the trace uses the whole trace: the same as naming it exactly.
-    SpikingDeconvolutionTrace(*in, *out, 150.0f, 900.0f, 30.0f, white);
+    SpikingDeconvolutionTrace(*in, *out, 150.0f, 900.0f, 30.0f, white, 1);
     auto whole = Buffer();
-    SpikingDeconvolutionTrace(*in, *whole, 10.0f, 209.5f, 30.0f, white);
+    SpikingDeconvolutionTrace(*in, *whole, 10.0f, 209.5f, 30.0f, white, 1);
     EXPECT_EQ(MaxDeviation(*out, *whole, 1, 400), 0.0);
     // The end before the start: zeros.
     std::fill(out->begin(), out->end(), 3.0f);
-    SpikingDeconvolutionTrace(*in, *out, 50.0f, 40.0f, 30.0f, white);
+    SpikingDeconvolutionTrace(*in, *out, 50.0f, 40.0f, 30.0f, white, 1);
     for (int i = 1; i <= 400; ++i) ASSERT_EQ((*out)[i], 0.0f) << i;
     // A start before the trace counts from sample 1.
-    SpikingDeconvolutionTrace(*in, *out, -1e9f, 60.0f, 30.0f, white);
+    SpikingDeconvolutionTrace(*in, *out, -1e9f, 60.0f, 30.0f, white, 1);
     auto fromOne = Buffer();
-    SpikingDeconvolutionTrace(*in, *fromOne, 10.0f, 60.0f, 30.0f, white);
+    SpikingDeconvolutionTrace(*in, *fromOne, 10.0f, 60.0f, 30.0f, white, 1);
     EXPECT_EQ(MaxDeviation(*out, *fromOne, 1, 400), 0.0);
 }
 

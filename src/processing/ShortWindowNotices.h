@@ -1,0 +1,14 @@
+#pragma once
+// What a step says when its window is too short to do anything: a window of one sample (or of
+// one trace and one sample) leaves each trace as it was, or, for the steps that subtract the
+// window's mean or median, sets it to zero. The step still runs as asked; the text tells the
+// user that its output is no filtered profile.
+
+#include <string>
+
+struct StepParameters;
+
+// The notice for Step over the current header (its sample interval and time unit), e.g. "AGC
+// window 8 µs is shorter than 1.5 samples of 125 µs: traces copied unchanged"; empty when
+// the step's window is long enough or the step has none.
+std::string ShortWindowNotice(const StepParameters& Step);
