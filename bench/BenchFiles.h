@@ -5,6 +5,7 @@
 // such a profile (the steps restore the input's after every run); the plain read a conversion
 // is set beside; the main of such a bench.
 
+#include "BenchTemp.h"
 #include "BenchRatios.h"
 
 #include "base/DataFileOperations.h"
@@ -40,8 +41,7 @@ struct Profile {
 inline const std::filesystem::path& Folder()
 {
     static const std::filesystem::path name =
-        std::filesystem::temp_directory_path() /
-        ("quodax-" + std::string(program_invocation_short_name) + "-" + std::to_string(::getpid()));
+        BenchTempFolder() / "files";
     return name;
 }
 inline std::string PathOf(const std::string& name) { return (Folder() / name).string(); }

@@ -4,6 +4,7 @@
 // the same file (`cat file > /dev/null`) in the same run. The files lie in a fresh folder of
 // the system's temporary folder, deleted at the end.
 
+#include "BenchTemp.h"
 #include "BenchSize.h"
 #include "base/DataFileOperations.h"
 #include "base/TraceStore.h"
@@ -23,7 +24,7 @@ const std::int64_t FileBytes = BenchSize(std::int64_t(1) << 29, std::int64_t(1) 
 
 const fs::path& folder()
 {
-    static const fs::path name = fs::temp_directory_path() / ("quodax-bench-ops-" + std::to_string(::getpid()));
+    static const fs::path name = BenchTempFolder() / "ops";
     return name;
 }
 std::string dataFile() { return (folder() / "LINE.DAT").string(); }

@@ -4,6 +4,7 @@
 // beside a plain read of that file (`cat file > /dev/null`) in the same run. The file lies in
 // the system's temporary folder and is deleted at the end.
 
+#include "BenchTemp.h"
 #include "base/RecordFile.h"
 #include "BenchSize.h"
 #include "base/SharedState.h"
@@ -69,7 +70,7 @@ void ApplyDisplayGainAllOptions(benchmark::State& state)
 const std::string& DataFile()
 {
     static const std::string name =
-        (std::filesystem::temp_directory_path() / ("quodax-gains-" + std::to_string(::getpid()) + ".00T")).string();
+        (BenchTempFolder() / "GAINS.00T").string();
     return name;
 }
 

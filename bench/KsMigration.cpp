@@ -4,6 +4,7 @@
 // the same 8 million pairs, in the same run. The time ratio is printed at the end. The files lie
 // in a folder of the system's temporary folder, deleted at the end.
 
+#include "BenchTemp.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -27,7 +28,7 @@ constexpr int Picks = 2000;
 const std::filesystem::path& folder()
 {
     static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-ks-" + std::to_string(::getpid()));
+        BenchTempFolder() / "ks";
     return path;
 }
 

@@ -4,6 +4,7 @@
 // model file read per second (it is read twice per drawing), beside PlainRead, `cat file >
 // /dev/null` of the same file in the same run. The time ratios are printed at the end.
 
+#include "BenchTemp.h"
 #include "display/DataShowState.h"
 #include "state/GlobalSettings.h"
 #include "display/LayerShow.h"
@@ -33,7 +34,7 @@ constexpr int Layers = 20;
 std::string modelFile()
 {
     static const std::string file = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "quodax-bench-layershow";
+        const auto dir = BenchTempFolder() / "layershow";
         std::filesystem::create_directories(dir);
         const std::string name = (dir / "MODEL.LAY").string();
         std::vector<char> bytes(155 + std::size_t(Records) * 2808, 0);

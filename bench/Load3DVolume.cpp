@@ -6,6 +6,7 @@
 // within its bytes x 1.1 + 64 MiB. The file lies in the system's temporary folder and is
 // deleted at the end.
 
+#include "BenchTemp.h"
 #include "BenchRatios.h"
 
 #include "state/HeaderFile.h"
@@ -32,7 +33,7 @@ const int Traces = BenchSize(512, 16), Lines = BenchSize(512, 16), Samples = 100
 const std::string& dataFile()
 {
     static const std::string name =
-        (std::filesystem::temp_directory_path() / ("quodax-bench-volume-" + std::to_string(::getpid()) + ".DAT")).string();
+        (BenchTempFolder() / "volume.DAT").string();
     return name;
 }
 

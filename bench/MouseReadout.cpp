@@ -7,6 +7,7 @@
 //                      pixel from the open file, the least any read-out must do
 // Rates are mouse moves per second; the time ratios to the reference are printed at the end.
 
+#include "BenchTemp.h"
 #include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "display/MouseReadout.h"
@@ -32,8 +33,7 @@ constexpr int Samples = 512;
 const std::string& dataFile()
 {
     static const std::string name =
-        (std::filesystem::temp_directory_path() / ("quodax-readout-bench-" + std::to_string(::getpid()) + ".00T"))
-            .string();
+        (BenchTempFolder() / "READOUT.00T").string();
     return name;
 }
 

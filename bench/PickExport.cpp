@@ -5,6 +5,7 @@
 // only copies prepared lines. The time ratio is printed at the end; the files lie in a folder
 // of the system's temporary folder, deleted at the end.
 
+#include "BenchTemp.h"
 #include "base/SharedState.h"
 #include "picks/AsciiPickExport.h"
 #include "display/PickFiles.h"
@@ -27,7 +28,7 @@ const int Picks = BenchSize(1000000, 1000);
 const std::filesystem::path& folder()
 {
     static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-picks-" + std::to_string(::getpid()));
+        BenchTempFolder() / "picks";
     return path;
 }
 

@@ -4,6 +4,7 @@
 // roots per source, receiver and sample, no table) that gives the same output; and the time to
 // build the curved-ray tables of 300 columns and 101 depth rows.
 
+#include "BenchTemp.h"
 #include "BenchRatios.h"
 
 #include "state/HeaderFile.h"
@@ -141,7 +142,7 @@ void BM_PrestackScalarReference(benchmark::State& state) { run(state, scalarRefe
 // of 0.1 m/ns, 0.05 m cells.
 void BM_PrestackCurvedRayTables(benchmark::State& state)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quodax-bench-prestack";
+    const std::filesystem::path folder = BenchTempFolder() / "prestack";
     std::filesystem::create_directories(folder);
     ProjectDirectory = folder.string();
     constexpr int rows = 101;

@@ -24,6 +24,7 @@
 // Times are in milliseconds; the ratios of the marker loads to FirstScreen and of the plain
 // reads to `cat` are printed at the end.
 
+#include "BenchTemp.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
@@ -63,7 +64,7 @@ constexpr int Samples = 512;
 const std::string& storeFolder()
 {
     static const std::string name =
-        (std::filesystem::temp_directory_path() / ("quodax-plot-bench-tables-" + std::to_string(::getpid()))).string();
+        (BenchTempFolder() / "tables").string();
     return name;
 }
 
@@ -74,7 +75,7 @@ const std::string& dataFile()
 {
     static const std::string name =
         keptFile() ? std::string(keptFile())
-                   : (std::filesystem::temp_directory_path() / ("quodax-plot-bench-" + std::to_string(::getpid()) + ".00T")).string();
+                   : (BenchTempFolder() / "PLOT.00T").string();
     return name;
 }
 

@@ -5,6 +5,7 @@
 // Bytes per second count the bytes of the input; the time ratios of the export to the copies
 // are printed at the end. The files lie in a folder of the system's temporary folder, deleted at the end.
 
+#include "BenchTemp.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -28,7 +29,7 @@ constexpr int Samples = 4096;
 const std::filesystem::path& folder()
 {
     static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quodax-bench-segy-" + std::to_string(::getpid()));
+        BenchTempFolder() / "segy";
     return path;
 }
 

@@ -6,6 +6,7 @@
 // temporary folder and are deleted at the end. The time ratios are printed at the end (a time
 // ratio of 2 is half the throughput of the reference).
 
+#include "BenchTemp.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -27,7 +28,7 @@ const std::int64_t FileBytes = BenchSize(std::int64_t(1) << 30, std::int64_t(1) 
 const std::string& dataFile()
 {
     static const std::string name =
-        (std::filesystem::temp_directory_path() / ("quodax-bench-" + std::to_string(::getpid()) + ".00T")).string();
+        (BenchTempFolder() / "LINE.00T").string();
     return name;
 }
 

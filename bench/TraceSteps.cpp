@@ -7,6 +7,7 @@
 //    1000 TDDeconApply calls.
 // The files lie in a fresh folder of the system's temporary folder, deleted at the end.
 
+#include "BenchTemp.h"
 #include "BenchRatios.h"
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
@@ -41,7 +42,7 @@ const Profile DeconFile{"DECON.DAT", BenchSize(1000, 50), 1000};
 
 const fs::path& folder()
 {
-    static const fs::path name = fs::temp_directory_path() / ("quodax-bench-tracestep-" + std::to_string(::getpid()));
+    static const fs::path name = BenchTempFolder() / "tracestep";
     return name;
 }
 std::string pathOf(const char* name) { return (folder() / name).string(); }

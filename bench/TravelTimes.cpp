@@ -17,6 +17,7 @@
 // Gradient model of the first measurement: v(z) = 1 + 0.001·z, h = 1, source at the centre of the
 // top half.
 
+#include "BenchTemp.h"
 #include "BenchRatios.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
@@ -261,7 +262,7 @@ struct VelocityProject {
     VelocityProject()
     {
         SilentDialogs();
-        folder = std::filesystem::temp_directory_path() / ("travel-time-bench-" + std::to_string(::getpid()));
+        folder = BenchTempFolder() / "travel-times";
         std::filesystem::create_directories(folder);
         ProjectDirectory = folder.string();
         const std::string data = ProjectDirectory + "/VELOC0001.DAT";

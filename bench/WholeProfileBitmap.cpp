@@ -4,6 +4,7 @@
 // axes; set beside a plain read of the same file (`cat file > /dev/null`) in the same run. The
 // files lie in a fresh folder of the system's temporary folder, deleted at the end.
 
+#include "BenchTemp.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "BenchSize.h"
@@ -32,7 +33,7 @@ const int Traces = BenchSize(65536, 1000);
 
 const fs::path& folder()
 {
-    static const fs::path name = fs::temp_directory_path() / ("quodax-bench-wpb-" + std::to_string(::getpid()));
+    static const fs::path name = BenchTempFolder() / "wpb";
     return name;
 }
 std::string dataFile() { return (folder() / "LINE.00T").string(); }

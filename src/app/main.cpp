@@ -8,6 +8,7 @@
 #include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
 #include "platform/NumberLocale.h"
+#include "platform/TempFiles.h"
 #include "platform/ui/HintTimes.h"
 #include "platform/ui/WindowDialogs.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     UseProgramNumberFormat();
     QApplication::setApplicationName(QStringLiteral("QuodaxVezoRore"));
+    // The temporary folders that runs of this user which were killed left behind.
+    RemoveStaleTempFolders();
 
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) CommandLineParameters.push_back(QStringToAnsi(arguments[i]));

@@ -233,9 +233,26 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
         path = ResolveExistingPath(fileName); // an existing file of that name in other letter case
         break;
     }
+    return openPath(path, mode, recordSize, flags, 0666);
+}
+
+bool RecordFile::createNew(const std::string& fileName, std::size_t recordSize)
+{
+    close();
+    return openPath(fileName, FileOpenMode::Write, recordSize, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+}
+
+bool RecordFile::openReadNoLink(const std::string& fileName, std::size_t recordSize)
+{
+    close();
+    return openPath(fileName, FileOpenMode::Read, recordSize, O_CLOEXEC | O_RDONLY | O_NOFOLLOW, 0);
+}
+
+bool RecordFile::openPath(const std::string& path, FileOpenMode mode, std::size_t recordSize, int flags, unsigned permissions)
+{
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetIOResult(errno);

@@ -92,6 +92,13 @@ public:
     {
         return open(fileName, FileOpenMode::Write, recordSize);
     }
+    // Creates a file of exactly this name that does not exist yet, readable and writable by its
+    // user alone, never through a symbolic link (a name that is taken fails with EEXIST, a
+    // link with ELOOP or EEXIST), opened as create does.
+    bool createNew(const std::string& fileName, std::size_t recordSize);
+    // Opens the existing file of exactly this name for reading; a symbolic link is not followed
+    // (ELOOP).
+    bool openReadNoLink(const std::string& fileName, std::size_t recordSize);
     // Hands the gathered bytes over and closes the file. False, with the I/O result, when a
     // write of the file failed (now or before) or the system reported an error at closing.
     bool close();
@@ -160,6 +167,7 @@ public:
     std::int64_t byteSize();
 
 private:
+    bool openPath(const std::string& path, FileOpenMode mode, std::size_t recordSize, int flags, unsigned permissions);
     void dropBuffer() { bufLen_ = 0; }
     bool querySize(std::int64_t& bytes);
     std::size_t readAt(void* buf, std::size_t count);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -74,9 +75,22 @@ bool WriteFill(RecordFile& F, std::int64_t count, std::uint8_t value)
 
 } // namespace
 
-std::string BlankDiskBitmapPath() { return TempFileFolder() + "/dummy.bmp"; }
+// A name in the private temporary folder; empty when there is none.
+static std::string TempFolderFile(const std::string& name)
+{
+    const std::string folder = TempFileFolder();
+    return folder.empty() ? folder : folder + "/" + name;
+}
 
-std::string SlotDiskBitmapPath(int slot) { return TempFileFolder() + "/dummy" + std::to_string(slot) + ".bmp"; }
+std::string BlankDiskBitmapPath() { return TempFolderFile("dummy.bmp"); }
+
+std::string SlotDiskBitmapPath(int slot) { return TempFolderFile("dummy" + std::to_string(slot) + ".bmp"); }
+
+std::string DiskBitmapFolderRefusal(const std::string& what)
+{
+    const std::string& why = TempFileFolderFailure();
+    return (why.empty() ? std::string("no private temporary folder") : why) + " - " + what;
+}
 
 QList<QRgb> DiskBitmapColours()
 {
@@ -98,6 +112,11 @@ void WriteDiskBitmapFile(std::int64_t& Size, int Width, int Height, int /*Slot*/
 {
     ClearIOResult();
     Failed = false;
+    if (Path.empty()) {
+        ShowErrorAbort(DiskBitmapFolderRefusal("no disk bitmap can be written"));
+        Failed = true;
+        return;
+    }
     const std::int64_t need = Size + 8192;
     const std::int64_t free = FreeDiskSpace(Path);
     if (CheckDiskSpaceSetting && free >= 0 && free < need) {
@@ -130,7 +149,9 @@ void WriteDiskBitmapFile(std::int64_t& Size, int Width, int Height, int /*Slot*/
         q[1] = static_cast<std::uint8_t>(qGreen(colours[e]));
         q[2] = static_cast<std::uint8_t>(qRed(colours[e]));
     }
-    if (!F.create(Path, 1)) {
+    // The name is made anew: whatever lies there (an earlier bitmap, or a link planted in its
+    // place) is removed, never written through, and the new file is made where nothing is.
+    if ((::unlink(Path.c_str()) != 0 && errno != ENOENT) || !F.createNew(Path, 1)) {
         ReportOpenFailure(Path);
         Failed = true;
         ClearIOResult();
@@ -146,7 +167,7 @@ void ReadDiskBitmapRows(std::int64_t& Size, int /*Width*/, int /*Height*/, const
                         int /*Slot*/)
 {
     std::uint8_t header[DiskBitmapHeaderSize] = {};
-    if (F.openRead(Path, 1)) {
+    if (F.openReadNoLink(Path, 1)) {
         F.readBytes(header, 14);
         Size = GetU32(header + 2);
         F.readBytes(header + 14, 40);
@@ -238,7 +259,7 @@ bool MappedDiskBitmap::Create(const std::string& path, int width, int height, st
     if (failed || !FillAndCloseBitmapFile(F, size, fill, path)) return false;
     auto m = std::make_unique<Mapping>();
     m->length = std::size_t(DiskBitmapHeaderSize + size);
-    m->fd = ::open(ResolveExistingPath(path).c_str(), O_RDWR);
+    m->fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (m->fd >= 0) m->base = mmap(nullptr, m->length, PROT_READ | PROT_WRITE, MAP_SHARED, m->fd, 0);
     if (m->base == MAP_FAILED) {
         ReportOpenFailure(path);

@@ -30,9 +30,13 @@ inline constexpr std::int64_t MaxDiskBitmapPixelBytes = 0xFFFFFFFFLL - DiskBitma
 // Bytes of one row: the width rounded up to a multiple of 4 (in 64 bits).
 inline std::int64_t DiskBitmapRowBytes(std::int64_t width) { return (width + 3) / 4 * 4; }
 
-// "<temporary folder>/dummy.bmp" and "<temporary folder>/dummy<slot>.bmp".
+// "<temporary folder>/dummy.bmp" and "<temporary folder>/dummy<slot>.bmp"; empty when there is
+// no private temporary folder (TempFileFolder), and then every disk bitmap is refused.
 std::string BlankDiskBitmapPath();
 std::string SlotDiskBitmapPath(int slot);
+// The refusal of work that needs the private temporary folder, which is not there: its reason
+// (TempFileFolderFailure), " - ", and what.
+std::string DiskBitmapFolderRefusal(const std::string& what);
 
 // Sets the entries of DisplayColourTable above the data colours (129..256) and returns the
 // 256 colours of a disk bitmap's palette.
@@ -40,13 +44,15 @@ QList<QRgb> DiskBitmapColours();
 
 // Creates the file Path and writes header and colour table for Width x Height pixels with
 // Size bytes of pixel data; F is left open at offset 1078 for the caller, who writes exactly
-// Size bytes and closes it. Failed (with the message shown) when the free space of Path's
-// file system is below Size + 8192 bytes while the "check disk space" setting is on, when Size
-// is beyond what the file's size fields hold, or when the file cannot be created.
+// Size bytes and closes it. Whatever lies at Path is removed first and the file is made new
+// there (a link at its name is never followed). Failed (with the message shown) when Path is
+// empty (no private temporary folder: the message gives its reason), when the free space of
+// Path's file system is below Size + 8192 bytes while the "check disk space" setting is on,
+// when Size is beyond what the file's size fields hold, or when the file cannot be created.
 void WriteDiskBitmapFile(std::int64_t& Size, int Width, int Height, int Slot, RecordFile& F, const std::string& Path,
                          bool& Failed);
 
-// Opens the existing disk bitmap Path and reads header and colour table; F is left at offset
+// Opens the existing disk bitmap Path (not through a link) and reads header and colour table; F is left at offset
 // 1078 and Size is the stored image size. Width and Height are not changed; errors are not
 // reported (the caller reads what is there).
 void ReadDiskBitmapRows(std::int64_t& Size, int Width, int Height, const std::string& Path, RecordFile& F, int Slot);

@@ -463,6 +463,11 @@ public:
         if (NthTrace < 1) NthTrace = 1;
         if (FirstTrace < 1 || FirstTrace > NthTrace) FirstTrace = 1;
         if (w_.RegularGrid) {
+            // The colour image is built in the disk bitmap, in the private temporary folder.
+            if (bitmapPath_.empty()) {
+                ShowErrorAbort(DiskBitmapFolderRefusal("the plot was not made"));
+                return false;
+            }
             if (!CreateSlotBitmap(bitmap_, bitmapPath_, w_.Width, w_.Rows, plot_.ReuseDiskBitmap)) return false;
             if (!plot_.ToPrinter && repaint_) image_.Refresh();
         }
@@ -483,7 +488,9 @@ public:
                 return true;
             }
             showColourImage();
-        } else if (!plot_.ToPrinter) {
+        } else if (!plot_.ToPrinter && !bitmapPath_.empty()) {
+            // The image drawn is kept as the slot's disk bitmap where the private temporary
+            // folder is there; nothing reads it back after a plot of this kind.
             const QImage area = image_.Picture.copy(w_.Left - image_.Left, w_.Top - image_.Top, w_.PlotWidth() + 1,
                                                     w_.PlotHeight() + 1);
             WriteImageAsDiskBitmap(area, bitmapPath_);

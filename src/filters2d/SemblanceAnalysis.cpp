@@ -163,20 +163,27 @@ void SemblanceTrace(const SemblanceVolume& Volume, const SemblanceHyperbolas& Hy
     }
 }
 
-void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
+void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency, SemblanceEnvelopeArrays& Work)
 {
     int L = 2;
     NextPowerOfTwo(n, L);
-    const auto in = std::make_unique<FilterArray>();
-    const auto filtered = std::make_unique<FilterArray>();
-    const auto envelope = std::make_unique<FilterArray>();
-    in->fill(0.0f);
-    std::copy_n(Trace + 1, n, in->begin() + 1);
+    // The filter and the envelope read and write entries 0 .. L + 1 of the arrays: those start at
+    // 0 as in new arrays, whatever an earlier trace left.
+    const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(std::max(L, 0)) + 2, Work.Input.size());
+    for (FilterArray* a : {&Work.Input, &Work.Filtered, &Work.Envelope}) std::fill_n(a->begin(), used, 0.0f);
+    std::copy_n(Trace + 1, n, Work.Input.begin() + 1);
     const float interval = 1000.0f * TimeStep;
-    BandpassFilterTrace(*in, *filtered, L, interval, 0.0f, 0.0f, 2.0f * Frequency, 3.0f * Frequency, false, 0, 0);
+    BandpassFilterTrace(Work.Input, Work.Filtered, L, interval, 0.0f, 0.0f, 2.0f * Frequency, 3.0f * Frequency, false, 0,
+                        0);
     bool skipped = false;
-    ComplexTraceAttribute(*filtered, *envelope, L, interval, "envelope", skipped);
-    if (!skipped) std::copy_n(envelope->begin() + 1, n, Trace + 1);
+    ComplexTraceAttribute(Work.Filtered, Work.Envelope, L, interval, "envelope", skipped);
+    if (!skipped) std::copy_n(Work.Envelope.begin() + 1, n, Trace + 1);
+}
+
+void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency)
+{
+    const auto work = std::make_unique<SemblanceEnvelopeArrays>();
+    SemblanceEnvelope(Trace, n, TimeStep, Frequency, *work);
 }
 
 namespace {
@@ -387,6 +394,8 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     const std::size_t maxStride = CacheLineStride<float>(1);
     CacheLineVector<float> largestOf(static_cast<std::size_t>(threads) * maxStride, 0.0f);
     const float envelopeTimeStep = TimeIncrement;
+    // The envelope option's arrays, one set per worker, made by the worker at its first trace.
+    std::vector<std::unique_ptr<SemblanceEnvelopeArrays>> envelopeArrays(static_cast<std::size_t>(threads));
     int written = 0;
     bool failed = false;
     ProgressBegin(traces, StepProgressInterval);
@@ -427,7 +436,11 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
             std::fill(result, result + stride, 0.0f);
             SemblanceTrace(volume, hyperbolas, b, k, R, W, mode, volume.trace(b, k), result,
                            numerators[static_cast<std::size_t>(w)], denominators[static_cast<std::size_t>(w)]);
-            if (Cells.P1 == 1) SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6);
+            if (Cells.P1 == 1) {
+                auto& arrays = envelopeArrays[static_cast<std::size_t>(w)];
+                if (!arrays) arrays = std::make_unique<SemblanceEnvelopeArrays>();
+                SemblanceEnvelope(result, n, envelopeTimeStep, Cells.P6, *arrays);
+            }
             float& largest = largestOf[static_cast<std::size_t>(w) * maxStride];
             for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(result[i]));
             computed.fetch_add(1, std::memory_order_relaxed);

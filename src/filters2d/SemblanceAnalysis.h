@@ -21,6 +21,7 @@
 // folder first and are copied from there to the output with that factor; the work pair is
 // deleted at the end. Each output trace has the header of its input trace.
 
+#include "base/SharedState.h"
 #include "platform/LargeBuffer.h"
 #include "processing/WholeFileStep.h"
 
@@ -100,7 +101,14 @@ void SemblanceTrace(const SemblanceVolume& Volume, const SemblanceHyperbolas& Hy
                     int Mode, const float* input, float* out, std::vector<double>& Numerator,
                     std::vector<double>& Denominator);
 
+// The three work arrays of the envelope option: a worker keeps one set from trace to trace.
+struct SemblanceEnvelopeArrays {
+    FilterArray Input, Filtered, Envelope;
+};
+
 // The envelope option on Trace[1..n]: low-pass with the cosine flank from 2 x Frequency to
 // 3 x Frequency and without the zero frequency over L = the next power of two >= n points, then
-// the envelope. TimeStep is the file's time increment.
+// the envelope. TimeStep is the file's time increment. Work holds the arrays (their earlier
+// contents do not matter); without it they are made for the call.
+void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency, SemblanceEnvelopeArrays& Work);
 void SemblanceEnvelope(float* Trace, int n, float TimeStep, float Frequency);

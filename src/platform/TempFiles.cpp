@@ -1,21 +1,185 @@
 #include "platform/TempFiles.h"
 
-#include "platform/AnsiText.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+namespace {
+
+const char* const TempFolderStem = "QuodaxVezoRore-";
+
+// The default folders this process made (one per temporary location it was given), removed when
+// the program ends (by the process that made them only: a child made by fork that ends leaves
+// them to its parent).
+struct OwnTempFolders {
+    std::vector<std::string> paths;
+    pid_t maker = ::getpid();
+    ~OwnTempFolders()
+    {
+        if (maker != ::getpid()) return;
+        for (const std::string& path : paths) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
+OwnTempFolders& ownTempFolders()
+{
+    static OwnTempFolders folders;
+    return folders;
+}
+
+std::string& tempFolderFailure()
+{
+    static std::string text;
+    return text;
+}
+
+// The system's temporary location ($TMPDIR, else /tmp), without a trailing "/".
+std::string systemTempLocation()
+{
+    const char* set = std::getenv("TMPDIR");
+    std::string folder = set && *set ? set : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+bool allDigits(const std::string& s)
+{
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A folder set by name that does not exist yet: its parents as usual, itself for its user alone.
+bool makePrivateFolder(const std::string& folder, std::string& failure)
+{
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        failure = "the temporary folder " + folder + " cannot be made: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TempFolderPrefixOf(long pid)
+{
+    // Field 22 of /proc/<pid>/stat, the start time; the fields are counted after the command
+    // name in parentheses, which may itself hold blanks and parentheses.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return "";
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return "";
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int k = 3; k <= 22; ++k)
+        if (!(fields >> field)) return "";
+    if (!allDigits(field)) return "";
+    return TempFolderStem + std::to_string(pid) + "-" + field + "-";
+}
+
+std::string PrivateFolderProblem(const std::string& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        return "the temporary folder " + folder + " cannot be reached: " + std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "the temporary folder " + folder + " is not private: it is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "the temporary folder " + folder + " is not a folder";
+    if (st.st_uid != ::geteuid())
+        return "the temporary folder " + folder + " is not private: it belongs to user " + std::to_string(st.st_uid) +
+               ", not to user " + std::to_string(::geteuid());
+    if ((st.st_mode & 0777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 0777));
+        return "the temporary folder " + folder + " is not private: its mode is " + mode + ", 0700 is needed";
+    }
+    return "";
+}
 
 std::string TempFileFolder()
 {
+    std::string& failure = tempFolderFailure();
+    failure.clear();
     if (TempFileDirectory.empty()) {
-        // A folder of this run alone, removed when the program ends: two programs running at
-        // once (of one user or of two) would otherwise write and read each other's bitmaps.
-        const QString system = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        static const QTemporaryDir own(system + "/QuodaxVezoRore-XXXXXX");
-        TempFileDirectory = QStringToAnsi(own.isValid() ? own.path() : system + "/QuodaxVezoRore");
+        static bool cleaned = false;
+        if (!cleaned) {
+            cleaned = true;
+            RemoveStaleTempFolders();
+        }
+        const std::string parent = systemTempLocation();
+        OwnTempFolders& own = ownTempFolders();
+        // One folder for the whole run: the one made in this temporary location, while it is
+        // there and private (a cleaner of the temporary location may have removed it).
+        for (const std::string& path : own.paths)
+            if (std::filesystem::path(path).parent_path() == parent && PrivateFolderProblem(path).empty())
+                TempFileDirectory = path;
+        if (TempFileDirectory.empty()) {
+            const std::string prefix = TempFolderPrefixOf(::getpid());
+            std::string name = parent + "/" + (prefix.empty() ? std::string(TempFolderStem) : prefix) + "XXXXXX";
+            // A name nobody can foresee, made new (never an existing folder), for this user alone.
+            if (!::mkdtemp(name.data())) {
+                failure = "the private temporary folder cannot be made in " + parent + ": " + std::strerror(errno);
+                return "";
+            }
+            own.paths.push_back(name);
+            TempFileDirectory = name;
+        }
     }
     while (TempFileDirectory.size() > 1 && TempFileDirectory.back() == '/') TempFileDirectory.pop_back();
-    QDir().mkpath(AnsiToQString(TempFileDirectory));
-    return TempFileDirectory;
+    struct stat st {};
+    if (::lstat(TempFileDirectory.c_str(), &st) != 0 && errno == ENOENT) {
+        // The own folder gone: a new one; a folder set by name: made.
+        const std::vector<std::string>& own = ownTempFolders().paths;
+        if (std::find(own.begin(), own.end(), TempFileDirectory) != own.end()) {
+            TempFileDirectory.clear();
+            return TempFileFolder();
+        }
+        if (!makePrivateFolder(TempFileDirectory, failure)) return "";
+    }
+    failure = PrivateFolderProblem(TempFileDirectory);
+    return failure.empty() ? TempFileDirectory : std::string();
+}
+
+const std::string& TempFileFolderFailure() { return tempFolderFailure(); }
+
+int RemoveStaleTempFolders(const std::string& parent)
+{
+    const std::string folder = parent.empty() ? systemTempLocation() : parent;
+    const std::string stem = TempFolderStem;
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // "QuodaxVezoRore-<pid>-<start>-<six characters>"
+        if (name.rfind(stem, 0) != 0) continue;
+        const std::string rest = name.substr(stem.size());
+        const std::size_t a = rest.find('-');
+        const std::size_t b = a == std::string::npos ? a : rest.find('-', a + 1);
+        if (b == std::string::npos || rest.size() != b + 7) continue;
+        const std::string pid = rest.substr(0, a), start = rest.substr(a + 1, b - a - 1);
+        if (!allDigits(pid) || !allDigits(start) || pid.size() > 9) continue;
+        struct stat st {};
+        const std::string path = it->path().string();
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // The process of that number still runs and started at that time: its folder stays.
+        if (TempFolderPrefixOf(std::stol(pid)) == stem + pid + "-" + start + "-") continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(path, removeError);
+        if (!removeError) ++removed;
+    }
+    return removed;
 }

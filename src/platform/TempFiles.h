@@ -1,14 +1,40 @@
 #pragma once
 // The program's folder of temporary files: the disk bitmaps of the plots ("dummy.bmp",
-// "dummy" + slot + ".bmp") and the palette file the palette editor writes. One setting for
-// all of them; by default a folder of the running program's own ("QuodaxVezoRore-" and a
-// unique suffix) in the system's temporary location, removed when the program ends.
+// "dummy" + slot + ".bmp"). By default a folder of the running program's own in the system's
+// temporary location ($TMPDIR, else /tmp), made with a name nobody can foresee and removed when
+// the program ends. Its name begins "QuodaxVezoRore-<process id>-<process start>-", so that a
+// later start of the program can tell a folder left by a run that was killed (its process is
+// gone) from the folder of another program running at the same time.
+//
+// A folder is only used when it is private: a folder (not a link to one) of the program's user
+// that nobody else may enter (mode 0700). There is no fallback to a shared or fixed name: when
+// the private folder cannot be made or is not private, TempFileFolder gives no folder, and the
+// work that needs it is refused with the reason.
 
 #include <string>
 
-// The folder as set (tests and the settings may point it elsewhere); empty means the default.
+// The folder as set (tests may point it elsewhere); empty means the default. A folder set here
+// is made (mode 0700) when it does not exist, and used only when it is private.
 inline std::string TempFileDirectory;
 
 // The folder in use, without a trailing "/": TempFileDirectory, or the default, which is then
-// stored in TempFileDirectory. The folder is created when it does not exist.
+// stored in TempFileDirectory. Empty when there is no private folder; TempFileFolderFailure
+// then says why.
 std::string TempFileFolder();
+// Why the last TempFileFolder gave no folder, e.g. "the private temporary folder cannot be made
+// in /tmp: No space left on device"; empty after it gave one.
+const std::string& TempFileFolderFailure();
+
+// Why `folder` is not a private folder of this user (a missing name, a link, no folder, another
+// owner, a mode other than 0700); empty when it is one.
+std::string PrivateFolderProblem(const std::string& folder);
+
+// Removes, from the folder `parent` (by default the system's temporary location), the default
+// folders of earlier runs of this user whose process has ended (a run that was killed left
+// them). A folder whose process still runs, one of another user, a link and any other name are
+// kept. Returns how many were removed.
+int RemoveStaleTempFolders(const std::string& parent = {});
+
+// The beginning of the default folder's name for the process `pid`: "QuodaxVezoRore-<pid>-<start
+// time of the process in clock ticks since boot>-"; empty when the process does not exist.
+std::string TempFolderPrefixOf(long pid);

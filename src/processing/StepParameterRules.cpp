@@ -401,12 +401,25 @@ std::string refusal(const StepParameters& s, const std::string& name, const std:
 // samples, and no more bytes than the disk of the project's PROCDATA folder holds free.
 std::string countText(double v) { return std::fabs(v) < 1e18 ? std::to_string(std::llround(v)) : num(v); }
 
+// The value named when the output holds no trace: of several, the first whose value, were it
+// 0, would leave a trace ("remove range": p5 when the cut at the end alone takes every trace).
+std::string emptyingValueName(const Rule& r, const StepParameters& s)
+{
+    if (r.Names.size() > 1)
+        for (const std::string& name : r.Names) {
+            StepParameters without = s;
+            SetStepParameterValue(without, name, 0.0);
+            if (r.OutputTraces(without) >= 1) return name;
+        }
+    return r.Names[0];
+}
+
 bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
 {
     const double traces = r.OutputTraces(s);
     const double samples = r.OutputSamples ? r.OutputSamples(s) : SamplesPerTrace;
     if (!(traces >= 1)) {
-        failure = refusal(s, r.Names[0], "leaves no trace to write (valid: at least 1 output trace)");
+        failure = refusal(s, emptyingValueName(r, s), "leaves no trace to write (valid: at least 1 output trace)");
         return false;
     }
     if (!(traces <= MaxStepOutputTraces)) {

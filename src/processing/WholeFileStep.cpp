@@ -75,6 +75,12 @@ bool CommitStepOutputPair(ReplacementOutput& out, bool& Error)
         Error = true;
         return false;
     }
+    // The data file's last gathered bytes go to the disk before the header is written: a disk
+    // that the data filled is reported against the data file, not against the header.
+    if (out.file.isOpen() && !out.finish()) {
+        Error = true;
+        return false;
+    }
     // A header write of the current-header kind lands in PROCESS.PAR, never on the input's.
     ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
     const std::string headerWork = ReplacementFileName(StepResultParameterFilePath);

@@ -79,7 +79,8 @@ bool StepLacksDiskSpace(const std::string& fileName, std::int64_t needed);
 // that failed; the target is then as it was.
 bool CommitStepOutput(ReplacementOutput& out, bool& Error);
 
-// Puts the step's output pair in place: the header variables go to a work file beside
+// Puts the step's output pair in place: the data file is closed (its last bytes written, a
+// failure reported against it), the header variables go to a work file beside
 // StepResultParameterFilePath, then the data file and that header replace the old pair
 // together (ReplacementOutput::commitWithHeader), so an earlier output pair stays whole
 // when anything fails. False, after the message "error during <what failed, naming the

@@ -11,8 +11,10 @@
 #include <QImage>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,4 +248,100 @@ TEST_F(DiskBitmapsTest, RowBytesInSixtyFourBits)
     EXPECT_EQ(100, DiskBitmapRowBytes(100));
     EXPECT_EQ(2147483648LL, DiskBitmapRowBytes(2147483647LL));
     EXPECT_EQ(1600000000LL, DiskBitmapRowBytes(40000) * 40000);
+}
+
+// A link planted at a disk bitmap's name (in a folder that was shared, or by whoever could
+// write there) is never written through: the name is made anew as a file of the user alone,
+// and the file the link led to stays as it was. A bitmap read through such a link reads nothing.
+TEST_F(DiskBitmapsTest, ALinkAtABitmapsNameIsNotFollowed)
+{
+    namespace fs = std::filesystem;
+    const std::string victim = dir.file("victim.txt");
+    const std::string folder = TempFileFolder();
+    ASSERT_FALSE(folder.empty()) << TempFileFolderFailure();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<bool(const std::string&)> write;
+    } cases[] = {
+        {"blank bitmap", BlankDiskBitmapPath(),
+         [](const std::string&) {
+             QImage bitmap;
+             return CreateBlankBitmap(7, 3, bitmap);
+         }},
+        {"header and rows", SlotDiskBitmapPath(1),
+         [](const std::string& path) {
+             RecordFile F;
+             bool failed = true;
+             std::int64_t size = 8 * 3;
+             WriteDiskBitmapFile(size, 7, 3, 1, F, path, failed);
+             const std::vector<unsigned char> rows(24, 5);
+             return !failed && F.writeBytes(rows.data(), rows.size()) && F.close();
+         }},
+        {"mapped bitmap", SlotDiskBitmapPath(2),
+         [](const std::string& path) {
+             MappedDiskBitmap bitmap;
+             const bool made = bitmap.Create(path, 7, 3, 64);
+             if (made) bitmap.SetPixel(0, 0, 9);
+             return made;
+         }},
+        {"image", SlotDiskBitmapPath(3),
+         [](const std::string& path) {
+             QImage image(7, 3, QImage::Format_RGB32);
+             image.fill(Qt::white);
+             return WriteImageAsDiskBitmap(image, path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << "field notes, not a bitmap";
+        fs::remove(c.path);
+        fs::create_symlink(victim, c.path);
+        Dialogs().reset();
+        EXPECT_TRUE(c.write(c.path)) << ::testing::PrintToString(Dialogs().texts());
+        EXPECT_EQ(ReadWholeFile(victim), "field notes, not a bitmap");
+        EXPECT_FALSE(fs::is_symlink(c.path));
+        const std::vector<unsigned char> b = FileBytes(c.path);
+        ASSERT_EQ(1078u + 24u, b.size());
+        EXPECT_EQ('B', b[0]);
+        struct stat st {};
+        ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+
+    // Reading: a link at the name is not opened.
+    fs::remove(SlotDiskBitmapPath(1));
+    fs::create_symlink(SlotDiskBitmapPath(2), SlotDiskBitmapPath(1));
+    RecordFile G;
+    std::int64_t stored = -1;
+    ReadDiskBitmapRows(stored, 7, 3, SlotDiskBitmapPath(1), G, 1);
+    EXPECT_FALSE(G.isOpen());
+    EXPECT_EQ(stored, -1);
+    MappedDiskBitmap copy;
+    ASSERT_TRUE(copy.Create(SlotDiskBitmapPath(4), 7, 3, 64));
+    copy.CopyPixelsFrom(SlotDiskBitmapPath(1));
+    EXPECT_EQ(64, copy.Row(0)[0]) << "the pixels of the linked bitmap were not taken";
+}
+
+// Without a private temporary folder no disk bitmap is written: each writer refuses with the
+// folder's reason, and nothing lands in the folder that is not private.
+TEST_F(DiskBitmapsTest, WithoutAPrivateFolderEveryBitmapIsRefusedWithTheReason)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.path() / "tmp");
+    fs::permissions(dir.path() / "tmp", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(BlankDiskBitmapPath(), "");
+    EXPECT_EQ(SlotDiskBitmapPath(1), "");
+    const std::string refusal = "the temporary folder " + dir.file("tmp") +
+                                " is not private: its mode is 0755, 0700 is needed - no disk bitmap can be written";
+    QImage untouched(3, 3, QImage::Format_RGB32);
+    EXPECT_FALSE(CreateBlankBitmap(5, 5, untouched));
+    EXPECT_EQ(QSize(3, 3), untouched.size());
+    MappedDiskBitmap bitmap;
+    EXPECT_FALSE(bitmap.Create(SlotDiskBitmapPath(2), 5, 5, 64));
+    EXPECT_FALSE(WriteImageAsDiskBitmap(untouched, SlotDiskBitmapPath(3)));
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>(3, refusal));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"tmp"});
 }

@@ -132,3 +132,42 @@ TEST_F(StepOutputCommitTest, AFailureAnywhereInTheCommitKeepsTheEarlierPair)
         }
     }
 }
+
+// A disk that fills while the data file's last bytes are written is reported against the data
+// file, not against the header written after it; a disk that fills only at the header is
+// reported against the header.
+TEST_F(StepOutputCommitTest, AFullDiskIsReportedAgainstTheFileThatFilledIt)
+{
+    const std::string out = procFile("LINE.05T");
+    const std::string outHeader = procFile("LINE.05R");
+    for (const Step& step : steps()) {
+        writeProfile(7.0f);
+        pointStepAt(out);
+        ASSERT_TRUE(step.run()) << step.name;
+        const auto dataBytes = static_cast<std::int64_t>(Bytes(out).size());
+        const auto headerBytes = static_cast<std::int64_t>(Bytes(outHeader).size());
+        struct Case {
+            std::int64_t budget;
+            std::string named, notNamed;
+        } cases[] = {
+            {dataBytes - 1, out, outHeader},
+            {dataBytes / 2, out, outHeader},
+            {dataBytes + headerBytes / 2, outHeader, out},
+        };
+        for (const Case& c : cases) {
+            const std::string where = std::string(step.name) + ", " + std::to_string(c.budget) + " bytes";
+            writeProfile(7.0f);
+            pointStepAt(out);
+            Dialogs().reset();
+            InjectedWriteFailures.BytesBeforeFailure = c.budget;
+            const bool ok = step.run();
+            ResetWriteFailures();
+            EXPECT_FALSE(ok) << where;
+            ASSERT_EQ(Dialogs().texts().size(), 1u) << where << testing::PrintToString(Dialogs().texts());
+            const std::string message = Dialogs().texts().front();
+            EXPECT_NE(message.find(c.named), std::string::npos) << where << ": " << message;
+            EXPECT_EQ(message.find(c.notNamed), std::string::npos) << where << ": " << message;
+            EXPECT_NE(message.find("disk full"), std::string::npos) << where << ": " << message;
+        }
+    }
+}

@@ -568,6 +568,75 @@ TEST_F(Seg2ReaderTest, ATracePointerBlockLargerThanItsPointersLosesNoTrace)
     }
 }
 
+// Bytes inserted at `at` of a SEG-2 file with `count` trace pointers (or, with `erase`, that many
+// bytes taken out there): the pointers behind them move.
+static void ResizeSeg2File(std::vector<std::uint8_t>& b, std::size_t at, const std::vector<std::uint8_t>& bytes,
+                           int count, std::size_t erase = 0)
+{
+    b.erase(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + erase));
+    b.insert(b.begin() + std::ptrdiff_t(at), bytes.begin(), bytes.end());
+    for (int t = 0; t < count; ++t) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, b.data() + 32 + 4 * t, 4);
+        if (p >= at) PutLE(b, 32 + 4 * std::size_t(t), static_cast<std::uint32_t>(p + bytes.size() - erase));
+    }
+}
+
+// The largest trace pointer block a file descriptor can state that holds whole pointers, 65,532
+// bytes: 24 traces are converted, in order, whether the block is there (the file's strings after
+// it) or only stated (the strings and traces right after the 24 pointers, the file shorter or
+// longer than the stated block), with strings in the file descriptor, with only the two zero
+// bytes that end a list without strings, or with nothing at all between the pointers and the
+// first trace descriptor (its identifier is then where the strings would begin).
+TEST_F(Seg2ReaderTest, AStatedPointerBlockOf65532BytesLosesNoTrace)
+{
+    constexpr std::uint16_t Stated = 65532;
+    std::vector<std::uint8_t> strings;
+    for (const std::string text : {"ACQUISITION_DATE 14/DEC/2026", "INSTRUMENT RADAR 1"}) {
+        PutLE(strings, strings.size(), static_cast<std::uint16_t>(text.size() + 3));
+        AppendText(strings, text);
+        strings.push_back(0);
+    }
+    enum class List { Strings, EndOnly, Nothing };
+    for (const int samples : {1024, 512, 100})
+        for (const bool genuine : {true, false})
+            for (const List list : {List::Strings, List::EndOnly, List::Nothing}) {
+                const std::string what = std::to_string(samples) +
+                                         (genuine ? " samples, block there" : " samples, block stated") +
+                                         (list == List::Strings   ? ", strings"
+                                          : list == List::EndOnly ? ", end of the list"
+                                                                  : ", no list");
+                SCOPED_TRACE(what);
+                std::vector<Seg2TestTrace> traces;
+                for (int k = 1; k <= 24; ++k) {
+                    std::vector<float> values(static_cast<std::size_t>(samples));
+                    for (int i = 0; i < samples; ++i) values[std::size_t(i)] = static_cast<float>(k + i);
+                    traces.push_back({{"RECEIVER_LOCATION " + std::to_string(k)}, 4, samples, Seg2Data<float>(values)});
+                }
+                std::vector<std::uint8_t> bytes = Seg2FileBytes(traces);
+                const std::size_t tableEnd = 32 + 4 * traces.size();
+                if (list == List::Strings) ResizeSeg2File(bytes, tableEnd, strings, 24);
+                if (list == List::Nothing) ResizeSeg2File(bytes, tableEnd, {}, 24, 2);
+                if (genuine) ResizeSeg2File(bytes, tableEnd, std::vector<std::uint8_t>(Stated - (tableEnd - 32), 0), 24);
+                PutLE(bytes, 4, Stated);
+                ImportHeaderNotes.clear();
+                Dialogs().reset();
+                writeInput("BLOCK.SG2", bytes);
+                const auto converted = convertOne(Seg2Code, "BLOCK.SG2");
+                ASSERT_EQ(converted.size(), 24u) << testing::PrintToString(fileLines("IMPORT.REP"));
+                for (std::size_t t = 0; t < 24; ++t) {
+                    ASSERT_EQ(converted[t].samples.size(), std::size_t(samples));
+                    EXPECT_EQ(converted[t].samples[0], static_cast<float>(t + 1)) << t;
+                    EXPECT_EQ(converted[t].samples.back(), static_cast<float>(t + samples)) << t;
+                    EXPECT_EQ(double(converted[t].header.ReceiverX), double(t + 1)) << t;
+                }
+                EXPECT_FALSE(reportHas("the file holds")) << testing::PrintToString(fileLines("IMPORT.REP"));
+                EXPECT_FALSE(reportHas("were not converted")) << testing::PrintToString(fileLines("IMPORT.REP"));
+                EXPECT_EQ(reportHas("reaches into the first trace"), !genuine)
+                    << testing::PrintToString(fileLines("IMPORT.REP"));
+            }
+}
+
 TEST_F(Seg2ReaderTest, DataBlockSizeAndIgnoreBlocksize)
 {
     // Data blocks longer than their samples are passed over to the next descriptor. A data block

@@ -28,7 +28,6 @@ protected:
     {
         ExportTest::SetUp();
         TempFileDirectory = dir.file("tmp");
-        std::filesystem::create_directories(TempFileDirectory);
         DefaultPaletteTable(false);
         ResetPlotOptionDefaults();
         CheckDiskSpaceSetting = false;

@@ -7,6 +7,8 @@
 #include "display/DiskBitmaps.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -363,4 +365,40 @@ TEST_F(PrintTest, PrintingShowsAndKeepsTheScreensPlotMode)
     // The file names differ in two letters of the printed name; nothing else.
     EXPECT_LT(differ, 400);
     EXPECT_GT(white, fromColourHeader.width() * fromColourHeader.height() / 2);
+}
+
+// A fast colour print draws through a bitmap in the private temporary folder. When that folder
+// cannot be made, the print is refused with the reason before any job starts: no PDF, no bitmap
+// and no folder anywhere in the temporary location. A print that needs no bitmap (wiggles) runs.
+TEST_F(PrintTest, WithoutAPrivateTemporaryFolderAFastColourPrintIsRefused)
+{
+    const std::string savedFolder = TempFileDirectory;
+    const char* savedTmpdir = std::getenv("TMPDIR");
+    const std::string tmpdirBefore = savedTmpdir ? savedTmpdir : "";
+    // The temporary location refuses every new folder: a file stands where its folder would be.
+    const std::string blocked = (dir.path() / "blocked").string();
+    std::ofstream(blocked) << "x";
+    ::setenv("TMPDIR", blocked.c_str(), 1);
+    TempFileDirectory.clear();
+    loadProfile(501);
+    const std::vector<std::string> before = FolderEntries(dir.path());
+    PlotMode = "Pointmode";
+    PrintSettings.FastPrintChecked = true;
+    print();
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"the private temporary folder cannot be made in " + blocked +
+                                                          ": Not a directory - the print was not made"});
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_EQ(FolderEntries(dir.path()), before);
+
+    Dialogs().reset();
+    PlotMode = "Wigglemode";
+    print();
+    EXPECT_TRUE(Dialogs().texts().empty()) << ::testing::PrintToString(Dialogs().texts());
+    EXPECT_TRUE(pdfExists());
+
+    if (savedTmpdir)
+        ::setenv("TMPDIR", tmpdirBefore.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    TempFileDirectory = savedFolder;
 }

@@ -337,6 +337,40 @@ TEST_F(StepParameterRulesTest, EachRuleAcceptsADefinedValueAndRefusesNonsense)
         EXPECT_TRUE(kinds.count(k)) << static_cast<int>(k);
 }
 
+// "remove range" cuts p4 at the start and p5 at the end of the profile: an output without a
+// trace names the cut that takes every trace by itself, or, where the two do it only together,
+// the first of them.
+TEST_F(StepParameterRulesTest, RemoveRangeNamesTheCutThatLeavesNoTrace)
+{
+    const double length = Traces * static_cast<double>(TraceIncrement); // beyond the profile
+    struct Case {
+        double p4, p5;
+        std::string named;
+    } cases[] = {
+        {length, 0, "p4"},
+        {0, length, "p5"},
+        {1, length, "p5"},
+        {length, length, "p4"},
+        {0.6 * length, 0.6 * length, "p4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p4) + " " + std::to_string(c.p5));
+        StepParameters step = ReferenceDefaultStep("remove range");
+        SetStepParameterValue(step, "p4", c.p4);
+        SetStepParameterValue(step, "p5", c.p5);
+        std::string failure;
+        EXPECT_FALSE(StepParametersUsable(step, failure));
+        const std::string value = ShortNumberText(StepParameterValue(step, c.named));
+        EXPECT_EQ(failure.rfind("remove range: " + c.named + " (", 0), 0u) << failure;
+        EXPECT_NE(failure.find(") = " + value + " leaves no trace to write"), std::string::npos) << failure;
+    }
+    std::string failure;
+    StepParameters step = ReferenceDefaultStep("remove range");
+    SetStepParameterValue(step, "p4", 0.3 * length);
+    SetStepParameterValue(step, "p5", 0.3 * length);
+    EXPECT_TRUE(StepParametersUsable(step, failure)) << failure;
+}
+
 // The values of the fault reports that select nothing, size an output beyond any disk, or are
 // no number: refused before anything is written, naming the parameter and its value.
 TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByName)

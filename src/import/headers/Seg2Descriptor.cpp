@@ -10,6 +10,7 @@
 #include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -99,7 +100,7 @@ void RefuseDescriptor(const std::string& fileName, const std::string& what, bool
 } // namespace
 
 void ReadSeg2String(std::uint8_t terminatorSize, char terminator1, char terminator2, bool& incrementNotRead,
-                    bool swap, bool& isString, std::string& keyword, RecordFile& f)
+                    bool swap, bool& isString, std::string& keyword, RecordFile& f, std::int64_t end)
 {
     const std::int64_t start = f.bytePosition();
     keyword.clear();
@@ -113,9 +114,10 @@ void ReadSeg2String(std::uint8_t terminatorSize, char terminator1, char terminat
     if (f.readBytes(lengthBytes, 2) != 2) return giveUp();
     const int length = SmallIntFromBytes(lengthBytes, swap);
     const int textBytes = length - terminatorSize - 2;
-    // A length that leaves no room for its terminator, or runs past the end of the file,
-    // is no string.
-    if (length <= 0 || textBytes < 0 || start + length > f.byteSize()) return giveUp();
+    // A length that leaves no room for its terminator, or runs past the end of the file (or past
+    // `end`, where the first trace descriptor begins), is no string.
+    if (length <= 0 || textBytes < 0 || start + length > (end >= 0 ? std::min(end, f.byteSize()) : f.byteSize()))
+        return giveUp();
 
     std::vector<std::uint8_t> text(static_cast<std::size_t>(textBytes));
     if (f.readBytes(text.data(), text.size()) != text.size()) return giveUp();
@@ -159,7 +161,29 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
     const char terminator1 = static_cast<char>(fixed[9]);
     const char terminator2 = static_cast<char>(fixed[10]);
 
-    if (Seg2FixedPartSize + std::int64_t(pointerBytes) > fileBytes)
+    // The first trace pointer, when it leads to a trace descriptor block (its identifier) behind
+    // the pointers: the strings of the file descriptor end there.
+    const std::int64_t tableEnd = Seg2FixedPartSize + 4 * std::int64_t(std::max(traceCount, 0));
+    std::int64_t firstDescriptor = -1;
+    if (traceCount >= 1 && tableEnd <= fileBytes) {
+        std::uint8_t bytes[4] = {};
+        f.seek(Seg2FixedPartSize);
+        const std::int64_t firstPointer = f.readBytes(bytes, 4) == 4 ? LongWordFromBytes(bytes, swap) : -1;
+        std::uint8_t identifier[2] = {};
+        if (firstPointer >= tableEnd && firstPointer + 2 <= fileBytes) {
+            f.seek(firstPointer);
+            if (f.readBytes(identifier, 2) == 2 && WordFromBytes(identifier, swap) == 0x4422)
+                firstDescriptor = firstPointer;
+        }
+        ClearIOResult();
+    }
+    // The strings follow the trace pointer block. A block stated larger than the file gives it
+    // (the first trace pointer leads to a trace descriptor inside it, or the file ends inside it)
+    // ends after the pointers.
+    const std::int64_t blockEnd = Seg2FixedPartSize + std::int64_t(pointerBytes);
+    const bool overstated = firstDescriptor >= 0 && firstDescriptor < blockEnd;
+    const std::int64_t stringStart = overstated ? tableEnd : blockEnd;
+    if (stringStart > fileBytes)
         return RefuseDescriptor(name, "the trace pointer block of " + std::to_string(pointerBytes) +
                                           " bytes runs past the end of the file - please check format or set change option swap bytes",
                                 failed);
@@ -169,29 +193,11 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
     if (terminatorSize != 1 && terminatorSize != 2)
         return RefuseDescriptor(name, "string terminator size " + std::to_string(terminatorSize), failed);
     Seg2TerminatorSize = terminatorSize;
-
-    // The strings follow the trace pointer block. A block stated larger than the file gives it
-    // (the first trace pointer leads to a trace descriptor inside it) ends after the pointers.
-    std::int64_t stringStart = Seg2FixedPartSize + std::int64_t(pointerBytes);
-    if (traceCount >= 1) {
-        const std::int64_t tableEnd = Seg2FixedPartSize + 4 * std::int64_t(traceCount);
-        std::uint8_t bytes[4] = {};
-        f.seek(Seg2FixedPartSize);
-        const bool read = f.readBytes(bytes, 4) == 4;
-        const std::int64_t firstPointer = LongWordFromBytes(bytes, swap);
-        std::uint8_t identifier[2] = {};
-        if (read && firstPointer >= tableEnd && firstPointer < stringStart && firstPointer + 2 <= fileBytes) {
-            f.seek(firstPointer);
-            if (f.readBytes(identifier, 2) == 2 && WordFromBytes(identifier, swap) == 0x4422) {
-                AddImportHeaderNote(name, "the trace pointer block of " + std::to_string(pointerBytes) +
-                                              " bytes reaches into the first trace (byte " +
-                                              std::to_string(firstPointer) + ") - the strings were read after its " +
-                                              std::to_string(traceCount) + " trace pointers");
-                stringStart = tableEnd;
-            }
-        }
-        ClearIOResult();
-    }
+    if (overstated)
+        AddImportHeaderNote(name, "the trace pointer block of " + std::to_string(pointerBytes) +
+                                      " bytes reaches into the first trace (byte " + std::to_string(firstDescriptor) +
+                                      ") - the strings were read after its " + std::to_string(traceCount) +
+                                      " trace pointers");
 
     f.seek(stringStart);
     int counter = 0;
@@ -207,7 +213,8 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
     bool isString = true;
     std::string keyword;
     while (true) {
-        ReadSeg2String(terminatorSize, terminator1, terminator2, TraceIncrementNotRead, swap, isString, keyword, f);
+        ReadSeg2String(terminatorSize, terminator1, terminator2, TraceIncrementNotRead, swap, isString, keyword, f,
+                       firstDescriptor);
         if (!isString) break;
         lastKeyword = keyword;
         ++counter;

@@ -17,13 +17,18 @@ inline constexpr int Seg2FixedPartSize = 32;
 // bytes (T = terminatorSize), T terminator bytes. A text starting with a known keyword
 // (ending in one blank) applies the rest of the text, starting with that blank, as its
 // value; keyword returns the text up to and including the keyword. isString is true when the
-// expected terminator follows; otherwise f goes back to where the string started.
+// expected terminator follows; otherwise f goes back to where the string started. A string
+// that would run past byte `end` (when not negative) or the end of the file is no string.
 void ReadSeg2String(std::uint8_t terminatorSize, char terminator1, char terminator2, bool& incrementNotRead,
-                    bool swap, bool& isString, std::string& keyword, RecordFile& f);
+                    bool swap, bool& isString, std::string& keyword, RecordFile& f, std::int64_t end = -1);
 
 // Reads the descriptor from the start of f: traceCount (12 until read), the strings (with
 // TraceIncrementNotRead as their flag) and leaves f just after the identifier of the first
-// trace descriptor block; its string terminator size becomes Seg2TerminatorSize. failed,
-// after a message, when the descriptor does not fit the file, the string list is broken, or
-// the identifier is not found. lastKeyword is the keyword of the last string read.
+// trace descriptor block; its string terminator size becomes Seg2TerminatorSize. Where the
+// first trace pointer leads to a trace descriptor block, the strings end there (a file whose
+// first trace follows its pointer block without a string, even without the two zero bytes of an
+// empty list, loses no trace), and a pointer block stated to reach into that first trace (or
+// past the end of the file) is taken to end after the pointers, with a note in the report.
+// failed, after a message, when the descriptor does not fit the file, the string list is
+// broken, or the identifier is not found. lastKeyword is the keyword of the last string read.
 void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFile& f, bool swap, bool& failed);

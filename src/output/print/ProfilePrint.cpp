@@ -121,6 +121,9 @@ bool EntryChecks(const PrintProfileRequest& r)
     if (s.PageBlockingFlag && !(s.PrintPageLength > 0)) return Refuse("page blocking activated - profile length / page <= 0");
     if (s.XScaleOutputFlag && !(s.PrintXScale > 0)) return Refuse("X-Scale <= 0");
     if (s.YScaleOutputFlag && !(s.PrintYScale > 0)) return Refuse("Y-Scale <= 0");
+    // A fast colour print goes through the print bitmap in the private temporary folder.
+    if (PlotMode == "Pointmode" && s.FastPrintChecked && !r.MeasureOnly && SlotDiskBitmapPath(1).empty())
+        return Refuse(DiskBitmapFolderRefusal("the print was not made"));
     return true;
 }
 

@@ -291,7 +291,6 @@ TEST_F(MainWindowMenus, The3DWindowShowsTheProjectVolume)
     EXPECT_EQ(Viewer3D->Image1Info->text().toStdString().substr(0, 10), "CUBE3D.DAT");
     const QImage cut = Viewer3D->Image1->Picture();
     ASSERT_FALSE(cut.isNull());
-    cut.save("/tmp/w88_cut.png");
     // In each column the most coloured pixel lies on the reflection of the plane (the axes are
     // black, the quiet data white and grey); the plane's time rises along the x-cut (across the
     // lines, y), so that row moves down.
@@ -505,7 +504,6 @@ TEST_F(MainWindowMenus, BitmapExportBeforeAnyPlotHasTheMainWindowsColours)
         for (int x = left; x < exported.width() - 4; ++x) colours.insert(exported.pixel(x, y));
     // The main window shows this profile in 80 colours of its palette.
     EXPECT_GT(colours.size(), 60u);
-    exported.save("/tmp/w88_export.png");
     form->close();
 
     // The main window shows the same file: its colours down three traces equal the picture's
@@ -513,7 +511,6 @@ TEST_F(MainWindowMenus, BitmapExportBeforeAnyPlotHasTheMainWindowsColours)
     Dialogs().queueFileChoice({file});
     w.load1->trigger();
     const QImage shown = w.Image1->Picture();
-    shown.save("/tmp/w88_shown.png");
     const PlotViewState& view = MainPlotGeometry;
     const double xPerPixel = SlotXPerPixel[1], yPerPixel = SlotYPerPixel[1];
     ASSERT_GT(xPerPixel, 0.0);

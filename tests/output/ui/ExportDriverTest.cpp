@@ -160,7 +160,6 @@ TEST_F(ExportDriver, ShowPicksAsksForThePickFilesAndTheBitmapDrawsThem)
     CheckDiskSpaceSetting = false;
     PlotMode = "Pointmode";
     TempFileDirectory = dir.file("tmp");
-    std::filesystem::create_directories(TempFileDirectory);
     const std::string line = input(40, 50, [](int, int) { return 0.0f; });
     // One pick of the line at trace 21 (1.0 m), 2.0 ns, in pure green.
     PickSet picks;

@@ -25,7 +25,6 @@ protected:
     {
         LineMapTest::SetUp();
         TempFileDirectory = dir.file("tmp");
-        std::filesystem::create_directories(TempFileDirectory);
         DefaultPaletteTable(false);
         ResetPlotOptionDefaults();
         CheckDiskSpaceSetting = false;

@@ -33,7 +33,6 @@ protected:
     {
         LineMapTest::SetUp();
         TempFileDirectory = dir.file("tmp");
-        std::filesystem::create_directories(TempFileDirectory);
         ResetPlotOptionDefaults();
         DefaultPaletteTable(false);
         const PaletteRecord& p = PaletteTable[static_cast<std::size_t>(ActivePalette)];
