@@ -150,6 +150,8 @@ bool CurvedRayTables::buildSurface()
             std::fill(rows.begin(), rows.end(), 0.0f);
             if (!s_.Slow) {
                 if (!trace(i, surface(i), G, times)) return refused();
+                // A Cancel within the source leaves its times unfinished.
+                if (ParallelWorkStopped()) return;
                 for (int l = 1; l <= N; ++l)
                     for (int k = 1; k <= nz && surface(l) + k - 1 <= G; ++k) keep(l, k, times.at(l, surface(l) + k - 1));
             } else {
@@ -197,7 +199,12 @@ bool CurvedRayTables::buildLine(Table t, int lineColumn, const std::string& mess
     // One run on the whole grid per source row of the line: the line's sources lie in depth, so
     // no cut grid holds them all.
     for (int j = 1; j <= nz; ++j) {
-        if (!trace(column, std::min(j, G), G, times_)) return false;
+        // As an item of its own, so that the window's events run and Cancel stops it while it
+        // works on the whole grid.
+        bool traced = false;
+        if (!ParallelForUntilCancel(1, 1, [&](int, int) { traced = trace(column, std::min(j, G), G, times_); }) ||
+            !traced)
+            return false;
         for (int l = 1; l <= N; ++l) {
             for (int k = 1; k <= nz; ++k) rowBuffer_[static_cast<std::size_t>(k - 1)] = times_.at(l, std::min(k, G));
             store(t, j, l, rowBuffer_.data());

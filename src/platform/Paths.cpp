@@ -83,6 +83,7 @@ std::string ResolveExistingPath(const std::string& path)
 
 std::int64_t FreeDiskSpace(const std::string& path)
 {
+    if (FreeDiskSpaceStandIn >= 0) return FreeDiskSpaceStandIn;
     std::error_code ec;
     fs::path p(NormalisePath(path));
     if (p.empty()) p = fs::current_path(ec);
