@@ -31,8 +31,8 @@ using namespace bench_files;
 double SecondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // The window as the step sees it: times of the progress changes and of the pumps; a Cancel
-// click at the first pump after `cancelAfter` seconds, or with `cancelAtText` at the first pump
-// after a progress text that begins with it.
+// click at the first pump `cancelAfter` seconds into the run, or with `cancelAtText` that many
+// seconds after the first progress text that begins with it.
 struct Watch : ProgressReporter {
     Watch(double cancelAfter, std::string cancelAtText) : cancelAfter_(cancelAfter), cancelAtText_(std::move(cancelAtText)) {}
     void begin(int, int) override { moved(); }
@@ -45,9 +45,14 @@ struct Watch : ProgressReporter {
     void processEvents() override
     {
         const Clock::time_point now = Clock::now();
-        longestFreeze = std::max(longestFreeze, SecondsBetween(lastPump_, now));
+        if (SecondsBetween(lastPump_, now) > longestFreeze) {
+            longestFreeze = SecondsBetween(lastPump_, now);
+            frozenAfter = textAtPump_;
+        }
+        textAtPump_ = lastText_;
         lastPump_ = now;
-        const bool due = cancelAtText_.empty() ? SecondsBetween(start, now) >= cancelAfter_ : textSeen_;
+        const bool due = cancelAtText_.empty() ? SecondsBetween(start, now) >= cancelAfter_
+                                               : textSeen_ && SecondsBetween(textAt_, now) >= cancelAfter_;
         if (!cancelled && due) {
             CancelRequested = true;
             cancelled = true;
@@ -58,7 +63,10 @@ struct Watch : ProgressReporter {
     {
         if (text == lastText_) return;
         lastText_ = text;
-        if (!cancelAtText_.empty() && text.rfind(cancelAtText_, 0) == 0) textSeen_ = true;
+        if (!textSeen_ && !cancelAtText_.empty() && text.rfind(cancelAtText_, 0) == 0) {
+            textSeen_ = true;
+            textAt_ = Clock::now();
+        }
         moved();
     }
     void moved()
@@ -75,6 +83,7 @@ struct Watch : ProgressReporter {
     }
     Clock::time_point start, cancelAt;
     double longestFreeze = 0.0, longestStill = 0.0;
+    std::string frozenAfter; // the progress text shown when the longest freeze began
     bool cancelled = false;
     int moves = 0;
 
@@ -82,7 +91,8 @@ private:
     double cancelAfter_;
     std::string cancelAtText_;
     bool textSeen_ = false;
-    Clock::time_point lastPump_, lastMove_;
+    Clock::time_point lastPump_, lastMove_, textAt_;
+    std::string textAtPump_;
     std::string lastText_;
 };
 
@@ -93,7 +103,8 @@ struct Step {
     const char* label;
     StepParameterCells cells;
     int extra1;
-    const char* cancelAt = ""; // the progress text to cancel at; empty: 3 s into the run
+    const char* cancelAt = ""; // the progress text the Cancel follows; empty: the run's start
+    double cancelDelay = 3.0;  // seconds from there to the Cancel
 };
 
 enum class Layout { Line, ShotGathers, Lines3D, VelocityRaster };
@@ -137,7 +148,7 @@ void Measure(const Step& step, int threads)
     CurrentStepParameters.x1 = step.extra1;
     CurrentStepParameters.TypeCode = step.cells.TypeCode;
     StepParameterCells cells = step.cells;
-    Watch watch(BenchSize(3.0, 0.0), step.cancelAt);
+    Watch watch(BenchSize(step.cancelDelay, 0.0), step.cancelAt);
     SetProgressReporter(&watch);
     CancelRequested = false;
     bool error = false;
@@ -146,11 +157,11 @@ void Measure(const Step& step, int threads)
     const Clock::time_point end = Clock::now();
     SetProgressReporter(nullptr);
     std::printf("%-22s %d thread%s: progress still at most %5.2f s, window frozen at most %5.2f s, Cancel honoured after "
-                "%s (%d progress changes, %s)\n",
+                "%s (%d progress changes, %s; frozen longest after \"%s\")\n",
                 step.name, threads, threads == 1 ? " " : "s", watch.longestStill, watch.longestFreeze,
                 watch.cancelled ? (std::to_string(SecondsBetween(watch.cancelAt, end)).substr(0, 5) + " s").c_str()
                                 : "- (finished first)",
-                watch.moves, error ? "stopped" : "finished");
+                watch.moves, error ? "stopped" : "finished", watch.frozenAfter.c_str());
     std::fflush(stdout);
     CancelRequested = false;
     MaxWorkerThreads = 0;
@@ -183,8 +194,8 @@ int main()
         {"prestack curved slow", shots, PrestackMigration, "prestack migration", slow, 0, "performing raytracing"},
         {"Kirchhoff migration", line, MigrateKirchhoff, "Kirchhoff migration", {0, 0, 0, 0, 801.0f, 0.1f, 0.0f, 1000.0f}, 0},
         {"semblance", line, SemblanceAnalysis, "semblance", {0, 0, 0, 1, 0.1f, 20.0f, 0.0f, 0.0f}, 0},
-        {"3D-Kirchh. migr. load", block, MigrateKirchhoff3D, "3D-Kirchh. migration", threeD, 0, "50 % finished"},
-        {"3D-diffr. stack load", block, MigrateKirchhoff3D, "3D-diffraction stack", threeD, 0, "50 % finished"},
+        {"3D-Kirchh. migr. load", block, MigrateKirchhoff3D, "3D-Kirchh. migration", threeD, 0, "50 % finished", 0.0},
+        {"3D-diffr. stack load", block, MigrateKirchhoff3D, "3D-diffraction stack", threeD, 0, "50 % finished", 0.0},
         {"3D-Kirchh. migration", block, MigrateKirchhoff3D, "3D-Kirchh. migration", threeD, 0},
     };
     for (const Step& step : steps)

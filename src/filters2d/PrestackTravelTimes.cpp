@@ -39,9 +39,12 @@ std::int64_t CurvedRayTables::slot(Table t, int source, int column) const
 
 bool CurvedRayTables::allocate()
 {
+    // Up to the last table the run fills; every slot of a table is stored before it is read, so
+    // the memory is not cleared first (which would hold the window for seconds with gigabytes).
+    const Table highest = s_.ReceiverLine ? ReceiverLine : s_.ShotLine ? ShotLine : Surface;
     try {
-        const std::int64_t slots = slot(ReceiverLine, std::max(s_.Columns, s_.Rows), s_.Columns) + 1;
-        memory_.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(s_.Rows), 0.0f);
+        const std::int64_t slots = slot(highest, std::max(s_.Columns, s_.Rows), s_.Columns) + 1;
+        memory_.reset(new float[static_cast<std::size_t>(slots) * static_cast<std::size_t>(s_.Rows)]);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -57,8 +60,8 @@ bool CurvedRayTables::useWorkFile(const std::string& fileName)
 void CurvedRayTables::store(Table t, int source, int column, const float* rows)
 {
     const std::int64_t at = slot(t, source, column);
-    if (!memory_.empty()) {
-        std::copy(rows, rows + s_.Rows, memory_.begin() + at * s_.Rows);
+    if (memory_) {
+        std::copy(rows, rows + s_.Rows, memory_.get() + at * s_.Rows);
         return;
     }
     work_.seek(at);
@@ -68,8 +71,8 @@ void CurvedRayTables::store(Table t, int source, int column, const float* rows)
 void CurvedRayTables::column(Table t, int column, int source, float* out)
 {
     const std::int64_t at = slot(t, source, column);
-    if (!memory_.empty()) {
-        std::copy(memory_.begin() + at * s_.Rows, memory_.begin() + (at + 1) * s_.Rows, out + 1);
+    if (memory_) {
+        std::copy(memory_.get() + at * s_.Rows, memory_.get() + (at + 1) * s_.Rows, out + 1);
         return;
     }
     const std::lock_guard<std::mutex> guard(workLock_);

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/FreeSpaceStandIn.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>

@@ -18,9 +18,6 @@ bool PathExists(const std::string& path);
 // Free bytes available to the user on the file system that holds `path` (or its nearest
 // existing parent); -1 when it cannot be determined.
 std::int64_t FreeDiskSpace(const std::string& path);
-// Tests stand in a nearly full disk with this: when 0 or more, FreeDiskSpace reports it for
-// every path.
-inline std::int64_t FreeDiskSpaceStandIn = -1;
 
 // The program-wide "check disk space" setting: before large writes the free space is compared
 // with the size needed. The global settings window's CheckDiskSpace box sets it; off at start.

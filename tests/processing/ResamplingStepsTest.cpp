@@ -4,7 +4,7 @@
 
 #include "processing/ResamplingSteps.h"
 
-#include "platform/Paths.h"
+#include "platform/FreeSpaceStandIn.h"
 #include "support/TempDir.h"
 
 #include <fstream>
