@@ -54,10 +54,10 @@ struct Job {
     std::int64_t besideCpu = 0; // nanoseconds
 
     // On the calling thread of a pumping call: the events, when the last pump is long enough
-    // ago, and a Cancel among them stops the call.
+    // ago, and a Cancel among them stops the call (which then lets no more events run).
     void poll(int worker)
     {
-        if (!pumps || worker != 0) return;
+        if (!pumps || worker != 0 || cancelled) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastPump < std::chrono::milliseconds(WorkerPumpInterval)) return;
         lastPump = now;

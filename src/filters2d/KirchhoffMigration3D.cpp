@@ -28,17 +28,26 @@ constexpr int MaxHalfWidth = 128;
 constexpr int MaxRunWidth = 8, RunsPerThread = 8;
 constexpr float IntegerLimit = 32760.0f;
 
-// "<p> % finished" on the status line, in steps of 10 %.
+// The load's progress after trace k of `total` reads: "<p> % finished" on the status line in
+// steps of 10 %, and every 50 traces the bar's position (k of total over the step's bar) and the
+// window's events. False once Cancel has been pressed.
 class LoadProgress {
 public:
     explicit LoadProgress(std::int64_t total) : total_(std::max<std::int64_t>(total, 1)) {}
-    void at(std::int64_t k)
+    bool at(std::int64_t k)
     {
         const int percent = static_cast<int>(std::nearbyint(static_cast<double>(k) / static_cast<double>(total_) * 10.0)) * 10;
-        if (percent == shown_) return;
-        shown_ = percent;
-        ProgressReplaceLine(StatusLineIndex, std::to_string(percent) + " % finished");
-        PumpEvents();
+        const bool shows = percent != shown_;
+        if (shows) {
+            shown_ = percent;
+            ProgressReplaceLine(StatusLineIndex, std::to_string(percent) + " % finished");
+        }
+        if (shows || k % StepProgressInterval == 0) {
+            ProgressSetPosition(static_cast<int>(static_cast<double>(k) / static_cast<double>(total_) *
+                                                 std::max(NumberOfTraces, 0)));
+            PumpEvents();
+        }
+        return !CancelRequested;
     }
 
 private:
@@ -88,7 +97,7 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
         longest = std::max(longest, run);
         lineOf[static_cast<std::size_t>(k)] = lines;
         positionOf[static_cast<std::size_t>(k)] = run;
-        progress.at(k);
+        if (!progress.at(k)) return false;
     }
     const std::string limit = std::to_string(Max3DMigrationSize);
     if (n > Max3DMigrationSize) {
@@ -131,20 +140,26 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
         into[0] = 0.0f;
         Block.Records[slot] = k - 1;
         slots[static_cast<std::size_t>(k - 1)] = slot;
-        progress.at(traces + k);
+        if (!progress.at(traces + k)) {
+            Block = MigrationBlock{};
+            return false;
+        }
     }
+    // The steps that follow count their traces on the bar from its start.
+    ProgressSetPosition(0);
     // Each trace differentiated and limited on its own, on the worker threads.
     if (!Differentiate && !integer) return true;
     const int threads = WorkerThreadsFor(static_cast<int>(std::min<std::int64_t>(traces, 1 << 30)));
     std::vector<std::unique_ptr<FilterArray>> work(Differentiate ? static_cast<std::size_t>(threads) : 0);
     for (auto& w : work) w = std::make_unique<FilterArray>();
-    ParallelFor(static_cast<int>(traces), threads, [&](int item, int worker) {
+    const bool done = ParallelForUntilCancel(static_cast<int>(traces), threads, [&](int item, int worker) {
         float* into = Block.Values.data() + slots[static_cast<std::size_t>(item)] * stride;
         if (Differentiate) DifferentiateTraceSamples(into, n, length, *work[static_cast<std::size_t>(worker)]);
         if (integer)
             for (int i = 1; i <= n; ++i) into[i] = std::clamp(into[i], -IntegerLimit, IntegerLimit);
     });
-    return true;
+    if (!done) Block = MigrationBlock{};
+    return done;
 }
 
 void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -208,6 +223,8 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         return;
     }
     MigrationBlock block;
+    // Cancel counts from here on: during the load as during the migration.
+    CancelRequested = false;
     if (!Load3DDataForMigration(input, !diffraction, block)) {
         Error = true;
         return;
@@ -346,8 +363,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
     };
 
     const auto record = std::make_unique<TraceImage>();
-    bool failed = false;
-    CancelRequested = false;
+    bool failed = CancelRequested;
     TraceBatches frame;
     frame.Count = total;
     frame.Batch = batch;

@@ -39,9 +39,12 @@ std::int64_t CurvedRayTables::slot(Table t, int source, int column) const
 
 bool CurvedRayTables::allocate()
 {
+    // Up to the last table the run fills; every slot of a table is stored before it is read, so
+    // the memory is not cleared first (which would hold the window for seconds with gigabytes).
+    const Table highest = s_.ReceiverLine ? ReceiverLine : s_.ShotLine ? ShotLine : Surface;
     try {
-        const std::int64_t slots = slot(ReceiverLine, std::max(s_.Columns, s_.Rows), s_.Columns) + 1;
-        memory_.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(s_.Rows), 0.0f);
+        const std::int64_t slots = slot(highest, std::max(s_.Columns, s_.Rows), s_.Columns) + 1;
+        memory_.reset(new float[static_cast<std::size_t>(slots) * static_cast<std::size_t>(s_.Rows)]);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -57,8 +60,8 @@ bool CurvedRayTables::useWorkFile(const std::string& fileName)
 void CurvedRayTables::store(Table t, int source, int column, const float* rows)
 {
     const std::int64_t at = slot(t, source, column);
-    if (!memory_.empty()) {
-        std::copy(rows, rows + s_.Rows, memory_.begin() + at * s_.Rows);
+    if (memory_) {
+        std::copy(rows, rows + s_.Rows, memory_.get() + at * s_.Rows);
         return;
     }
     work_.seek(at);
@@ -68,8 +71,8 @@ void CurvedRayTables::store(Table t, int source, int column, const float* rows)
 void CurvedRayTables::column(Table t, int column, int source, float* out)
 {
     const std::int64_t at = slot(t, source, column);
-    if (!memory_.empty()) {
-        std::copy(memory_.begin() + at * s_.Rows, memory_.begin() + (at + 1) * s_.Rows, out + 1);
+    if (memory_) {
+        std::copy(memory_.get() + at * s_.Rows, memory_.get() + (at + 1) * s_.Rows, out + 1);
         return;
     }
     const std::lock_guard<std::mutex> guard(workLock_);
@@ -150,6 +153,8 @@ bool CurvedRayTables::buildSurface()
             std::fill(rows.begin(), rows.end(), 0.0f);
             if (!s_.Slow) {
                 if (!trace(i, surface(i), G, times)) return refused();
+                // A Cancel within the source leaves its times unfinished.
+                if (ParallelWorkStopped()) return;
                 for (int l = 1; l <= N; ++l)
                     for (int k = 1; k <= nz && surface(l) + k - 1 <= G; ++k) keep(l, k, times.at(l, surface(l) + k - 1));
             } else {
@@ -197,7 +202,12 @@ bool CurvedRayTables::buildLine(Table t, int lineColumn, const std::string& mess
     // One run on the whole grid per source row of the line: the line's sources lie in depth, so
     // no cut grid holds them all.
     for (int j = 1; j <= nz; ++j) {
-        if (!trace(column, std::min(j, G), G, times_)) return false;
+        // As an item of its own, so that the window's events run and Cancel stops it while it
+        // works on the whole grid.
+        bool traced = false;
+        if (!ParallelForUntilCancel(1, 1, [&](int, int) { traced = trace(column, std::min(j, G), G, times_); }) ||
+            !traced)
+            return false;
         for (int l = 1; l <= N; ++l) {
             for (int k = 1; k <= nz; ++k) rowBuffer_[static_cast<std::size_t>(k - 1)] = times_.at(l, std::min(k, G));
             store(t, j, l, rowBuffer_.data());

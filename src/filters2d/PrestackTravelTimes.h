@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ private:
     bool buildLine(Table t, int lineColumn, const std::string& message);
 
     Setup s_;
-    std::vector<float> memory_;
+    std::unique_ptr<float[]> memory_; // the tables in memory (allocate)
     RecordFile work_;
     std::mutex workLock_; // one reader of the work file at a time
     std::string workName_;

@@ -13,6 +13,8 @@
 
 #include "modelling/TravelTimeCall.h"
 
+#include "base/WorkerThreads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -346,6 +348,9 @@ void TravelTimeCall::RunCellScheme(int xs, int zs)
         R = 2;
     }
     while (ContinueFlag) {
+        // As an item of a step's threaded work: the window's events between two rings, and a
+        // stopped call ends the pass (its times are not used).
+        if (ParallelWorkStopped()) return;
         ++R;
         ExpandCellRing(xs, zs);
     }

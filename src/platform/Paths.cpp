@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/FreeSpaceStandIn.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -83,6 +85,7 @@ std::string ResolveExistingPath(const std::string& path)
 
 std::int64_t FreeDiskSpace(const std::string& path)
 {
+    if (FreeDiskSpaceStandIn >= 0) return FreeDiskSpaceStandIn;
     std::error_code ec;
     fs::path p(NormalisePath(path));
     if (p.empty()) p = fs::current_path(ec);

@@ -5,6 +5,7 @@
 #include "state/HeaderFile.h"
 #include "display/Hyperbolas.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "processing/FileCombining.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
@@ -33,6 +34,23 @@ bool isNumber(const std::string& t)
     char* end = nullptr;
     std::strtod(t.c_str(), &end);
     return !t.empty() && end && *end == '\0';
+}
+
+// The numbers of a full step line in their order; p4..p7 are reals, the flags bytes, the others
+// integers.
+constexpr const char* StepLineNumberNames[17] = {"group", "type", "p1", "p2", "p3", "p4", "p5", "p6", "p7",
+                                                 "x1",    "x2",   "x3", "x4", "f1", "f2", "f3", "f4"};
+
+// Why the k-th number of a step line (0 the group) cannot be held where the step keeps it: a
+// whole-number field takes -2147483648 to 2147483647, a flag 0 to 255; empty when it can.
+std::string numberFieldProblem(std::size_t k, double v)
+{
+    if (k >= 5 && k <= 8) return {};
+    const bool flag = k >= 13;
+    const double low = flag ? 0.0 : -2147483648.0, high = flag ? 255.0 : 2147483647.0;
+    if (v >= low && v <= high) return {};
+    return std::string(StepLineNumberNames[k]) + " = " + ShortNumberText(v) + " does not fit the step's " +
+           (flag ? "flag (0 to 255)" : "whole number (-2147483648 to 2147483647)");
 }
 
 // The files of the folders a run writes into, to remove what a run that did not finish began.
@@ -103,6 +121,8 @@ bool ParseStepLine(const std::string& line, StepParameters& s)
         std::vector<double> v;
         for (std::size_t k = first; k < tokens.size(); ++k) v.push_back(std::strtod(tokens[k].c_str(), nullptr));
         v.resize(17, 0.0);
+        for (std::size_t k = 0; k < v.size(); ++k)
+            if (!numberFieldProblem(k, v[k]).empty()) return false;
         s = {};
         s.ProcessingLabel = label;
         s.GroupCode = static_cast<int>(v[0]);
@@ -150,7 +170,15 @@ std::string StepLineCountProblem(const std::string& line)
         label = candidate;
         numbers = tokens.size() - words;
     }
-    if (label.empty() || numbers == 9 || numbers == 13 || numbers == 17) return {};
+    if (label.empty()) return {};
+    if (numbers == 9 || numbers == 13 || numbers == 17) {
+        for (std::size_t k = 0; k < numbers; ++k) {
+            const std::string& token = tokens[tokens.size() - numbers + k];
+            if (const std::string problem = numberFieldProblem(k, std::strtod(token.c_str(), nullptr)); !problem.empty())
+                return label + ": " + problem;
+        }
+        return {};
+    }
     return label + ": " + std::to_string(numbers) + " numbers after the label - a step line has 9, 13 or 17: group "
            "type p1..p7 [x1..x4] [f1..f4]";
 }

@@ -19,7 +19,9 @@
 bool ParseStepLine(const std::string& line, StepParameters& step);
 // Why a step line names no step the runners know, when it begins with a known label followed
 // only by numbers of a wrong count ("fk filter: 10 numbers after the label - a step line has
-// 9, 13 or 17: group type p1..p7 [x1..x4] [f1..f4]"); empty otherwise.
+// 9, 13 or 17: group type p1..p7 [x1..x4] [f1..f4]") or by a number its field cannot hold
+// ("fk filter: p1 = 1e+30 does not fit the step's whole number (-2147483648 to 2147483647)",
+// which ParseStepLine refuses); empty otherwise.
 std::string StepLineCountProblem(const std::string& line);
 // The step record of a step.
 ProcessingStepRecord StepRecordOf(const StepParameters& step);

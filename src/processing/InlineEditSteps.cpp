@@ -270,6 +270,17 @@ void RunInlineEditStep(bool& ErrorFlag, bool& AbortFlag, bool ClearStatus)
     const auto outputRecordSize = static_cast<std::size_t>(TraceRecordSize());
     SampleFormat = inputFormat;
     run->writeInFormat(outputFormat);
+    // An output whose size the segments give is refused with that size before it is begun when the
+    // disk cannot hold it.
+    if (const std::string refusal =
+            ResamplingOutputSizeRefusal(label, *run, traces, static_cast<std::int64_t>(outputRecordSize));
+        !refusal.empty()) {
+        in.close();
+        if (W.SecondOpened) W.Second.close();
+        ShowErrorAbort(refusal);
+        AbortFlag = true;
+        return;
+    }
     if (!out.create(outputRecordSize)) {
         in.close();
         if (W.SecondOpened) W.Second.close();

@@ -3,8 +3,10 @@
 #include "processing/InlineStepRun.h"
 
 #include "platform/MessageDialogs.h"
+#include "processing/StepParameterRules.h"
 #include "processing/TraceSelection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -109,6 +111,67 @@ void PrepareResamplingSegments(const std::string& Label, EditRun& Run)
     Run.SegmentTarget = segmentTarget(SelectedValues[1]);
 }
 
+namespace {
+
+// "Shift-3DFile": the input's traces and the zero traces its shifted lines get, counted over the
+// ensemble numbers of the input as the step walks them.
+double lineShiftOutputTraces(EditRun& Run, int Traces)
+{
+    const StepParameters& s = CurrentStepParameters;
+    const int type = s.TypeCode;
+    const std::int64_t p1 = s.p1, count = p1 < 0 ? -p1 : p1;
+    if (count == 0) return Traces;
+    double total = Traces;
+    int lastLine = 0;
+    for (int t = 1; t <= Traces; ++t) {
+        Run.read(t, Run.In);
+        const int line = CurrentTraceHeader.EnsembleNo;
+        const bool starts = line != lastLine || (type == 0 && p1 < 0 && t == Traces) || (type == 0 && p1 >= 1 && t == 1);
+        const bool even = line % 2 == 0;
+        const bool shifted = type == 0 ? p1 != 0 : type == 1 ? (p1 >= 1 ? even : !even) : (p1 >= 1 ? !even : even);
+        if (starts && shifted) {
+            if (t != 1 && (type != 0 || p1 < 0)) total += static_cast<double>(count);
+            if (type != 0 || p1 >= 1) total += static_cast<double>(count);
+        }
+        lastLine = line;
+    }
+    return total;
+}
+
+} // namespace
+
+double ResamplingOutputTraces(const std::string& Label, EditRun& Run, int Traces)
+{
+    const StepParameters& s = CurrentStepParameters;
+    if (Label == "traceincr-resampling") return std::max(Run.SegmentTarget, 0);
+    if (Label == "Shift-3DFile") return lineShiftOutputTraces(Run, Traces);
+    if (Label != "markerinterpol" && Label != "Traceinterpol-3DFile") return -1.0;
+    // Each segment that starts within the input writes its target count (fixed lines: every line
+    // the first one's); markerinterpol may write one control trace more.
+    const auto target = [&](float value) {
+        return s.p4 > 0.0f ? std::max(std::nearbyint(static_cast<double>(value) / s.p4), 0.0) : 0.0;
+    };
+    const bool fixedLines = Label == "Traceinterpol-3DFile" && s.TypeCode == 1;
+    double total = Label == "markerinterpol" ? 1.0 : 0.0;
+    for (int k = 1; k < SelectedTraceCount; ++k)
+        if (SelectedTraces[static_cast<std::size_t>(k)] <= Traces)
+            total += target(SelectedValues[static_cast<std::size_t>(fixedLines ? 1 : k)]);
+    return total;
+}
+
+std::string ResamplingOutputSizeRefusal(const std::string& Label, EditRun& Run, int Traces, std::int64_t RecordBytes)
+{
+    const double traces = ResamplingOutputTraces(Label, Run, Traces);
+    if (traces < 0.0) return {};
+    const StepParameters& s = CurrentStepParameters;
+    // The value that sized the output: p5 where a segment takes it (or the shift), else the
+    // increment p4.
+    bool fromP5 = Label == "Traceinterpol-3DFile" || Label == "Shift-3DFile";
+    for (int k = 1; k < SelectedTraceCount && !fromP5 && Label == "markerinterpol"; ++k)
+        fromP5 = SelectedValues[static_cast<std::size_t>(k)] == s.p5;
+    return StepOutputSizeRefusal(s, fromP5 ? "p5" : "p4", traces, static_cast<double>(RecordBytes));
+}
+
 void EditRun::runResampling(const std::string& label)
 {
     const StepParameters& s = CurrentStepParameters;
@@ -184,7 +247,8 @@ void EditRun::runLineShift(const std::string& label)
 {
     const StepParameters& s = CurrentStepParameters;
     if (label == "Shift-3DFile") {
-        const int type = s.TypeCode, p1 = s.p1, count = std::abs(p1);
+        const int type = s.TypeCode, p1 = s.p1;
+        const std::int64_t count = std::abs(static_cast<std::int64_t>(p1));
         int lastLine = 0;
         for (int t = 1; t <= traces_ && !ended_; ++t) {
             read(t, In);
@@ -197,11 +261,11 @@ void EditRun::runLineShift(const std::string& label)
             if (starts && shifted) {
                 if (t != 1 && (type != 0 || p1 < 0)) {
                     CurrentTraceHeader.EnsembleNo = lastLine;
-                    for (int z = 0; z < count && !ended_; ++z) emitZero();
+                    for (std::int64_t z = 0; z < count && !ended_; ++z) emitZero();
                     CurrentTraceHeader.EnsembleNo = line;
                 }
                 if (type != 0 || p1 >= 1)
-                    for (int z = 0; z < count && !ended_; ++z) emitZero();
+                    for (std::int64_t z = 0; z < count && !ended_; ++z) emitZero();
             }
             emit(In);
             lastLine = line;
@@ -230,7 +294,7 @@ void EditRun::runLineShift(const std::string& label)
             progress(t + d - 1);
             if (d <= m - p1 && d + p1 >= 1) emit(In);
         }
-        for (int z = 0; z < -p1 && !ended_; ++z) emitZero();
+        for (std::int64_t z = 0; z < -static_cast<std::int64_t>(p1) && !ended_; ++z) emitZero();
         t += m;
     }
 }

@@ -7,6 +7,7 @@
 // whole input traces; amplitudes are not interpolated.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 class EditRun;
@@ -37,6 +38,15 @@ void CompleteMarkerList(int Traces);
 // trace increment and the output count of the first segment; "markerinterpol" also the counts
 // its control points predict.
 void PrepareResamplingSegments(const std::string& Label, EditRun& Run);
+
+// After the preparation: the traces "markerinterpol", "Traceinterpol-3DFile" and
+// "traceincr-resampling" will write at most, from their segments, and "Shift-3DFile" with the
+// zero traces of its shifted lines (read from the input); -1 for the other labels.
+double ResamplingOutputTraces(const std::string& Label, EditRun& Run, int Traces);
+// The refusal of such an output of records of RecordBytes beyond the trace limit or the free disk
+// space (StepOutputSizeRefusal, naming p5 where the segments or the shift take it, else p4);
+// empty when it fits. The step refuses it before its output is begun.
+std::string ResamplingOutputSizeRefusal(const std::string& Label, EditRun& Run, int Traces, std::int64_t RecordBytes);
 
 // After the loop, before the output header is written: "markerinterpol" with Round(p7) = 1 puts
 // the profile start at its end minus the new length.

@@ -57,6 +57,15 @@ Rule aboveUpTo(const std::string& name, double low, double high)
     return r;
 }
 
+// A number that a step's loops count up to as a whole number: at most the largest one.
+Rule countFits(const std::string& name)
+{
+    Rule r = one(K::Range, name);
+    r.HasHigh = true;
+    r.High = 2147483647.0;
+    return r;
+}
+
 Rule traceNumber(const std::string& name) { return one(K::TraceNumber, name); }
 Rule traceNumberOrFirst(const std::string& name) { return one(K::TraceNumberOrFirst, name); }
 Rule spectrumBins(const std::string& name) { return one(K::SpectrumBins, name); }
@@ -204,7 +213,8 @@ const std::map<std::string, Rules>& ruleTable()
         {"instant.phase/2Pi", band()},
         {"instant.phase/cont.", band()},
         {"bandpassbutterworth", join({{atLeast("p4", 0), increasing({"p4", "p5"})}, traceRange()})},
-        {"walsh bandpass", band()},
+        // A flank wider than the trace weights the positions the trace holds.
+        {"walsh bandpass", join({band(), {countFits("p7")}})},
         {"filter/timedependent",
          join({{atLeast("p4", 0), increasing({"p4", "p5"}), atLeast("p6", 0), increasing({"p6", "p7"})},
                traceRange()})},
@@ -334,9 +344,15 @@ std::string conditionText(const StepRuleCondition& c)
     return "with " + c.Name + (c.Not ? " not " : " = ") + values + ": ";
 }
 
+// An end of a range: a whole number in all its digits (2147483647, not 2.14748e+09).
+std::string endText(double v)
+{
+    return v == std::trunc(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v)) : ShortNumberText(v);
+}
+
 std::string rangeText(const Rule& r)
 {
-    const std::string lo = ShortNumberText(r.Low), hi = ShortNumberText(r.High);
+    const std::string lo = endText(r.Low), hi = endText(r.High);
     if (r.HasLow && r.HasHigh)
         return r.LowOpen ? "above " + lo + ", at most " + hi : lo + " to " + hi;
     if (r.HasLow) return (r.LowOpen ? "above " : "at least ") + lo;
@@ -422,9 +438,11 @@ bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
         failure = refusal(s, emptyingValueName(r, s), "leaves no trace to write (valid: at least 1 output trace)");
         return false;
     }
+    const std::string size = StepOutputSizeRefusal(
+        s, r.Names[0], traces,
+        static_cast<double>(TraceRecordSizeFor(SampleFormat, static_cast<std::int64_t>(std::min<double>(samples, MaxSamplesPerTrace)))));
     if (!(traces <= MaxStepOutputTraces)) {
-        failure = refusal(s, r.Names[0], "gives " + countText(traces) + " output traces (valid: at most " +
-                                             countText(MaxStepOutputTraces) + ")");
+        failure = size;
         return false;
     }
     if (!(samples <= MaxSamplesPerTrace)) {
@@ -432,15 +450,27 @@ bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
                                                  std::to_string(MaxSamplesPerTrace) + ")");
         return false;
     }
-    const double bytes = traces * static_cast<double>(TraceRecordSizeFor(SampleFormat, static_cast<std::int64_t>(samples)));
+    failure = size;
+    return failure.empty();
+}
+
+} // namespace
+
+std::string StepOutputSizeRefusal(const StepParameters& s, const std::string& name, double traces, double recordBytes)
+{
+    if (!(traces <= MaxStepOutputTraces))
+        return refusal(s, name, "gives " + countText(traces) + " output traces (valid: at most " +
+                                    countText(MaxStepOutputTraces) + ")");
+    const double bytes = traces * recordBytes;
     const std::string folder = ProjectDirectory + "/PROCDATA";
     const std::int64_t free = FreeDiskSpace(folder);
-    if (free < 0 || bytes <= static_cast<double>(free)) return true;
+    if (free < 0 || bytes <= static_cast<double>(free)) return {};
     const auto mb = [](double b) { return countText(std::ceil(b / 1048576.0)) + " MB"; };
-    failure = refusal(s, r.Names[0], "gives an output of " + countText(traces) + " traces (" + mb(bytes) + "), more than the " +
-                                         mb(static_cast<double>(free)) + " free on the disk of " + folder);
-    return false;
+    return refusal(s, name, "gives an output of " + countText(traces) + " traces (" + mb(bytes) + "), more than the " +
+                                mb(static_cast<double>(free)) + " free on the disk of " + folder);
 }
+
+namespace {
 
 // Checks one rule; false with the refusal.
 bool check(const Rule& r, const StepParameters& s, std::string& failure)

@@ -78,6 +78,16 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label);
 // is valid.
 bool StepParametersUsable(const StepParameters& step, std::string& failure);
 
+// The refusal of an output of `traces` records of `recordBytes` each that is longer than
+// MaxStepOutputTraces ("<label>: p5 (meaning) = 1e+09 gives 2000000001 output traces (valid: at
+// most 1048576) - the step was not run") or that the free disk space of the project's PROCDATA
+// folder cannot hold ("... gives an output of 400000 traces (2056 MB), more than the 1500 MB free
+// on the disk of <folder> - the step was not run"), naming the parameter `name` of the step;
+// empty when the output fits (the free space unknown counts as enough). The rule of an output's
+// size uses it; a step whose size follows from its input as well checks with it before it writes.
+std::string StepOutputSizeRefusal(const StepParameters& step, const std::string& name, double traces,
+                                  double recordBytes);
+
 // Before any step reads its input or the rules judge it by the input's header: the input
 // `dataFile` checked against that header (DataFileFramedByHeader: counts, increments, starts and
 // coordinates that a record holds, and the time axis when a rule reads it), so that a damaged

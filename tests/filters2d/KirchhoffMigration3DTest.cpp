@@ -403,3 +403,41 @@ TEST_F(Kirchhoff3DTest, TablesLimitedByMemoryKeepTheWorkersWithinThem)
         EXPECT_EQ(output(out), oneThread);
     }
 }
+
+// A Cancel while the 3D data are read (at "50 % finished" of the load) ends the step there: the
+// load shows no further percentage and the migration no trace, Cancel stays pressed for the
+// runner, and the earlier output stays byte for byte.
+TEST_F(Kirchhoff3DTest, ACancelDuringTheLoadEndsTheStepAndKeepsTheEarlierOutput)
+{
+    writeBlock(10, 10, 64, 0.1f, 0.1f, [](int line, int position, double t) { return line + 10.0 * position + t; });
+    struct Watch : SilentProgress {
+        void addLine(const std::string& text) override { note(text); }
+        void replaceLine(int, const std::string& text) override
+        {
+            note(text);
+            // A click that the next pump of events delivers.
+            if (text == "50 % finished") CancelRequested = true;
+        }
+        void note(const std::string& text)
+        {
+            if (CancelRequested) after.push_back(text);
+        }
+        std::vector<std::string> after; // shown after the Cancel
+    };
+    for (const char* label : {"3D-diffraction stack", "3D-Kirchh. migration"}) {
+        SCOPED_TRACE(label);
+        readHeader(header);
+        ASSERT_TRUE(run(label, cells(0.3f)));
+        const auto data = FileBytes(out), head = FileBytes(DataFilePairRule(out));
+        readHeader(header);
+        Watch watch;
+        SetProgressReporter(&watch);
+        EXPECT_FALSE(run(label, cells(0.3f)));
+        SetProgressReporter(nullptr);
+        EXPECT_TRUE(CancelRequested);
+        EXPECT_TRUE(watch.after.empty()) << ::testing::PrintToString(watch.after);
+        EXPECT_EQ(FileBytes(out), data);
+        EXPECT_EQ(FileBytes(DataFilePairRule(out)), head);
+        CancelRequested = false;
+    }
+}

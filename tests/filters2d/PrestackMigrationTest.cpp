@@ -609,6 +609,50 @@ TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
 }
 
+// The curved-ray tables on one thread: the window's events run within a source's ray tracing,
+// not only between sources, so that a Cancel there ends the step before the first source is
+// done (no source count is shown); an earlier output stays byte for byte.
+TEST_F(PrestackTest, ACancelWithinASourcesRayTracingEndsTheStepAndKeepsTheEarlierOutput)
+{
+    writeShotGathers();
+    writeVelocityRaster();
+    ASSERT_TRUE(run(depth(2))) << ::testing::PrintToString(Dialogs().texts());
+    const auto data = FileBytes(out), head = FileBytes(DataFilePairRule(out));
+    MaxWorkerThreads = 1;
+    WorkerPumpInterval = 0; // a pump at every chance
+    struct Watch : SilentProgress {
+        void addLine(const std::string& text) override { note(text); }
+        void replaceLine(int, const std::string& text) override { note(text); }
+        // The second pump of the ray tracing: the first comes before the first source.
+        void processEvents() override
+        {
+            if (tracing && ++pumps == 2) CancelRequested = true;
+        }
+        void note(const std::string& text)
+        {
+            tracing = tracing || text == "performing raytracing";
+            if (text.rfind("performing raytracing for trace no: ", 0) == 0) counts.push_back(text);
+        }
+        bool tracing = false;
+        int pumps = 0;
+        std::vector<std::string> counts;
+    };
+    for (int type : {2, 3}) {
+        SCOPED_TRACE(type);
+        readHeader(header);
+        Watch watch;
+        SetProgressReporter(&watch);
+        EXPECT_FALSE(run(depth(type)));
+        SetProgressReporter(nullptr);
+        EXPECT_TRUE(CancelRequested);
+        EXPECT_EQ(watch.pumps, 2); // none after the Cancel
+        EXPECT_TRUE(watch.counts.empty()) << ::testing::PrintToString(watch.counts);
+        EXPECT_EQ(FileBytes(out), data);
+        EXPECT_EQ(FileBytes(DataFilePairRule(out)), head);
+        CancelRequested = false;
+    }
+}
+
 // Cancel during the summation, with the input held and read again, on three threads.
 TEST_F(PrestackTest, ACancelledMigrationWritesNothing)
 {

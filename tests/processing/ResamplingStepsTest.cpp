@@ -4,6 +4,11 @@
 
 #include "processing/ResamplingSteps.h"
 
+#include "platform/FreeSpaceStandIn.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+
 namespace {
 
 std::vector<int> ensembles(const std::string& name, int traces)
@@ -212,5 +217,72 @@ TEST_F(InlineEditStepTest, MarkerInterpolationRepeatsTracesOfShortSegments)
         EXPECT_DOUBLE_EQ(double(XStart), p7 == 1.0f ? 9.0 : 0.0);
         EXPECT_DOUBLE_EQ(double(XEnd), p7 == 1.0f ? 11.0 : 2.0);
         EXPECT_TRUE(Dialogs().texts().empty());
+    }
+}
+
+// A segment length or shift typed far too large is refused before the output is begun, naming
+// p5 with the size it gives, and the earlier output stays as it was: beyond the trace limit of
+// 1048576 whatever the disk, below it when a disk with 1 MB free cannot hold it. Counts by hand:
+// markerinterpol's control point at trace 1 (Round(p6) = 2, the list having one entry) takes p5,
+// so its segment to trace 20 gives p5 / 0.5 traces and the control trace 1 more; the 3D file's
+// three lines (8, 12 and 10 traces) give p5 / 1 traces each; the shift of p5 / 1 traces puts as
+// many zero traces at each side of line 2 of three lines of 4. With p5 = 1 all of them run.
+TEST_F(InlineEditStepTest, ResamplingOutputsBeyondTheLimitOrTheFreeSpaceAreRefusedWithTheirSize)
+{
+    struct FreeSpace {
+        FreeSpace() { FreeDiskSpaceStandIn = 1048576; }
+        ~FreeSpace() { FreeDiskSpaceStandIn = -1; }
+    } oneMegabyte;
+    struct Case {
+        const char* label;
+        Ranges list;
+        float p4, p5, p6;
+        int type;
+        int lineLength; // 0: lines of 8, 12 and 10 traces
+        const char* refusal; // after "<label>: p5 (<meaning>) = "
+    };
+    const Case cases[] = {
+        {"markerinterpol", {{20, 1}}, 0.5f, 1e9f, 2.0f, 0, 0, "1e+09 gives 2000000001 output traces (valid: at most 1048576)"},
+        {"markerinterpol", {{20, 1}}, 0.5f, 1e5f, 2.0f, 0, 0, "100000 gives an output of 200001 traces ("},
+        {"Traceinterpol-3DFile", {}, 1.0f, 1e9f, 0.0f, 0, 0, "1e+09 gives 3000000000 output traces (valid: at most 1048576)"},
+        {"Traceinterpol-3DFile", {}, 1.0f, 1e5f, 0.0f, 0, 0, "100000 gives an output of 300000 traces ("},
+        {"Traceinterpol-3DFile", {}, 1.0f, 1e5f, 0.0f, 1, 0, "100000 gives an output of 300000 traces ("},
+        {"Shift-3DFile", {}, 1.0f, 1e9f, 0.0f, 0, 4, "1e+09 gives 2000000012 output traces (valid: at most 1048576)"},
+        {"Shift-3DFile", {}, 1.0f, 1e5f, 0.0f, 0, 4, "100000 gives an output of 200012 traces ("},
+    };
+    lineOf = lineOf30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.refusal);
+        const int traces = c.lineLength > 0 ? 12 : 30;
+        writeProfile(traces, 4, c.lineLength);
+        std::ofstream(out(), std::ios::binary) << "earlier output";
+        std::ofstream(procFile("LINE.01R"), std::ios::binary) << "earlier header";
+        StepParameters p;
+        p.p4 = c.p4;
+        p.p5 = c.p5;
+        p.p6 = c.p6;
+        p.TypeCode = c.type;
+        Dialogs().reset();
+        const Result refused = run(c.label, c.list, p);
+        EXPECT_TRUE(refused.abort);
+        EXPECT_EQ(ReadWholeFile(out()), "earlier output");
+        EXPECT_EQ(ReadWholeFile(procFile("LINE.01R")), "earlier header");
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << ::testing::PrintToString(Dialogs().texts());
+        const std::string text = Dialogs().texts()[0];
+        EXPECT_EQ(text.rfind(std::string(c.label) + ": p5 (", 0), 0u) << text;
+        EXPECT_NE(text.find(std::string(") = ") + c.refusal), std::string::npos) << text;
+        if (c.p5 < 1e6f) {
+            EXPECT_NE(text.find(" MB), more than the 1 MB free on the disk of " + ProjectDirectory + "/PROCDATA"),
+                      std::string::npos)
+                << text;
+        }
+        EXPECT_NE(text.find(" - the step was not run"), std::string::npos) << text;
+
+        writeProfile(traces, 4, c.lineLength);
+        p.p5 = 1.0f;
+        Dialogs().reset();
+        const Result fits = run(c.label, c.list, p);
+        EXPECT_FALSE(fits.error || fits.abort) << ::testing::PrintToString(Dialogs().texts());
+        EXPECT_GE(NumberOfTraces, 3);
     }
 }

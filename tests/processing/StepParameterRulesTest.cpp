@@ -393,6 +393,9 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
         {"resampling 0 0 0 0 0 inf 0 0 0", "resampling: p4 (new sample interval) = inf is not a finite number"},
         {"timedepth conversion 0 0 0 1 0 0 100 inf 0", "timedepth conversion: p6 ("},
         {"deconvolution/shap. 0 1 0 0 1 0 inf 5 0", "deconvolution/shap.: p5 ("},
+        {"walsh bandpass 0 0 0 0 0 2 4 64 1e30", "walsh bandpass: p7 (end of the falling flank) = 1e+30 is not valid "
+                                                  "(valid: at most 2147483647)"},
+        {"walsh bandpass 0 0 0 0 0 2 4 64 3e9", "walsh bandpass: p7 (end of the falling flank) = 3e+09 is not valid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

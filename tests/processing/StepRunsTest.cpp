@@ -434,3 +434,34 @@ TEST(StepLineCount, AWrongCountOfNumbersIsNamed)
     EXPECT_EQ(StepLineCountProblem("swap 2 timeblocks 10 0 0 0 0 0 0 0 0 0 0 0 0"), "");
     EXPECT_EQ(StepLineCountProblem("no such step 10 0"), "");
 }
+
+// A whole number or a flag beyond what its field holds is refused by name, never converted into
+// another value; the largest values that fit are taken as they are.
+TEST(StepLineCount, ANumberItsFieldCannotHoldIsNamed)
+{
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case refused[] = {
+        {"fk filter 10 0 1e30 0 0 0 0 0 0", "fk filter: p1 = 1e+30 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"fk filter 10 -3e9 0 0 0 0 0 0 0", "fk filter: type = -3e+09 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"fk filter 1e10 0 0 0 0 0 0 0 0", "fk filter: group = 1e+10 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 2147483648", "AGC-Gain: x4 = 2.14748e+09 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 0 0 0 256 0", "AGC-Gain: f3 = 256 does not fit the step's flag (0 to 255)"},
+        {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 0 -1 0 0 0", "AGC-Gain: f1 = -1 does not fit the step's flag (0 to 255)"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(StepLineCountProblem(c.line), c.problem);
+        StepParameters step;
+        EXPECT_FALSE(ParseStepLine(c.line, step));
+    }
+    StepParameters step;
+    ASSERT_TRUE(ParseStepLine("AGC-Gain 0 -2147483648 2147483647 0 0 1e30 8 1 100 0 0 0 0 255 0 0 0", step));
+    EXPECT_EQ(StepLineCountProblem("AGC-Gain 0 -2147483648 2147483647 0 0 1e30 8 1 100 0 0 0 0 255 0 0 0"), "");
+    EXPECT_EQ(step.TypeCode, -2147483647 - 1);
+    EXPECT_EQ(step.p1, 2147483647);
+    EXPECT_EQ(step.p4, 1e30f); // a real: the step's rules judge it
+    EXPECT_EQ(step.f1, 255);
+}

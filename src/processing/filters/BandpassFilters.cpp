@@ -313,12 +313,18 @@ void WalshBandpassTrace(const FilterArray& Input, FilterArray& Output, int N, fl
 
     float* positions = Output.data() + 1; // position p is positions[p - 1]
     WalshTransform(positions, n, 0);
-    for (int p = 1; p <= std::min(a - c - 1, n); ++p) Output[p] = 0.0f;
-    for (int k = 1; k <= c; ++k)
-        if (a - k >= 1 && a - k <= n) Output[a - k] *= static_cast<float>(0.5 + 0.5 * std::cos(k * pi / c));
-    for (int k = 1; k <= d; ++k)
-        if (b + k >= 1 && b + k <= N) Output[b + k] *= static_cast<float>(0.5 + 0.5 * std::cos(k * pi / d));
-    for (int p = std::max(b + d + 1, 1); p <= N; ++p) Output[p] = 0.0f;
+    // A flank may be wider than the trace: its weights still follow from its full width, but only
+    // the positions the trace holds are visited (in 64 bits: the ends may lie past an int).
+    using Wide = std::int64_t;
+    const Wide A = a, B = b, C = c, D = d;
+    for (Wide p = 1; p <= std::min<Wide>(A - C - 1, n); ++p) Output[static_cast<std::size_t>(p)] = 0.0f;
+    // Position a - k for k = 1..c lies in 1..n for k from a - n to a - 1.
+    for (Wide k = std::max<Wide>(1, A - n); k <= std::min(C, A - 1); ++k)
+        Output[static_cast<std::size_t>(A - k)] *= static_cast<float>(0.5 + 0.5 * std::cos(static_cast<double>(k) * pi / c));
+    // Position b + k for k = 1..d lies in 1..N for k from 1 - b to N - b.
+    for (Wide k = std::max<Wide>(1, 1 - B); k <= std::min(D, N - B); ++k)
+        Output[static_cast<std::size_t>(B + k)] *= static_cast<float>(0.5 + 0.5 * std::cos(static_cast<double>(k) * pi / d));
+    for (Wide p = std::max<Wide>(B + D + 1, 1); p <= N; ++p) Output[static_cast<std::size_t>(p)] = 0.0f;
     WalshTransform(positions, n, 1);
 }
 

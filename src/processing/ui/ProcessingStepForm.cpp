@@ -346,7 +346,8 @@ bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) c
         line += " " + QStringToAnsi(QString::number(value, 'g', 9));
     }
     if (!ParseStepLine(line, step)) {
-        failure = "not a step: " + line;
+        const std::string problem = StepLineCountProblem(line);
+        failure = problem.empty() ? "not a step: " + line : problem;
         return false;
     }
     return true;

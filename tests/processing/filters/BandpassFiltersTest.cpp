@@ -349,7 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
                       WalshCase{"SecondPositionNextToBand", 1, 3, 10, 3, 0, 0.75},
                       WalshCase{"LastPositionAboveBand", 2, 1, 100, 0, 0, 0.0},
                       WalshCase{"LastPositionOnUpperFlank", 2, 1, 254, 0, 3, 0.25},
-                      WalshCase{"LastPositionInBand", 2, 1, 256, 0, 0, 1.0}),
+                      WalshCase{"LastPositionInBand", 2, 1, 256, 0, 0, 1.0},
+                      // A flank wider than the trace weights the positions the trace holds by its
+                      // full width: position 256 = 100 + 156 gets 0.5 + 0.5 cos(156 pi / 512) =
+                      // 0.7879041, and 0.5 + 0.5 cos(156 pi / 2147483647) = 1 - 1.3e-14 under
+                      // the largest width a counter holds (visited only to the trace's end).
+                      WalshCase{"LastPositionUnderAFlankWiderThanTheTrace", 2, 1, 100, 0, 512, 0.7879041},
+                      WalshCase{"LastPositionUnderTheWidestFlank", 2, 1, 100, 0, 2147483647.0f, 1.0},
+                      // The lower flank as wide: position 2 = 200 - 198 gets
+                      // 0.5 + 0.5 cos(198 pi / 2147483647).
+                      WalshCase{"SecondPositionUnderTheWidestLowerFlank", 1, 200, 256, 2147483647.0f, 0, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BandpassFilters, WalshBandpassPadsShortTracesTo256)
