@@ -896,8 +896,20 @@ void TIntChoiceForm::closeEvent(QCloseEvent* event)
 TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening)
 {
     if (!IntChoiceForm) IntChoiceForm = new TIntChoiceForm(owner);
+    // The map shows the lines of the window that opens it (it shows itself in FormShow).
+    LinkToProfile(IntChoiceForm, WindowProfile::Of(owner));
     IntChoiceForm->FormShow(opening);
     return IntChoiceForm;
+}
+
+void TIntChoiceForm::WidenInputList()
+{
+    auto* column = findChild<QScrollArea*>(QStringLiteral("ControlScrollBox"));
+    const int extra = InputListBox->width();
+    InputListBox->setFixedWidth(2 * extra);
+    if (!column) return;
+    column->setFixedWidth(column->width() + extra);
+    resize(width() + extra, height());
 }
 
 void CloseLineMap()
