@@ -155,6 +155,9 @@ TEST_F(SharedDialogs, ThePlotOptionsActForTheWindowThatOpenedThemLast)
 {
     for (const Opener& second : Openers()) {
         SCOPED_TRACE(second.name);
+        // Each case in a program started afresh.
+        TearDown();
+        SetUp();
         OpenMainAnd3D();
         const fs::path projectA = dir.path() / "A", projectB = dir.path() / "B";
         // The first opener.
@@ -198,10 +201,6 @@ TEST_F(SharedDialogs, ThePlotOptionsActForTheWindowThatOpenedThemLast)
             const ProfileEntry own(WindowProfile::Of(second.actsFor3D ? static_cast<QWidget*>(Viewer3D) : window.get()));
             EXPECT_EQ(PlotScale, 5.0f);
         }
-        if (ModellingForm) delete ModellingForm;
-        if (TravelTimeAnalysisForm) delete TravelTimeAnalysisForm;
-        CloseWindows();
-        DestroyMainForms();
         fs::remove_all(projectA);
         fs::remove_all(projectB);
     }
@@ -217,7 +216,8 @@ TEST_F(SharedDialogs, SavingTheFileHeaderShowsTheSavedHeaderAtOnce)
     window->show();
     LoadInMain(line);
     const QImage before = MainPicture();
-    ASSERT_FLOAT_EQ(SlotXMax[1], 19.5f);
+    // The plot range reaches half a trace spacing beyond the last trace.
+    ASSERT_FLOAT_EQ(SlotXMax[1], 19.75f);
     window->EditFileHeader1->trigger();
     ASSERT_TRUE(FileHeaderForm->isVisible());
     FileHeaderForm->TraceIncrementEdit->setText(QStringLiteral("1"));
@@ -231,7 +231,7 @@ TEST_F(SharedDialogs, SavingTheFileHeaderShowsTheSavedHeaderAtOnce)
         const TDataShow::OwnProfileScope own(*window);
         xMax = SlotXMax[1];
     }
-    EXPECT_FLOAT_EQ(xMax, 39.0f);
+    EXPECT_FLOAT_EQ(xMax, 39.5f);
     EXPECT_FALSE(saved == before);
     // The file loaded anew.
     LoadInMain(line);
