@@ -850,11 +850,9 @@ void TDataImport::FormShow()
 std::string ImportTemplateFile()
 {
     // The project's ROHDATA folder; else where the last conversion of the run wrote it (beside
-    // its recordings); else the project folder, where a conversion of recordings lying there
-    // writes it.
+    // its recordings).
     std::vector<std::string> candidates = {ProjectDirectory + "/ROHDATA/MESSROH.PAR"};
     if (!LastImportFolder.empty()) candidates.push_back(LastImportFolder + "/MESSROH.PAR");
-    if (!ProjectDirectory.empty()) candidates.push_back(ProjectDirectory + "/MESSROH.PAR");
     for (const std::string& candidate : candidates) {
         const std::string file = ResolveExistingPath(candidate);
         if (PathExists(file)) return file;

@@ -261,7 +261,6 @@ private:
 void ShowImportReport();
 
 // The import template the window opens with (an existing MESSROH.PAR): that of the project's
-// ROHDATA folder, else the one the last conversion of the run wrote beside its recordings, else
-// the project folder's; empty when there is none (the window then starts from the header in
-// memory).
+// ROHDATA folder, else the one the last conversion of the run wrote beside its recordings;
+// empty when there is none (the window then starts from the header in memory).
 std::string ImportTemplateFile();

@@ -46,6 +46,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -905,11 +906,17 @@ TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening)
 void TIntChoiceForm::WidenInputList()
 {
     auto* column = findChild<QScrollArea*>(QStringLiteral("ControlScrollBox"));
-    const int extra = InputListBox->width();
-    InputListBox->setFixedWidth(2 * extra);
-    if (!column) return;
-    column->setFixedWidth(column->width() + extra);
-    resize(width() + extra, height());
+    const int listWidth = 2 * InputListBox->width();
+    InputListBox->setFixedWidth(listWidth);
+    if (!column || !column->widget() || !column->widget()->layout()) return;
+    // The column holds the list with its margins, its frame and a vertical scroll bar.
+    const QMargins margins = column->widget()->layout()->contentsMargins();
+    const int needed = listWidth + margins.left() + margins.right() + 2 * column->frameWidth() +
+                       column->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, column);
+    const int grow = needed - column->width();
+    if (grow <= 0) return;
+    column->setFixedWidth(needed);
+    resize(width() + grow, height());
 }
 
 void CloseLineMap()

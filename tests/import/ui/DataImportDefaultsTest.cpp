@@ -564,9 +564,9 @@ TEST_F(DataImportDefaultsTest, DegreesFromUtmNeedTheZoneChosenInTheTraceHeaderWi
 } // namespace
 
 // The import window takes its values once, when it opens: from the import template where the
-// last conversion wrote it (beside its recordings), or, in a program started afresh, where the
-// conversion of recordings in the project folder of the loaded profile wrote it - not from the
-// profile loaded in the main window; and a profile loaded while it is open changes none of them.
+// last conversion wrote it (beside its recordings), not from the profile loaded in the main
+// window; in a program started afresh (no conversion known yet) from the profile loaded then.
+// A profile loaded while it is open changes none of them.
 TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewhereChangesNone)
 {
     namespace fs = std::filesystem;
@@ -602,8 +602,9 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
     };
     const std::string other77 = otherProfile("OTHER77", 77, 0.5f);
     const std::string other88 = otherProfile("OTHER88", 88, 0.75f);
+    // The header values the window shows (its line number is left out: see the README).
     const auto shown = [this] {
-        return std::make_pair(form->NumberEdit->text().toStdString(), form->TimeIncrementEdit->text().toStdString());
+        return std::make_pair(form->SampleNumberEdit->text().toStdString(), form->TimeIncrementEdit->text().toStdString());
     };
 
     // The same run: the window opened again after a load in the main window.
@@ -612,23 +613,21 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
     ASSERT_EQ(ProfileNumber, 77);
     form->show();
     const auto fromTemplate = shown();
-    EXPECT_EQ(fromTemplate.first, "5");
-    EXPECT_NE(fromTemplate.second, "0.5") << "the time increment of the profile loaded";
+    EXPECT_EQ(fromTemplate.second, "0.25") << "not the template's time increment";
     DataShow->LoadDataFile(other88);
     form->FormActivate();
     EXPECT_EQ(shown(), fromTemplate) << "a load in the main window changed the open import window";
     DestroyMainForms();
 
-    // A program started afresh, a converted profile of that project loaded: its template.
+    // A program started afresh: the profile loaded when the window opens, and no later load.
     newProgramAndWindow();
     CreateMainForms();
-    rewriteHeader(DataFilePairRule(output), 66, 0.5f);
-    DataShow->LoadDataFile(output);
-    ASSERT_EQ(ProfileNumber, 66);
+    DataShow->LoadDataFile(other77);
     form->show();
-    EXPECT_EQ(shown(), fromTemplate);
+    const auto fromProfile = shown();
+    EXPECT_EQ(fromProfile.second, "0.5") << "not the time increment of the profile loaded";
     DataShow->LoadDataFile(other88);
     form->FormActivate();
-    EXPECT_EQ(shown(), fromTemplate);
+    EXPECT_EQ(shown(), fromProfile) << "a load in the main window changed the open import window";
     DestroyMainForms();
 }

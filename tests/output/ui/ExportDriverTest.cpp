@@ -286,6 +286,7 @@ TEST_F(ExportDriver, RawDataStartsInTheFolderOfTheLastImportWhenRohdataHoldsNone
 {
     const std::string survey = (dir.path() / "survey").string();
     std::filesystem::create_directories(dir.path() / "ROHDATA");
+    std::filesystem::create_directories(dir.path() / "survey");
     lineInput("survey", "YP000000.DAT");
     const std::string note = "rawdata: the project's ROHDATA holds no data file - the folder of the last import";
     struct Case {
