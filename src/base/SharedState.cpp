@@ -1,4 +1,5 @@
 #include "base/SharedState.h"
+#include "base/LastImport.h"
 
 #include "base/ProfileCoordinates.h"
 
@@ -46,6 +47,7 @@ void SetProfileDirectionRangeFromSingle(float start, float end)
 
 void resetSharedState()
 {
+    LastImportFolder.clear();
     for (Str20* text : {&HeaderFileName, &ProfileDirection, &ProfileConstantAxis, &DataTypeText,
                         &AcquisitionDate, &FileNameSpecification, &DistanceDimension, &TimeDimension,
                         &UserAxisText1, &UserAxisText2, &UserAxisText3, &DefaultTimeAxisTitle,

@@ -1,4 +1,5 @@
 #include "display/PickFiles.h"
+#include "display/PickSaveState.h"
 
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
@@ -427,7 +428,17 @@ void DetectAsciiPickColumns(const std::string& FileName, int& Mode, bool& Error)
     Mode = n.size() < 8 ? 4 : 3;
 }
 
+static void ReadPickFileInto(PickSet& Picks, bool& Error, const std::string& FileName, const PickFileReading& Reading);
+
 void ReadPickFile(PickSet& Picks, bool& Error, const std::string& FileName, const PickFileReading& Reading)
+{
+    ReadPickFileInto(Picks, Error, FileName, Reading);
+    // Picks read whole from a file are saved as they are.
+    if (!Error && &Picks == &MainPicks && Reading.Replace && !Reading.HeaderOnly)
+        MainPicksSavedStamp = PickSetStamp(Picks);
+}
+
+static void ReadPickFileInto(PickSet& Picks, bool& Error, const std::string& FileName, const PickFileReading& Reading)
 {
     const bool Replace = Reading.Replace;
     int Mode = Reading.Mode; // ASCII layouts 3 and 4 are told from the file
@@ -583,7 +594,22 @@ void WritePickFile(PickSet& Picks, bool& Error, const std::string& Name)
             return PickFileBytes<OldFormatPickRecord>(Picks.Header, Picks, ToOldForm);
         return PickFileBytes<PickRecord>(Picks.Header, Picks, [](const PickRecord& p) { return p; });
     });
+    if (!Error && &Picks == &MainPicks) MainPicksSavedStamp = PickSetStamp(Picks);
 }
+
+std::uint64_t PickSetStamp(const PickSet& picks)
+{
+    // FNV-1a over the records' bytes.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(picks.Records.data());
+    for (std::size_t i = 0, n = picks.Records.size() * sizeof(PickRecord); i < n; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool MainPicksUnsaved() { return MainPicks.Count() > 0 && PickSetStamp(MainPicks) != MainPicksSavedStamp; }
 
 void WritePickFileFloat(const PickSet& Picks, bool& Error, const std::string& Name)
 {

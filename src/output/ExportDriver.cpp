@@ -16,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "base/LastImport.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -53,10 +54,20 @@ std::string ReportNumber(int v)
     return buf;
 }
 
+// True when `folder` holds a raw data file (".DAT").
+bool HoldsRawDataFile(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (ExtractUpperExtension(entry.path().string()) == "DAT" && entry.is_regular_file(error)) return true;
+    return false;
+}
+
 // Where the profiles of the project lie: the folder of the profile shown when it is of the kind
 // chosen (raw data: ".DAT"; an import writes its profiles beside the recordings), else the
-// project's ROHDATA or PROCDATA folder.
-std::string ProfileFolder(bool raw)
+// project's ROHDATA or PROCDATA folder; for raw data, when the project's ROHDATA holds none, the
+// folder the last import wrote its profiles into (`fromLastImport` is then set).
+std::string ProfileFolder(bool raw, bool* fromLastImport = nullptr)
 {
     const std::string& shown = SlotFileName[1];
     if (!shown.empty() && (ExtractUpperExtension(shown) == "DAT") == raw) {
@@ -64,7 +75,12 @@ std::string ProfileFolder(bool raw)
         const std::filesystem::path folder = std::filesystem::absolute(shown, error).parent_path();
         if (!error && std::filesystem::is_directory(folder, error)) return folder.string() + "/";
     }
-    return ProjectPath(raw ? "ROHDATA" : "PROCDATA");
+    const std::string project = ProjectPath(raw ? "ROHDATA" : "PROCDATA");
+    if (raw && !LastImportFolder.empty() && !HoldsRawDataFile(project) && HoldsRawDataFile(LastImportFolder)) {
+        if (fromLastImport) *fromLastImport = true;
+        return LastImportFolder + "/";
+    }
+    return project;
 }
 
 FileDialogRequest InputFileRequest()
@@ -73,7 +89,11 @@ FileDialogRequest InputFileRequest()
     const bool single = (ExportFormatName == "SEGY" || ExportFormatName == "SEGY-DOS") && SegyLoadOriginalHeaderChecked;
     r.kind = single ? FileDialogKind::Open : FileDialogKind::OpenMany;
     if (ExportFromRawData) {
-        r.initialDirectory = ProfileFolder(true);
+        bool fromLastImport = false;
+        r.initialDirectory = ProfileFolder(true, &fromLastImport);
+        // Imports write their profiles beside the recordings: the choice says where it starts.
+        if (fromLastImport)
+            r.title = "rawdata: the project's ROHDATA holds no data file - the folder of the last import";
         r.filter = "rohdata(*.dat)|*.dat";
     } else {
         ProcDataFileFilter = ProcDataFilterFor(ProcDataFileFilter);

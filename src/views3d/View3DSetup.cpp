@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,18 @@ namespace {
 
 bool SnapshotData() { return DataTypeText == "FD-Snapshots"; }
 bool XyzData() { return DataTypeText == "xyz-data"; }
+
+// The decimal value a header's single-precision increment stands for (0.1 for the single
+// 0.1f, not 0.100000001490116): a range summed from many cells of it then ends where the
+// header says (5.95, not 5.950000089).
+double DecimalOfSingle(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double decimal = value;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, decimal);
+    return decimal;
+}
 
 std::size_t WindowSlot(int windowIndex)
 {
@@ -38,7 +51,7 @@ CutGeometry GeometryOfDirection()
     const bool xy = Volume3DSortingIsXY();
     // The trace axis and the line axis of the data set.
     const int traces = Volume3DTraceCount, lines = Volume3DLineCount;
-    const double traceInc = TraceIncrement, lineInc = LineIncrement;
+    const double traceInc = DecimalOfSingle(TraceIncrement), lineInc = DecimalOfSingle(LineIncrement);
     const double traceStart = ProfileStartPosition, lineStart = ProfilePosition3;
     CutGeometry g;
     if (View3DXCuts || View3DYCuts) {
@@ -51,7 +64,7 @@ CutGeometry GeometryOfDirection()
         g.CutStart = acrossLines ? traceStart : lineStart;
         g.CutIncrement = acrossLines ? traceInc : lineInc;
         g.Rows = SamplesPerTrace;
-        g.DownIncrement = TimeIncrement;
+        g.DownIncrement = DecimalOfSingle(TimeIncrement);
         g.DownStart = StartTime;
     } else if (View3DSlices) {
         g.Columns = xy ? traces : lines;
@@ -62,10 +75,10 @@ CutGeometry GeometryOfDirection()
         g.DownIncrement = xy ? lineInc : traceInc;
         g.DownStart = xy ? lineStart : traceStart;
         g.CutStart = StartTime;
-        g.CutIncrement = TimeIncrement;
+        g.CutIncrement = DecimalOfSingle(TimeIncrement);
         if (Volume3DFileKind[1] == 1) {
             // Description-file volumes count their depth down from the first sample.
-            g.CutIncrement = -static_cast<double>(TimeIncrement);
+            g.CutIncrement = -DecimalOfSingle(TimeIncrement);
             g.CutStart = StartTime + Volume3DZStart[1];
         }
     }

@@ -5,6 +5,7 @@
 
 #include "display/DataShowState.h"
 #include "display/ui/MainForms.h"
+#include "display/ui/UnsavedWork.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "import/ImportDisplay.h"
@@ -464,6 +465,12 @@ void TDataShow::showEvent(QShowEvent* event)
 
 void TDataShow::closeEvent(QCloseEvent* event)
 {
+    // What a window holds unsaved is saved, discarded or keeps the program running, as the user
+    // answers (asked once, only when something is unsaved).
+    if (!UnsavedWorkAllowsEnd()) {
+        event->ignore();
+        return;
+    }
     AutoscrollRight = AutoscrollLeft = false;
     // The program ends with its main window: every other window closes first, each with its
     // own close handler; one that stays open keeps the main window open too.

@@ -111,12 +111,7 @@ void TDataShow::ShowNonModal(QWidget* form)
 {
     if (!form) return;
     // The form acts on the main window's profile (the header form on its file's header).
-    LinkToProfile(form, FProfile);
-    // A window the user minimised comes back.
-    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
-    form->show();
-    form->raise();
-    form->activateWindow();
+    ShowDialogFor(form, FProfile);
 }
 
 // --- Mouse on the plot ------------------------------------------------------------------
@@ -412,7 +407,7 @@ void TDataShow::SpeedButton8Click(QObject* Sender)
     MagnifierActive = SpeedButton8->Down();
     if (!DataZoomForm) return;
     if (MagnifierActive) {
-        DataZoomForm->show();
+        ShowDialogFor(DataZoomForm, this);
         DataZoomForm->Image1->NewBlankPicture(DataZoomForm->Image1->width(), DataZoomForm->Image1->height());
     } else {
         DataZoomForm->close();
@@ -567,6 +562,11 @@ void TDataShow::EditFileHeader1Click(QObject* Sender)
         if (auto* button = qobject_cast<TSpeedButton*>(Sender)) button->SetDown(false);
         return;
     }
+    // The header saved there is shown at once: axes, ranges and traces of the file as saved.
+    if (FileHeaderForm)
+        FileHeaderForm->OnHeaderSaved = OnOwnProfile(this, [this] {
+            if (!SlotFileName[1].empty() && !LayerShowMode) Reset1Click(Reset1);
+        });
     ShowNonModal(FileHeaderForm);
 }
 

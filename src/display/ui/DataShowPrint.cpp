@@ -15,6 +15,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/PrinterDevice.h"
 #include "state/PlotSettings.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <filesystem>
@@ -47,7 +48,7 @@ void TDataShow::print1Click(QObject*)
     const OwnProfileScope own(*this);
     if (LayerShowMode) Reset1Click(Reset1);
     PrintSettings.PrintAcceptedFlag = false;
-    if (QuodaxPrint) QuodaxPrint->exec();
+    if (QuodaxPrint) ExecDialogFor(QuodaxPrint, this);
     if (!PrintSettings.PrintAcceptedFlag) return;
     PrintProfileRequest request = PrintRequest();
     request.PrintImage = &ImagePrint->Picture();

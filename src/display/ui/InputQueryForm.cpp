@@ -7,6 +7,7 @@
 #include "display/ui/MainForms.h"
 #include "state/Volume3D.h"
 #include "display/PickSetOperations.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -128,7 +129,7 @@ void ask(QGroupBox* TInputQueryForm::*panel)
 {
     if (!InputQueryForm) InputQueryForm = new TInputQueryForm(DataShow);
     (InputQueryForm->*panel)->setVisible(true);
-    InputQueryForm->exec();
+    ExecDialogFor(InputQueryForm, WindowProfile::Acting());
     delete InputQueryForm; // clears InputQueryForm
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "display/PickFiles.h"
+#include "display/PickSaveState.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
@@ -55,24 +56,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An open window brought to the front.
+// An open window brought to the front. A window without a profile of its own acts on the
+// profile of the window whose action opens it (its last opener).
 template <typename Form>
 Form* ToFront(Form* form)
 {
-    form->show();
-    form->raise();
-    form->activateWindow();
+    ShowDialogFor(form, WindowProfile::Acting());
     return form;
 }
 
-// A new window, deleted when it closes, shown. A window without a profile of its own acts on
-// the profile of the window whose action opens it.
+// A new window, deleted when it closes, shown as ToFront shows it.
 template <typename Form>
 Form* ShowNew(Form* form)
 {
-    LinkToProfile(form, WindowProfile::Acting());
     form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
+    ToFront(form);
     QApplication::processEvents();
     return form;
 }
@@ -115,9 +113,8 @@ bool RunPrintPreview()
 
 TPickSave* OpenPickSaveWindow(const std::string& shownFile)
 {
-    TPickSave* form = PickSave ? ToFront(PickSave) : ShowNew(new TPickSave);
     // The dialog saves the picks of the window that opened it last, into its project.
-    LinkToProfile(form, WindowProfile::Acting());
+    TPickSave* form = PickSave ? ToFront(PickSave) : ShowNew(new TPickSave);
     // The pick file of the profile shown.
     form->ProposeNameFor(shownFile);
     return form;
@@ -229,7 +226,7 @@ TDataAnalysis* OpenAnalysisWindow(const std::string& secondLine)
         if (own && !own->Current()) {
             const ProfileEntry in(own);
             shown = SlotFileName[1];
-            picks = MainPicksDataFile == shown ? MainPicks.Count() : 0;
+            picks = MainPicksDataFile == shown && MainPicksUnsaved() ? MainPicks.Count() : 0;
         }
         if (shown.empty() || shown == SlotFileName[1] || SlotFileName[1].empty()) return ToFront(DataAnalysis);
         if (picks > 0 &&

@@ -5,11 +5,13 @@
 #include "base/Progress.h"
 #include "display/DisplayGains.h"
 #include "display/PickFiles.h"
+#include "display/PickSaveState.h"
 #include "display/ui/ShownProfile.h"
 #include "state/PlotSettings.h"
 #include "views3d/HeaderValues.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaEnum>
@@ -37,7 +39,7 @@ inline auto WindowPlotSettingRefs()
 }
 using WindowPlotSettings = HeaderValuesCopy<&WindowPlotSettingRefs>;
 // The slot files and the pick set.
-inline auto WindowFileRefs() { return std::tie(SlotFileName, MainPicks, MainPicksDataFile, ParameterFilePath, SecondParameterFilePath); }
+inline auto WindowFileRefs() { return std::tie(SlotFileName, MainPicks, MainPicksDataFile, MainPicksSavedStamp, ParameterFilePath, SecondParameterFilePath); }
 using WindowFiles = HeaderValuesCopy<&WindowFileRefs>;
 
 // The plot settings the program started with (kept by the main window when its start-up has set
@@ -315,6 +317,28 @@ void LinkToProfile(QWidget* dialog, WindowProfile* opener)
     else
         new WindowProfileLink(dialog, opener);
 }
+
+void ShowDialogFor(QWidget* dialog, WindowProfile* opener)
+{
+    if (!dialog) return;
+    LinkToProfile(dialog, opener);
+    // A window the user minimised comes back.
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void ShowDialogFor(QWidget* dialog, const QObject* asking) { ShowDialogFor(dialog, WindowProfile::Of(asking)); }
+
+int ExecDialogFor(QDialog* dialog, WindowProfile* opener)
+{
+    if (!dialog) return QDialog::Rejected;
+    LinkToProfile(dialog, opener);
+    return dialog->exec();
+}
+
+int ExecDialogFor(QDialog* dialog, const QObject* asking) { return ExecDialogFor(dialog, WindowProfile::Of(asking)); }
 
 ProfileEntry::ProfileEntry(WindowProfile* profile, std::source_location where) : FProfile(profile), FWhere(where)
 {

@@ -48,6 +48,7 @@
 #include <type_traits>
 #include <utility>
 
+class QDialog;
 class QWidget;
 struct ProgramProfileValues;
 
@@ -101,6 +102,17 @@ private:
 // `dialog` acts on `opener`'s profile (a dialog kept open between uses follows its last
 // opener); nothing for a window with a profile of its own.
 void LinkToProfile(QWidget* dialog, WindowProfile* opener);
+
+// Every shared dialog (one the program keeps and several windows open: the plot options, the
+// header window, the pick saving, the magnifier, ...) is shown through these: linked to the
+// profile of the window that asks (`opener`, or the profile of the window or dialog `asking`),
+// brought back when minimised, shown, raised and activated. The handler check fails on a shared
+// dialog shown otherwise.
+void ShowDialogFor(QWidget* dialog, WindowProfile* opener);
+void ShowDialogFor(QWidget* dialog, const QObject* asking);
+// The same for a modal run; its result.
+int ExecDialogFor(QDialog* dialog, WindowProfile* opener);
+int ExecDialogFor(QDialog* dialog, const QObject* asking);
 
 // While one lives, the program's current profile is `profile` (nothing changes for null).
 class ProfileEntry {

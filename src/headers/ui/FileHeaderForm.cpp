@@ -595,6 +595,7 @@ void TFileHeader::SaveFileHeaderClick()
     AdjustCoordinatesForDataType(true);
     closeTraceHeaderWindow();
     close();
+    if (OnHeaderSaved) OnHeaderSaved();
 }
 
 void TFileHeader::CancelClick()
@@ -657,8 +658,7 @@ void TFileHeader::ShowTraceHeaderClick()
     if (!ConvertTextToInput()) return;
     TraceHeaderFormFile = SlotFileName[1];
     if (!TraceHeaderForm) TraceHeaderForm = new TTraceHeaderForm;
-    TraceHeaderForm->show();
-    TraceHeaderForm->raise();
+    ShowDialogFor(TraceHeaderForm, this);
     TraceHeaderForm->FormShow();
 }
 
@@ -671,7 +671,7 @@ void TFileHeader::Options1SpeedButtonClick()
         return;
     }
     if (!ConvertTextToInput()) return;
-    PlotOptions->show();
+    ShowDialogFor(PlotOptions, this);
     PlotOptions->FormShow(this);
 }
 

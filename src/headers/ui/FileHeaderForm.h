@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -65,6 +66,8 @@ public:
     bool ConvertTextToInput();
     void ValidateHeaderInput(bool& failed);
     void SaveFileHeaderClick();
+    // Told when SAVE has written the header (the window that opened the form shows it then).
+    std::function<void()> OnHeaderSaved;
     void CancelClick();
     void DataTypeBoxChange();
     void XStartEditExit();

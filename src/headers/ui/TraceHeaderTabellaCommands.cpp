@@ -31,6 +31,7 @@
 #include "platform/WaitCursor.h"
 #include "picks/LineMap.h"
 #include "picks/ui/IntChoiceForm.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -521,7 +522,7 @@ void TTraceHeaderTabellaForm::Borehole_3DViewClick()
         };
     }
     CubeViewMode = 4;
-    Cube3DForm->show();
+    ShowDialogFor(Cube3DForm, this);
     Cube3DForm->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(SlotFileName[1]);
 }
 

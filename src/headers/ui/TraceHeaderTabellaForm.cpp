@@ -11,6 +11,7 @@
 #include "display/PlotPreparation.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
 #include "display/ui/FormHelpers.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
@@ -592,7 +593,7 @@ void ShowTraceHeaderTabella(QWidget* owner, int openMode)
     form->ActualizeFileHeader->setVisible(fileHeaderButtons);
     TableOpenMode = openMode;
     form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    form->exec();
+    ExecDialogFor(form, owner);
     delete form;
     TraceHeaderTabellaForm = nullptr;
 }

@@ -20,6 +20,8 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "display/ui/WindowProfile.h"
+#include "base/LastImport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -762,9 +764,7 @@ void TDataImport::Options1SpeedButtonClick()
         if (!StoreOrReport() || !PlotOptions) return;
         // The plot options act on the header values of the import.
         PlotOptions->FormShow(this);
-        PlotOptions->show();
-        PlotOptions->raise();
-        PlotOptions->activateWindow();
+        ShowDialogFor(PlotOptions, this);
     }, true);
 }
 
@@ -821,8 +821,8 @@ void TDataImport::FormShow()
     RawDataDirectory = ProjectDirectory + "/ROHDATA";
     ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
     DefaultScaleForOriginalFormat();
-    const std::string templateFile = ResolveExistingPath(ParameterFilePath);
-    if (PathExists(templateFile)) {
+    const std::string templateFile = ImportTemplateFile();
+    if (!templateFile.empty()) {
         ParameterFilePath = templateFile;
         ReadParameterFile(1, 1, 0);
         for (std::string& source : FCoordinateSource) source = "the import template " + templateFile;
@@ -845,6 +845,19 @@ void TDataImport::FormShow()
     LayoutImportOptions();
     ForgetEnteredCoordinates();
     KeepWindowHeader();
+}
+
+std::string ImportTemplateFile()
+{
+    // The project's ROHDATA folder; else where the last conversion of the run wrote it (beside
+    // its recordings).
+    std::vector<std::string> candidates = {ProjectDirectory + "/ROHDATA/MESSROH.PAR"};
+    if (!LastImportFolder.empty()) candidates.push_back(LastImportFolder + "/MESSROH.PAR");
+    for (const std::string& candidate : candidates) {
+        const std::string file = ResolveExistingPath(candidate);
+        if (PathExists(file)) return file;
+    }
+    return {};
 }
 
 void TDataImport::KeepWindowHeader()

@@ -259,3 +259,8 @@ private:
 // Shows the import report in the import window (the conversion driver calls it when a run
 // ends); nothing happens while the window does not exist.
 void ShowImportReport();
+
+// The import template the window opens with (an existing MESSROH.PAR): that of the project's
+// ROHDATA folder, else the one the last conversion of the run wrote beside its recordings;
+// empty when there is none (the window then starts from the header in memory).
+std::string ImportTemplateFile();

@@ -31,6 +31,7 @@
 #include "platform/MessageDialogs.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "platform/Paths.h"
+#include "base/LastImport.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -168,7 +169,12 @@ void TDataImport::StartConversionClick()
         const ShownFiles shownBefore = ShownFileNames();
         ImportFailed = false;
         if (ConversionSequence == "geometry file") CheckGeometryFileNames(ImportFailed, GeometryFileName);
-        if (!ImportFailed) RunConversion();
+        if (!ImportFailed) {
+            RunConversion();
+            // Its outputs and import template lie there: the next opening of the window and
+            // the export's raw data start from them.
+            LastImportFolder = RawDataDirectory;
+        }
 
         std::array<double*, 6> coordinates = {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd};
         std::array<double, 6> left = {};

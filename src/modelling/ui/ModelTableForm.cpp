@@ -781,7 +781,7 @@ TModelTableForm& ShowModelTableForm()
         form->setWindowFlag(Qt::Window, true);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    ModelTableForm->show();
+    ShowDialogFor(ModelTableForm, ModelTableForm->parent());
     ModelTableForm->ActualizeStringGrid1(true);
     ModelTableForm->ActualizeStringGrid2();
     return *ModelTableForm;

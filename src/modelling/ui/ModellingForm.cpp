@@ -199,9 +199,7 @@ void TModellingForm::PlotOptionsClick()
     if (!PlotOptions) return;
     PlotOptions->FormShow(this);
     PlotOptionsTarget = 7;
-    PlotOptions->show();
-    PlotOptions->raise();
-    PlotOptions->activateWindow();
+    ShowDialogFor(PlotOptions, this);
 }
 
 TModellingForm::~TModellingForm()

@@ -148,7 +148,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
         if (!PlotOptions) return;
         PlotOptions->FormShow(this);
         PlotOptionsTarget = 6;
-        PlotOptions->show();
+        ShowDialogFor(PlotOptions, this);
     }));
     for (QAction* a : {showtraveltimepoints1, showtraveltimelines1, secondtraveltimes1, showcombinedpicks1})
         connect(a, &QAction::triggered, this, OnOwnProfileAction(this, [] { RedrawTravelTimes(); }));

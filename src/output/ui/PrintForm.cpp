@@ -356,8 +356,8 @@ void TQuodaxPrint::PageBlockingClick(QObject*)
                           "page blocking",
                           mbYes | mbNo) == mbYes &&
         PlotOptions) {
-        PlotOptions->show();
         PlotOptions->FormShow(PlotOptions);
+        ShowDialogFor(PlotOptions, this);
     }
 }
 

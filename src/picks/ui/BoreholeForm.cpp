@@ -10,6 +10,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "views3d/ui/DataAnalysis.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -93,7 +94,9 @@ void ShowBoreholeView(QWidget* owner, int mode)
         view->setAttribute(Qt::WA_DeleteOnClose);
     }
     BoreholeForm->BoreholeViewMode = mode;
-    BoreholeForm->show();
-    BoreholeForm->raise();
+    if (owner)
+        ShowDialogFor(BoreholeForm, static_cast<const QObject*>(owner));
+    else
+        ShowDialogFor(BoreholeForm, WindowProfile::Acting());
     BoreholeForm->FormShow();
 }

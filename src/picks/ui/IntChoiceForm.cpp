@@ -47,6 +47,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -897,6 +898,8 @@ void TIntChoiceForm::closeEvent(QCloseEvent* event)
 TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening)
 {
     if (!IntChoiceForm) IntChoiceForm = new TIntChoiceForm(owner);
+    // The map shows the lines of the window that opens it (it shows itself in FormShow).
+    LinkToProfile(IntChoiceForm, WindowProfile::Of(owner));
     IntChoiceForm->FormShow(opening);
     return IntChoiceForm;
 }
@@ -905,6 +908,22 @@ void WarnLineMapZeroCoordinates()
 {
     if (ZeroCoordinatesFound)
         ShowMessageOver(IntChoiceForm, MessageKind::Warning, "0 values for traceheadercoordinates found", mbOK);
+}
+
+void TIntChoiceForm::WidenInputList()
+{
+    auto* column = findChild<QScrollArea*>(QStringLiteral("ControlScrollBox"));
+    const int listWidth = 2 * InputListBox->width();
+    InputListBox->setFixedWidth(listWidth);
+    if (!column || !column->widget() || !column->widget()->layout()) return;
+    // The column holds the list with its margins, its frame and a vertical scroll bar.
+    const QMargins margins = column->widget()->layout()->contentsMargins();
+    const int needed = listWidth + margins.left() + margins.right() + 2 * column->frameWidth() +
+                       column->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, column);
+    const int grow = needed - column->width();
+    if (grow <= 0) return;
+    column->setFixedWidth(needed);
+    resize(width() + grow, height());
 }
 
 void CloseLineMap()

@@ -98,6 +98,9 @@ public:
     void RedrawLineMap();
     // The reset of the view: an image of the scroll box's size, rebuilt.
     void ResetView();
+    // The input list at twice its width: its column and the window grow by as much, so that
+    // nothing of the column is cut.
+    void WidenInputList();
     void ActualizeActPosition(double x, double y, bool resetImage, ColorValue colour, int size);
     void ActualizeCurrentPicks(bool resetImage, ColorValue colour, int size);
 

@@ -1074,7 +1074,7 @@ void TPickSave::RunKsMigration(const std::string& name, double velocity, bool ve
             cube->setAttribute(Qt::WA_DeleteOnClose);
         }
         CubeViewMode = 5;
-        Cube3DForm->show();
+        ShowDialogFor(Cube3DForm, this);
         KsMigrationFileName = ksz;
         Cube3DForm->PlotXYZCoordinatesOfBoreholeANDKSMigData(ProjectDirectory + "/ASCII/emrbohr.txt", ksz);
     }

@@ -10,6 +10,7 @@
 #include "platform/AnsiText.h"
 #include "state/PlotSettings.h"
 #include "state/SlotHeaderReload.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -187,7 +188,7 @@ void ShowChosenLineSection(int mapLeft, int mapTop)
     }
     if (g.height() < 100) g.setHeight(300);
     view->setGeometry(g);
-    view->show();
+    ShowDialogFor(view, WindowProfile::Acting());
     view->RedrawEnabled = true;
     view->Redraw(true);
 }
@@ -201,7 +202,7 @@ void showSlot6(const std::string& caption, int viewMode, const std::string& file
     view->setWindowTitle(AnsiToQString(caption));
     view->ViewMode = viewMode;
     view->RedrawEnabled = true;
-    view->show();
+    ShowDialogFor(view, WindowProfile::Acting());
     view->Redraw(true);
 }
 
@@ -214,7 +215,7 @@ void ShowVelocityFile2D(int showMode, const std::string& fileName)
     const int format = SampleFormat;
     showSlot6("2D-velocity file", 4, fileName);
     // Modes 0 and 2 wait for the view to close.
-    if (showMode == 0 || showMode == 2) SectionImageView->exec();
+    if (showMode == 0 || showMode == 2) ExecDialogFor(SectionImageView, WindowProfile::Acting());
     PlotMode = plotMode, PlotScale = plotScale, AmplitudeZeroLevel = zero, SampleFormat = format;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -156,8 +157,7 @@ void TDataAnalysis::creatempegfile1Click(QObject*)
         source.RecordingStopped = [this] { creatempegfile1->setChecked(false); };
         source.AllowsTotalScreen = true;
         RegisterMovieFrameSource(this, source);
-        CreateMPEGFile->show();
-        CreateMPEGFile->raise();
+        ShowDialogFor(CreateMPEGFile, this);
         return;
     }
     UnregisterMovieFrameSource(this);

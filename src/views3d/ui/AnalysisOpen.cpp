@@ -531,7 +531,7 @@ void ToggleLineMapWindow(TDataAnalysis& w, QObject*)
     w.profileline1->setChecked(true);
     TIntChoiceForm* map = OpenLineMap(&w, AnalysisLineMapOpening(1));
     w.profileline1->setChecked(true);
-    if (map) map->InputListBox->setFixedWidth(2 * map->InputListBox->width());
+    if (map) map->WidenInputList();
     WarnLineMapZeroCoordinates();
 }
 
@@ -551,7 +551,7 @@ void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)
                            TraceHeaderTabellaForm->SaveOnAsciiFile})
         b->setVisible(false);
     TraceHeaderTabellaForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    TraceHeaderTabellaForm->show();
+    ShowDialogFor(TraceHeaderTabellaForm, &w);
     TraceHeaderTabellaForm->FormShow();
     ReloadSlotParameterFile(1);
 }

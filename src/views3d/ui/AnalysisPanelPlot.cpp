@@ -40,6 +40,7 @@
 #include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "state/SlotHeaderReload.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -271,7 +272,7 @@ void PlotPanel1(TDataAnalysis& w, const std::string& fileName, const AnalysisPan
         DrawSortKeyAxis(w, w.Image1, 1, NumberOfTraces, fileName);
     if (AnalysisTraceHeaderAxis.Shown)
         DrawTraceHeaderAxis(w.Image1->Picture(), fileName, PanelPlotGeometry[1].XStart, AnalysisTraceHeaderAxis);
-    if (w.Borehole1->isChecked() && BoreholeForm) BoreholeForm->show();
+    if (w.Borehole1->isChecked() && BoreholeForm) ShowDialogFor(BoreholeForm, &w);
     w.Image1->update();
 }
 

@@ -16,7 +16,9 @@
 #include "display/ui/DialogControls.h"
 #include "display/PickDrawing.h"
 #include "display/PickFiles.h"
+#include "display/PickSaveState.h"
 #include "display/PickSetOperations.h"
+#include "picks/PickSaveNaming.h"
 #include "picks/ui/PickSaveForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
@@ -26,6 +28,7 @@
 #include "views3d/AnalysisState.h"
 #include "views3d/PhaseFollower.h"
 #include "state/SlotHeaderReload.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -383,8 +386,15 @@ void ShowPickSaveDialog(TDataAnalysis& w, QObject*)
     MainPicks.Header.PickColour = static_cast<std::int32_t>(PickColor);
     if (!PickSave) PickSave = new TPickSave(&w);
     PickSave->ProposeNameFor(SlotFileName[1]);
-    PickSave->show();
-    PickSave->raise();
+    ShowDialogFor(PickSave, &w);
+}
+
+bool SaveAnalysisPicks(TDataAnalysis& w)
+{
+    ShowPickSaveDialog(w, nullptr);
+    PickSave->FormatGroup->SetItemIndex(PickSaveQuodaxWin);
+    PickSave->SaveButtonClick();
+    return !MainPicksUnsaved();
 }
 
 void AnalysisPanelMouseMove(TDataAnalysis& w, int x, int y)

@@ -8,7 +8,10 @@
 #include "display/DataShowState.h"
 #include "display/Hyperbolas.h"
 #include "display/Palettes.h"
+#include "display/PickFiles.h"
+#include "display/PickSaveState.h"
 #include "display/ui/DialogControls.h"
+#include "display/ui/UnsavedWork.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "display/PickDrawing.h"
 #include "platform/AnsiText.h"
@@ -41,6 +44,14 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     DataAnalysis = this;
     // Every action of the window runs in its own profile (WindowProfile.h).
     new WindowProfile(this, WindowProfile::Start::OpenerProfile);
+    // What the window holds unsaved, asked for before the program ends (in the window's profile).
+    TrackUnsavedWork(this, [this] {
+        std::vector<UnsavedWork> unsaved;
+        if (MainPicksUnsaved())
+            unsaved.push_back({"the picks of " + (MainPicksDataFile.empty() ? SlotFileName[1] : MainPicksDataFile),
+                               [this] { return SaveAnalysisPicks(*this); }});
+        return unsaved;
+    });
     // The window opens at its own full view, whatever zoom another window has.
     AnalysisWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);

@@ -416,6 +416,9 @@ int SecondaryZoomChoice();
 void CaptureAnalysisFrame(TDataAnalysis& window, QObject* Sender);
 void CopyAnalysisPanelToClipboard(TDataAnalysis& window, QObject* Sender);
 void ShowPickSaveDialog(TDataAnalysis& window, QObject* Sender);
+// Saves the window's picks as its pick dialog does in the program's format, under the name it
+// proposes for the file shown; true when they are saved (nothing unsaved is left).
+bool SaveAnalysisPicks(TDataAnalysis& window);
 // A left click on panel 1 while picking, at pixel (x, y) of its picture; while the velocity
 // adaptation is on, a hyperbola edit on panel 1 instead.
 void AnalysisPanelMouseDown(TDataAnalysis& window, int x, int y);

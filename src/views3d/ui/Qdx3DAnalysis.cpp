@@ -349,9 +349,7 @@ void TQdx3DAnalysis::Options1Click(QObject*)
         w->setVisible(true);
     PlotOptions->ZAxisEdit->setVisible(PlotOptions->ZAxisName->isChecked());
     PlotOptionsTarget = 2;
-    PlotOptions->show();
-    PlotOptions->raise();
-    PlotOptions->activateWindow();
+    ShowDialogFor(PlotOptions, this);
 }
 
 void TQdx3DAnalysis::PredefinedPalettesChange(int index)

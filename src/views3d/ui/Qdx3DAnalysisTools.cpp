@@ -187,7 +187,7 @@ void TQdx3DAnalysis::GlassClick(QObject*)
         DataZoomForm->close();
         return;
     }
-    DataZoomForm->show();
+    ShowDialogFor(DataZoomForm, this);
     DataZoomForm->Image1->NewBlankPicture(DataZoomForm->Image1->width(), DataZoomForm->Image1->height());
     DataZoomForm->Image1->setVisible(true);
 }
@@ -233,8 +233,7 @@ void TQdx3DAnalysis::CubeViewClick(QObject*)
     });
     CubeViewMode = SpeedPick->Down() ? 1 : 0;
     CubeCodeColours = UsePickCode->isChecked();
-    Cube3DForm->show();
-    Cube3DForm->raise();
+    ShowDialogFor(Cube3DForm, this);
     Cube3DForm->LoadDataClick();
 }
 

@@ -113,5 +113,5 @@ void Show3DProcessingFormModal(QWidget* owner, bool primaryGroup, bool secondary
     form->GroupBox1->setVisible(primaryGroup);
     form->GroupBox2->setVisible(secondaryGroup);
     form->FormShow();
-    form->exec();
+    ExecDialogFor(form, owner);
 }

@@ -19,6 +19,7 @@
 #include "views3d/View3DState.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DViews.h"
+#include "display/ui/WindowProfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,8 +191,7 @@ void ToggleMovieWindow(TQdx3DAnalysis& w, QObject* Sender)
         source.Capture = [&w] { Capture3DViewFrame(w, w.createMPEGfile1); };
         source.RecordingStopped = [&w] { w.createMPEGfile1->setChecked(false); };
         RegisterMovieFrameSource(&w, source);
-        CreateMPEGFile->show();
-        CreateMPEGFile->raise();
+        ShowDialogFor(CreateMPEGFile, &w);
         return;
     }
     UnregisterMovieFrameSource(&w);
@@ -208,7 +208,7 @@ void ToggleWindowMagnifier(TQdx3DAnalysis& w, QObject* Sender)
         DataZoomForm->close();
         return;
     }
-    DataZoomForm->show();
+    ShowDialogFor(DataZoomForm, &w);
     const float z = MagnifierFactor > 0 ? MagnifierFactor : 1.0f;
     const int dw = static_cast<int>(std::lround(View3DWindowWidth / z)) - DataZoomForm->Image1->width();
     const int dh = static_cast<int>(std::lround(View3DWindowHeight / z)) - DataZoomForm->Image1->height();

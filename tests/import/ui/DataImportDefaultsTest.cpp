@@ -562,3 +562,72 @@ TEST_F(DataImportDefaultsTest, DegreesFromUtmNeedTheZoneChosenInTheTraceHeaderWi
 }
 
 } // namespace
+
+// The import window takes its values once, when it opens: from the import template where the
+// last conversion wrote it (beside its recordings), not from the profile loaded in the main
+// window; in a program started afresh (no conversion known yet) from the profile loaded then.
+// A profile loaded while it is open changes none of them.
+TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewhereChangesNone)
+{
+    namespace fs = std::filesystem;
+    const std::string input = copySample("dt1/XLINE00.DT1");
+    copySample("dt1/XLINE00.HD");
+    form->show();
+    chooseFormat("PULSEEKKO");
+    start(input);
+    ASSERT_FALSE(ImportFailed);
+    const std::string output = ImportDataFilePath;
+    const std::string templateFile = dir.file("MESSROH.PAR");
+    ASSERT_TRUE(fs::exists(templateFile)) << "the conversion writes the template beside the recordings";
+    form->close();
+    // The template with a line number and time increment of its own.
+    const auto rewriteHeader = [](const std::string& header, int number, float timeIncrement) {
+        ParameterFilePath = header;
+        ReadParameterFile(1, 0, 0);
+        ASSERT_FALSE(ParameterReadFailed) << header;
+        ProfileNumber = number;
+        TimeIncrement = timeIncrement;
+        StepResultParameterFilePath = header;
+        ASSERT_TRUE(WriteParameterFile(false));
+    };
+    rewriteHeader(templateFile, 5, 0.25f);
+    // Profiles of another project with numbers and increments of their own.
+    fs::create_directories(dir.path() / "other");
+    const auto otherProfile = [&](const std::string& name, int number, float timeIncrement) {
+        const std::string data = dir.file("other/" + name + ".DAT");
+        fs::copy_file(output, data, fs::copy_options::overwrite_existing);
+        fs::copy_file(DataFilePairRule(output), DataFilePairRule(data), fs::copy_options::overwrite_existing);
+        rewriteHeader(DataFilePairRule(data), number, timeIncrement);
+        return data;
+    };
+    const std::string other77 = otherProfile("OTHER77", 77, 0.5f);
+    const std::string other88 = otherProfile("OTHER88", 88, 0.75f);
+    // The header values the window shows (its line number is left out: see the README).
+    const auto shown = [this] {
+        return std::make_pair(form->SampleNumberEdit->text().toStdString(), form->TimeIncrementEdit->text().toStdString());
+    };
+
+    // The same run: the window opened again after a load in the main window.
+    CreateMainForms();
+    DataShow->LoadDataFile(other77);
+    ASSERT_EQ(ProfileNumber, 77);
+    form->show();
+    const auto fromTemplate = shown();
+    EXPECT_EQ(fromTemplate.second, "0.25") << "not the template's time increment";
+    DataShow->LoadDataFile(other88);
+    form->FormActivate();
+    EXPECT_EQ(shown(), fromTemplate) << "a load in the main window changed the open import window";
+    DestroyMainForms();
+
+    // A program started afresh: the profile loaded when the window opens, and no later load.
+    newProgramAndWindow();
+    CreateMainForms();
+    DataShow->LoadDataFile(other77);
+    form->show();
+    const auto fromProfile = shown();
+    EXPECT_EQ(fromProfile.second, "0.5") << "not the time increment of the profile loaded";
+    DataShow->LoadDataFile(other88);
+    form->FormActivate();
+    EXPECT_EQ(shown(), fromProfile) << "a load in the main window changed the open import window";
+    DestroyMainForms();
+}

@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/TempFiles.h"
 #include "state/HeaderFile.h"
+#include "base/LastImport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,4 +276,36 @@ TEST_F(ExportDriver, ADefaultSegyExportOfTheExampleHasItsIntervalInPs)
     const std::string fields = RunPython(ScriptPath("segy_read.py"), {out("LINE1.SGY"), "big", "1", dir.file("x.raw")});
     EXPECT_NE(fields.find("interval " + std::to_string(ps) + "\n"), std::string::npos) << fields;
     EXPECT_NE(fields.find("TRACE_SAMPLE_INTERVAL " + std::to_string(ps) + "\n"), std::string::npos) << fields;
+}
+
+// "rawdata" starts in the project's ROHDATA folder; when it holds no data file (an import
+// writes its profiles beside the recordings), in the folder of the last import, and the file
+// choice says so.
+TEST_F(ExportDriver, RawDataStartsInTheFolderOfTheLastImportWhenRohdataHoldsNone)
+{
+    const std::string survey = (dir.path() / "survey").string();
+    std::filesystem::create_directories(dir.path() / "ROHDATA");
+    std::filesystem::create_directories(dir.path() / "survey");
+    lineInput("survey", "YP000000.DAT");
+    const std::string note = "rawdata: the project's ROHDATA holds no data file - the folder of the last import";
+    struct Case {
+        const char* name;
+        bool rohdataHoldsOne;
+        std::string lastImport;
+        std::string startsIn, title;
+    };
+    for (const Case& c : {Case{"ROHDATA empty, an import before", false, survey, survey + "/", note},
+                          Case{"ROHDATA empty, no import before", false, "", ProjectDirectory + "/ROHDATA/", ""},
+                          Case{"ROHDATA holds a data file", true, survey, ProjectDirectory + "/ROHDATA/", ""}}) {
+        SCOPED_TRACE(c.name);
+        if (c.rohdataHoldsOne) lineInput("ROHDATA", "LINE0001.DAT");
+        LastImportFolder = c.lastImport;
+        Dialogs().reset();
+        TDataExportForm form;
+        form.OutputFormatBox->setEditText("SEGY");
+        form.StartButtonClick(); // the file choice cancelled
+        ASSERT_EQ(Dialogs().fileRequests().size(), 1u);
+        EXPECT_EQ(Dialogs().fileRequests()[0].initialDirectory, c.startsIn);
+        EXPECT_EQ(Dialogs().fileRequests()[0].title, c.title);
+    }
 }

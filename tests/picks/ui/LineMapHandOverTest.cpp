@@ -178,6 +178,26 @@ TEST_F(LineMapHandOverTest, ProfileLineShowsTheWindowsLineOnTheMapAtOnce)
     EXPECT_GT(drawn, 0);
 }
 
+// The map of the analysis window shows its input list twice as wide, and its column grows with
+// it: no control of the column is cut at the right.
+TEST_F(LineMapHandOverTest, TheAnalysisWindowsMapShowsItsWholeColumn)
+{
+    TDataAnalysis& w = openAnalysis();
+    w.profileline1->trigger();
+    TIntChoiceForm& form = listed(IntChoiceForm);
+    QApplication::processEvents();
+    auto* column = form.findChild<QScrollArea*>(QStringLiteral("ControlScrollBox"));
+    ASSERT_NE(column, nullptr);
+    const QWidget* viewport = column->viewport();
+    EXPECT_GT(form.InputListBox->width(), 400) << "the list is not widened";
+    for (QWidget* control : std::initializer_list<QWidget*>{form.InputListBox, form.OutputListBox, form.PlotProfiles,
+                                                             form.CloseButton, form.ShowCoordinates}) {
+        const QPoint right = control->mapTo(viewport, QPoint(control->width() - 1, 0));
+        EXPECT_LT(right.x(), viewport->width()) << control->objectName().toStdString() << " is cut";
+    }
+    EXPECT_LE(column->geometry().right(), form.width()) << "the column lies beyond the window";
+}
+
 TEST_F(LineMapHandOverTest, PlotChosenLinesOpensTheAnalysisWindowsCurrentChoiceAgain)
 {
     TDataAnalysis& w = openAnalysis();

@@ -219,13 +219,13 @@ TEST_F(Window3DTest, ARangeEditThatIsNoNumberKeepsItsValueAndSaysWhich)
     EXPECT_DOUBLE_EQ(View3DWindowXStart[1], start);
     EXPECT_DOUBLE_EQ(View3DWindowXEnd[1], 12.5);
     EXPECT_DOUBLE_EQ(View3DCutStart, 0.0);
-    // The cut end is kept too (not set to 0).
+    // The cut end is kept too (not set to 0): the 60th of the traces 0.1 m apart from 0, 5.9.
     EXPECT_DOUBLE_EQ(View3DCutEnd, cutEnd);
     ASSERT_EQ(Dialogs().texts().size(), 2u);
     EXPECT_EQ(Dialogs().texts()[0].rfind("'abc' in YStart: is not a valid floating point value", 0), 0u);
-    EXPECT_EQ(Dialogs().texts()[1], "'abc' in XEnd: is not a valid floating point value - 5.900000088 is kept");
+    EXPECT_EQ(Dialogs().texts()[1], "'abc' in XEnd: is not a valid floating point value - 5.9 is kept");
     // The edits show the kept values again, so the next reading is quiet.
-    EXPECT_EQ(w.ScrollEndEdit->text(), "5.900000088");
+    EXPECT_EQ(w.ScrollEndEdit->text(), "5.9");
     EXPECT_NE(w.XStartEdit->text(), "abc");
     ReadViewRangeEdits(w, nullptr);
     EXPECT_EQ(Dialogs().texts().size(), 2u);

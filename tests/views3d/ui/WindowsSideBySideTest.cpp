@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -234,4 +235,17 @@ TEST_F(WindowsSideBySide, The3DWindowsGridLeavesTheAnalysisWindowsZoomAlone)
     EXPECT_EQ(window->HorScrollBar1->maximum(), aloneMaximum);
     EXPECT_TRUE(window->Image1->Picture() == alone) << "the analysis window drew at a zoom of the 3D window";
     EXPECT_FLOAT_EQ(XWindowScale, 1.0f); // the main window's zoom
+}
+
+// The y-cuts of the example volume (60 traces 0.1 m apart, 200 samples 0.2 ns apart) span half
+// a cell beyond the first and last trace and sample: -0.05 .. 5.95 m and -0.1 .. 39.9 ns, as
+// the header's decimal increments give them (not the single-precision 5.950000089).
+TEST_F(WindowsSideBySide, TheRangeFieldsShowTheEndsOfTheHeadersIncrements)
+{
+    auto w3 = Open3D();
+    w3->SpeedButton2->click();
+    EXPECT_EQ(w3->XStartEdit->text().toStdString(), "-0.05");
+    EXPECT_EQ(w3->XEndEdit->text().toStdString(), "5.95");
+    EXPECT_EQ(w3->YStartEdit->text().toStdString(), "-0.1");
+    EXPECT_EQ(w3->YEndEdit->text().toStdString(), "39.9");
 }

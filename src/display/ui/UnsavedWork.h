@@ -1,0 +1,32 @@
+#pragma once
+// The work of the windows that is not saved, asked for once before the program ends.
+//
+// A window that tracks unsaved work (the analysis window's picks) registers, for as long as it
+// lives, a function that lists what it holds unsaved now, each item with the action that saves
+// it. File > Exit and closing the main window ask once for all of them (save / discard /
+// cancel), and only when something is unsaved.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QObject;
+
+// One unsaved item: what it is, as the question names it, and the action that saves it (true
+// when it was saved).
+struct UnsavedWork {
+    std::string What;
+    std::function<bool()> Save;
+};
+
+// `window` tracks unsaved work: `list` gives its unsaved items now (none when all is saved).
+// The list and the saves run in the window's profile. Kept until the window is destroyed.
+void TrackUnsavedWork(QObject* window, std::function<std::vector<UnsavedWork>()> list);
+
+// The unsaved items of every window that tracks them.
+std::vector<UnsavedWork> AllUnsavedWork();
+
+// Before the program ends. Nothing unsaved: true without a question. Otherwise one question
+// names every item: "Yes" saves them all (true when every save succeeded; a failed one is named
+// and the program stays), "No" discards them (true), "Cancel" keeps the program running (false).
+bool UnsavedWorkAllowsEnd();
