@@ -1,6 +1,10 @@
 #include "display/ui/FormHelpers.h"
 
+#include "platform/AnsiText.h"
+#include "platform/MessageDialogs.h"
+
 #include <QAction>
+#include <QComboBox>
 #include <QLayout>
 #include <QMenu>
 #include <QWidget>
@@ -35,4 +39,12 @@ void FitFormToControl(QWidget* form, const QWidget* control)
     if (form->layout()) form->layout()->activate();
     const QPoint topLeft = control->parentWidget() == form ? control->pos() : control->mapTo(form, QPoint(0, 0));
     ShrinkClientTo(form, topLeft.x() + control->width(), topLeft.y() + control->height());
+}
+
+bool RefusedUnlistedBoxText(const QComboBox* box, const std::string& what)
+{
+    const QString text = box->currentText();
+    if (box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return false;
+    ShowErrorOK(UnlistedChoiceText(QStringToAnsi(text), what));
+    return true;
 }

@@ -2,7 +2,10 @@
 // Helpers that the program's windows share: the mark of a control whose function the program
 // does not offer, and the rule by which a window fits itself to its controls.
 
+#include <string>
+
 class QAction;
+class QComboBox;
 class QWidget;
 
 // The tooltip of a control whose function the program does not offer.
@@ -19,3 +22,8 @@ void DisableUnofferedControl(QAction* item);
 void ShrinkClientTo(QWidget* form, int right, int bottom);
 // The same for the right and bottom edges of one control of the window.
 void FitFormToControl(QWidget* form, const QWidget* control);
+
+// An editable list box whose text selects what is done: true, after the error
+// "\"TEXT\" is no WHAT - please choose one of the list", when its text is none of its items
+// (a typing mistake runs nothing instead of something else).
+bool RefusedUnlistedBoxText(const QComboBox* box, const std::string& what);
