@@ -119,10 +119,6 @@ int RoundToInt(double x)
 void Put32(std::uint8_t* p, std::int64_t v) { LongIntToBytes(static_cast<std::int32_t>(v), p, SegyBigEndian); }
 void Put16(std::uint8_t* p, std::int64_t v) { SmallIntToBytes(static_cast<std::int16_t>(v), p, SegyBigEndian); }
 
-} // namespace
-
-namespace {
-
 // Microseconds per unit of the profile's time axis: ns, ps and µs as named, any other unit
 // (ms) a thousand.
 double MicrosecondsPerTimeUnit()
@@ -138,9 +134,8 @@ constexpr int SegyIntervalLimit = 32767;
 
 std::string IntervalUnitText(bool picoseconds) { return picoseconds ? "ps" : "\xB5s"; }
 
-} // namespace
-
-SegyIntervalChoice SegyIntervalOf()
+// The choice of SegyIntervalOf; its note only when asked for (the trace headers need none).
+SegyIntervalChoice ChooseSegyInterval(bool withNote)
 {
     SegyIntervalChoice c;
     const double dt = TimeIncrement;
@@ -153,16 +148,16 @@ SegyIntervalChoice SegyIntervalOf()
     const bool psFits = std::isfinite(exactPs) && exactPs >= 0.5 && exactPs < SegyIntervalLimit + 0.5;
     c.picoseconds = wantPs && psFits;
     const double exact = c.picoseconds ? exactPs : exactUs;
+    const bool fits = std::isfinite(exact) && exact > -0.5 && exact < SegyIntervalLimit + 0.5;
+    // Never a wrapped or negative value: 0, no interval.
+    c.value = fits ? RoundToInt(exact) : 0;
+    if (!withNote || (fits && std::fabs(c.value - exact) <= 1e-3 + 1e-7 * std::fabs(exact))) return c;
     const std::string profile = ShortNumberText(dt) + " " + TimeDimension;
-    if (!(std::isfinite(exact) && exact > -0.5 && exact < SegyIntervalLimit + 0.5)) {
-        // Never a wrapped or negative value: 0, no interval.
-        c.value = 0;
+    if (!fits) {
         c.note = "SEGY sample interval " + profile + " does not fit into the 16-bit field (0 to " +
                  std::to_string(SegyIntervalLimit) + " \xB5s): written as 0";
         return c;
     }
-    c.value = RoundToInt(exact);
-    if (std::fabs(c.value - exact) <= 1e-3 + 1e-7 * std::fabs(exact)) return c;
     const std::string written = "written as " + std::to_string(c.value) + " " + IntervalUnitText(c.picoseconds);
     if (!c.picoseconds && !psFits)
         c.note = "SEGY sample interval " + profile + " is held neither in ps (at most " + std::to_string(SegyIntervalLimit) +
@@ -173,12 +168,16 @@ SegyIntervalChoice SegyIntervalOf()
     return c;
 }
 
+} // namespace
+
+SegyIntervalChoice SegyIntervalOf() { return ChooseSegyInterval(true); }
+
 bool SegyIntervalNeedsPicoseconds()
 {
     if (!IsNanosecondUnit(TimeDimension) || !(TimeIncrement > 0.0f) || RoundToInt(0.001 * TimeIncrement) != 0) return false;
     const bool saved = ExportTimeIncrementInPsChecked;
     ExportTimeIncrementInPsChecked = false;
-    const bool ps = SegyIntervalOf().picoseconds;
+    const bool ps = ChooseSegyInterval(false).picoseconds;
     ExportTimeIncrementInPsChecked = saved;
     return ps;
 }
@@ -213,19 +212,19 @@ namespace {
 double SegyIntervalFactor()
 {
     const double us = MicrosecondsPerTimeUnit();
-    return SegyIntervalOf().picoseconds ? 1000000.0 * us : us;
+    return ChooseSegyInterval(false).picoseconds ? 1000000.0 * us : us;
 }
 
 } // namespace
 
-int SegyTraceHeaderInterval() { return SegyIntervalOf().value; }
+int SegyTraceHeaderInterval() { return ChooseSegyInterval(false).value; }
 
 int SegyDelayRecordingTime(std::string* loss)
 {
     // The delay counts in the unit a thousand times the interval's: ms beside an interval in
     // µs, ns beside one in ps (the program's own import reads it so).
     const double exact = 0.001 * SegyIntervalFactor() * StartTime;
-    const char* unit = SegyIntervalOf().picoseconds ? "ns" : "ms";
+    const char* unit = ChooseSegyInterval(false).picoseconds ? "ns" : "ms";
     double v = std::isfinite(exact) ? std::nearbyint(exact) : 0.0;
     v = std::clamp(v, -32768.0, 32767.0);
     if (loss) {

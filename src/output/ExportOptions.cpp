@@ -1,6 +1,6 @@
 #include "output/ExportOptions.h"
 
-#include "platform/MessageDialogs.h"
+#include "platform/ChoiceTexts.h"
 
 #include <array>
 #include <cstring>

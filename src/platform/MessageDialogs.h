@@ -30,12 +30,6 @@ MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, Messa
 // Shorthands for the common forms.
 inline void ShowErrorAbort(const std::string& text) { ShowMessageDialog(MessageKind::Error, text, mbAbort); }
 inline void ShowErrorOK(const std::string& text) { ShowMessageDialog(MessageKind::Error, text, mbOK); }
-// The refusal of a text typed into an editable list box that is none of its choices (the
-// choice named by `what`): "\"TEXT\" is no WHAT - please choose one of the list".
-inline std::string UnlistedChoiceText(const std::string& text, const std::string& what)
-{
-    return "\"" + text + "\" is no " + what + " - please choose one of the list";
-}
 inline void ShowNotice(const std::string& text) { ShowMessageDialog(MessageKind::Information, text, mbOK); }
 
 using MessageResponder =

@@ -1,6 +1,7 @@
 #include "display/ui/FormHelpers.h"
 
 #include "platform/AnsiText.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 
 #include <QAction>

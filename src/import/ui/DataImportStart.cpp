@@ -28,6 +28,7 @@
 #include "import/ui/TapeInputForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "platform/Paths.h"

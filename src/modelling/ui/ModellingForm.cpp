@@ -30,6 +30,7 @@
 #include "output/print/PrintPreview.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "display/WindowZoom.h"

@@ -161,7 +161,7 @@ TEST_F(DataImportTest, ATypedChoiceThatIsNoneOfTheListIsRefusedBeforeAnyFile)
         writeFile("IMPORT.REP", "Report for digital converion on file earlier\r\n");
         form->ShowImportReport();
         chooseFormat(c.box ? "SEGY" : c.text);
-        QComboBox* box = c.box ? form->*c.box : nullptr;
+        QComboBox* box = c.box ? (*form).*c.box : nullptr;
         const QString before = box ? box->currentText() : QString();
         if (box) choose(box, c.text);
         Dialogs().reset();
