@@ -537,8 +537,19 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
     else
         coordinatesFromIncrement(flipped);
     if (ConversionSequence == "3D-file equidistant" && TraceIncrementNotRead) TraceIncrement = TraceIncrement3D;
-    if (TraceIncrement <= 0.0f || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
+    const bool noSpacing = !(TraceIncrement > 0.0f);
+    if (noSpacing || DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.")
         TraceIncrement = 1.0f;
+    // A line without length (a recording without positions, no line typed) runs at the
+    // spacing it gets, as the profile is then drawn and exported: the header says so too.
+    const bool lineFromSpacing = spacingFromCoordinates && noSpacing && DataType != 3 && NumberOfTraces >= 2;
+    if (lineFromSpacing) {
+        coordinatesFromIncrement(flipped);
+        const AxisRange axis = incrementAxis();
+        AddImportHeaderNote("", "no line of positions: the traces are placed " + ImportNumberText(TraceIncrement, 7) +
+                                    " apart, from " + ImportNumberText(*axis.start, 10) + " to " +
+                                    ImportNumberText(*axis.end, 10));
+    }
     if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
 
     if (store) {
@@ -552,7 +563,7 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
             stored = storeHeaderAgain(ownHeader);
     }
     // Named as the output keeps them (a GPS track may have given the line).
-    noteCarriedCoordinates(spacingFromCoordinates);
+    noteCarriedCoordinates(spacingFromCoordinates && !lineFromSpacing);
     ClearProcessingHistory(ProcessingHistory);
     CurrentStepParameters = StepParameters{};
     return stored;

@@ -7,6 +7,7 @@
 #include "base/Units.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "output/ExportOptions.h"
+#include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "state/GlobalSettings.h"
@@ -174,10 +175,11 @@ bool writeColumns(AsciiFiles& f, bool four)
     const int n = SamplesPerTrace;
     const bool exchange = DataType == 4 && axisLetterOf(ProfileConstantAxis) == 'Z';
     // Three columns begin with a line of column titles: the program's own import takes the
-    // first line as titles, and other readers learn the units from it.
+    // first line as titles, and other readers learn the units from it. The units are written
+    // in UTF-8 ("µs"), as text readers of today expect.
     if (!four) {
-        f.text += exchange ? "x[" + DistanceDimension + "] y[" + DistanceDimension + "]"
-                           : "distance[" + DistanceDimension + "] time[" + TimeDimension + "]";
+        f.text += AnsiToUtf8(exchange ? "x[" + DistanceDimension + "] y[" + DistanceDimension + "]"
+                                      : "distance[" + DistanceDimension + "] time[" + TimeDimension + "]");
         f.text += " amplitude";
         f.text += Eol;
     }

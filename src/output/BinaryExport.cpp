@@ -119,39 +119,91 @@ int RoundToInt(double x)
 void Put32(std::uint8_t* p, std::int64_t v) { LongIntToBytes(static_cast<std::int32_t>(v), p, SegyBigEndian); }
 void Put16(std::uint8_t* p, std::int64_t v) { SmallIntToBytes(static_cast<std::int16_t>(v), p, SegyBigEndian); }
 
+// Microseconds per unit of the profile's time axis: ns, ps and µs as named, any other unit
+// (ms) a thousand.
+double MicrosecondsPerTimeUnit()
+{
+    if (IsNanosecondUnit(TimeDimension)) return 0.001;
+    if (TimeDimension == "ps") return 0.000001;
+    if (TimeDimension == MicrosecondUnit) return 1.0;
+    return 1000.0;
+}
+
+// The largest interval of the 16-bit field: readers take it as signed.
+constexpr int SegyIntervalLimit = 32767;
+
+std::string IntervalUnitText(bool picoseconds) { return picoseconds ? "ps" : "\xB5s"; }
+
+// The choice of SegyIntervalOf; its note only when asked for (the trace headers need none).
+SegyIntervalChoice ChooseSegyInterval(bool withNote)
+{
+    SegyIntervalChoice c;
+    const double dt = TimeIncrement;
+    const double exactUs = MicrosecondsPerTimeUnit() * dt;
+    const double exactPs = 1000000.0 * exactUs;
+    const bool nanoseconds = IsNanosecondUnit(TimeDimension);
+    // Picoseconds for ps data and, with "ps timeincr.", for ns data, and for ns data whose
+    // interval is 0 in whole microseconds; only while the 16-bit field holds them.
+    const bool wantPs = TimeDimension == "ps" || (nanoseconds && (ExportTimeIncrementInPsChecked || RoundToInt(exactUs) == 0));
+    const bool psFits = std::isfinite(exactPs) && exactPs >= 0.5 && exactPs < SegyIntervalLimit + 0.5;
+    c.picoseconds = wantPs && psFits;
+    const double exact = c.picoseconds ? exactPs : exactUs;
+    const bool fits = std::isfinite(exact) && exact > -0.5 && exact < SegyIntervalLimit + 0.5;
+    // Never a wrapped or negative value: 0, no interval.
+    c.value = fits ? RoundToInt(exact) : 0;
+    if (!withNote || (fits && std::fabs(c.value - exact) <= 1e-3 + 1e-7 * std::fabs(exact))) return c;
+    const std::string profile = ShortNumberText(dt) + " " + TimeDimension;
+    if (!fits) {
+        c.note = "SEGY sample interval " + profile + " does not fit into the 16-bit field (0 to " +
+                 std::to_string(SegyIntervalLimit) + " \xB5s): written as 0";
+        return c;
+    }
+    const std::string written = "written as " + std::to_string(c.value) + " " + IntervalUnitText(c.picoseconds);
+    if (!c.picoseconds && !psFits)
+        c.note = "SEGY sample interval " + profile + " is held neither in ps (at most " + std::to_string(SegyIntervalLimit) +
+                 " ps) nor in whole \xB5s: " + written;
+    else
+        c.note = "SEGY sample interval " + profile + " is no whole number of " + IntervalUnitText(c.picoseconds) + ": " +
+                 written;
+    return c;
+}
+
 } // namespace
+
+SegyIntervalChoice SegyIntervalOf() { return ChooseSegyInterval(true); }
 
 bool SegyIntervalNeedsPicoseconds()
 {
-    return IsNanosecondUnit(TimeDimension) && TimeIncrement > 0.0f && RoundToInt(0.001 * TimeIncrement) == 0;
+    if (!IsNanosecondUnit(TimeDimension) || !(TimeIncrement > 0.0f) || RoundToInt(0.001 * TimeIncrement) != 0) return false;
+    const bool saved = ExportTimeIncrementInPsChecked;
+    ExportTimeIncrementInPsChecked = false;
+    const bool ps = ChooseSegyInterval(false).picoseconds;
+    ExportTimeIncrementInPsChecked = saved;
+    return ps;
 }
 
 int SegyBinaryHeaderInterval()
 {
-    const double dt = TimeIncrement;
-    if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) {
-        const int v = RoundToInt(0.001 * dt);
-        if (v != 0 || !SegyIntervalNeedsPicoseconds()) return v;
-        // An interval of 0 would leave the file without a time axis: it goes in ps instead.
+    const SegyIntervalChoice c = SegyIntervalOf();
+    const bool nanoseconds = IsNanosecondUnit(TimeDimension);
+    if (c.picoseconds && nanoseconds && !ExportTimeIncrementInPsChecked) {
+        // An interval of 0 µs would leave the file without a time axis: it goes in ps instead.
         ExportTimeIncrementInPsChecked = true;
         ShowMessageDialog(MessageKind::Warning,
-                          "SEGY timeincrement of " + ShortNumberText(dt) + " ns is below 1 \xB5s - written in ps: " +
-                              std::to_string(RoundToInt(1000.0 * dt)) + " ps (\"ps timeincr.\" ticked)",
+                          "SEGY timeincrement of " + ShortNumberText(TimeIncrement) + " ns is below 1 \xB5s - written in ps: " +
+                              std::to_string(c.value) + " ps (\"ps timeincr.\" ticked)",
                           mbOK);
-        return RoundToInt(1000.0 * dt);
-    }
-    if (TimeDimension == MicrosecondUnit) {
-        const int v = RoundToInt(dt);
-        if (v == 0)
-            ShowMessageDialog(MessageKind::Warning,
-                              "SEGY timeinrement = 0 because of necessary transformation into integer format", mbOK);
-        return v;
-    }
-    if (TimeDimension == "ps") {
+    } else if (c.picoseconds && TimeDimension == "ps") {
         ExportTimeIncrementInPsChecked = true;
-        return RoundToInt(dt);
+    } else if (!c.picoseconds && c.value == 0 && TimeIncrement > 0.0f) {
+        const bool belowHalf = MicrosecondsPerTimeUnit() * TimeIncrement < 0.5;
+        ShowMessageDialog(MessageKind::Warning,
+                          !belowHalf   ? c.note
+                          : nanoseconds ? "SEGY timeinrement = 0 because of necessary transformation into \xB5s"
+                                        : "SEGY timeinrement = 0 because of necessary transformation into integer format",
+                          mbOK);
     }
-    return RoundToInt(1000.0 * dt);
+    return c.value;
 }
 
 namespace {
@@ -159,22 +211,20 @@ namespace {
 // The factor from the profile's time unit to the unit of the SEG-Y sample interval.
 double SegyIntervalFactor()
 {
-    if (IsNanosecondUnit(TimeDimension) && !ExportTimeIncrementInPsChecked) return 0.001;
-    if (TimeDimension == MicrosecondUnit || TimeDimension == "ps") return 1.0;
-    return 1000.0;
+    const double us = MicrosecondsPerTimeUnit();
+    return ChooseSegyInterval(false).picoseconds ? 1000000.0 * us : us;
 }
 
 } // namespace
 
-int SegyTraceHeaderInterval() { return RoundToInt(SegyIntervalFactor() * TimeIncrement); }
+int SegyTraceHeaderInterval() { return ChooseSegyInterval(false).value; }
 
 int SegyDelayRecordingTime(std::string* loss)
 {
     // The delay counts in the unit a thousand times the interval's: ms beside an interval in
     // µs, ns beside one in ps (the program's own import reads it so).
     const double exact = 0.001 * SegyIntervalFactor() * StartTime;
-    const bool nanoseconds = (IsNanosecondUnit(TimeDimension) && ExportTimeIncrementInPsChecked) || TimeDimension == "ps";
-    const char* unit = nanoseconds ? "ns" : "ms";
+    const char* unit = ChooseSegyInterval(false).picoseconds ? "ns" : "ms";
     double v = std::isfinite(exact) ? std::nearbyint(exact) : 0.0;
     v = std::clamp(v, -32768.0, 32767.0);
     if (loss) {
@@ -225,7 +275,74 @@ void CollectPickTimes()
     for (const PickRecord& p : MainPicks.Records) pickTimesByTrace[p.TraceNumber] = p.TravelTime;
 }
 
+// Positions of the trace headers that the coordinate factor rounded, counted over one export.
+// A position needs the power of ten 10^e when 10^e times it is a whole number (to the
+// precision of a single, which many recordings store positions in, and never beyond a
+// thousandth of the step).
+struct PositionRounding {
+    int roundedTraces = 0;
+    int lastCountedTrace = 0;
+    int needed = -4;        // the largest power a position needs; 5: none up to 10^4 keeps it
+    double largest = 0.0;   // the largest magnitude of a position
+    std::string first;
+};
+PositionRounding positionRounding;
+
+double PowerOfTen(int power)
+{
+    static constexpr double powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1.0, 1e1, 1e2, 1e3, 1e4};
+    return powers[std::clamp(power, -4, 4) + 4];
+}
+
+bool WholeAtPower(double value, int power)
+{
+    const double v = PowerOfTen(power) * value;
+    return std::fabs(v - std::nearbyint(v)) <= std::min(1e-3, 2e-7 * std::fabs(v)) + 1e-9;
+}
+
+void CountPositionRounding(const char* field, double value, double written, int power)
+{
+    PositionRounding& r = positionRounding;
+    r.largest = std::max(r.largest, std::fabs(value));
+    if (WholeAtPower(value, power)) return;
+    int needed = power + 1;
+    while (needed <= 4 && !WholeAtPower(value, needed)) ++needed;
+    r.needed = std::max(r.needed, needed);
+    const int trace = BinaryExportState.OutputTraceNumber;
+    if (r.roundedTraces == 0)
+        r.first = "trace " + std::to_string(trace) + ": " + field + " " + ShortNumberText(value) + " written as " +
+                  std::to_string(static_cast<std::int64_t>(written));
+    if (r.lastCountedTrace != trace) ++r.roundedTraces;
+    r.lastCountedTrace = trace;
+}
+
+std::string PowerOfTenText(int power)
+{
+    static const char* const texts[] = {"0.0001", "0.001", "0.01", "0.1", "1", "10", "100", "1000", "10000"};
+    return texts[std::clamp(power, -4, 4) + 4];
+}
+
 } // namespace
+
+void ResetSegyPositionRounding() { positionRounding = PositionRounding{}; }
+
+std::string SegyPositionRoundingNote()
+{
+    const PositionRounding& r = positionRounding;
+    if (r.roundedTraces == 0) return {};
+    const int power = static_cast<int>(std::lround(std::log10(CoordinateScalingFactor)));
+    std::string note = "coordinate factor " + PowerOfTenText(power) + " rounds the positions of " +
+                       std::to_string(r.roundedTraces) + " of " + std::to_string(BinaryExportState.OutputTraceNumber) +
+                       " traces to steps of " + PowerOfTenText(-power) + " (" + r.first + ")";
+    // The largest factor whose positions stay within the 32-bit fields.
+    int fitting = 4;
+    while (fitting > power && PowerOfTen(fitting) * r.largest > std::numeric_limits<std::int32_t>::max()) --fitting;
+    const int best = std::min(r.needed, fitting);
+    if (best <= power) return note + " - a larger factor would not fit them into 32 bits";
+    note += " - coordinate factor " + PowerOfTenText(best) + " keeps them";
+    if (best < r.needed) note += " to steps of " + PowerOfTenText(-best);
+    return note;
+}
 
 bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
 {
@@ -234,6 +351,7 @@ bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
     BinaryExportStateType& st = BinaryExportState;
     auto at = [header](int byte) { return header + (byte - 1); };
     const double s = CoordinateScalingFactor;
+    const int power = static_cast<int>(std::lround(std::log10(s)));
     struct Scaled {
         int byte;
         double value;
@@ -252,6 +370,7 @@ bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField)
             return false;
         }
         Put32(at(c.byte), static_cast<std::int64_t>(v));
+        CountPositionRounding(c.field, c.value, v, power);
     }
     Put32(at(1), st.OutputTraceNumber);
     Put32(at(5), st.OutputTraceNumber);
@@ -571,6 +690,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     std::fill(TraceSamples.begin(), TraceSamples.begin() + 65001, 0.0f);
     st.OutputTraceNumber = st.CurrentEnsemble = st.TracesInEnsemble = 0;
     st.SourceSamples = st.SourceFormatCode = 0;
+    ExportNotes.clear();
+    ResetSegyPositionRounding();
     const std::string& outputName = StepResultDataFilePath;
 
     ExportFiles files;
@@ -606,6 +727,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
             std::uint8_t head[SegyTextHeaderSize + SegyBinaryHeaderSize];
             BuildSegyTextHeader(head);
             BuildSegyBinaryHeader(head + SegyTextHeaderSize, SegyBinaryHeaderInterval());
+            if (std::string note = SegyIntervalOf().note; !note.empty()) ExportNotes.push_back(std::move(note));
             written = files.output.writeBytes(head, sizeof head);
             std::string loss;
             SegyDelayRecordingTime(&loss);
@@ -718,5 +840,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         return false;
     }
     ReportClippedSamples(clipRule, clipped, std::int64_t(traceCount) * n, outputName);
+    if (mode == ExportModeSegy && !sourceHeaders)
+        if (std::string note = SegyPositionRoundingNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     return true;
 }

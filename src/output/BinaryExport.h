@@ -62,8 +62,19 @@ inline constexpr int SegyTraceHeaderSize = 240;
 void AsciiToEbcdic(char* buffer, std::size_t length);
 // The 3200 bytes of the textual header: 40 numbered lines of 80 characters, in EBCDIC.
 void BuildSegyTextHeader(std::uint8_t* header);
-// True when the profile's interval is in ns and rounds to 0 µs: its SEG-Y interval needs
-// "ps timeincr." (the export dialog opens with the box ticked then).
+// How the SEG-Y sample interval (binary header and every trace header) holds the profile's
+// interval: in ps for ps data, for ns data with "ps timeincr." and for ns data that would be
+// 0 in whole µs, but only while the 16-bit field holds them (at most 32767 ps, as readers
+// take the field signed); otherwise in whole µs. A value the field cannot hold is written as
+// 0, never wrapped or negative. `note` says when the value written is not the interval.
+struct SegyIntervalChoice {
+    int value = 0;
+    bool picoseconds = false; // else microseconds
+    std::string note;
+};
+SegyIntervalChoice SegyIntervalOf();
+// True when the profile's interval is in ns, rounds to 0 µs and fits into the field in ps:
+// its SEG-Y interval needs "ps timeincr." (the export dialog opens with the box ticked then).
 bool SegyIntervalNeedsPicoseconds();
 // The sample interval of the binary header, with its warnings (may check "ps timeincr.": for
 // picosecond data, and for nanosecond data whose interval would be 0 µs, with a warning that
@@ -85,8 +96,15 @@ void BuildSegyBinaryHeader(std::uint8_t* header, int interval);
 int SegyExportCoordinateScalar();
 // The 240 bytes of the current trace's header from CurrentTraceHeader and BinaryExportState.
 // False, with the name of the header field in badField, when a scaled coordinate does not
-// fit into its 32-bit field.
+// fit into its 32-bit field. The positions the coordinate factor rounds are counted for
+// SegyPositionRoundingNote.
 bool BuildSegyTraceHeader(std::uint8_t* header, std::string& badField);
+// Forgets the positions counted so far (at the start of every SEG-Y export).
+void ResetSegyPositionRounding();
+// Empty when the coordinate factor kept every position of the trace headers built since the
+// reset; otherwise a note of how many traces it rounded, the first one, and the factor that
+// keeps them.
+std::string SegyPositionRoundingNote();
 // Reads the binary header of a source SEG-Y file (positioned at its start) in the byte order
 // of bigEndian and checks it: 1 <= samples <= 160000 and 0 <= format code <= 100. When it
 // fails and mayInvert is set, bigEndian is inverted without a message; otherwise the error

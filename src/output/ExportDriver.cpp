@@ -13,6 +13,7 @@
 #include "output/BitmapExport.h"
 #include "output/ExportOptions.h"
 #include "display/PickFiles.h"
+#include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
@@ -129,6 +130,13 @@ void RunExportDriver(const ExportDriverHooks& hooks)
     const bool savedFlip = FlipYAxis, savedAxis = ShowAxis, savedDepthAxis = ShowDepthAxis;
     hooks.clearList();
     const ExportFormatInfo format = ExportFormatOf(ExportFormatName);
+    // A name that is no format (a typing mistake in the editable box), or one the program has
+    // no writer for, exports nothing: refused before any file is asked for or written.
+    if (const std::string refusal = ExportFormatRefusal(ExportFormatName); !refusal.empty()) {
+        hooks.addListLine(refusal);
+        ShowErrorOK(refusal);
+        return;
+    }
 
     // The pick files the whole-profile bitmaps draw; a cancelled choice draws none.
     ExportPickFiles.clear();
@@ -184,6 +192,7 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         hooks.addListLine(StepResultDataFilePath);
 
         bool finished = true;
+        ExportNotes.clear();
         if (format.writer == ExportWriterKind::Binary) {
             SegyBigEndian = ExportFormatName == "SEGY";
             std::error_code ec;
@@ -212,6 +221,7 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         }
         hooks.addListLine("conversion finished - traces: " + std::to_string(NumberOfTraces) +
                           "  samples: " + std::to_string(SamplesPerTrace));
+        for (const std::string& note : ExportNotes) hooks.addListLine(note);
         if (GenerateExportReportChecked) {
             report += StepResultDataFilePath + "\r\n";
             report += ReportNumber(ProfileStartPosition) + "\r\n";
@@ -220,10 +230,12 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             report += ReportNumber((SamplesPerTrace - 1) * double(TimeIncrement) + StartTime) + "\r\n";
             report += ReportNumber(NumberOfTraces) + "\r\n";
             report += ReportNumber(int(SamplesPerTrace)) + "\r\n";
+            for (const std::string& note : ExportNotes) report += note + "\r\n";
         }
     }
 
-    if (GenerateExportReportChecked && !WriteFileAtomically(reportPath, report))
+    // The report is a text file of today: in UTF-8 (the notes name "µs").
+    if (GenerateExportReportChecked && !WriteFileAtomically(reportPath, AnsiToUtf8(report)))
         ShowErrorAbort("error during writing output file " + reportName);
     ExportPickFiles.clear();
     FlipYAxis = savedFlip;

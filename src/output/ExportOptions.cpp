@@ -1,5 +1,7 @@
 #include "output/ExportOptions.h"
 
+#include "platform/ChoiceTexts.h"
+
 #include <array>
 #include <cstring>
 
@@ -62,6 +64,16 @@ ExportFormatInfo ExportFormatOf(const std::string& name)
     return {"", ExportWriterKind::None, 0};
 }
 
+std::string ExportFormatRefusal(const std::string& name)
+{
+    for (const FormatRow& row : formatRows)
+        if (name == row.name)
+            return row.writer != ExportWriterKind::None
+                       ? std::string()
+                       : "export format " + name + " is not written by this program - nothing exported";
+    return UnlistedChoiceText(name, "export format") + " - nothing exported";
+}
+
 const char* const* ExportFormatNames(int& count)
 {
     static const auto names = [] {
@@ -92,6 +104,7 @@ void resetExportOptions()
     ExportOutputDirectory.clear();
     ExportHeaderFilePath.clear();
     SegyBigEndian = false;
+    ExportNotes.clear();
     SegyIbmFormatChecked = true;
     ExportTimeIncrementInPsChecked = false;
     StorePickValuesChecked = false;

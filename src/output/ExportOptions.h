@@ -5,6 +5,7 @@
 // control.
 
 #include <string>
+#include <vector>
 
 // --- Options of the dialog's edits ----------------------------------------------------
 inline std::string ExportFormatName;          // the format name chosen (at most 40 characters)
@@ -22,6 +23,9 @@ inline int ExportFileCount = 0;
 inline std::string ExportOutputDirectory;     // ProjectDirectory + "/ASCII"
 inline std::string ExportHeaderFilePath;      // second output file of pulseEKKO and MALA
 inline bool SegyBigEndian = false;            // byte order of SEG-Y
+// What the writer of the current file could not keep as the profile has it (a SEG-Y interval
+// or positions rounded): the driver adds each to the dialog's list and to the report.
+inline std::vector<std::string> ExportNotes;
 
 // --- Check boxes and choices of the dialog, mirrored -------------------------------------
 inline bool SegyIbmFormatChecked = true;          // "segy_ibm_format"
@@ -58,6 +62,10 @@ struct ExportFormatInfo {
 // The entry of the format table for a format name (exact comparison); an unknown name has no
 // extension and no writer.
 ExportFormatInfo ExportFormatOf(const std::string& name);
+
+// Empty when the name is a format the export writes; otherwise why it exports nothing, naming
+// it (a typed name that is no format, or a name known without a writer).
+std::string ExportFormatRefusal(const std::string& name);
 
 // The format names of the dialog's list, in list order.
 const char* const* ExportFormatNames(int& count);

@@ -142,6 +142,7 @@ TEST_F(FinishImportTest, CoordinateRules)
         {"SEGY", false, false, true, 0, 10, 8, 10, 0.5f},
         {"DISCO", true, false, false, 0, 10, 0, 2, 0.5f},
         {"SEGY", true, false, false, 0, 8, 0, 8, 2.0f},        // increment from the coordinates
+        {"SEGY", true, false, false, 3, 3, 3, 7, 1.0f},        // no line: it runs at the spacing of 1
         {"ASCII", false, false, false, 0, 8, 0, 8, 2.0f},
     };
     for (const Case& c : cases) {

@@ -567,6 +567,34 @@ TEST_F(SegyReaderTest, CalculatedTraceIncrementIsTheMeanReceiverStep)
     EXPECT_FLOAT_EQ(TraceIncrement, 3.5f);
 }
 
+// A recording without positions (no line typed) runs at the trace spacing it gets: the report
+// names that line, the one the converted profile has when it is loaded (not an end of 0 beside
+// a spacing of 1), and its header holds it too.
+TEST_F(SegyReaderTest, TheReportOfARecordingWithoutPositionsNamesTheProfilesLine)
+{
+    XStart = XEnd = YStart = YEnd = ZStart = ZEnd = 0.0;
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    SegyFile f(true);
+    f.binaryHeader(1000, 2, 5);
+    for (int t = 1; t <= 64; ++t) {
+        f.trace();
+        f.ieee({float(t), 0});
+    }
+    const auto traces = convertFile(f);
+    ASSERT_EQ(traces.size(), 64u);
+    // The profile as loaded: its header read by readOutput.
+    const double start = ProfileStartPosition, end = ProfileEndPosition;
+    EXPECT_NE(end, start);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "XcoordBegin: %10.3f / XCoordEnd: %10.3f", start, end);
+    EXPECT_TRUE(reportHas(expected)) << expected << testing::PrintToString(fileLines("IMPORT.REP"));
+    char spacing[64];
+    std::snprintf(spacing, sizeof spacing, "traces: 64 -  traceincrement: %10.4f", double(TraceIncrement));
+    EXPECT_TRUE(reportHas(spacing)) << spacing;
+    EXPECT_DOUBLE_EQ(XEnd, end);
+}
+
 TEST_F(SegyReaderTest, BytesAfterTheLastTraceEndTheImportWithANote)
 {
     struct Case {

@@ -83,6 +83,21 @@ TEST_F(AsciiExport, ThreeAndFourColumnsWithTheTimeSliceExchange)
     EXPECT_TRUE(Dialogs().texts().empty());
 }
 
+// The title line names the units in UTF-8: a seismic profile in µs is read by a strict UTF-8
+// reader (numpy) with its title and its numbers.
+TEST_F(AsciiExport, TheColumnTitlesOfAMicrosecondProfileAreUtf8)
+{
+    const std::string in = writeInput("SEIS.DAT", 3, 2, 3, [](int i, TraceHeader& h, float* s) {
+        h.Distance = 2.0 * i;
+        for (int k = 1; k <= 3; ++k) s[k] = float(10 * i + k);
+    }, "\xB5s", 125.0f);
+    AsciiColumsItem = 1;
+    StepResultDataFilePath = out("SEIS.ASC");
+    ASSERT_TRUE(ExportAsciiFormat(in, AsciiModeColumns3));
+    const std::string read = RunPython(ScriptPath("utf8_columns.py"), {out("SEIS.ASC")});
+    EXPECT_EQ(read, "distance[METER] time[\u00B5s] amplitude\n6 3\n2 0 11\n");
+}
+
 TEST_F(AsciiExport, AllZeroTraceCoordinatesAreWarnedAbout)
 {
     const std::string in = input(2, 1, [](int, int) { return 1.0f; });

@@ -190,6 +190,51 @@ TEST_F(SegyExport, NanosecondIntervalsWithAndWithoutPicoseconds)
     EXPECT_FALSE(ExportTimeIncrementInPsChecked);
 }
 
+// The 16-bit interval field holds picoseconds up to 32767 only (readers take it signed), else
+// whole microseconds; what neither holds is written as the nearest whole µs (0 when below
+// half a µs), never wrapped or negative, and the export's notes say so. The expected fields are
+// worked out by hand from the profile's interval.
+TEST_F(SegyExport, TheIntervalFieldNeverHoldsAWrappedOrNegativeValue)
+{
+    struct Case {
+        const char* unit;
+        float dt;
+        bool psTicked;
+        int field;        // bytes 3217-3218 and 117-118
+        const char* note; // part of the export's note; empty: none
+    } cases[] = {
+        {"ns", 0.8f, true, 800, ""},
+        {"ns", 0.8f, false, 800, ""}, // 0 in whole µs: in ps by itself
+        {"ns", 32.767f, true, 32767, ""},
+        {"ns", 32.8f, true, 0, "32.8 ns is held neither in ps (at most 32767 ps) nor in whole \xB5s: written as 0 \xB5s"},
+        {"ns", 100.0f, true, 0, "100 ns is held neither in ps (at most 32767 ps) nor in whole \xB5s: written as 0 \xB5s"},
+        {"ns", 100.0f, false, 0, "100 ns is held neither in ps"},
+        {"ns", 800.0f, false, 1, "800 ns is held neither in ps (at most 32767 ps) nor in whole \xB5s: written as 1 \xB5s"},
+        {"ns", 2000.0f, true, 2, ""},
+        {"ps", 20000.0f, false, 20000, ""},
+        {"ps", 40000.0f, false, 0, "40000 ps is held neither in ps"},
+        {"ms", 4.0f, false, 4000, ""},
+        {"ms", 40.0f, false, 0, "40 ms does not fit into the 16-bit field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.dt) + (c.psTicked ? " ps ticked" : ""));
+        Dialogs().reset();
+        const std::string input = writeInput("DT.DAT", 3, 3, 8, [](int, TraceHeader&, float* s) { s[1] = 1; }, c.unit, c.dt);
+        ExportTimeIncrementInPsChecked = c.psTicked;
+        SegyBigEndian = true;
+        ASSERT_TRUE(exportTo(input, "DT.SGY", ExportModeSegy));
+        const auto b = FileBytes(out("DT.SGY"));
+        EXPECT_EQ(BigShort(b, 3216), c.field);
+        for (int t = 0; t < 3; ++t) EXPECT_EQ(BigShort(b, 3600 + std::size_t(t) * (240 + 32) + 116), c.field) << t;
+        if (*c.note) {
+            ASSERT_EQ(ExportNotes.size(), 1u);
+            EXPECT_NE(ExportNotes[0].find(c.note), std::string::npos) << ExportNotes[0];
+        } else {
+            EXPECT_TRUE(ExportNotes.empty()) << ExportNotes[0];
+        }
+    }
+}
+
 TEST_F(SegyExport, AScaledCoordinateBeyondThirtyTwoBitsIsRefusedNamingTheField)
 {
     const std::string input = writeInput("FAR.DAT", 3, 2, 4, [](int, TraceHeader& h, float*) { h.ShotY = 5.0e7; });

@@ -1,10 +1,13 @@
 #include "display/ui/FormHelpers.h"
 
 #include "base/FileNames.h"
+#include "platform/AnsiText.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "platform/ui/WindowDialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLayout>
 #include <QMenu>
 #include <QWidget>
@@ -46,4 +49,12 @@ void ReportWrittenPair(QWidget* window, const std::string& dataFile, int traces,
     const std::string text = WrittenPairText(dataFile, traces);
     if (traces > 0) ShowMessageOver(window, MessageKind::Information, text, mbOK);
     else ShowMessageOver(window, MessageKind::Warning, text + (emptyCause.empty() ? "" : " - " + emptyCause), mbOK);
+}
+
+bool RefusedUnlistedBoxText(const QComboBox* box, const std::string& what)
+{
+    const QString text = box->currentText();
+    if (box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return false;
+    ShowErrorOK(UnlistedChoiceText(QStringToAnsi(text), what));
+    return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Helpers that the program's windows share: the mark of a control whose function the program
-// does not offer, the rule by which a window fits itself to its controls, and what a window
-// says after writing a data-file pair.
+// does not offer, the rule by which a window fits itself to its controls, what a window
+// says after writing a data-file pair, and the refusal of a typed choice that is none of a list.
 
 #include <string>
 
 class QAction;
+class QComboBox;
 class QWidget;
 
 // The tooltip of a control whose function the program does not offer.
@@ -26,3 +27,8 @@ void FitFormToControl(QWidget* form, const QWidget* control);
 // After `window` wrote the data-file pair dataFile with `traces` traces: WrittenPairText over
 // the window (information), or, with 0 traces, a warning that adds `emptyCause`.
 void ReportWrittenPair(QWidget* window, const std::string& dataFile, int traces, const std::string& emptyCause);
+
+// An editable list box whose text selects what is done: true, after the error
+// "\"TEXT\" is no WHAT - please choose one of the list", when its text is none of its items
+// (a typing mistake runs nothing instead of something else).
+bool RefusedUnlistedBoxText(const QComboBox* box, const std::string& what);

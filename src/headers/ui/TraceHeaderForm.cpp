@@ -634,6 +634,9 @@ void TTraceHeaderForm::ActualizeButtonClick()
         ShowErrorAbort("no file loaded");
         return;
     }
+    // A typed method that is none of the list updates nothing: the worker would take it for
+    // "fileheader" and give every trace its position from the file header.
+    if (RefusedUnlistedBoxText(TypeEdit, "trace header update method")) return;
     ParameterFilePath = DataFilePairRule(F);
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(1, 0, 0);

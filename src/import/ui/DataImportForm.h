@@ -252,6 +252,8 @@ private:
     // A factor of 0 in "scaling:" for a format that multiplies its samples by it: refused with
     // the error naming the field and its text (true).
     bool RefusedScaling();
+    // A list box of the window whose typed text is none of its choices: refused, naming it.
+    bool RefusedUnlistedChoice();
     // Proposes the output format for the float samples of an input (not after the user chose one).
     void ProposeOutputFormat(const std::string& inputPath);
 };

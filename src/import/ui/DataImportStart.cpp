@@ -28,11 +28,13 @@
 #include "import/ui/TapeInputForm.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "platform/Paths.h"
 #include "base/LastImport.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -62,6 +64,34 @@ bool TDataImport::RefusedScaling()
                                    QStringToAnsi(InputScalingEdit->text()));
 }
 
+bool TDataImport::RefusedUnlistedChoice()
+{
+    const std::string& format = ImportInputFormat;
+    if (format != "3D-Radar" && format != "RADAN_TAPE" && ImportFormatCodeOf(format) == 0) {
+        ShowErrorOK(UnlistedChoiceText(format, "input format"));
+        return true;
+    }
+    const std::pair<const QComboBox*, const char*> boxes[] = {{OutputFormatBox, "output format"},
+                                                              {DataTypeBox, "data type"},
+                                                              {ConvSequBox, "conversion sequence"},
+                                                              {UpdateTraceHeaders, "trace header update"}};
+    for (const auto& [box, what] : boxes) {
+        // A 3D radar volume takes its GPS positions its own way (the box names it).
+        if (box == UpdateTraceHeaders && format == "3D-Radar") continue;
+        if (RefusedUnlistedBoxText(box, what)) return true;
+    }
+    // The axes are read by their first letter, in either case.
+    for (const auto& [box, what] : {std::pair{ProfDirBox, "profile direction"}, std::pair{ProfConstBox, "profile constant axis"}}) {
+        const std::string text = QStringToAnsi(box->currentText());
+        const char axis = AxisLetter(text);
+        if (axis != 'X' && axis != 'Y' && axis != 'Z') {
+            ShowErrorOK(UnlistedChoiceText(text, what));
+            return true;
+        }
+    }
+    return false;
+}
+
 void TDataImport::StartConversionClick()
 {
     // A window that was never shown takes the program's header values as its own.
@@ -75,6 +105,12 @@ void TDataImport::StartConversionClick()
         if (format.empty()) {
             ShowErrorOK("no input format specified - please enter wanted input format");
             StartConversion->SetDown(false);
+            return;
+        }
+        if (RefusedUnlistedChoice()) {
+            StartConversion->SetDown(false);
+            ImportFailed = true;
+            ExitListBox1Click(); // an earlier report is not this start's
             return;
         }
         if (format == "RADAN_TAPE") {

@@ -22,6 +22,7 @@
 #include "modelling/FDParameters.h"
 #include "modelling/ModelDrawing.h"
 #include "modelling/ModelFiles.h"
+#include "modelling/ModelTypeTables.h"
 #include "modelling/ModellingRun.h"
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCurves.h"
@@ -29,6 +30,7 @@
 #include "output/print/PrintPreview.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "display/WindowZoom.h"
@@ -246,6 +248,15 @@ void TModellingForm::TopographyBoxClick()
 
 void TModellingForm::WaveTypeBoxChange()
 {
+    // A typed name that is no wave type keeps the model's type (it would be taken for
+    // "electromagnetic").
+    const std::string typed = QStringToAnsi(WaveTypeBox->currentText());
+    if (ModelTypeText(ModelTypeFromText(typed)) != typed) {
+        ShowErrorOK(UnlistedChoiceText(typed, "wave type"));
+        int code = Model ? Model->ModelType : FDParameters.ModelType;
+        TransferModelType(code, 2);
+        return;
+    }
     if (!ControlsToParameters()) return;
     int code = 0;
     TransferModelType(code, 1);

@@ -76,6 +76,8 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     OutputFormatBox = new QComboBox(ControlPanel);
     OutputFormatBox->setObjectName("OutputFormatBox");
     OutputFormatBox->setEditable(true);
+    // A typed name does not join the list: only the formats the export writes are its items.
+    OutputFormatBox->setInsertPolicy(QComboBox::NoInsert);
     int count = 0;
     const char* const* names = ExportFormatNames(count);
     for (int i = 0; i < count; ++i) OutputFormatBox->addItem(names[i]);

@@ -13,6 +13,7 @@
 #include "picks/AsciiPickExport.h"
 #include "picks/FreeAsciiLayout.h"
 #include "picks/CubeViewData.h"
+#include "display/ui/FormHelpers.h"
 #include "picks/KmlExport.h"
 #include "picks/KsMigration.h"
 #include "picks/KspExport.h"
@@ -884,6 +885,8 @@ void TPickSave::SaveButtonClick(QObject* Sender)
             ShowErrorAbort("no valid UTM-zone chosen");
             return;
         }
+        // A typed zone that is none of the list would leave the positions unconverted.
+        if (KMLUtmToDegreeConversion->isChecked() && RefusedUnlistedBoxText(KMLUtmToDegreeZoneCombo, "UTM zone")) return;
         WritePicksKml(MainPicks, error, name, n);
         break;
     }

@@ -88,6 +88,11 @@ void ExportShownCut(TQdx3DAnalysis& w, bool automatic)
         KmlSlice.IconSize = w.KLMIconSize->value();
         KmlSlice.UtmToDegreeConversion = w.KMLUtmToDegreeConversion->isChecked();
         KmlSlice.UtmZone = QStringToAnsi(w.KMLUtmToDegreeZoneCombo->currentText());
+        // A typed zone that is none of the list would leave the positions unconverted (no zone
+        // at all is refused by the export itself).
+        const bool noZone = KmlSlice.UtmZone.empty() || KmlSlice.UtmZone == "zone";
+        if (KmlSlice.UtmToDegreeConversion && !noZone && RefusedUnlistedBoxText(w.KMLUtmToDegreeZoneCombo, "UTM zone"))
+            return;
     }
     const std::vector<std::string> lines = w.ScrollMemo->Lines();
     const std::string readout = lines.empty() ? std::string() : lines.front();

@@ -228,13 +228,21 @@ TEST_F(TraceHeaderFormTest, RefusalsAndConfirmations)
     form.TypeEdit->setEditText("circle");
     form.ActualizeButtonClick();
     EXPECT_TRUE(calls.empty());
-    // A typed name is confirmed and handed to the engine as it is.
+    // A typed name that is no method is refused naming it: the engine would take it for
+    // "fileheader" and replace every trace's position.
     Dialogs().reset();
     form.TypeEdit->setEditText("my method");
     form.ActualizeButtonClick();
     EXPECT_EQ(messages(),
-              std::vector<std::string>{"you want to actualize the trace header based on the my method coordinates"});
-    EXPECT_EQ(calls, std::vector<std::string>{"Apply(" + data + ",my method,0,0,0,0,0)"});
+              std::vector<std::string>{"\"my method\" is no trace header update method - please choose one of the list"});
+    EXPECT_TRUE(calls.empty());
+    // A method of the list is confirmed and handed to the engine.
+    Dialogs().reset();
+    form.TypeEdit->setEditText("project on x-coord.");
+    form.ActualizeButtonClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "you want to actualize the trace header based on the project on x-coord. coordinates"});
+    EXPECT_EQ(calls, std::vector<std::string>{"Apply(" + data + ",project on x-coord.,0,0,0,0,0)"});
     // The circle reads its edits; a text that is no number stops the update.
     calls.clear();
     form.TypeEdit->setEditText("circle");

@@ -138,10 +138,49 @@ TEST_F(DataImportTest, GeometryListsAndMulticomponentFilesNameTheInputs)
     EXPECT_EQ(messages(), std::vector<std::string>{"error during reading multicomponent file " + dir.file("multicomponents.3")});
 }
 
+// A typed text of a list box that selects what the conversion does, and that is none of its
+// choices, is refused naming it before any file is asked for (it would otherwise convert as
+// another choice, or as none); an earlier report is no longer shown as this start's.
+TEST_F(DataImportTest, ATypedChoiceThatIsNoneOfTheListIsRefusedBeforeAnyFile)
+{
+    const std::string input = writeFile("LINE1.DAT", std::string(64, '\0'));
+    struct Case {
+        const char* what;
+        QComboBox* TDataImport::*box; // null: the input format itself
+        const char* text;
+    } cases[] = {
+        {"input format", nullptr, "XYZ-FORMAT"},
+        {"conversion sequence", &TDataImport::ConvSequBox, "inline line"},
+        {"data type", &TDataImport::DataTypeBox, "const offset"},
+        {"output format", &TDataImport::OutputFormatBox, "new 16 bit"},
+        {"trace header update", &TDataImport::UpdateTraceHeaders, "RAMAC GPS"},
+        {"profile direction", &TDataImport::ProfDirBox, "Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("IMPORT.REP", "Report for digital converion on file earlier\r\n");
+        form->ShowImportReport();
+        chooseFormat(c.box ? "SEGY" : c.text);
+        QComboBox* box = c.box ? (*form).*c.box : nullptr;
+        const QString before = box ? box->currentText() : QString();
+        if (box) choose(box, c.text);
+        Dialogs().reset();
+        Dialogs().queueFileChoice({input});
+        form->StartConversionClick();
+        EXPECT_EQ(messages(), std::vector<std::string>{"\"" + std::string(c.text) + "\" is no " + c.what +
+                                                       " - please choose one of the list"});
+        EXPECT_TRUE(Dialogs().fileRequests().empty());
+        EXPECT_TRUE(ImportFailed);
+        EXPECT_TRUE(form->ListBox1->isHidden());
+        if (box) choose(box, before.toStdString());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "LINE1.00T"));
+}
+
 TEST_F(DataImportTest, AFormatNameWithoutConversionIsRefusedByName)
 {
     const std::string input = writeFile("LINE1.DAT", std::string(64, '\0'));
-    for (const std::string& name : {std::string("XYZ-FORMAT"), std::string("GEOTEL")}) {
+    for (const std::string& name : {std::string("GEOTEL")}) {
         SCOPED_TRACE(name);
         // The report of an earlier conversion is on show.
         writeFile("IMPORT.REP", "Report for digital converion on file earlier\r\n");

@@ -13,6 +13,7 @@
 #include "base/SharedState.h"
 #include "modelling/FDParameters.h"
 #include "modelling/ModelFiles.h"
+#include "modelling/ModelTypeTables.h"
 #include "modelling/ModellingState.h"
 #include "modelling/TravelTimeCurves.h"
 #include "display/ColourMapping.h"
@@ -478,6 +479,28 @@ TEST_F(ModellingFormTest, RecordsSurviveARoundTripThroughTheControls)
     EXPECT_EQ(rayBefore.SmoothRays, RayParameters.SmoothRays);
     ModelRecordToBytes(*Model, headerAfter.data());
     EXPECT_EQ(std::memcmp(headerBefore.data(), headerAfter.data(), ModelHeaderBytes), 0);
+}
+
+// A typed wave type that is none of the list (it would be taken for "electromagnetic") is
+// refused naming it; the model keeps its type and the box shows it again.
+TEST_F(ModellingFormTest, ATypedWaveTypeThatIsNoneIsRefused)
+{
+    Dialogs().reset();
+    if (Model) Model->ModelType = ModelTypeSeismic;
+    FDParameters.ModelType = ModelTypeSeismic;
+    int type = ModelTypeSeismic;
+    TransferModelType(type, 2);
+    SetCombo(form->WaveTypeBox, "seismic");
+    form->WaveTypeBoxChange();
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"\"seismic\" is no wave type - please choose one of the list"});
+    if (Model) EXPECT_EQ(Model->ModelType, ModelTypeSeismic);
+    EXPECT_EQ(form->WaveTypeBox->currentText(), "seismic(elastic)");
+    // A name of the list (and the program's own "radar-velocity") is taken.
+    Dialogs().reset();
+    SetCombo(form->WaveTypeBox, "acoustic");
+    form->WaveTypeBoxChange();
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+    EXPECT_EQ(FDParameters.ModelType, ModelTypeFromText("acoustic"));
 }
 
 TEST_F(ModellingFormTest, TransfersShowTheModelTypeItemsAndPanels)

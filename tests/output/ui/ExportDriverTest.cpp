@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <cmath>
+#include <sstream>
+
 namespace {
 
 std::vector<std::string> ListLines(const QListWidget* list)
@@ -36,6 +39,15 @@ std::vector<std::string> ListLines(const QListWidget* list)
 
 class ExportDriver : public ExportTest {
 protected:
+    // The report asked for, named `name` when the driver asks for its name.
+    static void reportAs(TDataExportForm& form, const std::string& name)
+    {
+        form.GenerateExportReport->setChecked(true);
+        form.TextQuery = [name](const std::string&, const std::string&, std::string& value) {
+            value = name;
+            return true;
+        };
+    }
     std::string lineInput(const std::string& folder, const std::string& name)
     {
         const std::string path = (dir.path() / folder / name).string();
@@ -144,13 +156,161 @@ TEST_F(ExportDriver, FormatsWithoutWriterWriteNothing)
     EXPECT_TRUE(std::filesystem::exists(out("LINE0001.DT1")));
     EXPECT_TRUE(std::filesystem::exists(out("LINE0001.HD")));
     for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ASCII")) std::filesystem::remove(e.path());
+    // A name known without a writer is refused: no "conversion finished" for a file not written.
     form.OutputFormatBox->setEditText("OYO8BIT");
     Dialogs().queueFileChoice({a});
     form.StartButtonClick();
-    EXPECT_EQ(ListLines(form.ListBox1),
-              (std::vector<std::string>{"1 data export to OYO8BIT", "", a, out("LINE0001.DAT"),
-                                        "conversion finished - traces: 4  samples: 8"}));
+    const std::string refusal = "export format OYO8BIT is not written by this program - nothing exported";
+    EXPECT_EQ(ListLines(form.ListBox1), std::vector<std::string>{refusal});
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{refusal}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+}
+
+// A typed name that is no format (the box is editable) exports nothing and says which name it
+// refused: no file is asked for, no report is created, nothing is written, nothing "finished".
+TEST_F(ExportDriver, ANameThatIsNoFormatIsRefusedNamingIt)
+{
+    const std::string a = lineInput("ROHDATA", "LINE0001.DAT");
+    for (const char* name : {"SEGYSEGY", "segy", "SEGY ", ""}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        Dialogs().reset();
+        TDataExportForm form;
+        form.OutputFormatBox->setEditText(name);
+        form.GenerateExportReport->setChecked(true);
+        bool asked = false;
+        form.TextQuery = [&](const std::string&, const std::string&, std::string& value) {
+            asked = true;
+            value = "run";
+            return true;
+        };
+        Dialogs().queueFileChoice({a});
+        form.StartButtonClick();
+        const std::string refusal = "\"" + std::string(name) + "\" is no export format - please choose one of the list - nothing exported";
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{refusal});
+        EXPECT_EQ(ListLines(form.ListBox1), std::vector<std::string>{refusal});
+        EXPECT_TRUE(Dialogs().fileRequests().empty());
+        EXPECT_FALSE(asked);
+        EXPECT_FALSE(std::filesystem::exists(ProjectDirectory + "/run.export.txt"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+        // A typed name does not join the list of formats.
+        EXPECT_EQ(form.OutputFormatBox->findText(QString::fromStdString(name)), -1);
+    }
+}
+
+// The SEG-Y interval read back by segyio: 0.8 ns as 800 ps; 100 ns, which neither 16-bit ps
+// nor whole µs hold, as the whole µs it rounds to (0), not wrapped (100000 ps would be 34464,
+// or negative as a signed field), with a line of the list and of the report saying so. The
+// expected intervals come from the profile's header as the driver reads it.
+TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
+{
+    struct Case {
+        const char* name;
+        float dt;         // ns
+        bool picoseconds; // the interval expected in ps, else in whole µs
+    } cases[] = {{"PS.DAT", 0.8f, true}, {"WIDE.DAT", 100.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().reset();
+        const std::string input = writeInput(c.name, 3, 3, 16, [](int i, TraceHeader&, float* s) { s[2] = float(i); },
+                                             "ns", c.dt);
+        // The expected interval from the header file of the profile.
+        ParameterFilePath = ExportHeaderFileName(input);
+        ReadParameterFile(1, 1, 0);
+        ASSERT_FALSE(ParameterReadFailed);
+        const long expected = std::lround(c.picoseconds ? 1000.0 * TimeIncrement : 0.001 * TimeIncrement);
+        TDataExportForm form;
+        form.OutputFormatBox->setEditText("SEGY");
+        form.TimeIncrementInPs->setChecked(true);
+        reportAs(form, "interval");
+        Dialogs().queueFileChoice({input});
+        form.StartButtonClick();
+        std::string base = c.name;
+        base.resize(base.size() - 4);
+        const std::string sgy = out(base + ".SGY");
+        const std::string fields = RunPython(ScriptPath("segy_positions.py"), {sgy, "big"});
+        EXPECT_NE(fields.find("interval " + std::to_string(expected) + "\n"), std::string::npos) << fields;
+        EXPECT_NE(fields.find("trace_interval " + std::to_string(expected) + "\n"), std::string::npos) << fields;
+        const auto lines = ListLines(form.ListBox1);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[4], "conversion finished - traces: 3  samples: 16");
+        const auto report = FileBytes(ProjectDirectory + "/interval.export.txt");
+        const std::string text(report.begin(), report.end());
+        if (c.picoseconds) {
+            EXPECT_EQ(lines.size(), 5u) << lines.back();
+        } else {
+            ASSERT_EQ(lines.size(), 6u);
+            const std::string note =
+                "SEGY sample interval 100 ns is held neither in ps (at most 32767 ps) nor in whole \u00B5s: written as 0 \u00B5s";
+            EXPECT_EQ(lines[5], note);
+            EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
+        }
+    }
+}
+
+// A line 0.25 m apart exported with the coordinate factor 1 (the dialog's default) keeps the
+// layout of the trace header, whole numbers, but the list and the report say that the factor
+// rounds the positions and which factor keeps them; with that factor segyio reads every
+// coordinate with its decimals through the scalar -100, and bytes 37-40 hold 100 times the
+// distance (no scalar applies there). Expected values are those of the profile's trace headers.
+TEST_F(ExportDriver, AFactorThatRoundsPositionsIsNamedWithTheFactorThatKeepsThem)
+{
+    const auto position = [](int i, TraceHeader& h) {
+        h.Distance = 0.25 * (i - 1);
+        h.ReceiverX = h.ShotX = 100.0 + 0.25 * (i - 1);
+        h.ReceiverY = h.ShotY = 20.75;
+    };
+    const std::string input = writeInput("QUARTER.DAT", 3, 8, 16, [&](int i, TraceHeader& h, float* s) {
+        position(i, h);
+        s[1] = 1;
+    });
+    for (const char* factor : {"1", "100"}) {
+        SCOPED_TRACE(std::string("factor ") + factor);
+        Dialogs().reset();
+        TDataExportForm form;
+        form.OutputFormatBox->setEditText("SEGY");
+        form.ScalingFactorEdit->setText(factor);
+        reportAs(form, "positions");
+        std::filesystem::remove(out("QUARTER.SGY"));
+        Dialogs().queueFileChoice({input});
+        form.StartButtonClick();
+        const auto lines = ListLines(form.ListBox1);
+        ASSERT_GE(lines.size(), 5u);
+        const auto report = FileBytes(ProjectDirectory + "/positions.export.txt");
+        const std::string text(report.begin(), report.end());
+        const std::string fields = RunPython(ScriptPath("segy_positions.py"), {out("QUARTER.SGY"), "big"});
+        std::istringstream in(fields);
+        std::string word;
+        std::vector<std::vector<double>> traces;
+        while (in >> word)
+            if (word == "trace") {
+                std::vector<double> v(6);
+                for (double& x : v) in >> x;
+                traces.push_back(v);
+            }
+        ASSERT_EQ(traces.size(), 8u) << fields;
+        if (std::string(factor) == "1") {
+            ASSERT_EQ(lines.size(), 6u);
+            EXPECT_EQ(lines[5], "coordinate factor 1 rounds the positions of 8 of 8 traces to steps of 1 (trace 1: "
+                                "ShotY 20.75 written as 21) - coordinate factor 100 keeps them");
+            EXPECT_NE(text.find("\r\n" + lines[5] + "\r\n"), std::string::npos) << text;
+            // The layout stays: whole metres and the scalar 1.
+            EXPECT_EQ(traces[1][0], 1.0);
+            EXPECT_EQ(traces[1][5], 0.0); // 0.25 m rounds to the even 0
+        } else {
+            EXPECT_EQ(lines.size(), 5u) << lines.back();
+            for (int i = 1; i <= 8; ++i) {
+                TraceHeader h{};
+                position(i, h);
+                const std::vector<double>& t = traces[std::size_t(i - 1)];
+                EXPECT_EQ(t[0], -100.0);
+                EXPECT_NEAR(t[1], h.ShotX, 1e-9) << i;
+                EXPECT_NEAR(t[2], h.ShotY, 1e-9) << i;
+                EXPECT_NEAR(t[3], h.ReceiverX, 1e-9) << i;
+                EXPECT_NEAR(t[4], h.ReceiverY, 1e-9) << i;
+                EXPECT_EQ(t[5], 100.0 * h.Distance) << i;
+            }
+        }
+    }
 }
 
 TEST_F(ExportDriver, ShowPicksAsksForThePickFilesAndTheBitmapDrawsThem)
