@@ -50,6 +50,7 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
         if (MainPicksUnsaved())
             unsaved.push_back({"the picks of " + (MainPicksDataFile.empty() ? SlotFileName[1] : MainPicksDataFile),
                                [this] { return SaveAnalysisPicks(*this); }});
+        if (HyperbolasUnsaved()) unsaved.push_back({"the adapted hyperbolas", [this] { return SaveHyperbolas(); }});
         return unsaved;
     });
     // The window opens at its own full view, whatever zoom another window has.
