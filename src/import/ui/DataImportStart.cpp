@@ -67,7 +67,9 @@ bool TDataImport::RefusedScaling()
 bool TDataImport::RefusedUnlistedChoice()
 {
     const std::string& format = ImportInputFormat;
-    if (format != "3D-Radar" && format != "RADAN_TAPE" && ImportFormatCodeOf(format) == 0) {
+    // A name of the list without a reader is told so by the conversion.
+    if (format != "3D-Radar" && format != "RADAN_TAPE" && ImportFormatCodeOf(format) == 0 &&
+        ItemIndexOf(ImportFormatItems, format) < 0) {
         ShowErrorOK(UnlistedChoiceText(format, "input format"));
         return true;
     }

@@ -177,32 +177,25 @@ TEST_F(DataImportTest, ATypedChoiceThatIsNoneOfTheListIsRefusedBeforeAnyFile)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "LINE1.00T"));
 }
 
+// An export format typed into the import (no import format of that name) is refused by
+// name, as an error, before any file is asked for; no earlier report stays shown as this start's.
 TEST_F(DataImportTest, AFormatNameWithoutConversionIsRefusedByName)
 {
     const std::string input = writeFile("LINE1.DAT", std::string(64, '\0'));
-    for (const std::string& name : {std::string("GEOTEL")}) {
-        SCOPED_TRACE(name);
-        // The report of an earlier conversion is on show.
-        writeFile("IMPORT.REP", "Report for digital converion on file earlier\r\n");
-        form->ShowImportReport();
-        ASSERT_GT(form->ListBox1->count(), 0);
-        Dialogs().reset();
-        chooseFormat(name);
-        Dialogs().queueFileChoice({input});
-        form->StartConversionClick();
-        EXPECT_EQ(messages(), std::vector<std::string>{"sorry format " + name + " is not implemented until now"});
-        EXPECT_EQ(Dialogs().messages().back().kind, MessageKind::Warning);
-        EXPECT_TRUE(ImportFailed);
-        // No report is shown as if it were this start's.
-        EXPECT_EQ(form->ListBox1->count(), 0);
-        EXPECT_TRUE(form->ListBox1->isHidden());
-        // The files are looked for with the format's filter, beside the last inputs.
-        EXPECT_EQ(Dialogs().fileRequests().back().filter, "original data|*.*");
-    }
-    EXPECT_EQ(ProjectDirectory, dir.path().string());
-    EXPECT_EQ(RawDataDirectory, dir.path().string());
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ROHDATA"));
-    EXPECT_EQ(ChosenInputFileNames, std::vector<std::string>{"LINE1.DAT"});
+    const std::string name = "GEOTEL";
+    writeFile("IMPORT.REP", "Report for digital converion on file earlier\r\n");
+    form->ShowImportReport();
+    ASSERT_GT(form->ListBox1->count(), 0);
+    Dialogs().reset();
+    chooseFormat(name);
+    Dialogs().queueFileChoice({input});
+    form->StartConversionClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"\"" + name + "\" is no input format - please choose one of the list"});
+    EXPECT_EQ(Dialogs().messages().back().kind, MessageKind::Error);
+    EXPECT_TRUE(ImportFailed);
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_TRUE(form->ListBox1->isHidden());
+    EXPECT_TRUE(Dialogs().fileRequests().empty());
 }
 
 TEST_F(DataImportTest, TheStartRefusesWhatItCannotConvert)
@@ -317,7 +310,7 @@ TEST_F(DataImportTest, AScalingOf0IsRefusedWhereTheFormatMultipliesItsSamplesByI
 TEST_F(DataImportTest, ParallelLinesKeepTheirHeaderForTheNextImportAfterEveryRun)
 {
     chooseSequence("parallel lines");
-    chooseFormat("XYZ-FORMAT");
+    chooseFormat("SEGY"); // the 1-byte input is refused by its reader: the run fails
     const std::string input = writeFile("P1.DAT", "x");
     Dialogs().queueFileChoice({input});
     form->StartConversionClick();

@@ -493,7 +493,9 @@ TEST_F(ModellingFormTest, ATypedWaveTypeThatIsNoneIsRefused)
     SetCombo(form->WaveTypeBox, "seismic");
     form->WaveTypeBoxChange();
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"\"seismic\" is no wave type - please choose one of the list"});
-    if (Model) EXPECT_EQ(Model->ModelType, ModelTypeSeismic);
+    if (Model) {
+        EXPECT_EQ(Model->ModelType, ModelTypeSeismic);
+    }
     EXPECT_EQ(form->WaveTypeBox->currentText(), "seismic(elastic)");
     // A name of the list (and the program's own "radar-velocity") is taken.
     Dialogs().reset();
