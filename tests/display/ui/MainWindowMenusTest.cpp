@@ -158,7 +158,13 @@ TEST_F(MainWindowMenus, EachWindowItemOpensItsWindowOverTheLoadedProfile)
              EXPECT_NE(IntChoiceForm->InputListBox->item(0)->text().toStdString().find("LINE1.00T"), std::string::npos)
                  << IntChoiceForm->InputListBox->item(0)->text().toStdString() << " " << example;
          }},
-        {"CubeView1", [] { return static_cast<QWidget*>(Cube3DForm); }, {}},
+        {"CubeView1", [] { return static_cast<QWidget*>(Cube3DForm); },
+         [](QWidget*) {
+             // The example's trace headers hold no positions: the view says so (over itself).
+             ASSERT_EQ(Dialogs().texts().size(), 1u);
+             EXPECT_NE(Dialogs().texts()[0].find("hold no shot or receiver positions"), std::string::npos)
+                 << Dialogs().texts()[0];
+         }},
         {"AnalysisWindow1", [] { return static_cast<QWidget*>(DataAnalysis); },
          [](QWidget*) {
              EXPECT_NE(DataAnalysis->ImageInfo[1]->text().toStdString().find("LINE1.00T"), std::string::npos)
