@@ -158,6 +158,11 @@ bool SetupProfileBitmapImage(int Mode, PlotImage& Image, QSize Container, Profil
             ShowErrorAbort("image size too big - max XScale-value: " + GeneralText6(32000.0 / W));
             return false;
         }
+        // The image is made through the blank disk bitmap, in the private temporary folder.
+        if (BlankDiskBitmapPath().empty()) {
+            ShowErrorAbort(DiskBitmapFolderRefusal("the plot was not made"));
+            return false;
+        }
         // A bitmap file that could not be written has been reported: nothing more to say.
         if (height <= MaxImageWidth && !CreateBlankBitmap(std::max(int(width), 1), std::max(int(height), 1), bitmap))
             return false;
@@ -488,9 +493,7 @@ public:
                 return true;
             }
             showColourImage();
-        } else if (!plot_.ToPrinter && !bitmapPath_.empty()) {
-            // The image drawn is kept as the slot's disk bitmap where the private temporary
-            // folder is there; nothing reads it back after a plot of this kind.
+        } else if (!plot_.ToPrinter) {
             const QImage area = image_.Picture.copy(w_.Left - image_.Left, w_.Top - image_.Top, w_.PlotWidth() + 1,
                                                     w_.PlotHeight() + 1);
             WriteImageAsDiskBitmap(area, bitmapPath_);

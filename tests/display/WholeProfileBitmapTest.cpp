@@ -295,25 +295,25 @@ TEST_F(WholeProfileBitmapTest, RefusedPlots)
     EXPECT_EQ(std::vector<std::string>{"window too small"}, Dialogs().texts());
 }
 
-// The colour image is built in the disk bitmap: without a private temporary folder the plot is
-// refused with the folder's reason and nothing is written into the folder. A wiggle plot, which
-// draws into the image, is made all the same.
-TEST_F(WholeProfileBitmapTest, WithoutAPrivateFolderAColourPlotIsRefusedWithTheReason)
+// A plot's image is made through the blank disk bitmap and its colour image built in the slot's
+// disk bitmap: without a private temporary folder the plot is refused with the folder's reason,
+// in colour and in wiggles, and nothing is written into the folder.
+TEST_F(WholeProfileBitmapTest, WithoutAPrivateFolderAPlotIsRefusedWithTheReason)
 {
     namespace fs = std::filesystem;
     makeProfile(10, 20);
     fs::create_directories(dir.path() / "tmp");
     fs::permissions(dir.path() / "tmp", fs::perms::owner_all | fs::perms::group_all);
-    Dialogs().reset();
-    EXPECT_FALSE(plot());
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"the temporary folder " + dir.file("tmp") +
-                                                          " is not private: its mode is 0770, 0700 is needed - "
-                                                          "the plot was not made"});
-    Dialogs().reset();
-    PlotMode = "Wigglemode";
-    EXPECT_TRUE(plot());
-    EXPECT_TRUE(Dialogs().texts().empty()) << ::testing::PrintToString(Dialogs().texts());
-    EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    for (const char* mode : {"Pointmode", "Wigglemode"}) {
+        SCOPED_TRACE(mode);
+        PlotMode = mode;
+        Dialogs().reset();
+        EXPECT_FALSE(plot());
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"the temporary folder " + dir.file("tmp") +
+                                                              " is not private: its mode is 0770, 0700 is needed - "
+                                                              "the plot was not made"});
+        EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    }
 }
 
 TEST_F(WholeProfileBitmapTest, ReuseStartsFromThePreviousPixels)

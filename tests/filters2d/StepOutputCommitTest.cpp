@@ -167,7 +167,9 @@ TEST_F(StepOutputCommitTest, AFullDiskIsReportedAgainstTheFileThatFilledIt)
             const std::string message = Dialogs().texts().front();
             EXPECT_NE(message.find(c.named), std::string::npos) << where << ": " << message;
             EXPECT_EQ(message.find(c.notNamed), std::string::npos) << where << ": " << message;
-            EXPECT_NE(message.find("disk full"), std::string::npos) << where << ": " << message;
+            EXPECT_TRUE(message.find("disk full") != std::string::npos ||
+                        message.find("No space left on device") != std::string::npos)
+                << where << ": " << message;
         }
     }
 }

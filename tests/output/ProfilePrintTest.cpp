@@ -5,6 +5,7 @@
 
 #include "display/DataShowState.h"
 #include "display/DiskBitmaps.h"
+#include "platform/TempFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

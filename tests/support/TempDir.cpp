@@ -1,18 +1,18 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 TempDir::TempDir()
 {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("quodax-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    // A name nobody can foresee, made new, for the user alone.
+    std::string name = (std::filesystem::temp_directory_path() / ("quodax-test-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(name.data())) throw std::filesystem::filesystem_error("mkdtemp", name, std::error_code(errno, std::generic_category()));
+    path_ = name;
 }
 
 TempDir::~TempDir()

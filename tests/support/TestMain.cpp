@@ -34,9 +34,10 @@ class StateReset : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const auto config = std::filesystem::temp_directory_path() /
-                        ("quodax-test-config-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(config);
+    std::string configName =
+        (std::filesystem::temp_directory_path() / ("quodax-test-config-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(configName.data())) return 1;
+    const std::filesystem::path config = configName;
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     // The stored marker tables of the files the tests write stay out of the user's cache.
     ::setenv("XDG_CACHE_HOME", (config / "cache").c_str(), 1);
