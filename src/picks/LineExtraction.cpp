@@ -100,6 +100,15 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
         ShowErrorAbort("error during writing data " + data);
         return abandon();
     }
+    // A position that takes no trace never replaces a line extracted before under that name.
+    if (written == 0 && std::filesystem::file_size(data, ec) > 0 && !ec) {
+        ShowMessageDialog(MessageKind::Warning,
+                          "no trace taken (" + NoExtractedTraceCause(rows, position, deviation, xDirection) +
+                              ") - the earlier " + data + " is kept",
+                          mbOK);
+        return abandon();
+    }
+    ec.clear();
     ClearIOResult();
     const int traces = NumberOfTraces;
     NumberOfTraces = written;

@@ -29,8 +29,9 @@ bool ExtractRowTaken(const ExtractGridRow& row, double position, double deviatio
 // unchanged; the header is the current header with the count written. Rows without a trace
 // number are passed over. The pair is written beside and renamed when complete: a source that
 // cannot be opened ("error during assigning datafile " + name), a write failure or a Cancel
-// leave nothing. written receives the trace count, dataPath (when given) the data file's path.
-// False when nothing was written.
+// leave nothing. A position that takes no trace leaves an earlier non-empty file of the name as
+// it was, with a warning. written receives the trace count, dataPath (when given) the data
+// file's path. False when nothing was written.
 bool GenerateExtractedLine(const std::string& dataFile, const std::vector<ExtractGridRow>& rows, double position,
                            double deviation, bool xDirection, const std::string& name, int& written,
                            std::string* dataPath = nullptr);

@@ -136,6 +136,27 @@ TEST_F(LineExtractionTest, ASourceThatCannotBeOpenedLeavesNothing)
     EXPECT_EQ(kept.size(), rows.size());
 }
 
+TEST_F(LineExtractionTest, APositionThatTakesNoTraceKeepsTheLineExtractedBefore)
+{
+    const std::vector<ExtractGridRow> rows = load();
+    int count = 0;
+    ASSERT_TRUE(GenerateExtractedLine(source, rows, 1.0f, 0.0f, true, "KEEP", count));
+    ASSERT_EQ(count, 4);
+    const std::string data = dir.file("ROHDATA/KEEP.DAT");
+    const auto size = std::filesystem::file_size(data);
+    const std::size_t before = Dialogs().texts().size();
+    // y = 7 holds no receiver: the earlier pair stays whole, and the warning names it.
+    EXPECT_FALSE(GenerateExtractedLine(source, rows, 7.0f, 0.0f, true, "KEEP", count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(std::filesystem::file_size(data), size);
+    int header = -1;
+    EXPECT_EQ(written("KEEP", header).size(), 4u);
+    EXPECT_EQ(header, 4);
+    ASSERT_EQ(Dialogs().texts().size(), before + 1);
+    EXPECT_NE(Dialogs().texts().back().find("the earlier " + data + " is kept"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(data + ".part"));
+}
+
 TEST_F(LineExtractionTest, APositionOfNoExactBinaryValueFindsItsReceivers)
 {
     // Receivers at y = 0.2 (as a double); a single-precision 0.2 would lie 3e-9 away.
