@@ -416,31 +416,15 @@ void ConvertOldParameterRecord(ParameterRecord& New, const OldParameterRecord& O
     std::memcpy(New.bytes + OffProcessingHistory, old + 976, 20 * sizeof(ProcessingStepRecord));
 }
 
-void ReadParameterFile(int Slot, int Mode, int Which)
-{
-    ParameterReadFailed = false;
-    CommentLimitWarning = true;
-    if (ParameterFilePath.empty()) {
-        ParameterReadFailed = true;
-        return;
-    }
-    ParameterRecord record;
-    ClearParameterRecord(record);
-    const std::string* names[] = {&ParameterFilePath, &ImportParameterFilePath, &ParameterFilePath3,
-                                  &SecondParameterFilePath};
-    if (Which < 0 || Which > 3 || names[Which]->empty()) return;
-    const std::string name = *names[Which];
+namespace {
 
-    auto refuse = [&name](const std::string& message) {
-        if (ShowParameterReadErrors) ShowErrorAbort(message);
-        ParameterReadFailed = true;
-        ClearIOResult();
-    };
+// Reads the record of the header file `name`, the older form converted; the failure's message,
+// empty when the record was read.
+std::string readParameterRecord(const std::string& name, ParameterRecord& record)
+{
+    ClearParameterRecord(record);
     RecordFile f;
-    if (!f.openRead(name, 1)) {
-        refuse("error during reading parameterfile " + name);
-        return;
-    }
+    if (!f.openRead(name, 1)) return "error during reading parameterfile " + name;
     const bool oldForm = !(f.byteSize() > static_cast<std::int64_t>(OldParameterFileLimit));
     if (!oldForm) {
         f.readBytes(record.bytes, ParameterRecordSize);
@@ -454,13 +438,46 @@ void ReadParameterFile(int Slot, int Mode, int Which)
     // (The older form holds it in 16 bits, which the conversion has widened with their sign.)
     const std::int32_t stated = get<std::int32_t>(record, OffSamplesPerTrace);
     const std::int32_t samples = oldForm ? static_cast<std::int32_t>(stated & 0xFFFF) : stated;
-    if (samples < 0 || samples > MaxSamplesPerTrace) {
-        refuse("samples per trace " + std::to_string(samples) + (samples < 0 ? " below 0" : " above 65000") +
-               " in parameterfile " + name);
+    if (samples < 0 || samples > MaxSamplesPerTrace)
+        return "samples per trace " + std::to_string(samples) + (samples < 0 ? " below 0" : " above 65000") +
+               " in parameterfile " + name;
+    return {};
+}
+
+} // namespace
+
+void ReadParameterFile(int Slot, int Mode, int Which)
+{
+    ParameterReadFailed = false;
+    CommentLimitWarning = true;
+    if (ParameterFilePath.empty()) {
+        ParameterReadFailed = true;
+        return;
+    }
+    const std::string* names[] = {&ParameterFilePath, &ImportParameterFilePath, &ParameterFilePath3,
+                                  &SecondParameterFilePath};
+    if (Which < 0 || Which > 3 || names[Which]->empty()) return;
+    const std::string name = *names[Which];
+    ParameterRecord record;
+    if (const std::string failure = readParameterRecord(name, record); !failure.empty()) {
+        if (ShowParameterReadErrors) ShowErrorAbort(failure);
+        ParameterReadFailed = true;
+        ClearIOResult();
         return;
     }
     UnpackParameterRecord(record, Slot, Mode);
     ClearIOResult();
+}
+
+int RecordProfileNumber(const ParameterRecord& R) { return get<std::int32_t>(R, OffProfileNumber); }
+
+bool ReadParameterFileProfileNumber(const std::string& name, int& number)
+{
+    ParameterRecord record;
+    const bool read = readParameterRecord(name, record).empty();
+    ClearIOResult();
+    if (read) number = RecordProfileNumber(record);
+    return read;
 }
 
 bool WriteParameterWorkFile(const std::string& work, std::string* failure)

@@ -42,6 +42,12 @@ void ConvertOldParameterRecord(ParameterRecord& New, const OldParameterRecord& O
 // ParameterReadFailed tells whether nothing was read. A header whose sample count exceeds
 // 65000 is refused like a file that cannot be opened.
 void ReadParameterFile(int Slot, int Mode, int Which);
+// The line number (ProfileNumber) the record holds, which only mode 0 of UnpackParameterRecord
+// takes.
+int RecordProfileNumber(const ParameterRecord& R);
+// The line number the header file `name` holds, read quietly; false (number unchanged) when the
+// file cannot be read as a header.
+bool ReadParameterFileProfileNumber(const std::string& name, int& number);
 // Packs the header variables and writes the record: with Both to ParameterFilePath and then
 // ImportParameterFilePath, otherwise to StepResultParameterFilePath. Each file is written
 // through a temporary file in its folder that then replaces it, so a failure never leaves an

@@ -825,6 +825,8 @@ void TDataImport::FormShow()
     if (!templateFile.empty()) {
         ParameterFilePath = templateFile;
         ReadParameterFile(1, 1, 0);
+        // Its line number too: the window's own from now on, like the template's other values.
+        ReadParameterFileProfileNumber(templateFile, ProfileNumber);
         for (std::string& source : FCoordinateSource) source = "the import template " + templateFile;
         ImportCommentLine1.clear();
         ImportCommentLine2.clear();
@@ -834,7 +836,7 @@ void TDataImport::FormShow()
         HeaderInt460 = 1;
     } else {
         if (FWindowHeader)
-            UnpackParameterRecord(*FWindowHeader, 1, 3); // as stored: nothing derived from a trace count
+            UnpackWithNumber(*FWindowHeader);
         else
             ForgetShownProfile();
         // A first run has no units yet: the window starts from the usual ones.
@@ -917,6 +919,12 @@ void TDataImport::ShowCarriedCoordinates()
     CarriedCoordinatesLabel->setText(Q(text));
 }
 
+void TDataImport::UnpackWithNumber(const ParameterRecord& header)
+{
+    UnpackParameterRecord(header, 1, 3); // as stored: nothing derived from a trace count
+    ProfileNumber = RecordProfileNumber(header);
+}
+
 void TDataImport::ActOnOwnValues(const std::function<void()>& action, bool leaveInProgram)
 {
     // Nested actions, and the handlers a conversion meets while it runs, act within the outer one.
@@ -928,13 +936,13 @@ void TDataImport::ActOnOwnValues(const std::function<void()>& action, bool leave
     FProgramHeader = std::make_shared<ParameterRecord>();
     PackParameterRecord(*FProgramHeader);
     if (leaveInProgram) FProgramHeader.reset();
-    UnpackParameterRecord(*FWindowHeader, 1, 3); // as stored: nothing derived from a trace count
+    UnpackWithNumber(*FWindowHeader);
     struct Leave {
         TDataImport* window;
         ~Leave()
         {
             window->KeepWindowHeader();
-            if (window->FProgramHeader) UnpackParameterRecord(*window->FProgramHeader, 1, 3);
+            if (window->FProgramHeader) UnpackWithNumber(*window->FProgramHeader);
             window->FProgramHeader.reset();
             --window->FActionDepth;
         }

@@ -235,6 +235,9 @@ private:
     // values of a profile loaded in the main window meanwhile. Empty before either.
     std::shared_ptr<const ParameterRecord> FWindowHeader;
     void KeepWindowHeader();
+    // Makes `header` (the window's own or the program's) the header values, its line number
+    // included, which the main window's load changes too.
+    static void UnpackWithNumber(const ParameterRecord& header);
     // While an action runs: how deeply actions are nested, and the program's header to be put
     // back when the outermost ends (a conversion replaces it by the header of the profile it
     // showed); null while it is to stay as the action leaves it.

@@ -602,9 +602,10 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
     };
     const std::string other77 = otherProfile("OTHER77", 77, 0.5f);
     const std::string other88 = otherProfile("OTHER88", 88, 0.75f);
-    // The header values the window shows (its line number is left out: see the README).
+    // The header values the window shows: samples, time increment and line number.
     const auto shown = [this] {
-        return std::make_pair(form->SampleNumberEdit->text().toStdString(), form->TimeIncrementEdit->text().toStdString());
+        return std::make_tuple(form->SampleNumberEdit->text().toStdString(), form->TimeIncrementEdit->text().toStdString(),
+                               form->NumberEdit->text().toStdString());
     };
 
     // The same run: the window opened again after a load in the main window.
@@ -613,10 +614,12 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
     ASSERT_EQ(ProfileNumber, 77);
     form->show();
     const auto fromTemplate = shown();
-    EXPECT_EQ(fromTemplate.second, "0.25") << "not the template's time increment";
+    EXPECT_EQ(std::get<1>(fromTemplate), "0.25") << "not the template's time increment";
+    EXPECT_EQ(std::get<2>(fromTemplate), "5") << "not the template's line number";
     DataShow->LoadDataFile(other88);
     form->FormActivate();
     EXPECT_EQ(shown(), fromTemplate) << "a load in the main window changed the open import window";
+    EXPECT_EQ(ProfileNumber, 88) << "the window's line number became the program's";
     DestroyMainForms();
 
     // A program started afresh: the profile loaded when the window opens, and no later load.
@@ -625,7 +628,8 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
     DataShow->LoadDataFile(other77);
     form->show();
     const auto fromProfile = shown();
-    EXPECT_EQ(fromProfile.second, "0.5") << "not the time increment of the profile loaded";
+    EXPECT_EQ(std::get<1>(fromProfile), "0.5") << "not the time increment of the profile loaded";
+    EXPECT_EQ(std::get<2>(fromProfile), "77") << "not the line number of the profile loaded";
     DataShow->LoadDataFile(other88);
     form->FormActivate();
     EXPECT_EQ(shown(), fromProfile) << "a load in the main window changed the open import window";
