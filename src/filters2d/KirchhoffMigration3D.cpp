@@ -118,7 +118,9 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
     }
     const std::size_t stride = static_cast<std::size_t>(n) + 1;
     try {
-        Block.Values.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(longest) * stride, 0.0f);
+        // Not cleared here: every slot is read into or cleared below, with the window's events
+        // running (clearing hundreds of megabytes at once would hold the window for seconds).
+        Block.Values.reset(new float[static_cast<std::size_t>(lines) * static_cast<std::size_t>(longest) * stride]);
         Block.Records.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(longest), -1);
     } catch (const std::bad_alloc&) {
         Block = MigrationBlock{};
@@ -135,7 +137,7 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
     std::vector<std::size_t> slots(static_cast<std::size_t>(traces));
     for (std::int64_t k = 1; k <= traces; ++k) {
         const std::size_t slot = Block.slot(lineOf[static_cast<std::size_t>(k)], positionOf[static_cast<std::size_t>(k)]);
-        float* into = Block.Values.data() + slot * stride;
+        float* into = Block.Values.get() + slot * stride;
         ReadTraceRecord(f, into, n);
         into[0] = 0.0f;
         Block.Records[slot] = k - 1;
@@ -145,6 +147,9 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
             return false;
         }
     }
+    // Positions that no trace filled hold zeros.
+    for (std::size_t slot = 0; slot < Block.Records.size(); ++slot)
+        if (Block.Records[slot] < 0) std::fill_n(Block.Values.get() + slot * stride, stride, 0.0f);
     // The steps that follow count their traces on the bar from its start.
     ProgressSetPosition(0);
     // Each trace differentiated and limited on its own, on the worker threads.
@@ -153,7 +158,7 @@ bool Load3DDataForMigration(const std::string& FileName, bool Differentiate, Mig
     std::vector<std::unique_ptr<FilterArray>> work(Differentiate ? static_cast<std::size_t>(threads) : 0);
     for (auto& w : work) w = std::make_unique<FilterArray>();
     const bool done = ParallelForUntilCancel(static_cast<int>(traces), threads, [&](int item, int worker) {
-        float* into = Block.Values.data() + slots[static_cast<std::size_t>(item)] * stride;
+        float* into = Block.Values.get() + slots[static_cast<std::size_t>(item)] * stride;
         if (Differentiate) DifferentiateTraceSamples(into, n, length, *work[static_cast<std::size_t>(worker)]);
         if (integer)
             for (int i = 1; i <= n; ++i) into[i] = std::clamp(into[i], -IntegerLimit, IntegerLimit);

@@ -22,6 +22,7 @@
 #include "processing/WholeFileStep.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ inline constexpr int Max3DMigrationSize = 2048; // samples, positions per line a
 // trace fills the position).
 struct MigrationBlock {
     int Lines = 0, Positions = 0, Samples = 0;
-    std::vector<float> Values;
+    std::unique_ptr<float[]> Values; // Lines x Positions slots of Samples + 1 values
     std::vector<long long> Records;
     std::size_t slot(int line, int position) const
     {
@@ -47,7 +48,7 @@ struct MigrationBlock {
     }
     const float* samples(int line, int position) const
     {
-        return Values.data() + slot(line, position) * (static_cast<std::size_t>(Samples) + 1);
+        return Values.get() + slot(line, position) * (static_cast<std::size_t>(Samples) + 1);
     }
 };
 
