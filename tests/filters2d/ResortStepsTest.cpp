@@ -171,14 +171,14 @@ TEST_F(ResortStepsTest, RefusalsLeaveTheFileUntouched)
     Dialogs().reset();
     EXPECT_FALSE(flip("resort-groups", 0, data));
     EXPECT_EQ(Dialogs().messages().size(), 1u);
-    // A write failure half way.
+    // A write failure half way through the data file: the data file is named, not its header.
     Dialogs().reset();
     {
         FileSizeLimit limit(dataBefore.size() / 2);
         EXPECT_FALSE(flip("XFlipProfile", 0, data));
     }
     ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + header + ".~new: ", 0), 0u) << Dialogs().texts()[0];
+    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + data + ".~new: ", 0), 0u) << Dialogs().texts()[0];
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
     EXPECT_FALSE(fs::exists(ReplacementFileName(data)));

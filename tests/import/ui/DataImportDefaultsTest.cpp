@@ -193,7 +193,10 @@ TEST_F(DataImportDefaultsTest, AFloatSegyKeepsItsValuesAndTwoImportsGiveTwoFiles
     EXPECT_NE(outputs[0], outputs[1]);
     EXPECT_TRUE(std::filesystem::exists(outputs[0]));
     EXPECT_TRUE(std::filesystem::exists(outputs[1]));
-    EXPECT_TRUE(reportHas(outputs[0] + " exists - the output takes line number 1: " + outputs[1]));
+    // The report wraps its long lines: the note may end on the next line with the new name.
+    const std::string lines = testing::PrintToString(TextFileLines(dir.file("IMPORT.REP")));
+    EXPECT_TRUE(reportHas(outputs[0] + " exists - the output takes line number 1:")) << lines;
+    EXPECT_TRUE(reportHas(outputs[1])) << lines;
 
     // A coordinate the user types is his own: it is no longer named.
     form->XEndEdit->setText("5.5");
