@@ -123,7 +123,7 @@ TEST_F(UnreachedReceiversTest, ReceiversBeyondTheMarkAreNamedWithTheirLayer)
     Run(0, 0, 0, 0, 600, 0);
     ASSERT_EQ(CalcTravelTimes.Count(), 601);
     EXPECT_NEAR(CalcTravelTimes.Pick(500).TravelTime, 998000.0, 1.0);
-    EXPECT_EQ(CalcTravelTimes.Pick(501).TravelTime, 999999.0);
+    EXPECT_EQ(+CalcTravelTimes.Pick(501).TravelTime, 999999.0);
     EXPECT_EQ(UnreachedReceiversReport(Request()),
               "ray tracing: no ray reached 101 of 601 receivers (their times in the picks are no travel times; "
               "999999 ms marks a receiver never reached):\n"

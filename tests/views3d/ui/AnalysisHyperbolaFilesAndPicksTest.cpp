@@ -197,7 +197,7 @@ TEST_F(AnalysisFilesAndPicksTest, RemoveAndChangeActOnThePickNearestInTime)
         std::vector<double> times0, times1;
         for (const PickRecord& p : MainPicks.Records) {
             EXPECT_EQ(p.TraceNumber, 5);
-            (p.PickCode == 0 ? times0 : times1).push_back(p.TravelTime);
+            (p.PickCode == 0 ? times0 : times1).push_back(+p.TravelTime);
         }
         std::sort(times0.begin(), times0.end());
         ASSERT_EQ(times0.size(), c.times0.size());
