@@ -7,6 +7,8 @@ set -euo pipefail
 # The precompiled headers keep ccache from caching unless it may overlook their defines and times.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cd "$(dirname "$0")/.."
+# Clones in other folders share the compiler cache: paths in the checkout count from its root.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 bash scripts/install-deps.sh
 # shellcheck disable=SC2086
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUODAX_UNITY_BUILD=ON ${QUODAX_CMAKE_OPTIONS:-}
