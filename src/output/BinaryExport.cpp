@@ -134,8 +134,9 @@ constexpr int SegyIntervalLimit = 32767;
 
 std::string IntervalUnitText(bool picoseconds) { return picoseconds ? "ps" : "\xB5s"; }
 
-// The choice of SegyIntervalOf; its note only when asked for (the trace headers need none).
-SegyIntervalChoice ChooseSegyInterval(bool withNote)
+// The choice of SegyIntervalOf with "ps timeincr." ticked or not; its note only when asked for
+// (the trace headers need none).
+SegyIntervalChoice ChooseSegyInterval(bool withNote, bool psTicked = ExportTimeIncrementInPsChecked)
 {
     SegyIntervalChoice c;
     const double dt = TimeIncrement;
@@ -144,7 +145,7 @@ SegyIntervalChoice ChooseSegyInterval(bool withNote)
     const bool nanoseconds = IsNanosecondUnit(TimeDimension);
     // Picoseconds for ps data and, with "ps timeincr.", for ns data, and for ns data whose
     // interval is 0 in whole microseconds; only while the 16-bit field holds them.
-    const bool wantPs = TimeDimension == "ps" || (nanoseconds && (ExportTimeIncrementInPsChecked || RoundToInt(exactUs) == 0));
+    const bool wantPs = TimeDimension == "ps" || (nanoseconds && (psTicked || RoundToInt(exactUs) == 0));
     const bool psFits = std::isfinite(exactPs) && exactPs >= 0.5 && exactPs < SegyIntervalLimit + 0.5;
     c.picoseconds = wantPs && psFits;
     const double exact = c.picoseconds ? exactPs : exactUs;
@@ -175,11 +176,7 @@ SegyIntervalChoice SegyIntervalOf() { return ChooseSegyInterval(true); }
 bool SegyIntervalNeedsPicoseconds()
 {
     if (!IsNanosecondUnit(TimeDimension) || !(TimeIncrement > 0.0f) || RoundToInt(0.001 * TimeIncrement) != 0) return false;
-    const bool saved = ExportTimeIncrementInPsChecked;
-    ExportTimeIncrementInPsChecked = false;
-    const bool ps = ChooseSegyInterval(false).picoseconds;
-    ExportTimeIncrementInPsChecked = saved;
-    return ps;
+    return ChooseSegyInterval(false, false).picoseconds;
 }
 
 int SegyBinaryHeaderInterval()
