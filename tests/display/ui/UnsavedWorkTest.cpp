@@ -34,8 +34,12 @@ protected:
     int ExitInEventLoop()
     {
         QTimer::singleShot(0, [this] { window->exit1->trigger(); });
-        // With the program kept open, the loop is ended here.
-        QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
+        // With the program kept open, the loop is ended here; the timer goes with this call, so
+        // that it ends no event loop of a later test (a dialog's, say).
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(3000);
         return QApplication::exec();
     }
     // The questions asked (confirmations).

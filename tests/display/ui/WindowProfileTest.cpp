@@ -628,26 +628,6 @@ TEST_F(WindowProfiles, TheProgramEndsWithTheMainWindow)
 }
 
 
-namespace {
-// Calls `shown` with every widget shown while it lives.
-class ShowWatch : public QObject {
-public:
-    explicit ShowWatch(std::function<void(QWidget*)> shown) : shown_(std::move(shown))
-    {
-        QApplication::instance()->installEventFilter(this);
-    }
-    ~ShowWatch() override { QApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && object->isWidgetType()) shown_(static_cast<QWidget*>(object));
-        return false;
-    }
-
-private:
-    std::function<void(QWidget*)> shown_;
-};
-} // namespace
-
 // Steps run from the main window's Processing > Run step write the same bytes whether or not,
 // while they run, the main window is resized and replotted and the analysis window loads a file
 // of another project: the steps and their worker threads read the values of their start.
@@ -683,20 +663,14 @@ TEST_F(WindowProfiles, AStepWritesTheSameBytesWhileTheWindowsAreResizedReplotted
     const auto files = Tree();
     const auto runStep = [&](const std::string& label) {
         LoadInMain(line.string());
-        // The step is chosen once the form is shown, however many events run before it is.
-        bool shown = false;
-        ShowWatch watch([&](QWidget* shownWidget) {
-            auto* form = qobject_cast<TProcessingStepForm*>(shownWidget);
-            if (!form || shown) return;
-            shown = true;
-            QTimer::singleShot(0, form, [form, label] {
-                form->LabelBox->setCurrentText(QString::fromStdString(label));
-                form->RunButton->click();
-                if (form->isVisible()) form->reject();
-            });
+        QTimer::singleShot(0, [label] {
+            auto* form = qobject_cast<TProcessingStepForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->LabelBox->setCurrentText(QString::fromStdString(label));
+            form->RunButton->click();
+            if (form->isVisible()) form->reject();
         });
         window->RunStep1->trigger();
-        EXPECT_TRUE(shown) << "no step form: " << (Dialogs().texts().empty() ? "" : Dialogs().texts().front());
         // A resize held back during the step is laid out now.
         QTest::qWait(150);
         QApplication::processEvents();
