@@ -66,14 +66,14 @@ inline QImage PdfPageRaster(const std::string& pdf, int page, int dpi, const std
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// The bounding box of every pixel darker than light grey.
-inline QRect InkBox(const QImage& image)
+// The bounding box of every pixel (of an RGB32 image) whose grey `takes` takes.
+template <class Predicate> QRect GreyBox(const QImage& image, Predicate takes)
 {
     int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(row[x]) < 200) {
+            if (takes(qGray(row[x]))) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
@@ -81,6 +81,12 @@ inline QRect InkBox(const QImage& image)
             }
     }
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// The bounding box of every pixel darker than light grey.
+inline QRect InkBox(const QImage& image)
+{
+    return GreyBox(image, [](int grey) { return grey < 200; });
 }
 
 // A profile at `path` of `traces` traces `traceIncrement` m apart from 0 and 0.5 ns samples

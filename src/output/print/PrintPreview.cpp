@@ -67,19 +67,19 @@ void StoreCommentBoxFont(int box, int line, const PlotFont& font)
     CommentBoxFonts[std::size_t(box - 1)][std::size_t(j)] = CommentBoxLineFont(CurrentPrintHeaderPage, box, line);
 }
 
-int PreviewPixelX(double cm, double z) { return RoundToInt(cm * PrinterPixelsPerCmX * z) - RoundToInt(PrinterOffsetX * z); }
-int PreviewPixelY(double cm, double z) { return RoundToInt(cm * PrinterPixelsPerCmY * z) - RoundToInt(PrinterOffsetY * z); }
+int PreviewPixelX(double cm, double z) { return RoundToInt(cm * PrinterPixelsPerCmX * z); }
+int PreviewPixelY(double cm, double z) { return RoundToInt(cm * PrinterPixelsPerCmY * z); }
 
 double PreviewCmX(int px, double z)
 {
     const double scale = PrinterPixelsPerCmX * z;
-    return scale > 0 ? (px + RoundToInt(PrinterOffsetX * z)) / scale : 0.0;
+    return scale > 0 ? px / scale : 0.0;
 }
 
 double PreviewCmY(int py, double z)
 {
     const double scale = PrinterPixelsPerCmY * z;
-    return scale > 0 ? (py + RoundToInt(PrinterOffsetY * z)) / scale : 0.0;
+    return scale > 0 ? py / scale : 0.0;
 }
 
 int PreviewBoxAt(int x, int y, double z)

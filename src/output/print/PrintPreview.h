@@ -42,8 +42,9 @@ void LoadCommentBoxFonts();
 // 40 characters) and makes the drawing font equal to what was stored.
 void StoreCommentBoxFont(int box, int line, const PlotFont& font);
 
-// The screen mapping: a paper position in cm to preview pixels with zoom z, the printable
-// area's corner at (0, 0); and a preview pixel back to paper cm.
+// The screen mapping: a paper position in cm to preview pixels with zoom z, the paper's
+// corner at (0, 0) (the preview shows the whole sheet, as it prints); and a preview pixel back
+// to paper cm.
 int PreviewPixelX(double cm, double z);
 int PreviewPixelY(double cm, double z);
 double PreviewCmX(int px, double z);

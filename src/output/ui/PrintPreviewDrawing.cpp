@@ -150,8 +150,14 @@ void TPrintPreviewForm::RedrawPreview(bool capture, bool picture)
     c.fillRect(image.rect(), QColor(0x80, 0x80, 0x80));
     const double z = std::min(double(image.width()) / PrinterPaperWidth, double(image.height()) / PrinterPaperHeight);
     PreviewZoom = static_cast<float>(z);
-    FPrintableArea = QRect(0, 0, RoundToInt(PrinterPrintableWidth * z), RoundToInt(PrinterPrintableHeight * z));
-    c.fillRect(FPrintableArea, Qt::white);
+    // The whole sheet, as the print comes out on it: a plot is measured against the paper's
+    // edges. The printable area within it is marked by a light dashed line.
+    c.fillRect(QRect(0, 0, RoundToInt(PrinterPaperWidth * z), RoundToInt(PrinterPaperHeight * z)), Qt::white);
+    FPrintableArea = QRect(RoundToInt(PrinterOffsetX * z), RoundToInt(PrinterOffsetY * z),
+                           RoundToInt(PrinterPrintableWidth * z), RoundToInt(PrinterPrintableHeight * z));
+    c.setPen(QPen(QColor(0xD8, 0xD8, 0xD8), 1, Qt::DashLine));
+    c.setBrush(Qt::NoBrush);
+    c.drawRect(FPrintableArea.adjusted(0, 0, -1, -1));
 
     // A new picture first: printing it lays the page out again.
     PreviewPictureProvider& provider = PreviewPictureOrPrintedPage();

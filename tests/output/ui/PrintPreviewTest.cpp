@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +49,8 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -66,6 +69,42 @@ std::string PdfText(const std::string& pdf)
         pclose(p);
     }
     return output;
+}
+
+// The bounding box of the pure white pixels: the sheet the preview shows on its grey ground.
+QRect WhiteBox(const QImage& image)
+{
+    return GreyBox(image, [](int grey) { return grey >= 250; });
+}
+
+// The longest run of ink (InkBox's darkness) along a row (across) or a column: its start and length.
+std::pair<int, int> LongestInkRun(const QImage& image, int at, bool across)
+{
+    const int n = across ? image.width() : image.height();
+    int bestStart = 0, best = 0, start = -1;
+    for (int i = 0; i <= n; ++i) {
+        const bool ink = i < n && qGray(across ? image.pixel(i, at) : image.pixel(at, i)) < 200;
+        if (ink && start < 0) start = i;
+        if (!ink && start >= 0) {
+            if (i - start > best) {
+                bestStart = start;
+                best = i - start;
+            }
+            start = -1;
+        }
+    }
+    return {bestStart, best};
+}
+
+// The data area of a plot of one dark colour: the longest run of ink across the middle of the
+// inked box, and the longest down the middle of that run (axes, labels and frame lie apart).
+QRect DataArea(const QImage& image)
+{
+    const QRect ink = InkBox(image);
+    if (ink.isEmpty()) return {};
+    const auto [x, width] = LongestInkRun(image, ink.center().y(), true);
+    const auto [y, height] = LongestInkRun(image, x + width / 2, false);
+    return {x, y, width, height};
 }
 
 class PrintPreviewTest : public ::testing::Test {
@@ -119,12 +158,11 @@ protected:
     // Preview pixels per cm (the screen mapping's scale).
     double pxPerCmX() const { return PrinterPixelsPerCmX * PreviewZoom; }
     double pxPerCmY() const { return PrinterPixelsPerCmY * PreviewZoom; }
-    // The preview pixel of a paper position, by the mapping's rule.
+    // The preview pixel of a paper position, by the mapping's rule (the paper's corner at (0, 0)).
     QPoint at(double xCm, double yCm) const
     {
         const double z = PreviewZoom;
-        return {int(std::lround(xCm * PrinterPixelsPerCmX * z) - std::lround(PrinterOffsetX * z)),
-                int(std::lround(yCm * PrinterPixelsPerCmY * z) - std::lround(PrinterOffsetY * z))};
+        return {int(std::lround(xCm * PrinterPixelsPerCmX * z)), int(std::lround(yCm * PrinterPixelsPerCmY * z))};
     }
     // Boxes made with the mouse, each 2 x 1 cm, from (2 + 3i, 3) cm on.
     void makeBoxes(int n)
@@ -599,14 +637,13 @@ TEST_F(PrintPreviewTest, ThePictureIsThePrintedPage)
         std::filesystem::remove(pdf);
         PrintProfile(PrintProfileRequest{});
         ASSERT_TRUE(std::filesystem::exists(pdf));
-        // The sheet at the preview's scale; the preview's (0, 0) is the printable area's corner.
+        // The sheet at the preview's scale; the preview's (0, 0) is the paper's corner.
         const std::string png = (dir.path() / "sheet").string();
         CommandOutput("pdftoppm -singlefile -png -scale-to-x " +
                       std::to_string(std::lround(PrinterPaperWidth * z)) + " -scale-to-y " +
                       std::to_string(std::lround(PrinterPaperHeight * z)) + " '" + pdf + "' '" + png + "'");
         const QImage sheet = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(sheet.isNull());
-        const QPoint corner(int(std::lround(PrinterOffsetX * z)), int(std::lround(PrinterOffsetY * z)));
 
         // A pixel matches when the other picture has one of like grey within 2 pixels.
         const auto grey = [](const QImage& image, QPoint p) {
@@ -622,11 +659,11 @@ TEST_F(PrintPreviewTest, ThePictureIsThePrintedPage)
         for (int y = plot.top() + 2; y < plot.bottom() - 1; ++y)
             for (int x = plot.left() + 2; x < plot.right() - 1; ++x) {
                 const QPoint p(x, y);
-                const int shown = grey(preview, p), printed = grey(sheet, p + corner);
+                const int shown = grey(preview, p), printed = grey(sheet, p);
                 ++pixels;
                 inked += printed < 200;
                 missing += !near(preview, p, printed);
-                extra += !near(sheet, p + corner, shown);
+                extra += !near(sheet, p, shown);
             }
         // An empty frame misses about half the picture; the two renderers may round a lobe's
         // edge a pixel apart along its whole length.
@@ -636,14 +673,17 @@ TEST_F(PrintPreviewTest, ThePictureIsThePrintedPage)
     }
 }
 
-// The data area of the preview has the size the print gives it on paper: a profile of one dark
-// grey, printed without axes, name or frame, is a plain rectangle; the preview's rectangle and
-// the printed PDF's, rasterised at the preview's scale, agree within a pixel or 0.5 %, and the
-// printed page (read by pdfinfo) is the paper the preview showed. Both printers of the program
-// (the PDF writer and the system printer), a print dialog that sets other margins after the
-// preview was drawn, one that makes the printer a file printer anew (as choosing "Print to
-// File" after a printer does) while the printer's paper was the system's choice (a default
-// printer's Letter), and the program run in the locales en_US (whose paper is Letter) and C.
+// The preview shows the sheet as it prints: its white page is the whole paper, and the plot
+// on it, its data area and everything inked (axes, file name, frame), has the place and size
+// relative to the page that it has on the printed page. A profile of one dark grey makes the
+// data area a plain rectangle. The printed PDF (its paper read by pdfinfo) is rasterised by
+// pdftoppm to the size of the preview's page; the two agree within 2.5 pixels or 0.5 %, and the
+// printed data area is the 12 x 9 cm set. Both printers of the program (the PDF writer and the
+// system printer), on A4 with axes, frame and file name and without, a print dialog that sets
+// other margins after the preview was drawn, one that makes the printer a file printer anew
+// (as choosing "Print to File" after a printer does) while the printer's paper was the
+// system's choice (a default printer's Letter), and the program run in the locales en_US
+// (whose paper is Letter) and C.
 TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
 {
     struct Case {
@@ -653,6 +693,8 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         bool landscape;
         bool systemLetter = false; // the printer's paper Letter, set by the system, not the program
         const char* locale = nullptr; // the program run in this locale (LANG, LC_ALL) of its own
+        bool a4 = false;   // the paper A4: set on the system printer, the PDF writer's own
+        bool axes = false; // axes, frame and file name printed
     };
     // The cases of another locale run in a test program started in it, which runs only those.
     const QString ownLocale = qEnvironmentVariable("QUODAX_TEST_PRINT_LOCALE");
@@ -665,7 +707,13 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
                           Case{"pdf writer, locale en_US", false, -1, false, false, "en_US.UTF-8"},
                           Case{"system printer, locale en_US", true, -1, false, false, "en_US.UTF-8"},
                           Case{"system printer, landscape, locale en_US", true, -1, true, false, "en_US.UTF-8"},
-                          Case{"system printer, locale C", true, -1, false, false, "C"}}) {
+                          Case{"system printer, locale C", true, -1, false, false, "C"},
+                          Case{.name = "pdf writer, A4, axes, frame and file name", .systemPrinter = false,
+                               .dialogMarginsMm = -1, .landscape = false, .a4 = true, .axes = true},
+                          Case{.name = "system printer, A4, axes, frame and file name", .systemPrinter = true,
+                               .dialogMarginsMm = -1, .landscape = false, .a4 = true, .axes = true},
+                          Case{.name = "system printer, A4 landscape, axes, frame and file name", .systemPrinter = true,
+                               .dialogMarginsMm = -1, .landscape = true, .a4 = true, .axes = true}}) {
         SCOPED_TRACE(c.name);
         if (ownLocale != QString::fromLatin1(c.locale ? c.locale : "")) {
             if (!ownLocale.isEmpty() || !c.locale || !localesRun.insert(c.locale).second) continue;
@@ -688,6 +736,7 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         if (c.systemPrinter) SetPrinter(MakeSystemPrinter());
         else SetPrinter(nullptr);
         Printer().SetOutputFileName(pdf);
+        if (c.a4 && c.systemPrinter) SystemPrinterOf(Printer())->setPageSize(QPageSize(QPageSize::A4));
         if (c.systemLetter) {
             // As a default printer's paper comes: from the print engine, not chosen by the program.
             QPrinter* system = SystemPrinterOf(Printer());
@@ -710,9 +759,9 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
                 printer.SetMarginsMm(QMarginsF(c.dialogMarginsMm, c.dialogMarginsMm, c.dialogMarginsMm, c.dialogMarginsMm));
             return true;
         });
-        ShowAxis = false;
-        PrintSettings.PrintFrameFlag = false;
-        PrintSettings.PrintFileNameFlag = false;
+        ShowAxis = c.axes;
+        PrintSettings.PrintFrameFlag = c.axes;
+        PrintSettings.PrintFileNameFlag = c.axes;
         PrintSettings.PrintLandscapeFlag = c.landscape;
         PrintSettings.PrintXLengthCm = 12;
         PrintSettings.PrintYLengthCm = 9;
@@ -722,10 +771,10 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         PlotMode = "Pointmode";
 
         open();
-        const double z = PreviewZoom;
-        const QImage page = form->Image1->Picture().convertToFormat(QImage::Format_RGB32).copy(
-            QRect(0, 0, int(std::lround(PrinterPrintableWidth * z)), int(std::lround(PrinterPrintableHeight * z))));
-        const QRect shown = InkBox(page);
+        // The preview's page: the white sheet on the grey ground.
+        const QImage preview = form->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+        const QImage page = preview.copy(WhiteBox(preview));
+        ASSERT_FALSE(page.isNull());
         // The paper the preview shows, in points.
         const double paperWidthPt = PrinterPaperWidth * 72.0 / PrinterDpiX;
         const double paperHeightPt = PrinterPaperHeight * 72.0 / PrinterDpiY;
@@ -749,20 +798,37 @@ TEST_F(PrintPreviewTest, TheDataAreaHasThePrintedSize)
         ASSERT_EQ(std::sscanf(info.c_str() + sizeAt, "Page size: %lf x %lf", &printedWidthPt, &printedHeightPt), 2) << info;
         EXPECT_NEAR(printedWidthPt, paperWidthPt, 1.0) << "the print came out on other paper than the preview showed";
         EXPECT_NEAR(printedHeightPt, paperHeightPt, 1.0);
+        if (c.a4) {
+            EXPECT_NEAR(printedWidthPt, c.landscape ? 842 : 595, 1.0);
+            EXPECT_NEAR(printedHeightPt, c.landscape ? 595 : 842, 1.0);
+        }
+        // The printed sheet at the size of the preview's page.
         const std::string png = (dir.path() / "sheet").string();
-        CommandOutput("pdftoppm -singlefile -png -scale-to-x " + std::to_string(std::lround(PrinterPaperWidth * z)) +
-                      " -scale-to-y " + std::to_string(std::lround(PrinterPaperHeight * z)) + " '" + pdf + "' '" + png + "'");
+        CommandOutput("pdftoppm -singlefile -png -scale-to-x " + std::to_string(page.width()) + " -scale-to-y " +
+                      std::to_string(page.height()) + " '" + pdf + "' '" + png + "'");
         const QImage sheet = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(sheet.isNull());
-        const QRect printed = InkBox(sheet);
-        // The expected size from the settings alone: 12 x 9 cm at the preview's scale.
-        const double wantW = 12 * PrinterPixelsPerCmX * z, wantH = 9 * PrinterPixelsPerCmY * z;
-        // The rasteriser may add a smoothed row at either edge of the print.
-        EXPECT_NEAR(printed.width(), wantW, 2.5);
-        EXPECT_NEAR(printed.height(), wantH, 2.5);
-        const auto agree = [](double a, double b) { return std::fabs(a - b) <= std::max(1.5, 0.005 * b); };
-        EXPECT_TRUE(agree(shown.width(), printed.width())) << shown.width() << " " << printed.width();
-        EXPECT_TRUE(agree(shown.height(), printed.height())) << shown.height() << " " << printed.height();
+        // The printed data area from the settings alone: 12 x 9 cm of the sheet's pixels per cm.
+        // The rasteriser may add a smoothed row at either edge of the print, in both checks.
+        const QRect printedData = DataArea(sheet);
+        EXPECT_NEAR(printedData.width(), 12 * page.width() / (printedWidthPt / 72 * 2.54), 2.5);
+        EXPECT_NEAR(printedData.height(), 9 * page.height() / (printedHeightPt / 72 * 2.54), 2.5);
+        const auto agree = [](double a, double b) { return std::fabs(a - b) <= std::max(2.5, 0.005 * b); };
+        for (const auto& [what, shown, printed] : {std::tuple{"data area", DataArea(page), printedData},
+                                                   std::tuple{"inked box", InkBox(page), InkBox(sheet)}}) {
+            SCOPED_TRACE(what);
+            const auto text = [&] {
+                return QString("preview %1 x %2 at %3, %4 on a page of %5 x %6; printed %7 x %8 at %9, %10")
+                    .arg(shown.width()).arg(shown.height()).arg(shown.left()).arg(shown.top())
+                    .arg(page.width()).arg(page.height())
+                    .arg(printed.width()).arg(printed.height()).arg(printed.left()).arg(printed.top())
+                    .toStdString();
+            };
+            EXPECT_TRUE(agree(shown.left(), printed.left())) << text();
+            EXPECT_TRUE(agree(shown.top(), printed.top())) << text();
+            EXPECT_TRUE(agree(shown.width(), printed.width())) << text();
+            EXPECT_TRUE(agree(shown.height(), printed.height())) << text();
+        }
         SetPrinterDialogResponder({});
     }
     SetPrinter(nullptr);
