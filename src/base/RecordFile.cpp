@@ -258,6 +258,7 @@ bool RecordFile::openPath(const std::string& path, FileOpenMode mode, std::size_
         SetIOResult(errno);
         return false;
     }
+    if (flags & O_CREAT) NoteMadeFile(path, fd);
     if (mode == FileOpenMode::Read) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     } else {

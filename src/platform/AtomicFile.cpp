@@ -68,6 +68,7 @@ bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, 
 {
     const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return fail(failure, "creating", work, errno);
+    NoteMadeFile(work, fd);
     const char* what = SystemWriteAll(fd, data, size) ? nullptr : "writing";
     int error = what ? errno : 0;
     if (SystemClose(fd) != 0 && !what) {
@@ -85,6 +86,7 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
     const std::string temp = target + ".~tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return fail(failure, "creating", temp, errno);
+    NoteMadeFile(temp, fd);
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
 
@@ -132,6 +134,7 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, s
     if (fd < 0 && errno == ENOENT) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         created = fd >= 0;
+        if (created) NoteMadeFile(path, fd);
     }
     if (fd < 0) return fail(failure, "opening", path, errno);
     struct stat before {};

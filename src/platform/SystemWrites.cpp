@@ -3,9 +3,30 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The files made by this process, by their absolute path without links.
+struct MadeFile {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
+std::mutex MadeFilesLock;
+std::map<std::string, MadeFile> MadeFiles;
+
+std::string madeFileKey(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return {};
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal().string() : resolved.string();
+}
 
 // Takes up to `count` of the bytes the seam still lets through (all of them without a limit);
 // -1 when the limit is reached.
@@ -94,7 +115,38 @@ int SystemRename(const char* from, const char* to)
         errno = EIO;
         return -1;
     }
-    return std::rename(from, to);
+    const std::string key = madeFileKey(from);
+    const int result = std::rename(from, to);
+    if (result == 0 && !key.empty()) {
+        const std::lock_guard<std::mutex> guard(MadeFilesLock);
+        const auto made = MadeFiles.find(key);
+        if (made != MadeFiles.end()) {
+            const MadeFile identity = made->second;
+            MadeFiles.erase(made);
+            MadeFiles[madeFileKey(to)] = identity;
+        }
+    }
+    return result;
+}
+
+void NoteMadeFile(const std::string& path, int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    const std::string key = madeFileKey(path);
+    if (key.empty()) return;
+    const std::lock_guard<std::mutex> guard(MadeFilesLock);
+    MadeFiles[key] = MadeFile{st.st_dev, st.st_ino};
+}
+
+bool MadeByThisProcess(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    const std::string key = madeFileKey(path);
+    const std::lock_guard<std::mutex> guard(MadeFilesLock);
+    const auto made = MadeFiles.find(key);
+    return made != MadeFiles.end() && made->second.Device == st.st_dev && made->second.Inode == st.st_ino;
 }
 
 int SystemLink(const char* existing, const char* second)

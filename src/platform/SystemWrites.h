@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
 
 // Failures to inject. BytesBeforeFailure >= 0: that many further bytes are written, then
@@ -64,3 +65,10 @@ int SystemRename(const char* from, const char* to);
 int SystemLink(const char* existing, const char* second);
 // close(2) of a file the program wrote.
 int SystemClose(int fd);
+
+// The files this process has made: opened with O_CREAT (the open's descriptor given), or
+// renamed by SystemRename from such a file. A file counts as made here while it keeps both its
+// name and its identity (device and inode), so that a run that failed removes what it wrote and
+// nothing another program or the user put into its folders meanwhile.
+void NoteMadeFile(const std::string& path, int fd);
+bool MadeByThisProcess(const std::string& path);

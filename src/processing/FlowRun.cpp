@@ -1,5 +1,7 @@
 #include "processing/FlowRun.h"
 
+#include "platform/SystemWrites.h"
+
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -65,8 +68,10 @@ public:
         std::set<std::string> now;
         for (const std::string& folder : folders_) list(folder, now);
         std::error_code error;
+        // Only what this run made: another program's output or a user's file that came
+        // meanwhile stays.
         for (const std::string& name : now)
-            if (!before_.count(name)) fs::remove(name, error);
+            if (!before_.count(name) && MadeByThisProcess(name)) fs::remove(name, error);
     }
 
 private:
@@ -181,6 +186,18 @@ std::string StepLineCountProblem(const std::string& line)
     }
     return label + ": " + std::to_string(numbers) + " numbers after the label - a step line has 9, 13 or 17: group "
            "type p1..p7 [x1..x4] [f1..f4]";
+}
+
+std::string FlowRecordProblem(const StepParameters& s)
+{
+    const std::pair<const char*, int> fields[] = {{"group", s.GroupCode}, {"type", s.TypeCode}, {"p1", s.p1},
+                                                   {"p2", s.p2},         {"p3", s.p3},         {"x1", s.x1},
+                                                   {"x2", s.x2},         {"x3", s.x3},         {"x4", s.x4}};
+    for (const auto& [name, value] : fields)
+        if (value < -32768 || value > 32767)
+            return s.ProcessingLabel + ": " + name + " = " + std::to_string(value) +
+                   " does not fit a flow file's whole number (-32768 to 32767)";
+    return {};
 }
 
 ProcessingStepRecord StepRecordOf(const StepParameters& s)

@@ -7,6 +7,7 @@
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
 #include "base/ProcessingHistory.h"
+#include "base/Progress.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
@@ -176,6 +177,70 @@ TEST_F(StepRunTest, ReplaceWithoutRangesIsRefusedAndWritesNothing)
     ASSERT_FALSE(Dialogs().texts().empty());
     EXPECT_EQ(Dialogs().texts().back(),
               "no trace ranges for replace - the step's edit list names them (lines \"first last\")");
+}
+
+// A step cancelled while it writes, and a flow whose third step is refused after two wrote,
+// remove what they wrote, and only that: files that another program or the user put into the
+// project or its PROCDATA meanwhile (another run's finished output, field notes) stay.
+TEST_F(StepRunTest, ARunThatDoesNotFinishRemovesWhatItWroteAndNothingThatCameMeanwhile)
+{
+    // At the run's first pump of events: the files of others, and for the step, Cancel.
+    struct OthersMeanwhile : SilentProgress {
+        std::vector<std::string> files;
+        bool cancel = false;
+        int pumps = 0;
+        void processEvents() override
+        {
+            if (++pumps > 1) return;
+            for (const std::string& name : files) std::ofstream(name, std::ios::binary) << "another program's file";
+            CancelRequested = cancel;
+        }
+    };
+    ProcessingHistoryType steps{};
+    StepParameters dewow, gain, deconvolution;
+    ASSERT_TRUE(ParseStepLine("subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", dewow));
+    ASSERT_TRUE(ParseStepLine("AGC-Gain 0 0 0 0 0 20 0 0 0", gain));
+    // Its design window starts after the last sample (63 ns): refused when its turn comes.
+    ASSERT_TRUE(ParseStepLine("deconvolution 0 0 0 1 1 100 120 5 1", deconvolution));
+    steps[0] = StepRecordOf(dewow);
+    steps[1] = StepRecordOf(gain);
+    steps[2] = StepRecordOf(deconvolution);
+    ASSERT_TRUE(WriteProcessingFlowFile(dir.file("flow.pfl"), steps));
+    for (const bool flow : {false, true}) {
+        SCOPED_TRACE(flow ? "flow" : "step");
+        writeProfile("LINE.DAT", 400, 64, 0.0, 0.0, inputValue);
+        fs::create_directories(dir.file("PROCDATA"));
+        const std::vector<std::string> others = {dir.file("PROCDATA/LINE2.01T"), dir.file("PROCDATA/LINE2.01R"),
+                                                 dir.file("fieldnotes.txt")};
+        OthersMeanwhile progress;
+        progress.files = others;
+        progress.cancel = !flow;
+        SetProgressReporter(&progress);
+        std::string data = rawFile("LINE.DAT"), failure;
+        ASSERT_TRUE(OpenFlowInput(data, failure)) << failure;
+        FlowRunOutcome r;
+        if (flow) {
+            r = RunFlowOnInput(dir.file("flow.pfl"), {});
+        } else {
+            CurrentStepParameters = dewow;
+            r = RunStepOnInput({});
+        }
+        SetProgressReporter(nullptr);
+        EXPECT_GT(progress.pumps, 0);
+        EXPECT_FALSE(r.Done);
+        EXPECT_EQ(r.Cancelled, !flow) << r.Failure;
+        for (const std::string& name : others) {
+            EXPECT_TRUE(fs::exists(name)) << name << " was removed";
+            fs::remove(name);
+        }
+        // Nothing of the run is left: the project holds its ROHDATA and the flow file only.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            if (entry.is_regular_file() && entry.path().parent_path().filename() != "ROHDATA" &&
+                entry.path().filename() != "flow.pfl")
+                left.push_back(entry.path().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
 }
 
 TEST_F(StepRunTest, AnEditListAfterTheChosenProfileNamesTheInsertionTrace)
@@ -464,4 +529,28 @@ TEST(StepLineCount, ANumberItsFieldCannotHoldIsNamed)
     EXPECT_EQ(step.p1, 2147483647);
     EXPECT_EQ(step.p4, 1e30f); // a real: the step's rules judge it
     EXPECT_EQ(step.f1, 255);
+}
+
+// A flow file keeps group, type, p1..p3 and x1..x4 in 16 bits: a step whose value does not fit
+// there is refused for a flow, naming the value, where it would wrap (65537 read back as 1).
+TEST(StepLineCount, AValueAFlowFileCannotHoldIsNamed)
+{
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"deconvolution/shap. 0 1 0 0 65537 0 50 5 0.4",
+         "deconvolution/shap.: p3 = 65537 does not fit a flow file's whole number (-32768 to 32767)"},
+        {"subtract-mean(dewow) 0 0 0 1 0 5 0 0 0 0 0 0 -32769",
+         "subtract-mean(dewow): x4 = -32769 does not fit a flow file's whole number (-32768 to 32767)"},
+        {"AGC-Gain 0 40000 0 0 0 8 1 100 0", "AGC-Gain: type = 40000 does not fit a flow file's whole number (-32768 to 32767)"},
+        {"subtract-mean(dewow) 0 0 -32768 1 32767 5 0 0 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        StepParameters step;
+        ASSERT_TRUE(ParseStepLine(c.line, step)); // a step run on its own takes the value
+        EXPECT_EQ(FlowRecordProblem(step), c.problem);
+    }
 }
