@@ -79,6 +79,10 @@ int writeFlow(const std::string& flowFile)
             std::fprintf(stderr, "RunFlow: not a step line: %s\n", line.c_str());
             return 2;
         }
+        if (const std::string problem = FlowRecordProblem(s); !problem.empty()) {
+            std::fprintf(stderr, "RunFlow: %s - %s was not written\n", problem.c_str(), flowFile.c_str());
+            return 2;
+        }
         steps[static_cast<std::size_t>(count++)] = StepRecordOf(s);
     }
     return WriteProcessingFlowFile(flowFile, steps) ? 0 : 1;

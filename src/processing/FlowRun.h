@@ -25,6 +25,10 @@ bool ParseStepLine(const std::string& line, StepParameters& step);
 std::string StepLineCountProblem(const std::string& line);
 // The step record of a step.
 ProcessingStepRecord StepRecordOf(const StepParameters& step);
+// Why `step` cannot go into a flow file, whose step records keep group, type, p1..p3 and x1..x4
+// in 16 bits ("deconvolution/shap.: p3 = 65537 does not fit a flow file's whole number (-32768
+// to 32767)"); empty when it can.
+std::string FlowRecordProblem(const StepParameters& step);
 // The step line of a step record, with all 17 numbers.
 std::string StepLineOf(const ProcessingStepRecord& record);
 

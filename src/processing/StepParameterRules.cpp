@@ -6,6 +6,7 @@
 #include "base/TraceRecords.h"
 #include "platform/Paths.h"
 #include "processing/StepReference.h"
+#include "processing/TraceStepDispatcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,25 @@ double rangeKeptTraces(const StepParameters& s)
     const auto cut = [](float length) { return length > 0.0f ? std::nearbyint(length / TraceIncrement) : 0.0; };
     return std::max(NumberOfTraces - cut(s.p4) - cut(s.p5), 0.0);
 }
+double inputTraces(const StepParameters&) { return std::max(NumberOfTraces, 0); }
+// "resampling": the input's time range at the new interval (an input without a time axis is
+// the step's own refusal).
+double resampledSamples(const StepParameters& s)
+{
+    if (!(TimeIncrement > 0.0f)) return SamplesPerTrace;
+    const double increment = ResampledTimeIncrement(s, TimeIncrement);
+    return increment > 0.0 ? std::nearbyint(SamplesPerTrace * static_cast<double>(TimeIncrement) / increment) : 0.0;
+}
+// "time cut": the samples up to the time p4.
+double cutSamples(const StepParameters& s)
+{
+    return TimeIncrement > 0.0f ? std::nearbyint(static_cast<double>(s.p4) / TimeIncrement) + 1.0 : SamplesPerTrace;
+}
+// "move starttime": the samples the shift by p4 adds or takes away.
+double movedSamples(const StepParameters& s)
+{
+    return TimeIncrement > 0.0f ? SamplesPerTrace + std::nearbyint(static_cast<double>(s.p4) / TimeIncrement) : SamplesPerTrace;
+}
 // "fix profile length": a profile of length p4 at the input's trace increment.
 double fixedLengthTraces(const StepParameters& s)
 {
@@ -192,7 +212,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"bandpassfrequency",
          join({{between("type", 0, 3), when(atLeast("p1", 1), "type", {2, 3})}, band(), traceRange()})},
         {"add random noise", {atLeast("p4", 0), when(above("p5", 0), "type", {0, 2, 3})}},
-        {"resampling", {above("p4", 0)}},
+        {"resampling", {above("p4", 0), outputSize({"p4"}, inputTraces, resampledSamples)}},
         {"spectral whitening", {atLeast("p4", 0), increasing({"p4", "p5"})}},
         {"trace-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
         {"trace phase-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
@@ -201,7 +221,8 @@ const std::map<std::string, Rules>& ruleTable()
         {"corr.max.phase/wrap", phaseAlignment()},
         // A negative offset adds the moveout instead of removing it.
         {"dynamic correction", {above("p5", 0)}},
-        {"time cut", {above("p4", 0)}},
+        {"time cut", {above("p4", 0), outputSize({"p4"}, inputTraces, cutSamples)}},
+        {"move starttime", {outputSize({"p4"}, inputTraces, movedSamples)}},
         {"timedependent decon.", {atLeast("type", 0), above("p4", 0), above("p5", 0), atLeast("p6", 0), above("p7", 0)}},
         {"energy decay", join({{above("p4", 0)}, traceRange()})},
         {"manual gain (y)", traceRange()},
@@ -443,6 +464,10 @@ bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
         static_cast<double>(TraceRecordSizeFor(SampleFormat, static_cast<std::int64_t>(std::min<double>(samples, MaxSamplesPerTrace)))));
     if (!(traces <= MaxStepOutputTraces)) {
         failure = size;
+        return false;
+    }
+    if (!(samples >= 1)) {
+        failure = refusal(s, r.Names.back(), "leaves no sample in a trace (valid: at least 1 sample per trace)");
         return false;
     }
     if (!(samples <= MaxSamplesPerTrace)) {

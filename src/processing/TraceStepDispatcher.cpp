@@ -219,13 +219,7 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
             return refuse("new sample interval " + std::to_string(s.p4) + " is not above 0 - processing step " + label +
                               " not possible",
                           AbortFlag);
-        TimeIncrement = s.p4;
-        if (s.TypeCode == 1) {
-            if (SavedTimeIncrement < s.p4)
-                TimeIncrement = static_cast<float>(nextPowerOfTwo(RoundToInt(s.p4 / SavedTimeIncrement))) * SavedTimeIncrement;
-            else if (SavedTimeIncrement > s.p4)
-                TimeIncrement = SavedTimeIncrement / static_cast<float>(nextPowerOfTwo(RoundToInt(SavedTimeIncrement / s.p4)));
-        }
+        TimeIncrement = ResampledTimeIncrement(s, SavedTimeIncrement);
         SamplesPerTrace = static_cast<std::uint16_t>(std::clamp(
             RoundToInt(OutputSamplesPerTrace * static_cast<double>(SavedTimeIncrement) / TimeIncrement), 1,
             MaxSamplesPerTrace));
@@ -402,4 +396,12 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     else if (startsWith(label, "instant.frequency")) AmplitudeText = "FREQUENCY";
     else if (label == "conv. v to epsilon") AmplitudeText = RoundToInt(s.p4) == 0 ? "epsilon" : "v [m/ns]";
     CommitStepOutputPair(out, AbortFlag, [] { RecordStepInHistory(); });
+}
+
+float ResampledTimeIncrement(const StepParameters& s, float input)
+{
+    if (s.TypeCode != 1 || !(input > 0.0f)) return s.p4;
+    if (input < s.p4) return static_cast<float>(nextPowerOfTwo(RoundToInt(s.p4 / input))) * input;
+    if (input > s.p4) return input / static_cast<float>(nextPowerOfTwo(RoundToInt(input / s.p4)));
+    return s.p4;
 }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+struct StepParameters;
+
 // ErrorFlag: the input or the output could not be opened. AbortFlag: refused (output =
 // input, impossible parameters) or a write failed. NonAmplitude: the last filtered trace was
 // no amplitude trace. ClearStatus clears the status lines before the step's heading.
@@ -34,3 +36,7 @@ bool TraceStepRunsLabel(const std::string& Label);
 // The whole-file labels of the runner's own ("deconvolution/shap.", "spectrum spikes"); the
 // others are the trace-step rows of the step table.
 std::vector<std::string> TraceStepWholeFileLabels();
+
+// The sample interval "resampling" gives data of interval `input`: p4, or with type 1 the input's
+// interval times or divided by the power of two nearest above their ratio.
+float ResampledTimeIncrement(const StepParameters& step, float input);

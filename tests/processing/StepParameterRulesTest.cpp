@@ -393,6 +393,16 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
         {"resampling 0 0 0 0 0 inf 0 0 0", "resampling: p4 (new sample interval) = inf is not a finite number"},
         {"timedepth conversion 0 0 0 1 0 0 100 inf 0", "timedepth conversion: p6 ("},
         {"deconvolution/shap. 0 1 0 0 1 0 inf 5 0", "deconvolution/shap.: p5 ("},
+        // The example's 256 samples of 0.2 ns: 51.2 ns.
+        {"resampling 0 0 0 0 0 0.0005 0 0 0", "resampling: p4 (new sample interval) = 0.0005 gives 102400 samples per "
+                                              "trace (valid: at most 65000)"},
+        // Type 1: 0.2 / 512 ns, the power of two above 0.2 / 0.0005 = 400.
+        {"resampling 0 1 0 0 0 0.0005 0 0 0", "resampling: p4 (new sample interval) = 0.0005 gives 131072 samples per trace"},
+        {"resampling 0 0 0 0 0 1000 0 0 0", "resampling: p4 (new sample interval) = 1000 leaves no sample in a trace"},
+        {"time cut 0 0 0 0 0 40000 0 0 0", "time cut: p4 (new time range (length of the trace)) = 40000 gives 200001 "
+                                           "samples per trace (valid: at most 65000)"},
+        {"move starttime 0 0 0 0 0 20000 0 0 0", "move starttime: p4 (shift (positive inserts zeros ahead of the trace, "
+                                                 "negative drops samples)) = 20000 gives 100256 samples per trace"},
         {"walsh bandpass 0 0 0 0 0 2 4 64 1e30", "walsh bandpass: p7 (end of the falling flank) = 1e+30 is not valid "
                                                   "(valid: at most 2147483647)"},
         {"walsh bandpass 0 0 0 0 0 2 4 64 3e9", "walsh bandpass: p7 (end of the falling flank) = 3e+09 is not valid"},

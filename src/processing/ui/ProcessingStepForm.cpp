@@ -413,6 +413,7 @@ bool TFlowEditForm::FlowSteps(ProcessingHistoryType& steps, std::string& failure
             failure = "a flow holds at most " + std::to_string(MaxProcessingSteps) + " steps";
             return false;
         }
+        if (failure = FlowRecordProblem(step); !failure.empty()) return false;
         steps[static_cast<std::size_t>(count++)] = StepRecordOf(step);
     }
     return true;
@@ -447,6 +448,10 @@ void TFlowEditForm::AddStepButtonClick()
     std::string failure;
     if (!form.TakeStep(step, failure)) {
         ShowErrorAbort(failure);
+        return;
+    }
+    if (failure = FlowRecordProblem(step); !failure.empty()) {
+        ShowErrorAbort(failure + " - the step was not added");
         return;
     }
     StepLines->appendPlainText(AnsiToQString(StepLineOf(StepRecordOf(step))));
