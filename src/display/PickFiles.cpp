@@ -316,7 +316,7 @@ void WritePickFileBytes(bool& Error, const std::string& Name, const std::functio
     }
     const std::string path = NormalisePath(ProjectDirectory + "/LINEDATA/" + name + ".PCK");
     // Without a project directory there is no "LINEDATA" folder to write to.
-    if (ProjectDirectory.empty()) {
+    if (PickFilePath(Name).empty()) {
         ShowErrorAbort("error during opening pick file " + path);
         return;
     }
@@ -584,6 +584,13 @@ void ReadOldPickFile(PickSet& Picks, bool& Error, bool Replace, const std::strin
     }
     F.close();
     ClearIOResult();
+}
+
+std::string PickFilePath(const std::string& Name)
+{
+    const std::string name = BareName(Name);
+    if (name.empty() || ProjectDirectory.empty()) return {};
+    return NormalisePath(ProjectDirectory + "/LINEDATA/" + name + ".PCK");
 }
 
 void WritePickFile(PickSet& Picks, bool& Error, const std::string& Name)

@@ -122,6 +122,12 @@ TEST_F(PrintTest, RefusalsLeaveNoFile)
              PrintSettings.PrintXScale = 0;
          },
          "X-Scale <= 0"},
+        // Lengths typed by mistake: refused before the job, so no blank page is written.
+        {"x length -5", [] { PrintSettings.PrintXLengthCm = -5; }, "x-axis length[cm] -5 is not above 0 - not printed"},
+        {"y length 0", [] { PrintSettings.PrintYLengthCm = 0; }, "y-axis length[cm] 0 is not above 0 - not printed"},
+        // 1e11 cm for the profile's 500 trace spacings: pages far shorter than one spacing
+        // (the print would run through a million pages).
+        {"x length 1e11", [] { PrintSettings.PrintXLengthCm = 1e11f; }, "x-axis length[cm] "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +138,15 @@ TEST_F(PrintTest, RefusalsLeaveNoFile)
         loadProfile(501);
         c.set();
         print();
-        EXPECT_TRUE(HasMessage(c.message)) << ::testing::PrintToString(Dialogs().texts());
+        if (c.message == "x-axis length[cm] ") {
+            ASSERT_EQ(Dialogs().texts().size(), 1u) << ::testing::PrintToString(Dialogs().texts());
+            const std::string text = Dialogs().texts().front();
+            EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+            EXPECT_NE(text.find(" pages of "), std::string::npos) << text;
+            EXPECT_NE(text.find("less than the trace spacing - not printed"), std::string::npos) << text;
+        } else {
+            EXPECT_TRUE(HasMessage(c.message)) << ::testing::PrintToString(Dialogs().texts());
+        }
         EXPECT_TRUE(nothingWritten());
         Dialogs().reset();
     }

@@ -6,6 +6,7 @@
 #include "base/ProjectDirectory.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "base/TextNumbers.h"
 #include "base/Units.h"
 #include "display/Axes.h"
 #include "display/ColourMapping.h"
@@ -439,6 +440,23 @@ void PrintProfile(const PrintProfileRequest& r)
     CheckPrintPageSize(true, error);
     if (r.MeasureOnly || error) {
         Printer().SetLandscape(st.SavedLandscape);
+        return;
+    }
+    // The lengths of the picture, typed or from the scales: above 0 before any page is begun.
+    if (!(s.PrintXLengthCm > 0) || !(s.PrintYLengthCm > 0)) {
+        Printer().SetLandscape(st.SavedLandscape);
+        const bool x = !(s.PrintXLengthCm > 0);
+        Refuse(std::string(x ? "x" : "y") + "-axis length[cm] " + ShortNumberText(x ? s.PrintXLengthCm : s.PrintYLengthCm) +
+               " is not above 0 - not printed");
+        return;
+    }
+    // A page shorter than the trace spacing shows no trace: an x-axis length typed far too
+    // large would cut the profile into that many empty pages.
+    if (!LayerShowMode && PrintPageCount > 1 && TraceIncrement > 0 && lay.PageLength < std::fabs(TraceIncrement)) {
+        Printer().SetLandscape(st.SavedLandscape);
+        Refuse("x-axis length[cm] " + ShortNumberText(s.PrintXLengthCm) + " gives " + std::to_string(PrintPageCount) +
+               " pages of " + ShortNumberText(lay.PageLength) + " " + DistanceDimension +
+               " each, less than the trace spacing - not printed");
         return;
     }
     if (PrintPageCount > 1 && FlipXAxisChecked) {

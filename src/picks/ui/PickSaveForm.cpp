@@ -871,6 +871,11 @@ void TPickSave::SaveButtonClick(QObject* Sender)
                 if (p.PickCode == CurrentPickCode) CodePicks.Add(p);
             set = &CodePicks;
         }
+        // An empty set would replace the picks of an existing file by none.
+        if (const std::string file = PickFilePath(name); set->Count() == 0 && !file.empty() && PathExists(file)) {
+            ShowErrorOK("no picks to save - " + file + " keeps the picks it holds");
+            break;
+        }
         WritePickFile(*set, error, name);
         if (!error && BackupFile->isChecked()) {
             std::string backup = name;

@@ -255,3 +255,17 @@ TEST_F(PickSaveFormTest, ReaderNameReachesTheFileNameField)
     ReadPickFile(s, error, Linedata("FROMREADER.PCK"), reading);
     EXPECT_EQ("FROMREADER", form->FileNameEdit->text().toStdString());
 }
+
+// A set without picks saved under the name of a file that holds picks (the main window's empty
+// set over an earlier save, say) leaves that file as it is and says so.
+TEST_F(PickSaveFormTest, NoPicksSavedOverAFileWithPicksLeaveItsPicks)
+{
+    Save(PickSaveQuodaxWin, "KEEP");
+    ASSERT_EQ(3, ReadBack(Linedata("KEEP.PCK")).Count());
+    MainPicks.Clear();
+    Dialogs().reset();
+    Save(PickSaveQuodaxWin, "KEEP");
+    EXPECT_EQ(3, ReadBack(Linedata("KEEP.PCK")).Count());
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back(), "no picks to save - " + Linedata("KEEP.PCK") + " keeps the picks it holds");
+}
