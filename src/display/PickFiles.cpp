@@ -309,14 +309,13 @@ std::string PickFileBytes(const PickFileHeader& header, const PickSet& Picks, Co
 void WritePickFileBytes(bool& Error, const std::string& Name, const std::function<std::string()>& bytes)
 {
     Error = true;
-    const std::string name = BareName(Name);
-    if (name.empty()) {
+    const std::string path = PickFilePath(Name);
+    if (path.empty()) {
         ShowErrorAbort("file name not specified");
         return;
     }
-    const std::string path = NormalisePath(ProjectDirectory + "/LINEDATA/" + name + ".PCK");
     // Without a project directory there is no "LINEDATA" folder to write to.
-    if (PickFilePath(Name).empty()) {
+    if (ProjectDirectory.empty()) {
         ShowErrorAbort("error during opening pick file " + path);
         return;
     }
@@ -589,7 +588,7 @@ void ReadOldPickFile(PickSet& Picks, bool& Error, bool Replace, const std::strin
 std::string PickFilePath(const std::string& Name)
 {
     const std::string name = BareName(Name);
-    if (name.empty() || ProjectDirectory.empty()) return {};
+    if (name.empty()) return {};
     return NormalisePath(ProjectDirectory + "/LINEDATA/" + name + ".PCK");
 }
 

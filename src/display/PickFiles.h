@@ -260,7 +260,8 @@ void ReadOldPickFile(PickSet& Picks, bool& Error, bool Replace, const std::strin
 // pick-saving dialog's old-format box is checked). The file is written completely or not at
 // all. Error is set on entry and cleared after a complete write.
 void WritePickFile(PickSet& Picks, bool& Error, const std::string& Name);
-// The file WritePickFile writes for Name; empty without a name or a project directory.
+// The file WritePickFile writes for Name (in the project's LINEDATA folder); empty without a
+// name.
 std::string PickFilePath(const std::string& Name);
 // The same with 52-byte records; the header is written as it stands (its count not refreshed).
 void WritePickFileFloat(const PickSet& Picks, bool& Error, const std::string& Name);

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "processing/StepReference.h"
 #include "processing/TraceStepDispatcher.h"
+#include "processing/filters/PhaseCorrections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,7 @@ double resampledSamples(const StepParameters& s)
 // "time cut": the samples up to the time p4.
 double cutSamples(const StepParameters& s)
 {
-    return TimeIncrement > 0.0f ? std::nearbyint(static_cast<double>(s.p4) / TimeIncrement) + 1.0 : SamplesPerTrace;
+    return TimeIncrement > 0.0f ? TimeCutSamples(s.p4, TimeIncrement) : SamplesPerTrace;
 }
 // "move starttime": the samples the shift by p4 adds or takes away.
 double movedSamples(const StepParameters& s)

@@ -1,6 +1,7 @@
 #include "processing/TraceStepDispatcher.h"
 
 #include "processing/ClippedSamples.h"
+#include "processing/filters/PhaseCorrections.h"
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
@@ -190,7 +191,7 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
             return refuse(refusal + " - processing step " + label + " not possible", AbortFlag);
     } else if (label == "time cut") {
         // The output's length, as the filter sets it on every trace.
-        const double samples = std::nearbyint(static_cast<double>(s.p4) / TimeIncrement) + 1.0;
+        const double samples = TimeCutSamples(s.p4, TimeIncrement);
         SamplesPerTrace = static_cast<std::uint16_t>(samples >= 1.0 ? std::min<double>(samples, MaxSamplesPerTrace) : 1);
     } else if (label == "move starttime") {
         const int shift = RoundToInt(s.p4 / TimeIncrement);

@@ -872,7 +872,7 @@ void TPickSave::SaveButtonClick(QObject* Sender)
             set = &CodePicks;
         }
         // An empty set would replace the picks of an existing file by none.
-        if (const std::string file = PickFilePath(name); set->Count() == 0 && !file.empty() && PathExists(file)) {
+        if (const std::string file = PickFilePath(name); set->Count() == 0 && !file.empty() && !ProjectDirectory.empty() && PathExists(file)) {
             ShowErrorOK("no picks to save - " + file + " keeps the picks it holds");
             break;
         }

@@ -71,12 +71,17 @@ void DynamicCorrection(const FilterArray& Input, FilterArray& Output, float Offs
     }
 }
 
+double TimeCutSamples(float NewTimeRange, float Interval)
+{
+    return std::nearbyint(static_cast<double>(NewTimeRange) / Interval) + 1.0;
+}
+
 void TimeCut(const FilterArray& Input, FilterArray& Output, float NewTimeRange, float Fill)
 {
     const int oldLength = std::clamp(OutputSamplesPerTrace, 0, MaxSamplesPerTrace);
     std::fill_n(Output.begin() + 1, oldLength, 0.0f);
     if (TimeIncrement <= 0.0f) return;
-    const double samples = std::nearbyint(static_cast<double>(NewTimeRange) / TimeIncrement) + 1.0;
+    const double samples = TimeCutSamples(NewTimeRange, TimeIncrement);
     const int n = samples >= 1.0 ? static_cast<int>(std::min<double>(samples, MaxSamplesPerTrace)) : 1;
     SamplesPerTrace = static_cast<std::uint16_t>(n);
     const float held = RoundToInt(Fill) != 0 && oldLength > 0 ? Input[oldLength] : 0.0f;

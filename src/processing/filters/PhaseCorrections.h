@@ -22,6 +22,10 @@
 // sample wins. Output samples nobody reaches stay 0. Output is all 0 for TimeIncrement <= 0.
 void DynamicCorrection(const FilterArray& Input, FilterArray& Output, float Offset, float Velocity);
 
+// The samples a time cut to NewTimeRange keeps of data of that sample interval (before any
+// limit): those up to the time NewTimeRange.
+double TimeCutSamples(float NewTimeRange, float Interval);
+
 // New trace length: SamplesPerTrace := Round(NewTimeRange / TimeIncrement) + 1, within
 // 1..65000. Output[1..SamplesPerTrace] takes Input's samples; samples beyond the old length
 // OutputSamplesPerTrace are 0, or the old last sample when Round(Fill) is not 0. With
