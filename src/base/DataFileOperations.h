@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ inline std::vector<std::int32_t> FieldRecordNumberTable;
 // found by a loop over the traces ("NAME: the header states N traces, the file holds M").
 // Every such loop reads only the records there are.
 inline std::string TraceCountNote;
-// The work file of the last in-place rewrite: ProjectDirectory + "/DUMMY.DAT".
+// The work file of the last in-place rewrite: RewriteWorkFileName(ProjectDirectory).
 inline std::string WorkFilePath;
 
 // Puts the variables of this header back to their program-start values (tests).
@@ -107,12 +108,24 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed);
 // be replaced; Target (and Header) are then unchanged, and NewHeader is gone.
 bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string& Target,
                                  const std::string& NewHeader = {}, const std::string& Header = {});
-// The name under which a replacement of Target is written beside it.
+// A new name under which a replacement of Target is written beside it: ReplacementFileStem
+// followed by eight random letters and digits, different at each call (UniqueWorkName), so that
+// two runs writing one output at once never share a work file.
 std::string ReplacementFileName(const std::string& Target);
+// What every name of ReplacementFileName(Target) begins with: Target + ".~new-".
+std::string ReplacementFileStem(const std::string& Target);
+// A new name for the work file of an in-place rewrite in `folder`: "DUMMY-", eight random
+// letters and digits, ".DAT" (UniqueWorkName); the work file is created new under it.
+std::string RewriteWorkFileName(const std::string& folder);
 
-// An output written beside its target under ReplacementFileName(target); commit renames it
-// over the target. Until then, and when anything fails, the target is not touched; an
-// uncommitted output is removed.
+// An output written beside its target under ReplacementFileName(target), created new for its
+// user alone (a file or link planted at the name is never written through); commit renames it
+// over the target, whose permissions it takes. Until then, and when anything fails, the target
+// is not touched; an uncommitted output is removed.
+// Called, when set, with the work name each time a ReplacementOutput has created its file, before
+// anything is written to it (tests let another run happen at that moment).
+inline std::function<void(const std::string& work)> ReplacementOutputCreated;
+
 class ReplacementOutput {
 public:
     explicit ReplacementOutput(const std::string& target);
@@ -133,6 +146,8 @@ public:
     bool commitWithHeader(const std::string& headerWork, const std::string& header);
     // What made create, commit or commitWithHeader fail ("renaming A to B: ...").
     const std::string& failure() const { return failure_; }
+    // The name the output is written under.
+    const std::string& workName() const { return temp_; }
 
     RecordFile file;
 
@@ -147,9 +162,12 @@ private:
 // Puts a data file and its header, each written completely under another name in the folder
 // of its target, in the places of dataFile and headerFile: the header first, then the data.
 // An older pair of those names stays whole until both are in place and is put back when
-// either step fails; then false, and neither new file is left. The older files are kept under
-// a second name (name + ".~old"): a hard link, or where the file system has none (exFAT, FAT)
-// the file itself renamed aside, so that between the two renames the name is briefly free.
+// either step fails; then false, and neither new file is left. Both new files take the
+// permissions of the files they replace (of a new file where there is none). Pairs put in place
+// in one folder at once by several runs go in one after the other (a lock on the folder). The
+// older files are kept under a second name (name + ".~old-" and random characters): a hard
+// link, or where the file system has none (exFAT, FAT) the file itself renamed aside, so that
+// between the two renames the name is briefly free.
 // Both new files are flushed to the disk first, the folder after both renames; a folder that
 // cannot be flushed fails the replacement (the earlier pair is put back). `failure`, when
 // given, receives what failed.

@@ -8,6 +8,7 @@
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -62,6 +64,28 @@ void releaseBlocks(int fd)
         ::close(fd);
     }
 }
+
+// Holds an exclusive lock on a folder while it lives (one that cannot be locked, e.g. on a file
+// system without locks, is gone through unlocked).
+class FolderCommitLock {
+public:
+    explicit FolderCommitLock(const std::string& folder)
+        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderCommitLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderCommitLock(const FolderCommitLock&) = delete;
+    FolderCommitLock& operator=(const FolderCommitLock&) = delete;
+
+private:
+    int fd_;
+};
 
 // Flushes a file (or folder) to the disk; false when the system reports a failure.
 bool syncPath(const std::string& path, bool directory = false)
@@ -150,9 +174,10 @@ bool ReplacementOutput::create(std::size_t recordSize)
         failure_ = target_ + " is write-protected";
         return false;
     }
-    created_ = file.create(temp_, recordSize);
+    created_ = file.createNew(temp_, recordSize);
     if (!created_) failure_ = OpenFailureText(temp_, LastIOResult);
     ClearIOResult();
+    if (created_ && ReplacementOutputCreated) ReplacementOutputCreated(temp_);
     return created_;
 }
 
@@ -166,9 +191,7 @@ bool ReplacementOutput::commit()
         ClearIOResult();
         return false;
     }
-    std::error_code ec;
-    const fs::file_status old = fs::status(target_, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
+    TakeTargetPermissions(temp_, target_);
     if (!syncPath(temp_)) {
         failure_ = "flushing " + temp_ + " to the disk: " + std::strerror(errno);
         return false;
@@ -195,9 +218,6 @@ bool ReplacementOutput::commitWithHeader(const std::string& headerWork, const st
         fs::remove(headerWork, ec);
         return false;
     }
-    std::error_code ec;
-    const fs::file_status old = fs::status(target_, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
     if (!ReplaceDataFilePair(temp_, headerWork, target_, header, &failure_)) return false;
     committed_ = true;
     return true;
@@ -216,8 +236,14 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
         fs::remove(newHeader, ec);
         return false;
     };
+    TakeTargetPermissions(newData, data);
+    TakeTargetPermissions(newHeader, header);
     for (const std::string& name : {newHeader, newData})
         if (!syncPath(name)) return fail("flushing " + name + " to the disk");
+    // Two runs that put a pair of the same names in place at once do it one after the other:
+    // the pair that comes last stands whole, never the data of one beside the header of the
+    // other.
+    const FolderCommitLock commitLock(fs::path(data).parent_path().string());
 
     // The old files keep a second name until the new pair is complete: a hard link where the
     // file system has them, else (exFAT, FAT refuse links) the old file itself is renamed
@@ -226,7 +252,7 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
         std::string name, copy;
         bool linked = false, movedAside = false, newIn = false;
     };
-    Kept keptData{data, data + ".~old"}, keptHeader{header, header + ".~old"};
+    Kept keptData{data, UniqueWorkName(data + ".~old-")}, keptHeader{header, UniqueWorkName(header + ".~old-")};
     auto keep = [&](Kept& k) {
         if (!fs::exists(k.name, ec)) return true;
         // A folder of the output's name is never moved aside to make room for a file.
@@ -234,7 +260,6 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
             errno = EISDIR;
             return false;
         }
-        fs::remove(k.copy, ec);
         if (SystemLink(k.name.c_str(), k.copy.c_str()) == 0) {
             k.linked = true;
             return true;
@@ -293,7 +318,17 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     return true;
 }
 
-std::string ReplacementFileName(const std::string& Target) { return ResolveExistingPath(Target) + ".~new"; }
+std::string ReplacementFileName(const std::string& Target)
+{
+    return UniqueWorkName(ReplacementFileStem(Target));
+}
+
+std::string RewriteWorkFileName(const std::string& folder)
+{
+    return UniqueWorkName(NormalisePath((folder.empty() ? std::string(".") : folder) + "/DUMMY-"), ".DAT");
+}
+
+std::string ReplacementFileStem(const std::string& Target) { return ResolveExistingPath(Target) + ".~new-"; }
 
 bool SameDataFile(const std::string& a, const std::string& b)
 {
@@ -386,7 +421,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
     Failed = true;
     const std::string original = ResolveExistingPath(FileName);
     const std::string folder = ProjectDirectory.empty() ? ExtractDirectory(original, false) : ProjectDirectory;
-    WorkFilePath = NormalisePath((folder.empty() ? std::string(".") : folder) + "/DUMMY.DAT");
+    WorkFilePath = RewriteWorkFileName(folder);
     ProjectDriveNumber = DriveNumberOf(FileName);
 
     std::error_code ec;
@@ -424,7 +459,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
             return;
         }
         RecordFile work;
-        if (!work.create(WorkFilePath, recordSize)) {
+        if (!work.createNew(WorkFilePath, recordSize)) {
             const int reason = LastIOResult;
             ClearIOResult();
             ShowErrorAbort("error during opening outputdatafile " + WorkFilePath + " - " +

@@ -46,6 +46,7 @@ void resetDataFileOperationsState()
     TraceCountNote.clear();
     FieldRecordNumberTable.clear();
     WorkFilePath.clear();
+    ReplacementOutputCreated = nullptr;
     trimmedCount = {};
     ForgetMarkerTables();
 }

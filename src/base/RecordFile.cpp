@@ -236,10 +236,11 @@ bool RecordFile::open(const std::string& fileName, FileOpenMode mode, std::size_
     return openPath(path, mode, recordSize, flags, 0666);
 }
 
-bool RecordFile::createNew(const std::string& fileName, std::size_t recordSize)
+bool RecordFile::createNew(const std::string& fileName, std::size_t recordSize, unsigned permissions)
 {
     close();
-    return openPath(fileName, FileOpenMode::Write, recordSize, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    return openPath(fileName, FileOpenMode::Write, recordSize, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                    permissions);
 }
 
 bool RecordFile::openReadNoLink(const std::string& fileName, std::size_t recordSize)

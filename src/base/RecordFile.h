@@ -92,10 +92,11 @@ public:
     {
         return open(fileName, FileOpenMode::Write, recordSize);
     }
-    // Creates a file of exactly this name that does not exist yet, readable and writable by its
-    // user alone, never through a symbolic link (a name that is taken fails with EEXIST, a
-    // link with ELOOP or EEXIST), opened as create does.
-    bool createNew(const std::string& fileName, std::size_t recordSize);
+    // Creates a file of exactly this name that does not exist yet, by default readable and
+    // writable by its user alone (`permissions`, less the umask), never through a symbolic link
+    // (a name that is taken fails with EEXIST, a link with ELOOP or EEXIST), opened as create
+    // does.
+    bool createNew(const std::string& fileName, std::size_t recordSize, unsigned permissions = 0600);
     // Opens the existing file of exactly this name for reading; a symbolic link is not followed
     // (ELOOP).
     bool openReadNoLink(const std::string& fileName, std::size_t recordSize);

@@ -51,7 +51,7 @@ bool WriteSyntheticProfile(const std::string& dataFile, const SyntheticProfile& 
     // a failure leaves neither a stray header nor a part of a data file, and an older pair
     // of those names stays as it was.
     const std::string headerFile = DataFilePairRule(dataFile);
-    const std::string dataWork = dataFile + ".~new", headerWork = headerFile + ".~new";
+    const std::string dataWork = ReplacementFileName(dataFile), headerWork = ReplacementFileName(headerFile);
     const auto removeWork = [&] {
         std::error_code ec;
         std::filesystem::remove(dataWork, ec);
@@ -80,7 +80,7 @@ bool writeSyntheticTraces(const std::string& dataFile, const SyntheticProfile& p
                           const std::function<void(int trace, TraceHeader& header)>& header)
 {
     RecordFile file;
-    if (!file.create(dataFile, static_cast<std::size_t>(TraceRecordSize()))) return false;
+    if (!file.createNew(dataFile, static_cast<std::size_t>(TraceRecordSize()))) return false;
     for (int k = 1; k <= profile.Traces; ++k) {
         ResetTraceHeader();
         CurrentTraceHeader.TraceNumber = k;

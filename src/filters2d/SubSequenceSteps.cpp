@@ -68,14 +68,10 @@ bool RunSubSequence(const std::vector<SubSequenceStep>& Steps, const std::string
     ReadParameterFile(1, 2, 3);
     StepResultDataFilePath = Output;
     StepResultParameterFilePath = OutputHeader;
-    // The work pair this run will use is the one of the next level.
-    const int depth = SequenceRunDepth() + 1;
-    const std::string suffix = depth > 1 ? std::to_string(depth) : std::string();
     bool nameReady = false, spare = false, stop = false, abort = false;
     RunProcessingSequence(nameReady, spare, stop, abort, false, 1, 1);
     const bool ok = !stop && !abort && std::filesystem::exists(Output);
     if (!ok) removePair(Output, OutputHeader);
-    removePair(ProjectDirectory + "/DUMMYDAT" + suffix + ".DAT", ProjectDirectory + "/DUMMYDAT" + suffix + ".PAR");
     outer.restore();
     ReadParameterFile(1, 2, 3);
     return ok;

@@ -46,14 +46,14 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
     }
     const std::string original = ResolveExistingPath(FileName);
     const std::string folder = ProjectDirectory.empty() ? fs::path(original).parent_path().string() : ProjectDirectory;
-    WorkFilePath = NormalisePath((folder.empty() ? std::string(".") : folder) + "/DUMMY.DAT");
+    WorkFilePath = RewriteWorkFileName(folder);
     ProjectDriveNumber = DriveNumberOf(FileName);
 
     SampleFormat = NewCode;
     const auto outSize = static_cast<std::size_t>(TraceRecordSize());
     RecordFile work;
     const bool itself = SameDataFile(original, WorkFilePath);
-    if (itself || !work.create(WorkFilePath, outSize)) {
+    if (itself || !work.createNew(WorkFilePath, outSize)) {
         const std::string failure = itself ? "it is the data file itself" : OpenFailureText(WorkFilePath, LastIOResult);
         ClearIOResult();
         SampleFormat = inputFormat;
@@ -91,7 +91,7 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
     // old one, and the new header take the places of the old pair together, so that a new data
     // file never stands beside an old header. The whole copy (the work file) goes in any case.
     const std::string header = DataFilePairRule(original);
-    const std::string newHeader = header + ".~new";
+    const std::string newHeader = ReplacementFileName(header);
     SampleFormat = NewCode;
     StepResultParameterFilePath = newHeader;
     std::error_code ec;

@@ -35,7 +35,7 @@ bool WorkFileRewrite::begin(const std::string& dataFile)
         return false;
     }
     out_ = std::make_unique<ReplacementOutput>(dataFile_);
-    WorkFilePath = ReplacementFileName(dataFile_);
+    WorkFilePath = out_->workName();
     if (!out_->create(recordSize_)) {
         ClearIOResult();
         in_.close();

@@ -62,11 +62,11 @@ std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string ImportReportFileName() { return ProjectDirectory + "/IMPORT.REP"; }
 
-std::string ImportReportWorkName() { return ResolveExistingPath(ImportReportFileName()) + ".~new"; }
+std::string ImportReportWorkName() { return UniqueWorkName(ResolveExistingPath(ImportReportFileName()) + ".~new-"); }
 
 bool StartImportReport(RecordFile& report, int width)
 {
-    if (!report.create(ImportReportWorkName(), 1)) return false;
+    if (!report.createNew(ImportReportWorkName(), 1)) return false;
     std::string line;
     WriteImportReportText(report, width, line, "Report for digital converion on file " + ImportReportFileName());
     WriteImportReportText(report, width, line, "");

@@ -21,8 +21,9 @@ std::string ImportReportFileName();
 // its end), the further lines two blanks further in than the first; each padded and ended by
 // CR LF. `line` holds the last line written afterwards.
 void WriteImportReportText(RecordFile& report, int width, std::string& line, const std::string& text);
-// Starts the report as a byte file beside IMPORT.REP (its work name ImportReportWorkName())
-// and writes its title line and a blank line; the older report stays until
+// Starts the report as a byte file beside IMPORT.REP, created new under a work name of its own
+// (ImportReportWorkName(): "IMPORT.REP.~new-" and random characters, never a file or link
+// that is there already) and writes its title line and a blank line; the older report stays until
 // FinishImportReport puts the new one in its place. False, with the I/O result pending, when
 // it cannot be created.
 bool StartImportReport(RecordFile& report, int width);

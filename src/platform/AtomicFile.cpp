@@ -5,9 +5,13 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +32,25 @@ const char* writeAndSync(int fd, const void* data, std::size_t size, int& error)
     return what;
 }
 
+// The permission bits the process's umask takes from a new file (read from the system, which
+// leaves the umask itself untouched for the other threads).
+mode_t processUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
 } // namespace
+
+void TakeTargetPermissions(const std::string& work, const std::string& target)
+{
+    struct stat st {};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~processUmask());
+    ::chmod(work.c_str(), mode);
+}
 
 void SyncFolderOf(const std::string& file)
 {
@@ -55,6 +77,7 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
         ::unlink(work.c_str());
         return fail(failure, what, work, error);
     }
+    TakeTargetPermissions(work, target);
     if (SystemRename(work.c_str(), target.c_str()) != 0) {
         error = errno;
         ::unlink(work.c_str());
@@ -64,9 +87,23 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
     return true;
 }
 
+std::string UniqueWorkName(const std::string& stem, const std::string& ending)
+{
+    if (!FixedWorkNameTail.empty()) return stem + FixedWorkNameTail + ending;
+    static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+    }
+    std::string name = stem;
+    for (const unsigned char b : bytes) name += letters[b % 36];
+    return name + ending;
+}
+
 bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, std::string* failure)
 {
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return fail(failure, "creating", work, errno);
     NoteMadeFile(work, fd);
     const char* what = SystemWriteAll(fd, data, size) ? nullptr : "writing";

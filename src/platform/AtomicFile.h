@@ -23,14 +23,28 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
 // and `failure` receives what failed.
 bool AppendToFile(const std::string& path, const void* data, std::size_t size, std::string* failure = nullptr);
 
-// Writes bytes as the work file `work` (its name as the system takes it; an older file of
-// that name is replaced) and closes it, for a caller that puts it in place later (with
-// CommitWrittenFile or a pair replacement). On failure nothing of it is left, and `failure`
-// receives what failed.
+// A work file's name that nobody can foresee: `stem` followed by eight random letters and
+// digits (upper case, so that a name of another letter case never meets it), then `ending`.
+// Two runs working in one folder at once never share a work file of this name; the file is
+// created new (O_EXCL, O_NOFOLLOW), so that a file or link planted at the name refuses it.
+std::string UniqueWorkName(const std::string& stem, const std::string& ending = {});
+// When not empty, UniqueWorkName puts this in place of the random characters (tests that put a
+// file or link at a work name beforehand).
+inline std::string FixedWorkNameTail;
+
+// Gives a work file, made for its user alone while it is written, the permissions its target
+// will have: those of the file it replaces, else those of a new file (0666 less the umask).
+void TakeTargetPermissions(const std::string& work, const std::string& target);
+
+// Writes bytes as the work file `work` (its name as the system takes it), which is created new:
+// a file or link already at that name is never written through (the call fails with "File
+// exists"), and closes it, for a caller that puts it in place later (with CommitWrittenFile or
+// a pair replacement). On failure nothing of it is left, and `failure` receives what failed.
 bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, std::string* failure = nullptr);
 
 // Gives a file written completely under a work name beside its target (and closed) the
-// target's name: flushes it to the disk, renames it over the target and flushes the folder.
+// target's name and permissions: flushes it to the disk, renames it over the target and
+// flushes the folder.
 // On failure the work file is removed, the target stays as it was, and `failure` receives
 // what failed.
 bool CommitWrittenFile(const std::string& work, const std::string& target, std::string* failure = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +76,18 @@ bool makePrivateFolder(const std::string& folder, std::string& failure)
 
 } // namespace
 
+std::string SharedTempLocationProblem(const std::string& parent)
+{
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    if (st.st_uid == ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0) return "";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return "the temporary location " + parent + " is not used: it belongs to user " + std::to_string(st.st_uid) +
+           " and others may write into it without the sticky bit (mode " + mode +
+           "), so they could move the program's private folder away - set TMPDIR to a folder of your own";
+}
+
 std::string TempFolderPrefixOf(long pid)
 {
     // Field 22 of /proc/<pid>/stat, the start time; the fields are counted after the command
@@ -121,6 +134,8 @@ std::string TempFileFolder()
             RemoveStaleTempFolders();
         }
         const std::string parent = systemTempLocation();
+        failure = SharedTempLocationProblem(parent);
+        if (!failure.empty()) return "";
         OwnTempFolders& own = ownTempFolders();
         // One folder for the whole run: the one made in this temporary location, while it is
         // there and private (a cleaner of the temporary location may have removed it).

@@ -29,6 +29,11 @@ const std::string& TempFileFolderFailure();
 // owner, a mode other than 0700); empty when it is one.
 std::string PrivateFolderProblem(const std::string& folder);
 
+// Why the temporary location `parent` may not hold the private folder: it belongs to another
+// user and others than its owner may write into it without the sticky bit (so that they could
+// rename or remove what others put there); empty when it may.
+std::string SharedTempLocationProblem(const std::string& parent);
+
 // Removes, from the folder `parent` (by default the system's temporary location), the default
 // folders of earlier runs of this user whose process has ended (a run that was killed left
 // them). A folder whose process still runs, one of another user, a link and any other name are

@@ -86,10 +86,13 @@ inline bool SequenceRunning = false;
 // ProcessingLabelNumber first when MakeNames). Each step loads its record, gets what it needs
 // from outside the data (its step file, trace lists, marker values), and is dispatched by its
 // group code; the next step reads its output. The steps before the last write in turn two
-// work pairs of the project (DUMMYDAT.DAT / .PAR and DUMMYDATB.DAT / .PAR; a sequence run by a
-// step of another sequence has pairs of its own, DUMMYDAT2.DAT ...; a name the caller hands
-// in as input or output is passed over for DUMMYDATC); only the last step writes the final
-// pair, which its commit replaces whole. The work pairs are removed at the end of every run.
+// work pairs of the project that belong to this run alone: DUMMYDAT-<8 random letters and
+// digits>.DAT / .PAR and DUMMYDATB-<...>.DAT / .PAR (a sequence run by a step of another
+// sequence has pairs of its own, DUMMYDAT2-<...>.DAT ...), made new when the run starts, so
+// that runs at once in one project never meet in a work file; only the last step writes the
+// final pair, which its commit replaces whole. The work pairs are removed at the end of every
+// run. A work file that cannot be made ("error during creating the work file <name> - <why> -
+// the flow over <input> stopped") stops the run before any step.
 //  - Stop is set when a step is refused or fails, when no runner knows a label ("unknown
 //    processing label <label>"), for a group code other than 0 and 10, and when the output
 //    is the input; the later steps are not dispatched and the final pair stays as it was
@@ -104,8 +107,7 @@ void RunProcessingSequence(bool& NameReady, bool& Spare, bool& Stop, bool& Abort
                            int FileCount);
 
 // How deep sequences run inside steps of other sequences now (0 outside any run); a run at
-// depth d above 1 works in the pairs DUMMYDAT<d>.DAT and DUMMYDAT<d>B.DAT, at depth 1 in
-// DUMMYDAT.DAT and DUMMYDATB.DAT (with their .PAR headers).
+// depth d above 1 works in pairs whose names begin DUMMYDAT<d>, at depth 1 DUMMYDAT.
 int SequenceRunDepth();
 
 // Puts the variables of this header back to their program-start values (tests).

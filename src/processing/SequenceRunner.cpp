@@ -10,6 +10,7 @@
 #include "base/TraceRecords.h"
 #include "display/Hyperbolas.h"
 #include "processing/FileCombining.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
@@ -35,6 +36,17 @@ namespace {
 
 // How deep sequences run inside steps of other sequences; each level has its own work pair.
 int SequenceDepth = 0;
+
+// Removes the files of the work pairs that were made (names not yet given are empty).
+void removeWorkPairs(std::array<std::string, 2>& data, std::array<std::string, 2>& header)
+{
+    for (std::size_t k = 0; k < data.size(); ++k)
+        for (std::string* file : {&data[k], &header[k]}) {
+            std::error_code ec;
+            if (!file->empty()) std::filesystem::remove(*file, ec);
+            file->clear();
+        }
+}
 
 // The step's file: the model, hyperbola list, raster or topography of a velocity step (its
 // raster generated from the model unless it exists), the second profile of a step that reads
@@ -171,6 +183,33 @@ bool dispatchStep(bool& Stop, bool& Abort)
     return handled;
 }
 
+// This run's two work pairs: "DUMMYDAT" (a run inside a step of another run: "DUMMYDAT<depth>"),
+// for the second pair followed by "B", then "-", eight random letters and digits, and ".DAT" /
+// ".PAR". Each file is made new and empty (a file or link planted at the name refuses it); the
+// steps put their output in its place. False, with what failed in `failure`, when a file cannot
+// be made; then none of them is left.
+bool makeWorkPairs(std::array<std::string, 2>& data, std::array<std::string, 2>& header, std::string& failure)
+{
+    const std::string suffix = SequenceDepth > 1 ? std::to_string(SequenceDepth) : std::string();
+    std::array<std::string, 2> madeData, madeHeader;
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        const std::string name = UniqueWorkName(ProjectDirectory + "/DUMMYDAT" + suffix + (k == 0 ? "" : "B") + "-");
+        data[k] = name + ".DAT";
+        header[k] = name + ".PAR";
+        for (auto [file, made] : {std::pair{&data[k], &madeData[k]}, std::pair{&header[k], &madeHeader[k]}}) {
+            RecordFile created;
+            if (created.createNew(*file, 1)) *made = *file; // this run's own from here on
+            if (!made->empty() && created.close()) continue;
+            failure = "error during creating the work file " + *file + " - " + OpenFailureText(*file, LastIOResult);
+            ClearIOResult();
+            created.close();
+            removeWorkPairs(madeData, madeHeader);
+            return false;
+        }
+    }
+    return true;
+}
+
 class DepthScope {
 public:
     DepthScope() { ++SequenceDepth; }
@@ -205,17 +244,17 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     const std::string inputHeader = SecondParameterFilePath;
     const std::string finalData = StepResultDataFilePath;
     const std::string finalHeader = StepResultParameterFilePath;
-    // A caller may hand in a pair of these names as input or output: those are passed over.
-    const std::string suffix = SequenceDepth > 1 ? std::to_string(SequenceDepth) : std::string();
+    // The pairs are this run's own: made new under names nobody can foresee, so that another
+    // run in the same project (another line, another window) never reads or writes them.
     std::array<std::string, 2> workData, workHeader;
-    std::size_t named = 0;
-    for (const char* variant : {"", "B", "C"}) {
-        const std::string name = ProjectDirectory + "/DUMMYDAT" + suffix + variant;
-        if (named == workData.size() || SameDataFile(name + ".DAT", inputData) || SameDataFile(name + ".DAT", finalData))
-            continue;
-        workData[named] = name + ".DAT";
-        workHeader[named] = name + ".PAR";
-        ++named;
+    std::string unmade;
+    if (!makeWorkPairs(workData, workHeader, unmade)) {
+        ShowErrorAbort(unmade + " - the flow over " + inputData + " stopped");
+        Stop = true;
+        StepResultDataFilePath = finalData;
+        StepResultParameterFilePath = finalHeader;
+        ProcessingLabelNumber = labelNumber;
+        return;
     }
     const bool wasRunning = SequenceRunning;
     SequenceRunning = true;
@@ -271,11 +310,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     }
 
     // The work pairs live for one run.
-    for (std::size_t k = 0; k < workData.size(); ++k) {
-        std::error_code ec;
-        std::filesystem::remove(workData[k], ec);
-        std::filesystem::remove(workHeader[k], ec);
-    }
+    removeWorkPairs(workData, workHeader);
     StepResultDataFilePath = finalData;
     StepResultParameterFilePath = finalHeader;
     SequenceRunning = wasRunning;

@@ -7,6 +7,7 @@
 #include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
 #include "base/FileNames.h"
+#include "support/WorkFileNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,9 +59,9 @@ TEST_F(DataFileRewriteTest, LaterEnsemblesTakeTheGeometryOfTheFirst)
     ASSERT_FALSE(failed);
     EXPECT_TRUE(Dialogs().messages().empty());
     EXPECT_EQ(fs::file_size(data), sizeBefore);
-    EXPECT_EQ(WorkFilePath, dir.file("DUMMY.DAT"));
+    EXPECT_EQ(WithoutWorkNameTails(WorkFilePath), dir.file("DUMMY.DAT"));
     EXPECT_FALSE(fs::exists(WorkFilePath)); // the whole copy does not stay behind
-    EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+    EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
 
     std::vector<float> samples;
     const TraceHeader t1500 = ReadTestTrace(data, 1500, &samples);
@@ -120,30 +121,33 @@ TEST_F(DataFileRewriteTest, AWriteFailureHalfWayLeavesTheFilePairUntouched)
     EXPECT_EQ(Dialogs().messages()[0].text.rfind("error during writing ", 0), 0u) << Dialogs().messages()[0].text;
     EXPECT_NE(Dialogs().messages()[0].text.find(fs::path(data).parent_path().string()), std::string::npos);
     EXPECT_NE(Dialogs().messages()[0].text.find(": File too large"), std::string::npos);
-    EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+    EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
 }
 
 TEST_F(DataFileRewriteTest, AReplacementThatCannotBeWrittenLeavesTheFileUntouched)
 {
     writeThreeEnsembles();
     const auto before = FileBytes(data);
-    fs::create_directory(ReplacementFileName(data)); // in the way of the replacement
+    FixedWorkNameTail = "PLANTED1"; // a name taken beforehand
+    const std::string taken = ReplacementFileName(data);
+    fs::create_directory(taken); // in the way of the replacement
     bool failed = false;
     RewriteDataFileViaWorkFile(data, failed);
     EXPECT_TRUE(failed);
     EXPECT_EQ(FileBytes(data), before);
     ASSERT_EQ(Dialogs().messages().size(), 1u);
     EXPECT_EQ(Dialogs().messages()[0].text,
-              "error during replacing " + data + " - creating " + data + ".~new: Is a directory");
+              "error during replacing " + data + " - creating " + data + ".~new-PLANTED1: File exists");
     EXPECT_FALSE(fs::exists(WorkFilePath));
-    EXPECT_TRUE(fs::is_directory(ReplacementFileName(data)));
+    EXPECT_TRUE(fs::is_directory(taken));
+    FixedWorkNameTail.clear();
 }
 
 TEST_F(DataFileRewriteTest, AFailedFlushOrRenameIsNamedAndLeavesTheFileUntouched)
 {
     writeThreeEnsembles();
     const auto before = FileBytes(data);
-    const std::string temp = ReplacementFileName(data);
+    const std::string temp = data + ".~new";
     struct Case {
         bool fsync, rename;
         std::string text;
@@ -160,9 +164,9 @@ TEST_F(DataFileRewriteTest, AFailedFlushOrRenameIsNamedAndLeavesTheFileUntouched
         RewriteDataFileViaWorkFile(data, failed);
         ResetWriteFailures();
         EXPECT_TRUE(failed);
-        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(WithoutWorkNameTails(Dialogs().texts()), std::vector<std::string>{c.text});
         EXPECT_EQ(FileBytes(data), before);
-        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(WorkFilePath));
     }
 }
@@ -304,8 +308,10 @@ TEST_F(DataFileRewriteTest, AWriteProtectedDataFileIsNotReplaced)
 
 TEST_F(DataFileRewriteTest, RefusalsLeaveTheFileUntouched)
 {
-    // The work file itself, a file that is not there, and a Cancel during the rewrite.
-    const std::string work = dir.file("DUMMY.DAT");
+    // The work file itself (a name taken beforehand), a file that is not there, and a Cancel
+    // during the rewrite.
+    FixedWorkNameTail = "ITSELF00";
+    const std::string work = dir.file("DUMMY-ITSELF00.DAT");
     writeThreeEnsembles();
     fs::copy_file(data, work);
     const auto before = FileBytes(work);
@@ -315,6 +321,7 @@ TEST_F(DataFileRewriteTest, RefusalsLeaveTheFileUntouched)
     EXPECT_EQ(FileBytes(work), before);
     ASSERT_EQ(Dialogs().texts(),
               std::vector<std::string>{"error during opening outputdatafile " + work + " - it is the data file itself"});
+    FixedWorkNameTail.clear();
 
     Dialogs().reset();
     RewriteDataFileViaWorkFile(dir.file("NONE.DAT"), failed);
@@ -341,7 +348,8 @@ TEST_F(DataFileRewriteTest, TooLittleDiskSpaceIsReportedBeforeAnyWrite)
     EXPECT_TRUE(failed);
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"not enough space on disk"});
     EXPECT_EQ(Dialogs().messages()[0].buttons, static_cast<MessageButtons>(mbAbort));
-    EXPECT_FALSE(fs::exists(dir.file("DUMMY.DAT")));
+    for (const auto& e : fs::directory_iterator(dir.path())) // no work file is left
+        EXPECT_NE(e.path().filename().string().rfind("DUMMY", 0), 0u) << e.path();
 }
 
 TEST_F(DataFileRewriteTest, CopyScalesAndRefusesToCopyAFileOntoItself)
@@ -384,9 +392,9 @@ TEST_F(DataFileRewriteTest, AFailedCopyKeepsTheOldTarget)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(TraceWriteError);
     EXPECT_EQ(FileBytes(target), std::vector<unsigned char>(100, 7));
-    EXPECT_EQ(Dialogs().texts(),
-              std::vector<std::string>{"error during writing " + ReplacementFileName(target) + ": File too large"});
-    EXPECT_FALSE(fs::exists(ReplacementFileName(target)));
+    EXPECT_EQ(WithoutWorkNameTails(Dialogs().texts()),
+              std::vector<std::string>{"error during writing " + target + ".~new: File too large"});
+    EXPECT_EQ(ReplacementFilesOf(target), std::vector<std::string>{});
 }
 
 TEST_F(DataFileRewriteTest, ResamplingOntoANewGrid)

@@ -5,6 +5,7 @@
 
 #include "StepTestSupport.h"
 #include "base/FileNames.h"
+#include "support/WorkFileNames.h"
 
 #include <cmath>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST_F(ResortStepsTest, FlipProfileReversesTheTracesInPlace)
         ASSERT_TRUE(flip("XFlipProfile", 0, data)) << format;
         EXPECT_EQ(traceOrder(data), (std::vector<int>{5, 4, 3, 2, 1})) << format;
         EXPECT_TRUE(Dialogs().messages().empty());
-        EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+        EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
     }
     writeProfile(3, 1);
     ASSERT_TRUE(flip("XFlipProfile", 0, data));
@@ -178,10 +179,10 @@ TEST_F(ResortStepsTest, RefusalsLeaveTheFileUntouched)
         EXPECT_FALSE(flip("XFlipProfile", 0, data));
     }
     ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + data + ".~new: ", 0), 0u) << Dialogs().texts()[0];
+    EXPECT_EQ(WithoutWorkNameTails(Dialogs().texts()[0]).rfind("error during writing " + data + ".~new: ", 0), 0u) << Dialogs().texts()[0];
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
-    EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+    EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
     EXPECT_EQ(ProcessingHistory[0].LabelLength, 0);
 }
 
@@ -197,7 +198,7 @@ TEST_F(ResortStepsTest, TooLittleDiskSpaceIsRefusedBeforeAnyWrite)
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"not enough disk space available"});
     EXPECT_TRUE(StepResultDataFilePath.empty());
     EXPECT_TRUE(StepResultParameterFilePath.empty());
-    EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+    EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
 }
 
 TEST_F(ResortStepsTest, GroupResortInterleavesTheGroups)
@@ -257,7 +258,7 @@ TEST_F(ResortStepsTest, GroupResortRefusesCountsThatWouldRepeatATrace)
         EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"resort-group: " + c.counts + " of " + data +
                                                               " - file not processed"});
         EXPECT_EQ(FileBytes(data), before);
-        EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+        EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
     }
 }
 
@@ -397,11 +398,11 @@ TEST_F(ResortStepsTest, ResortInPlaceEqualsResortIntoNewFilesAndSurvivesWriteFai
         }
         // The failed write names the file being written.
         ASSERT_EQ(Dialogs().texts().size(), 1u) << c.label;
-        EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + ReplacementFileName(data) + ": ", 0), 0u)
+        EXPECT_EQ(WithoutWorkNameTails(Dialogs().texts()[0]).rfind("error during writing " + data + ".~new: ", 0), 0u)
             << Dialogs().texts()[0];
         EXPECT_EQ(FileBytes(data), dataBefore) << c.label;
         EXPECT_EQ(FileBytes(header), headerBefore) << c.label;
-        EXPECT_FALSE(fs::exists(ReplacementFileName(data)));
+        EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{});
 
         readHeader(header);
         const std::string other = procFile("OTHER.DAT");

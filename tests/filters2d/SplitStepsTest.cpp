@@ -5,6 +5,7 @@
 #include "filters2d/SplitSteps.h"
 
 #include "StepTestSupport.h"
+#include "support/WorkFileNames.h"
 
 #include <filesystem>
 
@@ -238,7 +239,7 @@ TEST_F(SplitStepsTest, AWriteFailureKeepsTheFinishedPartsAndNoHalfPart)
     }
     // The failed write names the part being written.
     ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_EQ(Dialogs().texts()[0].rfind("error during writing " + part(2) + ".~new: ", 0), 0u) << Dialogs().texts()[0];
+    EXPECT_EQ(WithoutWorkNameTails(Dialogs().texts()[0]).rfind("error during writing " + part(2) + ".~new: ", 0), 0u) << Dialogs().texts()[0];
     EXPECT_EQ(partTraces(1), range(1, 10));
     EXPECT_FALSE(fs::exists(part(2)));
     EXPECT_FALSE(fs::exists(part(2, "00r")));

@@ -8,6 +8,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/ConfigFolder.h"
 #include "state/GlobalSettings.h"
+#include "support/WorkFileNames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -207,8 +208,9 @@ TEST_F(AsciiExportTest, AnOutputThatCannotBeCreatedIsReported)
     EXPECT_FALSE(SaveTraceHeaderCoordinates(true, true, out, data, name, s));
     EXPECT_TRUE(out.creationFailed());
     // The message gives the system's reason.
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + name + " - creating " + name +
-                                                   ".~new: No such file or directory"});
+    EXPECT_EQ(WithoutWorkNameTails(messages()), std::vector<std::string>{"error during opening outputdatafile " + name +
+                                                                         " - creating " + name +
+                                                                         ".~new: No such file or directory"});
 }
 
 TEST_F(AsciiExportTest, AStoredLayoutReloadsIdentically)

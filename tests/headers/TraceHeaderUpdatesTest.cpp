@@ -8,6 +8,7 @@
 #include "headers/WorkFileRewrite.h"
 #include "platform/SystemWrites.h"
 #include "base/FileNames.h"
+#include "support/WorkFileNames.h"
 
 #include <filesystem>
 #include <functional>
@@ -129,12 +130,12 @@ TEST_F(TraceHeaderUpdatesTest, AFailedWriteOrCreateLeavesBothFilesUnchanged)
         ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
         EXPECT_TRUE(failed);
     }
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during writing " + ReplacementFileName(data) + ": File too large"});
+    EXPECT_EQ(WithoutWorkNameTails(messages()), std::vector<std::string>{"error during writing " + data + ".~new: File too large"});
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
 
     // A write, flush, close or rename that fails says which, naming the file, once.
-    const std::string work = ReplacementFileName(data);
+    const std::string work = data + ".~new"; // and the work file's random characters
     struct Failure {
         const char* what;
         std::function<void()> inject;
@@ -155,20 +156,23 @@ TEST_F(TraceHeaderUpdatesTest, AFailedWriteOrCreateLeavesBothFilesUnchanged)
         ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
         ResetWriteFailures();
         EXPECT_TRUE(failed) << f.what;
-        EXPECT_EQ(messages(), std::vector<std::string>{f.message}) << f.what;
+        EXPECT_EQ(WithoutWorkNameTails(messages()), std::vector<std::string>{f.message}) << f.what;
         EXPECT_EQ(FileBytes(data), dataBefore) << f.what;
         EXPECT_EQ(FileBytes(header), headerBefore) << f.what;
-        EXPECT_FALSE(fs::exists(work)) << f.what;
+        EXPECT_EQ(ReplacementFilesOf(data), std::vector<std::string>{}) << f.what;
     }
 
     // The new file beside the data file cannot be made.
     Dialogs().reset();
-    fs::create_directory(ReplacementFileName(data));
+    FixedWorkNameTail = "PLANTED1"; // a name taken beforehand
+    const std::string taken = ReplacementFileName(data);
+    fs::create_directory(taken);
     bool failed = false;
     ApplyTraceHeaderUpdate(data, "fileheader", failed, 0, 0, 0, 0);
+    FixedWorkNameTail.clear();
     EXPECT_TRUE(failed);
-    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + work + " - creating " + work +
-                                                   ": Is a directory"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"error during opening outputdatafile " + taken + " - creating " + taken +
+                                                   ": File exists"});
     EXPECT_EQ(FileBytes(data), dataBefore);
     EXPECT_EQ(FileBytes(header), headerBefore);
 }

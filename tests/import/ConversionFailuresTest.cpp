@@ -8,6 +8,7 @@
 #include "import/ConversionRun.h"
 #include "platform/SystemWrites.h"
 #include "support/FileSizeLimit.h"
+#include "support/WorkFileNames.h"
 
 #include <sys/resource.h>
 
@@ -330,7 +331,7 @@ TEST_F(ConversionFailuresTest, AReportThatCannotTakeItsPlaceFailsTheRun)
     Dialogs().reset();
     EXPECT_TRUE(convert(SegyCode, {"PROFILEA.SGY"}));
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].rfind("error during renaming " + dir.file("IMPORT.REP") + ".~new to " + dir.file("IMPORT.REP") +
+    EXPECT_EQ(WithoutWorkNameTails(messages()[0]).rfind("error during renaming " + dir.file("IMPORT.REP") + ".~new to " + dir.file("IMPORT.REP") +
                                       ": ",
                                   0),
               0u)

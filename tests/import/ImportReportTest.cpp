@@ -9,6 +9,7 @@
 #include "import/ImportReport.h"
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
+#include "support/WorkFileNames.h"
 
 #include <filesystem>
 #include <functional>
@@ -195,7 +196,7 @@ TEST_F(ImportReportTest, AFailedReportWriteKeepsTheOlderReportAndSaysWhatFailed)
 {
     const std::string report = ImportReportFileName();
     const std::string older = "Report for digital converion on file earlier\r\n";
-    const std::string work = ImportReportWorkName();
+    const std::string work = report + ".~new"; // and the work file's random characters
     struct Case {
         std::string what;
         std::function<void()> inject;
@@ -220,9 +221,9 @@ TEST_F(ImportReportTest, AFailedReportWriteKeepsTheOlderReportAndSaysWhatFailed)
         const bool finished = started && FinishImportReport(file, failure);
         ResetWriteFailures();
         EXPECT_FALSE(finished) << c.what;
-        EXPECT_EQ(failure, c.failure) << c.what;
+        EXPECT_EQ(WithoutWorkNameTails(failure), c.failure) << c.what;
         EXPECT_EQ(FileText(report), older) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(work)) << c.what;
+        EXPECT_EQ(ReplacementFilesOf(report), std::vector<std::string>{}) << c.what;
     }
 }
 

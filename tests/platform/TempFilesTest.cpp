@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,45 @@ TEST(TempFiles, AFolderOfAnotherOwnerModeOrKindIsRefused)
     EXPECT_EQ(TempFileFolder(), folder + "/below");
     EXPECT_EQ(PrivateFolderProblem(folder + "/below"), "");
     TempFileDirectory = saved;
+}
+
+// The private folder is made only in a temporary location whose other users cannot move it
+// away: one of another user that others may write into without the sticky bit is refused with
+// the reason, and nothing is made in it; the usual shared kinds (sticky, or not writable by
+// others, or this user's own) are used.
+TEST(TempFiles, ATemporaryLocationOthersMayRearrangeIsRefused)
+{
+    TempDir dir;
+    const std::string parent = dir.file("shared");
+    struct Case {
+        mode_t mode;
+        uid_t owner;
+        bool refused;
+    } cases[] = {
+        {0777, 65534, true}, {0775, 65534, true}, {0757, 65534, true},
+        {01777, 65534, false}, {0755, 65534, false}, {0777, ::geteuid(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " of user " + std::to_string(c.owner));
+        fs::remove_all(parent);
+        ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(parent.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(parent.c_str(), c.owner, ::getegid()), 0);
+        const TemporaryLocation location(parent);
+        const std::string folder = TempFileFolder();
+        if (c.refused) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+            EXPECT_EQ(folder, "");
+            EXPECT_EQ(TempFileFolderFailure(),
+                      "the temporary location " + parent + " is not used: it belongs to user 65534 and others may "
+                      "write into it without the sticky bit (mode " + mode +
+                      "), so they could move the program's private folder away - set TMPDIR to a folder of your own");
+            EXPECT_TRUE(fs::is_empty(parent));
+        } else {
+            EXPECT_EQ(fs::path(folder).parent_path(), fs::path(parent)) << TempFileFolderFailure();
+        }
+    }
 }
 
 // The folders that runs of this user left when they were killed go at the next start: the

@@ -64,7 +64,14 @@ protected:
         RunProcessingSequence(nameReady, spare, f.stop, f.abort, true, 0, 1);
         return f;
     }
-    std::string work() const { return dir.file("DUMMYDAT.DAT"); }
+    // The work pairs of the project's runs (their names begin "DUMMYDAT") that are there.
+    std::vector<std::string> workFiles() const
+    {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("DUMMYDAT", 0) == 0) found.push_back(e.path().string());
+        return found;
+    }
     std::string finalData() const { return procFile(stem + ".01T"); }
     std::string finalHeader() const { return procFile(stem + ".01R"); }
     // The flow's input is <project>/<stem>.DAT.
@@ -101,8 +108,7 @@ TEST_F(SequenceRunnerTest, OneStepGoesThroughTheWorkPair)
     EXPECT_EQ(StepResultDataFilePath, finalData());
     EXPECT_EQ(firstSample(finalData()), 22.0f);
     // The work pair lives for the run only.
-    EXPECT_FALSE(fs::exists(work()));
-    EXPECT_FALSE(fs::exists(DataFilePairRule(work())));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
     EXPECT_EQ(historyCount(finalData()), 1);
 }
 
@@ -114,7 +120,7 @@ TEST_F(SequenceRunnerTest, TwoStepsWriteTheFinalPairDirectly)
     const Flags f = runSequence();
     EXPECT_FALSE(f.stop || f.abort) << ::testing::PrintToString(Dialogs().texts());
     EXPECT_EQ(firstSample(finalData()), 44.0f);
-    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
     readHeader(procFile("LINE.01R"));
     EXPECT_EQ(StepLabel(ProcessingHistory[0]), "addition");
     EXPECT_EQ(StepLabel(ProcessingHistory[1]), "multiplication");
@@ -141,7 +147,7 @@ TEST_F(SequenceRunnerTest, NothingToRunRestoresTheInput)
     EXPECT_EQ(ProcessingLabelNumber, 7);
     EXPECT_EQ(SlotFileName[1], data);
     EXPECT_FALSE(fs::exists(procFile("LINE.07T")));
-    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
 TEST_F(SequenceRunnerTest, NegativeNumberNamesTheOutput)
@@ -204,8 +210,7 @@ protected:
     {
         EXPECT_EQ(FileBytes(finalData()), earlierData) << what;
         EXPECT_EQ(FileBytes(finalHeader()), earlierHeader) << what;
-        for (const char* name : {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDATB.DAT", "DUMMYDATB.PAR"})
-            EXPECT_FALSE(fs::exists(dir.file(name))) << what << ": " << name;
+        EXPECT_EQ(workFiles(), std::vector<std::string>{}) << what;
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(dir.file("PROCDATA"))) left.push_back(e.path().filename().string());
         std::sort(left.begin(), left.end());
@@ -445,7 +450,7 @@ TEST_F(SequenceRunnerTest, InputAsOutputIsRefused)
     RunProcessingSequence(nameReady, spare, stop, abort, false, 0, 1);
     EXPECT_TRUE(stop);
     EXPECT_EQ(FileBytes(data), before);
-    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
 TEST_F(SequenceRunnerTest, FkFilterRunsAsItsSequenceForm)
@@ -488,7 +493,7 @@ TEST_F(SequenceRunnerTest, ShapingWaveletsTakeTheInputsInterval)
     // a D without its interval stays. D and the trace together past 65000 samples: the
     // message, and the step does not run.
     writeProfile();
-    for (const std::string& name : {procFile("LINE.01T"), procFile("LINE.01R"), work()}) fs::remove(name);
+    for (const std::string& name : {procFile("LINE.01T"), procFile("LINE.01R")}) fs::remove(name);
     Dialogs().reset();
     ShapingLengths.ND = 64996;
     ShapingWavelets.D.assign(64997, 0.5);
@@ -506,7 +511,7 @@ TEST_F(SequenceRunnerTest, ShapingWaveletsTakeTheInputsInterval)
     EXPECT_EQ(ShapingLengths.NA, 2);
     EXPECT_EQ(ShapingWavelets.A, (std::vector<double>{0.0, 1.0, 3.0}));
     EXPECT_FALSE(fs::exists(procFile("LINE.01T")));
-    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
 TEST_F(SequenceRunnerTest, ASequenceInsideAStepHasItsOwnWorkPair)
@@ -560,8 +565,7 @@ TEST_F(SequenceRunnerTest, ASequenceInsideAStepHasItsOwnWorkPair)
     EXPECT_EQ(firstSample(finalData()), 44.0f);
     EXPECT_EQ(firstSample(procFile("INNER.02T")), 26.0f);
     // Both runs' work pairs are gone.
-    EXPECT_FALSE(fs::exists(work()));
-    EXPECT_FALSE(fs::exists(dir.file("DUMMYDAT2.DAT")));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
 // --- The file-step runner's frame ------------------------------------------------------------

@@ -236,7 +236,8 @@ TEST_F(StepParameterRulesTest, ABandPassWithCornersOutOfOrderWritesNothing)
     EXPECT_EQ(ReadWholeFile(earlier), "earlier output");
     ASSERT_EQ(Dialogs().texts().size(), 1u);
     EXPECT_EQ(Dialogs().texts().front(), step.Failure);
-    EXPECT_FALSE(fs::exists(dir.path() / "DUMMYDAT.DAT"));
+    for (const auto& e : fs::directory_iterator(dir.path())) // no work pair of the run is left
+        EXPECT_NE(e.path().filename().string().rfind("DUMMYDAT", 0), 0u) << e.path();
 
     // In order, the same corners run.
     ASSERT_TRUE(ParseStepLine("bandpassfrequency 0 0 0 0 0 25 50 200 300", CurrentStepParameters));

@@ -396,7 +396,8 @@ TEST_F(TimeShiftTest, SequenceTakesTheStepsEditFile)
             EXPECT_TRUE(end.stop);
             EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during reading file " + editFile});
             EXPECT_FALSE(std::filesystem::exists(out()));
-            EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYDAT.DAT")));
+            for (const auto& e : std::filesystem::directory_iterator(dir.path())) // no work pair is left
+                EXPECT_NE(e.path().filename().string().rfind("DUMMYDAT", 0), 0u) << e.path();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "support/ProgramState.h"
 
 #include "base/DataFileOperations.h"
+#include "platform/AtomicFile.h"
 #include "base/Geometry.h"
 #include "base/ImportNames.h"
 #include "base/ProcessingHistory.h"
@@ -135,6 +136,7 @@ void ResetProgramState()
     SetPrinter(nullptr);
     SetPrinterDialogResponder({});
     ResetWriteFailures();
+    FixedWorkNameTail.clear();
     StepRunning = false;
     SetTextQueryResponder({});
     ClearIOResult();

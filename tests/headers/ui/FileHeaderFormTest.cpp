@@ -9,6 +9,7 @@
 #include "display/ui/FormControls.h"
 #include "platform/SystemWrites.h"
 #include "state/PlotSettings.h"
+#include "support/WorkFileNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,7 +241,7 @@ TEST_F(FileHeaderFormTest, AFormatRewriteReplacesThePairTogether)
         for (const auto& e : fs::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.find('~') != std::string::npos || name.find("partial") != std::string::npos ||
-                name == "DUMMY.DAT")
+                name.rfind("DUMMY", 0) == 0)
                 names.push_back(name);
         }
         return names;
@@ -272,7 +273,7 @@ TEST_F(FileHeaderFormTest, AFormatRewriteReplacesThePairTogether)
         ResetWriteFailures();
         // The message names the file and ends with the system's reason.
         ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
-        EXPECT_EQ(messages()[0].substr(0, c.message.size()), c.message) << messages()[0];
+        EXPECT_EQ(WithoutWorkNameTails(messages()[0]).substr(0, c.message.size()), c.message) << messages()[0];
         EXPECT_NE(messages()[0].find("Input/output error"), std::string::npos) << messages()[0];
         EXPECT_EQ(FileBytes(data), dataBefore);
         EXPECT_EQ(FileBytes(header), headerBefore);

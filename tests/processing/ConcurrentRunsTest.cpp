@@ -1,0 +1,263 @@
+// Runs at once in one project: every run works in files of its own (its work pairs and the work
+// files of its outputs are made new under names nobody can foresee), so that a second run
+// started while the first is paused inside its flow changes nothing of the first, the output a
+// run commits is one run's whole result, and a link planted at any work name of the project is
+// never written through.
+
+#include "base/BaseTestSupport.h"
+#include "base/DataFileOperations.h"
+#include "import/ImportReport.h"
+#include "platform/AtomicFile.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
+#include "support/CommandOutput.h"
+#include "support/ScriptedDialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+const char* const Dewow = "subtract-mean(dewow) 0 0 0 0 0 5 0 0 0";
+const char* const Gain = "AGC-Gain 0 0 0 0 0 20 1 100 0";
+const char* const ShortGain = "AGC-Gain 0 0 0 0 0 8 1 50 0";
+const char* const Noise = "add random noise 0 1 0 0 0 3 1000 0 0";
+
+struct Pair {
+    std::vector<unsigned char> data, header;
+    bool operator==(const Pair&) const = default;
+};
+
+class ConcurrentRuns : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        fs::create_directories(dir.path() / "ROHDATA");
+        for (const char* line : {"LINE1", "LINE2"})
+            for (const char* ending : {".00T", ".00R"})
+                fs::copy_file(fs::path(QUODAX_EXAMPLES_DIR) / (std::string("LINE1") + ending),
+                              dir.path() / "ROHDATA" / (std::string(line) + ending));
+        flowA = writeFlow("a.pfl", {Dewow, Gain});
+        flowB = writeFlow("b.pfl", {ShortGain, Noise});
+    }
+    void TearDown() override
+    {
+        ReplacementOutputCreated = nullptr;
+        BaseStateTest::TearDown();
+    }
+
+    std::string input(const std::string& line) const { return dir.file("ROHDATA/" + line + ".00T"); }
+    std::string output(const std::string& line) const { return dir.file("PROCDATA/" + line + ".01T"); }
+    Pair outputPair(const std::string& line) const
+    {
+        return {FileBytes(output(line)), FileBytes(dir.file("PROCDATA/" + line + ".01R"))};
+    }
+    void removeOutputs() const { fs::remove_all(dir.path() / "PROCDATA"); }
+
+    std::string writeFlow(const std::string& name, const std::vector<std::string>& lines) const
+    {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        std::ofstream(dir.file(name + ".txt")) << text;
+        const std::string flow = dir.file(name);
+        CommandOutput(Quoted(QUODAX_RUNFLOW) + " --write " + Quoted(flow) + " < " + Quoted(dir.file(name + ".txt")));
+        EXPECT_TRUE(fs::exists(flow)) << name;
+        return flow;
+    }
+    // The flow runner in a process of its own: its exit code and what it printed.
+    static int runner(const std::string& flow, const std::string& data, std::string& printed)
+    {
+        const std::string command = Quoted(QUODAX_RUNFLOW) + " " + Quoted(flow) + " " + Quoted(data);
+        printed.clear();
+        FILE* p = popen((command + " 2>&1").c_str(), "r");
+        if (!p) return -1;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) printed.append(buf, n);
+        const int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The flow in this process; its outcome.
+    FlowRunOutcome runHere(const std::string& flow, const std::string& line)
+    {
+        std::string data = input(line), failure;
+        EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
+        return RunFlowOnInput(flow, {});
+    }
+    // Files of the project that are neither inputs, flows nor the outputs `kept`: work files left.
+    std::vector<std::string> leftOver(const std::vector<std::string>& kept) const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_directory() || entry.path().parent_path().filename() == "ROHDATA" ||
+                name.find(".pfl") != std::string::npos || std::find(kept.begin(), kept.end(), name) != kept.end())
+                continue;
+            left.push_back(entry.path().string());
+        }
+        return left;
+    }
+
+    std::string flowA, flowB;
+};
+
+// Flow A pauses after its first step (when its second step has made its output file), and
+// flow B runs whole over another line meanwhile, in another process: both outputs are those of
+// the flows run alone, byte for byte, and neither run leaves a work file.
+TEST_F(ConcurrentRuns, AFlowOnAnotherLineWhileOneIsPausedChangesNothingOfEither)
+{
+    const FlowRunOutcome aloneA = runHere(flowA, "LINE1");
+    ASSERT_TRUE(aloneA.Done) << aloneA.Failure;
+    const Pair expectedA = outputPair("LINE1");
+    std::string printed;
+    ASSERT_EQ(runner(flowB, input("LINE2"), printed), 0) << printed;
+    const Pair expectedB = outputPair("LINE2");
+    ASSERT_NE(expectedA.data, expectedB.data) << "the two flows must give different results";
+    removeOutputs();
+
+    int created = 0, exitB = -1;
+    ReplacementOutputCreated = [&](const std::string&) {
+        if (++created == 2) exitB = runner(flowB, input("LINE2"), printed);
+    };
+    const FlowRunOutcome a = runHere(flowA, "LINE1");
+    ReplacementOutputCreated = nullptr;
+    ASSERT_GE(created, 2);
+    EXPECT_EQ(exitB, 0) << printed;
+    EXPECT_TRUE(a.Done) << a.Failure;
+    EXPECT_EQ(outputPair("LINE1"), expectedA);
+    EXPECT_EQ(outputPair("LINE2"), expectedB);
+    EXPECT_EQ(leftOver({"LINE1.01T", "LINE1.01R", "LINE2.01T", "LINE2.01R"}), std::vector<std::string>{});
+}
+
+// Two runs of one output name: run A pauses with its output file open and empty while run B
+// writes the same output whole and commits it. B's committed pair is B's whole result; A then
+// writes and commits its own, which replaces B's whole (the last commit wins), header and data
+// alike.
+TEST_F(ConcurrentRuns, TwoRunsOfOneOutputNameCommitOneRunsWholeResult)
+{
+    const FlowRunOutcome aloneA = runHere(flowA, "LINE1");
+    ASSERT_TRUE(aloneA.Done) << aloneA.Failure;
+    const Pair expectedA = outputPair("LINE1");
+    std::string printed;
+    removeOutputs();
+    ASSERT_EQ(runner(flowB, input("LINE1"), printed), 0) << printed;
+    const Pair expectedB = outputPair("LINE1");
+    ASSERT_NE(expectedA.data, expectedB.data);
+    removeOutputs();
+
+    int created = 0, exitB = -1;
+    Pair committedByB;
+    std::string workOfA;
+    ReplacementOutputCreated = [&](const std::string& work) {
+        if (++created != 2) return;
+        workOfA = work;
+        exitB = runner(flowB, input("LINE1"), printed);
+        committedByB = outputPair("LINE1");
+    };
+    const FlowRunOutcome a = runHere(flowA, "LINE1");
+    ReplacementOutputCreated = nullptr;
+    ASSERT_GE(created, 2);
+    EXPECT_EQ(fs::path(workOfA).parent_path(), fs::path(output("LINE1")).parent_path());
+    EXPECT_EQ(exitB, 0) << printed;
+    EXPECT_EQ(committedByB, expectedB) << "B's committed output is B's whole result";
+    EXPECT_TRUE(a.Done) << a.Failure;
+    EXPECT_EQ(outputPair("LINE1"), expectedA) << "the last commit wins whole";
+    EXPECT_EQ(leftOver({"LINE1.01T", "LINE1.01R"}), std::vector<std::string>{});
+}
+
+// Links planted at the work names a run used to take (the output's and the work pairs' ".~new",
+// the work pairs themselves, "DUMMY.DAT", "IMPORT.REP.~new") and at the next ".~tmp" name of a
+// header are never written through: the files they point to stay as they were, and the run
+// writes beside them (or, for a name it cannot avoid, is refused).
+TEST_F(ConcurrentRuns, ALinkAtAWorkNameIsNeverWrittenThrough)
+{
+    const FlowRunOutcome aloneA = runHere(flowA, "LINE1");
+    ASSERT_TRUE(aloneA.Done) << aloneA.Failure;
+    const Pair expectedA = outputPair("LINE1");
+    removeOutputs();
+
+    TempDir outside;
+    const std::string victim = outside.file("victim");
+    const std::vector<unsigned char> victimBytes = {'k', 'e', 'e', 'p'};
+    WriteFileBytes(victim, victimBytes);
+    fs::create_directories(dir.path() / "PROCDATA");
+    const std::vector<std::string> planted = {
+        "PROCDATA/LINE1.01T.~new", "PROCDATA/LINE1.01R.~new", "DUMMYDAT.DAT",      "DUMMYDAT.PAR",
+        "DUMMYDATB.DAT",           "DUMMYDATB.PAR",           "DUMMYDAT.DAT.~new", "DUMMYDAT.PAR.~new",
+        "DUMMYDATB.DAT.~new",      "DUMMYDATB.PAR.~new",      "DUMMY.DAT",         "IMPORT.REP.~new"};
+    for (const std::string& name : planted) fs::create_symlink(victim, dir.file(name));
+
+    // A flow: its own result, beside the links.
+    const FlowRunOutcome a = runHere(flowA, "LINE1");
+    EXPECT_TRUE(a.Done) << a.Failure;
+    EXPECT_EQ(outputPair("LINE1"), expectedA);
+    // An in-place rewrite through its work file.
+    fs::copy_file(input("LINE1"), dir.file("ROHDATA/COPY.00T"));
+    bool failed = true;
+    RewriteDataFileViaWorkFile(dir.file("ROHDATA/COPY.00T"), failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(fs::path(WorkFilePath).filename().string().rfind("DUMMY-", 0), 0u) << WorkFilePath;
+    // The import report.
+    RecordFile report;
+    ASSERT_TRUE(StartImportReport(report, ImportReportWidth));
+    std::string failure;
+    EXPECT_TRUE(FinishImportReport(report, failure)) << failure;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("IMPORT.REP")));
+
+    for (const std::string& name : planted) {
+        EXPECT_TRUE(fs::is_symlink(dir.file(name))) << name;
+        EXPECT_EQ(fs::read_symlink(dir.file(name)), fs::path(victim)) << name;
+    }
+    EXPECT_EQ(FileBytes(victim), victimBytes);
+
+    // A work file is made new: a link at its name refuses it.
+    const std::string work = dir.file("PROCDATA/header.~work");
+    fs::create_symlink(victim, work);
+    const unsigned char bytes[3] = {1, 2, 3};
+    EXPECT_FALSE(WriteWorkFile(work, bytes, sizeof bytes, &failure));
+    EXPECT_EQ(failure, "creating " + work + ": File exists");
+    // The temporary file of a whole-file replacement has a name that can be foreseen: a link at
+    // the next one refuses the replacement, and the target stays as it was. (A replacement into a
+    // folder that does not exist names the temporary file it tried.)
+    const std::string target = dir.file("PROCDATA/LINE1.01R");
+    EXPECT_FALSE(ReplaceFileContents(dir.file("missing/x"), bytes, sizeof bytes, &failure));
+    const std::size_t at = failure.find(".~tmp");
+    ASSERT_NE(at, std::string::npos) << failure;
+    const std::string counter = failure.substr(failure.find('_', at) + 1, failure.find(':', at) - failure.find('_', at) - 1);
+    const std::string next = target + ".~tmp" + std::to_string(::getpid()) + "_" + std::to_string(std::stoul(counter) + 1);
+    fs::create_symlink(victim, next);
+    EXPECT_FALSE(ReplaceFileContents(target, bytes, sizeof bytes, &failure));
+    EXPECT_EQ(failure, "creating " + next + ": File exists");
+    EXPECT_EQ(FileBytes(target), expectedA.header);
+    EXPECT_EQ(FileBytes(victim), victimBytes);
+}
+
+// The names of work files cannot be foreseen: two in a row differ, and they keep the stems by
+// which the program knows them.
+TEST(WorkFileNames, DifferAtEachCallAndKeepTheirStems)
+{
+    const std::string a = ReplacementFileName("/p/LINE1.01T"), b = ReplacementFileName("/p/LINE1.01T");
+    EXPECT_NE(a, b);
+    for (const std::string& name : {a, b}) {
+        EXPECT_EQ(name.rfind("/p/LINE1.01T.~new-", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("/p/LINE1.01T.~new-").size() + 8) << name;
+    }
+    const std::string work = RewriteWorkFileName("/p");
+    EXPECT_EQ(work.rfind("/p/DUMMY-", 0), 0u) << work;
+    EXPECT_EQ(work.substr(work.size() - 4), ".DAT");
+    EXPECT_NE(work, RewriteWorkFileName("/p"));
+}
+
+} // namespace
