@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -32,34 +33,39 @@ void TrackUnsavedWork(QObject* window, std::function<std::vector<UnsavedWork>()>
     UnsavedWorkSources().push_back({window, std::move(list)});
 }
 
-std::vector<UnsavedWork> AllUnsavedWork()
+namespace {
+
+// The items of one source, listed in its window's profile; each save runs there too.
+void AppendUnsavedWork(const UnsavedWorkSource& source, std::vector<UnsavedWork>& all)
+{
+    QPointer<QObject> window = source.Window;
+    const ProfileEntry own(window.data());
+    for (UnsavedWork& item : source.List()) {
+        all.push_back({std::move(item.What), [window, save = std::move(item.Save)] {
+                           if (!window || !save) return false;
+                           const ProfileEntry own(window.data());
+                           return save();
+                       }});
+    }
+}
+
+std::vector<UnsavedWorkSource>& LiveUnsavedWorkSources()
 {
     std::vector<UnsavedWorkSource>& sources = UnsavedWorkSources();
     sources.erase(std::remove_if(sources.begin(), sources.end(), [](const UnsavedWorkSource& s) { return !s.Window; }),
                   sources.end());
-    std::vector<UnsavedWork> all;
-    for (const UnsavedWorkSource& source : sources) {
-        QPointer<QObject> window = source.Window;
-        const ProfileEntry own(window.data());
-        for (UnsavedWork& item : source.List()) {
-            // The save runs in the window's profile too.
-            all.push_back({std::move(item.What), [window, save = std::move(item.Save)] {
-                               if (!window || !save) return false;
-                               const ProfileEntry own(window.data());
-                               return save();
-                           }});
-        }
-    }
-    return all;
+    return sources;
 }
 
-bool UnsavedWorkAllowsEnd()
+// The question about `unsaved` before `ending` ("the program ends") of `what` ("the program"),
+// "No" doing `leave` ("end"): true when what is unsaved was saved or given up.
+bool UnsavedWorkQuestion(const std::vector<UnsavedWork>& unsaved, const std::string& what, const std::string& ending,
+                         const std::string& leave)
 {
-    const std::vector<UnsavedWork> unsaved = AllUnsavedWork();
     if (unsaved.empty()) return true;
     std::string text = "not saved:";
     for (const UnsavedWork& item : unsaved) text += "\n- " + item.What;
-    text += "\n\nsave before the program ends? (No: end without saving them)";
+    text += "\n\nsave before " + what + " " + ending + "? (No: " + leave + " without saving them)";
     switch (ShowMessageDialog(MessageKind::Confirmation, text, mbYes | mbNo | mbCancel)) {
     case mbNo: return true;
     case mbYes: break;
@@ -69,6 +75,42 @@ bool UnsavedWorkAllowsEnd()
     for (const UnsavedWork& item : unsaved)
         if (!item.Save()) failed += "\n- " + item.What;
     if (failed.empty()) return true;
-    ShowErrorOK("not saved - the program stays open:" + failed);
+    ShowErrorOK("not saved - " + what + " stays open:" + failed);
     return false;
 }
+
+// True from the moment the user let the program end until control is back in the event loop
+// (where the program has ended, or a window that would not close kept it running).
+bool EndAnswered = false;
+
+} // namespace
+
+std::vector<UnsavedWork> AllUnsavedWork()
+{
+    std::vector<UnsavedWork> all;
+    for (const UnsavedWorkSource& source : LiveUnsavedWorkSources()) AppendUnsavedWork(source, all);
+    return all;
+}
+
+std::vector<UnsavedWork> UnsavedWorkOf(const QObject* window)
+{
+    std::vector<UnsavedWork> own;
+    for (const UnsavedWorkSource& source : LiveUnsavedWorkSources())
+        if (source.Window.data() == window) AppendUnsavedWork(source, own);
+    return own;
+}
+
+bool UnsavedWorkAllowsEnd()
+{
+    if (!UnsavedWorkQuestion(AllUnsavedWork(), "the program", "ends", "end")) return false;
+    EndAnswered = true;
+    QTimer::singleShot(0, [] { EndAnswered = false; });
+    return true;
+}
+
+bool UnsavedWorkAllowsClose(const std::vector<UnsavedWork>& items)
+{
+    return UnsavedWorkQuestion(items, "the window", "closes", "close");
+}
+
+bool ProgramEndAnswered() { return EndAnswered; }

@@ -26,7 +26,19 @@ void TrackUnsavedWork(QObject* window, std::function<std::vector<UnsavedWork>()>
 // The unsaved items of every window that tracks them.
 std::vector<UnsavedWork> AllUnsavedWork();
 
+// The unsaved items of `window` alone (listed and saved in its profile).
+std::vector<UnsavedWork> UnsavedWorkOf(const QObject* window);
+
 // Before the program ends. Nothing unsaved: true without a question. Otherwise one question
 // names every item: "Yes" saves them all (true when every save succeeded; a failed one is named
 // and the program stays), "No" discards them (true), "Cancel" keeps the program running (false).
 bool UnsavedWorkAllowsEnd();
+
+// Before one window closes while the program goes on: the same question about `items` (the
+// window's own), "save before the window closes?"; true when the window may close (what is still
+// unsaved then was given up by the user).
+bool UnsavedWorkAllowsClose(const std::vector<UnsavedWork>& items);
+
+// True while the program ends after UnsavedWorkAllowsEnd let it (until control is back in the
+// event loop): the user has answered for every window, which closes without asking again.
+bool ProgramEndAnswered();

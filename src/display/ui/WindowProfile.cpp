@@ -169,6 +169,9 @@ protected:
             // opens lays itself out over its profile, and a window closes (with the program);
             // any other input waits for the action's end, a resize is laid out after it (a
             // window's layout may draw it, and the action goes on with what it had read).
+            // A window closed by another window's action (File > Exit ending the program)
+            // closes in its own profile: its close question saves into its own files.
+            if (close && profile->FValues) return Redeliver(watched, event, profile);
             if (layout || close || (resize && !profile->FValues)) return false;
             if (resize) HoldResize(static_cast<QWidget*>(watched));
             return true;
@@ -179,14 +182,8 @@ protected:
             // window that held the program has its values back afterwards. A window opened
             // over another window's profile lays itself out over that profile until it has
             // values of its own.
-            if (ProfileHolder == profile || !profile->FValues ||
-                std::find(FRedelivering.begin(), FRedelivering.end(), watched) != FRedelivering.end())
-                return false;
-            const ProfileEntry own(profile);
-            FRedelivering.push_back(watched);
-            QCoreApplication::sendEvent(watched, event);
-            FRedelivering.pop_back();
-            return true;
+            if (ProfileHolder == profile || !profile->FValues) return false;
+            return Redeliver(watched, event, profile);
         }
         if (ProfileTraceOn() && ProfileHolder != profile)
             TraceProfileSwitch(ProfileHolder, profile, EventName(event) + " to " + ReceiverName(watched));
@@ -195,6 +192,17 @@ protected:
     }
 
 private:
+    // The event handed on to `watched` inside an entry of its window's profile (false: it is
+    // being handed on already, and goes its way).
+    bool Redeliver(QObject* watched, QEvent* event, WindowProfile* profile)
+    {
+        if (std::find(FRedelivering.begin(), FRedelivering.end(), watched) != FRedelivering.end()) return false;
+        const ProfileEntry own(profile);
+        FRedelivering.push_back(watched);
+        QCoreApplication::sendEvent(watched, event);
+        FRedelivering.pop_back();
+        return true;
+    }
     static std::string EventName(const QEvent* event)
     {
         const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
@@ -231,7 +239,7 @@ private:
 
     std::vector<QPointer<QWidget>> FHeld;
     bool FWaiting = false;
-    // The widgets whose resize is being handed on inside their window's profile.
+    // The widgets whose resize or close is being handed on inside their window's profile.
     std::vector<const QObject*> FRedelivering;
 };
 

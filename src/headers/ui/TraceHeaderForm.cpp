@@ -114,6 +114,9 @@ QComboBox* NewUTMZoneBox(QWidget* parent)
 
 void LoadTraceHeaderForDisplay(const std::string& FileName, int n, int)
 {
+    // Nothing of a trace read before stays: neither for a trace that cannot be read nor in the
+    // fields the old 16-bit headers do not hold (which their read leaves alone).
+    ResetTraceHeader();
     if (FileName.empty()) return;
     ParameterFilePath = DataFilePairRule(FileName);
     SecondParameterFilePath = ParameterFilePath;
@@ -518,12 +521,17 @@ void TTraceHeaderForm::ShowPanelsAndHeader()
     SetEditText(CMPYEdit, shown(h.CMPY));
     SetEditText(RecZEdit, shown(h.ReceiverZ));
     SetEditText(ShotZEdit, shown(h.ShotZ));
+    // The old 16-bit headers (formats 0 and 1) hold neither the acquisition time nor the scan
+    // direction: their edits show 0 and take nothing.
+    const bool newHeader = SampleFormat == 2 || SampleFormat == 3;
+    TimeCollectEdit->setEnabled(newHeader);
+    ScanDirectionEdit->setEnabled(newHeader);
     SetEditText(TimeCollectEdit, shown(h.TimeCollect));
     SetEditText(ScanDirectionEdit, shown(h.ScanDirection));
     SetEditText(TimeDelayEdit, shown(h.TimeDelay));
     SetEditText(EnsembleNoEdit, GeneralNumberText(h.EnsembleNo, 7));
     SetEditText(RecordNoEdit, GeneralNumberText(h.FieldRecordNo, 7));
-    TimeCollectHours->setText(AnsiToQString(TimeCollectHoursText(h.TimeCollect)));
+    TimeCollectHours->setText(newHeader ? AnsiToQString(TimeCollectHoursText(h.TimeCollect)) : QString());
     FFilling = false;
 }
 

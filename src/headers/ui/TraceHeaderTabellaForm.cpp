@@ -281,6 +281,7 @@ bool TTraceHeaderTabellaForm::LoadTraceHeaderTable(const std::string& fileName)
     const int base = TableColumnsForFormat(SampleFormat);
     Table.setColumns(base == 11 && Table.columns() == 12 ? 12 : base);
     const bool loaded = Table.load(fileName, AllReceiversZero);
+    TableFile = fileName;
     Model->Reload();
     return loaded;
 }
@@ -289,7 +290,7 @@ bool TTraceHeaderTabellaForm::WriteTableToDataFile(const std::string& fileName) 
 
 bool TTraceHeaderTabellaForm::SaveButtonClick()
 {
-    const bool saved = WriteTableToDataFile(SlotFileName[1]);
+    const bool saved = WriteTableToDataFile(TableFile.empty() ? SlotFileName[1] : TableFile);
     // A save that failed leaves the data file as it was, so the table still differs from it.
     if (saved) TableChanged = false;
     return saved;

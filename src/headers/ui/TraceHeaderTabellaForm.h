@@ -117,6 +117,9 @@ public:
     // The graph of one column, while "view graph" is down.
     TSingleChartForm* SingleChartForm = nullptr;
 
+    // The data file the table shows (its last load): "save changes" writes there, whichever
+    // file the program shows meanwhile.
+    std::string TableFile;
     bool TableChanged = false;
     bool HeaderCoordinatesEdited = false;
     bool AllReceiversZero = false;
@@ -143,7 +146,7 @@ public:
     void FormCloseQuery();
     void FormClose();
     void ReloadButtonClick();
-    // "save changes": true when the data file was written; TableChanged stays set otherwise.
+    // "save changes" into TableFile: true when it was written; TableChanged stays set otherwise.
     bool SaveButtonClick();
     void CloseButtonClick();
     void StringGrid1Click();

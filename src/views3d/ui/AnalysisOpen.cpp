@@ -18,6 +18,7 @@
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/UnsavedWork.h"
 #include "display/ui/WindowProfile.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportState.h"
@@ -546,7 +547,11 @@ void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)
     PlotOptionsTarget = 1;
     DisplayTraceGain = true;
     w.SpeedButton6Click(w.TraceHeaderTabella1);
-    if (!TraceHeaderTabellaForm) TraceHeaderTabellaForm = new TTraceHeaderTabellaForm(&w);
+    if (!TraceHeaderTabellaForm) {
+        TraceHeaderTabellaForm = new TTraceHeaderTabellaForm(&w);
+        // The table closed by itself takes the menu item's check mark with it.
+        QObject::connect(TraceHeaderTabellaForm, &QDialog::finished, &w, [&w] { w.TraceHeaderTabella1->setChecked(false); });
+    }
     for (QPushButton* b : {TraceHeaderTabellaForm->ActualizeFileHeader, TraceHeaderTabellaForm->ActualizeFromFileheader,
                            TraceHeaderTabellaForm->SaveOnAsciiFile})
         b->setVisible(false);
@@ -560,12 +565,46 @@ void TDataAnalysis::OpenClick(QObject* Sender) { OpenAnalysisProfile(*this, Send
 
 void TDataAnalysis::SecondToPrimary1Click(QObject* Sender)
 {
-    if (SlotFileName[2].empty()) return;
+    if (SlotFileName[2].empty() || !ShowSecondLine) {
+        ShowNotice("no second line is shown - open one with \"Open Second Line\" first");
+        return;
+    }
     SlotFileName[1] = SlotFileName[2];
     OpenAnalysisProfile(*this, Sender);
 }
 
-void TDataAnalysis::TraceHeaderTabella1Click(QObject*) { ToggleTraceHeaderTable(*this, TraceHeaderTabella1->isChecked()); }
+void TDataAnalysis::TraceHeaderTabella1Click(QObject*)
+{
+    // The menu item has toggled itself: the toggle compares with the state before the click.
+    const bool show = TraceHeaderTabella1->isChecked();
+    TraceHeaderTabella1->setChecked(!show);
+    ToggleTraceHeaderTable(*this, show);
+}
+
+TTraceHeaderTabellaForm* AnalysisTraceHeaderTable(const TDataAnalysis& w)
+{
+    return TraceHeaderTabellaForm && TraceHeaderTabellaForm->parentWidget() == &w ? TraceHeaderTabellaForm : nullptr;
+}
+
+bool AnalysisWindowMayClose(TDataAnalysis& w)
+{
+    TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(w);
+    // When the program ends, the user has answered for the picks and hyperbolas already; the
+    // table then asks its own question as it closes.
+    if (!ProgramEndAnswered()) {
+        std::vector<UnsavedWork> unsaved = UnsavedWorkOf(&w);
+        if (table && table->TableChanged)
+            unsaved.push_back({"the edited trace headers of " + SlotFileName[1], [&w, table] {
+                                   const ProfileEntry own(&w);
+                                   return table->SaveButtonClick();
+                               }});
+        if (!UnsavedWorkAllowsClose(unsaved)) return false;
+        // Saved, or given up by the answer: the table closes without asking again.
+        if (table) table->TableChanged = false;
+    }
+    if (table && table->isVisible()) table->close();
+    return true;
+}
 
 void TDataAnalysis::profileline1Click(QObject* Sender)
 {

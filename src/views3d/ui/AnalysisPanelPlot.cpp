@@ -250,11 +250,13 @@ void PlotPanel1(TDataAnalysis& w, const std::string& fileName, const AnalysisPan
 {
     if (plot.Reload) {
         ReloadSlotParameterFile(1);
-        w.TraceHeaderTabella1->setChecked(false);
+        ToggleTraceHeaderTable(w, false);
         DisplayTraceGain = false;
-        w.TraceHeaderTabella1->setEnabled(SampleFormat == 2 || SampleFormat == 3);
     }
     PlotPanelProfile(w, 1, fileName, plot, headerOptions);
+    // The table serves trace headers with gain and acquisition time (formats 2 and 3); the
+    // format is that of panel 1's file, whose traces were just read, however the file came.
+    w.TraceHeaderTabella1->setEnabled(SampleFormat == 2 || SampleFormat == 3);
     CopyToWork(w, 1);
     if (w.EditTraces->isChecked()) DrawSelectedTraceBoxes(w, w.EditTraces);
     if (!w.isVisible()) return;

@@ -306,6 +306,11 @@ void TDataAnalysis::keyPressEvent(QKeyEvent* event)
 
 void TDataAnalysis::closeEvent(QCloseEvent* event)
 {
+    const ProfileEntry own(this);
+    if (!AnalysisWindowMayClose(*this)) {
+        event->ignore();
+        return;
+    }
     PhaseFollowerStopRequested = true;
     QMainWindow::closeEvent(event);
 }

@@ -33,6 +33,7 @@ class QSerialPort;
 class QSlider;
 class QTableWidget;
 class TDataAnalysis;
+class TTraceHeaderTabellaForm;
 struct HyperbolaEditRequest;
 struct THyperbolaList;
 struct PickSet;
@@ -403,6 +404,12 @@ void OpenRecentAnalysisFile(TDataAnalysis& window, QObject* Sender);
 void UpdateAnalysisRecentFiles(TDataAnalysis& window, const std::string& fileName);
 void ToggleLineMapWindow(TDataAnalysis& window, QObject* Sender);
 void ToggleTraceHeaderTable(TDataAnalysis& window, bool show);
+// The trace-header table the window opened, while it exists.
+TTraceHeaderTabellaForm* AnalysisTraceHeaderTable(const TDataAnalysis& window);
+// Before the window closes: the question about what it holds unsaved (its picks, adapted
+// hyperbolas and the edits of its trace-header table), then its table closes. False when the
+// user keeps the window open (Cancel, or a save that failed).
+bool AnalysisWindowMayClose(TDataAnalysis& window);
 void HideZoomTrackBar(TDataAnalysis& window, QObject* Sender);
 void ApplyZoomAroundPoint(TDataAnalysis& window, bool reset, int slot, float factor1, float factor2,
                           double position1, double position2);

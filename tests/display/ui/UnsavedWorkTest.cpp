@@ -3,9 +3,16 @@
 
 #include "SideBySideTestSupport.h"
 
+#include "base/FileNames.h"
+#include "base/RecordFile.h"
+#include "base/TraceRecords.h"
 #include "display/PickFiles.h"
+#include "headers/ui/TraceHeaderTabellaForm.h"
 #include "picks/PickSaveNaming.h"
+#include "state/HeaderFile.h"
 
+#include <QCloseEvent>
+#include <QDialog>
 #include <QPushButton>
 
 namespace {
@@ -123,4 +130,225 @@ TEST_F(UnsavedWorkAtExit, TheProgramQuitsWhenNothingIsUnsaved)
     OpenAnalysis().show();
     EXPECT_EQ(ExitInEventLoop(), 0);
     EXPECT_TRUE(Questions().empty());
+}
+
+// ---- The analysis window's trace-header table, and the analysis window closed by itself ----
+
+namespace {
+
+// A dialog of the analysis window that notes, when it closes, which file the program shows then.
+class ClosingDialog : public QDialog {
+public:
+    std::string ShownAtClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ShownAtClose = SlotFileName[1];
+        QDialog::closeEvent(event);
+    }
+};
+
+class AnalysisWindowWork : public UnsavedWorkAtExit {
+protected:
+    // The main window on a line of project P1; the analysis window on a file of project P3 with
+    // another count of traces.
+    TDataAnalysis& TwoProjects()
+    {
+        line = MakeProfile("P1/PROCDATA/LINE1.00T", 40, 1);
+        other = MakeProfile("P3/ROHDATA/YP000000.DAT", 20, 3);
+        start();
+        window->show();
+        LoadInMain(line);
+        TDataAnalysis& a = OpenAnalysis();
+        a.show();
+        OpenInAnalysis(other);
+        return a;
+    }
+    // View > "traceheader table" chosen in the analysis window, the distance of trace 1 typed.
+    TTraceHeaderTabellaForm& EditedTable(TDataAnalysis& a, const char* distance = "123.5")
+    {
+        side_by_side::MoveMouseOver(&a);
+        a.TraceHeaderTabella1->trigger();
+        EXPECT_TRUE(a.TraceHeaderTabella1->isChecked());
+        EXPECT_NE(TraceHeaderTabellaForm, nullptr);
+        TTraceHeaderTabellaForm& table = *TraceHeaderTabellaForm;
+        EXPECT_TRUE(table.isVisible());
+        table.Model->setData(table.Model->index(0, 1), QString::fromLatin1(distance), Qt::EditRole);
+        EXPECT_TRUE(table.TableChanged);
+        return table;
+    }
+    // The distance stored in trace 1 of `file` (read with its own header).
+    static double Distance1(const std::string& file)
+    {
+        ParameterFilePath = DataFilePairRule(file);
+        ReadParameterFile(1, 1, 0);
+        RecordFile f;
+        EXPECT_TRUE(f.openRead(file, static_cast<std::size_t>(TraceRecordSize())));
+        ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+        return CurrentTraceHeader.Distance;
+    }
+    // The bytes of every file of both projects.
+    std::map<std::string, std::string> ProjectFiles() const
+    {
+        std::map<std::string, std::string> bytes;
+        for (const std::string& name : side_by_side::FilesIn(dir.path()))
+            bytes[name] = side_by_side::FileBytes(dir.path() / name);
+        return bytes;
+    }
+    std::string CloseQuestion(const std::vector<std::string>& items) const
+    {
+        std::string text = "not saved:";
+        for (const std::string& item : items) text += "\n- " + item;
+        return text + "\n\nsave before the window closes? (No: close without saving them)";
+    }
+
+    std::string other;
+};
+
+const char* const TableQuestion = "changes have not been saved yet - do you wish to save the changes?";
+
+} // namespace
+
+// File > Exit while the analysis window's table of another project's file holds an edit: the
+// table asks, and OK writes the file it shows; the main window's file stays as it was.
+TEST_F(AnalysisWindowWork, ExitSavesTheEditedTableIntoTheFileItShows)
+{
+    TDataAnalysis& a = TwoProjects();
+    EditedTable(a);
+    std::map<std::string, std::string> before = ProjectFiles();
+    side_by_side::MoveMouseOver(window.get());
+    Dialogs().queueAnswer(mbOK);
+    EXPECT_EQ(ExitInEventLoop(), 0);
+    EXPECT_EQ(Questions(), std::vector<std::string>{TableQuestion});
+    std::map<std::string, std::string> after = ProjectFiles();
+    const std::string changed = "P3/ROHDATA/YP000000.DAT";
+    EXPECT_NE(after[changed], before[changed]);
+    after.erase(changed), before.erase(changed);
+    EXPECT_EQ(after, before) << "only the table's file is written";
+    EXPECT_EQ(Distance1(other), 123.5);
+}
+
+// A dialog of the analysis window closed by File > Exit of the main window closes in the
+// analysis window's profile: what it saves goes to the analysis window's files.
+TEST_F(AnalysisWindowWork, ADialogClosedByTheMainWindowsExitClosesInItsOwnWindowsProfile)
+{
+    TDataAnalysis& a = TwoProjects();
+    auto* dialog = new ClosingDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const std::unique_ptr<ClosingDialog> owned(dialog);
+    ShowDialogFor(dialog, &a);
+    side_by_side::MoveMouseOver(window.get());
+    EXPECT_EQ(ExitInEventLoop(), 0);
+    EXPECT_EQ(dialog->ShownAtClose, other);
+}
+
+// The analysis window closed with unsaved picks, adapted hyperbolas or table edits asks once;
+// Cancel keeps the window with its work, Yes saves everything and the window closes.
+TEST_F(AnalysisWindowWork, ClosingTheAnalysisWindowAsksForItsUnsavedWork)
+{
+    TDataAnalysis& a = TwoProjects();
+    a.SpeedPick->click();
+    {
+        const ProfileEntry own(&a);
+        AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+        ASSERT_EQ(MainPicks.Count(), 1);
+    }
+    a.SpeedVelAdaptation->click();
+    a.HyperbolaVelocity->setText("0.1");
+    QTest::mouseClick(a.Image1, Qt::LeftButton, {}, QPoint(a.Image1->width() / 3, a.Image1->height() / 3));
+    ASSERT_TRUE(a.HyperbolasUnsaved());
+    TTraceHeaderTabellaForm& table = EditedTable(a, "77.25");
+    const std::map<std::string, std::string> before = ProjectFiles();
+    const std::string question =
+        CloseQuestion({"the picks of " + other, "the adapted hyperbolas", "the edited trace headers of " + other});
+
+    // Cancel: nothing closes, nothing is written, the work stays.
+    Dialogs().queueAnswer(mbCancel);
+    EXPECT_FALSE(a.close());
+    EXPECT_EQ(Questions(), std::vector<std::string>{question});
+    EXPECT_TRUE(a.isVisible());
+    EXPECT_TRUE(table.isVisible());
+    EXPECT_TRUE(table.TableChanged);
+    EXPECT_TRUE(a.HyperbolasUnsaved());
+    {
+        const ProfileEntry own(&a);
+        EXPECT_EQ(MainPicks.Count(), 1);
+    }
+    EXPECT_EQ(ProjectFiles(), before);
+
+    // Yes: the picks, the hyperbolas and the table are saved into P3, the main window's project
+    // stays as it was; the table asks nothing more.
+    Dialogs().reset();
+    const fs::path hyperbolas = dir.path() / "P3" / "LINEDATA" / "YP.HYP";
+    Dialogs().queueAnswer(mbYes);
+    Dialogs().queueFileChoice({hyperbolas.string()});
+    EXPECT_TRUE(a.close());
+    EXPECT_EQ(Questions(), std::vector<std::string>{question});
+    EXPECT_FALSE(a.isVisible());
+    EXPECT_FALSE(table.isVisible());
+    EXPECT_FALSE(a.TraceHeaderTabella1->isChecked());
+    EXPECT_TRUE(fs::exists(hyperbolas));
+    EXPECT_TRUE(fs::exists(dir.path() / "P3" / "LINEDATA" / (AutomaticPickFileName(other) + ".PCK")));
+    EXPECT_EQ(Distance1(other), 77.25);
+    for (const auto& [name, bytes] : before) {
+        if (name.rfind("P1/", 0) == 0) EXPECT_EQ(side_by_side::FileBytes(dir.path() / name), bytes) << name;
+    }
+}
+
+// "No" closes the window without saving, and the table does not ask again.
+TEST_F(AnalysisWindowWork, NoClosesTheAnalysisWindowWithoutSaving)
+{
+    TDataAnalysis& a = TwoProjects();
+    TTraceHeaderTabellaForm& table = EditedTable(a);
+    const std::map<std::string, std::string> before = ProjectFiles();
+    Dialogs().queueAnswer(mbNo);
+    EXPECT_TRUE(a.close());
+    EXPECT_EQ(Questions(), std::vector<std::string>{CloseQuestion({"the edited trace headers of " + other})});
+    EXPECT_FALSE(table.isVisible());
+    EXPECT_EQ(ProjectFiles(), before);
+}
+
+// View > "traceheader table" unticked closes the table (which asks for its edits as it
+// closes); the item serves only files of sample format 2 or 3.
+TEST_F(AnalysisWindowWork, TheTableClosesWhenItsItemIsUntickedAndServesOnlyFormatsTwoAndThree)
+{
+    TDataAnalysis& a = TwoProjects();
+    TTraceHeaderTabellaForm& table = EditedTable(a);
+    Dialogs().queueAnswer(mbCancel);
+    a.TraceHeaderTabella1->trigger();
+    EXPECT_FALSE(a.TraceHeaderTabella1->isChecked());
+    EXPECT_FALSE(table.isVisible());
+    EXPECT_EQ(Questions(), std::vector<std::string>{TableQuestion});
+
+    // Ticked again it shows; closed by its own button, the item loses its tick.
+    a.TraceHeaderTabella1->trigger();
+    ASSERT_TRUE(table.isVisible());
+    table.CloseButton->click();
+    EXPECT_FALSE(table.isVisible());
+    EXPECT_FALSE(a.TraceHeaderTabella1->isChecked());
+
+    // The file's format decides, whether the window shows the main window's file or opens one.
+    for (const int format : {0, 1, 2, 3}) {
+        const std::string file = MakeProfile("P3/ROHDATA/F" + std::to_string(format) + ".DAT", 10, 2, 1.0f, format);
+        const int next = (format + 1) % 4;
+        const std::string opened = MakeProfile("P3/ROHDATA/G" + std::to_string(next) + ".DAT", 10, 2, 1.0f, next);
+        analysis.reset();
+        LoadInMain(file);
+        OpenAnalysis();
+        EXPECT_EQ(analysis->TraceHeaderTabella1->isEnabled(), format >= 2) << "format " << format << " shown";
+        OpenInAnalysis(opened);
+        EXPECT_EQ(analysis->TraceHeaderTabella1->isEnabled(), next >= 2) << "format " << next << " opened";
+    }
+}
+
+// "second line to primary" without a second line says why it does nothing.
+TEST_F(AnalysisWindowWork, SecondLineToPrimaryWithoutASecondLineSaysWhy)
+{
+    TDataAnalysis& a = TwoProjects();
+    side_by_side::MoveMouseOver(&a);
+    a.SecondToPrimary1->trigger();
+    EXPECT_EQ(Dialogs().texts(),
+              std::vector<std::string>{"no second line is shown - open one with \"Open Second Line\" first"});
+    EXPECT_EQ(SlotFileName[1], other);
 }

@@ -352,3 +352,43 @@ TEST_F(TraceHeaderFormTest, ReturnInTheMethodBoxOpensNothing)
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(form.isVisible());
 }
+
+// The old 16-bit headers (formats 0 and 1) hold no acquisition time and no scan direction: after
+// a profile whose headers do, the window shows 0 for them on every trace of the old one, and
+// their edits take nothing.
+TEST_F(TraceHeaderFormTest, AnOldFormatProfileShowsNoAcquisitionTimeOfTheProfileReadBefore)
+{
+    WriteTestDataFile(data, 3, 5, 4, [](int i, TraceHeader& h, float*) {
+        h.TimeCollect = 38000.0 + i;
+        h.ScanDirection = 1;
+        h.Distance = i;
+    });
+    TTraceHeaderForm form;
+    form.FormShow();
+    form.TraceNumberSpinEdit->setValue(5);
+    ASSERT_EQ(form.TimeCollectEdit->text(), "38005");
+    ASSERT_EQ(form.ScanDirectionEdit->text(), "1");
+
+    const std::string old = (dir.path() / "OLD" / "LINE2.00T").string();
+    std::filesystem::create_directories(dir.path() / "OLD");
+    for (const int format : {0, 1}) {
+        WriteTestDataFile(old, format, 3, 4, [](int i, TraceHeader& h, float*) { h.Distance = 10.0 * i; });
+        TraceHeaderFormFile = old;
+        form.FormShow();
+        for (const int trace : {1, 2}) {
+            form.TraceNumberSpinEdit->setValue(trace);
+            SCOPED_TRACE("format " + std::to_string(format) + ", trace " + std::to_string(trace));
+            EXPECT_EQ(form.DistanceEdit->text().toStdString(), std::to_string(10 * trace));
+            EXPECT_EQ(form.TimeCollectEdit->text(), "0");
+            EXPECT_EQ(form.ScanDirectionEdit->text(), "0");
+            EXPECT_EQ(form.TimeCollectHours->text(), "");
+            EXPECT_FALSE(form.TimeCollectEdit->isEnabled());
+            EXPECT_FALSE(form.ScanDirectionEdit->isEnabled());
+        }
+        // Back on the profile with the full headers, its values show again.
+        TraceHeaderFormFile = data;
+        form.FormShow();
+        EXPECT_EQ(form.TimeCollectEdit->text(), "38001");
+        EXPECT_TRUE(form.TimeCollectEdit->isEnabled());
+    }
+}
