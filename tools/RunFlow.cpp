@@ -6,7 +6,9 @@
 //       is the file step N reads (a model list, an edit-value list, a raster, the second
 //       profile of "replace", "insert profile" and "mix profile"); a flow file carries no file
 //       names. Those three steps take two files, a data file as their second profile and a
-//       text file as their edit list (--file N twice).
+//       text file as their edit list (--file N twice). A "manual gain (y)" step given no file
+//       reads <project>/ygain.import, a "static correction" step <project>/correct.import (the
+//       import flow's files); any other step that needs a file and is given none stops the flow.
 //   RunFlow --write FLOW.pfl
 //       writes a flow file from lines on standard input, one step a line:
 //       "label group type p1..p7 [x1..x4] [f1..f4]".

@@ -13,6 +13,7 @@
 #include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFileNeeds.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -181,33 +182,6 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
     return true;
 }
 
-namespace {
-
-bool isVelocityStep(const StepParameters& s)
-{
-    const std::string& l = s.ProcessingLabel;
-    return l == "Kirchhoff 2D-veloc" || l == "diffraction 2D-veloc" || l == "FD-migration" ||
-           l == "3D-Kirchh. 2D-vel." || (l == "timedepth conversion" && s.p2 != 1) ||
-           (l == "prestack migration" && s.TypeCode != 0);
-}
-
-bool readsModelList(const StepParameters& s)
-{
-    return s.p1 == 0 || (s.ProcessingLabel == "3D-Kirchh. 2D-vel." && s.p1 == 2);
-}
-
-bool readsRaster(const StepParameters& s)
-{
-    return (s.p1 == 2 || s.p1 == 3) && s.ProcessingLabel != "3D-Kirchh. 2D-vel.";
-}
-
-} // namespace
-
-bool StepReadsHyperbolaFile(const StepParameters& step)
-{
-    return isVelocityStep(step) && !readsModelList(step) && !readsRaster(step);
-}
-
 bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
 {
     const StepParameters& s = CurrentStepParameters;
@@ -220,14 +194,14 @@ bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
         VspVelocityFileName = file;
         return true;
     }
-    Handled = isVelocityStep(s);
+    Handled = IsVelocityStep(s);
     if (!Handled) return true;
-    if (readsRaster(s)) {
+    if (VelocityStepReadsRaster(s)) {
         SecondDataFileName = file;
         return true;
     }
     bool failed = false;
-    const bool modelList = readsModelList(s);
+    const bool modelList = VelocityStepReadsModelList(s);
     if (modelList) {
         ReadVelocityModelList2D(VelocityModelList, VelocityModelCount, file, failed);
     } else {

@@ -46,9 +46,6 @@ bool GenerateVelocityFile2D(const std::string& FileName, int Source, bool Show, 
 // one of these; false when its model cannot be read or its raster not written. The runners
 // reach it through PrepareVelocityStepFileOfRun (installed by RegisterFilters2dSteps).
 bool PrepareVelocityStepFile(const std::string& file, bool& Handled);
-// True when that step reads its file as a hyperbola file (a velocity step whose source is
-// neither the model list nor a raster).
-bool StepReadsHyperbolaFile(const StepParameters& step);
 
 // An existing raster read by a velocity step: its name and layout.
 struct VelocityRaster {

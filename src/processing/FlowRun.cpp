@@ -13,6 +13,7 @@
 #include "processing/FileStepDispatcher.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFileNeeds.h"
 #include "processing/StepFiles.h"
 #include "processing/StepParameterRules.h"
 #include "processing/StepReference.h"
@@ -283,10 +284,10 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
         outcome.Failure = "the flow file " + flowFile + " was not read";
         return outcome;
     }
-    // A flow file names no files: only those given here. A step that reads a second profile
-    // takes a data file as that profile and a text file as its edit list.
-    for (std::string& name : ProcessingSequence.StepFileNames) name.clear();
-    for (std::string& name : ProcessingSequence.SecondFileNames) name.clear();
+    // A flow file names no files: those given here, and where none is given the import flow's
+    // (ReadProcessingFlowFile: "manual gain (y)" reads <project>/ygain.import, "static
+    // correction" <project>/correct.import). A step that reads a second profile takes a data
+    // file as that profile and a text file as its edit list.
     for (const auto& [n, path] : files) {
         if (n < 1 || n > MaxProcessingSteps) continue;
         const auto k = static_cast<std::size_t>(n - 1);
@@ -320,6 +321,8 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
         return refused;
     }
     if (!StepParametersUsable(CurrentStepParameters, refused.Failure)) return refused;
+    refused.Failure = MissingStepFileProblem(CurrentStepParameters, stepFile, 0);
+    if (!refused.Failure.empty()) return refused;
     // A step that reads a second profile: its step file is that profile, or its edit list
     // beside a profile chosen before (ChooseSecondDataFile).
     if (StepNeedsSecondDataFile(CurrentStepParameters.ProcessingLabel))

@@ -57,9 +57,13 @@ std::string ProcessedDataFileOf(const std::string& dataFile, int number);
 int NextFreeProcessingNumber(const std::string& dataFile);
 
 // Runs the flow file over the opened input; `files` names the file step N reads (a flow
-// file carries no file names).
+// file carries no file names). A "manual gain (y)" or "static correction" step given none
+// reads the import flow's <project>/ygain.import or <project>/correct.import; any other step
+// that needs a file and is given none stops the flow with a message naming the step and the
+// file (MissingStepFileProblem).
 FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std::pair<int, std::string>>& files);
 
 // Runs the step loaded in CurrentStepParameters over the opened input, with its step file
-// `stepFile` (an edit-value list, cut points, a velocity model list, ...), when given.
+// `stepFile` (an edit-value list, cut points, a velocity model list, ...), when given; a step
+// that needs one and is given none is refused, the failure naming the step and the file.
 FlowRunOutcome RunStepOnInput(const std::string& stepFile);

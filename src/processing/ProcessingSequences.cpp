@@ -24,9 +24,11 @@ void SetStepLabel(ProcessingStepRecord& step, const std::string& label)
     step.LabelLength = static_cast<std::uint8_t>(n);
 }
 
-void LoadStepParameters(const ProcessingStepRecord& Step)
+void LoadStepParameters(const ProcessingStepRecord& Step) { CurrentStepParameters = StepParametersOf(Step); }
+
+StepParameters StepParametersOf(const ProcessingStepRecord& Step)
 {
-    StepParameters& s = CurrentStepParameters;
+    StepParameters s;
     s.ProcessingLabel = StepLabel(Step);
     s.GroupCode = Step.GroupCode;
     s.TypeCode = Step.TypeCode;
@@ -45,6 +47,7 @@ void LoadStepParameters(const ProcessingStepRecord& Step)
     s.f2 = Step.Flags[1];
     s.f3 = Step.Flags[2];
     s.f4 = Step.Flags[3];
+    return s;
 }
 
 void RecordStepInHistory(const StepParameters& Step)

@@ -42,6 +42,8 @@ void SetStepLabel(ProcessingStepRecord& step, const std::string& label);
 // characters), group code, type code, p1..p3 and x1..x4 sign-extended, p4..p7 bit for bit and
 // the four flags. The reserved word is not loaded.
 void LoadStepParameters(const ProcessingStepRecord& Step);
+// The step of a record, as LoadStepParameters loads it.
+StepParameters StepParametersOf(const ProcessingStepRecord& Step);
 
 // Recording a step: CurrentStepRecord is cleared and takes the label (at most 20 characters),
 // flags, group code, type code, p1..p3 and x1..x4 (each as its low 16 bits) and p4..p7 of

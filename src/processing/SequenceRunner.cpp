@@ -14,6 +14,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
+#include "processing/StepFileNeeds.h"
 #include "processing/StepFiles.h"
 #include "processing/StepInputName.h"
 #include "processing/StepParameterRules.h"
@@ -281,6 +282,12 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         if (!Stop && !StepRulesInputFramed(CurrentStepParameters, SlotFileName[1])) Stop = true;
         if (!Stop && !StepParametersUsable(CurrentStepParameters, unusable)) {
             ShowErrorAbort(unusable);
+            Stop = true;
+        }
+        // A flow file names no files: a step that needs one and was given none says which.
+        if (const std::string missing = MissingStepFileProblem(CurrentStepParameters, file, i);
+            !Stop && !missing.empty()) {
+            ShowErrorAbort(missing);
             Stop = true;
         }
         if (!Stop && !(prepareStepFile(file) && prepareLabel(file))) Stop = true;

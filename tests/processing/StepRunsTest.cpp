@@ -10,6 +10,7 @@
 #include "base/Progress.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFileNeeds.h"
 #include "processing/StepFiles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -553,4 +554,124 @@ TEST(StepLineCount, AValueAFlowFileCannotHoldIsNamed)
         ASSERT_TRUE(ParseStepLine(c.line, step)); // a step run on its own takes the value
         EXPECT_EQ(FlowRecordProblem(step), c.problem);
     }
+}
+
+// --- The files of a flow's steps -----------------------------------------------------------------
+
+// The file a step reads, which a flow file does not name and the menu's Run flow asks for: a
+// velocity step's by its source p1, the topographies unless the trace headers give the
+// elevations, the edit lists (required unless the step runs without one in its own way).
+TEST(StepFileNeeds, TheFileEachStepReadsAndWhetherItRunsWithoutOne)
+{
+    struct Case {
+        const char* line;
+        const char* what;
+        bool required;
+    };
+    const Case cases[] = {
+        {"Kirchhoff 2D-veloc 0 0 0 0 0 40 0 0 50", "velocity model list", true},
+        {"Kirchhoff 2D-veloc 0 0 1 0 0 40 0 0 50", "hyperbola file", true},
+        {"diffraction 2D-veloc 0 0 2 0 0 40 0 0 50", "velocity raster", true},
+        {"FD-migration 10 0 3 0 0 400 0 0 0", "velocity raster", true},
+        {"3D-Kirchh. 2D-vel. 0 0 2 0 0 2 0 0 50", "velocity model list", true},
+        {"3D-Kirchh. 2D-vel. 0 0 3 0 0 2 0 0 50", "hyperbola file", true},
+        {"timedepth conversion 10 0 1 1 0 0 2 0.1 0", "", false},
+        {"timedepth conversion 10 0 1 0 0 0 2 0.1 0", "hyperbola file", true},
+        {"prestack migration 10 0 1 0 0 5 0.1 0 100", "", false},
+        {"prestack migration 10 1 1 0 0 5 0.1 0 100", "hyperbola file", true},
+        {"topography migration 0 0 0 0 2 40 0.1 0 50", "", false},
+        {"topography migration 0 0 0 0 0 40 0.1 0 50", "topography file", true},
+        {"correct 3Dtopography 10 0 1 0 0 0 0 0 0.1", "", false},
+        {"correct 3Dtopography 10 0 0 0 0 0 0 0 0.1", "topography file", true},
+        {"VSP corridor stack 10 0 0 1 0 20 2 0 0", "1D velocity model", true},
+        {"manual gain (y) 10 0 0 0 0 0 0 0 0", "edit list", true},
+        {"static correction 10 0 0 0 0 0 0 0 0", "edit list", true},
+        {"replace 10 0 0 0 0 0 0 0 0", "edit list", true},
+        {"split file 10 0 0 0 0 0 0 3 0", "cut points", true},
+        {"extract 10 0 0 0 0 0 0 0 0", "edit list", false},
+        {"markerinterpol 10 0 0 0 0 0.05 1 3 0", "edit list", false},
+        {"insert profile 10 0 0 0 0 0 0 0 0", "edit list", false},
+        {"merge files 10 0 0 0 0 0 0 0 0", "file list", false},
+        {"create 3D-ensembles 10 0 0 0 0 50 0 0 0", "", false},
+        {"create 3D-ensembles 10 1 0 0 0 50 0 0 0", "edit list", true},
+        {"mix profile 10 0 0 0 0 0 0 0 0", "", false},
+        {"AGC-Gain 0 0 0 0 0 8 1 100 0", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        StepParameters step;
+        ASSERT_TRUE(ParseStepLine(c.line, step));
+        const StepFileNeed need = StepFileNeedOf(step);
+        EXPECT_EQ(need.What, c.what);
+        EXPECT_EQ(need.Required, c.required);
+        EXPECT_EQ(MissingStepFileProblem(step, "", 0).empty(), !c.required);
+        EXPECT_EQ(MissingStepFileProblem(step, "given.txt", 3), "");
+    }
+}
+
+// A step that needs a file and reaches the runner without one stops the flow, naming the step,
+// its place and the file, before anything of the step is written; the same step run on its own
+// is refused so too.
+TEST_F(ExampleProfileTest, AStepWithoutTheFileItNeedsStopsNamingTheStepAndTheFile)
+{
+    ProcessingHistoryType steps{};
+    StepParameters dewow, migration;
+    ASSERT_TRUE(ParseStepLine("subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", dewow));
+    ASSERT_TRUE(ParseStepLine("Kirchhoff 2D-veloc 0 0 1 0 0 40 0 0 50", migration));
+    steps[0] = StepRecordOf(dewow);
+    steps[1] = StepRecordOf(migration);
+    ASSERT_TRUE(WriteProcessingFlowFile(dir.file("flow.pfl"), steps));
+    std::string data = rawFile("LINE1.00T"), failure;
+    ASSERT_TRUE(OpenFlowInput(data, failure)) << failure;
+    const FlowRunOutcome r = RunFlowOnInput(dir.file("flow.pfl"), {});
+    EXPECT_FALSE(r.Done);
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts()[0], "Kirchhoff 2D-veloc (step 2) needs its hyperbola file (p1 = 1) - none was given");
+    EXPECT_FALSE(fs::exists(dir.file("PROCDATA/LINE1.01T")));
+
+    Dialogs().reset();
+    const FlowRunOutcome step = runStep("LINE1.00T", "Kirchhoff 2D-veloc 0 0 2 0 0 40 0 0 50");
+    EXPECT_FALSE(step.Done);
+    EXPECT_EQ(step.Failure, "Kirchhoff 2D-veloc needs its velocity raster (p1 = 2) - none was given");
+    EXPECT_FALSE(fs::exists(dir.file("PROCDATA/LINE1.01T")));
+}
+
+// A flow run as RunFlow runs it reads the import flow's gain list <project>/ygain.import for
+// "manual gain (y)" when no file is given: its output is that of the list given with --file,
+// and the gain of 20 dB from 25 ns acts on most of the profile. Without the list the step stops,
+// naming the list.
+TEST_F(ExampleProfileTest, ManualTimeGainOfAFlowReadsTheImportFlowsListWhenNoneIsGiven)
+{
+    writeText("ygain.import", "0 0\n24.8 0\n25 20\n51 20\n");
+    ProcessingHistoryType steps{};
+    StepParameters gain;
+    ASSERT_TRUE(ParseStepLine("manual gain (y) 10 0 0 0 0 0 0 0 0", gain));
+    steps[0] = StepRecordOf(gain);
+    const std::string flow = dir.file("importprocessingflow.pfl");
+    ASSERT_TRUE(WriteProcessingFlowFile(flow, steps));
+    const auto run = [&](int number, const std::vector<std::pair<int, std::string>>& files) {
+        std::string data = rawFile("LINE1.00T"), failure;
+        EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
+        ProcessingLabelNumber = number;
+        return RunFlowOnInput(flow, files);
+    };
+    const FlowRunOutcome named = run(1, {});
+    ASSERT_TRUE(named.Done) << named.Failure << " " << testing::PrintToString(Dialogs().texts());
+    const FlowRunOutcome given = run(2, {{1, dir.file("ygain.import")}});
+    ASSERT_TRUE(given.Done) << given.Failure;
+    const Traces out = tracesOf(named.DataFile);
+    EXPECT_EQ(out, tracesOf(given.DataFile));
+    ASSERT_EQ(out.size(), input.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t k = 0; k < out[i].size(); ++k) changed += out[i][k] != input[i][k];
+    EXPECT_GT(changed, 20000) << "samples the gain changed";
+
+    fs::remove(dir.file("ygain.import"));
+    Dialogs().reset();
+    const FlowRunOutcome missing = run(3, {});
+    EXPECT_FALSE(missing.Done);
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_NE(Dialogs().texts()[0].find(dir.file("ygain.import")), std::string::npos) << Dialogs().texts()[0];
+    EXPECT_FALSE(fs::exists(dir.file("PROCDATA/LINE1.03T")));
 }

@@ -224,7 +224,9 @@ public:
     void TravelTimeAnalysis1Click(QObject* Sender);
 
     // --- Processing (DataShowProcessing.cpp) ---------------------------------------------
-    // "Run flow": a flow file chosen in the project over the shown profile.
+    // "Run flow": a flow file chosen in the project over the shown profile. A flow file names no
+    // files: the second profile of a step that reads one and the file of each step that reads
+    // one are asked for before the output number.
     void RunFlow1Click(QObject* Sender);
     // "Run step": one step chosen by label, its parameters entered by name.
     void RunStep1Click(QObject* Sender);
@@ -232,8 +234,9 @@ public:
     void EditFlow1Click(QObject* Sender);
     // Runs the flow file over the shown profile into the output of processing label `number`
     // (0: the next free one of the profile) and shows its output pair; false when the run was
-    // refused, stopped or cancelled (the profile stays shown).
-    bool RunFlowOnProfile(const std::string& flowFile, int number = 0);
+    // refused, stopped or cancelled (the profile stays shown). `files`: the file step N reads.
+    bool RunFlowOnProfile(const std::string& flowFile, int number = 0,
+                          const std::vector<std::pair<int, std::string>>& files = {});
     // The same for the step in `step` with its step file (may be empty).
     bool RunStepOnProfile(const StepParameters& step, const std::string& stepFile, int number = 0);
 

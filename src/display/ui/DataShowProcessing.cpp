@@ -15,6 +15,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/TextQuery.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFileNeeds.h"
+#include "display/Hyperbolas.h"
 #include "processing/StepFiles.h"
 #include "display/DataShowState.h"
 #include "platform/WaitCursor.h"
@@ -58,6 +60,36 @@ int askOutputNumber()
     }
 }
 
+// The file of each step of the read flow (ProcessingSequence) that reads one, asked step by step
+// with a file choice that proposes what "Run step" proposes: the name the flow read gave it (the
+// import flow's ygain.import and correct.import), else the hyperbola file last saved or loaded.
+// A Cancel leaves a step without a file when it can run so, and ends the asking otherwise
+// (false: nothing runs).
+bool askStepFiles(std::vector<std::pair<int, std::string>>& files)
+{
+    for (int k = 0; k < ProcessingSequence.StepCount; ++k) {
+        const auto index = static_cast<std::size_t>(k);
+        const StepParameters step = StepParametersOf(ProcessingSequence.Steps[index]);
+        const StepFileNeed need = StepFileNeedOf(step);
+        if (need.What.empty()) continue;
+        std::string proposal = ProcessingSequence.StepFileNames[index];
+        if (proposal.empty() && StepReadsHyperbolaFile(step)) proposal = HyperbolaFileName;
+        FileDialogRequest request;
+        request.title = need.What + " of step " + std::to_string(k + 1) + ": " + step.ProcessingLabel +
+                        (need.Required ? "" : " (Cancel: without one)");
+        request.filter = StepReadsHyperbolaFile(step)          ? "hyperbolas (*.HYP)|*.HYP|all files (*.*)|*.*"
+                         : VelocityStepReadsRaster(step) ? "data(*.??t)|*.??t|raw data(*.dat)|*.dat|all files (*.*)|*.*"
+                                                         : "all files (*.*)|*.*";
+        request.initialDirectory = proposal.empty() ? ProjectPath("") : ExtractDirectory(proposal, false);
+        if (!proposal.empty()) request.initialFileName = proposal.substr(ExtractDirectory(proposal, true).size());
+        const std::vector<std::string> chosen = ShowFileDialog(request);
+        const std::string file = chosen.empty() ? std::string() : chosen.front();
+        if (file.empty() && need.Required) return false;
+        if (!file.empty()) files.emplace_back(k + 1, file);
+    }
+    return true;
+}
+
 } // namespace
 
 void TDataShow::RunFlow1Click(QObject*)
@@ -87,10 +119,13 @@ void TDataShow::RunFlow1Click(QObject*)
         if (file.empty() || file.front().empty()) return;
         second = file.front();
     }
+    // The file of each step that reads one: a flow file names none.
+    std::vector<std::pair<int, std::string>> files;
+    if (!askStepFiles(files)) return;
     const int number = askOutputNumber();
     if (number == 0) return;
     ChooseSecondDataFile(second);
-    RunFlowOnProfile(flowFile, number);
+    RunFlowOnProfile(flowFile, number, files);
 }
 
 void TDataShow::RunStep1Click(QObject*)
@@ -114,7 +149,8 @@ void TDataShow::EditFlow1Click(QObject*)
     form.exec();
 }
 
-bool TDataShow::RunFlowOnProfile(const std::string& flowFile, int number)
+bool TDataShow::RunFlowOnProfile(const std::string& flowFile, int number,
+                                 const std::vector<std::pair<int, std::string>>& files)
 {
     const std::string directory = ProjectDirectory;
     std::string input = SlotFileName[1], failure;
@@ -130,7 +166,7 @@ bool TDataShow::RunFlowOnProfile(const std::string& flowFile, int number)
     }
     ProcessingLabelNumber = label;
     WaitCursor busy;
-    return ShowProcessingOutcome(RunFlowOnInput(flowFile, {}), directory);
+    return ShowProcessingOutcome(RunFlowOnInput(flowFile, files), directory);
 }
 
 bool TDataShow::RunStepOnProfile(const StepParameters& step, const std::string& stepFile, int number)

@@ -617,6 +617,8 @@ void TDataImport::InputFormatBoxChange()
     ActOnOwnValues([this] {
         ImportInputFormat = Text(InputFormatBox).substr(0, Str20Length);
         if (!StoreOrReport()) return;
+        // What the last recording chose for its output is not the next format's.
+        ForgetProposedOutputFormat();
         DefaultScaleForOriginalFormat();
         SetFormatOptions();
         SetFormatDefaults();

@@ -259,6 +259,11 @@ private:
     bool RefusedUnlistedChoice();
     // Proposes the output format for the float samples of an input (not after the user chose one).
     void ProposeOutputFormat(const std::string& inputPath);
+    // The output format the window had before a recording's float samples chose 32-bit floats
+    // (-1: none chosen so): a change of the input format returns to it, unless the user has
+    // chosen an output format himself.
+    int FOutputFormatBeforeProposal = -1;
+    void ForgetProposedOutputFormat();
 };
 
 // Shows the import report in the import window (the conversion driver calls it when a run

@@ -257,12 +257,24 @@ void TDataImport::ProposeOutputFormat(const std::string& inputPath)
 {
     if (OutputFormatChosenByUser || SampleFormat == 1 || SampleFormat == 3) return;
     if (!InputSamplesAreFloats(ImportInputFormat, inputPath)) return;
+    FOutputFormatBeforeProposal = SampleFormat;
     SampleFormat = 3;
     FShowingSettings = true;
     OutputFormatBox->setCurrentText(AnsiToQString(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(3))]));
     FShowingSettings = false;
     if (!inputPath.empty())
         AddImportHeaderNote(inputPath, "the input holds float samples - written as \"new 32 bit floating point\"");
+}
+
+void TDataImport::ForgetProposedOutputFormat()
+{
+    const int before = FOutputFormatBeforeProposal;
+    FOutputFormatBeforeProposal = -1;
+    if (before < 0 || OutputFormatChosenByUser) return;
+    SampleFormat = before;
+    FShowingSettings = true;
+    OutputFormatBox->setCurrentText(AnsiToQString(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(before))]));
+    FShowingSettings = false;
 }
 
 std::vector<std::string> TDataImport::ChooseInputFiles()

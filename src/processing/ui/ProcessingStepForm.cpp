@@ -15,7 +15,7 @@
 #include "processing/StepReference.h"
 #include "display/Hyperbolas.h"
 #include "display/ui/UserGuide.h"
-#include "filters2d/VelocityRaster.h"
+#include "processing/StepFileNeeds.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -108,7 +108,10 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
     for (const StepChoice& choice : ProcessingStepChoices()) LabelBox->addItem(AnsiToQString(choice.Label));
     GroupEdit = named(new QLineEdit(QStringLiteral("0"), this), "GroupEdit");
     TypeEdit = named(new QLineEdit(QStringLiteral("0"), this), "TypeEdit");
+    StepFileLabel = named(new QLabel(QStringLiteral("step file"), this), "StepFileLabel");
     StepFileEdit = named(new QLineEdit(this), "StepFileEdit");
+    StepFileNote = named(new QLabel(this), "StepFileNote");
+    StepFileNote->setWordWrap(true);
     OutputNumberLabel = named(new QLabel(QStringLiteral("output number (processing label)"), this), "OutputNumberLabel");
     OutputNumberEdit = named(new QLineEdit(this), "OutputNumberEdit");
     OutputFileLabel = named(new QLabel(this), "OutputFileLabel");
@@ -143,8 +146,9 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
         grid->addWidget(ParameterLabels[k], 2 + k / 2, (k % 2) * 2);
         grid->addWidget(ParameterEdits[k], 2 + k / 2, (k % 2) * 2 + 1);
     }
-    grid->addWidget(new QLabel(QStringLiteral("step file"), this), 10, 0);
+    grid->addWidget(StepFileLabel, 10, 0);
     grid->addWidget(StepFileEdit, 10, 1, 1, 3);
+    grid->addWidget(StepFileNote, 10, 0, 1, 4);
     grid->addWidget(SecondFileLabel, 11, 0);
     grid->addWidget(SecondFileEdit, 11, 1, 1, 2);
     grid->addWidget(SecondFileButton, 11, 3);
@@ -163,8 +167,10 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
 
     // Over a profile: the next free number of that profile, so that every stage is kept.
     const bool overProfile = !InputFile.empty();
-    for (QWidget* w : std::initializer_list<QWidget*>{OutputNumberLabel, OutputNumberEdit, OutputFileLabel})
+    for (QWidget* w : std::initializer_list<QWidget*>{OutputNumberLabel, OutputNumberEdit, OutputFileLabel,
+                                                      StepFileLabel, StepFileEdit})
         w->setVisible(overProfile);
+    StepFileNote->setVisible(false);
     if (overProfile) {
         const int next = NextFreeProcessingNumber(InputFile);
         OutputNumberEdit->setText(QString::number(next > 0 ? next : 99));
@@ -192,7 +198,16 @@ void TProcessingStepForm::proposeStepFile()
 {
     StepParameters step;
     std::string failure;
-    const bool hyperbolas = TakeStep(step, failure) && StepReadsHyperbolaFile(step);
+    const bool taken = TakeStep(step, failure);
+    if (InputFile.empty()) {
+        const StepFileNeed need = taken ? StepFileNeedOf(step) : StepFileNeed{};
+        StepFileNote->setText(need.What.empty() ? QString()
+                                                : AnsiToQString("a flow keeps no file: Run flow asks for this step's " +
+                                                                need.What + " when it starts"));
+        StepFileNote->setVisible(!need.What.empty());
+        return;
+    }
+    const bool hyperbolas = taken && StepReadsHyperbolaFile(step);
     const QString typed = StepFileEdit->text().trimmed();
     const bool ours = typed.isEmpty() || typed == ProposedStepFile;
     if (!ours) return;

@@ -30,7 +30,9 @@ public:
     QLineEdit* TypeEdit;
     std::array<QLabel*, 15> ParameterLabels{};
     std::array<QLineEdit*, 15> ParameterEdits{};
+    QLabel* StepFileLabel;       // "step file" (over a profile)
     QLineEdit* StepFileEdit;
+    QLabel* StepFileNote;        // for a step of a flow that reads a file: Run flow asks for it
     QLabel* OutputNumberLabel;   // "output number (processing label)"
     QLineEdit* OutputNumberEdit; // the two digits of the output's extension, the next free one first
     QLabel* OutputFileLabel;     // the output data file that number gives
@@ -62,6 +64,7 @@ private:
     void showOutputFile();
     // A step that reads a hyperbola file (a velocity step with the hyperbola list as its source)
     // gets the hyperbola file last saved or loaded as its step file, unless another was typed.
+    // A step of a flow has no step file (a flow keeps none): the note says what Run flow asks.
     void proposeStepFile();
     std::string InputFile;
     QString ProposedStepFile;

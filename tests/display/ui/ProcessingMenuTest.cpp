@@ -8,6 +8,7 @@
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
+#include "display/Hyperbolas.h"
 #include "display/PickFiles.h"
 #include "display/ui/UserGuide.h"
 #include "platform/TextQuery.h"
@@ -412,4 +413,127 @@ TEST_F(ProcessingMenu, AFlowWhoseThirdStepRefusesLeavesTheEarlierOutputAsItWas)
     const auto again = loadOutput();
     EXPECT_EQ(again.second, shown.second);
     EXPECT_TRUE(again.first == shown.first);
+}
+
+// A user's trial of a velocity step in a flow: hyperbolas saved, a flow of the flow editor with
+// "Kirchhoff 2D-veloc" p1 = 1 ("add step" keeps no file and says that Run flow asks for it),
+// run from the menu over the profile. Run flow asks for the step's hyperbola file, proposing the
+// one saved last, and its output is byte for byte that of "Run step" with the same file. A
+// Cancel at the question runs nothing; a flow that reaches the runner without the file stops,
+// naming the step and the file.
+TEST_F(ProcessingMenu, AFlowsVelocityStepGetsItsFileWhenAskedAndEqualsRunStep)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    fs::create_directories(survey / "LINEDATA");
+    const std::string hyperbolas = (survey / "LINEDATA" / "YP000000.HYP").string();
+    ClearHyperbolaList();
+    HyperbolaList.Count = 1;
+    HyperbolaList.Entries[0].Velocity = 0.1f;
+    HyperbolaList.Entries[0].X = 10.0f;
+    HyperbolaList.Entries[0].T = 20.0f;
+    bool failed = false;
+    WriteHyperbolaFile(hyperbolas, failed);
+    ASSERT_FALSE(failed);
+    HyperbolaFileName = hyperbolas;
+
+    TFlowEditForm editor;
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TProcessingStepForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->LabelBox->setCurrentText("subtract-mean(dewow)");
+        EXPECT_TRUE(form->StepFileNote->isHidden());
+        form->LabelBox->setCurrentText("Kirchhoff 2D-veloc");
+        form->ParameterEdits[0]->setText("1");
+        EXPECT_TRUE(form->StepFileEdit->isHidden());
+        EXPECT_FALSE(form->StepFileNote->isHidden());
+        EXPECT_EQ(form->StepFileNote->text().toStdString(),
+                  "a flow keeps no file: Run flow asks for this step's hyperbola file when it starts");
+        form->RunButton->click();
+        if (form->isVisible()) form->reject();
+    });
+    editor.AddStepButton->click();
+    const std::string flow = (survey / "migration.pfl").string();
+    Dialogs().queueFileChoice({flow});
+    editor.SaveButton->click();
+    ASSERT_TRUE(fs::exists(flow));
+
+    SetTextQueryResponder([](const std::string&, const std::string&, std::string&) { return true; });
+    Dialogs().reset();
+    Dialogs().queueFileChoice({flow});
+    Dialogs().queueFileChoice({hyperbolas});
+    w.RunFlow1->trigger();
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
+    ASSERT_EQ(Dialogs().fileRequests().size(), 2u);
+    const FileDialogRequest& asked = Dialogs().fileRequests()[1];
+    EXPECT_EQ(asked.title, "hyperbola file of step 1: Kirchhoff 2D-veloc");
+    EXPECT_EQ(asked.initialDirectory, (survey / "LINEDATA").string());
+    EXPECT_EQ(asked.initialFileName, "YP000000.HYP");
+    ASSERT_EQ(SlotFileName[1], Output(1));
+    const std::string flowData = FileBytes(Output(1));
+
+    // The same step with the same file from "Run step", over the profile again.
+    Dialogs().queueFileChoice({(survey / "YP000000.DAT").string()});
+    w.load1->trigger();
+    WithStepForm(w, [&](TProcessingStepForm& form) {
+        form.LabelBox->setCurrentText("Kirchhoff 2D-veloc");
+        form.ParameterEdits[0]->setText("1");
+        EXPECT_EQ(form.StepFileEdit->text().toStdString(), hyperbolas);
+        EXPECT_EQ(form.OutputNumberEdit->text(), "2");
+        form.RunButton->click();
+    });
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
+    ASSERT_EQ(SlotFileName[1], Output(2));
+    EXPECT_EQ(FileBytes(Output(2)), flowData);
+    EXPECT_NE(FileBytes(survey / "YP000000.DAT").size(), 0u);
+
+    // Cancel at the question: nothing runs, nothing is said.
+    Dialogs().reset();
+    Dialogs().queueFileChoice({(survey / "YP000000.DAT").string()});
+    w.load1->trigger();
+    Dialogs().queueFileChoice({flow});
+    w.RunFlow1->trigger();
+    EXPECT_EQ(Dialogs().fileRequests().size(), 3u);
+    EXPECT_TRUE(Dialogs().texts().empty());
+    EXPECT_FALSE(fs::exists(Output(3)));
+    // The runner without the file: the step and the file named, nothing written.
+    EXPECT_FALSE(w.RunFlowOnProfile(flow, 3));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts()[0], "Kirchhoff 2D-veloc (step 1) needs its hyperbola file (p1 = 1) - none was given");
+    EXPECT_FALSE(fs::exists(Output(3)));
+    EXPECT_EQ(SlotFileName[1], (survey / "YP000000.DAT").string());
+}
+
+// The project's import flow run from the menu: Run flow proposes ygain.import of the project for
+// its "manual gain (y)" step, and the output equals that of RunFlow with the list given as
+// --file (the engine's RunFlowOnInput, which RunFlow calls).
+TEST_F(ProcessingMenu, TheImportFlowFromTheMenuReadsItsGainList)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    const std::string gain = (survey / "ygain.import").string();
+    std::ofstream(gain, std::ios::binary) << "0 0\n24.8 0\n25 20\n51 20\n";
+    ProcessingHistoryType steps{};
+    StepParameters step;
+    ASSERT_TRUE(ParseStepLine("manual gain (y) 10 0 0 0 0 0 0 0 0", step));
+    steps[0] = StepRecordOf(step);
+    const std::string flow = (survey / "importprocessingflow.pfl").string();
+    ASSERT_TRUE(WriteProcessingFlowFile(flow, steps));
+
+    SetTextQueryResponder([](const std::string&, const std::string&, std::string&) { return true; });
+    Dialogs().queueFileChoice({flow});
+    Dialogs().queueFileChoice({gain});
+    w.RunFlow1->trigger();
+    for (const std::string& t : Dialogs().texts()) ADD_FAILURE() << t;
+    ASSERT_EQ(Dialogs().fileRequests().size(), 2u);
+    EXPECT_EQ(Dialogs().fileRequests()[1].title, "edit list of step 1: manual gain (y)");
+    EXPECT_EQ(Dialogs().fileRequests()[1].initialDirectory, survey.string());
+    EXPECT_EQ(Dialogs().fileRequests()[1].initialFileName, "ygain.import");
+    ASSERT_EQ(SlotFileName[1], Output(1));
+
+    std::string input = (survey / "YP000000.DAT").string(), failure;
+    ASSERT_TRUE(OpenFlowInput(input, failure)) << failure;
+    ProcessingLabelNumber = 2;
+    const FlowRunOutcome withFile = RunFlowOnInput(flow, {{1, gain}});
+    ASSERT_TRUE(withFile.Done) << withFile.Failure;
+    EXPECT_EQ(FileBytes(Output(1)), FileBytes(withFile.DataFile));
+    EXPECT_NE(FileBytes(Output(1)), FileBytes(input));
 }

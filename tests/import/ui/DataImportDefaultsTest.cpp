@@ -638,3 +638,37 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
     EXPECT_EQ(shown(), fromProfile) << "a load in the main window changed the open import window";
     DestroyMainForms();
 }
+
+// A SEG-2 recording chooses 32-bit float output for its descaled samples; the next format
+// chosen in the same window starts from its own output format again: a pulseEKKO line then
+// converts to 16-bit samples equal to those it gets in a new window of a program just started.
+// An output format the user chose himself stays with the window.
+TEST_F(DataImportDefaultsTest, AFloatOutputARecordingChoseIsNotTheNextFormats)
+{
+    const std::string line = copySample("dt1/XLINE00.DT1");
+    copySample("dt1/XLINE00.HD");
+    chooseFormat("PULSEEKKO");
+    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 16 bit integer");
+    start(line);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    const auto alone = outputSamples(ImportDataFilePath);
+    EXPECT_EQ(SampleFormat, 2);
+
+    newProgramAndWindow();
+    chooseFormat("SEG2");
+    start(copySample("seg2/20180307_031245000.0.seg2"));
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 32 bit floating point");
+    chooseFormat("PULSEEKKO");
+    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 16 bit integer");
+    start(line);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    EXPECT_EQ(outputSamples(ImportDataFilePath), alone);
+    EXPECT_EQ(SampleFormat, 2);
+
+    // The user's own choice is the window's for every format.
+    choose(form->OutputFormatBox, "new 32 bit floating point");
+    chooseFormat("SEG2");
+    chooseFormat("PULSEEKKO");
+    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 32 bit floating point");
+}
