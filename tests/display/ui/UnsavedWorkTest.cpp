@@ -292,7 +292,9 @@ TEST_F(AnalysisWindowWork, ClosingTheAnalysisWindowAsksForItsUnsavedWork)
     EXPECT_TRUE(fs::exists(dir.path() / "P3" / "LINEDATA" / (AutomaticPickFileName(other) + ".PCK")));
     EXPECT_EQ(Distance1(other), 77.25);
     for (const auto& [name, bytes] : before) {
-        if (name.rfind("P1/", 0) == 0) EXPECT_EQ(side_by_side::FileBytes(dir.path() / name), bytes) << name;
+        if (name.rfind("P1/", 0) == 0) {
+            EXPECT_EQ(side_by_side::FileBytes(dir.path() / name), bytes) << name;
+        }
     }
 }
 
