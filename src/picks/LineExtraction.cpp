@@ -54,6 +54,11 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
                            std::string* dataPath)
 {
     written = 0;
+    // Without a name the pair would be the hidden ".DAT" and ".PAR" of the raw-data folder.
+    if (name.find_first_not_of(" \t") == std::string::npos) {
+        ShowErrorOK("no 2D-filename specified - please enter the name of the new 2D-line (without extension)");
+        return false;
+    }
     const std::string folder = ProjectPath("ROHDATA", "", true);
     const std::string data = folder + name + ".DAT", header = folder + name + ".PAR";
     if (dataPath) *dataPath = data;

@@ -267,7 +267,7 @@ bool ExportSliceAsDataFile(const std::string& Readout, std::string* DataFile, in
     return written;
 }
 
-bool ExportSliceAscii(bool Kml, const std::string& Readout)
+bool ExportSliceAscii(bool Kml, const std::string& Readout, std::vector<std::string>* Written)
 {
     const WaitCursor hourglass;
     const std::string project = View3DProjectDirectory();
@@ -312,8 +312,10 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout)
                     written = false;
                 }
             }
+            if (written && Written) *Written = {kml, folder + pictureName};
         } else {
             written = ExportAsciiFormat(work, AsciiModeSurfer);
+            if (written && Written) *Written = {StepResultDataFilePath};
         }
     }
     // The work pair served the conversion only.

@@ -13,6 +13,7 @@
 // the cut position. The cut position is View3DWindowCutPosition[1].
 
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -66,5 +67,6 @@ bool ExportSliceAsDataFile(const std::string& Readout, std::string* DataFile = n
 // export ends, written or not. Afterwards every
 // header value of the program (the cut geometry rests on them), its header and output names
 // and the grid sorting of the data export are as before. False when nothing was written (the
-// writers' messages).
-bool ExportSliceAscii(bool Kml, const std::string& Readout);
+// writers' messages). `Written` (when given) receives the files written: the grid, or the KML
+// document and its overlay picture.
+bool ExportSliceAscii(bool Kml, const std::string& Readout, std::vector<std::string>* Written = nullptr);

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -192,6 +193,11 @@ public:
     void HelpButtonClick();
     void SaveWithinFileheaderClick();
 
+    // The values the options serve when their opener keeps header values of its own beside its
+    // window's profile (the import window): the options' events and handlers act inside this
+    // scope. FormShow, each opener's first call, clears it.
+    std::function<void(const std::function<void()>&)> OwnValuesScope;
+
     // The settings into the controls.
     void UpdatePlotOptionsControls();
     // ApplyPlotSettings for this window: a field that is no number is reported and shows its
@@ -270,6 +276,9 @@ private:
     void ConnectHandlers();
     void ConnectPaletteHandlers();
     void SetElevationAxisEnabled(bool enabled);
+    // Runs `action` on the values the options serve: the profile of the window that opened them,
+    // whatever window has the focus meanwhile, and the opener's own values where it keeps some.
+    void ActForOpener(const std::function<void()>& action);
     // Hides the drag controls and unchecks DragColors.
     void HideDragControls();
     // Shows the new colours on the main window.

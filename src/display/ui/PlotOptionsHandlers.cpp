@@ -14,6 +14,7 @@
 #include "display/ui/MainForms.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
+#include "display/ui/WindowProfile.h"
 #include "state/MainWindowState.h"
 #include "display/PaletteEditor.h"
 #include "state/HeaderTitles.h"
@@ -186,52 +187,54 @@ std::string velocityCaption() { return "v[" + VelocityUnitText + "]:"; }
 
 void TPlotOptions::ConnectHandlers()
 {
-    connect(PlotmodeBox, &QComboBox::activated, this, [this] { PlotmodeBoxChange(); });
-    connect(PointmodeScale, &TRadioGroup::ItemIndexChanged, this, [this] { PointmodeScaleClick(); });
-    connect(Tracenormalize, &QCheckBox::clicked, this, [this] { TracenormalizeClick(); });
-    connect(PlotscaleEdit, &QLineEdit::editingFinished, this, [this] { PlotscaleEditExit(); });
-    connect(WiggleScaleEdit, &QLineEdit::editingFinished, this, [this] { PlotscaleEditExit(); });
-    connect(AmplitudeZeroLevelEdit, &QLineEdit::editingFinished, this, [this] { AmplitudeZeroLevelEditExit(); });
+    // Each handler acts on the values of the window that opened the options.
+    const auto own = [this](auto handler) { return [this, handler] { ActForOpener(handler); }; };
+    connect(PlotmodeBox, &QComboBox::activated, this, own([this] { PlotmodeBoxChange(); }));
+    connect(PointmodeScale, &TRadioGroup::ItemIndexChanged, this, own([this] { PointmodeScaleClick(); }));
+    connect(Tracenormalize, &QCheckBox::clicked, this, own([this] { TracenormalizeClick(); }));
+    connect(PlotscaleEdit, &QLineEdit::editingFinished, this, own([this] { PlotscaleEditExit(); }));
+    connect(WiggleScaleEdit, &QLineEdit::editingFinished, this, own([this] { PlotscaleEditExit(); }));
+    connect(AmplitudeZeroLevelEdit, &QLineEdit::editingFinished, this, own([this] { AmplitudeZeroLevelEditExit(); }));
     for (QLineEdit* edit :
          {PointMinValueEdit, IsolinesStartEdit, IsolinesEndEdit, IsolinesIncrementEdit, IsolineValuesIncrementEdit})
-        connect(edit, &QLineEdit::editingFinished, this, [this] { PointMinValueEditExit(); });
-    connect(PointMaxValueEdit, &QLineEdit::editingFinished, this, [this] { PointMaxValueEditExit(); });
-    connect(ShowWiggle, &QCheckBox::clicked, this, [this] { ShowWiggleClick(); });
-    connect(FillBox, &QComboBox::activated, this, [this] { FillBoxChange(); });
-    connect(ShowHeadermarker, &QCheckBox::clicked, this, [this] { ShowHeadermarkerClick(); });
-    connect(ShowCommentMarker, &QCheckBox::clicked, this, [this] { ShowHeadermarkerClick(); });
-    connect(Grid, &QCheckBox::clicked, this, [this] { GridClick(); });
-    connect(Showaxis, &QCheckBox::clicked, this, [this] { ShowaxisClick(); });
-    connect(Depthaxis, &QCheckBox::clicked, this, [this] { DepthaxisClick(); });
-    connect(UseDepthAxis3D, &QCheckBox::clicked, this, [this] { DepthaxisClick(); });
-    connect(NonLinearDepthAxis, &QCheckBox::clicked, this, [this] { NonLinearDepthAxisClick(); });
+        connect(edit, &QLineEdit::editingFinished, this, own([this] { PointMinValueEditExit(); }));
+    connect(PointMaxValueEdit, &QLineEdit::editingFinished, this, own([this] { PointMaxValueEditExit(); }));
+    connect(ShowWiggle, &QCheckBox::clicked, this, own([this] { ShowWiggleClick(); }));
+    connect(FillBox, &QComboBox::activated, this, own([this] { FillBoxChange(); }));
+    connect(ShowHeadermarker, &QCheckBox::clicked, this, own([this] { ShowHeadermarkerClick(); }));
+    connect(ShowCommentMarker, &QCheckBox::clicked, this, own([this] { ShowHeadermarkerClick(); }));
+    connect(Grid, &QCheckBox::clicked, this, own([this] { GridClick(); }));
+    connect(Showaxis, &QCheckBox::clicked, this, own([this] { ShowaxisClick(); }));
+    connect(Depthaxis, &QCheckBox::clicked, this, own([this] { DepthaxisClick(); }));
+    connect(UseDepthAxis3D, &QCheckBox::clicked, this, own([this] { DepthaxisClick(); }));
+    connect(NonLinearDepthAxis, &QCheckBox::clicked, this, own([this] { NonLinearDepthAxisClick(); }));
     connect(VelocityEdit, &QLineEdit::textEdited, this, [] { VelocityEdited = true; });
-    connect(AutoInterpolation, &QCheckBox::clicked, this, [this] { AutoInterpolationClick(); });
-    connect(FlipYAxis, &QCheckBox::clicked, this, [this] { FlipYAxisClick(); });
-    connect(FlipXAxis, &QCheckBox::clicked, this, [this] { FlipXAxisClick(); });
-    connect(UseReductionVelocity, &QCheckBox::clicked, this, [this] { UseReductionVelocityClick(); });
-    connect(TraceHeaderDist, &QCheckBox::clicked, this, [this] { TraceHeaderDistClick(); });
-    connect(ShowSecondLine, &QCheckBox::clicked, this, [this] { ShowSecondLineClick(); });
-    connect(DisplaySplitBox, &TRadioGroup::ItemIndexChanged, this, [this] { DisplaySplitBoxClick(); });
+    connect(AutoInterpolation, &QCheckBox::clicked, this, own([this] { AutoInterpolationClick(); }));
+    connect(FlipYAxis, &QCheckBox::clicked, this, own([this] { FlipYAxisClick(); }));
+    connect(FlipXAxis, &QCheckBox::clicked, this, own([this] { FlipXAxisClick(); }));
+    connect(UseReductionVelocity, &QCheckBox::clicked, this, own([this] { UseReductionVelocityClick(); }));
+    connect(TraceHeaderDist, &QCheckBox::clicked, this, own([this] { TraceHeaderDistClick(); }));
+    connect(ShowSecondLine, &QCheckBox::clicked, this, own([this] { ShowSecondLineClick(); }));
+    connect(DisplaySplitBox, &TRadioGroup::ItemIndexChanged, this, own([this] { DisplaySplitBoxClick(); }));
     // The start-up ticks ManualScaling itself when the command line gave a range.
-    connect(ManualScaling, &QCheckBox::toggled, this, [this] { ManualScalingClick(); });
-    connect(ManualAxisIncrements, &QCheckBox::clicked, this, [this] { ManualScalingClick(); });
-    connect(XAxisName, &QCheckBox::clicked, this, [this] { XAxisNameClick(); });
-    connect(YAxisName, &QCheckBox::clicked, this, [this] { YAxisNameClick(); });
-    connect(DepthAxisNameBox, &QCheckBox::clicked, this, [this] { DepthAxisNameBoxClick(); });
-    connect(AGCGain, &QCheckBox::clicked, this, [this] { AGCGainClick(); });
-    connect(EnergyDecay, &QCheckBox::clicked, this, [this] { EnergyDecayClick(); });
-    connect(Dewow, &QCheckBox::clicked, this, [this] { DewowClick(); });
-    connect(LoadFromFileHeader, &TRadioGroup::ItemIndexChanged, this, [this] { LoadFromFileHeaderClick(); });
-    connect(AutoScale, &QCheckBox::clicked, this, [this] { AutoScaleClick(); });
-    connect(ManualColorBarSign, &QCheckBox::clicked, this, [this] { ManualColorBarSignClick(); });
-    connect(ShowIsolines, &QCheckBox::clicked, this, [this] { ShowIsolinesClick(); });
+    connect(ManualScaling, &QCheckBox::toggled, this, own([this] { ManualScalingClick(); }));
+    connect(ManualAxisIncrements, &QCheckBox::clicked, this, own([this] { ManualScalingClick(); }));
+    connect(XAxisName, &QCheckBox::clicked, this, own([this] { XAxisNameClick(); }));
+    connect(YAxisName, &QCheckBox::clicked, this, own([this] { YAxisNameClick(); }));
+    connect(DepthAxisNameBox, &QCheckBox::clicked, this, own([this] { DepthAxisNameBoxClick(); }));
+    connect(AGCGain, &QCheckBox::clicked, this, own([this] { AGCGainClick(); }));
+    connect(EnergyDecay, &QCheckBox::clicked, this, own([this] { EnergyDecayClick(); }));
+    connect(Dewow, &QCheckBox::clicked, this, own([this] { DewowClick(); }));
+    connect(LoadFromFileHeader, &TRadioGroup::ItemIndexChanged, this, own([this] { LoadFromFileHeaderClick(); }));
+    connect(AutoScale, &QCheckBox::clicked, this, own([this] { AutoScaleClick(); }));
+    connect(ManualColorBarSign, &QCheckBox::clicked, this, own([this] { ManualColorBarSignClick(); }));
+    connect(ShowIsolines, &QCheckBox::clicked, this, own([this] { ShowIsolinesClick(); }));
     for (TColourButton* button : {WiggleColorPanel, SecWiggleColorPanel, WiggleFillPanel, GridColorPanel})
-        connect(button, &QPushButton::clicked, this, [this, button] { ColourButtonClick(button); });
-    connect(BackgroundColorPanel, &QPushButton::clicked, this, [this] { BackgroundColorPanelClick(); });
-    connect(ClosePlotOptions, &QPushButton::clicked, this, [this] { ClosePlotOptionsClick(); });
-    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-    connect(SaveWithinFileheader, &QPushButton::clicked, this, [this] { SaveWithinFileheaderClick(); });
+        connect(button, &QPushButton::clicked, this, own([this, button] { ColourButtonClick(button); }));
+    connect(BackgroundColorPanel, &QPushButton::clicked, this, own([this] { BackgroundColorPanelClick(); }));
+    connect(ClosePlotOptions, &QPushButton::clicked, this, own([this] { ClosePlotOptionsClick(); }));
+    connect(HelpButton, &QPushButton::clicked, this, own([this] { HelpButtonClick(); }));
+    connect(SaveWithinFileheader, &QPushButton::clicked, this, own([this] { SaveWithinFileheaderClick(); }));
 
     BindNumberEdit(
         TickNumberEdit,
@@ -349,6 +352,9 @@ void TPlotOptions::FormShow(QObject*)
                                                       DisplaySplitBox, ShowSecondLine})
         w->setVisible(false);
     PlotOptionsTarget = 0;
+    OwnValuesScope = nullptr;
+    // Non-modal again after the print window showed them modal over itself.
+    if (!isVisible()) setWindowModality(Qt::NonModal);
 }
 
 void TPlotOptions::FormActivate()
@@ -372,9 +378,12 @@ void TPlotOptions::FormClose()
     if (PlotOptionsTarget == 2 && Viewer3D) {
         Set3DViewPalette(*Viewer3D, AppPalette, 0);
         Redraw3DViews(*Viewer3D, Viewer3D->Options1);
+        // Its amplitude-scale box shows the scale the views are drawn with now.
+        Update3DPaletteLabels(*Viewer3D, Viewer3D);
     }
-    // The main window shows its profile with the settings taken over.
-    if (PlotOptionsTarget == 0 && DataShow && !LayerShowMode && !SlotFileName[1].empty())
+    // The main window shows its profile with the settings taken over (not those of a window
+    // with values of its own that opened the options).
+    if (PlotOptionsTarget == 0 && !OwnValuesScope && DataShow && !LayerShowMode && !SlotFileName[1].empty())
         DataShow->PlotMainWindow(0, 0, 1, 0, false);
     // The analysis window takes the palette and is laid out and replotted at its zoom.
     if (PlotOptionsTarget == 1) AnalysisPlotOptionsClosed();
@@ -410,6 +419,11 @@ void TPlotOptions::HelpButtonClick() { ShowHelpFor(this, QStringLiteral("Where t
 
 void TPlotOptions::SaveWithinFileheaderClick()
 {
+    // The import window's values are the header of the files it converts: no file here is its.
+    if (OwnValuesScope) {
+        ClosePlotOptionsClick();
+        return;
+    }
     const std::string header = SecondParameterFilePath;
     if (header.empty()) return;
     ApplySettings();
@@ -459,16 +473,26 @@ void TPlotOptions::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !FCreated) return;
+    // The window that takes the focus has made its profile current first.
     if (isActiveWindow())
-        FormActivate();
+        ActForOpener([this] { FormActivate(); });
     else if (isVisible())
-        FormDeactivate();
+        ActForOpener([this] { FormDeactivate(); });
 }
 
 void TPlotOptions::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    ActForOpener([this] { FormClose(); });
     QDialog::closeEvent(event);
+}
+
+void TPlotOptions::ActForOpener(const std::function<void()>& action)
+{
+    const ProfileEntry opener(static_cast<const QObject*>(this));
+    if (OwnValuesScope)
+        OwnValuesScope(action);
+    else
+        action();
 }
 
 void TPlotOptions::keyPressEvent(QKeyEvent* event)

@@ -122,9 +122,11 @@ TPickSave* OpenPickSaveWindow(const std::string& shownFile)
 
 TCube3DForm* OpenCubeView(int mode, const std::string& dataFile, const std::string& rayFile)
 {
-    if (Cube3DForm) return ToFront(Cube3DForm);
+    // A view open for another window (the 3D window's cube) shows the caller's profile from now
+    // on: it is drawn anew.
+    TCube3DForm* shown = Cube3DForm;
     CubeViewMode = mode;
-    auto* form = new TCube3DForm;
+    auto* form = shown ? shown : new TCube3DForm;
     if (CubeViewMode == 6) {
         form->RayFileName = fs::absolute(rayFile).string();
         std::vector<TomographyRay> rays;
@@ -136,7 +138,10 @@ TCube3DForm* OpenCubeView(int mode, const std::string& dataFile, const std::stri
         }
         form->ShowRayColours = true;
     }
-    ShowNew(form);
+    if (shown)
+        ToFront(form);
+    else
+        ShowNew(form);
     if (CubeViewMode == 4) form->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(dataFile);
     else form->LoadDataClick();
     return form;

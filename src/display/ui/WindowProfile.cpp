@@ -38,6 +38,13 @@ inline auto WindowPlotSettingRefs()
                     DisplayDataScale, ShowSecondLine, SplitVertical, SplitHorizontal, SplitOverlay, LoadedProfileCount);
 }
 using WindowPlotSettings = HeaderValuesCopy<&WindowPlotSettingRefs>;
+
+struct PlotSettingsCopy::Values {
+    WindowPlotSettings Settings;
+};
+PlotSettingsCopy::PlotSettingsCopy() : FValues(std::make_unique<Values>()) {}
+PlotSettingsCopy::~PlotSettingsCopy() = default;
+void PlotSettingsCopy::Restore() const { FValues->Settings.restore(); }
 // The slot files and the pick set.
 inline auto WindowFileRefs() { return std::tie(SlotFileName, MainPicks, MainPicksDataFile, MainPicksSavedStamp, ParameterFilePath, SecondParameterFilePath); }
 using WindowFiles = HeaderValuesCopy<&WindowFileRefs>;
@@ -159,9 +166,13 @@ protected:
         const bool layout = event->type() == QEvent::LayoutRequest;
         if (StepRunning) {
             if (layout) return false; // a layout changes no value a step reads
-            // The window lays itself out again once the step has ended; it closes afterwards.
+            // The window lays itself out again once the step has ended; it stays open, and the
+            // user is told why, as by every command of the windows meanwhile.
             if (resize) HoldResize(static_cast<QWidget*>(watched));
-            if (close) event->ignore();
+            if (close) {
+                event->ignore();
+                WindowActionRefusedWhileStepRuns();
+            }
             return true;
         }
         if (ProfileInputHeldBack(profile)) {
@@ -343,7 +354,18 @@ int ExecDialogFor(QDialog* dialog, WindowProfile* opener)
 {
     if (!dialog) return QDialog::Rejected;
     LinkToProfile(dialog, opener);
-    return dialog->exec();
+    // A window that stays on top (the cube view, the line map) would hide the dialog, and every
+    // window would wait for a dialog the user cannot see: it opens above such a window.
+    bool aboveOnTop = false;
+    if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top != dialog && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                aboveOnTop = true;
+    if (aboveOnTop) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const QPointer<QDialog> alive(dialog);
+    const int result = dialog->exec();
+    if (aboveOnTop && alive) alive->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return result;
 }
 
 int ExecDialogFor(QDialog* dialog, const QObject* asking) { return ExecDialogFor(dialog, WindowProfile::Of(asking)); }

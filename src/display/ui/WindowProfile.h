@@ -99,6 +99,23 @@ private:
     std::unique_ptr<ProgramProfileValues> FValues; // null until the window's first action
 };
 
+// The plot settings a window's profile keeps (those a header and the window's own choices set:
+// amplitude scale, plot mode, gains, ...) as they are at its construction; Restore() makes them
+// the program's again. A window that keeps values of its own beside the profile of the window
+// that opened it (the import window) keeps its plot settings so.
+class PlotSettingsCopy {
+public:
+    PlotSettingsCopy();
+    ~PlotSettingsCopy();
+    PlotSettingsCopy(const PlotSettingsCopy&) = delete;
+    PlotSettingsCopy& operator=(const PlotSettingsCopy&) = delete;
+    void Restore() const;
+
+private:
+    struct Values;
+    std::unique_ptr<Values> FValues;
+};
+
 // `dialog` acts on `opener`'s profile (a dialog kept open between uses follows its last
 // opener); nothing for a window with a profile of its own.
 void LinkToProfile(QWidget* dialog, WindowProfile* opener);

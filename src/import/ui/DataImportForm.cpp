@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -764,10 +765,14 @@ void TDataImport::Options1SpeedButtonClick()
 {
     ActOnOwnValues([this] {
         if (!StoreOrReport() || !PlotOptions) return;
-        // The plot options act on the header values of the import.
+        // The plot options act on the header values of the import, also when they take them
+        // over after the focus went to another window.
         PlotOptions->FormShow(this);
+        PlotOptions->OwnValuesScope = [window = QPointer<TDataImport>(this)](const std::function<void()>& action) {
+            if (window) window->ActOnOwnValues(action);
+        };
         ShowDialogFor(PlotOptions, this);
-    }, true);
+    });
 }
 
 void TDataImport::HelpClick() { ShowHelpFor(this, QStringLiteral("Import")); }
@@ -820,6 +825,12 @@ void TDataImport::FormCreate()
 
 void TDataImport::FormShow()
 {
+    // The window takes its values into its own header; the program's (the profile of the window
+    // that opened it) stays as it was.
+    ParameterRecord program;
+    PackParameterRecord(program);
+    const PlotSettingsCopy programSettings;
+    const std::string programHeaderFile = ParameterFilePath;
     RawDataDirectory = ProjectDirectory + "/ROHDATA";
     ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
     DefaultScaleForOriginalFormat();
@@ -837,9 +848,10 @@ void TDataImport::FormShow()
         SetTimeAxisTitle();
         HeaderInt460 = 1;
     } else {
-        if (FWindowHeader)
+        if (FWindowHeader) {
             UnpackWithNumber(*FWindowHeader);
-        else
+            if (FWindowSettings) FWindowSettings->Restore();
+        } else
             ForgetShownProfile();
         // A first run has no units yet: the window starts from the usual ones.
         if (DefaultUnsetImportUnits()) SetDistanceAxisTitle();
@@ -849,6 +861,9 @@ void TDataImport::FormShow()
     LayoutImportOptions();
     ForgetEnteredCoordinates();
     KeepWindowHeader();
+    UnpackWithNumber(program);
+    programSettings.Restore();
+    ParameterFilePath = programHeaderFile;
 }
 
 std::string ImportTemplateFile()
@@ -869,6 +884,7 @@ void TDataImport::KeepWindowHeader()
     auto header = std::make_shared<ParameterRecord>();
     PackParameterRecord(*header);
     FWindowHeader = std::move(header);
+    FWindowSettings = std::make_shared<const PlotSettingsCopy>();
 }
 
 void TDataImport::ForgetShownProfile()
@@ -937,15 +953,21 @@ void TDataImport::ActOnOwnValues(const std::function<void()>& action, bool leave
     ++FActionDepth;
     FProgramHeader = std::make_shared<ParameterRecord>();
     PackParameterRecord(*FProgramHeader);
+    FProgramSettings = std::make_shared<const PlotSettingsCopy>();
     if (leaveInProgram) FProgramHeader.reset();
     UnpackWithNumber(*FWindowHeader);
+    if (FWindowSettings) FWindowSettings->Restore();
     struct Leave {
         TDataImport* window;
         ~Leave()
         {
             window->KeepWindowHeader();
-            if (window->FProgramHeader) UnpackWithNumber(*window->FProgramHeader);
+            if (window->FProgramHeader) {
+                UnpackWithNumber(*window->FProgramHeader);
+                window->FProgramSettings->Restore();
+            }
             window->FProgramHeader.reset();
+            window->FProgramSettings.reset();
             --window->FActionDepth;
         }
     } leave{this};
@@ -967,7 +989,7 @@ void TDataImport::FormClose()
     ActOnOwnValues([this] {
         StoreOrReport();
         KeepWindowHeader();
-    }, true);
+    });
 }
 
 void TDataImport::showEvent(QShowEvent* event)

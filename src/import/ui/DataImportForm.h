@@ -14,8 +14,9 @@
 // program-wide header while this one stays open. Every action of the window (its handlers, its
 // activation, the start of a conversion) enters through ActOnOwnValues, which puts the window's
 // own header values into the program-wide header first and keeps them again afterwards; the
-// program's profile is put back unless the action hands the header on (showing and closing the
-// window, the plot options, a conversion whose output the main window now shows). A conversion
+// program's profile is put back unless a conversion hands the header on (one whose output the
+// main window now shows). Showing and closing the window and its plot options (which act inside
+// ActOnOwnValues while they serve it) leave the program's profile as it was. A conversion
 // leaves the window's values as they were before it: what a recording gave its output (its line,
 // increments, date, frequency) is no value of the window, only what the user entered, the
 // import template and the end of a run of parallel lines carry to the next conversion.
@@ -33,6 +34,7 @@
 #include <vector>
 
 struct ParameterRecord;
+class PlotSettingsCopy;
 
 class QCheckBox;
 class QComboBox;
@@ -234,6 +236,9 @@ private:
     // shown again when it is opened without an import template, so that it never takes the
     // values of a profile loaded in the main window meanwhile. Empty before either.
     std::shared_ptr<const ParameterRecord> FWindowHeader;
+    // The plot settings of the window (its amplitude scale, plot mode, ...: the header record's
+    // display fields, which UnpackWithNumber leaves alone), kept and put back with the header.
+    std::shared_ptr<const PlotSettingsCopy> FWindowSettings;
     void KeepWindowHeader();
     // Makes `header` (the window's own or the program's) the header values, its line number
     // included, which the main window's load changes too.
@@ -243,6 +248,7 @@ private:
     // showed); null while it is to stay as the action leaves it.
     int FActionDepth = 0;
     std::shared_ptr<ParameterRecord> FProgramHeader;
+    std::shared_ptr<const PlotSettingsCopy> FProgramSettings;
     // The files shown in the program's slots 1 and 2.
     using ShownFiles = std::array<std::string, 2>;
     static ShownFiles ShownFileNames();

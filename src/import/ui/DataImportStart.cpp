@@ -2,6 +2,8 @@
 
 #include "import/ui/DataImportForm.h"
 
+#include "display/ui/WindowProfile.h"
+
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
@@ -249,8 +251,12 @@ TDataImport::ShownFiles TDataImport::ShownFileNames() { return {SlotFileName[1],
 void TDataImport::TakeBackOwnValues(const ParameterRecord& own, const ShownFiles& shownBefore)
 {
     // A converted profile the main window now shows is the program's profile after the action.
-    if (FProgramHeader && ShownFileNames() != shownBefore) PackParameterRecord(*FProgramHeader);
+    if (FProgramHeader && ShownFileNames() != shownBefore) {
+        PackParameterRecord(*FProgramHeader);
+        FProgramSettings = std::make_shared<const PlotSettingsCopy>();
+    }
     UnpackParameterRecord(own, 1, 3);
+    if (FWindowSettings) FWindowSettings->Restore();
 }
 
 void TDataImport::ProposeOutputFormat(const std::string& inputPath)

@@ -357,6 +357,10 @@ void TQuodaxPrint::PageBlockingClick(QObject*)
                           mbYes | mbNo) == mbYes &&
         PlotOptions) {
         PlotOptions->FormShow(PlotOptions);
+        // Over this modal window the options are usable only as a modal window themselves: the
+        // print window waits for them until they are closed.
+        PlotOptions->hide();
+        PlotOptions->setWindowModality(Qt::ApplicationModal);
         ShowDialogFor(PlotOptions, this);
     }
 }

@@ -901,6 +901,7 @@ TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening)
     // The map shows the lines of the window that opens it (it shows itself in FormShow).
     LinkToProfile(IntChoiceForm, WindowProfile::Of(owner));
     IntChoiceForm->FormShow(opening);
+    IntChoiceForm->KeepOnScreen();
     return IntChoiceForm;
 }
 
@@ -924,6 +925,20 @@ void TIntChoiceForm::WidenInputList()
     if (grow <= 0) return;
     column->setFixedWidth(needed);
     resize(width() + grow, height());
+    KeepOnScreen();
+}
+
+void TIntChoiceForm::KeepOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(area.size() - frame));
+    const QRect at = frameGeometry();
+    // Its left and top edges stay on the screen when even the smallest size is larger.
+    move(std::max(area.left(), std::min(at.left(), area.right() + 1 - at.width())),
+         std::max(area.top(), std::min(at.top(), area.bottom() + 1 - at.height())));
 }
 
 void CloseLineMap()

@@ -101,6 +101,9 @@ public:
     // The input list at twice its width: its column and the window grow by as much, so that
     // nothing of the column is cut.
     void WidenInputList();
+    // The window lies on its screen's free area, shrunk to it where it is larger, and moved
+    // into it where it reaches beyond an edge.
+    void KeepOnScreen();
     void ActualizeActPosition(double x, double y, bool resetImage, ColorValue colour, int size);
     void ActualizeCurrentPicks(bool resetImage, ColorValue colour, int size);
 

@@ -106,8 +106,20 @@ void TProcessingStatus::replaceLine(int index, const std::string& text)
 
 void TProcessingStatus::end()
 {
+    FEnding = true;
     close();
+    FEnding = false;
     FLinesOfFormerRun = true;
+}
+
+void TProcessingStatus::reject()
+{
+    // The step would go on without its progress and its Cancel.
+    if (StepRunning && !FEnding) {
+        CancelButtonClick();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TProcessingStatus::processEvents() { QCoreApplication::processEvents(); }

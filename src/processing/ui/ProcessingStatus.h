@@ -3,7 +3,9 @@
 // report here through the progress channel (base/Progress.h), which this window implements
 // once start-up has installed it: a progress bar, a memo of status lines and a Cancel button
 // that sets CancelRequested. The window does nothing on its own except record a cancel
-// request and come to the front when a status line changes.
+// request and come to the front when a status line changes. While a processing step runs,
+// closing the window (its frame, Escape) is its Cancel: the window stays with the step's
+// progress until the step has ended.
 
 #include "base/Progress.h"
 #include "display/ui/FormControls.h"
@@ -42,9 +44,15 @@ public:
     void end() override;
     void processEvents() override;
 
+protected:
+    // Closing (the frame, Escape) while a step runs cancels it instead.
+    void reject() override;
+
 private:
     // The lines are those of the design or of a run that has ended: the next run's first
     // line or bar start clears them, so that each run starts with empty text.
     bool FLinesOfFormerRun = true;
+    // True while end() closes the window.
+    bool FEnding = false;
     void StartRunLines();
 };

@@ -21,6 +21,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 void ShowCutReadout(TQdx3DAnalysis& w, std::string& Text, int Cut)
 {
     w.ScrollMemo->ClearLines();
@@ -63,20 +67,34 @@ void ChooseWindowGrid(TQdx3DAnalysis& w, int& count, int& columns, int& rows)
     rows = choice.Rows;
 }
 
-void ExportViewImage(TQdx3DAnalysis& w)
+bool ExportViewImage(TQdx3DAnalysis& w)
 {
     QImage* bar = w.ShowColorBars->isChecked() ? &w.ColorBarsImage->Picture() : nullptr;
     w.ImageEnView1->SetPicture(ComposeViewExportImage(w.Image1->Picture(), bar));
-    ExportViewImage(w.ImageEnView1->Picture(), nullptr);
+    const bool written = ExportViewImage(w.ImageEnView1->Picture(), nullptr);
     w.ImageEnView1->NewBlankPicture(2, 2);
     if (bar) w.ColorBarsImage->update();
+    return written;
+}
+
+// "<what> written to FOLDER as NAME (path)", and the files beside it.
+static std::string WrittenExportText(const std::string& what, const std::vector<std::string>& files)
+{
+    if (files.empty()) return {};
+    auto nameOf = [](const std::string& file) { return std::filesystem::path(file).filename().string(); };
+    std::string text = what + " written to " + ExtractUpperFileName(ExtractDirectory(files[0], false)) + " as " +
+                       nameOf(files[0]);
+    for (std::size_t i = 1; i < files.size(); ++i) text += (i == 1 ? ", with " : ", ") + nameOf(files[i]);
+    return text + " (" + files[0] + ")";
 }
 
 void ExportShownCut(TQdx3DAnalysis& w, bool automatic)
 {
+    // The label names what this export wrote, or nothing.
+    w.ExportInfo->clear();
     const int item = w.ExportItems->ItemIndex();
     if (item == 2) {
-        ExportViewImage(w);
+        if (ExportViewImage(w)) w.ExportInfo->setText(AnsiToQString(WrittenExportText("image", {ViewImageExportPath()})));
         return;
     }
     if (item == 3) {
@@ -97,7 +115,9 @@ void ExportShownCut(TQdx3DAnalysis& w, bool automatic)
     const std::vector<std::string> lines = w.ScrollMemo->Lines();
     const std::string readout = lines.empty() ? std::string() : lines.front();
     if (item != 1) {
-        ExportSliceAscii(item == 3, readout);
+        std::vector<std::string> written;
+        if (ExportSliceAscii(item == 3, readout, &written))
+            w.ExportInfo->setText(AnsiToQString(WrittenExportText(item == 3 ? "KML document" : "Surfer grid", written)));
         return;
     }
     std::string data;

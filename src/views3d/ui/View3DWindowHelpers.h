@@ -34,15 +34,16 @@ void ChooseWindowGrid(TQdx3DAnalysis& Window, int& count, int& columns, int& row
 
 // ExportViewImage: the picture of Image1, with the colour bar when ShowColorBars is checked,
 // as a PNG file in the project's "ASCII" folder; ImageEnView1 holds the picture while it is
-// written and is then shrunk to 2 x 2 pixels.
-void ExportViewImage(TQdx3DAnalysis& Window);
+// written and is then shrunk to 2 x 2 pixels. False when nothing was written (the message given).
+bool ExportViewImage(TQdx3DAnalysis& Window);
 // The export of the shown cut by ExportItems, with the first line of ScrollMemo as the cut's
 // read-out: "ASCII" and "KML" the cut as a Surfer grid or KML document of the project's ASCII
 // folder (ExportSliceAscii), "Zozozor" as a data file of the project's raw data
 // (ExportSliceAsDataFile), "GeoTiff" the view image (ExportViewImage). ExportManual runs it, and
 // the view drawing after every cut while ExportAuto is checked (Automatic). A data file written
 // is named with its trace count in ExportInfo, and by a notice (a warning at 0 traces) unless
-// Automatic, which would stop every step through the cuts.
+// Automatic, which would stop every step through the cuts; ExportInfo names the grid, KML
+// document or image the other items wrote, and is empty after an export that wrote nothing.
 void ExportShownCut(TQdx3DAnalysis& Window, bool Automatic = false);
 
 // Apply3DViewEffects over the plot rectangle of Image while Effects is down.

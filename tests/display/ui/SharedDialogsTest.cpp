@@ -12,6 +12,8 @@
 #include "output/ui/PrintForm.h"
 #include "display/ui/FormControls.h"
 #include "views3d/ExampleVolume.h"
+#include "picks/ui/Cube3DForm.h"
+#include "picks/ui/Rot3DView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -61,15 +63,22 @@ protected:
         SideBySideTest::TearDown();
     }
     // The main window on a line of project A (all the long-lived forms created) and the 3D window
-    // on the cube of project B.
-    void OpenMainAnd3D()
+    // on the cube of project B; the line's and the cube's headers hold the amplitude scales
+    // `lineScale` and `cubeScale` when given.
+    void OpenMainAnd3D(float lineScale = 0.0f, float cubeScale = 0.0f)
     {
+        const float scale = PlotScale;
+        if (lineScale > 0.0f) PlotScale = lineScale;
         line = MakeProfile("A/PROCDATA/LINE1.00T", 40, 3);
+        PlotScale = scale;
         CreateMainForms();
         window.reset(DataShow);
         LoadInMain(line);
         std::string cube;
+        const float shown = PlotScale;
+        if (cubeScale > 0.0f) PlotScale = cubeScale;
         ASSERT_TRUE(WriteExampleVolume((dir.path() / "B").string(), ExampleVolumeLayout{}, cube));
+        PlotScale = shown;
         ASSERT_NE(Open3DWindow(cube, std::string()), nullptr);
         QApplication::processEvents();
     }
@@ -97,6 +106,9 @@ struct Opener {
     const char* name;
     std::function<void(TDataShow&)> open;
     bool actsFor3D; // the options serve the 3D window (else the main window's profile)
+    // The options serve values the window keeps of its own (the import window's header values,
+    // which go into the files it converts): "save in fileheader" writes no file then.
+    bool ownValues = false;
 };
 
 std::vector<Opener> Openers()
@@ -135,7 +147,7 @@ std::vector<Opener> Openers()
              w.Import1->trigger();
              DataImportForm->Options1SpeedButton->click();
          },
-         false},
+         false, true},
         {"file header window",
          [](TDataShow& w) {
              w.EditFileHeader1->trigger();
@@ -182,22 +194,37 @@ TEST_F(SharedDialogs, ThePlotOptionsActForTheWindowThatOpenedThemLast)
 
         const std::set<std::string> changedA = Changed(filesA, Contents(projectA));
         const std::set<std::string> changedB = Changed(filesB, Contents(projectB));
-        if (second.actsFor3D) {
+        if (second.ownValues) {
+            EXPECT_TRUE(changedA.empty()) << *changedA.begin() << " of the main window's project was written";
+            EXPECT_TRUE(changedB.empty()) << *changedB.begin() << " of the 3D window's project was written";
+            EXPECT_TRUE(MainPicture() == main) << "the main window was redrawn";
+            EXPECT_TRUE(Picture3D() == cube) << "the 3D window was redrawn";
+            const ProfileEntry mainProfile(WindowProfile::Of(window.get()));
+            EXPECT_NE(PlotScale, 5.0f);
+        } else if (second.actsFor3D) {
             EXPECT_TRUE(changedA.empty()) << *changedA.begin() << " of the main window's project was written";
             EXPECT_TRUE(MainPicture() == main) << "the main window was redrawn";
             EXPECT_FALSE(Picture3D() == cube) << "the 3D window does not show the new scale";
+            // Its amplitude-scale box shows the scale its views are drawn with.
+            EXPECT_EQ(Viewer3D->AmplScaleEdit->text().toStdString(), "5");
             EXPECT_EQ(changedB, std::set<std::string>{"ROHDATA/CUBE3D.PAR"});
         } else {
             EXPECT_TRUE(changedB.empty()) << *changedB.begin() << " of the 3D window's project was written";
             EXPECT_TRUE(Picture3D() == cube) << "the 3D window was redrawn";
             EXPECT_EQ(changedA, std::set<std::string>{"PROCDATA/LINE1.00R"});
         }
-        {
+        if (second.ownValues) {
+            // The import window's own values took the scale: its options show it again.
+            DataImportForm->Options1SpeedButton->click();
+            EXPECT_EQ(PlotOptions->PlotscaleEdit->text().toStdString(), "5");
+            PlotOptions->close();
+            DataImportForm->close();
+        } else {
             // The scale is the one of the window served, not of the other.
             const ProfileEntry other(WindowProfile::Of(second.actsFor3D ? static_cast<QWidget*>(window.get()) : Viewer3D));
             EXPECT_NE(PlotScale, 5.0f);
         }
-        {
+        if (!second.ownValues) {
             const ProfileEntry own(WindowProfile::Of(second.actsFor3D ? static_cast<QWidget*>(Viewer3D) : window.get()));
             EXPECT_EQ(PlotScale, 5.0f);
         }
@@ -237,4 +264,192 @@ TEST_F(SharedDialogs, SavingTheFileHeaderShowsTheSavedHeaderAtOnce)
     LoadInMain(line);
     EXPECT_TRUE(MainPicture() == saved) << "the saved header is not what the main window shows";
     EXPECT_EQ(InfoLine(), info);
+}
+
+namespace {
+
+// The amplitude scale of the profile of `window` (the main window or the 3D window).
+float ScaleOf(QWidget* window)
+{
+    const ProfileEntry own(WindowProfile::Of(window));
+    return PlotScale;
+}
+
+// The text the plot options show for a scale.
+std::string ScaleText(float scale) { return QString::number(double(scale), 'g', 7).toStdString(); }
+
+// The user clicks into `window`'s picture, which takes the focus from the plot options.
+void ClickInto(QWidget* window, QWidget* picture)
+{
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    window->activateWindow();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// The plot options apply their fields to the window that opened them when they lose the focus
+// and when they close, also when the user has clicked into another window in between: that
+// window's settings stay as they were. Both ways: opened from the 3D window with a click into
+// the main window, and opened from the main window with a click into the 3D window.
+TEST_F(SharedDialogs, ThePlotOptionsLeaveTheWindowClickedIntoAlone)
+{
+    struct Case {
+        const char* name;
+        bool from3D;
+    } cases[] = {{"opened from the 3D window, click into the main window", true},
+                 {"opened from the main window, click into the 3D window", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The main window's line has the amplitude scale 0.6 in its header, the cube 11.
+        OpenMainAnd3D(0.6f, 11.0f);
+        window->show();
+        Viewer3D->show();
+        QApplication::processEvents();
+        const float mainScale = ScaleOf(window.get()), cubeScale = ScaleOf(Viewer3D);
+        ASSERT_FLOAT_EQ(mainScale, 0.6f);
+        ASSERT_NE(cubeScale, mainScale);
+        QWidget* opener = c.from3D ? static_cast<QWidget*>(Viewer3D) : window.get();
+        QWidget* other = c.from3D ? window.get() : static_cast<QWidget*>(Viewer3D);
+        if (c.from3D)
+            Viewer3D->Options1->trigger();
+        else
+            side_by_side::ChooseMenuItem(window->Options1);
+        ASSERT_TRUE(PlotOptions->isVisible());
+        PlotOptions->activateWindow();
+        QApplication::processEvents();
+        const std::string shown = PlotOptions->PlotscaleEdit->text().toStdString();
+        EXPECT_EQ(shown, ScaleText(c.from3D ? cubeScale : mainScale));
+        ClickInto(other, c.from3D ? static_cast<QWidget*>(window->Image1) : static_cast<QWidget*>(Viewer3D->Image1));
+        EXPECT_FALSE(PlotOptions->isActiveWindow());
+        EXPECT_FLOAT_EQ(ScaleOf(other), c.from3D ? mainScale : cubeScale) << "after the options lost the focus";
+        QTest::mouseClick(PlotOptions->ClosePlotOptions, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(PlotOptions->isVisible());
+        EXPECT_FLOAT_EQ(ScaleOf(other), c.from3D ? mainScale : cubeScale) << "after the options closed";
+        EXPECT_FLOAT_EQ(ScaleOf(opener), c.from3D ? cubeScale : mainScale);
+    }
+}
+
+// The import window's start values and its plot options are its own: opening and closing the
+// window, and opening, changing and closing its plot options leave the amplitude scale of the
+// profile the main window shows.
+TEST_F(SharedDialogs, TheImportWindowLeavesTheMainWindowsScale)
+{
+    // Two lines with the amplitude scales 0.6 and 11 in their headers.
+    std::vector<std::pair<std::string, float>> lines;
+    for (const float scale : {0.6f, 11.0f}) {
+        PlotScale = scale;
+        lines.emplace_back(MakeProfile("A/PROCDATA/LINE" + std::to_string(lines.size() + 1) + ".00T", 40, 3), scale);
+    }
+    CreateMainForms();
+    window.reset(DataShow);
+    window->show();
+    for (const auto& [file, scale] : lines) {
+        SCOPED_TRACE(file);
+        LoadInMain(file);
+        ASSERT_FLOAT_EQ(ScaleOf(window.get()), scale);
+        const auto filesA = Contents(dir.path() / "A");
+        side_by_side::ChooseMenuItem(window->Import1);
+        ASSERT_TRUE(DataImportForm->isVisible());
+        QTest::mouseClick(DataImportForm->EndButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(DataImportForm->isVisible());
+        EXPECT_FLOAT_EQ(ScaleOf(window.get()), scale) << "after closing the import window";
+
+        side_by_side::ChooseMenuItem(window->Import1);
+        QTest::mouseClick(DataImportForm->Options1SpeedButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(PlotOptions->isVisible());
+        QLineEdit* edit = PlotOptions->PlotscaleEdit;
+        edit->selectAll();
+        QTest::keyClicks(edit, "3");
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The user clicks into the main window meanwhile, then closes the options and the
+        // import window.
+        ClickInto(window.get(), window->Image1);
+        EXPECT_FLOAT_EQ(ScaleOf(window.get()), scale) << "after the options lost the focus";
+        QTest::mouseClick(PlotOptions->ClosePlotOptions, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FLOAT_EQ(ScaleOf(window.get()), scale) << "after closing the import window's options";
+        QTest::mouseClick(DataImportForm->EndButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FLOAT_EQ(ScaleOf(window.get()), scale) << "after closing the import window";
+        EXPECT_TRUE(Changed(filesA, Contents(dir.path() / "A")).empty());
+    }
+}
+
+// The plot options that page blocking opens over the modal print window are usable: they are the
+// modal window on top while they are open (the print window waits for them), the print window is
+// again once they are closed, and the main window opens them non-modally afterwards.
+TEST_F(SharedDialogs, ThePageBlockingPlotOptionsAreUsableOverThePrintWindow)
+{
+    line = MakeProfile("A/PROCDATA/LINE1.00T", 40, 3);
+    CreateMainForms();
+    window.reset(DataShow);
+    window->show();
+    LoadInMain(line);
+    QWidget *onTop = nullptr, *afterClose = nullptr;
+    Dialogs().queueAnswer(mbYes); // "you should activate the manual axis labelling ..."
+    QTimer::singleShot(0, [&onTop, &afterClose] {
+        QuodaxPrint->PageBlocking->click();
+        onTop = QApplication::activeModalWidget();
+        QTest::mouseClick(PlotOptions->ClosePlotOptions, Qt::LeftButton);
+        afterClose = QApplication::activeModalWidget();
+        QuodaxPrint->reject();
+    });
+    window->print1->trigger();
+    EXPECT_EQ(onTop, PlotOptions);
+    EXPECT_EQ(afterClose, QuodaxPrint);
+    side_by_side::ChooseMenuItem(window->Options1);
+    ASSERT_TRUE(PlotOptions->isVisible());
+    EXPECT_EQ(PlotOptions->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    PlotOptions->close();
+}
+
+// The cube view open for the 3D window and brought forward by the main window's "3D cube view"
+// shows the main window's profile, as it does when the main window opens it first; a modal dialog
+// (the 3D window's "3D-processing") opens above the cube view, which stays on top.
+TEST_F(SharedDialogs, TheCubeViewShowsTheProfileOfTheWindowThatBringsItForward)
+{
+    OpenMainAnd3D();
+    window->show();
+    Viewer3D->show();
+    // What the main window's cube view shows when the main window opens it.
+    side_by_side::MoveMouseOver(window.get());
+    window->CubeView1->trigger();
+    ASSERT_NE(Cube3DForm, nullptr);
+    const int mainPoints = Cube3DForm->Rot3D->MarkCount();
+    Cube3DForm->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Cube3DForm, nullptr);
+
+    side_by_side::MoveMouseOver(Viewer3D);
+    Viewer3D->N3Dcube1->trigger();
+    ASSERT_NE(Cube3DForm, nullptr);
+    const int cubePoints = Cube3DForm->Rot3D->MarkCount();
+    ASSERT_NE(cubePoints, mainPoints) << "the test needs views that differ";
+
+    // A modal dialog of the 3D window opens above the cube view.
+    Show3DProcessingForm = nullptr;
+    bool dialogOnTop = false;
+    QTimer::singleShot(0, [&dialogOnTop] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        dialogOnTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        dialog->close();
+    });
+    Show3DProcessingFormModal(Viewer3D, true, false);
+    EXPECT_TRUE(dialogOnTop) << "the 3D-processing dialog opens behind the cube view";
+
+    side_by_side::MoveMouseOver(window.get());
+    window->CubeView1->trigger();
+    ASSERT_NE(Cube3DForm, nullptr);
+    EXPECT_EQ(Cube3DForm->Rot3D->MarkCount(), mainPoints) << "the cube view still shows the 3D window's points";
+    EXPECT_EQ(WindowProfile::Of(Cube3DForm), WindowProfile::Of(window.get()));
+    Cube3DForm->close();
+    QApplication::processEvents();
 }

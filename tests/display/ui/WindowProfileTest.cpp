@@ -558,7 +558,8 @@ TEST_F(WindowProfiles, WithoutAProfileEveryProjectPathLiesInARealFolder)
 
 // While a processing step runs, the windows change nothing of the program-wide values the step
 // and its worker threads read: a resize of the main window is laid out after the step, a
-// replot and a load in another window are refused with the step notice.
+// replot, a load in another window and closing the main window by its frame are refused with the
+// step notice.
 TEST_F(WindowProfiles, WhileAStepRunsTheWindowsChangeNothingTheStepReads)
 {
     start();
@@ -582,6 +583,8 @@ TEST_F(WindowProfiles, WhileAStepRunsTheWindowsChangeNothingTheStepReads)
             Dialogs().queueFileChoice({C});
             analysis->procdata1->trigger();
             QApplication::processEvents();
+            EXPECT_FALSE(window->close());
+            EXPECT_TRUE(window->isVisible());
             EXPECT_EQ(SlotFileName[1], file);
             EXPECT_EQ(ProjectDirectory, project);
             EXPECT_EQ(NumberOfTraces, traces);
@@ -589,7 +592,7 @@ TEST_F(WindowProfiles, WhileAStepRunsTheWindowsChangeNothingTheStepReads)
             EXPECT_EQ(PlotScale, scale);
             EXPECT_TRUE(window->Image1->Picture() == before) << "the main window replotted during the step";
         }
-        const std::vector<std::string> notice(2, "a processing step is running - please wait until it has finished");
+        const std::vector<std::string> notice(3, "a processing step is running - please wait until it has finished");
         EXPECT_EQ(Dialogs().texts(), notice);
     }
     // The analysis window did not load the third file.

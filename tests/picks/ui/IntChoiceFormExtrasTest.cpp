@@ -208,3 +208,22 @@ TEST_F(IntChoiceExtrasTest, TheExtractionSaysWhatItWroteAndWarnsAtNoTrace)
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("ROHDATA/") + c.name + ".PAR")));
     }
 }
+
+// "generate 2D-file" without a 2D-filename (empty or blanks) is refused with a message, and
+// writes no file (no hidden ".DAT" / ".PAR" pair in the raw-data folder).
+TEST_F(IntChoiceExtrasTest, TheExtractionRefusesAnEmpty2DFilename)
+{
+    TIntChoiceForm& form = openExtraction();
+    form.ExtractFrom3DDataLoad->click();
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        Dialogs().reset();
+        form.ExtractFrom3DDataFileName->setText(name);
+        form.ExtractFrom3DDataGenerate->click();
+        ASSERT_EQ(Dialogs().messages().size(), 1u);
+        EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Error);
+        EXPECT_EQ(Dialogs().texts()[0],
+                  "no 2D-filename specified - please enter the name of the new 2D-line (without extension)");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("ROHDATA"))) << "a file was written into ROHDATA";
+    }
+}

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <memory>
@@ -196,6 +197,23 @@ TEST_F(LineMapHandOverTest, TheAnalysisWindowsMapShowsItsWholeColumn)
         EXPECT_LT(right.x(), viewport->width()) << control->objectName().toStdString() << " is cut";
     }
     EXPECT_LE(column->geometry().right(), form.width()) << "the column lies beyond the window";
+}
+
+// The analysis window's map opens wholly on the screen, its widened column included, also where
+// the screen is smaller than the map's design size.
+TEST_F(LineMapHandOverTest, TheAnalysisWindowsMapOpensOnTheScreen)
+{
+    TDataAnalysis& w = openAnalysis();
+    w.profileline1->trigger();
+    TIntChoiceForm& form = listed(IntChoiceForm);
+    QApplication::processEvents();
+    const QScreen* screen = form.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    EXPECT_TRUE(area.contains(form.frameGeometry()))
+        << "map at " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+        << form.frameGeometry().width() << "x" << form.frameGeometry().height() << ", screen " << area.width() << "x"
+        << area.height();
 }
 
 TEST_F(LineMapHandOverTest, PlotChosenLinesOpensTheAnalysisWindowsCurrentChoiceAgain)

@@ -4,6 +4,8 @@
 #include "base/SharedState.h"
 #include "state/PlotSettings.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -164,3 +166,37 @@ TEST(ProcessingStatusChannel, TheWindowUninstallsItselfWhenFreed)
 }
 
 } // namespace
+
+// While a step runs, closing the window (its frame or Escape) cancels the step, and the window
+// stays with the step's progress until the step ends; outside a step it closes as before.
+TEST_F(ProcessingStatusWindow, ClosingTheWindowDuringAStepCancelsIt)
+{
+    struct Case {
+        const char* name;
+        bool step;
+        bool escape; // else the frame's close
+    } cases[] = {{"frame during a step", true, false},
+                 {"Escape during a step", true, true},
+                 {"frame outside a step", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelRequested = false;
+        const bool stepBefore = StepRunning;
+        StepRunning = c.step;
+        window.begin(10, 1);
+        ASSERT_TRUE(window.isVisible());
+        if (c.escape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&window, &escape);
+        } else {
+            window.close();
+        }
+        EXPECT_EQ(CancelRequested, c.step);
+        EXPECT_EQ(window.isVisible(), c.step);
+        // The step's end closes the window.
+        window.end();
+        EXPECT_FALSE(window.isVisible());
+        StepRunning = stepBefore;
+        CancelRequested = false;
+    }
+}

@@ -121,3 +121,56 @@ TEST(CutExportWindow, TheDataFileExportSaysWhatItWrote)
         EXPECT_EQ(Dialogs().texts()[0], c.text);
     }
 }
+
+// The label of the export group names what each export wrote, whatever the item: after a data
+// file, a grid, a KML document or an image it names that file (and nothing that an export
+// before wrote); an export that wrote nothing (a KML of a cut with a time axis) leaves it empty.
+TEST(CutExportWindow, TheExportLabelNamesWhatEachExportWrote)
+{
+    TempDir dir;
+    ProjectDirectory = dir.path().string();
+    Volume3DFileName[1] = dir.file("LINE3D.DAT");
+    View3DXIncrement = View3DYIncrement = 1.0;
+    View3DColumns = 3;
+    View3DRows = 4;
+    View3DSlice.Clear(3, 4);
+    View3DSlice(2, 3) = 77;
+    SampleFormat = 3;
+    TQdx3DAnalysis w;
+    w.ScrollMemo->AddLine("x: 12.500 m");
+    w.Image1->NewBlankPicture(40, 30);
+    struct Case {
+        int item;
+        bool timeSlice; // else an x-cut
+        const char* label;
+        std::string text; // "" when the export wrote nothing
+        std::string file;
+    } cases[] = {
+        {1, false, "x: 12.500",
+         "3 traces written to ROHDATA as LINE3D_x_12_500.DAT, with its header LINE3D_x_12_500.PAR (" +
+             dir.file("ROHDATA/LINE3D_x_12_500.DAT") + ") - open it with File > Load",
+         "ROHDATA/LINE3D_x_12_500.DAT"},
+        {0, false, "x: 12.500",
+         "Surfer grid written to ASCII as LINE3D_x_12_500.GRD (" + dir.file("ASCII/LINE3D_x_12_500.GRD") + ")",
+         "ASCII/LINE3D_x_12_500.GRD"},
+        {3, false, "x: 12.500", "", ""},
+        {3, true, "t: 4",
+         "KML document written to ASCII as LINE3D_t_4.KML, with LINE3D_t_4_overlay.png (" +
+             dir.file("ASCII/LINE3D_t_4.KML") + ")",
+         "ASCII/LINE3D_t_4.KML"},
+        {2, true, "t: 4", "image written to ASCII as LINE3D_t_4.png (" + dir.file("ASCII/LINE3D_t_4.png") + ")",
+         "ASCII/LINE3D_t_4.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + c.label);
+        Dialogs().reset();
+        View3DXCuts = !c.timeSlice;
+        View3DSlices = View3DDistanceAxes = c.timeSlice;
+        DistanceDimension = c.timeSlice ? "DEGREE" : "METER";
+        View3DCutLabel = c.label;
+        w.ExportItems->SetItemIndex(c.item);
+        w.ExportManual->click();
+        EXPECT_EQ(w.ExportInfo->text().toStdString(), c.text);
+        if (!c.file.empty()) EXPECT_TRUE(fs::exists(dir.file(c.file)));
+    }
+}
