@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs every processing step with each of its numbers set far out of range, one at a time.
 
-    python3 scripts/sweep_step_values.py [--build DIR] [--values 1e9,1e30] [--limit 60]
+    python3 scripts/sweep_step_values.py [--build DIR] [--values 1e9,1e30,...] [--limit 60]
                                          [--jobs 2] [--labels "label1|label2"] [--max-output-mb 512]
 
 For every label that `RunFlow --list --markdown` names, and every number of its parameter table
@@ -16,15 +16,23 @@ limit, whose folder grows past the output limit, or that dies of a signal is a f
 script lists every run with its outcome, time and bytes written, and exits with 1 when one was
 found. Each run may take at most 8 GB of address space, so that a value sizing a buffer cannot
 take the machine's memory; a step that then fails to allocate must say so and end.
+
+A run that is done is judged by its output too: an output whose samples are all 0 ("ZEROS") or
+that holds a sample that is no finite number ("NOT FINITE") is a fault, unless the values ask for
+it: the cases of ASKED_FOR_ZEROS below, each with its reason. The values by default are 1e9, 1e30,
+-1e30, nan, inf, 0, -1 and the edges where a time of the example's 0.2 ns samples passes the
+sample counter (4.3e8, -4.3e8) or a whole number its 32 bits (2147483648).
 """
 
 import argparse
 import concurrent.futures
+import math
 import os
 import re
 import resource
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,6 +40,51 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NUMBERS = ["type", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1", "x2", "x3", "x4"]
+DEFAULT_VALUES = "1e9,1e30,-1e30,nan,inf,0,-1,4.3e8,-4.3e8,2147483648"
+
+# Outputs of zeros that the values ask for: (label, number, values or None for any) -> reason.
+ASKED_FOR_ZEROS = {
+    ("multiplication", "p4", ("0",)): "a factor of 0",
+    ("x-distance decay(db)", "p4", ("0",)): "a factor of 0",
+    ("scaled windowgain(x)", "p6", ("0",)): "a target level of 0",
+    ("autocorrelation", "p6", ("0",)): "a scale of 0",
+    ("gain function", "p7", ("0",)): "a largest factor of 0",
+    ("div. compensation", "p4", ("0",)): "a factor of 0",
+    ("manual gain (y)", None, None): "the gain list of the sweep mutes the profile",
+}
+
+
+def asked_for_zeros(label, name, value):
+    for (l, n, values), reason in ASKED_FOR_ZEROS.items():
+        if l == label and (n is None or n == name) and (values is None or value in values):
+            return reason
+    return None
+
+
+def output_problem(data_file):
+    """"ZEROS", "NOT FINITE" or None for the output data file beside its header."""
+    try:
+        h = open(header_of(data_file), "rb").read()
+        ns, fmt, ntr = (struct.unpack_from("<i", h, 420)[0], struct.unpack_from("<i", h, 452)[0],
+                        struct.unpack_from("<i", h, 484)[0])
+        raw = open(data_file, "rb").read()
+    except (OSError, struct.error):
+        return None
+    if ntr <= 0 or ns <= 0 or not raw:
+        return None
+    width = 4 if fmt in (1, 3) else 2
+    record = len(raw) // ntr
+    head = record - width * (ns + 1)
+    if head < 0:
+        return None
+    code = "<%d%s" % (ns, "f" if width == 4 else "h")
+    nonzero = False
+    for i in range(ntr):
+        values = struct.unpack_from(code, raw, i * record + head + width)
+        if width == 4 and not all(math.isfinite(v) for v in values):
+            return "NOT FINITE"
+        nonzero = nonzero or any(v != 0 for v in values)
+    return None if nonzero else "ZEROS"
 
 
 def parse_reference(markdown):
@@ -114,8 +167,9 @@ def run_one(args, work, bases, job):
     started = time.monotonic()
     outcome = None
     peak = before
-    with open(os.path.join(project, "stderr.txt"), "wb") as err:
-        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=err,
+    with open(os.path.join(project, "stderr.txt"), "wb") as err, \
+            open(os.path.join(project, "stdout.txt"), "wb") as out:
+        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err,
                                    preexec_fn=limit_memory, cwd=project)
         try:
             process.stdin.write(b"SWEEP\n" * 8)
@@ -147,6 +201,12 @@ def run_one(args, work, bases, job):
             outcome = "CRASH (signal %d)" % -process.returncode
         elif process.returncode == 0:
             outcome = "done"
+            with open(os.path.join(project, "stdout.txt"), "rb") as out:
+                lines = out.read().decode("utf-8", "replace").strip().splitlines()
+            problem = output_problem(lines[0]) if lines and os.path.isfile(lines[0]) else None
+            if problem:
+                reason = asked_for_zeros(label, name, value) if problem == "ZEROS" else None
+                outcome = "done (zeros: %s)" % reason if reason else problem
         else:
             outcome = "refused"
     shutil.rmtree(project, ignore_errors=True)
@@ -174,7 +234,7 @@ def make_bases(args, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--values", default="1e9,1e30")
+    parser.add_argument("--values", default=DEFAULT_VALUES)
     parser.add_argument("--limit", type=float, default=60.0, help="seconds a run may take")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--labels", default="", help="labels separated by | (default: every label)")
@@ -205,7 +265,7 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for label, name, value, outcome, seconds, written, message in pool.map(
                     lambda job: run_one(args, work, bases, job), jobs):
-                bad = outcome not in ("done", "refused")
+                bad = not (outcome.startswith("done") or outcome == "refused")
                 faults += bad
                 print("%-8s %6.1f s %9d KB  %s %s=%s: %s" % (outcome if not bad else outcome + " !!", seconds,
                                                              written >> 10, label, name, value, message[:160]),

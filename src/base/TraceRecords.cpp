@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 #include <vector>
 
@@ -261,6 +262,23 @@ void countClippedSamples(const float* in, int n)
     for (int k = 0; k < n; ++k) clipped += std::fabs(in[k]) > 32760.0f ? 1 : 0;
     if (clipped != 0) ClippedSixteenBitSamples.fetch_add(clipped, std::memory_order_relaxed);
 }
+// The samples of in[0..n-1] as float slots of a record at out: an infinity becomes the largest
+// float of its sign, a NaN 0 (counted in LimitedFloatSamples).
+void copyFiniteSamples(const float* in, int n, unsigned char* out)
+{
+    std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
+    bool finite = true;
+    for (int k = 0; k < n; ++k) finite &= std::isfinite(in[k]);
+    if (finite) return;
+    std::int64_t limited = 0;
+    for (int k = 0; k < n; ++k) {
+        if (std::isfinite(in[k])) continue;
+        const float v = std::isnan(in[k]) ? 0.0f : std::copysign(std::numeric_limits<float>::max(), in[k]);
+        std::memcpy(out + 4 * static_cast<std::size_t>(k), &v, 4);
+        ++limited;
+    }
+    LimitedFloatSamples.fetch_add(limited, std::memory_order_relaxed);
+}
 } // namespace
 
 void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
@@ -366,7 +384,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         const std::size_t filled = std::min(body, width * (static_cast<std::size_t>(given) + 1));
         std::memset(slots, 0, std::min(body, width));
         if (format == 1 || format == 3) {
-            std::memcpy(slots + 4, Samples + 1, 4 * static_cast<std::size_t>(given));
+            copyFiniteSamples(Samples + 1, given, slots + 4);
         } else {
             static std::vector<std::int16_t> words;
             if (words.size() < static_cast<std::size_t>(given)) words.resize(static_cast<std::size_t>(given));

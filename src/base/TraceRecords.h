@@ -22,6 +22,10 @@ inline constexpr int OldTraceHeaderSize = 60;
 // above that limit), over the whole run of the program and every thread; a step reports the
 // ones of its own output.
 inline std::atomic<std::int64_t> ClippedSixteenBitSamples{0};
+// The samples that WriteTraceRecord has written as +-3.40282e38 (the largest float) in place of
+// an infinity, or as 0 in place of a NaN, into float records, counted the same way: no record
+// holds a sample that is no number.
+inline std::atomic<std::int64_t> LimitedFloatSamples{0};
 
 #pragma pack(push, 1)
 // A trace header followed by 65001 float slots: one trace of the in-memory trace store.

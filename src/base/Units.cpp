@@ -107,6 +107,16 @@ std::string slownessText(const std::string& velocityText)
 
 } // namespace
 
+std::string FrequencyUnitName(const std::string& time)
+{
+    static const std::pair<const char*, const char*> units[] = {
+        {"ms", "Hz"}, {"MSEK", "Hz"}, {"MSEC", "Hz"}, {"\xB5s", "kHz"},
+        {"ns", "MHz"}, {"NSEK", "MHz"}, {"NSEC", "MHz"}, {"ps", "GHz"}};
+    for (const auto& [unit, frequency] : units)
+        if (time == unit) return frequency;
+    return {};
+}
+
 bool IsLengthUnit(const std::string& unit) { return TextIsOneOf(unit, {"METER", "CM", "MM", "INCH", "FOOT"}); }
 
 void UnitScaleFactors(float& DistFactor, float& TimeFactor, Str20& UnitText, bool Invert)

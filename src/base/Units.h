@@ -25,5 +25,10 @@ float TimeUnitToMajorFactor();
 float TimeUnitVelocityFactor();
 inline float ThousandFactor() { return 1000.0f; }
 
+// The frequency unit of data in the time unit `time`, as a step's parameters give frequencies:
+// "Hz" for ms ("MSEK", "MSEC"), "kHz" for µs, "MHz" for ns ("NSEK", "NSEC"), "GHz" for ps;
+// empty for any other unit.
+std::string FrequencyUnitName(const std::string& time);
+
 // True when the text is one of the distance units "METER", "CM", "MM", "INCH", "FOOT".
 bool IsLengthUnit(const std::string& unit);

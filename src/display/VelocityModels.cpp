@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -57,7 +58,11 @@ void ReadVelocityFile1D(const std::string& fileName, std::string& nameLine, Velo
 {
     ClearVelocityArrays(velocities, depths);
     count = 0;
-    std::ifstream f(ResolveExistingPath(fileName), std::ios::binary);
+    // A folder opens as a stream but gives no text: it is a file that cannot be opened.
+    const std::string path = ResolveExistingPath(fileName);
+    std::error_code folder;
+    std::ifstream f;
+    if (!std::filesystem::is_directory(path, folder)) f.open(path, std::ios::binary);
     if (!f.is_open()) {
         notFound = true;
         ShowErrorOK("1D-velocityfile " + fileName + " not found - velocities set to 0");

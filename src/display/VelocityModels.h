@@ -47,7 +47,7 @@ void ClearVelocityArrays(VelocityArray& velocities, VelocityArray& depths);
 // (DistanceUnitsPerMeter); a velocity not above 0 becomes 0.001; with convert set, velocities
 // of ms data are multiplied by 0.001 and of µs data by 0.000001. Count is the number of
 // pairs read (at most VelocityModelCapacity; further lines are left unread). A file that
-// cannot be opened is reported ("1D-velocityfile " + name + " not found - velocities set to
+// cannot be opened (a folder among them) is reported ("1D-velocityfile " + name + " not found - velocities set to
 // 0") and sets notFound; the arrays are then zero and the count 0. Numbers are read with "."
 // as decimal point; a field that is no number reads as 0.
 void ReadVelocityFile1D(const std::string& fileName, std::string& nameLine, VelocityArray& velocities,

@@ -43,18 +43,23 @@ float LobeFrequency(const FilterArray& Input)
 
 void GainFunctionFactors(const FilterArray& Input, float& AttenuationFactor, float& FrequencyFactor)
 {
-    AttenuationFactor = 1.0f;
+    AttenuationFactor = GainFunctionAttenuation();
     FrequencyFactor = 1.0f;
     const float F = NominalFrequency <= 0.0f ? LobeFrequency(Input) : 0.0f;
     const bool fine = TimeDimension == "ns" || TimeDimension == "ps";
     const bool coarse = TimeDimension == "ms" || TimeDimension == "\xB5s";
     if (fine || coarse) {
-        AttenuationFactor = fine ? 0.0115074795f : 0.1150748f;
         if (NominalFrequency > 0.0f) FrequencyFactor = NominalFrequency / 1000.0f;
         else if (F > 0.0f) FrequencyFactor = F / 1000.0f;
-    } else if (DistanceUnitsPerMeter() > 0.0f) {
-        AttenuationFactor = 1.0f / DistanceUnitsPerMeter();
     }
+}
+
+float GainFunctionAttenuation()
+{
+    const bool fine = TimeDimension == "ns" || TimeDimension == "ps";
+    const bool coarse = TimeDimension == "ms" || TimeDimension == "\xB5s";
+    if (fine || coarse) return fine ? 0.0115074795f : 0.1150748f;
+    return DistanceUnitsPerMeter() > 0.0f ? 1.0f / DistanceUnitsPerMeter() : 1.0f;
 }
 
 void GainFunctionCurve(std::vector<double>& Factor, float AttenuationFactor, float FrequencyFactor, float StartGain,
@@ -63,8 +68,9 @@ void GainFunctionCurve(std::vector<double>& Factor, float AttenuationFactor, flo
     const int n = std::clamp(OutputSamplesPerTrace, 0, FilterBufferLast);
     Factor.assign(static_cast<std::size_t>(n) + 1, 1.0);
     if (TimeIncrement <= 0.0f) return;
-    const int i0 = RoundToInt((static_cast<double>(StartGain) - StartTime) / TimeIncrement);
-    for (int i = std::max(i0 + 1, 1); i <= n; ++i) {
+    // In 64 bits: a start far beyond either end of the trace lies beyond the int range.
+    const long long i0 = RoundToInt((static_cast<double>(StartGain) - StartTime) / TimeIncrement);
+    for (long long i = std::max(i0 + 1, 1LL); i <= n; ++i) {
         const double tau = static_cast<double>(i - i0) * TimeIncrement;
         double g = (1.0 + static_cast<double>(LinearGain) * FrequencyFactor * tau) *
                    std::exp(std::min(static_cast<double>(ExpGain) * AttenuationFactor * tau, 30.0));

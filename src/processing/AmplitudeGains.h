@@ -31,6 +31,9 @@ void ApplyGainFunction(const FilterArray& Input, FilterArray& Output, float Atte
 // (Factor resized to that + 1), 1 up to i0 and for TimeIncrement <= 0. ApplyGainCurve then
 // multiplies Input[1..] by them into Output, a zero sample staying 0: the same samples as
 // ApplyGainFunction, for a whole file whose factors are measured once.
+// The AttenuationFactor of GainFunctionFactors: what turns the exponential gain in dB per time
+// (or distance) unit into the natural exponent per unit of the header's time axis.
+float GainFunctionAttenuation();
 void GainFunctionCurve(std::vector<double>& Factor, float AttenuationFactor, float FrequencyFactor, float StartGain,
                        float LinearGain, float ExpGain, float MaxFactor);
 void ApplyGainCurve(const FilterArray& Input, FilterArray& Output, const std::vector<double>& Factor);

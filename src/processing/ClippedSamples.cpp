@@ -12,20 +12,30 @@ namespace {
 int StepDepth = 0;
 // The count of ClippedSixteenBitSamples at which the innermost step's own clipping begins.
 std::int64_t StepStart = 0;
+// The same for LimitedFloatSamples.
+std::int64_t LimitedStart = 0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
 
 } // namespace
 
-StepClipReport::StepClipReport() : outerStart_(StepStart), outerMessage_(std::move(PendingMessage))
+StepClipReport::StepClipReport()
+    : outerStart_(StepStart), limitedStart_(LimitedStart), outerMessage_(std::move(PendingMessage))
 {
     ++StepDepth;
     StepStart = ClippedSixteenBitSamples.load();
+    LimitedStart = LimitedFloatSamples.load();
     PendingMessage.clear();
 }
 
 StepClipReport::~StepClipReport()
 {
+    const std::int64_t limited = LimitedFloatSamples.load() - LimitedStart;
+    LimitedStart = limitedStart_ + limited;
+    if (limited > 0)
+        AddStepEndMessage(CurrentStepParameters.ProcessingLabel + ": " + std::to_string(limited) +
+                          " samples lay beyond the float range or were no number - the output holds +-3.40282e+38 "
+                          "(0 for no number) in their place");
     --StepDepth;
     // The outer step goes on counting after what this one clipped.
     const std::int64_t inner = ClippedSixteenBitSamples.load() - StepStart;

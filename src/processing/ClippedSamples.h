@@ -5,7 +5,9 @@
 // one). When the step records itself in the history, a clipped count adds the history entry
 // "clipped samples" after the step's (p4 the count, p5 the limit 32760, p6 the share of the
 // output's samples in %), and when the step ends its message says how many were clipped.
-// The same message says what else the step wants said once it is done (AddStepEndMessage).
+// The same message says what else the step wants said once it is done (AddStepEndMessage), and
+// how many samples beyond the float range its float output holds as the largest float (or as 0
+// for a NaN) in their place.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +21,7 @@ public:
 
 private:
     std::int64_t outerStart_;
+    std::int64_t limitedStart_;
     std::string outerMessage_;
 };
 

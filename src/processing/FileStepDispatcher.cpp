@@ -1,6 +1,7 @@
 #include "processing/FileStepDispatcher.h"
 
 #include "processing/ClippedSamples.h"
+#include "processing/StepParameterRules.h"
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
 #include "base/ProcessingHistory.h"
@@ -182,6 +183,7 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
         Handled = false;
         return;
     }
+    AddStepEndMessage(StepFrequencyBandNotice(CurrentStepParameters));
     if (label != "split file" && StepOutputIsStepInput(AbortFlag)) return;
     ErrorFlag = false;
     AbortFlag = false;

@@ -308,9 +308,26 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
 namespace {
 // Runs the step loaded in CurrentStepParameters, its files prepared, over the opened input.
 FlowRunOutcome runPreparedStep();
+FlowRunOutcome runStepOnInput(const std::string& stepFile);
 } // namespace
 
 FlowRunOutcome RunStepOnInput(const std::string& stepFile)
+{
+    // A step that throws ends with a message; what it wrote is removed.
+    const WrittenFiles written;
+    FlowRunOutcome outcome;
+    if (!RunStepGuarded(CurrentStepParameters.ProcessingLabel, SlotFileName[1],
+                        [&] { outcome = runStepOnInput(stepFile); }, outcome.Failure, false)) {
+        ProgressEnd();
+        written.removeNew();
+        outcome.Done = false;
+    }
+    return outcome;
+}
+
+namespace {
+
+FlowRunOutcome runStepOnInput(const std::string& stepFile)
 {
     // A step's hyperbola file is the run's list; the list adapted in the windows stays.
     const HyperbolaListKeeper adaptedHyperbolas;
@@ -340,8 +357,6 @@ FlowRunOutcome RunStepOnInput(const std::string& stepFile)
     if (!velocityStep && !joiningStep && !stepFile.empty() && !ReadStaticCorrectionFile(stepFile)) return refused;
     return runPreparedStep();
 }
-
-namespace {
 
 FlowRunOutcome runPreparedStep()
 {

@@ -108,6 +108,13 @@ inline bool SequenceRunning = false;
 void RunProcessingSequence(bool& NameReady, bool& Spare, bool& Stop, bool& Abort, bool MakeNames, int FileNo,
                            int FileCount);
 
+// Runs Body, the work of the step Label on the data file Input. An exception it throws ends the
+// step, not the program: what the step had made is undone as its parts unwind, the error message
+// "processing step <Label> on <Input> ended: <reason> - no output written" is shown when Show is
+// set (its text in Failure either way) and the result is false.
+bool RunStepGuarded(const std::string& Label, const std::string& Input, const std::function<void()>& Body,
+                    std::string& Failure, bool Show = true);
+
 // How deep sequences run inside steps of other sequences now (0 outside any run); a run at
 // depth d above 1 works in pairs whose names begin DUMMYDAT<d>, at depth 1 DUMMYDAT.
 int SequenceRunDepth();

@@ -165,10 +165,19 @@ std::string ResamplingOutputSizeRefusal(const std::string& Label, EditRun& Run, 
     if (traces < 0.0) return {};
     const StepParameters& s = CurrentStepParameters;
     // The value that sized the output: p5 where a segment takes it (or the shift), else the
-    // increment p4.
+    // increment p4. markerinterpol names p5 only when the output would fit with the segments of
+    // length p5 at one trace each: otherwise the increment p4 makes it large.
     bool fromP5 = Label == "Traceinterpol-3DFile" || Label == "Shift-3DFile";
-    for (int k = 1; k < SelectedTraceCount && !fromP5 && Label == "markerinterpol"; ++k)
-        fromP5 = SelectedValues[static_cast<std::size_t>(k)] == s.p5;
+    if (Label == "markerinterpol") {
+        double withoutP5 = traces;
+        for (int k = 1; k < SelectedTraceCount; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            if (SelectedValues[at] != s.p5 || SelectedTraces[at] > Traces || !(s.p4 > 0.0f)) continue;
+            fromP5 = true;
+            withoutP5 -= std::max(std::nearbyint(static_cast<double>(s.p5) / s.p4), 0.0) - 1.0;
+        }
+        fromP5 = fromP5 && StepOutputSizeRefusal(s, "p4", withoutP5, static_cast<double>(RecordBytes)).empty();
+    }
     return StepOutputSizeRefusal(s, fromP5 ? "p5" : "p4", traces, static_cast<double>(RecordBytes));
 }
 

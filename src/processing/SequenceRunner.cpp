@@ -30,7 +30,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <exception>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -140,8 +142,6 @@ bool prepareLabel(const std::string& file)
         if (file.empty()) ExtractRunsInWindow(input, s.p4, s.p5, s.p6, s.p7);
     } else if (label == "extract_2D") {
         s.ProcessingLabel = "extract";
-    } else if (label == "move starttime") {
-        if (s.TypeCode == 0) s.p4 = static_cast<float>(StartTime);
     } else if (label == "shaping" || label == "deconvolution/shap." ||
                (label == "background removal" && s.TypeCode == 4)) {
         resampleWavelet(ShapingWavelets.D, ShapingLengths.ND, ShapingIntervals[1]);
@@ -223,6 +223,25 @@ public:
 
 int SequenceRunDepth() { return SequenceDepth; }
 
+bool RunStepGuarded(const std::string& Label, const std::string& Input, const std::function<void()>& Body,
+                    std::string& Failure, bool Show)
+{
+    std::string reason;
+    try {
+        Body();
+        return true;
+    } catch (const std::bad_alloc&) {
+        reason = "not enough RAM";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "an unknown error";
+    }
+    Failure = "processing step " + Label + " on " + Input + " ended: " + reason + " - no output written";
+    if (Show) ShowErrorAbort(Failure);
+    return false;
+}
+
 void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& Abort, bool MakeNames, int FileNo,
                            int FileCount)
 {
@@ -277,7 +296,10 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const std::string& second = ProcessingSequence.SecondFileNames[static_cast<std::size_t>(i - 1)];
         if (!Stop && !second.empty()) ChooseSecondDataFile(second);
         // Numbers the step cannot use stop the run before the step writes anything (judged
-        // after the input's header, when they depend on it).
+        // after the input's header, when they depend on it, and on the values the step will use:
+        // "move starttime" of type 0 shifts by the input's start time).
+        if (CurrentStepParameters.ProcessingLabel == "move starttime" && CurrentStepParameters.TypeCode == 0)
+            CurrentStepParameters.p4 = static_cast<float>(StartTime);
         std::string unusable;
         if (!Stop && !StepRulesInputFramed(CurrentStepParameters, SlotFileName[1])) Stop = true;
         if (!Stop && !StepParametersUsable(CurrentStepParameters, unusable)) {
@@ -290,7 +312,11 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
             ShowErrorAbort(missing);
             Stop = true;
         }
-        if (!Stop && !(prepareStepFile(file) && prepareLabel(file))) Stop = true;
+        std::string failure;
+        if (!Stop && !RunStepGuarded(
+                         CurrentStepParameters.ProcessingLabel, SlotFileName[1],
+                         [&] { Stop = !(prepareStepFile(file) && prepareLabel(file)); }, failure))
+            Stop = true;
         const bool last = i >= lastStep;
         const std::size_t pair = static_cast<std::size_t>(dispatched % 2);
         StepResultDataFilePath = last ? finalData : workData[pair];
@@ -302,7 +328,9 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         StatusLineIndex = 1;
         const std::string label = ProcessingLabel;
         ++dispatched;
-        if (!dispatchStep(Stop, Abort)) {
+        bool known = true;
+        if (!RunStepGuarded(label, SlotFileName[1], [&] { known = dispatchStep(Stop, Abort); }, failure)) Stop = true;
+        if (!known) {
             ShowErrorOK("unknown processing label " + label);
             Stop = true;
         }

@@ -1,6 +1,7 @@
 #include "processing/StepChoices.h"
 
 #include "processing/StepTable.h"
+#include "base/Units.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepReference.h"
 #include "processing/filters/TraceFilterDispatcher.h"
@@ -24,6 +25,13 @@ std::vector<StepChoice> ProcessingStepChoices()
     return choices;
 }
 
+std::string StepParameterUnitText(const std::string& unit)
+{
+    if (unit != StepFrequencyUnit) return unit;
+    const std::string name = FrequencyUnitName(TimeDimension);
+    return name.empty() ? unit : name;
+}
+
 std::vector<std::string> StepParameterNames(const std::string& label)
 {
     std::vector<std::string> names = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1",
@@ -32,7 +40,7 @@ std::vector<std::string> StepParameterNames(const std::string& label)
     if (const auto step = FindStepReference(label)) {
         for (std::string& name : names)
             for (const StepParameterInfo& p : step->Parameters)
-                if (p.Name == name) name += " " + p.Meaning + (p.Unit == "-" ? "" : " [" + p.Unit + "]");
+                if (p.Name == name) name += " " + p.Meaning + (p.Unit == "-" ? "" : " [" + StepParameterUnitText(p.Unit) + "]");
     }
     return names;
 }

@@ -18,5 +18,10 @@ std::vector<StepChoice> ProcessingStepChoices();
 // The 15 parameter fields of a step line after its group and type codes, in their order
 // (p1..p7, x1..x4, f1..f4), each by its name for the step with this label: "p4", followed, for
 // a field the step reads, by its meaning and unit from the step reference ("p4 new sample
-// interval [time unit]").
+// interval [time unit]"). A frequency is named in the unit of the current header's time unit
+// ("p4 lowest frequency of the band ... [kHz]" for µs data).
 std::vector<std::string> StepParameterNames(const std::string& label);
+// A unit of the step reference as the forms show it: the reference's "frequency unit" as the
+// unit of the current header ("MHz", "kHz", "Hz"; the reference's text
+// without a time unit), any other unit as it is.
+std::string StepParameterUnitText(const std::string& unit);

@@ -4,7 +4,9 @@
 #include "base/NumericHelpers.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
+#include "base/Units.h"
 #include "platform/Paths.h"
+#include "processing/AmplitudeGains.h"
 #include "processing/StepReference.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/filters/PhaseCorrections.h"
@@ -59,14 +61,8 @@ Rule aboveUpTo(const std::string& name, double low, double high)
     return r;
 }
 
-// A number that a step's loops count up to as a whole number: at most the largest one.
-Rule countFits(const std::string& name)
-{
-    Rule r = one(K::Range, name);
-    r.HasHigh = true;
-    r.High = 2147483647.0;
-    return r;
-}
+// The largest whole number a step's loops count up to.
+constexpr double IntCounterLimit = 2147483647.0;
 
 Rule traceNumber(const std::string& name) { return one(K::TraceNumber, name); }
 Rule traceNumberOrFirst(const std::string& name) { return one(K::TraceNumberOrFirst, name); }
@@ -194,6 +190,10 @@ Rules phaseAlignment()
     return {between("type", -1, 1), when(timeWindow("p4", "p5"), "type", {1, -1})};
 }
 
+// The natural exponent below which a float sample of any size becomes 0 (e^-103 is below the
+// smallest float).
+constexpr double GainFunctionSmallestExponent = 103.0;
+
 // The most passes of the spectral integration and differentiation (each multiplies the spectrum
 // by the frequency or divides it).
 constexpr double MaxPasses = 100;
@@ -236,13 +236,13 @@ const std::map<std::string, Rules>& ruleTable()
         {"instant.phase/cont.", band()},
         {"bandpassbutterworth", join({{atLeast("p4", 0), increasing({"p4", "p5"})}, traceRange()})},
         // A flank wider than the trace weights the positions the trace holds.
-        {"walsh bandpass", join({band(), {countFits("p7")}})},
+        {"walsh bandpass", {notDecreasing({"p4", "p5"}), between("p6", 0, IntCounterLimit), between("p7", 0, IntCounterLimit)}},
         {"filter/timedependent",
          join({{atLeast("p4", 0), increasing({"p4", "p5"}), atLeast("p6", 0), increasing({"p6", "p7"})},
                traceRange()})},
         {"notchfilter/frequ.", join({band(), {increasing({"p5", "p6"})}, traceRange()})},
         {"deconvolution",
-         join({{timeWindow("p4", "p5"), timeLength("p6"), between("p7", 0, 100)}, traceRange()})},
+         join({{timeWindow("p4", "p5"), unless(timeLength("p6"), "p6", {0}), between("p7", 0, 100)}, traceRange()})},
         {"autocorrelation", {timeWindow("p4", "p5")}},
         {"crosscorrelation", {timeWindow("p4", "p5"), traceNumberOrFirst("p6")}},
         {"shaping", {timeLength("p4")}},
@@ -649,6 +649,24 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label)
     return texts;
 }
 
+std::string StepFrequencyBandNotice(const StepParameters& step)
+{
+    const auto entry = FindStepReference(step.ProcessingLabel);
+    const std::string unit = FrequencyUnitName(TimeDimension);
+    if (!entry || unit.empty() || !(TimeIncrement > 0.0f)) return {};
+    std::vector<double> band;
+    for (const StepParameterInfo& p : entry->Parameters)
+        if (p.Unit == StepFrequencyUnit && (p.Name == "p4" || p.Name == "p5" || p.Name == "p6" || p.Name == "p7"))
+            band.push_back(StepParameterValue(step, p.Name));
+    if (band.size() < 2) return {};
+    const auto [low, high] = std::minmax_element(band.begin(), band.end());
+    const double nyquist = 1000.0 / (2.0 * TimeIncrement);
+    if (!(*low > nyquist)) return {};
+    return "band " + num(*low) + "-" + num(*high) + " " + unit + " lies above the Nyquist frequency " + num(nyquist) +
+           " " + unit + " of " + num(TimeIncrement) + " " + TimeDimension + " samples - " +
+           (step.ProcessingLabel == "notchfilter/frequ." ? "nothing is removed" : "nothing passes");
+}
+
 bool StepParametersUsable(const StepParameters& step, std::string& failure)
 {
     // No step computes with a number that is none (a typed "inf" or "nan").
@@ -657,6 +675,15 @@ bool StepParametersUsable(const StepParameters& step, std::string& failure)
             failure = refusal(step, name, "is not a finite number");
             return false;
         }
+    // A gain that takes the first gained sample below the smallest float leaves every sample
+    // after the start 0.
+    if (step.ProcessingLabel == "gain function" && TimeIncrement > 0.0f &&
+        static_cast<double>(step.p6) * GainFunctionAttenuation() * TimeIncrement < -GainFunctionSmallestExponent) {
+        failure = refusal(step, "p6", "attenuates every sample after p4 to 0 (valid: at least " +
+                                          num(-GainFunctionSmallestExponent / (GainFunctionAttenuation() * TimeIncrement)) +
+                                          " for this sample interval)");
+        return false;
+    }
     const Rules& rules = StepParameterRules(step.ProcessingLabel);
     // The ranges of single numbers first, then the orders between them, then the output's size.
     for (const int pass : {0, 1, 2})

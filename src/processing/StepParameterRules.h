@@ -78,6 +78,13 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label);
 // is valid.
 bool StepParametersUsable(const StepParameters& step, std::string& failure);
 
+// What a step whose frequency band lies wholly above the Nyquist frequency of the current
+// header's sample interval says when it ends (it runs as asked): "band 10-200 kHz lies above the
+// Nyquist frequency 2 kHz of 250 µs samples - nothing passes" ("- nothing is removed" for the
+// band stop). The band spans the step's frequency parameters p4..p7; empty for a band below
+// the Nyquist frequency, a step with fewer than two of them, and data without a time unit.
+std::string StepFrequencyBandNotice(const StepParameters& step);
+
 // The refusal of an output of `traces` records of `recordBytes` each that is longer than
 // MaxStepOutputTraces ("<label>: p5 (meaning) = 1e+09 gives 2000000001 output traces (valid: at
 // most 1048576) - the step was not run") or that the free disk space of the project's PROCDATA

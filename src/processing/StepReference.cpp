@@ -18,7 +18,7 @@ using Params = std::vector<StepParameterInfo>;
 
 // Units, as the reference names them.
 const char* const Time = "time unit";          // the file's time unit (ns for radar data)
-const char* const Frequency = "frequency unit"; // MHz for ns data, Hz for ms data
+const char* const Frequency = StepFrequencyUnit; // MHz for ns data, Hz for ms data
 const char* const Distance = "distance unit";
 const char* const Velocity = "velocity unit";   // m/ns for ns data in metres
 const char* const Traces = "traces";
@@ -273,10 +273,13 @@ std::vector<Description> descriptions()
         {"bandpassbutterworth", "Recursive Butterworth band pass.",
          withRange({param("p4", "lower corner frequency", Frequency, "100"),
                     param("p5", "upper corner frequency", Frequency, "600")})},
-        {"walsh bandpass", "Band pass in the Walsh (sequency) domain.",
-         {param("p4", "start of the rising flank", "sequency", "2"), param("p5", "end of the rising flank", "sequency", "4"),
-          param("p6", "start of the falling flank", "sequency", "64"),
-          param("p7", "end of the falling flank", "sequency", "96")}},
+        {"walsh bandpass",
+         "Band pass in the Walsh (sequency) domain: the sequency positions p4 to p5 pass, with cosine flanks of p6 "
+         "positions below p4 and p7 positions above p5; positions beyond the flanks are removed.",
+         {param("p4", "first position of the pass band", "sequency", "4"),
+          param("p5", "last position of the pass band", "sequency", "64"),
+          param("p6", "width of the flank below p4 (0: none)", "sequency", "2"),
+          param("p7", "width of the flank above p5 (0: none)", "sequency", "32")}},
         {"filter/timedependent", "Butterworth band pass whose corners move along the trace.",
          withRange({param("p4", "lower corner at the start", Frequency, "100"),
                     param("p5", "upper corner at the start", Frequency, "800"),
@@ -290,7 +293,8 @@ std::vector<Description> descriptions()
         {"deconvolution", "Spiking deconvolution designed on a time window of each trace.",
          withRange({param("p4", "start of the design window", Time, "0"),
                     param("p5", "end of the design window", Time, "50"),
-                    param("p6", "filter length", Time, "5"), param("p7", "white noise", Percent, "1")})},
+                    param("p6", "filter length (0: the window's length)", Time, "5"),
+                    param("p7", "white noise", Percent, "1")})},
         {"autocorrelation", std::string("Normalised autocorrelation of a time window.") + floatOutput,
          {param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
           param("p6", "scale of the output", Factor, "1")}},

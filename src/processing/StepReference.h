@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// The unit of a frequency parameter: the frequency unit of the file's time unit (MHz for ns, kHz
+// for µs, Hz for ms data).
+inline constexpr const char* StepFrequencyUnit = "frequency unit";
+
 struct StepParameterInfo {
     // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file
     // (RunFlow --file), which is no number of the step line.

@@ -1,14 +1,17 @@
 #include "processing/TraceStepDispatcher.h"
 
 #include "processing/ClippedSamples.h"
+#include "processing/StepParameterRules.h"
 #include "processing/filters/PhaseCorrections.h"
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
+#include "base/TraceBatches.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "base/WorkerThreads.h"
 #include "state/HeaderTitles.h"
 #include "processing/StepTable.h"
 #include "platform/MessageDialogs.h"
@@ -25,8 +28,10 @@
 #include "processing/filters/WienerFilters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -203,7 +208,7 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
         SamplesPerTrace = static_cast<std::uint16_t>(std::min(count, MaxSamplesPerTrace));
         StartTime = 0.0;
     } else if (label == "trace-spectrum" || label == "trace phase-spectrum") {
-        const int n = std::min(nextPowerOfTwo(OutputSamplesPerTrace * std::max(s.TypeCode, 1)), FilterBufferLast);
+        const int n = std::min(nextPowerOfTwo(SpectrumPaddedSamples(OutputSamplesPerTrace, s.TypeCode)), FilterBufferLast);
         SamplesPerTrace = static_cast<std::uint16_t>(std::min(n / 2, MaxSamplesPerTrace));
         TimeDimension = frequencyDimension(TimeDimension);
         SetFrequencyAxisTitle(false);
@@ -235,9 +240,82 @@ int touchedSamples()
     const StepParameters& s = CurrentStepParameters;
     int longest = std::max<int>(OutputSamplesPerTrace, SamplesPerTrace);
     if (s.ProcessingLabel == "trace-spectrum" || s.ProcessingLabel == "trace phase-spectrum")
-        longest = std::max(longest, OutputSamplesPerTrace * std::max(s.TypeCode, 1));
+        longest = std::max(longest, SpectrumPaddedSamples(OutputSamplesPerTrace, s.TypeCode));
     const int n = std::max(nextPowerOfTwo(std::min(longest, FilterBufferLast)), 256);
     return std::min(n + 64, FilterBufferLast);
+}
+
+// The traces of a label whose traces are independent of each other (TraceFilterRunsOnWorkers):
+// this thread reads a batch and writes the batch before it in file order while the worker
+// threads filter the batch between, each trace into buffers of its worker. Written counts the
+// traces written; false when a write failed or Cancel stopped the run (AbortFlag set).
+bool runIndependentTraces(RecordFile& in, ReplacementOutput& out, const std::string& output, int traces, int inputSamples, int touched,
+                          std::size_t recordSize, int inputFormat, int outputFormat, int& written, bool& AbortFlag)
+{
+    const int outputSamples = ClampToFilterBuffer(SamplesPerTrace);
+    const std::size_t inStride = static_cast<std::size_t>(inputSamples) + 1;
+    const std::size_t outStride = static_cast<std::size_t>(outputSamples) + 1;
+    const int threads = WorkerThreadsFor(traces);
+    const int batch = BatchOfTraces(traces, std::max(inputSamples, outputSamples), threads);
+    struct Slot {
+        std::vector<float> input, output;
+        std::vector<TraceHeader> headers;
+    };
+    std::array<Slot, 2> slots;
+    for (Slot& slot : slots) {
+        slot.input.assign(inStride * static_cast<std::size_t>(batch), 0.0f);
+        slot.output.assign(outStride * static_cast<std::size_t>(batch), 0.0f);
+        slot.headers.resize(static_cast<std::size_t>(batch));
+    }
+    struct Buffers {
+        FilterArray input{}, output{}, work{};
+    };
+    std::vector<std::unique_ptr<Buffers>> buffers;
+    for (int w = 0; w < threads; ++w) buffers.push_back(std::make_unique<Buffers>());
+
+    TraceBatches frame;
+    frame.Count = traces;
+    frame.Batch = batch;
+    frame.Threads = threads;
+    frame.UntilCancel = true;
+    frame.Read = [&](int, int n, int side) {
+        Slot& slot = slots[static_cast<std::size_t>(side)];
+        SampleFormat = inputFormat;
+        for (int b = 0; b < n; ++b) {
+            ReadTraceRecord(in, slot.input.data() + inStride * static_cast<std::size_t>(b), inputSamples);
+            slot.headers[static_cast<std::size_t>(b)] = CurrentTraceHeader;
+        }
+    };
+    frame.Work = [&](int first, int, int b, int worker, int side) {
+        Slot& slot = slots[static_cast<std::size_t>(side)];
+        Buffers& w = *buffers[static_cast<std::size_t>(worker)];
+        std::fill_n(w.input.begin() + 1, touched, 0.0f);
+        std::fill_n(w.output.begin() + 1, touched, 0.0f);
+        std::copy_n(slot.input.data() + inStride * static_cast<std::size_t>(b) + 1, inputSamples, w.input.begin() + 1);
+        ApplyIndependentTraceFilter(w.input, w.output, w.work, first + b + 1);
+        std::copy_n(w.output.begin() + 1, outputSamples, slot.output.data() + outStride * static_cast<std::size_t>(b) + 1);
+    };
+    frame.Write = [&](int first, int n, int side) {
+        Slot& slot = slots[static_cast<std::size_t>(side)];
+        for (int b = 0; b < n && !AbortFlag; ++b) {
+            static_cast<TraceHeader&>(CurrentTraceHeader) = slot.headers[static_cast<std::size_t>(b)];
+            SampleFormat = outputFormat;
+            WriteTraceRecord(out.file, slot.output.data() + outStride * static_cast<std::size_t>(b), CurrentTraceHeader,
+                             SamplesPerTrace, output, static_cast<std::int64_t>(recordSize), AbortFlag);
+            SampleFormat = inputFormat;
+            ++written;
+            const int t = first + b + 1;
+            if (t % StepProgressInterval == 0 || AbortFlag) {
+                ProgressReplaceLine(StatusLineIndex,
+                                    "process trace no: " + std::to_string(t) + " of " + std::to_string(NumberOfTraces));
+                ProgressStepIt();
+            }
+        }
+        return !AbortFlag;
+    };
+    CancelRequested = false;
+    if (!RunTraceBatches(frame)) AbortFlag = true;
+    return !AbortFlag;
 }
 
 } // namespace
@@ -262,6 +340,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     Handled = true;
     // A 16-bit output that clips samples says so when the step ends.
     StepClipReport clipReport;
+    if (TraceStepRunsLabel(s.ProcessingLabel)) AddStepEndMessage(StepFrequencyBandNotice(s));
     ProgressBegin(NumberOfTraces, StepProgressInterval);
     SaveFileHeaderValues();
     InputHeaderGuard inputHeader;
@@ -328,7 +407,10 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     TraceHeaderCopy header;
     // Cancel in the processing-status window ends the step; nothing is written then.
     CancelRequested = false;
-    for (int t = 1; t <= traces; ++t) {
+    if (TraceFilterRunsOnWorkers(label))
+        runIndependentTraces(in, out, output, traces, inputSamples, touched, recordSize, inputFormat, outputFormat, written,
+                             AbortFlag);
+    for (int t = 1; t <= traces && !TraceFilterRunsOnWorkers(label); ++t) {
         std::fill_n(InputTrace.begin() + 1, touched, 0.0f);
         std::fill_n(OutputTrace.begin() + 1, touched, 0.0f);
         SampleFormat = inputFormat;

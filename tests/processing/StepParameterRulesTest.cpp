@@ -404,9 +404,11 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
                                            "samples per trace (valid: at most 65000)"},
         {"move starttime 0 0 0 0 0 20000 0 0 0", "move starttime: p4 (shift (positive inserts zeros ahead of the trace, "
                                                  "negative drops samples)) = 20000 gives 100256 samples per trace"},
-        {"walsh bandpass 0 0 0 0 0 2 4 64 1e30", "walsh bandpass: p7 (end of the falling flank) = 1e+30 is not valid "
-                                                  "(valid: at most 2147483647)"},
-        {"walsh bandpass 0 0 0 0 0 2 4 64 3e9", "walsh bandpass: p7 (end of the falling flank) = 3e+09 is not valid"},
+        {"walsh bandpass 0 0 0 0 0 2 4 64 1e30", "walsh bandpass: p7 (width of the flank above p5 (0: none)) = 1e+30 "
+                                                  "is not valid (valid: 0 to 2147483647)"},
+        {"walsh bandpass 0 0 0 0 0 2 4 3e9 64", "walsh bandpass: p6 (width of the flank below p4 (0: none)) = 3e+09 is "
+                                                 "not valid"},
+        {"walsh bandpass 0 0 0 0 0 40 10 5 20", "walsh bandpass: p5 (last position of the pass band) = 10 is below p4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

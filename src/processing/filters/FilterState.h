@@ -5,7 +5,7 @@
 // from one trace to the next.
 
 #include <array>
-#include <random>
+#include <cstdint>
 #include <vector>
 
 // Gain G and feedback coefficients B1..B4 of each section of the recursive band-pass,
@@ -42,22 +42,38 @@ inline std::array<float, 3> ShapingIntervals{};
 
 // The pseudo-random noise of the steps that add it ("deconvolution" to the window its filter
 // is designed from, "add random noise" to the trace). Each trace draws from a generator of its
-// own, seeded by the step's stream and the trace's number in the file alone: the same input
-// and parameters give the same output whatever ran before in the program and on whatever
-// thread, and one step's noise is not another's.
+// own, keyed by the step's stream and the trace's number in the file alone: the same input and
+// parameters give the same output whatever ran before in the program and on whatever thread,
+// one step's noise is not another's, and the traces of a step may be worked on by the worker
+// threads in any order.
 enum class NoiseStream : unsigned { Deconvolution = 1, AddedNoise = 2 };
 inline constexpr unsigned WhiteNoiseSeed = 19937u;
 
 class TraceNoise {
 public:
-    // The generator of trace TraceNumber (1-based) of a run of Stream: a 32-bit Mersenne
-    // twister seeded from the sequence (19937, stream, trace number).
-    TraceNoise(NoiseStream Stream, int TraceNumber);
+    // The generator of trace TraceNumber (1-based) of a run of Stream: a SplitMix64 sequence
+    // (a Weyl counter whose every value is scrambled by a 64-bit finaliser) that starts at a
+    // scrambled key of (19937, stream, trace number). Starting one costs a few multiplications.
+    TraceNoise(NoiseStream Stream, int TraceNumber)
+        : state_(mix((static_cast<std::uint64_t>(WhiteNoiseSeed) << 32 | static_cast<unsigned>(Stream)) ^
+                     mix(static_cast<std::uint32_t>(TraceNumber))))
+    {
+    }
     // A uniform pseudo-random number in [0, 1) (24 random bits, the same on every platform).
-    float next() { return static_cast<float>(generator_() >> 8) * 0x1p-24f; }
+    float next()
+    {
+        state_ += 0x9E3779B97F4A7C15ull;
+        return static_cast<float>(mix(state_) >> 40) * 0x1p-24f;
+    }
 
 private:
-    std::mt19937 generator_;
+    static std::uint64_t mix(std::uint64_t z)
+    {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t state_;
 };
 
 // Start values of this header (tests).

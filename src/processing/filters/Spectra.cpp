@@ -73,14 +73,16 @@ double PhaseOfPair(float re, float im)
 void SpectrumTaper(FilterArray& Input, int M, int First, int Last, int Taper)
 {
     M = ClampToFilterBuffer(M);
+    // The ends may lie anywhere in the int range: their sums and differences are taken in 64 bits.
+    const long long first = First, last = Last, taper = Taper;
     for (int i = 1; i <= M; ++i) {
-        if (i < First - Taper)
+        if (i < first - taper)
             Input[i] = 0.0f;
-        else if (i <= First && Taper > 0)
-            Input[i] *= static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(First - i + Taper) / Taper * pi));
-        else if (Last <= i && i <= Last + Taper && Taper > 0)
-            Input[i] *= static_cast<float>(0.5 + 0.5 * std::cos(static_cast<double>(i - Last) / Taper * pi));
-        else if (i > Last + Taper)
+        else if (i <= first && taper > 0)
+            Input[i] *= static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(first - i + taper) / taper * pi));
+        else if (last <= i && i <= last + taper && taper > 0)
+            Input[i] *= static_cast<float>(0.5 + 0.5 * std::cos(static_cast<double>(i - last) / taper * pi));
+        else if (i > last + taper)
             Input[i] = 0.0f;
     }
 }

@@ -10,6 +10,8 @@
 
 #include "base/SharedState.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 // Output[k], k = 1..n/2: the amplitude of pair k of Input[1..n] (a cosine of amplitude A gives
@@ -28,6 +30,14 @@ double PhaseOfPair(float re, float im);
 // rising from 0 at First - Taper to 1 at First and falling from 1 at Last to 0 at Last +
 // Taper, everything outside set to 0.
 void SpectrumTaper(FilterArray& Input, int M, int First, int Last, int Taper);
+
+// The samples a trace of Samples samples is padded to before its spectrum with the padding
+// factor Factor (below 1: 1): Samples * Factor, at most the filter buffer's length.
+inline int SpectrumPaddedSamples(int Samples, int Factor)
+{
+    const long long m = static_cast<long long>(std::max(Samples, 0)) * std::max(Factor, 1);
+    return static_cast<int>(std::min<long long>(m, FilterBufferLast));
+}
 
 // Output[1..Count] by linear interpolation of Input at NewInterval steps, both grids starting
 // at StartTime (Input's samples OldInterval apart). Samples read beyond the buffer count as 0;

@@ -361,7 +361,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         BandpassFilterTrace(Input, Output, nextPowerOfTwo(N), 1000.0f * dt, s.p4, s.p5, s.p6, s.p7, false, s.TypeCode,
                             s.p1);
         break;
-    case Filter::RandomNoise: AddRandomNoise(Input, Output, Aux, s.p4, s.p5, s.p6, s.TypeCode, TraceNumber); break;
+    case Filter::RandomNoise: ApplyIndependentTraceFilter(Input, Output, Aux, TraceNumber); break;
     case Filter::Resampling:
         if (s.TypeCode == 0) {
             ResampleTrace(Input, Output, SamplesPerTrace, SavedTimeIncrement, s.p4);
@@ -384,7 +384,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         const int last = RoundToInt((s.p5 - SavedStartTime) / tin);
         const int taper = std::max(RoundToInt(s.p6 / tin), 0);
         // A padding factor below 1 is taken as 1 (no padding).
-        const int m = ClampToFilterBuffer(N * std::max(s.TypeCode, 1));
+        const int m = SpectrumPaddedSamples(N, s.TypeCode);
         SpectrumTaper(Input, m, first, last, taper);
         const int n = nextPowerOfTwo(m);
         float df = 0.0f;
@@ -482,7 +482,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
     case Filter::Notch:
         BandpassFilterTrace(Input, Output, nextPowerOfTwo(N), 1000.0f * dt, s.p4, s.p5, s.p6, s.p7, true, 0, 1);
         break;
-    case Filter::Deconvolution: SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, s.p7, TraceNumber); break;
+    case Filter::Deconvolution: ApplyIndependentTraceFilter(Input, Output, Aux, TraceNumber); break;
     case Filter::Autocorrelation: AutocorrelationTrace(Input, Output, s.p4, s.p5, s.p6); break;
     case Filter::Crosscorrelation:
         if (s.p1 == 1) CrossCorrelateFFT(Aux, Input, Output, WindowLength, ReferenceNorm, true);
@@ -541,6 +541,31 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         for (int i = 1; i <= n; ++i) Output[i] = Input[i] - Aux[i];
         break;
     }
+    }
+}
+
+bool TraceFilterRunsOnWorkers(const std::string& Label)
+{
+    const LabelRow* row = findLabel(Label);
+    return row && (row->Kind == Filter::Deconvolution || row->Kind == Filter::RandomNoise);
+}
+
+void ApplyIndependentTraceFilter(const FilterArray& Input, FilterArray& Output, FilterArray& Work, int TraceNumber)
+{
+    const StepParameters& s = CurrentStepParameters;
+    std::fill_n(Output.begin() + 1, ClampToFilterBuffer(SamplesPerTrace), 0.0f);
+    if (!(TimeIncrement > 0.0f)) return;
+    const LabelRow* row = findLabel(s.ProcessingLabel);
+    if (!row) return;
+    if (row->Kind == Filter::RandomNoise) {
+        AddRandomNoise(Input, Output, Work, s.p4, s.p5, s.p6, s.TypeCode, TraceNumber);
+    } else if (row->Kind == Filter::Deconvolution) {
+        if (s.x4 == 1 && (TraceNumber < s.p2 || TraceNumber > s.p3)) {
+            copyTrace(Input, Output, ClampToFilterBuffer(OutputSamplesPerTrace));
+            return;
+        }
+        float white = std::clamp(s.p7, 0.0f, 100.0f);
+        SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, white, TraceNumber);
     }
 }
 

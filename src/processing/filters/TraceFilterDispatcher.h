@@ -34,6 +34,15 @@
 void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux, int& WindowLength,
                       float& ReferenceNorm, bool FirstTrace, bool& NonAmplitude, bool& Handled, int TraceNumber);
 
+// True for the labels whose output trace depends on its own input trace, its number and the
+// step's parameters alone ("deconvolution", "add random noise"): the runner hands their traces
+// to the worker threads.
+bool TraceFilterRunsOnWorkers(const std::string& Label);
+// ApplyTraceFilter for those labels (Work is the noise buffer): it reads the program state and
+// changes none of it, so worker threads may call it at once, each with buffers of its own, while
+// the run's header and parameters stay as they are.
+void ApplyIndependentTraceFilter(const FilterArray& Input, FilterArray& Output, FilterArray& Work, int TraceNumber);
+
 // True when ApplyTraceFilter has a row for Label (the "declipping" prefix included).
 bool IsTraceFilterLabel(const std::string& Label);
 // The labels of ApplyTraceFilter's rows, in the order of comparison ("declipping" stands for

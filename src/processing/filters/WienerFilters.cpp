@@ -298,30 +298,33 @@ struct DesignWindow {
     int first = 1, len = 0;
 };
 
-int designSample(float t)
+// In 64 bits: a time far beyond the trace gives a sample number beyond the int range, which the
+// windows below clip to the trace.
+long long designSample(float t)
 {
-    return TruncToInt((static_cast<double>(t) - StartTime) / TimeIncrement) + 1;
+    return static_cast<long long>(TruncToInt((static_cast<double>(t) - StartTime) / TimeIncrement)) + 1;
 }
 
 bool designWindow(float WindowStart, float WindowEnd, int N, DesignWindow& w)
 {
     if (!(TimeIncrement > 0.0f)) return false;
     // Samples before the trace do not exist: the window starts at sample 1 at the earliest.
-    const int first = std::max(designSample(WindowStart), 1);
-    const long long len = static_cast<long long>(designSample(WindowEnd)) - first + 1;
+    const long long first = std::max(designSample(WindowStart), 1LL);
+    const long long len = designSample(WindowEnd) - first + 1;
     if (first + len > N) {
         w = {1, N};
     } else {
-        w = {first, static_cast<int>(len)};
+        w = {static_cast<int>(first), static_cast<int>(len)};
     }
     return w.len > 0;
 }
 
-// The filter length as samples, the window's length when 0 or longer.
+// The filter length as samples, the window's length when 0 (or less) or longer.
 int filterSamples(float FilterLength, int len)
 {
-    const int L = designSample(FilterLength);
-    return L <= 0 || L > len ? len : L;
+    if (!(FilterLength > 0.0f)) return len;
+    const long long L = designSample(FilterLength);
+    return L <= 0 || L > len ? len : static_cast<int>(L);
 }
 
 } // namespace
