@@ -57,7 +57,10 @@ int TracesHeldInFile(RecordFile& f, std::int64_t stated);
 // stated traces by another record size (a header of another sample count or format). A file
 // that holds fewer complete records than the header states (cut inside a trace, or short)
 // is taken: NumberOfTraces := its complete records, after the notice "<file>: ... - the <k>
-// complete traces are used". True when the file can be read.
+// complete traces are used". A file that holds more traces than its header states is read as
+// the header says, after the notice "<file>: the header states <n> traces, the file holds <m> -
+// the <m - n> traces after trace <n> are left out" (once for the same file and counts in a
+// row). True when the file can be read.
 bool CheckDataFileAgainstHeader(const std::string& dataFile, bool timeAxis = true);
 // The first header value that no record of the program can hold, as "<name> <value> <why>":
 // a start time, profile start or end, x/y/z start or end, line, time or trace increment that is
@@ -66,7 +69,8 @@ bool CheckDataFileAgainstHeader(const std::string& dataFile, bool timeAxis = tru
 std::string HeaderValueBeyondRecord();
 // The refusals of CheckDataFileAgainstHeader alone: false after the message; otherwise
 // completeTraces := the complete records the file holds (the caller decides about a file that
-// holds fewer than its header states).
+// holds fewer than its header states; of one that holds more, the notice on the traces left
+// out is given here).
 bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int64_t& completeTraces);
 // The notice "<file>: the header states <stated> traces, the file holds <held> [and ends inside
 // the next one] - the <held> complete traces are used".

@@ -25,6 +25,9 @@ struct TrimmedTraceCount {
     std::int64_t stated = 0, held = 0;
 };
 TrimmedTraceCount trimmedCount;
+// The last file whose surplus traces were noticed: its further checks in a row (a step that
+// checks its input again as it opens it, a plot drawn again) say it no more.
+TrimmedTraceCount surplusNoticed;
 } // namespace
 
 bool OpenTracesOfHeader(RecordFile& f, const std::string& name)
@@ -48,6 +51,7 @@ void resetDataFileOperationsState()
     WorkFilePath.clear();
     ReplacementOutputCreated = nullptr;
     trimmedCount = {};
+    surplusNoticed = {};
     ForgetMarkerTables();
 }
 
@@ -135,6 +139,16 @@ bool DataFileFramedByHeader(const std::string& dataFile, bool timeAxis, std::int
         return refuse(layout + " do not frame the file: its " + std::to_string(bytes) + " bytes are " +
                       std::to_string(stated) + " records of " + std::to_string(bytes / stated) + " bytes");
     completeTraces = held;
+    // The header's count holds: the traces after it are not read, and the user is told.
+    if (held > stated && !(dataFile == surplusNoticed.file && stated == surplusNoticed.stated &&
+                           held == surplusNoticed.held)) {
+        surplusNoticed = {dataFile, stated, held};
+        ShowNotice(dataFile + ": the header states " + std::to_string(stated) + " traces, the file holds " +
+                   std::to_string(held) + " - the " + std::to_string(held - stated) + " traces after trace " +
+                   std::to_string(stated) + " are left out");
+    } else if (dataFile != surplusNoticed.file) {
+        surplusNoticed = {};
+    }
     return true;
 }
 

@@ -48,11 +48,12 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
     errorFlag = true;
     std::vector<std::string> lines;
     if (!ReadTextFileLines(gpsFile, lines)) {
-        ShowErrorAbort("error during opening GPS ASCII-file " + gpsFile);
+        ShowErrorOK("error during opening GPS ASCII-file " + gpsFile);
         return;
     }
     const int n = NumberOfTraces;
     GpsAnchorTable table(writeTraces ? n : 0);
+    table.Source = gpsFile;
     const std::size_t headerLines = kind == Csv ? 1 : kind == MarkerList ? 2 : 0;
     std::vector<std::int64_t> markedTraces;
     if (kind == MarkerList) {

@@ -120,7 +120,7 @@ void AssignGpsByTimes(bool& errorFlag, const std::string& dataFile, const std::s
     errorFlag = true;
     std::vector<std::string> lines;
     if (!ReadTextFileLines(gpsFile, lines)) {
-        ShowErrorAbort("error during opening GPS ASCII-file " + gpsFile);
+        ShowErrorOK("error during opening GPS ASCII-file " + gpsFile);
         return;
     }
     // Fixes 1..D (index 0 unused).
@@ -132,7 +132,7 @@ void AssignGpsByTimes(bool& errorFlag, const std::string& dataFile, const std::s
     }
     const int D = static_cast<int>(P.size()) - 1;
     if (D < 1) {
-        ShowErrorAbort("no gps positions found within " + gpsFile + " - trace headers not changed");
+        ShowErrorOK("no gps positions found within " + gpsFile + " - trace headers not changed");
         return;
     }
     auto t = [&](int k) { return P[static_cast<std::size_t>(k)].t; };
@@ -155,14 +155,14 @@ void AssignGpsByTimes(bool& errorFlag, const std::string& dataFile, const std::s
             const double u = traceTime(h);
             minU = std::min(minU, u), maxU = std::max(maxU, u);
         })) {
-        ShowErrorAbort("error during opening inputdatafile " + dataFile);
+        ShowErrorOK("error during opening inputdatafile " + dataFile);
         return;
     }
     const bool spread = minU == maxU; // no usable times: traces spread over the log
     float step = 0.0f;
     if (spread) {
         if (D < 2) {
-            ShowErrorAbort("at least two gps positions are needed to spread the traces - trace headers not changed");
+            ShowErrorOK("at least two gps positions are needed to spread the traces - trace headers not changed");
             return;
         }
         step = static_cast<float>((t(D) - t(1)) / std::max(NumberOfTraces, 1));

@@ -70,7 +70,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
     errorFlag = true;
     std::vector<std::string> lines;
     if (!ReadTextFileLines(gpsFile, lines)) {
-        ShowErrorAbort("error during opening GPS ASCII-file " + gpsFile);
+        ShowErrorOK("error during opening GPS ASCII-file " + gpsFile);
         return;
     }
     const int n = NumberOfTraces;
@@ -110,6 +110,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
     if (kind == Geode) ReadFieldRecordNumbers(dataFile);
 
     GpsAnchorTable table(writeTraces ? n : 0);
+    table.Source = gpsFile;
     int gpsLines = 0, otherLines = 0, markedFound = 0;
     Position p, previous;
     std::size_t li = 0, ci = 0;

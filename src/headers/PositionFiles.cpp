@@ -163,12 +163,24 @@ GpsAnchorTable::GpsAnchorTable(int traces) : count(std::max(traces, 0))
     const std::size_t n = static_cast<std::size_t>(count) + 1;
     for (auto* v : {&Distance, &ShotX, &ShotY, &ShotZ, &ReceiverX, &ReceiverY, &ReceiverZ}) v->assign(n, UnsetCoordinate);
     MarkerFlag.assign(n, 0);
+    Given.assign(n, 0);
 }
 
 bool GpsAnchorTable::given(double v) { return std::fabs(v - UnsetCoordinate) > 1e-15; }
 
+void GpsAnchorTable::countGiven(int t)
+{
+    char& given = Given[static_cast<std::size_t>(t)];
+    if (given == 1) {
+        ++RepeatedTraces;
+        if (FirstRepeatedTrace == 0) FirstRepeatedTrace = t;
+    }
+    given = static_cast<char>(std::min(given + 1, 2));
+}
+
 void GpsAnchorTable::setPosition(int t, double x, double y, bool withZ, double z)
 {
+    countGiven(t);
     const auto i = static_cast<std::size_t>(t);
     Distance[i] = 0.0;
     ShotX[i] = ReceiverX[i] = x;
@@ -200,8 +212,15 @@ bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& t, b
         any = any || std::any_of(v->begin() + 1, v->end(), GpsAnchorTable::given);
     if (!any) {
         ShowNotice("no positions found for the traces of " + dataFile + " - trace headers not changed");
-        return true;
+        return false;
     }
+    if (t.RepeatedTraces > 0)
+        ShowMessageDialog(MessageKind::Warning,
+                          t.Source + " gives positions for trace " + std::to_string(t.FirstRepeatedTrace) +
+                              " more than once (" + std::to_string(t.RepeatedTraces) +
+                              " traces in all) - each takes the position given last; does the file hold several "
+                              "recordings?",
+                          mbOK);
     const bool markers = CommentMarkerUpdateGPSFileChecked &&
                          std::any_of(t.MarkerFlag.begin(), t.MarkerFlag.end(), [](int f) { return f != 0; });
     const int gpsCode = markers ? GpsCommentMarkerCode() : 0;

@@ -55,18 +55,29 @@ struct GpsAnchorTable {
     // A GPS position of trace t: distance 0, shot = receiver = (x, y), the elevation when
     // withZ.
     void setPosition(int t, double x, double y, bool withZ, double z);
+    // Counts trace t as given once more (setPosition does it): a trace given twice is a repeat.
+    void countGiven(int t);
 
     int count = 0;
+    std::string Source;       // the position file, named in the warning on repeats
+    int RepeatedTraces = 0;   // traces given more than once
+    int FirstRepeatedTrace = 0;
     // Entries 1..count; every one starts unset (UnsetCoordinate, flag 0).
     std::vector<double> Distance, ShotX, ShotY, ShotZ, ReceiverX, ReceiverY, ReceiverZ;
     std::vector<int> MarkerFlag; // non-zero asks for the "gps" comment marker
+    std::vector<char> Given;     // times each trace was given (up to 2)
 };
 
 // Writes the given entries of the table into the data file (a given receiver y recomputes
 // the CMP as the midpoint of shot and receiver); flagged traces get the "gps" comment marker
 // when "update from GPS ASCII-file" is set. With interpolate, the traces that received a
 // distance become the anchors of InterpolateTraceHeaders, which then runs on the file.
-// False after a failure (reported).
+// A table whose file gave a trace more than once (several recordings put together in one
+// file) is warned about first: "<Source> gives positions for trace <t> more than once (<k>
+// traces in all) - each takes the position given last; does the file hold several
+// recordings?". False after a failure (reported), and when no trace got a value ("no
+// positions found for the traces of <data file> - trace headers not changed"): the data file
+// is then unchanged.
 bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& table, bool interpolate);
 
 // The code of the comment marker "gps", added to the project's comment file when missing.

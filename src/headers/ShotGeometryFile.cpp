@@ -94,7 +94,7 @@ namespace {
 bool openGeometryFile(const std::string& name, std::vector<std::string>& lines)
 {
     if (ReadTextFileLines(name, lines)) return true;
-    ShowErrorAbort("error during opening geometry file " + name);
+    ShowErrorOK("error during opening geometry file " + name);
     return false;
 }
 
@@ -125,7 +125,7 @@ double shotReceiverDistance(const ShotGeometryLine& l)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void readingError(const std::string& name) { ShowErrorAbort("error during reading from geometry file " + name); }
+void readingError(const std::string& name) { ShowErrorOK("error during reading from geometry file " + name); }
 
 } // namespace
 
@@ -139,6 +139,7 @@ void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std
     const int n = NumberOfTraces;
     const bool zero = allDistancesZero(lines, static_cast<std::size_t>(std::max(n, 0)));
     GpsAnchorTable table(WriteToFile ? n : 0);
+    table.Source = GeometryFile;
     ShotGeometryLine previous, line;
     int read = 0;
     for (const std::string& text : lines) {
@@ -153,6 +154,7 @@ void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std
         const double t = std::nearbyint(line.trace);
         if (!WriteToFile || t < 1 || t > n) continue;
         const auto k = static_cast<std::size_t>(t);
+        table.countGiven(static_cast<int>(t));
         table.Distance[k] = zero ? shotReceiverDistance(line) : line.distance;
         table.ShotX[k] = line.shotX, table.ShotY[k] = line.shotY;
         table.ReceiverX[k] = line.receiverX, table.ReceiverY[k] = line.receiverY;
@@ -197,7 +199,7 @@ void AssignShotGeometryByDistance(bool& Failed, const std::string& DataFile, con
     }
     const int count = static_cast<int>(entries.size()) - 1;
     if (count <= 1) {
-        ShowErrorAbort("number of lines within geometry file must be grreater than 1");
+        ShowErrorOK("number of lines within geometry file must be grreater than 1");
         return;
     }
     const bool sorted = std::is_sorted(D.begin() + 1, D.end());

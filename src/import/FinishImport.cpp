@@ -276,57 +276,79 @@ std::string gpsTimesFile(const std::string& folder, const std::string& base)
                           folder + withCharAt(third, 3, '0') + ".gps"});
 }
 
-// Items 2 to 15 of the import window's trace-header update; true when a GPS file (items 4 to
-// 15) gave the traces their positions.
-bool updateFromPositionFile(int item, const std::string& folder)
+// The position file of items 2 to 15 as the update looks for it in `folder`; empty when
+// none was chosen (WSKTRANS-GPS read from one file, its dialog cancelled).
+std::string positionFileOf(int item, const std::string& folder, const std::string& base)
+{
+    switch (item) {
+    case 5: return wsktransFile(folder, base);
+    case 7: return idsGpsFile(folder, base);
+    case 10:
+    case 11: return gpsTimesFile(folder, base);
+    default: return lookedFor(folder, base, PositionFileExtension(item));
+    }
+}
+
+// What the position-file update of items 2 to 15 did.
+struct PositionUpdate {
+    bool updated = false; // the file gave the traces their positions
+    std::string failure;  // why it did not, when it was tried and failed; empty otherwise
+    bool told = false;    // the failure's message was shown by the reader of the file
+};
+
+// Items 2 to 15 of the import window's trace-header update. A file that is missing or cannot
+// be opened is not handed to its worker: the update fails with the reason named. What the
+// worker says goes into the import report as well.
+PositionUpdate updateFromPositionFile(int item, const std::string& folder)
 {
     std::string base = ExtractUpperFileName(ImportInputFileName);
     RemoveExtension(base);
+    const std::string file = positionFileOf(item, folder, base);
+    if (file.empty()) return {false, "no position file chosen"};
+    if (!canOpen(file)) {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(ResolveExistingPath(file), ec);
+        return {false, "position file " + file + (exists ? " cannot be opened" : " not found")};
+    }
     const std::string& out = ImportDataFilePath;
     const bool noDegree = NoDegreeConversionChecked;
     const bool blanks = ConsiderBlankGPSLinesChecked;
     const int latitude = GPSLatitudeCoordinateIndex;
     bool failed = false;
+    MessageTrail said;
     switch (item) {
     case 2:
-    case 3: AssignShotGeometryFile(failed, out, lookedFor(folder, base, ".dst"), true, item == 3); break;
-    case 4: AssignGpsAsciiLines(failed, out, lookedFor(folder, base, ".cor"), true, true, false, 0, latitude, 0); break;
-    case 5: AssignGpsAsciiLines(failed, out, wsktransFile(folder, base), true, true, false, 1, latitude, 0); break;
-    case 6: AssignGpsAsciiLines(failed, out, lookedFor(folder, base, ".csv"), true, true, noDegree, 2, latitude, 0); break;
+    case 3: AssignShotGeometryFile(failed, out, file, true, item == 3); break;
+    case 4: AssignGpsAsciiLines(failed, out, file, true, true, false, 0, latitude, 0); break;
+    case 5: AssignGpsAsciiLines(failed, out, file, true, true, false, 1, latitude, 0); break;
+    case 6: AssignGpsAsciiLines(failed, out, file, true, true, noDegree, 2, latitude, 0); break;
     case 7:
-        AssignGpsToMarkedTraces(failed, out, idsGpsFile(folder, base), true, true, noDegree, blanks, 0, latitude,
-                                ImportTraceOffset);
-        break;
-    case 8:
-    case 9:
-    case 15:
-        AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".gps"), true, true, noDegree, blanks,
-                                item == 8 ? 1 : item == 9 ? 4 : 5, latitude, ImportTraceOffset);
+        AssignGpsToMarkedTraces(failed, out, file, true, true, noDegree, blanks, 0, latitude, ImportTraceOffset);
         break;
     case 10:
     case 11: {
-        const std::string gps = gpsTimesFile(folder, base);
         if (item == 10) {
             const bool ignoreTimes = IgnoreTimeCollectChecked;
             IgnoreTimeCollectChecked = false;
             InterpolateTraceHeaders(out, false, true, false, failed, 2);
             IgnoreTimeCollectChecked = ignoreTimes;
         }
-        AssignGpsByTimes(failed, out, gps, true, true, noDegree, 0, true, false, false, blanks, latitude);
+        AssignGpsByTimes(failed, out, file, true, true, noDegree, 0, true, false, false, blanks, latitude);
         break;
     }
-    case 12: AssignGpsAsciiLines(failed, out, lookedFor(folder, base, ".nwi"), true, true, false, 4, latitude, 0); break;
-    case 13:
-        AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".log"), true, true, noDegree, blanks, 2, latitude,
+    case 12: AssignGpsAsciiLines(failed, out, file, true, true, false, 4, latitude, 0); break;
+    default: // 8, 9, 13, 14, 15: the GPS logs of marked traces
+        AssignGpsToMarkedTraces(failed, out, file, true, true, noDegree, blanks,
+                                item == 8 ? 1 : item == 9 ? 4 : item == 13 ? 2 : item == 14 ? 3 : 5, latitude,
                                 ImportTraceOffset);
         break;
-    case 14:
-        AssignGpsToMarkedTraces(failed, out, lookedFor(folder, base, ".dzg"), true, true, noDegree, blanks, 3, latitude,
-                                ImportTraceOffset);
-        break;
-    default: return false;
     }
-    return item >= 4 && !failed;
+    if (failed) {
+        const std::string why = said.texts().empty() ? "the update from " + file + " failed" : said.texts().back();
+        return {false, why, true};
+    }
+    for (const std::string& text : said.texts()) AddImportHeaderNote("", text);
+    return {item >= 4, ""};
 }
 
 // Offsets per channel 0..64 from the project's "ASCII/CorrectOffset.txt"; false when the file
@@ -366,6 +388,32 @@ void correctForOffset()
     ApplyTraceHeaderUpdate(ImportDataFilePath, "correct for offset in profile direction", failed,
                            static_cast<float>(CorrectOffsetSmoothTraces), static_cast<float>(pair[0]),
                            static_cast<float>(pair[1]), static_cast<float>(CorrectOffsetSmoothDirectionIndex), 0);
+}
+
+// The methods of the import window's "utm-conversion:" items 1 to 6.
+const char* const ConversionMethods[] = {"",
+                                         "UTM-conversion",
+                                         "UTM-DEGREE-conversion",
+                                         "RD-conversion (netherlands)",
+                                         "Swiss CH1903",
+                                         "Swiss CH1903+_LV95",
+                                         "Swiss CH1903+_LV03"};
+
+// A position file that gave no positions: the traces keep those of the recording, the steps
+// that work on the file's positions are skipped, and the message and the report say so.
+void reportPositionFailure(const std::string& why, bool told, bool convert, bool distances)
+{
+    std::string skipped;
+    if (convert) skipped = "\"" + std::string(ConversionMethods[UTMConversionIndex]) + "\"";
+    if (distances) skipped += std::string(skipped.empty() ? "" : " and ") + "\"calculate distancies\"";
+    const std::string kept = "the traces keep the positions of the recording" +
+                             (skipped.empty() ? std::string() : ", " + skipped + " not done");
+    AddImportHeaderNote("", "positions not updated: " + why + " - " + kept);
+    // A reader that has named the failure itself is not repeated when nothing more is skipped.
+    if (!told || !skipped.empty()) {
+        ShowMessageDialog(MessageKind::Warning, why + " - positions of " + ImportInputFileName + " not updated: " + kept,
+                          mbOK);
+    }
 }
 
 void updateTraceHeader(const std::string& method)
@@ -603,11 +651,32 @@ void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos, 
     CurrentStepParameters = StepParameters{};
 }
 
+const char* PositionFileExtension(int item)
+{
+    switch (item) {
+    case 2:
+    case 3: return ".dst";
+    case 4: return ".cor";
+    case 5: return ".utm";
+    case 6: return ".csv";
+    case 12: return ".nwi";
+    case 13: return ".log";
+    case 14: return ".dzg";
+    default: return item >= 7 && item <= 15 ? ".gps" : "";
+    }
+}
+
+std::string PositionFileFolder()
+{
+    return UpdateTraceheadersImportDirChecked ? ImportSourceDirectory + "/" : ProjectDirectory + "/ASCII/";
+}
+
 bool UpdateImportTraceHeaders()
 {
-    const std::string folder =
-        UpdateTraceheadersImportDirChecked ? ImportSourceDirectory + "/" : ProjectDirectory + "/ASCII/";
+    const std::string folder = PositionFileFolder();
     bool gps = false;
+    std::string positionFailure; // why the position file gave no positions
+    bool failureTold = false;
     if (ImportInputFormat != "3D-Radar") {
         bool failed = false;
         if (ImportInputFormat == "IDS" && IdsReadTimesFromFileChecked)
@@ -628,25 +697,26 @@ bool UpdateImportTraceHeaders()
                 UpdateTraceHeadersIndex = 0;
                 return false;
             }
-            gps = updateFromPositionFile(item, folder);
+            const PositionUpdate update = updateFromPositionFile(item, folder);
+            gps = update.updated;
+            positionFailure = update.failure;
+            failureTold = update.told;
         }
     }
+    // The coordinate conversion and the distances work on the positions of the position file:
+    // without them they would turn the recording's own positions into false ones.
+    const bool convert = UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6;
+    const bool distances = CalculateDistanciesEnabled && CalculateDistanciesChecked;
+    if (!positionFailure.empty()) reportPositionFailure(positionFailure, failureTold, convert, distances);
 
-    static const char* const conversions[] = {"",
-                                              "UTM-conversion",
-                                              "UTM-DEGREE-conversion",
-                                              "RD-conversion (netherlands)",
-                                              "Swiss CH1903",
-                                              "Swiss CH1903+_LV95",
-                                              "Swiss CH1903+_LV03"};
-    if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) {
+    if (convert && positionFailure.empty()) {
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
         // Degrees from a grid need its zone: the one chosen in the trace-header window.
         TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
-        updateTraceHeader(conversions[UTMConversionIndex]);
+        updateTraceHeader(ConversionMethods[UTMConversionIndex]);
     }
     if (CorrectForOffsetChecked) correctForOffset();
-    if (CalculateDistanciesEnabled && CalculateDistanciesChecked) {
+    if (distances && positionFailure.empty()) {
         StartDistanceForDistances = 0.0;
         CalculateDistanciesUseZCoordinate = false;
         updateTraceHeader("calculate distancies");

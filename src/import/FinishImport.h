@@ -86,9 +86,22 @@ inline void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& e
     ApplyImportProcessingFlow(flipped, startPos, endPos, 0, finished, stored);
 }
 
+// The folder in which the trace-header update looks for the position and GPS files: the
+// folder of the imported files (ImportSourceDirectory + "/") with "use data folder" ticked,
+// else the project's ProjectDirectory + "/ASCII/".
+std::string PositionFileFolder();
+// The extension of the position file of the UpdateTraceHeaders item (2 to 15: ".dst", ".cor",
+// ".utm", ".csv", ".gps", ".nwi", ".log", ".dzg"); "" for the others.
+const char* PositionFileExtension(int item);
 // The trace-header update chosen in the import window (file header, position and GPS files,
 // coordinate conversion, offset correction, distances, scan direction). True when a GPS file
 // gave the traces their positions ("RAMAC-GPS" .. "Marker-GPS", no failure reported).
+// A position file that gives no positions (not found, none chosen, unreadable, no position
+// for any trace) leaves the traces the positions of the recording: the coordinate conversion
+// and the distances, which would work on them as on the file's, are then skipped; the warning
+// "<why> - positions of <imported file> not updated: the traces keep the positions of the recording[,
+// "<conversion>" and "calculate distancies" not done]" is shown and the report notes
+// "positions not updated: <why> - ...". What the worker of the file says goes into the report.
 bool UpdateImportTraceHeaders();
 // After that update: true when the traces' GPS positions are distances on the ground (eastings
 // and northings): converted by "utm-conversion:" into a grid, or read from a WSKTRANS ".utm"

@@ -8,6 +8,8 @@
 namespace {
 // The hold of this thread, if any.
 thread_local MessageHold* hold = nullptr;
+// The trail of this thread, if any.
+thread_local MessageTrail* trail = nullptr;
 
 // The thread that installed the window's dialog.
 std::thread::id& windowThread()
@@ -45,9 +47,12 @@ void SetMessageDialogWindow(MessageResponder w)
 
 MessageHold::MessageHold() : outer_(hold) { hold = this; }
 MessageHold::~MessageHold() { hold = outer_; }
+MessageTrail::MessageTrail() : outer_(trail) { trail = this; }
+MessageTrail::~MessageTrail() { trail = outer_; }
 
 MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, MessageButtons buttons)
 {
+    if (trail != nullptr) trail->texts_.push_back(text);
     if (hold != nullptr) {
         if (!hold->message_.Held) hold->message_ = {true, kind, text, buttons};
         return firstButton(buttons);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 enum class MessageKind { Error, Warning, Information, Confirmation };
 
@@ -67,6 +68,24 @@ private:
     friend MessageButton ShowMessageDialog(MessageKind, const std::string&, MessageButtons);
     HeldMessage message_;
     MessageHold* outer_;
+};
+
+// While a MessageTrail lives on a thread, the texts of the messages that thread shows (or a
+// hold keeps or drops) are also kept in the trail, in order: a caller can name in its own
+// report what a worker said. The messages are shown as without it. Trails may nest; the
+// innermost keeps.
+class MessageTrail {
+public:
+    MessageTrail();
+    ~MessageTrail();
+    MessageTrail(const MessageTrail&) = delete;
+    MessageTrail& operator=(const MessageTrail&) = delete;
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    friend MessageButton ShowMessageDialog(MessageKind, const std::string&, MessageButtons);
+    std::vector<std::string> texts_;
+    MessageTrail* outer_;
 };
 
 // Shows a held message (nothing when none was held).

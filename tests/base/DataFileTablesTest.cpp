@@ -360,4 +360,40 @@ TEST_F(DataFileTablesTest, ADamagedOwnPairIsRefusedOrGivesItsCompleteTraces)
     }
 }
 
+TEST_F(DataFileTablesTest, AHeaderThatStatesFewerTracesIsKeptAndTheTracesLeftOutAreNamed)
+{
+    // 10 traces written, the header's count brought to 7: the header holds, the 3 traces
+    // after trace 7 are left out, and the notice says so (once for the same file in a row).
+    WriteOwnPair(data, 10);
+    NumberOfTraces = 7;
+    RewriteTestHeader(data);
+    ASSERT_TRUE(ReadHeaderOfDataFile(data));
+    ASSERT_EQ(NumberOfTraces, 7);
+    for (const bool timeAxis : {true, false}) {
+        Dialogs().reset();
+        EXPECT_TRUE(CheckDataFileAgainstHeader(data, timeAxis));
+        EXPECT_EQ(NumberOfTraces, 7);
+        EXPECT_EQ(Dialogs().texts(),
+                  timeAxis ? std::vector<std::string>{data + ": the header states 7 traces, the file holds 10 - the 3 "
+                                                             "traces after trace 7 are left out"}
+                           : std::vector<std::string>{});
+    }
+    std::int64_t held = 0;
+    EXPECT_TRUE(DataFileFramedByHeader(data, true, held));
+    EXPECT_EQ(held, 10);
+    EXPECT_TRUE(Dialogs().texts().empty());
+    RecordFile f;
+    ASSERT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize())));
+    EXPECT_EQ(TracesHeldInFile(f, NumberOfTraces), 7);
+
+    // Another file checked in between: the first one is named again.
+    const std::string other = dir.file("OTHER.DAT");
+    WriteOwnPair(other, 2);
+    EXPECT_TRUE(CheckDataFileAgainstHeader(other));
+    ASSERT_TRUE(ReadHeaderOfDataFile(data));
+    Dialogs().reset();
+    EXPECT_TRUE(CheckDataFileAgainstHeader(data));
+    EXPECT_EQ(Dialogs().texts().size(), 1u);
+}
+
 } // namespace

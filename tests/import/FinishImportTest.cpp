@@ -10,6 +10,7 @@
 #include "base/ProcessingHistory.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/FinishImport.h"
+#include "import/ImportSettings.h"
 #include "platform/SystemWrites.h"
 #include "processing/ProcessingSequences.h"
 #include "base/FileNames.h"
@@ -395,7 +396,7 @@ TEST_F(FinishImportTest, OutputIsFinishedOnceWithOrWithoutFlow)
         EXPECT_EQ(finished, withFlow);
         EXPECT_EQ(ImportFileProcessed, withFlow) << ::testing::PrintToString(messages());
         int updates = 0;
-        for (const std::string& m : messages()) updates += m.rfind("error during opening GPS ASCII-file ", 0) == 0;
+        for (const std::string& m : messages()) updates += m.rfind("position file ", 0) == 0;
         EXPECT_EQ(updates, 1) << withFlow;
         readHeader(RawDataDirectory + "/MESSROH.PAR");
         EXPECT_EQ(ProcessingHistory[0].LabelLength, 0);
@@ -471,11 +472,72 @@ TEST_F(FinishImportTest, TraceHeaderUpdateLooksForThePositionFile)
     ImportSourceDirectory = dir.file("source");
     UpdateTraceheadersImportDirChecked = true;
     UpdateImportTraceHeaders();
+    // A missing file is not handed to the reader; a file without positions is named by it.
+    const std::string kept = " - positions of " + ImportInputFileName + " not updated: the traces keep the positions "
+                                                                        "of the recording";
     EXPECT_EQ(messages(),
-              (std::vector<std::string>{"error during opening GPS ASCII-file " + ascii + "LINE_01.cor",
+              (std::vector<std::string>{"position file " + ascii + "LINE_01.cor not found" + kept,
                                         "no positions found for the traces of " + ImportDataFilePath +
                                             " - trace headers not changed",
-                                        "error during opening GPS ASCII-file " + dir.file("source") + "/LINE_01.cor"}));
+                                        "position file " + dir.file("source") + "/LINE_01.cor not found" + kept}));
+    for (const auto& m : Dialogs().messages()) EXPECT_EQ(m.buttons, MessageButtons{mbOK}) << m.text;
+    EXPECT_EQ(PositionFileFolder(), dir.file("source") + "/");
+    UpdateTraceheadersImportDirChecked = false;
+    EXPECT_EQ(PositionFileFolder(), ascii);
+}
+
+TEST_F(FinishImportTest, APositionFileThatFailsLeavesTheRecordingsPositionsUnconvertedAndSaysSo)
+{
+    // Every kind of position file, missing, with "UTM-conversion" and "calculate distancies"
+    // on: the traces keep the positions the recording gave (latitude 48.35, longitude -121.05
+    // in degrees, distances 0, 2.5, 5), neither converted nor made into distances, and the
+    // message and the report say why.
+    ImportInputFileName = "/survey/LINE1.DT1";
+    UTMConversionIndex = 1;
+    CalculateDistanciesChecked = true;
+    const std::string ascii = ProjectDirectory + "/ASCII/";
+    for (int item = 2; item <= 15; ++item) {
+        SCOPED_TRACE(UpdateTraceHeadersItems[std::size_t(item)]);
+        WriteTestDataFile(ImportDataFilePath, 3, 3, 3, [](int i, TraceHeader& h, float*) {
+            h.ReceiverX = h.ShotX = 48.35;
+            h.ReceiverY = h.ShotY = -121.05 + 0.001 * i;
+            h.Distance = 2.5 * (i - 1);
+        });
+        StepResultParameterFilePath.clear();
+        const auto bytes = FileBytes(ImportDataFilePath);
+        Dialogs().reset();
+        ImportHeaderNotes.clear();
+        UpdateTraceHeadersIndex = item;
+        EXPECT_FALSE(UpdateImportTraceHeaders());
+        EXPECT_EQ(FileBytes(ImportDataFilePath), bytes);
+        ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+        const std::string why = messages()[0].substr(0, messages()[0].find(" not found - ") + 10);
+        EXPECT_EQ(why.rfind("position file " + ascii + "L", 0), 0u) << why;
+        EXPECT_EQ(messages()[0], why + " - positions of " + ImportInputFileName +
+                                     " not updated: the traces keep the positions of the recording, "
+                                     "\"UTM-conversion\" and \"calculate distancies\" not done");
+        EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
+        EXPECT_EQ(Dialogs().messages()[0].buttons, MessageButtons{mbOK});
+        EXPECT_EQ(ImportHeaderNotes,
+                  std::vector<std::string>{"positions not updated: " + why +
+                                           " - the traces keep the positions of the recording, \"UTM-conversion\" "
+                                           "and \"calculate distancies\" not done"});
+    }
+
+    // The same file there: the update, conversion and distances run.
+    Dialogs().reset();
+    UpdateTraceHeadersIndex = 4; // RAMAC-GPS: trace, date, time, latitude, longitude, elevation
+    std::ofstream(ascii + "LINE1.cor") << "1\t2024-01-01\t10:00:00\t48.3486\tN\t121.0461\tW\t100\tM\t0.8\n"
+                                          "3\t2024-01-01\t10:00:01\t48.3487\tN\t121.0461\tW\t100\tM\t0.8\n";
+    EXPECT_TRUE(UpdateImportTraceHeaders());
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+    // cs2cs EPSG:4326 EPSG:32610: (48.3486, -121.0461) is E 644764.2852, N 5356891.5610;
+    // (48.3487, -121.0461) is E 644764.0019, N 5356902.6755, 11.1181 m from it.
+    const TraceHeader first = ReadTestTrace(ImportDataFilePath, 1), last = ReadTestTrace(ImportDataFilePath, 3);
+    EXPECT_NEAR(double(first.ReceiverX), 5356891.5610, 0.01);
+    EXPECT_NEAR(double(first.ReceiverY), 644764.2852, 0.01);
+    EXPECT_EQ(double(first.Distance), 0.0);
+    EXPECT_NEAR(double(last.Distance), 11.1181, 0.01);
 }
 
 TEST_F(FinishImportTest, TraceHeaderUpdateOfAFlippedFileIsRefused)

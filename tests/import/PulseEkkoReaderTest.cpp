@@ -82,6 +82,96 @@ TEST_F(PulseEkkoReaderTest, SampleRecordingConvertsWithTheSamplesOfItsHeader)
     EXPECT_EQ(int(traces[0].header.EnsembleNo), 1);
 }
 
+TEST_F(PulseEkkoReaderTest, GpsFileUpdateOfTheRecordingOrItsPositionsKept)
+{
+    copySample("dt1/XLINE00.DT1", "XLINE00.DT1");
+    copySample("dt1/XLINE00.HD", "XLINE00.HD");
+    // The positions the recording gives (0.1 m apart): the conversion without an update.
+    const auto plain = convertOne(PulseEkkoCode, "XLINE00.DT1");
+    ASSERT_EQ(plain.size(), 164u);
+    // Each conversion below writes its output again.
+    const auto removeOutput = [this] {
+        for (const char* ext : {".DAT", ".PAR"})
+            for (const std::string& name : filesEndingIn(ext)) std::filesystem::remove(dir.file(name));
+    };
+    const auto output = [this] {
+        const auto names = filesEndingIn(".DAT");
+        EXPECT_EQ(names.size(), 1u);
+        return readOutput(names.empty() ? std::string("none") : names[0]);
+    };
+    removeOutput();
+
+    // "PulseEkko-GPS", "UTM-conversion" and "calculate distancies", the GPS file looked for in
+    // the project's ASCII folder and missing: the traces keep their positions, and the message
+    // (one OK button: the conversion goes on) and the report say so.
+    UpdateTraceHeadersIndex = 8;
+    UTMConversionIndex = 1;
+    CalculateDistanciesChecked = true;
+    Dialogs().reset();
+    EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.DT1"}));
+    const std::string gps = dir.file("ASCII") + "/XLINE00.gps";
+    const std::string kept = "the traces keep the positions of the recording, \"UTM-conversion\" and \"calculate "
+                             "distancies\" not done";
+    EXPECT_EQ(messages(), std::vector<std::string>{"position file " + gps + " not found - positions of " +
+                                                   dir.file("XLINE00.DT1") + " not updated: " + kept});
+    ASSERT_EQ(Dialogs().messages().size(), 1u);
+    EXPECT_EQ(Dialogs().messages()[0].buttons, MessageButtons{mbOK});
+    EXPECT_TRUE(reportHas("positions not updated: position file " + gps + " not found - " + kept))
+        << testing::PrintToString(reportLines());
+    auto traces = output();
+    ASSERT_EQ(traces.size(), 164u);
+    int moved = 0;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        const TraceHeader &a = traces[t].header, &b = plain[t].header;
+        moved += a.Distance != b.Distance || a.ReceiverX != b.ReceiverX || a.ReceiverY != b.ReceiverY ||
+                 a.ShotX != b.ShotX || a.ShotY != b.ShotY;
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(traces[163].header.Distance), 16.3f);
+
+    // The GPS file beside it (a pulseEKKO .GPS: "Trace #1", "#11", ... with their GGA): the
+    // traces get its positions in UTM and distances along them. Trace 1's GGA is 48°20.91568462'
+    // N, 121°02.76481022' W: cs2cs EPSG:4326 EPSG:32610 gives E 644765.7692, N 5356891.0143.
+    std::filesystem::create_directories(dir.file("ASCII"));
+    std::ifstream in(std::string(QUODAX_SAMPLES_DIR) + "/gps/test_pe.GPS", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GT(lines.size(), 40u);
+    const auto writeGps = [&](const std::vector<std::string>& text) {
+        std::ofstream out(dir.file("ASCII/XLINE00.GPS"), std::ios::binary);
+        for (const std::string& line : text) out << line << "\n";
+    };
+    writeGps(lines);
+    removeOutput();
+    Dialogs().reset();
+    EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.DT1"}));
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+    EXPECT_FALSE(reportHas("positions not updated"));
+    traces = output();
+    EXPECT_NEAR(double(traces[0].header.ReceiverX), 5356891.0143, 0.01);
+    EXPECT_NEAR(double(traces[0].header.ReceiverY), 644765.7692, 0.01);
+    EXPECT_EQ(double(traces[0].header.Distance), 0.0);
+    EXPECT_GT(double(traces[163].header.Distance), 0.0);
+
+    // A file of two recordings put together: traces 1 .. 91 are named twice (the second time
+    // with the positions of traces 101 .. 191). The positions given last are used, and the
+    // message and the report warn.
+    std::vector<std::string> merged(lines.begin(), lines.begin() + 20);
+    for (int j = 0; j < 10; ++j) {
+        merged.push_back("Trace #" + std::to_string(10 * j + 1) + " at position 0.000000");
+        merged.push_back(lines[std::size_t(21 + 2 * j)]);
+    }
+    writeGps(merged);
+    removeOutput();
+    Dialogs().reset();
+    EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.DT1"}));
+    const std::string twice = gps + " gives positions for trace 1 more than once (10 traces in all) - each takes the "
+                                    "position given last; does the file hold several recordings?";
+    EXPECT_EQ(messages(), std::vector<std::string>{twice});
+    EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(reportHas(twice));
+}
+
 TEST_F(PulseEkkoReaderTest, ChoosingTheHeaderConvertsItsDataFile)
 {
     copySample("dt1/XLINE00.DT1", "XLINE00.DT1");

@@ -816,6 +816,48 @@ TEST_F(Seg2ReaderTest, RealRecordingDescriptorStrings)
     EXPECT_FLOAT_EQ(static_cast<float>(StartTime), -10.0f);
 }
 
+TEST_F(Seg2ReaderTest, TheDelayBecomesTheStartTimeInTheTimeUnitOfTheProfile)
+{
+    // DELAY is seconds; the profile's start time and the traces' delays are in its time unit,
+    // as the sample interval: -0.010 s is -10 ms, -10000 µs, -1e7 ns; -5.2584e-08 s is
+    // -52.584 ns; on a depth axis (time unit = distance unit) the seconds stay.
+    struct Case {
+        const char* timeUnit;
+        const char* delay;
+        double start;
+        double interval; // of SAMPLE_INTERVAL 0.000125
+    } cases[] = {
+        {"ms", "-0.010", -10.0, 0.125},
+        {"\xB5s", "-0.010", -10000.0, 125.0},
+        {"ns", "-0.010", -1.0e7, 125000.0},
+        {"ns", "-5.2584E-08", -52.584, 125000.0},
+        {"ps", "-5.2584E-08", -52584.0, 1.25e8},
+        {"METER", "0.25", 0.25, 0.000125},
+    };
+    ReadStartTimeFlag = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.timeUnit) + " " + c.delay);
+        TimeDimension = c.timeUnit;
+        DistanceDimension = "METER";
+        writeInput("DLY.SG2", Seg2FileBytes({{{std::string("DELAY ") + c.delay, "SAMPLE_INTERVAL 0.000125"}, 4, 2,
+                                              Seg2Data<float>({1, 2})}}));
+        const auto traces = convertOne(Seg2Code, "DLY.SG2");
+        ASSERT_EQ(traces.size(), 1u);
+        EXPECT_NEAR(StartTime, c.start, std::fabs(c.start) * 1e-6);
+        EXPECT_NEAR(double(traces[0].header.TimeDelay), c.start, std::fabs(c.start) * 1e-6);
+        EXPECT_NEAR(double(TimeIncrement), c.interval, c.interval * 1e-6);
+    }
+
+    // The real recording (DELAY -0.010, SAMPLE_INTERVAL 0.000125) in a µs profile.
+    TimeDimension = "\xB5s";
+    copySample("seg2/20180307_031245000.0.seg2", "20180307_031245000.0.seg2");
+    const auto traces = convertOne(Seg2Code, "20180307_031245000.0.seg2");
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_DOUBLE_EQ(StartTime, -10000.0);
+    EXPECT_FLOAT_EQ(float(traces[0].header.TimeDelay), -10000.0f);
+    EXPECT_FLOAT_EQ(TimeIncrement, 125.0f);
+}
+
 // --- The program's own SEG-2 export read back -------------------------------------------------
 
 TEST_F(Seg2ReaderTest, TheExportReadsBack)

@@ -125,9 +125,10 @@ HeaderStepResult Seg2Reader::readHeader(ImportRunState& run)
                           "the first trace descriptor states " + std::to_string(run.InputSampleCount) + " samples");
         return HeaderStepResult::Failed;
     }
+    // The delay (milliseconds) in the profile's time unit, as the sample interval.
     if (ReadStartTimeFlag) {
-        if (run.FileIndex == 1) firstDelay_ = run.Seg2Delay;
-        StartTime = ConversionSequence == "combine lines/shots" ? firstDelay_ : run.Seg2Delay;
+        if (run.FileIndex == 1) firstDelay_ = Seg2DelayInTimeUnit(run.Seg2Delay);
+        StartTime = ConversionSequence == "combine lines/shots" ? firstDelay_ : Seg2DelayInTimeUnit(run.Seg2Delay);
     }
     f.seek(firstDescriptor);
 
@@ -218,7 +219,8 @@ TraceStepResult Seg2Reader::readTrace(ImportRunState& run)
     }
     // The output keeps the sample interval of its header.
     TimeIncrement = timeIncrement_;
-    if (ReadStartTimeFlag && run.Seg2Delay < StartTime) StartTime = run.Seg2Delay;
+    const double delay = Seg2DelayInTimeUnit(run.Seg2Delay);
+    if (ReadStartTimeFlag && delay < StartTime) StartTime = delay;
     const TraceStepResult result = readSamples(run);
     const bool lastStated = pointers_.empty() ? ++tracesRead_ == traceCount_ : nextPointer_ == pointers_.size();
     if (result == TraceStepResult::Trace && lastStated) readAheadAfterStatedTraces(run);
@@ -269,7 +271,7 @@ TraceStepResult Seg2Reader::readSamples(ImportRunState& run)
     h.FieldRecordNo = run.Seg2Colour;
     h.EnsembleNo = run.Seg2LineId;
     h.FieldTraceNo = run.Seg2ChannelNumber;
-    h.TimeDelay = run.Seg2Delay;
+    h.TimeDelay = static_cast<float>(Seg2DelayInTimeUnit(run.Seg2Delay));
     h.ShotX = run.Seg2SourceX;
     h.ShotY = run.Seg2SourceY;
     h.ShotZ = run.Seg2SourceZ;

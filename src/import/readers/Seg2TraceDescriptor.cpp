@@ -162,21 +162,36 @@ void ReadStrings(ImportRunState& run, const std::uint8_t* strings, int blockSize
 
 } // namespace
 
+namespace {
+
+// Time units of the header per millisecond: 1000000 for "ns", 1000000000 for "ps", 1000 for
+// "µs", else 1 (milliseconds).
+double TimeUnitsPerMillisecond()
+{
+    if (TimeDimension == "ns") return 1000000.0;
+    if (TimeDimension == "ps") return 1000000000.0;
+    if (TimeDimension == "\xB5s") return 1000.0;
+    return 1.0;
+}
+
+} // namespace
+
 float Seg2SampleInterval(double seconds)
 {
     double interval = seconds;
     if (TimeDimension != DistanceDimension) {
         interval *= 1000.0;
-        if (TimeDimension == "ns")
-            interval *= 1000000.0;
-        else if (TimeDimension == "ps")
-            interval *= 1000000000.0;
-        else if (TimeDimension == "\xB5s")
-            interval *= 1000.0;
+        interval *= TimeUnitsPerMillisecond();
     }
     if (std::fabs(interval - 0.031) <= 1e-8) interval = 0.03125;
     if (std::fabs(interval - 0.016) <= 1e-8) interval = 0.015625;
     return static_cast<float>(interval);
+}
+
+double Seg2DelayInTimeUnit(double milliseconds)
+{
+    if (TimeDimension == DistanceDimension) return milliseconds / 1000.0;
+    return milliseconds * TimeUnitsPerMillisecond();
 }
 
 bool ReadSeg2TraceDescriptor(ImportRunState& run, bool fixedPartOnly)

@@ -47,3 +47,7 @@ bool ReadSeg2TraceDescriptor(ImportRunState& run, bool fixedPartOnly);
 // times 1000000 for "ns", 1000000000 for "ps", 1000 for "µs"; a result within 1e-8 of 0.031
 // becomes 0.03125, one within 1e-8 of 0.016 becomes 0.015625.
 float Seg2SampleInterval(double seconds);
+// A delay of Seg2Delay (milliseconds) in the time unit of the header, as Seg2SampleInterval
+// converts the sample interval: times 1000000 for "ns", 1000000000 for "ps", 1000 for "µs",
+// kept for any other time unit; in seconds when TimeDimension equals DistanceDimension.
+double Seg2DelayInTimeUnit(double milliseconds);

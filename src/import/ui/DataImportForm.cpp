@@ -327,6 +327,8 @@ void TDataImport::CreateControls()
     GPSReadFromoneSingleFile = NewCheckBox(UpdateTraceHeaderGroupBox, "GPSReadFromoneSingleFile", "read from one file");
     UpdateTraceHeadersLabel = NewLabel(UpdateTraceHeaderGroupBox, "UpdateTraceHeadersLabel", "update traceheaders:");
     UpdateTraceHeaders = MakeCombo("UpdateTraceHeaders", UpdateTraceHeadersItems, UpdateTraceHeaderGroupBox);
+    PositionFileFolderLabel = NewLabel(UpdateTraceHeaderGroupBox, "PositionFileFolderLabel", "");
+    PositionFileFolderLabel->setWordWrap(true);
     ConsiderBlankGPSLines = NewCheckBox(UpdateTraceHeaderGroupBox, "ConsiderBlankGPSLines", "consider blank lines");
     GPSLatitudeCoordinate = Named(new TRadioGroup(QStringLiteral("1.original coord."), {"x-coord", "y-coord"},
                                                   UpdateTraceHeaderGroupBox, 2),
@@ -346,6 +348,7 @@ void TDataImport::CreateControls()
         GroupRows rows(UpdateTraceHeaderGroupBox);
         rows.add(UpdateTraceheadersImportDir, GPSReadFromoneSingleFile);
         rows.add(UpdateTraceHeadersLabel, UpdateTraceHeaders);
+        rows.add(PositionFileFolderLabel);
         rows.add(ConsiderBlankGPSLines, NoDegreeConversion);
         rows.add(GPSLatitudeCoordinate);
         rows.add(UTMConversionLabel, UTMConversion);
@@ -487,6 +490,8 @@ void TDataImport::ConnectControls()
     OnUserChange(ProfConstBox, [this] { ProfConstBoxChange(); });
     OnUserChange(TimeDimBox, [this] { TimeDimBoxChange(); });
     OnUserChange(UpdateTraceHeaders, [this] { UpdateTraceHeadersChange(); });
+    for (QCheckBox* box : {UpdateTraceheadersImportDir, GPSReadFromoneSingleFile})
+        connect(box, &QCheckBox::toggled, this, [this] { ShowPositionFileFolder(); });
     connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { FileNameEditChange(); });
     connect(TimeIncrementEdit, &QLineEdit::textChanged, this, [this] { TimeIncrementEditChange(); });
     connect(SampleNumberEdit, &QLineEdit::textChanged, this, [this] { SampleNumberEditChange(); });

@@ -112,6 +112,7 @@ public:
     QCheckBox *UpdateTraceheadersImportDir, *GPSReadFromoneSingleFile, *ConsiderBlankGPSLines, *NoDegreeConversion,
         *CalculateDistancies, *OffsetOnXPostition, *CorrectForOffset;
     QLabel *UpdateTraceHeadersLabel, *UTMConversionLabel;
+    QLabel* PositionFileFolderLabel; // where the position file of the chosen update is looked for
     QComboBox *UpdateTraceHeaders, *UTMConversion;
     TRadioGroup *GPSLatitudeCoordinate, *UTMLatitudeCoordinate;
 
@@ -164,6 +165,7 @@ public:
     void ReadFileHeaderClick();
     void IgnoreCoordinateScalerClick();
     void UpdateTraceHeadersChange();
+    void ShowPositionFileFolder();
     void UTMLatitudeCoordinateClick();
     void PrimaryFileClick(QObject* Sender);
     void Options1SpeedButtonClick();

@@ -9,6 +9,7 @@
 #include "display/ui/FormControls.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/FinishImport.h"
 #include "platform/AnsiText.h"
 
 #include <QCheckBox>
@@ -525,6 +526,7 @@ void TDataImport::UpdateTraceHeadersChange()
         UTMLatitudeCoordinate->setVisible(true);
         UpdateTraceHeaders->setCurrentText(QStringLiteral("3D-Radar-GPS"));
         OffsetOnXPostition->setVisible(false);
+        PositionFileFolderLabel->setVisible(false);
         return;
     }
     const std::string method = QStringToAnsi(UpdateTraceHeaders->currentText());
@@ -547,4 +549,25 @@ void TDataImport::UpdateTraceHeadersChange()
     SetVisible({GPSLatitudeCoordinate, UTMLatitudeCoordinate}, gps);
     GPSReadFromoneSingleFile->setVisible(gps && method == "WSKTRANS-GPS");
     OffsetOnXPostition->setVisible((DataType == 1 || DataType == 5 || DataType == 6) && method == "fileheader");
+    ShowPositionFileFolder();
+}
+
+// The position file of the chosen update and the folder it is looked for in: the project's
+// ASCII folder (the project being the folder of the chosen files, or the one above their
+// ROHDATA folder), or with "use data folder" the folder of the chosen files.
+void TDataImport::ShowPositionFileFolder()
+{
+    const int item = ItemIndexOf(UpdateTraceHeadersItems, QStringToAnsi(UpdateTraceHeaders->currentText()));
+    const std::string extension = PositionFileExtension(item);
+    const bool shown = ImportInputFormat != "3D-Radar" && !extension.empty();
+    PositionFileFolderLabel->setVisible(shown);
+    if (!shown) return;
+    std::string text = "file: name of the data file + " + extension + " - looked for in ";
+    if (item == 5 && GPSReadFromoneSingleFile->isChecked())
+        text = "file: chosen when the first data file is converted";
+    else if (UpdateTraceheadersImportDir->isChecked())
+        text += "the folder of the data files";
+    else
+        text += "the ASCII folder of the project (beside the data files, or beside their ROHDATA folder)";
+    PositionFileFolderLabel->setText(AnsiToQString(text));
 }

@@ -458,6 +458,32 @@ TEST_F(DataImportTest, ThePositionUpdateShowsTheOptionsOfItsMethod)
     EXPECT_EQ(UTMLatitudeCoordinateIndex, 1);
 }
 
+TEST_F(DataImportTest, ThePositionUpdateSaysWhereItsFileIsLookedFor)
+{
+    const auto label = [this] { return form->PositionFileFolderLabel->isHidden() ? std::string() : text(form->PositionFileFolderLabel); };
+    const std::string ascii = "the ASCII folder of the project (beside the data files, or beside their ROHDATA folder)";
+    form->UpdateTraceheadersImportDir->setChecked(false);
+    struct Case {
+        const char* method;
+        std::string shown; // empty: the label is hidden
+    };
+    for (const Case& c : {Case{"no", ""}, Case{"fileheader", ""},
+                          Case{"PulseEkko-GPS", "file: name of the data file + .gps - looked for in " + ascii},
+                          Case{"ASCII-file", "file: name of the data file + .dst - looked for in " + ascii},
+                          Case{"GSSI-GPS", "file: name of the data file + .dzg - looked for in " + ascii}}) {
+        SCOPED_TRACE(c.method);
+        choose(form->UpdateTraceHeaders, c.method);
+        form->UpdateTraceHeadersChange();
+        EXPECT_EQ(label(), c.shown);
+    }
+    form->UpdateTraceheadersImportDir->setChecked(true);
+    EXPECT_EQ(label(), "file: name of the data file + .dzg - looked for in the folder of the data files");
+    choose(form->UpdateTraceHeaders, "WSKTRANS-GPS");
+    form->UpdateTraceHeadersChange();
+    form->GPSReadFromoneSingleFile->setChecked(true);
+    EXPECT_EQ(label(), "file: chosen when the first data file is converted");
+}
+
 // --- Storing the settings ------------------------------------------------------------------
 
 TEST_F(DataImportTest, StoringFollowsTheDataType)
