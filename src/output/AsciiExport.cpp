@@ -178,10 +178,14 @@ bool writeColumns(AsciiFiles& f, bool four)
     // first line as titles, and other readers learn the units from it. The units are written
     // in UTF-8 ("µs"), as text readers of today expect.
     if (!four) {
-        f.text += AnsiToUtf8(exchange ? "x[" + DistanceDimension + "] y[" + DistanceDimension + "]"
-                                      : "distance[" + DistanceDimension + "] time[" + TimeDimension + "]");
+        const std::string titles = exchange ? "x[" + DistanceDimension + "] y[" + DistanceDimension + "]"
+                                            : "distance[" + DistanceDimension + "] time[" + TimeDimension + "]";
+        f.text += AnsiToUtf8(titles);
         f.text += " amplitude";
         f.text += Eol;
+        // The program's ASCII import takes the line as titles but not the units in it.
+        ExportNotes.push_back("the units of the title line (" + titles +
+                              ") are not read back by the program's ASCII import: set them in the import window");
     }
     bool allZero = true;
     for (int i = 1; i <= NumberOfTraces; ++i) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,24 @@ SegyIntervalChoice ChooseSegyInterval(bool withNote, bool psTicked = ExportTimeI
 
 SegyIntervalChoice SegyIntervalOf() { return ChooseSegyInterval(true); }
 
+std::string SegyPicosecondIntervalNote(int value)
+{
+    return "SEGY sample interval written in ps (" + std::to_string(value) +
+           ") - standard readers take it as \xB5s; import it with 'ps/ns timeincr.' ticked and ns chosen";
+}
+
+std::string SegySampleCountNote()
+{
+    const int n = SamplesPerTrace;
+    if (n <= SegyIntervalLimit) return {};
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(n) & 0xFFFFu);
+    return "SEGY samples per trace " + std::to_string(n) +
+           " written into the 16-bit fields (binary header bytes 3221-3222, trace header bytes 115-116) as " + hex +
+           ": readers that take these fields signed (" + std::to_string(static_cast<std::int16_t>(n & 0xFFFF)) +
+           ") cannot read the file";
+}
+
 bool SegyIntervalNeedsPicoseconds()
 {
     if (!IsNanosecondUnit(TimeDimension) || !(TimeIncrement > 0.0f) || RoundToInt(0.001 * TimeIncrement) != 0) return false;
@@ -297,6 +316,14 @@ bool WholeAtPower(double value, int power)
     return std::fabs(v - std::nearbyint(v)) <= std::min(1e-3, 2e-7 * std::fabs(v)) + 1e-9;
 }
 
+// A position with all its decimals: the shortest text that reads back as the same double.
+std::string ExactNumberText(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : ShortNumberText(value);
+}
+
 void CountPositionRounding(const char* field, double value, double written, int power)
 {
     PositionRounding& r = positionRounding;
@@ -307,7 +334,7 @@ void CountPositionRounding(const char* field, double value, double written, int 
     r.needed = std::max(r.needed, needed);
     const int trace = BinaryExportState.OutputTraceNumber;
     if (r.roundedTraces == 0)
-        r.first = "trace " + std::to_string(trace) + ": " + field + " " + ShortNumberText(value) + " written as " +
+        r.first = "trace " + std::to_string(trace) + ": " + field + " " + ExactNumberText(value) + " written as " +
                   std::to_string(static_cast<std::int64_t>(written));
     if (r.lastCountedTrace != trace) ++r.roundedTraces;
     r.lastCountedTrace = trace;
@@ -433,41 +460,136 @@ ExportClipRule ExportClipRuleOf(int mode, bool floatData)
     return IsVendorExportMode(mode) ? ExportClipRule::Samples16 : ExportClipRule::None;
 }
 
-int CountClippedSamples(ExportClipRule rule, int n)
+namespace {
+
+// The samples of the current trace that the rule clips (lost = clipped) or, not being 0, writes as
+// 0 (lost = rounded to 0).
+enum class SampleLossKind { Clipped, RoundedToZero };
+int CountLostSamples(ExportClipRule rule, int n, SampleLossKind kind)
 {
     const float* x = TraceSamples.data() + 1;
     const std::int16_t* s = BinaryExportState.Samples16.data() + 1;
+    const bool clipped = kind == SampleLossKind::Clipped;
     int count = 0;
     switch (rule) {
     case ExportClipRule::None: break;
     case ExportClipRule::Samples16:
-        for (int k = 0; k < n; ++k) count += std::fabs(x[k]) > 32000.0f;
+        for (int k = 0; k < n; ++k)
+            count += clipped ? std::fabs(x[k]) > 32000.0f : s[k] == 0 && x[k] != 0.0f && !std::isnan(x[k]);
         break;
     case ExportClipRule::Radan32:
-        for (int k = 0; k < n; ++k) count += std::fabs(x[k]) > 1.024e9f;
+        for (int k = 0; k < n; ++k)
+            count += clipped ? std::fabs(x[k]) > 1.024e9f : std::nearbyint(x[k]) == 0.0f && x[k] != 0.0f;
         break;
     case ExportClipRule::Geotel8:
         for (int k = 0; k < n; ++k) {
             const int v = s[k] / 16 + 128;
-            count += std::fabs(x[k]) > 32000.0f || v < 0 || v > 255;
+            count += clipped ? std::fabs(x[k]) > 32000.0f || v < 0 || v > 255 : v == 128 && x[k] != 0.0f && !std::isnan(x[k]);
         }
         break;
     }
     return count;
 }
 
-void ReportClippedSamples(ExportClipRule rule, std::int64_t clipped, std::int64_t total, const std::string& outputName)
+} // namespace
+
+int CountClippedSamples(ExportClipRule rule, int n) { return CountLostSamples(rule, n, SampleLossKind::Clipped); }
+
+int CountRoundedToZero(ExportClipRule rule, int n) { return CountLostSamples(rule, n, SampleLossKind::RoundedToZero); }
+
+double LargestMagnitude(int n)
 {
-    if (clipped <= 0 || rule == ExportClipRule::None) return;
-    const char* range = rule == ExportClipRule::Radan32 ? "\xB1" "1024000000 (32-bit samples)"
-                        : rule == ExportClipRule::Geotel8 ? "0..255 (8-bit samples)"
-                                                          : "\xB1" "32000 (16-bit samples)";
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f", total > 0 ? 100.0 * double(clipped) / double(total) : 0.0);
-    ShowMessageDialog(MessageKind::Warning,
-                      std::to_string(clipped) + " of " + std::to_string(total) + " samples (" + share +
-                          " %) clipped at " + range + " in " + outputName,
-                      mbOK);
+    const float* x = TraceSamples.data() + 1;
+    float largest = 0.0f;
+    for (int k = 0; k < n; ++k) largest = std::max(largest, std::fabs(x[k])); // a NaN never wins
+    return largest;
+}
+
+std::string PlainNumberText(double v, int significant)
+{
+    if (!std::isfinite(v)) return ShortNumberText(v);
+    if (v == 0.0) return "0";
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    const int decimals = std::clamp(significant - 1 - magnitude, 0, 12);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string t = text;
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0') t.pop_back();
+        if (t.back() == '.') t.pop_back();
+    }
+    return t;
+}
+
+namespace {
+
+// The largest magnitude each rule writes without clipping: 32000 in 16 bits, 1.024e9 in the
+// 32-bit RADAN words, 127 steps of 16 in the GEOTEL bytes.
+double RangeOfRule(ExportClipRule rule)
+{
+    switch (rule) {
+    case ExportClipRule::Samples16: return 32000.0;
+    case ExportClipRule::Radan32: return 1.024e9;
+    case ExportClipRule::Geotel8: return 127.0 * 16.0;
+    case ExportClipRule::None: break;
+    }
+    return 0.0;
+}
+
+// The formats whose dialog offers "scaling:".
+bool OffersInputScaling()
+{
+    return ExportFormatName == "RADAN 16Bit" || ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3";
+}
+
+// How the factor keeps the samples: as the dialog's scaling or, where the format has none, as a
+// scaling of the profile before the export.
+std::string FactorAdvice(double factor, const std::string& what)
+{
+    const std::string f = PlainNumberText(factor, 2);
+    if (OffersInputScaling()) return "a scaling of " + f + " keeps " + what;
+    return "\"" + ExportFormatName + "\" offers no scaling: the profile multiplied by " + f + " before the export keeps " +
+           what;
+}
+
+} // namespace
+
+double SuggestedAmplitudeFactor(ExportClipRule rule, double largest)
+{
+    const double range = RangeOfRule(rule);
+    if (!(largest > 0.0) || !std::isfinite(largest) || range <= 0.0) return 0.0;
+    const double exact = range / largest;
+    // Two significant digits, rounded down.
+    const double step = std::pow(10.0, std::floor(std::log10(exact)) - 1.0);
+    const double factor = std::floor(exact / step * (1.0 + 1e-12)) * step;
+    return factor > 0.0 ? factor : exact;
+}
+
+void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const std::string& outputName)
+{
+    if (rule == ExportClipRule::None) return;
+    const double factor = SuggestedAmplitudeFactor(rule, loss.largest);
+    const std::string largest = " (the profile's largest value is " + PlainNumberText(loss.largest, 4) + ")";
+    if (loss.clipped > 0) {
+        const char* range = rule == ExportClipRule::Radan32 ? "\xB1" "1024000000 (32-bit samples)"
+                            : rule == ExportClipRule::Geotel8 ? "0..255 (8-bit samples)"
+                                                              : "\xB1" "32000 (16-bit samples)";
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f",
+                      loss.total > 0 ? 100.0 * double(loss.clipped) / double(loss.total) : 0.0);
+        const std::string text = std::to_string(loss.clipped) + " of " + std::to_string(loss.total) + " samples (" +
+                                 share + " %) clipped at " + range;
+        ShowMessageDialog(MessageKind::Warning, text + " in " + outputName, mbOK);
+        ExportNotes.push_back(text + largest + (factor > 0.0 ? " - " + FactorAdvice(factor, "them") : ""));
+    }
+    if (loss.roundedToZero > 0) {
+        std::string note = std::to_string(loss.roundedToZero) + " of " + std::to_string(loss.total) +
+                           " samples rounded to 0" + largest;
+        // Where the largest value already fills the range, no factor keeps more of them.
+        const double applied = OffersInputScaling() || ExportFormatName == "RAMAC-BOREHOLE" ? InputScalingFactor : 1.0;
+        if (factor > 1.0001 * applied) note += " - " + FactorAdvice(factor, "them");
+        ExportNotes.push_back(std::move(note));
+    }
 }
 
 // --- The engine ----------------------------------------------------------------------------
@@ -628,15 +750,18 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     const int n = SamplesPerTrace;
     std::vector<std::uint8_t> out;
     int skipped = 0, firstSkipped = 0, skippedEnsemble = 0;
-    std::int64_t clipped = 0;
+    ExportSampleLoss loss;
+    loss.total = std::int64_t(NumberOfTraces) * n;
     ProgressBegin(NumberOfTraces, 50);
     CancelRequested = false;
     for (int i = 1; i <= NumberOfTraces; ++i) {
         ReadTraceRecord(files.input, TraceSamples, n);
         ClearIOResult();
+        loss.largest = std::max(loss.largest, LargestMagnitude(n));
         for (int k = 1; k <= n; ++k)
             st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
-        clipped += CountClippedSamples(ExportClipRule::Samples16, n);
+        loss.clipped += CountClippedSamples(ExportClipRule::Samples16, n);
+        loss.roundedToZero += CountRoundedToZero(ExportClipRule::Samples16, n);
         ++st.OutputTraceNumber;
         const std::int32_t ensemble = CurrentTraceHeader.EnsembleNo;
         if (ensemble < 1 || ensemble > records) {
@@ -670,8 +795,8 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     }
     ProgressEnd();
     files.discard();
-    ReportClippedSamples(ExportClipRule::Samples16, clipped, std::int64_t(NumberOfTraces) * n,
-                         ExportOutputDirectory + "/*.BIN");
+    ReportSampleLoss(ExportClipRule::Samples16, loss, ExportOutputDirectory + "/*.BIN");
+    AddRadarExportNotes(ExportModeBgrEmr);
     if (skipped > 0)
         ShowErrorOK(std::to_string(skipped) + " traces skipped: no record of their ensemble in " + companion +
                     " (first: trace " + std::to_string(firstSkipped) + ", ensemble " + std::to_string(skippedEnsemble) + ")");
@@ -724,13 +849,17 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
             std::uint8_t head[SegyTextHeaderSize + SegyBinaryHeaderSize];
             BuildSegyTextHeader(head);
             BuildSegyBinaryHeader(head + SegyTextHeaderSize, SegyBinaryHeaderInterval());
-            if (std::string note = SegyIntervalOf().note; !note.empty()) ExportNotes.push_back(std::move(note));
+            const SegyIntervalChoice interval = SegyIntervalOf();
+            if (!interval.note.empty()) ExportNotes.push_back(interval.note);
+            if (interval.picoseconds && interval.value > 0)
+                ExportNotes.push_back(SegyPicosecondIntervalNote(interval.value));
             written = files.output.writeBytes(head, sizeof head);
             std::string loss;
             SegyDelayRecordingTime(&loss);
             if (!loss.empty()) ShowMessageDialog(MessageKind::Information, loss + " in " + outputName, mbOK);
         }
         CollectPickTimes();
+        if (std::string note = SegySampleCountNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     } else if (mode == ExportModeSeg2) {
         written = WriteSeg2FileDescriptor(files.output, traceCount);
     } else if (mode == ExportModeRadan) {
@@ -753,7 +882,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     const bool needSamples16 = !floatData || IsVendorExportMode(mode);
     // Samples held within a smaller range than the input's: counted and reported.
     const ExportClipRule clipRule = ExportClipRuleOf(mode, floatData);
-    std::int64_t clipped = 0;
+    ExportSampleLoss loss;
+    loss.total = std::int64_t(traceCount) * n;
     const bool scaled = InputScalingFactor > 0.0f && (mode == ExportModePulseEkko || mode == ExportModeMala ||
                                                       (mode == ExportModeRadan && RadanBitsPerSample == 16));
     std::vector<std::uint8_t> vendorTrace;
@@ -769,12 +899,14 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     for (int i = 1; i <= traceCount && written; ++i) {
         ReadTraceRecord(files.input, TraceSamples, n);
         ClearIOResult();
+        if (clipRule != ExportClipRule::None) loss.largest = std::max(loss.largest, LargestMagnitude(n));
         if (scaled)
             for (int k = 1; k <= n; ++k) TraceSamples[static_cast<std::size_t>(k)] *= InputScalingFactor;
         if (needSamples16)
             for (int k = 1; k <= n; ++k)
                 st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
-        clipped += CountClippedSamples(clipRule, n);
+        loss.clipped += CountClippedSamples(clipRule, n);
+        loss.roundedToZero += CountRoundedToZero(clipRule, n);
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
             if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {
@@ -836,7 +968,8 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         ReportWriteError(ExportHeaderFilePath, failure);
         return false;
     }
-    ReportClippedSamples(clipRule, clipped, std::int64_t(traceCount) * n, outputName);
+    ReportSampleLoss(clipRule, loss, outputName);
+    AddRadarExportNotes(mode);
     if (mode == ExportModeSegy && !sourceHeaders)
         if (std::string note = SegyPositionRoundingNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     return true;

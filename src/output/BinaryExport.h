@@ -44,8 +44,29 @@ enum class ExportClipRule { None, Samples16, Radan32, Geotel8 };
 ExportClipRule ExportClipRuleOf(int mode, bool floatData);
 // The samples of the current trace (TraceSamples, Samples16) that the rule clips.
 int CountClippedSamples(ExportClipRule rule, int n);
-// A warning naming how many of the export's samples were clipped, when any were.
-void ReportClippedSamples(ExportClipRule rule, std::int64_t clipped, std::int64_t total, const std::string& outputName);
+// The samples of the current trace that are not 0 but that the rule writes as 0.
+int CountRoundedToZero(ExportClipRule rule, int n);
+// What the rounding and clipping of one export lost: samples clipped, samples not 0 written as
+// 0, of all samples written, and the profile's largest magnitude (before any amplitude factor).
+struct ExportSampleLoss {
+    std::int64_t clipped = 0;
+    std::int64_t roundedToZero = 0;
+    std::int64_t total = 0;
+    double largest = 0.0;
+};
+// A number with at most `significant` significant digits, never in exponent form (the notes'
+// values and factors: 250000, 0.004, 45000000).
+std::string PlainNumberText(double v, int significant);
+// The largest magnitude of the current trace's samples 1..n (NaNs left out).
+double LargestMagnitude(int n);
+// The amplitude factor that brings a largest magnitude near the range of the rule (two
+// significant digits, rounded down so that nothing is clipped); 0 when there is none.
+double SuggestedAmplitudeFactor(ExportClipRule rule, double largest);
+// Reports the loss of one export: a warning dialog naming the samples clipped, and for each
+// kind of loss a note in ExportNotes (the export list and report) with the factor that keeps the
+// samples: the value to enter in "scaling:" where the format offers it (ExportFormatName), else
+// the factor to scale the profile by before the export.
+void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const std::string& outputName);
 
 // Exports one input data file whose header is in FileHeaderState to StepResultDataFilePath
 // in a mode of the table. Failures are reported in message dialogs; the result is true only
@@ -73,6 +94,11 @@ struct SegyIntervalChoice {
     std::string note;
 };
 SegyIntervalChoice SegyIntervalOf();
+// The note of an interval written in ps (value): standard readers take the field as µs.
+std::string SegyPicosecondIntervalNote(int value);
+// Empty while the samples per trace fit the signed 16-bit fields; above 32767 a note that the
+// fields hold the count's low 16 bits, which readers that take them signed cannot read.
+std::string SegySampleCountNote();
 // True when the profile's interval is in ns, rounds to 0 µs and fits into the field in ps:
 // its SEG-Y interval needs "ps timeincr." (the export dialog opens with the box ticked then).
 bool SegyIntervalNeedsPicoseconds();

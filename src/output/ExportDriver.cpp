@@ -189,7 +189,13 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         if (!ReadExportInputHeader(input) || !CheckDataFileAgainstHeader(input, false)) continue;
         hooks.addListLine("");
         hooks.addListLine(input);
-        hooks.addListLine(StepResultDataFilePath);
+        // Every file the format writes, with its extension: the data file, the text header of
+        // pulseEKKO and MALA, the one file per trace of BGREMR.
+        hooks.addListLine(ExportFormatName == "BGREMR" ? ExportOutputDirectory + "/*.BIN (one file per trace)"
+                                                       : StepResultDataFilePath);
+        if (!ExportHeaderFilePath.empty() && (ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3" ||
+                                              ExportFormatName == "RAMAC-BOREHOLE"))
+            hooks.addListLine(ExportHeaderFilePath);
 
         bool finished = true;
         ExportNotes.clear();

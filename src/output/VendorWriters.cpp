@@ -1,6 +1,7 @@
 #include "output/VendorWriters.h"
 
 #include "base/NumericHelpers.h"
+#include "output/ExportOptions.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
 #include "base/Units.h"
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -71,7 +73,68 @@ std::string commentLine(int i) { return CommentLines[static_cast<std::size_t>(i)
 
 bool marked() { return CurrentTraceHeader.Marker != 0; }
 
+// The sampling frequency in MHz with 3 decimals, or with as many more (up to 9) as it needs to
+// read back as the interval (a µs or ms profile's few kHz).
+std::string frequencyText()
+{
+    const double frequency = RadarSamplingFrequency();
+    int decimals = 3;
+    std::string text = realText(frequency, 10, decimals);
+    while (decimals < 9 && std::fabs(std::atof(text.c_str()) - frequency) > 1e-7 * std::fabs(frequency))
+        text = realText(frequency, 10, ++decimals);
+    return text;
+}
+
 } // namespace
+
+double NanosecondsPerTimeUnit()
+{
+    if (TimeDimension == "ps") return 0.001;
+    if (TimeDimension == "\xB5s") return 1000.0;
+    if (TimeDimension == "ms" || TimeDimension == "MSEK" || TimeDimension == "MSEC") return 1.0e6;
+    return 1.0; // ns, and any unit that is no time
+}
+
+double TimeInNs(double t) { return t * NanosecondsPerTimeUnit(); }
+double IntervalInNs() { return TimeInNs(TimeIncrement); }
+
+double RadarSamplingFrequency()
+{
+    const double interval = IntervalInNs();
+    return interval != 0.0 ? 1000.0 / interval : 0.0;
+}
+
+std::int32_t NwfFrequencyWord()
+{
+    return TimeIncrement != 0.0f ? static_cast<std::int32_t>(roundToLong(RadarSamplingFrequency())) : 0;
+}
+
+void AddRadarExportNotes(int mode)
+{
+    const bool frequency = mode == ExportModeMala || mode == ExportModeNwf;
+    const bool times = frequency || mode == ExportModeRadan || mode == ExportModePulseEkko || mode == ExportModeBgrEmr;
+    if (!times) return;
+    const double ns = IntervalInNs();
+    if (NanosecondsPerTimeUnit() != 1.0) {
+        std::string note = "times written in ns" + std::string(frequency ? " and frequencies in MHz" : "") +
+                           ", as the format holds them: the profile's interval of " + PlainNumberText(TimeIncrement, 7) +
+                           " " + TimeDimension + " as " + PlainNumberText(ns, 7) + " ns";
+        if (frequency) note += " (sampling frequency " + PlainNumberText(RadarSamplingFrequency(), 7) + " MHz)";
+        ExportNotes.push_back(std::move(note));
+    }
+    if (mode == ExportModeNwf && ns > 0.0) {
+        const std::int32_t word = NwfFrequencyWord();
+        if (word == 0 || std::fabs(1000.0 / word - ns) > 1e-3 * ns)
+            ExportNotes.push_back("NWF holds the sampling frequency in whole MHz: " +
+                                  PlainNumberText(RadarSamplingFrequency(), 7) + " MHz written as " + std::to_string(word) +
+                                  " - the interval is not read back as " + PlainNumberText(ns, 7) +
+                                  " ns: set it in the import window");
+    }
+    if (mode == ExportModeMala && ExportFormatName != "RAMAC-BOREHOLE" && StartTime != 0.0 && TimeIncrement > 0.0f)
+        ExportNotes.push_back("the start time " + PlainNumberText(TimeInNs(StartTime), 7) +
+                              " ns (\"SIGNAL POSITION\" in the .RAD) is not read back by the program's MALA import: "
+                              "set it in the import window");
+}
 
 bool IsVendorExportMode(int mode)
 {
@@ -89,8 +152,8 @@ std::vector<std::uint8_t> RadanHeader(int p)
     put<std::int16_t>(h, 4, static_cast<std::int16_t>(p));
     put<std::int16_t>(h, 6, static_cast<std::int16_t>(RadanBitsPerSample == 32 ? 32 : 16));
     put<float>(h, 14, TraceIncrement != 0.0f ? 1.0f / TraceIncrement : 0.0f);
-    put<float>(h, 22, static_cast<float>(StartTime));
-    put<float>(h, 26, static_cast<float>(p) * TimeIncrement);
+    put<float>(h, 22, static_cast<float>(TimeInNs(StartTime)));
+    put<float>(h, 26, static_cast<float>(p * IntervalInNs()));
     put<std::int16_t>(h, 52, 1);
     put<float>(h, 54, static_cast<float>(RadanDielectricConstant()));
     return h;
@@ -101,8 +164,8 @@ std::vector<std::uint8_t> NwfHeader()
     std::vector<std::uint8_t> h(16, 0);
     put<std::int32_t>(h, 0, NumberOfTraces);
     put<std::int32_t>(h, 4, SamplesPerTrace);
-    put<std::int32_t>(h, 8, TimeIncrement != 0.0f ? static_cast<std::int32_t>(roundToLong(1000.0 / TimeIncrement)) : 0);
-    put<std::int32_t>(h, 12, static_cast<std::int32_t>(roundToLong(StartTime)));
+    put<std::int32_t>(h, 8, NwfFrequencyWord());
+    put<std::int32_t>(h, 12, static_cast<std::int32_t>(roundToLong(TimeInNs(StartTime))));
     return h;
 }
 
@@ -125,9 +188,11 @@ double RadanDielectricConstant()
 {
     constexpr double c = 0.299792458; // m/ns
     const double v = RadarVelocityInMetresPerNs();
-    // A velocity that is no radar velocity in the ground (none, or not below c) gives the default.
-    if (!(v > 0.0 && v < c)) return DefaultRadanDielectricConstant;
-    return (c / v) * (c / v);
+    // A velocity that gives no dielectric constant of the ground (1 for air to 81 for water)
+    // gives the default: none, one above c, or one in another unit's magnitude.
+    if (!(v > 0.0)) return DefaultRadanDielectricConstant;
+    const double constant = (c / v) * (c / v);
+    return constant >= 1.0 && constant <= 81.0 ? constant : DefaultRadanDielectricConstant;
 }
 
 std::string PulseEkkoDateText()
@@ -170,7 +235,7 @@ std::string PulseEkkoHeaderText()
     t << "1234" << "Data Collected with Quodax VezoRore export" << PulseEkkoDateText()
       << "NUMBER OF TRACES   = " + intText(NumberOfTraces, 5)
       << "NUMBER OF PTS/TRC  = " + intText(SamplesPerTrace, 4) << "TIMEZERO AT POINT  = " + intText(zero, 4)
-      << "TOTAL TIME WINDOW  = " + realText(TimeRange, 10, 4)
+      << "TOTAL TIME WINDOW  = " + realText(TimeInNs(TimeRange), 10, 4)
       << "STARTING POSITION  = " + realText(ProfileStartPosition, 10, 4)
       << "FINAL POSITION     = " + realText(finalPosition, 10, 4)
       << "STEP SIZE USED     = " + realText(TraceIncrement, 10, 4) << "POSITION UNITS     = " + DistanceDimension
@@ -186,9 +251,8 @@ std::string PulseEkkoHeaderText()
 
 std::string MalaHeaderText()
 {
-    const double frequency = TimeIncrement != 0.0f ? 1000.0 / TimeIncrement : 0.0;
     TextLines t("\r\n");
-    t << "SAMPLES:" + intText(SamplesPerTrace, 4) << "FREQUENCY:" + realText(frequency, 10, 3) << "FREQUENCY STEPS: 1";
+    t << "SAMPLES:" + intText(SamplesPerTrace, 4) << "FREQUENCY:" + frequencyText() << "FREQUENCY STEPS: 1";
     // Time zero in samples after the first one: the profile's start time.
     const double signal = TimeIncrement > 0.0f && std::isfinite(StartTime) ? -StartTime / TimeIncrement : 0.0;
     t << "SIGNAL POSITION: " + realText(signal == 0.0 ? 0.0 : signal, 0, 6);
@@ -198,7 +262,7 @@ std::string MalaHeaderText()
     t << "DISTANCE INTERVAL:" + realText(TraceIncrement, 10, 4) << "OPERATOR:" << "CUSTOMER:" << "SITE:"
       << "ANTENNAS:" + realText(NominalFrequency, 6, 0) << "ANTENNA ORIENTATION:"
       << "ANTENNA SEPARATION:" + realText(ShotReceiverDistance, 10, 4) << "COMMENT:" + CommentLines[1]
-      << "TIMEWINDOW:" + realText(SamplesPerTrace * double(TimeIncrement), 10, 4) << "STACKS: 1"
+      << "TIMEWINDOW:" + realText(SamplesPerTrace * IntervalInNs(), 10, 4) << "STACKS: 1"
       << "STACK EXPONENT: 1" << "STACKING TIME: 0" << "LAST TRACE:" + intText(NumberOfTraces, 8)
       << "STOP POSITION:" + realText(ProfileEndPosition, 10, 4) << "SYSTEM CALIBRATION: 0"
       << "START POSITION:" + realText(ProfileStartPosition, 10, 4);
@@ -207,14 +271,13 @@ std::string MalaHeaderText()
 
 std::string RamacBoreholeHeaderText()
 {
-    const double frequency = TimeIncrement != 0.0f ? 1000.0 / TimeIncrement : 0.0;
     TextLines t("\r\n");
-    t << realText(frequency, 10, 3) + ",Sampling frequency";
+    t << frequencyText() + ",Sampling frequency";
     for (const char* line : {"0.0 ,Signal position", "5 ,String pointer of S$", "32 ,Number of stacks",
                              "0 ,String porinter of U$"})
         t << line;
     t << intText(SamplesPerTrace) + " ,Number of samples" << "1.00000 , linear coeff.:"
-      << "0.00000 , exp coeff.   :" << realText(StartTime, 10, 4) + " ,start time   :" << "2 ,Sensitivity pointer"
+      << "0.00000 , exp coeff.   :" << realText(TimeInNs(StartTime), 10, 4) + " ,start time   :" << "2 ,Sensitivity pointer"
       << intText(NumberOfTraces) + " ,Measure no" << "748 ,Sector no" << "0 ,-3000 , 3000 ,PIC no and plot";
     for (const char* level : {"-2500", "-1000", "-500", "-250", "-100", "-50", "-25", " 0", " 25", " 50", " 100",
                               " 250", " 500", " 1000", " 2500"})
@@ -264,7 +327,7 @@ void AppendPulseEkkoTrace(std::vector<std::uint8_t>& out, int traceNumber, int o
     words[2] = float(SamplesPerTrace);
     words[3] = float(h.ReceiverZ);
     words[5] = 2.0f;
-    words[6] = TimeRange;
+    words[6] = static_cast<float>(TimeInNs(TimeRange));
     words[7] = 1.0f;
     words[14] = float(h.ReceiverX), words[15] = float(h.ReceiverY), words[16] = float(h.ReceiverZ);
     words[17] = float(h.ShotX), words[18] = float(h.ShotY), words[19] = float(h.ShotZ);
@@ -316,9 +379,9 @@ void patchField(std::uint8_t* record, int offset, int w, long long v)
 
 void PatchBgrEmrRecord(std::uint8_t* record)
 {
-    patchField(record, 205, 5, roundToLong(TimeRange));
-    patchField(record, 211, 4, roundToLong(TimeIncrement * 1000.0));
-    patchField(record, 631, 6, roundToLong(StartTime));
+    patchField(record, 205, 5, roundToLong(TimeInNs(TimeRange)));
+    patchField(record, 211, 4, roundToLong(IntervalInNs() * 1000.0));
+    patchField(record, 631, 6, roundToLong(TimeInNs(StartTime)));
     patchField(record, 638, 6, SamplesPerTrace);
 }
 

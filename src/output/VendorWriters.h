@@ -24,9 +24,24 @@ inline int RadanBitsPerSample = 16;
 // Whether the engine mode is one of these formats.
 bool IsVendorExportMode(int mode);
 
+// --- Times --------------------------------------------------------------------------------
+// The radar formats hold times in ns and frequencies in MHz: a profile's times in another unit
+// (ps, µs, ms) are converted. Nanoseconds per unit of TimeDimension (1 for ns and for a unit
+// that is no time).
+double NanosecondsPerTimeUnit();
+double TimeInNs(double t);
+double IntervalInNs();
+// 1000 / the interval in ns (MHz), 0 without an interval.
+double RadarSamplingFrequency();
+// The NWF header's sampling frequency: whole MHz.
+std::int32_t NwfFrequencyWord();
+// Notes (ExportNotes) of a radar export in an engine mode: the time conversion, an interval the
+// NWF header cannot hold, and a MALA start time the program's own import does not read back.
+void AddRadarExportNotes(int mode);
+
 // --- File headers -----------------------------------------------------------------------------
 // The dielectric constant of the RADAN header, (c / v)^2 with the profile's velocity (the
-// depth-axis velocity, PlotVelocity), or the default where it gives none.
+// depth-axis velocity, PlotVelocity), or the default where that lies outside 1..81.
 inline constexpr double DefaultRadanDielectricConstant = 6.0;
 double RadanDielectricConstant();
 // The profile's velocity in m/ns (PlotVelocity in its unit).

@@ -587,7 +587,10 @@ static void ResizeSeg2File(std::vector<std::uint8_t>& b, std::size_t at, const s
 // it) or only stated (the strings and traces right after the 24 pointers, the file shorter or
 // longer than the stated block), with strings in the file descriptor, with only the two zero
 // bytes that end a list without strings, or with nothing at all between the pointers and the
-// first trace descriptor (its identifier is then where the strings would begin).
+// first trace descriptor (its identifier is then where the strings would begin); the descriptor
+// states 24 traces or the 16,383 that such a block would hold (pointers past the 24th are zero
+// where the block is there; where it is only stated they would reach into the first trace, and
+// the report names the 24 found).
 TEST_F(Seg2ReaderTest, AStatedPointerBlockOf65532BytesLosesNoTrace)
 {
     constexpr std::uint16_t Stated = 65532;
@@ -598,10 +601,11 @@ TEST_F(Seg2ReaderTest, AStatedPointerBlockOf65532BytesLosesNoTrace)
         strings.push_back(0);
     }
     enum class List { Strings, EndOnly, Nothing };
+    for (const std::uint16_t statedTraces : {std::uint16_t(24), std::uint16_t(16383)})
     for (const int samples : {1024, 512, 100})
         for (const bool genuine : {true, false})
             for (const List list : {List::Strings, List::EndOnly, List::Nothing}) {
-                const std::string what = std::to_string(samples) +
+                const std::string what = std::to_string(statedTraces) + " traces stated, " + std::to_string(samples) +
                                          (genuine ? " samples, block there" : " samples, block stated") +
                                          (list == List::Strings   ? ", strings"
                                           : list == List::EndOnly ? ", end of the list"
@@ -619,6 +623,7 @@ TEST_F(Seg2ReaderTest, AStatedPointerBlockOf65532BytesLosesNoTrace)
                 if (list == List::Nothing) ResizeSeg2File(bytes, tableEnd, {}, 24, 2);
                 if (genuine) ResizeSeg2File(bytes, tableEnd, std::vector<std::uint8_t>(Stated - (tableEnd - 32), 0), 24);
                 PutLE(bytes, 4, Stated);
+                PutLE(bytes, 6, statedTraces);
                 ImportHeaderNotes.clear();
                 Dialogs().reset();
                 writeInput("BLOCK.SG2", bytes);
@@ -630,7 +635,11 @@ TEST_F(Seg2ReaderTest, AStatedPointerBlockOf65532BytesLosesNoTrace)
                     EXPECT_EQ(converted[t].samples.back(), static_cast<float>(t + samples)) << t;
                     EXPECT_EQ(double(converted[t].header.ReceiverX), double(t + 1)) << t;
                 }
-                EXPECT_FALSE(reportHas("the file holds")) << testing::PrintToString(fileLines("IMPORT.REP"));
+                const bool many = statedTraces > 24;
+                EXPECT_EQ(reportHas("the file descriptor states 16383 traces, the file holds 24"), many && genuine)
+                    << testing::PrintToString(fileLines("IMPORT.REP"));
+                EXPECT_EQ(reportHas("24 trace pointers lead to trace descriptors - 24 traces read"), many && !genuine)
+                    << testing::PrintToString(fileLines("IMPORT.REP"));
                 EXPECT_FALSE(reportHas("were not converted")) << testing::PrintToString(fileLines("IMPORT.REP"));
                 EXPECT_EQ(reportHas("reaches into the first trace"), !genuine)
                     << testing::PrintToString(fileLines("IMPORT.REP"));

@@ -4,6 +4,8 @@
 
 #include "ExportTestSupport.h"
 
+#include <algorithm>
+
 #include "base/ByteOrder.h"
 #include "display/PickFiles.h"
 #include "platform/SystemWrites.h"
@@ -226,6 +228,15 @@ TEST_F(SegyExport, TheIntervalFieldNeverHoldsAWrappedOrNegativeValue)
         const auto b = FileBytes(out("DT.SGY"));
         EXPECT_EQ(BigShort(b, 3216), c.field);
         for (int t = 0; t < 3; ++t) EXPECT_EQ(BigShort(b, 3600 + std::size_t(t) * (240 + 32) + 116), c.field) << t;
+        // An interval in ps is named with the value written, apart from any loss.
+        const std::string psNote = "SEGY sample interval written in ps (";
+        const auto ps = std::find_if(ExportNotes.begin(), ExportNotes.end(),
+                                     [&](const std::string& n) { return n.rfind(psNote, 0) == 0; });
+        if (ps != ExportNotes.end()) {
+            EXPECT_EQ(*ps, psNote + std::to_string(c.field) + ") - standard readers take it as \xB5s; import it with "
+                                                              "'ps/ns timeincr.' ticked and ns chosen");
+            ExportNotes.erase(ps);
+        }
         if (*c.note) {
             ASSERT_EQ(ExportNotes.size(), 1u);
             EXPECT_NE(ExportNotes[0].find(c.note), std::string::npos) << ExportNotes[0];

@@ -163,17 +163,40 @@ void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFil
 
     // The first trace pointer, when it leads to a trace descriptor block (its identifier) behind
     // the pointers: the strings of the file descriptor end there.
-    const std::int64_t tableEnd = Seg2FixedPartSize + 4 * std::int64_t(std::max(traceCount, 0));
+    std::int64_t tableEnd = Seg2FixedPartSize + 4 * std::int64_t(std::max(traceCount, 0));
     std::int64_t firstDescriptor = -1;
-    if (traceCount >= 1 && tableEnd <= fileBytes) {
+    auto pointerAt = [&](std::int64_t entry) -> std::int64_t {
         std::uint8_t bytes[4] = {};
-        f.seek(Seg2FixedPartSize);
-        const std::int64_t firstPointer = f.readBytes(bytes, 4) == 4 ? LongWordFromBytes(bytes, swap) : -1;
+        f.seek(entry);
+        return f.readBytes(bytes, 4) == 4 ? LongWordFromBytes(bytes, swap) : -1;
+    };
+    auto leadsToDescriptor = [&](std::int64_t pointer) {
         std::uint8_t identifier[2] = {};
-        if (firstPointer >= tableEnd && firstPointer + 2 <= fileBytes) {
-            f.seek(firstPointer);
-            if (f.readBytes(identifier, 2) == 2 && WordFromBytes(identifier, swap) == 0x4422)
+        if (pointer < Seg2FixedPartSize + 4 || pointer + 2 > fileBytes) return false;
+        f.seek(pointer);
+        return f.readBytes(identifier, 2) == 2 && WordFromBytes(identifier, swap) == 0x4422;
+    };
+    if (traceCount >= 1 && Seg2FixedPartSize + 4 <= fileBytes) {
+        const std::int64_t firstPointer = pointerAt(Seg2FixedPartSize);
+        if (leadsToDescriptor(firstPointer)) {
+            if (firstPointer >= tableEnd) {
                 firstDescriptor = firstPointer;
+            } else {
+                // The stated count's pointers would reach into the first trace: the traces are the
+                // entries before it whose pointers lead to trace descriptors.
+                int found = 1;
+                while (found < traceCount && Seg2FixedPartSize + 4 * std::int64_t(found + 1) <= firstPointer &&
+                       leadsToDescriptor(pointerAt(Seg2FixedPartSize + 4 * std::int64_t(found))))
+                    ++found;
+                AddImportHeaderNote(name, "the file descriptor states " + std::to_string(traceCount) +
+                                              " traces, whose pointers would reach into the first trace (byte " +
+                                              std::to_string(firstPointer) + "): " + std::to_string(found) +
+                                              " trace pointers lead to trace descriptors - " + std::to_string(found) +
+                                              " traces read");
+                traceCount = found;
+                tableEnd = Seg2FixedPartSize + 4 * std::int64_t(found);
+                firstDescriptor = firstPointer;
+            }
         }
         ClearIOResult();
     }

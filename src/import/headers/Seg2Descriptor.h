@@ -28,7 +28,10 @@ void ReadSeg2String(std::uint8_t terminatorSize, char terminator1, char terminat
 // first trace pointer leads to a trace descriptor block, the strings end there (a file whose
 // first trace follows its pointer block without a string, even without the two zero bytes of an
 // empty list, loses no trace), and a pointer block stated to reach into that first trace (or
-// past the end of the file) is taken to end after the pointers, with a note in the report.
+// past the end of the file) is taken to end after the pointers, with a note in the report. When
+// the stated number of traces has pointers that would reach into the trace the first one leads
+// to, traceCount becomes the number of pointers before that trace that lead to trace
+// descriptors (noted in the report).
 // failed, after a message, when the descriptor does not fit the file, the string list is
 // broken, or the identifier is not found. lastKeyword is the keyword of the last string read.
 void ReadSeg2FileDescriptor(int& traceCount, std::string& lastKeyword, RecordFile& f, bool swap, bool& failed);

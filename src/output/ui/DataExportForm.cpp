@@ -68,6 +68,9 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     QFont small = ListBox1->font();
     small.setPointSize(7);
     ListBox1->setFont(small);
+    // Long paths and notes stay whole: the list scrolls sideways instead of cutting them off.
+    ListBox1->setTextElideMode(Qt::ElideNone);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     ControlPanel = new QWidget(this);
     ControlPanel->setObjectName("ControlPanel");

@@ -236,7 +236,13 @@ TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
         const auto report = FileBytes(ProjectDirectory + "/interval.export.txt");
         const std::string text(report.begin(), report.end());
         if (c.picoseconds) {
-            EXPECT_EQ(lines.size(), 5u) << lines.back();
+            // The list and the report say that the field holds ps, which readers take as µs.
+            ASSERT_EQ(lines.size(), 6u) << lines.back();
+            const std::string note = "SEGY sample interval written in ps (" + std::to_string(expected) +
+                                     ") - standard readers take it as \u00B5s; import it with 'ps/ns timeincr.' "
+                                     "ticked and ns chosen";
+            EXPECT_EQ(lines[5], note);
+            EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
         } else {
             ASSERT_EQ(lines.size(), 6u);
             const std::string note =
@@ -288,16 +294,19 @@ TEST_F(ExportDriver, AFactorThatRoundsPositionsIsNamedWithTheFactorThatKeepsThem
                 traces.push_back(v);
             }
         ASSERT_EQ(traces.size(), 8u) << fields;
+        // The 0.1 ns interval goes in ps: the list's first note says so.
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[5].rfind("SEGY sample interval written in ps (100)", 0), 0u) << lines[5];
         if (std::string(factor) == "1") {
-            ASSERT_EQ(lines.size(), 6u);
-            EXPECT_EQ(lines[5], "coordinate factor 1 rounds the positions of 8 of 8 traces to steps of 1 (trace 1: "
+            ASSERT_EQ(lines.size(), 7u);
+            EXPECT_EQ(lines[6], "coordinate factor 1 rounds the positions of 8 of 8 traces to steps of 1 (trace 1: "
                                 "ShotY 20.75 written as 21) - coordinate factor 100 keeps them");
-            EXPECT_NE(text.find("\r\n" + lines[5] + "\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\r\n" + lines[6] + "\r\n"), std::string::npos) << text;
             // The layout stays: whole metres and the scalar 1.
             EXPECT_EQ(traces[1][0], 1.0);
             EXPECT_EQ(traces[1][5], 0.0); // 0.25 m rounds to the even 0
         } else {
-            EXPECT_EQ(lines.size(), 5u) << lines.back();
+            EXPECT_EQ(lines.size(), 6u) << lines.back();
             for (int i = 1; i <= 8; ++i) {
                 TraceHeader h{};
                 position(i, h);
@@ -468,4 +477,45 @@ TEST_F(ExportDriver, RawDataStartsInTheFolderOfTheLastImportWhenRohdataHoldsNone
         EXPECT_EQ(Dialogs().fileRequests()[0].initialDirectory, c.startsIn);
         EXPECT_EQ(Dialogs().fileRequests()[0].title, c.title);
     }
+}
+
+// The list names every file a format writes with its extension (pulseEKKO's ".HD" beside the
+// ".DT1"), keeps long lines whole, and carries the writers' notes: the ms profile's times in the
+// ns fields, the title units of three columns that the program's ASCII import does not read,
+// and a SEG-Y position rounded by the coordinate factor printed with its decimals (the data
+// file holds positions as singles: 499999.375 is one of them).
+TEST_F(ExportDriver, TheListNamesEveryFileAndEveryNoteInFull)
+{
+    DistanceDimension = "METER";
+    const std::string a = lineInput("ROHDATA", "LINE0001.DAT");
+    TDataExportForm form;
+    EXPECT_EQ(form.ListBox1->textElideMode(), Qt::ElideNone);
+    form.OutputFormatBox->setEditText("PULSEEKKO");
+    Dialogs().queueFileChoice({a});
+    form.StartButtonClick();
+    auto lines = ListLines(form.ListBox1);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[3], out("LINE0001.DT1"));
+    EXPECT_EQ(lines[4], out("LINE0001.HD"));
+    EXPECT_EQ(lines[5], "conversion finished - traces: 4  samples: 8");
+    EXPECT_EQ(lines[6], "times written in ns, as the format holds them: the profile's interval of 0.5 ms as 500000 ns");
+
+    form.OutputFormatBox->setEditText("ASCII-3COLUMS");
+    Dialogs().queueFileChoice({a});
+    form.StartButtonClick();
+    lines = ListLines(form.ListBox1);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5], "the units of the title line (distance[METER] time[ms]) are not read back by the program's "
+                        "ASCII import: set them in the import window");
+
+    const std::string far = writeInput("FAR.DAT", 3, 2, 8, [](int i, TraceHeader& h, float* s) {
+        h.ShotX = h.ReceiverX = i == 1 ? 499999.375 : 500001.5;
+        s[1] = 1;
+    });
+    form.OutputFormatBox->setEditText("SEGY");
+    Dialogs().queueFileChoice({far});
+    form.StartButtonClick();
+    lines = ListLines(form.ListBox1);
+    ASSERT_EQ(lines.size(), 7u) << lines.back(); // the 0.1 ns interval in ps, then the positions
+    EXPECT_NE(lines[6].find("(trace 1: ShotX 499999.375 written as 499999)"), std::string::npos) << lines[6];
 }
