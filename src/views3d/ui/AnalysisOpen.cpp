@@ -550,7 +550,8 @@ void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)
     if (!TraceHeaderTabellaForm) {
         TraceHeaderTabellaForm = new TTraceHeaderTabellaForm(&w);
         // The table closed by itself takes the menu item's check mark with it.
-        QObject::connect(TraceHeaderTabellaForm, &QDialog::finished, &w, [&w] { w.TraceHeaderTabella1->setChecked(false); });
+        QObject::connect(TraceHeaderTabellaForm, &QDialog::finished, &w,
+                         OnOwnProfile(&w, [&w] { w.TraceHeaderTabella1->setChecked(false); }));
     }
     for (QPushButton* b : {TraceHeaderTabellaForm->ActualizeFileHeader, TraceHeaderTabellaForm->ActualizeFromFileheader,
                            TraceHeaderTabellaForm->SaveOnAsciiFile})

@@ -188,13 +188,18 @@ protected:
         ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
         return CurrentTraceHeader.Distance;
     }
-    // The bytes of every file of both projects.
+    // Every file of both projects with the checksum of its bytes.
     std::map<std::string, std::string> ProjectFiles() const
     {
-        std::map<std::string, std::string> bytes;
-        for (const std::string& name : side_by_side::FilesIn(dir.path()))
-            bytes[name] = side_by_side::FileBytes(dir.path() / name);
-        return bytes;
+        std::map<std::string, std::string> sums;
+        for (const std::string& name : side_by_side::FilesIn(dir.path())) {
+            const std::string bytes = side_by_side::FileBytes(dir.path() / name);
+            sums[name] = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                                  QCryptographicHash::Md5)
+                             .toHex()
+                             .toStdString();
+        }
+        return sums;
     }
     std::string CloseQuestion(const std::vector<std::string>& items) const
     {
@@ -291,9 +296,10 @@ TEST_F(AnalysisWindowWork, ClosingTheAnalysisWindowAsksForItsUnsavedWork)
     EXPECT_TRUE(fs::exists(hyperbolas));
     EXPECT_TRUE(fs::exists(dir.path() / "P3" / "LINEDATA" / (AutomaticPickFileName(other) + ".PCK")));
     EXPECT_EQ(Distance1(other), 77.25);
-    for (const auto& [name, bytes] : before) {
+    const std::map<std::string, std::string> after = ProjectFiles();
+    for (const auto& [name, sum] : before) {
         if (name.rfind("P1/", 0) == 0) {
-            EXPECT_EQ(side_by_side::FileBytes(dir.path() / name), bytes) << name;
+            EXPECT_EQ(after.at(name), sum) << name;
         }
     }
 }
