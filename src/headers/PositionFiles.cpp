@@ -216,10 +216,10 @@ bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& t, b
     }
     if (t.RepeatedTraces > 0)
         ShowMessageDialog(MessageKind::Warning,
-                          t.Source + " gives positions for trace " + std::to_string(t.FirstRepeatedTrace) +
-                              " more than once (" + std::to_string(t.RepeatedTraces) +
-                              " traces in all) - each takes the position given last; does the file hold several "
-                              "recordings?",
+                          t.Source + " gives trace " + std::to_string(t.FirstRepeatedTrace) + " a position more than once" +
+                              (t.RepeatedTraces > 1 ? " (and " + std::to_string(t.RepeatedTraces - 1) + " more traces)"
+                                                    : std::string()) +
+                              " - each takes the position given last; does the file hold several recordings?",
                           mbOK);
     const bool markers = CommentMarkerUpdateGPSFileChecked &&
                          std::any_of(t.MarkerFlag.begin(), t.MarkerFlag.end(), [](int f) { return f != 0; });

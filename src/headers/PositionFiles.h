@@ -73,8 +73,8 @@ struct GpsAnchorTable {
 // when "update from GPS ASCII-file" is set. With interpolate, the traces that received a
 // distance become the anchors of InterpolateTraceHeaders, which then runs on the file.
 // A table whose file gave a trace more than once (several recordings put together in one
-// file) is warned about first: "<Source> gives positions for trace <t> more than once (<k>
-// traces in all) - each takes the position given last; does the file hold several
+// file) is warned about first: "<Source> gives trace <t> a position more than once[ (and <k>
+// more traces)] - each takes the position given last; does the file hold several
 // recordings?". False after a failure (reported), and when no trace got a value ("no
 // positions found for the traces of <data file> - trace headers not changed"): the data file
 // is then unchanged.

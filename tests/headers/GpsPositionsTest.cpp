@@ -8,6 +8,7 @@
 #include "state/GlobalSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -194,6 +195,43 @@ TEST_F(GpsPositionsTest, RamacCorFileOnTenTraces)
     for (int i = 1; i <= 10; ++i) expectAt(i, 75.63203, -35.98767333333, 2663.65, "one anchor");
 }
 
+TEST_F(GpsPositionsTest, ATraceGivenTwiceIsWarnedAboutAndTakesTheLastPosition)
+{
+    // Trace 2 named twice (files of two recordings put together) in each kind of file that
+    // names its traces: the warning, and the position given last.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(bool&)> assign;
+    };
+    const Case cases[] = {
+        {"RAMAC .cor", "2\td\tt\t10.5\tN\t20.5\tE\t5\n3\td\tt\t10.7\tN\t20.7\tE\t5\n2\td\tt\t11.5\tN\t21.5\tE\t5\n",
+         [this](bool& failed) { AssignGpsAsciiLines(failed, data, gps, true, false, false, 0, 0, 0); }},
+        {"CSV", "x,y,z,trace\n10.5,20.5,5,2\n10.7,20.7,5,3\n11.5,21.5,5,2\n",
+         [this](bool& failed) { AssignGpsAsciiLines(failed, data, gps, true, false, true, 2, 0, 0); }},
+        {"pulseEKKO .GPS",
+         "Trace #2 at position 0\n$GPGGA,1,1030.000,N,02030.000,E,1,8,1,5,M,0,M,,*47\nTrace #3 at position 1\n"
+         "$GPGGA,2,1042.000,N,02042.000,E,1,8,1,5,M,0,M,,*47\nTrace #2 at position 0\n"
+         "$GPGGA,3,1130.000,N,02130.000,E,1,8,1,5,M,0,M,,*47\n",
+         [this](bool& failed) { AssignGpsToMarkedTraces(failed, data, gps, true, false, false, false, 1, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile(4);
+        write(gps, c.text);
+        Dialogs().reset();
+        bool failed = true;
+        c.assign(failed);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(messages(), std::vector<std::string>{gps + " gives trace 2 a position more than once - each takes the "
+                                                             "position given last; does the file hold several "
+                                                             "recordings?"});
+        EXPECT_NEAR(ReadTestTrace(data, 2).ShotX, 11.5, 1e-9);
+        EXPECT_NEAR(ReadTestTrace(data, 2).ReceiverY, 21.5, 1e-9);
+        EXPECT_NEAR(ReadTestTrace(data, 3).ShotX, 10.7, 1e-9);
+    }
+}
+
 TEST_F(GpsPositionsTest, TextLineLayouts)
 {
     struct Case {
@@ -259,7 +297,7 @@ TEST_F(GpsPositionsTest, MissingFileAndWriteFailureChangeNothing)
     write(gps, "2,0,0,3\r\n");
     const auto bytes = FileBytes(data);
     AssignGpsAsciiLines(failed, data, gps, true, true, false, 1, 0, 0);
-    EXPECT_FALSE(failed);
+    EXPECT_TRUE(failed); // nothing was written: what depends on the file's positions must not run
     EXPECT_EQ(FileBytes(data), bytes);
     EXPECT_EQ(messages(), std::vector<std::string>{"no positions found for the traces of " + data +
                                                    " - trace headers not changed"});

@@ -222,7 +222,7 @@ TEST_F(ChannelOutputs, EachChannelIsFinishedOnceWithOrWithoutTheFlow)
         Dialogs().reset();
         EXPECT_FALSE(run(std::make_unique<ChannelReader>()));
         int updates = 0;
-        for (const std::string& m : messages()) updates += m.rfind("error during opening GPS ASCII-file ", 0) == 0;
+        for (const std::string& m : messages()) updates += m.rfind("position file ", 0) == 0;
         EXPECT_EQ(updates, 2) << testing::PrintToString(messages());
         for (int c = 0; c < 2; ++c) {
             const std::string output = name + "____0" + std::to_string(5 + c) + ".DAT";

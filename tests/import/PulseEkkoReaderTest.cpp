@@ -165,7 +165,7 @@ TEST_F(PulseEkkoReaderTest, GpsFileUpdateOfTheRecordingOrItsPositionsKept)
     removeOutput();
     Dialogs().reset();
     EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.DT1"}));
-    const std::string twice = gps + " gives positions for trace 1 more than once (10 traces in all) - each takes the "
+    const std::string twice = gps + " gives trace 1 a position more than once (and 9 more traces) - each takes the "
                                     "position given last; does the file hold several recordings?";
     EXPECT_EQ(messages(), std::vector<std::string>{twice});
     EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
