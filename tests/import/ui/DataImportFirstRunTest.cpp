@@ -114,8 +114,11 @@ TEST_F(DataImportFirstRunTest, AStoredTemplateKeepsItsOwnUnits)
     DataShow->Import1Click(DataShow);
     EXPECT_EQ(shown(DataImportForm->DistDimBox), "CM");
     EXPECT_EQ(shown(DataImportForm->TimeDimBox), "ps");
-    EXPECT_EQ(DistanceDimension, "CM");
-    EXPECT_EQ(TimeDimension, "ps");
-    EXPECT_EQ(ProfileDirection, "Y");
-    EXPECT_EQ(ProfileConstantAxis, "X");
+    // The window's own values (the program's stay those of the profile shown).
+    DataImportForm->ActOnOwnValues([] {
+        EXPECT_EQ(DistanceDimension, "CM");
+        EXPECT_EQ(TimeDimension, "ps");
+        EXPECT_EQ(ProfileDirection, "Y");
+        EXPECT_EQ(ProfileConstantAxis, "X");
+    });
 }

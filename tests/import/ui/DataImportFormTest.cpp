@@ -700,10 +700,14 @@ TEST_F(DataImportTest, ShowingTheWindowReadsTheProjectsHeaderTemplate)
     LatitudeCoordinateItem = 1;
     form->FormShow();
     EXPECT_EQ(RawDataDirectory, dir.file("ROHDATA"));
-    EXPECT_DOUBLE_EQ(XStart, 123.5);
-    EXPECT_EQ(DataType, 1);
-    EXPECT_EQ(ImportCommentLine1, "");
-    EXPECT_EQ(HeaderInt460, 1);
+    // The window's own values; the program's header stays as it was.
+    EXPECT_DOUBLE_EQ(XStart, 0.0);
+    form->ActOnOwnValues([] {
+        EXPECT_DOUBLE_EQ(XStart, 123.5);
+        EXPECT_EQ(DataType, 1);
+        EXPECT_EQ(ImportCommentLine1, "");
+        EXPECT_EQ(HeaderInt460, 1);
+    });
     EXPECT_EQ(form->GPSLatitudeCoordinate->ItemIndex(), 1);
     form->FormActivate();
     EXPECT_EQ(text(form->XStartEdit), "123.5");
@@ -714,7 +718,8 @@ TEST_F(DataImportTest, ShowingTheWindowReadsTheProjectsHeaderTemplate)
     std::filesystem::remove(dir.path() / "ROHDATA" / "MESSROH.PAR");
     XStart = 7.0;
     form->FormShow();
-    EXPECT_DOUBLE_EQ(XStart, 123.5);
+    EXPECT_DOUBLE_EQ(XStart, 7.0);
+    form->ActOnOwnValues([] { EXPECT_DOUBLE_EQ(XStart, 123.5); });
     EXPECT_TRUE(messages().empty());
 }
 
@@ -732,9 +737,13 @@ TEST_F(DataImportTest, WithoutTemplateTheWindowTakesNothingFromTheProfileShown)
     EXPECT_EQ(text(form->XEndEdit), "0");
     EXPECT_EQ(text(form->ZStartEdit), "0");
     EXPECT_EQ(text(form->CarriedCoordinatesLabel), "");
-    EXPECT_EQ(AcquisitionDate, "");
-    EXPECT_EQ(ScansPerSecond, 0.0f);
-    EXPECT_EQ(NominalFrequency, 0.0f);
+    form->ActOnOwnValues([] {
+        EXPECT_EQ(AcquisitionDate, "");
+        EXPECT_EQ(ScansPerSecond, 0.0f);
+        EXPECT_EQ(NominalFrequency, 0.0f);
+    });
+    // The profile shown keeps its own.
+    EXPECT_EQ(AcquisitionDate, "2017-12-16 23:24:26");
 
     // What the user types stays the window's own: after another profile was loaded it is shown
     // again when the window opens.
@@ -742,11 +751,11 @@ TEST_F(DataImportTest, WithoutTemplateTheWindowTakesNothingFromTheProfileShown)
     emit form->XEndEdit->textEdited(form->XEndEdit->text());
     form->EndButton->click();
     ASSERT_FALSE(form->isVisible());
-    EXPECT_DOUBLE_EQ(XEnd, 50.0) << "stored when the window closed";
-    XEnd = 19.95;
+    EXPECT_DOUBLE_EQ(XEnd, 19.95) << "the profile shown keeps its line";
+    form->ActOnOwnValues([] { EXPECT_DOUBLE_EQ(XEnd, 50.0) << "stored when the window closed"; });
     form->show();
     EXPECT_EQ(text(form->XEndEdit), "50");
-    EXPECT_DOUBLE_EQ(XEnd, 50.0);
+    form->ActOnOwnValues([] { EXPECT_DOUBLE_EQ(XEnd, 50.0); });
     EXPECT_TRUE(messages().empty());
 }
 
@@ -773,7 +782,7 @@ TEST_F(DataImportTest, ReturnAndEscapeInAFieldLeaveTheWindowOpen)
     form->XStartEdit->setText("42");
     form->EndButton->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_DOUBLE_EQ(XStart, 42.0);
+    form->ActOnOwnValues([] { EXPECT_DOUBLE_EQ(XStart, 42.0); });
 }
 
 // --- Checks before a conversion ------------------------------------------------------------

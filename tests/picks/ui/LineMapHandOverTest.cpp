@@ -24,7 +24,9 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -199,8 +201,9 @@ TEST_F(LineMapHandOverTest, TheAnalysisWindowsMapShowsItsWholeColumn)
     EXPECT_LE(column->geometry().right(), form.width()) << "the column lies beyond the window";
 }
 
-// The analysis window's map opens wholly on the screen, its widened column included, also where
-// the screen is smaller than the map's design size.
+// The analysis window's map opens on the screen: its top-left corner on it, and no larger than
+// the screen's free area where its controls allow (the offscreen screen is smaller than the
+// map's design size); a frame as small as its controls allow starts at the screen's left edge.
 TEST_F(LineMapHandOverTest, TheAnalysisWindowsMapOpensOnTheScreen)
 {
     TDataAnalysis& w = openAnalysis();
@@ -209,11 +212,23 @@ TEST_F(LineMapHandOverTest, TheAnalysisWindowsMapOpensOnTheScreen)
     QApplication::processEvents();
     const QScreen* screen = form.screen();
     ASSERT_NE(screen, nullptr);
-    const QRect area = screen->availableGeometry();
-    EXPECT_TRUE(area.contains(form.frameGeometry()))
-        << "map at " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
-        << form.frameGeometry().width() << "x" << form.frameGeometry().height() << ", screen " << area.width() << "x"
-        << area.height();
+    const QRect area = screen->availableGeometry(), frame = form.frameGeometry();
+    const QSize smallest = form.minimumSizeHint().expandedTo(form.minimumSize());
+    EXPECT_TRUE(area.contains(frame.topLeft())) << "map at " << frame.x() << "," << frame.y();
+    // Client sizes: the screen's free area less the frame's decorations.
+    const QSize decorations = frame.size() - form.size();
+    for (const auto& [size, limit, least] :
+         {std::tuple{form.width(), area.width() - decorations.width(), smallest.width()},
+          std::tuple{form.height(), area.height() - decorations.height(), smallest.height()}})
+        EXPECT_LE(size, std::max(limit, least)) << "the map is larger than the screen and its controls need";
+    if (frame.width() > area.width()) {
+        EXPECT_EQ(frame.left(), area.left());
+    } else {
+        EXPECT_LE(frame.right(), area.right());
+    }
+    if (frame.height() <= area.height()) {
+        EXPECT_LE(frame.bottom(), area.bottom());
+    }
 }
 
 TEST_F(LineMapHandOverTest, PlotChosenLinesOpensTheAnalysisWindowsCurrentChoiceAgain)

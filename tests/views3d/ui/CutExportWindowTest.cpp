@@ -171,6 +171,8 @@ TEST(CutExportWindow, TheExportLabelNamesWhatEachExportWrote)
         w.ExportItems->SetItemIndex(c.item);
         w.ExportManual->click();
         EXPECT_EQ(w.ExportInfo->text().toStdString(), c.text);
-        if (!c.file.empty()) EXPECT_TRUE(fs::exists(dir.file(c.file)));
+        if (!c.file.empty()) {
+            EXPECT_TRUE(fs::exists(dir.file(c.file)));
+        }
     }
 }
