@@ -21,6 +21,7 @@
 #include "base/TraceRecords.h"
 #include "base/WorkerThreads.h"
 #include "filters2d/Filters2dSteps.h"
+#include "platform/Paths.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/filters/FilterState.h"
 #include "state/HeaderFile.h"

@@ -48,6 +48,7 @@ ASKED_FOR_ZEROS = {
     ("x-distance decay(db)", "p4", ("0",)): "a factor of 0",
     ("scaled windowgain(x)", "p6", ("0",)): "a target level of 0",
     ("autocorrelation", "p6", ("0",)): "a scale of 0",
+    ("spectral whitening", "p6", ("0",)): "a scale of 0",
     ("gain function", "p7", ("0",)): "a largest factor of 0",
     ("div. compensation", "p4", ("0",)): "a factor of 0",
     ("manual gain (y)", None, None): "the gain list of the sweep mutes the profile",
@@ -214,7 +215,7 @@ def run_one(args, work, bases, job):
     return (label, name, value, outcome, elapsed, max(peak - before, 0), first)
 
 
-def make_bases(args, work):
+def make_bases(args, work, three_d=True):
     base2d = os.path.join(work, "base2d")
     os.makedirs(os.path.join(base2d, "ROHDATA"))
     os.makedirs(os.path.join(base2d, "PROCDATA"))
@@ -222,8 +223,10 @@ def make_bases(args, work):
         shutil.copyfile(os.path.join(ROOT, "examples", name), os.path.join(base2d, "ROHDATA", name))
     base3d = os.path.join(work, "base3d")
     os.makedirs(os.path.join(base3d, "PROCDATA"))
-    subprocess.run([args.volume, base3d, "20", "10", "100"], check=True, stdout=subprocess.DEVNULL)
-    volume = [f for f in os.listdir(os.path.join(base3d, "ROHDATA")) if f.upper().endswith(".DAT")][0]
+    volume = ""
+    if three_d:
+        subprocess.run([args.volume, base3d, "20", "10", "100"], check=True, stdout=subprocess.DEVNULL)
+        volume = [f for f in os.listdir(os.path.join(base3d, "ROHDATA")) if f.upper().endswith(".DAT")][0]
     edit_list = os.path.join(work, "EDIT.TXT")
     with open(edit_list, "w") as f:
         f.write("5 10\n20 10\n40 10\n")
@@ -259,7 +262,7 @@ def main():
     work = tempfile.mkdtemp(prefix="quodax-sweep-")
     faults = 0
     try:
-        bases = make_bases(args, work)
+        bases = make_bases(args, work, any("3D" in l for l in labels))
         print("%d runs of %d labels, values %s, %g s each at most, %d at a time" %
               (len(jobs), len(labels), ", ".join(values), args.limit, args.jobs), flush=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

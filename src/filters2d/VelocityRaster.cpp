@@ -12,12 +12,14 @@
 #include "filters2d/VelocityModels2D.h"
 #include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
+#include "platform/Paths.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFileNeeds.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 
@@ -204,6 +206,18 @@ bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
     const bool modelList = VelocityStepReadsModelList(s);
     if (modelList) {
         ReadVelocityModelList2D(VelocityModelList, VelocityModelCount, file, failed);
+        // A list none of whose models is a file that opens gives velocities of 0 everywhere.
+        bool readable = false;
+        for (int i = 1; i <= VelocityModelCount && !failed && !readable; ++i) {
+            const std::string model = ResolveExistingPath(ModelDirectoryPrefix + VelocityModelList[static_cast<std::size_t>(i)]);
+            std::error_code error;
+            readable = std::filesystem::is_regular_file(model, error);
+        }
+        if (!failed && !readable) {
+            ShowErrorAbort("no 1D-model of the 2D-file " + file + " can be opened - processing step " +
+                           s.ProcessingLabel + " not possible");
+            failed = true;
+        }
     } else {
         float factor = 1.0f;
         ReadHyperbolaFile(file, failed, factor, true);

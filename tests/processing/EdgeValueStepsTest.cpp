@@ -64,7 +64,7 @@ protected:
         }
         return t;
     }
-    FlowRunOutcome run(const std::string& input, const std::string& line)
+    FlowRunOutcome run(std::string input, const std::string& line)
     {
         std::string failure;
         EXPECT_TRUE(OpenFlowInput(input, failure)) << failure;
@@ -269,7 +269,8 @@ TEST_F(EdgeValueSteps, MoveStarttimeOfTypeZeroInAFlowIsJudgedByTheShiftItUses)
 }
 
 // A velocity-model list whose line names a folder: the folder is a model that cannot be opened,
-// said as such, and the run ends without a crash and without a work file left.
+// said as such; a list without a model that opens is refused, without a crash and without a work
+// file left.
 TEST_F(EdgeValueSteps, VelocityModelListNamingAFolderEndsWithAMessage)
 {
     const std::string input = example();
@@ -278,8 +279,12 @@ TEST_F(EdgeValueSteps, VelocityModelListNamingAFolderEndsWithAMessage)
     std::ofstream(list) << "1\n" << dir.file("MODELS") << "\n";
     const std::string printed = CommandOutput(Quoted(QUODAX_RUNFLOW) + " --step 'Kirchhoff 2D-veloc 10 0 0 0 0 0.1 0 0 "
                                               "50' " + Quoted(input) + " --file " + Quoted(list) + " 2>&1; echo exit=$?");
-    EXPECT_NE(printed.find("not found - velocities set to 0"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("no 1D-model of the 2D-file " + list + " can be opened - processing step Kirchhoff 2D-veloc "
+                           "not possible"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(printed.find("terminate"), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "LINE1.01T"));
     EXPECT_EQ(printed.find("exit=134"), std::string::npos) << printed;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();

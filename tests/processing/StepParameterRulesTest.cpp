@@ -64,6 +64,13 @@ std::vector<InvalidCase> invalidCases(const std::string& label, const StepParame
     const auto with = [&](const std::string& n, double v) {
         InvalidCase c{base, n};
         SetStepParameterValue(c.Step, n, v);
+        // A value that the rule's own condition exempts (deconvolution's filter length 0) is valid.
+        const StepRuleCondition& when = r.When;
+        if (when.Name == n) {
+            const bool among = std::find(when.Values.begin(), when.Values.end(), static_cast<int>(v)) != when.Values.end() &&
+                               static_cast<int>(v) == v;
+            if (when.Not == among) return;
+        }
         cases.push_back(c);
     };
     const double length = Samples * Dt, last = (Samples - 1) * Dt;
