@@ -288,6 +288,9 @@ FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std
     // (ReadProcessingFlowFile: "manual gain (y)" reads <project>/ygain.import, "static
     // correction" <project>/correct.import). A step that reads a second profile takes a data
     // file as that profile and a text file as its edit list.
+    for (int k = 0; k < ProcessingSequence.StepCount; ++k)
+        if (StepFileNeedOf(StepParametersOf(ProcessingSequence.Steps[static_cast<std::size_t>(k)])).What.empty())
+            ProcessingSequence.StepFileNames[static_cast<std::size_t>(k)].clear();
     for (const auto& [n, path] : files) {
         if (n < 1 || n > MaxProcessingSteps) continue;
         const auto k = static_cast<std::size_t>(n - 1);

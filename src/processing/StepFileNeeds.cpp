@@ -41,7 +41,8 @@ StepFileNeed StepFileNeedOf(const StepParameters& s)
     if (l == "VSP corridor stack") return {"1D velocity model", true};
     // Without a list these steps find their further files by the input's name.
     if (l == "combine files f.CMP" || l == "merge files" || l == "merge in timedir.") return {"file list", false};
-    if (l == "mix profile") return {};
+    // p1 = 1: the corrections of the input's own file correct.<NAME> of the project.
+    if (l == "mix profile" || (l == "static correction" && s.p1 == 1)) return {};
     if (l == "split file") return {"cut points", true};
     if (l == "create 3D-ensembles" && s.TypeCode == 0) return {};
     const auto entry = FindStepReference(l);

@@ -586,6 +586,7 @@ TEST(StepFileNeeds, TheFileEachStepReadsAndWhetherItRunsWithoutOne)
         {"VSP corridor stack 10 0 0 1 0 20 2 0 0", "1D velocity model", true},
         {"manual gain (y) 10 0 0 0 0 0 0 0 0", "edit list", true},
         {"static correction 10 0 0 0 0 0 0 0 0", "edit list", true},
+        {"static correction 10 0 1 0 0 0 0 0 0", "", false}, // its correct.<NAME>
         {"replace 10 0 0 0 0 0 0 0 0", "edit list", true},
         {"split file 10 0 0 0 0 0 0 3 0", "cut points", true},
         {"extract 10 0 0 0 0 0 0 0 0", "edit list", false},

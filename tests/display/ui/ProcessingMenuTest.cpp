@@ -425,6 +425,7 @@ TEST_F(ProcessingMenu, AFlowsVelocityStepGetsItsFileWhenAskedAndEqualsRunStep)
 {
     TDataShow& w = StartWithConvertedProfile();
     fs::create_directories(survey / "LINEDATA");
+    fs::create_directories(survey / "ROHDATA"); // the velocity raster's folder
     const std::string hyperbolas = (survey / "LINEDATA" / "YP000000.HYP").string();
     ClearHyperbolaList();
     HyperbolaList.Count = 1;
@@ -519,6 +520,7 @@ TEST_F(ProcessingMenu, TheImportFlowFromTheMenuReadsItsGainList)
     ASSERT_TRUE(WriteProcessingFlowFile(flow, steps));
 
     SetTextQueryResponder([](const std::string&, const std::string&, std::string&) { return true; });
+    Dialogs().reset();
     Dialogs().queueFileChoice({flow});
     Dialogs().queueFileChoice({gain});
     w.RunFlow1->trigger();

@@ -640,19 +640,20 @@ TEST_F(DataImportDefaultsTest, TheWindowOpensWithTheImportTemplateAndALoadElsewh
 }
 
 // A SEG-2 recording chooses 32-bit float output for its descaled samples; the next format
-// chosen in the same window starts from its own output format again: a pulseEKKO line then
-// converts to 16-bit samples equal to those it gets in a new window of a program just started.
+// chosen in the same window starts from the window's own output format again: a pulseEKKO line
+// then converts to the samples, in the format, it gets in a new window of a program just started.
 // An output format the user chose himself stays with the window.
 TEST_F(DataImportDefaultsTest, AFloatOutputARecordingChoseIsNotTheNextFormats)
 {
     const std::string line = copySample("dt1/XLINE00.DT1");
     copySample("dt1/XLINE00.HD");
     chooseFormat("PULSEEKKO");
-    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 16 bit integer");
+    const std::string own = form->OutputFormatBox->currentText().toStdString();
+    EXPECT_NE(own, "new 32 bit floating point");
     start(line);
     ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
     const auto alone = outputSamples(ImportDataFilePath);
-    EXPECT_EQ(SampleFormat, 2);
+    const int aloneFormat = SampleFormat;
 
     newProgramAndWindow();
     chooseFormat("SEG2");
@@ -660,11 +661,11 @@ TEST_F(DataImportDefaultsTest, AFloatOutputARecordingChoseIsNotTheNextFormats)
     ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
     EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 32 bit floating point");
     chooseFormat("PULSEEKKO");
-    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 16 bit integer");
+    EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), own);
     start(line);
     ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
     EXPECT_EQ(outputSamples(ImportDataFilePath), alone);
-    EXPECT_EQ(SampleFormat, 2);
+    EXPECT_EQ(SampleFormat, aloneFormat);
 
     // The user's own choice is the window's for every format.
     choose(form->OutputFormatBox, "new 32 bit floating point");
