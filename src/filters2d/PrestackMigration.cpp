@@ -17,6 +17,7 @@
 #include "display/VelocityModels.h"
 #include "filters2d/VelocityModels2D.h"
 #include "filters2d/VelocityRaster.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -269,18 +270,19 @@ private:
 };
 
 // Moves every trace of the velocity grid `grid` down by its surface row (rows above take the
-// velocity at the surface), through the work file <project>/DUMMYDAT.DAT.
+// velocity at the surface), through a work file of this call alone, <project>/DUMMYDAT-<eight
+// random letters and digits>.DAT, made new and removed at the end.
 bool ShiftVelocityFileForTopography(const std::string& grid, const std::vector<int>& surfaceRows)
 {
-    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT";
-    if (ResolveExistingPath(grid) == ResolveExistingPath(work)) return true;
+    const std::string work = UniqueWorkName(ProjectDirectory + "/DUMMYDAT-", ".DAT");
+    const ScopedFileRemoval removeWork(work);
     ParameterFilePath = DataFilePairRule(grid);
     ReadParameterFile(1, 1, 0);
     if (ParameterReadFailed) return false;
     const int S = SamplesPerTrace, traces = NumberOfTraces;
     RecordFile in, out;
     if (!in.openRead(grid, static_cast<std::size_t>(TraceRecordSize())) ||
-        !out.create(work, static_cast<std::size_t>(TraceRecordSize()))) {
+        !out.createNew(work, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
         ShowErrorOK("error during writing data " + work);
         return false;

@@ -1,6 +1,7 @@
 #include "filters2d/SliceDataFile.h"
 
 #include "base/DataFileOperations.h"
+#include "base/FileNames.h"
 #include "state/HeaderFile.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -50,14 +51,10 @@ private:
 void WriteSliceAsDummyDataFile(const T3DSingleArray& Cube, int TracesPerLine, int LineCount, float TraceIncrementValue,
                                float LineIncrementValue, float /*TimeIncrementValue*/, float FirstTracePosition,
                                float FirstLinePosition, float /*FirstSampleTime*/, std::uint16_t /*SampleCount*/,
-                               int SliceIndex, int Kind)
+                               int SliceIndex, int Kind, const std::string& Data)
 {
-    const std::string data = ProjectDirectory + "/DUMMYDAT.DAT";
-    const std::string header = ProjectDirectory + "/DUMMYDAT.PAR";
-    if (ProjectDirectory.empty()) {
-        ShowErrorAbort("no project directory - DUMMYDAT.DAT not written");
-        return;
-    }
+    const std::string& data = Data;
+    const std::string header = DataFilePairRule(data);
     if (Kind != 3) {
         ShowErrorAbort("slice kind " + std::to_string(Kind) + " cannot be written - only time slices (kind 3) - " +
                        data + " not written");

@@ -2,9 +2,11 @@
 
 #include "processing/StepInputName.h"
 #include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "platform/AtomicFile.h"
 #include "platform/MemoryStatus.h"
 #include "platform/MessageDialogs.h"
 #include "filters2d/SpeckleFilter.h"
@@ -148,9 +150,13 @@ void FilterTimeslices3D(bool& Error, const std::string& Label, StepParameterCell
     const float traceIncrement = TraceIncrement, lineIncrement = LineIncrement, timeIncrement = TimeIncrement;
     const auto firstTrace = static_cast<float>(XStart), firstLine = static_cast<float>(YStart);
     const float startTime = static_cast<float>(StartTime);
-    const std::string sliceData = ProjectDirectory + "/DUMMYDAT.DAT", sliceHeader = ProjectDirectory + "/DUMMYDAT.PAR";
-    const std::string filteredData = ProjectDirectory + "/DUMMYDA1.DAT";
-    const std::string filteredHeader = ProjectDirectory + "/DUMMYDA1.PAR";
+    // The work pairs of the slice and of the filtered slice belong to this run alone (a link or
+    // file of another run never meets them) and go when the step ends, however.
+    const std::string sliceData = UniqueWorkName(ProjectDirectory + "/DUMMYDAT-", ".DAT");
+    const std::string sliceHeader = DataFilePairRule(sliceData);
+    const std::string filteredData = UniqueWorkName(ProjectDirectory + "/DUMMYDA1-", ".DAT");
+    const std::string filteredHeader = DataFilePairRule(filteredData);
+    const ScopedFileRemoval removeWorkPairs{sliceData, sliceHeader, filteredData, filteredHeader};
     const bool speckle = Label == "speckle filter", walsh = Label == "2D-Walsh filter";
     ProgressBegin(S, 1);
     CancelRequested = false;
@@ -166,7 +172,7 @@ void FilterTimeslices3D(bool& Error, const std::string& Label, StepParameterCell
             if (Error) return;
             TraceWriteError = false;
             WriteSliceAsDummyDataFile(volume, nx, ny, traceIncrement, lineIncrement, timeIncrement, firstTrace,
-                                      firstLine, startTime, static_cast<std::uint16_t>(S), t, 3);
+                                      firstLine, startTime, static_cast<std::uint16_t>(S), t, 3, sliceData);
             if (TraceWriteError) {
                 Error = true;
                 return;

@@ -3,11 +3,12 @@
 // (FilterTimeslices3D): the file (parallel lines of traces; a trace whose ensemble number
 // differs from the trace before it starts the next line) is loaded as a volume [sample][trace
 // position][line], positions a short line does not reach holding 0. Each timeslice is written
-// as the profile work file "DUMMYDAT.DAT" (one trace per position, one sample per line),
-// filtered into "DUMMYDA1.DAT" by the step of the label (speckle quiet, the Walsh filter of a
+// as a profile work file "DUMMYDAT-<random>.DAT" (one trace per position, one sample per line),
+// filtered into "DUMMYDA1-<random>.DAT" by the step of the label (speckle quiet, the Walsh filter of a
 // single slice) and read back into the volume; a label of neither filter reads every slice
 // back unfiltered. The output holds the input's traces with their headers and the filtered
-// columns of the volume.
+// columns of the volume. The two work pairs are the run's own (eight random letters and
+// digits in their names) and are removed when the step ends.
 //
 // Before the volume is made, its size (64-bit) is shown and, above 80 % of the physical
 // memory, asked about. A failure or a stop (CancelRequested) in any slice ends the step with

@@ -11,6 +11,7 @@
 #include "display/VelocityModels.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingSequences.h"
 #include "state/PlotSettings.h"
@@ -18,10 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -85,18 +86,20 @@ void forEachTrace(RecordFile& in, std::int64_t traces, int samples, std::vector<
     in.seek(0);
 }
 
-// The projected copy: DUMMYDAT.DAT, or DUMMYDA1.DAT where the input is the work pair DUMMYDAT
-// of a flow.
-std::string projectionCopyName()
-{
-    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT";
-    return SameDataFile(work, SlotFileName[1]) ? ProjectDirectory + "/DUMMYDA1.DAT" : work;
-}
+// The work files of the projection, of this run alone: the projected copy <project>/DUMMYDAT-<eight
+// random letters and digits>.DAT / .PAR and the dummy topography file
+// <project>/ASCII/dummy_topography-<eight random letters and digits>.txt, each made new (a file or
+// link planted at the name is never written through) and removed when the step ends, however.
+struct ProjectionFiles {
+    const std::string copy = UniqueWorkName(ProjectDirectory + "/DUMMYDAT-", ".DAT");
+    const std::string topography = UniqueWorkName(ProjectDirectory + "/ASCII/dummy_topography-", ".txt");
+    const ScopedFileRemoval removal{copy, DataFilePairRule(copy), topography};
+};
 
-// The projection onto the profile's axis: the copy DUMMYDAT.DAT with elevations from the dummy
+// The projection onto the profile's axis: the copy `files.copy` with elevations from the dummy
 // topography file and new distances. The copy's name, or empty when the projection was
 // switched off (after its message) or failed (Error set).
-std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, bool& Error)
+std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, const ProjectionFiles& files, bool& Error)
 {
     double cs = 0, ce = 0, ds = 0, de = 0;
     GetProfileConstantRange(cs, ce);
@@ -105,19 +108,15 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
         ShowMessageDialog(MessageKind::Warning, "projection only possible for lines strictly orientated into x- or y-direction", mbOK);
         return {};
     }
-    const std::string topoName = ProjectDirectory + "/ASCII/dummy_topography.txt";
+    const std::string& topoName = files.topography;
     std::error_code ec;
     std::filesystem::create_directories(ProjectDirectory + "/ASCII", ec);
-    std::ofstream topo(topoName);
-    if (!topo) {
-        ShowErrorOK("error during opening dummy topography file - no x-axis project will be done");
-        return {};
-    }
+    std::ostringstream topo;
     topo << std::setprecision(15);
-    const std::string dummy = projectionCopyName();
+    const std::string& dummy = files.copy;
     const std::string dummyHeader = DataFilePairRule(dummy);
     RecordFile copy;
-    if (!copy.create(dummy, in.recordSize())) {
+    if (!copy.createNew(dummy, in.recordSize())) {
         ShowErrorOK("error during opening outputdatafile " + dummy + " - " + OpenFailureText(dummy, LastIOResult));
         Error = true;
         return {};
@@ -151,11 +150,15 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, b
     StepResultParameterFilePath = dummyHeader;
     const bool headerWritten = WriteParameterFile(false);
     StepResultParameterFilePath = keptHeaderPath;
+    if (!headerWritten) { // it has said why
+        Error = true;
+        return {};
+    }
     if (!atZero && traces > 0) topo << 0.0 << " " << nearestZ << "\n";
-    topo.close();
-    // A header that was not written has said why.
-    if (!headerWritten || !topo) {
-        if (headerWritten) ShowErrorOK("error during writing " + topoName);
+    const std::string topoText = topo.str();
+    std::string topoFailure;
+    if (!WriteWorkFile(topoName, topoText.data(), topoText.size(), &topoFailure)) {
+        ShowErrorOK("error during writing " + topoName + " - " + topoFailure);
         Error = true;
         return {};
     }
@@ -212,23 +215,6 @@ void makeEquidistant(const std::string& corrected, float increment, double first
     MakeEquidistantTraces(Error, "make equidist.traces", cells);
     SlotFileName[1] = input;
 }
-
-// The work files of the projection (the dummy topography file and the projected copy) live
-// for one run.
-struct ProjectionFiles {
-    std::string copy;
-    ProjectionFiles() = default;
-    ProjectionFiles(const ProjectionFiles&) = delete;
-    ProjectionFiles& operator=(const ProjectionFiles&) = delete;
-    ~ProjectionFiles()
-    {
-        std::error_code ec;
-        std::filesystem::remove(ProjectDirectory + "/ASCII/dummy_topography.txt", ec);
-        if (copy.empty()) return;
-        std::filesystem::remove(copy, ec);
-        std::filesystem::remove(DataFilePairRule(copy), ec);
-    }
-};
 
 } // namespace
 
@@ -305,8 +291,7 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     RecordFile* source = &in;
     ProjectionFiles projectionFiles;
     if (project) {
-        projectionFiles.copy = projectionCopyName();
-        const std::string copy = projectProfile(c, in, N, Error);
+        const std::string copy = projectProfile(c, in, N, projectionFiles, Error);
         if (Error) return;
         project = !copy.empty();
         if (project) {

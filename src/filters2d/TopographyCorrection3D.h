@@ -10,8 +10,8 @@
 //           x / y, P2 = 1 weights 1/d^2, else 1/d);
 //   P3 = 1: each trace moves by (tz - tmin) / dt; otherwise by (tmax - tz) / dt, E samples
 //           (the whole elevation range) are added to every trace;
-//   x1 = 1: the profile is first projected onto its x or y axis (a copy DUMMYDAT.DAT whose
-//           headers get elevations from ASCII/dummy_topography.txt and new distances);
+//   x1 = 1: the profile is first projected onto its x or y axis (a copy DUMMYDAT-<random>.DAT whose
+//           headers get elevations from ASCII/dummy_topography-<random>.txt and new distances);
 //   x2 = 1: (with x1) the result is made equidistant afterwards;
 //   x3 = 1: no time shift and no extension;
 //   x4 = 1: the reference elevation is P6 (the history's P6 holds the reference used).

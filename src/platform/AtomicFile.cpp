@@ -101,6 +101,15 @@ std::string UniqueWorkName(const std::string& stem, const std::string& ending)
     return name + ending;
 }
 
+ScopedFileRemoval::~ScopedFileRemoval()
+{
+    for (const std::string& file : files_) {
+        if (file.empty()) continue;
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+}
+
 bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, std::string* failure)
 {
     const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

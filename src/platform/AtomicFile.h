@@ -5,7 +5,9 @@
 // removed and the previous file stays as it was.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // Writes bytes as the file `path` (8-bit path text), creating its folder when missing.
 // False when anything fails; the previous file is then unchanged. `failure`, when given,
@@ -31,6 +33,20 @@ std::string UniqueWorkName(const std::string& stem, const std::string& ending = 
 // When not empty, UniqueWorkName puts this in place of the random characters (tests that put a
 // file or link at a work name beforehand).
 inline std::string FixedWorkNameTail;
+
+// Removes the work files it names when it goes out of scope, whether the work succeeded or not
+// (a name that is empty, or a file that is not there, is passed over).
+class ScopedFileRemoval {
+public:
+    ScopedFileRemoval(std::initializer_list<std::string> files) : files_(files) {}
+    explicit ScopedFileRemoval(const std::string& file) : files_{file} {}
+    ~ScopedFileRemoval();
+    ScopedFileRemoval(const ScopedFileRemoval&) = delete;
+    ScopedFileRemoval& operator=(const ScopedFileRemoval&) = delete;
+
+private:
+    std::vector<std::string> files_;
+};
 
 // Gives a work file, made for its user alone while it is written, the permissions its target
 // will have: those of the file it replaces, else those of a new file (0666 less the umask).

@@ -4,6 +4,7 @@
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "platform/AtomicFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TextNumbers.h"
@@ -245,7 +246,10 @@ bool IncludeZeroTraces3DFile(std::string& FileName, bool& Error, bool Flip, cons
         ProfilePosition4 = AX1;
     }
 
-    const std::string work = ProjectDirectory + "/DUMMYDAT.DAT", workHeader = ProjectDirectory + "/DUMMYDAT.PAR";
+    // The work pair is this call's own (a link or file of another run never meets it) and goes
+    // when the call ends, however.
+    const std::string work = UniqueWorkName(ProjectDirectory + "/DUMMYDAT-", ".DAT"), workHeader = DataFilePairRule(work);
+    const ScopedFileRemoval removeWorkPair{work, workHeader};
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
     RecordFile in;
     if (!in.openRead(FileName, recordSize)) {

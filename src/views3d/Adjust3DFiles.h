@@ -69,7 +69,7 @@ bool ResampleExpand3DFile(std::string& FileName, int Label, int& NotXY, double R
 // its output line; traces and lines beyond the rectangle are left out. With Flip its sorting
 // is flipped under the panel's processing label. The result replaces FileName and its header;
 // with UpdateTraceheaderCoordinates the trace coordinates follow the new header ("fileheader
-// 3D"). The work pair is "DUMMYDAT.DAT" / ".PAR" of the project folder. False, Error set,
+// 3D"). The work pair is "DUMMYDAT-<random>.DAT" / ".PAR" of the project folder, the call's own, removed at the end. False, Error set,
 // after the first failure's message; FileName is then as it was.
 bool IncludeZeroTraces3DFile(std::string& FileName, bool& Error, bool Flip, const Adjust3DPanelValues& Panel);
 

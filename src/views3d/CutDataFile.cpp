@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
+#include "platform/AtomicFile.h"
 #include "base/ProjectDirectory.h"
 #include "state/HeaderFile.h"
 #include "base/TextNumbers.h"
@@ -284,7 +285,10 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout, std::vector<std::str
     const std::string parameter = ParameterFilePath, second = SecondParameterFilePath;
     const int sorting = AsciiGrdSortingItem;
     SliceRefineFactors = {1, 1};
-    const std::string work = project + "/DUMMYDAT.DAT", workHeader = project + "/DUMMYDAT.PAR";
+    // The work pair serves the conversion only; it is this export's own (a link or file of
+    // another run never meets it) and goes when the export ends, however.
+    const std::string work = UniqueWorkName(project + "/DUMMYDAT-", ".DAT"), workHeader = DataFilePairRule(work);
+    const ScopedFileRemoval removeWorkPair{work, workHeader};
     StepResultDataFilePath = work;
     StepResultParameterFilePath = workHeader;
     bool written = WriteCutAsDataFile(View3DSlice, Readout);
@@ -318,10 +322,6 @@ bool ExportSliceAscii(bool Kml, const std::string& Readout, std::vector<std::str
             if (written && Written) *Written = {StepResultDataFilePath};
         }
     }
-    // The work pair served the conversion only.
-    std::error_code removal;
-    std::filesystem::remove(work, removal);
-    std::filesystem::remove(workHeader, removal);
     StepResultDataFilePath = data;
     StepResultParameterFilePath = header;
     ParameterFilePath = parameter;

@@ -57,8 +57,8 @@ QImage CutOverlayPicture(int LatitudeCoordinate);
 // not written. DataFile and Traces, when given, receive the data file's path and trace count.
 bool ExportSliceAsDataFile(const std::string& Readout, std::string* DataFile = nullptr, int* Traces = nullptr);
 
-// "ASCII" (Kml false) and "KML": the cut written as the program's work pair DUMMYDAT.DAT /
-// DUMMYDAT.PAR in ProjectDirectory (one trace per column, one sample per row), its header read,
+// "ASCII" (Kml false) and "KML": the cut written as a work pair of its own, DUMMYDAT-<random>.DAT /
+// .PAR in ProjectDirectory (one trace per column, one sample per row), its header read,
 // and converted into ProjectDirectory + "/ASCII/" + stem + ".GRD" (a Surfer text grid, rows along
 // the distance) or ".KML" (WriteSliceKml); the ASCII folder is made when missing. The KML's
 // overlay picture is the cut itself (CutOverlayPicture), written beside the document as stem +

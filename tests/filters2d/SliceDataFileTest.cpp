@@ -1,4 +1,4 @@
-// A time slice of a cube of slices as the work data file pair DUMMYDAT.DAT / DUMMYDAT.PAR.
+// A time slice of a cube of slices as a work data file pair the caller names (here DUMMYDAT.DAT / .PAR).
 
 #include "base/DataFileFixture.h"
 #include "state/HeaderFile.h"
@@ -57,7 +57,7 @@ protected:
     }
     void write(int kind, int slice = 2)
     {
-        WriteSliceAsDummyDataFile(cube, 10, 4, 0.5f, 2.0f, 0.1f, 350.0f, 40.0f, 7.0f, 200, slice, kind);
+        WriteSliceAsDummyDataFile(cube, 10, 4, 0.5f, 2.0f, 0.1f, 350.0f, 40.0f, 7.0f, 200, slice, kind, dir.file("DUMMYDAT.DAT"));
     }
     TempDir dir;
     T3DSingleArray cube = makeCube();

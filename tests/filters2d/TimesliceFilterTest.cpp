@@ -9,7 +9,11 @@
 #include "platform/MemoryStatus.h"
 #include "base/FileNames.h"
 
+#include "support/TempDir.h"
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -75,16 +79,33 @@ TEST_F(TimesliceTest, AnotherLabelReturnsTheInputAndShortLinesHoldZeros)
         for (int k = 1; k <= Samples; ++k) EXPECT_EQ(got[static_cast<std::size_t>(k - 1)], valueAt(l, p, k)) << i;
         EXPECT_EQ(+ReadTestTrace(out, i).EnsembleNo, 6 + l);
     }
-    // The last slice file: 5 traces (positions) of 3 samples (lines); line 2 has no positions
-    // 4 and 5.
-    readHeader(dir.file("DUMMYDAT.PAR"));
-    EXPECT_EQ(NumberOfTraces, 5);
-    EXPECT_EQ(SamplesPerTrace, 3);
-    for (int p = 1; p <= 5; ++p) {
-        const std::vector<float> got = samplesOf(dir.file("DUMMYDAT.DAT"), p);
-        EXPECT_EQ(got[0], valueAt(1, p, Samples));
-        EXPECT_EQ(got[1], p <= 3 ? valueAt(2, p, Samples) : 0.0f);
-        EXPECT_EQ(got[2], valueAt(3, p, Samples));
+    // The slice work pairs were the run's own and went with it.
+    for (const std::string& entry : FolderEntries(dir.path())) EXPECT_NE(entry.rfind("DUMMY", 0), 0u) << entry;
+}
+
+TEST_F(TimesliceTest, TheSliceWorkPairsAreTheRunsOwnAndNeverWriteThroughALink)
+{
+    // Links at the shared work names of older versions lead to a file of the user's: each
+    // filter writes its slices beside them, gives the result it gives without them, and leaves
+    // no work pair of its own.
+    const std::string victim = dir.file("KEEP.TXT");
+    { std::ofstream(victim) << "the user's own\n"; }
+    const std::vector<std::string> planted = {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDA1.DAT", "DUMMYDA1.PAR"};
+    for (const std::string& name : planted) std::filesystem::create_symlink(victim, dir.file(name));
+    const StepParameterCells speckle{0, 0, 0, 0, 3.0f, 0.5f, 0.0f, 0.0f};
+    for (const auto& [label, cells] : {std::pair{std::string("average xy-filter"), StepParameterCells{}},
+                                       std::pair{std::string("speckle filter"), speckle}}) {
+        ASSERT_TRUE(run(label, cells)) << label;
+        const std::string result = ReadWholeFile(out);
+        for (const std::string& name : planted) std::filesystem::rename(dir.file(name), dir.file(name + ".aside"));
+        ASSERT_TRUE(run(label, cells)) << label;
+        EXPECT_EQ(ReadWholeFile(out), result) << label;
+        for (const std::string& name : planted) std::filesystem::rename(dir.file(name + ".aside"), dir.file(name));
+        EXPECT_EQ(ReadWholeFile(victim), "the user's own\n") << label;
+        for (const std::string& name : planted) EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << label << " " << name;
+        for (const std::string& entry : FolderEntries(dir.path()))
+            EXPECT_TRUE(std::find(planted.begin(), planted.end(), entry) != planted.end() || entry.rfind("DUMMY", 0) != 0)
+                << label << " " << entry;
     }
 }
 

@@ -9,6 +9,11 @@
 #include "base/ProfileCoordinates.h"
 #include "base/FileNames.h"
 
+#include "VelocityTestSupport.h"
+#include "support/TempDir.h"
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +125,40 @@ TEST_F(TopographyCorrectionTest, AProfileAlongYProjectsItsYCoordinates)
     // result is back in y.
     EXPECT_NEAR(+second.ReceiverY, 1.0 / std::sqrt(5.0), 1e-12);
     EXPECT_DOUBLE_EQ(+second.ReceiverX, 0.0);
+}
+
+TEST_F(TopographyCorrectionTest, TheProjectionsWorkFilesAreItsOwnAndNeverWriteThroughALink)
+{
+    // Links at the work names of other runs (and of older versions of the program) lead to a
+    // file of the user's; the projection writes beside them, the result is the same as without
+    // them (the y projection above), and the step leaves none of its own work files.
+    writeProfile({10.0, 12.0}, true);
+    const std::string victim = WriteTextFile(dir.file("KEEP.TXT"), "the user's own\n");
+    std::filesystem::create_directory(dir.file("ASCII"));
+    const std::vector<std::string> planted = {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDA1.DAT", "DUMMYDA1.PAR",
+                                              "ASCII/dummy_topography.txt"};
+    for (const std::string& name : planted) std::filesystem::create_symlink(victim, dir.file(name));
+    ASSERT_TRUE(run(1, 1, 1));
+    EXPECT_NEAR(+ReadTestTrace(out, 2).ReceiverY, 1.0 / std::sqrt(5.0), 1e-12);
+    EXPECT_EQ(ReadWholeFile(victim), "the user's own\n");
+    for (const std::string& name : planted) EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << name;
+    std::vector<std::string> left = FolderEntries(dir.path());
+    for (const std::string& entry : FolderEntries(dir.file("ASCII"))) left.push_back("ASCII/" + entry);
+    for (const std::string& entry : left)
+        EXPECT_TRUE(std::find(planted.begin(), planted.end(), entry) != planted.end() ||
+                    (entry.rfind("DUMMY", 0) != 0 && entry.rfind("ASCII/dummy", 0) != 0))
+            << entry;
+
+    // A link at the very name of this run's work file refuses the step; the file it leads to
+    // is left alone.
+    readHeader(header);
+    FixedWorkNameTail = "TAKEN000";
+    std::filesystem::create_symlink(victim, dir.file("DUMMYDAT-TAKEN000.DAT"));
+    EXPECT_FALSE(run(1, 1, 1));
+    FixedWorkNameTail.clear();
+    EXPECT_EQ(ReadWholeFile(victim), "the user's own\n");
+    EXPECT_EQ(Dialogs().texts().back().rfind("error during opening outputdatafile " + dir.file("DUMMYDAT-TAKEN000.DAT") + " - ", 0), 0u)
+        << Dialogs().texts().back();
 }
 
 TEST_F(TopographyCorrectionTest, AVelocityNotAboveZeroIsRefused)

@@ -173,6 +173,10 @@ TEST_F(Adjust3DTest, SecondarySortedOtherwiseIsFlippedAndTheSameSortingIsNot)
         status.clear();
         for (const char* name : {"PROCDATA/DUMMYDAT.02T", "PROCDATA/DUMMYDAT.02R", "DUMMYDAT.DAT"})
             EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+        // Nor any work file of the call's own (their names begin "DUMMY").
+        for (const char* folder : {"", "PROCDATA"})
+            for (const auto& entry : fs::directory_iterator(dir.file(folder)))
+                EXPECT_NE(entry.path().filename().string().rfind("DUMMY", 0), 0u) << entry.path();
     }
 }
 
