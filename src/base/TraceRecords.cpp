@@ -384,7 +384,10 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         const std::size_t filled = std::min(body, width * (static_cast<std::size_t>(given) + 1));
         std::memset(slots, 0, std::min(body, width));
         if (format == 1 || format == 3) {
-            copyFiniteSamples(Samples + 1, given, slots + 4);
+            if (FiniteFloatRecords)
+                copyFiniteSamples(Samples + 1, given, slots + 4);
+            else
+                std::memcpy(slots + 4, Samples + 1, 4 * static_cast<std::size_t>(given));
         } else {
             static std::vector<std::int16_t> words;
             if (words.size() < static_cast<std::size_t>(given)) words.resize(static_cast<std::size_t>(given));

@@ -26,6 +26,10 @@ inline std::atomic<std::int64_t> ClippedSixteenBitSamples{0};
 // an infinity, or as 0 in place of a NaN, into float records, counted the same way: no record
 // holds a sample that is no number.
 inline std::atomic<std::int64_t> LimitedFloatSamples{0};
+// True while a processing step runs (set by the step's clip report before its workers start):
+// then float records are written finite as above. A conversion keeps the recording's samples as
+// they are, bit for bit.
+inline bool FiniteFloatRecords = false;
 
 #pragma pack(push, 1)
 // A trace header followed by 65001 float slots: one trace of the in-memory trace store.

@@ -20,8 +20,10 @@ std::string PendingMessage;
 } // namespace
 
 StepClipReport::StepClipReport()
-    : outerStart_(StepStart), limitedStart_(LimitedStart), outerMessage_(std::move(PendingMessage))
+    : outerStart_(StepStart), limitedStart_(LimitedStart), outerMessage_(std::move(PendingMessage)),
+      outerFinite_(FiniteFloatRecords)
 {
+    FiniteFloatRecords = true;
     ++StepDepth;
     StepStart = ClippedSixteenBitSamples.load();
     LimitedStart = LimitedFloatSamples.load();
@@ -37,6 +39,7 @@ StepClipReport::~StepClipReport()
                           " samples lay beyond the float range or were no number - the output holds +-3.40282e+38 "
                           "(0 for no number) in their place");
     --StepDepth;
+    FiniteFloatRecords = outerFinite_;
     // The outer step goes on counting after what this one clipped.
     const std::int64_t inner = ClippedSixteenBitSamples.load() - StepStart;
     StepStart = outerStart_ + inner;

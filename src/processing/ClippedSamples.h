@@ -23,6 +23,7 @@ private:
     std::int64_t outerStart_;
     std::int64_t limitedStart_;
     std::string outerMessage_;
+    bool outerFinite_;
 };
 
 // The samples clipped since the innermost running step began (0 outside a step).

@@ -119,6 +119,7 @@ TEST_F(SplitStepsTest, PartsFollowTheCutPointsAndTheFileEnds)
     // One cut point makes no part: refused, naming the file, rather than done with nothing.
     fs::remove_all(dir.file("PROCDATA"));
     fs::create_directory(dir.file("PROCDATA"));
+    writeProfile(150);
     select({51});
     EXPECT_FALSE(split(0.0f));
     EXPECT_EQ(Dialogs().texts(),
@@ -220,6 +221,7 @@ TEST_F(SplitStepsTest, TheNameBox)
     Dialogs().reset();
     answer("LINE");
     const std::string input = procFile("LINE0001.00t");
+    writeProfile(30);
     fs::copy_file(data, input);
     data = input;
     select({1, 11});
