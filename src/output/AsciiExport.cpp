@@ -213,12 +213,18 @@ bool writeColumns(AsciiFiles& f, bool four)
     return true;
 }
 
+// One value of a matrix line in its field. The fields are the only separators, so a number
+// that fills its field (1,000,000 and more, -100,000 and less in 14:6) gets a blank before it:
+// readers that split at blanks find every value, the others see one character more.
 void appendMatrixValue(std::string& out, float v)
 {
+    std::string field;
     if (SampleFormat == 0 || SampleFormat == 2)
-        AppendFixed(out, v, 7, 0);
+        AppendFixed(field, v, 7, 0);
     else
-        AppendWD(out, v);
+        AppendWD(field, v);
+    if (field.empty() || field.front() != ' ') out += ' ';
+    out += field;
 }
 
 bool writeMatrixRows(AsciiFiles& f)

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 std::int16_t Samples16Value(float x)
@@ -451,6 +452,13 @@ void CheckSourceSegyHeader(RecordFile& source, bool& failed, bool& bigEndian, bo
 
 // --- Clipped samples ---------------------------------------------------------------------------
 
+bool OffersInputScaling()
+{
+    return ExportFormatName == "RADAN 16Bit" || ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3";
+}
+
+double AppliedInputScaling() { return OffersInputScaling() && InputScalingFactor > 0.0f ? InputScalingFactor : 1.0; }
+
 ExportClipRule ExportClipRuleOf(int mode, bool floatData)
 {
     if (mode == ExportModeSegy || mode == ExportModeSeg2) return floatData ? ExportClipRule::None : ExportClipRule::Samples16;
@@ -497,6 +505,47 @@ int CountClippedSamples(ExportClipRule rule, int n) { return CountLostSamples(ru
 
 int CountRoundedToZero(ExportClipRule rule, int n) { return CountLostSamples(rule, n, SampleLossKind::RoundedToZero); }
 
+// Clipped samples are left out of the rounding: they are counted apart.
+void AddSampleRounding(ExportClipRule rule, int n, ExportSampleLoss& loss)
+{
+    const float* x = TraceSamples.data() + 1;
+    const std::int16_t* s = BinaryExportState.Samples16.data() + 1;
+    double error = 0.0, energy = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double v = x[k];
+        if (!std::isfinite(v)) continue;
+        energy += v * v;
+        double written = v;
+        switch (rule) {
+        case ExportClipRule::None: break;
+        case ExportClipRule::Samples16:
+            if (std::fabs(v) <= 32000.0) written = s[k];
+            break;
+        case ExportClipRule::Radan32:
+            if (std::fabs(v) <= 1.024e9) written = std::nearbyint(v);
+            break;
+        case ExportClipRule::Geotel8: {
+            const int step = s[k] / 16;
+            if (std::fabs(v) <= 32000.0 && step >= -128 && step <= 127) written = 16.0 * step;
+            break;
+        }
+        }
+        error += (written - v) * (written - v);
+    }
+    loss.roundingError += error;
+    loss.energy += energy;
+}
+
+namespace {
+
+// The rms of what the rounding changed, relative to the rms of the samples.
+double RelativeRoundingError(const ExportSampleLoss& loss)
+{
+    return loss.energy > 0.0 ? std::sqrt(loss.roundingError / loss.energy) : 0.0;
+}
+
+} // namespace
+
 double LargestMagnitude(int n)
 {
     const float* x = TraceSamples.data() + 1;
@@ -536,20 +585,57 @@ double RangeOfRule(ExportClipRule rule)
     return 0.0;
 }
 
-// The formats whose dialog offers "scaling:".
-bool OffersInputScaling()
+
+// The range a rule writes, by its number of bits.
+const char* RangeBitsText(ExportClipRule rule)
 {
-    return ExportFormatName == "RADAN 16Bit" || ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3";
+    return rule == ExportClipRule::Radan32 ? "32-bit" : rule == ExportClipRule::Geotel8 ? "8-bit" : "16-bit";
 }
 
-// How the factor keeps the samples: as the dialog's scaling or, where the format has none, as a
-// scaling of the profile before the export.
-std::string FactorAdvice(double factor, const std::string& what)
+// How a factor is applied: as the dialog's scaling or, where the format has none, as a scaling
+// of the profile before the export.
+std::string FactorApplied(double factor)
 {
     const std::string f = PlainNumberText(factor, 2);
-    if (OffersInputScaling()) return "a scaling of " + f + " keeps " + what;
-    return "\"" + ExportFormatName + "\" offers no scaling: the profile multiplied by " + f + " before the export keeps " +
-           what;
+    if (OffersInputScaling()) return "a scaling of " + f;
+    return "\"" + ExportFormatName + "\" offers no scaling: the profile multiplied by " + f + " before the export";
+}
+
+// A share in percent with the digits that matter: "4.5", "0.003".
+std::string PercentText(double share) { return PlainNumberText(100.0 * share, 2); }
+
+// Rounding that changes the samples by less than this share (relative rms) goes unnamed.
+constexpr double RoundingNoteShare = 0.001;
+
+// What the export would have lost with the profile multiplied by `factor`: the input read
+// again and every sample written as the rule writes it. Empty when the input cannot be read.
+std::optional<ExportSampleLoss> SimulateAmplitudeFactor(const std::string& inputName, ExportClipRule rule, double factor,
+                                                        std::int64_t total)
+{
+    const int n = SamplesPerTrace;
+    RecordFile input;
+    if (n <= 0 || !input.openRead(inputName, static_cast<std::size_t>(TraceRecordSize()))) {
+        ClearIOResult();
+        return std::nullopt;
+    }
+    ExportSampleLoss r;
+    r.total = total;
+    std::int16_t* s = BinaryExportState.Samples16.data();
+    for (std::int64_t i = 0; i < total / n; ++i) {
+        ReadTraceRecord(input, TraceSamples, n);
+        ClearIOResult();
+        for (int k = 1; k <= n; ++k) {
+            float& x = TraceSamples[static_cast<std::size_t>(k)];
+            x = static_cast<float>(double(x) * factor);
+            s[k] = Samples16Value(x);
+        }
+        r.clipped += CountClippedSamples(rule, n);
+        r.roundedToZero += CountRoundedToZero(rule, n);
+        AddSampleRounding(rule, n, r);
+    }
+    input.close();
+    ClearIOResult();
+    return r;
 }
 
 } // namespace
@@ -565,11 +651,25 @@ double SuggestedAmplitudeFactor(ExportClipRule rule, double largest)
     return factor > 0.0 ? factor : exact;
 }
 
-void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const std::string& outputName)
+void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const std::string& outputName,
+                      const std::string& inputName)
 {
     if (rule == ExportClipRule::None) return;
+    const double applied = AppliedInputScaling();
+    if (applied != 1.0)
+        ExportNotes.push_back("every sample multiplied by the scaling of " + PlainNumberText(applied, 7) +
+                              " before it was written");
     const double factor = SuggestedAmplitudeFactor(rule, loss.largest);
     const std::string largest = " (the profile's largest value is " + PlainNumberText(loss.largest, 4) + ")";
+    const double rounding = RelativeRoundingError(loss);
+    // A factor is advised only where it brings more of the range into use than the one applied,
+    // and only as far as the export with it, worked through beforehand, keeps what it promises.
+    const bool better = factor > 1.0001 * applied;
+    std::optional<ExportSampleLoss> with;
+    if (factor > 0.0 && (loss.clipped > 0 || (better && (loss.roundedToZero > 0 || rounding > RoundingNoteShare))))
+        with = SimulateAmplitudeFactor(inputName, rule, factor, loss.total);
+    const std::string top = FactorApplied(factor) + " brings the largest value to the top of the " + RangeBitsText(rule) +
+                            " range";
     if (loss.clipped > 0) {
         const char* range = rule == ExportClipRule::Radan32 ? "\xB1" "1024000000 (32-bit samples)"
                             : rule == ExportClipRule::Geotel8 ? "0..255 (8-bit samples)"
@@ -580,14 +680,30 @@ void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const s
         const std::string text = std::to_string(loss.clipped) + " of " + std::to_string(loss.total) + " samples (" +
                                  share + " %) clipped at " + range;
         ShowMessageDialog(MessageKind::Warning, text + " in " + outputName, mbOK);
-        ExportNotes.push_back(text + largest + (factor > 0.0 ? " - " + FactorAdvice(factor, "them") : ""));
+        std::string note = text + largest;
+        if (with) note += " - " + (with->clipped == 0 ? FactorApplied(factor) + " keeps them"
+                                                      : top + "; " + std::to_string(with->clipped) + " samples stay clipped");
+        ExportNotes.push_back(std::move(note));
     }
     if (loss.roundedToZero > 0) {
         std::string note = std::to_string(loss.roundedToZero) + " of " + std::to_string(loss.total) +
                            " samples rounded to 0" + largest;
         // Where the largest value already fills the range, no factor keeps more of them.
-        const double applied = OffersInputScaling() || ExportFormatName == "RAMAC-BOREHOLE" ? InputScalingFactor : 1.0;
-        if (factor > 1.0001 * applied) note += " - " + FactorAdvice(factor, "them");
+        if (better && with)
+            note += " - " + (with->roundedToZero == 0 ? FactorApplied(factor) + " keeps them"
+                                                      : top + "; " + std::to_string(with->roundedToZero) + " samples stay 0");
+        ExportNotes.push_back(std::move(note));
+    }
+    if (rounding > RoundingNoteShare) {
+        std::string note = std::string(rule == ExportClipRule::Geotel8 ? "rounding to the 8-bit steps"
+                                                                       : "rounding to whole numbers") +
+                           " changes the samples by " + PercentText(rounding) + " % rms" + largest;
+        if (better && with) {
+            const double after = RelativeRoundingError(*with);
+            note += " - " + (after <= RoundingNoteShare ? FactorApplied(factor) + " keeps them (" + PercentText(after) + " % rms)"
+                                                        : top + "; the rounding still changes them by " + PercentText(after) +
+                                                              " % rms");
+        }
         ExportNotes.push_back(std::move(note));
     }
 }
@@ -762,6 +878,7 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
             st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
         loss.clipped += CountClippedSamples(ExportClipRule::Samples16, n);
         loss.roundedToZero += CountRoundedToZero(ExportClipRule::Samples16, n);
+        AddSampleRounding(ExportClipRule::Samples16, n, loss);
         ++st.OutputTraceNumber;
         const std::int32_t ensemble = CurrentTraceHeader.EnsembleNo;
         if (ensemble < 1 || ensemble > records) {
@@ -795,7 +912,7 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     }
     ProgressEnd();
     files.discard();
-    ReportSampleLoss(ExportClipRule::Samples16, loss, ExportOutputDirectory + "/*.BIN");
+    ReportSampleLoss(ExportClipRule::Samples16, loss, ExportOutputDirectory + "/*.BIN", inputFileName);
     AddRadarExportNotes(ExportModeBgrEmr);
     if (skipped > 0)
         ShowErrorOK(std::to_string(skipped) + " traces skipped: no record of their ensemble in " + companion +
@@ -827,6 +944,18 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     NextPowerOfTwo(SamplesPerTrace, st.PowerOfTwoSamples);
     if (st.PowerOfTwoSamples < 2) st.PowerOfTwoSamples = 2;
     RadanBitsPerSample = ExportFormatName == "RADAN 32Bit" ? 32 : 16;
+    if (mode == ExportModeRadan && SamplesPerTrace > RadanSampleLimit) {
+        // The scan length, a power of two, goes into a signed 16-bit field: 32768 and more
+        // would wrap, and no reader could find the scans.
+        const std::string refusal = "RADAN holds at most " + std::to_string(RadanSampleLimit) +
+                                    " samples per scan (a 16-bit field): " + inputFileName + " has " +
+                                    std::to_string(SamplesPerTrace) +
+                                    " samples per trace - nothing written; SEGY, SEG-2, PULSEEKKO (.DT1) and MALA RD3 "
+                                    "(.RD3) hold them";
+        ExportNotes.push_back(refusal);
+        ShowErrorOK(refusal);
+        return false;
+    }
     if (mode == ExportModeBgrEmr) return ExportBgrEmr(files, inputFileName);
     if (!files.createOutput(outputName)) {
         ClearIOResult();
@@ -856,7 +985,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
             written = files.output.writeBytes(head, sizeof head);
             std::string loss;
             SegyDelayRecordingTime(&loss);
-            if (!loss.empty()) ShowMessageDialog(MessageKind::Information, loss + " in " + outputName, mbOK);
+            if (!loss.empty()) {
+                ShowMessageDialog(MessageKind::Information, loss + " in " + outputName, mbOK);
+                ExportNotes.push_back(loss);
+            }
         }
         CollectPickTimes();
         if (std::string note = SegySampleCountNote(); !note.empty()) ExportNotes.push_back(std::move(note));
@@ -884,8 +1016,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     const ExportClipRule clipRule = ExportClipRuleOf(mode, floatData);
     ExportSampleLoss loss;
     loss.total = std::int64_t(traceCount) * n;
-    const bool scaled = InputScalingFactor > 0.0f && (mode == ExportModePulseEkko || mode == ExportModeMala ||
-                                                      (mode == ExportModeRadan && RadanBitsPerSample == 16));
+    // Only the factor the dialog shows: RAMAC-BOREHOLE and RADAN 32Bit write the profile as it is.
+    const float scaling = static_cast<float>(AppliedInputScaling());
+    const bool scaled = scaling != 1.0f && IsVendorExportMode(mode);
     std::vector<std::uint8_t> vendorTrace;
     std::vector<std::uint8_t> record(SegyTraceHeaderSize + std::size_t(n) * 4);
     std::vector<std::uint32_t> seg2Pointers;
@@ -901,12 +1034,13 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         ClearIOResult();
         if (clipRule != ExportClipRule::None) loss.largest = std::max(loss.largest, LargestMagnitude(n));
         if (scaled)
-            for (int k = 1; k <= n; ++k) TraceSamples[static_cast<std::size_t>(k)] *= InputScalingFactor;
+            for (int k = 1; k <= n; ++k) TraceSamples[static_cast<std::size_t>(k)] *= scaling;
         if (needSamples16)
             for (int k = 1; k <= n; ++k)
                 st.Samples16[static_cast<std::size_t>(k)] = Samples16Value(TraceSamples[static_cast<std::size_t>(k)]);
         loss.clipped += CountClippedSamples(clipRule, n);
         loss.roundedToZero += CountRoundedToZero(clipRule, n);
+        if (clipRule != ExportClipRule::None) AddSampleRounding(clipRule, n, loss);
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
             if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {
@@ -968,7 +1102,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         ReportWriteError(ExportHeaderFilePath, failure);
         return false;
     }
-    ReportSampleLoss(clipRule, loss, outputName);
+    ReportSampleLoss(clipRule, loss, outputName, inputFileName);
     AddRadarExportNotes(mode);
     if (mode == ExportModeSegy && !sourceHeaders)
         if (std::string note = SegyPositionRoundingNote(); !note.empty()) ExportNotes.push_back(std::move(note));

@@ -18,6 +18,10 @@
 inline constexpr int ExportModeSegy = 10;
 inline constexpr int ExportModeSeg2 = 12;
 
+// The most samples per trace a RADAN file holds: its scans of a power of two samples are
+// counted in a signed 16-bit field. Longer profiles are refused before anything is written.
+inline constexpr int RadanSampleLimit = 16384;
+
 // The per-file state of the engine that the trace writers read.
 struct BinaryExportStateType {
     std::vector<std::int16_t> Samples16 = std::vector<std::int16_t>(65001); // 1-based
@@ -53,6 +57,8 @@ struct ExportSampleLoss {
     std::int64_t roundedToZero = 0;
     std::int64_t total = 0;
     double largest = 0.0;
+    double roundingError = 0.0; // sum of the squared changes of the samples not clipped
+    double energy = 0.0;        // sum of the squared samples
 };
 // A number with at most `significant` significant digits, never in exponent form (the notes'
 // values and factors: 250000, 0.004, 45000000).
@@ -62,11 +68,22 @@ double LargestMagnitude(int n);
 // The amplitude factor that brings a largest magnitude near the range of the rule (two
 // significant digits, rounded down so that nothing is clipped); 0 when there is none.
 double SuggestedAmplitudeFactor(ExportClipRule rule, double largest);
-// Reports the loss of one export: a warning dialog naming the samples clipped, and for each
-// kind of loss a note in ExportNotes (the export list and report) with the factor that keeps the
-// samples: the value to enter in "scaling:" where the format offers it (ExportFormatName), else
-// the factor to scale the profile by before the export.
-void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const std::string& outputName);
+// Adds what the rule changes of the current trace's samples (TraceSamples, Samples16) to the
+// rounding sums of a loss.
+void AddSampleRounding(ExportClipRule rule, int n, ExportSampleLoss& loss);
+// True for the formats whose dialog offers "scaling:" (ExportFormatName).
+bool OffersInputScaling();
+// The amplitude factor the export applies: InputScalingFactor where the format offers
+// "scaling:", else 1 (no factor the dialog does not show).
+double AppliedInputScaling();
+// Reports the loss of one export: a note naming a scaling other than 1, a warning dialog
+// naming the samples clipped, and for each kind of loss (clipped, rounded to 0, rounding of more
+// than 0.1 % rms) a note in ExportNotes (the export list and report) with the factor that keeps
+// the samples: the value to enter in "scaling:" where the format offers it (ExportFormatName),
+// else the factor to scale the profile by before the export. The input is read once more with
+// that factor first: "keeps them" is said only where it does, otherwise what the factor does.
+void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const std::string& outputName,
+                      const std::string& inputName);
 
 // Exports one input data file whose header is in FileHeaderState to StepResultDataFilePath
 // in a mode of the table. Failures are reported in message dialogs; the result is true only

@@ -202,6 +202,13 @@ const char* const Extensions[] = {".BMP", ".JPG", ".TIF", ".PCX"};
 
 } // namespace
 
+std::string BitmapOutputName(const std::string& name)
+{
+    const int format = std::clamp(BitmapFormatItem, 0, 3);
+    if (ExtractUpperExtension(name) == std::string(Extensions[format] + 1)) return name;
+    return name + Extensions[format];
+}
+
 bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
 {
     abandonAll = false;
@@ -307,8 +314,7 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         painter.drawText(QPoint(2, 2 + painter.fontMetrics().ascent()), AnsiToQString(name));
     }
     const int format = std::clamp(BitmapFormatItem, 0, 3);
-    std::string name = StepResultDataFilePath;
-    if (ExtractUpperExtension(name) != std::string(Extensions[format] + 1)) name += Extensions[format];
+    const std::string name = BitmapOutputName(StepResultDataFilePath);
     StepResultDataFilePath = name;
     if (!SaveExportPicture(picture, format, name)) return false;
     const int plotWidth = picture.width() - PlotMarginLeft - PlotMarginRight;

@@ -53,6 +53,9 @@ bool SaveExportPicture(const QImage& image, int format, const std::string& name)
 // afterwards. False (reported) when nothing was written; abandonAll is set when the size limit
 // ends the whole export.
 bool ExportBitmap(const std::string& inputFileName, bool& abandonAll);
+// The picture's name: the name with the extension of the picture format (BitmapFormatItem)
+// unless it ends in it already.
+std::string BitmapOutputName(const std::string& name);
 
 // WriteSliceKml: the KML document of the slice data file to StepResultDataFilePath.
 bool WriteSliceKml(const std::string& sliceFileName, const std::string& pictureFileName);

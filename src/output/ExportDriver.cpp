@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 std::string ExportHeaderFileName(const std::string& inputPath)
@@ -165,6 +166,8 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         }
     }
 
+    // The outputs written so far, by the input they were written from.
+    std::map<std::string, std::string> writtenFrom;
     for (const std::string& input : inputs) {
         const std::string displayName = ExtractUpperFileName(input);
         std::string base = displayName;
@@ -183,16 +186,29 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         if (ExportFormatName == "BGREMR") StepResultDataFilePath.clear();
         if (FileCanBeOpened(StepResultDataFilePath) &&
             ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + StepResultDataFilePath + " already exists - OK replaces it, Cancel keeps it",
-                              mbOK | mbCancel) != mbOK)
+                              mbOK | mbCancel) != mbOK) {
+            // Every file of the count is named in the list: this one with why it was left out.
+            const auto earlier = writtenFrom.find(StepResultDataFilePath);
+            hooks.addListLine("");
+            hooks.addListLine(input);
+            hooks.addListLine("not exported: " + StepResultDataFilePath +
+                              (earlier != writtenFrom.end() ? " was written from " + earlier->second +
+                                                                  " in this export and is kept (Cancel) - two inputs give "
+                                                                  "this output name: \"file addition:\" or \"manual "
+                                                                  "outputfilename\" gives them two"
+                                                            : " already exists and is kept (Cancel)"));
             continue;
+        }
         // A header that does not describe its data file exports nothing.
         if (!ReadExportInputHeader(input) || !CheckDataFileAgainstHeader(input, false)) continue;
         hooks.addListLine("");
         hooks.addListLine(input);
         // Every file the format writes, with its extension: the data file, the text header of
         // pulseEKKO and MALA, the one file per trace of BGREMR.
-        hooks.addListLine(ExportFormatName == "BGREMR" ? ExportOutputDirectory + "/*.BIN (one file per trace)"
-                                                       : StepResultDataFilePath);
+        // The bitmap export adds the extension of the picture format chosen.
+        hooks.addListLine(ExportFormatName == "BGREMR"               ? ExportOutputDirectory + "/*.BIN (one file per trace)"
+                          : format.writer == ExportWriterKind::Bitmap ? BitmapOutputName(StepResultDataFilePath)
+                                                                      : StepResultDataFilePath);
         if (!ExportHeaderFilePath.empty() && (ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3" ||
                                               ExportFormatName == "RAMAC-BOREHOLE"))
             hooks.addListLine(ExportHeaderFilePath);
@@ -223,8 +239,11 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         }
         if (!finished) {
             hooks.addListLine("conversion not finished");
+            // A refusal says why in the list too.
+            for (const std::string& note : ExportNotes) hooks.addListLine(note);
             continue;
         }
+        writtenFrom[StepResultDataFilePath] = input;
         hooks.addListLine("conversion finished - traces: " + std::to_string(NumberOfTraces) +
                           "  samples: " + std::to_string(SamplesPerTrace));
         for (const std::string& note : ExportNotes) hooks.addListLine(note);

@@ -109,13 +109,62 @@ std::int32_t NwfFrequencyWord()
     return TimeIncrement != 0.0f ? static_cast<std::int32_t>(roundToLong(RadarSamplingFrequency())) : 0;
 }
 
+namespace {
+
+// The time fields of a BGREMR record: right-aligned whole numbers of a fixed width.
+struct BgrEmrTimeField {
+    const char* what;
+    int offset, width;
+    double exact; // in the field's unit
+    const char* unit;
+};
+
+std::vector<BgrEmrTimeField> bgrEmrTimeFields()
+{
+    return {{"time range", 205, 5, TimeInNs(TimeRange), "ns"},
+            {"interval", 211, 4, IntervalInNs() * 1000.0, "ps"},
+            {"start time", 631, 6, TimeInNs(StartTime), "ns"}};
+}
+
+// What the BGREMR time fields hold of the profile's time axis: fields that keep only the first
+// characters of their number, and whole numbers that are not the profile's times. True when a
+// field was cut.
+bool addBgrEmrTimeNotes()
+{
+    std::string cut, rounded;
+    for (const BgrEmrTimeField& f : bgrEmrTimeFields()) {
+        const long long v = roundToLong(f.exact);
+        const std::string text = intText(v);
+        const std::string exact = PlainNumberText(f.exact, 7) + " " + f.unit;
+        if (text.size() > static_cast<std::size_t>(f.width)) {
+            const std::string kept = text.substr(0, static_cast<std::size_t>(f.width));
+            cut += std::string(cut.empty() ? "" : "; ") + f.what + " " + exact + " written as \"" + kept + "\"";
+            if (std::string(f.unit) == "ps")
+                cut += " (read back as " + PlainNumberText(std::atof(kept.c_str()) / 1000.0, 7) + " ns)";
+        } else if (std::fabs(double(v) - f.exact) > 1e-6 * std::max(1.0, std::fabs(f.exact))) {
+            rounded += std::string(rounded.empty() ? "" : "; ") + f.what + " " + exact + " written as " + std::to_string(v) +
+                       " " + f.unit;
+        }
+    }
+    if (!cut.empty())
+        ExportNotes.push_back("BGREMR's time fields (time range 5 characters of ns, interval 4 of ps, start time 6 of ns) "
+                              "cannot hold the profile's time axis and keep only their first characters: " +
+                              cut + " - set the time axis in the import window");
+    if (!rounded.empty()) ExportNotes.push_back("BGREMR holds its times in whole ns and ps: " + rounded);
+    return !cut.empty();
+}
+
+} // namespace
+
 void AddRadarExportNotes(int mode)
 {
     const bool frequency = mode == ExportModeMala || mode == ExportModeNwf;
     const bool times = frequency || mode == ExportModeRadan || mode == ExportModePulseEkko || mode == ExportModeBgrEmr;
     if (!times) return;
     const double ns = IntervalInNs();
-    if (NanosecondsPerTimeUnit() != 1.0) {
+    // Never "times written" where the fields cut them.
+    const bool cut = mode == ExportModeBgrEmr && addBgrEmrTimeNotes();
+    if (NanosecondsPerTimeUnit() != 1.0 && !cut) {
         std::string note = "times written in ns" + std::string(frequency ? " and frequencies in MHz" : "") +
                            ", as the format holds them: the profile's interval of " + PlainNumberText(TimeIncrement, 7) +
                            " " + TimeDimension + " as " + PlainNumberText(ns, 7) + " ns";
@@ -130,6 +179,21 @@ void AddRadarExportNotes(int mode)
                                   " - the interval is not read back as " + PlainNumberText(ns, 7) +
                                   " ns: set it in the import window");
     }
+    if (mode == ExportModeNwf && std::fabs(TimeInNs(StartTime) - std::nearbyint(TimeInNs(StartTime))) > 1e-6)
+        ExportNotes.push_back("NWF holds the start time in whole ns: " + PlainNumberText(TimeInNs(StartTime), 7) +
+                              " ns written as " + std::to_string(roundToLong(TimeInNs(StartTime))) + " ns");
+    if (mode == ExportModePulseEkko && TimeIncrement > 0.0f) {
+        // The .HD holds time zero as a sample: the start time that reads back is minus that
+        // sample's time.
+        const long long zero = PulseEkkoTimeZeroSample();
+        const double back = -double(zero) * TimeIncrement;
+        if (std::fabs(back - StartTime) > 1e-6 * std::max(1.0, std::fabs(double(TimeIncrement))))
+            ExportNotes.push_back("pulseEKKO holds the start time as the sample of time zero (\"TIMEZERO AT POINT\" in the "
+                                  ".HD): start time " + PlainNumberText(TimeInNs(StartTime), 7) + " ns written as sample " +
+                                  std::to_string(zero) + ", read back as " + PlainNumberText(TimeInNs(back), 7) + " ns");
+    }
+    if (mode == ExportModePulseEkko)
+        if (std::string note = PulseEkkoPositionNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     if (mode == ExportModeMala && ExportFormatName != "RAMAC-BOREHOLE" && StartTime != 0.0 && TimeIncrement > 0.0f)
         ExportNotes.push_back("the start time " + PlainNumberText(TimeInNs(StartTime), 7) +
                               " ns (\"SIGNAL POSITION\" in the .RAD) is not read back by the program's MALA import: "
@@ -225,10 +289,14 @@ std::string PulseEkkoDateText()
     return text;
 }
 
+long long PulseEkkoTimeZeroSample()
+{
+    return TimeIncrement > 0.0f && StartTime < 0.0 ? roundToLong(-StartTime / TimeIncrement) : 0;
+}
+
 std::string PulseEkkoHeaderText()
 {
-    const long long zero =
-        TimeIncrement > 0.0f && StartTime < 0.0 ? roundToLong(-StartTime / TimeIncrement) : 0;
+    const long long zero = PulseEkkoTimeZeroSample();
     const double finalPosition = (NumberOfTraces - 1) * double(TraceIncrement) + ProfileStartPosition;
     TextLines t("\r\r\n");
     // The file tag, the system line and the date, as the instruments write them.
@@ -318,19 +386,59 @@ void AppendRadanTrace(std::vector<std::uint8_t>& out, int p, bool bits32, int ou
     if (p >= 2) std::memcpy(w + 4, &second, 4);
 }
 
+namespace {
+
+// The positions of one pulseEKKO export that its single-precision words round.
+struct SingleRounding {
+    int traces = 0;
+    double largest = 0.0; // the largest change
+    std::string first;
+};
+SingleRounding pulseEkkoRounding;
+
+// A position as a single word; a change beyond what the profile's own singles hold is counted.
+float singleWord(const char* field, double value, int trace, bool& counted)
+{
+    const float word = static_cast<float>(value);
+    // A value that is a single already (the data files hold singles) stays as it is.
+    const double change = std::fabs(double(word) - value);
+    if (change <= 1e-9 * std::max(1.0, std::fabs(value))) return word;
+    SingleRounding& r = pulseEkkoRounding;
+    if (r.traces == 0 && !counted)
+        r.first = "trace " + std::to_string(trace) + ": " + field + " " + PlainNumberText(value, 12) + " written as " +
+                  PlainNumberText(word, 12);
+    if (!counted) ++r.traces;
+    counted = true;
+    r.largest = std::max(r.largest, change);
+    return word;
+}
+
+} // namespace
+
+std::string PulseEkkoPositionNote()
+{
+    const SingleRounding& r = pulseEkkoRounding;
+    if (r.traces == 0) return {};
+    return "pulseEKKO holds positions and coordinates as singles (7 digits): those of " + std::to_string(r.traces) +
+           " traces rounded by up to " + PlainNumberText(r.largest, 2) + " " + DistanceDimension + " (" + r.first + ")";
+}
+
 void AppendPulseEkkoTrace(std::vector<std::uint8_t>& out, int traceNumber, int outputTraceNumber)
 {
+    if (outputTraceNumber == 1) pulseEkkoRounding = SingleRounding{};
     const TraceHeader h = CurrentTraceHeader;
+    bool counted = false;
+    auto word = [&](const char* field, double value) { return singleWord(field, value, outputTraceNumber, counted); };
     float words[25] = {};
     words[0] = float(traceNumber);
-    words[1] = float((outputTraceNumber - 1) * double(TraceIncrement) + ProfileStartPosition);
+    words[1] = word("position", (outputTraceNumber - 1) * double(TraceIncrement) + ProfileStartPosition);
     words[2] = float(SamplesPerTrace);
-    words[3] = float(h.ReceiverZ);
+    words[3] = word("ReceiverZ", h.ReceiverZ);
     words[5] = 2.0f;
     words[6] = static_cast<float>(TimeInNs(TimeRange));
     words[7] = 1.0f;
-    words[14] = float(h.ReceiverX), words[15] = float(h.ReceiverY), words[16] = float(h.ReceiverZ);
-    words[17] = float(h.ShotX), words[18] = float(h.ShotY), words[19] = float(h.ShotZ);
+    words[14] = word("ReceiverX", h.ReceiverX), words[15] = word("ReceiverY", h.ReceiverY), words[16] = float(h.ReceiverZ);
+    words[17] = word("ShotX", h.ShotX), words[18] = word("ShotY", h.ShotY), words[19] = word("ShotZ", h.ShotZ);
     words[24] = h.Marker > 100 ? 1.0f : 0.0f;
     for (float w : words) append(out, w);
     char comment[28];
@@ -379,9 +487,7 @@ void patchField(std::uint8_t* record, int offset, int w, long long v)
 
 void PatchBgrEmrRecord(std::uint8_t* record)
 {
-    patchField(record, 205, 5, roundToLong(TimeInNs(TimeRange)));
-    patchField(record, 211, 4, roundToLong(IntervalInNs() * 1000.0));
-    patchField(record, 631, 6, roundToLong(TimeInNs(StartTime)));
+    for (const BgrEmrTimeField& f : bgrEmrTimeFields()) patchField(record, f.offset, f.width, roundToLong(f.exact));
     patchField(record, 638, 6, SamplesPerTrace);
 }
 

@@ -36,7 +36,9 @@ double RadarSamplingFrequency();
 // The NWF header's sampling frequency: whole MHz.
 std::int32_t NwfFrequencyWord();
 // Notes (ExportNotes) of a radar export in an engine mode: the time conversion, an interval the
-// NWF header cannot hold, and a MALA start time the program's own import does not read back.
+// NWF header cannot hold, start times the headers round (NWF, the .HD's time-zero sample,
+// BGREMR), BGREMR time fields too narrow for the profile's times, pulseEKKO positions rounded to
+// singles, and a MALA start time the program's own import does not read back.
 void AddRadarExportNotes(int mode);
 
 // --- File headers -----------------------------------------------------------------------------
@@ -51,6 +53,12 @@ double RadarVelocityInMetresPerNs();
 std::string PulseEkkoDateText();
 // The 1024 bytes of a RADAN header for p samples per scan.
 std::vector<std::uint8_t> RadanHeader(int p);
+// The sample of time zero the .HD of pulseEKKO names ("TIMEZERO AT POINT"): the profile's
+// negative start time in whole samples; 0 for a start time of 0 or later.
+long long PulseEkkoTimeZeroSample();
+// Empty when the single-precision words of the last pulseEKKO export held every position and
+// coordinate; otherwise how many traces they rounded, by how much at most, and the first.
+std::string PulseEkkoPositionNote();
 // The 16 bytes of an NWF header.
 std::vector<std::uint8_t> NwfHeader();
 // The 512 zero bytes of a GEOTEL header.

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <tuple>
 
 namespace {
@@ -61,6 +64,15 @@ protected:
             }
         return n;
     }
+    // The advice of a factor for the samples rounded to 0, as the export with it would find
+    // them: samples not 0 whose product with the factor still lies within (-below, below).
+    static std::string zeroAdvice(const std::string& applied, double factor, double below, const char* bits)
+    {
+        const std::int64_t stay = countBelow(below / factor);
+        if (stay == 0) return applied + " keeps them";
+        return applied + " brings the largest value to the top of the " + bits + " range; " + std::to_string(stay) +
+               " samples stay 0";
+    }
     double largest = 0.0;
 };
 
@@ -74,8 +86,9 @@ TEST_F(ExportLossNotes, Radan16NamesTheSamplesRoundedToZeroAndTheScalingThatKeep
     const std::int64_t zeros = countBelow(0.5);
     ASSERT_GT(zeros, 24 * 400 / 2) << "most samples lie below 0.5";
     ASSERT_TRUE(run(in, "RADAN 16Bit", ExportModeRadan, "S.DZT"));
-    EXPECT_TRUE(HasNote(std::to_string(zeros) + " of 9600 samples rounded to 0 (the profile's largest value is 22.39) - "
-                                                "a scaling of 1400 keeps them"))
+    // The samples of trace 24 below 0.5 / 1400 stay 0 with that scaling too: said so.
+    EXPECT_TRUE(HasNote(std::to_string(zeros) + " of 9600 samples rounded to 0 (the profile's largest value is 22.39) - " +
+                        zeroAdvice("a scaling of 1400", 1400.0, 0.5, "16-bit")))
         << NotesText();
 
     InputScalingFactor = 1400.0f;
@@ -109,24 +122,28 @@ TEST_F(ExportLossNotes, EveryRoundingFormatNamesItsFactor)
         int mode;
         const char* name;
         double below;
-        const char* advice;
+        double factor;
+        const char* bits;
+        const char* applied;
     } cases[] = {
-        {"RADAN 32Bit", ExportModeRadan, "R.DZT", 0.5,
-         "\"RADAN 32Bit\" offers no scaling: the profile multiplied by 45000000 before the export keeps them"},
-        {"NWF", ExportModeNwf, "N", 0.5, "\"NWF\" offers no scaling: the profile multiplied by 1400 before the export keeps them"},
-        {"RAMAC-BOREHOLE", ExportModeMala, "B.RD3", 0.5,
-         "\"RAMAC-BOREHOLE\" offers no scaling: the profile multiplied by 1400 before the export keeps them"},
-        {"GEOTEL", ExportModeGeotel, "G", 15.5,
-         "\"GEOTEL\" offers no scaling: the profile multiplied by 90 before the export keeps them"},
-        {"PULSEEKKO", ExportModePulseEkko, "P.DT1", 0.5, "a scaling of 1400 keeps them"},
-        {"MALA RD3", ExportModeMala, "M.RD3", 0.5, "a scaling of 1400 keeps them"},
+        {"RADAN 32Bit", ExportModeRadan, "R.DZT", 0.5, 45000000.0, "32-bit",
+         "\"RADAN 32Bit\" offers no scaling: the profile multiplied by 45000000 before the export"},
+        {"NWF", ExportModeNwf, "N", 0.5, 1400.0, "16-bit",
+         "\"NWF\" offers no scaling: the profile multiplied by 1400 before the export"},
+        {"RAMAC-BOREHOLE", ExportModeMala, "B.RD3", 0.5, 1400.0, "16-bit",
+         "\"RAMAC-BOREHOLE\" offers no scaling: the profile multiplied by 1400 before the export"},
+        {"GEOTEL", ExportModeGeotel, "G", 15.5, 90.0, "8-bit",
+         "\"GEOTEL\" offers no scaling: the profile multiplied by 90 before the export"},
+        {"PULSEEKKO", ExportModePulseEkko, "P.DT1", 0.5, 1400.0, "16-bit", "a scaling of 1400"},
+        {"MALA RD3", ExportModeMala, "M.RD3", 0.5, 1400.0, "16-bit", "a scaling of 1400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         ExportHeaderFilePath = out(std::string(c.name) + ".TXT");
         ASSERT_TRUE(run(in, c.format, c.mode, c.name));
         EXPECT_TRUE(HasNote(std::to_string(countBelow(c.below)) +
-                            " of 9600 samples rounded to 0 (the profile's largest value is 22.39) - " + c.advice))
+                            " of 9600 samples rounded to 0 (the profile's largest value is 22.39) - " +
+                            zeroAdvice(c.applied, c.factor, c.below, c.bits)))
             << NotesText();
     }
     // A float SEG-Y keeps every sample: nothing to say.
@@ -182,4 +199,213 @@ TEST_F(ExportLossNotes, SampleCountsBeyondTheSigned16BitFieldsAreNamed)
     const std::string fits = writeInput("FIT.DAT", 3, 1, 32767, [](int, TraceHeader&, float*) {});
     ASSERT_TRUE(run(fits, "SEGY", ExportModeSegy, "FIT.SGY"));
     for (const std::string& n : ExportNotes) EXPECT_EQ(n.find("16-bit fields"), std::string::npos) << n;
+}
+
+namespace {
+
+// The first note that begins with `start`, or empty.
+std::string NoteStarting(const std::string& start)
+{
+    for (const std::string& n : ExportNotes)
+        if (n.compare(0, start.size(), start) == 0) return n;
+    return {};
+}
+
+// A shot gather after descaling as some seismographs store it: 25 traces of 61 samples between
+// 2.0 and 9.0 (9.0 at trace 1, sample 1), no other sample a whole number or a half.
+float GatherValue(int trace, int k)
+{
+    if (trace == 1 && k == 1) return 9.0f;
+    return static_cast<float>(5.5 + 3.4 * std::sin(0.37 * k + 0.9 * trace) + 0.0123);
+}
+
+} // namespace
+
+// RAMAC-BOREHOLE shows no "scaling:" and applies none: a scaling of 2 typed for MALA RD3 doubles
+// the MALA samples (and says so) but leaves the RAMAC samples as the profile holds them. Its clip
+// advice is the factor for the profile itself, and applied it removes the clipping.
+TEST_F(ExportLossNotes, RamacBoreholeAppliesNoHiddenScalingAndItsAdviceRemovesTheClipping)
+{
+    const auto value = [](int i, int k) { return k == 4 ? 40000.0f : float(100 * k + i); };
+    const std::string in = input(2, 10, value);
+    InputScalingFactor = 2.0f;
+    ExportHeaderFilePath = out("M.RAD");
+    ASSERT_TRUE(run(in, "MALA RD3", ExportModeMala, "M.RD3"));
+    EXPECT_TRUE(HasNote("every sample multiplied by the scaling of 2 before it was written")) << NotesText();
+    EXPECT_EQ(LittleShort(FileBytes(out("M.RD3")), 0), 202);
+
+    ExportHeaderFilePath = out("B.RAD");
+    ASSERT_TRUE(run(in, "RAMAC-BOREHOLE", ExportModeMala, "B.RD3"));
+    const auto b = FileBytes(out("B.RD3"));
+    ASSERT_EQ(b.size(), 2u * 10u * 2u);
+    for (int i = 1; i <= 2; ++i)
+        for (int k = 1; k <= 10; ++k)
+            EXPECT_EQ(LittleShort(b, std::size_t(2 * ((i - 1) * 10 + k - 1))), k == 4 ? 32000 : 100 * k + i) << i << " " << k;
+    EXPECT_EQ(NoteStarting("every sample multiplied"), "") << NotesText();
+    EXPECT_TRUE(HasNote("2 of 20 samples (10.0 %) clipped at \xB1" "32000 (16-bit samples) (the profile's largest value "
+                        "is 40000) - \"RAMAC-BOREHOLE\" offers no scaling: the profile multiplied by 0.8 before the "
+                        "export keeps them"))
+        << NotesText();
+
+    // The advice applied: the profile times 0.8 keeps every sample.
+    const std::string scaled = writeInput("LINE2.DAT", 3, 2, 10, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 10; ++k) s[k] = value(i, k) * 0.8f;
+    });
+    ASSERT_TRUE(run(scaled, "RAMAC-BOREHOLE", ExportModeMala, "B2.RD3"));
+    EXPECT_EQ(NoteStarting("2 of 20"), "") << NotesText();
+    for (const std::string& n : ExportNotes) EXPECT_EQ(n.find("clipped"), std::string::npos) << n;
+    const auto b2 = FileBytes(out("B2.RD3"));
+    ASSERT_EQ(b2.size(), 2u * 10u * 2u);
+    for (int i = 1; i <= 2; ++i)
+        for (int k = 1; k <= 10; ++k)
+            EXPECT_EQ(LittleShort(b2, std::size_t(2 * ((i - 1) * 10 + k - 1))), std::lround(value(i, k) * 0.8))
+                << i << " " << k;
+}
+
+// GEOTEL writes steps of 16 in 8 bits: the factor it names for the samples rounded to 0 brings
+// the largest value to the top of the range, and the list says how many samples stay 0 with it.
+// The export of the profile multiplied by that factor meets what the list said, counted in its
+// bytes (128 is 0).
+TEST_F(ExportLossNotes, GeotelAdviceAppliedMeetsWhatItSaid)
+{
+    const std::string in = shot();
+    ASSERT_TRUE(run(in, "GEOTEL", ExportModeGeotel, "G"));
+    const std::string note = NoteStarting(std::to_string(countBelow(15.5)) + " of 9600 samples rounded to 0");
+    ASSERT_FALSE(note.empty()) << NotesText();
+    const std::size_t at = note.find("multiplied by ");
+    ASSERT_NE(at, std::string::npos) << note;
+    const double factor = std::strtod(note.c_str() + at + 14, nullptr);
+    EXPECT_EQ(factor, 90.0); // 2032 / 22.39 = 90.8, two digits rounded down
+    // With 90, every sample below 15.5 / 90 = 0.172 is still written as 0.
+    const std::int64_t stay = countBelow(15.5 / 90.0);
+    ASSERT_GT(stay, 0);
+    EXPECT_EQ(note.substr(note.find(" - ")), " - \"GEOTEL\" offers no scaling: the profile multiplied by 90 before the "
+                                             "export brings the largest value to the top of the 8-bit range; " +
+                                                 std::to_string(stay) + " samples stay 0");
+
+    const std::string scaled = writeInput("LINE2.DAT", 3, 24, 400, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 400; ++k) s[k] = static_cast<float>(double(ShotValue(i, k)) * factor);
+    });
+    ASSERT_TRUE(run(scaled, "GEOTEL", ExportModeGeotel, "G90"));
+    const auto b = FileBytes(out("G90"));
+    ASSERT_EQ(b.size(), 512u + 24u * 400u);
+    std::int64_t zeros = 0, clipped = 0;
+    for (int i = 1; i <= 24; ++i)
+        for (int k = 1; k <= 400; ++k) {
+            const unsigned char v = b[512 + std::size_t(i - 1) * 400 + std::size_t(k - 1)];
+            zeros += v == 128 && ShotValue(i, k) != 0.0f;
+            clipped += v == 0 || v == 255;
+        }
+    EXPECT_EQ(zeros, stay);
+    EXPECT_EQ(clipped, 0);
+    EXPECT_TRUE(HasNote(std::to_string(stay) + " of 9600 samples rounded to 0 (the profile's largest value is 2015)"))
+        << NotesText();
+}
+
+// A shot gather of values 2.0 to 9.0 loses no sample to 0 but every one to the rounding to whole
+// numbers: each integer format names the relative rms change (worked out here from the values)
+// and the factor that keeps them, 32000 / 9 = 3555 -> 3500 in 16 bits, 1.024e9 / 9 -> 110000000
+// in the RADAN 32-bit words.
+TEST_F(ExportLossNotes, RoundingThatWritesNoZeroIsNamedWithItsShare)
+{
+    const std::string in = input(25, 61, GatherValue);
+    auto share = [](double factor) {
+        double error = 0.0, energy = 0.0;
+        for (int i = 1; i <= 25; ++i)
+            for (int k = 1; k <= 61; ++k) {
+                const double x = double(static_cast<float>(double(GatherValue(i, k)) * factor));
+                error += (std::nearbyint(x) - x) * (std::nearbyint(x) - x);
+                energy += x * x;
+            }
+        return 100.0 * std::sqrt(error / energy);
+    };
+    const double before = share(1.0);
+    ASSERT_GT(before, 3.0);
+    struct Case {
+        const char* format;
+        int mode;
+        const char* name;
+        double factor;
+        const char* applied;
+    } cases[] = {
+        {"RADAN 16Bit", ExportModeRadan, "R.DZT", 3500.0, "a scaling of 3500"},
+        {"RADAN 32Bit", ExportModeRadan, "R32.DZT", 110000000.0,
+         "\"RADAN 32Bit\" offers no scaling: the profile multiplied by 110000000 before the export"},
+        {"PULSEEKKO", ExportModePulseEkko, "P.DT1", 3500.0, "a scaling of 3500"},
+        {"MALA RD3", ExportModeMala, "M.RD3", 3500.0, "a scaling of 3500"},
+        {"RAMAC-BOREHOLE", ExportModeMala, "B.RD3", 3500.0,
+         "\"RAMAC-BOREHOLE\" offers no scaling: the profile multiplied by 3500 before the export"},
+        {"NWF", ExportModeNwf, "N", 3500.0, "\"NWF\" offers no scaling: the profile multiplied by 3500 before the export"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ExportHeaderFilePath = out(std::string(c.name) + ".TXT");
+        ASSERT_TRUE(run(in, c.format, c.mode, c.name));
+        const std::string start = "rounding to whole numbers changes the samples by ";
+        const std::string note = NoteStarting(start);
+        ASSERT_FALSE(note.empty()) << NotesText();
+        EXPECT_NEAR(std::strtod(note.c_str() + start.size(), nullptr), before, 0.051 * before) << note;
+        const std::string middle = " % rms (the profile's largest value is 9) - " + std::string(c.applied) + " keeps them (";
+        const std::size_t at = note.find(middle);
+        ASSERT_NE(at, std::string::npos) << note;
+        const double after = share(c.factor);
+        EXPECT_LT(after, 0.1);
+        EXPECT_NEAR(std::strtod(note.c_str() + at + middle.size(), nullptr), after, 0.051 * after) << note;
+        EXPECT_EQ(note.substr(note.size() - 7), " % rms)") << note;
+        for (const std::string& n : ExportNotes) EXPECT_EQ(n.find("rounded to 0"), std::string::npos) << n;
+    }
+}
+
+// RADAN counts the samples of its scans, a power of two, in a signed 16-bit field: a profile of
+// more than 16384 samples per trace is refused before anything is written, naming the limit and
+// the formats that hold it; 16384 samples are written.
+TEST_F(ExportLossNotes, RadanRefusesMoreThan16384SamplesPerTrace)
+{
+    for (const char* format : {"RADAN 16Bit", "RADAN 32Bit"}) {
+        SCOPED_TRACE(format);
+        Dialogs().reset();
+        const std::string in = writeInput("LONG.DAT", 3, 2, 20480, [](int, TraceHeader&, float* s) { s[5] = 3.0f; });
+        EXPECT_FALSE(run(in, format, ExportModeRadan, "LONG.DZT"));
+        const std::string refusal = "RADAN holds at most 16384 samples per scan (a 16-bit field): " + in +
+                                    " has 20480 samples per trace - nothing written; SEGY, SEG-2, PULSEEKKO (.DT1) and "
+                                    "MALA RD3 (.RD3) hold them";
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{refusal});
+        EXPECT_TRUE(HasNote(refusal));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "ASCII"));
+
+        const std::string fits = writeInput("FITS.DAT", 3, 2, 16384, [](int, TraceHeader&, float* s) { s[5] = 3.0f; });
+        ASSERT_TRUE(run(fits, format, ExportModeRadan, "FITS.DZT"));
+        const auto b = FileBytes(out("FITS.DZT"));
+        EXPECT_EQ(LittleShort(b, 4), 16384);
+        EXPECT_EQ(b.size(), 1024u + 2u * 16384u * (std::string(format) == "RADAN 32Bit" ? 4u : 2u));
+        std::filesystem::remove(out("FITS.DZT"));
+    }
+}
+
+// A profile in µs exported as BGREMR: its time fields (whole ns in 5 and 6 characters, ps in 4)
+// keep only their first characters. The list says so, with what each field holds, and never that
+// the times were written.
+TEST_F(ExportLossNotes, BgrEmrOfAMicrosecondProfileSaysWhatItsTimeFieldsHold)
+{
+    std::ofstream(dir.file("ROHDATA/LINE1.BGE"), std::ios::binary) << std::string(1024, ' ');
+    const std::string in = writeInput("LINE1.DAT", 3, 2, 8, [](int, TraceHeader& h, float* s) {
+        h.EnsembleNo = 1;
+        s[2] = 100.0f;
+    }, "\xB5s", 250.0f);
+    TimeRange = 1000000.0f; // µs: 1,000,000,000 ns
+    StartTime = 0.0;
+    StepResultDataFilePath.clear();
+    ExportFormatName = "BGREMR";
+    ExportOutputDirectory = (dir.path() / "ASCII").string();
+    ASSERT_TRUE(ExportBinaryFormat(in, ExportModeBgrEmr));
+    EXPECT_TRUE(HasNote("BGREMR's time fields (time range 5 characters of ns, interval 4 of ps, start time 6 of ns) "
+                        "cannot hold the profile's time axis and keep only their first characters: time range "
+                        "1000000000 ns written as \"10000\"; interval 250000000 ps written as \"2500\" (read back as "
+                        "2.5 ns) - set the time axis in the import window"))
+        << NotesText();
+    EXPECT_EQ(NoteStarting("times written"), "") << NotesText();
+    const auto b = FileBytes(out("________0001.BIN"));
+    ASSERT_GE(b.size(), 1024u);
+    EXPECT_EQ(std::string(b.begin() + 205, b.begin() + 210), "10000");
+    EXPECT_EQ(std::string(b.begin() + 211, b.begin() + 215), "2500");
 }

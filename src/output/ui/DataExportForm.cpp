@@ -68,9 +68,12 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     QFont small = ListBox1->font();
     small.setPointSize(7);
     ListBox1->setFont(small);
-    // Long paths and notes stay whole: the list scrolls sideways instead of cutting them off.
+    // Long paths and notes stay whole and readable: they wrap at the list's width (anew when
+    // the dialog is resized) instead of being cut off or needing a sideways scroll.
     ListBox1->setTextElideMode(Qt::ElideNone);
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListBox1->setWordWrap(true);
+    ListBox1->setResizeMode(QListView::Adjust);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ControlPanel = new QWidget(this);
     ControlPanel->setObjectName("ControlPanel");

@@ -141,7 +141,32 @@ TEST_F(ExportDriver, CancelOnAnExistingOutputSkipsThatFileOnly)
     const auto kept = FileBytes(out("LINE0001.SGY"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
     EXPECT_EQ(FileBytes(out("LINE0002.SGY")).size(), 3600u + 4u * (240u + 32u));
-    EXPECT_EQ(ListLines(form.ListBox1).size(), 5u);
+    // The file left out is named, with why.
+    EXPECT_EQ(ListLines(form.ListBox1),
+              (std::vector<std::string>{"2 data export to SEGY-DOS", "", a,
+                                        "not exported: " + out("LINE0001.SGY") + " already exists and is kept (Cancel)", "",
+                                        b, out("LINE0002.SGY"), "conversion finished - traces: 4  samples: 8"}));
+}
+
+// Two profiles of one line whose names differ only in the extension give one output name: the
+// second asks before it replaces the first, and after Cancel the list says which file was left
+// out and that the first input wrote that output in this export.
+TEST_F(ExportDriver, TwoInputsOfOneOutputNameAreBothNamedInTheList)
+{
+    const std::string a = lineInput("PROCDATA", "yyline3_.01t");
+    const std::string b = lineInput("PROCDATA", "yyline3_.03t");
+    TDataExportForm form;
+    form.OutputFormatBox->setEditText("SEGY");
+    form.Filepath->setCurrentText("procdata");
+    Dialogs().queueFileChoice({a, b});
+    Dialogs().queueAnswer(mbCancel);
+    form.StartButtonClick();
+    EXPECT_EQ(ListLines(form.ListBox1),
+              (std::vector<std::string>{"2 data export to SEGY", "", a, out("YYLINE3_.SGY"),
+                                        "conversion finished - traces: 4  samples: 8", "", b,
+                                        "not exported: " + out("YYLINE3_.SGY") + " was written from " + a +
+                                            " in this export and is kept (Cancel) - two inputs give this output name: "
+                                            "\"file addition:\" or \"manual outputfilename\" gives them two"}));
 }
 
 TEST_F(ExportDriver, FormatsWithoutWriterWriteNothing)
