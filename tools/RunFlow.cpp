@@ -26,8 +26,9 @@
 // --threads N (anywhere) caps the threads of a heavy step at N (0, the default, one per core;
 // 1 everything on one thread).
 //
-// The runner has no windows: messages go to the error output (a question takes its first
-// button) and a name a step asks for is read from standard input.
+// The runner has no windows: messages go to the error output; a question (a memory need, an
+// output that exists) is asked at standard input when that is a terminal, else it takes its safe
+// answer, No or Cancel, and says so; a name a step asks for is read from standard input.
 
 #include "base/ProcessingHistory.h"
 #include "base/TextNumbers.h"

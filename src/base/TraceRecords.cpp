@@ -1,5 +1,6 @@
 #include "base/TraceRecords.h"
 
+#include "base/NaNSamples.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -255,12 +256,17 @@ void SamplesToInt16(const float* __restrict in, void* __restrict target, int n)
 }
 
 namespace {
-// Adds the samples of in[0..n-1] that the 16-bit conversion clips to ClippedSixteenBitSamples.
+// Adds the samples of in[0..n-1] that the 16-bit conversion clips to ClippedSixteenBitSamples
+// and those that are no number (written as 0) to NaNSixteenBitSamples.
 void countClippedSamples(const float* in, int n)
 {
-    std::int64_t clipped = 0;
-    for (int k = 0; k < n; ++k) clipped += std::fabs(in[k]) > 32760.0f ? 1 : 0;
+    std::int64_t clipped = 0, nan = 0;
+    for (int k = 0; k < n; ++k) {
+        clipped += std::fabs(in[k]) > 32760.0f ? 1 : 0;
+        nan += in[k] != in[k] ? 1 : 0;
+    }
     if (clipped != 0) ClippedSixteenBitSamples.fetch_add(clipped, std::memory_order_relaxed);
+    if (nan != 0) NaNSixteenBitSamples.fetch_add(nan, std::memory_order_relaxed);
 }
 // The samples of in[0..n-1] as float slots of a record at out: an infinity becomes the largest
 // float of its sign, a NaN 0 (counted in LimitedFloatSamples).

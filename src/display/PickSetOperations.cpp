@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
 #include "base/RecordFile.h"
+#include "base/SampleNumbers.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -54,7 +56,11 @@ private:
 };
 
 // The trace of a distance on the regular grid (TraceIncrement > 0).
-int GridTraceOfDistance(double distance) { return RoundToInt((distance - ProfileStartPosition) / TraceIncrement) + 1; }
+int GridTraceOfDistance(double distance)
+{
+    return ClippedSampleNumber((distance - ProfileStartPosition) / TraceIncrement, std::numeric_limits<int>::min(),
+                               std::numeric_limits<int>::max());
+}
 
 double GridDistanceOfTrace(int trace) { return (trace - 1) * double(TraceIncrement) + ProfileStartPosition; }
 
@@ -101,8 +107,7 @@ void TakeTracePosition(PickRecord& p, int trace)
 // The sample (1..SamplesPerTrace) nearest to a time.
 int SampleOfTime(double time)
 {
-    const int s = TimeIncrement > 0 ? RoundToInt((time - StartTime) / TimeIncrement) + 1 : 1;
-    return std::clamp(s, 1, std::max<int>(SamplesPerTrace, 1));
+    return TimeIncrement > 0 ? ClippedSampleNumber((time - StartTime) / TimeIncrement, 1, SamplesPerTrace) : 1;
 }
 
 double TimeOfSample(int s) { return (s - 1) * double(TimeIncrement) + StartTime; }
@@ -183,12 +188,13 @@ void SmoothPickTimes(PickSet& Picks, int First, int Last, const PickAdjustment& 
 void PickAmplitudeInWindow(PickRecord& p, const PickAdjustment& a)
 {
     if (TimeIncrement <= 0) return;
-    const int W = RoundToInt(a.AmplitudeWindow / TimeIncrement) + 1;
-    const int centre = RoundToInt((p.TravelTime - StartTime) / TimeIncrement) + 1;
+    const std::int64_t W = ClippedSampleNumber(a.AmplitudeWindow / TimeIncrement, INT_MIN, INT_MAX);
+    const std::int64_t centre = ClippedSampleNumber((p.TravelTime - StartTime) / TimeIncrement, INT_MIN, INT_MAX);
     const int sign = SampleSign(p.Amplitude);
     const float limit = 0.3f * std::fabs(p.Amplitude);
     int best = 0;
-    for (int s = std::max(1, centre - W - W / 2); s <= std::min<int>(centre - W + W / 2, SamplesPerTrace); ++s)
+    for (int s = static_cast<int>(std::clamp<std::int64_t>(centre - W - W / 2, 1, INT_MAX));
+         s <= std::min<std::int64_t>(centre - W + W / 2, SamplesPerTrace); ++s)
         if (SampleSign(Sample(s)) == sign && std::fabs(Sample(s)) >= limit &&
             (best == 0 || std::fabs(Sample(s)) > std::fabs(Sample(best))))
             best = s;
@@ -311,7 +317,7 @@ void PicksToEditValues(const PickSet& Picks, bool Warn)
         SelectedValues[k] = static_cast<float>(p.TravelTime);
         SelectedValues2[k] = distance;
         if (TraceIncrement > 0)
-            SelectedTraces[k] = RoundToInt((distance - ProfileStartPosition) / TraceIncrement) + 1;
+            SelectedTraces[k] = GridTraceOfDistance(distance);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
+#include "processing/StepParameterRules.h"
+#include "processing/WholeFileStep.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -112,6 +114,17 @@ void Expand3DFile(bool& Error, const std::string& Label, StepParameterCells& Cel
     // The question of the cube keeps its own unit text.
     if (!ConfirmMemoryNeed(need, "M kybte")) {
         Error = true;
+        return;
+    }
+    // The output is refused before the cube is made when it is longer than a step may write or
+    // than the disk holds, naming p4 when the traces of a line alone make it so, else p5.
+    const auto recordBytes = static_cast<double>(TraceRecordSize());
+    const double lineTraces = static_cast<double>(cube.traces) * static_cast<double>(std::max<std::int64_t>(L, 1));
+    const std::string tooLarge = StepOutputSizeRefusal(
+        CurrentStepParameters, StepOutputSizeRefusal(CurrentStepParameters, "p4", lineTraces, recordBytes).empty() ? "p5" : "p4",
+        static_cast<double>(cube.traces) * static_cast<double>(cube.lines), recordBytes);
+    if (!tooLarge.empty()) {
+        RefuseStep(tooLarge, Error);
         return;
     }
     try {

@@ -468,18 +468,33 @@ void ApplyFkFilterMask(ProfileArray& Array, int NX, int NT)
     }
 }
 
-void ApplyFkPowerLaw(ProfileArray& Array, int NX, int NT, double Exponent)
+double ApplyFkPowerLaw(ProfileArray& Array, int NX, int NT, double Exponent, double Reference)
 {
+    if (!(Reference > 0.0)) {
+        double found = 0.0;
+        for (int r = 1; r <= NT; ++r)
+            for (int c = 1; c <= NX; ++c) {
+                const double amplitude = std::hypot(static_cast<double>(Array(r, 2 * c - 1)), Array(r, 2 * c));
+                if (!(amplitude > 1e-20) || !std::isfinite(amplitude)) continue;
+                if (found == 0.0 || (Exponent > 0.0 ? amplitude > found : amplitude < found)) found = amplitude;
+            }
+        Reference = found > 0.0 ? found : 1.0;
+    }
+    const double logReference = std::log(Reference);
     for (int r = 1; r <= NT; ++r)
         for (int c = 1; c <= NX; ++c) {
             float& re = Array(r, 2 * c - 1);
             float& im = Array(r, 2 * c);
             double amplitude = 0.0, phase = 0.0;
             CartesianToPolar(re, im, amplitude, phase);
-            const double a = amplitude > 1e-20 ? RealPower(amplitude, Exponent) : 0.0;
+            double a = 0.0;
+            if (amplitude > 1e-20)
+                a = Reference == 1.0 ? RealPower(amplitude, Exponent)
+                                     : std::exp(Exponent * (std::log(amplitude) - logReference));
             re = static_cast<float>(a * std::cos(phase));
             im = static_cast<float>(a * std::sin(phase));
         }
+    return Reference;
 }
 
 void FkFilterProfile(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -597,9 +612,16 @@ void FkFilterLineParts(bool& Error, const std::string& Label, StepParameterCells
         ProgressStepIt();
         PumpEvents();
     };
+    // The power of the noise mode is taken of amplitudes relative to the first part's largest
+    // (smallest for a negative exponent): the scaling of the whole output by the ratio of its
+    // sums at the end absorbs the factor, and no power of a raw amplitude passes the float range.
+    // Later parts, side by side on threads, only read it.
+    double powerReference = 0.0;
     const auto weigh = [&](ProfileArray& array) {
-        if (noise)
-            ApplyFkPowerLaw(array, NX, NT, Cells.P7);
+        if (noise && powerReference > 0.0)
+            ApplyFkPowerLaw(array, NX, NT, Cells.P7, powerReference);
+        else if (noise)
+            powerReference = ApplyFkPowerLaw(array, NX, NT, Cells.P7, 0.0);
         else
             ApplyFkFilterMask(array, NX, NT);
     };

@@ -58,5 +58,9 @@ bool BuildFkFilterMask(int NX, int NT, int TaperType, int TaperWidthTraces, int 
 // partner by mask(h, m) / 255.
 void ApplyFkFilterMask(ProfileArray& Array, int NX, int NT);
 // Every element of rows 1..NT, pairs 1..NX: amplitude := |amplitude|^Exponent (0 for
-// amplitudes not above 1e-20), phase kept.
-void ApplyFkPowerLaw(ProfileArray& Array, int NX, int NT, double Exponent);
+// amplitudes not above 1e-20), phase kept. With a Reference other than 1 the power is taken of
+// amplitude / Reference, which a later scaling of the whole output absorbs; a Reference not
+// above 0 takes the array's own (its largest amplitude for a positive exponent, its smallest
+// above 1e-20 for a negative one), so that no power passes the float range. Gives the reference
+// taken.
+double ApplyFkPowerLaw(ProfileArray& Array, int NX, int NT, double Exponent, double Reference = 1.0);

@@ -1,5 +1,6 @@
 #include "filters2d/NeighbourhoodFilters.h"
 
+#include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -170,7 +171,7 @@ int morphologyRadius(int type)
 
 int timeRangeSample(float time)
 {
-    return RoundStepValue(static_cast<float>((time - StartTime) / TimeIncrement)) + 1;
+    return ClippedSampleNumber(static_cast<float>((time - StartTime) / TimeIncrement), 0, SamplesPerTrace + 1);
 }
 
 // The values of a median window kept sorted while the window moves down a trace one sample at

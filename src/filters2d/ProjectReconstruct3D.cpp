@@ -11,6 +11,7 @@
 #include "filters2d/FkStepSupport.h"
 #include "filters2d/VolumeLines.h"
 #include "platform/MessageDialogs.h"
+#include "processing/ClippedSamples.h"
 #include "state/PlotSettings.h"
 #include "processing/filters/Spectra.h"
 #include "processing/fk/FkArrays.h"
@@ -612,9 +613,17 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     frame.Count = traces;
     frame.Threads = threads;
     frame.Batch = work.attributeBatch(traces);
+    // An input sample that is no number (or infinite) would spread through every sum and
+    // projection of the volume: it is taken as 0, and the step says how many were.
+    std::int64_t nonFinite = 0;
     frame.Read = [&](int first, int n, int) {
         for (int i = first + 1; i <= first + n; ++i) {
             ReadTraceRecord(in, *buffer, S);
+            for (int s = 1; s <= S; ++s)
+                if (!std::isfinite((*buffer)[s])) {
+                    (*buffer)[s] = 0.0f;
+                    ++nonFinite;
+                }
             headers[static_cast<std::size_t>(i - 1)].take();
             const auto [x, y] = place[static_cast<std::size_t>(i)];
             std::copy_n(buffer->begin() + 1, S, work.amplitudes(x, y));
@@ -632,6 +641,9 @@ void ProjectAndReconstruct3D(bool& Error, const std::string& Label, const Projec
     };
     frame.Write = [&](int, int n, int) { return !work.countAttributes(n, Error); };
     const bool read = RunTraceBatches(frame);
+    if (nonFinite > 0)
+        AddStepEndMessage(Label + ": " + std::to_string(nonFinite) +
+                          " input samples were no number or infinite - they were taken as 0");
     work.maxAbs = *std::max_element(largest.begin(), largest.end());
     if (!read || !runCore(work, Settings, cellSizes, Error, &filled)) {
         in.close();

@@ -1,5 +1,6 @@
 #include "filters2d/SpeckleFilter.h"
 
+#include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -218,7 +219,8 @@ void SpeckleFilter(bool& Error, const std::string& Label, StepParameterCells& Ce
     const int S = SamplesPerTrace;
     const float nu = Cells.P5 > 0.0f ? Cells.P5 : 0.01f;
     const int kind = Cells.TypeCode + 1;
-    const int h = (RoundStepValue(Cells.P4) - 1) / 2;
+    // The half width; a window wider than the profile reaches no further than its edges.
+    const int h = (ClippedRound(Cells.P4, 0, 2 * std::max(N, S) + 6) - 1) / 2;
 
     RecordFile in;
     if (!OpenStepInput(in, input, N, Error)) return;

@@ -1,6 +1,7 @@
 #include "filters2d/StoltMigrationStep.h"
 
 #include "base/ProcessingHistory.h"
+#include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/CacheLines.h"
@@ -71,10 +72,9 @@ void MigrateFkStolt(bool& Error, const std::string& Label, StepParameterCells& C
     const int extended =
         std::clamp(RoundStepValue(static_cast<float>(samples * static_cast<double>(Cells.P4))), samples,
                    MaxSamplesPerTrace);
-    const int windowFirst = std::max(RoundStepValue(static_cast<float>((Cells.P6 - StartTime) / dt)) + 1, 1);
+    const int windowFirst = ClippedSampleNumber(static_cast<float>((Cells.P6 - StartTime) / dt), 1, samples + 1);
     const int windowLast =
-        Cells.P7 > 0.0f ? std::min(RoundStepValue(static_cast<float>((Cells.P7 - StartTime) / dt)) + 1, samples)
-                        : samples;
+        Cells.P7 > 0.0f ? ClippedSampleNumber(static_cast<float>((Cells.P7 - StartTime) / dt), 0, samples) : samples;
 
     std::vector<float> inputTrace(static_cast<std::size_t>(MaxSamplesPerTrace) + 2, 0.0f), trace(inputTrace.size());
     // Two batches of traces: while one comes out of the rows, the one before is written and then

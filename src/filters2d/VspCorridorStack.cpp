@@ -3,6 +3,7 @@
 #include "filters2d/SubSequenceSteps.h"
 
 #include "base/ProcessingHistory.h"
+#include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -101,8 +104,10 @@ void VspCorridorStack(bool& Error, const std::string& Label, StepParameterCells&
     if (!CreateStepOutput(out, Cells.TypeCode == 1 ? n : std::max(Cells.P2, 0), Error)) return;
 
     const int type = Cells.TypeCode;
-    const int w = RoundStepValue(Cells.P4 / TimeIncrement);
-    const int r = RoundStepValue(Cells.P5 / TimeIncrement);
+    // The corridor and the taper in samples; a corridor longer than the trace keeps every sample
+    // after the arrival, so it is held at S + 1 (a + w stays in range however long p4 is).
+    const int w = ClippedRound(Cells.P4 / TimeIncrement, 0, S + 1);
+    const int r = ClippedRound(Cells.P5 / TimeIncrement, 0, std::numeric_limits<int>::max());
     const std::size_t length = static_cast<std::size_t>(S) + 1;
     std::vector<float> trace(length, 0.0f), shifted(length, 0.0f);
     std::vector<double> stack(length, 0.0);
@@ -117,7 +122,7 @@ void VspCorridorStack(bool& Error, const std::string& Label, StepParameterCells&
         if (const int j = firstArrivalSample(layers, d, S, dt); j > 0) a = j;
         if (Cells.P1 == 0) {
             for (int s = 1; s <= std::min(a, S); ++s) trace[static_cast<std::size_t>(s)] = 0.0f;
-            for (int s = a + 1; s <= std::min(a + r, S); ++s)
+            for (int s = a + 1; s <= std::min<std::int64_t>(std::int64_t{a} + r, S); ++s)
                 trace[static_cast<std::size_t>(s)] *=
                     static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * (s - a) / r));
         }

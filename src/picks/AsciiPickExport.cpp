@@ -1,6 +1,7 @@
 #include "picks/AsciiPickExport.h"
 
 #include "base/FileNames.h"
+#include "base/SampleNumbers.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
@@ -76,7 +77,7 @@ public:
         std::vector<float> angle, measure;
         ComputeTracePolarization(name_, &file_, ExportPolarizationWindow, t, int(h.FieldRecordNo), angle, measure,
                                  false, ExportPolarizationChoice);
-        const long sample = std::lround((time - StartTime) / TimeIncrement) + 1;
+        const long sample = ClippedSampleNumber((time - StartTime) / TimeIncrement, 0, static_cast<int>(angle.size()));
         return sample >= 1 && sample < long(angle.size()) ? double(angle[std::size_t(sample)]) : 0.0;
     }
     void Close() { file_.close(), ClearIOResult(); }

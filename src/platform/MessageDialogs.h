@@ -1,8 +1,9 @@
 #pragma once
 // Modal message dialogs of the program. Every error, notice and question goes through
 // ShowMessageDialog; the program installs a QMessageBox at start-up, tests install a responder
-// that records the text and answers as told. With neither, the text goes to the error output
-// and the first button answers.
+// that records the text and answers as told. With neither, the text goes to the error output:
+// a message of one button is answered with it, a question is asked at standard input when that
+// is a terminal, else it takes its safe answer (SafeAnswer), and the error output says which.
 
 #include <functional>
 #include <string>
@@ -33,6 +34,10 @@ inline void ShowErrorAbort(const std::string& text) { ShowMessageDialog(MessageK
 inline void ShowErrorOK(const std::string& text) { ShowMessageDialog(MessageKind::Error, text, mbOK); }
 inline void ShowNotice(const std::string& text) { ShowMessageDialog(MessageKind::Information, text, mbOK); }
 
+// The answer that changes nothing: Cancel, else No, No to all or Abort; a message without any
+// of them, its first button.
+MessageButton SafeAnswer(MessageButtons buttons);
+
 using MessageResponder =
     std::function<MessageButton(MessageKind kind, const std::string& text, MessageButtons buttons)>;
 
@@ -40,7 +45,7 @@ using MessageResponder =
 void SetMessageResponder(MessageResponder responder);
 // The real dialog, installed by the windows at start-up (InstallWindowDialogs) on the window
 // thread. A message of another thread never builds a dialog: without a MessageHold there it
-// goes to the error output and the first button answers.
+// is answered as without a window.
 void SetMessageDialogWindow(MessageResponder window);
 
 // A message kept back from the screen by a MessageHold.

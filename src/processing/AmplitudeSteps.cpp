@@ -3,6 +3,7 @@
 #include "processing/InlineStepRun.h"
 
 #include "base/NumericHelpers.h"
+#include "base/SampleNumbers.h"
 #include "display/DisplayGains.h"
 #include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
@@ -100,13 +101,13 @@ void measureNormalisation(Step kind)
     StepParameters& s = CurrentStepParameters;
     const int n = std::min<int>(SamplesPerTrace, MaxSamplesPerTrace);
     if (kind == Step::Normalize3D) {
-        s.p1 = RoundToInt(sampleOfTime(s.p5)) + 1;
-        s.p2 = RoundToInt(sampleOfTime(s.p6)) + 1;
+        s.p1 = ClippedSampleNumber(sampleOfTime(s.p5), 0, n + 1);
+        s.p2 = ClippedSampleNumber(sampleOfTime(s.p6), 0, n + 1);
         s.p2 = std::min(s.p2, n);
         s.p1 = std::max(s.p1, 1);
         s.p2 = std::max(s.p2, s.p1);
     }
-    const int w = std::clamp(RoundToInt(s.p5 / TimeIncrement) + 1, 1, 2048);
+    const int w = ClippedSampleNumber(s.p5 / TimeIncrement, 1, 2048);
     Measured.MedianLower = -(w / 2);
     Measured.MedianUpper = w / 2;
     if (kind == Step::NormalizeProfiles && s.p1 == 1)
@@ -277,8 +278,9 @@ void EditRun::runAmplitude(const std::string& label)
     // "normalize profiles" with type code 0: one factor for every trace.
     float level = 1.0f;
     if (kind == Step::NormalizeProfiles && s.TypeCode == 0) {
-        const int s1 = std::max(RoundToInt(sampleOfTime(s.p5)) + 1, 1);
-        const int s2 = std::min(RoundToInt(sampleOfTime(s.p6)) + 1, std::min<int>(nOut, static_cast<int>(Measured.MeanEnvelope.size()) - 1));
+        const int s1 = ClippedSampleNumber(sampleOfTime(s.p5), 1, nOut + 1);
+        const int s2 = ClippedSampleNumber(sampleOfTime(s.p6), 0,
+                                           std::min<int>(nOut, static_cast<int>(Measured.MeanEnvelope.size()) - 1));
         const double L = meanOf(Measured.MeanEnvelope, s1, s2);
         level = L != 0.0 && s.p7 != 0.0f ? static_cast<float>(s.p7 / L) : 1.0f;
     }

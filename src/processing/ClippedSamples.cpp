@@ -1,5 +1,6 @@
 #include "processing/ClippedSamples.h"
 
+#include "base/NaNSamples.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -12,21 +13,23 @@ namespace {
 int StepDepth = 0;
 // The count of ClippedSixteenBitSamples at which the innermost step's own clipping begins.
 std::int64_t StepStart = 0;
-// The same for LimitedFloatSamples.
+// The same for LimitedFloatSamples and NaNSixteenBitSamples.
 std::int64_t LimitedStart = 0;
+std::int64_t NaNStart = 0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
 
 } // namespace
 
 StepClipReport::StepClipReport()
-    : outerStart_(StepStart), limitedStart_(LimitedStart), outerMessage_(std::move(PendingMessage)),
+    : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), outerMessage_(std::move(PendingMessage)),
       outerFinite_(FiniteFloatRecords)
 {
     FiniteFloatRecords = true;
     ++StepDepth;
     StepStart = ClippedSixteenBitSamples.load();
     LimitedStart = LimitedFloatSamples.load();
+    NaNStart = NaNSixteenBitSamples.load();
     PendingMessage.clear();
 }
 
@@ -35,9 +38,14 @@ StepClipReport::~StepClipReport()
     const std::int64_t limited = LimitedFloatSamples.load() - LimitedStart;
     LimitedStart = limitedStart_ + limited;
     if (limited > 0)
-        AddStepEndMessage(CurrentStepParameters.ProcessingLabel + ": " + std::to_string(limited) +
+        AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(limited) +
                           " samples lay beyond the float range or were no number - the output holds +-3.40282e+38 "
                           "(0 for no number) in their place");
+    const std::int64_t nan = NaNSixteenBitSamples.load() - NaNStart;
+    NaNStart = nanStart_ + nan;
+    if (nan > 0)
+        AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(nan) +
+                          " samples were no number - the 16 bit output holds 0 in their place");
     --StepDepth;
     FiniteFloatRecords = outerFinite_;
     // The outer step goes on counting after what this one clipped.
@@ -66,10 +74,16 @@ bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepPar
     Entry.p6 = static_cast<float>(share);
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.2f", share);
-    AddStepEndMessage(Label + ": " + std::to_string(clipped) + " samples (" + percent +
+    AddStepEndMessage(RanStepLabel(Label) + ": " + std::to_string(clipped) + " samples (" + percent +
                      " % of the output) lay beyond +-32760 and were clipped in the 16 bit output - the history "
                      "of its header records them (\"clipped samples\")");
     return true;
+}
+
+std::string RanStepLabel(const std::string& Label)
+{
+    // "fk filter" runs as the line-part filter over the whole profile.
+    return Label == "fk filter-sequence" ? std::string("fk filter") : Label;
 }
 
 void AddStepEndMessage(const std::string& Text)

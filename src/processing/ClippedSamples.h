@@ -7,7 +7,8 @@
 // output's samples in %), and when the step ends its message says how many were clipped.
 // The same message says what else the step wants said once it is done (AddStepEndMessage), and
 // how many samples beyond the float range its float output holds as the largest float (or as 0
-// for a NaN) in their place.
+// for a NaN) in their place, and how many samples that were no number its 16-bit output holds
+// as 0.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@ public:
 private:
     std::int64_t outerStart_;
     std::int64_t limitedStart_;
+    std::int64_t nanStart_;
     std::string outerMessage_;
     bool outerFinite_;
 };
@@ -34,6 +36,10 @@ struct StepParameters;
 // samples", the step's message for its end is set (Label the step's, Samples the output's
 // traces x samples), and true. RecordStepInHistory appends the entry after the step's own.
 bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepParameters& Entry);
+
+// The label the user ran for the label a step runs as ("fk filter" for "fk filter-sequence"),
+// the name its messages use.
+std::string RanStepLabel(const std::string& Label);
 
 // Adds Text, on a line of its own, to the message the innermost running step shows when it
 // ends (nothing outside a step).

@@ -1,5 +1,6 @@
 #include "processing/InlineEditSteps.h"
 #include "processing/AmplitudeSteps.h"
+#include "base/SampleNumbers.h"
 #include "processing/InlineStepRun.h"
 #include "processing/ResamplingSteps.h"
 #include "processing/TimeShiftSteps.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -53,7 +55,9 @@ void EditRun::run(const std::string& label)
     int rememberedMarker = 0;
     int ensembleCounter = 0;
     const int fixTarget =
-        label == "fix profile length" && TraceIncrement > 0.0f ? RoundToInt(s.p4 / TraceIncrement) + 1 : 0;
+        label == "fix profile length" && TraceIncrement > 0.0f
+            ? ClippedSampleNumber(s.p4 / TraceIncrement, 0, std::numeric_limits<int>::max())
+            : 0;
     bool forceCopy = false;
     for (int i = 1; i <= traces_ && !ended_; ++i) {
         read(i, In);

@@ -1,5 +1,6 @@
 #include "processing/ResamplingSteps.h"
 
+#include "base/SampleNumbers.h"
 #include "processing/InlineStepRun.h"
 
 #include "platform/MessageDialogs.h"
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -43,7 +45,7 @@ void PrepareResamplingLists(const std::string& Label, EditRun& Run, int Traces)
         if (s.TypeCode != 1) {
             s.p5 = static_cast<float>((Traces - 1) * static_cast<double>(SavedTraceIncrement));
             if (s.p4 > 0.0f) {
-                target = RoundToInt(static_cast<double>(s.p5) / s.p4) + 1;
+                target = ClippedSampleNumber(static_cast<double>(s.p5) / s.p4, 0, std::numeric_limits<int>::max());
                 const double q = static_cast<double>(SavedTraceIncrement) / s.p4;
                 if (std::fabs(1.0 - q) <= 0.25) target = RoundToInt(Traces * q);
             }

@@ -1,5 +1,6 @@
 #include "processing/StepFiles.h"
 
+#include "base/SampleNumbers.h"
 #include "state/PlotSettings.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -259,7 +261,9 @@ void PickTimeAtTrace(FileStepWorkState& W, float& Value, int& Shift, bool AllowN
     const int count = std::clamp(SelectedTraceCount, 0, MainPicks.Count());
     const auto traceOf = [](int k) {
         const double d = MainPicks.Pick(k).Distance;
-        return TraceIncrement != 0.0f ? RoundToInt((d - ProfileStartPosition) / TraceIncrement) + 1 : 1;
+        return TraceIncrement != 0.0f ? ClippedSampleNumber((d - ProfileStartPosition) / TraceIncrement,
+                                                            std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                                      : 1;
     };
     Value = valueAtTrace(W, count, traceOf, [](int k) { return static_cast<float>(MainPicks.Pick(k).TravelTime); });
     Shift = shiftOf(Value, AllowNegative);

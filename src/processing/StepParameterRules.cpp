@@ -136,6 +136,8 @@ double fixedLengthTraces(const StepParameters& s)
 {
     return TraceIncrement > 0.0f ? std::nearbyint(static_cast<double>(s.p4) / TraceIncrement) + 1.0 : 0.0;
 }
+// "VSP corridor stack" of type 0: p2 copies of the stack trace.
+double corridorCopies(const StepParameters& s) { return s.p2; }
 
 Rule when(Rule r, const std::string& name, std::vector<int> values)
 {
@@ -327,7 +329,8 @@ const std::map<std::string, Rules>& ruleTable()
         {"split file", {between("p6", 1, 3)}},
         {"Yo-Yo section", {above("p5", 0), traceCount("p6"), atLeast("p7", 0)}},
         {"VSP corridor stack",
-         {between("type", 0, 1), when(atLeast("p2", 1), "type", {0}), above("p4", 0), atLeast("p5", 0)}},
+         {between("type", 0, 1), when(atLeast("p2", 1), "type", {0}), above("p4", 0), atLeast("p5", 0),
+          when(outputSize({"p2"}, corridorCopies, inputSamples), "type", {0})}},
         {"suppress multiples", {timeLength("p4"), atLeast("p5", 0), atLeast("p6", 1), traceCount("p7")}},
         {"combine files f.CMP", {between("p4", 0, 1)}},
         {"correct 3Dtopography", {unless(above("p7", 0), "x3", {1})}},

@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/ProcessingHistory.h"
+#include "base/SampleNumbers.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/GainCurves.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -104,7 +106,7 @@ void SelectTraceRange(bool Reset, float From, float To, float Step, float Offset
     const std::int64_t first = RoundToInt((From - x0) / dx) + 1LL;
     const std::int64_t last = RoundToInt((To - x0) / dx) + 1LL;
     const std::int64_t step = std::max(RoundToInt(Step / dx), 1);
-    const std::int64_t offset = std::max(RoundToInt(Offset / dx) + 1, 1);
+    const std::int64_t offset = ClippedSampleNumber(Offset / dx, 1, std::numeric_limits<int>::max());
     SelectedTraceCount = usedCount();
     for (std::int64_t t = first; t <= last && SelectedTraceCount < Capacity; t += step) {
         ++SelectedTraceCount;

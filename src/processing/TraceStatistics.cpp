@@ -1,11 +1,13 @@
 #include "processing/TraceStatistics.h"
 
 #include "base/ProcessingHistory.h"
+#include "base/SampleNumbers.h"
 #include "base/TraceRecords.h"
 #include "processing/filters/FilterBuffers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -15,7 +17,8 @@ int sampleCount() { return std::clamp<int>(SamplesPerTrace, 0, MaxSamplesPerTrac
 int traceOfDistance(double d)
 {
     if (TraceIncrement == 0.0f) return 1;
-    return RoundToInt((d - ProfileStartPosition) / TraceIncrement) + 1;
+    return ClippedSampleNumber((d - ProfileStartPosition) / TraceIncrement, std::numeric_limits<int>::min(),
+                               std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -44,8 +47,7 @@ void MeanTraceOfRange(FilterArray& Mean, RecordFile& File, int& WindowLength, fl
     const int n = sampleCount();
     const int traces = std::max(NumberOfTraces, 0);
     const auto windowSample = [&](float t) {
-        const int k = TimeIncrement > 0.0f ? RoundToInt((t - StartTime) / TimeIncrement) + 1 : 1;
-        return std::clamp(k, 1, std::max(n, 1));
+        return TimeIncrement > 0.0f ? ClippedSampleNumber((t - StartTime) / TimeIncrement, 1, n) : 1;
     };
     const int e = windowSample(s.p4);
     const int f = windowSample(s.p5);

@@ -1,5 +1,6 @@
 #include "processing/TraceStepDispatcher.h"
 
+#include "base/SampleNumbers.h"
 #include "processing/ClippedSamples.h"
 #include "processing/StepParameterRules.h"
 #include "processing/filters/PhaseCorrections.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -156,7 +158,8 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
         keptEnsemble = CurrentTraceHeader.EnsembleNo;
         referenceTrace = RoundToInt(s.p6);
     } else if (label == "shaping") {
-        ShapingLengths.NF = TruncToInt(s.p4 / TimeIncrement) + 1;
+        ShapingLengths.NF = ClippedSampleNumber(s.p4 / TimeIncrement, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max(), SampleRounding::TowardZero);
         int bestLag = 0, lags = 0;
         ShapingWaveletArrays& w = ShapingWavelets;
         DesignShapingFilter(w.A, w.D, w.F, w.X, w.E, w.W, ShapingLengths.NA, ShapingLengths.ND, ShapingLengths.NF,

@@ -1,5 +1,6 @@
 // The phase follower's snapping on the current trace.
 
+#include "base/SampleNumbers.h"
 #include "views3d/PhaseFollower.h"
 
 #include "base/SharedState.h"
@@ -14,8 +15,7 @@ namespace {
 int SampleNearTime(double time)
 {
     const int n = std::max<int>(SamplesPerTrace, 1);
-    const int s = TimeIncrement > 0 ? RoundToInt((time - StartTime) / TimeIncrement) + 1 : 1;
-    return std::clamp(s, 1, n);
+    return TimeIncrement > 0 ? ClippedSampleNumber((time - StartTime) / TimeIncrement, 1, n) : 1;
 }
 
 double SampleOfTime(double time) { return TimeIncrement > 0 ? (time - StartTime) / TimeIncrement + 1.0 : 1.0; }

@@ -113,6 +113,29 @@ TEST_F(VspCorridorStackTest, ArrivalsOfAConstantVelocityAlignTheTraces)
     EXPECT_EQ(StepLabel(lastHistoryEntry()), "VSP corridor stack");
 }
 
+// A corridor past the sample counter (6e8 ms are 2.4e9 samples of 0.25 ms, more than an int
+// counts) keeps the whole trace after the arrival, as one of 5.3e8 ms (2.12e9 samples) and one
+// just longer than the trace do: the stack of both kinds is the same, not zeros.
+TEST_F(VspCorridorStackTest, ACorridorPastTheSampleCounterIsTheWholeTraceAfterTheArrival)
+{
+    writeBorehole();
+    model({{0.0f, 2000.0f}, {1000.0f, 2000.0f}});
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(stack({type, 0, 1, 0, 5.3e8f, 2.0f, 0.0f, 0.0f}));
+        const auto expected = readAll(procFile("VSP.DAT"));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_NE(firstNonZero(expected[0]), 0);
+        for (float corridor : {201.0f, 6e8f, 1e9f, 3.4e38f}) {
+            SCOPED_TRACE(corridor);
+            writeBorehole();
+            ASSERT_TRUE(stack({type, 0, 1, 0, corridor, 2.0f, 0.0f, 0.0f}));
+            EXPECT_EQ(readAll(procFile("VSP.DAT")), expected);
+        }
+        writeBorehole();
+    }
+}
+
 TEST_F(VspCorridorStackTest, TwoEntriesMakeOneLayerOfTheirMeanVelocity)
 {
     // 1000 and 3000 m/s: one layer of 2000 m/s, the first receiver at sample 200 (1000 m/s

@@ -12,8 +12,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -110,6 +113,80 @@ TEST_F(ThreadedWritesAndMessages, AMessageOnTheTerminalIsUtf8)
     testing::internal::CaptureStderr();
     ShowMessageDialog(MessageKind::Warning, "interval below 1 \xB5s", mbOK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "interval below 1 \xC2\xB5s\n");
+}
+
+// Standard input for the span of a test: /dev/null (not a terminal), or a pseudo-terminal that
+// holds `typed` as the user's line.
+class StandardInput {
+public:
+    explicit StandardInput(const char* typed)
+    {
+        saved_ = dup(STDIN_FILENO);
+        if (typed == nullptr) {
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            close(null);
+            return;
+        }
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        dup2(slave, STDIN_FILENO);
+        close(slave);
+        const std::string line = std::string(typed) + "\n";
+        if (write(master_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return;
+    }
+    ~StandardInput()
+    {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+        if (master_ >= 0) close(master_);
+        std::cin.clear();
+    }
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
+
+private:
+    int saved_ = -1;
+    int master_ = -1;
+};
+
+struct QuestionCase {
+    MessageButtons buttons;
+    const char* typed; // nullptr: standard input is not a terminal
+    MessageButton answer;
+    const char* said;  // the error output's last line
+};
+
+// Without a window a question is answered at a terminal, else (or without a usable answer) it
+// takes its safe answer - Cancel, No or Abort - and the error output says which; a message of
+// one button is answered with it and says nothing more.
+TEST_F(ThreadedWritesAndMessages, AQuestionWithoutAWindowTakesTheSafeAnswerUnlessTyped)
+{
+    const QuestionCase cases[] = {
+        {mbYes | mbNo, nullptr, mbNo, "no window to ask - answered No, the safe answer\n"},
+        {mbOK | mbCancel, nullptr, mbCancel, "no window to ask - answered Cancel, the safe answer\n"},
+        {mbYes | mbNo | mbCancel, nullptr, mbCancel, "no window to ask - answered Cancel, the safe answer\n"},
+        {mbAbort | mbRetry | mbIgnore, nullptr, mbAbort, "no window to ask - answered Abort, the safe answer\n"},
+        {mbOK, nullptr, mbOK, "a question?\n"},
+        {mbYes | mbNo, "yes", mbYes, "answered Yes\n"},
+        {mbYes | mbNo, " Y ", mbYes, "answered Yes\n"},
+        {mbYes | mbNo, "n", mbNo, "answered No\n"},
+        {mbOK | mbCancel, "ok", mbOK, "answered OK\n"},
+        {mbYes | mbNo, "maybe", mbNo, "no answer read - answered No, the safe answer\n"},
+        {mbYes | mbNo | mbCancel, "", mbCancel, "no answer read - answered Cancel, the safe answer\n"},
+    };
+    SetMessageResponder({});
+    for (const QuestionCase& c : cases) {
+        const StandardInput input(c.typed);
+        if (c.typed != nullptr && isatty(STDIN_FILENO) != 1) GTEST_SKIP() << "no pseudo-terminal";
+        testing::internal::CaptureStderr();
+        const MessageButton answer = ShowMessageDialog(MessageKind::Confirmation, "a question?", c.buttons);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.answer) << (c.typed ? c.typed : "(no terminal)") << " buttons " << c.buttons;
+        EXPECT_TRUE(said.starts_with("a question?\n")) << said;
+        EXPECT_TRUE(said.ends_with(c.said)) << said;
+    }
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
 #include "base/WorkerThreads.h"
+#include "base/RecordFile.h"
+#include "base/TraceRecords.h"
+#include "processing/ClippedSamples.h"
 #include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
 #include "support/CommandOutput.h"
 #include "support/ScriptedDialogs.h"
@@ -15,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -70,6 +75,18 @@ protected:
         EXPECT_TRUE(OpenFlowInput(input, failure)) << failure;
         EXPECT_TRUE(ParseStepLine(line, CurrentStepParameters)) << line;
         return RunStepOnInput("");
+    }
+    // The step line run as the one step of a flow (as RunFlow runs a flow file).
+    FlowRunOutcome runAsFlow(std::string input, const std::string& line)
+    {
+        ProcessingHistoryType steps{};
+        StepParameters step;
+        EXPECT_TRUE(ParseStepLine(line, step)) << line;
+        steps[0] = StepRecordOf(step);
+        EXPECT_TRUE(WriteProcessingFlowFile(dir.file("flow.pfl"), steps));
+        std::string failure;
+        EXPECT_TRUE(OpenFlowInput(input, failure)) << failure;
+        return RunFlowOnInput(dir.file("flow.pfl"), {});
     }
     std::string example()
     {
@@ -207,9 +224,213 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"trace-spectrum 0 0 0 0 0 0 40 4.3e8 2000", "trace-spectrum 0 0 0 0 0 0 40 4.29e8 2000", ""},
                       EdgeCase{"trace-spectrum 0 0 0 0 0 -4.3e8 40 0 2000", "trace-spectrum 0 0 0 0 0 -4.29e8 40 0 2000", ""},
                       EdgeCase{"trace-spectrum 1000000000 0 0 0 0 0 40 0 2000", "trace-spectrum 1000 0 0 0 0 0 40 0 2000", ""},
+                      EdgeCase{"VSP corridor stack 10 0 0 1000000000 0 20 2 0 0", "",
+                               "VSP corridor stack: p2 (copies of the stack trace (type 0)) = 1e+09 gives 1000000000 "
+                               "output traces (valid: at most 1048576) - the step was not run"},
                       EdgeCase{"gain function 0 0 0 0 0 0 0 -1e5 1000", "",
                                "gain function: p6 (exponential gain (attenuation): per 10 ns for ns data, per ms for ms "
                                "data) = -100000 attenuates every sample after p4 to 0"}));
+
+namespace {
+
+// A step whose time `@` lies past the end of the example's traces (512 samples of 0.2 ns, 102 ns).
+struct TimePastTheEnd {
+    const char* line;
+    std::vector<const char*> alike; // times that every one clips as 4.29e8, the last one in int range
+};
+
+void PrintTo(const TimePastTheEnd& c, std::ostream* os) { *os << c.line; }
+
+class TimePastTheCounter : public EdgeValueSteps, public ::testing::WithParamInterface<TimePastTheEnd> {};
+
+std::string WithTime(std::string line, const char* time)
+{
+    line.replace(line.find('@'), 1, time);
+    return line;
+}
+
+} // namespace
+
+// A time past the sample counter (4.3e8 ns is 2^31 samples of 0.2 ns; 1e9, the largest float)
+// gives the output of 4.29e8, the last time whose sample number an int holds, which in turn is
+// the output of any other time past the trace's end; and that output is not the input.
+TEST_P(TimePastTheCounter, GivesTheOutputOfTheTraceEnd)
+{
+    const TimePastTheEnd& c = GetParam();
+    const std::string input = example();
+    const FlowRunOutcome reference = run(input, WithTime(c.line, "4.29e8"));
+    ASSERT_TRUE(reference.Done) << reference.Failure;
+    const std::vector<std::vector<float>> expected = tracesOf(reference.DataFile);
+    EXPECT_NE(expected, tracesOf(input)) << "the step left the input as it was";
+    std::vector<const char*> times = {"4.3e8", "1e9", "3.4e38"};
+    times.insert(times.end(), c.alike.begin(), c.alike.end());
+    for (const char* time : times) {
+        SCOPED_TRACE(time);
+        fs::remove_all(dir.path() / "PROCDATA");
+        const FlowRunOutcome edge = run(input, WithTime(c.line, time));
+        ASSERT_TRUE(edge.Done) << edge.Failure;
+        EXPECT_EQ(tracesOf(edge.DataFile), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TimePastTheCounter,
+    ::testing::Values(TimePastTheEnd{"average xy-filter 0 0 0 0 0 5 5 0 @", {"200"}},
+                      TimePastTheEnd{"median xy-filter 0 0 0 0 0 5 5 0 @", {"200"}},
+                      TimePastTheEnd{"dilation xy-filter 0 0 0 0 0 0 0 0 @", {"200"}},
+                      TimePastTheEnd{"erosion xy-filter 0 0 0 0 0 0 0 0 @", {"200"}},
+                      TimePastTheEnd{"fk migration (Stolt) 0 0 0 0 0 1 0.1 0 @", {"200"}},
+                      TimePastTheEnd{"multiplication 0 0 0 0 0 2 0 0 @", {"200"}},
+                      TimePastTheEnd{"normalize profiles 10 0 0 0 0 0 0 @ 1000", {"200"}},
+                      TimePastTheEnd{"correct max. phase 0 1 0 0 0 30 @ 0 0", {"200", "1e7", "1e8"}},
+                      TimePastTheEnd{"corr.max.phase/wrap 0 1 0 0 0 30 @ 0 0", {"200", "1e7", "1e8"}},
+                      TimePastTheEnd{"background removal 0 0 0 0 0 0 @ 0 10", {"200"}},
+                      TimePastTheEnd{"crosscorrelation 0 0 1 0 0 0 @ 0 0", {"200"}},
+                      TimePastTheEnd{"normalize 3D-file 10 0 0 0 0 0 30 @ 0", {"200"}}));
+
+// "expand 3D-file" with 32768 traces and lines per interval needs terabytes for its cube. The
+// flow runner cannot ask: the memory question takes its safe answer, No, says so, and the step
+// ends without an output; answered Yes (a user at a window), the output of 65537 x 65537 traces
+// is refused by its size, again before anything is written.
+TEST_F(EdgeValueSteps, ExpandThreeDFileOfTerabytesEndsAtTheMemoryQuestionAndByItsSize)
+{
+    fs::create_directories(dir.path() / "ROHDATA");
+    ResetTraceHeader();
+    ProfileDirection = "X";
+    TraceIncrement = 1.0f;
+    TimeIncrement = 0.2f;
+    TimeDimension = "ns";
+    const std::string input = dir.file("ROHDATA/CUBE.DAT");
+    WriteTestDataFile(input, 3, 9, 64, [](int i, TraceHeader& h, float* s) {
+        h.EnsembleNo = 1 + (i - 1) / 3;
+        h.Distance = (i - 1) % 3;
+        for (int k = 1; k <= 64; ++k) s[k] = static_cast<float>(std::sin(0.3 * k + i));
+    });
+    const std::string line = "expand 3D-file 0 0 0 0 0 32768 32768 0 0";
+    const std::string printed =
+        CommandOutput(Quoted(QUODAX_RUNFLOW) + " --step " + Quoted(line) + " " + Quoted(input) + " < /dev/null 2>&1; echo exit=$?");
+    EXPECT_NE(printed.find("exceeds 80 % of physical memory - do you want to proceed nevertheless?\n"
+                           "no window to ask - answered No, the safe answer"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("exit=1"), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "CUBE.01T")) << printed;
+
+    Dialogs().queueAnswer(mbYes);
+    const FlowRunOutcome yes = run(input, line);
+    EXPECT_FALSE(yes.Done);
+    EXPECT_TRUE(Contains(Dialogs().texts(), "expand 3D-file: p5 (lines per input line interval) = 32768 gives 4295098369 "
+                                            "output traces (valid: at most 1048576) - the step was not run"))
+        << testing::PrintToString(Dialogs().texts());
+    EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "CUBE.01T"));
+}
+
+// A 16-bit output holds a sample that is no number as 0, and the step says how many it held so,
+// beside the clipped ones: three NaN, two infinities and one sample of 40000 in one record are
+// three samples said as no number and three clipped.
+TEST_F(EdgeValueSteps, NoNumberOnASixteenBitOutputIsCounted)
+{
+    fs::create_directories(dir.path() / "PROCDATA");
+    CurrentStepParameters = StepParameters{};
+    CurrentStepParameters.ProcessingLabel = "add random noise";
+    SampleFormat = 2;
+    SamplesPerTrace = 8;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> samples = {0.0f, nan, 1.0f, nan, inf, -inf, 40000.0f, nan, -2.0f};
+    {
+        const StepClipReport report;
+        RecordFile f;
+        ASSERT_TRUE(f.create(dir.file("PROCDATA/NAN.DAT"), static_cast<std::size_t>(TraceRecordSize())));
+        ResetTraceHeader();
+        bool error = false;
+        WriteTraceRecord(f, samples.data(), CurrentTraceHeader, 8, "", 0, error);
+        ASSERT_FALSE(error);
+        ASSERT_TRUE(f.close());
+        EXPECT_EQ(ClippedSamplesOfRunningStep(), 3);
+    }
+    EXPECT_TRUE(Contains(Dialogs().texts(), "add random noise: 3 samples were no number - the 16 bit output holds 0 in "
+                                            "their place"))
+        << testing::PrintToString(Dialogs().texts());
+    std::vector<float> back;
+    ReadTestTrace(dir.file("PROCDATA/NAN.DAT"), 1, &back);
+    EXPECT_EQ(back, (std::vector<float>{0.0f, 1.0f, 0.0f, 32760.0f, -32760.0f, 32760.0f, 0.0f, -2.0f}));
+}
+
+// "fk filter" in its random-noise mode with the exponent 10: the power of the raw amplitudes
+// would pass the float range; taken of amplitudes relative to the largest, the output is the
+// noise-mode result, not zeros, and nothing is said under the label of the sequence it runs as.
+// Its shape does not depend on the scale of the input: the input times 1000 gives the output
+// times 1000 (the final scaling by the ratio of the sums makes it so).
+TEST_F(EdgeValueSteps, FkFilterNoiseModeWithALargeExponentWritesTheFilteredProfile)
+{
+    const std::string input = writeProfile("ns", 0.2f, 64, 128);
+    const FlowRunOutcome r = runAsFlow(input, "fk filter 10 0 0 0 2 3 3 0 10 5 0 0 0");
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const auto out = tracesOf(r.DataFile);
+    double energy = 0.0;
+    for (const auto& t : out)
+        for (float v : t) {
+            ASSERT_TRUE(std::isfinite(v));
+            energy += static_cast<double>(v) * v;
+        }
+    EXPECT_GT(energy, 0.0);
+    EXPECT_FALSE(Contains(Dialogs().texts(), "fk filter-sequence")) << testing::PrintToString(Dialogs().texts());
+    EXPECT_FALSE(Contains(Dialogs().texts(), "beyond the float range")) << testing::PrintToString(Dialogs().texts());
+
+    const std::vector<std::vector<float>> original = tracesOf(input);
+    const std::string louder = dir.file("ROHDATA/LOUD.DAT");
+    WriteTestDataFile(louder, 3, 64, 128, [&](int i, TraceHeader& h, float* s) {
+        h.Distance = i - 1.0;
+        for (int k = 1; k <= 128; ++k) s[k] = 1000.0f * original[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+    });
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome loud = runAsFlow(louder, "fk filter 10 0 0 0 2 3 3 0 10 5 0 0 0");
+    ASSERT_TRUE(loud.Done) << loud.Failure;
+    const auto loudOut = tracesOf(loud.DataFile);
+    ASSERT_EQ(loudOut.size(), out.size());
+    for (std::size_t t = 0; t < out.size(); ++t)
+        for (std::size_t k = 0; k < out[t].size(); ++k)
+            ASSERT_NEAR(loudOut[t][k], 1000.0 * out[t][k], 1e-3 * std::sqrt(energy)) << t << " " << k;
+}
+
+// "3D-project/reconstr." over a volume with three infinite samples takes them as 0 and says so
+// (a sample that is no number is 0 already as the trace is read): its output is that of the same
+// volume with those samples 0.
+TEST_F(EdgeValueSteps, ProjectReconstructTakesNonFiniteInputSamplesAsZeroAndSaysSo)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto volume = [&](const char* name, bool damaged) {
+        fs::create_directories(dir.path() / "ROHDATA");
+        ResetTraceHeader();
+        ProfileDirection = "X";
+        TraceIncrement = 0.1f;
+        TimeIncrement = 0.2f;
+        TimeDimension = "ns";
+        const std::string data = dir.file(std::string("ROHDATA/") + name);
+        WriteTestDataFile(data, 3, 64, 128, [&](int i, TraceHeader& h, float* s) {
+            h.EnsembleNo = 1 + (i - 1) / 8;
+            h.Distance = 0.1 * ((i - 1) % 8);
+            h.ReceiverX = h.Distance;
+            h.ReceiverY = 0.1 * ((i - 1) / 8);
+            for (int k = 1; k <= 128; ++k) s[k] = static_cast<float>(1000.0 * std::sin(0.5 * k + 0.3 * i) * std::exp(-0.02 * k));
+            if (i == 5) s[10] = damaged ? inf : 0.0f;
+            if (i == 20) s[40] = damaged ? inf : 0.0f;
+            if (i == 33) s[77] = damaged ? -inf : 0.0f;
+        });
+        return data;
+    };
+    const std::string line = "3D-project/reconstr. 10 4 0 0 0 400 0.1 0.5 0.5";
+    const FlowRunOutcome clean = run(volume("CLEAN.DAT", false), line);
+    ASSERT_TRUE(clean.Done) << clean.Failure;
+    const auto expected = tracesOf(clean.DataFile);
+    Dialogs().reset();
+    const FlowRunOutcome damaged = run(volume("DAMAGED.DAT", true), line);
+    ASSERT_TRUE(damaged.Done) << damaged.Failure;
+    EXPECT_EQ(tracesOf(damaged.DataFile), expected);
+    EXPECT_TRUE(Contains(Dialogs().texts(), "3D-project/reconstr.: 3 input samples were no number or infinite - they "
+                                            "were taken as 0"))
+        << testing::PrintToString(Dialogs().texts());
+}
 
 // Deconvolution with a filter length of 0 designs the filter over the whole window: the output of
 // a length as long as the window.

@@ -1,6 +1,7 @@
 #include "processing/filters/PhaseCorrections.h"
 
 #include "base/NumericHelpers.h"
+#include "base/SampleNumbers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "display/RunningFilters.h"
@@ -44,7 +45,7 @@ int SearchMode(int Mode) { return Mode == -1 || Mode == 0 ? Mode : 1; }
 int WindowSample(float t, int n)
 {
     if (TimeIncrement <= 0.0f) return 1;
-    return std::clamp(TruncToInt((static_cast<double>(t) - StartTime) / TimeIncrement) + 1, 1, std::max(n, 1));
+    return ClippedSampleNumber((static_cast<double>(t) - StartTime) / TimeIncrement, 1, n, SampleRounding::TowardZero);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "processing/filters/TimeDependentDecon.h"
 
 #include "base/NumericHelpers.h"
+#include "base/SampleNumbers.h"
 #include "base/Transforms.h"
 #include "base/Units.h"
 #include "platform/SystemInfo.h"
@@ -47,7 +48,7 @@ void TDDeconFFTSize(int& N, int& K, float& df, float FMax)
     if (N < RoundToInt(1.2 * n)) N *= 2;
     N = std::max(N, 4);
     df = TimeIncrement > 0.0f ? static_cast<float>(1.0 / (static_cast<double>(N) * TimeIncrement)) : 0.0f;
-    K = df > 0.0f ? RoundToInt(static_cast<double>(FMax) / df) + 1 : 1;
+    K = df > 0.0f ? ClippedSampleNumber(static_cast<double>(FMax) / df, 1, N) : 1;
     K = std::max(LimitBelowHalf(K, N), 1);
 }
 
@@ -57,7 +58,7 @@ void TDDeconOperatorLength(int& L, float Epsilon, float FMax, float p5, float p6
     const double r = static_cast<double>(p5) * (p6 + Pi * FMax / (static_cast<double>(p5) * p7));
     const double T = r != 0.0 && std::isfinite(r) ? -std::log(eps) / r : 0.0;
     const double samples = TimeIncrement > 0.0f ? std::min(T / TimeIncrement, 1e9) : 0.0;
-    L = std::clamp(RoundToInt(samples) + 1, 1, std::max(Samples(), 1));
+    L = ClippedSampleNumber(samples, 1, Samples());
 }
 
 void TDDeconFreqLimit(int m, int& K, int N, float Epsilon, float p5, float p6, float p7, float df)
@@ -65,7 +66,7 @@ void TDDeconFreqLimit(int m, int& K, int N, float Epsilon, float p5, float p6, f
     const double eps = Epsilon <= 0.0f ? 0.00001 : Epsilon;
     const double t = std::log(eps) / (static_cast<double>(m - 1) * p5 * TimeIncrement) + p6;
     const double f = -t * p5 * p7 / Pi;
-    if (f > df) K = RoundToInt(f / df) + 1;
+    if (f > df) K = ClippedSampleNumber(f / df, 1, N);
     else if (f < df) K = 1;
     K = LimitBelowHalf(K, N);
 }

@@ -1,5 +1,6 @@
 #include "processing/filters/TraceFilterDispatcher.h"
 
+#include "base/SampleNumbers.h"
 #include "state/PlotSettings.h"
 #include "base/NumericHelpers.h"
 #include "base/ProcessingHistory.h"
@@ -492,8 +493,8 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
     case Filter::RemoveJitter: removeJitter(Input, Output, N); break;
     case Filter::Addition: mapSamples(Input, Output, N, [&](float u) { return u + s.p4; }); break;
     case Filter::Multiplication: {
-        const int first = std::max(TruncToInt((s.p6 - StartTime) / dt) + 1, 1);
-        const int last = std::min(TruncToInt((s.p7 - StartTime) / dt) + 1, N);
+        const int first = ClippedSampleNumber((s.p6 - StartTime) / dt, 1, N + 1, SampleRounding::TowardZero);
+        const int last = ClippedSampleNumber((s.p7 - StartTime) / dt, 0, N, SampleRounding::TowardZero);
         copyTrace(Input, Output, N);
         if (s.x4 != 0 && (TraceNumber < s.p2 || TraceNumber > s.p3)) break;
         for (int i = first; i <= last; ++i) Output[i] = Input[i] * s.p4;

@@ -1,0 +1,10 @@
+#pragma once
+// The samples that were no number and WriteTraceRecord wrote as 0 into 16-bit records, over the
+// whole run of the program and every thread, as ClippedSixteenBitSamples counts the clipped
+// ones (an infinity is clipped to +-32760 and counted there); a step reports the ones of its
+// own output.
+
+#include <atomic>
+#include <cstdint>
+
+inline std::atomic<std::int64_t> NaNSixteenBitSamples{0};
