@@ -40,6 +40,7 @@
 #include "state/PlotSettings.h"
 #include "platform/NumberLocale.h"
 #include "platform/PrinterDevice.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowDialogs.h"
 #include "state/SlotHeaderReload.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     UseProgramNumberFormat();
     RegisterFilters2dSteps();
     InstallWindowDialogs();
+    InstallScreenFitting();
     CreateMainForms();
     struct MainForms {
         ~MainForms() { DestroyMainForms(); }
