@@ -23,11 +23,15 @@
 // The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
 // project's PROCDATA files ("show all lines"); mode 2 lists them too and hands the chosen lines
 // to a 3D window shown beside it; modes 3, 5 and 7 show the --data file's geometry.
+// The global settings (TGlobalSettingsForm: settings) and the plot options (TPlotOptions:
+// plotoptions; --mode 1 ticks "ManualScaling") show as the main window shows them.
 // --background IMAGE puts an image behind the map on its extent; --extract FILE loads the data
 // file FILE into the extraction box, shown.
 #include "base/SharedState.h"
 #include "display/PlotPreparation.h"
+#include "display/ui/GlobalSettingsForm.h"
 #include "display/ui/MainForms.h"
+#include "display/ui/PlotOptionsForm.h"
 #include "display/ui/WindowOpening.h"
 #include "filters2d/Filters2dSteps.h"
 #include "headers/TraceHeaderUpdates.h"
@@ -40,10 +44,12 @@
 #include "state/PlotSettings.h"
 #include "platform/NumberLocale.h"
 #include "platform/PrinterDevice.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowDialogs.h"
 #include "state/SlotHeaderReload.h"
 
 #include <QApplication>
+#include <QCheckBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +66,8 @@ int Usage(FILE* out = stderr)
                          "windows: TDataExportForm (export), TQuodaxPrint (print), TPrintPreviewForm (preview),\n"
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
                          "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
-                         "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube)\n");
+                         "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube),\n"
+                         "         TGlobalSettingsForm (settings), TPlotOptions (plotoptions)\n");
     return out == stderr ? 2 : 0;
 }
 
@@ -74,6 +81,7 @@ int main(int argc, char** argv)
     UseProgramNumberFormat();
     RegisterFilters2dSteps();
     InstallWindowDialogs();
+    InstallScreenFitting();
     CreateMainForms();
     struct MainForms {
         ~MainForms() { DestroyMainForms(); }
@@ -163,6 +171,16 @@ int main(int argc, char** argv)
         const int rc = app.exec();
         CloseLineMap();
         return rc;
+    }
+    if (name == "TGlobalSettingsForm" || name == "settings") {
+        GlobalSettingsForm->show();
+        return app.exec();
+    }
+    if (name == "TPlotOptions" || name == "plotoptions") {
+        // --mode 1: with "ManualScaling" ticked (the window grows by its range fields).
+        PlotOptions->show();
+        if (mode == 1 && modeGiven) PlotOptions->ManualScaling->setChecked(true);
+        return app.exec();
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());
     return Usage();

@@ -10,6 +10,7 @@
 #include "platform/NumberLocale.h"
 #include "platform/TempFiles.h"
 #include "platform/ui/HintTimes.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowDialogs.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
 
     RegisterFilters2dSteps();
     InstallWindowDialogs();
+    // Every window fits the screen it opens on, title bar included.
+    InstallScreenFitting();
     CreateMainForms();
     InstallSectionImageViewHooks();
     HintTimes hints(5000, 500);

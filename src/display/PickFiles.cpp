@@ -338,6 +338,7 @@ int CodeColorIndex(int code)
 void resetPickFilesState()
 {
     MainPicks = PickSet{};
+    MainPicksSavedStamp = 0;
     CodePicks = PickSet{};
     CurrentPickCode = 0;
     PickColor = 0;

@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -13,10 +14,14 @@
 
 bool InputQueryString(const std::string& caption, const std::string& prompt, std::string& value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, AnsiToQString(caption), AnsiToQString(prompt),
-                                               QLineEdit::Normal, AnsiToQString(value), &ok);
-    if (ok) value = QStringToAnsi(text);
+    QInputDialog dialog;
+    dialog.setWindowTitle(AnsiToQString(caption));
+    dialog.setLabelText(AnsiToQString(prompt));
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(AnsiToQString(value));
+    // Above a window that stays on top, as every modal dialog.
+    const bool ok = ExecModalDialog(&dialog) == QDialog::Accepted;
+    if (ok) value = QStringToAnsi(dialog.textValue());
     return ok;
 }
 

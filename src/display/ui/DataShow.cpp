@@ -467,7 +467,8 @@ void TDataShow::closeEvent(QCloseEvent* event)
 {
     // What a window holds unsaved is saved, discarded or keeps the program running, as the user
     // answers (asked once, only when something is unsaved).
-    if (!UnsavedWorkAllowsEnd()) {
+    const ProgramEndAnswer answer;
+    if (!answer.Allows()) {
         event->ignore();
         return;
     }

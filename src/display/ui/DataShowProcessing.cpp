@@ -26,6 +26,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "state/SlotHeaderReload.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QAction>
 
@@ -132,7 +133,7 @@ void TDataShow::RunStep1Click(QObject*)
 {
     if (RefusedWhileStepRuns() || RefusedWithoutProfile()) return;
     TProcessingStepForm form(this, SlotFileName[1]);
-    if (form.exec() != QDialog::Accepted) return;
+    if (ExecModalDialog(&form) != QDialog::Accepted) return;
     StepParameters step;
     std::string failure;
     if (!form.TakeStep(step, failure)) {
@@ -146,7 +147,7 @@ void TDataShow::RunStep1Click(QObject*)
 void TDataShow::EditFlow1Click(QObject*)
 {
     TFlowEditForm form(this);
-    form.exec();
+    ExecModalDialog(&form);
 }
 
 bool TDataShow::RunFlowOnProfile(const std::string& flowFile, int number,

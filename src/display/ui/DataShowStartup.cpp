@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "processing/ProcessingRunState.h"
 #include "state/SlotHeaderReload.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -278,7 +279,7 @@ void TDataShow::Search1Click(QObject*) { ShowUserGuide(this, true); }
 void TDataShow::info1Click(QObject*)
 {
     TAboutBox box(this);
-    box.exec();
+    ExecModalDialog(&box);
 }
 
 void TDataShow::AboutClick(QObject* Sender) { info1Click(Sender); }

@@ -2,6 +2,7 @@
 // values that the rest of the program reads.
 
 #include "display/ui/PlotOptionsForm.h"
+#include "display/ui/WindowProfile.h"
 
 #include "base/TextNumbers.h"
 #include "display/ui/DialogControls.h"
@@ -79,6 +80,8 @@ TPlotOptions::TPlotOptions(QWidget* owner) : QDialog(owner, Qt::Window)
     ConnectControlCopies();
     ConnectHandlers();
     ConnectPaletteHandlers();
+    // Each opening serves the window the target names then; an open window keeps its target.
+    OnDialogOpened(this, [this] { FTarget = PlotOptionsTarget; });
     FormCreate();
     PlotOptionsCreated = true;
     FCreated = true;

@@ -31,7 +31,9 @@ class TRadioGroup;
 class TSpeedButton;
 struct WindowZoom;
 
-// The window the plot options act on: 0 the main window.
+// The window the plot options act on: 0 the main window. Set when the plot options are opened;
+// an open plot options window keeps the target of its opening (a change takes effect at the
+// next opening) and makes it the program's while it acts.
 inline int PlotOptionsTarget = 0;
 
 class TPlotOptions : public QDialog {
@@ -299,4 +301,6 @@ private:
 
     bool FApplying = false;
     bool FCreated = false;
+    // The PlotOptionsTarget of the window's opening.
+    int FTarget = 0;
 };

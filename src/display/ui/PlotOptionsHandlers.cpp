@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSlider>
 #include <QUrl>
@@ -351,7 +352,7 @@ void TPlotOptions::FormShow(QObject*)
     for (QWidget* w : std::initializer_list<QWidget*>{PlotButton, ZAxisName, ZAxisEdit, UseDepthAxis3D,
                                                       DisplaySplitBox, ShowSecondLine})
         w->setVisible(false);
-    PlotOptionsTarget = 0;
+    PlotOptionsTarget = FTarget = 0;
     OwnValuesScope = nullptr;
     // Non-modal again after the print window showed them modal over itself.
     if (!isVisible()) setWindowModality(Qt::NonModal);
@@ -488,7 +489,13 @@ void TPlotOptions::closeEvent(QCloseEvent* event)
 
 void TPlotOptions::ActForOpener(const std::function<void()>& action)
 {
+    // The window the options were opened for is gone: they act on no other window.
+    if (DialogWindowGone(this)) return;
     const ProfileEntry opener(static_cast<const QObject*>(this));
+    // The target of this opening, whatever window set the program's since.
+    const int programTarget = PlotOptionsTarget;
+    PlotOptionsTarget = FTarget;
+    const auto restore = qScopeGuard([programTarget] { PlotOptionsTarget = programTarget; });
     if (OwnValuesScope)
         OwnValuesScope(action);
     else

@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -79,8 +78,9 @@ bool UnsavedWorkQuestion(const std::vector<UnsavedWork>& unsaved, const std::str
     return false;
 }
 
-// True from the moment the user let the program end until control is back in the event loop
-// (where the program has ended, or a window that would not close kept it running).
+// True from the moment the user let the program end until the handler that ends it returns
+// (the program has ended, or a window that would not close kept it running). A question a
+// window asks meanwhile (with an event loop of its own) leaves the answer standing.
 bool EndAnswered = false;
 
 } // namespace
@@ -104,9 +104,12 @@ bool UnsavedWorkAllowsEnd()
 {
     if (!UnsavedWorkQuestion(AllUnsavedWork(), "the program", "ends", "end")) return false;
     EndAnswered = true;
-    QTimer::singleShot(0, [] { EndAnswered = false; });
     return true;
 }
+
+ProgramEndAnswer::ProgramEndAnswer() : FAllows(UnsavedWorkAllowsEnd()) {}
+
+ProgramEndAnswer::~ProgramEndAnswer() { EndAnswered = false; }
 
 bool UnsavedWorkAllowsClose(const std::vector<UnsavedWork>& items)
 {

@@ -34,11 +34,27 @@ std::vector<UnsavedWork> UnsavedWorkOf(const QObject* window);
 // and the program stays), "No" discards them (true), "Cancel" keeps the program running (false).
 bool UnsavedWorkAllowsEnd();
 
+// The question of UnsavedWorkAllowsEnd asked by the handler that ends the program, its answer
+// standing for every window that closes until the handler returns (also through the event loops
+// of other questions meanwhile).
+class ProgramEndAnswer {
+public:
+    ProgramEndAnswer();
+    ~ProgramEndAnswer();
+    ProgramEndAnswer(const ProgramEndAnswer&) = delete;
+    ProgramEndAnswer& operator=(const ProgramEndAnswer&) = delete;
+    // True when the program may end.
+    bool Allows() const { return FAllows; }
+
+private:
+    bool FAllows;
+};
+
 // Before one window closes while the program goes on: the same question about `items` (the
 // window's own), "save before the window closes?"; true when the window may close (what is still
 // unsaved then was given up by the user).
 bool UnsavedWorkAllowsClose(const std::vector<UnsavedWork>& items);
 
-// True while the program ends after UnsavedWorkAllowsEnd let it (until control is back in the
-// event loop): the user has answered for every window, which closes without asking again.
+// True while the program ends after a ProgramEndAnswer let it (until the handler that asked
+// returns): the user has answered for every window, which closes without asking again.
 bool ProgramEndAnswered();

@@ -38,6 +38,7 @@
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +104,7 @@ bool RunPrintPreview()
     const MainWindowPreview ownPage;
     TPrintPreviewForm preview(dialog);
     PrintSettings.PrintAcceptedFlag = false;
-    preview.exec();
+    ExecModalDialog(&preview);
     if (!PrintSettings.PrintAcceptedFlag || refused) return false;
     PrintProfileRequest request = DataShow ? DataShow->PrintRequest() : PrintProfileRequest{};
     request.PrintHeaderBoxes = PrintSettings.PrintHeaderBoxesFlag;

@@ -7,6 +7,7 @@
 #include "display/PickFiles.h"
 #include "display/PickSaveState.h"
 #include "display/ui/ShownProfile.h"
+#include "platform/ui/WindowDialogs.h"
 #include "state/PlotSettings.h"
 #include "views3d/HeaderValues.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -97,15 +99,62 @@ static bool ProfileInputHeldBack(const WindowProfile* profile)
     return StepRunning || (OpenProfileEntries > 0 && ProfileHolder != profile);
 }
 
-// A dialog's link to the profile of the window that opened it.
+// A dialog's link to the profile of the window that opened it. The dialog lives as long as that
+// window: it closes with it (in the window's profile, while the window still exists), and a
+// dialog whose window is gone without closing it first hides and refuses every action until a
+// window opens it again (it never acts on another window's profile meanwhile).
 class WindowProfileLink : public QObject {
 public:
-    WindowProfileLink(QWidget* dialog, WindowProfile* opener) : QObject(dialog), Opener(opener)
+    explicit WindowProfileLink(QWidget* dialog) : QObject(dialog), FDialog(dialog)
     {
         setObjectName(QStringLiteral("ProfileLink"));
     }
+    // The dialog serves `opener`'s window from now on.
+    void Link(WindowProfile* opener)
+    {
+        if (opener == Opener && Linked) return;
+        if (Opener) {
+            disconnect(Opener, nullptr, this, nullptr);
+            if (QObject* window = Opener->parent()) window->removeEventFilter(this);
+        }
+        Opener = opener;
+        Linked = opener != nullptr;
+        if (!opener) return;
+        connect(opener, &QObject::destroyed, this, [this] { OpenerGone(); });
+        if (QObject* window = opener->parent(); window && window != FDialog) window->installEventFilter(this);
+    }
+    // True when the window the dialog was opened for no longer exists.
+    bool Gone() const { return Linked && !Opener; }
+
     QPointer<WindowProfile> Opener;
+    bool Linked = false; // opened for a window at least once
+    std::function<void()> Opened; // run each time a window opens the dialog
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window closed (or hidden by the program, not minimised by the user): the dialog
+        // closes with it, in the window's profile, which still exists.
+        if (event->type() == QEvent::Hide && !event->spontaneous() && Opener && watched == Opener->parent() && FDialog &&
+            FDialog->isVisible() && !FDialog->isAncestorOf(static_cast<QWidget*>(watched)))
+            FDialog->close();
+        return false;
+    }
+
+private:
+    void OpenerGone()
+    {
+        Opener = nullptr;
+        if (FDialog && FDialog->isVisible()) FDialog->hide();
+    }
+    QPointer<QWidget> FDialog;
 };
+
+static WindowProfileLink* ProfileLinkOf(const QObject* dialog)
+{
+    return dialog ? dialog->findChild<WindowProfileLink*>(QStringLiteral("ProfileLink"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
 
 // Everything a window's profile holds.
 struct ProgramProfileValues {
@@ -292,8 +341,7 @@ WindowProfile* WindowProfile::Of(const QObject* object)
         const QObject* top = widget ? static_cast<const QObject*>(widget) : o;
         if (auto* own = top->findChild<WindowProfile*>(QStringLiteral("WindowProfile"), Qt::FindDirectChildrenOnly))
             return own;
-        if (auto* link = top->findChild<QObject*>(QStringLiteral("ProfileLink"), Qt::FindDirectChildrenOnly))
-            return static_cast<const WindowProfileLink*>(link)->Opener;
+        if (const WindowProfileLink* link = ProfileLinkOf(top); link && link->Linked) return link->Opener;
         // A dialog inside another window (a child window) acts on that window's profile.
         o = top;
     }
@@ -331,16 +379,42 @@ void LinkToProfile(QWidget* dialog, WindowProfile* opener)
 {
     if (!dialog || !opener) return;
     if (dialog->findChild<WindowProfile*>(QStringLiteral("WindowProfile"), Qt::FindDirectChildrenOnly)) return;
-    if (auto* link = dialog->findChild<WindowProfileLink*>(QStringLiteral("ProfileLink"), Qt::FindDirectChildrenOnly))
-        link->Opener = opener;
-    else
-        new WindowProfileLink(dialog, opener);
+    WindowProfileLink* link = ProfileLinkOf(dialog);
+    if (!link) link = new WindowProfileLink(dialog);
+    link->Link(opener);
+}
+
+// `dialog` is opened for a window now: what it keeps of each opening (OnDialogOpened) is taken.
+static void DialogOpened(QWidget* dialog)
+{
+    if (const WindowProfileLink* link = ProfileLinkOf(dialog); link && link->Opened) link->Opened();
+}
+
+void OnDialogOpened(QWidget* dialog, std::function<void()> opened)
+{
+    if (!dialog) return;
+    WindowProfileLink* link = ProfileLinkOf(dialog);
+    if (!link) link = new WindowProfileLink(dialog);
+    link->Opened = std::move(opened);
+}
+
+bool DialogWindowGone(const QObject* object)
+{
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QWidget* widget = o->isWidgetType() ? static_cast<const QWidget*>(o)->window() : nullptr;
+        const QObject* top = widget ? static_cast<const QObject*>(widget) : o;
+        if (top->findChild<WindowProfile*>(QStringLiteral("WindowProfile"), Qt::FindDirectChildrenOnly)) return false;
+        if (const WindowProfileLink* link = ProfileLinkOf(top); link && link->Linked) return link->Gone();
+        o = top;
+    }
+    return false;
 }
 
 void ShowDialogFor(QWidget* dialog, WindowProfile* opener)
 {
     if (!dialog) return;
     LinkToProfile(dialog, opener);
+    DialogOpened(dialog);
     // A window the user minimised comes back.
     dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     dialog->show();
@@ -356,16 +430,7 @@ int ExecDialogFor(QDialog* dialog, WindowProfile* opener)
     LinkToProfile(dialog, opener);
     // A window that stays on top (the cube view, the line map) would hide the dialog, and every
     // window would wait for a dialog the user cannot see: it opens above such a window.
-    bool aboveOnTop = false;
-    if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        for (const QWidget* top : QApplication::topLevelWidgets())
-            if (top != dialog && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-                aboveOnTop = true;
-    if (aboveOnTop) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    const QPointer<QDialog> alive(dialog);
-    const int result = dialog->exec();
-    if (aboveOnTop && alive) alive->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    return result;
+    return ExecModalDialog(dialog);
 }
 
 int ExecDialogFor(QDialog* dialog, const QObject* asking) { return ExecDialogFor(dialog, WindowProfile::Of(asking)); }

@@ -43,6 +43,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <type_traits>
@@ -120,6 +121,13 @@ private:
 // opener); nothing for a window with a profile of its own.
 void LinkToProfile(QWidget* dialog, WindowProfile* opener);
 
+// `opened` runs each time a window opens `dialog` through ShowDialogFor, after the link (what the
+// dialog keeps of its opening, e.g. which window's plot it serves).
+void OnDialogOpened(QWidget* dialog, std::function<void()> opened);
+// True when the window `object`'s dialog was opened for no longer exists: the dialog has hidden
+// and acts on nothing (no other window's profile) until a window opens it again.
+bool DialogWindowGone(const QObject* object);
+
 // Every shared dialog (one the program keeps and several windows open: the plot options, the
 // header window, the pick saving, the magnifier, ...) is shown through these: linked to the
 // profile of the window that asks (`opener`, or the profile of the window or dialog `asking`),
@@ -163,6 +171,8 @@ template <typename Form, typename Handler>
 auto OnOwnProfile(Form* form, Handler handler, std::source_location where = std::source_location::current())
 {
     return [form, handler, where](auto&&... args) {
+        // A dialog whose window is gone acts on no other window's values.
+        if (DialogWindowGone(form)) return;
         const ProfileEntry own(static_cast<const QObject*>(form), where);
         if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
             handler(std::forward<decltype(args)>(args)...);

@@ -26,6 +26,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "processing/TraceSelectionScans.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -647,7 +648,7 @@ void TFileHeader::CommentMemoChange()
 void TFileHeader::GainValuesClick()
 {
     auto* gains = new TGainValuesMenu(this);
-    gains->exec();
+    ExecModalDialog(gains);
     delete gains;
 }
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -588,6 +589,9 @@ void TTraceHeaderTabellaForm::GetNominalFrequencyClick()
 void ShowTraceHeaderTabella(QWidget* owner, int openMode)
 {
     auto* form = new TTraceHeaderTabellaForm(owner);
+    // The modal table is the one the line map links to while it runs; a table another window
+    // holds (the analysis window's) is that window's again afterwards.
+    const QPointer<TTraceHeaderTabellaForm> before = TraceHeaderTabellaForm;
     TraceHeaderTabellaForm = form;
     const bool fileHeaderButtons = openMode == 0;
     form->ActualizeFromFileheader->setVisible(fileHeaderButtons);
@@ -596,5 +600,5 @@ void ShowTraceHeaderTabella(QWidget* owner, int openMode)
     form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     ExecDialogFor(form, owner);
     delete form;
-    TraceHeaderTabellaForm = nullptr;
+    TraceHeaderTabellaForm = before.data();
 }

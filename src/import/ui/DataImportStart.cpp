@@ -35,6 +35,7 @@
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "platform/Paths.h"
 #include "base/LastImport.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -129,7 +130,7 @@ void TDataImport::StartConversionClick()
             ParameterRecord own;
             PackParameterRecord(own);
             const ShownFiles shownBefore = ShownFileNames();
-            FTapeInput->exec();
+            ExecModalDialog(FTapeInput);
             TakeBackOwnValues(own, shownBefore);
             return;
         }

@@ -23,6 +23,7 @@
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 #include "state/HeaderTitles.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -404,7 +405,7 @@ void TQuodaxPrint::PreviewButtonClick(QObject*)
 {
     StorePrintSettings();
     TPrintPreviewForm preview(this);
-    preview.exec();
+    ExecModalDialog(&preview);
 }
 
 void TQuodaxPrint::PrinterSetupClick(QObject*) { ShowPageSetupDialog(); }

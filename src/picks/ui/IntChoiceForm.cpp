@@ -232,7 +232,7 @@ void TIntChoiceForm::buildControls()
     // Handlers.
     SpeedButton1->OnClick = OnOwnProfile(this, [this](TSpeedButton*) {
         TProjectdirectory dialog(this);
-        dialog.exec();
+        ExecModalDialog(&dialog);
     });
     SpeedButton6->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SpeedButton6Click(); });
     SpeedButton2->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SpeedButton6Click(); });

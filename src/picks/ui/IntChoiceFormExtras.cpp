@@ -19,6 +19,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -339,7 +340,7 @@ void TIntChoiceForm::SpeedButton3Click()
     PrintSourceWindow = 6;
     SetPreviewPictureSource(std::make_unique<LineMapPreviewPicture>());
     PrintSettings.PrintAcceptedFlag = false;
-    dialog.exec();
+    ExecModalDialog(&dialog);
     SetPreviewPictureSource(nullptr);
     if (!PrintSettings.PrintAcceptedFlag) return;
     ReadOptions();

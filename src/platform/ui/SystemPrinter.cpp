@@ -1,4 +1,5 @@
 #include "platform/ui/SystemPrinter.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -99,13 +100,13 @@ bool RunQtDialog(PrinterDialogKind kind, PrinterDevice& device)
     if (!printer) return false;
     if (kind == PrinterDialogKind::PageSetup) {
         QPageSetupDialog dialog(printer);
-        return dialog.exec() == QDialog::Accepted;
+        return ExecModalDialog(&dialog) == QDialog::Accepted;
     }
     QPrintDialog dialog(printer);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (PrintDialogPrintToFile() && printer->outputFileName().isEmpty())
         printer->setOutputFileName(QStringLiteral("print.pdf"));
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModalDialog(&dialog) == QDialog::Accepted;
 }
 
 } // namespace

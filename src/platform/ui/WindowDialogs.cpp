@@ -23,6 +23,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <array>
 #include <utility>
@@ -62,6 +65,31 @@ bool OnTopWindowShown()
     return false;
 }
 
+} // namespace
+
+int ExecModalDialog(QDialog* dialog)
+{
+    if (!dialog) return QDialog::Rejected;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool aboveOnTop =
+        !dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+        std::any_of(windows.cbegin(), windows.cend(),
+                    [dialog](const QWidget* w) { return w != dialog && w->isVisible() && StaysOnTop(w); });
+    // Without a parent the dialog belongs to the window the user works in.
+    QWidget* active = QApplication::activeWindow();
+    if (!dialog->parentWidget() && active && active != dialog) {
+        dialog->winId();
+        if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(active->windowHandle());
+    }
+    if (aboveOnTop) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const QPointer<QDialog> alive(dialog);
+    const int result = dialog->exec();
+    if (aboveOnTop && alive) alive->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return result;
+}
+
+namespace {
+
 MessageButton ShowMessageBox(MessageKind kind, const std::string& text, MessageButtons buttons)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -86,7 +114,7 @@ MessageButton ShowMessageBox(MessageKind kind, const std::string& text, MessageB
     box->setStandardButtons(qtButtons);
     // The owner may close (and free the box) while the box is open.
     const QPointer<QMessageBox> alive(box);
-    const int pressed = box->exec();
+    const int pressed = ExecModalDialog(box);
     delete alive.data();
     for (const auto& b : kButtons)
         if ((buttons & b.own) && pressed == b.qt) return b.own;
@@ -108,23 +136,21 @@ std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request)
         dir += AnsiToQString(request.initialFileName);
     }
     const QString filter = AnsiToQString(FileFilterToQt(request.filter));
-    std::vector<std::string> out;
+    // Over the window the user works in (above a window that stays on top).
+    QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
     switch (request.kind) {
-    case FileDialogKind::Open: {
-        const QString f = QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+    case FileDialogKind::Open: dialog.setFileMode(QFileDialog::ExistingFile); break;
+    case FileDialogKind::OpenMany: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case FileDialogKind::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    }
+    std::vector<std::string> out;
+    if (ExecModalDialog(&dialog) != QDialog::Accepted) return out;
+    for (const QString& f : dialog.selectedFiles())
         if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
-        break;
-    }
-    case FileDialogKind::OpenMany:
-        for (const QString& f : QFileDialog::getOpenFileNames(nullptr, title, dir, filter))
-            out.push_back(QStringToAnsi(f));
-        break;
-    case FileDialogKind::Save: {
-        const QString f = QFileDialog::getSaveFileName(nullptr, title, dir, filter);
-        if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
-        break;
-    }
-    }
+    if (request.kind != FileDialogKind::OpenMany && out.size() > 1) out.resize(1);
     return out;
 }
 
@@ -136,7 +162,7 @@ ColourDialogResult ShowQtColourDialog(const ColourDialogRequest& request)
     const ColorValue rgb = ColorToRGB(request.initial);
     QColorDialog dialog(QColor(int(rgb & 0xFF), int(rgb >> 8 & 0xFF), int(rgb >> 16 & 0xFF)));
     ColourDialogResult result;
-    result.ok = dialog.exec() == QDialog::Accepted;
+    result.ok = ExecModalDialog(&dialog) == QDialog::Accepted;
     result.colour = toValue(dialog.selectedColor());
     for (int i = 0; i < CustomColourCount && i < QColorDialog::customCount(); ++i)
         result.customColours[std::size_t(i)] = toValue(QColorDialog::customColor(i));
@@ -197,7 +223,7 @@ bool ShowQtFontDialog(FontDialogFont& font)
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     column->addWidget(buttons);
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (ExecModalDialog(&dialog) != QDialog::Accepted) return false;
     const QFont f = fonts->currentFont();
     font.Name = QStringToAnsi(f.family());
     font.Size = f.pointSize() > 0 ? f.pointSize() : font.Size;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QDialog;
 class QWidget;
 
 void InstallWindowDialogs();
@@ -20,3 +21,10 @@ MessageButton ShowMessageOver(QWidget* window, MessageKind kind, const std::stri
 
 // The window the message being shown belongs to (ShowMessageOver), else null.
 QWidget* MessageDialogOwner();
+
+// Runs the modal `dialog` (exec) and returns its result. While a window of the program that
+// stays on top is shown (the cube view, the line map), the dialog opens above it: on top itself
+// for as long as it runs, and transient for the active window when it has no parent, so that no
+// dialog opens behind such a window with every window waiting for it. Every modal dialog of the
+// program runs through here (ExecDialogFor, the file, colour, font and printer dialogs).
+int ExecModalDialog(QDialog* dialog);

@@ -16,6 +16,7 @@
 #include "display/Hyperbolas.h"
 #include "display/ui/UserGuide.h"
 #include "processing/StepFileNeeds.h"
+#include "platform/ui/WindowDialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -458,7 +459,7 @@ void TFlowEditForm::AddStepButtonClick()
     TProcessingStepForm form(this);
     form.setWindowTitle(QStringLiteral("add processing step"));
     form.RunButton->setText(QStringLiteral("Add"));
-    if (form.exec() != QDialog::Accepted) return;
+    if (ExecModalDialog(&form) != QDialog::Accepted) return;
     StepParameters step;
     std::string failure;
     if (!form.TakeStep(step, failure)) {

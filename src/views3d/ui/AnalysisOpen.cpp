@@ -536,29 +536,36 @@ void ToggleLineMapWindow(TDataAnalysis& w, QObject*)
     WarnLineMapZeroCoordinates();
 }
 
+// Marks the analysis window's own trace-header table among the dialogs it holds.
+static constexpr const char* AnalysisTableProperty = "AnalysisOwnTable";
+
 void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)
 {
     const bool before = w.TraceHeaderTabella1->isChecked();
     w.TraceHeaderTabella1->setChecked(show && !SlotFileName[1].empty());
+    TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(w);
     if (!w.TraceHeaderTabella1->isChecked()) {
-        if (before && TraceHeaderTabellaForm) TraceHeaderTabellaForm->close();
+        if (before && table) table->close();
         return;
     }
     PlotOptionsTarget = 1;
     DisplayTraceGain = true;
     w.SpeedButton6Click(w.TraceHeaderTabella1);
-    if (!TraceHeaderTabellaForm) {
-        TraceHeaderTabellaForm = new TTraceHeaderTabellaForm(&w);
+    if (!table) {
+        // The window's own table: another window's table (the trace-header dialog's) is never it.
+        table = new TTraceHeaderTabellaForm(&w);
+        table->setProperty(AnalysisTableProperty, true);
         // The table closed by itself takes the menu item's check mark with it.
-        QObject::connect(TraceHeaderTabellaForm, &QDialog::finished, &w,
+        QObject::connect(table, &QDialog::finished, &w,
                          OnOwnProfile(&w, [&w] { w.TraceHeaderTabella1->setChecked(false); }));
     }
-    for (QPushButton* b : {TraceHeaderTabellaForm->ActualizeFileHeader, TraceHeaderTabellaForm->ActualizeFromFileheader,
-                           TraceHeaderTabellaForm->SaveOnAsciiFile})
+    // The table the line map links to.
+    TraceHeaderTabellaForm = table;
+    for (QPushButton* b : {table->ActualizeFileHeader, table->ActualizeFromFileheader, table->SaveOnAsciiFile})
         b->setVisible(false);
-    TraceHeaderTabellaForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    ShowDialogFor(TraceHeaderTabellaForm, &w);
-    TraceHeaderTabellaForm->FormShow();
+    table->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ShowDialogFor(table, &w);
+    table->FormShow();
     ReloadSlotParameterFile(1);
 }
 
@@ -584,7 +591,9 @@ void TDataAnalysis::TraceHeaderTabella1Click(QObject*)
 
 TTraceHeaderTabellaForm* AnalysisTraceHeaderTable(const TDataAnalysis& w)
 {
-    return TraceHeaderTabellaForm && TraceHeaderTabellaForm->parentWidget() == &w ? TraceHeaderTabellaForm : nullptr;
+    for (auto* table : w.findChildren<TTraceHeaderTabellaForm*>(QString(), Qt::FindDirectChildrenOnly))
+        if (table->property(AnalysisTableProperty).toBool()) return table;
+    return nullptr;
 }
 
 bool AnalysisWindowMayClose(TDataAnalysis& w)

@@ -4,7 +4,14 @@
 
 #include "SideBySideTestSupport.h"
 
+#include "base/ui/TextDialogs.h"
 #include "display/ui/PlotOptionsForm.h"
+#include "headers/ui/TraceHeaderTabellaForm.h"
+#include "platform/ColourDialogs.h"
+#include "platform/FileDialogs.h"
+#include "platform/FontDialogs.h"
+#include "platform/MessageDialogs.h"
+#include "platform/ui/WindowDialogs.h"
 #include "headers/ui/FileHeaderForm.h"
 #include "import/ui/DataImportForm.h"
 #include "modelling/ui/ModellingForm.h"
@@ -16,6 +23,8 @@
 #include "picks/ui/Rot3DView.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -450,6 +459,228 @@ TEST_F(SharedDialogs, TheCubeViewShowsTheProfileOfTheWindowThatBringsItForward)
     ASSERT_NE(Cube3DForm, nullptr);
     EXPECT_EQ(Cube3DForm->Rot3D->MarkCount(), mainPoints) << "the cube view still shows the 3D window's points";
     EXPECT_EQ(WindowProfile::Of(Cube3DForm), WindowProfile::Of(window.get()));
+    Cube3DForm->close();
+    QApplication::processEvents();
+}
+
+namespace {
+
+// The user types `scale` into the open plot options' amplitude-scale field (the field keeps it
+// when the options are hidden already: the user's hand on a window they no longer see).
+void TypeScale(const char* scale)
+{
+    QLineEdit* field = PlotOptions->PlotscaleEdit;
+    field->setText(QString::fromLatin1(scale));
+    Q_EMIT field->editingFinished();
+}
+
+} // namespace
+
+// A dialog shown for a window closes with that window (in that window's profile, while it still
+// exists), and once the window is gone it acts on no other window: the plot options opened from
+// the 3D window, the 3D window closed by its title bar, then a scale typed, "save in fileheader"
+// and "Close" leave every file of the main window's project and its picture as they were. The
+// same holds for any dialog whose handlers run through the window entries.
+TEST_F(SharedDialogs, ADialogClosesWithTheWindowItServesAndActsOnNoOtherWindowAfterwards)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open; // opened for the 3D window
+        std::function<void(QWidget*)> act; // the user's hand on it afterwards
+        std::function<bool()> acted;    // whether it did anything
+    };
+    bool handlerRan = false;
+    std::unique_ptr<QDialog> plain;
+    const std::vector<Case> cases = {
+        {"plot options",
+         [] {
+             Viewer3D->Options1->trigger();
+             return static_cast<QWidget*>(PlotOptions);
+         },
+         [](QWidget*) {
+             TypeScale("5");
+             PlotOptions->SaveWithinFileheader->click();
+             TypeScale("5");
+             PlotOptions->ClosePlotOptions->click();
+         },
+         [] { return false; }},
+        {"a dialog with a handler of its own",
+         [&plain, &handlerRan] {
+             plain = std::make_unique<QDialog>(nullptr, Qt::Window);
+             auto* button = new QPushButton(QStringLiteral("act"), plain.get());
+             QObject::connect(button, &QPushButton::clicked, plain.get(), OnOwnProfileAction(plain.get(), [&handlerRan] {
+                                  handlerRan = true;
+                                  PlotScale = 5;
+                                  if (DataShow) DataShow->PlotMainWindow(0, 0, 1, 0, false);
+                              }));
+             ShowDialogFor(plain.get(), Viewer3D);
+             return static_cast<QWidget*>(plain.get());
+         },
+         [](QWidget* dialog) { dialog->findChild<QPushButton*>()->click(); },
+         [&handlerRan] { return handlerRan; }},
+        {"cube view",
+         [] {
+             side_by_side::MoveMouseOver(Viewer3D);
+             Viewer3D->N3Dcube1->trigger();
+             return static_cast<QWidget*>(Cube3DForm);
+         },
+         [](QWidget*) {}, [] { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        handlerRan = false;
+        OpenMainAnd3D(0.6f, 11.0f);
+        window->show();
+        Viewer3D->show();
+        QApplication::processEvents();
+        const QPointer<QWidget> dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        const QImage main = MainPicture();
+        const auto filesA = Contents(dir.path() / "A");
+
+        // The 3D window closed by its title bar (and deleted with its profile).
+        Viewer3D->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_EQ(Viewer3D, nullptr);
+        EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog outlives its window";
+        if (dialog) {
+            EXPECT_TRUE(DialogWindowGone(dialog));
+        }
+
+        // The user's hand on the main window, then on the dialog's controls.
+        side_by_side::MoveMouseOver(window.get());
+        if (dialog) c.act(dialog);
+        QApplication::processEvents();
+        EXPECT_FALSE(c.acted());
+        EXPECT_TRUE(Changed(filesA, Contents(dir.path() / "A")).empty()) << "the main window's project was written";
+        EXPECT_TRUE(MainPicture() == main) << "the main window was redrawn";
+        EXPECT_FLOAT_EQ(ScaleOf(window.get()), 0.6f);
+
+        // Opened again by the main window, the dialog serves it.
+        if (dialog == PlotOptions) {
+            side_by_side::ChooseMenuItem(window->Options1);
+            ASSERT_TRUE(PlotOptions->isVisible());
+            EXPECT_FALSE(DialogWindowGone(PlotOptions));
+            EXPECT_EQ(WindowProfile::Of(PlotOptions), WindowProfile::Of(window.get()));
+            PlotOptions->close();
+        }
+        plain.reset();
+    }
+}
+
+// An open plot options window keeps the window it was opened for: the analysis window's View >
+// "traceheader table" (which names the analysis window as the options' target) leaves the open
+// options serving the main window. Their "Close" redraws the main window at the scale typed and
+// leaves the analysis window's file, scale and project as they were.
+TEST_F(SharedDialogs, AnOpenPlotOptionsWindowKeepsTheWindowItWasOpenedFor)
+{
+    line = MakeProfile("A/PROCDATA/LINE1.00T", 40, 3);
+    const std::string other = MakeProfile("C/ROHDATA/YP000000.DAT", 20, 5);
+    CreateMainForms();
+    window.reset(DataShow);
+    window->show();
+    LoadInMain(line);
+    TDataAnalysis& a = OpenAnalysis();
+    a.show();
+    OpenInAnalysis(other);
+    const float analysisScale = ScaleOf(&a);
+    const QImage main = MainPicture();
+    const auto filesA = Contents(dir.path() / "A"), filesC = Contents(dir.path() / "C");
+
+    side_by_side::ChooseMenuItem(window->Options1);
+    ASSERT_TRUE(PlotOptions->isVisible());
+    side_by_side::MoveMouseOver(&a);
+    a.TraceHeaderTabella1->trigger();
+    ASSERT_TRUE(a.TraceHeaderTabella1->isChecked());
+    EXPECT_EQ(WindowProfile::Of(PlotOptions), WindowProfile::Of(window.get()));
+
+    side_by_side::MoveMouseOver(PlotOptions);
+    TypeScale("5");
+    QTest::mouseClick(PlotOptions->ClosePlotOptions, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(PlotOptions->isVisible());
+    EXPECT_FALSE(MainPicture() == main) << "the main window was not redrawn at the new scale";
+    EXPECT_FLOAT_EQ(ScaleOf(window.get()), 5.0f);
+    EXPECT_FLOAT_EQ(ScaleOf(&a), analysisScale);
+    {
+        const ProfileEntry own(&a);
+        EXPECT_EQ(SlotFileName[1], other) << "the analysis window was reloaded from another file";
+    }
+    EXPECT_TRUE(Changed(filesA, Contents(dir.path() / "A")).empty());
+    EXPECT_TRUE(Changed(filesC, Contents(dir.path() / "C")).empty());
+    EXPECT_TRUE(Dialogs().texts().empty());
+    if (TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(a)) table->close();
+}
+
+// Every modal dialog opened while a window that stays on top is shown (the cube view) opens above
+// it: the file choice, the colour, font and text dialogs, a message, the print preview and a
+// dialog run for a window.
+TEST_F(SharedDialogs, EveryModalDialogOpensAboveTheCubeView)
+{
+    OpenMainAnd3D();
+    window->show();
+    Viewer3D->show();
+    side_by_side::MoveMouseOver(Viewer3D);
+    Viewer3D->N3Dcube1->trigger();
+    ASSERT_NE(Cube3DForm, nullptr);
+    ASSERT_TRUE(Cube3DForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The real dialogs, not the test's scripted answers.
+    InstallWindowDialogs();
+    SetMessageResponder(nullptr);
+    SetFileDialogResponder(nullptr);
+    SetColourDialogResponder(nullptr);
+    SetFontDialogResponder(nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"file choice", [] { ShowFileDialog(FileDialogRequest{}); }},
+        {"save file choice",
+         [] {
+             FileDialogRequest request;
+             request.kind = FileDialogKind::Save;
+             ShowFileDialog(request);
+         }},
+        {"colour dialog", [] { ShowColourDialog(ColourDialogRequest{}); }},
+        {"font dialog",
+         [] {
+             FontDialogFont font;
+             ShowFontDialog(font);
+         }},
+        {"message", [] { ShowMessageDialog(MessageKind::Information, "!", mbOK); }},
+        {"text query",
+         [] {
+             std::string value;
+             InputQueryString("caption", "prompt", value);
+         }},
+        {"print preview", [this] { window->PrintPreview1->trigger(); }},
+        {"dialog run for a window",
+         [this] {
+             QDialog dialog;
+             ExecDialogFor(&dialog, window.get());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool opened = false, onTop = false;
+        std::string shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            opened = true;
+            shown = dialog->metaObject()->className();
+            onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (auto* modal = qobject_cast<QDialog*>(dialog)) modal->reject();
+        });
+        c.open();
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(onTop) << shown << " opens behind the cube view";
+    }
+    Dialogs().install();
     Cube3DForm->close();
     QApplication::processEvents();
 }

@@ -7,11 +7,13 @@
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "display/PickFiles.h"
+#include "display/ui/UnsavedWork.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "picks/PickSaveNaming.h"
 #include "state/HeaderFile.h"
 
 #include <QCloseEvent>
+#include <deque>
 #include <QDialog>
 #include <QPushButton>
 
@@ -188,6 +190,14 @@ protected:
         ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
         return CurrentTraceHeader.Distance;
     }
+    // One pick made in the middle of the analysis window's picture.
+    static void PickOnce(TDataAnalysis& a)
+    {
+        a.SpeedPick->click();
+        const ProfileEntry own(&a);
+        AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+        EXPECT_EQ(MainPicks.Count(), 1);
+    }
     // Every file of both projects with the checksum of its bytes.
     std::map<std::string, std::string> ProjectFiles() const
     {
@@ -253,12 +263,7 @@ TEST_F(AnalysisWindowWork, ADialogClosedByTheMainWindowsExitClosesInItsOwnWindow
 TEST_F(AnalysisWindowWork, ClosingTheAnalysisWindowAsksForItsUnsavedWork)
 {
     TDataAnalysis& a = TwoProjects();
-    a.SpeedPick->click();
-    {
-        const ProfileEntry own(&a);
-        AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
-        ASSERT_EQ(MainPicks.Count(), 1);
-    }
+    PickOnce(a);
     a.SpeedVelAdaptation->click();
     a.HyperbolaVelocity->setText("0.1");
     QTest::mouseClick(a.Image1, Qt::LeftButton, {}, QPoint(a.Image1->width() / 3, a.Image1->height() / 3));
@@ -359,4 +364,86 @@ TEST_F(AnalysisWindowWork, SecondLineToPrimaryWithoutASecondLineSaysWhy)
     EXPECT_EQ(Dialogs().texts(),
               std::vector<std::string>{"no second line is shown - open one with \"Open Second Line\" first"});
     EXPECT_EQ(SlotFileName[1], other);
+}
+
+// The analysis window's table is its own: the main window's trace-header dialog opening and
+// closing its modal table meanwhile leaves it so, and the analysis window's close still asks
+// for the table's edit (Cancel keeps the window, the table and its edit; nothing is written).
+TEST_F(AnalysisWindowWork, AModalTableOfTheMainWindowLeavesTheAnalysisWindowsTableItsOwn)
+{
+    TDataAnalysis& a = TwoProjects();
+    TTraceHeaderTabellaForm& table = EditedTable(a, "9");
+    const std::map<std::string, std::string> before = ProjectFiles();
+    side_by_side::MoveMouseOver(window.get());
+    bool modalShown = false;
+    QTimer::singleShot(0, [&modalShown, &table] {
+        auto* modal = qobject_cast<TTraceHeaderTabellaForm*>(QApplication::activeModalWidget());
+        if (!modal || modal == &table) return;
+        modalShown = true;
+        modal->CloseButton->click();
+    });
+    ShowTraceHeaderTabella(window.get(), 2);
+    ASSERT_TRUE(modalShown);
+    EXPECT_EQ(AnalysisTraceHeaderTable(a), &table);
+    EXPECT_EQ(TraceHeaderTabellaForm, &table) << "the line map links to no table";
+    Dialogs().reset();
+    Dialogs().queueAnswer(mbCancel);
+    EXPECT_FALSE(a.close());
+    EXPECT_EQ(Questions(), std::vector<std::string>{CloseQuestion({"the edited trace headers of " + other})});
+    EXPECT_TRUE(a.isVisible());
+    EXPECT_TRUE(table.isVisible());
+    EXPECT_TRUE(table.TableChanged);
+    EXPECT_EQ(ProjectFiles(), before);
+}
+
+// File > Exit asks once for each piece of work: "No" to the program's question (the picks), the
+// table's own question for its edit, Cancel there, and the program ends without a further
+// question and without writing anything.
+TEST_F(AnalysisWindowWork, ExitAsksOnceForEachPieceOfWorkAndNoEndsTheProgram)
+{
+    TDataAnalysis& a = TwoProjects();
+    PickOnce(a);
+    EditedTable(a, "9");
+    ASSERT_EQ(AllUnsavedWork().size(), 1u);
+    const std::map<std::string, std::string> before = ProjectFiles();
+    side_by_side::MoveMouseOver(window.get());
+    // Each question runs an event loop while it waits, as the message dialog does; a third
+    // answer would keep the program open if a window asked again.
+    std::vector<std::string> asked;
+    std::deque<MessageButton> answers{mbNo, mbCancel, mbCancel};
+    SetMessageResponder([&asked, &answers](MessageKind kind, const std::string& text, MessageButtons) {
+        QApplication::processEvents();
+        if (kind != MessageKind::Confirmation) return mbOK;
+        asked.push_back(text);
+        const MessageButton answer = answers.empty() ? mbCancel : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return answer;
+    });
+    EXPECT_EQ(ExitInEventLoop(), 0);
+    Dialogs().install();
+    const std::string endQuestion =
+        "not saved:\n- the picks of " + other + "\n\nsave before the program ends? (No: end without saving them)";
+    EXPECT_EQ(asked, (std::vector<std::string>{endQuestion, TableQuestion}));
+    EXPECT_FALSE(a.isVisible());
+    EXPECT_EQ(ProjectFiles(), before);
+}
+
+// The user's answer that lets the program end stands while the windows close, also through the
+// event loops of the questions they ask meanwhile (a window closed after another window's
+// question asks nothing more), and no longer once the program's end has been handled.
+TEST_F(UnsavedWorkAtExit, TheAnswerThatEndsTheProgramStandsThroughLaterQuestions)
+{
+    PickInAnalysis();
+    Dialogs().queueAnswer(mbNo);
+    {
+        const ProgramEndAnswer answer;
+        ASSERT_TRUE(answer.Allows());
+        EXPECT_EQ(Questions(), std::vector<std::string>{Question()});
+        // Another window's question waits in an event loop of its own.
+        QTimer::singleShot(0, [] {});
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(ProgramEndAnswered());
+    }
+    EXPECT_FALSE(ProgramEndAnswered());
 }
