@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
+#include "base/PrivateWorkPair.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
@@ -214,8 +215,10 @@ void MigrateFD(bool& Error, const std::string& Label, StepParameterCells& Cells)
 
     // The raster the runner named: the one it wrote from the model or hyperbola list, or the
     // existing raster of the step.
-    const std::string rasterName =
-        Cells.P1 == 2 || Cells.P1 == 3 ? SecondDataFileName : ProjectDirectory + "/ROHDATA/VELOC0001.DAT";
+    const std::string rasterName = Cells.P1 == 2 || Cells.P1 == 3
+                                       ? SecondDataFileName
+                                       : VelocityRasterOfRun::readName(ProjectDirectory + "/ROHDATA/VELOC0001.DAT");
+    AnnounceStepWorkFileReading(rasterName);
     VelocityRaster raster;
     const std::string keptSecond = SecondParameterFilePath;
     SecondParameterFilePath = DataFilePairRule(input);

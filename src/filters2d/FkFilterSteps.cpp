@@ -3,6 +3,7 @@
 #include "picks/SectionImageHooks.h"
 
 #include "base/NumericHelpers.h"
+#include "base/PrivateWorkPair.h"
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TraceHelpers.h"
@@ -67,8 +68,9 @@ bool filterWithPolygon(int NX, int NT, int TaperType, float P4, float P5, bool P
     return built;
 }
 
-// Where the output goes: the step's output, or in the noise mode with an exponent not 0 the
-// float work file "DUMMYDA1.DAT", scaled into the output at the end.
+// Where the output goes: the step's output, or in the noise mode with an exponent not 0 a
+// float work file of the run's own ("DUMMYDA1-<random>.DAT", PrivateWorkName), scaled into the
+// output at the end and removed.
 struct FilterOutput {
     bool ViaWorkFile = false;
     std::string Name;
@@ -76,7 +78,7 @@ struct FilterOutput {
 
     explicit FilterOutput(bool noise, float exponent)
         : ViaWorkFile(noise && exponent != 0.0f),
-          Name(ViaWorkFile ? ProjectDirectory + "/DUMMYDA1.DAT" : StepResultDataFilePath)
+          Name(ViaWorkFile ? PrivateWorkName(ProjectDirectory + "/DUMMYDA1.DAT") : StepResultDataFilePath)
     {
         if (ViaWorkFile) SampleFormat = 3;
     }
@@ -98,7 +100,9 @@ struct FilterOutput {
     {
         NumberOfTraces = traces;
         if (!ViaWorkFile) return CommitStepOutputPair(out, Error, recordStep);
-        const bool ok = CommitStepOutput(out, Error) &&
+        const bool committed = CommitStepOutput(out, Error);
+        if (committed) AnnounceStepWorkFileReading(Name);
+        const bool ok = committed &&
                         CopyWorkFileToStepOutputPair(Name, traces, true, static_cast<float>(InputSum),
                                                      static_cast<float>(OutputSum), Error, recordStep);
         std::error_code ec;

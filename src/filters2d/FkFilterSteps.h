@@ -20,7 +20,8 @@
 // the filtered window of the spectrum's profile: traces t1..t2, samples s1..s2 of the window,
 // start time and start coordinate moved to the window's first sample and trace. The output
 // names are made from the profile (MakeProcessedFileNames). In the noise mode with P7 not 0
-// the output is written as floats through "DUMMYDA1.DAT" and scaled by the ratio of the summed
+// the output is written as floats through a work file of the run's own ("DUMMYDA1-<random>.DAT")
+// and scaled by the ratio of the summed
 // |sample| of input and output over the window.
 //
 // "fk filter-lineparts" and "fk filter-sequence" (FkFilterLineParts) filter the whole profile

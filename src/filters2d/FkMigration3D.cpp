@@ -2,6 +2,8 @@
 
 #include "processing/StepInputName.h"
 #include "base/DataFileOperations.h"
+#include "base/PrivateWorkPair.h"
+#include "platform/AtomicFile.h"
 #include "base/TraceHelpers.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
@@ -47,7 +49,9 @@ bool writeSemblanceWeights(const StepParameterCells& Cells, double velocity, con
 {
     const SemblanceRunHeader header;
     const std::string output = StepResultDataFilePath, outputHeader = StepResultParameterFilePath;
-    const std::string data = output + ".~semblance", dataHeader = output + ".~semblanceR";
+    // Beside the output under a name of the run's own: another run of the same output never
+    // meets it.
+    const std::string data = UniqueWorkName(output + ".~semblance-"), dataHeader = data + "R";
     StepResultDataFilePath = data;
     StepResultParameterFilePath = dataHeader;
     StepParameterCells semblance{0, 1, 1, 1, static_cast<float>(velocity), Cells.P6, Cells.P7, 0.0f};
@@ -146,6 +150,7 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
 
     // The output: the real parts at each trace's line and position, weighted.
     if (weighted) SampleFormat = 1;
+    if (weighted) AnnounceStepWorkFileReading(work.data);
     const bool opened = OpenStepInput(in, weighted ? work.data : input, traces, Error);
     SampleFormat = format;
     if (!opened) return;

@@ -11,9 +11,9 @@
 // p7), whose history entry stays before this step's; p4 the time extension factor; p5 the
 // velocity in the file's velocity unit (m/ns for ns data, m/s for ms data). The step writes 1
 // into p2 and the extended sample count into p3. A start time other than 0 is refused with
-// "start time within fileheader must be 0". The work pair "DUMMYDA1.DAT" / ".PAR" holds the
-// semblance during the step and is deleted at its end; the semblance itself is written beside
-// the output (".~semblance") and deleted once copied, so that a failed migration never leaves
+// "start time within fileheader must be 0". A work pair of the run's own, "DUMMYDA1-<random>.DAT"
+// / ".PAR", holds the semblance during the step and is deleted at its end; the semblance itself
+// is written beside the output (".~semblance-<random>") and deleted once copied, so that a failed migration never leaves
 // the semblance under the output's name.
 
 #include "processing/WholeFileStep.h"

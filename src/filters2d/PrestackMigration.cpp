@@ -6,6 +6,7 @@
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
+#include "base/PrivateWorkPair.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
@@ -497,7 +498,11 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                                    " not possible",
                                Error));
     const int relief = static_cast<int>(reliefRows);
-    const std::string velocityGrid = ProjectDirectory + "/VELOC0001.DAT";
+    // The grid is the step's own while it runs (another run in the project never reads it, nor
+    // this one another's) and takes the documented place <project>/VELOC0001.DAT at the end.
+    const std::string documentedGrid = ProjectDirectory + "/VELOC0001.DAT";
+    PrivateWorkPair grid(documentedGrid);
+    const std::string& velocityGrid = grid.data();
     std::vector<int> surfaceRows;
     // The velocity services and the engine read and write headers of their own: the names of
     // the step's files and the header variables of its output grid are set back after them.
@@ -519,18 +524,18 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
             SamplesPerTrace = nz + relief;
             TimeIncrement = static_cast<float>(dx);
             StartTime = 0.0;
-            VelocityFilePath = velocityGrid;
+            VelocityFilePath = documentedGrid;
             ProgressAddLine("generate 2D-velocity file");
             ProgressAddLine("from input file: " + input);
             ProgressAddLine("velocity file: " + VelocityFilePath);
             StatusLineIndex += 3;
-            written = GenerateVelocityFile2D(VelocityFilePath, p1, false, 0, false, false, false);
+            written = GenerateVelocityFile2D(velocityGrid, p1, false, 0, false, false, false);
         } else {
             if (!VelocitySourceReady(p1, Label, raster)) {
                 Error = true;
                 return;
             }
-            VelocityFilePath = velocityGrid;
+            VelocityFilePath = documentedGrid;
             written = RewriteDataFileWithNewRange(SecondDataFileName, velocityGrid, N,
                                                   static_cast<std::uint16_t>(std::min(nz + relief, 65000)),
                                                   static_cast<float>(dx), static_cast<float>(dx), 0.0f,
@@ -539,7 +544,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         restoreInput();
         // A Cancel (still set) is reported by the run, without a refusal.
         if (!written && CancelRequested) return void(Error = true);
-        if (!written) return void(RefuseStep("velocity grid " + velocityGrid + " could not be written - processing step " +
+        if (written) grid.keepAtEnd();
+        if (!written) return void(RefuseStep("velocity grid " + documentedGrid + " could not be written - processing step " +
                                              Label + " not possible",
                                          Error));
         if (withTopography) {
@@ -574,14 +580,22 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         setup.ReceiverColumn = static_cast<int>(std::trunc((g.ReceiverX[0] - xmin) / dx)) + 1;
         setup.SurfaceRows = surfaceRows;
         setup.Threads = stepThreads;
+        setup.VelocityGrid = velocityGrid;
+        AnnounceStepWorkFileReading(velocityGrid);
         curved = std::make_unique<CurvedRayTables>(setup);
         const std::uint64_t need = curved->bytesNeeded();
         const std::uint64_t available =
             PrestackTableMemoryLimit > 0 ? PrestackTableMemoryLimit : AvailablePhysicalMemoryBytes();
         bool ready = false;
         if (need > available && T == 2) {
-            ready = curved->useWorkFile(ProjectDirectory + "/DUMMYFILE.TIM");
-            if (!ready) return void(RefuseStep("error during writing data " + ProjectDirectory + "/DUMMYFILE.TIM", Error));
+            // The tables' work file is the step's own, made new and removed with the tables.
+            const std::string tables = PrivateWorkName(ProjectDirectory + "/DUMMYFILE.TIM");
+            ready = curved->useWorkFile(tables);
+            if (!ready) {
+                const std::string why = OpenFailureText(tables, LastIOResult);
+                ClearIOResult();
+                return void(RefuseStep("error during writing data " + tables + " - " + why, Error));
+            }
         } else {
             if (!ConfirmMemoryNeed(need, " Mbyte", 1048576)) {
                 Error = true;

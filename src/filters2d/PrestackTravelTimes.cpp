@@ -54,7 +54,9 @@ bool CurvedRayTables::allocate()
 bool CurvedRayTables::useWorkFile(const std::string& fileName)
 {
     workName_ = fileName;
-    return work_.create(fileName, static_cast<std::size_t>(s_.Rows) * sizeof(float));
+    if (work_.createNew(fileName, static_cast<std::size_t>(s_.Rows) * sizeof(float))) return true;
+    workName_.clear(); // what is at the name is not this run's
+    return false;
 }
 
 void CurvedRayTables::store(Table t, int source, int column, const float* rows)
@@ -229,7 +231,7 @@ bool CurvedRayTables::build()
         return false;
     }
     const int nx = std::max(s_.Columns - 1, 1) + 1;
-    if (!ReadVelocityDataSlownessGrid(nx, std::max(G, 2), s_.UnitCode, slowness_)) return false;
+    if (!ReadVelocityDataSlownessGrid(s_.VelocityGrid, nx, std::max(G, 2), s_.UnitCode, slowness_)) return false;
     bool ok = true;
     if (s_.ShotLine) ok = buildLine(ShotLine, s_.ShotColumn, "performing shot raytracing for trace no: ");
     if (ok && s_.ReceiverLine)

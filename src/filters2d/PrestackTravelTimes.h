@@ -1,13 +1,13 @@
 #pragma once
 // The curved-ray travel times of the prestack migration: first-arrival times on the grid of
 // the migrated section (N columns dx apart from xmin, depth rows dx apart from the surface)
-// through the velocity grid <project>/VELOC0001.DAT, computed once for every source before
+// through a velocity grid (the step's own, documented as <project>/VELOC0001.DAT), computed once for every source before
 // the migration. Sources lie at the surface of every output position, or, for shots
 // (receivers) along a borehole or line, at every depth row of that line's column.
 //
 // The times are held in memory, or for "curved ray fast" when they do not fit, in the work
-// file <project>/DUMMYFILE.TIM (one record of nz times per source and column), which is
-// removed when the tables go.
+// file the step names (its own, documented as <project>/DUMMYFILE.TIM: one record of nz times
+// per source and column), made new and removed when the tables go.
 
 #include "base/RecordFile.h"
 #include "modelling/TravelTimeEngine.h"
@@ -35,6 +35,7 @@ public:
         int ShotColumn = 1, ReceiverColumn = 1;
         std::vector<int> SurfaceRows; // 1..N, the grid row of the local surface (empty: row 1)
         int Threads = 0;          // the step's worker threads (0: WorkerThreadCount() at build())
+        std::string VelocityGrid; // the velocity grid's data file (its header by the pair rule)
     };
     explicit CurvedRayTables(Setup setup) : s_(std::move(setup)) {}
     ~CurvedRayTables();
@@ -45,6 +46,7 @@ public:
     std::uint64_t bytesNeeded() const;
     // Holds the tables in memory (false when that memory cannot be had), or in the work file.
     bool allocate();
+    // Made new: a file or link already at the name refuses it.
     bool useWorkFile(const std::string& fileName);
     // Runs the engine for every source; progress lines and Cancel as the step's. False when a
     // run failed (after the engine's message) or a Cancel came.

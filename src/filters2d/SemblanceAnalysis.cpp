@@ -2,6 +2,8 @@
 
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
+#include "base/PrivateWorkPair.h"
+#include "base/FileNames.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
@@ -250,15 +252,14 @@ bool writeHeldResults(const unsigned char* headers, RecordFile& out, const float
 } // namespace
 
 SemblanceWorkFiles::SemblanceWorkFiles()
-    : data(ProjectDirectory + "/DUMMYDA1.DAT"), header(ProjectDirectory + "/DUMMYDA1.PAR")
+    : data(PrivateWorkName(ProjectDirectory + "/DUMMYDA1.DAT")), header(DataFilePairRule(data))
 {
 }
 
 SemblanceWorkFiles::~SemblanceWorkFiles()
 {
-    std::error_code ec;
-    std::filesystem::remove(data, ec);
-    std::filesystem::remove(header, ec);
+    RemoveWorkFile(data);
+    RemoveWorkFile(header);
 }
 
 void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -482,6 +483,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
         return;
     }
     NumberOfTraces = written;
+    AnnounceStepWorkFileReading(work.data);
     if (!CopyWorkFileToStepOutputPair(work.data, written, true, target, outputMax, Error,
                                       [&] { AddStepHistoryEntry(Label, Cells); }))
         Error = true;

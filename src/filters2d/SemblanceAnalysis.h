@@ -17,9 +17,9 @@
 //
 // The whole input is held in memory, and so are the results of modes 0 and 1, which are
 // written to the output with the factor of the rescaling when all are done. When the memory
-// for those results cannot be had, they go to the work file "DUMMYDA1.DAT" of the project
-// folder first and are copied from there to the output with that factor; the work pair is
-// deleted at the end. Each output trace has the header of its input trace.
+// for those results cannot be had, they go to a work file of the run's own in the project
+// folder ("DUMMYDA1-<random>.DAT", made new) first and are copied from there to the output with
+// that factor; the work pair is deleted at the end. Each output trace has the header of its input trace.
 
 #include "base/SharedState.h"
 #include "platform/LargeBuffer.h"
@@ -35,8 +35,9 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
 // 0 takes the available physical memory (tests set a limit).
 inline std::uint64_t SemblanceResultMemoryLimit = 0;
 
-// The work pair "DUMMYDA1.DAT" / "DUMMYDA1.PAR" of the project folder, deleted (failures
-// ignored) when the holder goes.
+// A work pair of the run's own in the project folder, "DUMMYDA1-<random>.DAT" / ".PAR"
+// (PrivateWorkName), deleted (failures ignored) when the holder goes: a pair of the documented
+// names "DUMMYDA1.DAT" / ".PAR", another run's, is never touched.
 struct SemblanceWorkFiles {
     SemblanceWorkFiles();
     ~SemblanceWorkFiles();

@@ -45,8 +45,9 @@ void VspCorridorStack(bool& Error, const std::string& Label, StepParameterCells&
 
 // "suppress multiples": the picks of "LINEDATA/<NAME>.PCK" (else ".TRV") of the input NAME,
 // their times multiplied by i + 1 for each order i from 0 (type code 1) or 1 (otherwise) to
-// Round(P6) and written as "LINEDATA/Suppress_multiples.PCK", flatten the working copy
-// <project>/rohdata/Suppress_multiples.DAT ("correct picked phase" type 0), take away the
+// Round(P6) and written as "LINEDATA/<work>.PCK", flatten the working copy
+// <project>/rohdata/<work>.DAT ("correct picked phase" type 0; <work> is the run's own name,
+// "Suppress_multiples-" and eight random letters and digits), take away the
 // running average of P7 traces in the window from P5 before the event over P4 ("subtracting
 // average"), undo the flattening ("correct picked phase" type 4) and cut the traces back to
 // their length ("time cut"); the copy goes from order to order. A missing pick file, a last

@@ -3,6 +3,8 @@
 #include "filters2d/SubSequenceSteps.h"
 
 #include "base/FileNames.h"
+#include "base/PrivateWorkPair.h"
+#include "platform/AtomicFile.h"
 #include "state/HeaderFile.h"
 #include "display/PickFiles.h"
 #include "platform/MessageDialogs.h"
@@ -15,19 +17,21 @@
 
 namespace {
 
-// The work files of a run, removed when it ends, and the pick set put back.
+// The work files of a run, removed when it ends, and the pick set put back. Their names are the
+// run's own, "Suppress_multiples-" and eight random letters and digits (Name), so that two runs
+// in the project at once never read or write each other's copy or picks.
 class MultiplesWork {
 public:
-    MultiplesWork()
+    MultiplesWork() : Name(UniqueWorkName("Suppress_multiples-"))
     {
         std::error_code ec;
         std::string folder = ResolveExistingPath(ProjectDirectory + "/rohdata");
         std::filesystem::create_directories(folder, ec);
-        Copy = folder + "/Suppress_multiples.DAT";
+        Copy = folder + "/" + Name + ".DAT";
         // The second file of the four steps has the same name, so that both steps that
         // correct the picked phase find the scaled picks under it.
-        Other = ProjectDirectory + "/Suppress_multiples.DAT";
-        ScaledPicks = ProjectDirectory + "/LINEDATA/Suppress_multiples.PCK";
+        Other = ProjectDirectory + "/" + Name + ".DAT";
+        ScaledPicks = PickFilePath(Name);
     }
     ~MultiplesWork()
     {
@@ -42,7 +46,7 @@ public:
     MultiplesWork(const MultiplesWork&) = delete;
     MultiplesWork& operator=(const MultiplesWork&) = delete;
 
-    std::string Copy, Other, ScaledPicks;
+    std::string Name, Copy, Other, ScaledPicks;
 
 private:
     PickSet savedPicks_ = MainPicks;
@@ -104,7 +108,7 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
     for (int order = first; order <= last; ++order) {
         PickSet scaled = picks;
         for (PickRecord& p : scaled.Records) p.TravelTime *= order + 1;
-        WritePickFile(scaled, failed, "Suppress_multiples");
+        WritePickFile(scaled, failed, work.Name);
         if (failed) {
             Error = true;
             return;
@@ -118,6 +122,7 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
         // Each step on its own, between two files of one name.
         for (std::size_t k = 0; k < steps.size(); ++k) {
             const bool fromCopy = k % 2 == 0;
+            AnnounceStepWorkFileReading(fromCopy ? work.Copy : work.Other);
             if (!RunSubSequence({steps[k]}, fromCopy ? work.Copy : work.Other, fromCopy ? copyHeader : otherHeader,
                                 fromCopy ? work.Other : work.Copy, fromCopy ? otherHeader : copyHeader)) {
                 refuse("suppress multiples: step " + steps[k].Label + " of order " + std::to_string(order) + " failed");

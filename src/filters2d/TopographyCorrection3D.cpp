@@ -2,6 +2,7 @@
 
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PrivateWorkPair.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/TraceHelpers.h"
@@ -186,11 +187,13 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, c
 }
 
 // The work pair of the corrected traces before they are made equidistant: beside the output,
-// removed when the step ends, so that the output is replaced once, by the complete result.
+// removed when the step ends, so that the output is replaced once, by the complete result. Its
+// names are the run's own, the output's and its header's followed by "~" and the same eight
+// random letters and digits, so that two runs of one output at once never share it.
 struct CorrectedWorkPair {
     std::string data, header;
     CorrectedWorkPair(const std::string& output, const std::string& outputHeader)
-        : data(output + "~"), header(outputHeader + "~")
+        : data(UniqueWorkName(output + "~")), header(outputHeader + data.substr(output.size()))
     {
     }
     ~CorrectedWorkPair()
@@ -377,5 +380,6 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     StepResultDataFilePath = output;
     StepResultParameterFilePath = outputHeader;
     if (Error || !viaWorkPair) return;
+    AnnounceStepWorkFileReading(work.data);
     makeEquidistant(work.data, TraceIncrement, firstDistance, lastDistance, Error);
 }

@@ -3,6 +3,7 @@
 #include "picks/SectionImageHooks.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PrivateWorkPair.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/Progress.h"
@@ -223,6 +224,8 @@ bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
         ReadHyperbolaFile(file, failed, factor, true);
     }
     if (failed) return false;
+    // The raster is the run's own until the step ends (VelocityRasterOfRun): another run in the
+    // project never reads it, nor this run another's.
     VelocityFilePath = ProjectDirectory + "/ROHDATA/VELOC0001.DAT";
     ProgressClearLines();
     StatusLineIndex = 0;
@@ -230,7 +233,8 @@ bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
     ProgressAddLine("from input file: " + SlotFileName[1]);
     ProgressAddLine("velocity file: " + VelocityFilePath);
     StatusLineIndex += 3;
-    return GenerateVelocityFile2D(VelocityFilePath, modelList ? 0 : 1, false, 0, true, true, true);
+    return GenerateVelocityFile2D(VelocityRasterOfRun::writeName(VelocityFilePath), modelList ? 0 : 1, false, 0, true,
+                                  true, true);
 }
 
 bool ReadVelocityRasterHeader(const std::string& FileName, const std::string& label, VelocityRaster& Raster)

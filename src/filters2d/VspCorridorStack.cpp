@@ -2,6 +2,7 @@
 
 #include "filters2d/SubSequenceSteps.h"
 
+#include "base/PrivateWorkPair.h"
 #include "base/ProcessingHistory.h"
 #include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
@@ -83,14 +84,18 @@ void VspCorridorStack(bool& Error, const std::string& Label, StepParameterCells&
     }
 
     std::string input = SlotFileName[1];
+    // The up-going part is the run's own pair while the step runs (another run in the project
+    // never reads it, nor this one another's); it stays as DUMMYUP.DAT / .PAR afterwards.
+    PrivateWorkPair up(ProjectDirectory + "/DUMMYUP.DAT", ProjectDirectory + "/DUMMYUP.PAR");
     if (CurrentStepParameters.x1 == 1) {
-        const std::string up = ProjectDirectory + "/DUMMYUP.DAT";
         if (!RunSubSequence({{"fk filter-lineparts", 10, 1, NumberOfTraces, 2}}, SlotFileName[1],
-                            SecondParameterFilePath, up, ProjectDirectory + "/DUMMYUP.PAR")) {
+                            SecondParameterFilePath, up.data(), up.header())) {
             Error = true;
             return;
         }
-        input = up;
+        up.keepAtEnd();
+        input = up.data();
+        AnnounceStepWorkFileReading(input);
     }
 
     const std::string output = StepResultDataFilePath;

@@ -2,6 +2,7 @@
 
 #include "filters2d/SubSequenceSteps.h"
 
+#include "base/PrivateWorkPair.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TraceRecords.h"
 #include "base/Units.h"
@@ -56,8 +57,13 @@ void MakeYoYoSection(bool& Error, const std::string& Label, StepParameterCells& 
     if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
     const std::string input = SlotFileName[1];
     const std::string inputHeader = SecondParameterFilePath;
-    const std::string up = ProjectDirectory + "/DUMMYUP.DAT";
-    const std::string down = ProjectDirectory + "/DUMMYDown.DAT";
+    // The two parts are the run's own pairs while the step runs (another run in the project never
+    // reads them, nor this one another's); they stay as DUMMYUP.DAT / .PAR and DUMMYDown.DAT /
+    // DUMMYDOWN.PAR afterwards.
+    PrivateWorkPair upPair(ProjectDirectory + "/DUMMYUP.DAT", ProjectDirectory + "/DUMMYUP.PAR");
+    PrivateWorkPair downPair(ProjectDirectory + "/DUMMYDown.DAT", ProjectDirectory + "/DUMMYDOWN.PAR");
+    const std::string& up = upPair.data();
+    const std::string& down = downPair.data();
     float distFactor = 1.0f, timeFactor = 1.0f;
     UnitScaleFactors(distFactor, timeFactor, VelocityUnitText, true);
     const double v = double(Cells.P7) * distFactor;
@@ -100,13 +106,15 @@ void MakeYoYoSection(bool& Error, const std::string& Label, StepParameterCells& 
     }
 
     const int partTraces = RoundStepValue(Cells.P6);
-    if (!RunSubSequence({{"fk filter-lineparts", 10, 1, partTraces, 3}}, input, inputHeader, up,
-                        ProjectDirectory + "/DUMMYUP.PAR") ||
+    if (!RunSubSequence({{"fk filter-lineparts", 10, 1, partTraces, 3}}, input, inputHeader, up, upPair.header()) ||
         !RunSubSequence({{"fk filter-lineparts", 10, 1, partTraces, 2}}, input, inputHeader, down,
-                        ProjectDirectory + "/DUMMYDOWN.PAR")) {
+                        downPair.header())) {
         Error = true;
         return;
     }
+    upPair.keepAtEnd();
+    downPair.keepAtEnd();
+    AnnounceStepWorkFileReading(up);
     RecordFile upFile, downFile;
     if (!OpenStepInput(upFile, up, n, Error) || !OpenStepInput(downFile, down, n, Error)) return;
     SamplesPerTrace = static_cast<std::uint16_t>(total);

@@ -236,14 +236,14 @@ void TravelTimeCall::FillColumnAboveReceivers()
     }
 }
 
-bool ReadVelocityDataSlownessGrid(int nx, int nz, int unitCode, TravelTimeGrid& grid)
+bool ReadVelocityDataSlownessGrid(const std::string& file, int nx, int nz, int unitCode, TravelTimeGrid& grid)
 {
     GridTravelTimeArguments args;
     args.Params.UnitCode = unitCode;
     TravelTimeCall call(args);
     call.nx = nx;
     call.nz = nz;
-    call.ModelFileName = ProjectDirectory + "/VELOC0001.DAT";
+    call.ModelFileName = file;
     call.Slowness.resize(nx + 2, nz + 2, 0.0f);
     call.sStride = static_cast<std::int64_t>(nz) + 2;
     if (!call.ReadVelocityDataSlowness()) return false;

@@ -146,12 +146,13 @@ enum class TravelTimeStatus {
 // messages there (MessageHold) and shows one on its own thread.
 TravelTimeStatus ComputeGridTravelTimes(GridTravelTimeArguments& Args);
 
-// The slowness that a run with SlownessSource 5 takes from <project>/VELOC0001.DAT for a grid
+// The slowness that a run with SlownessSource 5 takes from the velocity data file `file` (the
+// engine's own runs read <project>/VELOC0001.DAT; the prestack migration names its own) for a grid
 // of nx x nz nodes (unit code unitCode), into grid.at(i, j), i = 1..nx, j = 1..nz: the caller's
 // slowness of runs with SlownessSource 1 on that grid, which give the same times and may run on
 // several threads at once (they read no file and no program-wide value). The grid is sized to
 // (nx + 2) x (nz + 2). False after the message of a file that cannot be read.
-bool ReadVelocityDataSlownessGrid(int nx, int nz, int unitCode, TravelTimeGrid& grid);
+bool ReadVelocityDataSlownessGrid(const std::string& file, int nx, int nz, int unitCode, TravelTimeGrid& grid);
 
 // Forgets the cached slowness of the velocity data file and resets the model state of the
 // subsystem: the 2D model and its FD and tomography parameters (tests, program reset).

@@ -3,6 +3,7 @@
 #include "platform/SystemWrites.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PrivateWorkPair.h"
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
 #include "display/Hyperbolas.h"
@@ -349,6 +350,8 @@ FlowRunOutcome runStepOnInput(const std::string& stepFile)
         return PrepareSecondDataFileStep(stepFile) ? runPreparedStep() : refused;
     bool velocityStep = false;
     CancelRequested = false;
+    // The velocity raster generated for the step is this run's own until the step ends.
+    const VelocityRasterOfRun raster;
     if (!PrepareVelocityStepFileOfRun(stepFile, velocityStep)) {
         // A Cancel while the velocity file was generated: an earlier velocity file stays.
         refused.Cancelled = CancelRequested;

@@ -4,6 +4,7 @@
 
 #include "state/PlotSettings.h"
 #include "base/DataFileOperations.h"
+#include "base/PrivateWorkPair.h"
 #include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
@@ -289,6 +290,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i) {
         ProcessingStepRecord& step = ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)];
         if (step.LabelLength == 0) continue;
+        // The velocity raster generated for the step is this run's own until the step ends.
+        const VelocityRasterOfRun raster;
         messageName.atStep(i);
         if (StepLabel(step) == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);

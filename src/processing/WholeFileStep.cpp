@@ -321,7 +321,7 @@ bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error)
 bool CreateStepWorkFile(RecordFile& file, const std::string& name, std::int64_t traces, bool& Error)
 {
     return createStepFile(name, file, traces, Error, [&](std::size_t recordSize, std::string& failure) {
-        if (file.create(name, recordSize)) return true;
+        if (file.createNew(name, recordSize)) return true;
         failure = OpenFailureText(name, LastIOResult);
         return false;
     });

@@ -59,7 +59,8 @@ bool WriteStepOutputHeader();
 // header's size, after the disk-space check; false, with Error set and after the message,
 // when it cannot be made.
 bool CreateStepOutput(ReplacementOutput& out, std::int64_t traces, bool& Error);
-// The same for a work file `name` of the step (written in place, not put anywhere): after the
+// The same for a work file `name` of the step (written in place, not put anywhere; made new, so
+// that a file or link already at the name refuses it): after the
 // disk-space check, the message "error during opening outputdatafile <name> - <reason>" when
 // it cannot be made.
 bool CreateStepWorkFile(RecordFile& file, const std::string& name, std::int64_t traces, bool& Error);

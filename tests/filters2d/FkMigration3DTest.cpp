@@ -4,6 +4,7 @@
 #include "filters2d/FkMigration3D.h"
 
 #include "FkStepTestSupport.h"
+#include "base/BaseTestSupport.h"
 #include "base/WorkerThreads.h"
 #include "processing/fk/FkVolume.h"
 #include "base/FileNames.h"
@@ -111,10 +112,17 @@ TEST_F(FkMigration3DTest, SemblanceWeightingRunsFirstAndLeavesNoWorkFiles)
     ASSERT_TRUE(migrate(plain, procFile("PLAIN.DAT")));
     const auto unweighted = readAll(procFile("PLAIN.DAT"));
     readHeader(header);
+    // A pair of the documented work names that this run did not make (another run's) is
+    // neither read nor removed: the run's work pair is its own.
+    const std::vector<unsigned char> others = {'o', 't', 'h', 'e', 'r'};
+    WriteFileBytes(dir.file("DUMMYDA1.DAT"), others);
+    WriteFileBytes(dir.file("DUMMYDA1.PAR"), others);
     StepParameterCells cells{0, 1, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
     ASSERT_TRUE(migrate(cells));
-    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.DAT")));
-    EXPECT_FALSE(fs::exists(dir.file("DUMMYDA1.PAR")));
+    EXPECT_EQ(FileBytes(dir.file("DUMMYDA1.DAT")), others);
+    EXPECT_EQ(FileBytes(dir.file("DUMMYDA1.PAR")), others);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("DUMMYDA1-", 0), std::string::npos) << entry.path();
     const auto weighted = readAll(out());
     EXPECT_EQ(SampleFormat, 3);
     int count = 0;

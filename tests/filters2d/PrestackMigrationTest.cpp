@@ -7,6 +7,8 @@
 #include "filters2d/PrestackMigration.h"
 
 #include "StepTestSupport.h"
+#include "base/BaseTestSupport.h"
+#include "base/PrivateWorkPair.h"
 #include "base/WorkerThreads.h"
 #include "VelocityTestSupport.h"
 #include "processing/StepTable.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -596,6 +599,54 @@ TEST_F(PrestackTest, CurvedRaysFindTheInputHeaderByTheDataFileName)
     EXPECT_FLOAT_EQ(TimeIncrement, 0.004f);
 }
 
+// The velocity grid of the curved rays is the run's own while it runs: run A pauses just before
+// its ray tracing reads the grid while run B (another line, another raster) runs whole in another
+// process of the same project. Both sections are those of the runs alone, byte for byte;
+// <project>/VELOC0001.DAT is then A's grid (the last run's, put in place whole), and neither run
+// leaves a grid or table file of its own.
+TEST_F(PrestackTest, CurvedRaysReadTheRunsOwnGridWhileAnotherRunWritesItsOwn)
+{
+    writeShotGathers();
+    writeVelocityRaster();
+    ASSERT_TRUE(run(depth(2)));
+    const std::vector<unsigned char> aloneA = FileBytes(out);
+    const std::vector<unsigned char> gridA = FileBytes(dir.file("VELOC0001.DAT"));
+    // Line B: the same gathers under ROHDATA, migrated with 0.07 m/ns.
+    std::filesystem::create_directory(dir.file("ROHDATA"));
+    std::filesystem::copy_file(data, dir.file("ROHDATA/LINEB.DAT"));
+    std::filesystem::copy_file(header, dir.file("ROHDATA/LINEB.PAR"));
+    const std::string rasterB = dir.file("VRASTERB.DAT");
+    WriteTestDataFile(rasterB, 1, 60, 200, [](int, TraceHeader&, float* s) {
+        for (int i = 1; i <= 200; ++i) s[i] = 0.07f;
+    });
+    const std::string runB = std::string("'") + QUODAX_RUNFLOW + "' --step 'prestack migration 10 2 2 0 0 4.092 0.1 0 1000' '" +
+                             dir.file("ROHDATA/LINEB.DAT") + "' --file '" + rasterB + "' > '" + dir.file("b.out") + "' 2>&1";
+    ASSERT_EQ(std::system(runB.c_str()), 0) << ReadWholeFile(dir.file("b.out"));
+    const std::vector<unsigned char> aloneB = FileBytes(dir.file("PROCDATA/LINEB.01T"));
+    ASSERT_NE(aloneA, aloneB);
+    std::filesystem::remove(dir.file("PROCDATA/LINEB.01T"));
+    std::filesystem::remove(out);
+
+    int reads = 0, exitB = -1;
+    StepWorkFileReading = [&](const std::string&) {
+        if (++reads == 1) exitB = std::system(runB.c_str());
+    };
+    readHeader(header);
+    SecondDataFileName = dir.file("VRASTER.DAT");
+    const bool done = run(depth(2));
+    StepWorkFileReading = nullptr;
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(exitB, 0) << ReadWholeFile(dir.file("b.out"));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(FileBytes(out), aloneA);
+    EXPECT_EQ(FileBytes(dir.file("PROCDATA/LINEB.01T")), aloneB);
+    EXPECT_EQ(FileBytes(dir.file("VELOC0001.DAT")), gridA);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("VELOC0001-") || name.starts_with("DUMMYFILE")) << name;
+    }
+}
+
 TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
 {
     writeShotGathers();
@@ -607,6 +658,8 @@ TEST_F(PrestackTest, ACancelledRayTracingWritesNothing)
     SetProgressReporter(nullptr);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(dir.file("DUMMYFILE.TIM")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("DUMMYFILE")) << entry.path();
 }
 
 // The curved-ray tables on one thread: the window's events run within a source's ray tracing,

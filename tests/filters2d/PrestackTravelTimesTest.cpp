@@ -46,6 +46,7 @@ protected:
         setup.Increment = Dx;
         setup.UnitCode = 5;
         setup.Slow = slow;
+        setup.VelocityGrid = dir.file("VELOC0001.DAT");
         tables = std::make_unique<CurvedRayTables>(setup);
         return tables->allocate() && tables->build();
     }

@@ -10,6 +10,7 @@
 #include "FkStepTestSupport.h"
 #include "base/BaseTestSupport.h"
 #include "base/WorkerThreads.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,6 +417,38 @@ TEST_F(SemblanceTest, ALongProfileHeldInMemoryGivesTheBytesOfTheWorkFile)
     MaxWorkerThreads = 0;
 }
 
+// A pair of the documented work names "DUMMYDA1.DAT" / ".PAR" that the run did not make
+// (another run's) survives it, whether the results are held in memory or go through the run's
+// own work file, in 2D and 3D; the run leaves no work file of its own.
+TEST_F(SemblanceTest, APairOfTheWorkNamesThatTheRunDidNotMakeSurvivesIt)
+{
+    struct Case {
+        const char* label;
+        StepParameterCells cells;
+        std::uint64_t memoryLimit;
+    };
+    const Case cases[] = {
+        {"semblance", {0, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}, 0},
+        {"semblance", {1, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}, 1},
+        {"3D-semblance", {0, 0, 1, 1, 0.1f, 0.2f, 0.0f, 0.0f}, 1},
+        {"semblance", {2, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}, 0},
+    };
+    writeProfile(12, 32, [](int t, int s) { return std::sin(0.4 * t + 0.3 * s); });
+    const std::vector<unsigned char> data = {'d', 'a', 't', 'a'}, par = {'p', 'a', 'r'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " type " + std::to_string(c.cells.TypeCode));
+        WriteFileBytes(dir.file("DUMMYDA1.DAT"), data);
+        WriteFileBytes(dir.file("DUMMYDA1.PAR"), par);
+        SemblanceResultMemoryLimit = c.memoryLimit;
+        readHeader(header);
+        EXPECT_TRUE(semblance(c.cells, c.label));
+        EXPECT_EQ(FileBytes(dir.file("DUMMYDA1.DAT")), data);
+        EXPECT_EQ(FileBytes(dir.file("DUMMYDA1.PAR")), par);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind("DUMMYDA1-", 0), std::string::npos) << entry.path();
+    }
+}
+
 // Without the memory for the results the step goes through its work file: one that cannot be
 // made stops the step with the message naming it, and the earlier output stays as it was; with
 // the memory the same run writes its output.
@@ -424,15 +457,21 @@ TEST_F(SemblanceTest, WithoutTheMemoryForItsResultsTheStepNeedsItsWorkFile)
     writeProfile(12, 32, [](int t, int s) { return std::sin(0.4 * t + 0.3 * s); });
     ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}));
     const auto earlier = FileBytes(out());
-    fs::create_directory(dir.file("DUMMYDA1.DAT"));
+    // The work file is made new under the run's own name: a folder (or file, or link) at it
+    // refuses it.
+    FixedWorkNameTail = "TAKEN000";
+    fs::create_directory(dir.file("DUMMYDA1-TAKEN000.DAT"));
     SemblanceResultMemoryLimit = 1;
     readHeader(header);
     const std::size_t shown = Dialogs().texts().size();
     EXPECT_FALSE(semblance({1, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}));
+    FixedWorkNameTail.clear();
     const std::vector<std::string> texts = Dialogs().texts();
     ASSERT_EQ(texts.size(), shown + 1);
-    EXPECT_EQ(texts.back().rfind("error during opening outputdatafile " + dir.file("DUMMYDA1.DAT") + " - ", 0), 0u)
+    EXPECT_EQ(texts.back().rfind("error during opening outputdatafile " + dir.file("DUMMYDA1-TAKEN000.DAT") + " - ", 0),
+              0u)
         << texts.back();
+    EXPECT_TRUE(fs::is_directory(dir.file("DUMMYDA1-TAKEN000.DAT")));
     EXPECT_EQ(FileBytes(out()), earlier);
     SemblanceResultMemoryLimit = 0;
     readHeader(header);

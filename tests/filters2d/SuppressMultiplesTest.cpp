@@ -4,10 +4,13 @@
 #include "filters2d/SubSequenceSteps.h"
 
 #include "FkStepTestSupport.h"
+#include "base/PrivateWorkPair.h"
 #include "display/PickFiles.h"
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +80,14 @@ protected:
         for (const char* f : {"rohdata/Suppress_multiples.DAT", "rohdata/Suppress_multiples.PAR", "Suppress_multiples.DAT",
                               "Suppress_multiples.PAR", "LINEDATA/Suppress_multiples.PCK", "DUMMYDAT.DAT", "DUMMYDAT2.DAT"})
             EXPECT_FALSE(fs::exists(dir.file(f))) << f;
+        // Nor any of the run's own names.
+        for (const char* folder : {"", "rohdata", "LINEDATA"}) {
+            if (!fs::exists(dir.file(folder))) continue;
+            for (const auto& entry : fs::directory_iterator(dir.file(folder))) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_FALSE(name.starts_with("Suppress_multiples") || name.starts_with("DUMMYDAT")) << entry.path();
+            }
+        }
     }
 };
 
@@ -155,4 +166,52 @@ TEST_F(SuppressMultiplesTest, RefusedRunsWriteNothing)
         EXPECT_FALSE(fs::exists(procFile("SM.DAT"))) << c.what;
         expectNoWorkFiles();
     }
+}
+
+// The run works in files of its own: the copies and the scaled picks are named
+// "Suppress_multiples-" and the same eight random letters and digits, and the inner sequence
+// ("correct picked phase") reads the picks of that name, which exist while it runs. Files and
+// links at the documented names (another run's, or planted) are neither read nor written.
+TEST_F(SuppressMultiplesTest, TheInnerSequenceReadsTheRunsOwnPickFile)
+{
+    writeLine();
+    ASSERT_TRUE(suppress(0, 1.0f));
+    const std::string alone = ReadWholeFile(procFile("SM.DAT"));
+    fs::remove(procFile("SM.DAT"));
+    readHeader(header);
+
+    const std::string victim = dir.file("KEEP.TXT");
+    std::ofstream(victim) << "the user's own\n";
+    fs::create_directories(dir.file("rohdata"));
+    const std::vector<std::string> planted = {"rohdata/Suppress_multiples.DAT", "rohdata/Suppress_multiples.PAR",
+                                              "Suppress_multiples.DAT", "Suppress_multiples.PAR",
+                                              "LINEDATA/Suppress_multiples.PCK"};
+    for (const std::string& name : planted) fs::create_symlink(victim, dir.file(name));
+    std::vector<std::string> read;
+    std::vector<bool> picksThere;
+    StepWorkFileReading = [&](const std::string& work) {
+        read.push_back(work);
+        const std::string name = fs::path(work).stem().string();
+        picksThere.push_back(fs::is_regular_file(dir.file("LINEDATA/" + name + ".PCK")));
+    };
+    const bool done = suppress(0, 1.0f);
+    StepWorkFileReading = nullptr;
+    ASSERT_TRUE(done);
+    EXPECT_EQ(ReadWholeFile(procFile("SM.DAT")), alone);
+    ASSERT_EQ(read.size(), 4u); // four steps of order 1, each from the other copy
+    const std::string name = fs::path(read[0]).stem().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("Suppress_multiples-[0-9A-Z]{8}"))) << name;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        EXPECT_EQ(fs::path(read[k]).filename().string(), name + ".DAT") << k;
+        EXPECT_TRUE(picksThere[k]) << k;
+    }
+    EXPECT_EQ(fs::path(read[0]).parent_path().filename().string(), "rohdata");
+    EXPECT_EQ(fs::path(read[1]).parent_path(), dir.path());
+    for (const std::string& link : planted) {
+        EXPECT_TRUE(fs::is_symlink(dir.file(link))) << link;
+        EXPECT_EQ(fs::read_symlink(dir.file(link)), fs::path(victim)) << link;
+    }
+    EXPECT_EQ(ReadWholeFile(victim), "the user's own\n");
+    for (const std::string& link : planted) fs::remove(dir.file(link));
+    expectNoWorkFiles();
 }

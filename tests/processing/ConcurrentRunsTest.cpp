@@ -6,7 +6,13 @@
 
 #include "base/BaseTestSupport.h"
 #include "base/DataFileOperations.h"
+#include "base/FileNames.h"
+#include "base/PrivateWorkPair.h"
+#include "display/Hyperbolas.h"
+#include "display/PickFiles.h"
+#include "filters2d/SemblanceAnalysis.h"
 #include "import/ImportReport.h"
+#include "views3d/ExampleVolume.h"
 #include "platform/AtomicFile.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
@@ -18,6 +24,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,6 +250,208 @@ TEST_F(ConcurrentRuns, ALinkAtAWorkNameIsNeverWrittenThrough)
     EXPECT_EQ(failure, "creating " + next + ": File exists");
     EXPECT_EQ(FileBytes(target), expectedA.header);
     EXPECT_EQ(FileBytes(victim), victimBytes);
+}
+
+// --- The work files of the steps -------------------------------------------------------------
+
+// A step that writes work files and reads them back (the velocity raster, the fk filter's and
+// the semblance's float work file, the copies of "suppress multiples", the parts of the VSP
+// corridor stack and the Yo-Yo section, the corrected traces of the 3D topography correction):
+// run A pauses just before it reads its work file back while run B of the same label runs
+// whole in another process on another line of the project (the topography correction: on the
+// same line, whose output both replace). Both results are those of the runs alone, byte for
+// byte, and no work file of either run is left.
+class StepWorkFiles : public ConcurrentRuns {
+protected:
+    void SetUp() override
+    {
+        ConcurrentRuns::SetUp();
+        ProjectDirectory = dir.path().string();
+        fs::create_directories(dir.path() / "LINEDATA");
+        // LINE2 other data than LINE1, so that a result made of the other line's work file
+        // shows: LINE1 with a gain.
+        std::string printed;
+        ASSERT_EQ(stepRunner("AGC-Gain 0 0 0 0 0 20 1 100 0", input("LINE1"), printed), 0) << printed;
+        fs::rename(output("LINE1"), input("LINE2"));
+        fs::rename(dir.file("PROCDATA/LINE1.01R"), dir.file("ROHDATA/LINE2.00R"));
+        // Two cubes, the second with a gain.
+        ExampleVolumeLayout layout;
+        layout.Traces = 16;
+        layout.Lines = 8;
+        layout.Samples = 64;
+        std::string cube;
+        ASSERT_TRUE(WriteExampleVolume(ProjectDirectory, layout, cube));
+        fs::rename(cube, dir.file("ROHDATA/CUBE1.DAT"));
+        fs::rename(DataFilePairRule(cube), dir.file("ROHDATA/CUBE1.PAR"));
+        ASSERT_EQ(stepRunner("AGC-Gain 0 0 0 0 0 20 1 100 0", dir.file("ROHDATA/CUBE1.DAT"), printed), 0) << printed;
+        fs::rename(dir.file("PROCDATA/CUBE1.01T"), dir.file("ROHDATA/CUBE2.DAT"));
+        fs::rename(dir.file("PROCDATA/CUBE1.01R"), dir.file("ROHDATA/CUBE2.PAR"));
+        removeOutputs();
+        // The step files: two hyperbola lists, two 1D models, a topography, the picks of both
+        // lines.
+        for (const auto& [name, v] : {std::pair{"A.HYP", 0.1f}, std::pair{"B.HYP", 0.06f}}) {
+            ClearHyperbolaList();
+            HyperbolaList.Count = 1;
+            HyperbolaList.Entries[0].Velocity = v;
+            HyperbolaList.Entries[0].X = 5.0f;
+            HyperbolaList.Entries[0].T = 20.0f;
+            bool failed = false;
+            WriteHyperbolaFile(dir.file(std::string("LINEDATA/") + name), failed);
+            ASSERT_FALSE(failed);
+        }
+        ClearHyperbolaList();
+        std::ofstream(dir.file("A.VEL")) << "model A\nMETER\n0 0\n0 0.1\n20 0.1\n";
+        std::ofstream(dir.file("B.VEL")) << "model B\nMETER\n0 0\n0 0.05\n20 0.05\n";
+        std::ofstream(dir.file("TOPO.TXT")) << "0 0 1\n100 0 2\n0 100 3\n100 100 4\n";
+        for (const char* line : {"LINE1", "LINE2"}) {
+            PickSet picks;
+            for (int t = 1; t <= 100; ++t) {
+                PickRecord p;
+                p.TraceNumber = t;
+                p.Distance = (t - 1) * 0.05;
+                p.TravelTime = 12.0;
+                picks.Add(p);
+            }
+            bool error = false;
+            WritePickFile(picks, error, line);
+            ASSERT_FALSE(error);
+        }
+    }
+    void TearDown() override
+    {
+        StepWorkFileReading = nullptr;
+        SemblanceResultMemoryLimit = 0;
+        ConcurrentRuns::TearDown();
+    }
+    static int stepRunner(const std::string& step, const std::string& data, std::string& printed)
+    {
+        return command(Quoted(QUODAX_RUNFLOW) + " --step " + Quoted(step) + " " + Quoted(data), printed);
+    }
+    static int command(const std::string& line, std::string& printed)
+    {
+        printed.clear();
+        FILE* p = popen((line + " 2>&1").c_str(), "r");
+        if (!p) return -1;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) printed.append(buf, n);
+        const int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string data(const std::string& line) const
+    {
+        return line.rfind("CUBE", 0) == 0 ? dir.file("ROHDATA/" + line + ".DAT") : input(line);
+    }
+    Pair outputPairOf(const std::string& line) const
+    {
+        return {FileBytes(dir.file("PROCDATA/" + line + ".01T")), FileBytes(dir.file("PROCDATA/" + line + ".01R"))};
+    }
+    // The flow of one step with its file (none when empty) in this process.
+    FlowRunOutcome runHere(const std::string& flow, const std::string& line, const std::string& file)
+    {
+        std::string name = data(line), failure;
+        EXPECT_TRUE(OpenFlowInput(name, failure)) << failure;
+        std::vector<std::pair<int, std::string>> files;
+        if (!file.empty()) files.emplace_back(steps(flow), file);
+        return RunFlowOnInput(flow, files);
+    }
+    int runThere(const std::string& flow, const std::string& line, const std::string& file, std::string& printed) const
+    {
+        std::string call = Quoted(QUODAX_RUNFLOW) + " " + Quoted(flow) + " " + Quoted(data(line));
+        if (!file.empty()) call += " --file " + std::to_string(steps(flow)) + " " + Quoted(file);
+        return command(call, printed);
+    }
+    int steps(const std::string& flow) const { return flowSteps.at(flow); }
+    std::string writeSteps(const std::string& name, const std::vector<std::string>& lines)
+    {
+        const std::string flow = writeFlow(name, lines);
+        flowSteps[flow] = static_cast<int>(lines.size());
+        return flow;
+    }
+    // Work files of a run left in the project: names with "-" and eight random letters and
+    // digits, or a replacement's work name.
+    std::vector<std::string> privateLeft() const
+    {
+        static const std::regex privateName(".*-[0-9A-Z]{8}(\\..*|R)?$|.*~new-.*|.*~old-.*|.*~semblance.*");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            if (std::regex_match(entry.path().filename().string(), privateName)) left.push_back(entry.path().string());
+        return left;
+    }
+    std::map<std::string, int> flowSteps;
+};
+
+TEST_F(StepWorkFiles, ARunPausedBeforeItReadsItsWorkFileGetsItsOwnResult)
+{
+    struct Label {
+        const char* what;
+        std::vector<std::string> stepsA, stepsB;
+        const char *fileA, *fileB; // relative to the project
+        const char *lineA, *lineB;
+        std::uint64_t semblanceMemoryA; // through the work file when 1
+    };
+    const std::string fk = "fk spectrum 10 0 0 0 0 1 100 1 256";
+    const Label labels[] = {
+        {"FD-migration from a hyperbola list", {"FD-migration 0 0 1 0 0 400 0 0 0"}, {"FD-migration 0 0 1 0 0 400 0 0 0"},
+         "LINEDATA/A.HYP", "LINEDATA/B.HYP", "LINE1", "LINE2", 0},
+        {"fk filter, random-noise mode", {fk, "fk filter 10 0 0 0 2 3 3 0 2 5 0 0 0"},
+         {fk, "fk filter 10 0 0 0 2 3 3 0 3 5 0 0 0"}, "", "", "LINE1", "LINE2", 0},
+        {"3D-fk migration with the semblance", {"3D-fk migration 0 0 1 0 0 1 0.1 1 100"},
+         {"3D-fk migration 0 0 1 0 0 1 0.08 1 100"}, "", "", "CUBE1", "CUBE2", 0},
+        {"semblance through its work file", {"semblance 0 1 0 0 1 0.1 1 100 0"}, {"semblance 0 0 0 0 1 0.08 1 100 0"}, "",
+         "", "LINE1", "LINE2", 1},
+        {"suppress multiples", {"suppress multiples 10 0 0 0 0 10 2 2 11"}, {"suppress multiples 10 0 0 0 0 8 2 1 7"},
+         "", "", "LINE1", "LINE2", 0},
+        {"VSP corridor stack with the fk filter", {"VSP corridor stack 10 1 0 1 0 20 2 0 0 1 0 0 0"},
+         {"VSP corridor stack 10 1 0 1 0 10 2 0 0 1 0 0 0"}, "A.VEL", "B.VEL", "LINE1", "LINE2", 0},
+        {"Yo-Yo section", {"Yo-Yo section 10 0 0 0 0 0 100 50 0.1"}, {"Yo-Yo section 10 0 0 0 0 0 100 40 0.1"}, "", "",
+         "LINE1", "LINE2", 0},
+        {"3D topography projected and equidistant, one output",
+         {"correct 3Dtopography 10 0 0 0 0 0 0 0 0.1 1 1 0 0"}, {"correct 3Dtopography 10 0 0 0 0 0 0 0 0.08 1 1 0 0"},
+         "TOPO.TXT", "TOPO.TXT", "LINE1", "LINE1", 0},
+    };
+    int row = 0;
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.what);
+        ++row;
+        const std::string flowA = writeSteps("a" + std::to_string(row) + ".pfl", l.stepsA);
+        const std::string flowB = writeSteps("b" + std::to_string(row) + ".pfl", l.stepsB);
+        const std::string fileA = *l.fileA ? dir.file(l.fileA) : "", fileB = *l.fileB ? dir.file(l.fileB) : "";
+        // Each alone.
+        std::string printed;
+        SemblanceResultMemoryLimit = l.semblanceMemoryA;
+        const FlowRunOutcome aloneA = runHere(flowA, l.lineA, fileA);
+        SemblanceResultMemoryLimit = 0;
+        ASSERT_TRUE(aloneA.Done) << aloneA.Failure;
+        const Pair expectedA = outputPairOf(l.lineA);
+        removeOutputs();
+        ASSERT_EQ(runThere(flowB, l.lineB, fileB, printed), 0) << printed;
+        const Pair expectedB = outputPairOf(l.lineB);
+        ASSERT_NE(expectedA.data, expectedB.data) << "the two runs must give different results";
+        removeOutputs();
+        // A paused before it reads its work file back, B whole meanwhile.
+        int reads = 0, exitB = -1;
+        Pair committedByB;
+        StepWorkFileReading = [&](const std::string&) {
+            if (++reads != 1) return;
+            exitB = runThere(flowB, l.lineB, fileB, printed);
+            committedByB = outputPairOf(l.lineB);
+        };
+        SemblanceResultMemoryLimit = l.semblanceMemoryA;
+        const FlowRunOutcome a = runHere(flowA, l.lineA, fileA);
+        SemblanceResultMemoryLimit = 0;
+        StepWorkFileReading = nullptr;
+        EXPECT_GE(reads, 1) << "run A read no work file back";
+        EXPECT_EQ(exitB, 0) << printed;
+        EXPECT_EQ(committedByB, expectedB);
+        EXPECT_TRUE(a.Done) << a.Failure;
+        EXPECT_EQ(outputPairOf(l.lineA), expectedA);
+        if (std::string(l.lineA) != l.lineB) {
+            EXPECT_EQ(outputPairOf(l.lineB), expectedB);
+        }
+        EXPECT_EQ(privateLeft(), std::vector<std::string>{});
+        removeOutputs();
+    }
 }
 
 // The names of work files cannot be foreseen: two in a row differ, and they keep the stems by
