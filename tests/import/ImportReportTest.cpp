@@ -282,6 +282,8 @@ TEST_F(ImportReportTest, ReportBlockOfOneFile)
     TraceIncrement = 0.25f;
     SamplesPerTrace = 512;
     TimeIncrement = 0.1f;
+    TimeDimension = "ns";
+    SampleFormat = 0;
     ImportFileFlipped = true;
     ImportFileProcessed = true;
     const auto lines = writeReport(3);
@@ -296,6 +298,7 @@ TEST_F(ImportReportTest, ReportBlockOfOneFile)
         "  ZcoordBegin:      0.000 / ZCoordEnd:      0.000",
         "  traces: 100 -  traceincrement:     0.2500",
         "  samples: 512 -  timeincrement:     0.1000",
+        "  time unit: ns -  sample format: old 16 bit integer",
         "  file has been flipped",
         "  file has been processed based on importprocessingflow.pfl",
         "",
