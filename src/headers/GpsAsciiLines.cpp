@@ -54,6 +54,7 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
     const int n = NumberOfTraces;
     GpsAnchorTable table(writeTraces ? n : 0);
     table.Source = gpsFile;
+    table.Entries = 0;
     const std::size_t headerLines = kind == Csv ? 1 : kind == MarkerList ? 2 : 0;
     std::vector<std::int64_t> markedTraces;
     if (kind == MarkerList) {
@@ -68,6 +69,7 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
         const std::string& line = lines[li];
         ++counter;
         if (line.empty()) continue;
+        ++table.Entries;
         const bool altitude = kind != MarkerList;
         int position = 1;
         std::string field;
@@ -123,6 +125,7 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
         }
         }
         if (latitudeTarget == 1) std::swap(x, y);
+        if (x != 0 || y != 0) ++table.EntriesWithPosition;
         std::int64_t t = number - traceDelay;
         if ((x == px && y == py && z == pz && counter > 1) || (x == 0 && y == 0)) t = 0;
         if (writeTraces && t >= 1 && t <= n) {

@@ -111,6 +111,8 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
 
     GpsAnchorTable table(writeTraces ? n : 0);
     table.Source = gpsFile;
+    table.Entries = 0;
+    if (kind == PulseEkko || kind == Gssi) table.EntryName = "GPS blocks";
     int gpsLines = 0, otherLines = 0, markedFound = 0;
     Position p, previous;
     std::size_t li = 0, ci = 0;
@@ -149,6 +151,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
         } else {
             sentence = lines[li++];
         }
+        ++table.Entries;
         // 2.-3.
         const int sentenceKind = NmeaSentenceKind(sentence);
         if (sentenceKind == 0) {
@@ -184,6 +187,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
             }
             // 7.
             if (sentenceKind != 4) {
+                if (std::fabs(p.x) > 1e-15 || std::fabs(p.y) > 1e-15) ++table.EntriesWithPosition;
                 const bool same = gpsLines > 1 && p.x == previous.x && p.y == previous.y && p.z == previous.z;
                 if (same || (std::fabs(p.x) <= 1e-15 && std::fabs(p.y) <= 1e-15 && std::fabs(p.z) <= 1e-15)) t = 0;
             }

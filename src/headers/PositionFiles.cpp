@@ -211,7 +211,17 @@ bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& t, b
     for (const auto* v : {&t.Distance, &t.ShotX, &t.ShotY, &t.ShotZ, &t.ReceiverX, &t.ReceiverY, &t.ReceiverZ})
         any = any || std::any_of(v->begin() + 1, v->end(), GpsAnchorTable::given);
     if (!any) {
-        ShowNotice("no positions found for the traces of " + dataFile + " - trace headers not changed");
+        std::string held = t.Entries < 0    ? "no position for a trace 1 .. " + std::to_string(t.count) + " of the profile"
+                           : t.Entries == 0 ? "no " + t.EntryName
+                           : t.Entries == 1 ? "1 " + t.EntryName.substr(0, t.EntryName.size() - 1)
+                                            : std::to_string(t.Entries) + " " + t.EntryName;
+        if (t.Entries > 0 && t.EntriesWithPosition == 0) held += ", none with a position";
+        if (t.EntriesWithPosition > 0)
+            held += ", " + std::to_string(t.EntriesWithPosition) + " with a position, none for a trace 1 .. " +
+                    std::to_string(t.count) + " of the profile";
+        PositionFileFinding = (t.Source.empty() ? std::string() : t.Source + ": ") + held;
+        ShowNotice("no positions found for the traces of " + dataFile + " (" + PositionFileFinding +
+                   ") - trace headers not changed");
         return false;
     }
     if (t.RepeatedTraces > 0)

@@ -47,6 +47,11 @@ bool PositionNumber(const std::string& text, double& value);
 // A whole number (a number field rounded to the nearest integer is not one).
 bool PositionWholeNumber(const std::string& text, std::int64_t& value);
 
+// Why the last position file written by WriteGpsAnchorTable gave no trace a position: its
+// path and what it held (".../XLINE000.GPS: 198 GPS blocks, none with a position"); a caller that
+// names the failure itself clears it before and reads it after.
+inline std::string PositionFileFinding;
+
 // --- Per-trace positions ----------------------------------------------------------------
 
 struct GpsAnchorTable {
@@ -60,6 +65,12 @@ struct GpsAnchorTable {
 
     int count = 0;
     std::string Source;       // the position file, named in the warning on repeats
+    // What the file held, for the message when it gave no trace a position ("198 GPS blocks,
+    // none with a position"): the count of its entries (-1: not counted), their name and how
+    // many held one.
+    int Entries = -1;
+    int EntriesWithPosition = 0;
+    std::string EntryName = "lines";
     int RepeatedTraces = 0;   // traces given more than once
     int FirstRepeatedTrace = 0;
     // Entries 1..count; every one starts unset (UnsetCoordinate, flag 0).
@@ -76,8 +87,8 @@ struct GpsAnchorTable {
 // file) is warned about first: "<Source> gives trace <t> a position more than once[ (and <k>
 // more traces)] - each takes the position given last; does the file hold several
 // recordings?". False after a failure (reported), and when no trace got a value ("no
-// positions found for the traces of <data file> - trace headers not changed"): the data file
-// is then unchanged.
+// positions found for the traces of <data file> (<finding>) - trace headers not changed", the
+// finding kept in PositionFileFinding): the data file is then unchanged.
 bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& table, bool interpolate);
 
 // The code of the comment marker "gps", added to the project's comment file when missing.

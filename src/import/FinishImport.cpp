@@ -12,6 +12,7 @@
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 #include "processing/ResortSteps.h"
+#include "headers/PositionFiles.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
@@ -29,6 +30,7 @@
 #include <initializer_list>
 #include <locale>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,7 +296,15 @@ struct PositionUpdate {
     bool updated = false; // the file gave the traces their positions
     std::string failure;  // why it did not, when it was tried and failed; empty otherwise
     bool told = false;    // the failure's message was shown by the reader of the file
+    HeldMessage warning;  // the first message of a reader that succeeded, shown afterwards
 };
+
+PositionUpdate updateFailure(std::string why)
+{
+    PositionUpdate update;
+    update.failure = std::move(why);
+    return update;
+}
 
 // Items 2 to 15 of the import window's trace-header update. A file that is missing or cannot
 // be opened is not handed to its worker: the update fails with the reason named. What the
@@ -304,11 +314,11 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     std::string base = ExtractUpperFileName(ImportInputFileName);
     RemoveExtension(base);
     const std::string file = positionFileOf(item, folder, base);
-    if (file.empty()) return {false, "no position file chosen"};
+    if (file.empty()) return updateFailure("no position file chosen");
     if (!canOpen(file)) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(ResolveExistingPath(file), ec);
-        return {false, "position file " + file + (exists ? " cannot be opened" : " not found")};
+        return updateFailure("position file " + file + (exists ? " cannot be opened" : " not found"));
     }
     const std::string& out = ImportDataFilePath;
     const bool noDegree = NoDegreeConversionChecked;
@@ -316,6 +326,11 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     const int latitude = GPSLatitudeCoordinateIndex;
     bool failed = false;
     MessageTrail said;
+    // The reader's messages name the import's work file: a failure is told once, by the caller,
+    // naming the recording, the position file and the reason; a warning of a reader that
+    // succeeded is shown as it said it.
+    MessageHold hold;
+    PositionFileFinding.clear();
     switch (item) {
     case 2:
     case 3: AssignShotGeometryFile(failed, out, file, true, item == 3); break;
@@ -344,11 +359,17 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
         break;
     }
     if (failed) {
-        const std::string why = said.texts().empty() ? "the update from " + file + " failed" : said.texts().back();
-        return {false, why, true};
+        const std::string why = !PositionFileFinding.empty() ? PositionFileFinding
+                                : hold.message().Held        ? hold.message().Text
+                                                             : "the update from " + file + " failed";
+        return updateFailure(why);
     }
+    const HeldMessage warning = hold.message();
     for (const std::string& text : said.texts()) AddImportHeaderNote("", text);
-    return {item >= 4, ""};
+    PositionUpdate update;
+    update.updated = item >= 4;
+    update.warning = warning;
+    return update;
 }
 
 // Offsets per channel 0..64 from the project's "ASCII/CorrectOffset.txt"; false when the file
@@ -414,6 +435,17 @@ void reportPositionFailure(const std::string& why, bool told, bool convert, bool
         ShowMessageDialog(MessageKind::Warning, why + " - positions of " + ImportInputFileName + " not updated: " + kept,
                           mbOK);
     }
+}
+
+// True when a trace of the data file has a receiver or shot coordinate other than 0 (or the
+// file cannot be scanned: the steps then run and say what they meet).
+bool tracesCarryPositions(const std::string& dataFile)
+{
+    bool any = false;
+    const bool scanned = ScanTraceHeaders(dataFile, [&any](std::int64_t, const TraceHeader& h) {
+        any = any || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0;
+    });
+    return any || !scanned;
 }
 
 void updateTraceHeader(const std::string& method)
@@ -701,12 +733,17 @@ bool UpdateImportTraceHeaders()
             gps = update.updated;
             positionFailure = update.failure;
             failureTold = update.told;
+            ShowHeldMessage(update.warning);
         }
     }
     // The coordinate conversion and the distances work on the positions of the position file:
     // without them they would turn the recording's own positions into false ones.
     const bool convert = UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6;
     const bool distances = CalculateDistanciesEnabled && CalculateDistanciesChecked;
+    // Nor do they run over traces that carry no position at all (no position file, a recording
+    // without coordinates): every trace would get the image of 0/0 and a distance of 0.
+    if (positionFailure.empty() && !gps && (convert || distances) && !tracesCarryPositions(ImportDataFilePath))
+        positionFailure = "no trace carries a position";
     if (!positionFailure.empty()) reportPositionFailure(positionFailure, failureTold, convert, distances);
 
     if (convert && positionFailure.empty()) {

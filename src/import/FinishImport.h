@@ -101,7 +101,11 @@ const char* PositionFileExtension(int item);
 // and the distances, which would work on them as on the file's, are then skipped; the warning
 // "<why> - positions of <imported file> not updated: the traces keep the positions of the recording[,
 // "<conversion>" and "calculate distancies" not done]" is shown and the report notes
-// "positions not updated: <why> - ...". What the worker of the file says goes into the report.
+// "positions not updated: <why> - ...". The reader's own failure message is not shown: <why>
+// names the position file and what it held instead ("<file>: 198 GPS blocks, none with a
+// position"), once. What the worker of the file says goes into the report. When no trace
+// carries a position (no position file, a recording without coordinates), the conversion and
+// the distances are skipped as well, with "no trace carries a position" as <why>.
 bool UpdateImportTraceHeaders();
 // After that update: true when the traces' GPS positions are distances on the ground (eastings
 // and northings): converted by "utm-conversion:" into a grid, or read from a WSKTRANS ".utm"

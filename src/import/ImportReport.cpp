@@ -5,6 +5,7 @@
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -128,6 +129,9 @@ void WriteImportReport(RecordFile& report, int fileNumber, int width, std::strin
     }
     put("  traces: " + std::to_string(NumberOfTraces) + " -  traceincrement: " + increment(TraceIncrement));
     put("  samples: " + std::to_string(SamplesPerTrace) + " -  timeincrement: " + increment(TimeIncrement));
+    // The unit of the times and the sample format written: neither is seen in the numbers.
+    put("  time unit: " + TimeDimension + " -  sample format: " +
+        OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))]);
 
     if (ImportFileFlipped) {
         if (ConversionSequence == "combine lines/shots" && MeanderingChecked)

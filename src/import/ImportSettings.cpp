@@ -67,6 +67,7 @@ void resetImportSettingsState()
     SEGYDataFormatIndex = 0;
     IEEEBooleanSetByUser = false;
     OutputFormatChosenByUser = false;
+    ImportTemplateOrigins.clear();
     ImportCarriedCoordinates.clear();
     ImportLineGeometryEntered = false;
     TimeResamplingFactor = 1;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,16 @@ inline bool IEEEBooleanSetByUser = false;
 // True once the user has chosen an output format (OutputFormatBox) himself; until then the
 // window proposes 32-bit floats for an input of float samples.
 inline bool OutputFormatChosenByUser = false;
+// What a conversion of this run left in the import template (MESSROH.PAR) it wrote beside its
+// outputs: the input format it converted, and the output format the window had before a
+// recording chose its own (float output of float samples, 32-bit scans), or -1 when the user
+// chose it or no recording did. The window takes neither the template's time unit nor such a
+// sample format over for another input format. By the template's path.
+struct ImportTemplateOrigin {
+    std::string inputFormat;
+    int windowSampleFormat = -1;
+};
+inline std::map<std::string, ImportTemplateOrigin> ImportTemplateOrigins;
 // A header coordinate ("XStart" .. "ZEnd") that the files of a conversion take from the import
 // window without its having been entered for them, with where the window has it from (the import
 // template, the user's entry for an earlier import, the last of a run of parallel lines).

@@ -299,8 +299,8 @@ TEST_F(GpsPositionsTest, MissingFileAndWriteFailureChangeNothing)
     AssignGpsAsciiLines(failed, data, gps, true, true, false, 1, 0, 0);
     EXPECT_TRUE(failed); // nothing was written: what depends on the file's positions must not run
     EXPECT_EQ(FileBytes(data), bytes);
-    EXPECT_EQ(messages(), std::vector<std::string>{"no positions found for the traces of " + data +
-                                                   " - trace headers not changed"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"no positions found for the traces of " + data + " (" + gps +
+                                                   ": 1 line, none with a position) - trace headers not changed"});
     write(gps, "2,100,200,3\r\n");
     {
         FileSizeLimit limit(bytes.size() / 2);

@@ -472,13 +472,13 @@ TEST_F(FinishImportTest, TraceHeaderUpdateLooksForThePositionFile)
     ImportSourceDirectory = dir.file("source");
     UpdateTraceheadersImportDirChecked = true;
     UpdateImportTraceHeaders();
-    // A missing file is not handed to the reader; a file without positions is named by it.
+    // A missing file is not handed to the reader; a file without positions is named with what
+    // it held, in one message that names the recording, not the output's work file.
     const std::string kept = " - positions of " + ImportInputFileName + " not updated: the traces keep the positions "
                                                                         "of the recording";
     EXPECT_EQ(messages(),
               (std::vector<std::string>{"position file " + ascii + "LINE_01.cor not found" + kept,
-                                        "no positions found for the traces of " + ImportDataFilePath +
-                                            " - trace headers not changed",
+                                        ascii + "LINE_01_.cor: 1 line, none with a position" + kept,
                                         "position file " + dir.file("source") + "/LINE_01.cor not found" + kept}));
     for (const auto& m : Dialogs().messages()) EXPECT_EQ(m.buttons, MessageButtons{mbOK}) << m.text;
     EXPECT_EQ(PositionFileFolder(), dir.file("source") + "/");

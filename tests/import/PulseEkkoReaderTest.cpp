@@ -172,6 +172,62 @@ TEST_F(PulseEkkoReaderTest, GpsFileUpdateOfTheRecordingOrItsPositionsKept)
     EXPECT_TRUE(reportHas(twice));
 }
 
+// "UTM-conversion" and "calculate distancies" on (as they stay after a GPS import) where the
+// traces get no position: without a position file (the DT1 holds distances, no coordinates),
+// and with a GPS file whose GGA sentences hold no fix. The traces keep the DT1's distances
+// 0 .. 16.3 m and coordinates 0 (not the UTM image 166021.44 of latitude 0, longitude 0), and
+// one message, also in the report, names the recording, the position file and the reason.
+TEST_F(PulseEkkoReaderTest, ConversionAndDistancesWithoutPositionsKeepTheRecordingsAndSaySo)
+{
+    copySample("dt1/XLINE00.DT1", "XLINE00.DT1");
+    copySample("dt1/XLINE00.HD", "XLINE00.HD");
+    const auto plain = convertOne(PulseEkkoCode, "XLINE00.DT1");
+    ASSERT_EQ(plain.size(), 164u);
+    ASSERT_FLOAT_EQ(static_cast<float>(plain[163].header.Distance), 16.3f);
+    std::filesystem::create_directories(dir.file("ASCII"));
+    // Five blocks of a pulseEKKO GPS file, every GGA without a fix (no latitude or longitude).
+    std::ofstream(dir.file("ASCII/XLINE00.GPS"), std::ios::binary)
+        << CrLfLines({"Trace #1 at position 0.000000", "$GPGGA,101010.00,,,,,0,00,99.99,,,,,,*48",
+                      "Trace #11 at position 1.000000", "$GPGGA,101011.00,,,,,0,00,99.99,,,,,,*49",
+                      "Trace #21 at position 2.000000", "$GPGGA,101012.00,,,,,0,00,99.99,,,,,,*4A",
+                      "Trace #31 at position 3.000000", "$GPGGA,101013.00,,,,,0,00,99.99,,,,,,*4B",
+                      "Trace #41 at position 4.000000", "$GPGGA,101014.00,,,,,0,00,99.99,,,,,,*4C"});
+    const std::string kept = "the traces keep the positions of the recording, \"UTM-conversion\" and \"calculate "
+                             "distancies\" not done";
+    const struct Case {
+        int update;      // UpdateTraceHeaders item
+        std::string why; // the reason named
+    } cases[] = {
+        {0, "no trace carries a position"},
+        {8, dir.file("ASCII") + "/XLINE00.gps: 5 GPS blocks, none with a position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const std::string& name : filesEndingIn(".DAT")) std::filesystem::remove(dir.file(name));
+        for (const std::string& name : filesEndingIn(".PAR")) std::filesystem::remove(dir.file(name));
+        UpdateTraceHeadersIndex = c.update;
+        UTMConversionIndex = 1;
+        CalculateDistanciesChecked = true;
+        Dialogs().reset();
+        EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.DT1"}));
+        EXPECT_EQ(messages(), std::vector<std::string>{c.why + " - positions of " + dir.file("XLINE00.DT1") +
+                                                       " not updated: " + kept});
+        EXPECT_TRUE(reportHas("positions not updated: " + c.why + " - " + kept))
+            << testing::PrintToString(reportLines());
+        const auto names = filesEndingIn(".DAT");
+        ASSERT_EQ(names.size(), 1u);
+        const auto traces = readOutput(names[0]);
+        ASSERT_EQ(traces.size(), plain.size());
+        int moved = 0;
+        for (std::size_t t = 0; t < traces.size(); ++t) {
+            const TraceHeader &a = traces[t].header, &b = plain[t].header;
+            moved += a.Distance != b.Distance || a.ReceiverX != 0.0 || a.ReceiverY != 0.0 || a.ShotX != 0.0 ||
+                     a.ShotY != 0.0;
+        }
+        EXPECT_EQ(moved, 0);
+    }
+}
+
 TEST_F(PulseEkkoReaderTest, ChoosingTheHeaderConvertsItsDataFile)
 {
     copySample("dt1/XLINE00.DT1", "XLINE00.DT1");

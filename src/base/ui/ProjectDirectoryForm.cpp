@@ -1,6 +1,7 @@
 #include "base/ui/ProjectDirectoryForm.h"
 #include "display/ui/UserGuide.h"
 
+#include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -22,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -137,8 +139,13 @@ void TProjectdirectory::FormActivate()
         ProjectParentDirectory = std::filesystem::current_path(ec).string();
         if (ec || ProjectParentDirectory.empty()) ProjectParentDirectory = ProgramDirectory;
     }
-    ShowDirectory(ProjectParentDirectory);
-    const int drive = DriveComboBox1->findText(volumeOf(ProjectParentDirectory));
+    // At the current project: the working folder's, the folder above a ROHDATA or PROCDATA
+    // folder the program was started in.
+    std::string project = ProjectFolderOf(ProjectFolderOrWorking(ProjectDirectory));
+    std::error_code ec;
+    if (project.empty() || !std::filesystem::is_directory(NormalisePath(project), ec)) project = ProjectParentDirectory;
+    ShowDirectory(project);
+    const int drive = DriveComboBox1->findText(volumeOf(project));
     if (drive >= 0) DriveComboBox1->setCurrentIndex(drive);
 }
 
@@ -189,6 +196,24 @@ void TProjectdirectory::CreateNewDirClick()
 
 void TProjectdirectory::ConfirmProjectButtonClick()
 {
+    // A subfolder of a project (its ROHDATA, PROCDATA, ...) made a project of its own would get
+    // subfolders inside the project's: said first, and No goes to the project.
+    const std::string chosen = CurrentDirectory();
+    const std::string above = ProjectParentOf(chosen);
+    std::string name = ExtractUpperFileName(chosen);
+    const bool subfolder = std::any_of(ProjectSubdirectoryNames.begin(), ProjectSubdirectoryNames.end(),
+                                       [&name](const char* n) { return name == n; });
+    bool aboveMissing = true;
+    if (subfolder && above != chosen) CheckProjectSubdirectories(above, aboveMissing);
+    if (subfolder && !aboveMissing &&
+        ShowMessageDialog(MessageKind::Confirmation,
+                          chosen + " is the " + name + " folder of the project " + above +
+                              " - make it a project of its own (Yes), or choose the project " + above + " (No)?",
+                          mbYes | mbNo) != mbYes) {
+        ShowDirectory(above);
+        DirectoryListBox1Change();
+        return;
+    }
     TakeSelection();
     AsciiDirectory = ProjectDirectory + "/ASCII/";
     bool missing = false;

@@ -845,6 +845,7 @@ void TDataImport::FormShow()
         ReadParameterFile(1, 1, 0);
         // Its line number too: the window's own from now on, like the template's other values.
         ReadParameterFileProfileNumber(templateFile, ProfileNumber);
+        TakeOverTemplateOrigin(templateFile);
         for (std::string& source : FCoordinateSource) source = "the import template " + templateFile;
         ImportCommentLine1.clear();
         ImportCommentLine2.clear();
@@ -1042,10 +1043,11 @@ void TDataImport::PlaceReportList()
     const QRect list(w / 16, h / 16, w * 7 / 8, h / 2);
     ListBox1->setGeometry(list);
     Memo1->setGeometry(list);
+    // The buttons below the report, so that they hide none of its lines.
     const QSize button = ExitListBox1->sizeHint();
-    const int middleY = list.top() + list.height() / 2;
+    const int belowY = list.bottom() + 1 + 4;
     const int middleX = list.left() + list.width() / 2;
-    ExitListBox1->setGeometry(middleX - 2 - button.width(), middleY, button.width(), button.height());
-    SaveListBox1->setGeometry(ExitListBox1->geometry().right() + 1 + 5, middleY, SaveListBox1->sizeHint().width(),
+    ExitListBox1->setGeometry(middleX - 2 - button.width(), belowY, button.width(), button.height());
+    SaveListBox1->setGeometry(ExitListBox1->geometry().right() + 1 + 5, belowY, SaveListBox1->sizeHint().width(),
                               button.height());
 }

@@ -271,6 +271,12 @@ private:
     // (-1: none chosen so): a change of the input format returns to it, unless the user has
     // chosen an output format himself.
     int FOutputFormatBeforeProposal = -1;
+    // What the last conversion left in the import template for the next opening: its input
+    // format and the window's sample format before a recording chose one.
+    void RememberTemplateOrigin();
+    // The template's time unit and a recording's sample format, for another input format, are
+    // the window's format's (the unit of the format, the window's sample format).
+    void TakeOverTemplateOrigin(const std::string& templateFile);
     void ForgetProposedOutputFormat();
 };
 

@@ -46,6 +46,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -221,6 +222,7 @@ void TDataImport::StartConversionClick()
         std::array<double, 6> left = {};
         for (std::size_t i = 0; i < left.size(); ++i) left[i] = *coordinates[i];
         TakeBackOwnValues(own, shownBefore);
+        RememberTemplateOrigin();
         if (ConversionSequence == "parallel lines") {
             // The next import of parallel lines goes on from the coordinates this one left.
             StoreOrReport();
@@ -271,6 +273,45 @@ void TDataImport::ProposeOutputFormat(const std::string& inputPath)
     FShowingSettings = false;
     if (!inputPath.empty())
         AddImportHeaderNote(inputPath, "the input holds float samples - written as \"new 32 bit floating point\"");
+}
+
+namespace {
+// One name for one template file, however its folder was written.
+std::string templateKey(const std::string& file)
+{
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+    return ec ? file : canonical.string();
+}
+} // namespace
+
+void TDataImport::RememberTemplateOrigin()
+{
+    if (LastImportFolder.empty()) return;
+    const std::string file = ResolveExistingPath(LastImportFolder + "/MESSROH.PAR");
+    if (!PathExists(file)) return;
+    // The window's own values are back: its sample format is the one before any recording's
+    // choice, unless the window proposed the float output for this input itself.
+    const int before = FOutputFormatBeforeProposal >= 0 ? FOutputFormatBeforeProposal : SampleFormat;
+    ImportTemplateOrigins[templateKey(file)] = {ImportInputFormat, OutputFormatChosenByUser ? -1 : before};
+}
+
+void TDataImport::TakeOverTemplateOrigin(const std::string& templateFile)
+{
+    const auto origin = ImportTemplateOrigins.find(templateKey(templateFile));
+    if (origin == ImportTemplateOrigins.end()) return;
+    const int windowFormat = origin->second.windowSampleFormat;
+    if (origin->second.inputFormat == ImportInputFormat) {
+        // The same input format: the template's values stand, and a sample format its
+        // recording chose is given up, as the window's own proposal is, when the format changes.
+        if (windowFormat >= 0 && windowFormat != SampleFormat) FOutputFormatBeforeProposal = windowFormat;
+        return;
+    }
+    // Written for another input format: its time unit and a sample format its recording chose
+    // are not this format's.
+    OriginalFormatTimeUnit();
+    if (windowFormat >= 0) SampleFormat = windowFormat;
+    ProposeOutputFormat("");
 }
 
 void TDataImport::ForgetProposedOutputFormat()

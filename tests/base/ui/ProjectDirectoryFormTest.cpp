@@ -73,6 +73,48 @@ TEST_F(ProjectDirectoryFormTest, OpensAtTheWorkingFolderFirst)
     EXPECT_EQ(form.Actdirectory->text().toStdString(), "act.project: " + root + "/work");
 }
 
+// Started inside a project's ROHDATA folder, the window opens at the project; confirming the
+// ROHDATA folder itself says that it is the project's folder first, and No makes nothing.
+TEST_F(ProjectDirectoryFormTest, StartedInsideROHDATAItOpensAtTheProjectAndAsksBeforeAProjectInside)
+{
+    fs::create_directory(root + "/survey");
+    CreateProjectSubdirectories(root + "/survey");
+    const fs::path before = fs::current_path();
+    fs::current_path(root + "/survey/ROHDATA");
+    TProjectdirectory form;
+    form.FormActivate();
+    fs::current_path(before);
+    EXPECT_EQ(form.CurrentDirectory(), root + "/survey");
+
+    form.ShowDirectory(root + "/survey/ROHDATA");
+    Dialogs().queueAnswer(mbNo);
+    form.ConfirmProjectButtonClick();
+    ASSERT_EQ(Dialogs().messages().size(), 1u);
+    EXPECT_EQ(Dialogs().messages()[0].text, root + "/survey/ROHDATA is the ROHDATA folder of the project " + root +
+                                                 "/survey - make it a project of its own (Yes), or choose the "
+                                                 "project " +
+                                                 root + "/survey (No)?");
+    EXPECT_EQ(Dialogs().messages()[0].buttons, static_cast<MessageButtons>(mbYes | mbNo));
+    EXPECT_FALSE(fs::exists(root + "/survey/ROHDATA/PROCDATA"));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.CurrentDirectory(), root + "/survey");
+    // The project itself is confirmed without a question.
+    Dialogs().reset();
+    form.ConfirmProjectButtonClick();
+    EXPECT_TRUE(Dialogs().messages().empty());
+    EXPECT_EQ(ProjectDirectory, root + "/survey");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+
+    // Yes: the folder becomes a project of its own.
+    form.setResult(QDialog::Rejected);
+    form.ShowDirectory(root + "/survey/ROHDATA");
+    Dialogs().queueAnswer(mbYes);
+    Dialogs().queueAnswer(mbYes);
+    form.ConfirmProjectButtonClick();
+    EXPECT_EQ(ProjectDirectory, root + "/survey/ROHDATA");
+    EXPECT_TRUE(fs::is_directory(root + "/survey/ROHDATA/PROCDATA"));
+}
+
 TEST_F(ProjectDirectoryFormTest, ConfirmingAProjectAsksForMissingSubfolders)
 {
     fs::create_directory(root + "/LINE1");

@@ -673,3 +673,47 @@ TEST_F(DataImportDefaultsTest, AFloatOutputARecordingChoseIsNotTheNextFormats)
     chooseFormat("PULSEEKKO");
     EXPECT_EQ(form->OutputFormatBox->currentText().toStdString(), "new 32 bit floating point");
 }
+
+// A float SEG-2 shot leaves the import template with its time unit (µs) and the float output
+// its samples chose. The window closed and opened again keeps them for SEG-2, gives up the
+// float output for another format, and opened with RADAN takes neither: the DZT (a 16-bit
+// recording of 512 samples over 48 ns) is written as 16-bit ns, and the report names the unit
+// and the sample format of every output.
+TEST_F(DataImportDefaultsTest, ATemplateOfAFloatSeismicImportGivesARadarImportNeitherItsUnitNorItsFloats)
+{
+    const std::string shot = copySample("seg2/20180307_031245000.0.seg2");
+    const std::string dzt = copySample("dzt/FILE____032.DZT");
+    const std::string micro = "\xB5s";
+    form->show();
+    const std::string own = text(form->OutputFormatBox);
+    ASSERT_NE(own, "new 32 bit floating point");
+    chooseFormat("SEG2");
+    start(shot);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    EXPECT_TRUE(reportHas("time unit: " + micro + " -  sample format: new 32 bit floating point"));
+    form->close();
+
+    // Opened again with SEG-2: the template's values; another format gives the floats up.
+    form->show();
+    EXPECT_EQ(text(form->OutputFormatBox), "new 32 bit floating point");
+    EXPECT_EQ(form->TimeDimBox->currentText(), QString::fromUtf8("\u00B5s"));
+    chooseFormat("RADAN");
+    EXPECT_EQ(text(form->OutputFormatBox), own);
+    EXPECT_EQ(text(form->TimeDimBox), "ns");
+    form->close();
+
+    // Opened with RADAN: the unit of the format and the window's own output format.
+    form->show();
+    EXPECT_EQ(text(form->OutputFormatBox), own);
+    EXPECT_EQ(text(form->TimeDimBox), "ns");
+    start(dzt);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    ParameterFilePath = DataFilePairRule(ImportDataFilePath);
+    ReadParameterFile(1, 0, 0);
+    ASSERT_FALSE(ParameterReadFailed);
+    EXPECT_EQ(TimeDimension, "ns");
+    EXPECT_EQ(SampleFormat, SampleFormatOfText(own));
+    EXPECT_EQ(SamplesPerTrace, 512);
+    EXPECT_TRUE(reportHas("time unit: ns -  sample format: " + own));
+    form->close();
+}
