@@ -14,19 +14,25 @@ int StepDepth = 0;
 std::int64_t StepStart = 0;
 // The same for LimitedFloatSamples.
 std::int64_t LimitedStart = 0;
+// The same for WrittenStepSamples, NonzeroStepSamples and RoundedToZeroSamples.
+std::int64_t WrittenStart = 0, NonzeroStart = 0, RoundedStart = 0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
 
 } // namespace
 
 StepClipReport::StepClipReport()
-    : outerStart_(StepStart), limitedStart_(LimitedStart), outerMessage_(std::move(PendingMessage)),
+    : outerStart_(StepStart), limitedStart_(LimitedStart), writtenStart_(WrittenStart), nonzeroStart_(NonzeroStart),
+      roundedStart_(RoundedStart), outerMessage_(std::move(PendingMessage)),
       outerFinite_(FiniteFloatRecords)
 {
     FiniteFloatRecords = true;
     ++StepDepth;
     StepStart = ClippedSixteenBitSamples.load();
     LimitedStart = LimitedFloatSamples.load();
+    WrittenStart = WrittenStepSamples.load();
+    NonzeroStart = NonzeroStepSamples.load();
+    RoundedStart = RoundedToZeroSamples.load();
     PendingMessage.clear();
 }
 
@@ -38,6 +44,22 @@ StepClipReport::~StepClipReport()
         AddStepEndMessage(CurrentStepParameters.ProcessingLabel + ": " + std::to_string(limited) +
                           " samples lay beyond the float range or were no number - the output holds +-3.40282e+38 "
                           "(0 for no number) in their place");
+    const std::int64_t written = WrittenStepSamples.load() - WrittenStart;
+    const std::int64_t nonzero = NonzeroStepSamples.load() - NonzeroStart;
+    const std::int64_t rounded = RoundedToZeroSamples.load() - RoundedStart;
+    // The outer step's counts go on from where they were: what this step wrote is the outer's too.
+    WrittenStart = writtenStart_;
+    NonzeroStart = nonzeroStart_;
+    RoundedStart = roundedStart_;
+    // Unless the step has said so already (a window that zeroes the traces, a band beyond the
+    // Nyquist frequency).
+    const bool said = PendingMessage.find(" set to zero") != std::string::npos ||
+                      PendingMessage.find("- nothing passes") != std::string::npos;
+    if (written > 0 && nonzero == 0 && !said)
+        AddStepEndMessage(CurrentStepParameters.ProcessingLabel + ": every sample of the output is 0" +
+                          (rounded > 0 ? " - " + std::to_string(rounded) +
+                                             " samples smaller than 0.5 in magnitude were rounded to 0 in the 16 bit output"
+                                       : std::string()));
     --StepDepth;
     FiniteFloatRecords = outerFinite_;
     // The outer step goes on counting after what this one clipped.
