@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Runs every processing step with each of its numbers set far out of range, one at a time.
 
-    python3 scripts/sweep_step_values.py [--build DIR] [--values 1e9,1e30,...] [--limit 60]
+    python3 scripts/sweep_step_values.py [--build DIR] [--values 1e9,1e30,... | --second-values]
+                                         [--profile radar|seismic] [--defaults-only] [--limit 60]
                                          [--jobs 2] [--labels "label1|label2"] [--max-output-mb 512]
 
 For every label that `RunFlow --list --markdown` names, and every number of its parameter table
 (type, p1..p7, x1..x4), the step runs once per value with that number at the value and the others
 at the reference's values to start from, through `RunFlow --step` on a copy of a small project:
-the example profile, or for a 3D label a small example volume. A step that reads a file gets an
-edit list of three lines (a step that reads a second profile gets a copy of its input).
+the example profile (--profile seismic: the same samples as a shot of 250 µs samples, whose
+frequencies are in kHz), or for a 3D label a small example volume. A step that reads a file gets
+one of its kind: an edit list of three lines, a copy of its input as its second profile, or
+cut points. --defaults-only runs every label once, at the reference's values.
 
 Every run must end within the limit (seconds) and leave its project folder below the output
 limit: refused (a message) or done with a bounded output. A run that is still working at the
@@ -19,13 +22,18 @@ take the machine's memory; a step that then fails to allocate must say so and en
 
 A run that is done is judged by its output too: an output whose samples are all 0 ("ZEROS") or
 that holds a sample that is no finite number ("NOT FINITE") is a fault, unless the values ask for
-it: the cases of ASKED_FOR_ZEROS below, each with its reason. The values by default are 1e9, 1e30,
--1e30, nan, inf, 0, -1 and the edges where a time of the example's 0.2 ns samples passes the
-sample counter (4.3e8, -4.3e8) or a whole number its 32 bits (2147483648).
+it (the cases of ASKED_FOR_ZEROS below, each with its reason) or the step says so (SAID_ZEROS). A time far beyond the trace is also
+run at its clipped neighbour (4.29e8, the last time the sample counter holds at 0.2 ns, or
+-4.29e8): when both are done, an output equal to the input where the neighbour's is not
+("UNCHANGED") and an output other than the neighbour's ("NOT AS <neighbour>") are faults. The
+values by default are 1e9, 1e30, -1e30, nan, inf, 0, -1 and the edges where a time of the
+example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole number its 32 bits
+(2147483648); --second-values takes the small, the largest and the 32-bit edges instead.
 """
 
 import argparse
 import concurrent.futures
+import hashlib
 import math
 import os
 import re
@@ -41,6 +49,10 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NUMBERS = ["type", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1", "x2", "x3", "x4"]
 DEFAULT_VALUES = "1e9,1e30,-1e30,nan,inf,0,-1,4.3e8,-4.3e8,2147483648"
+SECOND_VALUES = "1e-30,-1e-30,3.4e38,-3.4e38,-inf,0.5,2147483647,-2147483648,1e5"
+# A time beyond the trace and the neighbour whose clipped result it must give.
+CLIPPED_NEIGHBOUR = {"4.3e8": "4.29e8", "1e9": "4.29e8", "1e30": "4.29e8", "3.4e38": "4.29e8",
+                     "-4.3e8": "-4.29e8", "-1e30": "-4.29e8", "-3.4e38": "-4.29e8"}
 
 # Outputs of zeros that the values ask for: (label, number, values or None for any) -> reason.
 ASKED_FOR_ZEROS = {
@@ -55,6 +67,10 @@ ASKED_FOR_ZEROS = {
 }
 
 
+# The messages that say a step's output is 0 throughout: such an output is no fault.
+SAID_ZEROS = ("every sample of the output is 0", "- nothing passes", "traces set to zero")
+
+
 def asked_for_zeros(label, name, value):
     for (l, n, values), reason in ASKED_FOR_ZEROS.items():
         if l == label and (n is None or n == name) and (values is None or value in values):
@@ -62,30 +78,41 @@ def asked_for_zeros(label, name, value):
     return None
 
 
-def output_problem(data_file):
-    """"ZEROS", "NOT FINITE" or None for the output data file beside its header."""
+def output_samples(data_file):
+    """(problem, digest) of the output data file beside its header: problem "ZEROS", "NOT FINITE"
+    or None, digest that of its samples (None when the file cannot be read)."""
     try:
         h = open(header_of(data_file), "rb").read()
         ns, fmt, ntr = (struct.unpack_from("<i", h, 420)[0], struct.unpack_from("<i", h, 452)[0],
                         struct.unpack_from("<i", h, 484)[0])
         raw = open(data_file, "rb").read()
     except (OSError, struct.error):
-        return None
+        return None, None
     if ntr <= 0 or ns <= 0 or not raw:
-        return None
+        return None, None
     width = 4 if fmt in (1, 3) else 2
     record = len(raw) // ntr
     head = record - width * (ns + 1)
     if head < 0:
-        return None
+        return None, None
     code = "<%d%s" % (ns, "f" if width == 4 else "h")
     nonzero = False
+    digest = hashlib.sha1(struct.pack("<ii", ns, ntr))
+    finite = True
     for i in range(ntr):
-        values = struct.unpack_from(code, raw, i * record + head + width)
+        start = i * record + head + width
+        values = struct.unpack_from(code, raw, start)
+        digest.update(raw[start:start + width * ns])
         if width == 4 and not all(math.isfinite(v) for v in values):
-            return "NOT FINITE"
+            finite = False
         nonzero = nonzero or any(v != 0 for v in values)
-    return None if nonzero else "ZEROS"
+    problem = "NOT FINITE" if not finite else None if nonzero else "ZEROS"
+    return problem, digest.hexdigest()
+
+
+def unescape(text):
+    """The text of a markdown cell or title without its backslash escapes."""
+    return re.sub(r"\\(.)", r"\1", text)
 
 
 def parse_reference(markdown):
@@ -94,20 +121,21 @@ def parse_reference(markdown):
     current = None
     for line in markdown.splitlines():
         if line.startswith("## "):
-            current = {"group": 0, "defaults": {}, "file": None}
-            steps[line[3:].strip()] = current
+            current = {"group": 0, "defaults": {}, "units": {}, "file": None}
+            steps[unescape(line[3:].strip())] = current
         elif current is None:
             continue
         elif line.startswith("Group "):
             current["group"] = int(re.match(r"Group (-?\d+)", line).group(1))
         elif line.startswith("| ") and not line.startswith("| parameter") and not line.startswith("|---"):
-            cells = [c.strip() for c in line.strip().strip("|").split(" | ")]
+            cells = [unescape(c.strip()) for c in line.strip().strip("|").split(" | ")]
             if len(cells) < 4:
                 continue
             if cells[0] == "file":
                 current["file"] = cells[1]
             elif cells[0] in NUMBERS:
                 current["defaults"][cells[0]] = cells[3]
+                current["units"][cells[0]] = cells[2]
     return steps
 
 
@@ -121,7 +149,8 @@ def number_text(text):
 
 def step_line(label, step, name, value):
     values = {n: number_text(step["defaults"].get(n, "0")) for n in NUMBERS}
-    values[name] = value
+    if name in values:
+        values[name] = value
     return " ".join([label, str(step["group"])] + [values[n] for n in NUMBERS])
 
 
@@ -142,10 +171,45 @@ def header_of(data_file):
     return stem + (".PAR" if ext.upper() == ".DAT" else ext[:-1] + "R")
 
 
-def limit_memory():
-    limit = 8 << 30
-    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+def make_step_files(work):
+    """The step files of the sweep's runs: an edit list of three lines and cut points."""
+    edit_list = os.path.join(work, "EDIT.TXT")
+    with open(edit_list, "w") as f:
+        f.write("5 10\n20 10\n40 10\n")
+    cuts = os.path.join(work, "CUTS.TXT")
+    with open(cuts, "w") as f:
+        f.write("10\n30\n")
+    return {"list": edit_list, "cuts": cuts}
+
+
+def step_files(step, project, data_file, bases):
+    """The --file arguments of a run of the step: the file its reference names, of its kind."""
+    file_text = step["file"] or ""
+    if "second profile" in file_text:
+        second = os.path.join(project, "SECOND" + os.path.splitext(data_file)[1])
+        shutil.copyfile(data_file, second)
+        shutil.copyfile(header_of(data_file), header_of(second))
+        return ["--file", second, "--file", bases["list"]]
+    if "cut points" in file_text:
+        return ["--file", bases["cuts"]]
+    if "edit list" in file_text:
+        return ["--file", bases["list"]]
+    return []
+
+
+def limit_memory(limit=8 << 30):
+    # A sanitized program reserves its shadow memory as address space: it runs without the cap.
+    if limit:
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     os.setsid()
+
+
+def sanitized(program):
+    """True when the program is built with AddressSanitizer."""
+    try:
+        return b"__asan_init" in open(program, "rb").read()
+    except OSError:
+        return False
 
 
 def run_one(args, work, bases, job):
@@ -157,21 +221,15 @@ def run_one(args, work, bases, job):
     data_file = os.path.join(project, os.path.relpath(data, base))
     before = folder_bytes(project)
     command = [args.runflow, "--threads", "2", "--step", step_line(label, step, name, value), data_file]
-    file_text = step["file"] or ""
-    if "second profile" in file_text:
-        second = os.path.join(project, "SECOND.DAT")
-        shutil.copyfile(data_file, second)
-        shutil.copyfile(header_of(data_file), header_of(second))
-        command += ["--file", second, "--file", bases["list"]]
-    elif "edit list" in file_text:
-        command += ["--file", bases["list"]]
+    command += step_files(step, project, data_file, bases)
     started = time.monotonic()
     outcome = None
     peak = before
+    digest = None
     with open(os.path.join(project, "stderr.txt"), "wb") as err, \
             open(os.path.join(project, "stdout.txt"), "wb") as out:
         process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err,
-                                   preexec_fn=limit_memory, cwd=project)
+                                   preexec_fn=lambda: limit_memory(0 if args.sanitized else 8 << 30), cwd=project)
         try:
             process.stdin.write(b"SWEEP\n" * 8)
             process.stdin.close()
@@ -204,47 +262,80 @@ def run_one(args, work, bases, job):
             outcome = "done"
             with open(os.path.join(project, "stdout.txt"), "rb") as out:
                 lines = out.read().decode("utf-8", "replace").strip().splitlines()
-            problem = output_problem(lines[0]) if lines and os.path.isfile(lines[0]) else None
+            problem, digest = output_samples(lines[0]) if lines and os.path.isfile(lines[0]) else (None, None)
             if problem:
                 reason = asked_for_zeros(label, name, value) if problem == "ZEROS" else None
+                if problem == "ZEROS" and not reason and any(text in message for text in SAID_ZEROS):
+                    reason = "said"
                 outcome = "done (zeros: %s)" % reason if reason else problem
         else:
             outcome = "refused"
     shutil.rmtree(project, ignore_errors=True)
     first = message.splitlines()[0] if message else ""
-    return (label, name, value, outcome, elapsed, max(peak - before, 0), first)
+    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest)
 
 
 def make_bases(args, work, three_d=True):
     base2d = os.path.join(work, "base2d")
     os.makedirs(os.path.join(base2d, "ROHDATA"))
     os.makedirs(os.path.join(base2d, "PROCDATA"))
-    for name in ("LINE1.00T", "LINE1.00R"):
-        shutil.copyfile(os.path.join(ROOT, "examples", name), os.path.join(base2d, "ROHDATA", name))
+    if args.profile == "seismic":
+        profile = os.path.join(base2d, "ROHDATA", "SHOT1.00T")
+        subprocess.run([args.example, "--seismic", profile], check=True, stdout=subprocess.DEVNULL)
+    else:
+        profile = os.path.join(base2d, "ROHDATA", "LINE1.00T")
+        for name in ("LINE1.00T", "LINE1.00R"):
+            shutil.copyfile(os.path.join(ROOT, "examples", name), os.path.join(base2d, "ROHDATA", name))
     base3d = os.path.join(work, "base3d")
     os.makedirs(os.path.join(base3d, "PROCDATA"))
     volume = ""
     if three_d:
         subprocess.run([args.volume, base3d, "20", "10", "100"], check=True, stdout=subprocess.DEVNULL)
         volume = [f for f in os.listdir(os.path.join(base3d, "ROHDATA")) if f.upper().endswith(".DAT")][0]
-    edit_list = os.path.join(work, "EDIT.TXT")
-    with open(edit_list, "w") as f:
-        f.write("5 10\n20 10\n40 10\n")
-    return {"2d": (base2d, os.path.join(base2d, "ROHDATA", "LINE1.00T")),
-            "3d": (base3d, os.path.join(base3d, "ROHDATA", volume)), "list": edit_list}
+    bases = {"2d": (base2d, profile), "3d": (base3d, os.path.join(base3d, "ROHDATA", volume) if volume else "")}
+    bases.update(make_step_files(work))
+    bases["input digest"] = {kind: output_samples(bases[kind][1])[1] for kind in ("2d", "3d") if bases[kind][1]}
+    return bases
+
+
+def judge_neighbours(results, steps):
+    """The runs of a time beyond the trace whose output is not that of its clipped neighbour, with
+    the fault each shows: {(label, name, value): outcome}."""
+    done = {(r[0], r[1], r[2]): r for r in results if r[3].startswith("done") and r[7]}
+    faults = {}
+    for (label, name, value), r in done.items():
+        neighbour = CLIPPED_NEIGHBOUR.get(value)
+        if not neighbour or not is_time(steps[label], name) or (label, name, neighbour) not in done:
+            continue
+        other = done[(label, name, neighbour)][7]
+        if r[7] == other:
+            continue
+        unchanged = r[7] == r[8] and other != r[8]
+        faults[(label, name, value)] = "UNCHANGED" if unchanged else "NOT AS " + neighbour
+    return faults
+
+
+def is_time(step, name):
+    return step["units"].get(name, "") == "time unit"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--values", default=DEFAULT_VALUES)
+    parser.add_argument("--second-values", action="store_true", help="the values " + SECOND_VALUES)
+    parser.add_argument("--defaults-only", action="store_true", help="every label once, at the reference's values")
+    parser.add_argument("--profile", choices=("radar", "seismic"), default="radar")
     parser.add_argument("--limit", type=float, default=60.0, help="seconds a run may take")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--labels", default="", help="labels separated by | (default: every label)")
     parser.add_argument("--max-output-mb", type=int, default=512)
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
     args.runflow = os.path.join(args.build, "RunFlow")
     args.volume = os.path.join(args.build, "MakeExampleVolume")
+    args.example = os.path.join(args.build, "MakeExampleProfile")
+    args.sanitized = sanitized(args.runflow)
     markdown = subprocess.run([args.runflow, "--list", "--markdown"], check=True, capture_output=True,
                               text=True).stdout
     steps = parse_reference(markdown)
@@ -252,22 +343,32 @@ def main():
     unknown = [l for l in labels if l not in steps]
     if unknown:
         sys.exit("unknown labels: " + ", ".join(unknown))
-    values = [v for v in args.values.split(",") if v]
+    values = [v for v in (SECOND_VALUES if args.second_values else args.values).split(",") if v]
     jobs = []
     for label in labels:
+        if args.defaults_only:
+            jobs.append((len(jobs), label, steps[label], "-", "-"))
+            continue
         for name in NUMBERS:
             if name in steps[label]["defaults"]:
-                for value in values:
+                asked = list(values)
+                if is_time(steps[label], name):
+                    asked += [n for n in sorted(set(CLIPPED_NEIGHBOUR[v] for v in values if v in CLIPPED_NEIGHBOUR))
+                              if n not in asked]
+                for value in asked:
                     jobs.append((len(jobs), label, steps[label], name, value))
     work = tempfile.mkdtemp(prefix="quodax-sweep-")
     faults = 0
+    results = []
     try:
         bases = make_bases(args, work, any("3D" in l for l in labels))
-        print("%d runs of %d labels, values %s, %g s each at most, %d at a time" %
-              (len(jobs), len(labels), ", ".join(values), args.limit, args.jobs), flush=True)
+        print("%d runs of %d labels on the %s profile, values %s, %g s each at most, %d at a time" %
+              (len(jobs), len(labels), args.profile, "of the reference" if args.defaults_only else ", ".join(values),
+               args.limit, args.jobs), flush=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            for label, name, value, outcome, seconds, written, message in pool.map(
-                    lambda job: run_one(args, work, bases, job), jobs):
+            for result in pool.map(lambda job: run_one(args, work, bases, job), jobs):
+                label, name, value, outcome, seconds, written, message, digest = result
+                results.append(result + (bases["input digest"].get("3d" if "3D" in label else "2d"),))
                 bad = not (outcome.startswith("done") or outcome == "refused")
                 faults += bad
                 print("%-8s %6.1f s %9d KB  %s %s=%s: %s" % (outcome if not bad else outcome + " !!", seconds,
@@ -275,6 +376,10 @@ def main():
                       flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    for (label, name, value), outcome in sorted(judge_neighbours(results, steps).items()):
+        faults += 1
+        print("%s !!  %s %s=%s (its clipped neighbour %s=%s processes otherwise)" %
+              (outcome, label, name, value, name, CLIPPED_NEIGHBOUR[value]))
     print("%d runs, %d faults" % (len(jobs), faults))
     return 1 if faults else 0
 

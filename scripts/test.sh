@@ -71,6 +71,8 @@ for set in "$@"; do
         case "$t" in support | fixtures) continue ;; esac
         targets+=("test_$t")
       done
+      # The sweep of every step label (labelled engine) runs the command-line programs.
+      targets+=(RunFlow MakeExampleVolume MakeExampleProfile)
       labels+=(engine) ;;
     --windows)
       for d in tests/*/ui/; do
@@ -87,9 +89,10 @@ bash scripts/install-deps.sh
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # The libraries in batches of sources, as in the Release build, which shortens the build.
+# GCC leaves the conversion of a float beyond an integer's range out of "undefined": it is named.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQUODAX_UNITY_BUILD=ON "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUODAX_BENCH=OFF
+  -DCMAKE_CXX_FLAGS="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" -DQUODAX_BENCH=OFF
 cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}
 cd build-sanitize
 # Qt's plug-ins keep some memory until the process ends; leaks are not what this run looks for.

@@ -268,6 +268,28 @@ void countClippedSamples(const float* in, int n)
     if (clipped != 0) ClippedSixteenBitSamples.fetch_add(clipped, std::memory_order_relaxed);
     if (nan != 0) NaNSixteenBitSamples.fetch_add(nan, std::memory_order_relaxed);
 }
+// Adds the n samples of a step's output record to WrittenStepSamples and NonzeroStepSamples;
+// words (16-bit records) are the samples as written, whose zeros from non-zero floats are
+// added to RoundedToZeroSamples.
+void countWrittenSamples(const float* in, const void* words, int n)
+{
+    if (!FiniteFloatRecords || n <= 0) return;
+    std::int64_t nonzero = 0, rounded = 0;
+    if (words) {
+        const auto* bytes = static_cast<const unsigned char*>(words);
+        for (int k = 0; k < n; ++k) {
+            std::int16_t w = 0;
+            std::memcpy(&w, bytes + 2 * static_cast<std::size_t>(k), sizeof w);
+            nonzero += w != 0 ? 1 : 0;
+            rounded += w == 0 && in[k] != 0.0f && !std::isnan(in[k]) ? 1 : 0;
+        }
+    } else {
+        for (int k = 0; k < n; ++k) nonzero += in[k] != 0.0f ? 1 : 0;
+    }
+    WrittenStepSamples.fetch_add(n, std::memory_order_relaxed);
+    if (nonzero != 0) NonzeroStepSamples.fetch_add(nonzero, std::memory_order_relaxed);
+    if (rounded != 0) RoundedToZeroSamples.fetch_add(rounded, std::memory_order_relaxed);
+}
 // The samples of in[0..n-1] as float slots of a record at out: an infinity becomes the largest
 // float of its sign, a NaN 0 (counted in LimitedFloatSamples).
 void copyFiniteSamples(const float* in, int n, unsigned char* out)
@@ -366,6 +388,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
     if (format == 2) {
         countClippedSamples(Samples + 1, Count);
         SamplesToInt16(Samples + 1, Rec.IntSamples + 1, Count);
+        countWrittenSamples(Samples + 1, Rec.IntSamples + 1, Count);
         if (bytes <= sizeof(TraceImage)) {
             record = &Rec;
         } else {
@@ -390,6 +413,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
         const std::size_t filled = std::min(body, width * (static_cast<std::size_t>(given) + 1));
         std::memset(slots, 0, std::min(body, width));
         if (format == 1 || format == 3) {
+            countWrittenSamples(Samples + 1, nullptr, given);
             if (FiniteFloatRecords)
                 copyFiniteSamples(Samples + 1, given, slots + 4);
             else
@@ -399,6 +423,7 @@ void WriteTraceRecord(RecordFile& F, const float* Samples, TraceImage& Rec, int 
             if (words.size() < static_cast<std::size_t>(given)) words.resize(static_cast<std::size_t>(given));
             countClippedSamples(Samples + 1, given);
             SamplesToInt16(Samples + 1, words.data(), given);
+            countWrittenSamples(Samples + 1, words.data(), given);
             for (int i = 1; i <= given; ++i) put(slots, 2 * static_cast<std::size_t>(i), words[static_cast<std::size_t>(i - 1)]);
         }
         std::memset(slots + filled, 0, body - filled);

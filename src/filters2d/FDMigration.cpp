@@ -1,5 +1,7 @@
 #include "filters2d/FDMigration.h"
 
+#include "base/TextNumbers.h"
+
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/PrivateWorkPair.h"
@@ -192,8 +194,9 @@ bool CheckFDStability(const float* v, int N, double frequency, double timeIncrem
     L = std::isfinite(ratio) && std::fabs(ratio) < 1e9 ? static_cast<int>(std::nearbyint(ratio)) : 0;
     if (L <= 0) {
         const double factor = lambda != 0.0 ? std::nearbyint(d / lambda) : 0.0;
+        // A factor beyond a whole number of 64 bits (a main frequency of 1e30) is said as it is.
         ShowErrorOK("the timeincrement must be decreased by a factor of " +
-                    std::to_string(std::isfinite(factor) ? static_cast<long long>(factor) : 0LL));
+                    (std::fabs(factor) < 1e15 ? std::to_string(static_cast<long long>(factor)) : ShortNumberText(factor)));
         return false;
     }
     if (L < 2) L = 2;

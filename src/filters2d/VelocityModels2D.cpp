@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -92,8 +93,12 @@ void ReadVelocityModelList2D(std::array<std::string, VelocityModelListCapacity +
                              const std::string& FileName, bool& Failed)
 {
     Failed = false;
-    std::ifstream in(ResolveExistingPath(FileName), std::ios::binary);
-    if (!in) {
+    const std::string path = ResolveExistingPath(FileName);
+    // A folder opens as a stream but cannot be read: it is a list that cannot be opened.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open() || !in) {
         ShowErrorAbort("error during opening 2D-file");
         Failed = true;
         return;

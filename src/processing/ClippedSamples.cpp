@@ -16,13 +16,16 @@ std::int64_t StepStart = 0;
 // The same for LimitedFloatSamples and NaNSixteenBitSamples.
 std::int64_t LimitedStart = 0;
 std::int64_t NaNStart = 0;
+// The same for WrittenStepSamples, NonzeroStepSamples and RoundedToZeroSamples.
+std::int64_t WrittenStart = 0, NonzeroStart = 0, RoundedStart = 0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
 
 } // namespace
 
 StepClipReport::StepClipReport()
-    : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), outerMessage_(std::move(PendingMessage)),
+    : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), writtenStart_(WrittenStart),
+      nonzeroStart_(NonzeroStart), roundedStart_(RoundedStart), outerMessage_(std::move(PendingMessage)),
       outerFinite_(FiniteFloatRecords)
 {
     FiniteFloatRecords = true;
@@ -30,6 +33,9 @@ StepClipReport::StepClipReport()
     StepStart = ClippedSixteenBitSamples.load();
     LimitedStart = LimitedFloatSamples.load();
     NaNStart = NaNSixteenBitSamples.load();
+    WrittenStart = WrittenStepSamples.load();
+    NonzeroStart = NonzeroStepSamples.load();
+    RoundedStart = RoundedToZeroSamples.load();
     PendingMessage.clear();
 }
 
@@ -46,6 +52,22 @@ StepClipReport::~StepClipReport()
     if (nan > 0)
         AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(nan) +
                           " samples were no number - the 16 bit output holds 0 in their place");
+    const std::int64_t written = WrittenStepSamples.load() - WrittenStart;
+    const std::int64_t nonzero = NonzeroStepSamples.load() - NonzeroStart;
+    const std::int64_t rounded = RoundedToZeroSamples.load() - RoundedStart;
+    // The outer step's counts go on from where they were: what this step wrote is the outer's too.
+    WrittenStart = writtenStart_;
+    NonzeroStart = nonzeroStart_;
+    RoundedStart = roundedStart_;
+    // Unless the step has said so already (a window that zeroes the traces, a band beyond the
+    // Nyquist frequency).
+    const bool said = PendingMessage.find(" set to zero") != std::string::npos ||
+                      PendingMessage.find("- nothing passes") != std::string::npos;
+    if (written > 0 && nonzero == 0 && !said)
+        AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": every sample of the output is 0" +
+                          (rounded > 0 ? " - " + std::to_string(rounded) +
+                                             " samples smaller than 0.5 in magnitude were rounded to 0 in the 16 bit output"
+                                       : std::string()));
     --StepDepth;
     FiniteFloatRecords = outerFinite_;
     // The outer step goes on counting after what this one clipped.

@@ -7,8 +7,9 @@
 // output's samples in %), and when the step ends its message says how many were clipped.
 // The same message says what else the step wants said once it is done (AddStepEndMessage), and
 // how many samples beyond the float range its float output holds as the largest float (or as 0
-// for a NaN) in their place, and how many samples that were no number its 16-bit output holds
-// as 0.
+// for a NaN) in their place, how many samples that were no number its 16-bit output holds
+// as 0, and that its output is 0 throughout when every sample it wrote is (naming the samples a
+// 16-bit output rounded to 0).
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,7 @@ private:
     std::int64_t outerStart_;
     std::int64_t limitedStart_;
     std::int64_t nanStart_;
+    std::int64_t writtenStart_, nonzeroStart_, roundedStart_;
     std::string outerMessage_;
     bool outerFinite_;
 };

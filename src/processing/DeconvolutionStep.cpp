@@ -2,6 +2,7 @@
 
 #include "state/PlotSettings.h"
 #include "base/NumericHelpers.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
@@ -313,6 +314,26 @@ void designAndApply(DeconRun& r, int t, bool sharedAutocorrelation)
     applyFilter(r, t);
 }
 
+// True when the shaping wavelets hold a desired output that is not 0 throughout.
+bool storedDesiredOutput()
+{
+    const std::vector<double>& stored = ShapingWavelets.D;
+    const int length = std::min<int>(ShapingLengths.ND, static_cast<int>(stored.size()) - 1);
+    for (int i = 1; i <= length; ++i)
+        if (stored[static_cast<std::size_t>(i)] != 0.0) return true;
+    return false;
+}
+
+// The lengths of the parameter checks in samples, as the step counts them from the times.
+std::string sampleCountsText(const StepParameterCells& Cells, const DeconRun& r)
+{
+    const std::string unit = TimeDimension.empty() ? "" : " " + TimeDimension;
+    return "filter length p6 = " + ShortNumberText(Cells.P6) + unit + " gives " + std::to_string(std::max(r.F, 0)) +
+           " samples, lag p7 = " + ShortNumberText(Cells.P7) + unit + " gives " + std::to_string(std::max(r.Lc - 1, 0)) +
+           " samples and the design window " + std::to_string(std::max(r.W, 0)) + " samples of " +
+           ShortNumberText(TimeIncrement) + unit;
+}
+
 bool refuse(const std::string& text, bool& Error)
 {
     ShowErrorOK(text);
@@ -350,6 +371,11 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     Cells.P3 = std::clamp(Cells.P3, 1, 99);
     r.N = 2;
     NextPowerOfTwo(r.Samples, r.N);
+    // Shaping to the stored desired output needs one: without it the desired output, and so
+    // the whole result, would be 0.
+    if (r.Type == 3 && !storedDesiredOutput() &&
+        refuse("no wavelets for shaping designed - processing step " + Label + " not possible", Error))
+        return;
 
     // The files: the input must open, the output is made beside its target.
     if (!CheckSampleCountForTraces(input)) {
@@ -374,7 +400,8 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     if (r.F <= 0 || r.W <= 0 || r.Lc < 0) reason = "correlationlength or filterlength too small";
     if (r.Lc >= r.F) reason = "lag must be smaller than filterlength";
     if (r.W < r.F) reason = "filterlength must be smaller than correlationlength";
-    if (!reason.empty() && refuse("wrong input parameters - " + reason, Error)) return;
+    if (!reason.empty() && refuse("wrong input parameters - " + reason + "\n" + sampleCountsText(Cells, r), Error))
+        return;
     r.T = std::min(r.F + r.W, r.Samples - 1);
     if (r.Type == 6) r.F -= r.Lc;
     if (r.F < 0 && refuse("wrong input parameters - correlationlength or filterlength too small", Error)) return;

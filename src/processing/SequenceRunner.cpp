@@ -8,6 +8,7 @@
 #include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/Progress.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "display/Hyperbolas.h"
 #include "processing/FileCombining.h"
@@ -37,6 +38,18 @@
 #include <sstream>
 
 namespace {
+
+// The refusal of "move starttime" of type 0 in a flow names the shift it uses, the input's start
+// time, rather than a p4 the user never typed.
+std::string shiftByStartTimeText(const StepParameters& step, const std::string& refusal)
+{
+    if (step.ProcessingLabel != "move starttime" || step.TypeCode != 0) return refusal;
+    const std::string value = " = " + ShortNumberText(step.p4) + " ";
+    const std::size_t at = refusal.find(value);
+    if (at == std::string::npos) return refusal;
+    return "move starttime: type 0 in a flow shifts by the input's start time " + ShortNumberText(step.p4) +
+           (TimeDimension.empty() ? "" : " " + TimeDimension) + ", which " + refusal.substr(at + value.size());
+}
 
 // How deep sequences run inside steps of other sequences; each level has its own work pair.
 int SequenceDepth = 0;
@@ -306,7 +319,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         std::string unusable;
         if (!Stop && !StepRulesInputFramed(CurrentStepParameters, SlotFileName[1])) Stop = true;
         if (!Stop && !StepParametersUsable(CurrentStepParameters, unusable)) {
-            ShowErrorAbort(unusable);
+            ShowErrorAbort(shiftByStartTimeText(CurrentStepParameters, unusable));
             Stop = true;
         }
         // A flow file names no files: a step that needs one and was given none says which.

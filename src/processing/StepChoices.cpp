@@ -44,3 +44,15 @@ std::vector<std::string> StepParameterNames(const std::string& label)
     }
     return names;
 }
+
+std::string StepParameterProposal(const std::string& label, const std::string& name)
+{
+    const auto step = FindStepReference(label);
+    if (!step) return "0";
+    for (const StepParameterInfo& p : step->Parameters) {
+        if (p.Name != name) continue;
+        const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit;
+        return radarValue && !TimeDimension.empty() && TimeDimension != "ns" ? std::string() : p.Default;
+    }
+    return "0";
+}

@@ -25,3 +25,9 @@ std::vector<std::string> StepParameterNames(const std::string& label);
 // unit of the current header ("MHz", "kHz", "Hz"; the reference's text
 // without a time unit), any other unit as it is.
 std::string StepParameterUnitText(const std::string& unit);
+
+// The value the Run step window proposes for a field of the step with this label: the step
+// reference's value, "0" for a field the step does not read. The reference's times and
+// frequencies are values for radar data (ns, MHz): on a profile whose time unit is another
+// one they are left empty for the user to fill in.
+std::string StepParameterProposal(const std::string& label, const std::string& name);

@@ -9,6 +9,7 @@
 #include "processing/AmplitudeGains.h"
 #include "processing/StepReference.h"
 #include "processing/TraceStepDispatcher.h"
+#include "processing/filters/BandpassFilters.h"
 #include "processing/filters/PhaseCorrections.h"
 
 #include <algorithm>
@@ -652,22 +653,57 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label)
     return texts;
 }
 
+namespace {
+
+// What a band that lies wholly at or above the Nyquist frequency leaves of the trace.
+std::string bandAboveNyquistOutcome(const StepParameters& step)
+{
+    const std::string& label = step.ProcessingLabel;
+    if (label == "notchfilter/frequ.") return "nothing is removed";
+    // Types 2 and 3 take F2 and F3 as the band: both corners fall on the last pair.
+    if (label == "bandpassfrequency" && step.TypeCode == 2) return "the whole trace passes unfiltered";
+    if (label == "bandpassfrequency" && step.TypeCode == 3) return "only the band at the Nyquist frequency passes";
+    // The part below the band is the whole trace, no band is whitened.
+    if (label == "spectral whitening") return "the whole trace passes unwhitened";
+    return "nothing passes";
+}
+
+} // namespace
+
 std::string StepFrequencyBandNotice(const StepParameters& step)
 {
     const auto entry = FindStepReference(step.ProcessingLabel);
     const std::string unit = FrequencyUnitName(TimeDimension);
     if (!entry || unit.empty() || !(TimeIncrement > 0.0f)) return {};
-    std::vector<double> band;
+    std::vector<const StepParameterInfo*> frequencies;
     for (const StepParameterInfo& p : entry->Parameters)
         if (p.Unit == StepFrequencyUnit && (p.Name == "p4" || p.Name == "p5" || p.Name == "p6" || p.Name == "p7"))
-            band.push_back(StepParameterValue(step, p.Name));
-    if (band.size() < 2) return {};
-    const auto [low, high] = std::minmax_element(band.begin(), band.end());
+            frequencies.push_back(&p);
+    if (frequencies.empty()) return {};
     const double nyquist = 1000.0 / (2.0 * TimeIncrement);
-    if (!(*low > nyquist)) return {};
-    return "band " + num(*low) + "-" + num(*high) + " " + unit + " lies above the Nyquist frequency " + num(nyquist) +
-           " " + unit + " of " + num(TimeIncrement) + " " + TimeDimension + " samples - " +
-           (step.ProcessingLabel == "notchfilter/frequ." ? "nothing is removed" : "nothing passes");
+    const std::string samples = " of " + num(TimeIncrement) + " " + TimeDimension + " samples";
+    const std::string nyquistText = "the Nyquist frequency " + num(nyquist) + " " + unit + samples;
+    if (frequencies.size() == 1) {
+        // A single frequency: named with what the step reads it as.
+        const StepParameterInfo& p = *frequencies.front();
+        const double f = StepParameterValue(step, p.Name);
+        if (!(f > nyquist)) return {};
+        return step.ProcessingLabel + ": " + p.Name + " = " + num(f) + " " + unit + " (" + p.Meaning +
+               ") lies above " + nyquistText;
+    }
+    std::vector<double> band;
+    for (const StepParameterInfo* p : frequencies) band.push_back(StepParameterValue(step, p->Name));
+    const auto [low, high] = std::minmax_element(band.begin(), band.end());
+    if (*low >= nyquist)
+        return "band " + num(*low) + "-" + num(*high) + " " + unit + " lies above the Nyquist frequency " +
+               num(nyquist) + " " + unit + samples + " - " + bandAboveNyquistOutcome(step);
+    if (step.ProcessingLabel == "filter/timedependent") {
+        const double limit = TimeDependentCornerLimit(0.001 * TimeIncrement);
+        if (*high > limit)
+            return "filter/timedependent: corners above " + num(limit) + " " + unit + " (0.9 times " + nyquistText +
+                   ") are lowered to " + num(limit) + " " + unit;
+    }
+    return {};
 }
 
 bool StepParametersUsable(const StepParameters& step, std::string& failure)

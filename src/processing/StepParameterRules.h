@@ -78,11 +78,14 @@ std::vector<std::string> StepParameterOrderTexts(const std::string& label);
 // is valid.
 bool StepParametersUsable(const StepParameters& step, std::string& failure);
 
-// What a step whose frequency band lies wholly above the Nyquist frequency of the current
-// header's sample interval says when it ends (it runs as asked): "band 10-200 kHz lies above the
-// Nyquist frequency 2 kHz of 250 µs samples - nothing passes" ("- nothing is removed" for the
-// band stop). The band spans the step's frequency parameters p4..p7; empty for a band below
-// the Nyquist frequency, a step with fewer than two of them, and data without a time unit.
+// What a step whose frequency numbers reach past the Nyquist frequency of the current header's
+// sample interval says when it ends (it runs as asked): "band 10-200 kHz lies above the Nyquist
+// frequency 2 kHz of 250 µs samples - nothing passes" for a band whose lowest corner is at or
+// above it (what passes instead for the band stop, the Butterworth types of
+// "bandpassfrequency" and the whitening); a single frequency parameter above it is named with
+// what the step reads it as; corners of "filter/timedependent" above TimeDependentCornerLimit
+// are said to be lowered. The band spans the step's frequency parameters p4..p7; empty when
+// nothing reaches past, and for data without a time unit.
 std::string StepFrequencyBandNotice(const StepParameters& step);
 
 // The refusal of an output of `traces` records of `recordBytes` each that is longer than

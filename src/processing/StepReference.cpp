@@ -17,7 +17,7 @@ namespace {
 using Params = std::vector<StepParameterInfo>;
 
 // Units, as the reference names them.
-const char* const Time = "time unit";          // the file's time unit (ns for radar data)
+const char* const Time = StepTimeUnit;          // the file's time unit (ns for radar data)
 const char* const Frequency = StepFrequencyUnit; // MHz for ns data, Hz for ms data
 const char* const Distance = "distance unit";
 const char* const Velocity = "velocity unit";   // m/ns for ns data in metres

@@ -19,6 +19,8 @@
 // The unit of a frequency parameter: the frequency unit of the file's time unit (MHz for ns, kHz
 // for µs, Hz for ms data).
 inline constexpr const char* StepFrequencyUnit = "frequency unit";
+// The unit of a time of the step reference: the file's time unit (ns for radar data).
+inline constexpr const char* StepTimeUnit = "time unit";
 
 struct StepParameterInfo {
     // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file

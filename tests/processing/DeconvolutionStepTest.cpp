@@ -99,7 +99,10 @@ TEST_F(DeconvolutionStepTest, WrongParametersWriteNothing)
         writeProfile();
         StepParameterCells cells{1, 0, 0, 0, c.p4, c.p5, c.p6, c.p7};
         EXPECT_FALSE(run(cells));
-        EXPECT_EQ(Dialogs().texts().back(), std::string("wrong input parameters - ") + c.reason);
+        // The reason, and on a line of its own the lengths in samples.
+        const std::string said = Dialogs().texts().back();
+        EXPECT_EQ(said.substr(0, said.find('\n')), std::string("wrong input parameters - ") + c.reason);
+        EXPECT_NE(said.find("\nfilter length p6 = "), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(procFile("LINE.01T")));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("PROCDATA")), fs::directory_iterator()), 0);
     }

@@ -481,8 +481,10 @@ TEST_F(EdgeValueSteps, MoveStarttimeOfTypeZeroInAFlowIsJudgedByTheShiftItUses)
     };
     const std::string late = writeProfile("ns", 0.2f, 4, 256, 20000.0);
     auto [written, printed] = flowOver(late, "move starttime 0 0 0 0 0 0 0 0 0");
-    EXPECT_NE(printed.find("p4 (shift"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("= 20000 gives 100256 samples per trace"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("move starttime: type 0 in a flow shifts by the input's start time 20000 ns, which gives "
+                           "100256 samples per trace"),
+              std::string::npos)
+        << printed;
     const std::string early = writeProfile("ns", 0.2f, 4, 256, 0.0);
     std::tie(written, printed) = flowOver(early, "move starttime 0 0 0 0 0 -100 0 0 0");
     EXPECT_EQ(printed.find("not valid"), std::string::npos) << printed;
@@ -511,6 +513,18 @@ TEST_F(EdgeValueSteps, VelocityModelListNamingAFolderEndsWithAMessage)
         EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();
 }
 
+// A velocity-model list that is itself a folder is a list that cannot be opened.
+TEST_F(EdgeValueSteps, VelocityModelListThatIsAFolderCannotBeOpened)
+{
+    const std::string input = example();
+    fs::create_directories(dir.path() / "LIST");
+    const std::string printed = CommandOutput(Quoted(QUODAX_RUNFLOW) + " --step 'Kirchhoff 2D-veloc 10 0 0 0 0 0.1 0 0 "
+                                              "50' " + Quoted(input) + " --file " + Quoted(dir.file("LIST")) + " 2>&1");
+    EXPECT_NE(printed.find("error during opening 2D-file"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("basic_filebuf"), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "LINE1.01T"));
+}
+
 // The noise of "deconvolution" and "add random noise" is the same on one thread and on all.
 TEST_F(EdgeValueSteps, NoiseStepsGiveTheSameBytesOnOneThreadAndOnAll)
 {
@@ -527,5 +541,130 @@ TEST_F(EdgeValueSteps, NoiseStepsGiveTheSameBytesOnOneThreadAndOnAll)
         }
         EXPECT_EQ(outputs[0], outputs[1]);
         EXPECT_NE(outputs[0], tracesOf(input));
+    }
+}
+
+// The time-dependent band-pass with a start corner far above the Nyquist frequency (5000 MHz of
+// 0.1 ns samples) writes no more energy than its input holds, and says that its corners were
+// lowered.
+TEST_F(EdgeValueSteps, TimeDependentBandpassAboveTheNyquistFrequencyCreatesNoEnergy)
+{
+    const std::string input = writeProfile("ns", 0.1f, 4, 512);
+    const auto energy = [](const std::vector<std::vector<float>>& traces) {
+        double e = 0.0;
+        for (const auto& t : traces)
+            for (float v : t) e += static_cast<double>(v) * v;
+        return e;
+    };
+    const double before = energy(tracesOf(input));
+    for (const char* line : {"filter/timedependent 0 0 0 0 0 100 1e6 50 400", "filter/timedependent 0 0 0 0 0 4900 "
+                                                                              "4999.9 4950 4999.99"}) {
+        SCOPED_TRACE(line);
+        fs::remove_all(dir.path() / "PROCDATA");
+        const FlowRunOutcome r = run(input, line);
+        ASSERT_TRUE(r.Done) << r.Failure;
+        EXPECT_LE(energy(tracesOf(r.DataFile)), before);
+    }
+    EXPECT_TRUE(Contains(Dialogs().texts(), "filter/timedependent: corners above 4500 MHz (0.9 times the Nyquist "
+                                            "frequency 5000 MHz of 0.1 ns samples) are lowered to 4500 MHz"))
+        << testing::PrintToString(Dialogs().texts());
+}
+
+namespace {
+
+struct SaidCase {
+    const char* name;
+    const char* profile; // "us": 64 float samples of 250 µs (Nyquist 2 kHz), "ns": 256 of 0.2 ns,
+                         // "example": the 16-bit example profile
+    const char* line;
+    bool done;
+    const char* said; // a line of the step's message, or of its refusal
+};
+void PrintTo(const SaidCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyResultsSaid : public EdgeValueSteps, public ::testing::WithParamInterface<SaidCase> {};
+
+} // namespace
+
+// A step whose output is 0 throughout, or whose frequencies lie past the Nyquist frequency, says
+// so when it ends (what passes instead, where something does); a shaping without a designed
+// wavelet is refused.
+TEST_P(EmptyResultsSaid, TheStepSaysWhatItsNumbersLeave)
+{
+    const SaidCase& c = GetParam();
+    const std::string profile = c.profile;
+    const std::string input = profile == "us"   ? writeProfile("\xB5s", 250.0f, 4, 64)
+                              : profile == "ns" ? writeProfile("ns", 0.2f, 4, 256)
+                                                : example();
+    const FlowRunOutcome r = run(input, c.line);
+    EXPECT_EQ(r.Done, c.done) << r.Failure;
+    const std::vector<std::string> texts = Dialogs().texts();
+    EXPECT_TRUE(Contains(texts, c.said) || r.Failure.find(c.said) != std::string::npos)
+        << r.Failure << " " << testing::PrintToString(texts);
+}
+
+// Nyquist frequency of 250 µs samples: 2 kHz; a transform of 64 of them is 62.5 Hz (0.0625 kHz)
+// a pair.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, EmptyResultsSaid,
+    ::testing::Values(
+        SaidCase{"BandBelowTheFrequencySpacing", "us", "bandpassfrequency 0 0 0 0 0 0.00001 0.00002 0.00015 0.0002",
+                 true, "bandpassfrequency: every sample of the output is 0"},
+        SaidCase{"GainFunctionTinyFactor", "example", "gain function 0 0 0 0 0 0 0 0.5 1e-30", true,
+                 "gain function: every sample of the output is 0 - "},
+        SaidCase{"NormalizeProfilesTinyLevel", "example", "normalize profiles 10 0 0 0 0 0 0 50 1e-30", true,
+                 "normalize profiles: every sample of the output is 0 - "},
+        SaidCase{"WindowGainTinyLevel", "example", "scaled windowgain(x) 0 0 0 0 0 0 50 1e-30 0", true,
+                 "scaled windowgain(x): every sample of the output is 0 - "},
+        SaidCase{"DeclippingTinyScale", "example", "declipping 0 0 0 0 0 1e-30 32000 0 0", true,
+                 "declipping: every sample of the output is 0 - "},
+        SaidCase{"DistanceDecayTinyFactor", "example", "x-distance decay(db) 0 0 0 0 0 1e-30 1 0 0", true,
+                 "x-distance decay(db): every sample of the output is 0 - "},
+        SaidCase{"ShapingToNoDesignedWavelet", "ns", "deconvolution/shap. 0 3 0 0 1 0 40 5 1", false,
+                 "no wavelets for shaping designed - processing step deconvolution/shap. not possible"},
+        SaidCase{"ButterworthType2AboveNyquist", "us", "bandpassfrequency 0 2 4 0 0 10 20 150 200", true,
+                 "band 10-200 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - the whole trace passes "
+                 "unfiltered"},
+        SaidCase{"ButterworthType3AboveNyquist", "us", "bandpassfrequency 0 3 4 0 0 10 20 150 200", true,
+                 "band 10-200 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - only the band at the "
+                 "Nyquist frequency passes"},
+        SaidCase{"WhiteningAboveNyquist", "us", "spectral whitening 0 0 0 0 0 10 200 1 0", true,
+                 "band 10-200 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - the whole trace passes "
+                 "unwhitened"},
+        SaidCase{"LowestCornerAtNyquist", "us", "bandpassfrequency 0 0 0 0 0 2 2.5 3 4", true,
+                 "band 2-4 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - nothing passes"},
+        SaidCase{"NoiseCutOffAboveNyquist", "us", "add random noise 0 0 0 0 0 5 500 0 0", true,
+                 "add random noise: p5 = 500 kHz (cut-off frequency of the noise) lies above the Nyquist frequency 2 "
+                 "kHz of 250 \xB5s samples"},
+        SaidCase{"DeconHighestFrequencyAboveNyquist", "us", "timedependent decon. 0 1 0 0 1 800 1 0 50", true,
+                 "timedependent decon.: p4 = 800 kHz (highest frequency) lies above the Nyquist frequency 2 kHz of "
+                 "250 \xB5s samples"},
+        SaidCase{"SpectrumHighestFrequencyAboveNyquist", "us", "trace-spectrum 0 1 0 0 0 0 10000 0 1000", true,
+                 "trace-spectrum: p7 = 1000 kHz (highest frequency kept) lies above the Nyquist frequency 2 kHz of "
+                 "250 \xB5s samples"},
+        SaidCase{"TimeDependentCornersLowered", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 0.4", true,
+                 "filter/timedependent: corners above 1.8 kHz (0.9 times the Nyquist frequency 2 kHz of 250 \xB5s "
+                 "samples) are lowered to 1.8 kHz"},
+        SaidCase{"DeconvolutionLengthsInSamples", "us", "deconvolution/shap. 0 1 0 0 1 0 15000 5 0.4", false,
+                 "filter length p6 = 5 \xB5s gives 0 samples, lag p7 = 0.4 \xB5s gives 0 samples and the design "
+                 "window 60 samples of 250 \xB5s"}));
+
+// The Run step window proposes the reference's values, but no radar time or frequency for a
+// profile whose time unit is not ns.
+TEST_F(EdgeValueSteps, RunStepProposesNoRadarTimesOrFrequenciesOnOtherData)
+{
+    struct Case {
+        const char* unit;
+        const char* label;
+        const char* name;
+        const char* proposed;
+    };
+    for (const Case& c : {Case{"ns", "bandpassfrequency", "p4", "50"}, Case{"ns", "AGC-Gain", "p4", "8"},
+                          Case{"\xB5s", "bandpassfrequency", "p4", ""}, Case{"\xB5s", "bandpassfrequency", "p7", ""},
+                          Case{"ms", "AGC-Gain", "p4", ""}, Case{"\xB5s", "bandpassfrequency", "p1", "4"},
+                          Case{"\xB5s", "AGC-Gain", "p6", "100"}, Case{"\xB5s", "AGC-Gain", "x2", "0"},
+                          Case{"\xB5s", "gain function", "p6", "0.5"}, Case{"ms", "deconvolution", "p7", "1"}}) {
+        TimeDimension = c.unit;
+        EXPECT_EQ(StepParameterProposal(c.label, c.name), c.proposed) << c.unit << " " << c.label << " " << c.name;
     }
 }

@@ -271,6 +271,8 @@ TimeDependentDesigns& timeDependentDesigns()
 
 } // namespace
 
+double TimeDependentCornerLimit(double Interval) { return Interval > 0.0 ? 0.45 / Interval : 0.0; }
+
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
                             double Interval, bool& FirstTrace, bool TimeDependent)
 {
@@ -291,8 +293,10 @@ void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, doub
         for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], c));
         return;
     }
-    const std::vector<ButterworthSections>& at =
-        timeDependentDesigns().prepare(N, M, F1, F2, F3, F4, Interval, cosines);
+    const double limit = TimeDependentCornerLimit(Interval);
+    const auto lowered = [limit](double f) { return std::min(f, limit); };
+    const std::vector<ButterworthSections>& at = timeDependentDesigns().prepare(
+        N, M, lowered(F1), lowered(F2), lowered(F3), lowered(F4), Interval, cosines);
     for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, at[j]));
     for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], at[p]));
     // The last design made is that of sample 1.

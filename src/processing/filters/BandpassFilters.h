@@ -43,8 +43,14 @@ void DesignButterworthSections(int Count, double* G, double* B1, double Low, dou
 // would pass 65000, none from 65000 on). Interval = 0.001 * TimeIncrement. Fixed mode: the
 // band F1..F2, designed into ButterworthSectionCoefficients when FirstTrace is set (it is then
 // cleared) and reused otherwise. TimeDependent: the low corner moves linearly from F1 at the
-// start to F3 at sample N, the high corner from F2 to F4, redesigned at every sample. The
-// forward pass is left in Input[1..N + pad].
+// start to F3 at sample N, the high corner from F2 to F4, redesigned at every sample; the four
+// corners are first lowered to TimeDependentCornerLimit (a design redone at every sample next
+// to the Nyquist frequency rings up and creates energy). The forward pass is left in
+// Input[1..N + pad].
+// The highest corner of the time-dependent band-pass for samples of Interval (as
+// RecursiveBandpassTrace receives it): 0.9 times the Nyquist frequency.
+double TimeDependentCornerLimit(double Interval);
+
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
                             double Interval, bool& FirstTrace, bool TimeDependent);
 

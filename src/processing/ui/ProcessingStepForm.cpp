@@ -320,14 +320,9 @@ void TProcessingStepForm::LabelBoxChange()
         ParameterLabels[k]->setText(k < names.size() ? AnsiToQString(names[k]) : QString());
         ParameterLabels[k]->setToolTip(ParameterLabels[k]->text());
     }
-    // The reference's values to start from; 0 for a number the step does not read.
-    const auto entry = FindStepReference(label);
-    const auto start = [&entry](const std::string& name) {
-        if (entry)
-            for (const StepParameterInfo& p : entry->Parameters)
-                if (p.Name == name) return AnsiToQString(p.Default);
-        return QStringLiteral("0");
-    };
+    // The reference's values to start from; 0 for a number the step does not read, nothing for
+    // a time or frequency of a profile whose time unit is not ns.
+    const auto start = [&label](const std::string& name) { return AnsiToQString(StepParameterProposal(label, name)); };
     TypeEdit->setText(start("type"));
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(ParameterFieldNames[k]));
     for (QLineEdit* edit : ParameterEdits) mark(edit, "");

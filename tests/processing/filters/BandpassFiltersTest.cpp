@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace filtertest;
@@ -308,6 +310,61 @@ TEST_F(BandpassFilters, ButterworthSectionsOfAZeroWidthBandHaveNoGain)
     DesignButterworthSections(5, G.data(), B1.data(), 200, 100, RecInterval, B2.data(), B3.data(), B4.data());
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(G[k], 0.0) << k;
 }
+
+// Corners at or far beyond the Nyquist frequency make the recursive band-pass create no energy:
+// at 0.1 ns (Nyquist 5000 MHz) the output of a noise trace, a spike and a tone near Nyquist never
+// holds more energy than the input, in the fixed and the time-dependent mode (the forward and
+// backward passes of a stable filter whose gain is at most 1 only take energy away).
+struct EnergyCase {
+    const char* name;
+    double f1, f2, f3, f4;
+    bool timeDependent;
+};
+void PrintTo(const EnergyCase& c, std::ostream* os) { *os << c.name; }
+
+class ButterworthEnergy : public BandpassFilters, public ::testing::WithParamInterface<EnergyCase> {};
+
+double Energy(const FilterArray& a, int n)
+{
+    double e = 0.0;
+    for (int j = 1; j <= n; ++j) e += static_cast<double>(a[j]) * a[j];
+    return e;
+}
+
+TEST_P(ButterworthEnergy, OutputNeverHoldsMoreEnergyThanTheInput)
+{
+    const EnergyCase& c = GetParam();
+    constexpr int n = 512;
+    std::vector<std::unique_ptr<FilterArray>> inputs;
+    inputs.push_back(Noise(n));
+    inputs.push_back(Buffer());
+    (*inputs.back())[200] = 1.0f;
+    inputs.push_back(Buffer());
+    for (int j = 1; j <= n; ++j) (*inputs.back())[j] = static_cast<float>(std::sin(2.0 * Pi * 4900.0 * 1e-4 * j));
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        FilterArray& in = *inputs[k];
+        const double before = Energy(in, n);
+        auto out = Buffer();
+        bool first = true;
+        RecursiveBandpassTrace(in, *out, n, c.f1, c.f2, c.f3, c.f4, RecInterval, first, c.timeDependent);
+        const double after = Energy(*out, n);
+        EXPECT_TRUE(std::isfinite(after)) << "input " << k;
+        EXPECT_LE(after, before) << "input " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, ButterworthEnergy,
+    ::testing::Values(EnergyCase{"FixedBand", 100, 800, 0, 0, false},
+                      EnergyCase{"FixedHighAtNyquist", 100, 5000, 0, 0, false},
+                      EnergyCase{"FixedHighFarAboveNyquist", 100, 1e6, 0, 0, false},
+                      EnergyCase{"FixedBandNextToNyquist", 4900, 4999, 0, 0, false},
+                      EnergyCase{"MovingBand", 100, 800, 50, 400, true},
+                      EnergyCase{"HighStartFarAboveNyquist", 100, 1e6, 50, 400, true},
+                      EnergyCase{"HighEndFarAboveNyquist", 50, 400, 100, 1e6, true},
+                      EnergyCase{"HighJustBelowNyquist", 100, 4999.9, 50, 4999.9, true},
+                      EnergyCase{"BandNextToNyquist", 4800, 4999, 4900, 4999.99, true},
+                      EnergyCase{"BothAboveNyquist", 6000, 1e6, 7000, 1e7, true}));
 
 // --- Walsh band-pass --------------------------------------------------------------------------
 
