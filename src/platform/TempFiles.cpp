@@ -76,16 +76,42 @@ bool makePrivateFolder(const std::string& folder, std::string& failure)
 
 } // namespace
 
+namespace {
+
+// Why others than its owner may rearrange the folder `folder` (another user's, writable by
+// others without the sticky bit); empty when they may not or it cannot be examined.
+std::string rearrangeableFolderProblem(const std::string& folder, const std::string& parent)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    if (st.st_uid == ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0) return "";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return "the temporary location " + parent + " is not used: " +
+           (folder == parent ? std::string("it") : "the folder " + folder + " above it") + " belongs to user " +
+           std::to_string(st.st_uid) + " and others may write into it without the sticky bit (mode " + mode +
+           "), so they could move the program's private folder away - set TMPDIR to a folder of your own";
+}
+
+} // namespace
+
 std::string SharedTempLocationProblem(const std::string& parent)
 {
     struct stat st {};
     if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-    if (st.st_uid == ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0) return "";
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return "the temporary location " + parent + " is not used: it belongs to user " + std::to_string(st.st_uid) +
-           " and others may write into it without the sticky bit (mode " + mode +
-           "), so they could move the program's private folder away - set TMPDIR to a folder of your own";
+    if (std::string problem = rearrangeableFolderProblem(parent, parent); !problem.empty()) return problem;
+    // Whoever may rearrange a folder above it may move the whole location away: the folders
+    // above it as written, and those above the folder it really is (links resolved).
+    std::error_code ec;
+    std::vector<std::filesystem::path> paths{std::filesystem::absolute(parent, ec).lexically_normal()};
+    if (const std::filesystem::path real = std::filesystem::canonical(parent, ec); !ec) paths.push_back(real);
+    std::vector<std::string> above;
+    for (const std::filesystem::path& path : paths)
+        for (std::filesystem::path p = path; p.has_relative_path(); p = p.parent_path())
+            above.push_back(p.parent_path().string());
+    for (const std::string& folder : above)
+        if (std::string problem = rearrangeableFolderProblem(folder, parent); !problem.empty()) return problem;
+    return "";
 }
 
 std::string TempFolderPrefixOf(long pid)
