@@ -175,8 +175,43 @@ private:
 // Both new files are flushed to the disk first, the folder after both renames; a folder that
 // cannot be flushed fails the replacement (the earlier pair is put back). `failure`, when
 // given, receives what failed.
+// While the renames run, a journal beside the header names them (PairCommitJournal.h): a run
+// that ends at any moment in between leaves it, and the next load or replacement of the pair
+// puts the earlier pair back or completes the new one. A journal that a run which ended left
+// and that cannot be settled refuses the replacement, naming it. The wait for the folder's lock
+// is said and can be cancelled (TakeFolderCommitLock).
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
                          const std::string& headerFile, std::string* failure = nullptr);
+
+// Called, when set, at each step of ReplaceDataFilePair once it holds the folder's lock (tests end
+// the process there): 1 its journal written, 2 the earlier data kept under its second name, 3 the
+// earlier header kept, 4 the new header in place, 5 the new data in place, 6 the folder flushed,
+// 7 the second names removed (the journal goes next).
+inline std::function<void(int step)> PairReplacementStep;
+// Called, when set, between the pauses of a run that waits for another run's folder lock (tests
+// press Cancel there).
+inline std::function<void()> FolderLockWaitPoll;
+
+class FolderLock;
+// Takes the lock under which pairs are put in place in `folder`. While another run holds it,
+// "waiting for another run to finish writing into <folder>" is said in the status window and on
+// standard error, and the status window's Cancel (CancelRequested) ends the wait: false then,
+// with "cancelled while waiting for another run to finish writing into <folder>" in `failure`.
+// A folder that cannot be locked (a file system without locks) is gone through unlocked (true).
+bool TakeFolderCommitLock(FolderLock& lock, const std::string& folder, std::string& failure);
+
+// Before the header `headerFile` is read: a replacement of its pair that is running now is
+// waited for (TakeFolderCommitLock), and one that a run left unfinished when it ended is finished
+// or undone (said in the status window and on standard error), so that the pair read is one
+// run's whole pair. Empty when the pair may be read; otherwise why not, naming the files (the
+// earlier pair could not be put back, or the wait was cancelled).
+std::string SettleInterruptedPairCommit(const std::string& headerFile);
+
+// At the start of a run: removes what runs of this user that ended without finishing (killed)
+// left behind (RemoveStaleTempFolders: their work files, their unfinished pair replacements
+// settled) and says what was done in the status window and on standard error ("removed 3 work
+// files that runs which ended without finishing had left", then one line per file).
+void SettleEndedRuns();
 
 // --- Whole-file arrays and statistics -------------------------------------------------------
 

@@ -10,8 +10,10 @@
 #include "base/TraceHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
+#include "platform/PairCommitJournal.h"
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
+#include "platform/TempFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -64,28 +66,6 @@ void releaseBlocks(int fd)
         ::close(fd);
     }
 }
-
-// Holds an exclusive lock on a folder while it lives (one that cannot be locked, e.g. on a file
-// system without locks, is gone through unlocked).
-class FolderCommitLock {
-public:
-    explicit FolderCommitLock(const std::string& folder)
-        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~FolderCommitLock()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderCommitLock(const FolderCommitLock&) = delete;
-    FolderCommitLock& operator=(const FolderCommitLock&) = delete;
-
-private:
-    int fd_;
-};
 
 // Flushes a file (or folder) to the disk; false when the system reports a failure.
 bool syncPath(const std::string& path, bool directory = false)
@@ -148,6 +128,18 @@ bool roomForRewrite(const std::string& dataFile, const std::string& workFile, st
     if (sameFileSystem(workFolder.empty() ? "." : workFolder, dataFolder.empty() ? "." : dataFolder))
         return 2 * bytes < dataFree;
     return bytes < dataFree && bytes < FreeDiskSpace(workFile);
+}
+
+// Says a line in the status window and on standard error.
+void sayOnBoth(const std::string& text)
+{
+    ProgressAddLine(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void pairReplacementStep(int step)
+{
+    if (PairReplacementStep) PairReplacementStep(step);
 }
 
 } // namespace
@@ -223,6 +215,65 @@ bool ReplacementOutput::commitWithHeader(const std::string& headerWork, const st
     return true;
 }
 
+bool TakeFolderCommitLock(FolderLock& lock, const std::string& folder, std::string& failure)
+{
+    const std::string name = folder.empty() ? std::string(".") : folder;
+    // Outside a running step the status window is shown for the wait, so that its Cancel is there.
+    bool shown = false;
+    const auto waiting = [&] {
+        // A Cancel from before the wait belongs to what ran before.
+        CancelRequested = false;
+        if (!StepRunning) {
+            ProgressBegin(0, 1);
+            shown = true;
+        }
+        sayOnBoth("waiting for another run to finish writing into " + name);
+    };
+    const auto keepWaiting = [] {
+        if (FolderLockWaitPoll) FolderLockWaitPoll();
+        PumpEvents();
+        return !CancelRequested;
+    };
+    const bool locked = lock.lock(waiting, keepWaiting);
+    if (shown) ProgressEnd();
+    if (locked || !lock.lockable()) return true;
+    failure = "cancelled while waiting for another run to finish writing into " + name;
+    return false;
+}
+
+std::string SettleInterruptedPairCommit(const std::string& headerFile)
+{
+    const std::string header = ResolveExistingPath(headerFile);
+    const std::string journal = PairCommitJournalName(header);
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) != 0) return "";
+    // A run is putting the pair in place now, or one ended while it did: after the folder's
+    // lock, the pair is whole again (or the journal is gone: the run has finished).
+    const std::string folder = fs::path(header).parent_path().string();
+    FolderLock lock(folder);
+    std::string failure;
+    if (!TakeFolderCommitLock(lock, folder, failure)) return header + " is not read: " + failure;
+    if (!lock.held())
+        return header + " and its data file may not belong together: a run ended while replacing them, and the "
+               "folder cannot be locked to put them right (the record is " + journal + ")";
+    std::string report;
+    if (SettlePairCommitJournal(journal, report) == PairJournalOutcome::Unsettled) return report;
+    if (!report.empty()) sayOnBoth(report);
+    return "";
+}
+
+void SettleEndedRuns()
+{
+    RemoveStaleTempFolders();
+    const std::vector<std::string> lines = TakeEndedRunsReport();
+    if (lines.empty()) return;
+    std::size_t files = 0;
+    for (const std::string& line : lines) files += line.rfind("removed ", 0) == 0;
+    sayOnBoth("removed " + std::to_string(files) + " work file" + (files == 1 ? "" : "s") +
+              " that runs which ended without finishing had left");
+    for (const std::string& line : lines) sayOnBoth(line);
+}
+
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
                          const std::string& headerFile, std::string* failure)
 {
@@ -243,7 +294,15 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     // Two runs that put a pair of the same names in place at once do it one after the other:
     // the pair that comes last stands whole, never the data of one beside the header of the
     // other.
-    const FolderCommitLock commitLock(fs::path(data).parent_path().string());
+    const std::string folder = fs::path(data).parent_path().string();
+    FolderLock commitLock(folder);
+    std::string waitFailure;
+    if (!TakeFolderCommitLock(commitLock, folder, waitFailure)) {
+        if (failure) *failure = waitFailure;
+        fs::remove(newData, ec);
+        fs::remove(newHeader, ec);
+        return false;
+    }
 
     // The old files keep a second name until the new pair is complete: a hard link where the
     // file system has them, else (exFAT, FAT refuse links) the old file itself is renamed
@@ -253,6 +312,28 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
         bool linked = false, movedAside = false, newIn = false;
     };
     Kept keptData{data, UniqueWorkName(data + ".~old-")}, keptHeader{header, UniqueWorkName(header + ".~old-")};
+    // Under the lock, a journal names the replacement while it runs: a run that ends anywhere
+    // in between leaves it, and the next load or replacement of the pair finishes or undoes it.
+    std::string journal;
+    if (commitLock.held()) {
+        journal = PairCommitJournalName(header);
+        std::string settled;
+        if (SettlePairCommitJournal(journal, settled) == PairJournalOutcome::Unsettled) {
+            if (failure) *failure = settled;
+            fs::remove(newData, ec);
+            fs::remove(newHeader, ec);
+            return false;
+        }
+        if (!settled.empty()) sayOnBoth(settled);
+        std::string why;
+        if (!WritePairCommitJournal({data, header, newData, newHeader, keptData.copy, keptHeader.copy}, why)) {
+            if (failure) *failure = why;
+            fs::remove(newData, ec);
+            fs::remove(newHeader, ec);
+            return false;
+        }
+        pairReplacementStep(1);
+    }
     auto keep = [&](Kept& k) {
         if (!fs::exists(k.name, ec)) return true;
         // A folder of the output's name is never moved aside to make room for a file.
@@ -284,37 +365,43 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
         return true;
     };
     // Names what failed (with errno of the failed call), puts the old pair back and drops the
-    // new files.
+    // new files; the journal stays while the old pair could not be put back whole.
     auto failAndPutBack = [&](const std::string& step) {
         const int error = errno;
         if (failure) *failure = step + ": " + std::strerror(error);
         const bool dataBack = putBack(keptData);
         if (putBack(keptHeader) && dataBack) {
-            const std::string folder = fs::path(data).parent_path().string();
             syncPath(folder.empty() ? "." : folder, true);
+            if (!journal.empty()) ::unlink(journal.c_str());
         }
         fs::remove(newData, ec);
         fs::remove(newHeader, ec);
         return false;
     };
     if (!keep(keptData)) return failAndPutBack("keeping " + data + " under " + keptData.copy);
+    pairReplacementStep(2);
     if (!keep(keptHeader)) return failAndPutBack("keeping " + header + " under " + keptHeader.copy);
+    pairReplacementStep(3);
     if (SystemRename(newHeader.c_str(), header.c_str()) != 0)
         return failAndPutBack("renaming " + newHeader + " to " + header);
     keptHeader.newIn = true;
+    pairReplacementStep(4);
     if (SystemRename(newData.c_str(), data.c_str()) != 0) return failAndPutBack("renaming " + newData + " to " + data);
     keptData.newIn = true;
+    pairReplacementStep(5);
     // The new names are on the disk before the earlier files lose their second name: a folder
     // that cannot be flushed may not hold them, and the earlier pair is put back.
-    const std::string folder = fs::path(data).parent_path().string();
     if (!syncPath(folder.empty() ? "." : folder, true))
         return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
+    pairReplacementStep(6);
     for (const Kept* k : {&keptData, &keptHeader})
         if (k->linked || k->movedAside) {
             const int earlier = holdBlocks(k->copy);
             fs::remove(k->copy, ec);
             releaseBlocks(earlier);
         }
+    pairReplacementStep(7);
+    if (!journal.empty()) ::unlink(journal.c_str());
     return true;
 }
 
@@ -345,7 +432,9 @@ bool ReplaceDataFileFromWorkFile(const std::string& WorkFile, const std::string&
     if (!in.openRead(WorkFile, 1)) {
         const int reason = LastIOResult;
         ClearIOResult();
-        ShowErrorAbort("error during opening outputdatafile " + WorkFile + " - " + OpenFailureText(WorkFile, reason, false));
+        const std::string loss = MadeFileLoss(WorkFile);
+        ShowErrorAbort("error during opening outputdatafile " + WorkFile + " - " +
+                       (loss.empty() ? OpenFailureText(WorkFile, reason, false) : loss));
         return false;
     }
     std::error_code ec;
@@ -388,7 +477,7 @@ bool CopyDataFile(const std::string& Source, const std::string& Target, bool Sca
     if (!in.openRead(Source, recordSize)) {
         ClearIOResult();
         TraceWriteError = true;
-        ShowErrorAbort("error during opening inputdatafile " + Source);
+        ShowErrorAbort(InputOpenFailureText(Source));
         return false;
     }
     ReplacementOutput out(Target);
@@ -427,7 +516,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
     std::error_code ec;
     const auto bytes = static_cast<std::int64_t>(fs::file_size(original, ec));
     if (ec) {
-        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        ShowErrorAbort(InputOpenFailureText(FileName));
         return;
     }
     if (CheckDiskSpaceSetting && !roomForRewrite(original, WorkFilePath, bytes)) {
@@ -455,7 +544,7 @@ void RewriteDataFileViaWorkFile(const std::string& FileName, bool& Failed)
         RecordFile in;
         if (!in.openRead(original, recordSize)) {
             ClearIOResult();
-            ShowErrorAbort("error during opening inputdatafile " + FileName);
+            ShowErrorAbort(InputOpenFailureText(FileName));
             return;
         }
         RecordFile work;

@@ -3,6 +3,7 @@
 #include "base/NaNSamples.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "platform/SystemWrites.h"
 
 #include <algorithm>
 #include <cctype>
@@ -483,6 +484,12 @@ std::string WriteFailureText(const std::string& file, int ioResult)
 std::string OpenFailureText(const std::string& file, int ioResult, bool creating)
 {
     return (creating ? "creating " : "opening ") + file + ": " + ioReason(ioResult, "no reason given by the system");
+}
+
+std::string InputOpenFailureText(const std::string& file)
+{
+    const std::string loss = MadeFileLoss(file);
+    return "error during opening inputdatafile " + file + (loss.empty() ? "" : " - " + loss);
 }
 
 bool CloseWrittenFile(RecordFile& F, bool& Error)

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/SystemWrites.h"
+#include "platform/TempFiles.h"
 
 #include <QFile>
 #include <cerrno>
@@ -89,7 +90,10 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
 
 std::string UniqueWorkName(const std::string& stem, const std::string& ending)
 {
-    if (!FixedWorkNameTail.empty()) return stem + FixedWorkNameTail + ending;
+    if (!FixedWorkNameTail.empty()) {
+        RecordWorkName(stem + FixedWorkNameTail);
+        return stem + FixedWorkNameTail + ending;
+    }
     static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     unsigned char bytes[8];
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
@@ -98,6 +102,8 @@ std::string UniqueWorkName(const std::string& stem, const std::string& ending)
     }
     std::string name = stem;
     for (const unsigned char b : bytes) name += letters[b % 36];
+    // Noted before any file of the name exists: a run killed at any moment leaves nothing unnamed.
+    RecordWorkName(name);
     return name + ending;
 }
 

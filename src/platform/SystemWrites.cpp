@@ -168,3 +168,21 @@ int SystemClose(int fd)
     }
     return result;
 }
+
+std::string MadeFileLoss(const std::string& path)
+{
+    const std::string key = madeFileKey(path);
+    MadeFile identity{};
+    {
+        const std::lock_guard<std::mutex> guard(MadeFilesLock);
+        const auto made = MadeFiles.find(key);
+        if (key.empty() || made == MadeFiles.end()) return "";
+        identity = made->second;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "this run made it, and another run or program removed it meanwhile" : "";
+    if (st.st_dev != identity.Device || st.st_ino != identity.Inode)
+        return "this run made it, and another run or program replaced it meanwhile";
+    return "";
+}

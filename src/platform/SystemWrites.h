@@ -72,3 +72,7 @@ int SystemClose(int fd);
 // nothing another program or the user put into its folders meanwhile.
 void NoteMadeFile(const std::string& path, int fd);
 bool MadeByThisProcess(const std::string& path);
+// Why a file this process made is no longer its own (for the message of a step that cannot open
+// its work file again): "this run made it, and another run or program removed it meanwhile" (or
+// "replaced it"); empty when the process did not make it or it is still the one it made.
+std::string MadeFileLoss(const std::string& path);

@@ -1,13 +1,19 @@
 #include "platform/TempFiles.h"
 
+#include "platform/PairCommitJournal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -74,18 +80,189 @@ bool makePrivateFolder(const std::string& folder, std::string& failure)
     return true;
 }
 
+// Guards the list of own folders, which the record of work names (any thread) also uses.
+std::mutex& ownFoldersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// This process's default folder in the temporary location `parent`: the one it made there,
+// while it is there and private (a cleaner of the temporary location may have removed it), else
+// a new one. Empty, with the reason in `failure`, when none can be made.
+std::string ownFolderIn(const std::string& parent, std::string& failure)
+{
+    const std::lock_guard<std::mutex> guard(ownFoldersLock());
+    OwnTempFolders& own = ownTempFolders();
+    // A child made by fork has folders of its own (its parent's stay its parent's).
+    if (own.maker != ::getpid()) {
+        own.paths.clear();
+        own.maker = ::getpid();
+    }
+    for (const std::string& path : own.paths)
+        if (std::filesystem::path(path).parent_path() == parent && PrivateFolderProblem(path).empty()) return path;
+    const std::string prefix = TempFolderPrefixOf(::getpid());
+    std::string name = parent + "/" + (prefix.empty() ? std::string(TempFolderStem) : prefix) + "XXXXXX";
+    // A name nobody can foresee, made new (never an existing folder), for this user alone.
+    if (!::mkdtemp(name.data())) {
+        failure = "the private temporary folder cannot be made in " + parent + ": " + std::strerror(errno);
+        return "";
+    }
+    own.paths.push_back(name);
+    return name;
+}
+
+// The record of the work names this process takes, in its default folder: one line each,
+// "W <name>" for a work name (the files whose names begin with it are work files) and
+// "J <journal>" for the journal of a pair replacement. The file is locked while the process
+// lives, so that a later run can tell it from that of a process that still runs.
+const char* const WorkNameRecordFile = "work-names";
+
+struct WorkNameRecord {
+    std::mutex lock;
+    pid_t owner = 0;
+    int fd = -1;
+    std::string file;
+};
+
+WorkNameRecord& workNameRecord()
+{
+    // Never destroyed: names may still be noted while the program ends.
+    static WorkNameRecord* record = new WorkNameRecord;
+    return *record;
+}
+
+void noteInRecord(char kind, const std::string& name)
+{
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(name, ec).lexically_normal().string();
+    if (ec || path.find('\n') != std::string::npos) return;
+    WorkNameRecord& r = workNameRecord();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    if (r.owner != ::getpid()) {
+        // A child made by fork: the record it inherited is its parent's.
+        if (r.fd >= 0) ::close(r.fd);
+        r.fd = -1;
+        r.owner = ::getpid();
+    }
+    struct stat st {};
+    if (r.fd >= 0 && ::lstat(r.file.c_str(), &st) != 0) {
+        ::close(r.fd);
+        r.fd = -1;
+    }
+    if (r.fd < 0) {
+        const std::string parent = systemTempLocation();
+        std::string failure;
+        if (!SharedTempLocationProblem(parent).empty()) return;
+        const std::string folder = ownFolderIn(parent, failure);
+        if (folder.empty()) return;
+        r.file = folder + "/" + WorkNameRecordFile;
+        r.fd = ::open(r.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (r.fd < 0) return;
+        ::flock(r.fd, LOCK_EX | LOCK_NB);
+    }
+    const std::string line = std::string(1, kind) + " " + path + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(r.fd, line.data(), line.size());
+}
+
+std::vector<std::string>& endedRunsReport()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// Settles what the ended run of the record `recordFile` was working on: the pair replacements
+// it left unfinished are finished or undone, then its work files are removed (files of this
+// user only; the second names of earlier files only through their journal). What was done goes
+// into the report. False when a process still holds the record (nothing is done then) or a
+// journal it names is not settled yet.
+bool settleEndedRun(const std::string& recordFile)
+{
+    const int fd = ::open(recordFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    std::vector<std::string> journals;
+    std::map<std::string, std::vector<std::string>> workNames; // by folder
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const std::string name = line.substr(2);
+        if (line[0] == 'J') journals.push_back(name);
+        else if (line[0] == 'W') workNames[std::filesystem::path(name).parent_path().string()].push_back(name);
+    }
+    std::vector<std::string>& report = endedRunsReport();
+    // A journal whose folder another run has locked now, or that cannot be settled, keeps the
+    // record for a later run.
+    bool settled = true;
+    for (const std::string& journal : journals) {
+        FolderLock lock(std::filesystem::path(journal).parent_path().string());
+        std::string what;
+        if (!lock.tryLock()) settled = settled && !lock.lockable();
+        else if (SettlePairCommitJournal(journal, what) == PairJournalOutcome::Unsettled) settled = false;
+        if (!what.empty()) report.push_back(what);
+    }
+    for (const auto& [folder, names] : workNames) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string path = it->path().string();
+            // The journals and the earlier files' second names go only by settling.
+            if (path.find(".~old-") != std::string::npos || path.find(".~commit") != std::string::npos) continue;
+            bool work = false;
+            for (const std::string& name : names) work = work || path.rfind(name, 0) == 0;
+            struct stat st {};
+            if (!work || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+            if (::unlink(path.c_str()) == 0)
+                report.push_back("removed " + path + " (" + std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0) + " bytes)");
+        }
+    }
+    return settled;
+}
+
+} // namespace
+
+namespace {
+
+// Why others than its owner may rearrange the folder `folder` (another user's, writable by
+// others without the sticky bit); empty when they may not or it cannot be examined.
+std::string rearrangeableFolderProblem(const std::string& folder, const std::string& parent)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    if (st.st_uid == ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0) return "";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return "the temporary location " + parent + " is not used: " +
+           (folder == parent ? std::string("it") : "the folder " + folder + " above it") + " belongs to user " +
+           std::to_string(st.st_uid) + " and others may write into it without the sticky bit (mode " + mode +
+           "), so they could move the program's private folder away - set TMPDIR to a folder of your own";
+}
+
 } // namespace
 
 std::string SharedTempLocationProblem(const std::string& parent)
 {
     struct stat st {};
     if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-    if (st.st_uid == ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0) return "";
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return "the temporary location " + parent + " is not used: it belongs to user " + std::to_string(st.st_uid) +
-           " and others may write into it without the sticky bit (mode " + mode +
-           "), so they could move the program's private folder away - set TMPDIR to a folder of your own";
+    if (std::string problem = rearrangeableFolderProblem(parent, parent); !problem.empty()) return problem;
+    // Whoever may rearrange a folder above it may move the whole location away: the folders
+    // above it as written, and those above the folder it really is (links resolved).
+    std::error_code ec;
+    std::vector<std::filesystem::path> paths{std::filesystem::absolute(parent, ec).lexically_normal()};
+    if (const std::filesystem::path real = std::filesystem::canonical(parent, ec); !ec) paths.push_back(real);
+    std::vector<std::string> above;
+    for (const std::filesystem::path& path : paths)
+        for (std::filesystem::path p = path; p.has_relative_path(); p = p.parent_path())
+            above.push_back(p.parent_path().string());
+    for (const std::string& folder : above)
+        if (std::string problem = rearrangeableFolderProblem(folder, parent); !problem.empty()) return problem;
+    return "";
 }
 
 std::string TempFolderPrefixOf(long pid)
@@ -136,23 +313,8 @@ std::string TempFileFolder()
         const std::string parent = systemTempLocation();
         failure = SharedTempLocationProblem(parent);
         if (!failure.empty()) return "";
-        OwnTempFolders& own = ownTempFolders();
-        // One folder for the whole run: the one made in this temporary location, while it is
-        // there and private (a cleaner of the temporary location may have removed it).
-        for (const std::string& path : own.paths)
-            if (std::filesystem::path(path).parent_path() == parent && PrivateFolderProblem(path).empty())
-                TempFileDirectory = path;
-        if (TempFileDirectory.empty()) {
-            const std::string prefix = TempFolderPrefixOf(::getpid());
-            std::string name = parent + "/" + (prefix.empty() ? std::string(TempFolderStem) : prefix) + "XXXXXX";
-            // A name nobody can foresee, made new (never an existing folder), for this user alone.
-            if (!::mkdtemp(name.data())) {
-                failure = "the private temporary folder cannot be made in " + parent + ": " + std::strerror(errno);
-                return "";
-            }
-            own.paths.push_back(name);
-            TempFileDirectory = name;
-        }
+        TempFileDirectory = ownFolderIn(parent, failure);
+        if (TempFileDirectory.empty()) return "";
     }
     while (TempFileDirectory.size() > 1 && TempFileDirectory.back() == '/') TempFileDirectory.pop_back();
     struct stat st {};
@@ -192,9 +354,23 @@ int RemoveStaleTempFolders(const std::string& parent)
         if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
         // The process of that number still runs and started at that time: its folder stays.
         if (TempFolderPrefixOf(std::stol(pid)) == stem + pid + "-" + start + "-") continue;
+        // What the ended run was working on is settled first; a record that a process still
+        // holds keeps the folder.
+        if (!settleEndedRun(path + "/" + WorkNameRecordFile)) continue;
         std::error_code removeError;
         std::filesystem::remove_all(path, removeError);
         if (!removeError) ++removed;
     }
     return removed;
+}
+
+void RecordWorkName(const std::string& name) { noteInRecord('W', name); }
+
+void RecordPairCommitJournal(const std::string& journal) { noteInRecord('J', journal); }
+
+std::vector<std::string> TakeEndedRunsReport()
+{
+    std::vector<std::string> lines;
+    lines.swap(endedRunsReport());
+    return lines;
 }

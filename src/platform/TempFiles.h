@@ -12,6 +12,7 @@
 // work that needs it is refused with the reason.
 
 #include <string>
+#include <vector>
 
 // The folder as set (tests may point it elsewhere); empty means the default. A folder set here
 // is made (mode 0700) when it does not exist, and used only when it is private.
@@ -43,3 +44,17 @@ int RemoveStaleTempFolders(const std::string& parent = {});
 // The beginning of the default folder's name for the process `pid`: "QuodaxVezoRore-<pid>-<start
 // time of the process in clock ticks since boot>-"; empty when the process does not exist.
 std::string TempFolderPrefixOf(long pid);
+
+// The record of what a run works on. Every work name the process takes (UniqueWorkName) is noted
+// in a file of its default folder, which the process holds locked while it lives; when a run is
+// killed, RemoveStaleTempFolders (at the next start, and at the start of every flow run) settles
+// what the record names before removing the folder: the pair replacements it left unfinished
+// are finished or undone (their journals, PairCommitJournal.h), and the files whose names begin
+// with one of its work names are removed (this user's files only; never a folder). Nothing of a
+// process that still runs is touched. Without a usable temporary location nothing is noted.
+void RecordWorkName(const std::string& name);
+// Notes the journal of a pair replacement (PairCommitJournal.h) in the record.
+void RecordPairCommitJournal(const std::string& journal);
+// What the removals of ended runs' folders did since the last call ("removed <file> (<n> bytes)",
+// "put back <data> / <header> as they were before ..."), one line each; the list is then empty.
+std::vector<std::string> TakeEndedRunsReport();

@@ -262,6 +262,8 @@ bool OpenFlowInput(std::string& dataFile, std::string& failure)
 {
     dataFile = fs::absolute(dataFile).lexically_normal().string();
     ProjectDirectory = ProjectFolderOfFile(dataFile);
+    // What runs that were killed left behind goes first, and the run says what it was.
+    SettleEndedRuns();
     // The header with its display values: the outputs keep those of their input, whichever
     // program runs the flow.
     ParameterFilePath = DataFilePairRule(dataFile);

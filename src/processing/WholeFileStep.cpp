@@ -102,7 +102,7 @@ bool CopyWorkFileToStepOutputPair(const std::string& work, std::int64_t traces, 
     const float factor = scale && denominator != 0.0f ? numerator / denominator : 1.0f;
     RecordFile in;
     if (!OpenTracesOfHeader(in, work)) {
-        ShowErrorOK("error during opening inputdatafile " + work);
+        ShowErrorOK(InputOpenFailureText(work));
         Error = true;
         return false;
     }
@@ -157,7 +157,7 @@ bool OpenStepInput(RecordFile& in, const std::string& name, std::int64_t traces,
     ClearIOResult();
     if (!in.openRead(name, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        ShowErrorOK("error during opening inputdatafile " + name);
+        ShowErrorOK(InputOpenFailureText(name));
         Error = true;
         return false;
     }

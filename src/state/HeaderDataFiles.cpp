@@ -54,7 +54,7 @@ bool RewriteDataFileWithNewRange(const std::string& Source, const std::string& T
     RecordFile in;
     if (!in.openRead(Source, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + Source);
+        ShowErrorAbort(InputOpenFailureText(Source));
         return false;
     }
     const int oldTraces = NumberOfTraces;

@@ -1,5 +1,6 @@
 #include "state/HeaderFile.h"
 
+#include "base/DataFileOperations.h"
 #include "base/ProfileCoordinates.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -423,6 +424,8 @@ namespace {
 std::string readParameterRecord(const std::string& name, ParameterRecord& record)
 {
     ClearParameterRecord(record);
+    // A pair being replaced, or left half replaced by a run that ended, is made whole first.
+    if (std::string mismatch = SettleInterruptedPairCommit(name); !mismatch.empty()) return mismatch;
     RecordFile f;
     if (!f.openRead(name, 1)) return "error during reading parameterfile " + name;
     const bool oldForm = !(f.byteSize() > static_cast<std::int64_t>(OldParameterFileLimit));

@@ -211,6 +211,52 @@ TEST(TempFiles, ATemporaryLocationOthersMayRearrangeIsRefused)
     }
 }
 
+// A folder of one's own is no safer than the folders above it: below a folder of another user
+// that others may write into without the sticky bit (who could rename the folders inside it),
+// the location is refused, naming that folder, also when it is reached through a link from a
+// safe place; below a sticky one it is used.
+TEST(TempFiles, ALocationBelowAFolderOthersMayRearrangeIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user needs the super-user (the CI runs as root)";
+    TempDir dir;
+    const std::string shared = dir.file("shared"), own = shared + "/own", deeper = own + "/deeper";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(deeper.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(own, dir.file("link"));
+    struct Case {
+        std::string location;
+        mode_t sharedMode;
+        bool refused;
+    } cases[] = {
+        {own, 0777, true}, {deeper, 0777, true}, {dir.file("link"), 0777, true}, {own, 0770, true},
+        {own, 01777, false}, {deeper, 0755, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location + " below mode " + std::to_string(c.sharedMode));
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        const TemporaryLocation location(c.location);
+        const std::string folder = TempFileFolder();
+        if (c.refused) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.sharedMode));
+            EXPECT_EQ(folder, "");
+            EXPECT_EQ(TempFileFolderFailure(),
+                      "the temporary location " + c.location + " is not used: the folder " + shared +
+                          " above it belongs to user 65534 and others may write into it without the sticky bit (mode " +
+                          mode + "), so they could move the program's private folder away - set TMPDIR to a folder of "
+                          "your own");
+        } else {
+            EXPECT_EQ(fs::path(folder).parent_path(), fs::path(c.location)) << TempFileFolderFailure();
+            fs::remove_all(folder);
+        }
+    }
+    for (const std::string& folder : {own, deeper})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().rfind("QuodaxVezoRore-", 0), std::string::npos) << entry.path();
+}
+
 // The folders that runs of this user left when they were killed go at the next start: the
 // folder names its process by number and start time, so that a folder of a program that still
 // runs stays, also where the number has since been given to another process.
