@@ -1,5 +1,6 @@
 #include "processing/ShortWindowNotices.h"
 
+#include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/NumericHelpers.h"
