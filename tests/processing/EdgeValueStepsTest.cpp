@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"trace-spectrum 0 0 0 0 0 -4.3e8 40 0 2000", "trace-spectrum 0 0 0 0 0 -4.29e8 40 0 2000", ""},
                       EdgeCase{"trace-spectrum 1000000000 0 0 0 0 0 40 0 2000", "trace-spectrum 1000 0 0 0 0 0 40 0 2000", ""},
                       EdgeCase{"gain function 0 0 0 0 0 0 0 -1e5 1000", "",
-                               "gain function: p6 (exponential gain (attenuation): per 10 ns for ns data, per ms for ms "
-                               "data) = -100000 attenuates every sample after p4 to 0"}));
+                               "gain function: p6 (exponential gain (attenuation): per 10 time units for ns and ps data, per "
+                               "time unit for us and ms data) = -100000 attenuates every sample after p4 to 0"}));
 
 // Deconvolution with a filter length of 0 designs the filter over the whole window: the output of
 // a length as long as the window.
