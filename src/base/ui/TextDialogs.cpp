@@ -14,7 +14,9 @@
 bool InputQueryString(const std::string& caption, const std::string& prompt, std::string& value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, AnsiToQString(caption), AnsiToQString(prompt),
+    // A question asked in its caption alone is shown beside the field too: a caption is easily
+    // cut short, or not shown at all.
+    const QString text = QInputDialog::getText(nullptr, AnsiToQString(caption), AnsiToQString(prompt.empty() ? caption : prompt),
                                                QLineEdit::Normal, AnsiToQString(value), &ok);
     if (ok) value = QStringToAnsi(text);
     return ok;
