@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -120,6 +121,14 @@ bool AsciiExportOutput::open(const std::string& name)
     name_ = name;
     failed_ = false;
     creationFailed_ = false;
+    // A folder (no file name typed) is no output: said so, naming the folder, not the work file
+    // the output would have been written under.
+    std::error_code ec;
+    if (name.empty() || name.back() == '/' || std::filesystem::is_directory(ResolveExistingPath(name), ec)) {
+        creationFailed_ = true;
+        ShowErrorAbort("no file name for the output in " + name + " - enter the name of the output file");
+        return false;
+    }
     out_ = std::make_unique<ReplacementOutput>(name);
     if (!out_->create(1)) {
         const std::string failure = out_->failure();

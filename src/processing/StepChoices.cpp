@@ -16,12 +16,10 @@ std::vector<StepChoice> ProcessingStepChoices()
                                        [&label](const StepChoice& c) { return c.Label == label; });
         if (!known && !label.empty()) choices.push_back({label, group});
     };
-    for (const std::string& label : TraceFilterLabels()) add(label, 0);
-    for (const StepTableRow& row : WholeFileStepTable())
-        if (row.Runner == StepRunnerKind::TraceStep) add(row.Label, 0);
-    for (const std::string& label : FileStepFrameLabels()) add(label, 10);
-    for (const StepTableRow& row : WholeFileStepTable())
-        if (row.Runner == StepRunnerKind::FileStep) add(row.Label, 10);
+    // The runners' own lists, as the reference and RunFlow --list name them: a label the trace
+    // filters know but only the file-step runner runs ("manual gain (y)") goes to group 10.
+    for (const int group : {0, 10})
+        for (const std::string& label : RunnerStepLabels(group)) add(label, group);
     return choices;
 }
 

@@ -240,9 +240,10 @@ std::vector<Description> descriptions()
         {"energy decay", std::string("Gain curve from the mean amplitude decay of the file.") + floatOutput,
          withRange({param("p4", "gain at the strongest sample", Factor, "1")})},
         {"manual gain (y)", "Gain curve along the time axis from the step's edit list (time, gain in dB).",
-         withRange(editList({}, "edit list: lines \"time gain(dB)\", times ascending from the start time to the end "
-                                "of the trace; a gain acts from the sample at its time on; of two gains at one "
-                                "time the first is kept (RunFlow --file)"))},
+         withRange(editList({}, "edit list: lines \"time gain(dB)\", times in the time unit on the trace's time "
+                                "axis (counted with its start time), ascending; the gain runs linearly in dB from "
+                                "one time to the next, before the first time it is the first gain and after the "
+                                "last time the last; of two gains at one time the first is kept (RunFlow --file)"))},
         {"move starttime", "Moves every trace down by a time; the start time becomes 0.",
          {param("type", "0 in a flow: the shift is the input's start time instead of p4, so that the samples keep "
                         "their times (a single run always shifts by p4)",
@@ -257,7 +258,9 @@ std::vector<Description> descriptions()
         {"gain function", "Linear and exponential gain from a start time.",
          {param("p4", "start of the gain", Time, "0"),
           param("p5", "linear gain, per time unit and scaled by the nominal frequency", Factor, "0"),
-          param("p6", "exponential gain (attenuation): per 10 ns for ns data, per ms for ms data", "dB", "0.5"),
+          param("p6", "exponential gain (attenuation): per 10 time units for ns and ps data, per time unit for us "
+                      "and ms data",
+                "dB", "0.5"),
           param("p7", "largest factor", Factor, "1000")}},
         {"div. compensation", std::string("Compensates the geometric spreading.") + floatOutput,
          {param("type", "0 linear in time, other values square root of time", Code, "0"),
@@ -275,7 +278,9 @@ std::vector<Description> descriptions()
                     param("p5", "upper corner frequency", Frequency, "600")})},
         {"walsh bandpass",
          "Band pass in the Walsh (sequency) domain: the sequency positions p4 to p5 pass, with cosine flanks of p6 "
-         "positions below p4 and p7 positions above p5; positions beyond the flanks are removed.",
+         "positions below p4 and p7 positions above p5; the positions below the lower flank and those above the "
+         "upper flank up to the trace's sample count are removed, the positions beyond the sample count (the "
+         "transform is as long as the next power of two, at least 256) are kept.",
          {param("p4", "first position of the pass band", "sequency", "4"),
           param("p5", "last position of the pass band", "sequency", "64"),
           param("p6", "width of the flank below p4 (0: none)", "sequency", "2"),
@@ -293,7 +298,9 @@ std::vector<Description> descriptions()
         {"deconvolution", "Spiking deconvolution designed on a time window of each trace.",
          withRange({param("p4", "start of the design window", Time, "0"),
                     param("p5", "end of the design window", Time, "50"),
-                    param("p6", "filter length (0: the window's length)", Time, "5"),
+                    param("p6", "filter length, counted like a time from the start time: trunc((p6 - start time) "
+                                "/ time increment) + 1 samples (0 or beyond the window: the window's length)",
+                          Time, "5"),
                     param("p7", "white noise", Percent, "1")})},
         {"autocorrelation", std::string("Normalised autocorrelation of a time window.") + floatOutput,
          {param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
@@ -332,10 +339,14 @@ std::vector<Description> descriptions()
           param("p5", "highest amplitude set to 0", Amplitude, "10")}},
         {"integration", "Integrates each trace in the frequency domain.",
          {param("p4", "number of passes", "-", "1"),
-          param("p5", "1: in the file's units (frequency in Hz), other values scaled to the input's size", Code, "0")}},
+          param("p5", "1: by the angular frequency 2*pi*f, f in the file's frequency unit (MHz for ns data, kHz for "
+                      "us data, Hz for ms data); other values by the frequency index, scaled to the input's size",
+                Code, "0")}},
         {"differentiation", "Differentiates each trace in the frequency domain.",
          {param("p4", "number of passes", "-", "1"),
-          param("p5", "1: in the file's units (frequency in Hz), other values scaled to the input's size", Code, "0")}},
+          param("p5", "1: by the angular frequency 2*pi*f, f in the file's frequency unit (MHz for ns data, kHz for "
+                      "us data, Hz for ms data); other values by the frequency index, scaled to the input's size",
+                Code, "0")}},
         {"declipping", "Rebuilds clipped samples (\"declipping/threshold\": the threshold variant).",
          {param("p4", "scale of the output", Factor, "1"),
           param("p5", "clip level: equal samples reaching it are rebuilt", Amplitude, "32000")}},
@@ -492,7 +503,11 @@ std::vector<Description> descriptions()
          editList({param("type", "0 up, 1 relative to the largest shift, 2 down", Code, "0"),
                    param("p1", "1: the edit list from the project's file \"correct.<NAME>\" (in a flow, <NAME> of the flow's input)", Code, "0"),
                    param("p2", "1: the time delays of the traces are kept", Code, "0")},
-                  "edit list: lines \"trace shift(time unit)\" (RunFlow --file)")},
+                  "edit list: lines \"position time\": a position along the profile in the distance unit (the "
+                  "trace there; the traces between two positions take the time interpolated linearly) and a time "
+                  "in the time unit on the trace's time axis, counted with its start time; type 0 moves that time "
+                  "to the top of the trace (the output is shorter by the smallest time), 2 moves the trace down by "
+                  "it, 1 lines the times up with the largest (RunFlow --file)")},
         {"replace", "Replaces the traces of the edit list's ranges by the traces of the same numbers of a second file "
                     "(of the same time increment). Traces of a range beyond the second file's last trace are "
                     "kept.",

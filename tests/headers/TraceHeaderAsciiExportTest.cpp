@@ -213,6 +213,25 @@ TEST_F(AsciiExportTest, AnOutputThatCannotBeCreatedIsReported)
                                                                          ".~new: No such file or directory"});
 }
 
+// No file name typed: the output would be the ASCII folder itself. The message names the
+// folder and asks for a name, and nothing is written into it.
+TEST_F(AsciiExportTest, AnOutputWithoutAFileNameAsksForOne)
+{
+    writeTraces(data, 1);
+    AsciiExportSettings s;
+    std::filesystem::create_directories(dir.file("ASCII"));
+    for (const std::string& name : {dir.file("ASCII") + "/", dir.file("ASCII")}) {
+        SCOPED_TRACE(name);
+        Dialogs().reset();
+        AsciiExportOutput out;
+        EXPECT_FALSE(SaveTraceHeaderCoordinates(true, true, out, data, name, s));
+        EXPECT_TRUE(out.creationFailed());
+        EXPECT_EQ(messages(), std::vector<std::string>{"no file name for the output in " + name +
+                                                       " - enter the name of the output file"});
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("ASCII")));
+    }
+}
+
 TEST_F(AsciiExportTest, AStoredLayoutReloadsIdentically)
 {
     AsciiColumnPlaces places{};

@@ -228,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "VSP corridor stack: p2 (copies of the stack trace (type 0)) = 1e+09 gives 1000000000 "
                                "output traces (valid: at most 1048576) - the step was not run"},
                       EdgeCase{"gain function 0 0 0 0 0 0 0 -1e5 1000", "",
-                               "gain function: p6 (exponential gain (attenuation): per 10 ns for ns data, per ms for ms "
-                               "data) = -100000 attenuates every sample after p4 to 0"}));
+                               "gain function: p6 (exponential gain (attenuation): per 10 time units for ns and ps data, per "
+                               "time unit for us and ms data) = -100000 attenuates every sample after p4 to 0"}));
 
 namespace {
 

@@ -16,7 +16,9 @@ bool InputQueryString(const std::string& caption, const std::string& prompt, std
 {
     QInputDialog dialog;
     dialog.setWindowTitle(AnsiToQString(caption));
-    dialog.setLabelText(AnsiToQString(prompt));
+    // A question asked in its caption alone is shown beside the field too: a caption is easily
+    // cut short, or not shown at all.
+    dialog.setLabelText(AnsiToQString(prompt.empty() ? caption : prompt));
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setTextValue(AnsiToQString(value));
     // Above a window that stays on top, as every modal dialog.

@@ -33,12 +33,13 @@ QPointer<TUserGuide> Guide;
 
 } // namespace
 
-std::string UserGuideMarkdown()
+QString UserGuideMarkdown()
 {
     std::string readme = readmeText();
     const std::size_t developers = readme.find("\n## For developers");
     if (developers != std::string::npos) readme.resize(developers + 1);
-    return readme + "\n" + StepReferenceMarkdown();
+    // The README is UTF-8 ("µs", "×"); the step reference is the program's own 8-bit text.
+    return QString::fromStdString(readme) + QStringLiteral("\n") + AnsiToQString(StepReferenceMarkdown());
 }
 
 TUserGuide::TUserGuide(QWidget* owner) : QDialog(owner)
@@ -59,7 +60,7 @@ TUserGuide::TUserGuide(QWidget* owner) : QDialog(owner)
     GuideText = new QTextBrowser(this);
     GuideText->setObjectName(QStringLiteral("GuideText"));
     GuideText->setOpenLinks(false);
-    GuideText->setMarkdown(AnsiToQString(UserGuideMarkdown()));
+    GuideText->setMarkdown(UserGuideMarkdown());
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(SearchEdit, 1);

@@ -14,7 +14,7 @@ class QPushButton;
 class QTextBrowser;
 
 // The guide as Markdown: the README up to its developer part, then the step reference.
-std::string UserGuideMarkdown();
+QString UserGuideMarkdown();
 
 class TUserGuide : public QDialog {
     Q_OBJECT

@@ -197,7 +197,10 @@ std::string TTraceHeaderAsciiSaveForm::outputName() const
 void TTraceHeaderAsciiSaveForm::startClick()
 {
     AsciiExportOutput output;
-    SaveTraceHeaderCoordinates(true, true, output, SlotFileName[1], outputName(), Settings());
+    // Without a file name the window stays open for one.
+    if (!SaveTraceHeaderCoordinates(true, true, output, SlotFileName[1], outputName(), Settings()) &&
+        output.creationFailed())
+        return;
     close();
 }
 

@@ -13,6 +13,7 @@
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "picks/LineMapPrint.h"
+#include "display/Axes.h"
 #include "display/PickDrawing.h"
 #include "picks/ui/ShowImageForm.h"
 #include "platform/AnsiText.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -497,8 +499,39 @@ void TIntChoiceForm::UpdateInteractiveChoice(bool resetProfileNumber, bool onlyP
         ShowLists();
         return;
     }
+    // Numbers wider than the display's margin (northings): the margin grows and the map is
+    // laid out again for the narrower plot.
+    if (const int wanted = leftMarginForLabels(plotHeight); wanted > MapMarginLeft) {
+        MapMarginLeft = wanted;
+        RebuildLineMap(false, onlyPlaneNormal, LineMapDirection1, LineMapDirection2, planeNormal,
+                       size.width() - MapMarginLeft - MapMarginRight, plotHeight);
+    }
     RedrawLineMap();
     if (ShowCurrentPicks->isChecked()) ActualizeCurrentPicks(false, AnalysisPickView.CurrentPickColour, 2);
+}
+
+int TIntChoiceForm::leftMarginForLabels(int plotHeight) const
+{
+    // The labels the vertical axis draws (DrawLineMap's axis), measured in the number font.
+    AxisInput input;
+    input.MinValue = float(LineMapExtent.YMin);
+    input.MaxValue = float(LineMapExtent.YMax);
+    input.UnitsPerPixel = float(LineMapScaleY);
+    input.Length = plotHeight;
+    input.LengthY = plotHeight;
+    input.Direction = -1;
+    float increment = LineMapExtent.DY;
+    const bool manual = ManualAxisIncrementsChecked;
+    ManualAxisIncrementsChecked = LineMapOptions.CoordManualScaling;
+    const AxisLayout layout = ComputeAxisLayout(input, increment);
+    ManualAxisIncrementsChecked = manual;
+    const QFontMetrics number(NumberFont.ToQFont(), &Image1->Picture());
+    const QFontMetrics text(TextFont.ToQFont(), &Image1->Picture());
+    int widest = 0;
+    for (const AxisTick& tick : layout.Major) widest = std::max(widest, number.horizontalAdvance(AnsiToQString(tick.Label)));
+    // A label ends 5 + margin / 8 pixels left of the plot; the axis title needs its band.
+    const int textBand = static_cast<int>(std::nearbyint(1.25 * text.height()));
+    return textBand + (8 * (widest + 5) + 6) / 7;
 }
 
 void TIntChoiceForm::RedrawLineMap()

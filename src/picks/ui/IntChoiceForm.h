@@ -171,6 +171,9 @@ private:
     void buildExtraControls(QLayout* tools, QLayout* right);
     void setModePanels(bool optionPanel, bool geometry1, bool geometry2);
     void setMargins();
+    // The left margin in which every number of the map's vertical axis (a northing of six or
+    // seven digits) is shown whole: at least the profile display's.
+    int leftMarginForLabels(int plotHeight) const;
     void newBlankImage(int w, int h);
     void tableLink(double x, double y);
     void showChosenSection();

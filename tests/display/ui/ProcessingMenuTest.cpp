@@ -17,6 +17,7 @@
 #include "processing/StepFiles.h"
 #include "processing/ui/ProcessingStepForm.h"
 #include "state/HeaderFile.h"
+#include "support/CommandOutput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -538,4 +540,55 @@ TEST_F(ProcessingMenu, TheImportFlowFromTheMenuReadsItsGainList)
     ASSERT_TRUE(withFile.Done) << withFile.Failure;
     EXPECT_EQ(FileBytes(Output(1)), FileBytes(withFile.DataFile));
     EXPECT_NE(FileBytes(Output(1)), FileBytes(input));
+}
+
+// Run step's list (and the step form of the flow editor's "add step") offers every label
+// `RunFlow --list` names, each with the group that list gives it first: "deconvolution/shap."
+// and "spectrum spikes" among them, and "manual gain (y)" in group 10, which "add step" writes.
+TEST_F(ProcessingMenu, RunStepAndAddStepOfferEveryLabelTheStepListNames)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    // The list's lines "label  group G" (or "G or H").
+    std::istringstream listing(CommandOutput("'" + std::string(QUODAX_RUNFLOW) + "' --list"));
+    std::vector<std::pair<std::string, int>> listed;
+    for (std::string line; std::getline(listing, line);) {
+        const std::size_t at = line.rfind("  group ");
+        if (line.empty() || line[0] == ' ' || at == std::string::npos) continue;
+        listed.emplace_back(line.substr(0, at), std::atoi(line.c_str() + at + 8));
+    }
+    ASSERT_GT(listed.size(), 100u);
+    for (const char* label : {"deconvolution/shap.", "spectrum spikes", "manual gain (y)"})
+        EXPECT_NE(std::find_if(listed.begin(), listed.end(), [&](const auto& l) { return l.first == label; }),
+                  listed.end())
+            << label;
+    WithStepForm(w, [&listed](TProcessingStepForm& form) {
+        QStringList offered;
+        for (int i = 0; i < form.LabelBox->count(); ++i) offered << form.LabelBox->itemText(i);
+        EXPECT_EQ(offered.size(), static_cast<int>(listed.size()));
+        for (const auto& [label, group] : listed) {
+            const QString text = QString::fromLatin1(label);
+            ASSERT_TRUE(offered.contains(text)) << label;
+            form.LabelBox->setCurrentText(text);
+            form.LabelBoxChange();
+            EXPECT_EQ(form.GroupEdit->text().toInt(), group) << label;
+        }
+    });
+    // "add step" of the flow editor writes the step line with that group.
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<TFlowEditForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        QTimer::singleShot(0, [] {
+            auto* form = qobject_cast<TProcessingStepForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->LabelBox->setCurrentText(QStringLiteral("manual gain (y)"));
+            form->LabelBoxChange();
+            form->RunButton->click();
+            if (form->isVisible()) form->reject();
+        });
+        editor->AddStepButton->click();
+        const QString lines = editor->StepLines->toPlainText();
+        EXPECT_TRUE(lines.startsWith(QStringLiteral("manual gain (y) 10 "))) << lines.toStdString();
+        editor->accept();
+    });
+    w.EditFlow1->trigger();
 }

@@ -67,6 +67,13 @@ TEST_F(MainWindowTest, HelpContentsShowsTheUserPartOfTheReadmeAndEveryStep)
         for (const std::string& label : RunnerStepLabels(group))
             EXPECT_TRUE(titles.contains(QString::fromStdString(label))) << label << " of " << titles.size();
 
+    // The README's UTF-8 is shown as written, not as 8-bit characters.
+    const QString shownText = g->GuideText->toPlainText();
+    EXPECT_TRUE(shownText.contains(QString::fromUtf8("below 1 \u00B5s")));
+    EXPECT_TRUE(shownText.contains(QString::fromUtf8("(c/v)\u00B2")));
+    EXPECT_FALSE(shownText.contains(QChar(0x00C2))) << "\"\u00C2\" of a UTF-8 character read as 8-bit text";
+    EXPECT_FALSE(shownText.contains(QChar(0x00C3))) << "\"\u00C3\" of a UTF-8 character read as 8-bit text";
+
     // A second Contents shows the same window again.
     w.Contents1->trigger();
     EXPECT_EQ(shownGuide(w), g);
@@ -100,6 +107,11 @@ TEST_F(MainWindowTest, HelpSearchFindsAStepAndAMenuItem)
     const QTextBlock block = g->GuideText->textCursor().block();
     EXPECT_GT(block.blockFormat().headingLevel(), 0);
     EXPECT_EQ(block.text(), QStringLiteral("fk filter"));
+
+    // A maker's name finds the input format that reads its files.
+    ASSERT_TRUE(g->Search(QStringLiteral("GSSI")));
+    EXPECT_TRUE(g->GuideText->textCursor().block().text().contains(QStringLiteral("RADAN")) ||
+                g->GuideText->textCursor().block().next().text().contains(QStringLiteral("RADAN")));
 
     EXPECT_FALSE(g->Search(QStringLiteral("no such word anywhere")));
     EXPECT_TRUE(sections(*g).isEmpty());

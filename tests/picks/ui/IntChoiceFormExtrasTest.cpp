@@ -3,6 +3,7 @@
 
 #include "LineMapTestSupport.h"
 
+#include "display/Axes.h"
 #include "display/ui/FormControls.h"
 #include "picks/LineMapPrint.h"
 #include "picks/ui/IntChoiceForm.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -28,14 +30,14 @@ protected:
         CloseLineMap();
         LineMapTest::TearDown();
     }
-    // The map of a pick projection (mode 6) over 0..100 x 0..50, image 400 x 300.
-    TIntChoiceForm& openProjection()
+    // The map of a pick projection (mode 6) over 0..100 x y0..y0 + height, image 400 x 300.
+    TIntChoiceForm& openProjection(double y0 = 0, double height = 50)
     {
         MainPicks.Clear();
         PickRecord p;
-        p.ReceiverX = p.ShotX = 0, p.ReceiverY = p.ShotY = 0;
+        p.ReceiverX = p.ShotX = 0, p.ReceiverY = p.ShotY = y0;
         MainPicks.Add(p);
-        p.ReceiverX = p.ShotX = 100, p.ReceiverY = p.ShotY = 50;
+        p.ReceiverX = p.ShotX = 100, p.ReceiverY = p.ShotY = y0 + height;
         MainPicks.Add(p);
         LineMapOpening opening;
         opening.Mode = 6;
@@ -226,4 +228,33 @@ TEST_F(IntChoiceExtrasTest, TheExtractionRefusesAnEmpty2DFilename)
                   "no 2D-filename specified - please enter the name of the new 2D-line (without extension)");
         EXPECT_FALSE(std::filesystem::exists(dir.file("ROHDATA"))) << "a file was written into ROHDATA";
     }
+}
+
+// A map of northings of six digits (166022 .. 166024 m, numbers with a decimal): every number
+// of its vertical axis lies inside the image, whole ("166022.0", not "66022.0" cut at the left
+// edge).
+TEST_F(IntChoiceExtrasTest, TheNumbersOfASixDigitNorthingAreShownWhole)
+{
+    openProjection(166022, 2);
+    ASSERT_DOUBLE_EQ(LineMapExtent.YMin, 166022.0);
+    // The axis' numbers as DrawAxis lays them out, and where it puts each.
+    AxisInput input;
+    input.MinValue = float(LineMapExtent.YMin);
+    input.MaxValue = float(LineMapExtent.YMax);
+    input.UnitsPerPixel = float(LineMapScaleY);
+    input.Length = input.LengthY = 300 - MapMarginBottom;
+    input.Direction = -1;
+    float increment = LineMapExtent.DY;
+    const AxisLayout layout = ComputeAxisLayout(input, increment);
+    ASSERT_FALSE(layout.Major.empty());
+    const QImage image = picture();
+    const QFontMetrics number(NumberFont.ToQFont(), &image);
+    for (const AxisTick& tick : layout.Major) {
+        SCOPED_TRACE(tick.Label);
+        EXPECT_EQ(tick.Label.rfind("1660", 0) == 0 || tick.Label.rfind("1661", 0) == 0, true);
+        const int width = number.horizontalAdvance(QString::fromStdString(tick.Label));
+        EXPECT_GE(VerticalAxisLabelX(MapMarginLeft - 5, 1, MapMarginLeft, width), 0);
+    }
+    // The plot keeps its place right of the margin: the first pick at its left edge.
+    EXPECT_DOUBLE_EQ(LineMapScaleX, 100.0 / (400 - MapMarginLeft));
 }
