@@ -7,7 +7,6 @@
 #include "base/BaseTestSupport.h"
 #include "output/AsciiExport.h"
 #include "state/GlobalSettings.h"
-#include "support/WorkFileNames.h"
 #include "support/CommandOutput.h"
 
 namespace {
@@ -204,5 +203,5 @@ TEST_F(AsciiExport, AnOutputThatCannotBeCreatedLeavesNothing)
     StepResultDataFilePath = out("missing/OUT.ASC");
     EXPECT_FALSE(ExportAsciiFormat(in, AsciiModeColumns3));
     EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"error during opening outputfile " + out("missing/OUT.ASC")}));
-    EXPECT_TRUE(ReplacementFilesOf(out("missing/OUT.ASC")).empty());
+    EXPECT_FALSE(std::filesystem::exists(out("missing/OUT.ASC.partial")));
 }

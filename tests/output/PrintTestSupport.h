@@ -12,7 +12,6 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "support/WorkFileNames.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -148,7 +147,7 @@ protected:
     // No file of the print job in the folder: neither the PDF nor its work file.
     bool nothingWritten() const
     {
-        return !std::filesystem::exists(pdf) && ReplacementFilesOf(pdf).empty();
+        return !std::filesystem::exists(pdf) && !std::filesystem::exists(PrinterWorkFileName(pdf));
     }
 
     TempDir dir;

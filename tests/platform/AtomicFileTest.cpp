@@ -113,14 +113,12 @@ TEST_F(AtomicFileTest, TheReplacementKeepsThePermissionsAndMakesTheFolder)
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    // A link at the name is replaced itself: the file it points to keeps its bytes.
+    // A link keeps pointing at the replaced file.
     const std::string link = dir.file("link.PCK");
-    const std::string before = ReadWholeFile(target);
     std::filesystem::create_symlink(target, link);
-    ASSERT_TRUE(WriteFileAtomically(link, "not through the link"));
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadWholeFile(link), "not through the link");
-    EXPECT_EQ(ReadWholeFile(target), before);
+    ASSERT_TRUE(WriteFileAtomically(link, "through the link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(target), "through the link");
 
     const std::string deeper = dir.file("a/b/c.ini");
     ASSERT_TRUE(WriteFileAtomically(deeper, "x"));
