@@ -57,13 +57,16 @@ std::string shortNumber(double v)
 
 } // namespace
 
-std::string WorkNameOf(const std::string& fileName)
+WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName)
 {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
-        return UniqueWorkName(fileName + ".~new-");
-    return UniqueWorkName(fileName.substr(0, dot) + ".~new-", fileName.substr(dot));
+    const auto named = [tail = UniqueWorkName("")](const std::string& fileName) {
+        const std::size_t slash = fileName.find_last_of('/');
+        const std::size_t dot = fileName.find_last_of('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+            return fileName + ".~new-" + tail;
+        return fileName.substr(0, dot) + ".~new-" + tail + fileName.substr(dot);
+    };
+    return {named(dataFileName), named(headerFileName)};
 }
 
 std::string UnfinishedOutputNote(const std::string& outputPath, const std::string& workPath)

@@ -195,8 +195,9 @@ void Run::shiftChannel(int channel)
 bool Run::createOutput(OutputFile& out)
 {
     out.recordSize = TraceRecordSize();
-    out.dataWork = WorkNameOf(out.path);
-    out.headerWork = WorkNameOf(out.headerPath);
+    const WorkNames work = WorkNamesOf(out.path, out.headerPath);
+    out.dataWork = work.data;
+    out.headerWork = work.header;
     if (!out.file.createNew(out.dataWork, static_cast<std::size_t>(out.recordSize))) {
         const int result = IOResult();
         ClearIOResult();

@@ -44,12 +44,17 @@ inline constexpr float SixteenBitSampleLimit = 32760.0f;
 // Positions of the progress bar per input file: the bar follows the bytes read within a file.
 inline constexpr int ImportProgressPerFile = 1000;
 
-// A new name under which one conversion writes an output file until it is complete:
-// ".~new-", eight random letters and digits (UniqueWorkName) before the extension, so that a data
-// file's work name and its header's follow the pair rule. Different at each call: two
+// New names under which one conversion writes an output pair until it is complete: ".~new-"
+// and eight random letters and digits (UniqueWorkName) before each file's extension, the same
+// characters in both, so that the data file's work name and its header's follow the pair rule
+// (a step that reads the work data file finds its header). Different at each call: two
 // conversions of one output never share a work file; the writer makes it new (createNew), so a
 // file or link planted at the name is never written through.
-std::string WorkNameOf(const std::string& fileName);
+struct WorkNames {
+    std::string data;
+    std::string header;
+};
+WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName);
 
 // The report's line for an output whose writing failed: its unfinished work file (workPath) is
 // gone, and a file of the output's name from an earlier conversion stays as it was (the line

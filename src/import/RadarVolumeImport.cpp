@@ -303,8 +303,9 @@ bool RadarVolumeImport::openOutput(int channel)
         ImportDataFilePath.clear();
         return false;
     }
-    outWork_ = conversion::WorkNameOf(outPath_);
-    outHeaderWork_ = conversion::WorkNameOf(outHeaderPath_);
+    const conversion::WorkNames work = conversion::WorkNamesOf(outPath_, outHeaderPath_);
+    outWork_ = work.data;
+    outHeaderWork_ = work.header;
     if (!out_.createNew(outWork_, static_cast<std::size_t>(TraceRecordSize()))) {
         const int result = IOResult();
         ClearIOResult();

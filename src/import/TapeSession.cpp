@@ -329,8 +329,9 @@ bool TapeSession::prepareOutputs(const TapeRadanHeader& h)
     }
     for (int c = 0; c < channels_; ++c) {
         Output& out = *outputs_[static_cast<std::size_t>(c)];
-        out.dataWork = conversion::WorkNameOf(out.data);
-        out.headerWork = conversion::WorkNameOf(out.header);
+        const conversion::WorkNames work = conversion::WorkNamesOf(out.data, out.header);
+        out.dataWork = work.data;
+        out.headerWork = work.header;
         if (!out.file.createNew(out.dataWork, static_cast<std::size_t>(TraceRecordSize()))) {
             const int reason = LastIOResult;
             ClearIOResult();

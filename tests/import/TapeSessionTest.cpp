@@ -202,7 +202,7 @@ TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
     }
     const std::string header = DataFilePairRule(data);
     FixedWorkNameTail = "TAPEWORK"; // the name a save will write under
-    const std::string work = conversion::WorkNameOf(data);
+    const std::string work = conversion::WorkNamesOf(data, header).data;
     namespace fs = std::filesystem;
     struct Case {
         const char* what;
