@@ -4,6 +4,7 @@
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "base/WorkerThreads.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -384,8 +385,10 @@ void storeTable(const FileStamp& stamp, const TraceMarkerTable& table)
 
     std::error_code error;
     std::filesystem::create_directories(name.parent_path(), error);
-    const std::filesystem::path work = name.string() + "." + std::to_string(::getpid()) + ".new";
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A work file of this store alone, made new: two stores of one table (two threads, two
+    // processes) never write into one file, and a link at the name is never written through.
+    const std::filesystem::path work = OutputWorkName(name.string());
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -20,6 +20,7 @@
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "platform/VectorClones.h"
@@ -56,21 +57,24 @@ std::string shortNumber(double v)
 
 } // namespace
 
-std::string WorkNameOf(const std::string& fileName)
+WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName)
 {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
-        return fileName + ".partial";
-    return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
+    const auto named = [tail = UniqueWorkName("")](const std::string& fileName) {
+        const std::size_t slash = fileName.find_last_of('/');
+        const std::size_t dot = fileName.find_last_of('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+            return fileName + ".~new-" + tail;
+        return fileName.substr(0, dot) + ".~new-" + tail + fileName.substr(dot);
+    };
+    return {named(dataFileName), named(headerFileName)};
 }
 
-std::string UnfinishedOutputNote(const std::string& outputPath)
+std::string UnfinishedOutputNote(const std::string& outputPath, const std::string& workPath)
 {
     std::error_code ec;
     if (!std::filesystem::exists(outputPath, ec))
         return "the unfinished outputfile " + outputPath + " has been removed";
-    return "the unfinished outputfile " + WorkNameOf(outputPath) + " has been removed - the earlier " + outputPath +
+    return "the unfinished outputfile " + workPath + " has been removed - the earlier " + outputPath +
            " is kept as it was";
 }
 
@@ -288,8 +292,8 @@ void Run::commonExit()
     if (outputCount_ > 0) {
         reportLine("  conversion failed: " + run_.InputFilePath);
         for (int c = 0; c < outputCount_; ++c)
-            if (!outputs_[static_cast<std::size_t>(c)].path.empty())
-                reportLine("  " + UnfinishedOutputNote(outputs_[static_cast<std::size_t>(c)].path));
+            if (const OutputFile& out = outputs_[static_cast<std::size_t>(c)]; !out.path.empty())
+                reportLine("  " + UnfinishedOutputNote(out.path, out.dataWork));
         discardOutputs();
     } else if (fileIndex_ > 0) {
         reportLine("  conversion failed: " + run_.InputFilePath);
@@ -457,7 +461,7 @@ bool Run::commitCombinedOutput()
     out.file.close();
     ClearIOResult();
     std::error_code ec;
-    std::filesystem::resize_file(WorkNameOf(out.path), static_cast<std::uintmax_t>(keptBytes_), ec);
+    std::filesystem::resize_file(out.dataWork, static_cast<std::uintmax_t>(keptBytes_), ec);
     if (ec) return false;
     UnpackParameterRecord(keptHeader_, 1, 3);
     run_.TraceCounter = keptTraceCounter_;

@@ -158,8 +158,8 @@ bool Run::openChannelOutputs()
         }
         out.samples = SamplesPerTrace;
         ImportDataFilePath = out.path;
-        ImportParameterFilePath = WorkNameOf(out.headerPath);
         if (!createOutput(out)) return false;
+        ImportParameterFilePath = out.headerWork;
         outputCount_ = c + 1;
         channelOutputs_ = true;
         ParameterFilePath =
@@ -195,8 +195,14 @@ void Run::shiftChannel(int channel)
 bool Run::createOutput(OutputFile& out)
 {
     out.recordSize = TraceRecordSize();
-    if (!out.file.create(WorkNameOf(out.path), static_cast<std::size_t>(out.recordSize))) {
+    const WorkNames work = WorkNamesOf(out.path, out.headerPath);
+    out.dataWork = work.data;
+    out.headerWork = work.header;
+    if (!out.file.createNew(out.dataWork, static_cast<std::size_t>(out.recordSize))) {
         const int result = IOResult();
+        ClearIOResult();
+        out.dataWork.clear(); // not this conversion's: left alone
+        out.headerWork.clear();
         ShowErrorAbort("error " + std::to_string(result) + " during opening outputdata file " + out.path);
         failed_ = true;
         return false;
@@ -294,8 +300,8 @@ bool Run::closeOutputFile(OutputFile& out)
 // is replaced only now, and stays as it was when anything fails.
 bool Run::commitOutput(OutputFile& out, int ownHeader)
 {
-    const std::string dataWork = WorkNameOf(out.path);
-    const std::string headerWork = WorkNameOf(out.headerPath);
+    const std::string dataWork = out.dataWork;
+    const std::string headerWork = out.headerWork;
     ImportDataFilePath = dataWork;
     ImportParameterFilePath = headerWork;
     ImportFileFlipped = false;
@@ -368,7 +374,7 @@ bool Run::finishChannelOutputs(bool)
         OutputFile& out = outputs_[static_cast<std::size_t>(c)];
         // The channel's header as written when its output was opened (as stored: nothing is
         // derived from its trace count, which is set only now).
-        ParameterFilePath = WorkNameOf(out.headerPath);
+        ParameterFilePath = out.headerWork;
         ReadParameterFile(1, 3, 0);
         if (ParameterReadFailed) {
             failed_ = true;
@@ -379,8 +385,8 @@ bool Run::finishChannelOutputs(bool)
         if (reader_->channelRouting() == ChannelRouting::NamedByReader) {
             // A channel the reader named for no record leaves no empty output behind.
             if (out.records == 0) {
-                removeFile(WorkNameOf(out.path));
-                removeFile(WorkNameOf(out.headerPath));
+                removeFile(out.dataWork);
+                removeFile(out.headerWork);
                 out.path.clear();
                 continue;
             }
@@ -408,8 +414,8 @@ void Run::discardOutputs()
         OutputFile& out = outputs_[static_cast<std::size_t>(c)];
         out.file.close();
         if (out.path.empty()) continue; // finished already
-        removeFile(WorkNameOf(out.path));
-        removeFile(WorkNameOf(out.headerPath));
+        removeFile(out.dataWork);
+        removeFile(out.headerWork);
     }
     ClearIOResult();
     outputCount_ = 0;

@@ -44,14 +44,22 @@ inline constexpr float SixteenBitSampleLimit = 32760.0f;
 // Positions of the progress bar per input file: the bar follows the bytes read within a file.
 inline constexpr int ImportProgressPerFile = 1000;
 
-// The name under which an output file is written until it is complete: ".partial" before the
-// extension, so that a data file's work name and its header's follow the pair rule.
-std::string WorkNameOf(const std::string& fileName);
+// New names under which one conversion writes an output pair until it is complete: ".~new-"
+// and eight random letters and digits (UniqueWorkName) before each file's extension, the same
+// characters in both, so that the data file's work name and its header's follow the pair rule
+// (a step that reads the work data file finds its header). Different at each call: two
+// conversions of one output never share a work file; the writer makes it new (createNew), so a
+// file or link planted at the name is never written through.
+struct WorkNames {
+    std::string data;
+    std::string header;
+};
+WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName);
 
-// The report's line for an output whose writing failed: its unfinished work file is gone, and a
-// file of the output's name from an earlier conversion stays as it was (the line says so, lest
-// the user take it for lost).
-std::string UnfinishedOutputNote(const std::string& outputPath);
+// The report's line for an output whose writing failed: its unfinished work file (workPath) is
+// gone, and a file of the output's name from an earlier conversion stays as it was (the line
+// says so, lest the user take it for lost).
+std::string UnfinishedOutputNote(const std::string& outputPath, const std::string& workPath);
 
 // The largest magnitude of n samples and whether any of them has a fraction (NaN counts as
 // neither): what a 16-bit output would clip or round.
@@ -66,6 +74,8 @@ struct OutputFile {
     RecordFile file;
     std::string path;       // final data file name
     std::string headerPath; // final header file name
+    std::string dataWork;   // this conversion's own names of both while they are written
+    std::string headerWork;
     int samples = 0;        // samples per trace of this output
     int recordSize = 0;
     int records = 0;        // trace records written

@@ -16,6 +16,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -158,20 +159,57 @@ void removeFile(const std::string& name)
     std::filesystem::remove(ResolveExistingPath(name), ec);
 }
 
+// The pair under which the sequence over the output leaves its result: beside the output, named
+// as it with ".~new-", eight random letters and digits, ".DAT" / ".PAR", both made new and empty
+// for this import alone (a file or link planted there refuses it). False, with what failed in
+// `failure`, when either cannot be made; then none is left.
+bool makeResultPair(std::string& data, std::string& header, std::string& failure)
+{
+    const std::string stem = UniqueWorkName(ImportDataFilePath + ".~new-");
+    data = stem + ".DAT";
+    header = stem + ".PAR";
+    for (std::string* file : {&data, &header}) {
+        RecordFile made;
+        if (made.createNew(*file, 1) && made.close()) continue;
+        failure = "error during creating the work file " + *file + " - " + OpenFailureText(*file, LastIOResult);
+        ClearIOResult();
+        made.close();
+        if (file == &header) removeFile(data);
+        data.clear();
+        header.clear();
+        return false;
+    }
+    return true;
+}
+
 // Runs ProcessingSequence over the output and puts its result in the output's place: the
 // output keeps its name and carries the processed data and the history of the run.
 void runSequenceOverOutput()
 {
     SlotFileName[1] = ImportDataFilePath;
     SecondParameterFilePath = ImportParameterFilePath;
-    bool nameReady = false, spare = false, stop = false, abort = false;
-    RunProcessingSequence(nameReady, spare, stop, abort, true, 0, 1);
-    if (stop || abort) {
-        SlotFileName[1] = ImportDataFilePath;
+    // The result is this import's own: the flow's output names in PROCDATA may hold what the
+    // user made of the line before, which an import never replaces or removes.
+    std::string resultData, resultHeader, unmade;
+    if (!makeResultPair(resultData, resultHeader, unmade)) {
+        ShowErrorOK(unmade + " - the import processing flow over " + ImportDataFilePath + " stopped");
         return;
     }
-    const std::string resultData = StepResultDataFilePath;
-    const std::string resultHeader = StepResultParameterFilePath;
+    const ScopedFileRemoval resultPair{resultData, resultHeader};
+    const std::string outputData = StepResultDataFilePath, outputHeader = StepResultParameterFilePath;
+    const auto restoreOutputNames = [&] {
+        StepResultDataFilePath = outputData;
+        StepResultParameterFilePath = outputHeader;
+    };
+    StepResultDataFilePath = resultData;
+    StepResultParameterFilePath = resultHeader;
+    bool nameReady = false, spare = false, stop = false, abort = false;
+    RunProcessingSequence(nameReady, spare, stop, abort, false, 0, 1);
+    if (stop || abort) {
+        SlotFileName[1] = ImportDataFilePath;
+        restoreOutputNames();
+        return;
+    }
     SlotFileName[1] = resultData;
     SecondParameterFilePath = resultHeader;
     ReadParameterFile(1, 2, 3);
@@ -184,24 +222,21 @@ void runSequenceOverOutput()
         StepResultParameterFilePath = inPlace ? ImportParameterFilePath : newHeader;
         replaced = WriteParameterFile(false) &&
                    (inPlace || ReplaceDataFilePair(newData, newHeader, ImportDataFilePath, ImportParameterFilePath));
-        StepResultParameterFilePath = ImportParameterFilePath;
     }
+    restoreOutputNames();
     if (!replaced) {
-        // The output keeps its own data and header; the result stays where the run left it.
+        // The output keeps its own data and header; the result is removed with its pair.
         if (!newData.empty()) removeFile(newData);
         removeFile(newHeader);
-        ShowErrorOK("processing result " + resultData + " could not replace " + ImportDataFilePath +
+        ShowErrorOK("processing result of importprocessingflow.pfl could not replace " + ImportDataFilePath +
                     " - the file keeps its unprocessed data");
         SecondParameterFilePath = ImportParameterFilePath;
         ReadParameterFile(1, 2, 3);
         SlotFileName[1] = ImportDataFilePath;
         return;
     }
-    // Erased only now that the output holds the result.
-    if (!inPlace) {
-        removeFile(resultData);
-        if (!SameDataFile(resultHeader, ImportParameterFilePath)) removeFile(resultHeader);
-    }
+    // The result pair is erased as the procedure ends (resultPair), now that the output holds it.
+    StepResultParameterFilePath = ImportParameterFilePath;
     SecondParameterFilePath = ImportParameterFilePath;
     SlotFileName[1] = ImportDataFilePath;
     ImportFileProcessed = true;

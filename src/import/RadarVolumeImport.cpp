@@ -18,6 +18,7 @@
 #include "import/ImportDisplay.h"
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "state/PlotSettings.h"
@@ -106,6 +107,7 @@ private:
     RecordFile report_;
     RecordFile out_;
     std::string outPath_, outHeaderPath_;
+    std::string outWork_, outHeaderWork_; // this import's own names of both while they are written
     std::string lastOutput_;
     std::vector<std::string> written_; // the outputs completed so far
     int traceCount_ = 0;
@@ -250,20 +252,11 @@ void RadarVolumeImport::readRadarChannelOffsets()
 void RadarVolumeImport::writeCorrectOffsets() const
 {
     const std::string target = ProjectDirectory + "/ASCII/CorrectOffset.txt";
-    const std::string work = target + ".partial";
-    {
-        std::ofstream f(work, std::ios::binary | std::ios::trunc);
-        for (std::size_t j = 0; j < transverseOffsets_.size() && f; ++j)
-            f << (j + 1) << ' ' << ScientificText23(relativeScanTimes_[j] * meanSpeed_) << ' '
-              << ScientificText23(transverseOffsets_[j]) << "\r\n";
-        if (!f) {
-            removeFile(work);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(work, target, ec);
-    if (ec) removeFile(work);
+    std::string text;
+    for (std::size_t j = 0; j < transverseOffsets_.size(); ++j)
+        text += std::to_string(j + 1) + ' ' + ScientificText23(relativeScanTimes_[j] * meanSpeed_) + ' ' +
+                ScientificText23(transverseOffsets_[j]) + "\r\n";
+    WriteFileAtomically(target, text);
 }
 
 // --- Outputs ---------------------------------------------------------------------------------
@@ -310,8 +303,14 @@ bool RadarVolumeImport::openOutput(int channel)
         ImportDataFilePath.clear();
         return false;
     }
-    if (!out_.create(conversion::WorkNameOf(outPath_), static_cast<std::size_t>(TraceRecordSize()))) {
+    const conversion::WorkNames work = conversion::WorkNamesOf(outPath_, outHeaderPath_);
+    outWork_ = work.data;
+    outHeaderWork_ = work.header;
+    if (!out_.createNew(outWork_, static_cast<std::size_t>(TraceRecordSize()))) {
         const int result = IOResult();
+        ClearIOResult();
+        outWork_.clear(); // not this import's: left alone
+        outHeaderWork_.clear();
         ShowErrorAbort("error " + std::to_string(result) + " during opening outputdata file " + outPath_);
         failed_ = true;
         return false;
@@ -333,8 +332,8 @@ bool RadarVolumeImport::finishOutput(int channel)
         failed_ = true;
         return false;
     }
-    const std::string dataWork = conversion::WorkNameOf(outPath_);
-    const std::string headerWork = conversion::WorkNameOf(outHeaderPath_);
+    const std::string dataWork = outWork_;
+    const std::string headerWork = outHeaderWork_;
     if (traceCount_ == 0) {
         removeFile(dataWork);
         return true;
@@ -366,9 +365,9 @@ void RadarVolumeImport::discardOutput()
 {
     out_.close();
     ClearIOResult();
-    removeFile(conversion::WorkNameOf(outPath_));
-    removeFile(conversion::WorkNameOf(outHeaderPath_));
-    reportLine(conversion::UnfinishedOutputNote(outPath_));
+    removeFile(outWork_);
+    removeFile(outHeaderWork_);
+    reportLine(conversion::UnfinishedOutputNote(outPath_, outWork_));
 }
 
 void RadarVolumeImport::reportLine(const std::string& text)

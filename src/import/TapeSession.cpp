@@ -329,18 +329,23 @@ bool TapeSession::prepareOutputs(const TapeRadanHeader& h)
     }
     for (int c = 0; c < channels_; ++c) {
         Output& out = *outputs_[static_cast<std::size_t>(c)];
-        if (!out.file.create(conversion::WorkNameOf(out.data), static_cast<std::size_t>(TraceRecordSize()))) {
+        const conversion::WorkNames work = conversion::WorkNamesOf(out.data, out.header);
+        out.dataWork = work.data;
+        out.headerWork = work.header;
+        if (!out.file.createNew(out.dataWork, static_cast<std::size_t>(TraceRecordSize()))) {
             const int reason = LastIOResult;
             ClearIOResult();
-            ShowErrorAbort("error during opening outputdata file " + out.data + " - creating " +
-                           conversion::WorkNameOf(out.data) + ": " + std::strerror(reason));
+            ShowErrorAbort("error during opening outputdata file " + out.data + " - creating " + out.dataWork + ": " +
+                           std::strerror(reason));
+            out.dataWork.clear(); // not this session's: left alone
+            out.headerWork.clear();
             discardOutputs();
             return false;
         }
         ProfileNumber = baseProfile_ + c;
         ChannelNumber = static_cast<float>(c + 1);
         ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
-        ImportParameterFilePath = conversion::WorkNameOf(out.header);
+        ImportParameterFilePath = out.headerWork;
         WriteParameterFile(true);
     }
     ProfileNumber = baseProfile_;
@@ -353,8 +358,8 @@ void TapeSession::discardOutputs()
     for (const auto& out : outputs_) {
         out->file.close();
         std::error_code ec;
-        std::filesystem::remove(conversion::WorkNameOf(out->data), ec);
-        std::filesystem::remove(conversion::WorkNameOf(out->header), ec);
+        std::filesystem::remove(out->dataWork, ec);
+        std::filesystem::remove(out->headerWork, ec);
     }
     ClearIOResult();
     outputs_.clear();
@@ -378,7 +383,7 @@ void TapeSession::finishOutputs(bool complete)
         Output& out = *outputs_[static_cast<std::size_t>(c)];
         ProfileNumber = baseProfile_ + c;
         ParameterFilePath = RawDataDirectory + "/MESSROH.PAR";
-        ImportParameterFilePath = conversion::WorkNameOf(out.header);
+        ImportParameterFilePath = out.headerWork;
         if (!(OneHeaderForMultichannelData && c > 0)) ReadParameterFile(1, 3, 1);
         ProfileNumber = baseProfile_ + c;
         NumberOfTraces = traces_ / channels_;
@@ -387,15 +392,14 @@ void TapeSession::finishOutputs(bool complete)
         // an older pair of the names stays as it was, and no work file is left.
         std::string failure;
         const bool stored = WriteParameterFile(true);
-        if (stored && ReplaceDataFilePair(conversion::WorkNameOf(out.data), conversion::WorkNameOf(out.header),
-                                          out.data, out.header, &failure)) {
+        if (stored && ReplaceDataFilePair(out.dataWork, out.headerWork, out.data, out.header, &failure)) {
             SavedFiles.push_back(out.data);
             continue;
         }
         if (stored) ShowErrorAbort("error during writing outputdata file " + out.data + " - " + failure);
         std::error_code ec;
-        std::filesystem::remove(conversion::WorkNameOf(out.data), ec);
-        std::filesystem::remove(conversion::WorkNameOf(out.header), ec);
+        std::filesystem::remove(out.dataWork, ec);
+        std::filesystem::remove(out.headerWork, ec);
     }
     outputs_.clear();
 }

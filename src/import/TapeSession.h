@@ -122,6 +122,7 @@ private:
     struct Output {
         RecordFile file;
         std::string data, header;
+        std::string dataWork, headerWork; // this session's own names of both while they are written
     };
     std::vector<std::unique_ptr<Output>> outputs_;
     int baseProfile_ = 0;

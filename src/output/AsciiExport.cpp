@@ -94,8 +94,8 @@ public:
             return false;
         }
         target_ = outputName;
-        work_ = outputName + ".partial";
-        out_ = std::fopen(work_.c_str(), "wb");
+        work_ = OutputWorkName(outputName);
+        out_ = CreateWorkFileStream(work_);
         if (!out_) {
             input.close();
             ShowErrorAbort("error during opening outputfile " + outputName);

@@ -725,11 +725,14 @@ public:
     bool createOutput(const std::string& name)
     {
         finalName = name;
-        partialName = name + ".partial";
+        // A name of this export alone, made new: two exports of one output never share it.
+        partialName = OutputWorkName(name);
         // Written in blocks of 1 MiB (DefaultWriteBuffer), left to the system until the flush
         // before the export takes its name: measured beside sending each block on to the disk
         // on a thread of its own, this kept the disk busier and took less time.
-        return output.create(partialName, 1);
+        if (output.createNew(partialName, 1)) return true;
+        partialName.clear(); // not this export's: left alone
+        return false;
     }
     // Closes everything; removes the unfinished output.
     void discard()

@@ -1,4 +1,5 @@
 #include "picks/LineExtraction.h"
+#include "base/DataFileOperations.h"
 #include "base/ProjectDirectory.h"
 
 #include "state/HeaderFile.h"
@@ -62,7 +63,9 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
     const std::string folder = ProjectPath("ROHDATA", "", true);
     const std::string data = folder + name + ".DAT", header = folder + name + ".PAR";
     if (dataPath) *dataPath = data;
-    const std::string dataWork = data + ".part", headerWork = header + ".part";
+    // Written under names of this extraction alone, made new: two extractions of one name never
+    // share a work file, and a file or link planted there is never written through.
+    const std::string dataWork = OutputWorkName(data), headerWork = OutputWorkName(header);
     const std::size_t recordSize = static_cast<std::size_t>(TraceRecordSize());
     RecordFile in;
     if (!in.openRead(dataFile, recordSize)) {
@@ -73,7 +76,7 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     RecordFile out;
-    if (!out.create(dataWork, recordSize)) {
+    if (!out.createNew(dataWork, recordSize)) {
         ClearIOResult();
         ShowErrorAbort("error during creating datafile " + data);
         return false;
@@ -121,8 +124,7 @@ bool GenerateExtractedLine(const std::string& dataFile, const std::vector<Extrac
     const bool headerWritten = WriteParameterFile(false);
     NumberOfTraces = traces;
     std::string failure;
-    if (!headerWritten || !CommitWrittenFile(dataWork, data, &failure) ||
-        !CommitWrittenFile(headerWork, header, &failure)) {
+    if (!headerWritten || !ReplaceDataFilePair(dataWork, headerWork, data, header, &failure)) {
         if (!failure.empty()) ShowErrorAbort(failure);
         return abandon();
     }

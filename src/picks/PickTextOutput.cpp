@@ -71,13 +71,14 @@ bool PickTextFile::Create(const std::string& target)
 {
     Discard();
     target_ = NormalisePath(target);
-    work_ = target_ + ".partial";
+    work_ = OutputWorkName(target_);
     failed_ = false;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    if (!file_.create(work_, 1)) {
+    if (!file_.createNew(work_, 1)) {
         ClearIOResult();
+        work_.clear(); // not this writer's: left alone
         return false;
     }
     buffer_.reserve(FlushSize + 4096);

@@ -23,8 +23,8 @@ void AppendStandardField(std::string& line, double value);
 // "/", separators normalised.
 std::string FolderFile(const std::string& folder, const std::string& name);
 
-// A text file written under a work name beside its target ("<target>.partial"); Finish gives
-// it the target's name. A file that is not finished is removed, so a failed export leaves no
+// A text file written under a work name of its own beside its target (OutputWorkName, made
+// new); Finish gives it the target's name. A file that is not finished is removed, so a failed export leaves no
 // partly written file and an older file of the target's name stays as it was.
 class PickTextFile {
 public:

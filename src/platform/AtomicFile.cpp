@@ -107,6 +107,22 @@ std::string UniqueWorkName(const std::string& stem, const std::string& ending)
     return name + ending;
 }
 
+std::string OutputWorkName(const std::string& target) { return UniqueWorkName(target + ".~new-"); }
+
+std::FILE* CreateWorkFileStream(const std::string& work)
+{
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    NoteMadeFile(work, fd);
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (stream) return stream;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(work.c_str());
+    errno = error;
+    return nullptr;
+}
+
 ScopedFileRemoval::~ScopedFileRemoval()
 {
     for (const std::string& file : files_) {
@@ -167,13 +183,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         if (failure) *failure = "no file name";
         return false;
     }
-    std::string target = QFile::encodeName(name).toStdString();
-    // A link is followed: the file it points to is replaced, the link stays.
+    const std::string target = QFile::encodeName(name).toStdString();
+    // A link at the name is replaced itself, as any file there: the file it points to, which may
+    // lie outside the project and belong to anyone, is never written.
     std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) target = resolved.string();
-    }
     const std::filesystem::path folder = std::filesystem::absolute(target).parent_path();
     std::filesystem::create_directories(folder, ec);
     return ReplaceFileContents(target, bytes.data(), bytes.size(), failure);

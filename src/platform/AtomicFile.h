@@ -5,11 +5,13 @@
 // removed and the previous file stays as it was.
 
 #include <cstddef>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 // Writes bytes as the file `path` (8-bit path text), creating its folder when missing.
+// A symbolic link at `path` is replaced by the new file; the file it pointed to is not touched.
 // False when anything fails; the previous file is then unchanged. `failure`, when given,
 // receives what failed ("writing NAME: No space left on device").
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* failure = nullptr);
@@ -30,6 +32,15 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, s
 // Two runs working in one folder at once never share a work file of this name; the file is
 // created new (O_EXCL, O_NOFOLLOW), so that a file or link planted at the name refuses it.
 std::string UniqueWorkName(const std::string& stem, const std::string& ending = {});
+// The private name under which one writer writes `target` before it takes that name:
+// target + ".~new-" and eight random letters and digits (UniqueWorkName). The writer makes the
+// file new (RecordFile::createNew, CreateWorkFileStream), so that two writers of one output never
+// share it and a file or link planted at the name is never written through; the finished file
+// takes the target's name by rename (CommitWrittenFile), a failed one is removed.
+std::string OutputWorkName(const std::string& target);
+// Opens the work file `work`, made new for its user alone (O_CREAT | O_EXCL | O_NOFOLLOW, 0600),
+// as a stream for writing; null (errno set) when the name is taken or cannot be made.
+std::FILE* CreateWorkFileStream(const std::string& work);
 // When not empty, UniqueWorkName puts this in place of the random characters (tests that put a
 // file or link at a work name beforehand).
 inline std::string FixedWorkNameTail;

@@ -43,7 +43,8 @@ public:
     QPainter* BeginJob() override
     {
         if (output_.empty() || writer_) return nullptr;
-        work_ = PrinterWorkFileName(output_);
+        work_ = MakePrinterWorkFile(output_);
+        if (work_.empty()) return nullptr;
         writer_ = std::make_unique<QPdfWriter>(QString::fromLocal8Bit(work_.c_str()));
         writer_->setResolution(Resolution);
         writer_->setPageLayout(layout_);
@@ -104,7 +105,16 @@ bool RunPrinterDialog(PrinterDialogKind kind)
 
 } // namespace
 
-std::string PrinterWorkFileName(const std::string& target) { return target + ".partial"; }
+std::string MakePrinterWorkFile(const std::string& target)
+{
+    const std::string work = OutputWorkName(target);
+    std::FILE* made = CreateWorkFileStream(work);
+    if (!made) return {};
+    if (std::fclose(made) == 0) return work;
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+    return {};
+}
 
 bool CommitPrinterFile(const std::string& work, const std::string& target, bool complete)
 {

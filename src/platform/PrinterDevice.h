@@ -124,7 +124,9 @@ void SetPrinterDialogResponder(PrinterDialogResponder responder);
 // responder) the dialogs answer as cancelled.
 void SetPrinterDialogWindow(PrinterDialogResponder window);
 
-// For printer implementations: the work name of a file output, and its commit (the work file
-// renamed to the target when complete, removed otherwise). False when nothing was committed.
-std::string PrinterWorkFileName(const std::string& target);
+// For printer implementations: the work file of a file output, made new and empty under a name
+// of its own beside the target (OutputWorkName; a file or link planted there is never written
+// through), empty when it cannot be made; and its commit (the work file renamed to the target
+// when complete, removed otherwise). False when nothing was committed.
+std::string MakePrinterWorkFile(const std::string& target);
 bool CommitPrinterFile(const std::string& work, const std::string& target, bool complete);

@@ -70,7 +70,7 @@ TEST_F(BgrReaderTest, RecordingsOfARunAreAlignedOnTheEarliestStart)
     ASSERT_EQ(copied.size(), 4u * BgrTraceHeaderSize);
     const auto first = BgrHeader(BgrMember::Emr, {{22, "3"}, {23, "500"}, {36, "3.5"}, {37, "6"}});
     EXPECT_TRUE(std::equal(first.begin(), first.end(), copied.begin() + 2 * BgrTraceHeaderSize));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
 }
 
 TEST_F(BgrReaderTest, BgremrnewRunEndsWithThreeComponentEnsembles)

@@ -98,7 +98,7 @@ TEST_F(ChannelOutputs, EachChannelGoesIntoItsOwnOutputWithItsSampleCount)
     EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
     const auto outputs = filesEndingIn(".DAT");
     ASSERT_EQ(outputs, (std::vector<std::string>{"CH____05.DAT", "CH____06.DAT"}));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_TRUE(exists("CH____05.PAR"));
     EXPECT_TRUE(exists("MESSROH.PAR"));
 
@@ -162,7 +162,7 @@ TEST_F(ChannelOutputs, AFailureRemovesEveryUnfinishedChannelOutput)
     EXPECT_TRUE(run(std::move(reader)));
     EXPECT_EQ(messages(), (std::vector<std::string>{"channel reader refuses the file"}));
     EXPECT_TRUE(filesEndingIn(".DAT").empty());
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_FALSE(exists("BAD___05.PAR"));
     EXPECT_FALSE(exists("BAD___06.PAR"));
     EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("BAD___06.DAT") + " has been removed"));

@@ -210,14 +210,20 @@ TEST_F(ConversionFailuresTest, AnOutputPairIsReplacedWholeOrNotAtAll)
         writeInput("PROFILEA.PAR", std::vector<std::uint8_t>(ParameterRecordSize, 9));
         const auto oldData = Bytes(dir.file("PROFILEA.DAT"));
         const auto oldHeader = Bytes(dir.file("PROFILEA.PAR"));
-        if (c.headerWorkIsFolder) fs::create_directories(dir.file("PROFILEA.partial.PAR") + "/x");
+        // The conversion's own header name taken beforehand by a folder.
+        const std::string headerWork = dir.file("PROFILEA.~new-HEADWORK.PAR");
+        if (c.headerWorkIsFolder) {
+            FixedWorkNameTail = "HEADWORK";
+            fs::create_directories(headerWork + "/x");
+        }
         bool failed = false;
         {
             std::unique_ptr<FileSizeLimit> small;
             if (c.limit > 0) small = std::make_unique<FileSizeLimit>(static_cast<std::uint64_t>(c.limit));
             failed = convert(SegyCode, {"PROFILEA.SGY"});
         }
-        fs::remove_all(dir.file("PROFILEA.partial.PAR"));
+        FixedWorkNameTail.clear();
+        fs::remove_all(headerWork);
         EXPECT_TRUE(failed);
         EXPECT_FALSE(messages().empty());
         EXPECT_EQ(Bytes(dir.file("PROFILEA.DAT")), oldData);
@@ -311,12 +317,14 @@ TEST_F(ConversionFailuresTest, AFailedCloseOfTheDataWorkFileFailsTheOutput)
     const auto oldData = Bytes(dir.file("PROFILEA.DAT"));
     const auto oldHeader = Bytes(dir.file("PROFILEA.PAR"));
     Dialogs().reset();
+    FixedWorkNameTail = "DATAWORK"; // the name the conversion writes its data under
     InjectedWriteFailures.ClosesBeforeFailure = 0;
     const bool failed = convert(SegyCode, {"PROFILEA.SGY"});
     ResetWriteFailures();
+    FixedWorkNameTail.clear();
     EXPECT_TRUE(failed);
     ASSERT_FALSE(messages().empty());
-    EXPECT_EQ(messages()[0], "error during writing " + dir.file("PROFILEA.partial.DAT") + ": Input/output error");
+    EXPECT_EQ(messages()[0], "error during writing " + dir.file("PROFILEA.~new-DATAWORK.DAT") + ": Input/output error");
     EXPECT_EQ(Bytes(dir.file("PROFILEA.DAT")), oldData);
     EXPECT_EQ(Bytes(dir.file("PROFILEA.PAR")), oldHeader);
     EXPECT_EQ(leftovers(), std::vector<std::string>{});

@@ -202,7 +202,7 @@ TEST_F(ConversionSequences, AnInputWithoutACompleteAngleLineIsNotConverted)
     EXPECT_EQ(traces.size(), 3u);
     EXPECT_TRUE(reportHas("not converted: " + dir.file("B.BIN")));
     EXPECT_TRUE(reportHas("not converted: " + dir.file("C.BIN")));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
 }
 
 TEST_F(ConversionSequences, AnAngleFileThatCannotBeReadEndsTheRun)
@@ -225,7 +225,7 @@ TEST_F(ConversionSequences, AnAngleFileThatCannotBeReadEndsTheRun)
         if (c.text) writeText("multicomponents.txt", c.text);
         EXPECT_TRUE(convert(FreeFloatCode, {"A.BIN", "B.BIN"}));
         EXPECT_EQ(messages(), (std::vector<std::string>{c.message + GeometryFileName}));
-        EXPECT_TRUE(filesContaining(".partial").empty());
+        EXPECT_TRUE(filesContaining(".~new-").empty());
     }
     // The unreadable line comes after A's: A's ensemble is kept.
     EXPECT_EQ(readOutput("A_______.DAT").size(), 3u);

@@ -364,6 +364,6 @@ TEST_F(DriverDecodedFormatsTest, AnInputThatCannotBeReadKeepsTheOutputsFinishedB
             EXPECT_FALSE(exists(name + ".DAT")) << name;
             EXPECT_FALSE(exists(name + ".PAR")) << name;
         }
-        EXPECT_TRUE(filesContaining(".partial").empty());
+        EXPECT_TRUE(filesContaining(".~new-").empty());
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/SystemWrites.h"
 #include "processing/ProcessingSequences.h"
 #include "base/FileNames.h"
+#include "support/WorkFileNames.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -304,7 +305,8 @@ TEST_F(FinishImportTest, ImportFlowResultReplacesTheOutput)
     ResetWriteFailures();
     ASSERT_TRUE(ImportFileProcessed) << ::testing::PrintToString(messages());
 
-    // A copy-back that fails keeps the result and the output's own data.
+    // A copy-back that fails keeps the output's own data; the result, written under names of
+    // this import alone, is removed with them, and nothing is written into PROCDATA.
     freshOutput();
     InjectedWriteFailures.BytesBeforeFailure =
         written - static_cast<std::int64_t>(ParameterRecordSize) - static_cast<std::int64_t>(outputBefore.size() / 2);
@@ -313,10 +315,10 @@ TEST_F(FinishImportTest, ImportFlowResultReplacesTheOutput)
     const std::string resultData = dir.file("PROCDATA/LINE1.00T");
     EXPECT_FALSE(ImportFileProcessed);
     EXPECT_EQ(FileBytes(ImportDataFilePath), outputBefore);
-    EXPECT_TRUE(fs::exists(resultData));
-    EXPECT_TRUE(fs::exists(DataFilePairRule(resultData)));
+    EXPECT_TRUE(fs::is_empty(dir.file("PROCDATA")));
+    EXPECT_EQ(ReplacementFilesOf(ImportDataFilePath), std::vector<std::string>{});
     ASSERT_EQ(messages().size(), 2u) << ::testing::PrintToString(messages());
-    EXPECT_EQ(messages()[1], "processing result " + resultData + " could not replace " + ImportDataFilePath +
+    EXPECT_EQ(messages()[1], "processing result of importprocessingflow.pfl could not replace " + ImportDataFilePath +
                                  " - the file keeps its unprocessed data");
     EXPECT_EQ(SlotFileName[1], ImportDataFilePath);
 
@@ -326,8 +328,8 @@ TEST_F(FinishImportTest, ImportFlowResultReplacesTheOutput)
     ApplyImportProcessingFlow(ImportFileFlipped, start, end);
     EXPECT_TRUE(ImportFileProcessed);
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
-    EXPECT_FALSE(fs::exists(resultData));
-    EXPECT_FALSE(fs::exists(DataFilePairRule(resultData)));
+    EXPECT_TRUE(fs::is_empty(dir.file("PROCDATA")));
+    EXPECT_EQ(ReplacementFilesOf(ImportDataFilePath), std::vector<std::string>{});
     std::vector<float> samples;
     ReadTestTrace(ImportDataFilePath, 2, &samples);
     EXPECT_EQ(samples, (std::vector<float>{62, 64, 66}));
@@ -336,6 +338,49 @@ TEST_F(FinishImportTest, ImportFlowResultReplacesTheOutput)
     EXPECT_EQ(StepLabel(ProcessingHistory[1]), "multiplication");
     readHeader(RawDataDirectory + "/MESSROH.PAR");
     EXPECT_EQ(ProcessingHistory[0].LabelLength, 0);
+}
+
+// The import flow over a line that was processed before: whatever output number the flow
+// runner used last, the line's processed pairs in PROCDATA (made by Run step or Run flow) stay
+// as they were, byte for byte, and the imported output carries the flow's result.
+TEST_F(FinishImportTest, TheImportFlowLeavesTheLinesProcessedFilesAsTheyWere)
+{
+    fs::create_directory(dir.file("PROCDATA"));
+    ImportInputFormat = "SEGY";
+    ApplyProcessingFlowChecked = true;
+    ProcessingHistoryType flow{};
+    SetStepLabel(flow[0], "addition");
+    flow[0].RealParams[0] = 10.0f;
+    std::ofstream(ProjectDirectory + "/importprocessingflow.pfl", std::ios::binary)
+        .write(reinterpret_cast<const char*>(flow.data()), sizeof flow);
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> processed;
+    for (const char* name : {"LINE1.01T", "LINE1.01R", "LINE1.02T", "LINE1.02R", "LINE1.03T", "LINE1.03R"}) {
+        std::vector<unsigned char> bytes(64 + processed.size(), static_cast<unsigned char>(processed.size() + 1));
+        WriteFileBytes(dir.file(std::string("PROCDATA/") + name), bytes);
+        processed.emplace_back(dir.file(std::string("PROCDATA/") + name), bytes);
+    }
+    for (int number : {0, 1, 2, 3}) {
+        SCOPED_TRACE(number);
+        writeOutput(4);
+        XStart = 0;
+        XEnd = 3;
+        TraceIncrement = 1.0f;
+        TimeRange = 3.0f;
+        Dialogs().reset();
+        ProcessingLabelNumber = number; // the output number the flow runner used last
+        double start = 0, end = 0;
+        ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+        EXPECT_TRUE(ImportFileProcessed) << ::testing::PrintToString(messages());
+        EXPECT_EQ(ProcessingLabelNumber, number);
+        std::vector<float> samples;
+        ReadTestTrace(ImportDataFilePath, 2, &samples);
+        EXPECT_EQ(samples, (std::vector<float>{31, 32, 33})); // 10 i + k + 10
+        for (const auto& [file, bytes] : processed) EXPECT_EQ(FileBytes(file), bytes) << file;
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.file("PROCDATA"))) ++files;
+        EXPECT_EQ(files, processed.size()) << "nothing else is written into PROCDATA";
+        EXPECT_EQ(ReplacementFilesOf(ImportDataFilePath), std::vector<std::string>{});
+    }
 }
 
 TEST_F(FinishImportTest, FlowWithAnUnknownLabelKeepsTheOutput)

@@ -4,6 +4,7 @@
 // counts against the file, Cancel, a write error and the question before an output is replaced.
 
 #include "ConversionTestSupport.h"
+#include "support/WorkFileNames.h"
 #include "RadarVolumeFiles.h"
 
 #include "import/RadarVolumeImport.h"
@@ -70,7 +71,7 @@ TEST_F(RadarVolumeImportTest, AllChannelsGoIntoOneFileNumberedByEnsemble)
     EXPECT_FALSE(import(Volume{})) << testing::PrintToString(messages());
     EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"CUBE1___.DAT"}));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     const auto traces = readOutput("CUBE1___.DAT");
     EXPECT_EQ(SampleFormat, 3);
     EXPECT_EQ(SamplesPerTrace, 4);
@@ -225,7 +226,7 @@ TEST_F(RadarVolumeImportTest, HeaderCountsThatDoNotFitAreRefused)
         EXPECT_EQ(messages(), (std::vector<std::string>{"3D-Radar file " + dir.file("CUBE1.vol") + " states " + c.stated +
                                                         " - the file was not converted"}));
         EXPECT_TRUE(filesEndingIn(".DAT").empty());
-        EXPECT_TRUE(filesContaining(".partial").empty());
+        EXPECT_TRUE(filesContaining(".~new-").empty());
     }
     // A header length before the end of the binary header, or beyond the end of the file.
     for (const std::int32_t headerLength : {-8, 20, 1 << 30}) {
@@ -311,7 +312,7 @@ TEST_F(RadarVolumeImportTest, AWriteErrorEndsTheImportAndRemovesTheUnfinishedOut
     EXPECT_TRUE(failed);
     EXPECT_EQ(messages().size(), 1u) << "one message for the import, not one per trace";
     EXPECT_TRUE(filesEndingIn(".DAT").empty());
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("CUBE1___.DAT") + " has been removed"));
 }
 
@@ -326,7 +327,7 @@ TEST_F(RadarVolumeImportTest, AnExistingOutputIsReplacedOnlyAfterTheQuestion)
     std::string text;
     older >> text;
     EXPECT_EQ(text, "older");
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
 
     Dialogs().reset();
     Dialogs().queueAnswer(mbOK);

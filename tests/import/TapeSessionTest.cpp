@@ -7,6 +7,7 @@
 #include "import/ConversionRun.h"
 #include "support/FileSizeLimit.h"
 
+#include "platform/AtomicFile.h"
 #include "import/TapeSession.h"
 #include "platform/FakeTapeDrive.h"
 
@@ -184,7 +185,7 @@ TEST_F(TapeSessionTest, SaveFileWritesTheRecordingAsADataFilePair)
     EXPECT_EQ(traces[5].samples[15], 65.0f);
     EXPECT_EQ(+traces[5].header.TraceNumber, 6);
     EXPECT_TRUE(exists("MESSROH.PAR"));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
 }
 
 TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
@@ -200,7 +201,8 @@ TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
         data = s.SavedFiles[0];
     }
     const std::string header = DataFilePairRule(data);
-    const std::string work = conversion::WorkNameOf(data);
+    FixedWorkNameTail = "TAPEWORK"; // the name a save will write under
+    const std::string work = conversion::WorkNamesOf(data, header).data;
     namespace fs = std::filesystem;
     struct Case {
         const char* what;
@@ -209,7 +211,7 @@ TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
         std::string reason;
     } cases[] = {
         {"the work file cannot be made", [&] { fs::create_directories(work + "/x"); },
-         "error during opening outputdata file " + data + " - creating " + work + ": ", "Is a directory"},
+         "error during opening outputdata file " + data + " - creating " + work + ": ", "File exists"},
         {"the pair cannot take its names", [&] { fs::create_directories(data + "/x"); },
          "error during writing outputdata file " + data + " - keeping " + data, "Is a directory"},
         {"the records cannot all be written", [] {}, "error during writing " + work + ": ", "File too large"},
@@ -235,7 +237,7 @@ TEST_F(TapeSessionTest, ASaveThatFailsSaysWhichFileAndWhyAndLeavesNoWorkFile)
         EXPECT_NE(messages()[0].find(c.reason), std::string::npos) << messages()[0];
         // No work file, no header without its data.
         fs::remove_all(work);
-        EXPECT_TRUE(filesContaining(".partial").empty()) << testing::PrintToString(filesContaining(".partial"));
+        EXPECT_TRUE(filesContaining(".~new-").empty()) << testing::PrintToString(filesContaining(".~new-"));
         EXPECT_FALSE(fs::exists(header));
         fs::remove_all(data);
     }

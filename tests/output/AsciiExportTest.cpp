@@ -7,6 +7,7 @@
 #include "base/BaseTestSupport.h"
 #include "output/AsciiExport.h"
 #include "state/GlobalSettings.h"
+#include "support/WorkFileNames.h"
 #include "support/CommandOutput.h"
 
 namespace {
@@ -203,5 +204,5 @@ TEST_F(AsciiExport, AnOutputThatCannotBeCreatedLeavesNothing)
     StepResultDataFilePath = out("missing/OUT.ASC");
     EXPECT_FALSE(ExportAsciiFormat(in, AsciiModeColumns3));
     EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"error during opening outputfile " + out("missing/OUT.ASC")}));
-    EXPECT_FALSE(std::filesystem::exists(out("missing/OUT.ASC.partial")));
+    EXPECT_TRUE(ReplacementFilesOf(out("missing/OUT.ASC")).empty());
 }

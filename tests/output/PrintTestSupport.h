@@ -12,6 +12,7 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "support/WorkFileNames.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -147,7 +148,7 @@ protected:
     // No file of the print job in the folder: neither the PDF nor its work file.
     bool nothingWritten() const
     {
-        return !std::filesystem::exists(pdf) && !std::filesystem::exists(PrinterWorkFileName(pdf));
+        return !std::filesystem::exists(pdf) && ReplacementFilesOf(pdf).empty();
     }
 
     TempDir dir;

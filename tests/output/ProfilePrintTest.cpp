@@ -27,7 +27,7 @@ TEST_F(PrintTest, FiftyMetresWithFrameFitOnePageCentredOnThePaper)
     PrintSettings.PrintFrameFlag = true;
     print();
     ASSERT_TRUE(pdfExists()) << ::testing::PrintToString(Dialogs().texts());
-    EXPECT_FALSE(std::filesystem::exists(PrinterWorkFileName(pdf)));
+    EXPECT_TRUE(ReplacementFilesOf(pdf).empty());
     EXPECT_EQ(PrintPageCount, 1);
     EXPECT_EQ(PdfPageCount(pdf), 1);
 

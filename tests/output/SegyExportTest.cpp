@@ -3,6 +3,7 @@
 // source SEG-Y file.
 
 #include "ExportTestSupport.h"
+#include "support/WorkFileNames.h"
 
 #include <algorithm>
 
@@ -255,7 +256,7 @@ TEST_F(SegyExport, AScaledCoordinateBeyondThirtyTwoBitsIsRefusedNamingTheField)
     ASSERT_EQ(Dialogs().texts().size(), 1u);
     EXPECT_NE(Dialogs().texts()[0].find("ShotY"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out("FAR.SGY")));
-    EXPECT_FALSE(std::filesystem::exists(out("FAR.SGY.partial")));
+    EXPECT_TRUE(ReplacementFilesOf(out("FAR.SGY")).empty());
 }
 
 TEST_F(SegyExport, SourceHeadersOfALittleEndianFileAreTakenOverInItsOrder)
@@ -336,7 +337,7 @@ TEST_F(SegyExport, AFailedCommitKeepsTheOlderExport)
         EXPECT_EQ(Dialogs().texts()[0].rfind(prefix, 0), 0u) << Dialogs().texts()[0];
         EXPECT_GT(Dialogs().texts()[0].size(), prefix.size() + 8) << "the reason follows the name";
         EXPECT_EQ(FileBytes(out("OLD.SGY")), std::vector<unsigned char>(64, 9));
-        EXPECT_FALSE(std::filesystem::exists(out("OLD.SGY.partial")));
+        EXPECT_TRUE(ReplacementFilesOf(out("OLD.SGY")).empty());
     }
 }
 

@@ -1,6 +1,7 @@
 // The KML, free-ASCII, column, tomography and pick-difference exports, with lines written out
 // by hand from the documented field layouts.
 #include "PickTestSupport.h"
+#include "support/WorkFileNames.h"
 
 #include "picks/AsciiPickExport.h"
 #include "picks/FreeAsciiLayout.h"
@@ -171,9 +172,11 @@ TEST_F(PickExportTest, KmlUtmCoordinatesBecomeDegrees)
 TEST_F(PickExportTest, KmlFailureLeavesNoFile)
 {
     std::filesystem::create_directory(dir.path() / "ASCII");
-    std::filesystem::create_directory(dir.path() / "ASCII" / "BLOCK.kml.partial"); // the work file cannot be made
+    FixedWorkNameTail = "TAKENNOW";
+    std::filesystem::create_directory(dir.path() / "ASCII" / "BLOCK.kml.~new-TAKENNOW"); // the work file cannot be made
     bool error = false;
     WritePicksKml(Line(2), error, "BLOCK", 1);
+    FixedWorkNameTail.clear();
     EXPECT_TRUE(error);
     EXPECT_FALSE(std::filesystem::exists(Ascii("BLOCK.kml")));
 }
@@ -428,5 +431,5 @@ TEST_F(PickExportTest, UnopenableDataFileLeavesNoOutput)
     ExportPicksAscii(MainPicks, error, e);
     EXPECT_TRUE(error);
     EXPECT_FALSE(std::filesystem::exists(Ascii("TOMO.TOM")));
-    EXPECT_FALSE(std::filesystem::exists(Ascii("TOMO.TOM.partial")));
+    EXPECT_TRUE(ReplacementFilesOf(Ascii("TOMO.TOM")).empty());
 }

@@ -113,12 +113,14 @@ TEST_F(AtomicFileTest, TheReplacementKeepsThePermissionsAndMakesTheFolder)
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    // A link keeps pointing at the replaced file.
+    // A link at the name is replaced itself: the file it points to keeps its bytes.
     const std::string link = dir.file("link.PCK");
+    const std::string before = ReadWholeFile(target);
     std::filesystem::create_symlink(target, link);
-    ASSERT_TRUE(WriteFileAtomically(link, "through the link"));
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadWholeFile(target), "through the link");
+    ASSERT_TRUE(WriteFileAtomically(link, "not through the link"));
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(link), "not through the link");
+    EXPECT_EQ(ReadWholeFile(target), before);
 
     const std::string deeper = dir.file("a/b/c.ini");
     ASSERT_TRUE(WriteFileAtomically(deeper, "x"));

@@ -98,6 +98,7 @@ private:
     // of the record's time record); -1 never, -2 always.
     int secondCalibrationFrom_ = -1;
     std::string sidePath_;
+    std::string sideWork_; // the side file's own name while it is written (made new)
     RecordFile side_;
     std::vector<std::int16_t> words_; // the trace's words (TraceBufferOf)
     std::vector<float> gains_;        // the gain of each sample (TraceBufferOf)
@@ -133,8 +134,10 @@ HeaderStepResult BgrReader::readHeader(ImportRunState& run)
     if (alignsInTime() && run.FileIndex == 1 && !side_.isOpen()) {
         const std::string& out = ImportDataFilePath;
         sidePath_ = out.substr(0, out.size() >= 3 ? out.size() - 3 : 0) + "BGE";
-        if (!side_.create(sidePath_ + ".partial", 1)) {
+        sideWork_ = OutputWorkName(sidePath_);
+        if (!side_.createNew(sideWork_, 1)) {
             ClearIOResult();
+            sideWork_.clear(); // not this import's: left alone
             ShowErrorAbort("error during opening outputdata file " + sidePath_);
             return HeaderStepResult::EndFileLoop;
         }
@@ -281,9 +284,9 @@ void BgrReader::closeSideOutput()
     if (!side_.isOpen()) return;
     const bool written = side_.close();
     ClearIOResult();
-    if (written && CommitWrittenFile(sidePath_ + ".partial", sidePath_)) return;
+    if (written && CommitWrittenFile(sideWork_, sidePath_)) return;
     std::error_code ec;
-    std::filesystem::remove(sidePath_ + ".partial", ec);
+    std::filesystem::remove(sideWork_, ec);
     ShowErrorOK("error during writing " + sidePath_);
 }
 

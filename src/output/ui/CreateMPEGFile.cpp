@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -138,9 +139,18 @@ void TCreateMPEGFile::MPEGRecordClick(QObject*)
     // Written beside the target and given its name when the recording stops, so that an
     // earlier movie of that name stays whole until the new one is.
     FTarget = ProjectPath("", name + ".mpg");
-    FWork = FTarget + ".part";
-    FStream.open(FWork, std::ios::binary | std::ios::trunc);
-    if (!FStream) {
+    // The work file is this recording's own, made new (a file or link planted at its name is
+    // never written through); the stream then opens the empty file made here.
+    FWork = OutputWorkName(FTarget);
+    std::FILE* made = CreateWorkFileStream(FWork);
+    if (made && std::fclose(made) == 0) FStream.open(FWork, std::ios::in | std::ios::out | std::ios::binary);
+    if (!made) FWork.clear(); // not this recording's: left alone
+    if (!FStream.is_open()) {
+        if (!FWork.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(FWork, ec);
+            FWork.clear();
+        }
         ShowErrorAbort("error during opening MPEG-file " + FTarget);
         MPEGRecord->SetDown(false);
         return;
@@ -187,6 +197,8 @@ void TCreateMPEGFile::MPEGStopClick(QObject*)
         if (!FStream.fail() && !FWork.empty()) {
             if (!CommitWrittenFile(FWork, FTarget, &failure)) ShowErrorAbort("error during writing MPEG-file " + failure);
         } else if (!FWork.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(FWork, ec); // the earlier movie stays as it was
             ShowErrorAbort("error during writing MPEG-file " + FTarget);
         }
     }

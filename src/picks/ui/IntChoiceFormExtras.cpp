@@ -17,10 +17,12 @@
 #include "picks/LineExtraction.h"
 #include "picks/LineMapPrint.h"
 #include "platform/AnsiText.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 #include "platform/ui/WindowDialogs.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFormLayout>
@@ -263,8 +265,13 @@ bool TIntChoiceForm::PasteBackground(QKeyEvent* event)
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull()) return false;
     const std::string name = ProjectPath("", "dummy_background.bmp");
-    QImageWriter writer(QString::fromLocal8Bit(name.c_str()), "bmp");
-    if (!writer.write(image)) {
+    // Written whole beside the file and put in its place (a link at the name is replaced, never
+    // written through; a window pasting at the same moment leaves one picture whole).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image) || !WriteFileAtomically(name, std::string(bytes.constData(), std::size_t(bytes.size())))) {
         ShowErrorAbort("error during writing " + name);
         return true;
     }

@@ -59,7 +59,14 @@ public:
     {
         if (painter_) return nullptr;
         target_ = OutputFileName();
-        if (!target_.empty()) printer_.setOutputFileName(QString::fromLocal8Bit(PrinterWorkFileName(target_).c_str()));
+        if (!target_.empty()) {
+            work_ = MakePrinterWorkFile(target_);
+            if (work_.empty()) {
+                target_.clear();
+                return nullptr;
+            }
+            printer_.setOutputFileName(QString::fromLocal8Bit(work_.c_str()));
+        }
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(&printer_)) {
             painter_.reset();
@@ -84,14 +91,16 @@ private:
     {
         if (target_.empty()) return complete;
         printer_.setOutputFileName(QString::fromLocal8Bit(target_.c_str()));
-        const bool committed = CommitPrinterFile(PrinterWorkFileName(target_), target_, complete);
+        const bool committed = CommitPrinterFile(work_, target_, complete);
         target_.clear();
+        work_.clear();
         return committed;
     }
 
     mutable QPrinter printer_; // its page layout is fixed when measured (Metrics)
     std::unique_ptr<QPainter> painter_;
     std::string target_;
+    std::string work_;
 };
 
 bool RunQtDialog(PrinterDialogKind kind, PrinterDevice& device)

@@ -3,6 +3,9 @@
 // file, a read error, a write error), a missing input, and a second start while one runs.
 
 #include "ConversionTestSupport.h"
+#include "base/BaseTestSupport.h"
+#include "support/PausedRuns.h"
+#include "support/WorkFileNames.h"
 
 #include "base/DataFileOperations.h"
 #include "display/ui/DataShow.h"
@@ -24,6 +27,8 @@ public:
     bool split = false;
     bool severalFiles = false;
     int endAfter = 0; // the reader ends its input after this many traces
+    int pauseAtTrace = 0;       // `pause` runs once before this trace of the first file is read
+    std::function<void()> pause;
     std::vector<std::string>* headerInputs = nullptr;
 
     bool timeIncrementFromWindow() const override { return true; }
@@ -39,6 +44,11 @@ public:
         if (run.FileIndex == failInFile && run.TraceCounter == failAtTrace) {
             ShowErrorAbort("scripted reader refuses the file");
             return TraceStepResult::Failed;
+        }
+        if (pause && run.FileIndex == 1 && run.TraceCounter == pauseAtTrace) {
+            const std::function<void()> now = std::move(pause);
+            pause = nullptr;
+            now();
         }
         if (run.FileIndex == errorInFile && run.TraceCounter == errorAtTrace) {
             SetIOResult(5);
@@ -141,7 +151,7 @@ TEST_F(ConversionDriver, OneOutputPairWithItsHeaderReportAndSlot)
     EXPECT_FALSE(runFormat(42));
     EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"LINE1___.DAT"}));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_TRUE(exists("MESSROH.PAR"));
     EXPECT_EQ(SlotFileName[1], dir.file("LINE1___.DAT"));
     EXPECT_TRUE(reportHas("Report for digital converion on file " + dir.file("IMPORT.REP")));
@@ -238,7 +248,7 @@ TEST_F(ConversionDriver, FilesOfOneOutputMustHaveEqualSampleCounts)
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"E1______.DAT"}));
     EXPECT_EQ(readOutput("E1______.DAT").size(), 2u);
     EXPECT_EQ(SamplesPerTrace, 8);
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_TRUE(reportHas("not converted: " + dir.file("E2.BIN") +
                           " - number of samples must be equal for all original files"));
 }
@@ -331,7 +341,7 @@ TEST_F(ConversionDriver, AReaderFailureRemovesThePartialOutputAndFailsTheRun)
     EXPECT_EQ(messages(), (std::vector<std::string>{"scripted reader refuses the file"}));
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"G1______.DAT"}));
     EXPECT_FALSE(exists("G2______.PAR"));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_EQ(readOutput("G1______.DAT").size(), 4u);
     EXPECT_TRUE(reportHas("conversion failed: " + dir.file("G2.BIN")));
     EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("G2______.DAT") + " has been removed"));
@@ -339,6 +349,7 @@ TEST_F(ConversionDriver, AReaderFailureRemovesThePartialOutputAndFailsTheRun)
 
 TEST_F(ConversionDriver, AFailedOutputLeavesAnEarlierFileOfItsNameAsItWas)
 {
+    FixedWorkNameTail = "KEEPWORK";
     writeTraces("KEEP.BIN", 4);
     writeInput("KEEP____.DAT", {1, 2, 3});
     CheckExistingFiles = false;
@@ -349,7 +360,7 @@ TEST_F(ConversionDriver, AFailedOutputLeavesAnEarlierFileOfItsNameAsItWas)
     EXPECT_TRUE(runWith(std::move(reader)));
     EXPECT_EQ(std::filesystem::file_size(dir.file("KEEP____.DAT")), 3u);
     // The report must not tell the user that the kept file was removed.
-    EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("KEEP____.partial.DAT") +
+    EXPECT_TRUE(reportHas("the unfinished outputfile " + dir.file("KEEP____.~new-KEEPWORK.DAT") +
                           " has been removed - the earlier " + dir.file("KEEP____.DAT") + " is kept as it was"));
 }
 
@@ -376,6 +387,7 @@ TEST_F(ConversionDriver, AWriteErrorRemovesThePartialOutputAndFailsTheRun)
     CheckDiskSpaceSetting = false;
     SamplesPerTrace = 64;
     ConversionSequence = "parallel lines";
+    FixedWorkNameTail = "FULLWORK";
     writeTraces("W1.BIN", 2);
     writeTraces("W2.BIN", 100); // 100 records of 418 bytes do not fit the file size limit
     choose({"W1.BIN", "W2.BIN"});
@@ -389,9 +401,9 @@ TEST_F(ConversionDriver, AWriteErrorRemovesThePartialOutputAndFailsTheRun)
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_TRUE(failed);
     EXPECT_EQ(messages(),
-              (std::vector<std::string>{"error during writing " + dir.file("W2______.partial.DAT") + ": File too large"}));
+              (std::vector<std::string>{"error during writing " + dir.file("W2______.~new-FULLWORK.DAT") + ": File too large"}));
     EXPECT_EQ(filesEndingIn(".DAT"), (std::vector<std::string>{"W1______.DAT"}));
-    EXPECT_TRUE(filesContaining(".partial").empty());
+    EXPECT_TRUE(filesContaining(".~new-").empty());
     EXPECT_FALSE(exists("W2______.PAR"));
     EXPECT_TRUE(reportHas("conversion failed: " + dir.file("W2.BIN")));
 }
@@ -552,4 +564,111 @@ TEST_F(ConversionDriver, AReaderMayEndItsInputBeforeTheFileEnds)
     reader->endAfter = 4;
     EXPECT_FALSE(runWith(std::move(reader)));
     EXPECT_EQ(readOutput("STATED__.DAT").size(), 4u);
+}
+
+// Two conversions at once whose outputs have one name (one recording's name in two folders):
+// conversion A pauses after its output file was made and part of it written, conversion B runs
+// whole meanwhile. B's committed pair is B's whole output; A then commits its own whole (the
+// last commit wins). No work file of either is left.
+TEST_F(ConversionDriver, TwoConversionsOfOneOutputNameCommitOneWholeOutput)
+{
+    std::filesystem::create_directory(dir.path() / "other");
+    writeTraces("LINE1.BIN", 40, 1000.0f);
+    writeTraces("other/LINE1.BIN", 25, -7000.0f);
+    CheckExistingFiles = false;
+    choose({"LINE1.BIN"});
+    const std::string source = ImportSourceDirectory;
+    const auto convert = [this](const std::string& from, std::unique_ptr<ScriptedReader> reader) {
+        ImportSourceDirectory = from;
+        return !runWith(std::move(reader));
+    };
+    const auto convertB = [&] { return convert(dir.file("other"), std::make_unique<ScriptedReader>()); };
+    const auto pair = [this] { return std::make_pair(FileBytes(dir.file("LINE1___.DAT")), FileBytes(dir.file("LINE1___.PAR"))); };
+    const auto alone = [&](const std::function<bool()>& conversion) {
+        EXPECT_TRUE(RunInAnotherProcess(conversion));
+        const auto bytes = pair();
+        std::filesystem::remove(dir.file("LINE1___.DAT"));
+        std::filesystem::remove(dir.file("LINE1___.PAR"));
+        return bytes;
+    };
+    const auto expectedA = alone([&] { return convert(source, std::make_unique<ScriptedReader>()); });
+    const auto expectedB = alone(convertB);
+    ASSERT_EQ(expectedA.first.size() * 25u, expectedB.first.size() * 40u); // 40 and 25 records
+    ASSERT_FALSE(expectedA.first.empty());
+
+    std::pair<std::vector<unsigned char>, std::vector<unsigned char>> committedByB;
+    const PausedRunsOutcome runs = RunOneWhileTheOtherIsPaused(
+        [&](const std::function<void()>& pause) {
+            auto reader = std::make_unique<ScriptedReader>();
+            reader->pauseAtTrace = 30;
+            reader->pause = pause;
+            return convert(source, std::move(reader));
+        },
+        convertB, [&] { committedByB = pair(); });
+    ASSERT_TRUE(runs.paused);
+    EXPECT_TRUE(runs.secondDone);
+    EXPECT_TRUE(committedByB == expectedB) << "B's committed pair is B's whole output";
+    EXPECT_TRUE(runs.firstDone);
+    EXPECT_TRUE(pair() == expectedA) << "the last commit replaces it whole";
+    EXPECT_EQ(filesContaining(".~new-"), std::vector<std::string>{});
+}
+
+// Links planted at the work names of a conversion's pair - those every conversion of the name
+// used to share ("<name>.partial.<ext>") and the one it works under now (made foreseeable here) -
+// and at the output itself: the file they point to keeps its bytes. A conversion whose own work
+// name is taken is refused and leaves the earlier pair as it was.
+TEST_F(ConversionDriver, ALinkAtAConversionsWorkNameIsNeverWrittenThrough)
+{
+    TempDir outside;
+    const std::string victim = outside.file("victim");
+    const std::vector<unsigned char> victimBytes = {'k', 'e', 'e', 'p'};
+    WriteFileBytes(victim, victimBytes);
+    writeTraces("LINE1.BIN", 6, 1000.0f);
+    CheckExistingFiles = false;
+    choose({"LINE1.BIN"});
+    const auto plant = [&](const std::string& name) {
+        std::filesystem::create_symlink(victim, dir.file(name));
+        return dir.file(name);
+    };
+    struct Case {
+        const char* where;
+        std::vector<std::string> links;
+        bool refused;
+    } cases[] = {
+        {"the shared work names", {"LINE1___.partial.DAT", "LINE1___.partial.PAR"}, false},
+        {"the output pair", {"LINE1___.DAT", "LINE1___.PAR"}, false},
+        {"its own work names", {"LINE1___.~new-PLANTED1.DAT", "LINE1___.~new-PLANTED1.PAR"}, true},
+    };
+    std::vector<unsigned char> converted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto before = std::filesystem::exists(dir.file("LINE1___.DAT")) ? FileBytes(dir.file("LINE1___.DAT"))
+                                                                              : std::vector<unsigned char>{};
+        if (!before.empty() && !c.refused) {
+            std::filesystem::remove(dir.file("LINE1___.DAT"));
+            std::filesystem::remove(dir.file("LINE1___.PAR"));
+        }
+        std::vector<std::string> links;
+        for (const std::string& name : c.links) links.push_back(plant(name));
+        if (c.refused) FixedWorkNameTail = "PLANTED1";
+        Dialogs().reset();
+        EXPECT_EQ(runWith(std::make_unique<ScriptedReader>()), c.refused);
+        FixedWorkNameTail.clear();
+        EXPECT_EQ(FileBytes(victim), victimBytes);
+        for (const std::string& link : links) {
+            if (c.refused || link.find(".partial.") != std::string::npos) {
+                EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+            }
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.file("LINE1___.DAT")));
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.file("LINE1___.PAR")));
+        const auto now = FileBytes(dir.file("LINE1___.DAT"));
+        if (converted.empty()) converted = now;
+        EXPECT_EQ(now, converted);
+        if (c.refused) {
+            EXPECT_EQ(now, before);
+        }
+        for (const std::string& link : links)
+            if (std::filesystem::is_symlink(link)) std::filesystem::remove(link);
+    }
 }

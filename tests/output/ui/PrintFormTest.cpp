@@ -3,6 +3,7 @@
 // through the QPrinter of the program.
 
 #include "base/DataFileFixture.h"
+#include "support/WorkFileNames.h"
 #include "display/PlotPreparation.h"
 #include "display/LayerShowTestSupport.h"
 #include "display/ui/DataShowTestSupport.h"
@@ -334,7 +335,7 @@ TEST_F(PrintFormTest, ARefusedFileOfABatchLeavesNoPdfAndTheOthersArePrinted)
         << ::testing::PrintToString(Dialogs().texts());
     EXPECT_EQ(PdfPages((dir.path() / "out_A.00T.pdf").string()), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out_B.00T.pdf"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out_B.00T.pdf.partial"));
+    EXPECT_TRUE(ReplacementFilesOf((dir.path() / "out_B.00T.pdf").string()).empty());
     EXPECT_EQ(PdfPages((dir.path() / "out_C.00T.pdf").string()), 1);
     EXPECT_TRUE(Contains(progress.lines, "file 3 of 3 files"));
 }
