@@ -117,7 +117,9 @@ TEST_F(WholeFileStepTest, RefusalsWriteNothing)
     TimeIncrement = 0.5f;
     fs::remove(data);
     EXPECT_FALSE(extract(cells, out));
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening inputdatafile " + data});
+    // The profile was written by this process, so the message says that something else removed it.
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during opening inputdatafile " + data +
+                                                          " - this run made it, and another run or program removed it meanwhile"});
     EXPECT_FALSE(fs::exists(out));
     // The window's end before its start.
     writeProfile();
