@@ -556,8 +556,12 @@ void ToggleTraceHeaderTable(TDataAnalysis& w, bool show)
         table = new TTraceHeaderTabellaForm(&w);
         table->setProperty(AnalysisTableProperty, true);
         // The table closed by itself takes the menu item's check mark with it.
-        QObject::connect(table, &QDialog::finished, &w,
-                         OnOwnProfile(&w, [&w] { w.TraceHeaderTabella1->setChecked(false); }));
+        // The window being destroyed closes its table too: the menu item is then gone with it.
+        const QObject* window = &w;
+        QObject::connect(table, &QDialog::finished, &w, OnOwnProfile(&w, [&w, window] {
+                             if (!window->metaObject()->inherits(&TDataAnalysis::staticMetaObject)) return;
+                             w.TraceHeaderTabella1->setChecked(false);
+                         }));
     }
     // The table the line map links to.
     TraceHeaderTabellaForm = table;
