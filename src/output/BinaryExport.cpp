@@ -155,7 +155,7 @@ SegyIntervalChoice ChooseSegyInterval(bool withNote, bool psTicked = ExportTimeI
     // Never a wrapped or negative value: 0, no interval.
     c.value = fits ? RoundToInt(exact) : 0;
     if (!withNote || (fits && std::fabs(c.value - exact) <= 1e-3 + 1e-7 * std::fabs(exact))) return c;
-    const std::string profile = ShortNumberText(dt) + " " + TimeDimension;
+    const std::string profile = NoteNumberText(dt) + " " + TimeDimension;
     if (!fits) {
         c.note = "SEGY sample interval " + profile + " does not fit into the 16-bit field (0 to " +
                  std::to_string(SegyIntervalLimit) + " \xB5s): written as 0";
@@ -207,7 +207,7 @@ int SegyBinaryHeaderInterval()
         // An interval of 0 µs would leave the file without a time axis: it goes in ps instead.
         ExportTimeIncrementInPsChecked = true;
         ShowMessageDialog(MessageKind::Warning,
-                          "SEGY timeincrement of " + ShortNumberText(TimeIncrement) + " ns is below 1 \xB5s - written in ps: " +
+                          "SEGY timeincrement of " + NoteNumberText(TimeIncrement) + " ns is below 1 \xB5s - written in ps: " +
                               std::to_string(c.value) + " ps (\"ps timeincr.\" ticked)",
                           mbOK);
     } else if (c.picoseconds && TimeDimension == "ps") {
@@ -248,7 +248,7 @@ int SegyDelayRecordingTime(std::string* loss)
         loss->clear();
         if (std::fabs(v - exact) > 1e-6 * std::max(1.0, std::fabs(exact)))
             *loss = "SEGY delay recording time holds whole " + std::string(unit) + ": start time " +
-                    ShortNumberText(StartTime) + " " + TimeDimension + " written as " + std::to_string(int(v)) + " " +
+                    NoteNumberText(StartTime) + " " + TimeDimension + " written as " + std::to_string(int(v)) + " " +
                     unit;
     }
     return static_cast<int>(v);
@@ -317,14 +317,6 @@ bool WholeAtPower(double value, int power)
     return std::fabs(v - std::nearbyint(v)) <= std::min(1e-3, 2e-7 * std::fabs(v)) + 1e-9;
 }
 
-// A position with all its decimals: the shortest text that reads back as the same double.
-std::string ExactNumberText(double value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return result.ec == std::errc() ? std::string(text, result.ptr) : ShortNumberText(value);
-}
-
 void CountPositionRounding(const char* field, double value, double written, int power)
 {
     PositionRounding& r = positionRounding;
@@ -335,7 +327,7 @@ void CountPositionRounding(const char* field, double value, double written, int 
     r.needed = std::max(r.needed, needed);
     const int trace = BinaryExportState.OutputTraceNumber;
     if (r.roundedTraces == 0)
-        r.first = "trace " + std::to_string(trace) + ": " + field + " " + ExactNumberText(value) + " written as " +
+        r.first = "trace " + std::to_string(trace) + ": " + field + " " + NoteNumberText(value) + " written as " +
                   std::to_string(static_cast<std::int64_t>(written));
     if (r.lastCountedTrace != trace) ++r.roundedTraces;
     r.lastCountedTrace = trace;
@@ -572,6 +564,36 @@ std::string PlainNumberText(double v, int significant)
 
 namespace {
 
+// The digits of a plain number text without its sign, point, leading and trailing zeros.
+std::size_t SignificantDigits(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    return digits.find_last_not_of('0') - first + 1;
+}
+
+template <typename T> std::string ShortestFixedText(T v)
+{
+    char text[512]; // room for any double in fixed notation
+    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : ShortNumberText(double(v));
+}
+
+} // namespace
+
+std::string NoteNumberText(double v)
+{
+    if (!std::isfinite(v)) return ShortNumberText(v);
+    std::string exact = ShortestFixedText(v);
+    if (SignificantDigits(exact) <= 9 || std::fabs(v) > std::numeric_limits<float>::max()) return exact;
+    return ShortestFixedText(static_cast<float>(v));
+}
+
+namespace {
+
 // The largest magnitude each rule writes without clipping: 32000 in 16 bits, 1.024e9 in the
 // 32-bit RADAN words, 127 steps of 16 in the GEOTEL bytes.
 double RangeOfRule(ExportClipRule rule)
@@ -657,7 +679,7 @@ void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const s
     if (rule == ExportClipRule::None) return;
     const double applied = AppliedInputScaling();
     if (applied != 1.0)
-        ExportNotes.push_back("every sample multiplied by the scaling of " + PlainNumberText(applied, 7) +
+        ExportNotes.push_back("every sample multiplied by the scaling of " + NoteNumberText(applied) +
                               " before it was written");
     const double factor = SuggestedAmplitudeFactor(rule, loss.largest);
     const std::string largest = " (the profile's largest value is " + PlainNumberText(loss.largest, 4) + ")";
@@ -1064,7 +1086,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
                 std::string badField;
                 if (!BuildSegyTraceHeader(record.data(), badField)) {
                     ShowErrorAbort("coordinate " + badField + " of trace " + std::to_string(i) + " times " +
-                                   std::to_string(CoordinateScalingFactor) + " does not fit into the SEGY trace header of " +
+                                   NoteNumberText(CoordinateScalingFactor) + " does not fit into the SEGY trace header of " +
                                    outputName + " - please choose a smaller scaling factor");
                     ProgressEnd();
                     return false;

@@ -63,6 +63,11 @@ struct ExportSampleLoss {
 // A number with at most `significant` significant digits, never in exponent form (the notes'
 // values and factors: 250000, 0.004, 45000000).
 std::string PlainNumberText(double v, int significant);
+// A coordinate, time or factor as a note names it, never in exponent form: its shortest text
+// that reads back as the same double where that takes at most 9 significant digits
+// (499999.375, -52.584), else the shortest that reads back as the same single, the precision a
+// profile holds its header values in (0.05 for the single nearest 0.05, 166021.44).
+std::string NoteNumberText(double v);
 // The largest magnitude of the current trace's samples 1..n (NaNs left out).
 double LargestMagnitude(int n);
 // The amplitude factor that brings a largest magnitude near the range of the rule (two

@@ -135,12 +135,12 @@ bool addBgrEmrTimeNotes()
     for (const BgrEmrTimeField& f : bgrEmrTimeFields()) {
         const long long v = roundToLong(f.exact);
         const std::string text = intText(v);
-        const std::string exact = PlainNumberText(f.exact, 7) + " " + f.unit;
+        const std::string exact = NoteNumberText(f.exact) + " " + f.unit;
         if (text.size() > static_cast<std::size_t>(f.width)) {
             const std::string kept = text.substr(0, static_cast<std::size_t>(f.width));
             cut += std::string(cut.empty() ? "" : "; ") + f.what + " " + exact + " written as \"" + kept + "\"";
             if (std::string(f.unit) == "ps")
-                cut += " (read back as " + PlainNumberText(std::atof(kept.c_str()) / 1000.0, 7) + " ns)";
+                cut += " (read back as " + NoteNumberText(std::atof(kept.c_str()) / 1000.0) + " ns)";
         } else if (std::fabs(double(v) - f.exact) > 1e-6 * std::max(1.0, std::fabs(f.exact))) {
             rounded += std::string(rounded.empty() ? "" : "; ") + f.what + " " + exact + " written as " + std::to_string(v) +
                        " " + f.unit;
@@ -166,21 +166,21 @@ void AddRadarExportNotes(int mode)
     const bool cut = mode == ExportModeBgrEmr && addBgrEmrTimeNotes();
     if (NanosecondsPerTimeUnit() != 1.0 && !cut) {
         std::string note = "times written in ns" + std::string(frequency ? " and frequencies in MHz" : "") +
-                           ", as the format holds them: the profile's interval of " + PlainNumberText(TimeIncrement, 7) +
-                           " " + TimeDimension + " as " + PlainNumberText(ns, 7) + " ns";
-        if (frequency) note += " (sampling frequency " + PlainNumberText(RadarSamplingFrequency(), 7) + " MHz)";
+                           ", as the format holds them: the profile's interval of " + NoteNumberText(TimeIncrement) +
+                           " " + TimeDimension + " as " + NoteNumberText(ns) + " ns";
+        if (frequency) note += " (sampling frequency " + NoteNumberText(RadarSamplingFrequency()) + " MHz)";
         ExportNotes.push_back(std::move(note));
     }
     if (mode == ExportModeNwf && ns > 0.0) {
         const std::int32_t word = NwfFrequencyWord();
         if (word == 0 || std::fabs(1000.0 / word - ns) > 1e-3 * ns)
             ExportNotes.push_back("NWF holds the sampling frequency in whole MHz: " +
-                                  PlainNumberText(RadarSamplingFrequency(), 7) + " MHz written as " + std::to_string(word) +
-                                  " - the interval is not read back as " + PlainNumberText(ns, 7) +
+                                  NoteNumberText(RadarSamplingFrequency()) + " MHz written as " + std::to_string(word) +
+                                  " - the interval is not read back as " + NoteNumberText(ns) +
                                   " ns: set it in the import window");
     }
     if (mode == ExportModeNwf && std::fabs(TimeInNs(StartTime) - std::nearbyint(TimeInNs(StartTime))) > 1e-6)
-        ExportNotes.push_back("NWF holds the start time in whole ns: " + PlainNumberText(TimeInNs(StartTime), 7) +
+        ExportNotes.push_back("NWF holds the start time in whole ns: " + NoteNumberText(TimeInNs(StartTime)) +
                               " ns written as " + std::to_string(roundToLong(TimeInNs(StartTime))) + " ns");
     if (mode == ExportModePulseEkko && TimeIncrement > 0.0f) {
         // The .HD holds time zero as a sample: the start time that reads back is minus that
@@ -189,13 +189,13 @@ void AddRadarExportNotes(int mode)
         const double back = -double(zero) * TimeIncrement;
         if (std::fabs(back - StartTime) > 1e-6 * std::max(1.0, std::fabs(double(TimeIncrement))))
             ExportNotes.push_back("pulseEKKO holds the start time as the sample of time zero (\"TIMEZERO AT POINT\" in the "
-                                  ".HD): start time " + PlainNumberText(TimeInNs(StartTime), 7) + " ns written as sample " +
-                                  std::to_string(zero) + ", read back as " + PlainNumberText(TimeInNs(back), 7) + " ns");
+                                  ".HD): start time " + NoteNumberText(TimeInNs(StartTime)) + " ns written as sample " +
+                                  std::to_string(zero) + ", read back as " + NoteNumberText(TimeInNs(back)) + " ns");
     }
     if (mode == ExportModePulseEkko)
         if (std::string note = PulseEkkoPositionNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     if (mode == ExportModeMala && ExportFormatName != "RAMAC-BOREHOLE" && StartTime != 0.0 && TimeIncrement > 0.0f)
-        ExportNotes.push_back("the start time " + PlainNumberText(TimeInNs(StartTime), 7) +
+        ExportNotes.push_back("the start time " + NoteNumberText(TimeInNs(StartTime)) +
                               " ns (\"SIGNAL POSITION\" in the .RAD) is not read back by the program's MALA import: "
                               "set it in the import window");
 }
@@ -404,9 +404,14 @@ float singleWord(const char* field, double value, int trace, bool& counted)
     const double change = std::fabs(double(word) - value);
     if (change <= 1e-9 * std::max(1.0, std::fabs(value))) return word;
     SingleRounding& r = pulseEkkoRounding;
-    if (r.traces == 0 && !counted)
-        r.first = "trace " + std::to_string(trace) + ": " + field + " " + PlainNumberText(value, 12) + " written as " +
-                  PlainNumberText(word, 12);
+    if (r.traces == 0 && !counted) {
+        // The position is a double, the word a single: the word as readers show it, or with
+        // all its decimals where that shows no change.
+        const std::string valueText = PlainNumberText(value, 12);
+        std::string wordText = NoteNumberText(word);
+        if (wordText == valueText) wordText = PlainNumberText(word, 12);
+        r.first = "trace " + std::to_string(trace) + ": " + field + " " + valueText + " written as " + wordText;
+    }
     if (!counted) ++r.traces;
     counted = true;
     r.largest = std::max(r.largest, change);

@@ -409,3 +409,51 @@ TEST_F(ExportLossNotes, BgrEmrOfAMicrosecondProfileSaysWhatItsTimeFieldsHold)
     EXPECT_EQ(std::string(b.begin() + 205, b.begin() + 210), "10000");
     EXPECT_EQ(std::string(b.begin() + 211, b.begin() + 215), "2500");
 }
+
+// A note names a header value as the profile holds it. The expected texts are worked out by hand
+// from the binary forms: 0.05f is 0.0500000007450580597, 1e-7f 1.00000001168609742e-7, -52.584f
+// -52.5839996337890625 and 166021.44f 166021.4375 (steps of 1/64 there: 10 digits), each of
+// which reads back as the same single from the short text; 499999.375 and 5000000.5 are singles
+// whose every decimal fits into 9 digits and keep them; a double of few digits keeps them all;
+// 0.1 + 0.2 (0.30000000000000004) and 1000 times 0.1f (100.0000014901161) are no singles and
+// read as the singles 0.3 and 100.
+TEST(NoteNumberText, AHeaderValueIsNamedAsTheProfileHoldsIt)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.05f, "0.05"},
+        {0.1f, "0.1"},
+        {499999.375f, "499999.375"},
+        {1e-7f, "0.0000001"},
+        {-52.584f, "-52.584"},
+        {166021.44f, "166021.44"},
+        {5000000.5f, "5000000.5"},
+        {32.8f, "32.8"},
+        {-52.584, "-52.584"},
+        {250000.0, "250000"},
+        {1000000000.0, "1000000000"},
+        {0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {1000.0 * double(0.1f), "100"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoteNumberText(c.value), c.text) << c.text;
+}
+
+// The SEG-Y coordinate note and the delay note print the trace spacing and the start time as the
+// profile holds them, not the noise of a single's binary form.
+TEST_F(ExportLossNotes, NotesNamePositionsAndTimesWithoutTheNoiseOfSingles)
+{
+    const std::string in = input(3, 8, [](int, int k) { return float(k); },
+                                 [](int i, TraceHeader& h) { h.Distance = 0.05f * float(i - 1); });
+    StartTime = -52.584f;
+    SegyBigEndian = true;
+    ExportTimeIncrementInPsChecked = true;
+    ASSERT_TRUE(run(in, "SEGY", ExportModeSegy, "D.SGY"));
+    EXPECT_EQ(NoteStarting("coordinate factor 1 rounds"),
+              "coordinate factor 1 rounds the positions of 2 of 3 traces to steps of 1 (trace 2: Distance 0.05 written "
+              "as 0) - coordinate factor 100 keeps them")
+        << NotesText();
+    EXPECT_TRUE(HasNote("SEGY delay recording time holds whole ns: start time -52.584 ns written as -53 ns")) << NotesText();
+}
