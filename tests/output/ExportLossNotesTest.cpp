@@ -457,3 +457,88 @@ TEST_F(ExportLossNotes, NotesNamePositionsAndTimesWithoutTheNoiseOfSingles)
         << NotesText();
     EXPECT_TRUE(HasNote("SEGY delay recording time holds whole ns: start time -52.584 ns written as -53 ns")) << NotesText();
 }
+
+// A start time of -52.584 ns, 0.25 ns apart, in the formats whose fields hold time zero in whole
+// units: each names in its notes what it wrote and the field holds it. SEG-Y puts the 0.25 ns
+// interval in ps and the delay in whole ns (-53), pulseEKKO time zero as sample
+// round(52.584 / 0.25) = round(210.336) = 210 (read back as -210 * 0.25 = -52.5 ns), NWF and
+// BGREMR whole ns (-53).
+TEST_F(ExportLossNotes, StartTimesRoundedByTheFormatsAreNamed)
+{
+    std::ofstream(dir.file("ROHDATA/LINE1.BGE"), std::ios::binary) << std::string(1024, ' ');
+    const std::string in = writeInput("LINE1.DAT", 3, 2, 8, [](int, TraceHeader& h, float* s) {
+        h.EnsembleNo = 1;
+        s[2] = 100.0f;
+    }, "ns", 0.25f);
+    TimeRange = 2.0f;
+    StartTime = -52.584;
+    SegyBigEndian = true;
+    const struct {
+        const char* format;
+        int mode;
+        const char* name;
+        const char* note;
+    } cases[] = {
+        {"SEGY", ExportModeSegy, "T.SGY", "SEGY delay recording time holds whole ns: start time -52.584 ns written as -53 ns"},
+        {"PULSEEKKO", ExportModePulseEkko, "T.DT1",
+         "pulseEKKO holds the start time as the sample of time zero (\"TIMEZERO AT POINT\" in the .HD): start time "
+         "-52.584 ns written as sample 210, read back as -52.5 ns"},
+        {"NWF", ExportModeNwf, "T", "NWF holds the start time in whole ns: -52.584 ns written as -53 ns"},
+        {"BGREMR", ExportModeBgrEmr, "", "BGREMR holds its times in whole ns and ps: start time -52.584 ns written as -53 ns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        Dialogs().reset();
+        ExportHeaderFilePath = out("T.HD");
+        if (c.mode == ExportModeBgrEmr) {
+            StepResultDataFilePath.clear();
+            ExportFormatName = c.format;
+            ExportOutputDirectory = (dir.path() / "ASCII").string();
+            ASSERT_TRUE(ExportBinaryFormat(in, c.mode));
+        } else {
+            ASSERT_TRUE(run(in, c.format, c.mode, c.name));
+        }
+        EXPECT_TRUE(HasNote(c.note)) << NotesText();
+        EXPECT_EQ(std::count_if(ExportNotes.begin(), ExportNotes.end(),
+                                [](const std::string& n) { return n.find("start time") != std::string::npos; }),
+                  1)
+            << NotesText();
+    }
+    EXPECT_EQ(BigShort(FileBytes(out("T.SGY")), 3600 + 108), -53);
+    const std::string hd = ReadWholeFile(out("T.HD"));
+    const std::size_t zero = hd.find("TIMEZERO AT POINT");
+    ASSERT_NE(zero, std::string::npos) << hd;
+    EXPECT_EQ(std::atoi(hd.c_str() + hd.find('=', zero) + 1), 210) << hd;
+    EXPECT_EQ(LittleLong(FileBytes(out("T")), 12), -53);
+    const auto b = FileBytes(out("________0001.BIN"));
+    ASSERT_GE(b.size(), 1024u);
+    EXPECT_EQ(std::string(b.begin() + 631, b.begin() + 637), "   -53");
+}
+
+// pulseEKKO holds a trace's position as a single: positions of a UTM size, 5,000,000 m, lie on
+// steps of 0.5 m there, so 0.25 m apart every other trace is rounded (halves to the even step:
+// 5000000.25 to 5000000, 5000000.75 to 5000001), by 0.25 m, and the list says so. The words read
+// back from the .DT1 trace headers (128 bytes, the position in the second word) are those singles.
+TEST_F(ExportLossNotes, PulseEkkoNamesPositionsRoundedToSingles)
+{
+    const std::string in = input(4, 8, [](int, int k) { return float(k); });
+    ProfileStartPosition = 5000000.0;
+    TraceIncrement = 0.25f;
+    ExportHeaderFilePath = out("U.HD");
+    ASSERT_TRUE(run(in, "PULSEEKKO", ExportModePulseEkko, "U.DT1"));
+    EXPECT_TRUE(HasNote("pulseEKKO holds positions and coordinates as singles (7 digits): those of 2 traces rounded by "
+                        "up to 0.25 METER (trace 2: position 5000000.25 written as 5000000)"))
+        << NotesText();
+    const auto b = FileBytes(out("U.DT1"));
+    ASSERT_EQ(b.size(), 4u * (128u + 2u * 8u));
+    const float expected[] = {5000000.0f, 5000000.0f, 5000000.5f, 5000001.0f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        float position;
+        std::memcpy(&position, b.data() + i * (128 + 16) + 4, 4);
+        EXPECT_EQ(position, expected[i]) << i + 1;
+    }
+    // Positions that singles hold need no word.
+    ProfileStartPosition = 100.0;
+    ASSERT_TRUE(run(in, "PULSEEKKO", ExportModePulseEkko, "V.DT1"));
+    EXPECT_EQ(NoteStarting("pulseEKKO holds positions"), "") << NotesText();
+}

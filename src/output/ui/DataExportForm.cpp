@@ -15,6 +15,7 @@
 #include "platform/AnsiText.h"
 #include "state/SlotHeaderReload.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,9 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,6 +58,70 @@ bool EditInt(const QLineEdit* edit, int& value)
 
 QString ToQ(const std::string& s) { return AnsiToQString(s); }
 
+// The list's lines wrapped at the list's width: at blanks, and a word longer than a line (the
+// path of a long file name) anywhere, so that no line needs a sideways scroll.
+class WrappedLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QTextLayout layout(opt.text, opt.font);
+        const QSizeF size = lay(layout, lineWidth(opt));
+        return {static_cast<int>(std::ceil(size.width())) + 2 * margin(opt), static_cast<int>(std::ceil(size.height()))};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget); // background, selection, focus
+        QTextLayout layout(text, opt.font);
+        lay(layout, opt.rect.width() - 2 * margin(opt));
+        painter->save();
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        layout.draw(painter, QPointF(opt.rect.left() + margin(opt), opt.rect.top()));
+        painter->restore();
+    }
+
+private:
+    static int margin(const QStyleOptionViewItem& opt)
+    {
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    }
+    // The width a line of text may take: the list's visible width less the margins.
+    static qreal lineWidth(const QStyleOptionViewItem& opt)
+    {
+        const auto* view = qobject_cast<const QListView*>(opt.widget);
+        const int width = view ? view->viewport()->width() - 2 * view->spacing() : opt.rect.width();
+        return width > 0 ? qreal(width - 2 * margin(opt)) : 1e9;
+    }
+    static QSizeF lay(QTextLayout& layout, qreal width)
+    {
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrap);
+        qreal height = 0, used = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max<qreal>(width, 1));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            used = std::max(used, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return {used, height};
+    }
+};
+
 } // namespace
 
 TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
@@ -72,6 +141,7 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     // the dialog is resized) instead of being cut off or needing a sideways scroll.
     ListBox1->setTextElideMode(Qt::ElideNone);
     ListBox1->setWordWrap(true);
+    ListBox1->setItemDelegate(new WrappedLineDelegate(ListBox1));
     ListBox1->setResizeMode(QListView::Adjust);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -21,7 +21,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <cmath>
 #include <sstream>
@@ -543,4 +545,49 @@ TEST_F(ExportDriver, TheListNamesEveryFileAndEveryNoteInFull)
     lines = ListLines(form.ListBox1);
     ASSERT_EQ(lines.size(), 7u) << lines.back(); // the 0.1 ns interval in ps, then the positions
     EXPECT_NE(lines[6].find("(trace 1: ShotX 499999.375 written as 499999)"), std::string::npos) << lines[6];
+}
+
+// The list of a shown dialog needs no sideways scroll: every line, the long notes and the paths of
+// a long input name among them, lies within the list's width (a line that cannot wrap would make
+// its item wider), and a long note takes more than one line. The start time that the SEG-Y delay
+// rounds (-52.584 ns to -53 ns) is said in the list and the report, besides its message box.
+TEST_F(ExportDriver, ListLinesWrapAtTheListsWidthAndTheRoundedStartTimeIsListed)
+{
+    const std::string name = "PROFILE_OF_THE_NORTHERN_FIELD_MEASURED_ON_THE_FIFTEENTH_WITH_THE_LONGER_ANTENNA";
+    StartTime = -52.584;
+    const std::string in = writeInput(name + ".DAT", 3, 3, 8, [](int i, TraceHeader&, float* s) { s[1] = float(i); },
+                                      "ns", 0.25f);
+    TDataExportForm form;
+    form.show();
+    form.OutputFormatBox->setEditText("SEGY");
+    reportAs(form, "delay");
+    Dialogs().queueFileChoice({in});
+    form.StartButtonClick();
+    QApplication::processEvents();
+    const auto lines = ListLines(form.ListBox1);
+    const std::string note = "SEGY delay recording time holds whole ns: start time -52.584 ns written as -53 ns";
+    ASSERT_NE(std::find(lines.begin(), lines.end(), note), lines.end()) << lines.back();
+    const auto report = FileBytes(ProjectDirectory + "/delay.export.txt");
+    EXPECT_NE(std::string(report.begin(), report.end()).find("\r\n" + note + "\r\n"), std::string::npos);
+
+    QListWidget* list = form.ListBox1;
+    const int width = list->viewport()->width();
+    ASSERT_GT(width, 100);
+    int noteHeight = 0, pathHeight = 0, shortHeight = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        EXPECT_LE(r.right(), width) << lines[std::size_t(i)] << " in " << width;
+        if (lines[std::size_t(i)] == note) noteHeight = r.height();
+        if (lines[std::size_t(i)] == in) pathHeight = r.height();
+        if (lines[std::size_t(i)] == "1 data export to SEGY") shortHeight = r.height();
+    }
+    ASSERT_GT(shortHeight, 0);
+    // The long lines wrap: each is more than one line high.
+    const QFontMetrics metrics(list->font());
+    ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(in)), width) << "the path is longer than the list";
+    EXPECT_GT(pathHeight, shortHeight);
+    if (metrics.horizontalAdvance(QString::fromStdString(note)) > width) {
+        EXPECT_GT(noteHeight, shortHeight);
+    }
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
 }
