@@ -194,6 +194,8 @@ void AddRadarExportNotes(int mode)
     }
     if (mode == ExportModePulseEkko)
         if (std::string note = PulseEkkoPositionNote(); !note.empty()) ExportNotes.push_back(std::move(note));
+    if (mode == ExportModeRadan)
+        for (std::string& note : RadanScanNotes()) ExportNotes.push_back(std::move(note));
     if (mode == ExportModeMala && ExportFormatName != "RAMAC-BOREHOLE" && StartTime != 0.0 && TimeIncrement > 0.0f)
         ExportNotes.push_back("the start time " + NoteNumberText(TimeInNs(StartTime)) +
                               " ns (\"SIGNAL POSITION\" in the .RAD) is not read back by the program's MALA import: "
@@ -356,8 +358,51 @@ std::string RamacBoreholeHeaderText()
 
 // --- Traces ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The samples of one RADAN export that its scans' mark words (words 1 and 2) replace: traces
+// whose sample 1 or 2, as written, is not 0, and the largest of those samples.
+struct RadanMarkLoss {
+    int traces = 0;
+    double largest = 0.0;
+};
+RadanMarkLoss radanMarkLoss;
+
+void countRadanMarkLoss(int p, bool bits32)
+{
+    double largest = 0.0;
+    for (int k = 1; k <= std::min({2, p, int(SamplesPerTrace)}); ++k) {
+        const double v = bits32 ? double(TraceSamples[static_cast<std::size_t>(k)])
+                                : double(BinaryExportState.Samples16[static_cast<std::size_t>(k)]);
+        if (std::isfinite(v) && std::nearbyint(v) != 0.0) largest = std::max(largest, std::fabs(v));
+    }
+    if (largest == 0.0) return;
+    ++radanMarkLoss.traces;
+    radanMarkLoss.largest = std::max(radanMarkLoss.largest, largest);
+}
+
+} // namespace
+
+std::vector<std::string> RadanScanNotes()
+{
+    std::vector<std::string> notes;
+    const int n = SamplesPerTrace, p = BinaryExportState.PowerOfTwoSamples;
+    if (p > n)
+        notes.push_back("RADAN scans hold a power of two samples: the " + std::to_string(n) +
+                        " samples of each trace written as a scan of " + std::to_string(p) + ", its last " +
+                        std::to_string(p - n) + " words 0 - readers take " + std::to_string(p) + " samples per trace");
+    if (radanMarkLoss.traces > 0 && BinaryExportState.OutputTraceNumber > 0)
+        notes.push_back("RADAN scans hold their marks in words 1 and 2: samples 1 and 2 of " +
+                        std::to_string(radanMarkLoss.traces) + " of " + std::to_string(BinaryExportState.OutputTraceNumber) +
+                        " traces are not 0 (up to " + PlainNumberText(radanMarkLoss.largest, 4) +
+                        ") and are not written");
+    return notes;
+}
+
 void AppendRadanTrace(std::vector<std::uint8_t>& out, int p, bool bits32, int outputTraceNumber)
 {
+    if (outputTraceNumber == 1) radanMarkLoss = RadanMarkLoss{};
+    countRadanMarkLoss(p, bits32);
     const std::size_t at = out.size();
     if (!bits32) {
         out.resize(at + 2 * std::size_t(p));
@@ -400,9 +445,10 @@ SingleRounding pulseEkkoRounding;
 float singleWord(const char* field, double value, int trace, bool& counted)
 {
     const float word = static_cast<float>(value);
-    // A value that is a single already (the data files hold singles) stays as it is.
+    // A value that is a single already (the data files hold singles) stays as it is; a change
+    // within a hundredth of the trace spacing is the noise of the spacing's own single.
     const double change = std::fabs(double(word) - value);
-    if (change <= 1e-9 * std::max(1.0, std::fabs(value))) return word;
+    if (change <= std::max(1e-9 * std::max(1.0, std::fabs(value)), 0.01 * std::fabs(double(TraceIncrement)))) return word;
     SingleRounding& r = pulseEkkoRounding;
     if (r.traces == 0 && !counted) {
         // The position is a double, the word a single: the word as readers show it, or with

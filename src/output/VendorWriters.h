@@ -59,6 +59,9 @@ long long PulseEkkoTimeZeroSample();
 // Empty when the single-precision words of the last pulseEKKO export held every position and
 // coordinate; otherwise how many traces they rounded, by how much at most, and the first.
 std::string PulseEkkoPositionNote();
+// What the last RADAN export's scans changed of the traces: the padding of each trace to a
+// power of two samples, and samples 1 and 2 that the mark words replaced where they were not 0.
+std::vector<std::string> RadanScanNotes();
 // The 16 bytes of an NWF header.
 std::vector<std::uint8_t> NwfHeader();
 // The 512 zero bytes of a GEOTEL header.

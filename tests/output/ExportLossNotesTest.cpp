@@ -541,4 +541,45 @@ TEST_F(ExportLossNotes, PulseEkkoNamesPositionsRoundedToSingles)
     ProfileStartPosition = 100.0;
     ASSERT_TRUE(run(in, "PULSEEKKO", ExportModePulseEkko, "V.DT1"));
     EXPECT_EQ(NoteStarting("pulseEKKO holds positions"), "") << NotesText();
+    // Nor does the noise of a single spacing: 0.02 m (0.0199999995529651641 as a single) times 5
+    // is 0.0999999977648258 in double and 0.099999994 as a single, a change of 4e-9 m; along
+    // 1040 traces (20.78 m, steps of 1.9e-6 m there) no change reaches a hundredth of the spacing.
+    const std::string gssi = writeInput("LINE3.DAT", 3, 1040, 8, [](int, TraceHeader&, float* s) { s[3] = 1.0f; });
+    ProfileStartPosition = 0.0;
+    TraceIncrement = 0.02f;
+    ASSERT_TRUE(run(gssi, "PULSEEKKO", ExportModePulseEkko, "W.DT1"));
+    EXPECT_EQ(NoteStarting("pulseEKKO holds positions"), "") << NotesText();
+}
+
+// RADAN writes each trace as a scan of a power of two words whose words 1 and 2 hold its marks:
+// a profile of 50 samples is read back as 64 per trace, the last 14 of them 0, and samples 1 and
+// 2 are lost where they are not 0 (trace 1: 7 and -3; trace 2: 0 and 0). Both are named, in
+// 16 and 32 bits; a profile of 64 samples whose samples 1 and 2 are 0 needs neither note.
+TEST_F(ExportLossNotes, RadanNamesItsScanLengthAndTheSamplesItsMarksReplace)
+{
+    const auto value = [](int i, int k) { return i == 1 && k == 1 ? 7.0f : i == 1 && k == 2 ? -3.0f : k <= 2 ? 0.0f : float(k + 10 * i); };
+    const std::string in = input(2, 50, value);
+    for (const char* format : {"RADAN 16Bit", "RADAN 32Bit"}) {
+        SCOPED_TRACE(format);
+        const bool bits32 = std::string(format) == "RADAN 32Bit";
+        ASSERT_TRUE(run(in, format, ExportModeRadan, bits32 ? "R32.DZT" : "R16.DZT"));
+        EXPECT_TRUE(HasNote("RADAN scans hold a power of two samples: the 50 samples of each trace written as a scan of 64, "
+                            "its last 14 words 0 - readers take 64 samples per trace"))
+            << NotesText();
+        EXPECT_TRUE(HasNote("RADAN scans hold their marks in words 1 and 2: samples 1 and 2 of 1 of 2 traces are not 0 (up "
+                            "to 7) and are not written"))
+            << NotesText();
+        const auto b = FileBytes(out(bits32 ? "R32.DZT" : "R16.DZT"));
+        ASSERT_EQ(LittleShort(b, 4), 64);
+        ASSERT_EQ(b.size(), 1024u + 2u * 64u * (bits32 ? 4u : 2u));
+        for (int i = 1; i <= 2; ++i)
+            for (int k = 3; k <= 64; ++k) {
+                const std::size_t at = 1024 + std::size_t((i - 1) * 64 + k - 1) * (bits32 ? 4 : 2);
+                const double word = bits32 ? double(LittleLong(b, at)) : double(std::uint16_t(LittleShort(b, at))) - 32768.0;
+                EXPECT_EQ(word, k <= 50 ? double(value(i, k)) : 0.0) << i << " " << k;
+            }
+    }
+    const std::string whole = writeInput("LINE2.DAT", 3, 2, 64, [](int, TraceHeader&, float* s) { s[3] = 5.0f; });
+    ASSERT_TRUE(run(whole, "RADAN 16Bit", ExportModeRadan, "W.DZT"));
+    EXPECT_EQ(NoteStarting("RADAN scans"), "") << NotesText();
 }
