@@ -544,30 +544,69 @@ TEST_F(EdgeValueSteps, NoiseStepsGiveTheSameBytesOnOneThreadAndOnAll)
     }
 }
 
-// The time-dependent band-pass with a start corner far above the Nyquist frequency (5000 MHz of
-// 0.1 ns samples) writes no more energy than its input holds, and says that its corners were
-// lowered.
-TEST_F(EdgeValueSteps, TimeDependentBandpassAboveTheNyquistFrequencyCreatesNoEnergy)
+// The time-dependent band-pass never writes a trace with more energy than it went in with. Corners
+// far above the Nyquist frequency (5000 MHz of 0.1 ns samples) are lowered, said, and the band
+// runs; a narrow band that moves fast along the trace (its per-sample redesign excites the
+// recursive sections) is refused before its output takes the place of any file, naming the
+// trace, the corners and what to do. Which bands gain was computed apart, by a double-precision
+// program of the section design and the two passes: the four traces keep 0.11-0.30 of their
+// energy in the rows that run; the first trace comes out with 133.33 times its energy for the
+// band moving from 10-20 to 4000-4010 MHz, with 1.03e6 for 10-40 to 1000-1100 MHz and with
+// 4.9e5 for 10-20 to 4490-4500 MHz.
+TEST_F(EdgeValueSteps, TimeDependentBandpassNeverWritesMoreEnergyThanItsInput)
 {
+    struct Case {
+        const char* line;
+        bool refused;
+        const char* said; // a line of the message
+    };
     const std::string input = writeProfile("ns", 0.1f, 4, 512);
-    const auto energy = [](const std::vector<std::vector<float>>& traces) {
-        double e = 0.0;
-        for (const auto& t : traces)
-            for (float v : t) e += static_cast<double>(v) * v;
+    const auto energies = [](const std::vector<std::vector<float>>& traces) {
+        std::vector<double> e;
+        for (const auto& t : traces) {
+            double sum = 0.0;
+            for (float v : t) sum += static_cast<double>(v) * v;
+            e.push_back(sum);
+        }
         return e;
     };
-    const double before = energy(tracesOf(input));
-    for (const char* line : {"filter/timedependent 0 0 0 0 0 100 1e6 50 400", "filter/timedependent 0 0 0 0 0 4900 "
-                                                                              "4999.9 4950 4999.99"}) {
-        SCOPED_TRACE(line);
+    const std::vector<double> before = energies(tracesOf(input));
+    const char* lowered = "filter/timedependent: corners above 4500 MHz (0.9 times the Nyquist frequency 5000 MHz of "
+                          "0.1 ns samples) are lowered to 4500 MHz";
+    for (const Case& c :
+         {Case{"filter/timedependent 0 0 0 0 0 100 1e6 50 400", false, lowered},
+          Case{"filter/timedependent 0 0 0 0 0 4900 4999.9 4950 4999.99", false, lowered},
+          Case{"filter/timedependent 0 0 0 0 0 10 2000 50 2500", false, nullptr},
+          Case{"filter/timedependent 0 0 0 0 0 100 1000 100 1000", false, nullptr},
+          Case{"filter/timedependent 0 0 0 0 0 10 20 4000 4010", true,
+               "filter/timedependent: trace 1 comes out with 133.3"},
+          Case{"filter/timedependent 0 0 0 0 0 10 40 1000 1100", true,
+               " times the energy it went in with - the band moving from 10-40 MHz at the trace start to 1000-1100 "
+               "MHz at its end rings as it moves; choose a wider band or a slower change - processing step "
+               "filter/timedependent not possible"},
+          Case{"filter/timedependent 0 0 0 0 0 10 20 4490 4500", true, "from 10-20 MHz at the trace start to "
+                                                                        "4490-4500 MHz at its end rings"}}) {
+        SCOPED_TRACE(c.line);
         fs::remove_all(dir.path() / "PROCDATA");
-        const FlowRunOutcome r = run(input, line);
-        ASSERT_TRUE(r.Done) << r.Failure;
-        EXPECT_LE(energy(tracesOf(r.DataFile)), before);
+        Dialogs().reset();
+        const FlowRunOutcome r = run(input, c.line);
+        const std::vector<std::string> texts = Dialogs().texts();
+        if (c.said) {
+            EXPECT_TRUE(Contains(texts, c.said) || r.Failure.find(c.said) != std::string::npos)
+                << r.Failure << " " << testing::PrintToString(texts);
+        }
+        EXPECT_EQ(r.Done, !c.refused) << r.Failure << testing::PrintToString(texts);
+        if (r.Done) {
+            const std::vector<double> after = energies(tracesOf(r.DataFile));
+            ASSERT_EQ(after.size(), before.size());
+            for (std::size_t t = 0; t < before.size(); ++t) EXPECT_LE(after[t], before[t]) << "trace " << t + 1;
+        } else if (fs::exists(dir.path() / "PROCDATA")) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "PROCDATA"))
+                EXPECT_FALSE(entry.is_regular_file() && entry.path().extension() == ".01T") << entry.path();
+        }
     }
-    EXPECT_TRUE(Contains(Dialogs().texts(), "filter/timedependent: corners above 4500 MHz (0.9 times the Nyquist "
-                                            "frequency 5000 MHz of 0.1 ns samples) are lowered to 4500 MHz"))
-        << testing::PrintToString(Dialogs().texts());
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();
 }
 
 namespace {
@@ -597,7 +636,7 @@ TEST_P(EmptyResultsSaid, TheStepSaysWhatItsNumbersLeave)
                               : profile == "ns" ? writeProfile("ns", 0.2f, 4, 256)
                                                 : example();
     const FlowRunOutcome r = run(input, c.line);
-    EXPECT_EQ(r.Done, c.done) << r.Failure;
+    EXPECT_EQ(r.Done, c.done) << r.Failure << testing::PrintToString(Dialogs().texts());
     const std::vector<std::string> texts = Dialogs().texts();
     EXPECT_TRUE(Contains(texts, c.said) || r.Failure.find(c.said) != std::string::npos)
         << r.Failure << " " << testing::PrintToString(texts);
@@ -642,9 +681,15 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"SpectrumHighestFrequencyAboveNyquist", "us", "trace-spectrum 0 1 0 0 0 0 10000 0 1000", true,
                  "trace-spectrum: p7 = 1000 kHz (highest frequency kept) lies above the Nyquist frequency 2 kHz of "
                  "250 \xB5s samples"},
-        SaidCase{"TimeDependentCornersLowered", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 0.4", true,
+        SaidCase{"TimeDependentCornersLowered", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 5", true,
                  "filter/timedependent: corners above 1.8 kHz (0.9 times the Nyquist frequency 2 kHz of 250 \xB5s "
                  "samples) are lowered to 1.8 kHz"},
+        // The high corner falling from 1.8 to 0.4 kHz within 64 samples: the third trace comes out
+        // with 1.15163 times its energy (computed apart, as the time-dependent filter's table).
+        SaidCase{"TimeDependentCornersLoweredBandRings", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 0.4", false,
+                 "filter/timedependent: trace 3 comes out with 1.15163 times the energy it went in with - the band "
+                 "moving from 0.1-10 kHz at the trace start to 0.05-0.4 kHz at its end rings as it moves; choose a "
+                 "wider band or a slower change - processing step filter/timedependent not possible"},
         SaidCase{"DeconvolutionLengthsInSamples", "us", "deconvolution/shap. 0 1 0 0 1 0 15000 5 0.4", false,
                  "filter length p6 = 5 \xB5s gives 0 samples, lag p7 = 0.4 \xB5s gives 0 samples and the design "
                  "window 60 samples of 250 \xB5s"}));
