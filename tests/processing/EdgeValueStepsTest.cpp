@@ -223,13 +223,114 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"trace-spectrum 0 0 0 0 0 0 4.3e8 0 2000", "trace-spectrum 0 0 0 0 0 0 4.29e8 0 2000", ""},
                       EdgeCase{"trace-spectrum 0 0 0 0 0 0 40 4.3e8 2000", "trace-spectrum 0 0 0 0 0 0 40 4.29e8 2000", ""},
                       EdgeCase{"trace-spectrum 0 0 0 0 0 -4.3e8 40 0 2000", "trace-spectrum 0 0 0 0 0 -4.29e8 40 0 2000", ""},
-                      EdgeCase{"trace-spectrum 1000000000 0 0 0 0 0 40 0 2000", "trace-spectrum 1000 0 0 0 0 0 40 0 2000", ""},
+                      // A padding beyond the transform a trace can have: 256 x 1e9 samples transformed at
+                      // 2^38, 2^37 bins.
+                      EdgeCase{"trace-spectrum 0 1000000000 0 0 0 0 40 0 2000", "",
+                               "trace-spectrum: type (zero-padding factor (1 none)) = 1e+09 gives 137438953472 samples "
+                               "per trace (valid: at most 65000) - the step was not run"},
                       EdgeCase{"VSP corridor stack 10 0 0 1000000000 0 20 2 0 0", "",
                                "VSP corridor stack: p2 (copies of the stack trace (type 0)) = 1e+09 gives 1000000000 "
                                "output traces (valid: at most 1048576) - the step was not run"},
                       EdgeCase{"gain function 0 0 0 0 0 0 0 -1e5 1000", "",
                                "gain function: p6 (exponential gain (attenuation): per 10 time units for ns and ps data, per "
                                "time unit for us and ms data) = -100000 attenuates every sample after p4 to 0"}));
+
+namespace {
+
+// A step whose number `@` sets a count of the output's traces or samples, or of the traces it
+// reads at once.
+struct CountCase {
+    const char* line;
+    const char* normal;   // a value that runs
+    const char* refusal;  // the refusal's start, for both 1e9 and 2147483647
+    std::vector<const char*> sizes; // what each of 1e9 and 2147483647 gives, by hand
+    const char* stepFile = "";      // the step's file, written into the project
+};
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.line; }
+
+class CountsOfTheOutput : public EdgeValueSteps, public ::testing::WithParamInterface<CountCase> {};
+
+// The step line with `@` replaced by a value.
+std::string WithTime(std::string line, const char* time)
+{
+    line.replace(line.find('@'), 1, time);
+    return line;
+}
+
+} // namespace
+
+// A count of 1e9 or 2147483647 (in a float: 2147483648) on the example (400 traces of 256
+// samples) is refused before anything is written, naming the value and the size it gives; a
+// normal count runs.
+TEST_P(CountsOfTheOutput, AreRefusedBeyondTheOutputLimitsAndRunWithin)
+{
+    const CountCase& c = GetParam();
+    const std::string input = example();
+    const std::string earlier = dir.file("PROCDATA/LINE1.01T");
+    const std::vector<const char*> values = {"1e9", "2147483647"};
+    ASSERT_EQ(c.sizes.size(), values.size());
+    const std::string stepFile = *c.stepFile ? dir.file("STEP.TXT") : "";
+    if (!stepFile.empty()) std::ofstream(stepFile) << c.stepFile;
+    const auto runWith = [&](const char* value) {
+        std::string failure, opened = input;
+        EXPECT_TRUE(OpenFlowInput(opened, failure)) << failure;
+        EXPECT_TRUE(ParseStepLine(WithTime(c.line, value), CurrentStepParameters));
+        Dialogs().reset();
+        FlowRunOutcome r = RunStepOnInput(stepFile);
+        // A step's own refusal is its message.
+        for (const std::string& text : Dialogs().texts()) r.Failure = text + " " + r.Failure;
+        return r;
+    };
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        SCOPED_TRACE(values[k]);
+        fs::remove_all(dir.path() / "PROCDATA");
+        fs::create_directories(dir.path() / "PROCDATA");
+        std::ofstream(earlier) << "earlier output";
+        const FlowRunOutcome r = runWith(values[k]);
+        EXPECT_FALSE(r.Done);
+        EXPECT_NE(r.Failure.find(c.refusal), std::string::npos) << r.Failure;
+        EXPECT_NE(r.Failure.find(c.sizes[k]), std::string::npos) << r.Failure;
+        std::ifstream kept(earlier);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "earlier output");
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();
+    }
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome r = runWith(c.normal);
+    EXPECT_TRUE(r.Done) << r.Failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CountsOfTheOutput,
+    ::testing::Values(
+        CountCase{"VSP corridor stack 10 0 0 @ 0 20 2 0 0", "3", "VSP corridor stack: p2 (copies of the stack trace",
+                  {"gives 1000000000 output traces (valid: at most 1048576)",
+                   "gives 2147483647 output traces (valid: at most 1048576)"},
+                  "model\nMETER\n0 0\n0 0.1\n20 0.1\n"},
+        CountCase{"expand 0 0 0 0 0 @ 1 0 0", "2", "expand: p4 (output traces per input trace) = ",
+                  {"gives 400000000000 output traces", "gives 858993459200 output traces"}},
+        CountCase{"expand 0 0 0 0 0 1 @ 0 0", "2", "expand: p5 (output samples per input sample) = ",
+                  {"gives 256000000000 samples per trace (valid: at most 65000)",
+                   "gives 549755813888 samples per trace (valid: at most 65000)"}},
+        // 256 x 1e9 samples transformed at 2^38, 256 x 2147483647 at 2^39: half as many bins.
+        CountCase{"trace-spectrum 0 @ 0 0 0 0 40 0 2000", "2", "trace-spectrum: type (zero-padding factor (1 none)) = ",
+                  {"gives 137438953472 samples per trace", "gives 274877906944 samples per trace"}},
+        CountCase{"trace phase-spectrum 0 @ 0 0 0 0 40 0 2000", "4",
+                  "trace phase-spectrum: type (zero-padding factor (1 none)) = ",
+                  {"gives 137438953472 samples per trace", "gives 274877906944 samples per trace"}},
+        CountCase{"resort-group 0 0 0 0 0 @ 200 0 0", "2", "resort-group: ",
+                  {"1000000000 groups x 200 traces per group = 200000000000 traces do not fit the 400 traces",
+                   "2147483647 groups x 200 traces per group = 429496729400 traces do not fit the 400 traces"}},
+        CountCase{"resort-group 0 0 0 0 0 2 @ 0 0", "200", "resort-group: ",
+                  {"2 groups x 1000000000 traces per group = 2000000000 traces do not fit the 400 traces",
+                   "2 groups x 2147483647 traces per group = 4294967294 traces do not fit the 400 traces"}},
+        CountCase{"create 3D-ensembles 0 0 0 0 0 @ 0 0 0", "50", "create 3D-ensembles: p4 (traces per line (type 0)) = ",
+                  {"is outside 1 to the number of traces of the file (1 to 400)",
+                   "is outside 1 to the number of traces of the file (1 to 400)"}},
+        CountCase{"stack traces 0 0 0 0 0 @ 0 0 0", "2", "stack traces: p4 (traces per stack) = ",
+                  {"(1 to 400)", "(1 to 400)"}},
+        CountCase{"Yo-Yo section 0 0 0 0 0 0 0.1 @ 0.1", "100", "Yo-Yo section: p6 (traces per line part of the fk filter) = ",
+                  {"(1 to 400)", "(1 to 400)"}}));
 
 namespace {
 
@@ -242,12 +343,6 @@ struct TimePastTheEnd {
 void PrintTo(const TimePastTheEnd& c, std::ostream* os) { *os << c.line; }
 
 class TimePastTheCounter : public EdgeValueSteps, public ::testing::WithParamInterface<TimePastTheEnd> {};
-
-std::string WithTime(std::string line, const char* time)
-{
-    line.replace(line.find('@'), 1, time);
-    return line;
-}
 
 } // namespace
 
