@@ -532,8 +532,13 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
     };
     switch (r.Kind) {
     case K::Range: {
-        const bool lowOk = !r.HasLow || (r.LowOpen ? v > r.Low : v >= r.Low);
-        const bool highOk = !r.HasHigh || (r.HighOpen ? v < r.High : v <= r.High);
+        // The ends of a single-precision parameter are judged as it holds them: a stated limit of
+        // 2147483647 is 2147483648 in a float, the value the typed 2147483647 becomes.
+        const bool single = name == "p4" || name == "p5" || name == "p6" || name == "p7";
+        const auto held = [single](double end) { return single ? static_cast<double>(static_cast<float>(end)) : end; };
+        const double low = held(r.Low), high = held(r.High);
+        const bool lowOk = !r.HasLow || (r.LowOpen ? v > low : v >= low);
+        const bool highOk = !r.HasHigh || (r.HighOpen ? v < high : v <= high);
         if (lowOk && highOk) return true;
         failure = refusal(s, name, "is not valid (valid: " + conditionText(r.When) + rangeText(r) + ")");
         return false;

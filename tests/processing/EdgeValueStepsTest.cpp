@@ -586,6 +586,30 @@ TEST_F(EdgeValueSteps, MoveStarttimeOfTypeZeroInAFlowIsJudgedByTheShiftItUses)
     EXPECT_EQ(printed.find("stopped"), std::string::npos) << printed;
 }
 
+// "walsh bandpass" takes the flank widths up to 2147483647, the limit its reference states (a
+// float holds it as 2147483648): a flank above p5 that wide weights every position to the
+// trace's end by cos(k pi / 2147483647), 1 in single precision, so the band passes as one
+// reaching past the trace without a flank. The next float above, 2147483904, is refused.
+TEST_F(EdgeValueSteps, WalshBandpassTakesTheFlankWidthItsReferenceStates)
+{
+    const std::string input = writeProfile("ns", 0.2f, 3, 200);
+    const FlowRunOutcome widest = run(input, "walsh bandpass 0 0 0 0 0 10 40 5 2147483647");
+    ASSERT_TRUE(widest.Done) << widest.Failure;
+    const std::vector<std::vector<float>> atLimit = tracesOf(widest.DataFile);
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome open = run(input, "walsh bandpass 0 0 0 0 0 10 100000 5 0");
+    ASSERT_TRUE(open.Done) << open.Failure;
+    EXPECT_EQ(atLimit, tracesOf(open.DataFile));
+    EXPECT_NE(atLimit, tracesOf(input));
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome beyond = run(input, "walsh bandpass 0 0 0 0 0 10 40 5 2147483904");
+    EXPECT_FALSE(beyond.Done);
+    EXPECT_NE(beyond.Failure.find("walsh bandpass: p7 (width of the flank above p5 (0: none)) = 2.14748e+09 is not valid "
+                                  "(valid: 0 to 2147483647)"),
+              std::string::npos)
+        << beyond.Failure;
+}
+
 // A velocity-model list whose line names a folder: the folder is a model that cannot be opened,
 // said as such; a list without a model that opens is refused, without a crash and without a work
 // file left.
