@@ -409,6 +409,8 @@ TEST_F(EdgeValueSteps, ExpandThreeDFileOfTerabytesEndsAtTheMemoryQuestionAndByIt
               std::string::npos)
         << printed;
     EXPECT_NE(printed.find("exit=1"), std::string::npos) << printed;
+    // The step ended at the question: its size, judged only after a Yes, was never reached.
+    EXPECT_EQ(printed.find("output traces (valid: at most"), std::string::npos) << printed;
     EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "CUBE.01T")) << printed;
 
     Dialogs().queueAnswer(mbYes);
@@ -610,6 +612,25 @@ TEST_F(EdgeValueSteps, WalshBandpassTakesTheFlankWidthItsReferenceStates)
         << beyond.Failure;
 }
 
+// The phases of "trace phase-spectrum" (0 to 2 pi) of a 16-bit profile are written as floats: a
+// 16-bit output would hold only the whole numbers 0 to 6.
+TEST_F(EdgeValueSteps, PhaseSpectrumOfSixteenBitDataKeepsItsFractions)
+{
+    const std::string input = example();
+    const FlowRunOutcome r = run(input, "trace phase-spectrum 0 1 0 0 0 0 40 0 2000");
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const std::vector<std::vector<float>> phases = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 3);
+    int fractions = 0;
+    for (const auto& t : phases)
+        for (float v : t) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LT(v, 2.0 * std::numbers::pi);
+            fractions += v != std::round(v);
+        }
+    EXPECT_GT(fractions, 0);
+}
+
 // A velocity-model list whose line names a folder: the folder is a model that cannot be opened,
 // said as such; a list without a model that opens is refused, without a crash and without a work
 // file left.
@@ -800,6 +821,14 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"SpectrumHighestFrequencyAboveNyquist", "us", "trace-spectrum 0 1 0 0 0 0 10000 0 1000", true,
                  "trace-spectrum: p7 = 1000 kHz (highest frequency kept) lies above the Nyquist frequency 2 kHz of "
                  "250 \xB5s samples"},
+        // The window 10-20 µs lies within the first sample interval: Round(p4 / 250 µs) = Round(p5 /
+        // 250 µs) = 0, no sample of the trace.
+        SaidCase{"SpectrumWindowShorterThanASample", "us", "trace-spectrum 0 1 0 0 0 10 20 0 1", true,
+                 "trace-spectrum: every sample of the output is 0"},
+        // A window of 10 µs is no sample of 250 µs: a window of two samples at most, whose spectrum
+        // holds the zero frequency alone, which the spectrum leaves out.
+        SaidCase{"MovingWindowShorterThanASample", "us", "mov.window spectrum 0 0 0 1 1 10 4 0 10000", true,
+                 "mov.window spectrum: every sample of the output is 0"},
         SaidCase{"TimeDependentCornersLowered", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 5", true,
                  "filter/timedependent: corners above 1.8 kHz (0.9 times the Nyquist frequency 2 kHz of 250 \xB5s "
                  "samples) are lowered to 1.8 kHz"},
