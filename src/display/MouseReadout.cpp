@@ -1,5 +1,6 @@
 #include "display/MouseReadout.h"
 
+#include "base/SampleNumbers.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
@@ -218,7 +219,7 @@ bool HeaderFileStamp(const std::string& headerFile, std::filesystem::file_time_t
 int NearestIndex(double v, double start, double increment)
 {
     if (!(increment > 0)) return 0;
-    return std::max(0, RoundToInt((v - start) / increment) + 1);
+    return ClippedSampleNumber((v - start) / increment, 0, std::numeric_limits<int>::max());
 }
 
 } // namespace

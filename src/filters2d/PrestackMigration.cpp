@@ -8,6 +8,7 @@
 #include "base/NumericHelpers.h"
 #include "base/PrivateWorkPair.h"
 #include "base/ProcessingHistory.h"
+#include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "base/TextNumbers.h"
@@ -31,11 +32,21 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
 
 namespace {
+
+// The 1-based cell of a position `cells` cell widths after the first cell's start, cut toward
+// zero; a position beyond the int range (a height or coordinate of a damaged file) gives the
+// nearest int.
+int cellOf(double cells)
+{
+    return ClippedSampleNumber(cells, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                               SampleRounding::TowardZero);
+}
 
 constexpr int TopographyCapacity = 65000;
 constexpr double MaxOutputTraces = 1e7;
@@ -551,8 +562,7 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         if (withTopography) {
             surfaceRows.assign(static_cast<std::size_t>(N) + 1, 1);
             for (int k = 1; k <= N; ++k)
-                surfaceRows[static_cast<std::size_t>(k)] =
-                    static_cast<int>(std::trunc((zmax - heights[static_cast<std::size_t>(k)]) / dx)) + 1;
+                surfaceRows[static_cast<std::size_t>(k)] = cellOf((zmax - heights[static_cast<std::size_t>(k)]) / dx);
             const bool shifted = ShiftVelocityFileForTopography(velocityGrid, surfaceRows);
             restoreInput();
             if (!shifted) {
@@ -576,8 +586,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         setup.ShotLine = g.ShotsOnLine;
         setup.ReceiverLine = g.ReceiversOnLine;
         setup.Surface = !(g.ShotsOnLine && g.ReceiversOnLine);
-        setup.ShotColumn = static_cast<int>(std::trunc((g.ShotX[0] - xmin) / dx)) + 1;
-        setup.ReceiverColumn = static_cast<int>(std::trunc((g.ReceiverX[0] - xmin) / dx)) + 1;
+        setup.ShotColumn = cellOf((g.ShotX[0] - xmin) / dx);
+        setup.ReceiverColumn = cellOf((g.ReceiverX[0] - xmin) / dx);
         setup.SurfaceRows = surfaceRows;
         setup.Threads = stepThreads;
         setup.VelocityGrid = velocityGrid;

@@ -4,6 +4,8 @@
 
 #include "base/FileNames.h"
 #include "base/PrivateWorkPair.h"
+#include "base/TextNumbers.h"
+#include "processing/ClippedSamples.h"
 #include "platform/AtomicFile.h"
 #include "state/HeaderFile.h"
 #include "display/PickFiles.h"
@@ -105,7 +107,22 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
     }
     const std::string copyHeader = DataFilePairRule(work.Copy);
     const std::string otherHeader = DataFilePairRule(work.Other);
+    // The earliest pick: an order whose subtraction window begins after the trace's end even
+    // there has no sample to work on in any trace.
+    double earliest = 0.0;
+    for (std::size_t k = 0; k < picks.Records.size(); ++k)
+        earliest = k == 0 ? picks.Records[k].TravelTime : std::min<double>(earliest, picks.Records[k].TravelTime);
+    const double traceEnd = StartTime + static_cast<double>(samples - 1) * TimeIncrement;
+    const std::string unit = TimeDimension.empty() ? "" : " " + std::string(TimeDimension);
     for (int order = first; order <= last; ++order) {
+        const double multiple = earliest * (order + 1);
+        if (!picks.Records.empty() && multiple - Cells.P5 > traceEnd) {
+            AddStepEndMessage("suppress multiples: order " + std::to_string(order) + " left out - its multiple lies at " +
+                              ShortNumberText(multiple) + unit + ", the subtraction window from " +
+                              ShortNumberText(multiple - Cells.P5) + unit + " begins after the trace's end at " +
+                              ShortNumberText(traceEnd) + unit);
+            continue;
+        }
         PickSet scaled = picks;
         for (PickRecord& p : scaled.Records) p.TravelTime *= order + 1;
         WritePickFile(scaled, failed, work.Name);

@@ -1,5 +1,6 @@
 #include "filters2d/WalshSteps.h"
 
+#include "base/SampleNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "filters2d/FkFilterSteps.h"
@@ -51,8 +52,7 @@ bool weightWithPolygon(const std::string& Label, int NX, int NT, double T0, doub
     for (int i = 1; i <= count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         SelectedRangeStart[k] = std::clamp(SelectedTraces[k], 1, NX);
-        SelectedList7[k] =
-            std::clamp(static_cast<int>(std::nearbyint((SelectedValues[k] - T0) / dt)) + 1, 1, NT);
+        SelectedList7[k] = ClippedSampleNumber((SelectedValues[k] - T0) / dt, 1, NT);
     }
     SelectedRangeStart[static_cast<std::size_t>(count + 1)] = SelectedRangeStart[1];
     SelectedList7[static_cast<std::size_t>(count + 1)] = SelectedList7[1];

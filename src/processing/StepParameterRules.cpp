@@ -137,6 +137,15 @@ double fixedLengthTraces(const StepParameters& s)
 {
     return TraceIncrement > 0.0f ? std::nearbyint(static_cast<double>(s.p4) / TraceIncrement) + 1.0 : 0.0;
 }
+// "trace-spectrum", "trace phase-spectrum": the bins of the trace padded `type` times (below 1:
+// once), half the power of two the padded trace is transformed at.
+double paddedSpectrumBins(const StepParameters& s)
+{
+    const double padded = std::max<double>(SamplesPerTrace, 0) * std::max(s.TypeCode, 1);
+    double n = 2.0;
+    while (n < padded) n *= 2.0;
+    return n / 2.0;
+}
 // "VSP corridor stack" of type 0: p2 copies of the stack trace.
 double corridorCopies(const StepParameters& s) { return s.p2; }
 
@@ -218,8 +227,10 @@ const std::map<std::string, Rules>& ruleTable()
         {"add random noise", {atLeast("p4", 0), when(above("p5", 0), "type", {0, 2, 3})}},
         {"resampling", {above("p4", 0), outputSize({"p4"}, inputTraces, resampledSamples)}},
         {"spectral whitening", {atLeast("p4", 0), increasing({"p4", "p5"})}},
-        {"trace-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
-        {"trace phase-spectrum", {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0)}},
+        {"trace-spectrum",
+         {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0), outputSize({"type"}, inputTraces, paddedSpectrumBins)}},
+        {"trace phase-spectrum",
+         {timeWindow("p4", "p5"), atLeast("p6", 0), above("p7", 0), outputSize({"type"}, inputTraces, paddedSpectrumBins)}},
         {"AGC-Gain", {above("p4", 0), above("p6", 0), when(above("p7", 0), "x1", {1})}},
         {"correct max. phase", phaseAlignment()},
         {"corr.max.phase/wrap", phaseAlignment()},
@@ -404,10 +415,15 @@ std::string ruleText(const Rule& r, const std::string& name)
     case K::TimeSpan:
         return "with " + r.Names[name == r.Names[0] ? 1 : 0] +
                " in either order: a window that reaches from the first to the last sample's time";
-    case K::OutputSize:
+    case K::OutputSize: {
+        const std::string samples = "an output of at most " + std::to_string(MaxSamplesPerTrace) + " samples per trace";
+        // A value that sizes only the samples (the traces are the input's).
+        if (r.Names.size() == 1 && r.OutputSamples && r.OutputTraces == inputTraces)
+            return samples + " that fits the free disk space";
         return name == r.Names[0] || !r.OutputSamples ? "an output of 1 to " + std::to_string(std::llround(MaxStepOutputTraces)) +
                                         " traces that fits the free disk space"
-                                  : "an output of at most " + std::to_string(MaxSamplesPerTrace) + " samples per trace";
+                                  : samples;
+    }
     case K::NotDecreasing:
     case K::Increasing: break;
     }
@@ -516,8 +532,13 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
     };
     switch (r.Kind) {
     case K::Range: {
-        const bool lowOk = !r.HasLow || (r.LowOpen ? v > r.Low : v >= r.Low);
-        const bool highOk = !r.HasHigh || (r.HighOpen ? v < r.High : v <= r.High);
+        // The ends of a single-precision parameter are judged as it holds them: a stated limit of
+        // 2147483647 is 2147483648 in a float, the value the typed 2147483647 becomes.
+        const bool single = name == "p4" || name == "p5" || name == "p6" || name == "p7";
+        const auto held = [single](double end) { return single ? static_cast<double>(static_cast<float>(end)) : end; };
+        const double low = held(r.Low), high = held(r.High);
+        const bool lowOk = !r.HasLow || (r.LowOpen ? v > low : v >= low);
+        const bool highOk = !r.HasHigh || (r.HighOpen ? v < high : v <= high);
         if (lowOk && highOk) return true;
         failure = refusal(s, name, "is not valid (valid: " + conditionText(r.When) + rangeText(r) + ")");
         return false;

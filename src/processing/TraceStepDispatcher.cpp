@@ -11,7 +11,9 @@
 #include "base/Progress.h"
 #include "base/TraceBatches.h"
 #include "base/TraceHelpers.h"
+#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
+#include "base/Units.h"
 #include "base/WorkerThreads.h"
 #include "state/HeaderTitles.h"
 #include "processing/StepTable.h"
@@ -140,6 +142,28 @@ bool refuse(const std::string& text, bool& AbortFlag)
     ShowErrorOK(text);
     AbortFlag = true;
     return false;
+}
+
+double energyOf(const FilterArray& trace, int samples)
+{
+    double e = 0.0;
+    for (int i = 1; i <= ClampToFilterBuffer(samples); ++i) e += static_cast<double>(trace[i]) * trace[i];
+    return e;
+}
+
+// The refusal of "filter/timedependent" when a trace comes out with more energy than it went in
+// with: a narrow band redesigned at every sample as it moves excites the recursive sections, and
+// no filter may add energy.
+std::string ringingBandRefusal(const StepParameters& s, int trace, double gain)
+{
+    const std::string unit = FrequencyUnitName(TimeDimension);
+    const auto band = [&unit](float low, float high) {
+        return ShortNumberText(low) + "-" + ShortNumberText(high) + (unit.empty() ? "" : " " + unit);
+    };
+    return s.ProcessingLabel + ": trace " + std::to_string(trace) + " comes out with " + ShortNumberText(gain) +
+           " times the energy it went in with - the band moving from " + band(s.p4, s.p5) + " at the trace start to " +
+           band(s.p6, s.p7) + " at its end rings as it moves; choose a wider band or a slower change - processing "
+           "step " + s.ProcessingLabel + " not possible";
 }
 
 // The preparations before the trace loop that read the input or set the output header. False,
@@ -403,6 +427,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     const int touched = touchedSamples();
     const bool crosscorrelation = label == "crosscorrelation";
     const bool background = label == "background removal";
+    const bool movingBand = label == "filter/timedependent";
     std::fill(InputTrace.begin(), InputTrace.end(), 0.0f);
     std::fill(OutputTrace.begin(), OutputTrace.end(), 0.0f);
     bool firstTrace = true;
@@ -448,6 +473,16 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
             else
                 ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace,
                                  NonAmplitude, Handled, t);
+        } else if (movingBand) {
+            // The filter replaces its input: the energy going in is measured first.
+            const double before = energyOf(InputTrace, inputSamples);
+            ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
+                             Handled, t);
+            const double after = energyOf(OutputTrace, SamplesPerTrace);
+            if (after > before) {
+                refuse(ringingBandRefusal(s, t, before > 0.0 ? after / before : after), AbortFlag);
+                break;
+            }
         } else {
             ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
                              Handled, t);

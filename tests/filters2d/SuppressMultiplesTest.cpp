@@ -6,6 +6,7 @@
 #include "FkStepTestSupport.h"
 #include "base/PrivateWorkPair.h"
 #include "display/PickFiles.h"
+#include "processing/ClippedSamples.h"
 
 #include <cmath>
 #include <filesystem>
@@ -214,4 +215,62 @@ TEST_F(SuppressMultiplesTest, TheInnerSequenceReadsTheRunsOwnPickFile)
     EXPECT_EQ(ReadWholeFile(victim), "the user's own\n");
     for (const std::string& link : planted) fs::remove(dir.file(link));
     expectNoWorkFiles();
+}
+
+// An order whose multiple lies so late that its subtraction window begins after the trace's end
+// (the pick at 40 ms: order 5 at 240 ms, its window from 230 ms after the last sample at 199 ms)
+// is left out and said in the user's numbers; the step goes on and its output is that of the
+// orders before. Orders that all lie beyond leave the input as it was.
+TEST_F(SuppressMultiplesTest, AnOrderBeyondTheTraceEndIsLeftOutAndTheNextOrderFollows)
+{
+    writeLine();
+    ASSERT_TRUE(suppress(0, 4.0f));
+    const auto fourOrders = readAll(procFile("SM.DAT"));
+    fs::remove(procFile("SM.DAT"));
+    readHeader(header);
+    struct Case {
+        const char* what;
+        float lastOrder;
+        double pick; // ms
+        std::vector<const char*> said;
+    } cases[] = {
+        {"order 5 beyond", 5.0f, 40.0,
+         {"suppress multiples: order 5 left out - its multiple lies at 240 ms, the subtraction window from 230 ms "
+          "begins after the trace's end at 199 ms"}},
+        {"orders 1 and 2 beyond", 2.0f, 150.0,
+         {"suppress multiples: order 1 left out - its multiple lies at 300 ms, the subtraction window from 290 ms begins "
+          "after the trace's end at 199 ms",
+          "suppress multiples: order 2 left out - its multiple lies at 450 ms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLine();
+        PickSet picks;
+        for (int t = 1; t <= N; ++t) {
+            PickRecord p;
+            p.TraceNumber = t;
+            p.Distance = t - 1.0;
+            p.TravelTime = static_cast<float>(c.pick);
+            picks.Add(p);
+        }
+        bool error = false;
+        WritePickFile(picks, error, "LINE");
+        ASSERT_FALSE(error);
+        Dialogs().reset();
+        bool done = false;
+        {
+            StepClipReport step; // says what the step wants said when it ends
+            done = suppress(0, c.lastOrder);
+        }
+        ASSERT_TRUE(done) << testing::PrintToString(Dialogs().texts());
+        const auto after = readAll(procFile("SM.DAT"));
+        EXPECT_TRUE(after == (c.pick == 40.0 ? fourOrders : input()));
+        ASSERT_EQ(Dialogs().texts().size(), 1u) << testing::PrintToString(Dialogs().texts());
+        for (const char* line : c.said)
+            EXPECT_NE(Dialogs().texts()[0].find(line), std::string::npos) << Dialogs().texts()[0];
+        EXPECT_EQ(Dialogs().texts()[0].find("p5"), std::string::npos);
+        EXPECT_EQ(StepLabel(lastHistoryEntry()), "suppress multiples");
+        fs::remove(procFile("SM.DAT"));
+        expectNoWorkFiles();
+    }
 }

@@ -223,13 +223,114 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"trace-spectrum 0 0 0 0 0 0 4.3e8 0 2000", "trace-spectrum 0 0 0 0 0 0 4.29e8 0 2000", ""},
                       EdgeCase{"trace-spectrum 0 0 0 0 0 0 40 4.3e8 2000", "trace-spectrum 0 0 0 0 0 0 40 4.29e8 2000", ""},
                       EdgeCase{"trace-spectrum 0 0 0 0 0 -4.3e8 40 0 2000", "trace-spectrum 0 0 0 0 0 -4.29e8 40 0 2000", ""},
-                      EdgeCase{"trace-spectrum 1000000000 0 0 0 0 0 40 0 2000", "trace-spectrum 1000 0 0 0 0 0 40 0 2000", ""},
+                      // A padding beyond the transform a trace can have: 256 x 1e9 samples transformed at
+                      // 2^38, 2^37 bins.
+                      EdgeCase{"trace-spectrum 0 1000000000 0 0 0 0 40 0 2000", "",
+                               "trace-spectrum: type (zero-padding factor (1 none)) = 1e+09 gives 137438953472 samples "
+                               "per trace (valid: at most 65000) - the step was not run"},
                       EdgeCase{"VSP corridor stack 10 0 0 1000000000 0 20 2 0 0", "",
                                "VSP corridor stack: p2 (copies of the stack trace (type 0)) = 1e+09 gives 1000000000 "
                                "output traces (valid: at most 1048576) - the step was not run"},
                       EdgeCase{"gain function 0 0 0 0 0 0 0 -1e5 1000", "",
                                "gain function: p6 (exponential gain (attenuation): per 10 time units for ns and ps data, per "
                                "time unit for us and ms data) = -100000 attenuates every sample after p4 to 0"}));
+
+namespace {
+
+// A step whose number `@` sets a count of the output's traces or samples, or of the traces it
+// reads at once.
+struct CountCase {
+    const char* line;
+    const char* normal;   // a value that runs
+    const char* refusal;  // the refusal's start, for both 1e9 and 2147483647
+    std::vector<const char*> sizes; // what each of 1e9 and 2147483647 gives, by hand
+    const char* stepFile = "";      // the step's file, written into the project
+};
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.line; }
+
+class CountsOfTheOutput : public EdgeValueSteps, public ::testing::WithParamInterface<CountCase> {};
+
+// The step line with `@` replaced by a value.
+std::string WithTime(std::string line, const char* time)
+{
+    line.replace(line.find('@'), 1, time);
+    return line;
+}
+
+} // namespace
+
+// A count of 1e9 or 2147483647 (in a float: 2147483648) on the example (400 traces of 256
+// samples) is refused before anything is written, naming the value and the size it gives; a
+// normal count runs.
+TEST_P(CountsOfTheOutput, AreRefusedBeyondTheOutputLimitsAndRunWithin)
+{
+    const CountCase& c = GetParam();
+    const std::string input = example();
+    const std::string earlier = dir.file("PROCDATA/LINE1.01T");
+    const std::vector<const char*> values = {"1e9", "2147483647"};
+    ASSERT_EQ(c.sizes.size(), values.size());
+    const std::string stepFile = *c.stepFile ? dir.file("STEP.TXT") : "";
+    if (!stepFile.empty()) std::ofstream(stepFile) << c.stepFile;
+    const auto runWith = [&](const char* value) {
+        std::string failure, opened = input;
+        EXPECT_TRUE(OpenFlowInput(opened, failure)) << failure;
+        EXPECT_TRUE(ParseStepLine(WithTime(c.line, value), CurrentStepParameters));
+        Dialogs().reset();
+        FlowRunOutcome r = RunStepOnInput(stepFile);
+        // A step's own refusal is its message.
+        for (const std::string& text : Dialogs().texts()) r.Failure = text + " " + r.Failure;
+        return r;
+    };
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        SCOPED_TRACE(values[k]);
+        fs::remove_all(dir.path() / "PROCDATA");
+        fs::create_directories(dir.path() / "PROCDATA");
+        std::ofstream(earlier) << "earlier output";
+        const FlowRunOutcome r = runWith(values[k]);
+        EXPECT_FALSE(r.Done);
+        EXPECT_NE(r.Failure.find(c.refusal), std::string::npos) << r.Failure;
+        EXPECT_NE(r.Failure.find(c.sizes[k]), std::string::npos) << r.Failure;
+        std::ifstream kept(earlier);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "earlier output");
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();
+    }
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome r = runWith(c.normal);
+    EXPECT_TRUE(r.Done) << r.Failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CountsOfTheOutput,
+    ::testing::Values(
+        CountCase{"VSP corridor stack 10 0 0 @ 0 20 2 0 0", "3", "VSP corridor stack: p2 (copies of the stack trace",
+                  {"gives 1000000000 output traces (valid: at most 1048576)",
+                   "gives 2147483647 output traces (valid: at most 1048576)"},
+                  "model\nMETER\n0 0\n0 0.1\n20 0.1\n"},
+        CountCase{"expand 0 0 0 0 0 @ 1 0 0", "2", "expand: p4 (output traces per input trace) = ",
+                  {"gives 400000000000 output traces", "gives 858993459200 output traces"}},
+        CountCase{"expand 0 0 0 0 0 1 @ 0 0", "2", "expand: p5 (output samples per input sample) = ",
+                  {"gives 256000000000 samples per trace (valid: at most 65000)",
+                   "gives 549755813888 samples per trace (valid: at most 65000)"}},
+        // 256 x 1e9 samples transformed at 2^38, 256 x 2147483647 at 2^39: half as many bins.
+        CountCase{"trace-spectrum 0 @ 0 0 0 0 40 0 2000", "2", "trace-spectrum: type (zero-padding factor (1 none)) = ",
+                  {"gives 137438953472 samples per trace", "gives 274877906944 samples per trace"}},
+        CountCase{"trace phase-spectrum 0 @ 0 0 0 0 40 0 2000", "4",
+                  "trace phase-spectrum: type (zero-padding factor (1 none)) = ",
+                  {"gives 137438953472 samples per trace", "gives 274877906944 samples per trace"}},
+        CountCase{"resort-group 0 0 0 0 0 @ 200 0 0", "2", "resort-group: ",
+                  {"1000000000 groups x 200 traces per group = 200000000000 traces do not fit the 400 traces",
+                   "2147483647 groups x 200 traces per group = 429496729400 traces do not fit the 400 traces"}},
+        CountCase{"resort-group 0 0 0 0 0 2 @ 0 0", "200", "resort-group: ",
+                  {"2 groups x 1000000000 traces per group = 2000000000 traces do not fit the 400 traces",
+                   "2 groups x 2147483647 traces per group = 4294967294 traces do not fit the 400 traces"}},
+        CountCase{"create 3D-ensembles 0 0 0 0 0 @ 0 0 0", "50", "create 3D-ensembles: p4 (traces per line (type 0)) = ",
+                  {"is outside 1 to the number of traces of the file (1 to 400)",
+                   "is outside 1 to the number of traces of the file (1 to 400)"}},
+        CountCase{"stack traces 0 0 0 0 0 @ 0 0 0", "2", "stack traces: p4 (traces per stack) = ",
+                  {"(1 to 400)", "(1 to 400)"}},
+        CountCase{"Yo-Yo section 0 0 0 0 0 0 0.1 @ 0.1", "100", "Yo-Yo section: p6 (traces per line part of the fk filter) = ",
+                  {"(1 to 400)", "(1 to 400)"}}));
 
 namespace {
 
@@ -242,12 +343,6 @@ struct TimePastTheEnd {
 void PrintTo(const TimePastTheEnd& c, std::ostream* os) { *os << c.line; }
 
 class TimePastTheCounter : public EdgeValueSteps, public ::testing::WithParamInterface<TimePastTheEnd> {};
-
-std::string WithTime(std::string line, const char* time)
-{
-    line.replace(line.find('@'), 1, time);
-    return line;
-}
 
 } // namespace
 
@@ -314,6 +409,8 @@ TEST_F(EdgeValueSteps, ExpandThreeDFileOfTerabytesEndsAtTheMemoryQuestionAndByIt
               std::string::npos)
         << printed;
     EXPECT_NE(printed.find("exit=1"), std::string::npos) << printed;
+    // The step ended at the question: its size, judged only after a Yes, was never reached.
+    EXPECT_EQ(printed.find("output traces (valid: at most"), std::string::npos) << printed;
     EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "CUBE.01T")) << printed;
 
     Dialogs().queueAnswer(mbYes);
@@ -491,6 +588,49 @@ TEST_F(EdgeValueSteps, MoveStarttimeOfTypeZeroInAFlowIsJudgedByTheShiftItUses)
     EXPECT_EQ(printed.find("stopped"), std::string::npos) << printed;
 }
 
+// "walsh bandpass" takes the flank widths up to 2147483647, the limit its reference states (a
+// float holds it as 2147483648): a flank above p5 that wide weights every position to the
+// trace's end by cos(k pi / 2147483647), 1 in single precision, so the band passes as one
+// reaching past the trace without a flank. The next float above, 2147483904, is refused.
+TEST_F(EdgeValueSteps, WalshBandpassTakesTheFlankWidthItsReferenceStates)
+{
+    const std::string input = writeProfile("ns", 0.2f, 3, 200);
+    const FlowRunOutcome widest = run(input, "walsh bandpass 0 0 0 0 0 10 40 5 2147483647");
+    ASSERT_TRUE(widest.Done) << widest.Failure;
+    const std::vector<std::vector<float>> atLimit = tracesOf(widest.DataFile);
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome open = run(input, "walsh bandpass 0 0 0 0 0 10 100000 5 0");
+    ASSERT_TRUE(open.Done) << open.Failure;
+    EXPECT_EQ(atLimit, tracesOf(open.DataFile));
+    EXPECT_NE(atLimit, tracesOf(input));
+    fs::remove_all(dir.path() / "PROCDATA");
+    const FlowRunOutcome beyond = run(input, "walsh bandpass 0 0 0 0 0 10 40 5 2147483904");
+    EXPECT_FALSE(beyond.Done);
+    EXPECT_NE(beyond.Failure.find("walsh bandpass: p7 (width of the flank above p5 (0: none)) = 2.14748e+09 is not valid "
+                                  "(valid: 0 to 2147483647)"),
+              std::string::npos)
+        << beyond.Failure;
+}
+
+// The phases of "trace phase-spectrum" (0 to 2 pi) of a 16-bit profile are written as floats: a
+// 16-bit output would hold only the whole numbers 0 to 6.
+TEST_F(EdgeValueSteps, PhaseSpectrumOfSixteenBitDataKeepsItsFractions)
+{
+    const std::string input = example();
+    const FlowRunOutcome r = run(input, "trace phase-spectrum 0 1 0 0 0 0 40 0 2000");
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const std::vector<std::vector<float>> phases = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 3);
+    int fractions = 0;
+    for (const auto& t : phases)
+        for (float v : t) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LT(v, 2.0 * std::numbers::pi);
+            fractions += v != std::round(v);
+        }
+    EXPECT_GT(fractions, 0);
+}
+
 // A velocity-model list whose line names a folder: the folder is a model that cannot be opened,
 // said as such; a list without a model that opens is refused, without a crash and without a work
 // file left.
@@ -544,30 +684,69 @@ TEST_F(EdgeValueSteps, NoiseStepsGiveTheSameBytesOnOneThreadAndOnAll)
     }
 }
 
-// The time-dependent band-pass with a start corner far above the Nyquist frequency (5000 MHz of
-// 0.1 ns samples) writes no more energy than its input holds, and says that its corners were
-// lowered.
-TEST_F(EdgeValueSteps, TimeDependentBandpassAboveTheNyquistFrequencyCreatesNoEnergy)
+// The time-dependent band-pass never writes a trace with more energy than it went in with. Corners
+// far above the Nyquist frequency (5000 MHz of 0.1 ns samples) are lowered, said, and the band
+// runs; a narrow band that moves fast along the trace (its per-sample redesign excites the
+// recursive sections) is refused before its output takes the place of any file, naming the
+// trace, the corners and what to do. Which bands gain was computed apart, by a double-precision
+// program of the section design and the two passes: the four traces keep 0.11-0.30 of their
+// energy in the rows that run; the first trace comes out with 133.33 times its energy for the
+// band moving from 10-20 to 4000-4010 MHz, with 1.03e6 for 10-40 to 1000-1100 MHz and with
+// 4.9e5 for 10-20 to 4490-4500 MHz.
+TEST_F(EdgeValueSteps, TimeDependentBandpassNeverWritesMoreEnergyThanItsInput)
 {
+    struct Case {
+        const char* line;
+        bool refused;
+        const char* said; // a line of the message
+    };
     const std::string input = writeProfile("ns", 0.1f, 4, 512);
-    const auto energy = [](const std::vector<std::vector<float>>& traces) {
-        double e = 0.0;
-        for (const auto& t : traces)
-            for (float v : t) e += static_cast<double>(v) * v;
+    const auto energies = [](const std::vector<std::vector<float>>& traces) {
+        std::vector<double> e;
+        for (const auto& t : traces) {
+            double sum = 0.0;
+            for (float v : t) sum += static_cast<double>(v) * v;
+            e.push_back(sum);
+        }
         return e;
     };
-    const double before = energy(tracesOf(input));
-    for (const char* line : {"filter/timedependent 0 0 0 0 0 100 1e6 50 400", "filter/timedependent 0 0 0 0 0 4900 "
-                                                                              "4999.9 4950 4999.99"}) {
-        SCOPED_TRACE(line);
+    const std::vector<double> before = energies(tracesOf(input));
+    const char* lowered = "filter/timedependent: corners above 4500 MHz (0.9 times the Nyquist frequency 5000 MHz of "
+                          "0.1 ns samples) are lowered to 4500 MHz";
+    for (const Case& c :
+         {Case{"filter/timedependent 0 0 0 0 0 100 1e6 50 400", false, lowered},
+          Case{"filter/timedependent 0 0 0 0 0 4900 4999.9 4950 4999.99", false, lowered},
+          Case{"filter/timedependent 0 0 0 0 0 10 2000 50 2500", false, nullptr},
+          Case{"filter/timedependent 0 0 0 0 0 100 1000 100 1000", false, nullptr},
+          Case{"filter/timedependent 0 0 0 0 0 10 20 4000 4010", true,
+               "filter/timedependent: trace 1 comes out with 133.3"},
+          Case{"filter/timedependent 0 0 0 0 0 10 40 1000 1100", true,
+               " times the energy it went in with - the band moving from 10-40 MHz at the trace start to 1000-1100 "
+               "MHz at its end rings as it moves; choose a wider band or a slower change - processing step "
+               "filter/timedependent not possible"},
+          Case{"filter/timedependent 0 0 0 0 0 10 20 4490 4500", true, "from 10-20 MHz at the trace start to "
+                                                                        "4490-4500 MHz at its end rings"}}) {
+        SCOPED_TRACE(c.line);
         fs::remove_all(dir.path() / "PROCDATA");
-        const FlowRunOutcome r = run(input, line);
-        ASSERT_TRUE(r.Done) << r.Failure;
-        EXPECT_LE(energy(tracesOf(r.DataFile)), before);
+        Dialogs().reset();
+        const FlowRunOutcome r = run(input, c.line);
+        const std::vector<std::string> texts = Dialogs().texts();
+        if (c.said) {
+            EXPECT_TRUE(Contains(texts, c.said) || r.Failure.find(c.said) != std::string::npos)
+                << r.Failure << " " << testing::PrintToString(texts);
+        }
+        EXPECT_EQ(r.Done, !c.refused) << r.Failure << testing::PrintToString(texts);
+        if (r.Done) {
+            const std::vector<double> after = energies(tracesOf(r.DataFile));
+            ASSERT_EQ(after.size(), before.size());
+            for (std::size_t t = 0; t < before.size(); ++t) EXPECT_LE(after[t], before[t]) << "trace " << t + 1;
+        } else if (fs::exists(dir.path() / "PROCDATA")) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "PROCDATA"))
+                EXPECT_FALSE(entry.is_regular_file() && entry.path().extension() == ".01T") << entry.path();
+        }
     }
-    EXPECT_TRUE(Contains(Dialogs().texts(), "filter/timedependent: corners above 4500 MHz (0.9 times the Nyquist "
-                                            "frequency 5000 MHz of 0.1 ns samples) are lowered to 4500 MHz"))
-        << testing::PrintToString(Dialogs().texts());
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();
 }
 
 namespace {
@@ -597,7 +776,7 @@ TEST_P(EmptyResultsSaid, TheStepSaysWhatItsNumbersLeave)
                               : profile == "ns" ? writeProfile("ns", 0.2f, 4, 256)
                                                 : example();
     const FlowRunOutcome r = run(input, c.line);
-    EXPECT_EQ(r.Done, c.done) << r.Failure;
+    EXPECT_EQ(r.Done, c.done) << r.Failure << testing::PrintToString(Dialogs().texts());
     const std::vector<std::string> texts = Dialogs().texts();
     EXPECT_TRUE(Contains(texts, c.said) || r.Failure.find(c.said) != std::string::npos)
         << r.Failure << " " << testing::PrintToString(texts);
@@ -642,9 +821,23 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"SpectrumHighestFrequencyAboveNyquist", "us", "trace-spectrum 0 1 0 0 0 0 10000 0 1000", true,
                  "trace-spectrum: p7 = 1000 kHz (highest frequency kept) lies above the Nyquist frequency 2 kHz of "
                  "250 \xB5s samples"},
-        SaidCase{"TimeDependentCornersLowered", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 0.4", true,
+        // The window 10-20 µs lies within the first sample interval: Round(p4 / 250 µs) = Round(p5 /
+        // 250 µs) = 0, no sample of the trace.
+        SaidCase{"SpectrumWindowShorterThanASample", "us", "trace-spectrum 0 1 0 0 0 10 20 0 1", true,
+                 "trace-spectrum: every sample of the output is 0"},
+        // A window of 10 µs is no sample of 250 µs: a window of two samples at most, whose spectrum
+        // holds the zero frequency alone, which the spectrum leaves out.
+        SaidCase{"MovingWindowShorterThanASample", "us", "mov.window spectrum 0 0 0 1 1 10 4 0 10000", true,
+                 "mov.window spectrum: every sample of the output is 0"},
+        SaidCase{"TimeDependentCornersLowered", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 5", true,
                  "filter/timedependent: corners above 1.8 kHz (0.9 times the Nyquist frequency 2 kHz of 250 \xB5s "
                  "samples) are lowered to 1.8 kHz"},
+        // The high corner falling from 1.8 to 0.4 kHz within 64 samples: the third trace comes out
+        // with 1.15163 times its energy (computed apart, as the time-dependent filter's table).
+        SaidCase{"TimeDependentCornersLoweredBandRings", "us", "filter/timedependent 0 0 0 0 0 0.1 10 0.05 0.4", false,
+                 "filter/timedependent: trace 3 comes out with 1.15163 times the energy it went in with - the band "
+                 "moving from 0.1-10 kHz at the trace start to 0.05-0.4 kHz at its end rings as it moves; choose a "
+                 "wider band or a slower change - processing step filter/timedependent not possible"},
         SaidCase{"DeconvolutionLengthsInSamples", "us", "deconvolution/shap. 0 1 0 0 1 0 15000 5 0.4", false,
                  "filter length p6 = 5 \xB5s gives 0 samples, lag p7 = 0.4 \xB5s gives 0 samples and the design "
                  "window 60 samples of 250 \xB5s"}));

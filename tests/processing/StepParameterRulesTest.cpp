@@ -77,7 +77,14 @@ std::vector<InvalidCase> invalidCases(const std::string& label, const StepParame
     switch (r.Kind) {
     case StepRuleKind::Range:
         if (r.HasLow) with(name, r.LowOpen ? r.Low : r.Low - 1);
-        if (r.HasHigh) with(name, r.High + 1);
+        if (r.HasHigh) {
+            // A float parameter holds its end as a float (2147483647 as 2147483648): the first float
+            // above it, where the end + 1 is the same float.
+            const bool single = name == "p4" || name == "p5" || name == "p6" || name == "p7";
+            const auto held = static_cast<float>(r.High);
+            const bool same = single && static_cast<float>(r.High + 1) == held;
+            with(name, same ? std::nextafter(held, std::numeric_limits<float>::infinity()) : r.High + 1);
+        }
         break;
     case StepRuleKind::TraceNumber:
     case StepRuleKind::TraceCount: with(name, 0), with(name, Traces + 1); break;

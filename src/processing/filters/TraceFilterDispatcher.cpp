@@ -572,8 +572,8 @@ void ApplyIndependentTraceFilter(const FilterArray& Input, FilterArray& Output, 
 
 int FilterOutputSampleFormat(const std::string& Label, int InputFormat, int TypeCode)
 {
-    static constexpr std::array<std::string_view, 14> floatResults = {
-        "instant.phase/2Pi", "instant.phase/cont.", "reciprocal (1/value)", "natural log",
+    static constexpr std::array<std::string_view, 15> floatResults = {
+        "instant.phase/2Pi", "instant.phase/cont.", "trace phase-spectrum", "reciprocal (1/value)", "natural log",
         "conv. v to epsilon", "root", "exp x", "square", "autocorrelation", "crosscorrelation",
         "div. compensation", "AGC-Gain", "energy decay", "spectral whitening"};
     const bool integer = InputFormat == 0 || InputFormat == 2;
