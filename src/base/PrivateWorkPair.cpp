@@ -11,19 +11,41 @@
 std::string PrivateWorkName(const std::string& documented)
 {
     const std::size_t slash = documented.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : documented.substr(0, slash);
-    const std::string name = slash == std::string::npos ? documented : documented.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string ending = dot == std::string::npos ? std::string() : name.substr(dot);
-    const std::string place = folder.empty() ? std::string() : ResolveExistingPath(folder) + "/";
-    return UniqueWorkName(place + stem + "-", ending);
+    const StemAndEnding name = SplitAtEnding(documented);
+    if (slash == std::string::npos) return UniqueWorkName(name.stem + "-", name.ending);
+    // The folder as it exists (another letter case of it).
+    const std::string place = ResolveExistingPath(documented.substr(0, slash)) + "/";
+    return UniqueWorkName(place + name.stem.substr(slash + 1) + "-", name.ending);
 }
 
 void RemoveWorkFile(const std::string& name)
 {
     std::error_code ec;
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec))) std::filesystem::remove(name, ec);
+}
+
+PrivateWorkFile::PrivateWorkFile(const std::string& documented)
+    : documented_(documented), name_(PrivateWorkName(documented))
+{
+}
+
+PrivateWorkFile::~PrivateWorkFile()
+{
+    // A file that cannot take its place leaves the documented one as it was: the run read its own.
+    if (written_) CommitWrittenFile(name_, documented_);
+    RemoveWorkFile(name_);
+}
+
+bool PrivateWorkFile::write(const std::string& bytes, std::string* failure)
+{
+    if (written_) {
+        if (failure) *failure = name_ + " has been written already";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(name_).parent_path(), ec);
+    written_ = WriteWorkFile(name_, bytes.data(), bytes.size(), failure);
+    return written_;
 }
 
 PrivateWorkPair::PrivateWorkPair(const std::string& documentedData, const std::string& documentedHeader)

@@ -20,6 +20,30 @@ std::string PrivateWorkName(const std::string& documented);
 // (never this run's) is left alone.
 void RemoveWorkFile(const std::string& name);
 
+// A single work file of this run for a documented file: written new under
+// PrivateWorkName(documented) (WriteWorkFile: a file or link at that name refuses it) and read
+// back under that name. When the holder goes, a file written whole takes the documented name by
+// rename (a link there is replaced itself, never written through); whatever else is left of it is
+// removed.
+class PrivateWorkFile {
+public:
+    explicit PrivateWorkFile(const std::string& documented);
+    ~PrivateWorkFile();
+    PrivateWorkFile(const PrivateWorkFile&) = delete;
+    PrivateWorkFile& operator=(const PrivateWorkFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& documented() const { return documented_; }
+    bool written() const { return written_; }
+    // Writes the bytes as the work file (once); false, with what failed in `failure`, when the
+    // name was taken or the write failed (nothing of it is then left).
+    bool write(const std::string& bytes, std::string* failure = nullptr);
+
+private:
+    std::string documented_, name_;
+    bool written_ = false;
+};
+
 // A work pair of this run for a documented pair: its data file PrivateWorkName(documentedData)
 // with the header the data-file pair rule gives it. Whatever of it is left is removed when the
 // holder goes; keep() first puts a pair that stays in the project in its documented place.

@@ -486,10 +486,10 @@ std::string OpenFailureText(const std::string& file, int ioResult, bool creating
     return (creating ? "creating " : "opening ") + file + ": " + ioReason(ioResult, "no reason given by the system");
 }
 
-std::string InputOpenFailureText(const std::string& file)
+std::string InputOpenFailureText(const std::string& file, const std::string& lead)
 {
     const std::string loss = MadeFileLoss(file);
-    return "error during opening inputdatafile " + file + (loss.empty() ? "" : " - " + loss);
+    return lead + file + (loss.empty() ? "" : " - " + loss);
 }
 
 bool CloseWrittenFile(RecordFile& F, bool& Error)

@@ -83,9 +83,11 @@ std::string WriteFailureReason(int ioResult);
 // What a failed create or open of `file` with I/O result ioResult was: "creating <file>: <the
 // system's reason>" ("opening" without `creating`), for messages that name the output.
 std::string OpenFailureText(const std::string& file, int ioResult, bool creating = true);
-// "error during opening inputdatafile <file>", followed, when the file is one this run made and
-// another run or program has removed or replaced it since, by " - " and that (MadeFileLoss).
-std::string InputOpenFailureText(const std::string& file);
+// "error during opening inputdatafile <file>" (or `lead` and the file), followed, when the file
+// is one this run made and another run or program has removed or replaced it since, by " - " and
+// that (MadeFileLoss).
+std::string InputOpenFailureText(const std::string& file,
+                                 const std::string& lead = "error during opening inputdatafile ");
 
 // Closes a written file; a failure (the last gathered records could not be written) is
 // reported as ReportWriteFailure does and sets Error. True when the file closed cleanly.

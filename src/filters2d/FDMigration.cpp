@@ -248,7 +248,7 @@ void MigrateFD(bool& Error, const std::string& Label, StepParameterCells& Cells)
     }
     Rows data{N, n, dataValues.data()}, velocity{N, n, velocityValues.data()};
     if (!readRaster(raster, velocity))
-        return void(RefuseStep("error during opening inputdatafile " + rasterName, Error));
+        return void(RefuseStep(InputOpenFailureText(rasterName), Error));
 
     // Increments in the base units for the run (the header keeps its own).
     const double dx = TraceIncrement / DistanceUnitsPerBaseUnit();

@@ -41,7 +41,7 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
     RecordFile in;
     if (!in.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        ShowErrorAbort(InputOpenFailureText(FileName));
         return false;
     }
     const std::string original = ResolveExistingPath(FileName);

@@ -5,6 +5,7 @@
 #include "headers/TraceHeaderUpdates.h"
 
 #include "base/DataFileOperations.h"
+#include "base/TraceRecords.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "headers/PositionFiles.h"
@@ -155,7 +156,7 @@ void AssignGpsByTimes(bool& errorFlag, const std::string& dataFile, const std::s
             const double u = traceTime(h);
             minU = std::min(minU, u), maxU = std::max(maxU, u);
         })) {
-        ShowErrorOK("error during opening inputdatafile " + dataFile);
+        ShowErrorOK(InputOpenFailureText(dataFile));
         return;
     }
     const bool spread = minU == maxU; // no usable times: traces spread over the log

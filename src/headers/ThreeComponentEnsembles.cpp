@@ -76,7 +76,7 @@ void AssignSecondProfileMarkerHeaders(const std::string& FileName, const std::st
     RecordFile second;
     if (!second.openRead(SecondFile, secondRecordSize)) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + SecondFile);
+        ShowErrorAbort(InputOpenFailureText(SecondFile));
         return;
     }
     const std::int64_t traces = rewrite.traces();
@@ -121,7 +121,7 @@ void UpdateFileHeaderFromTraceHeaders(const std::string& FileName, bool& Failed)
     RecordFile f;
     if (!f.openRead(FileName, recordSize)) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        ShowErrorAbort(InputOpenFailureText(FileName));
         return;
     }
     const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), f.size());

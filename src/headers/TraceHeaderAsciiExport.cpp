@@ -169,7 +169,7 @@ bool SaveTraceHeaderCoordinates(bool OpenOutput, bool CloseOutput, AsciiExportOu
     bool opened = ReadHeaderOfDataFile(DataFile) && CheckSampleCountForTraces(DataFile);
     if (opened && !in.openRead(ResolveExistingPath(DataFile), static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + DataFile);
+        ShowErrorAbort(InputOpenFailureText(DataFile));
         opened = false;
     }
     if (!opened) {

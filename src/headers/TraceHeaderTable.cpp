@@ -229,7 +229,7 @@ bool TraceHeaderTable::load(const std::string& dataFile, bool& allReceiversZero)
     allReceiversZero = std::find(receiversOffZero.begin(), receiversOffZero.end(), 1) == receiversOffZero.end();
     if (!opened) {
         clear(columns_);
-        ShowErrorAbort("error during opening input file " + dataFile);
+        ShowErrorAbort(InputOpenFailureText(dataFile, "error during opening input file "));
         return false;
     }
     rows_ = static_cast<int>(count);

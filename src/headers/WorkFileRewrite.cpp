@@ -19,7 +19,7 @@ bool WorkFileRewrite::begin(const std::string& dataFile)
     std::error_code ec;
     bytes_ = static_cast<std::int64_t>(fs::file_size(dataFile_, ec));
     if (ec) {
-        ShowErrorAbort("error during opening inputdatafile " + dataFile);
+        ShowErrorAbort(InputOpenFailureText(dataFile));
         return false;
     }
     if (CheckDiskSpaceSetting && bytes_ >= FreeDiskSpace(dataFile_)) {
@@ -31,7 +31,7 @@ bool WorkFileRewrite::begin(const std::string& dataFile)
     recordSize_ = static_cast<std::size_t>(TraceRecordSize());
     if (!in_.openRead(dataFile_, recordSize_)) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + dataFile);
+        ShowErrorAbort(InputOpenFailureText(dataFile));
         return false;
     }
     out_ = std::make_unique<ReplacementOutput>(dataFile_);

@@ -60,11 +60,8 @@ std::string shortNumber(double v)
 WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName)
 {
     const auto named = [tail = UniqueWorkName("")](const std::string& fileName) {
-        const std::size_t slash = fileName.find_last_of('/');
-        const std::size_t dot = fileName.find_last_of('.');
-        if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
-            return fileName + ".~new-" + tail;
-        return fileName.substr(0, dot) + ".~new-" + tail + fileName.substr(dot);
+        const StemAndEnding name = SplitAtEnding(fileName);
+        return name.stem + ".~new-" + tail + name.ending;
     };
     return {named(dataFileName), named(headerFileName)};
 }

@@ -4,11 +4,13 @@
 // own files include this header; callers use TravelTimeEngine.h.
 
 #include "modelling/TravelTimeEngine.h"
+#include "base/PrivateWorkPair.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,15 @@ public:
     std::string ModelFileName;
     std::string PickFileName;
     std::string RayFileName;
+    // The work ray files of a data-travel-time run (ASCII/dummy01.nra and ASCII/dummy02.nra) are
+    // written and read back under names of the call's own and take their documented names when
+    // the call ends, so that two runs in one project never merge each other's rays. A merge
+    // outside a run reads the documented files.
+    bool PrivateRayFiles = false;
+    std::vector<std::unique_ptr<PrivateWorkFile>> RayWorkFiles;
+    // The name the ray file documented as `documented` is read under (empty when this call's work
+    // file of it could not be written).
+    std::string RayFileToRead(const std::string& documented) const;
     int SavedReceiverStep = 1;
     // Data-travel-time run: true until the second pass starts.
     bool DataTravelTime = false;

@@ -162,6 +162,7 @@ TravelTimeStatus ComputeGridTravelTimes(GridTravelTimeArguments& Args)
     call.h = Params.GridIncrement;
     call.SavedReceiverStep = Params.ReceiverStep;
     call.DataTravelTime = Args.PickFileNumber > 0;
+    call.PrivateRayFiles = call.DataTravelTime;
 
     const std::string& PD = ProjectDirectory;
     call.ModelFileName =

@@ -56,6 +56,15 @@ bool ReadLines(const std::string& name, std::vector<std::string>& lines, std::si
 
 } // namespace
 
+std::string TravelTimeCall::RayFileToRead(const std::string& documented) const
+{
+    // A work file this call could not write is read under no name: never the documented one,
+    // which another run may have written, nor whatever took the work name.
+    for (const auto& work : RayWorkFiles)
+        if (work->documented() == documented) return work->written() ? work->name() : std::string();
+    return documented;
+}
+
 std::string ProjectOutputPath(const std::string& folder, const std::string& name)
 {
     return ResolveExistingPath(ProjectDirectory + "/" + folder) + "/" + name;
@@ -126,7 +135,12 @@ bool TravelTimeCall::WriteRayFile()
         text += "/\n";
     }
     text += "/\n/\n";
-    return WriteOutput(RayFileName, text);
+    if (!PrivateRayFiles) return WriteOutput(RayFileName, text);
+    RayWorkFiles.push_back(std::make_unique<PrivateWorkFile>(RayFileName));
+    std::string failure;
+    if (RayWorkFiles.back()->write(text, &failure)) return true;
+    ShowErrorAbort("error during writing file " + RayFileName + (failure.empty() ? "" : " (" + failure + ")"));
+    return false;
 }
 
 bool TravelTimeCall::MergeRayFiles()
@@ -137,7 +151,8 @@ bool TravelTimeCall::MergeRayFiles()
     const std::string second = ProjectOutputPath("ASCII", "dummy02.nra");
     std::vector<std::string> list, rays;
     bool tooMany = false;
-    if (!ReadLines(first, list, MaxMergeLines, tooMany)) {
+    AnnounceStepWorkFileReading(RayFileToRead(first));
+    if (!ReadLines(RayFileToRead(first), list, MaxMergeLines, tooMany)) {
         ShowErrorAbort("error during opening ray file " + first);
         return false;
     }
@@ -151,11 +166,11 @@ bool TravelTimeCall::MergeRayFiles()
     // A reflector run with picks has one pass: its rays are copied.
     if (Args.SeedMode == 4) {
         std::vector<std::string> all;
-        ReadLines(first, all, SIZE_MAX, tooMany);
+        ReadLines(RayFileToRead(first), all, SIZE_MAX, tooMany);
         for (const auto& line : all) put(line);
         return WriteOutput(RayFileName, out);
     }
-    if (!ReadLines(second, rays, SIZE_MAX, tooMany)) {
+    if (!ReadLines(RayFileToRead(second), rays, SIZE_MAX, tooMany)) {
         ShowErrorAbort("error during opening ray file " + second);
         return false;
     }

@@ -28,6 +28,7 @@ struct CachedBackground {
     qint64 Size = -1;
     QDateTime Modified;
     QImage Image;
+    bool Pasted = false; // this window's own picture, whatever the file holds now
 };
 CachedBackground& cache()
 {
@@ -71,6 +72,7 @@ QImage LineMapBackgroundImage()
 {
     const std::string& name = LineMapBackground.FileName;
     if (name.empty()) return {};
+    if (cache().Pasted && cache().FileName == name) return cache().Image;
     const QFileInfo info(QString::fromLocal8Bit(name.c_str()));
     if (!info.exists()) return {};
     CachedBackground& c = cache();
@@ -83,6 +85,18 @@ QImage LineMapBackgroundImage()
     if (image.isNull()) return {};
     c = {name, info.size(), info.lastModified(), image};
     return image;
+}
+
+void TakePastedLineMapBackground(const std::string& name, const QImage& image)
+{
+    LineMapBackground.FileName = name;
+    cache() = {name, -1, {}, image, true};
+}
+
+void ChooseLineMapBackgroundFile(const std::string& name)
+{
+    LineMapBackground.FileName = name;
+    if (cache().Pasted) cache() = {};
 }
 
 bool LineMapExtentIsReal()

@@ -25,6 +25,12 @@ void resetLineMapBackground();
 // The background image of the file (cached by name, size and time of the file); null when it
 // cannot be read.
 QImage LineMapBackgroundImage();
+// Makes the picture pasted into the map, written as `name`, the background: drawn as pasted
+// while the background is that name, also when another window pastes over the file meanwhile.
+void TakePastedLineMapBackground(const std::string& name, const QImage& image);
+// Makes the file `name` the background, drawn as the file holds it (a picture pasted earlier is
+// forgotten).
+void ChooseLineMapBackgroundFile(const std::string& name);
 // Whether all four bounds of the extent are real (not the sentinels of an empty map).
 bool LineMapExtentIsReal();
 // ShowBackgroundBitmap: on the screen map (printing false) the image stretched onto its edges'

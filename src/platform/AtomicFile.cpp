@@ -107,6 +107,15 @@ std::string UniqueWorkName(const std::string& stem, const std::string& ending)
     return name + ending;
 }
 
+StemAndEnding SplitAtEnding(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= start) return {path, {}};
+    return {path.substr(0, dot), path.substr(dot)};
+}
+
 std::string OutputWorkName(const std::string& target) { return UniqueWorkName(target + ".~new-"); }
 
 std::FILE* CreateWorkFileStream(const std::string& work)

@@ -32,6 +32,13 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, s
 // Two runs working in one folder at once never share a work file of this name; the file is
 // created new (O_EXCL, O_NOFOLLOW), so that a file or link planted at the name refuses it.
 std::string UniqueWorkName(const std::string& stem, const std::string& ending = {});
+// `path` split before the dot of its file name's ending, for a work name that keeps the ending
+// ("/p/LINE1.DAT" -> "/p/LINE1" and ".DAT"); a name without an ending (no dot, or only a leading
+// one: "/p/.cfg") is all stem.
+struct StemAndEnding {
+    std::string stem, ending;
+};
+StemAndEnding SplitAtEnding(const std::string& path);
 // The private name under which one writer writes `target` before it takes that name:
 // target + ".~new-" and eight random letters and digits (UniqueWorkName). The writer makes the
 // file new (RecordFile::createNew, CreateWorkFileStream), so that two writers of one output never

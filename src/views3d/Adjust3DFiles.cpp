@@ -89,7 +89,7 @@ bool Get3DFileExtent(const std::string& FileName, File3DExtent& Extent)
     RecordFile f;
     if (!f.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        ShowErrorAbort(InputOpenFailureText(FileName));
         return false;
     }
     const int traces = TracesHeldInFile(f, NumberOfTraces);
@@ -254,7 +254,7 @@ bool IncludeZeroTraces3DFile(std::string& FileName, bool& Error, bool Flip, cons
     RecordFile in;
     if (!in.openRead(FileName, recordSize)) {
         ClearIOResult();
-        ShowErrorAbort("error during opening inputdatafile " + FileName);
+        ShowErrorAbort(InputOpenFailureText(FileName));
         return false;
     }
     ProjectDriveNumber = DriveNumberOf(work);

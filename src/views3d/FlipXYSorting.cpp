@@ -62,7 +62,7 @@ bool FlipXYSortingOfFile(const std::string& Input, std::string& Output, bool& Er
     RecordFile in;
     if (!in.openRead(Input, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        return fail("error during opening inputdatafile " + Input);
+        return fail(InputOpenFailureText(Input));
     }
     const auto buffer = std::make_unique<FilterArray>();
     std::vector<std::vector<int>> recordOf; // [line - 1][position - 1], 0-based records

@@ -5,13 +5,16 @@
 #include "modelling/FDParameters.h"
 #include "modelling/TravelTimeCall.h"
 #include "display/PickFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/SystemWrites.h"
+#include "support/PausedRuns.h"
 #include "state/GlobalSettings.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -64,23 +67,23 @@ protected:
     // metre) with the source at (0, 0) and receivers at x = 1..10 on the surface (slots 2..11,
     // also given as the caller's receivers for the first pass of a data-travel-time run), rays
     // traced, pick name L7.
-    GridTravelTimeArguments ModelRun()
+    GridTravelTimeArguments ModelRun(const std::string& model = "M1", double velocity = 1000.0)
     {
         std::string text;
         char field[32];
         for (int i = 1; i <= 21; ++i)
             for (int j = 1; j <= 11; ++j) {
-                std::snprintf(field, sizeof field, "%12.4f", 1000.0);
+                std::snprintf(field, sizeof field, "%12.4f", velocity);
                 text += field;
                 if (j % 10 == 0 || j == 11) text += "\r\n";
             }
-        WriteText(Path("MODEL/M1.FDP"), text);
+        WriteText(Path("MODEL/" + model + ".FDP"), text);
         GridTravelTimeArguments a;
         a.Params.CellsX = 20;
         a.Params.CellsZ = 10;
         a.Params.GridIncrement = 1;
         a.Params.UnitCode = 10;
-        a.Params.ModelName = "M1";
+        a.Params.ModelName = model;
         a.Params.PickName = "L7";
         a.Params.ReceiverXStart = 1;
         a.Params.ReceiverXEnd = 10;
@@ -371,4 +374,129 @@ TEST_F(RunOutputsTest, OutputsThatCannotBeWrittenAreReportedAndLeaveEarlierFiles
         for (const auto& e : std::filesystem::directory_iterator(Path(folder))) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ((std::vector<std::string>{"L7R2.NRA", "L7R2.PCK"}), files);
+}
+
+namespace {
+
+// Work files of a run left in the project: names with "-" and eight random letters and digits,
+// or a replacement's work name.
+std::vector<std::string> WorkFilesLeft(const std::filesystem::path& project)
+{
+    static const std::regex workName(".*-[0-9A-Z]{8}(\\..*)?$|.*~new-.*");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(project))
+        if (std::regex_match(entry.path().filename().string(), workName)) left.push_back(entry.path().string());
+    return left;
+}
+
+} // namespace
+
+// Two data-travel-time runs in one project at once, of other models, receivers and pick names:
+// run A pauses just before it merges its two passes' ray files, run B runs whole meanwhile. Each
+// gets the merged rays of its run alone, and the work ray files ASCII/dummy01.nra and dummy02.nra
+// left in the project are one run's whole pair (A's, whose run ends last); no work file is left.
+TEST_F(RunOutputsTest, TwoDataTravelTimeRunsAtOnceMergeTheirOwnRays)
+{
+    const auto runA = [this] {
+        auto a = ModelRun("MA", 1000.0);
+        a.Params.PickName = "A";
+        a.PickFileNumber = 2;
+        return ComputeGridTravelTimes(a) == TravelTimeStatus::Ok;
+    };
+    const auto runB = [this] {
+        auto b = ModelRun("MB", 400.0);
+        b.Params.PickName = "B";
+        b.PickFileNumber = 2;
+        b.Params.ReceiverStep = 3;
+        b.NodeColumns[1] = 21;
+        b.NodeRows[1] = 11;
+        return ComputeGridTravelTimes(b) == TravelTimeStatus::Ok;
+    };
+    const std::vector<std::string> outputs = {"ASCII/AR2.NRA", "ASCII/BR2.NRA", "ASCII/dummy01.nra",
+                                              "ASCII/dummy02.nra"};
+    // Each alone.
+    ASSERT_TRUE(runB());
+    const std::string aloneB = ReadAll(Path("ASCII/BR2.NRA"));
+    ASSERT_TRUE(runA());
+    const std::string aloneA = ReadAll(Path("ASCII/AR2.NRA"));
+    const std::string firstA = ReadAll(Path("ASCII/dummy01.nra")), secondA = ReadAll(Path("ASCII/dummy02.nra"));
+    ASSERT_NE(aloneA, aloneB);
+    ASSERT_NE(firstA, "");
+    for (const std::string& f : outputs) std::filesystem::remove(Path(f));
+
+    int reads = 0;
+    std::string mergedByB;
+    const PausedRunsOutcome runs = RunOneWhileTheOtherIsPaused(
+        [&](const std::function<void()>& pause) {
+            bool ownName = false;
+            StepWorkFileReading = [&](const std::string& work) {
+                ++reads;
+                ownName = work.find("/dummy01-") != std::string::npos;
+                pause();
+            };
+            const bool done = runA();
+            StepWorkFileReading = nullptr;
+            // A read its rays back once, under a name of its own.
+            return done && reads == 1 && ownName;
+        },
+        runB, [&] { mergedByB = ReadAll(Path("ASCII/BR2.NRA")); });
+    ASSERT_TRUE(runs.paused);
+    EXPECT_TRUE(runs.secondDone);
+    EXPECT_TRUE(runs.firstDone);
+    EXPECT_EQ(mergedByB, aloneB);
+    EXPECT_EQ(ReadAll(Path("ASCII/AR2.NRA")), aloneA);
+    EXPECT_EQ(ReadAll(Path("ASCII/BR2.NRA")), aloneB);
+    EXPECT_EQ(ReadAll(Path("ASCII/dummy01.nra")), firstA);
+    EXPECT_EQ(ReadAll(Path("ASCII/dummy02.nra")), secondA);
+    EXPECT_EQ(WorkFilesLeft(dir.path()), std::vector<std::string>{});
+}
+
+// A link planted at each name the travel-time runs write (the work ray files, the reflector run's
+// fixed pick file, the outputs) is replaced itself: the file it points to keeps its bytes. A link
+// at the run's own work name (made foreseeable here) refuses that file, naming it, and is kept.
+TEST_F(RunOutputsTest, ALinkAtAnyNameARunWritesIsNeverWrittenThrough)
+{
+    TempDir outside;
+    const std::string victim = outside.file("victim");
+    WriteText(victim, "keep");
+    std::filesystem::create_directories(Path("ASCII"));
+    std::filesystem::create_directories(Path("LINEDATA"));
+    const auto plant = [&](const std::string& relative) {
+        std::filesystem::remove(Path(relative));
+        std::filesystem::create_symlink(victim, Path(relative));
+    };
+    const struct {
+        const char* what;
+        int seedMode;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"data travel times", 0, {"ASCII/dummy01.nra", "ASCII/dummy02.nra", "LINEDATA/L7R2.PCK", "ASCII/L7R2.NRA"}},
+        {"reflector with picks", 4, {"ASCII/dummy01.nra", "LINEDATA/dummy01.PCK", "ASCII/L7R2.NRA"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : c.names) plant(name);
+        auto a = ModelRun();
+        a.SeedMode = c.seedMode;
+        a.PickFileNumber = 2;
+        RunOk(a);
+        EXPECT_EQ(ReadAll(victim), "keep");
+        for (const std::string& name : c.names) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path(name)))) << name;
+            EXPECT_NE(ReadAll(Path(name)), "keep") << name;
+        }
+    }
+    // The run's own name for the first pass's rays, taken by a link.
+    FixedWorkNameTail = "PLANTED1";
+    plant("ASCII/dummy01-PLANTED1.nra");
+    auto a = ModelRun();
+    a.PickFileNumber = 2;
+    const TravelTimeStatus status = ComputeGridTravelTimes(a);
+    FixedWorkNameTail.clear();
+    EXPECT_EQ(status, TravelTimeStatus::Failed);
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_NE(Dialogs().texts()[0].find("error during writing file " + Path("ASCII/dummy01.nra")), std::string::npos)
+        << Dialogs().texts()[0];
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("ASCII/dummy01-PLANTED1.nra")));
+    EXPECT_EQ(ReadAll(victim), "keep");
 }

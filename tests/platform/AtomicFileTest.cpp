@@ -126,3 +126,23 @@ TEST_F(AtomicFileTest, TheReplacementKeepsThePermissionsAndMakesTheFolder)
     ASSERT_TRUE(WriteFileAtomically(deeper, "x"));
     EXPECT_EQ(ReadWholeFile(deeper), "x");
 }
+
+// Work names keep a file name's ending after their own part: the split takes the last dot of the
+// file name only, never one of a folder, and a name with only a leading dot has no ending.
+TEST(WorkNameEndings, AreSplitAtTheLastDotOfTheFileName)
+{
+    const struct {
+        std::string path, stem, ending;
+    } cases[] = {
+        {"/p/LINE1.DAT", "/p/LINE1", ".DAT"},         {"/p/LINE1.01T", "/p/LINE1", ".01T"},
+        {"/p/a.b.nra", "/p/a.b", ".nra"},             {"/p/NOENDING", "/p/NOENDING", ""},
+        {"/p.d/NOENDING", "/p.d/NOENDING", ""},       {"/p/.hidden", "/p/.hidden", ""},
+        {"LINE1.PAR", "LINE1", ".PAR"},               {".PAR", ".PAR", ""},
+        {"/p/TRAIL.", "/p/TRAIL", "."},
+    };
+    for (const auto& c : cases) {
+        const StemAndEnding split = SplitAtEnding(c.path);
+        EXPECT_EQ(split.stem, c.stem) << c.path;
+        EXPECT_EQ(split.ending, c.ending) << c.path;
+    }
+}

@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +257,35 @@ TEST(TempFiles, ALocationBelowAFolderOthersMayRearrangeIsRefused)
     for (const std::string& folder : {own, deeper})
         for (const auto& entry : fs::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string().rfind("QuodaxVezoRore-", 0), std::string::npos) << entry.path();
+}
+
+// A folder whose name tells of an ended process, but whose record of work names a process still
+// holds (a number given again, a clock set back): the record's lock alone keeps the folder and
+// the work files the record names; once the lock is let go, the next sweep removes both.
+TEST(TempFiles, ARecordStillHeldKeepsItsFolderAndWorkFiles)
+{
+    TempDir dir;
+    const fs::path parent = dir.path();
+    const std::string ended = PrefixOfAnEndedProcess();
+    ASSERT_FALSE(ended.empty());
+    const fs::path folder = parent / (ended + "Hold01");
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    fs::create_directories(parent / "project");
+    const std::string work = (parent / "project" / "DUMMYDAT-HOLD").string();
+    std::ofstream(work + "ABCD.DAT") << "work";
+    std::ofstream(folder / "work-names") << "W " << work << "\n";
+    const int held = ::open((folder / "work-names").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(RemoveStaleTempFolders(parent.string()), 0);
+    EXPECT_TRUE(fs::exists(folder / "work-names"));
+    EXPECT_TRUE(fs::exists(work + "ABCD.DAT"));
+    ::close(held);
+    EXPECT_EQ(RemoveStaleTempFolders(parent.string()), 1);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(work + "ABCD.DAT"));
+    TakeEndedRunsReport();
 }
 
 // The folders that runs of this user left when they were killed go at the next start: the

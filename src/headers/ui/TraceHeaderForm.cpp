@@ -125,7 +125,7 @@ void LoadTraceHeaderForDisplay(const std::string& FileName, int n, int)
     RecordFile f;
     if (!f.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
-        ShowErrorAbort("error during opening input file " + FileName);
+        ShowErrorAbort(InputOpenFailureText(FileName, "error during opening input file "));
         return;
     }
     SeekRecord64(f, std::max(n, 1) - 1);

@@ -6,6 +6,7 @@
 #include "picks/ui/Cube3DForm.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PrivateWorkPair.h"
 #include "base/Geometry.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
@@ -532,14 +533,27 @@ void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)
     const std::string original = SlotFileName[1];
     const std::string copy = ProjectDirectory + "/DUMMYDAT.DAT";
     LoadCurrentHeader();
-    if (CopyDataFile(original, copy, true, 1.0f, 1.0f)) {
-        StepResultParameterFilePath = ProjectDirectory + "/DUMMYDAT.PAR";
+    // Each copy is written and read back under names of this window's own and then put in its
+    // place in the project as a whole pair, so that another window or run writing the same copy
+    // at once never mixes with it, and a link planted at the name is never written through.
+    const auto place = [](PrivateWorkPair& pair) {
+        std::string failure;
+        if (pair.keep(&failure)) return true;
+        ShowErrorAbort("error during writing file " + pair.documentedData() + " (" + failure + ")");
+        return false;
+    };
+    PrivateWorkPair geometry(copy);
+    if (CopyDataFile(original, geometry.data(), true, 1.0f, 1.0f)) {
+        StepResultParameterFilePath = geometry.header();
         WriteParameterFile(false);
-        WriteTableToDataFile(copy);
-        if (withStoredCopy && CopyDataFile(original, ProjectDirectory + "/DUMMYDA1.DAT", true, 1.0f, 1.0f)) {
-            SlotFileName[2] = ProjectDirectory + "/DUMMYDA1.DAT";
-            StepResultParameterFilePath = ProjectDirectory + "/DUMMYDA1.PAR";
-            WriteParameterFile(false);
+        AnnounceStepWorkFileReading(geometry.data());
+        if (WriteTableToDataFile(geometry.data()) && place(geometry) && withStoredCopy) {
+            PrivateWorkPair stored(ProjectDirectory + "/DUMMYDA1.DAT");
+            if (CopyDataFile(original, stored.data(), true, 1.0f, 1.0f)) {
+                StepResultParameterFilePath = stored.header();
+                WriteParameterFile(false);
+                if (place(stored)) SlotFileName[2] = stored.documentedData();
+            }
         }
     }
     SlotFileName[1] = original;

@@ -233,7 +233,7 @@ void TIntChoiceForm::LoadBackgroundBitmapClick()
     const std::vector<std::string> chosen = ShowFileDialog(request);
     // A cancelled dialog leaves the button down without an image.
     if (chosen.empty()) return;
-    LineMapBackground.FileName = chosen.front();
+    ChooseLineMapBackgroundFile(chosen.front());
     LoadBackgroundBitmapGroupBox->show();
     fillEdges(*this);
     ResetView();
@@ -266,7 +266,8 @@ bool TIntChoiceForm::PasteBackground(QKeyEvent* event)
     if (image.isNull()) return false;
     const std::string name = ProjectPath("", "dummy_background.bmp");
     // Written whole beside the file and put in its place (a link at the name is replaced, never
-    // written through; a window pasting at the same moment leaves one picture whole).
+    // written through; a window pasting at the same moment leaves one picture whole). The map
+    // keeps drawing the picture as written here, not what another window pastes over the file.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -277,7 +278,7 @@ bool TIntChoiceForm::PasteBackground(QKeyEvent* event)
     }
     LoadBackgroundBitmap->SetDown(true);
     LineMapBackground.Shown = true;
-    LineMapBackground.FileName = name;
+    TakePastedLineMapBackground(name, QImage::fromData(bytes, "bmp"));
     LoadBackgroundBitmapGroupBox->show();
     fillEdges(*this);
     ResetView();

@@ -15,6 +15,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
 #include "platform/TextQuery.h"
+#include "base/PrivateWorkPair.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -287,6 +288,41 @@ TEST_F(TabellaCommandsTest, ViewGeometryOpensTheLineMapAndTheCubeView)
     form->Borehole_3DView->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Cube3DForm, nullptr);
+}
+
+// The geometry copy is written and read back under names of the window's own and put in place in
+// the project as a whole pair: another window writing the copy meanwhile (a seam just before the
+// table goes into it) changes nothing of this window's copy, and links planted at the copy's names
+// are replaced themselves, their targets kept. No work file of the window is left.
+TEST_F(TabellaCommandsTest, TheGeometryCopyIsTheWindowsOwnAndNeverWrittenThroughALink)
+{
+    writeTraces(3, [](int i, TraceHeader& h) { h.ReceiverX = i; });
+    const std::string victim = writeText("outside.txt", "keep");
+    for (const char* name : {"DUMMYDAT.DAT", "DUMMYDAT.PAR"}) std::filesystem::create_symlink(victim, dir.file(name));
+    open();
+    type(2, 5, "20");
+    int seams = 0;
+    StepWorkFileReading = [&](const std::string& work) {
+        ++seams;
+        EXPECT_NE(work, dir.file("DUMMYDAT.DAT"));
+        std::filesystem::remove(dir.file("DUMMYDAT.DAT"));
+        writeText("DUMMYDAT.DAT", "another window's copy");
+    };
+    form->ViewGeometry->click();
+    StepWorkFileReading = nullptr;
+    EXPECT_EQ(seams, 1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(ReadWholeFile(victim), "keep");
+    for (const char* name : {"DUMMYDAT.DAT", "DUMMYDAT.PAR"})
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.file(name))) << name;
+    EXPECT_DOUBLE_EQ(ReadTestTrace(dir.file("DUMMYDAT.DAT"), 2).ReceiverX, 20);
+    EXPECT_DOUBLE_EQ(ReadTestTrace(dir.file("DUMMYDAT.DAT"), 3).ReceiverX, 3);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("~") != std::string::npos || name.rfind("DUMMYDAT-", 0) == 0) left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // --- Checks and smoothing -------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <fstream>
+
 namespace {
 
 class IntChoiceExtrasTest : public LineMapTest {
@@ -109,6 +111,46 @@ TEST_F(IntChoiceExtrasTest, CtrlVTakesOnlyABitmap)
     EXPECT_TRUE(std::filesystem::exists(pasted));
     EXPECT_EQ(LineMapBackground.FileName, pasted);
     EXPECT_EQ(picture().pixel(200, 100) & 0xFFFFFF, 0xFF0000u);
+}
+
+// A picture pasted into the map stays this window's: another window pasting over the project's
+// dummy_background.bmp meanwhile, or a file chosen and then the same name pasted again, draws the
+// picture pasted here. A link planted at the name is replaced itself, its target kept.
+TEST_F(IntChoiceExtrasTest, APastedBackgroundStaysThisWindowsPicture)
+{
+    TIntChoiceForm& form = openProjection();
+    const std::string pasted = dir.file("dummy_background.bmp");
+    const std::string victim = dir.file("outside.txt");
+    std::ofstream(victim) << "keep";
+    const auto victimText = [&] {
+        std::string text;
+        std::getline(std::ifstream(victim), text);
+        return text;
+    };
+    std::filesystem::create_symlink(victim, pasted);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QGuiApplication::clipboard()->setImage(red);
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(form.LoadBackgroundBitmap->Down());
+    EXPECT_FALSE(std::filesystem::is_symlink(pasted));
+    EXPECT_EQ(victimText(), "keep");
+    EXPECT_EQ(picture().pixel(200, 100) & 0xFFFFFF, 0xFF0000u);
+
+    // Another window's paste over the file: a larger blue picture, so that size and time differ.
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(blue.save(QString::fromStdString(pasted + ".other.bmp"), "BMP"));
+    std::filesystem::rename(pasted + ".other.bmp", pasted);
+    form.RedrawLineMap();
+    EXPECT_EQ(picture().pixel(200, 100) & 0xFFFFFF, 0xFF0000u);
+
+    // The same file chosen in the file dialog: drawn as the file holds it now.
+    Dialogs().queueFileChoice({pasted});
+    form.LoadBackgroundBitmap->click();
+    form.LoadBackgroundBitmap->click();
+    ASSERT_TRUE(form.LoadBackgroundBitmap->Down());
+    EXPECT_EQ(picture().pixel(200, 100) & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST_F(IntChoiceExtrasTest, ManualScalingReplacesTheExtentWhileChecked)
