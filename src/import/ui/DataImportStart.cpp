@@ -225,6 +225,7 @@ void TDataImport::StartConversionClick()
         std::array<double, 6> left = {};
         for (std::size_t i = 0; i < left.size(); ++i) left[i] = *coordinates[i];
         TakeBackOwnValues(own, shownBefore);
+        if (!ImportFailed) ForgetOtherProjectsTemplateCoordinates();
         if (ConversionSequence == "parallel lines") {
             // The next import of parallel lines goes on from the coordinates this one left.
             StoreOrReport();
@@ -356,6 +357,20 @@ std::optional<ImportTemplateOrigin> readTemplateOrigin(const std::string& templa
     return origin;
 }
 } // namespace
+
+void TDataImport::ForgetOtherProjectsTemplateCoordinates()
+{
+    const std::string prefix = "the import template ";
+    std::array<double*, 6> coordinates = {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd};
+    for (std::size_t i = 0; i < coordinates.size(); ++i) {
+        const std::string& source = FCoordinateSource[i];
+        if (source.rfind(prefix, 0) != 0) continue;
+        const std::string folder = ExtractDirectory(source.substr(prefix.size()), false);
+        if (templateKey(ProjectFolderOf(folder)) == templateKey(ProjectDirectory)) continue;
+        *coordinates[i] = 0.0;
+        FCoordinateSource[i].clear();
+    }
+}
 
 void TDataImport::RememberTemplateOrigin()
 {

@@ -773,3 +773,38 @@ TEST_F(DataImportDefaultsTest, ATemplateOfAFloatSeismicImportOfAnEarlierRunGives
     convertRadarAsItsOwn(dzt, own);
     form->close();
 }
+
+// The window opened in project A takes XEnd 92 from A's import template and says so. After a
+// conversion in A it still carries it; after one into project B it carries it no further, nor
+// names it: it belongs to A's lines.
+TEST_F(DataImportDefaultsTest, ATemplatesCoordinateIsNotCarriedOnAfterAnImportIntoAnotherProject)
+{
+    const std::string inA = copySample("dt1/XLINE00.DT1", "A/ROHDATA");
+    copySample("dt1/XLINE00.HD", "A/ROHDATA");
+    const std::string inB = copySample("dt1/XLINE00.DT1", "B/ROHDATA");
+    copySample("dt1/XLINE00.HD", "B/ROHDATA");
+    ProjectDirectory = dir.file("A");
+    // The header of a line of 93 traces 1 m apart, from 0 to 92 m.
+    ::XStart = 0.0;
+    ::XEnd = 92.0;
+    NumberOfTraces = 93;
+    TraceIncrement = 1.0f;
+    ParameterFilePath = dir.file("A/ROHDATA/MESSROH.PAR");
+    WriteParameterFile(true);
+    const std::string note = "from the import template " + ParameterFilePath + ": XEnd 92";
+    ::XEnd = 0.0;
+
+    form->show();
+    chooseFormat("PULSEEKKO");
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), note);
+    start(inA);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), note) << "a conversion in the template's project";
+    EXPECT_EQ(text(form->XEndEdit), "92");
+
+    start(inB);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), "");
+    EXPECT_EQ(text(form->XEndEdit), "0");
+    form->close();
+}
