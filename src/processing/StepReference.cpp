@@ -178,8 +178,9 @@ std::vector<Description> descriptions()
          withRange({param("p4", "window length", Samples, "5")})},
         {"medianfilter", "Running median along each trace.",
          withRange({param("p4", "window length", Samples, "5"),
-                    param("p5", "threshold: only samples that jump from the one before by p5 % of the file's "
-                                "largest amplitude are replaced (0 replaces every sample)",
+                    param("p5", "threshold: only samples that jump from the one before by at least p5 % of the "
+                                "file's largest jump between neighbouring samples are replaced (0 replaces every "
+                                "sample; above 100 counts as 100)",
                           Percent, "0")})},
         {"subtract-mean(dewow)", "Subtracts the running mean of each trace (removes the low-frequency wow).",
          withRange({param("p4", "window length", Time, "5")})},
@@ -336,7 +337,9 @@ std::vector<Description> descriptions()
          {param("p4", "filter length", Time, "5"), param("p5", "output delay: the output moves earlier by it", Time, "0"),
           param("p6", "scale of the output", Factor, "1")}},
         {"remove jitter", "Stretches the first quarter of a time window and compresses the rest.",
-         {param("p4", "start of the window", Time, "0"), param("p5", "length of the window", Time, "10")}},
+         {param("p4", "start of the window, counted from the first sample (the start time is not subtracted)", Time,
+                "0"),
+          param("p5", "length of the window", Time, "10")}},
         {"addition", "Adds a constant to every sample.", {param("p4", "value added", Amplitude, "100")}},
         {"multiplication", "Multiplies the samples of a time window by a factor.",
          {param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
@@ -421,8 +424,10 @@ std::vector<Description> descriptions()
          {param("p4", "output traces per input trace", Traces, "2"),
           param("p5", "output samples per input sample", Samples, "1")}},
         {"stack traces", "Stacks groups of traces.", {param("p4", "traces per stack", Traces, "2")}},
-        {"subtract traces", "Differences of neighbouring traces.",
-         {param("p4", "distance of the traces subtracted", Traces, "1")}},
+        {"subtract traces", "Replaces each group of p4 + 1 neighbouring traces by the first minus the others, "
+                            "divided by p4 + 1: the profile keeps one trace of every p4 + 1, that many times as "
+                            "far apart.",
+         {param("p4", "traces subtracted from the first of each group", Traces, "1")}},
         {"expand 3D-file", "Interpolates traces and lines in between in a 3D file.",
          {param("p4", "traces per input trace interval", Traces, "2"),
           param("p5", "lines per input line interval", "lines", "2")}},
