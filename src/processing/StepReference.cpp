@@ -178,9 +178,8 @@ std::vector<Description> descriptions()
          withRange({param("p4", "window length", Samples, "5")})},
         {"medianfilter", "Running median along each trace.",
          withRange({param("p4", "window length", Samples, "5"),
-                    param("p5", "threshold: only samples that jump from the one before by at least p5 % of the "
-                                "file's largest jump between neighbouring samples are replaced (0 replaces every "
-                                "sample; above 100 counts as 100)",
+                    param("p5", "threshold, of the file's largest jump between neighbours: only a sample that "
+                                "jumps that far from the one before is replaced (0: every one)",
                           Percent, "0")})},
         {"subtract-mean(dewow)", "Subtracts the running mean of each trace (removes the low-frequency wow).",
          withRange({param("p4", "window length", Time, "5")})},
@@ -269,9 +268,8 @@ std::vector<Description> descriptions()
           param("x1", "file group: 0 measures the mean of the file first", Code, "0")}},
         {"gain function", "Linear and exponential gain from a start time.",
          {param("p4", "start of the gain", Time, "0"),
-          param("p5", "linear gain: the factor grows by p5 per period of the nominal frequency (p5 x nominal "
-                      "frequency / 1000 per time unit; without a nominal frequency in the header, the frequency of "
-                      "the first trace's strongest lobe)",
+          param("p5", "linear gain per period of the nominal frequency (else of the first trace's strongest "
+                      "lobe)",
                 Factor, "0"),
           param("p6", "exponential gain (attenuation): per 10 time units for ns and ps data, per time unit for us "
                       "and ms data",

@@ -276,7 +276,8 @@ TEST_F(ProcessingMenu, EveryStepsMeaningsShowWholeAsTheStepChanges)
     WithStepForm(w, [](TProcessingStepForm& form) {
         for (int i = 0; i < form.LabelBox->count(); ++i) {
             form.LabelBox->setCurrentIndex(i);
-            QApplication::processEvents();
+            // The labels' new heights and the layout they ask for, as the running program settles them.
+            for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
             const std::string label = form.LabelBox->currentText().toStdString();
             std::vector<QWidget*> cells;
             for (std::size_t k = 0; k < form.ParameterLabels.size(); ++k) {
