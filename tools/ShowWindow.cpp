@@ -23,6 +23,9 @@
 // The line map (TIntChoiceForm: linemap) opens in mode --mode (default 1): mode 1 lists the
 // project's PROCDATA files ("show all lines"); mode 2 lists them too and hands the chosen lines
 // to a 3D window shown beside it; modes 3, 5 and 7 show the --data file's geometry.
+// The import window (TDataImport: import) shows as File > Import shows it; the window of one
+// processing step (TProcessingStepForm: runstep) shows over the --data file with the step named
+// by --file chosen (the first of its list when not given).
 // The global settings (TGlobalSettingsForm: settings) and the plot options (TPlotOptions:
 // plotoptions; --mode 1 ticks "ManualScaling") show as the main window shows them.
 // --background IMAGE puts an image behind the map on its extent; --extract FILE loads the data
@@ -36,11 +39,13 @@
 #include "filters2d/Filters2dSteps.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
+#include "import/ui/DataImportForm.h"
 #include "state/PrintSettings.h"
 #include "output/print/ProfilePrint.h"
 #include "output/ui/PrintForm.h"
 #include "display/PickFiles.h"
 #include "picks/ui/IntChoiceForm.h"
+#include "processing/ui/ProcessingStepForm.h"
 #include "state/PlotSettings.h"
 #include "platform/NumberLocale.h"
 #include "platform/PrinterDevice.h"
@@ -50,6 +55,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +73,8 @@ int Usage(FILE* out = stderr)
                          "         TQdx3DAnalysis (3d), TTraceHeaderForm (traceheader), TDataAnalysis (analysis),\n"
                          "         TPickSave (picks), TModellingForm (modelling), TIntChoiceForm (linemap),\n"
                          "         TTravelTimeAnalysisForm (traveltime), TCube3DForm (cube),\n"
-                         "         TGlobalSettingsForm (settings), TPlotOptions (plotoptions)\n");
+                         "         TGlobalSettingsForm (settings), TPlotOptions (plotoptions),\n"
+                         "         TDataImport (import), TProcessingStepForm (runstep)\n");
     return out == stderr ? 2 : 0;
 }
 
@@ -180,6 +187,18 @@ int main(int argc, char** argv)
         // --mode 1: with "ManualScaling" ticked (the window grows by its range fields).
         PlotOptions->show();
         if (mode == 1 && modeGiven) PlotOptions->ManualScaling->setChecked(true);
+        return app.exec();
+    }
+    if (name == "TDataImport" || name == "import") {
+        DataImportForm->show();
+        return app.exec();
+    }
+    if (name == "TProcessingStepForm" || name == "runstep") {
+        TProcessingStepForm form(nullptr, data);
+        if (!file.empty()) form.LabelBox->setCurrentText(QString::fromLatin1(file));
+        form.LabelBoxChange();
+        form.show();
+        QObject::connect(&form, &QDialog::finished, &app, &QApplication::quit);
         return app.exec();
     }
     std::fprintf(stderr, "ShowWindow: unknown window %s\n", name.c_str());

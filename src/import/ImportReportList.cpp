@@ -52,6 +52,38 @@ float AngleDifference(float a, float b)
     return d > 180.0f ? 360.0f - d : d;
 }
 
+// A line as pieces that fit: each the longest part that fits, broken at its last blank after
+// the line's indentation (the blank itself dropped); a word wider than the list alone is broken
+// where it stops fitting.
+void AppendWrappedLine(std::vector<std::string>& items, std::string line,
+                       const std::function<bool(const std::string&)>& tooWide)
+{
+    while (line.size() > 1 && tooWide(line)) {
+        // The longest prefix that fits (at least one character); wider text never fits better.
+        std::size_t fits = 1, wider = line.size();
+        while (wider - fits > 1) {
+            const std::size_t middle = fits + (wider - fits) / 2;
+            (tooWide(line.substr(0, middle)) ? wider : fits) = middle;
+        }
+        const std::size_t indentEnd = line.find_first_not_of(' ');
+        const std::size_t blank = line.rfind(' ', fits);
+        std::string rest;
+        if (blank != std::string::npos && indentEnd != std::string::npos && blank > indentEnd) {
+            rest = line.substr(blank + 1);
+            line.erase(blank);
+            TrimTrailingBlanks(line);
+            rest.erase(0, std::min(rest.size(), rest.find_first_not_of(' ')));
+        } else {
+            rest = line.substr(fits);
+            line.erase(fits);
+        }
+        items.push_back(line);
+        if (rest.empty()) return;
+        line = std::move(rest);
+    }
+    items.push_back(line);
+}
+
 } // namespace
 
 std::vector<std::string> ImportReportListItems(const std::string& reportPath,
@@ -62,13 +94,7 @@ std::vector<std::string> ImportReportListItems(const std::string& reportPath,
     std::string line;
     while (f && NextLine(f, line)) {
         TrimTrailingBlanks(line);
-        if (tooWide(line)) {
-            const std::size_t half = line.size() / 2;
-            items.push_back(line.substr(0, half));
-            items.push_back(line.substr(half));
-        } else {
-            items.push_back(line);
-        }
+        AppendWrappedLine(items, line, tooWide);
     }
     return items;
 }

@@ -21,7 +21,8 @@
 // --- Report list ----------------------------------------------------------------------
 
 // The items of the report list: each line of the report without its trailing blanks; a line
-// that tooWide says does not fit is split into its first length / 2 characters and the rest.
+// that tooWide says does not fit is broken into pieces that fit, at blanks (a word wider than
+// the list alone is broken where it stops fitting).
 // Empty when the report cannot be read.
 std::vector<std::string> ImportReportListItems(const std::string& reportPath,
                                                const std::function<bool(const std::string&)>& tooWide);

@@ -87,7 +87,7 @@ inline bool IEEEBooleanSetByUser = false;
 // True once the user has chosen an output format (OutputFormatBox) himself; until then the
 // window proposes 32-bit floats for an input of float samples.
 inline bool OutputFormatChosenByUser = false;
-// What a conversion of this run left in the import template (MESSROH.PAR) it wrote beside its
+// What a conversion left in the import template (MESSROH.PAR) it wrote beside its
 // outputs: the input format it converted, and the output format the window had before a
 // recording chose its own (float output of float samples, 32-bit scans), or -1 when the user
 // chose it or no recording did. The window takes neither the template's time unit nor such a
@@ -95,6 +95,10 @@ inline bool OutputFormatChosenByUser = false;
 struct ImportTemplateOrigin {
     std::string inputFormat;
     int windowSampleFormat = -1;
+    // The template's bytes when the conversion had written it (a hash): the origin stands only
+    // while the template is unchanged. The origin is also kept in the file "MESSROH.PAR.origin"
+    // beside the template, for a program started later.
+    std::string templateFingerprint;
 };
 inline std::map<std::string, ImportTemplateOrigin> ImportTemplateOrigins;
 // A header coordinate ("XStart" .. "ZEnd") that the files of a conversion take from the import

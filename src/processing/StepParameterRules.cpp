@@ -330,7 +330,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"Shift-3DFile", {between("p4", 0, 2)}},
         {"create 3D-ensembles", {when(traceCount("p4"), "type", {0})}},
         {"markerinterpol", {above("p4", 0), above("p5", 0)}},
-        {"muting", join({{between("type", 0, 1), atLeast("p4", 0), atLeast("p5", 0)}, traceRange()})},
+        {"muting", {between("type", 0, 1), atLeast("p4", 0), atLeast("p5", 0)}},
         {"fix profile length", {above("p4", 0), outputSize({"p4"}, fixedLengthTraces, inputSamples)}},
         {"correct for 2 layers", {above("p5", 0), above("p6", 0)}},
         {"compensate stripes", {notDecreasing({"type", "p1"}), notDecreasing({"p2", "p3"}), between("p7", -7, 7)}},

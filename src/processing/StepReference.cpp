@@ -152,17 +152,25 @@ std::vector<Description> descriptions()
               Code, "1"),
         param("p1", "file group: 1 moves the start time by the reference time, 2 by the reference minus p6", Code,
               "0"),
-        param("p2", "1 align to the reference of each trace; file group 2: one shift per ensemble", Code, "0"),
+        param("p2", "1: no trace moves (each trace's phase is taken to lie at the reference time); file group: 2 "
+                    "one shift per ensemble, by the median phase of its traces",
+              Code, "0"),
         param("p3", "1: the onset of the phase instead of its peak", Code, "0"),
         param("p4", "start of the search window (type 0: amplitude threshold)", Time, "0"),
-        param("p5", "end of the search window (type 0: frequency of the mean removed)", Time, "20"),
+        param("p5", "end of the search window (type 0: a frequency in the frequency unit; a running mean of one "
+                    "period is removed before the onset is searched)",
+              Time, "20"),
         param("p6", "time added to the start time with p1 = 2", Time, "0"),
         param("p7", "file group: traces of the running median (2 or more)", Traces, "0"),
     };
     const Params complexTrace = band();
     const Params mergeModes = {param(
-        "type", "0 attach profiles, 1 merge inline, 2 3D files, 3 3D files averaged; the further files follow", Code,
-        "0")};
+        "type",
+        "0 attach profiles by position (zero traces fill a gap, traces where the profiles overlap are dropped), 1 merge "
+        "inline (the traces of all files interleaved by position), 2 3D files (each line of the first file, then the "
+        "same line of every further file), 3 as 2 with every second line taken from the last file back to the first "
+        "(meandering survey); the further files follow",
+        Code, "0")};
 
     return {
         // --- Single-trace filters -------------------------------------------------------------
@@ -170,8 +178,8 @@ std::vector<Description> descriptions()
          withRange({param("p4", "window length", Samples, "5")})},
         {"medianfilter", "Running median along each trace.",
          withRange({param("p4", "window length", Samples, "5"),
-                    param("p5", "threshold: only samples that jump from the one before by p5 % of the file's "
-                                "largest amplitude are replaced (0 replaces every sample)",
+                    param("p5", "threshold, of the file's largest jump between neighbours: only a sample that "
+                                "jumps that far from the one before is replaced (0: every one)",
                           Percent, "0")})},
         {"subtract-mean(dewow)", "Subtracts the running mean of each trace (removes the low-frequency wow).",
          withRange({param("p4", "window length", Time, "5")})},
@@ -220,14 +228,15 @@ std::vector<Description> descriptions()
           param("p7", "largest magnitude of the output (with x1 = 1)", Amplitude, "0"),
           param("x1", "1: the output is rescaled to the magnitude p7", Code, "0")}},
         {"correct max. phase", "Aligns the strongest phase of every trace to the file's mean time.", phase},
-        {"corr.max.phase/wrap", "As \"correct max. phase\", the samples shifted out coming back at the other end.",
+        {"corr.max.phase/wrap", "As \"correct max. phase\", with the reference time a quarter of the file's mean "
+                                "phase time; the samples shifted out come back at the other end.",
          phase},
         {"dynamic correction", "Normal-moveout correction for one offset and velocity.",
          {param("p4", "offset between transmitter and receiver", Distance, "1"),
           param("p5", "velocity", Velocity, "0.1")}},
         {"time cut", "Cuts (or extends) the traces to a new time range.",
          {param("p4", "new time range (length of the trace)", Time, "30"),
-          param("p5", "trace group: not 0 fills an extension with the last sample", Code, "0")}},
+          param("p5", "0 fills an extension with zeros, other values with the trace's last sample", Code, "0")}},
         {"timedependent decon.", "Deconvolution with filters that follow the attenuation along the trace.",
          {param("type", "white-noise level epsilon, in units of 0.000001 (file group 0.0001)", Code, "1"),
           param("p1", "0 minimum-phase filters, other values zero phase", Code, "0"),
@@ -235,7 +244,9 @@ std::vector<Description> descriptions()
           param("p3", "taper of the spectrum: 1 bell, 2 flat middle half, other values none", Code, "1"),
           param("p4", "highest frequency", Frequency, "800"),
           param("p5", "decay: velocity factor of the travel time (above 0)", Factor, "1"),
-          param("p6", "decay: attenuation independent of frequency", "per time unit", "0"),
+          param("p6", "decay: attenuation independent of frequency, per ns for ns and ps data, per second for us "
+                      "and ms data",
+                "rate", "0"),
           param("p7", "quality factor Q (above 0)", Factor, "50")}},
         {"energy decay", std::string("Gain curve from the mean amplitude decay of the file.") + floatOutput,
          withRange({param("p4", "gain at the strongest sample", Factor, "1")})},
@@ -257,7 +268,9 @@ std::vector<Description> descriptions()
           param("x1", "file group: 0 measures the mean of the file first", Code, "0")}},
         {"gain function", "Linear and exponential gain from a start time.",
          {param("p4", "start of the gain", Time, "0"),
-          param("p5", "linear gain, per time unit and scaled by the nominal frequency", Factor, "0"),
+          param("p5", "linear gain per period of the nominal frequency (else of the first trace's strongest "
+                      "lobe)",
+                Factor, "0"),
           param("p6", "exponential gain (attenuation): per 10 time units for ns and ps data, per time unit for us "
                       "and ms data",
                 "dB", "0.5"),
@@ -271,8 +284,12 @@ std::vector<Description> descriptions()
         {"envelope", "Envelope of the band-limited trace.", complexTrace},
         {"instant.frequency", "Instantaneous frequency of the band-limited trace, median-smoothed over p4 samples.",
          complexTrace},
-        {"instant.phase/2Pi", "Instantaneous phase of the band-limited trace.", complexTrace},
-        {"instant.phase/cont.", "Unwrapped instantaneous phase of the band-limited trace.", complexTrace},
+        {"instant.phase/2Pi", "Instantaneous phase of the band-limited trace, in radians folded into -pi/2..pi/2. "
+                              "16-bit input gives 32-bit float output.",
+         complexTrace},
+        {"instant.phase/cont.", "Unwrapped instantaneous phase of the band-limited trace, in radians (pi added at "
+                                "every jump of more than pi/2). 16-bit input gives 32-bit float output.",
+         complexTrace},
         {"bandpassbutterworth", "Recursive Butterworth band pass.",
          withRange({param("p4", "lower corner frequency", Frequency, "100"),
                     param("p5", "upper corner frequency", Frequency, "600")})},
@@ -315,10 +332,12 @@ std::vector<Description> descriptions()
                 "ensemble); 0 takes trace 1 and keeps every trace",
                 Traces, "1")}},
         {"shaping", "Convolves each trace with the shaping filter of the designed wavelets.",
-         {param("p4", "filter length", Time, "5"), param("p5", "output delay", Time, "0"),
+         {param("p4", "filter length", Time, "5"), param("p5", "output delay: the output moves earlier by it", Time, "0"),
           param("p6", "scale of the output", Factor, "1")}},
         {"remove jitter", "Stretches the first quarter of a time window and compresses the rest.",
-         {param("p4", "start of the window", Time, "0"), param("p5", "length of the window", Time, "10")}},
+         {param("p4", "start of the window, counted from the first sample (the start time is not subtracted)", Time,
+                "0"),
+          param("p5", "length of the window", Time, "10")}},
         {"addition", "Adds a constant to every sample.", {param("p4", "value added", Amplitude, "100")}},
         {"multiplication", "Multiplies the samples of a time window by a factor.",
          {param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
@@ -369,8 +388,10 @@ std::vector<Description> descriptions()
          {param("type", "1 one output file per trace, other values one averaged file", Code, "0"),
           param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
           param("p4", "window length", Time, "10"), param("p5", "step between windows", Samples, "4"),
-          param("p6", "start of the analysed time range", Time, "0"),
-          param("p7", "end of the analysed time range", Time, "50"),
+          param("p6", "start of the analysed time range, counted from the first sample (the start time is not "
+                      "subtracted)",
+                Time, "0"),
+          param("p7", "end of the analysed time range, counted from the first sample", Time, "50"),
           param("x4", "0 the whole file, other values traces p2..p3", Code, "0")}},
         {"extract wavelet", "Averages a time and distance window into one trace.",
          {param("p4", "start time", Time, "0"), param("p5", "end time", Time, "10"),
@@ -401,8 +422,10 @@ std::vector<Description> descriptions()
          {param("p4", "output traces per input trace", Traces, "2"),
           param("p5", "output samples per input sample", Samples, "1")}},
         {"stack traces", "Stacks groups of traces.", {param("p4", "traces per stack", Traces, "2")}},
-        {"subtract traces", "Differences of neighbouring traces.",
-         {param("p4", "distance of the traces subtracted", Traces, "1")}},
+        {"subtract traces", "Replaces each group of p4 + 1 neighbouring traces by the first minus the others, "
+                            "divided by p4 + 1: the profile keeps one trace of every p4 + 1, that many times as "
+                            "far apart.",
+         {param("p4", "traces subtracted from the first of each group", Traces, "1")}},
         {"expand 3D-file", "Interpolates traces and lines in between in a 3D file.",
          {param("p4", "traces per input trace interval", Traces, "2"),
           param("p5", "lines per input line interval", "lines", "2")}},
@@ -534,6 +557,7 @@ std::vector<Description> descriptions()
         {"remove range", "Removes a length at the start and at the end of the profile.",
          {param("p4", "length removed at the start", Distance, "1"),
           param("p5", "length removed at the end", Distance, "1"),
+          param("p2", "1: the marker of a removed trace goes to the next kept trace that has none", Code, "0"),
           param("p6", "0: the profile start moves by p4", Code, "0")}},
         {"Traceinterpol-3DFile", "Resamples every line of a 3D file to a new trace increment.",
          {param("type", "1 every line gets the same length", Code, "0"),
@@ -553,9 +577,12 @@ std::vector<Description> descriptions()
                    param("p7", "1: the profile start is computed back from its end", Code, "0")},
                   "edit list: lines \"trace distance\" of the markers")},
         {"muting", "Mutes above (or below) the time of each trace in the edit list.",
-         withRange(editList({param("type", "0 the zone above the time, 1 the zone below", Code, "0"),
-                             param("p4", "taper length", Time, "2"), param("p5", "width of the muted zone", Time, "10")},
-                            "edit list: lines \"trace time\""))},
+         editList({param("type", "0 the zone of width p5 above the time, 1 the zone below it", Code, "0"),
+                   param("p4", "taper length: the samples within p4 of the time fade in (0: a hard mute)", Time, "2"),
+                   param("p5", "width of the muted zone", Time, "10")},
+                  "edit list: lines \"position time\": a position along the profile in the distance unit (the trace "
+                  "there; the traces between two positions take the time interpolated linearly) and the time of the "
+                  "mute in the time unit on the trace's time axis; every trace changes (there is no trace range)")},
         {"fix profile length", "Cuts or pads the profile to a length.",
          {param("p4", "length of the profile", Distance, "20")}},
         {"remove zero traces", "Removes traces whose samples are all zero.", {}},
@@ -574,7 +601,10 @@ std::vector<Description> descriptions()
                    param("p2", "1: the profile start moves to the first kept trace", Code, "0")},
                   editRanges)},
         {"remove", "Removes the traces of the edit list's ranges.",
-         editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editRanges)},
+         editList({param("p1", "1: the ranges count within each ensemble", Code, "0"),
+                   param("p2", "1: the marker of a removed trace goes to the next kept trace that has none", Code,
+                         "0")},
+                  editRanges)},
         {"reverse polarity", "Negates the traces of the edit list's ranges.",
          editList({param("p1", "1: the ranges count within each ensemble", Code, "0")}, editRanges)},
         {"compensate stripes", "Evens out stripes of differing amplitude: multiplies a repeating pattern of samples "
@@ -595,25 +625,33 @@ std::vector<Description> descriptions()
         {"interpolate", "Replaces the traces of the edit list's ranges by interpolated ones.",
          editList({}, editRanges)},
         {"manual gain (x)", "Scales each trace by its value of the edit list.",
-         withRange(editList({}, "edit list: lines \"trace gain\""))},
-        {"correct for 2 layers", "Shifts each trace for a second layer of another velocity.",
+         withRange(editList({}, "edit list: lines \"position factor\": a position along the profile in the "
+                                "distance unit (the trace there; the traces between two positions take the factor "
+                                "interpolated linearly) and the factor the trace is multiplied by (RunFlow --file)"))},
+        {"correct for 2 layers", "Shifts each trace for a second layer of another velocity: a trace whose time of "
+                                 "the edit list is t moves up by (t - p4) x (1 - p5 / p6).",
          editList({param("p4", "reference time", Time, "0"), param("p5", "velocity of the upper layer", Velocity, "0.1"),
                    param("p6", "velocity of the lower layer", Velocity, "0.1")},
-                  "edit list: lines \"trace time\"")},
+                  "edit list: lines \"position time\": a position along the profile in the distance unit (the "
+                  "trace there; the traces between two positions take the time interpolated linearly) and a time "
+                  "in the time unit")},
         {"surgical muting", "Mutes along lines of constant velocity through the shot point.",
-         withRange({param("type", "0 outside the two lines, 1 above the first, 2 below it, 3 two bands, 4 between "
-                                  "the lines",
+         withRange({param("type", "0 mutes between the two lines (the later one moved down by p5), 1 a band p5 wide "
+                                  "above the later line, 2 a band p5 wide below it, 3 bands of p5 on both sides of "
+                                  "each line, 4 mutes above the earlier and below the later line",
                           Code, "0"),
                     param("p4", "taper length", Time, "2"), param("p5", "width of the muted band", Time, "10"),
                     param("p6", "velocity of the first line", Velocity, "0.3"),
                     param("p7", "velocity of the second line", Velocity, "0.1")})},
-        {"duplicate", "Writes the traces of the edit list twice.", editList({}, "edit list: lines \"trace 0\"")},
+        {"duplicate", "Writes the traces of the edit list twice.",
+         editList({}, "edit list: lines \"trace 0\", the number of a trace written twice (RunFlow --file)")},
         {"insert zero traces", "Inserts zero traces after the traces of the edit list.",
          editList({}, "edit list: lines \"trace length(distance unit)\"")},
         {"swap 2 timeblocks", "Exchanges the two halves of the traces of the edit list's ranges.",
          editList({}, editRanges)},
         {"set to zero", "Sets the traces of the edit list's ranges to zero.", editList({}, editRanges)},
-        {"move", "Shifts the traces of the edit list in time.", editList({}, "edit list: lines \"trace shift(time unit)\"")},
+        {"move", "Shifts the traces of the edit list in time.", editList({}, "edit list: lines \"trace shift\": a trace number and its shift in the time unit; a "
+                      "positive shift moves the trace down, a negative one up (RunFlow --file)")},
 
         // --- Whole-file steps of the file group -------------------------------------------------
         {"XFlipProfile", "Reverses the order of the traces.", {}},
@@ -867,8 +905,8 @@ std::string StepReferenceMarkdown()
            "`group` is 0 (trace steps) or 10 (file steps): a label that both runners know runs under the "
            "one its group names first. `type` is the step's type code; p1..p3 and x1..x4 are integers, "
            "p4..p7 real numbers, f1..f4 bytes. Parameters a step does not read are written as 0. Times are in "
-           "the file's time unit (ns for radar data), frequencies in the matching unit (MHz for ns data), "
-           "distances and velocities in the file's units (m, m/ns). \"file\" is what the step reads from "
+           "the file's time unit (ns for radar data), frequencies in the matching unit (MHz for ns data, kHz for "
+           "us data, Hz for ms data, GHz for ps data), distances and velocities in the file's units (m, m/ns). \"file\" is what the step reads from "
            "the file named with `--file`. The defaults are values to start from. \"valid\" is what the step "
            "can use and \"Order\" how some numbers must follow each other: a step with a number outside them is "
            "refused, naming the number and its value, before it writes anything. p4..p7 of every step are "

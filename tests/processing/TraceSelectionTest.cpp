@@ -299,6 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditFileCase{"TextIsZero", "move", "abc 5 6\n3 x\n", {}, {{0, 3}, {5, 0}, {0, 0}}, 2},
         EditFileCase{"LastLineWithoutLineEnd", "extract", "1 1\n2 2", {}, {{1, 2}, {1, 2}, {0, 0}}, 2},
         EditFileCase{"EmptyFile", "interpolate", "", Prepared, Prepared, 0},
+        // The traces that "duplicate" writes twice, by their numbers.
+        EditFileCase{"DuplicateTraceNumbers", "duplicate", "2 0\n4 0\n", {}, {{2, 4}, {0, 0}, {0, 0}}, 2},
         // A label of neither group leaves a prepared list untouched.
         EditFileCase{"OtherLabel", "bandpass", "1 2\n3 4\n", Prepared, Prepared, 3}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QWidget>
@@ -26,6 +28,33 @@ void DisableUnofferedControl(QAction* item)
     item->setToolTip(QString::fromLatin1(UnofferedFunctionText));
     for (QObject* owner : item->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(owner)) menu->setToolTipsVisible(true);
+}
+
+namespace {
+// Sets the label's least height to that of its wrapped lines at its width.
+void fitWrappedHeight(QLabel* label)
+{
+    const int lines = label->text().isEmpty() ? 0 : label->heightForWidth(label->width());
+    if (lines >= 0 && label->minimumHeight() != lines) label->setMinimumHeight(lines);
+}
+
+// Refits the label whenever its width or its text changes.
+class WrappedHeightKeeper : public QObject {
+public:
+    explicit WrappedHeightKeeper(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            fitWrappedHeight(static_cast<QLabel*>(watched));
+        return false;
+    }
+};
+} // namespace
+
+void KeepWrappedLabelHeight(QLabel* label)
+{
+    if (!label->findChild<WrappedHeightKeeper*>(QString(), Qt::FindDirectChildrenOnly)) new WrappedHeightKeeper(label);
+    fitWrappedHeight(label);
 }
 
 void ShrinkClientTo(QWidget* form, int right, int bottom)

@@ -7,6 +7,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // The tooltip of a control whose function the program does not offer.
@@ -23,6 +24,11 @@ void DisableUnofferedControl(QAction* item);
 void ShrinkClientTo(QWidget* form, int right, int bottom);
 // The same for the right and bottom edges of one control of the window.
 void FitFormToControl(QWidget* form, const QWidget* control);
+
+// A word-wrapped label keeps the height of the lines its text wraps to at its width, whatever
+// its width becomes: a layout short of room squeezes other controls, never its lines into
+// those of its neighbours. Called again after the label's text changed, it fits the new text.
+void KeepWrappedLabelHeight(QLabel* label);
 
 // After `window` wrote the data-file pair dataFile with `traces` traces: WrittenPairText over
 // the window (information), or, with 0 traces, a warning that adds `emptyCause`.

@@ -980,6 +980,8 @@ void TDataImport::ActOnOwnValues(const std::function<void()>& action, bool leave
     action();
 }
 
+TDataImport::~TDataImport() { hide(); }
+
 void TDataImport::FormActivate()
 {
     ActOnOwnValues([this] {

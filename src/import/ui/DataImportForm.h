@@ -55,6 +55,9 @@ class TDataImport : public QDialog {
     Q_OBJECT
 public:
     explicit TDataImport(QWidget* owner = nullptr);
+    // Hides the window while it is whole: the focus that leaves a field then reaches handlers of
+    // a complete window, not of one half destroyed.
+    ~TDataImport() override;
 
     // "Fileheader-coordinates"
     QGroupBox* Coordinates;
@@ -274,6 +277,10 @@ private:
     // What the last conversion left in the import template for the next opening: its input
     // format and the window's sample format before a recording chose one.
     void RememberTemplateOrigin();
+    // After a conversion into another project than that of the import template the window's
+    // coordinates came from: those coordinates belong to the lines of the template's project and
+    // are not carried on (0, and no note names them).
+    void ForgetOtherProjectsTemplateCoordinates();
     // The template's time unit and a recording's sample format, for another input format, are
     // the window's format's (the unit of the format, the window's sample format).
     void TakeOverTemplateOrigin(const std::string& templateFile);

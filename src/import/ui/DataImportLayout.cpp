@@ -7,6 +7,7 @@
 #include "base/SharedState.h"
 #include "state/HeaderTitles.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/FormHelpers.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/FinishImport.h"
@@ -570,4 +571,5 @@ void TDataImport::ShowPositionFileFolder()
     else
         text += "the ASCII folder of the project (beside the data files, or beside their ROHDATA folder)";
     PositionFileFolderLabel->setText(AnsiToQString(text));
+    KeepWrappedLabelHeight(PositionFileFolderLabel);
 }

@@ -33,6 +33,7 @@
 #include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "base/LastImport.h"
 #include "platform/ui/WindowDialogs.h"
@@ -46,8 +47,10 @@
 #include <QPushButton>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -222,7 +225,7 @@ void TDataImport::StartConversionClick()
         std::array<double, 6> left = {};
         for (std::size_t i = 0; i < left.size(); ++i) left[i] = *coordinates[i];
         TakeBackOwnValues(own, shownBefore);
-        RememberTemplateOrigin();
+        if (!ImportFailed) ForgetOtherProjectsTemplateCoordinates();
         if (ConversionSequence == "parallel lines") {
             // The next import of parallel lines goes on from the coordinates this one left.
             StoreOrReport();
@@ -234,6 +237,8 @@ void TDataImport::StartConversionClick()
             ImportParameterFilePath = ParameterFilePath;
             WriteParameterFile(true);
         }
+        // The template as the conversion left it: what wrote it, for the next opening.
+        if (!ImportFailed) RememberTemplateOrigin();
         ProgressEnd();
         // What a recording gave its output stays with it: the window keeps what it was given.
         ImportCarriedCoordinates.clear();
@@ -283,7 +288,89 @@ std::string templateKey(const std::string& file)
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
     return ec ? file : canonical.string();
 }
+
+// Where the origin of an import template is kept for a program started later: a file of its
+// own beside the template, so that whatever reads the template reads it as before.
+std::string templateOriginFile(const std::string& templateFile) { return templateFile + ".origin"; }
+
+// The template's bytes as a 64-bit FNV-1a hash (16 hex digits; empty when it cannot be read):
+// an origin belongs to the template only while it is the one the conversion wrote, not one
+// another conversion or a tape session wrote since.
+std::string templateFingerprint(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::uint64_t hash = 14695981039346656037ull;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize n = in.gcount();
+        if (n <= 0) break;
+        for (std::streamsize i = 0; i < n; ++i) {
+            hash ^= static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]);
+            hash *= 1099511628211ull;
+        }
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = digits[hash & 0xF];
+    return text;
+}
+
+// The origin file's text: "name=value" lines.
+std::string originText(const ImportTemplateOrigin& origin)
+{
+    return "input format=" + origin.inputFormat + "\nwindow sample format=" +
+           std::to_string(origin.windowSampleFormat) + "\ntemplate=" + origin.templateFingerprint + "\n";
+}
+
+// The origin kept beside a template; none when the file is missing, incomplete or not the
+// template's.
+std::optional<ImportTemplateOrigin> readTemplateOrigin(const std::string& templateFile)
+{
+    std::ifstream in(templateOriginFile(templateFile), std::ios::binary);
+    if (!in) return std::nullopt;
+    ImportTemplateOrigin origin;
+    bool format = false, sampleFormat = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+        if (name == "input format") {
+            origin.inputFormat = value;
+            format = true;
+        } else if (name == "window sample format") {
+            try {
+                std::size_t used = 0;
+                origin.windowSampleFormat = std::stoi(value, &used);
+                sampleFormat = used == value.size() && origin.windowSampleFormat >= -1;
+            } catch (const std::exception&) {
+                sampleFormat = false;
+            }
+        } else if (name == "template") {
+            origin.templateFingerprint = value;
+        }
+    }
+    if (!format || !sampleFormat || origin.templateFingerprint.empty()) return std::nullopt;
+    return origin;
+}
 } // namespace
+
+void TDataImport::ForgetOtherProjectsTemplateCoordinates()
+{
+    const std::string prefix = "the import template ";
+    std::array<double*, 6> coordinates = {&::XStart, &::XEnd, &::YStart, &::YEnd, &::ZStart, &::ZEnd};
+    for (std::size_t i = 0; i < coordinates.size(); ++i) {
+        const std::string& source = FCoordinateSource[i];
+        if (source.rfind(prefix, 0) != 0) continue;
+        const std::string folder = ExtractDirectory(source.substr(prefix.size()), false);
+        if (templateKey(ProjectFolderOf(folder)) == templateKey(ProjectDirectory)) continue;
+        *coordinates[i] = 0.0;
+        FCoordinateSource[i].clear();
+    }
+}
 
 void TDataImport::RememberTemplateOrigin()
 {
@@ -293,15 +380,25 @@ void TDataImport::RememberTemplateOrigin()
     // The window's own values are back: its sample format is the one before any recording's
     // choice, unless the window proposed the float output for this input itself.
     const int before = FOutputFormatBeforeProposal >= 0 ? FOutputFormatBeforeProposal : SampleFormat;
-    ImportTemplateOrigins[templateKey(file)] = {ImportInputFormat, OutputFormatChosenByUser ? -1 : before};
+    const ImportTemplateOrigin origin{ImportInputFormat, OutputFormatChosenByUser ? -1 : before,
+                                      templateFingerprint(file)};
+    ImportTemplateOrigins[templateKey(file)] = origin;
+    // Kept for a later run too; without it that run reads the template as it did before.
+    if (!origin.templateFingerprint.empty()) WriteFileAtomically(templateOriginFile(file), originText(origin));
 }
 
 void TDataImport::TakeOverTemplateOrigin(const std::string& templateFile)
 {
-    const auto origin = ImportTemplateOrigins.find(templateKey(templateFile));
-    if (origin == ImportTemplateOrigins.end()) return;
-    const int windowFormat = origin->second.windowSampleFormat;
-    if (origin->second.inputFormat == ImportInputFormat) {
+    // This run's conversion, else one of an earlier run; either only while the template is the
+    // one it wrote.
+    std::optional<ImportTemplateOrigin> origin;
+    if (const auto kept = ImportTemplateOrigins.find(templateKey(templateFile)); kept != ImportTemplateOrigins.end())
+        origin = kept->second;
+    else
+        origin = readTemplateOrigin(templateFile);
+    if (!origin || origin->templateFingerprint != templateFingerprint(templateFile)) return;
+    const int windowFormat = origin->windowSampleFormat;
+    if (origin->inputFormat == ImportInputFormat) {
         // The same input format: the template's values stand, and a sample format its
         // recording chose is given up, as the window's own proposal is, when the format changes.
         if (windowFormat >= 0 && windowFormat != SampleFormat) FOutputFormatBeforeProposal = windowFormat;

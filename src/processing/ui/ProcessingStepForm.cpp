@@ -14,6 +14,7 @@
 #include "processing/StepParameterRules.h"
 #include "processing/StepReference.h"
 #include "display/Hyperbolas.h"
+#include "display/ui/FormHelpers.h"
 #include "display/ui/UserGuide.h"
 #include "processing/StepFileNeeds.h"
 #include "platform/ui/WindowDialogs.h"
@@ -206,6 +207,7 @@ void TProcessingStepForm::proposeStepFile()
                                                 : AnsiToQString("a flow keeps no file: Run flow asks for this step's " +
                                                                 need.What + " when it starts"));
         StepFileNote->setVisible(!need.What.empty());
+        KeepWrappedLabelHeight(StepFileNote);
         return;
     }
     const bool hyperbolas = taken && StepReadsHyperbolaFile(step);
@@ -285,6 +287,7 @@ void TProcessingStepForm::RunButtonClick()
         std::string text;
         for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
         ProblemLabel->setText(AnsiToQString(text));
+        KeepWrappedLabelHeight(ProblemLabel);
         return;
     }
     // Over a profile the step's values are judged by the step's rules before the form closes:
@@ -299,9 +302,11 @@ void TProcessingStepForm::RunButtonClick()
         if (field >= 0) mark(ParameterEdits[static_cast<std::size_t>(field)], refusal);
         else if (field == -1) mark(TypeEdit, refusal);
         ProblemLabel->setText(AnsiToQString(refusal));
+        KeepWrappedLabelHeight(ProblemLabel);
         return;
     }
     ProblemLabel->clear();
+    KeepWrappedLabelHeight(ProblemLabel);
     if (!output.empty() && FileCanBeOpened(output) &&
         ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + output + " already exists - OK replaces it, Cancel keeps it",
                           mbOK | mbCancel) != mbOK)
@@ -319,6 +324,8 @@ void TProcessingStepForm::LabelBoxChange()
     for (std::size_t k = 0; k < ParameterLabels.size(); ++k) {
         ParameterLabels[k]->setText(k < names.size() ? AnsiToQString(names[k]) : QString());
         ParameterLabels[k]->setToolTip(ParameterLabels[k]->text());
+        // A long meaning takes its lines; the form grows by them instead of cutting them.
+        KeepWrappedLabelHeight(ParameterLabels[k]);
     }
     // The reference's values to start from; 0 for a number the step does not read, nothing for
     // a time or frequency of a profile whose time unit is not ns.
@@ -328,6 +335,7 @@ void TProcessingStepForm::LabelBoxChange()
     for (QLineEdit* edit : ParameterEdits) mark(edit, "");
     for (QLineEdit* edit : {GroupEdit, TypeEdit, SecondFileEdit}) mark(edit, "");
     ProblemLabel->clear();
+    KeepWrappedLabelHeight(ProblemLabel);
     // The second profile of the steps that read one (over a profile; a flow asks when it runs).
     const bool second = !InputFile.empty() && StepNeedsSecondDataFile(label);
     for (QWidget* w : std::initializer_list<QWidget*>{SecondFileLabel, SecondFileEdit, SecondFileButton})

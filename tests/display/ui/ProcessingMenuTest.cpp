@@ -268,6 +268,34 @@ TEST_F(ProcessingMenu, ARefusedValueKeepsTheFormAndTheFormsFitASmallScreen)
     });
 }
 
+// The form keeps every meaning whole when the user goes from step to step in it: each label
+// has the height of the lines it wraps to and lies over no other label or field.
+TEST_F(ProcessingMenu, EveryStepsMeaningsShowWholeAsTheStepChanges)
+{
+    TDataShow& w = StartWithConvertedProfile();
+    WithStepForm(w, [](TProcessingStepForm& form) {
+        for (int i = 0; i < form.LabelBox->count(); ++i) {
+            form.LabelBox->setCurrentIndex(i);
+            // The labels' new heights and the layout they ask for, as the running program settles them.
+            for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+            const std::string label = form.LabelBox->currentText().toStdString();
+            std::vector<QWidget*> cells;
+            for (std::size_t k = 0; k < form.ParameterLabels.size(); ++k) {
+                cells.push_back(form.ParameterLabels[k]);
+                cells.push_back(form.ParameterEdits[k]);
+                const QLabel* meaning = form.ParameterLabels[k];
+                EXPECT_GE(meaning->height(), meaning->heightForWidth(meaning->width()))
+                    << label << " " << meaning->text().toStdString();
+            }
+            for (std::size_t a = 0; a < cells.size(); ++a)
+                for (std::size_t b = a + 1; b < cells.size(); ++b)
+                    EXPECT_FALSE(cells[a]->geometry().intersects(cells[b]->geometry()))
+                        << label << " " << cells[a]->objectName().toStdString() << " "
+                        << cells[b]->objectName().toStdString();
+        }
+    });
+}
+
 // A flow saved under a name without extension gets ".pfl", under which "Run flow" lists it.
 TEST_F(ProcessingMenu, ASavedFlowGetsTheFlowExtension)
 {

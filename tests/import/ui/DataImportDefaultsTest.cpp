@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -44,9 +46,12 @@ protected:
         form->StartConversionClick();
     }
 
-    std::string copySample(const std::string& samplePath)
+    // A sample recording copied into the test folder (into its subfolder `folder` when given).
+    std::string copySample(const std::string& samplePath, const std::string& folder = {})
     {
-        const std::string target = dir.file(std::filesystem::path(samplePath).filename().string());
+        if (!folder.empty()) std::filesystem::create_directories(dir.file(folder));
+        const std::string target =
+            dir.file((folder.empty() ? "" : folder + "/") + std::filesystem::path(samplePath).filename().string());
         std::filesystem::copy_file(std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath, target,
                                    std::filesystem::copy_options::overwrite_existing);
         return target;
@@ -109,6 +114,38 @@ protected:
         std::memcpy(v.data(), bytes.data(), v.size() * 4);
         std::filesystem::remove(values);
         return v;
+    }
+
+    // The window opened and the float SEG-2 shot converted in it: written as floats in µs, as
+    // the report says. The window's own output format before, which is not float.
+    std::string convertFloatShot(const std::string& shot)
+    {
+        form->show();
+        const std::string own = text(form->OutputFormatBox);
+        EXPECT_NE(own, "new 32 bit floating point");
+        chooseFormat("SEG2");
+        start(shot);
+        EXPECT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        EXPECT_TRUE(reportHas("time unit: \xB5s -  sample format: new 32 bit floating point"));
+        form->close();
+        return own;
+    }
+
+    // The open window shows the unit of RADAN and its own output format `own`; the DZT (a
+    // 16-bit recording of 512 samples over 48 ns) is written so, and the report says so.
+    void convertRadarAsItsOwn(const std::string& dzt, const std::string& own)
+    {
+        EXPECT_EQ(text(form->OutputFormatBox), own);
+        EXPECT_EQ(text(form->TimeDimBox), "ns");
+        start(dzt);
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        ParameterFilePath = DataFilePairRule(ImportDataFilePath);
+        ReadParameterFile(1, 0, 0);
+        ASSERT_FALSE(ParameterReadFailed);
+        EXPECT_EQ(TimeDimension, "ns");
+        EXPECT_EQ(SampleFormat, SampleFormatOfText(own));
+        EXPECT_EQ(SamplesPerTrace, 512);
+        EXPECT_TRUE(reportHas("time unit: ns -  sample format: " + own));
     }
 
     RecordingProgress progress;
@@ -683,15 +720,7 @@ TEST_F(DataImportDefaultsTest, ATemplateOfAFloatSeismicImportGivesARadarImportNe
 {
     const std::string shot = copySample("seg2/20180307_031245000.0.seg2");
     const std::string dzt = copySample("dzt/FILE____032.DZT");
-    const std::string micro = "\xB5s";
-    form->show();
-    const std::string own = text(form->OutputFormatBox);
-    ASSERT_NE(own, "new 32 bit floating point");
-    chooseFormat("SEG2");
-    start(shot);
-    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
-    EXPECT_TRUE(reportHas("time unit: " + micro + " -  sample format: new 32 bit floating point"));
-    form->close();
+    const std::string own = convertFloatShot(shot);
 
     // Opened again with SEG-2: the template's values; another format gives the floats up.
     form->show();
@@ -704,16 +733,78 @@ TEST_F(DataImportDefaultsTest, ATemplateOfAFloatSeismicImportGivesARadarImportNe
 
     // Opened with RADAN: the unit of the format and the window's own output format.
     form->show();
+    convertRadarAsItsOwn(dzt, own);
+    form->close();
+}
+
+// The same in a program started afresh: the float SEG-2 shot imported in the project's ROHDATA
+// leaves the template with its µs and float output; the program ends, and in a new run the window
+// opens from that template. A RADAN conversion is written as 16-bit ns all the same, and the
+// report names the unit and the sample format. The template itself is the one the conversion
+// wrote: what the window keeps about it lies in a file beside it.
+TEST_F(DataImportDefaultsTest, ATemplateOfAFloatSeismicImportOfAnEarlierRunGivesARadarImportNeitherItsUnitNorItsFloats)
+{
+    namespace fs = std::filesystem;
+    const std::string shot = copySample("seg2/20180307_031245000.0.seg2", "ROHDATA");
+    const std::string dzt = copySample("dzt/FILE____032.DZT", "ROHDATA");
+    const std::string own = convertFloatShot(shot);
+    const std::string templateFile = dir.file("ROHDATA/MESSROH.PAR");
+    ASSERT_TRUE(fs::exists(templateFile));
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string written = bytesOf(templateFile);
+    EXPECT_TRUE(fs::exists(templateFile + ".origin"));
+
+    // A new run: nothing of the last one in memory; the window opens with the template.
+    newProgramAndWindow();
+    ASSERT_TRUE(ImportTemplateOrigins.empty());
+    form->show();
+    EXPECT_EQ(bytesOf(templateFile), written) << "the window changed the template";
+    chooseFormat("RADAN");
     EXPECT_EQ(text(form->OutputFormatBox), own);
     EXPECT_EQ(text(form->TimeDimBox), "ns");
-    start(dzt);
+    form->close();
+
+    // Opened again in that run with RADAN, and the DZT converted.
+    form->show();
+    EXPECT_EQ(text(form->InputFormatBox), "RADAN");
+    convertRadarAsItsOwn(dzt, own);
+    form->close();
+}
+
+// The window opened in project A takes XEnd 92 from A's import template and says so. After a
+// conversion in A it still carries it; after one into project B it carries it no further, nor
+// names it: it belongs to A's lines.
+TEST_F(DataImportDefaultsTest, ATemplatesCoordinateIsNotCarriedOnAfterAnImportIntoAnotherProject)
+{
+    const std::string inA = copySample("dt1/XLINE00.DT1", "A/ROHDATA");
+    copySample("dt1/XLINE00.HD", "A/ROHDATA");
+    const std::string inB = copySample("dt1/XLINE00.DT1", "B/ROHDATA");
+    copySample("dt1/XLINE00.HD", "B/ROHDATA");
+    ProjectDirectory = dir.file("A");
+    // The header of a line of 93 traces 1 m apart, from 0 to 92 m.
+    ::XStart = 0.0;
+    ::XEnd = 92.0;
+    NumberOfTraces = 93;
+    TraceIncrement = 1.0f;
+    ParameterFilePath = dir.file("A/ROHDATA/MESSROH.PAR");
+    WriteParameterFile(true);
+    const std::string note = "from the import template " + ParameterFilePath + ": XEnd 92";
+    ::XEnd = 0.0;
+
+    form->show();
+    chooseFormat("PULSEEKKO");
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), note);
+    start(inA);
     ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
-    ParameterFilePath = DataFilePairRule(ImportDataFilePath);
-    ReadParameterFile(1, 0, 0);
-    ASSERT_FALSE(ParameterReadFailed);
-    EXPECT_EQ(TimeDimension, "ns");
-    EXPECT_EQ(SampleFormat, SampleFormatOfText(own));
-    EXPECT_EQ(SamplesPerTrace, 512);
-    EXPECT_TRUE(reportHas("time unit: ns -  sample format: " + own));
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), note) << "a conversion in the template's project";
+    EXPECT_EQ(text(form->XEndEdit), "92");
+
+    start(inB);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    EXPECT_EQ(text(form->CarriedCoordinatesLabel), "");
+    EXPECT_EQ(text(form->XEndEdit), "0");
     form->close();
 }

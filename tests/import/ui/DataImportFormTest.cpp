@@ -8,10 +8,13 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "import/ConversionDriver.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest/QtTest>
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -482,6 +485,34 @@ TEST_F(DataImportTest, ThePositionUpdateSaysWhereItsFileIsLookedFor)
     form->UpdateTraceHeadersChange();
     form->GPSReadFromoneSingleFile->setChecked(true);
     EXPECT_EQ(label(), "file: chosen when the first data file is converted");
+}
+
+// The note of the position file under "update traceheaders:" takes the lines it wraps to: in
+// the shown window no control of the group lies over another, and each lies inside the group.
+TEST_F(DataImportTest, ThePositionFileNoteLiesOverNoOtherControl)
+{
+    form->show();
+    chooseFormat("PULSEEKKO");
+    for (const char* method : {"PulseEkko-GPS", "IDS-GPS", "ASCII-file"}) {
+        SCOPED_TRACE(method);
+        choose(form->UpdateTraceHeaders, method);
+        form->UpdateTraceHeadersChange();
+        QApplication::processEvents();
+        if (std::getenv("QUODAX_SHOT")) form->grab().save(QString::fromLatin1(std::getenv("QUODAX_SHOT")) + method + ".png");
+        QLabel* note = form->PositionFileFolderLabel;
+        ASSERT_TRUE(note->isVisible());
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        std::vector<QWidget*> shown;
+        for (QWidget* w : form->UpdateTraceHeaderGroupBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) shown.push_back(w);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(form->UpdateTraceHeaderGroupBox->contentsRect().contains(shown[i]->geometry()))
+                << shown[i]->objectName().toStdString();
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " " << shown[j]->objectName().toStdString();
+        }
+    }
 }
 
 // --- Storing the settings ------------------------------------------------------------------

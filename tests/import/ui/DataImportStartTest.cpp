@@ -8,6 +8,7 @@
 #include "platform/ScsiTransport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -328,12 +329,20 @@ TEST_F(DataImportTest, TheReportOfARunIsShownAndClosed)
     ASSERT_FALSE(form->ListBox1->isHidden());
     EXPECT_FALSE(form->ExitListBox1->isHidden());
     EXPECT_FALSE(form->SaveListBox1->isHidden());
-    ASSERT_EQ(form->ListBox1->count(), 3);
+    // The long line (a word without blanks) in pieces that each fit the list, together the line.
+    const int count = form->ListBox1->count();
+    ASSERT_GE(count, 3);
     EXPECT_EQ(form->ListBox1->item(0)->text().toStdString(), "Report");
-    EXPECT_EQ(form->ListBox1->item(1)->text().size(), 150);
+    std::string joined;
+    const QFontMetrics metrics(form->ListBox1->font());
+    for (int i = 1; i < count; ++i) {
+        joined += form->ListBox1->item(i)->text().toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(form->ListBox1->item(i)->text()), form->ListBox1->width());
+    }
+    EXPECT_EQ(joined, longLine);
     // Shown again, it is not doubled.
     ShowImportReport();
-    EXPECT_EQ(form->ListBox1->count(), 3);
+    EXPECT_EQ(form->ListBox1->count(), count);
 
     // Saved as a text file with the date of the saving in its first line.
     Dialogs().queueFileChoice({dir.file("ascii/report")});

@@ -10,13 +10,18 @@
 
 namespace {
 
-TEST(ImportReportList, LinesTooWideForTheListAreShownInTwoHalves)
+// A line too wide for the list is broken at blanks into pieces that fit (6 characters here),
+// keeping its indentation on the first; a word wider than the list is broken where it stops
+// fitting.
+TEST(ImportReportList, LinesTooWideForTheListBreakAtBlanks)
 {
     TempDir dir;
-    std::ofstream(dir.file("IMPORT.REP"), std::ios::binary) << "short   \r\nabcdefghi\r\n\r\nabcdefgh\n";
+    std::ofstream(dir.file("IMPORT.REP"), std::ios::binary)
+        << "short   \r\nabcdefghi\r\n\r\nabcdefgh\nab cd efgh ij\n  x yyyyyyyy\nab    cd\n";
     const auto tooWide = [](const std::string& line) { return line.size() > 6; };
     EXPECT_EQ(ImportReportListItems(dir.file("IMPORT.REP"), tooWide),
-              (std::vector<std::string>{"short", "abcd", "efghi", "", "abcd", "efgh"}));
+              (std::vector<std::string>{"short", "abcdef", "ghi", "", "abcdef", "gh", "ab cd", "efgh", "ij", "  x",
+                                        "yyyyyy", "yy", "ab", "cd"}));
     EXPECT_TRUE(ImportReportListItems(dir.file("NONE.REP"), tooWide).empty());
 }
 
