@@ -32,10 +32,11 @@ EditFileGroup editFileGroup(const std::string& label)
     static const std::array<const char*, 7> positions = {"manual gain (y)", "manual gain (x)", "static correction",
                                                          "correct for 2 layers", "muting", "fk filter",
                                                          "fk filter-lineparts"};
-    static const std::array<const char*, 14> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
+    // The Walsh filter's polygon: corners (column of the coefficient image, image time).
+    static const std::array<const char*, 15> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
                                                        "move", "interpolate", "insert zero traces", "split file",
                                                        "extract", "extract_2D", "swap 2 timeblocks", "replace",
-                                                       "insert profile", "mix profile"};
+                                                       "insert profile", "mix profile", "2D-Walsh filter"};
     for (const char* l : positions)
         if (label == l) return EditFileGroup::Positions;
     for (const char* l : traces)
