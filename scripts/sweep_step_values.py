@@ -147,16 +147,23 @@ def number_text(text):
         return "0"
 
 
-def scaled_defaults(steps, radar, other):
-    """The reference's values, which are a radar profile's, for another profile of the same
-    samples (the axes of profile_axes): times and frequencies by the ratio of the sample
-    intervals, distances by that of the trace intervals, velocities by both, counts of traces
-    above the profile's traces made half of them (a 3D label's volume stays as it is)."""
+def unit_scales(radar, other, velocity_unit):
+    """{unit: factor} that carries the reference's values, which are a radar profile's, to
+    another profile of the same samples (the axes of profile_axes): times and frequencies by
+    the ratio of the sample intervals, distances by that of the trace intervals, velocities by
+    both and by velocity_unit (the other profile's velocity unit in the radar's)."""
     time = other[3] / radar[3]
     distance = other[2] / radar[2]
+    # The velocity unit of a profile in µs is m/s (one in ns m/ns).
     factor = {"time unit": time, "frequency unit": 1.0 / time, "per time unit": 1.0 / time,
-              "distance unit": distance, "velocity unit": distance / time,
+              "distance unit": distance, "velocity unit": distance / time * velocity_unit,
               "metres (feet) per time unit": distance / time}
+    return factor
+
+
+def scaled_defaults(steps, factor, traces):
+    """The reference's values scaled by the factors of unit_scales; counts of traces above the
+    profile's traces made half of them (a 3D label's volume stays as it is)."""
     for label, step in steps.items():
         if "3D" in label:
             continue
@@ -168,8 +175,8 @@ def scaled_defaults(steps, radar, other):
                 continue
             if unit in factor and value != 0:
                 step["defaults"][name] = "%.6g" % (value * factor[unit])
-            elif unit == "traces" and value > other[1]:
-                step["defaults"][name] = str(other[1] // 2)
+            elif unit == "traces" and value > traces:
+                step["defaults"][name] = str(traces // 2)
 
 
 def step_line(label, step, name, value):
@@ -225,7 +232,7 @@ def write_pick_file(project, data_file, time_unit):
         f.write(head + records)
 
 
-def make_step_files(work, data_file):
+def make_step_files(work, data_file, scales):
     """The step files of the sweep's runs, as the flow runner's tests make them: an edit list of
     three lines, cut points, two 1D velocity models and their model list, a topography, an fk
     filter polygon (wavenumber and frequency corners in the profile's units, a quarter of the
@@ -239,8 +246,11 @@ def make_step_files(work, data_file):
 
     write("list", "EDIT.TXT", "5 10\n20 10\n40 10\n")
     write("cuts", "CUTS.TXT", "10\n30\n")
-    write("model", "A.VEL", "model A\nMETER\n0 0\n0 0.1\n20 0.1\n\n")
-    write("model B", "B.VEL", "model B\nMETER\n20 0\n0 0.08\n20 0.12\n\n")
+    # Depths and velocities of the radar example (m/ns), scaled as the reference's values are.
+    depth, velocity = scales.get("distance unit", 1.0), scales.get("velocity unit", 1.0)
+    write("model", "A.VEL", "model A\nMETER\n0 0\n0 %g\n%g %g\n\n" % (0.1 * velocity, 20 * depth, 0.1 * velocity))
+    write("model B", "B.VEL", "model B\nMETER\n%g 0\n0 %g\n%g %g\n\n" % (20 * depth, 0.08 * velocity, 20 * depth,
+                                                                       0.12 * velocity))
     write("models", "MODELS.TXT", "2\n%s\n%s\n" % (files["model"], files["model B"]))
     write("topography", "TOPO.TXT", "0 0 1\n100 0 2\n0 100 3\n100 100 4\n")
     _, _, dx, dt, _ = profile_axes(data_file)
@@ -389,7 +399,10 @@ def make_bases(args, work, three_d=True):
         volume = [f for f in os.listdir(os.path.join(base3d, "ROHDATA")) if f.upper().endswith(".DAT")][0]
     write_pick_file(base2d, profile, "\xb5s" if args.profile == "seismic" else "ns")
     bases = {"2d": (base2d, profile), "3d": (base3d, os.path.join(base3d, "ROHDATA", volume) if volume else "")}
-    bases.update(make_step_files(work, profile))
+    bases["scales"] = {}
+    if args.profile == "seismic":
+        bases["scales"] = unit_scales(profile_axes(os.path.join(ROOT, "examples", "LINE1.00T")), profile_axes(profile), 1e6)
+    bases.update(make_step_files(work, profile, bases["scales"]))
     bases["input digest"] = {kind: output_samples(bases[kind][1])[1] for kind in ("2d", "3d") if bases[kind][1]}
     return bases
 
@@ -459,8 +472,7 @@ def main():
     try:
         bases = make_bases(args, work, any("3D" in l for l in labels))
         if args.profile == "seismic":
-            scaled_defaults(steps, profile_axes(os.path.join(ROOT, "examples", "LINE1.00T")),
-                            profile_axes(bases["2d"][1]))
+            scaled_defaults(steps, bases["scales"], profile_axes(bases["2d"][1])[1])
         print("%d runs of %d labels on the %s profile, values %s, %g s each at most, %d at a time" %
               (len(jobs), len(labels), args.profile, "of the reference" if args.defaults_only else ", ".join(values),
                args.limit, args.jobs), flush=True)
