@@ -22,9 +22,10 @@ take the machine's memory; a step that then fails to allocate must say so and en
 
 A run that is done is judged by its output too: an output whose samples are all 0 ("ZEROS") or
 that holds a sample that is no finite number ("NOT FINITE") is a fault, unless the values ask for
-it (the cases of ASKED_FOR_ZEROS below, each with its reason) or the step says so (SAID_ZEROS). A time far beyond the trace is also
-run at its clipped neighbour (4.29e8, the last time the sample counter holds at 0.2 ns, or
--4.29e8): when both are done, an output equal to the input where the neighbour's is not
+it (the cases of ASKED_FOR_ZEROS below, each with its reason) or the step says so (SAID_ZEROS).
+A time far beyond the trace or a frequency far above the Nyquist frequency is also run at its
+clipped neighbour (4.29e8, the last time the sample counter holds at 0.2 ns, or -4.29e8): when
+both are done, an output equal to the input where the neighbour's is not
 ("UNCHANGED") and an output other than the neighbour's ("NOT AS <neighbour>") are faults. The
 values by default are 1e9, 1e30, -1e30, nan, inf, 0, -1 and the edges where a time of the
 example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole number its 32 bits
@@ -425,7 +426,9 @@ def judge_neighbours(results, steps):
 
 
 def is_time(step, name):
-    return step["units"].get(name, "") == "time unit"
+    """True for a time or a frequency: far beyond the trace or above the Nyquist frequency, each
+    value gives the result of its clipped neighbour."""
+    return step["units"].get(name, "") in ("time unit", "frequency unit")
 
 
 def main():
