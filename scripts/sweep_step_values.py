@@ -22,9 +22,10 @@ take the machine's memory; a step that then fails to allocate must say so and en
 
 A run that is done is judged by its output too: an output whose samples are all 0 ("ZEROS") or
 that holds a sample that is no finite number ("NOT FINITE") is a fault, unless the values ask for
-it (the cases of ASKED_FOR_ZEROS below, each with its reason) or the step says so (SAID_ZEROS). A time far beyond the trace is also
-run at its clipped neighbour (4.29e8, the last time the sample counter holds at 0.2 ns, or
--4.29e8): when both are done, an output equal to the input where the neighbour's is not
+it (the cases of ASKED_FOR_ZEROS below, each with its reason) or the step says so (SAID_ZEROS).
+A time far beyond the trace or a frequency far above the Nyquist frequency is also run at its
+clipped neighbour (4.29e8, the last time the sample counter holds at 0.2 ns, or -4.29e8): when
+both are done, an output equal to the input where the neighbour's is not
 ("UNCHANGED") and an output other than the neighbour's ("NOT AS <neighbour>") are faults. The
 values by default are 1e9, 1e30, -1e30, nan, inf, 0, -1 and the edges where a time of the
 example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole number its 32 bits
@@ -147,6 +148,38 @@ def number_text(text):
         return "0"
 
 
+def unit_scales(radar, other, velocity_unit):
+    """{unit: factor} that carries the reference's values, which are a radar profile's, to
+    another profile of the same samples (the axes of profile_axes): times and frequencies by
+    the ratio of the sample intervals, distances by that of the trace intervals, velocities by
+    both and by velocity_unit (the other profile's velocity unit in the radar's)."""
+    time = other[3] / radar[3]
+    distance = other[2] / radar[2]
+    # The velocity unit of a profile in µs is m/s (one in ns m/ns).
+    factor = {"time unit": time, "frequency unit": 1.0 / time, "per time unit": 1.0 / time,
+              "distance unit": distance, "velocity unit": distance / time * velocity_unit,
+              "metres (feet) per time unit": distance / time}
+    return factor
+
+
+def scaled_defaults(steps, factor, traces):
+    """The reference's values scaled by the factors of unit_scales; counts of traces above the
+    profile's traces made half of them (a 3D label's volume stays as it is)."""
+    for label, step in steps.items():
+        if "3D" in label:
+            continue
+        for name, text in step["defaults"].items():
+            unit = step["units"].get(name, "")
+            try:
+                value = float(text)
+            except ValueError:
+                continue
+            if unit in factor and value != 0:
+                step["defaults"][name] = "%.6g" % (value * factor[unit])
+            elif unit == "traces" and value > traces:
+                step["defaults"][name] = str(traces // 2)
+
+
 def step_line(label, step, name, value):
     values = {n: number_text(step["defaults"].get(n, "0")) for n in NUMBERS}
     if name in values:
@@ -171,18 +204,75 @@ def header_of(data_file):
     return stem + (".PAR" if ext.upper() == ".DAT" else ext[:-1] + "R")
 
 
-def make_step_files(work):
-    """The step files of the sweep's runs: an edit list of three lines and cut points."""
-    edit_list = os.path.join(work, "EDIT.TXT")
-    with open(edit_list, "w") as f:
-        f.write("5 10\n20 10\n40 10\n")
-    cuts = os.path.join(work, "CUTS.TXT")
-    with open(cuts, "w") as f:
-        f.write("10\n30\n")
-    return {"list": edit_list, "cuts": cuts}
+def profile_axes(data_file):
+    """(samples, traces, trace increment, time increment, start time) of a profile's header."""
+    h = open(header_of(data_file), "rb").read()
+    return (struct.unpack_from("<i", h, 420)[0], struct.unpack_from("<i", h, 484)[0],
+            struct.unpack_from("<d", h, 492)[0], struct.unpack_from("<d", h, 500)[0],
+            struct.unpack_from("<d", h, 516)[0])
 
 
-def step_files(step, project, data_file, bases):
+def short_string(text, size):
+    return bytes([len(text)]) + text.encode("latin-1").ljust(size, b"\0")
+
+
+def write_pick_file(project, data_file, time_unit):
+    """<project>/LINEDATA/<NAME>.PCK: a pick on every trace of the profile at a fifth of its
+    time range, as the pick window saves them (a header of 145 bytes, records of 84)."""
+    samples, traces, dx, dt, start = profile_axes(data_file)
+    name = os.path.splitext(os.path.basename(data_file))[0].upper()
+    time = start + 0.2 * (samples - 1) * dt
+    head = (short_string("sweep", 40) + short_string("METER", 20) + short_string(time_unit, 20) +
+            short_string(os.path.basename(data_file).upper(), 20) + b"\0" +
+            struct.pack("<5i2f", traces, 0, 0, 0, 0, 0.0, 0.0) + bytes(12))
+    assert len(head) == 145
+    records = b"".join(struct.pack("<8d2f3i", 0, 0, 0, 0, 0, 0, (t - 1) * dx, time, 0.0, 0.0, t, 0, 0)
+                       for t in range(1, traces + 1))
+    os.makedirs(os.path.join(project, "LINEDATA"), exist_ok=True)
+    with open(os.path.join(project, "LINEDATA", name + ".PCK"), "wb") as f:
+        f.write(head + records)
+
+
+def make_step_files(work, data_file, scales):
+    """The step files of the sweep's runs, as the flow runner's tests make them: an edit list of
+    three lines, cut points, two 1D velocity models and their model list, a topography, an fk
+    filter polygon (wavenumber and frequency corners in the profile's units, a quarter of the
+    Nyquist wavenumber and half the Nyquist frequency) and a Walsh filter polygon."""
+    files = {}
+
+    def write(key, name, text):
+        files[key] = os.path.join(work, name)
+        with open(files[key], "w") as f:
+            f.write(text)
+
+    write("list", "EDIT.TXT", "5 10\n20 10\n40 10\n")
+    write("cuts", "CUTS.TXT", "10\n30\n")
+    # Depths and velocities of the radar example (m/ns), scaled as the reference's values are.
+    depth, velocity = scales.get("distance unit", 1.0), scales.get("velocity unit", 1.0)
+    write("model", "A.VEL", "model A\nMETER\n0 0\n0 %g\n%g %g\n\n" % (0.1 * velocity, 20 * depth, 0.1 * velocity))
+    write("model B", "B.VEL", "model B\nMETER\n%g 0\n0 %g\n%g %g\n\n" % (20 * depth, 0.08 * velocity, 20 * depth,
+                                                                       0.12 * velocity))
+    write("models", "MODELS.TXT", "2\n%s\n%s\n" % (files["model"], files["model B"]))
+    write("topography", "TOPO.TXT", "0 0 1\n100 0 2\n0 100 3\n100 100 4\n")
+    _, _, dx, dt, _ = profile_axes(data_file)
+    k, f = 0.25 / dx, 250.0 / dt
+    # The Walsh filter's polygon: columns 1 to 32 of the coefficient image at every time.
+    write("walsh polygon", "WALSH.TXT", "1 -10\n1 1000000\n32 1000000\n32 -10\n")
+    write("polygon", "POLYGON.TXT", "%g 0\n%g 0\n%g %g\n%g %g\n" % (-k, k, k, f, -k, f))
+    return files
+
+
+# The file of a step that its reference names in its text rather than as a "file" row.
+LABEL_FILES = {
+    "Kirchhoff 2D-veloc": "models", "diffraction 2D-veloc": "models", "FD-migration": "models",
+    "3D-Kirchh. 2D-vel.": "models", "VSP corridor stack": "model", "topography migration": "topography",
+    "correct 3Dtopography": "topography", "fk filter-lineparts": "polygon", "fk filter-sequence": "polygon",
+}
+# The step that must run just before the label in one flow, and the file the label reads there.
+PRECEDING_STEP = {"fk filter": ("fk spectrum", "polygon"), "2D-Walsh filter": ("2D-Walsh spectrum", "walsh polygon")}
+
+
+def step_files(label, step, project, data_file, bases):
     """The --file arguments of a run of the step: the file its reference names, of its kind."""
     file_text = step["file"] or ""
     if "second profile" in file_text:
@@ -194,7 +284,24 @@ def step_files(step, project, data_file, bases):
         return ["--file", bases["cuts"]]
     if "edit list" in file_text:
         return ["--file", bases["list"]]
+    if label in LABEL_FILES:
+        return ["--file", bases[LABEL_FILES[label]]]
     return []
+
+
+def run_command(args, label, step, name, value, project, data_file, bases, steps):
+    """The command of one run: the step alone, or in a flow after the step it needs before it."""
+    if label not in PRECEDING_STEP:
+        return ([args.runflow, "--threads", "2", "--step", step_line(label, step, name, value), data_file] +
+                step_files(label, step, project, data_file, bases))
+    before, file_key = PRECEDING_STEP[label]
+    flow = os.path.join(project, "SWEEP.PFL")
+    lines = "%s\n%s\n" % (step_line(before, steps[before], "-", "-"), step_line(label, step, name, value))
+    # A value that a flow file cannot hold is refused as the flow is written.
+    written = subprocess.run([args.runflow, "--write", flow], input=lines.encode(), capture_output=True)
+    if written.returncode != 0:
+        return ["sh", "-c", 'printf "%s" "$1" >&2; exit 1', "sh", written.stderr.decode("utf-8", "replace")]
+    return [args.runflow, "--threads", "2", flow, data_file, "--file", "2", bases[file_key]]
 
 
 def limit_memory(limit=8 << 30):
@@ -212,7 +319,7 @@ def sanitized(program):
         return False
 
 
-def run_one(args, work, bases, job):
+def run_one(args, work, bases, steps, job):
     index, label, step, name, value = job
     three_d = "3D" in label
     base, data = bases["3d" if three_d else "2d"]
@@ -220,8 +327,7 @@ def run_one(args, work, bases, job):
     shutil.copytree(base, project)
     data_file = os.path.join(project, os.path.relpath(data, base))
     before = folder_bytes(project)
-    command = [args.runflow, "--threads", "2", "--step", step_line(label, step, name, value), data_file]
-    command += step_files(step, project, data_file, bases)
+    command = run_command(args, label, step, name, value, project, data_file, bases, steps)
     started = time.monotonic()
     outcome = None
     peak = before
@@ -292,8 +398,12 @@ def make_bases(args, work, three_d=True):
     if three_d:
         subprocess.run([args.volume, base3d, "20", "10", "100"], check=True, stdout=subprocess.DEVNULL)
         volume = [f for f in os.listdir(os.path.join(base3d, "ROHDATA")) if f.upper().endswith(".DAT")][0]
+    write_pick_file(base2d, profile, "\xb5s" if args.profile == "seismic" else "ns")
     bases = {"2d": (base2d, profile), "3d": (base3d, os.path.join(base3d, "ROHDATA", volume) if volume else "")}
-    bases.update(make_step_files(work))
+    bases["scales"] = {}
+    if args.profile == "seismic":
+        bases["scales"] = unit_scales(profile_axes(os.path.join(ROOT, "examples", "LINE1.00T")), profile_axes(profile), 1e6)
+    bases.update(make_step_files(work, profile, bases["scales"]))
     bases["input digest"] = {kind: output_samples(bases[kind][1])[1] for kind in ("2d", "3d") if bases[kind][1]}
     return bases
 
@@ -316,7 +426,9 @@ def judge_neighbours(results, steps):
 
 
 def is_time(step, name):
-    return step["units"].get(name, "") == "time unit"
+    """True for a time or a frequency: far beyond the trace or above the Nyquist frequency, each
+    value gives the result of its clipped neighbour."""
+    return step["units"].get(name, "") in ("time unit", "frequency unit")
 
 
 def main():
@@ -362,11 +474,13 @@ def main():
     results = []
     try:
         bases = make_bases(args, work, any("3D" in l for l in labels))
+        if args.profile == "seismic":
+            scaled_defaults(steps, bases["scales"], profile_axes(bases["2d"][1])[1])
         print("%d runs of %d labels on the %s profile, values %s, %g s each at most, %d at a time" %
               (len(jobs), len(labels), args.profile, "of the reference" if args.defaults_only else ", ".join(values),
                args.limit, args.jobs), flush=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            for result in pool.map(lambda job: run_one(args, work, bases, job), jobs):
+            for result in pool.map(lambda job: run_one(args, work, bases, steps, job), jobs):
                 label, name, value, outcome, seconds, written, message, digest = result
                 results.append(result + (bases["input digest"].get("3d" if "3D" in label else "2d"),))
                 bad = not (outcome.startswith("done") or outcome == "refused")

@@ -8,6 +8,7 @@
 #include "processing/WholeFileStep.h"
 #include "platform/MessageDialogs.h"
 #include "processing/AmplitudeGains.h"
+#include "processing/ClippedSamples.h"
 #include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
@@ -191,6 +192,7 @@ bool PrepareAmplitudeLists(const std::string& Label)
             ShowErrorOK(refusal + " - processing step " + Label + " not possible");
             return false;
         }
+        AddStepEndMessage(TDDeconZeroNotice(Measured.Decon));
         Measured.DeconScale = 0.0f;
     }
     return true;

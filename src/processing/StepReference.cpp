@@ -732,7 +732,8 @@ std::vector<Description> descriptions()
           param("p4", "nominal frequency", Frequency, "400"), param("p5", "velocity", Velocity, "0.1"),
           param("p6", "threshold of the time projection", Factor, "2"),
           param("p7", "threshold of the lateral projections", Factor, "2")}},
-        {"2D-Walsh filter", "Walsh filter of a window of the profile (or of every timeslice of a 3D file).",
+        {"2D-Walsh filter", "Walsh filter of a window of the profile (or of every timeslice of a 3D file) with the "
+                            "polygon of the step's file: lines \"column time\" of the coefficient image.",
          [&] {
              Params p = fkWindow;
              p.push_back(param("x3", "1: every timeslice of a 3D file (its line increment above 0)", Code, "0"));

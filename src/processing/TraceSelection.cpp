@@ -32,11 +32,12 @@ EditFileGroup editFileGroup(const std::string& label)
     static const std::array<const char*, 7> positions = {"manual gain (y)", "manual gain (x)", "static correction",
                                                          "correct for 2 layers", "muting", "fk filter",
                                                          "fk filter-lineparts"};
-    // "duplicate" too: its list names the traces written twice, and a flow asks it for one.
-    static const std::array<const char*, 15> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
+    // "duplicate" too: its list names the traces written twice, and a flow asks it for one. The
+    // Walsh filter's polygon: corners (column of the coefficient image, image time).
+    static const std::array<const char*, 16> traces = {"markerinterpol", "reverse polarity", "set to zero", "remove",
                                                        "move", "interpolate", "insert zero traces", "split file",
                                                        "extract", "extract_2D", "swap 2 timeblocks", "replace",
-                                                       "insert profile", "mix profile", "duplicate"};
+                                                       "insert profile", "mix profile", "duplicate", "2D-Walsh filter"};
     for (const char* l : positions)
         if (label == l) return EditFileGroup::Positions;
     for (const char* l : traces)

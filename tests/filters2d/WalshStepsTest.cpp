@@ -7,8 +7,11 @@
 #include "base/ProcessingHistory.h"
 #include "processing/fk/FkArrays.h"
 #include "base/FileNames.h"
+#include "support/CommandOutput.h"
 
 #include <bit>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <numbers>
 
@@ -169,4 +172,45 @@ TEST_F(WalshStepTest, TheFilterRefusesWithoutTheSpectrumOfThisImage)
     ProfileArray2D.release(); // the array is gone
     EXPECT_FALSE(filter({0, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(std::filesystem::exists(filtered()));
+}
+
+// The flow runner gives the filter its polygon as the step's file, lines "column time" of the
+// coefficient image: a polygon round the whole image passes the window unchanged (the Walsh
+// transform and its inverse), and without the file the filter is refused before it writes.
+TEST_F(WalshStepTest, TheFlowRunnerReadsThePolygonFromTheStepFile)
+{
+    std::filesystem::create_directories(dir.path() / "ROHDATA");
+    data = dir.file("ROHDATA/LINE.DAT");
+    header = DataFilePairRule(data);
+    writeField();
+    const auto expected = window(11, 110, 300);
+    const std::string flow = dir.file("walsh.pfl");
+    const std::string write = "printf '2D-Walsh spectrum 10 0 0 0 0 11 110 1 300\\n2D-Walsh filter 10 0 0 0 0 1 100 1 256\\n' | '" +
+                              std::string(QUODAX_RUNFLOW) + "' --write '" + flow + "'";
+    ASSERT_EQ(CommandOutput(write), "");
+    std::ofstream(dir.file("POLYGON.TXT")) << "-5 -10\n-5 1000000\n500 1000000\n500 -10\n";
+    struct Case {
+        const char* file;
+        const char* printed; // the start of what the run prints
+    } cases[] = {
+        {"POLYGON.TXT", ""},
+        {"", "no Walsh filter polygon in the trace selection list - processing step 2D-Walsh filter not possible"},
+    };
+    const std::string output = dir.file("PROCDATA/LINE.01T");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(output);
+        std::string run = "'" + std::string(QUODAX_RUNFLOW) + "' '" + flow + "' '" + data + "'";
+        if (*c.file) run += " --file 2 '" + dir.file(c.file) + "'";
+        const std::string printed = CommandOutput(run);
+        if (!*c.printed) {
+            ASSERT_EQ(printed, output + "\n" + dir.file("PROCDATA/LINE.01R") + "\n");
+            const auto out = readAll(output);
+            ASSERT_EQ(out.size(), 100u);
+            EXPECT_LT(RelativeRmsDifference(out, expected), 1e-5);
+        } else {
+            EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "processing/filters/CorrelationFilters.h"
 
+#include "base/SampleNumbers.h"
+
 #include "base/NumericHelpers.h"
 #include "base/Transforms.h"
 #include "display/RunningFilters.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -118,18 +121,26 @@ void SpectralWhitening(const FilterArray& Input, FilterArray& Output, int n, flo
     FilterArray& band = WorkBuffer(1);
     FilterArray& gain = WorkBuffer(2);
     std::copy_n(Input.begin() + 1, n, in.begin() + 1);
-    const auto bandpass = [&](FilterArray& out, float c1, float c2, float c3, float c4) {
-        BandpassFilterTrace(in, out, n, ScaledInterval, c1, c2, c3, c4, false, 0, 1);
+    // Corners of bands far above the Nyquist frequency are computed in double and held within
+    // the float range: a highest frequency near the float's largest gives the bands of any other
+    // far above the Nyquist frequency, not infinite corners.
+    const auto bandpass = [&](FilterArray& out, double c1, double c2, double c3, double c4) {
+        const auto held = [](double c) {
+            return static_cast<float>(std::clamp(c, -static_cast<double>(std::numeric_limits<float>::max()),
+                                                 static_cast<double>(std::numeric_limits<float>::max())));
+        };
+        BandpassFilterTrace(in, out, n, ScaledInterval, held(c1), held(c2), held(c3), held(c4), false, 0, 1);
     };
-    const float w = (FHigh - FLow) * 0.1f;
+    const double w = (static_cast<double>(FHigh) - FLow) * 0.1;
     std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
-    bandpass(band, 0.0f, 0.0f, FLow - w, FLow);
+    bandpass(band, 0.0, 0.0, FLow - w, FLow);
     for (int i = 1; i <= n; ++i) sum[i] = band[i];
     float Max = 0.0f;
     for (int j = 1; j <= 10; ++j) {
-        const float o = FLow + static_cast<float>(j - 1) * w;
-        const float t = o + w;
-        bandpass(band, o - w, o, t, t + w);
+        // Each corner from FLow itself: FLow stays in the lower flank of band 2 however wide the
+        // bands are (o - w would lose it beside a width of 1e19).
+        const auto corner = [&](int bands) { return FLow + bands * w; };
+        bandpass(band, corner(j - 2), corner(j - 1), corner(j), corner(j + 1));
         EnvelopeGainCurve(band, gain, n, true, j == 1, Max);
         for (int i = 1; i <= n; ++i) sum[i] += static_cast<double>(band[i]) * gain[i];
     }
@@ -151,7 +162,9 @@ void AddRandomNoise(const FilterArray& Input, FilterArray& Output, FilterArray& 
     int N = 0;
     NextPowerOfTwo(n, N);
     const double df = TimeIncrement > 0.0f ? 1000.0 / (static_cast<double>(N) * TimeIncrement) : 0.0;
-    int f = 2 * TruncToInt(static_cast<double>(CutOff) * N * TimeIncrement * 0.001);
+    // The cut-off's pair, held within the transform before it is doubled: a cut-off however far
+    // above the Nyquist frequency keeps the whole band.
+    int f = 2 * ClippedRound(static_cast<double>(CutOff) * N * TimeIncrement * 0.001, 0, N, SampleRounding::TowardZero);
     if (f <= 0) f = 1;
     if (f > N / 2) f = N / 2;
     double m = static_cast<double>(N) / (2.0 * f);

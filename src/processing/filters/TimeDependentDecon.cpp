@@ -3,6 +3,7 @@
 #include "base/NumericHelpers.h"
 #include "base/SampleNumbers.h"
 #include "base/Transforms.h"
+#include "base/TextNumbers.h"
 #include "base/Units.h"
 #include "platform/SystemInfo.h"
 #include "processing/filters/FilterBuffers.h"
@@ -116,7 +117,9 @@ void TDDeconSpectrum(int m, float* Work, int N, int K, int p3, float p5, float p
     double gain = std::exp(tau * p6);
     for (int k = 1; k <= K; ++k) {
         gain *= step;
-        const float A = static_cast<float>(w[k] * gain);
+        // A decay beyond the double range gives an infinite gain: where the taper is 0 (the
+        // single frequency left once the limit falls below the first one) the value is 0.
+        const float A = w[k] == 0.0 ? 0.0f : static_cast<float>(w[k] * gain);
         Work[2 * k + 1] = A;       // entry k + 1
         Work[2 * (N - k) + 1] = A; // entry N - k + 1
     }
@@ -248,5 +251,19 @@ bool DesignTDDecon(TDDeconDesign& Design, float Epsilon, int p1, int p3, float p
     const bool built = TDDeconBuildOperators(Design.Operators, Design.L, Design.K, Design.N, p1, p3, Epsilon, FMax, p5,
                                              p6, p7, Design.df, Refusal);
     TimeIncrement = saved;
+    Design.ZeroFrom = 0;
+    for (int m = Design.Operators.Samples; m >= 1; --m) {
+        const float* row = Design.Operators.Row(m);
+        if (std::any_of(row, row + Design.Operators.N, [](float v) { return v != 0.0f; })) break;
+        Design.ZeroFrom = m;
+    }
     return built;
+}
+
+std::string TDDeconZeroNotice(const TDDeconDesign& Design)
+{
+    if (Design.ZeroFrom <= 1) return {};
+    const double t = StartTime + static_cast<double>(Design.ZeroFrom - 1) * TimeIncrement;
+    return "timedependent decon.: from " + ShortNumberText(t) + " " + TimeDimension +
+           " on the decay passes the dynamic limit at every frequency - the output is 0 there";
 }

@@ -87,6 +87,13 @@ struct TDDeconDesign {
     TDDeconOperatorArray Operators;
     int N = 0, K = 0, L = 0;
     float df = 0.0f;
+    // The first sample from which on every filter is 0 (the decay passes the dynamic limit at
+    // every frequency), 0 when none is.
+    int ZeroFrom = 0;
 };
 bool DesignTDDecon(TDDeconDesign& Design, float Epsilon, int p1, int p3, float p4, float p5, float p6, float p7,
                    std::string& Refusal);
+
+// What a design whose filters are 0 from a sample after the first on does to the trace, named
+// at the time of that sample (the header variables of the input); empty for any other design.
+std::string TDDeconZeroNotice(const TDDeconDesign& Design);

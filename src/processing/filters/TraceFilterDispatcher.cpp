@@ -7,6 +7,7 @@
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
 #include "processing/AmplitudeGains.h"
+#include "processing/ClippedSamples.h"
 #include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
@@ -194,7 +195,9 @@ const DeconOperators* deconOperators()
         const float epsilon = static_cast<float>(s.TypeCode) * 0.000001f;
         k.Refused = !DesignTDDecon(k.Design, epsilon, s.p1, s.p3, s.p4, s.p5, s.p6, s.p7, k.Refusal);
     }
-    return KeptDecon.Refused ? nullptr : &KeptDecon;
+    if (KeptDecon.Refused) return nullptr;
+    AddStepEndMessage(TDDeconZeroNotice(KeptDecon.Design));
+    return &KeptDecon;
 }
 
 // The reference time of the phase alignment over the primary file. Reading the file uses

@@ -186,7 +186,38 @@ TEST_F(CorrelationFilters, WhiteningBalancesTwoTonesInTheBand)
     EXPECT_LT(high / low, 2.0) << low << " " << high;
 }
 
+// A highest frequency far above the Nyquist frequency (500 MHz at 1 ns) leaves every band but
+// the first above it, whatever its value: 1e20 (where FLow would be lost beside the band width
+// in o - w) and 3.4e38 (whose last corner would pass the float range) whiten as 4.29e8 does.
+TEST_F(CorrelationFilters, WhiteningUpToAnyFrequencyFarAboveNyquistIsOne)
+{
+    const int n = 256;
+    auto in = Noise(n), expected = Buffer(), out = Buffer();
+    SpectralWhitening(*in, *expected, n, 1000.0f, 50.0f, 4.29e8f, 500.0f, 1.0f);
+    ASSERT_GT(MaxDeviation(*in, *expected, 1, n), 0.01);
+    for (const float high : {1e9f, 1e20f, 3.4e38f}) {
+        SpectralWhitening(*in, *out, n, 1000.0f, 50.0f, high, 500.0f, 1.0f);
+        EXPECT_EQ(MaxDeviation(*out, *expected, 1, n), 0.0) << high;
+    }
+}
+
 // --- Random noise ------------------------------------------------------------------------------------
+
+// A cut-off at or above the Nyquist frequency (500 MHz at 1 ns) keeps the whole band: a
+// cut-off however far above it (1e9, 3.4e38, whose pair once overflowed and kept no noise at
+// all) adds the noise of the cut-off at the Nyquist frequency itself.
+TEST_F(CorrelationFilters, NoiseCutOffFarAboveNyquistKeepsTheWholeBand)
+{
+    const int n = 256;
+    SamplesPerTrace = n;
+    auto zero = Buffer(), expected = Buffer(), out = Buffer(), work = Buffer();
+    AddRandomNoise(*zero, *expected, *work, 10.0f, 500.0f, 1000.0f, 0, 3);
+    ASSERT_GT(MaxDeviation(*zero, *expected, 1, n), 0.01);
+    for (const float cutOff : {4.29e8f, 1e9f, 3.4e38f}) {
+        AddRandomNoise(*zero, *out, *work, 10.0f, cutOff, 1000.0f, 0, 3);
+        EXPECT_EQ(MaxDeviation(*out, *expected, 1, n), 0.0) << cutOff;
+    }
+}
 
 TEST_F(CorrelationFilters, NoNoiseReturnsTheInputBitForBit)
 {

@@ -157,4 +157,42 @@ TEST_F(TimeDependentDecon, MinimumPhaseFiltersAreFinite)
     }
 }
 
+// Decay parameters at the edges (an attenuation of 4.3e8 or 3.4e38 per time unit, a quality
+// factor of 1e-30) make the gain at the first frequency pass the double range from the second
+// sample on, where the limit leaves that single frequency with a taper weight of 0 (the limit
+// frequency -t p5 p7 / pi, t = ln(1e-6) / (p5 0.2) + p6, lies below df): every filter is
+// finite, and so is the deconvolved trace; the filters are 0 from sample 2 (0.2 ns) on, which
+// the notice says. A decay within range (p6 = 0, Q = 50) keeps filters to the trace's end.
+TEST_F(TimeDependentDecon, DecayBeyondTheDoubleRangeGivesFiniteFiltersAndSaysWhereTheyAreZero)
+{
+    SamplesPerTrace = 256;
+    OutputSamplesPerTrace = 256;
+    TimeIncrement = 0.2f;
+    struct Case {
+        float p6, p7;
+    };
+    for (const int p1 : {0, 1})
+        for (const Case c : {Case{4.3e8f, 50.0f}, Case{1e9f, 50.0f}, Case{3.4e38f, 50.0f}, Case{0.0f, 1e-30f}}) {
+            SCOPED_TRACE(testing::Message() << "p1 " << p1 << " p6 " << c.p6 << " p7 " << c.p7);
+            TDDeconDesign design;
+            std::string refusal;
+            ASSERT_TRUE(DesignTDDecon(design, 0.000001f, p1, 1, 800.0f, 1.0f, c.p6, c.p7, refusal)) << refusal;
+            EXPECT_TRUE(std::all_of(design.Operators.Values.begin(), design.Operators.Values.end(),
+                                    [](float v) { return std::isfinite(v); }));
+            EXPECT_EQ(design.ZeroFrom, 2);
+            EXPECT_EQ(TDDeconZeroNotice(design), "timedependent decon.: from 0.2 ns on the decay passes the dynamic "
+                                                 "limit at every frequency - the output is 0 there");
+            auto in = Buffer(), out = Buffer();
+            for (int i = 1; i <= 256; ++i) (*in)[i] = static_cast<float>(std::sin(0.3 * i));
+            float scale = 0.0f;
+            TDDeconApply(*in, *out, design.Operators, design.N, design.K, 0, scale);
+            for (int i = 1; i <= 256; ++i) ASSERT_TRUE(std::isfinite((*out)[i])) << i;
+        }
+    TDDeconDesign design;
+    std::string refusal;
+    ASSERT_TRUE(DesignTDDecon(design, 0.000001f, 0, 1, 800.0f, 1.0f, 0.0f, 50.0f, refusal)) << refusal;
+    EXPECT_EQ(design.ZeroFrom, 0);
+    EXPECT_EQ(TDDeconZeroNotice(design), "");
+}
+
 } // namespace
