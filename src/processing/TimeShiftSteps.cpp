@@ -3,6 +3,7 @@
 #include "processing/InlineStepRun.h"
 
 #include "base/FileNames.h"
+#include "base/SampleNumbers.h"
 #include "base/Units.h"
 #include "processing/WholeFileStep.h"
 #include "display/PickFiles.h"
@@ -286,10 +287,12 @@ void EditRun::runTimeShift(const std::string& label)
         }
         case Shift::TwoLayers: {
             EditValueAtTrace(W, value, shift, false);
-            const float d = value - s.p4;
-            const float a = d * s.p5 / timeFactor;
-            const float c = s.p6 > 0.0f ? a / (s.p6 / timeFactor) : 0.0f;
-            const int n = dt > 0.0f ? std::clamp(RoundToInt((d - c) / dt), -nIn, nIn) : 0;
+            // In double: a reference time near the float range times a velocity would overflow
+            // single precision and move by infinity where p5 = p6 moves nothing.
+            const double d = static_cast<double>(value) - s.p4;
+            const double a = d * s.p5 / timeFactor;
+            const double c = s.p6 > 0.0f ? a / (static_cast<double>(s.p6) / timeFactor) : 0.0;
+            const int n = dt > 0.0f ? ClippedRound((d - c) / dt, -nIn, nIn) : 0;
             shiftSamples(In, Out, nIn, nOut, n);
             break;
         }

@@ -289,6 +289,9 @@ TEST_F(TimeShiftTest, CorrectForTwoLayers)
         {"half the velocity ratio: half the time", 0.0f, 0.05f, 0.1f, 10},
         {"no p6: the whole time", 0.0f, 0.05f, 0.0f, 20},
         {"a negative time moves down", 40.0f, 0.05f, 0.1f, -10},
+        // (t - p4)(1 - p5/p6) is 0 for p5 = p6 whatever p4 is, also at the ends of the float range.
+        {"p5 = p6 keeps the traces at the largest time", 3.4e38f, 2.0f, 2.0f, 0},
+        {"p5 = p6 keeps the traces at the lowest time", -3.4e38f, 2.0f, 2.0f, 0},
     };
     for (const auto& c : cases) {
         writeRamps(2, 40, 1.0f);
