@@ -117,11 +117,19 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
     for (int order = first; order <= last; ++order) {
         const double multiple = earliest * (order + 1);
         if (!picks.Records.empty() && multiple - Cells.P5 > traceEnd) {
-            AddStepEndMessage("suppress multiples: order " + std::to_string(order) + " left out - its multiple lies at " +
-                              ShortNumberText(multiple) + unit + ", the subtraction window from " +
-                              ShortNumberText(multiple - Cells.P5) + unit + " begins after the trace's end at " +
-                              ShortNumberText(traceEnd) + unit);
-            continue;
+            const std::string window = ", the subtraction window from " + ShortNumberText(multiple - Cells.P5) + unit +
+                                       " begins after the trace's end at " + ShortNumberText(traceEnd) + unit;
+            // With picks after time 0 every later order lies later still: one line for them all,
+            // and no loop over orders that have nothing to work on.
+            if (order == last || earliest <= 0.0) {
+                AddStepEndMessage("suppress multiples: order " + std::to_string(order) + " left out - its multiple lies at " +
+                                  ShortNumberText(multiple) + unit + window);
+                continue;
+            }
+            AddStepEndMessage("suppress multiples: orders " + std::to_string(order) + " to " + std::to_string(last) +
+                              " left out - the multiple of order " + std::to_string(order) + " lies at " +
+                              ShortNumberText(multiple) + unit + window + ", the later ones later still");
+            break;
         }
         PickSet scaled = picks;
         for (PickRecord& p : scaled.Records) p.TravelTime *= order + 1;

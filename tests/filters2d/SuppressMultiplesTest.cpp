@@ -238,9 +238,12 @@ TEST_F(SuppressMultiplesTest, AnOrderBeyondTheTraceEndIsLeftOutAndTheNextOrderFo
          {"suppress multiples: order 5 left out - its multiple lies at 240 ms, the subtraction window from 230 ms "
           "begins after the trace's end at 199 ms"}},
         {"orders 1 and 2 beyond", 2.0f, 150.0,
-         {"suppress multiples: order 1 left out - its multiple lies at 300 ms, the subtraction window from 290 ms begins "
-          "after the trace's end at 199 ms",
-          "suppress multiples: order 2 left out - its multiple lies at 450 ms"}},
+         {"suppress multiples: orders 1 to 2 left out - the multiple of order 1 lies at 300 ms, the subtraction window "
+          "from 290 ms begins after the trace's end at 199 ms, the later ones later still"}},
+        // A last order of a thousand million: the orders past the end are one line, not a loop.
+        {"orders 5 to 1e9 beyond", 1e9f, 40.0,
+         {"suppress multiples: orders 5 to 1000000000 left out - the multiple of order 5 lies at 240 ms, the "
+          "subtraction window from 230 ms begins after the trace's end at 199 ms"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
