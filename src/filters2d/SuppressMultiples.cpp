@@ -110,8 +110,10 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
     // The earliest pick: an order whose subtraction window begins after the trace's end even
     // there has no sample to work on in any trace.
     double earliest = 0.0;
-    for (std::size_t k = 0; k < picks.Records.size(); ++k)
-        earliest = k == 0 ? picks.Records[k].TravelTime : std::min<double>(earliest, picks.Records[k].TravelTime);
+    for (std::size_t k = 0; k < picks.Records.size(); ++k) {
+        const double t = picks.Records[k].TravelTime; // a copy: the record is packed
+        earliest = k == 0 ? t : std::min(earliest, t);
+    }
     const double traceEnd = StartTime + static_cast<double>(samples - 1) * TimeIncrement;
     const std::string unit = TimeDimension.empty() ? "" : " " + std::string(TimeDimension);
     for (int order = first; order <= last; ++order) {
