@@ -24,11 +24,16 @@ namespace {
 // in the project at once never read or write each other's copy or picks.
 class MultiplesWork {
 public:
-    MultiplesWork() : Name(UniqueWorkName("Suppress_multiples-"))
+    MultiplesWork()
     {
         std::error_code ec;
+        const std::string stem = "Suppress_multiples-";
         std::string folder = ResolveExistingPath(ProjectDirectory + "/rohdata");
         std::filesystem::create_directories(folder, ec);
+        // The run's record names each place the work files are made in, so that the files of a
+        // run killed meanwhile go at the next start.
+        const std::string picks = SplitAtEnding(ResolveExistingPath(PickFilePath(stem))).stem;
+        Name = stem + UniqueWorkTail({folder + "/" + stem, ProjectDirectory + "/" + stem, picks});
         Copy = folder + "/" + Name + ".DAT";
         // The second file of the four steps has the same name, so that both steps that
         // correct the picked phase find the scaled picks under it.

@@ -59,7 +59,10 @@ std::string shortNumber(double v)
 
 WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName)
 {
-    const auto named = [tail = UniqueWorkName("")](const std::string& fileName) {
+    // Both names noted in the run's record where the files are made.
+    const std::string tail =
+        UniqueWorkTail({SplitAtEnding(dataFileName).stem + ".~new-", SplitAtEnding(headerFileName).stem + ".~new-"});
+    const auto named = [&tail](const std::string& fileName) {
         const StemAndEnding name = SplitAtEnding(fileName);
         return name.stem + ".~new-" + tail + name.ending;
     };

@@ -88,23 +88,26 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
     return true;
 }
 
+std::string UniqueWorkTail(std::initializer_list<std::string> stems)
+{
+    std::string tail = FixedWorkNameTail;
+    if (tail.empty()) {
+        static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        unsigned char bytes[8];
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+            std::random_device device;
+            for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+        }
+        for (const unsigned char b : bytes) tail += letters[b % 36];
+    }
+    // Noted before any file of the name exists: a run killed at any moment leaves nothing unnamed.
+    for (const std::string& stem : stems) RecordWorkName(stem + tail);
+    return tail;
+}
+
 std::string UniqueWorkName(const std::string& stem, const std::string& ending)
 {
-    if (!FixedWorkNameTail.empty()) {
-        RecordWorkName(stem + FixedWorkNameTail);
-        return stem + FixedWorkNameTail + ending;
-    }
-    static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    unsigned char bytes[8];
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device device;
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
-    }
-    std::string name = stem;
-    for (const unsigned char b : bytes) name += letters[b % 36];
-    // Noted before any file of the name exists: a run killed at any moment leaves nothing unnamed.
-    RecordWorkName(name);
-    return name + ending;
+    return stem + UniqueWorkTail({stem}) + ending;
 }
 
 StemAndEnding SplitAtEnding(const std::string& path)

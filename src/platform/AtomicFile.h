@@ -32,6 +32,10 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, s
 // Two runs working in one folder at once never share a work file of this name; the file is
 // created new (O_EXCL, O_NOFOLLOW), so that a file or link planted at the name refuses it.
 std::string UniqueWorkName(const std::string& stem, const std::string& ending = {});
+// Eight random letters and digits for work names in several places at once: each of `stems`
+// followed by them is noted in the run's record (RecordWorkName) before any file of the name
+// exists, so that the files of a run killed meanwhile are found where they were made.
+std::string UniqueWorkTail(std::initializer_list<std::string> stems);
 // `path` split before the dot of its file name's ending, for a work name that keeps the ending
 // ("/p/LINE1.DAT" -> "/p/LINE1" and ".DAT"); a name without an ending (no dot, or only a leading
 // one: "/p/.cfg") is all stem.

@@ -3,6 +3,7 @@
 // earlier runs that were killed removed at the next start while those of running programs stay.
 
 #include "platform/TempFiles.h"
+#include "platform/AtomicFile.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -285,6 +286,49 @@ TEST(TempFiles, ARecordStillHeldKeepsItsFolderAndWorkFiles)
     EXPECT_EQ(RemoveStaleTempFolders(parent.string()), 1);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(fs::exists(work + "ABCD.DAT"));
+    TakeEndedRunsReport();
+}
+
+// A run that makes work files of one name in several folders (a copy beside the data, another
+// in the project, picks in LINEDATA) and is killed leaves none of them behind: the record names
+// each folder, not the folder the program was started in. Other files there stay.
+TEST(TempFiles, WorkFilesOfOneNameInSeveralFoldersGoWhenTheRunWasKilled)
+{
+    TempDir dir;
+    const fs::path parent = dir.path() / "tmp", data = dir.path() / "project" / "ROHDATA",
+                   picks = dir.path() / "project" / "LINEDATA";
+    for (const fs::path& folder : {parent, data, picks}) fs::create_directories(folder);
+    ::chmod(parent.c_str(), 0700);
+    const std::string kept = (data / "LINE1.DAT").string();
+    std::ofstream(kept) << "data";
+    int made[2];
+    ASSERT_EQ(::pipe(made), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("TMPDIR", parent.c_str(), 1);
+        TempFileDirectory.clear();
+        const std::string tail = UniqueWorkTail({(data / "work-").string(), (picks / "work-").string()});
+        std::ofstream((data / ("work-" + tail + ".DAT")).string()) << "copy";
+        std::ofstream((data / ("work-" + tail + ".PAR")).string()) << "header";
+        std::ofstream((picks / ("work-" + tail + ".PCK")).string()) << "picks";
+        const std::string name = tail + "\n";
+        [[maybe_unused]] const ssize_t put = ::write(made[1], name.data(), name.size());
+        ::_exit(0); // killed: nothing removed
+    }
+    ::close(made[1]);
+    char buffer[32] = {};
+    ASSERT_GT(::read(made[0], buffer, sizeof buffer - 1), 0);
+    ::close(made[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string tail(buffer, std::string(buffer).find('\n'));
+    ASSERT_EQ(tail.size(), 8u);
+    ASSERT_TRUE(fs::exists(picks / ("work-" + tail + ".PCK")));
+    EXPECT_EQ(RemoveStaleTempFolders(parent.string()), 1);
+    for (const char* name : {".DAT", ".PAR"}) EXPECT_FALSE(fs::exists(data / ("work-" + tail + name))) << name;
+    EXPECT_FALSE(fs::exists(picks / ("work-" + tail + ".PCK")));
+    EXPECT_TRUE(fs::exists(kept));
     TakeEndedRunsReport();
 }
 
