@@ -191,9 +191,6 @@ inline std::function<void(int step)> PairReplacementStep;
 // Called, when set, between the pauses of a run that waits for another run's folder lock (tests
 // press Cancel there).
 inline std::function<void()> FolderLockWaitPoll;
-// The earlier files of replacements whose descriptors are still being closed beside the run
-// (their blocks freed on a thread of their own); 0 once every such close has returned.
-int BlockReleasesUnderWay();
 
 class FolderLock;
 // Takes the lock under which pairs are put in place in `folder`. While another run holds it,

@@ -3,6 +3,7 @@
 // point leaves the old file as it was.
 
 #include "base/DataFileOperations.h"
+#include "base/ReplacedFileRelease.h"
 
 #include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"

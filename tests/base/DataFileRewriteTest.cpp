@@ -7,6 +7,7 @@
 #include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
 #include "base/FileNames.h"
+#include "base/ReplacedFileRelease.h"
 #include "support/WorkFileNames.h"
 
 #include <algorithm>
