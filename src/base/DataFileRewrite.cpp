@@ -3,6 +3,7 @@
 // point leaves the old file as it was.
 
 #include "base/DataFileOperations.h"
+#include "base/ReplacedFileRelease.h"
 
 #include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"
@@ -16,6 +17,7 @@
 #include "platform/TempFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -54,16 +56,24 @@ int holdBlocks(const std::string& name)
     return fd;
 }
 
+// The closes of releaseBlocks that have not returned yet.
+std::atomic<int> blockReleases{0};
+
 // Closes a descriptor of holdBlocks on a thread of its own: a replaced file's name is gone at
 // once, and the freeing of its blocks (on a disk with discard, milliseconds per ten megabytes)
 // is not waited for.
 void releaseBlocks(int fd)
 {
     if (fd < 0) return;
+    blockReleases.fetch_add(1, std::memory_order_relaxed);
     try {
-        std::thread([fd] { ::close(fd); }).detach();
+        std::thread([fd] {
+            ::close(fd);
+            blockReleases.fetch_sub(1, std::memory_order_release);
+        }).detach();
     } catch (const std::system_error&) {
         ::close(fd);
+        blockReleases.fetch_sub(1, std::memory_order_release);
     }
 }
 
@@ -261,6 +271,8 @@ std::string SettleInterruptedPairCommit(const std::string& headerFile)
     if (!report.empty()) sayOnBoth(report);
     return "";
 }
+
+int BlockReleasesUnderWay() { return blockReleases.load(std::memory_order_acquire); }
 
 void SettleEndedRuns()
 {

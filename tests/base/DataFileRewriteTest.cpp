@@ -7,10 +7,10 @@
 #include "platform/SystemWrites.h"
 #include "support/ScriptedDialogs.h"
 #include "base/FileNames.h"
+#include "base/ReplacedFileRelease.h"
 #include "support/WorkFileNames.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -499,8 +499,7 @@ TEST_F(DataFileRewriteTest, AReplacedFileIsLetGoOfOnceItIsReplaced)
     const std::vector<unsigned char> bytes(4096, 7);
     WriteFileBytes(data, bytes);
     WriteFileBytes(header, bytes);
-    const int before = openDescriptors();
-    for (int k = 0; k < 20; ++k) {
+    const auto replaceBoth = [&](int k) {
         WriteFileBytes(newData, bytes);
         WriteFileBytes(newHeader, bytes);
         ASSERT_TRUE(ReplaceDataFilePair(newData, newHeader, data, header)) << k;
@@ -508,13 +507,17 @@ TEST_F(DataFileRewriteTest, AReplacedFileIsLetGoOfOnceItIsReplaced)
         ASSERT_TRUE(out.create(1)) << k;
         ASSERT_TRUE(out.file.writeBytes(bytes.data(), bytes.size())) << k;
         ASSERT_TRUE(out.commit()) << k;
-    }
-    // The descriptors are closed on threads of their own: give them a moment.
-    int after = openDescriptors();
-    for (int wait = 0; wait < 200 && after > before; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        after = openDescriptors();
-    }
-    EXPECT_EQ(after, before);
+    };
+    // The descriptors are closed on threads of their own: counted once every one of those
+    // closes has returned (however long a loaded machine takes to run them). A first round
+    // opens what the process keeps open for all runs (the record of its work names).
+    const auto descriptorsLeft = [] {
+        while (BlockReleasesUnderWay() > 0) std::this_thread::yield();
+        return openDescriptors();
+    };
+    replaceBoth(0);
+    const int before = descriptorsLeft();
+    for (int k = 1; k <= 20; ++k) replaceBoth(k);
+    EXPECT_EQ(descriptorsLeft(), before);
     EXPECT_EQ(FileBytes(data), bytes);
 }

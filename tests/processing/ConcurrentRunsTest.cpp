@@ -47,6 +47,19 @@ struct Pair {
     bool operator==(const Pair&) const = default;
 };
 
+// A pair as a failure shows it: each file's size and a sum of its bytes, so that a file that
+// differs, is empty or cut short is seen at once (not the byte dump of the vectors).
+void PrintTo(const Pair& pair, std::ostream* os)
+{
+    const auto sum = [](const std::vector<unsigned char>& bytes) {
+        std::uint64_t h = 0xcbf29ce484222325ULL;
+        for (const unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ULL;
+        return h;
+    };
+    *os << "data " << pair.data.size() << " bytes (sum " << std::hex << sum(pair.data) << std::dec << "), header "
+        << pair.header.size() << " bytes (sum " << std::hex << sum(pair.header) << std::dec << ")";
+}
+
 class ConcurrentRuns : public BaseStateTest {
 protected:
     void SetUp() override
