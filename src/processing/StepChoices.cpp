@@ -64,7 +64,7 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
     for (const StepParameterInfo& p : step->Parameters) {
         if (p.Name != name) continue;
         const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit || p.Unit == StepVelocityUnit ||
-                                p.Unit == StepDistancePerTimeUnit;
+                                p.Unit == StepDistancePerTimeUnit || p.Unit == StepGainRateUnit;
         if (radarValue && !TimeDimension.empty() && TimeDimension != "ns") return std::string();
         char* end = nullptr;
         const double value = std::strtod(p.Default.c_str(), &end);

@@ -29,8 +29,8 @@ std::string StepParameterUnitText(const std::string& unit);
 
 // The value the Run step window proposes for a field of the step with this label: the step
 // reference's value, "0" for a field the step does not read. The reference's times,
-// frequencies and velocities are values for radar data (ns, MHz, m/ns): on a profile whose time
-// unit is another one they are left empty for the user to fill in. `traces` > 0 (the number of
+// frequencies, velocities and gains per time are values for radar data (ns, MHz, m/ns, dB per
+// 10 ns): on a profile whose time unit is another one they are left empty for the user to fill in. `traces` > 0 (the number of
 // traces of the profile the step runs over) lowers a count of traces above it to it.
 std::string StepParameterProposal(const std::string& label, const std::string& name, int traces = 0);
 // True when the step with this label reads the field `name` ("type", "p1".."p7", "x1".."x4",

@@ -273,7 +273,7 @@ std::vector<Description> descriptions()
                 Factor, "0"),
           param("p6", "exponential gain (attenuation): per 10 time units for ns and ps data, per time unit for us "
                       "and ms data",
-                "dB", "0.5"),
+                StepGainRateUnit, "0.5"),
           param("p7", "largest factor", Factor, "1000")}},
         {"div. compensation", std::string("Compensates the geometric spreading.") + floatOutput,
          {param("type", "0 linear in time, other values square root of time", Code, "0"),

@@ -25,6 +25,9 @@ inline constexpr const char* StepTimeUnit = "time unit";
 // (m/ns for radar data in metres).
 inline constexpr const char* StepVelocityUnit = "velocity unit";
 inline constexpr const char* StepDistancePerTimeUnit = "metres (feet) per time unit";
+// The unit of the exponential gain of "gain function": dB per 10 ns for radar data, per time
+// unit for µs and ms data.
+inline constexpr const char* StepGainRateUnit = "dB";
 // The unit of a count of traces.
 inline constexpr const char* StepTracesUnit = "traces";
 

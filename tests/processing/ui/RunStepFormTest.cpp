@@ -114,6 +114,9 @@ TEST_F(RunStepForm, ProposesNumbersThatFitTheProfile)
         {true, "Kirchhoff migration", "p4", "40", "[traces]"},
         {true, "semblance", "p4", "", "[metres (feet) per time unit]"},
         {true, "dynamic correction", "p5", "", "[m/s]"},
+        // 0.5 dB per 10 ns of radar data is 0.5 dB per µs on the shot: 32,000 dB over its 64 ms.
+        {false, "gain function", "p6", "0.5", "[dB]"},
+        {true, "gain function", "p6", "", "[dB]"},
         // The last trace of the window: 100 of the example's 400, all 48 of the shot.
         {false, "fk spectrum", "p5", "100", "[traces]"},
         {true, "fk spectrum", "p5", "48", "[traces]"},
@@ -203,7 +206,8 @@ TEST_F(RunStepForm, AnEmptyFieldTheStepReadsIsRefusedWithItsName)
 // Every label from the form on the shot, first with the numbers it proposes: a step that reads
 // a field left empty is not run and the field is marked. Then with the empty fields filled as a
 // user who knows the data does (the reference's radar values carried to the same samples: times
-// 1250 times, frequencies 1/1250 of the reference's, velocities 0.1 m/ns as 3200 m/s): the form
+// 1250 times, frequencies 1/1250 of the reference's, velocities 0.1 m/ns as 3200 m/s, a gain of
+// 0.5 dB per 10 ns, 0.01 dB a sample, as 0.00004 dB per µs): the form
 // takes every label, and each step writes an output of finite samples, all zero only when it
 // says so, or names why not.
 TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
@@ -231,7 +235,10 @@ TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
             for (const StepParameterInfo& p : reference->Parameters) {
                 if (p.Name != name) continue;
                 const double radarValue = std::atof(p.Default.c_str());
-                const double factor = p.Unit == StepTimeUnit ? 1250.0 : p.Unit == StepFrequencyUnit ? 1.0 / 1250.0 : 32000.0;
+                const double factor = p.Unit == StepTimeUnit        ? 1250.0
+                                      : p.Unit == StepFrequencyUnit ? 1.0 / 1250.0
+                                      : p.Unit == StepGainRateUnit  ? 0.01 / 250.0 / 0.5
+                                                                    : 32000.0;
                 edit->setText(QString::number(radarValue * factor, 'g', 6));
             }
         }
