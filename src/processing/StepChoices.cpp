@@ -7,6 +7,7 @@
 #include "processing/filters/TraceFilterDispatcher.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 std::vector<StepChoice> ProcessingStepChoices()
 {
@@ -25,9 +26,22 @@ std::vector<StepChoice> ProcessingStepChoices()
 
 std::string StepParameterUnitText(const std::string& unit)
 {
-    if (unit != StepFrequencyUnit) return unit;
-    const std::string name = FrequencyUnitName(TimeDimension);
-    return name.empty() ? unit : name;
+    // The header's time unit is a time unit when it has a frequency unit.
+    const std::string frequency = FrequencyUnitName(TimeDimension);
+    if (frequency.empty()) return unit;
+    if (unit == StepFrequencyUnit) return frequency;
+    if (unit == StepTimeUnit) return TimeDimension;
+    if (unit == StepVelocityUnit) {
+        // The velocity unit the steps read (m/ns for ns data, m/s for µs and ms data in metres),
+        // without changing the display's texts.
+        const Str20 keptFrequencyText = FrequencyUnitText;
+        float distance = 1.0f, time = 1.0f;
+        Str20 velocity;
+        UnitScaleFactors(distance, time, velocity, false);
+        FrequencyUnitText = keptFrequencyText;
+        return velocity.empty() ? unit : std::string(velocity);
+    }
+    return unit;
 }
 
 std::vector<std::string> StepParameterNames(const std::string& label)
@@ -43,14 +57,27 @@ std::vector<std::string> StepParameterNames(const std::string& label)
     return names;
 }
 
-std::string StepParameterProposal(const std::string& label, const std::string& name)
+std::string StepParameterProposal(const std::string& label, const std::string& name, int traces)
 {
     const auto step = FindStepReference(label);
     if (!step) return "0";
     for (const StepParameterInfo& p : step->Parameters) {
         if (p.Name != name) continue;
-        const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit;
-        return radarValue && !TimeDimension.empty() && TimeDimension != "ns" ? std::string() : p.Default;
+        const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit || p.Unit == StepVelocityUnit ||
+                                p.Unit == StepDistancePerTimeUnit || p.Unit == StepGainRateUnit;
+        if (radarValue && !TimeDimension.empty() && TimeDimension != "ns") return std::string();
+        char* end = nullptr;
+        const double value = std::strtod(p.Default.c_str(), &end);
+        if (p.Unit == StepTracesUnit && traces > 0 && end && *end == '\0' && value > traces)
+            return std::to_string(traces);
+        return p.Default;
     }
     return "0";
+}
+
+bool StepReadsParameter(const std::string& label, const std::string& name)
+{
+    const auto step = FindStepReference(label);
+    return step && std::any_of(step->Parameters.begin(), step->Parameters.end(),
+                               [&name](const StepParameterInfo& p) { return p.Name == name; });
 }

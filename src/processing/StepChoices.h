@@ -21,13 +21,18 @@ std::vector<StepChoice> ProcessingStepChoices();
 // interval [time unit]"). A frequency is named in the unit of the current header's time unit
 // ("p4 lowest frequency of the band ... [kHz]" for µs data).
 std::vector<std::string> StepParameterNames(const std::string& label);
-// A unit of the step reference as the forms show it: the reference's "frequency unit" as the
-// unit of the current header ("MHz", "kHz", "Hz"; the reference's text
-// without a time unit), any other unit as it is.
+// A unit of the step reference as the forms show it, in the units of the current header: the
+// reference's "frequency unit" as "MHz", "kHz", "Hz", its "time unit" as the header's time unit
+// ("ns", "µs", "ms"), its "velocity unit" as the velocity unit the steps read ("m/ns", "m/s");
+// the reference's text when the header has no time unit, any other unit as it is.
 std::string StepParameterUnitText(const std::string& unit);
 
 // The value the Run step window proposes for a field of the step with this label: the step
-// reference's value, "0" for a field the step does not read. The reference's times and
-// frequencies are values for radar data (ns, MHz): on a profile whose time unit is another
-// one they are left empty for the user to fill in.
-std::string StepParameterProposal(const std::string& label, const std::string& name);
+// reference's value, "0" for a field the step does not read. The reference's times,
+// frequencies, velocities and gains per time are values for radar data (ns, MHz, m/ns, dB per
+// 10 ns): on a profile whose time unit is another one they are left empty for the user to fill in. `traces` > 0 (the number of
+// traces of the profile the step runs over) lowers a count of traces above it to it.
+std::string StepParameterProposal(const std::string& label, const std::string& name, int traces = 0);
+// True when the step with this label reads the field `name` ("type", "p1".."p7", "x1".."x4",
+// "f1".."f4"): the step reference names it.
+bool StepReadsParameter(const std::string& label, const std::string& name);

@@ -20,8 +20,8 @@ using Params = std::vector<StepParameterInfo>;
 const char* const Time = StepTimeUnit;          // the file's time unit (ns for radar data)
 const char* const Frequency = StepFrequencyUnit; // MHz for ns data, Hz for ms data
 const char* const Distance = "distance unit";
-const char* const Velocity = "velocity unit";   // m/ns for ns data in metres
-const char* const Traces = "traces";
+const char* const Velocity = StepVelocityUnit;   // m/ns for ns data in metres
+const char* const Traces = StepTracesUnit;
 const char* const Samples = "samples";
 const char* const Code = "code";
 const char* const Factor = "factor";
@@ -101,7 +101,7 @@ std::vector<Description> descriptions()
         param("p1", "1: the coherence is low-pass filtered and replaced by its envelope", Code, "0"),
         param("p2", "1: three-dimensional aperture (across lines too)", Code, "0"),
         param("p3", "1: the output's largest value is 1, else the input's largest amplitude", Code, "1"),
-        param("p4", "velocity of the hyperbolas", "metres (feet) per time unit", "0.1"),
+        param("p4", "velocity of the hyperbolas", StepDistancePerTimeUnit, "0.1"),
         param("p5", "aperture width", Distance, "1"),
         param("p6", "frequency of the envelope (with p1 = 1)", Frequency, "100"),
     };
@@ -273,7 +273,7 @@ std::vector<Description> descriptions()
                 Factor, "0"),
           param("p6", "exponential gain (attenuation): per 10 time units for ns and ps data, per time unit for us "
                       "and ms data",
-                "dB", "0.5"),
+                StepGainRateUnit, "0.5"),
           param("p7", "largest factor", Factor, "1000")}},
         {"div. compensation", std::string("Compensates the geometric spreading.") + floatOutput,
          {param("type", "0 linear in time, other values square root of time", Code, "0"),

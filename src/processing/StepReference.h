@@ -21,6 +21,15 @@
 inline constexpr const char* StepFrequencyUnit = "frequency unit";
 // The unit of a time of the step reference: the file's time unit (ns for radar data).
 inline constexpr const char* StepTimeUnit = "time unit";
+// The units of a velocity of the step reference: the file's distance unit per its time unit
+// (m/ns for radar data in metres).
+inline constexpr const char* StepVelocityUnit = "velocity unit";
+inline constexpr const char* StepDistancePerTimeUnit = "metres (feet) per time unit";
+// The unit of the exponential gain of "gain function": dB per 10 ns for radar data, per time
+// unit for µs and ms data.
+inline constexpr const char* StepGainRateUnit = "dB";
+// The unit of a count of traces.
+inline constexpr const char* StepTracesUnit = "traces";
 
 struct StepParameterInfo {
     // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file

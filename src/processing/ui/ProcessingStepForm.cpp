@@ -89,6 +89,16 @@ int ParameterField(const std::string& name)
     return -2;
 }
 
+// A field the step reads that was left empty: never taken as 0 (a profile that is not radar
+// data gets no proposed time, frequency or velocity, and the user is to type them). The field
+// by its name with meaning and unit, as the form shows it.
+std::string emptyFieldProblem(const std::string& label, const std::string& name, const std::string& shownName,
+                              const QLineEdit* edit)
+{
+    if (!edit->text().trimmed().isEmpty() || (name != "group" && !StepReadsParameter(label, name))) return {};
+    return shownName + " is empty - the step reads it: type a value (an empty field is not taken as 0)";
+}
+
 bool wholeNumber(const QLineEdit* edit, int& value)
 {
     double v = 0.0;
@@ -198,9 +208,10 @@ TProcessingStepForm::TProcessingStepForm(QWidget* owner, const std::string& inpu
 
 void TProcessingStepForm::proposeStepFile()
 {
+    // The file the step reads follows from its codes alone: fields still empty count as 0 here.
     StepParameters step;
     std::string failure;
-    const bool taken = TakeStep(step, failure);
+    const bool taken = takeStep(step, failure, true);
     if (InputFile.empty()) {
         const StepFileNeed need = taken ? StepFileNeedOf(step) : StepFileNeed{};
         StepFileNote->setText(need.What.empty() ? QString()
@@ -254,14 +265,34 @@ void TProcessingStepForm::RunButtonClick()
         if (!why.empty()) problems.push_back(why);
     };
     double value = 0.0;
-    for (QLineEdit* edit : {GroupEdit, TypeEdit})
-        check(edit, number(edit, value) ? "" : (edit == GroupEdit ? "group: \"" : "type: \"") +
-                                                   QStringToAnsi(edit->text()) + "\" is not a number");
-    for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
-        const std::string name = QStringToAnsi(ParameterLabels[k]->text()).substr(0, 2);
-        check(ParameterEdits[k], number(ParameterEdits[k], value)
-                                     ? ""
-                                     : name + ": \"" + QStringToAnsi(ParameterEdits[k]->text()) + "\" is not a number");
+    const std::string label = QStringToAnsi(LabelBox->currentText());
+    // The empty fields the step reads are marked (each with its meaning as its tip) and named
+    // together in one line, so that the form keeps its height.
+    std::vector<std::string> empty;
+    std::string emptyOne;
+    const auto field = [&](QLineEdit* edit, const std::string& name, const std::string& shownName) {
+        const std::string emptyProblem = emptyFieldProblem(label, name, shownName, edit);
+        if (!emptyProblem.empty()) {
+            mark(edit, emptyProblem);
+            empty.push_back(name);
+            emptyOne = emptyProblem;
+        } else {
+            check(edit, number(edit, value) ? ""
+                                            : name + ": \"" + QStringToAnsi(edit->text()) + "\" is not a number");
+        }
+    };
+    field(GroupEdit, "group", "group");
+    field(TypeEdit, "type", "type");
+    for (std::size_t k = 0; k < ParameterEdits.size(); ++k)
+        field(ParameterEdits[k], ParameterFieldNames[k], QStringToAnsi(ParameterLabels[k]->text()));
+    if (empty.size() == 1) {
+        problems.insert(problems.begin(), emptyOne);
+    } else if (!empty.empty()) {
+        std::string names;
+        for (std::size_t k = 0; k < empty.size(); ++k)
+            names += (k == 0 ? "" : k + 1 == empty.size() ? " and " : ", ") + empty[k];
+        problems.insert(problems.begin(), names + " are empty - the step reads them: type a value in each "
+                                                  "(an empty field is not taken as 0)");
     }
     std::string output;
     if (!InputFile.empty()) {
@@ -273,7 +304,6 @@ void TProcessingStepForm::RunButtonClick()
                                 : SameDataFile(output, InputFile)
                                     ? "output number: " + std::to_string(n) + " is the profile's own number"
                                     : "");
-        const std::string label = QStringToAnsi(LabelBox->currentText());
         const std::string second = SecondFile();
         std::string secondProblem;
         if (StepNeedsSecondDataFile(label)) {
@@ -328,8 +358,12 @@ void TProcessingStepForm::LabelBoxChange()
         KeepWrappedLabelHeight(ParameterLabels[k]);
     }
     // The reference's values to start from; 0 for a number the step does not read, nothing for
-    // a time or frequency of a profile whose time unit is not ns.
-    const auto start = [&label](const std::string& name) { return AnsiToQString(StepParameterProposal(label, name)); };
+    // a time, frequency or velocity of a profile whose time unit is not ns.
+    // Over a profile a count of traces above its traces is lowered to them.
+    const int traces = InputFile.empty() ? 0 : NumberOfTraces;
+    const auto start = [&label, traces](const std::string& name) {
+        return AnsiToQString(StepParameterProposal(label, name, traces));
+    };
     TypeEdit->setText(start("type"));
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(ParameterFieldNames[k]));
     for (QLineEdit* edit : ParameterEdits) mark(edit, "");
@@ -345,10 +379,21 @@ void TProcessingStepForm::LabelBoxChange()
 
 bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) const
 {
+    return takeStep(step, failure, false);
+}
+
+bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, bool emptyAsZero) const
+{
     const std::string label = QStringToAnsi(LabelBox->currentText());
     std::string line = label;
     for (const QLineEdit* edit : {GroupEdit, TypeEdit}) {
         double value = 0.0;
+        const std::string name = edit == GroupEdit ? "group" : "type";
+        if (const std::string empty = emptyAsZero ? std::string() : emptyFieldProblem(label, name, name, edit);
+            !empty.empty()) {
+            failure = empty;
+            return false;
+        }
         if (!number(edit, value)) {
             failure = (edit == GroupEdit ? "group: " : "type: ") + QStringToAnsi(edit->text()) + " is not a number";
             return false;
@@ -357,6 +402,13 @@ bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) c
     }
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
         double value = 0.0;
+        const std::string empty = emptyAsZero ? std::string()
+                                              : emptyFieldProblem(label, ParameterFieldNames[k],
+                                                                  QStringToAnsi(ParameterLabels[k]->text()), ParameterEdits[k]);
+        if (!empty.empty()) {
+            failure = empty;
+            return false;
+        }
         if (!number(ParameterEdits[k], value)) {
             failure = QStringToAnsi(ParameterLabels[k]->text()) + ": " + QStringToAnsi(ParameterEdits[k]->text()) +
                       " is not a number";

@@ -54,13 +54,15 @@ public:
     void SecondFileButtonClick();
     // The guide at the chosen step's section.
     void HelpButtonClick();
-    // The step the form describes; false with `failure` naming the field that is no number.
+    // The step the form describes; false with `failure` naming the field that is no number or
+    // a field the step reads that is empty.
     bool TakeStep(StepParameters& step, std::string& failure) const;
     std::string StepFile() const;
     int OutputNumber() const;
     std::string SecondFile() const;
 
 private:
+    bool takeStep(StepParameters& step, std::string& failure, bool emptyAsZero) const;
     void showOutputFile();
     // A step that reads a hyperbola file (a velocity step with the hyperbola list as its source)
     // gets the hyperbola file last saved or loaded as its step file, unless another was typed.

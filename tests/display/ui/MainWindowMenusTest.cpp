@@ -418,7 +418,7 @@ TEST_F(MainWindowMenus, RunStepRunsTheChosenStepOrNamesWhyNot)
         auto* form = qobject_cast<TProcessingStepForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
         form->LabelBox->setCurrentText("resampling");
-        EXPECT_EQ(form->ParameterLabels[3]->text(), "p4 new sample interval [time unit]");
+        EXPECT_EQ(form->ParameterLabels[3]->text(), "p4 new sample interval [ns]");
         EXPECT_EQ(form->ParameterLabels[0]->text(), "p1"); // not read by "resampling"
         form->ParameterEdits[3]->setText("0");
         form->RunButton->click();
