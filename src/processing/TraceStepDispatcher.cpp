@@ -510,6 +510,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     ClearIOResult();
     // A failed write leaves no output: an older file of the name stays as it was.
     if (AbortFlag) return;
+    AddStepEndMessage(UndefinedResultsNotice(label));
     NumberOfTraces = written;
     SampleFormat = outputFormat;
 

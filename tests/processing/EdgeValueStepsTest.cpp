@@ -57,18 +57,7 @@ protected:
         });
         return data;
     }
-    static std::vector<std::vector<float>> tracesOf(const std::string& data)
-    {
-        ParameterFilePath = DataFilePairRule(data);
-        ReadParameterFile(1, 1, 0);
-        std::vector<std::vector<float>> t;
-        for (int i = 1; i <= NumberOfTraces; ++i) {
-            std::vector<float> s;
-            ReadTestTrace(data, i, &s);
-            t.push_back(s);
-        }
-        return t;
-    }
+    static std::vector<std::vector<float>> tracesOf(const std::string& data) { return ReadTestTraces(data); }
     FlowRunOutcome run(std::string input, const std::string& line)
     {
         std::string failure;

@@ -69,19 +69,7 @@ protected:
         return RunStepOnInput(stepFile);
     }
     // The traces of a written data file (its header read).
-    static std::vector<std::vector<float>> tracesOf(const std::string& data)
-    {
-        ParameterFilePath = DataFilePairRule(data);
-        ReadParameterFile(1, 1, 0);
-        std::vector<std::vector<float>> traces;
-        for (int i = 1; i <= NumberOfTraces; ++i) {
-            std::vector<float> s;
-            ReadTestTrace(data, i, &s);
-            s.resize(SamplesPerTrace);
-            traces.push_back(s);
-        }
-        return traces;
-    }
+    static std::vector<std::vector<float>> tracesOf(const std::string& data) { return ReadTestTraces(data); }
 };
 
 float inputValue(int i, int k) { return static_cast<float>(10 * i + k); }
