@@ -20,6 +20,12 @@ script lists every run with its outcome, time and bytes written, and exits with 
 found. Each run may take at most 8 GB of address space, so that a value sizing a buffer cannot
 take the machine's memory; a step that then fails to allocate must say so and end.
 
+Every label runs: one without numbers once, at the reference's values. The labels that a run
+from the command line refuses by design (REFUSED_BY_DESIGN: "shaping", whose wavelets are designed
+only in a window, and "sharpen edges xy", which has no operator) must be refused, by their text or
+by a value refused first; an output of theirs is a fault ("NOT REFUSED"), and the summary names
+them with their runs refused as designed.
+
 A run that is done is judged by its output too: an output whose samples are all 0 ("ZEROS") or
 that holds a sample that is no finite number ("NOT FINITE") is a fault, unless the values ask for
 it (the cases of ASKED_FOR_ZEROS below, each with its reason) or the step says so (SAID_ZEROS).
@@ -70,6 +76,16 @@ ASKED_FOR_ZEROS = {
 
 # The messages that say a step's output is 0 throughout: such an output is no fault.
 SAID_ZEROS = ("every sample of the output is 0", "- nothing passes", "traces set to zero")
+
+# Labels that a run from the command line refuses by design, with the text that says so and the
+# reason: each run of them must be refused (by that text, or by a value it refuses first); an
+# output, a crash or a hang is a fault.
+REFUSED_BY_DESIGN = {
+    "shaping": ("no wavelets for shaping designed - processing step shaping not possible",
+                "its wavelets are designed only in a window"),
+    "sharpen edges xy": ("processing step sharpen edges xy is not available",
+                         "no operator is defined for it"),
+}
 
 
 def asked_for_zeros(label, name, value):
@@ -376,6 +392,11 @@ def run_one(args, work, bases, steps, job):
                 outcome = "done (zeros: %s)" % reason if reason else problem
         else:
             outcome = "refused"
+    if label in REFUSED_BY_DESIGN:
+        if outcome == "refused" and REFUSED_BY_DESIGN[label][0] in message:
+            outcome = "refused (by design)"
+        elif outcome.startswith("done") or outcome in ("ZEROS", "NOT FINITE"):
+            outcome = "NOT REFUSED"
     shutil.rmtree(project, ignore_errors=True)
     first = message.splitlines()[0] if message else ""
     return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest)
@@ -458,7 +479,8 @@ def main():
     values = [v for v in (SECOND_VALUES if args.second_values else args.values).split(",") if v]
     jobs = []
     for label in labels:
-        if args.defaults_only:
+        # A label without numbers runs once, at the reference's values.
+        if args.defaults_only or not any(name in steps[label]["defaults"] for name in NUMBERS):
             jobs.append((len(jobs), label, steps[label], "-", "-"))
             continue
         for name in NUMBERS:
@@ -483,7 +505,7 @@ def main():
             for result in pool.map(lambda job: run_one(args, work, bases, steps, job), jobs):
                 label, name, value, outcome, seconds, written, message, digest = result
                 results.append(result + (bases["input digest"].get("3d" if "3D" in label else "2d"),))
-                bad = not (outcome.startswith("done") or outcome == "refused")
+                bad = not (outcome.startswith("done") or outcome.startswith("refused"))
                 faults += bad
                 print("%-8s %6.1f s %9d KB  %s %s=%s: %s" % (outcome if not bad else outcome + " !!", seconds,
                                                              written >> 10, label, name, value, message[:160]),
@@ -494,7 +516,18 @@ def main():
         faults += 1
         print("%s !!  %s %s=%s (its clipped neighbour %s=%s processes otherwise)" %
               (outcome, label, name, value, name, CLIPPED_NEIGHBOUR[value]))
-    print("%d runs, %d faults" % (len(jobs), faults))
+    ran = sorted(set(r[0] for r in results))
+    by_design = [l for l in ran if l in REFUSED_BY_DESIGN]
+    if by_design:
+        print("refused by design: " + "; ".join(
+            "%s (%d of %d runs refused as designed: %s)" %
+            (l, sum(1 for r in results if r[0] == l and r[3] == "refused (by design)"),
+             sum(1 for r in results if r[0] == l), REFUSED_BY_DESIGN[l][1]) for l in by_design))
+    missing = [l for l in labels if l not in ran]
+    if missing:
+        faults += len(missing)
+        print("NOT RUN !!  " + ", ".join(missing))
+    print("%d runs of %d labels (of %d asked), %d faults" % (len(jobs), len(ran), len(labels), faults))
     return 1 if faults else 0
 
 

@@ -414,9 +414,28 @@ bool IsBlankText(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
+// A value for a message, told apart from its neighbours: a whole number below 1e12 in all its
+// digits ("2147483647", "2147483648", "430000000"); a value a single-precision field holds
+// (every step parameter) in the fewest digits that give that field back ("0.1", "1e-30",
+// "1e+30", "123456.7"); any other value in "%g" ("1666.67", "nan", "inf", "1e+42").
 std::string ShortNumberText(double value)
 {
+    constexpr double WholeNumberTextLimit = 1e12;
     char text[32];
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < WholeNumberTextLimit) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    const auto single = static_cast<float>(value);
+    if (std::isfinite(value) && static_cast<double>(single) == value) {
+        // The fewest digits that give the field's value back; 9 always do.
+        for (int digits = 1; digits < 9; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, value);
+            if (std::strtof(text, nullptr) == single) return text;
+        }
+        std::snprintf(text, sizeof text, "%.9g", value);
+        return text;
+    }
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }

@@ -71,7 +71,7 @@ int SinglePrecisionDigits(double value, int digits);
 
 // --- Character filters ----------------------------------------------------------------
 
-// A value for a message: the shortest of "%g" ("0", "-0.1", "nan", "inf", "1e+42").
+// A value for a message: whole below 1e12 in all digits, a float in its fewest exact digits, else %g.
 std::string ShortNumberText(double value);
 
 std::string KeepNumberChars(const std::string& text); // "-", ".", digits

@@ -109,15 +109,9 @@ void Expand3DFile(bool& Error, const std::string& Label, StepParameterCells& Cel
     cube.samples = S;
     cube.traces = r4 * (std::max<std::int64_t>(M, 1) - 1) + 1;
     cube.lines = r5 * (std::max<std::int64_t>(L, 1) - 1) + 1;
-    const std::uint64_t need = ExpandCubeMemoryNeed(S, cube.traces, cube.lines);
-    ProgressAddLine("needed memory: " + std::to_string(need / 1024) + " kybte");
-    // The question of the cube keeps its own unit text.
-    if (!ConfirmMemoryNeed(need, "M kybte")) {
-        Error = true;
-        return;
-    }
-    // The output is refused before the cube is made when it is longer than a step may write or
-    // than the disk holds, naming p4 when the traces of a line alone make it so, else p5.
+    // The output is refused before its memory is asked for and the cube made when it is longer
+    // than a step may write or than the disk holds, naming p4 when the traces of a line alone
+    // make it so, else p5.
     const auto recordBytes = static_cast<double>(TraceRecordSize());
     const double lineTraces = static_cast<double>(cube.traces) * static_cast<double>(std::max<std::int64_t>(L, 1));
     const std::string tooLarge = StepOutputSizeRefusal(
@@ -125,6 +119,13 @@ void Expand3DFile(bool& Error, const std::string& Label, StepParameterCells& Cel
         static_cast<double>(cube.traces) * static_cast<double>(cube.lines), recordBytes);
     if (!tooLarge.empty()) {
         RefuseStep(tooLarge, Error);
+        return;
+    }
+    const std::uint64_t need = ExpandCubeMemoryNeed(S, cube.traces, cube.lines);
+    ProgressAddLine("needed memory: " + std::to_string(need / 1024) + " kybte");
+    // The question of the cube keeps its own unit text.
+    if (!ConfirmMemoryNeed(need, "M kybte")) {
+        Error = true;
         return;
     }
     try {

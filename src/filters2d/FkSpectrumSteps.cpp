@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
+#include "base/TextNumbers.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -57,10 +57,8 @@ int frequencyTraceCount(float MaxFrequency, double df, int Limit, const std::str
 {
     const double n = std::nearbyint(MaxFrequency / df) + 1.0;
     if (n <= Limit) return std::max(1, static_cast<int>(n));
-    std::ostringstream text;
-    text << "maximum frequency " << MaxFrequency << " " << unit << " lies beyond the Nyquist frequency - limited to "
-         << (Limit - 1) * df << " " << unit;
-    ShowNotice(text.str());
+    ShowNotice("maximum frequency " + ShortNumberText(MaxFrequency) + " " + unit +
+               " lies beyond the Nyquist frequency - limited to " + ShortNumberText((Limit - 1) * df) + " " + unit);
     return Limit;
 }
 

@@ -274,7 +274,9 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     const int windowSize = 2 * halfWidth + 2 * batch;
     const std::uint64_t bytes = static_cast<std::uint64_t>(windowSize) * (static_cast<std::uint64_t>(samples) + 1) * 4 +
                                 (tablesByOffset ? OffsetTables::BytesNeeded(samples, halfWidth) * tableCopies : 0);
-    if (!ConfirmMemoryNeed(bytes)) {
+    // An output the disk cannot hold is refused before the memory is asked for.
+    if (StepLacksDiskSpace(StepResultDataFilePath, static_cast<std::int64_t>(TraceRecordSize()) * traces) ||
+        !ConfirmMemoryNeed(bytes)) {
         Error = true;
         return;
     }

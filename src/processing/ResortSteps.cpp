@@ -142,6 +142,14 @@ void exchangeTracesAndSamples(RecordFile& in, bool& Error, const std::string& La
                     " traces");
         return;
     }
+    // The output, of oldSamples traces of oldTraces samples, must fit the disk before its memory
+    // is asked for.
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSizeFor(SampleFormat, oldTraces));
+    if (StepLacksDiskSpace(output, static_cast<std::int64_t>(recordSize) * oldSamples)) {
+        StepResultDataFilePath.clear();
+        StepResultParameterFilePath.clear();
+        return;
+    }
     const std::uint64_t bytes = static_cast<std::uint64_t>(oldTraces) * static_cast<std::uint64_t>(oldSamples) * 4u;
     if (!ConfirmMemoryNeed(bytes)) return;
     LargeFloatBuffer data(static_cast<std::size_t>(oldTraces) * static_cast<std::size_t>(oldSamples));
@@ -165,12 +173,6 @@ void exchangeTracesAndSamples(RecordFile& in, bool& Error, const std::string& La
     SetProfileDirectionRange(ProfileStartPosition, ProfileEndPosition);
     TraceIncrement = std::fabs(TraceIncrement);
 
-    const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
-    if (StepLacksDiskSpace(output, static_cast<std::int64_t>(recordSize) * NumberOfTraces)) {
-        StepResultDataFilePath.clear();
-        StepResultParameterFilePath.clear();
-        return;
-    }
     ReplacementOutput out(output);
     if (!out.create(recordSize)) {
         ShowErrorOK("error during opening outputdatafile " + output + " - " + out.failure());

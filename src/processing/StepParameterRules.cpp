@@ -381,15 +381,9 @@ std::string conditionText(const StepRuleCondition& c)
     return "with " + c.Name + (c.Not ? " not " : " = ") + values + ": ";
 }
 
-// An end of a range: a whole number in all its digits (2147483647, not 2.14748e+09).
-std::string endText(double v)
-{
-    return v == std::trunc(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v)) : ShortNumberText(v);
-}
-
 std::string rangeText(const Rule& r)
 {
-    const std::string lo = endText(r.Low), hi = endText(r.High);
+    const std::string lo = ShortNumberText(r.Low), hi = ShortNumberText(r.High);
     if (r.HasLow && r.HasHigh)
         return r.LowOpen ? "above " + lo + ", at most " + hi : lo + " to " + hi;
     if (r.HasLow) return (r.LowOpen ? "above " : "at least ") + lo;

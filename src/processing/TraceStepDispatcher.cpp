@@ -249,7 +249,7 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
             SamplesPerTrace = static_cast<std::uint16_t>(std::max(RoundToInt(s.p7 / TimeIncrement), 1));
     } else if (label == "resampling") {
         if (!(s.p4 > 0.0f))
-            return refuse("new sample interval " + std::to_string(s.p4) + " is not above 0 - processing step " + label +
+            return refuse("new sample interval " + ShortNumberText(s.p4) + " is not above 0 - processing step " + label +
                               " not possible",
                           AbortFlag);
         TimeIncrement = ResampledTimeIncrement(s, SavedTimeIncrement);
@@ -510,6 +510,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     ClearIOResult();
     // A failed write leaves no output: an older file of the name stays as it was.
     if (AbortFlag) return;
+    AddStepEndMessage(UndefinedResultsNotice(label));
     NumberOfTraces = written;
     SampleFormat = outputFormat;
 

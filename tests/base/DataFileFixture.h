@@ -52,6 +52,20 @@ inline TraceHeader ReadTestTrace(const std::string& dataName, int i, std::vector
     return CurrentTraceHeader;
 }
 
+// Every trace of a written data file, its header first read from its parameter file.
+inline std::vector<std::vector<float>> ReadTestTraces(const std::string& dataName)
+{
+    ParameterFilePath = DataFilePairRule(dataName);
+    ReadParameterFile(1, 1, 0);
+    std::vector<std::vector<float>> traces;
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        std::vector<float> s;
+        ReadTestTrace(dataName, i, &s);
+        traces.push_back(s);
+    }
+    return traces;
+}
+
 // A progress reporter that records the replaced lines and can press Cancel after some pumps.
 class RecordingProgress : public SilentProgress {
 public:

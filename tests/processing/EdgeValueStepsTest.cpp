@@ -57,18 +57,7 @@ protected:
         });
         return data;
     }
-    static std::vector<std::vector<float>> tracesOf(const std::string& data)
-    {
-        ParameterFilePath = DataFilePairRule(data);
-        ReadParameterFile(1, 1, 0);
-        std::vector<std::vector<float>> t;
-        for (int i = 1; i <= NumberOfTraces; ++i) {
-            std::vector<float> s;
-            ReadTestTrace(data, i, &s);
-            t.push_back(s);
-        }
-        return t;
-    }
+    static std::vector<std::vector<float>> tracesOf(const std::string& data) { return ReadTestTraces(data); }
     FlowRunOutcome run(std::string input, const std::string& line)
     {
         std::string failure;
@@ -226,10 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // A padding beyond the transform a trace can have: 256 x 1e9 samples transformed at
                       // 2^38, 2^37 bins.
                       EdgeCase{"trace-spectrum 0 1000000000 0 0 0 0 40 0 2000", "",
-                               "trace-spectrum: type (zero-padding factor (1 none)) = 1e+09 gives 137438953472 samples "
+                               "trace-spectrum: type (zero-padding factor (1 none)) = 1000000000 gives 137438953472 samples "
                                "per trace (valid: at most 65000) - the step was not run"},
                       EdgeCase{"VSP corridor stack 10 0 0 1000000000 0 20 2 0 0", "",
-                               "VSP corridor stack: p2 (copies of the stack trace (type 0)) = 1e+09 gives 1000000000 "
+                               "VSP corridor stack: p2 (copies of the stack trace (type 0)) = 1000000000 gives 1000000000 "
                                "output traces (valid: at most 1048576) - the step was not run"},
                       EdgeCase{"gain function 0 0 0 0 0 0 0 -1e5 1000", "",
                                "gain function: p6 (exponential gain (attenuation): per 10 time units for ns and ps data, per "
@@ -383,11 +372,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TimePastTheEnd{"crosscorrelation 0 0 1 0 0 0 @ 0 0", {"200"}},
                       TimePastTheEnd{"normalize 3D-file 10 0 0 0 0 0 30 @ 0", {"200"}}));
 
-// "expand 3D-file" with 32768 traces and lines per interval needs terabytes for its cube. The
-// flow runner cannot ask: the memory question takes its safe answer, No, says so, and the step
-// ends without an output; answered Yes (a user at a window), the output of 65537 x 65537 traces
-// is refused by its size, again before anything is written.
-TEST_F(EdgeValueSteps, ExpandThreeDFileOfTerabytesEndsAtTheMemoryQuestionAndByItsSize)
+// "expand 3D-file" with 32768 traces and lines per interval needs terabytes for its cube, and
+// its output of 65537 x 65537 traces is longer than a step may write: the step is refused by
+// that size before it asks for the memory (a refused size never asks), in a flow run without a
+// window as at a window, and nothing is written.
+TEST_F(EdgeValueSteps, ExpandThreeDFileOfTerabytesIsRefusedByItsSizeBeforeTheMemoryQuestion)
 {
     fs::create_directories(dir.path() / "ROHDATA");
     ResetTraceHeader();
@@ -402,23 +391,20 @@ TEST_F(EdgeValueSteps, ExpandThreeDFileOfTerabytesEndsAtTheMemoryQuestionAndByIt
         for (int k = 1; k <= 64; ++k) s[k] = static_cast<float>(std::sin(0.3 * k + i));
     });
     const std::string line = "expand 3D-file 0 0 0 0 0 32768 32768 0 0";
+    const std::string refusal = "expand 3D-file: p5 (lines per input line interval) = 32768 gives 4295098369 output "
+                                "traces (valid: at most 1048576) - the step was not run";
     const std::string printed =
         CommandOutput(Quoted(QUODAX_RUNFLOW) + " --step " + Quoted(line) + " " + Quoted(input) + " < /dev/null 2>&1; echo exit=$?");
-    EXPECT_NE(printed.find("exceeds 80 % of physical memory - do you want to proceed nevertheless?\n"
-                           "no window to ask - answered No, the safe answer"),
-              std::string::npos)
-        << printed;
+    EXPECT_NE(printed.find(refusal), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("physical memory"), std::string::npos) << printed;
     EXPECT_NE(printed.find("exit=1"), std::string::npos) << printed;
-    // The step ended at the question: its size, judged only after a Yes, was never reached.
-    EXPECT_EQ(printed.find("output traces (valid: at most"), std::string::npos) << printed;
     EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "CUBE.01T")) << printed;
 
-    Dialogs().queueAnswer(mbYes);
-    const FlowRunOutcome yes = run(input, line);
-    EXPECT_FALSE(yes.Done);
-    EXPECT_TRUE(Contains(Dialogs().texts(), "expand 3D-file: p5 (lines per input line interval) = 32768 gives 4295098369 "
-                                            "output traces (valid: at most 1048576) - the step was not run"))
-        << testing::PrintToString(Dialogs().texts());
+    // At a window: no question is put (none is answered).
+    const FlowRunOutcome atWindow = run(input, line);
+    EXPECT_FALSE(atWindow.Done);
+    EXPECT_TRUE(Contains(Dialogs().texts(), refusal)) << testing::PrintToString(Dialogs().texts());
+    EXPECT_FALSE(Contains(Dialogs().texts(), "physical memory")) << testing::PrintToString(Dialogs().texts());
     EXPECT_FALSE(fs::exists(dir.path() / "PROCDATA" / "CUBE.01T"));
 }
 
@@ -606,7 +592,7 @@ TEST_F(EdgeValueSteps, WalshBandpassTakesTheFlankWidthItsReferenceStates)
     fs::remove_all(dir.path() / "PROCDATA");
     const FlowRunOutcome beyond = run(input, "walsh bandpass 0 0 0 0 0 10 40 5 2147483904");
     EXPECT_FALSE(beyond.Done);
-    EXPECT_NE(beyond.Failure.find("walsh bandpass: p7 (width of the flank above p5 (0: none)) = 2.14748e+09 is not valid "
+    EXPECT_NE(beyond.Failure.find("walsh bandpass: p7 (width of the flank above p5 (0: none)) = 2147483904 is not valid "
                                   "(valid: 0 to 2147483647)"),
               std::string::npos)
         << beyond.Failure;

@@ -172,18 +172,7 @@ protected:
         });
         return data;
     }
-    static std::vector<std::vector<float>> tracesOf(const std::string& data)
-    {
-        ParameterFilePath = DataFilePairRule(data);
-        ReadParameterFile(1, 1, 0);
-        std::vector<std::vector<float>> t;
-        for (int i = 1; i <= NumberOfTraces; ++i) {
-            std::vector<float> s;
-            ReadTestTrace(data, i, &s);
-            t.push_back(s);
-        }
-        return t;
-    }
+    static std::vector<std::vector<float>> tracesOf(const std::string& data) { return ReadTestTraces(data); }
     static constexpr int traces = 12, samples = 40;
 };
 

@@ -242,12 +242,12 @@ TEST_F(InlineEditStepTest, ResamplingOutputsBeyondTheLimitOrTheFreeSpaceAreRefus
         const char* refusal; // after "<label>: p5 (<meaning>) = "
     };
     const Case cases[] = {
-        {"markerinterpol", {{20, 1}}, 0.5f, 1e9f, 2.0f, 0, 0, "1e+09 gives 2000000001 output traces (valid: at most 1048576)"},
+        {"markerinterpol", {{20, 1}}, 0.5f, 1e9f, 2.0f, 0, 0, "1000000000 gives 2000000001 output traces (valid: at most 1048576)"},
         {"markerinterpol", {{20, 1}}, 0.5f, 1e5f, 2.0f, 0, 0, "100000 gives an output of 200001 traces ("},
-        {"Traceinterpol-3DFile", {}, 1.0f, 1e9f, 0.0f, 0, 0, "1e+09 gives 3000000000 output traces (valid: at most 1048576)"},
+        {"Traceinterpol-3DFile", {}, 1.0f, 1e9f, 0.0f, 0, 0, "1000000000 gives 3000000000 output traces (valid: at most 1048576)"},
         {"Traceinterpol-3DFile", {}, 1.0f, 1e5f, 0.0f, 0, 0, "100000 gives an output of 300000 traces ("},
         {"Traceinterpol-3DFile", {}, 1.0f, 1e5f, 0.0f, 1, 0, "100000 gives an output of 300000 traces ("},
-        {"Shift-3DFile", {}, 1.0f, 1e9f, 0.0f, 0, 4, "1e+09 gives 2000000012 output traces (valid: at most 1048576)"},
+        {"Shift-3DFile", {}, 1.0f, 1e9f, 0.0f, 0, 4, "1000000000 gives 2000000012 output traces (valid: at most 1048576)"},
         {"Shift-3DFile", {}, 1.0f, 1e5f, 0.0f, 0, 4, "100000 gives an output of 200012 traces ("},
     };
     lineOf = lineOf30;

@@ -395,15 +395,15 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
         std::string refusal;
     };
     const Case cases[] = {
-        {"expand 0 0 0 0 0 1000000 1 0 0", "expand: p4 (output traces per input trace) = 1e+06 gives 400000000 output traces (valid: "
+        {"expand 0 0 0 0 0 1000000 1 0 0", "expand: p4 (output traces per input trace) = 1000000 gives 400000000 output traces (valid: "
                                            "at most 1048576)"},
         {"make equidist.traces 0 0 0 0 0 1e-9 0 10 0", "make equidist.traces: p4 ("},
         {"fix profile length 0 0 0 0 0 1000000 0 0 0", "fix profile length: p4 ("},
         {"remove range 10 0 0 0 0 100000 0 0 0", "remove range: p4 ("},
-        {"differentiation 0 0 0 0 0 1000000 0 0 0", "differentiation: p4 (number of passes) = 1e+06 is not valid "
+        {"differentiation 0 0 0 0 0 1000000 0 0 0", "differentiation: p4 (number of passes) = 1000000 is not valid "
                                                     "(valid: 0 to 100)"},
-        {"integration 0 0 0 0 0 1000000 0 0 0", "integration: p4 (number of passes) = 1e+06 is not valid"},
-        {"spectrum spikes 0 0 0 0 0 1000000 200 10 0", "spectrum spikes: p4 (passes per trace) = 1e+06 is outside the bins of the trace's spectrum (1 to 128)"},
+        {"integration 0 0 0 0 0 1000000 0 0 0", "integration: p4 (number of passes) = 1000000 is not valid"},
+        {"spectrum spikes 0 0 0 0 0 1000000 200 10 0", "spectrum spikes: p4 (passes per trace) = 1000000 is outside the bins of the trace's spectrum (1 to 128)"},
         {"dispersion curve 0 0 0 0 0 1 2 inf 1", "dispersion curve: p6 ("},
         {"resampling 0 0 0 0 0 inf 0 0 0", "resampling: p4 (new sample interval) = inf is not a finite number"},
         {"timedepth conversion 0 0 0 1 0 0 100 inf 0", "timedepth conversion: p6 ("},
@@ -420,7 +420,7 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
                                                  "negative drops samples)) = 20000 gives 100256 samples per trace"},
         {"walsh bandpass 0 0 0 0 0 2 4 64 1e30", "walsh bandpass: p7 (width of the flank above p5 (0: none)) = 1e+30 "
                                                   "is not valid (valid: 0 to 2147483647)"},
-        {"walsh bandpass 0 0 0 0 0 2 4 3e9 64", "walsh bandpass: p6 (width of the flank below p4 (0: none)) = 3e+09 is "
+        {"walsh bandpass 0 0 0 0 0 2 4 3e9 64", "walsh bandpass: p6 (width of the flank below p4 (0: none)) = 3000000000 is "
                                                  "not valid"},
         {"walsh bandpass 0 0 0 0 0 40 10 5 20", "walsh bandpass: p5 (last position of the pass band) = 10 is below p4"},
     };
@@ -548,4 +548,62 @@ TEST_F(StepValueResultsTest, ValuesOfTheStepsCasesGiveTheirResults)
     const std::vector<V> one = run("crosscorrelation 0 0 0 0 0 0 3 1 0");
     ASSERT_EQ(one.size(), 1u);
     EXPECT_TRUE(SamplesNear(one[0], secondOnFirst));
+}
+
+// The numbers of refusals and notices: a whole number in all its digits, any other value in the
+// digits that tell it from the next value its field can hold, so that the value typed is the one
+// read back.
+TEST_F(StepParameterRulesTest, ValuesAreNamedInDigitsThatTellThemFromTheirNeighbours)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case texts[] = {
+        {2147483647.0, "2147483647"},
+        {2147483648.0, "2147483648"},
+        // Typed into a step's single-precision field: 2147483647 is held as 2^31.
+        {static_cast<float>(2147483647.0), "2147483648"},
+        {static_cast<float>(4.3e8), "430000000"},
+        {static_cast<float>(1e30), "1e+30"},
+        {static_cast<float>(0.1), "0.1"},
+        {static_cast<float>(1e-30), "1e-30"},
+        {static_cast<float>(3.4e38), "3.4e+38"},
+        {static_cast<float>(123456.7), "123456.7"},
+        {-3e9, "-3000000000"},
+        {1e13, "1e+13"},
+        {1.0 / 3.0, "0.333333"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const Case& c : texts) {
+        EXPECT_EQ(ShortNumberText(c.value), c.text);
+        // A single-precision value and its next neighbour up read differently, and the text reads
+        // back as the value.
+        const auto single = static_cast<float>(c.value);
+        if (std::isfinite(c.value) && static_cast<double>(single) == c.value) {
+            const float next = std::nextafter(single, std::numeric_limits<float>::infinity());
+            EXPECT_NE(ShortNumberText(single), ShortNumberText(next)) << c.text;
+            EXPECT_EQ(std::strtof(ShortNumberText(single).c_str(), nullptr), single) << c.text;
+        }
+    }
+    // Through the refusals of a flow line's whole numbers and of a step's ranges.
+    EXPECT_EQ(StepLineCountProblem("AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 2147483648"),
+              "AGC-Gain: x4 = 2147483648 does not fit the step's whole number (-2147483648 to 2147483647)");
+    const std::pair<const char*, const char*> refusals[] = {
+        {"walsh bandpass 0 0 0 0 0 10 40 5 2147483904",
+         "walsh bandpass: p7 (width of the flank above p5 (0: none)) = 2147483904 is not valid (valid: 0 to "
+         "2147483647)"},
+        {"walsh bandpass 0 0 0 0 0 2 4 64 1e30",
+         "walsh bandpass: p7 (width of the flank above p5 (0: none)) = 1e+30 is not valid (valid: 0 to 2147483647)"},
+        {"integration 0 0 0 0 0 4.3e8 0 0 0", "integration: p4 (number of passes) = 430000000 is not valid (valid: 0 "
+                                               "to 100)"},
+        {"differentiation 0 0 0 0 0 100.1 0 0 0", "differentiation: p4 (number of passes) = 100.1 is not valid"},
+        {"resampling 0 0 0 0 0 1e-30 0 0 0", "resampling: p4 (new sample interval) = 1e-30 gives "},
+    };
+    for (const auto& [line, refusal] : refusals) {
+        ASSERT_TRUE(ParseStepLine(line, CurrentStepParameters)) << line;
+        const FlowRunOutcome outcome = RunStepOnInput("");
+        EXPECT_FALSE(outcome.Done) << line;
+        EXPECT_EQ(outcome.Failure.rfind(refusal, 0), 0u) << outcome.Failure;
+    }
 }

@@ -69,19 +69,7 @@ protected:
         return RunStepOnInput(stepFile);
     }
     // The traces of a written data file (its header read).
-    static std::vector<std::vector<float>> tracesOf(const std::string& data)
-    {
-        ParameterFilePath = DataFilePairRule(data);
-        ReadParameterFile(1, 1, 0);
-        std::vector<std::vector<float>> traces;
-        for (int i = 1; i <= NumberOfTraces; ++i) {
-            std::vector<float> s;
-            ReadTestTrace(data, i, &s);
-            s.resize(SamplesPerTrace);
-            traces.push_back(s);
-        }
-        return traces;
-    }
+    static std::vector<std::vector<float>> tracesOf(const std::string& data) { return ReadTestTraces(data); }
 };
 
 float inputValue(int i, int k) { return static_cast<float>(10 * i + k); }
@@ -511,9 +499,9 @@ TEST(StepLineCount, ANumberItsFieldCannotHoldIsNamed)
     };
     const Case refused[] = {
         {"fk filter 10 0 1e30 0 0 0 0 0 0", "fk filter: p1 = 1e+30 does not fit the step's whole number (-2147483648 to 2147483647)"},
-        {"fk filter 10 -3e9 0 0 0 0 0 0 0", "fk filter: type = -3e+09 does not fit the step's whole number (-2147483648 to 2147483647)"},
-        {"fk filter 1e10 0 0 0 0 0 0 0 0", "fk filter: group = 1e+10 does not fit the step's whole number (-2147483648 to 2147483647)"},
-        {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 2147483648", "AGC-Gain: x4 = 2.14748e+09 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"fk filter 10 -3e9 0 0 0 0 0 0 0", "fk filter: type = -3000000000 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"fk filter 1e10 0 0 0 0 0 0 0 0", "fk filter: group = 10000000000 does not fit the step's whole number (-2147483648 to 2147483647)"},
+        {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 2147483648", "AGC-Gain: x4 = 2147483648 does not fit the step's whole number (-2147483648 to 2147483647)"},
         {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 0 0 0 256 0", "AGC-Gain: f3 = 256 does not fit the step's flag (0 to 255)"},
         {"AGC-Gain 0 0 0 0 0 8 1 100 0 0 0 0 0 -1 0 0 0", "AGC-Gain: f1 = -1 does not fit the step's flag (0 to 255)"},
     };

@@ -52,10 +52,17 @@ void AmplitudeSpectrum(FilterArray& Input, FilterArray& Output, int n, float Int
     }
 }
 
-void PhaseSpectrum(FilterArray& Input, FilterArray& Output, int n, float Interval, float& FrequencyIncrement)
+int PhaseSpectrum(FilterArray& Input, FilterArray& Output, int n, float Interval, float& FrequencyIncrement,
+                  int Counted)
 {
-    if (!forwardSpectrum(Input, Output, n, Interval, FrequencyIncrement)) return;
-    for (int k = 1; k <= n / 2; ++k) Output[k] = static_cast<float>(PhaseOfPair(Output[2 * k - 1], Output[2 * k]));
+    if (!forwardSpectrum(Input, Output, n, Interval, FrequencyIncrement)) return 0;
+    int undefined = 0;
+    for (int k = 1; k <= n / 2; ++k) {
+        const float re = Output[2 * k - 1], im = Output[2 * k];
+        undefined += k >= 2 && k <= Counted && re == 0.0f && im == 0.0f;
+        Output[k] = static_cast<float>(PhaseOfPair(re, im));
+    }
+    return undefined;
 }
 
 double PhaseOfPair(float re, float im)
@@ -127,14 +134,15 @@ void FourierResample(const FilterArray& Input, FilterArray& Output, int LengthIn
     for (int k = 1; k <= LengthOut; ++k) Output[k] = static_cast<float>(2.0 * Output[k] / (root * root));
 }
 
-void ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval,
-                           std::string_view Attribute, bool& Skipped)
+int ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval,
+                          std::string_view Attribute, bool& Skipped, int Counted)
 {
     Skipped = true;
-    if (!(ScaledInterval > 0.0f)) return;
+    if (!(ScaledInterval > 0.0f)) return 0;
     Skipped = false;
     n = ClampToFilterBuffer(n);
-    if (n < 2) return;
+    if (n < 2) return 0;
+    int undefined = 0;
     ZeroBeyondTraceLimit(Input, n);
     FilterArray& H = quadratureBuffer();
     QuadratureTrace(Input.data(), H.data(), n);
@@ -151,6 +159,7 @@ void ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float
             const double dX = (Input[i + 1] - Input[i - 1]) / twoSteps;
             const double x = Input[i], h = H[i];
             const double D = h * h + x * x;
+            undefined += D == 0.0 && i <= Counted;
             Output[i] = D != 0.0 ? static_cast<float>(std::fabs(159154.9375 * (h * dX - x * dH) / D)) : 0.0f;
         }
         Output[1] = 0.0f;
@@ -161,6 +170,7 @@ void ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float
         float previous = 0.0f;
         for (int i = 1; i <= n; ++i) {
             float u = Input[i] != 0.0f ? std::atan(H[i] / Input[i]) : halfPiF;
+            undefined += Input[i] == 0.0f && H[i] == 0.0f && i <= Counted;
             // A quotient so large that single precision rounds its arc tangent to -pi/2 is the
             // fold of a zero Input: +pi/2, so the folded phase stays in (-pi/2, pi/2].
             if (u == -halfPiF) u = halfPiF;
@@ -169,4 +179,5 @@ void ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float
             Output[i] = static_cast<float>(u + offset);
         }
     }
+    return undefined;
 }

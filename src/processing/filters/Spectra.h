@@ -22,7 +22,10 @@ void AmplitudeSpectrum(FilterArray& Input, FilterArray& Output, int n, float Int
 
 // As AmplitudeSpectrum, with the phase of pair k in [0, 2 pi) radians: arctan |im / re| placed in
 // its quadrant, pi/2 when re = 0 (pair 1 thus gives pi/2), and 0 for re < 0 with im = 0.
-void PhaseSpectrum(FilterArray& Input, FilterArray& Output, int n, float Interval, float& FrequencyIncrement);
+// Returns how many of the pairs 2..min(Counted, n/2) have no amplitude (re = im = 0): their
+// phase is undefined, and the rule writes pi/2 for them as for pair 1.
+int PhaseSpectrum(FilterArray& Input, FilterArray& Output, int n, float Interval, float& FrequencyIncrement,
+                  int Counted = 0);
 // The phase of one pair (re, im) by that rule.
 double PhaseOfPair(float re, float im);
 
@@ -58,5 +61,9 @@ void FourierResample(const FilterArray& Input, FilterArray& Output, int LengthIn
 // by a +90 degree rotation of the spectrum, without the zero-frequency and Nyquist terms.
 // Skipped := true, and nothing is computed, when ScaledInterval <= 0. Input entries above
 // 65000 are set to 0 first.
-void ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval,
-                           std::string_view Attribute, bool& Skipped);
+// Returns how many of the samples 1..min(Counted, n) have an undefined phase or frequency: a
+// phase where Input and the quadrature trace are both 0 (taken as pi/2 by the rule for Input =
+// 0), a frequency (samples 2..n - 1) where their squares sum to 0 (written as 0). The envelope
+// has none.
+int ComplexTraceAttribute(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval,
+                          std::string_view Attribute, bool& Skipped, int Counted = 0);

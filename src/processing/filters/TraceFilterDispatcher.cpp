@@ -119,6 +119,30 @@ int nextPowerOfTwo(int n)
     return std::min(p, FilterBufferLast);
 }
 
+// The results of the run with no defined value: a phase where the spectrum (or the trace and its
+// quadrature trace) is 0, an instantaneous frequency where the trace and its quadrature trace
+// are.
+struct UndefinedResults {
+    long long Blank = 0;    // traces without any defined value
+    long long Partly = 0;   // traces with some
+    long long Values = 0;   // the undefined values of the latter
+};
+UndefinedResults Undefined;
+
+// Counts a trace's Count undefined values of Of values it writes.
+void countUndefined(int Count, int Of)
+{
+    if (Count <= 0 || Of <= 0) return;
+    if (Count >= Of) {
+        ++Undefined.Blank;
+    } else {
+        ++Undefined.Partly;
+        Undefined.Values += Count;
+    }
+}
+
+std::string tracesText(long long n) { return std::to_string(n) + (n == 1 ? " trace" : " traces"); }
+
 // The band-limited trace of the complex-trace labels (the attribute reads neighbouring
 // samples, so it cannot work in place).
 FilterArray BandLimited{};
@@ -280,7 +304,9 @@ void complexAttribute(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
     const float scaled = 1000.0f * TimeIncrement;
     BandpassFilterTrace(Input, BandLimited, n, scaled, s.p4, s.p5, s.p6, s.p7, false, 0, 1);
     bool skipped = false;
-    ComplexTraceAttribute(BandLimited, Output, n, scaled, label, skipped);
+    const int undefined = ComplexTraceAttribute(BandLimited, Output, n, scaled, label, skipped, N);
+    // The frequency is defined from sample 2 to the one before the transform's last.
+    countUndefined(undefined, isFrequency ? std::min(N, n - 1) - 1 : std::min(N, n));
     if (!isFrequency) return;
     Aux = Output;
     MedianFilter(Aux, Output, N, lower, upper, 0.0f);
@@ -301,6 +327,33 @@ void ResetTraceFilterRunCache()
 {
     KeptPhase = PhaseReference{};
     KeptDecon = DeconOperators{};
+    Undefined = UndefinedResults{};
+}
+
+std::string UndefinedResultsNotice(const std::string& Label)
+{
+    const UndefinedResults& u = Undefined;
+    if (u.Blank == 0 && u.Partly == 0) return {};
+    const bool spectrum = Label == "trace phase-spectrum";
+    const bool frequency = Label == "instant.frequency";
+    // The continued phase adds its offset to the value taken.
+    const std::string value = frequency  ? "frequency is undefined and written as 0"
+                              : spectrum ? "phase is undefined and written as 1.5708 (pi/2)"
+                                         : "phase is undefined and taken as 1.5708 (pi/2)";
+    std::string text;
+    if (u.Blank > 0)
+        text = Label + ": " + tracesText(u.Blank) + (u.Blank == 1 ? " holds" : " hold") +
+               (spectrum ? " no signal in the window - their spectrum is 0 at every frequency, whose "
+                         : " no signal after the band-pass - their ") +
+               value + " throughout";
+    if (u.Partly > 0) {
+        if (!text.empty()) text += '\n';
+        text += Label + ": " +
+                (spectrum ? "the spectrum is 0 at " + std::to_string(u.Values) + " frequencies"
+                          : std::to_string(u.Values) + " samples are 0 together with the quadrature trace") +
+                " in " + tracesText(u.Partly) + " - there the " + value;
+    }
+    return text;
 }
 
 bool PrepareTimeDependentDecon(std::string& Refusal)
@@ -392,8 +445,13 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         SpectrumTaper(Input, m, first, last, taper);
         const int n = nextPowerOfTwo(m);
         float df = 0.0f;
-        if (kind == Filter::Spectrum) AmplitudeSpectrum(Input, Output, n, SavedTimeIncrement, df);
-        else PhaseSpectrum(Input, Output, n, SavedTimeIncrement, df);
+        if (kind == Filter::Spectrum) {
+            AmplitudeSpectrum(Input, Output, n, SavedTimeIncrement, df);
+        } else {
+            // Pair 1, the removed zero frequency, is left out of the count: every spectrum lacks it.
+            const int written = std::min<int>(SamplesPerTrace, n / 2);
+            countUndefined(PhaseSpectrum(Input, Output, n, SavedTimeIncrement, df, written), written - 1);
+        }
         TimeIncrement = df;
         break;
     }

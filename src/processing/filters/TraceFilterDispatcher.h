@@ -67,5 +67,13 @@ void FileMaxAbsAmplitude(const std::string& FileName, float& MaxAbs);
 // (kept for the run). False, with Refusal, when the design is refused.
 bool PrepareTimeDependentDecon(std::string& Refusal);
 
-// Forgets the kept phase reference and deconvolution operators.
+// Forgets the kept phase reference and deconvolution operators, and the undefined results
+// counted.
 void ResetTraceFilterRunCache();
+
+// What the run since ResetTraceFilterRunCache wrote where its result is undefined (Label the
+// step's): the phases of "trace phase-spectrum" at frequencies where the spectrum is 0, those of
+// "instant.phase/2Pi" and "instant.phase/cont." and the frequencies of "instant.frequency" where
+// the trace and its quadrature trace are 0; traces without any defined value are named apart.
+// Empty when there was none.
+std::string UndefinedResultsNotice(const std::string& Label);
