@@ -15,10 +15,11 @@ cut points. --defaults-only runs every label once, at the reference's values.
 
 Every run must end within the limit (seconds) and leave its project folder below the output
 limit: refused (a message) or done with a bounded output. A run that is still working at the
-limit, whose folder grows past the output limit, or that dies of a signal is a fault: the
-script lists every run with its outcome, time and bytes written, and exits with 1 when one was
-found. Each run may take at most 8 GB of address space, so that a value sizing a buffer cannot
-take the machine's memory; a step that then fails to allocate must say so and end.
+limit, whose folder grows past the output limit, that dies of a signal or, built with the
+sanitizers (scripts/test.sh --sanitize), reports one ("SANITIZER") is a fault: the script lists
+every run with its outcome, time and bytes written, and exits with 1 when one was found. Each run
+may take at most 8 GB of address space, so that a value sizing a buffer cannot take the
+machine's memory; a step that then fails to allocate must say so and end.
 
 A run that is done is judged by its output too: an output whose samples are all 0 ("ZEROS") or
 that holds a sample that is no finite number ("NOT FINITE") is a fault, unless the values ask for
@@ -304,6 +305,11 @@ def run_command(args, label, step, name, value, project, data_file, bases, steps
     return [args.runflow, "--threads", "2", flow, data_file, "--file", "2", bases[file_key]]
 
 
+# The first line of a sanitizer's report: UndefinedBehaviorSanitizer ends the program with exit
+# code 1 after it, which alone would read as a refusal.
+SANITIZER_REPORT = re.compile(r"^(\S+:\d+:\d+: runtime error: .*|==\d+==ERROR: \w+Sanitizer.*)$", re.M)
+
+
 def limit_memory(limit=8 << 30):
     # A sanitized program reserves its shadow memory as address space: it runs without the cap.
     if limit:
@@ -361,8 +367,13 @@ def run_one(args, work, bases, steps, job):
     peak = max(peak, folder_bytes(project))
     with open(os.path.join(project, "stderr.txt"), "rb") as err:
         message = err.read().decode("utf-8", "replace").strip()
+    report = SANITIZER_REPORT.search(message)
+    if report:
+        message = report.group(1)
     if outcome is None:
-        if process.returncode < 0:
+        if report:
+            outcome = "SANITIZER"
+        elif process.returncode < 0:
             outcome = "CRASH (signal %d)" % -process.returncode
         elif process.returncode == 0:
             outcome = "done"
@@ -448,6 +459,11 @@ def main():
     args.volume = os.path.join(args.build, "MakeExampleVolume")
     args.example = os.path.join(args.build, "MakeExampleProfile")
     args.sanitized = sanitized(args.runflow)
+    if args.sanitized:
+        # As the sanitized test stage runs them: the first report ends the run; Qt's plug-ins
+        # keep some memory until the process ends, which is no fault of a step.
+        os.environ["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1:" + os.environ.get("ASAN_OPTIONS", "")
+        os.environ["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", "")
     markdown = subprocess.run([args.runflow, "--list", "--markdown"], check=True, capture_output=True,
                               text=True).stdout
     steps = parse_reference(markdown)
