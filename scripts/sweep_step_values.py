@@ -449,7 +449,8 @@ def main():
     parser.add_argument("--second-values", action="store_true", help="the values " + SECOND_VALUES)
     parser.add_argument("--defaults-only", action="store_true", help="every label once, at the reference's values")
     parser.add_argument("--profile", choices=("radar", "seismic"), default="radar")
-    parser.add_argument("--limit", type=float, default=60.0, help="seconds a run may take")
+    parser.add_argument("--limit", type=float, help="seconds a run may take (60; 180 built with the sanitizers, "
+                        "whose unoptimised runs take up to 25 times as long)")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--labels", default="", help="labels separated by | (default: every label)")
     parser.add_argument("--max-output-mb", type=int, default=512)
@@ -459,6 +460,8 @@ def main():
     args.volume = os.path.join(args.build, "MakeExampleVolume")
     args.example = os.path.join(args.build, "MakeExampleProfile")
     args.sanitized = sanitized(args.runflow)
+    if args.limit is None:
+        args.limit = 180.0 if args.sanitized else 60.0
     if args.sanitized:
         # As the sanitized test stage runs them: the first report ends the run; Qt's plug-ins
         # keep some memory until the process ends, which is no fault of a step.
