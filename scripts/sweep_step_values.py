@@ -15,10 +15,11 @@ cut points. --defaults-only runs every label once, at the reference's values.
 
 Every run must end within the limit (seconds) and leave its project folder below the output
 limit: refused (a message) or done with a bounded output. A run that is still working at the
-limit, whose folder grows past the output limit, or that dies of a signal is a fault: the
-script lists every run with its outcome, time and bytes written, and exits with 1 when one was
-found. Each run may take at most 8 GB of address space, so that a value sizing a buffer cannot
-take the machine's memory; a step that then fails to allocate must say so and end.
+limit, whose folder grows past the output limit, that dies of a signal or, built with the
+sanitizers (scripts/test.sh --sanitize), reports one ("SANITIZER") is a fault: the script lists
+every run with its outcome, time and bytes written, and exits with 1 when one was found. Each run
+may take at most 8 GB of address space, so that a value sizing a buffer cannot take the
+machine's memory; a step that then fails to allocate must say so and end.
 
 Every label runs: one without numbers once, at the reference's values. The labels that a run
 from the command line refuses by design (REFUSED_BY_DESIGN: "shaping", whose wavelets are designed
@@ -320,6 +321,11 @@ def run_command(args, label, step, name, value, project, data_file, bases, steps
     return [args.runflow, "--threads", "2", flow, data_file, "--file", "2", bases[file_key]]
 
 
+# The first line of a sanitizer's report: UndefinedBehaviorSanitizer ends the program with exit
+# code 1 after it, which alone would read as a refusal.
+SANITIZER_REPORT = re.compile(r"^(\S+:\d+:\d+: runtime error: .*|==\d+==ERROR: \w+Sanitizer.*)$", re.M)
+
+
 def limit_memory(limit=8 << 30):
     # A sanitized program reserves its shadow memory as address space: it runs without the cap.
     if limit:
@@ -377,8 +383,13 @@ def run_one(args, work, bases, steps, job):
     peak = max(peak, folder_bytes(project))
     with open(os.path.join(project, "stderr.txt"), "rb") as err:
         message = err.read().decode("utf-8", "replace").strip()
+    report = SANITIZER_REPORT.search(message)
+    if report:
+        message = report.group(1)
     if outcome is None:
-        if process.returncode < 0:
+        if report:
+            outcome = "SANITIZER"
+        elif process.returncode < 0:
             outcome = "CRASH (signal %d)" % -process.returncode
         elif process.returncode == 0:
             outcome = "done"
@@ -459,7 +470,8 @@ def main():
     parser.add_argument("--second-values", action="store_true", help="the values " + SECOND_VALUES)
     parser.add_argument("--defaults-only", action="store_true", help="every label once, at the reference's values")
     parser.add_argument("--profile", choices=("radar", "seismic"), default="radar")
-    parser.add_argument("--limit", type=float, default=60.0, help="seconds a run may take")
+    parser.add_argument("--limit", type=float, help="seconds a run may take (60; 180 built with the sanitizers, "
+                        "whose unoptimised runs take up to 25 times as long)")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--labels", default="", help="labels separated by | (default: every label)")
     parser.add_argument("--max-output-mb", type=int, default=512)
@@ -469,6 +481,13 @@ def main():
     args.volume = os.path.join(args.build, "MakeExampleVolume")
     args.example = os.path.join(args.build, "MakeExampleProfile")
     args.sanitized = sanitized(args.runflow)
+    if args.limit is None:
+        args.limit = 180.0 if args.sanitized else 60.0
+    if args.sanitized:
+        # As the sanitized test stage runs them: the first report ends the run; Qt's plug-ins
+        # keep some memory until the process ends, which is no fault of a step.
+        os.environ["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1:" + os.environ.get("ASAN_OPTIONS", "")
+        os.environ["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", "")
     markdown = subprocess.run([args.runflow, "--list", "--markdown"], check=True, capture_output=True,
                               text=True).stdout
     steps = parse_reference(markdown)

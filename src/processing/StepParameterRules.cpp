@@ -474,9 +474,11 @@ bool outputFits(const Rule& r, const StepParameters& s, std::string& failure)
         failure = refusal(s, emptyingValueName(r, s), "leaves no trace to write (valid: at least 1 output trace)");
         return false;
     }
+    // A trace's size at its samples within 1 to the most a trace holds: the samples may lie far
+    // below 1 or be no number, which the checks below refuse by name.
+    const double sized = samples >= 1.0 ? std::min<double>(samples, MaxSamplesPerTrace) : 1.0;
     const std::string size = StepOutputSizeRefusal(
-        s, r.Names[0], traces,
-        static_cast<double>(TraceRecordSizeFor(SampleFormat, static_cast<std::int64_t>(std::min<double>(samples, MaxSamplesPerTrace)))));
+        s, r.Names[0], traces, static_cast<double>(TraceRecordSizeFor(SampleFormat, static_cast<std::int64_t>(sized))));
     if (!(traces <= MaxStepOutputTraces)) {
         failure = size;
         return false;

@@ -418,6 +418,9 @@ TEST_F(StepParameterRulesTest, SizesWithoutBoundAndNonFiniteValuesAreRefusedByNa
                                            "samples per trace (valid: at most 65000)"},
         {"move starttime 0 0 0 0 0 20000 0 0 0", "move starttime: p4 (shift (positive inserts zeros ahead of the trace, "
                                                  "negative drops samples)) = 20000 gives 100256 samples per trace"},
+        // Far more samples dropped than the trace holds, and than a 64-bit count holds.
+        {"move starttime 0 0 0 0 0 -1e30 0 0 0", "move starttime: p4 (shift (positive inserts zeros ahead of the "
+                                                 "trace, negative drops samples)) = -1e+30 leaves no sample in a trace"},
         {"walsh bandpass 0 0 0 0 0 2 4 64 1e30", "walsh bandpass: p7 (width of the flank above p5 (0: none)) = 1e+30 "
                                                   "is not valid (valid: 0 to 2147483647)"},
         {"walsh bandpass 0 0 0 0 0 2 4 3e9 64", "walsh bandpass: p6 (width of the flank below p4 (0: none)) = 3000000000 is "

@@ -227,8 +227,11 @@ void taperEdges(ByteGrid& mask, ByteGrid& weights, const std::vector<EdgeEntry>&
     for (const EdgeEntry& e : edges) {
         if (mask(e.x, e.y) != MaskVertex) continue;
         mask(e.x, e.y) = pass;
-        for (int x = std::max(0, e.x - W1); x <= std::min(mask.firstCount() - 1, e.x + W1); ++x)
-            for (int y = std::max(0, e.y - W2); y <= std::min(mask.secondCount() - 1, e.y + W2); ++y) {
+        // A taper wider than the grid (up to the largest whole number) reaches its last cell.
+        const int lastX = static_cast<int>(std::min<long long>(mask.firstCount() - 1, static_cast<long long>(e.x) + W1));
+        const int lastY = static_cast<int>(std::min<long long>(mask.secondCount() - 1, static_cast<long long>(e.y) + W2));
+        for (int x = std::max(0, e.x - W1); x <= lastX; ++x)
+            for (int y = std::max(0, e.y - W2); y <= lastY; ++y) {
                 const double d = distance(x, y, e.x, e.y);
                 if (d <= 1.0 && mask(x, y) == MaskOutside) weigh(x, y, d);
             }

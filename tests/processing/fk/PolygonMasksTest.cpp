@@ -5,6 +5,7 @@
 #include "processing/fk/PolygonMasks.h"
 
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -142,6 +143,20 @@ TEST_F(PolygonMasks, MoreEdgeCellsThanTheOldListsHeldStillFillEveryRegion)
         for (int y = 2; y <= 10; ++y) unfilled += PolygonMask2D(x, y) != 255;
     EXPECT_EQ(unfilled, 0);
     EXPECT_EQ(int(PolygonMask2D(33015, 12)), 2);
+}
+
+TEST_F(PolygonMasks, ATaperFarWiderThanTheGridFallsByLessThanHalfAStepAcrossIt)
+{
+    // Outside the square every cell lies less than 30 cells from a corner: the weight of a linear
+    // taper of w cells is 255 (1 - d / w), above 254.5 for these widths, so every cell passes.
+    for (const int width : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 1, 1 << 30, 100000}) {
+        setPolygon({{5, 5}, {15, 5}, {15, 15}, {5, 15}});
+        build(20, 20, 1, width, true);
+        int stopped = 0;
+        for (int x = 0; x <= 21; ++x)
+            for (int y = 0; y <= 21; ++y) stopped += PolygonMask2D(x, y) != 255;
+        EXPECT_EQ(stopped, 0) << width;
+    }
 }
 
 TEST_F(PolygonMasks, TaperWeightsOfTheThreeTypes)
