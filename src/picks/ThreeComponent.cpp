@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
+#include "base/SampleNumbers.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "headers/EnsembleNumbering.h"
@@ -107,7 +108,9 @@ void ComputeTracePolarization(const std::string& DataFileName, RecordFile* File,
     AngleOut.assign(static_cast<std::size_t>(n) + 1, 0.0f);
     MeasureOut.assign(static_cast<std::size_t>(n) + 1, 0.0f);
     if (DataFileName.empty() || !(WindowLength > 0.0f) || !(TimeIncrement > 0.0f)) return;
-    const int w = static_cast<int>(std::nearbyint(WindowLength / TimeIncrement));
+    // A window longer than twice the trace covers it whole wherever it is placed: held there, so
+    // that a window typed far too long gives that result and never a count past the int range.
+    const int w = ClippedRound(WindowLength / TimeIncrement, 0, 2 * n + 1);
     if (w <= 0) return;
     // The pair (first, second) and the component it leaves out.
     static const int pairs[3][3] = {{2, 1, 3}, {1, 3, 2}, {2, 3, 1}};

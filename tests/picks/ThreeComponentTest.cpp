@@ -7,6 +7,7 @@
 #include "picks/ThreeComponent.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -125,6 +126,33 @@ TEST_F(ThreeComponentFileTest, ZeroWindowLeftOutComponentAndMissingFileGiveZeros
     EXPECT_FALSE(allZero());
     ComputeTracePolarization(dir.file("NONE.DAT"), nullptr, 9.0f, 2, 2, angle, measure, false, choice);
     EXPECT_TRUE(allZero());
+}
+
+// A window far longer than the trace (typed in the export's or the pick window's field) is the
+// whole trace wherever it is placed: in three-component mode no sample has a full window (zeros),
+// with two components every sample measures the whole trace (one value throughout), and the
+// result is that of any other window longer than twice the trace.
+TEST_F(ThreeComponentFileTest, AWindowFarLongerThanTheTraceMeasuresTheWholeTrace)
+{
+    Write([](int i) { return (i - 1) % 3 + 1; });
+    for (const bool three : {true, false}) {
+        PolarizationChoice choice;
+        choice.ThreeComponents = three;
+        choice.Placement = 1;
+        std::vector<float> angle0, measure0;
+        ComputeTracePolarization(data, nullptr, 130.0f, 5, 2, angle0, measure0, true, choice);
+        ASSERT_EQ(61u, angle0.size());
+        for (int k = 1; k <= 60; ++k) {
+            EXPECT_EQ(three ? 0.0f : angle0[1], angle0[std::size_t(k)]) << three << " " << k;
+            EXPECT_EQ(three ? 0.0f : measure0[1], measure0[std::size_t(k)]) << three << " " << k;
+        }
+        for (const float window : {2147483647.0f, 1e30f, 3.4e38f, std::numeric_limits<float>::infinity()}) {
+            std::vector<float> angle, measure;
+            ComputeTracePolarization(data, nullptr, window, 5, 2, angle, measure, true, choice);
+            EXPECT_EQ(angle, angle0) << three << " " << window;
+            EXPECT_EQ(measure, measure0) << three << " " << window;
+        }
+    }
 }
 
 TEST_F(ThreeComponentFileTest, UnorderedFileIsRenumbered)
