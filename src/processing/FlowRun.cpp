@@ -346,6 +346,9 @@ FlowRunOutcome runStepOnInput(const std::string& stepFile)
     if (!StepParametersUsable(CurrentStepParameters, refused.Failure)) return refused;
     refused.Failure = MissingStepFileProblem(CurrentStepParameters, stepFile, 0);
     if (!refused.Failure.empty()) return refused;
+    // The step's trace list comes from its own file or its own preparation: the list an earlier
+    // step or window left (ranges removed, control points of a resampling) is not this run's.
+    SelectedTraceCount = 0;
     // A step that reads a second profile: its step file is that profile, or its edit list
     // beside a profile chosen before (ChooseSecondDataFile).
     if (StepNeedsSecondDataFile(CurrentStepParameters.ProcessingLabel))

@@ -136,6 +136,30 @@ TEST_F(RepeatableSteps, SameStepTwiceInOneProcessGivesTheSameBytes)
     EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
 }
 
+// "markerinterpol" without a step file interpolates between the control points at the profile's
+// ends (p6 = 3): one segment of p5 = 1 m at p4 = 0.05 m writes 20 traces and the closing control
+// trace one more, 21 traces of the example's 668 bytes, whatever step ran before it in the
+// process, and as the flow runner writes it in a process of its own. Each step run before it
+// leaves a trace list of its own (the ranges removed, the control points of a resampling).
+TEST_F(RepeatableSteps, MarkerInterpolationIgnoresTheListOfAnEarlierStep)
+{
+    const char* const markers = "markerinterpol 10 0 0 0 0 0.05 1 3 0";
+    removeOutputs();
+    runner("--step " + Quoted(markers) + " " + Quoted(example()));
+    const std::vector<unsigned char> fromRunner = FileBytes(processed(1));
+    EXPECT_EQ(fromRunner.size(), 21u * 668u);
+    for (const char* before : {"remove range 10 0 0 0 0 1 1 0 0", "traceincr-resampling 10 0 0 0 0 0.1 0 0 0",
+                               "Traceinterpol-3DFile 10 0 0 0 0 0.05 10 0 0"}) {
+        SCOPED_TRACE(before);
+        removeOutputs();
+        runHere(before);
+        const std::vector<unsigned char> after = runHere(markers);
+        EXPECT_EQ(after.size(), 21u * 668u);
+        EXPECT_TRUE(after == fromRunner);
+    }
+    EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
+}
+
 // --- Windows too short to do anything --------------------------------------------------------
 
 namespace {
