@@ -47,14 +47,6 @@ std::string recordingKey(const std::string& name)
     return key;
 }
 
-// A number for a message: up to 6 significant digits.
-std::string shortNumber(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
-
 } // namespace
 
 WorkNames WorkNamesOf(const std::string& dataFileName, const std::string& headerFileName)
@@ -680,7 +672,7 @@ void Run::reportSixteenBitRounding()
     const bool lossy = roundedSamples_ && largestMagnitude_ < 3276.0f;
     if (!lossy && !clippedSamples_) return;
     std::string text = clippedSamples_ ? "samples beyond +-32760 were clipped" : "samples were rounded to integers";
-    text += " in the 16 bit output (largest amplitude " + shortNumber(largestMagnitude_) +
+    text += " in the 16 bit output (largest amplitude " + ShortNumberText(largestMagnitude_) +
             ") - for their exact values choose the output format \"new 32 bit floating point\" or a fitting "
             "factor in \"scaling:\"";
     reportLine("  " + text);
