@@ -6,6 +6,7 @@
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 #include "platform/MessageDialogs.h"
+#include "processing/ClippedSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,5 +83,6 @@ void RotateTwoComponents(bool& Error, const std::string& Label, StepParameterCel
     in.close();
     ClearIOResult();
     NumberOfTraces = count;
-    CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
+    if (CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); }))
+        SayTracesLeftOutOfGroups(Label, n, 3, "station");
 }

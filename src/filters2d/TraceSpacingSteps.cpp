@@ -6,6 +6,7 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
+#include "processing/ClippedSamples.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -240,6 +241,9 @@ void CompressExpandStackTraces(bool& Error, const std::string& Label, StepParame
         if (CancelRequested) failed = true;
     }
     FinishStepOutput(in, out, failed, written, Label, Cells, Error);
+    if (Error) return;
+    if (kind == SpacingKind::Stack) SayTracesLeftOutOfGroups(Label, oldTraces, K, "stack");
+    if (kind == SpacingKind::Subtract) SayTracesLeftOutOfGroups(Label, oldTraces, K + 1, "group");
 }
 
 TraceDistanceIndex::TraceDistanceIndex(const std::vector<float>& distances) : distances_(distances)

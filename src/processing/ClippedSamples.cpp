@@ -116,3 +116,18 @@ void AddStepEndMessage(const std::string& Text)
     if (!PendingMessage.empty()) PendingMessage += '\n';
     PendingMessage += Text;
 }
+
+void SayTracesLeftOutOfGroups(const std::string& Label, std::int64_t Traces, std::int64_t Group,
+                              const std::string& GroupName)
+{
+    if (Group < 1 || Traces < 1) return;
+    const std::int64_t left = Traces % Group;
+    if (left == 0) return;
+    const std::string whole = "no whole " + GroupName + " of " + std::to_string(Group) + " traces";
+    if (left == 1)
+        AddStepEndMessage(Label + ": the last trace (" + std::to_string(Traces) + ") is not in the output - it fills " +
+                          whole);
+    else
+        AddStepEndMessage(Label + ": the last " + std::to_string(left) + " traces (" + std::to_string(Traces - left + 1) +
+                          " to " + std::to_string(Traces) + ") are not in the output - they fill " + whole);
+}

@@ -46,3 +46,8 @@ std::string RanStepLabel(const std::string& Label);
 // Adds Text, on a line of its own, to the message the innermost running step shows when it
 // ends (nothing outside a step).
 void AddStepEndMessage(const std::string& Text);
+
+// Says at the step's end which last traces of an input of Traces traces are not in the output
+// because they fill no whole group of Group traces (a stack, a station); nothing when they all do.
+void SayTracesLeftOutOfGroups(const std::string& Label, std::int64_t Traces, std::int64_t Group,
+                              const std::string& GroupName);

@@ -4,6 +4,7 @@
 #include "filters2d/ComponentRotation.h"
 
 #include "StepTestSupport.h"
+#include "processing/ClippedSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,13 +88,32 @@ TEST_F(ComponentRotationTest, ZeroAndFullTurnChangeOnlyCmpX)
     }
 }
 
-TEST_F(ComponentRotationTest, AnIncompleteLastStationIsNotWritten)
+// An incomplete last station is not written, and said; whole stations are not.
+TEST_F(ComponentRotationTest, AnIncompleteLastStationIsNotWrittenAndSaid)
 {
-    writeStations(7, 30.0f);
-    const std::string out = procFile("ROT.DAT");
-    ASSERT_TRUE(rotate(out));
-    EXPECT_EQ(fs::file_size(out), 6u * static_cast<std::uintmax_t>(TraceRecordSize()));
-    readHeader(procFile("ROT.PAR"));
-    EXPECT_EQ(NumberOfTraces, 6);
-    EXPECT_EQ(StepLabel(ProcessingHistory[0]), "rotate 2 components");
+    const struct {
+        int traces, written;
+        const char* said;
+    } cases[] = {
+        {7, 6, "rotate 2 components: the last trace (7) is not in the output - it fills no whole station of 3 traces"},
+        {8, 6,
+         "rotate 2 components: the last 2 traces (7 to 8) are not in the output - they fill no whole station of 3 traces"},
+        {9, 9, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.traces);
+        writeStations(c.traces, 30.0f);
+        const std::string out = procFile("ROT.DAT");
+        Dialogs().reset();
+        {
+            StepClipReport step; // says what the step wants said when it ends
+            ASSERT_TRUE(rotate(out));
+        }
+        EXPECT_EQ(fs::file_size(out), static_cast<std::uintmax_t>(c.written) * TraceRecordSize());
+        readHeader(procFile("ROT.PAR"));
+        EXPECT_EQ(NumberOfTraces, c.written);
+        EXPECT_EQ(StepLabel(ProcessingHistory[0]), "rotate 2 components");
+        EXPECT_EQ(Dialogs().texts(), c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+        fs::remove(out);
+    }
 }

@@ -5,6 +5,7 @@
 #include "filters2d/TraceSpacingSteps.h"
 
 #include "StepTestSupport.h"
+#include "processing/ClippedSamples.h"
 
 #include <filesystem>
 
@@ -65,28 +66,37 @@ TEST_F(TraceSpacingTest, OutputTracesPerLabel)
         std::vector<std::vector<float>> traces; // expected output traces of 4 samples
         float traceIncrement;
         int typeCode;
+        const char* said = ""; // at the step's end: the last traces that fill no whole group
     } cases[] = {
         {"compress", 2, 1, 2, 1, 7, {traceOf(2, 4), traceOf(4, 4), traceOf(6, 4)}, 2.0f, 2},
         {"compress", 2.5f, 1, 1.5f, 1, 5, {traceOf(2, 4), traceOf(4, 4)}, 2.0f, 2}, // 2.5 -> 2, 1.5 -> 2
-        {"stack traces", 3, 1, 0, 0, 10, {traceOf(2, 4), traceOf(5, 4), traceOf(8, 4)}, 3.0f, 3},
+        {"stack traces", 3, 1, 0, 0, 10, {traceOf(2, 4), traceOf(5, 4), traceOf(8, 4)}, 3.0f, 3,
+         "stack traces: the last trace (10) is not in the output - it fills no whole stack of 3 traces"},
+        {"stack traces", 3, 1, 0, 0, 11, {traceOf(2, 4), traceOf(5, 4), traceOf(8, 4)}, 3.0f, 3,
+         "stack traces: the last 2 traces (10 to 11) are not in the output - they fill no whole stack of 3 traces"},
         {"stack traces", 20, 1, 0, 0, 4, {mix(2, 1, 3, 1, 2, 4)}, 4.0f, 4}, // K limited to the trace count
-        {"subtract traces", 1, 1, 0, 0, 5, {mix(1, 1, 2, -1, 2, 4), mix(3, 1, 4, -1, 2, 4)}, 2.0f, 1},
+        {"subtract traces", 1, 1, 0, 0, 5, {mix(1, 1, 2, -1, 2, 4), mix(3, 1, 4, -1, 2, 4)}, 2.0f, 1,
+         "subtract traces: the last trace (5) is not in the output - it fills no whole group of 2 traces"},
         {"subtract traces", 2, 1, 0, 0, 6, {{}, {}} /* (t1 - t2 - t3) / 3, (t4 - t5 - t6) / 3: below */, 3.0f, 2},
         {"subtract traces", 0, 1, 0, 0, 2, {mix(1, -1, 1, 0, 1, 4), mix(2, -1, 2, 0, 1, 4)}, 1.0f, 0},
         {"expand", 2, 1, 0, 0, 3,
          {traceOf(1, 4), mix(1, 1, 2, 1, 2, 4), traceOf(2, 4), mix(2, 1, 3, 1, 2, 4), traceOf(3, 4), traceOf(3, 4)},
          0.5f, 2},
     };
-    cases[5].traces[0] = {(101.f - 201.f - 301.f) / 3, (102.f - 202.f - 302.f) / 3, (103.f - 203.f - 303.f) / 3,
+    cases[6].traces[0] = {(101.f - 201.f - 301.f) / 3, (102.f - 202.f - 302.f) / 3, (103.f - 203.f - 303.f) / 3,
                           (104.f - 204.f - 304.f) / 3};
-    cases[5].traces[1] = {(401.f - 501.f - 601.f) / 3, (402.f - 502.f - 602.f) / 3, (403.f - 503.f - 603.f) / 3,
+    cases[6].traces[1] = {(401.f - 501.f - 601.f) / 3, (402.f - 502.f - 602.f) / 3, (403.f - 503.f - 603.f) / 3,
                           (404.f - 504.f - 604.f) / 3};
     for (const Case& c : cases) {
         writeProfile(c.inTraces, 4);
         Dialogs().reset();
         StepParameterCells cells{0, 0, 0, 0, c.k, c.s, c.t0, c.s0};
-        ASSERT_TRUE(run(c.label, cells)) << c.label << " " << c.k;
-        EXPECT_TRUE(Dialogs().messages().empty()) << c.label;
+        {
+            StepClipReport step; // says what the step wants said when it ends
+            ASSERT_TRUE(run(c.label, cells)) << c.label << " " << c.k;
+        }
+        EXPECT_EQ(Dialogs().texts(), *c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{})
+            << c.label << " " << c.inTraces;
         EXPECT_EQ(int(cells.TypeCode), c.typeCode) << c.label;
         readHeader(procFile("OUT.PAR"));
         ASSERT_EQ(NumberOfTraces, static_cast<int>(c.traces.size())) << c.label << " " << c.k;
