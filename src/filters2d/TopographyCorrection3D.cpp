@@ -308,11 +308,13 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     const bool viaWorkPair = project && equidistant;
     const std::string outputHeader = StepResultParameterFilePath;
     const CorrectedWorkPair work(output, outputHeader);
-    if (S0 + extension > MaxSamplesPerTrace) {
+    // Beyond the sample limit the traces are cut at it; each keeps its delay of extension - shift.
+    std::int64_t outputSamples = static_cast<std::int64_t>(S0) + extension;
+    if (outputSamples > MaxSamplesPerTrace) {
         ShowMessageDialog(MessageKind::Warning, "max. number of samples " + std::to_string(MaxSamplesPerTrace) + " reached", mbOK);
-        extension = MaxSamplesPerTrace - S0;
+        outputSamples = MaxSamplesPerTrace;
     }
-    SamplesPerTrace = static_cast<std::uint16_t>(S0 + extension);
+    SamplesPerTrace = static_cast<std::uint16_t>(outputSamples);
     const int S = SamplesPerTrace;
     ProjectDriveNumber = DriveNumberOf(output);
     if (viaWorkPair) {

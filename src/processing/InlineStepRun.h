@@ -107,7 +107,7 @@ public:
     int SegmentTarget = 0;
     // "markerinterpol": the output count the control points predict, and the count their total
     // distance gives.
-    int ExpectedTotal = 0;
+    std::int64_t ExpectedTotal = 0; // a sum of counts each up to the int range
     int CountFromTotal = 0;
 
 protected:

@@ -161,6 +161,36 @@ TEST_F(TopographyCorrectionTest, TheProjectionsWorkFilesAreItsOwnAndNeverWriteTh
         << Dialogs().texts().back();
 }
 
+// A shift between 10 and 12 m of more samples than a trace may hold: the traces are cut at
+// 65000 samples, with the warning, and keep their delays: the higher trace its samples at their
+// times, the lower one moved past the cut (delayed by 100000 samples at 0.00004 m/ns, by more
+// than an int holds at 1e-30 m/ns).
+TEST_F(TopographyCorrectionTest, TracesLongerThanTheSampleLimitAreCutAndKeepTheirDelays)
+{
+    for (const float v : {4e-5f, 1e-30f}) {
+        SCOPED_TRACE(v);
+        writeProfile({10.0, 12.0});
+        out = procFile("OUT.DAT");
+        pointStepAt(out);
+        StepParameterCells cells;
+        cells.TypeCode = 1;
+        cells.P1 = 1;
+        cells.P7 = v;
+        bool error = false;
+        Dialogs().reset();
+        CorrectTopography3D(error, "correct 3Dtopography", cells);
+        ASSERT_FALSE(error);
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"max. number of samples 65000 reached"});
+        readHeader(DataFilePairRule(out));
+        ASSERT_EQ(SamplesPerTrace, 65000);
+        std::vector<float> s;
+        ReadTestTrace(out, 2, &s);
+        EXPECT_EQ(s, delayed(0, 65000));
+        ReadTestTrace(out, 1, &s);
+        EXPECT_EQ(s, std::vector<float>(65000, 0.0f));
+    }
+}
+
 TEST_F(TopographyCorrectionTest, AVelocityNotAboveZeroIsRefused)
 {
     writeProfile({10.0, 12.0});

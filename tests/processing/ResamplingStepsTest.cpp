@@ -286,3 +286,22 @@ TEST_F(InlineEditStepTest, ResamplingOutputsBeyondTheLimitOrTheFreeSpaceAreRefus
         EXPECT_GE(NumberOfTraces, 3);
     }
 }
+
+// A new trace increment far below the control points' increments: each segment's count is
+// held at the int range before the counts are summed; three segments of 1 m at 1e-30 m
+// sum beyond the int range, and the step is refused by its output size like any other.
+TEST_F(InlineEditStepTest, MarkerIncrementsFarAboveTheTraceIncrementAreRefusedByTheirOutput)
+{
+    writeProfile(40);
+    std::ofstream(out(), std::ios::binary) << "earlier output";
+    std::ofstream(procFile("LINE.01R"), std::ios::binary) << "earlier header";
+    StepParameters p;
+    p.p4 = 1e-30f;
+    Dialogs().reset();
+    const Result r = run("markerinterpol", {{1, 1}, {11, 1}, {31, 1}, {40, 1}}, p);
+    EXPECT_TRUE(r.error || r.abort);
+    EXPECT_EQ(ReadWholeFile(out()), "earlier output");
+    EXPECT_EQ(ReadWholeFile(procFile("LINE.01R")), "earlier header");
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"markerinterpol: p4 (new trace increment) = 1e-30 gives 3e+30 "
+                                                          "output traces (valid: at most 1048576) - the step was not run"});
+}
