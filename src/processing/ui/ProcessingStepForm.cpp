@@ -375,6 +375,22 @@ void TProcessingStepForm::LabelBoxChange()
     for (QWidget* w : std::initializer_list<QWidget*>{SecondFileLabel, SecondFileEdit, SecondFileButton})
         w->setVisible(second);
     proposeStepFile();
+    fitToContents();
+}
+
+void TProcessingStepForm::fitToContents()
+{
+    // The window takes the size of the chosen step's fields, smaller as well as larger: the
+    // layout first settles the columns' widths with the meanings unwrapped (up to their
+    // column's width), then each meaning takes the lines it needs at its width.
+    for (QLabel* meaning : ParameterLabels) meaning->setMinimumHeight(0);
+    for (int pass = 0; pass < 3; ++pass) {
+        layout()->activate();
+        resize(sizeHint());
+        for (QLabel* meaning : ParameterLabels) KeepWrappedLabelHeight(meaning);
+        layout()->activate();
+        if (size() == sizeHint()) break;
+    }
 }
 
 bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) const
