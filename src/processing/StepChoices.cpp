@@ -61,7 +61,7 @@ std::vector<std::string> StepParameterNames(const std::string& label)
     return names;
 }
 
-std::string StepParameterProposal(const std::string& label, const std::string& name, int traces)
+std::string StepParameterProposal(const std::string& label, const std::string& name, int traces, int samples)
 {
     const auto step = FindStepReference(label);
     if (!step) return "0";
@@ -81,6 +81,8 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
         }
         if (p.Unit == StepTracesUnit && traces > 0 && end && *end == '\0' && value > traces)
             return std::to_string(traces);
+        if (p.Unit == "samples" && samples > 0 && end && *end == '\0' && value > samples)
+            return std::to_string(samples);
         return p.Default;
     }
     return "0";

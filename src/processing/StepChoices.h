@@ -33,8 +33,10 @@ std::string StepParameterUnitText(const std::string& unit);
 // frequencies, velocities and gains per time are values for radar data (ns, MHz, m/ns, dB per
 // 10 ns): on a profile whose time unit is another one they are left empty for the user to fill in. `traces` > 0 (the number of
 // traces of the profile the step runs over) lowers a count of traces above it to it, and makes
-// the groups of "resort-group" (p4 groups of p5 traces) hold exactly the profile's traces.
-std::string StepParameterProposal(const std::string& label, const std::string& name, int traces = 0);
+// the groups of "resort-group" (p4 groups of p5 traces) hold exactly the profile's traces;
+// `samples` > 0 (its samples per trace) lowers a sample number or count above them to them.
+std::string StepParameterProposal(const std::string& label, const std::string& name, int traces = 0,
+                                  int samples = 0);
 // True when the step with this label reads the field `name` ("type", "p1".."p7", "x1".."x4",
 // "f1".."f4"): the step reference names it.
 bool StepReadsParameter(const std::string& label, const std::string& name);

@@ -359,10 +359,12 @@ void TProcessingStepForm::LabelBoxChange()
     }
     // The reference's values to start from; 0 for a number the step does not read, nothing for
     // a time, frequency or velocity of a profile whose time unit is not ns.
-    // Over a profile a count of traces above its traces is lowered to them.
+    // Over a profile a count of traces above its traces is lowered to them, a sample number
+    // above its samples per trace to them.
     const int traces = InputFile.empty() ? 0 : NumberOfTraces;
-    const auto start = [&label, traces](const std::string& name) {
-        return AnsiToQString(StepParameterProposal(label, name, traces));
+    const int samples = InputFile.empty() ? 0 : SamplesPerTrace;
+    const auto start = [&label, traces, samples](const std::string& name) {
+        return AnsiToQString(StepParameterProposal(label, name, traces, samples));
     };
     TypeEdit->setText(start("type"));
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(ParameterFieldNames[k]));

@@ -38,16 +38,18 @@ class RunStepForm : public BaseStateTest {
 protected:
     // The seismic example shot as MakeExampleProfile --seismic writes it: the example's samples
     // as 48 traces 2 m apart of 256 samples of 250 µs (or as many traces as asked for).
-    std::string shot(int traces = 48)
+    std::string shot(int traces = 48, int samples = 0)
     {
         fs::create_directories(dir.path() / "ROHDATA");
         ResetPlotOptionDefaults();
         SyntheticProfile layout = ExampleProfileLayout();
         layout.Traces = traces;
+        if (samples > 0) layout.Samples = samples;
         layout.TraceIncrement = 2.0f;
         layout.TimeIncrement = 250.0f;
         layout.TimeDimension = "\xB5s";
-        const std::string data = dir.file("ROHDATA/SHOT" + std::to_string(traces) + ".00T");
+        const std::string data =
+            dir.file("ROHDATA/S" + std::to_string(traces) + "N" + std::to_string(samples) + ".00T");
         EXPECT_TRUE(WriteSyntheticProfile(data, layout, ExampleProfileSample));
         return data;
     }
@@ -330,6 +332,28 @@ TEST_F(RunStepForm, ProposedCountsOfTracesFitTheProfile)
             }
         }
     }
+}
+
+// On a shot of 100 samples per trace no sample number or count of samples above them is
+// proposed (the reference's last sample 256 of a window, 32767 for "to the last sample").
+TEST_F(RunStepForm, ProposedSampleNumbersFitTheTraces)
+{
+    const std::string data = shot(48, 100);
+    open(data);
+    TProcessingStepForm form(nullptr, data);
+    for (const StepReferenceEntry& entry : StepReferenceTable()) {
+        if (form.LabelBox->findText(QString::fromStdString(entry.Label)) < 0) continue;
+        form.LabelBox->setCurrentText(QString::fromStdString(entry.Label));
+        for (const StepParameterInfo& p : entry.Parameters) {
+            if (p.Unit != "samples") continue;
+            QLineEdit* edit = p.Name == "type" ? form.TypeEdit : form.ParameterEdits[field(p.Name.c_str())];
+            EXPECT_LE(edit->text().toDouble(), 100) << entry.Label << " " << p.Name;
+        }
+    }
+    form.LabelBox->setCurrentText(QStringLiteral("fk spectrum"));
+    EXPECT_EQ(form.ParameterEdits[field("p7")]->text().toStdString(), "100");
+    form.LabelBox->setCurrentText(QStringLiteral("compensate stripes"));
+    EXPECT_EQ(form.ParameterEdits[field("p1")]->text().toStdString(), "100");
 }
 
 // The window fits the fields of each label: after a tall form ("correct max. phase") a label
