@@ -68,6 +68,17 @@ protected:
         std::string failure;
         ASSERT_TRUE(OpenFlowInput(data, failure)) << failure;
     }
+    // Every label the form offers chosen in turn, each parameter of its reference handed to
+    // `check` with the label.
+    template <typename F>
+    static void forEachParameter(TProcessingStepForm& form, F check)
+    {
+        for (const StepReferenceEntry& entry : StepReferenceTable()) {
+            if (form.LabelBox->findText(QString::fromStdString(entry.Label)) < 0) continue;
+            form.LabelBox->setCurrentText(QString::fromStdString(entry.Label));
+            for (const StepParameterInfo& p : entry.Parameters) check(entry.Label, p);
+        }
+    }
     static int field(const char* name)
     {
         constexpr const char* names[15] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "x1",
@@ -324,13 +335,10 @@ TEST_F(RunStepForm, ProposedCountsOfTracesFitTheProfile)
             }
         }
         // Every count of traces of every label within the profile.
-        for (const StepReferenceEntry& entry : StepReferenceTable()) {
-            form.LabelBox->setCurrentText(QString::fromStdString(entry.Label));
-            for (const StepParameterInfo& p : entry.Parameters) {
-                if (p.Unit != StepTracesUnit || field(p.Name.c_str()) < 0) continue;
-                EXPECT_LE(value(p.Name.c_str()), traces) << where << " " << entry.Label << " " << p.Name;
-            }
-        }
+        forEachParameter(form, [&](const std::string& label, const StepParameterInfo& p) {
+            if (p.Unit != StepTracesUnit || field(p.Name.c_str()) < 0) return;
+            EXPECT_LE(value(p.Name.c_str()), traces) << where << " " << label << " " << p.Name;
+        });
     }
 }
 
@@ -341,15 +349,11 @@ TEST_F(RunStepForm, ProposedSampleNumbersFitTheTraces)
     const std::string data = shot(48, 100);
     open(data);
     TProcessingStepForm form(nullptr, data);
-    for (const StepReferenceEntry& entry : StepReferenceTable()) {
-        if (form.LabelBox->findText(QString::fromStdString(entry.Label)) < 0) continue;
-        form.LabelBox->setCurrentText(QString::fromStdString(entry.Label));
-        for (const StepParameterInfo& p : entry.Parameters) {
-            if (p.Unit != "samples") continue;
-            QLineEdit* edit = p.Name == "type" ? form.TypeEdit : form.ParameterEdits[field(p.Name.c_str())];
-            EXPECT_LE(edit->text().toDouble(), 100) << entry.Label << " " << p.Name;
-        }
-    }
+    forEachParameter(form, [&form](const std::string& label, const StepParameterInfo& p) {
+        if (p.Unit != "samples") return;
+        QLineEdit* edit = p.Name == "type" ? form.TypeEdit : form.ParameterEdits[field(p.Name.c_str())];
+        EXPECT_LE(edit->text().toDouble(), 100) << label << " " << p.Name;
+    });
     form.LabelBox->setCurrentText(QStringLiteral("fk spectrum"));
     EXPECT_EQ(form.ParameterEdits[field("p7")]->text().toStdString(), "100");
     form.LabelBox->setCurrentText(QStringLiteral("compensate stripes"));
@@ -407,19 +411,15 @@ TEST_F(RunStepForm, EveryFieldShowsTheUnitOfItsValue)
         const std::string data = onShot ? seismic : example;
         open(data);
         TProcessingStepForm form(nullptr, data);
-        for (const StepReferenceEntry& entry : StepReferenceTable()) {
-            if (form.LabelBox->findText(QString::fromStdString(entry.Label)) < 0) continue;
-            form.LabelBox->setCurrentText(QString::fromStdString(entry.Label));
-            for (const StepParameterInfo& p : entry.Parameters) {
-                const int k = field(p.Name.c_str());
-                if (k < 0) continue;
-                std::string unit = p.Unit;
-                for (const Unit& u : units)
-                    if (p.Unit == u.reference) unit = onShot ? u.shot : u.radar;
-                const std::string expected = p.Name + " " + p.Meaning + (p.Unit == "-" ? "" : " [" + unit + "]");
-                EXPECT_EQ(form.ParameterLabels[k]->text().toLatin1().toStdString(), expected)
-                    << (onShot ? "shot " : "radar ") << entry.Label;
-            }
-        }
+        forEachParameter(form, [&](const std::string& label, const StepParameterInfo& p) {
+            const int k = field(p.Name.c_str());
+            if (k < 0) return;
+            std::string unit = p.Unit;
+            for (const Unit& u : units)
+                if (p.Unit == u.reference) unit = onShot ? u.shot : u.radar;
+            const std::string expected = p.Name + " " + p.Meaning + (p.Unit == "-" ? "" : " [" + unit + "]");
+            EXPECT_EQ(form.ParameterLabels[k]->text().toLatin1().toStdString(), expected)
+                << (onShot ? "shot " : "radar ") << label;
+        });
     }
 }
