@@ -1,6 +1,7 @@
 #include "processing/StepChoices.h"
 
 #include "processing/StepTable.h"
+#include "base/TextNumbers.h"
 #include "base/Units.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepReference.h"
@@ -31,6 +32,9 @@ std::string StepParameterUnitText(const std::string& unit)
     if (frequency.empty()) return unit;
     if (unit == StepFrequencyUnit) return frequency;
     if (unit == StepTimeUnit) return TimeDimension;
+    // Metres (feet for data in inches or feet) per the header's time unit, as the step reads it.
+    if (unit == StepDistancePerTimeUnit)
+        return (TextIsOneOf(DistanceDimension, {"INCH", "FOOT"}) ? "ft/" : "m/") + TimeDimension;
     if (unit == StepVelocityUnit) {
         // The velocity unit the steps read (m/ns for ns data, m/s for µs and ms data in metres),
         // without changing the display's texts.
@@ -57,7 +61,7 @@ std::vector<std::string> StepParameterNames(const std::string& label)
     return names;
 }
 
-std::string StepParameterProposal(const std::string& label, const std::string& name, int traces)
+std::string StepParameterProposal(const std::string& label, const std::string& name, int traces, int samples)
 {
     const auto step = FindStepReference(label);
     if (!step) return "0";
@@ -68,8 +72,17 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
         if (radarValue && !TimeDimension.empty() && TimeDimension != "ns") return std::string();
         char* end = nullptr;
         const double value = std::strtod(p.Default.c_str(), &end);
+        // Groups of traces that together hold every trace of the file: the reference's number
+        // of groups when it divides the traces (else one group), and the traces of each.
+        if (label == "resort-group" && traces > 0 && (name == "p4" || name == "p5")) {
+            const int groups = std::atoi(StepParameterProposal(label, "p4").c_str());
+            const int fitting = groups >= 1 && traces % groups == 0 ? groups : 1;
+            return std::to_string(name == "p4" ? fitting : traces / fitting);
+        }
         if (p.Unit == StepTracesUnit && traces > 0 && end && *end == '\0' && value > traces)
             return std::to_string(traces);
+        if (p.Unit == "samples" && samples > 0 && end && *end == '\0' && value > samples)
+            return std::to_string(samples);
         return p.Default;
     }
     return "0";

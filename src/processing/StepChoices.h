@@ -23,7 +23,8 @@ std::vector<StepChoice> ProcessingStepChoices();
 std::vector<std::string> StepParameterNames(const std::string& label);
 // A unit of the step reference as the forms show it, in the units of the current header: the
 // reference's "frequency unit" as "MHz", "kHz", "Hz", its "time unit" as the header's time unit
-// ("ns", "µs", "ms"), its "velocity unit" as the velocity unit the steps read ("m/ns", "m/s");
+// ("ns", "µs", "ms"), its "velocity unit" as the velocity unit the steps read ("m/ns", "m/s"),
+// its "metres (feet) per time unit" as the base distance unit per the time unit ("m/µs");
 // the reference's text when the header has no time unit, any other unit as it is.
 std::string StepParameterUnitText(const std::string& unit);
 
@@ -31,8 +32,11 @@ std::string StepParameterUnitText(const std::string& unit);
 // reference's value, "0" for a field the step does not read. The reference's times,
 // frequencies, velocities and gains per time are values for radar data (ns, MHz, m/ns, dB per
 // 10 ns): on a profile whose time unit is another one they are left empty for the user to fill in. `traces` > 0 (the number of
-// traces of the profile the step runs over) lowers a count of traces above it to it.
-std::string StepParameterProposal(const std::string& label, const std::string& name, int traces = 0);
+// traces of the profile the step runs over) lowers a count of traces above it to it, and makes
+// the groups of "resort-group" (p4 groups of p5 traces) hold exactly the profile's traces;
+// `samples` > 0 (its samples per trace) lowers a sample number or count above them to them.
+std::string StepParameterProposal(const std::string& label, const std::string& name, int traces = 0,
+                                  int samples = 0);
 // True when the step with this label reads the field `name` ("type", "p1".."p7", "x1".."x4",
 // "f1".."f4"): the step reference names it.
 bool StepReadsParameter(const std::string& label, const std::string& name);

@@ -34,6 +34,10 @@ namespace {
 // Sets the label's least height to that of its wrapped lines at its width.
 void fitWrappedHeight(QLabel* label)
 {
+    // A label answers no height below its least height: measured without it, so that a
+    // shorter text or a wider label takes fewer lines again.
+    const int kept = label->minimumHeight();
+    if (kept > 0) label->setMinimumHeight(0);
     const int lines = label->text().isEmpty() ? 0 : label->heightForWidth(label->width());
     if (lines >= 0 && label->minimumHeight() != lines) label->setMinimumHeight(lines);
 }

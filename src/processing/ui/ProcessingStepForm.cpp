@@ -359,10 +359,12 @@ void TProcessingStepForm::LabelBoxChange()
     }
     // The reference's values to start from; 0 for a number the step does not read, nothing for
     // a time, frequency or velocity of a profile whose time unit is not ns.
-    // Over a profile a count of traces above its traces is lowered to them.
+    // Over a profile a count of traces above its traces is lowered to them, a sample number
+    // above its samples per trace to them.
     const int traces = InputFile.empty() ? 0 : NumberOfTraces;
-    const auto start = [&label, traces](const std::string& name) {
-        return AnsiToQString(StepParameterProposal(label, name, traces));
+    const int samples = InputFile.empty() ? 0 : SamplesPerTrace;
+    const auto start = [&label, traces, samples](const std::string& name) {
+        return AnsiToQString(StepParameterProposal(label, name, traces, samples));
     };
     TypeEdit->setText(start("type"));
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) ParameterEdits[k]->setText(start(ParameterFieldNames[k]));
@@ -375,6 +377,22 @@ void TProcessingStepForm::LabelBoxChange()
     for (QWidget* w : std::initializer_list<QWidget*>{SecondFileLabel, SecondFileEdit, SecondFileButton})
         w->setVisible(second);
     proposeStepFile();
+    fitToContents();
+}
+
+void TProcessingStepForm::fitToContents()
+{
+    // The window takes the size of the chosen step's fields, smaller as well as larger: the
+    // layout first settles the columns' widths with the meanings unwrapped (up to their
+    // column's width), then each meaning takes the lines it needs at its width.
+    for (QLabel* meaning : ParameterLabels) meaning->setMinimumHeight(0);
+    for (int pass = 0; pass < 3; ++pass) {
+        layout()->activate();
+        resize(sizeHint());
+        for (QLabel* meaning : ParameterLabels) KeepWrappedLabelHeight(meaning);
+        layout()->activate();
+        if (size() == sizeHint()) break;
+    }
 }
 
 bool TProcessingStepForm::TakeStep(StepParameters& step, std::string& failure) const

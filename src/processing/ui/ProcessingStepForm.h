@@ -68,6 +68,8 @@ private:
     // gets the hyperbola file last saved or loaded as its step file, unless another was typed.
     // A step of a flow has no step file (a flow keeps none): the note says what Run flow asks.
     void proposeStepFile();
+    // The window at the size of its contents (after a label change: its fields' meanings).
+    void fitToContents();
     std::string InputFile;
     QString ProposedStepFile;
 };

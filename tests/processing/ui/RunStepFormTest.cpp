@@ -18,6 +18,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,17 +37,19 @@ namespace fs = std::filesystem;
 class RunStepForm : public BaseStateTest {
 protected:
     // The seismic example shot as MakeExampleProfile --seismic writes it: the example's samples
-    // as 48 traces 2 m apart of 256 samples of 250 µs.
-    std::string shot()
+    // as 48 traces 2 m apart of 256 samples of 250 µs (or as many traces as asked for).
+    std::string shot(int traces = 48, int samples = 0)
     {
         fs::create_directories(dir.path() / "ROHDATA");
         ResetPlotOptionDefaults();
         SyntheticProfile layout = ExampleProfileLayout();
-        layout.Traces = 48;
+        layout.Traces = traces;
+        if (samples > 0) layout.Samples = samples;
         layout.TraceIncrement = 2.0f;
         layout.TimeIncrement = 250.0f;
         layout.TimeDimension = "\xB5s";
-        const std::string data = dir.file("ROHDATA/SHOT1.00T");
+        const std::string data =
+            dir.file("ROHDATA/S" + std::to_string(traces) + "N" + std::to_string(samples) + ".00T");
         EXPECT_TRUE(WriteSyntheticProfile(data, layout, ExampleProfileSample));
         return data;
     }
@@ -64,6 +67,17 @@ protected:
     {
         std::string failure;
         ASSERT_TRUE(OpenFlowInput(data, failure)) << failure;
+    }
+    // Every label the form offers chosen in turn, each parameter of its reference handed to
+    // `check` with the label.
+    template <typename F>
+    static void forEachParameter(TProcessingStepForm& form, F check)
+    {
+        for (const StepReferenceEntry& entry : StepReferenceTable()) {
+            if (form.LabelBox->findText(QString::fromStdString(entry.Label)) < 0) continue;
+            form.LabelBox->setCurrentText(QString::fromStdString(entry.Label));
+            for (const StepParameterInfo& p : entry.Parameters) check(entry.Label, p);
+        }
     }
     static int field(const char* name)
     {
@@ -112,7 +126,10 @@ TEST_F(RunStepForm, ProposesNumbersThatFitTheProfile)
         // A velocity of 0.1 m/ns is 100,000 m/s: no seismic velocity.
         {true, "Kirchhoff migration", "p5", "", "[m/s]"},
         {true, "Kirchhoff migration", "p4", "40", "[traces]"},
-        {true, "semblance", "p4", "", "[metres (feet) per time unit]"},
+        // The hyperbolas' velocity is read in metres per the file's time unit.
+        {true, "semblance", "p4", "", "[m/\xB5s]"},
+        {false, "semblance", "p4", "0.1", "[m/ns]"},
+        {true, "3D-semblance", "p4", "", "[m/\xB5s]"},
         {true, "dynamic correction", "p5", "", "[m/s]"},
         // 0.5 dB per 10 ns of radar data is 0.5 dB per µs on the shot: 32,000 dB over its 64 ms.
         {false, "gain function", "p6", "0.5", "[dB]"},
@@ -206,7 +223,8 @@ TEST_F(RunStepForm, AnEmptyFieldTheStepReadsIsRefusedWithItsName)
 // Every label from the form on the shot, first with the numbers it proposes: a step that reads
 // a field left empty is not run and the field is marked. Then with the empty fields filled as a
 // user who knows the data does (the reference's radar values carried to the same samples: times
-// 1250 times, frequencies 1/1250 of the reference's, velocities 0.1 m/ns as 3200 m/s, a gain of
+// 1250 times, frequencies 1/1250 of the reference's, velocities 0.1 m/ns as 3200 m/s (0.0032
+// m/µs where the field reads metres per time unit), a gain of
 // 0.5 dB per 10 ns, 0.01 dB a sample, as 0.00004 dB per µs): the form
 // takes every label, and each step writes an output of finite samples, all zero only when it
 // says so, or names why not.
@@ -238,6 +256,7 @@ TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
                 const double factor = p.Unit == StepTimeUnit        ? 1250.0
                                       : p.Unit == StepFrequencyUnit ? 1.0 / 1250.0
                                       : p.Unit == StepGainRateUnit  ? 0.01 / 250.0 / 0.5
+                                      : p.Unit == StepDistancePerTimeUnit ? 0.032 // 3200 m/s in m/µs
                                                                     : 32000.0;
                 edit->setText(QString::number(radarValue * factor, 'g', 6));
             }
@@ -266,5 +285,141 @@ TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
         EXPECT_EQ(allZero, said) << label << " " << testing::PrintToString(texts);
         fs::remove(outcome.DataFile);
         fs::remove(outcome.ParameterFile);
+    }
+}
+
+// The counts proposed on profiles of 48, 47 and 3 traces and on the radar example (400): no
+// count of traces above the profile's, and the fields that combine into a count of traces
+// keep their relation: the groups of "resort-group" (p4 groups of p5 traces) hold every trace
+// (the reference: p5 = the file's trace count / p4), the kept trace of "compress" lies in its
+// group, a window or range of traces starts before it ends.
+TEST_F(RunStepForm, ProposedCountsOfTracesFitTheProfile)
+{
+    struct Group {
+        int traces; // 0: the radar example
+        const char* groups;
+        const char* perGroup;
+    };
+    // By hand: 48 = 2 x 24, 400 = 2 x 200; 47 and 3 are odd: one group of all traces.
+    const Group resort[] = {{48, "2", "24"}, {47, "1", "47"}, {3, "1", "3"}, {0, "2", "200"}};
+    struct Relation {
+        const char* label;
+        const char* first;
+        const char* second;
+        const char* kind; // "product": first x second = traces; "order": first <= second
+    };
+    const Relation relations[] = {
+        {"resort-group", "p4", "p5", "product"},  {"compress", "p6", "p4", "order"},
+        {"fk spectrum", "p4", "p5", "order"},     {"2D-Walsh filter", "p4", "p5", "order"},
+        {"2D-Walsh spectrum", "p4", "p5", "order"}, {"compensate stripes", "p2", "p3", "order"},
+        {"bandpassfrequency", "p2", "p3", "order"}, {"normalize profiles", "p2", "p3", "order"},
+    };
+    const std::string example = radar();
+    for (const Group& g : resort) {
+        const std::string data = g.traces > 0 ? shot(g.traces) : example;
+        const int traces = g.traces > 0 ? g.traces : 400;
+        open(data);
+        TProcessingStepForm form(nullptr, data);
+        const std::string where = std::to_string(traces) + " traces";
+        form.LabelBox->setCurrentText(QStringLiteral("resort-group"));
+        EXPECT_EQ(form.ParameterEdits[field("p4")]->text().toStdString(), g.groups) << where;
+        EXPECT_EQ(form.ParameterEdits[field("p5")]->text().toStdString(), g.perGroup) << where;
+        const auto value = [&form](const char* name) { return form.ParameterEdits[field(name)]->text().toDouble(); };
+        for (const Relation& r : relations) {
+            form.LabelBox->setCurrentText(QString::fromLatin1(r.label));
+            const std::string rwhere = where + " " + r.label + " " + r.first + " " + r.second;
+            if (std::string(r.kind) == "product") {
+                EXPECT_EQ(value(r.first) * value(r.second), traces) << rwhere;
+            } else {
+                EXPECT_LE(value(r.first), value(r.second)) << rwhere;
+            }
+        }
+        // Every count of traces of every label within the profile.
+        forEachParameter(form, [&](const std::string& label, const StepParameterInfo& p) {
+            if (p.Unit != StepTracesUnit || field(p.Name.c_str()) < 0) return;
+            EXPECT_LE(value(p.Name.c_str()), traces) << where << " " << label << " " << p.Name;
+        });
+    }
+}
+
+// On a shot of 100 samples per trace no sample number or count of samples above them is
+// proposed (the reference's last sample 256 of a window, 32767 for "to the last sample").
+TEST_F(RunStepForm, ProposedSampleNumbersFitTheTraces)
+{
+    const std::string data = shot(48, 100);
+    open(data);
+    TProcessingStepForm form(nullptr, data);
+    forEachParameter(form, [&form](const std::string& label, const StepParameterInfo& p) {
+        if (p.Unit != "samples") return;
+        QLineEdit* edit = p.Name == "type" ? form.TypeEdit : form.ParameterEdits[field(p.Name.c_str())];
+        EXPECT_LE(edit->text().toDouble(), 100) << label << " " << p.Name;
+    });
+    form.LabelBox->setCurrentText(QStringLiteral("fk spectrum"));
+    EXPECT_EQ(form.ParameterEdits[field("p7")]->text().toStdString(), "100");
+    form.LabelBox->setCurrentText(QStringLiteral("compensate stripes"));
+    EXPECT_EQ(form.ParameterEdits[field("p1")]->text().toStdString(), "100");
+}
+
+// The window fits the fields of each label: after a tall form ("correct max. phase") a label
+// with few fields takes a smaller window, and no form is taller than a 1366 x 768 screen
+// leaves room for (its title bar and a panel of about 40 pixels each).
+TEST_F(RunStepForm, TheWindowFitsTheFieldsOfEachLabel)
+{
+    const std::string seismic = shot(), example = radar();
+    for (const std::string& data : {seismic, example}) {
+        open(data);
+        TProcessingStepForm form(nullptr, data);
+        form.show();
+        QApplication::processEvents();
+        const auto choose = [&form](const std::string& label) {
+            form.LabelBox->setCurrentText(QString::fromStdString(label));
+            QApplication::processEvents();
+            return form.height();
+        };
+        const int tall = choose("correct max. phase");
+        const int small = choose("root");
+        EXPECT_LT(small, tall) << data;
+        EXPECT_EQ(small, form.sizeHint().height()) << data;
+        EXPECT_EQ(choose("correct max. phase"), tall) << data;
+        for (const StepChoice& choice : ProcessingStepChoices()) {
+            const int height = choose(choice.Label);
+            EXPECT_EQ(height, form.sizeHint().height()) << data << " " << choice.Label;
+            EXPECT_LE(height, 768 - 80) << data << " " << choice.Label;
+            EXPECT_LE(form.width(), 1366) << data << " " << choice.Label;
+        }
+    }
+}
+
+// Every field of every label shows the unit of the value the step reads, in the profile's
+// units: the reference's units by hand for the radar example (ns, METER) and the shot (µs,
+// METER); a time unit only for a time, a frequency unit only for a frequency.
+TEST_F(RunStepForm, EveryFieldShowsTheUnitOfItsValue)
+{
+    struct Unit {
+        const char* reference;
+        const char* radar;
+        const char* shot;
+    };
+    const Unit units[] = {
+        {StepTimeUnit, "ns", "\xB5s"},
+        {StepFrequencyUnit, "MHz", "kHz"},
+        {StepVelocityUnit, "m/ns", "m/s"},
+        {StepDistancePerTimeUnit, "m/ns", "m/\xB5s"},
+    };
+    const std::string seismic = shot(), example = radar();
+    for (const bool onShot : {false, true}) {
+        const std::string data = onShot ? seismic : example;
+        open(data);
+        TProcessingStepForm form(nullptr, data);
+        forEachParameter(form, [&](const std::string& label, const StepParameterInfo& p) {
+            const int k = field(p.Name.c_str());
+            if (k < 0) return;
+            std::string unit = p.Unit;
+            for (const Unit& u : units)
+                if (p.Unit == u.reference) unit = onShot ? u.shot : u.radar;
+            const std::string expected = p.Name + " " + p.Meaning + (p.Unit == "-" ? "" : " [" + unit + "]");
+            EXPECT_EQ(form.ParameterLabels[k]->text().toLatin1().toStdString(), expected)
+                << (onShot ? "shot " : "radar ") << label;
+        });
     }
 }
