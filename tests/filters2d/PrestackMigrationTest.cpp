@@ -766,6 +766,9 @@ TEST_F(PrestackTest, ThreadedSummationShowsProgressAndTakesCancelWithinTheBatch)
             pumpedBetween = pumpedBetween || watch.shown[k + 1].second - watch.shown[k].second > 10;
         EXPECT_TRUE(pumpedBetween);
     }
+    // On one thread the calling thread sums every trace, so the Cancel at its 40th pump comes
+    // within the batch. On more, the pool's threads may sum all traces before the calling thread
+    // pumps that often (an idle machine, eight threads): the run then ends whole, as it should.
     const auto earlierData = FileBytes(out), earlierHeader = FileBytes(DataFilePairRule(out));
     for (int threads : {1, 2, 4, 8}) {
         SCOPED_TRACE(threads);
@@ -774,12 +777,23 @@ TEST_F(PrestackTest, ThreadedSummationShowsProgressAndTakesCancelWithinTheBatch)
         Watch watch;
         watch.cancelAtPump = 40;
         SetProgressReporter(&watch);
-        EXPECT_FALSE(run(depth()));
+        const bool ran = run(depth());
         SetProgressReporter(nullptr);
-        EXPECT_TRUE(CancelRequested);
-        EXPECT_LT(watch.shown.back().first, Receivers);
+        const bool cancelled = watch.pumps >= watch.cancelAtPump;
+        if (threads == 1) {
+            EXPECT_TRUE(cancelled) << watch.pumps;
+        }
+        if (cancelled) {
+            EXPECT_FALSE(ran);
+            EXPECT_TRUE(CancelRequested);
+            EXPECT_LT(watch.shown.back().first, Receivers);
+        } else {
+            EXPECT_TRUE(ran) << ::testing::PrintToString(Dialogs().texts());
+            EXPECT_EQ(watch.shown.back().first, Receivers);
+        }
         EXPECT_EQ(FileBytes(out), earlierData);
         EXPECT_EQ(FileBytes(DataFilePairRule(out)), earlierHeader);
+        CancelRequested = false;
     }
     MaxWorkerThreads = 0;
     WorkerPumpInterval = 50;
