@@ -81,7 +81,7 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
         }
         if (p.Unit == StepTracesUnit && traces > 0 && end && *end == '\0' && value > traces)
             return std::to_string(traces);
-        if (p.Unit == "samples" && samples > 0 && end && *end == '\0' && value > samples)
+        if (p.Unit == StepSamplesUnit && samples > 0 && end && *end == '\0' && value > samples)
             return std::to_string(samples);
         return p.Default;
     }

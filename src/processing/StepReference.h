@@ -30,6 +30,8 @@ inline constexpr const char* StepDistancePerTimeUnit = "metres (feet) per time u
 inline constexpr const char* StepGainRateUnit = "dB";
 // The unit of a count of traces.
 inline constexpr const char* StepTracesUnit = "traces";
+// The unit of a sample number or count of samples.
+inline constexpr const char* StepSamplesUnit = "samples";
 
 struct StepParameterInfo {
     // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file
