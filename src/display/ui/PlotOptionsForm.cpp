@@ -82,6 +82,9 @@ TPlotOptions::TPlotOptions(QWidget* owner) : QDialog(owner, Qt::Window)
     ConnectPaletteHandlers();
     // Each opening serves the window the target names then; an open window keeps its target.
     OnDialogOpened(this, [this] { FTarget = PlotOptionsTarget; });
+    // They show the settings of their window's file ("save in fileheader" writes its header):
+    // they close when that window loads another file.
+    FollowWindowFile(this);
     FormCreate();
     PlotOptionsCreated = true;
     FCreated = true;

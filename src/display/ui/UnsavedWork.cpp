@@ -116,4 +116,9 @@ bool UnsavedWorkAllowsClose(const std::vector<UnsavedWork>& items)
     return UnsavedWorkQuestion(items, "the window", "closes", "close");
 }
 
+bool UnsavedWorkAllowsOpen(const std::vector<UnsavedWork>& items)
+{
+    return UnsavedWorkQuestion(items, "another file", "opens", "open");
+}
+
 bool ProgramEndAnswered() { return EndAnswered; }

@@ -54,6 +54,9 @@ private:
 // window's own), "save before the window closes?"; true when the window may close (what is still
 // unsaved then was given up by the user).
 bool UnsavedWorkAllowsClose(const std::vector<UnsavedWork>& items);
+// Before a window opens another file in place of the one whose work `items` is: the same question,
+// "save before another file opens?"; true when the file may open.
+bool UnsavedWorkAllowsOpen(const std::vector<UnsavedWork>& items);
 
 // True while the program ends after a ProgramEndAnswer let it (until the handler that asked
 // returns): the user has answered for every window, which closes without asking again.

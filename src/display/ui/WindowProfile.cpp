@@ -125,14 +125,53 @@ public:
     }
     // True when the window the dialog was opened for no longer exists.
     bool Gone() const { return Linked && !Opener; }
+    // The dialog closes with `window` as well (null: with no window but the opener's).
+    void CloseWith(QWidget* window)
+    {
+        if (ClosesWith == window) return;
+        if (ClosesWith) {
+            ClosesWith->removeEventFilter(this);
+            disconnect(ClosesWith, nullptr, this, nullptr);
+        }
+        ClosesWith = window;
+        if (!window || window == FDialog) return;
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this] {
+            if (FDialog && FDialog->isVisible()) FDialog->close();
+        });
+    }
+    // The file the opener's window shows now.
+    std::string OpenerFile() const { return Opener ? Opener->ShownFile() : std::string(); }
+    // The dialog shows the file its window shows now.
+    void KeepFile() { ShownFile = OpenerFile(); }
+    // True when the dialog follows its window's file and the window shows another one now.
+    bool LostFile() const { return FollowsFile && Linked && Opener && FDialog && FDialog->isVisible() && ShownFile != OpenerFile(); }
+    // The dialog follows its window's new file: refilled in the window's profile, or closed.
+    void Follow()
+    {
+        const QPointer<WindowProfileLink> self(this);
+        const ProfileEntry own(Opener.data());
+        // It shows the new file from now on: the handlers its refill sets off act on it.
+        KeepFile();
+        if (Refill && Refill()) return;
+        if (self && FDialog) FDialog->close();
+    }
 
     QPointer<WindowProfile> Opener;
     bool Linked = false; // opened for a window at least once
     std::function<void()> Opened; // run each time a window opens the dialog
+    QPointer<QWidget> ClosesWith;
+    bool FollowsFile = false;
+    std::function<bool()> Refill;
+    std::string ShownFile;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The window the dialog was opened from closed: the dialog closes with it.
+        if (event->type() == QEvent::Hide && !event->spontaneous() && ClosesWith && watched == ClosesWith && FDialog &&
+            FDialog->isVisible())
+            FDialog->close();
         // The window closed (or hidden by the program, not minimised by the user): the dialog
         // closes with it, in the window's profile, which still exists.
         if (event->type() == QEvent::Hide && !event->spontaneous() && Opener && watched == Opener->parent() && FDialog &&
@@ -155,6 +194,22 @@ static WindowProfileLink* ProfileLinkOf(const QObject* dialog)
     return dialog ? dialog->findChild<WindowProfileLink*>(QStringLiteral("ProfileLink"), Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
+
+// The link of the dialog `object` belongs to (the dialog itself or a window inside it).
+static WindowProfileLink* DialogLinkOf(const QObject* object)
+{
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QWidget* widget = o->isWidgetType() ? static_cast<const QWidget*>(o)->window() : nullptr;
+        const QObject* top = widget ? static_cast<const QObject*>(widget) : o;
+        if (top->findChild<WindowProfile*>(QStringLiteral("WindowProfile"), Qt::FindDirectChildrenOnly)) return nullptr;
+        if (WindowProfileLink* link = ProfileLinkOf(top); link && link->Linked) return link;
+        o = top;
+    }
+    return nullptr;
+}
+
+// The dialogs that follow their window's file.
+static std::vector<QPointer<WindowProfileLink>> FollowingLinks;
 
 // Everything a window's profile holds.
 struct ProgramProfileValues {
@@ -348,6 +403,12 @@ WindowProfile* WindowProfile::Of(const QObject* object)
     return nullptr;
 }
 
+const std::string& WindowProfile::ShownFile() const
+{
+    if (ProfileHolder == this || !FValues) return SlotFileName[1];
+    return FValues->Files[1];
+}
+
 bool WindowProfile::Current() const { return ProfileHolder == this || (!ProfileHolder && (!FValues || MatchesProgram())); }
 
 void WindowProfile::Keep() { FValues = std::make_unique<ProgramProfileValues>(); }
@@ -381,7 +442,51 @@ void LinkToProfile(QWidget* dialog, WindowProfile* opener)
     if (dialog->findChild<WindowProfile*>(QStringLiteral("WindowProfile"), Qt::FindDirectChildrenOnly)) return;
     WindowProfileLink* link = ProfileLinkOf(dialog);
     if (!link) link = new WindowProfileLink(dialog);
+    const bool other = link->Opener != opener;
     link->Link(opener);
+    // A dialog linked to another window is filled from that window's file.
+    if (other) link->KeepFile();
+}
+
+void CloseWithWindow(QWidget* dialog, QWidget* window)
+{
+    if (WindowProfileLink* link = ProfileLinkOf(dialog)) link->CloseWith(window ? window->window() : nullptr);
+}
+
+void FollowWindowFile(QWidget* dialog, std::function<bool()> refill)
+{
+    if (!dialog) return;
+    WindowProfileLink* link = ProfileLinkOf(dialog);
+    if (!link) link = new WindowProfileLink(dialog);
+    if (!link->FollowsFile) FollowingLinks.emplace_back(link);
+    link->FollowsFile = true;
+    link->Refill = std::move(refill);
+    link->KeepFile();
+}
+
+void FollowWindowFiles()
+{
+    static bool following = false;
+    if (following) return;
+    following = true;
+    std::erase_if(FollowingLinks, [](const QPointer<WindowProfileLink>& link) { return !link; });
+    const std::vector<QPointer<WindowProfileLink>> links = FollowingLinks;
+    for (const QPointer<WindowProfileLink>& link : links)
+        if (link && link->LostFile()) link->Follow();
+    following = false;
+}
+
+bool DialogLostWindowFile(const QObject* object)
+{
+    WindowProfileLink* link = DialogLinkOf(object);
+    if (!link || !link->LostFile()) return false;
+    link->Follow();
+    return true;
+}
+
+void DialogKeepsWindowFile(const QObject* object)
+{
+    if (WindowProfileLink* link = DialogLinkOf(object); link && link->FollowsFile) link->KeepFile();
 }
 
 // `dialog` is opened for a window now: what it keeps of each opening (OnDialogOpened) is taken.
@@ -414,7 +519,18 @@ void ShowDialogFor(QWidget* dialog, WindowProfile* opener)
 {
     if (!dialog) return;
     LinkToProfile(dialog, opener);
+    WindowProfileLink* link = ProfileLinkOf(dialog);
+    // Opened anew, it serves the window that asks, and closes with no other.
+    if (link) link->CloseWith(nullptr);
     DialogOpened(dialog);
+    if (link && link->FollowsFile) {
+        // Open already, it shows the file of the window that asks again.
+        if (dialog->isVisible() && link->Refill) {
+            const ProfileEntry own(opener);
+            link->Refill();
+        }
+        link->KeepFile();
+    }
     // A window the user minimised comes back.
     dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     dialog->show();
@@ -449,15 +565,16 @@ ProfileEntry::ProfileEntry(WindowProfile* profile, std::source_location where) :
 ProfileEntry::~ProfileEntry()
 {
     --OpenProfileEntries;
-    if (!FSwitched || !FProfile) return;
     // What the action made of the profile is the window's; the window that held the program
     // before gets its own back (the action of a window that opened this one goes on).
-    if (FBefore) {
+    if (FSwitched && FProfile && FBefore) {
         TraceProfileSwitch(FProfile, FBefore, "the end of the entry at " + EntryPlace(FWhere));
         FProfile->Keep();
         FBefore->PutBack();
         ProfileHolder = FBefore;
     }
+    // After a window's action (a load among them) every dialog shows its window's file.
+    if (OpenProfileEntries == 0 && !StepRunning) FollowWindowFiles();
 }
 
 bool WindowActionRefusedWhileStepRuns() { return RefusedWhileStepRuns(); }

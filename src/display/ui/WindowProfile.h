@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <source_location>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -91,6 +92,9 @@ public:
 private:
     friend class ProfileEntry;
     friend class ProfileEventRouter;
+    friend class WindowProfileLink;
+    // The data file the window shows (its slot-1 file), current or kept.
+    const std::string& ShownFile() const;
     bool MatchesProgram() const;
     void PutBack() const;
     // The input of the window makes its profile current until another window acts.
@@ -135,6 +139,27 @@ bool DialogWindowGone(const QObject* object);
 // dialog shown otherwise.
 void ShowDialogFor(QWidget* dialog, WindowProfile* opener);
 void ShowDialogFor(QWidget* dialog, const QObject* asking);
+// `dialog`, opened from `window` (a window without a profile of its own, such as the modelling
+// window, or a dialog), closes with it: it serves that window, not the one whose profile both act
+// on. Until a window opens the dialog again through ShowDialogFor.
+void CloseWithWindow(QWidget* dialog, QWidget* window);
+
+// `dialog` shows the file of the window it serves (that window's data file when the dialog was
+// opened or filled), and its actions act on that file. When the window shows another file (it
+// loaded one), the dialog follows: `refill` fills it from the window's new file, or it closes
+// when `refill` is empty or returns false. Checked at the end of every window action and before
+// every action of the dialog (an action of a dialog that no longer shows its window's file does
+// not run). ShowDialogFor refills a dialog that is open already.
+void FollowWindowFile(QWidget* dialog, std::function<bool()> refill = {});
+// Every dialog that follows its window's file and no longer shows it refills or closes.
+void FollowWindowFiles();
+// For the action handlers: true (and the dialog refilled or closed) when `object`'s dialog
+// follows its window's file and that window now shows another file.
+bool DialogLostWindowFile(const QObject* object);
+// After an action of `object`'s dialog: the file its window shows now is the dialog's (an action
+// of the dialog that loads a file into its window keeps it open).
+void DialogKeepsWindowFile(const QObject* object);
+
 // The same for a modal run; its result.
 int ExecDialogFor(QDialog* dialog, WindowProfile* opener);
 int ExecDialogFor(QDialog* dialog, const QObject* asking);
@@ -174,10 +199,14 @@ auto OnOwnProfile(Form* form, Handler handler, std::source_location where = std:
         // A dialog whose window is gone acts on no other window's values.
         if (DialogWindowGone(form)) return;
         const ProfileEntry own(static_cast<const QObject*>(form), where);
+        // A dialog acts only on the file it shows.
+        if (DialogLostWindowFile(form)) return;
+        const QPointer<const QObject> alive(form);
         if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
             handler(std::forward<decltype(args)>(args)...);
         else
             handler();
+        if (alive) DialogKeepsWindowFile(form);
     };
 }
 

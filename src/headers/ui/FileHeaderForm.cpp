@@ -306,6 +306,12 @@ TFileHeader::TFileHeader(QWidget* owner) : QDialog(owner)
     SaveDataWithNewFormat->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { SaveDataWithNewFormatClick(); });
     BatchSaveDataWithNewFormat->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { BatchSaveDataWithNewFormatClick(); });
     Options1SpeedButton->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { Options1SpeedButtonClick(); });
+    // The window shows the header of its window's file: when that window loads another file, it
+    // shows that file's header, and its actions act on that file.
+    FollowWindowFile(this, [this] {
+        FormActivate();
+        return true;
+    });
 }
 
 void TFileHeader::showEvent(QShowEvent* event)

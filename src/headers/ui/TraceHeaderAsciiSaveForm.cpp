@@ -1,9 +1,12 @@
 #include "headers/ui/TraceHeaderAsciiSaveForm.h"
 
 #include "base/FileNames.h"
+#include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/FormControls.h"
+#include "display/ui/WindowProfile.h"
+#include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "platform/AnsiText.h"
@@ -102,13 +105,13 @@ TTraceHeaderAsciiSaveForm::TTraceHeaderAsciiSaveForm(QWidget* owner) : QDialog(o
     main->addLayout(top);
     main->addLayout(buttons);
 
-    connect(start, &QPushButton::clicked, this, [this] { startClick(); });
-    connect(BatchStart, &QPushButton::clicked, this, [this] { BatchStartIntoOneFileClick(false); });
-    connect(BatchStartIntoOneFile, &QPushButton::clicked, this, [this] { BatchStartIntoOneFileClick(true); });
+    connect(start, &QPushButton::clicked, this, OnOwnProfile(this, [this] { startClick(); }));
+    connect(BatchStart, &QPushButton::clicked, this, OnOwnProfile(this, [this] { BatchStartIntoOneFileClick(false); }));
+    connect(BatchStartIntoOneFile, &QPushButton::clicked, this, OnOwnProfile(this, [this] { BatchStartIntoOneFileClick(true); }));
     connect(cancel, &QPushButton::clicked, this, [this] { cancelClick(); });
     connect(ResetButton, &QPushButton::clicked, this, [this] { ResetButtonClick(); });
-    connect(SaveAsciiFreeParameters, &QPushButton::clicked, this, [this] { SaveAsciiFreeParametersClick(); });
-    connect(GetAsciiFreeParameters, &QPushButton::clicked, this, [this] { GetAsciiFreeParametersClick(); });
+    connect(SaveAsciiFreeParameters, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveAsciiFreeParametersClick(); }));
+    connect(GetAsciiFreeParameters, &QPushButton::clicked, this, OnOwnProfile(this, [this] { GetAsciiFreeParametersClick(); }));
     connect(DSTFileFormat, &QCheckBox::clicked, this, [this] { DSTFileFormatClick(); });
 }
 
@@ -191,14 +194,17 @@ AsciiExportSettings TTraceHeaderAsciiSaveForm::Settings() const
 
 std::string TTraceHeaderAsciiSaveForm::outputName() const
 {
-    return ProjectDirectory + "/ASCII/" + QStringToAnsi(FileName->text());
+    // The project's ASCII folder is made when missing, as the export makes it.
+    return ProjectPath("ASCII", QStringToAnsi(FileName->text()), true);
 }
 
 void TTraceHeaderAsciiSaveForm::startClick()
 {
     AsciiExportOutput output;
+    // The headers of the file the trace-header window shows.
+    const std::string& shown = TraceHeaderFormFile.empty() ? SlotFileName[1] : TraceHeaderFormFile;
     // Without a file name the window stays open for one.
-    if (!SaveTraceHeaderCoordinates(true, true, output, SlotFileName[1], outputName(), Settings()) &&
+    if (!SaveTraceHeaderCoordinates(true, true, output, shown, outputName(), Settings()) &&
         output.creationFailed())
         return;
     close();

@@ -14,6 +14,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/FormHelpers.h"
 #include "display/ui/MainForms.h"
+#include "display/ui/WindowProfile.h"
 #include "state/PlotSettings.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/EnsembleNumbering.h"
@@ -136,6 +137,8 @@ TTraceHeaderForm::TTraceHeaderForm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TraceHeaderForm"));
     setWindowTitle(QStringLiteral("trace header"));
+    // It shows the trace headers of its window's file, and closes when that window loads another.
+    FollowWindowFile(this);
 
     // Group "coordinates".
     CoordinatesGroup = NewGroupBox(this, "CoordinatesGroup", "coordinates");
@@ -816,9 +819,15 @@ void TTraceHeaderForm::Button1Click()
 
 void TTraceHeaderForm::SaveOnAsciiClick()
 {
-    if (!TraceHeaderAsciiSaveForm) TraceHeaderAsciiSaveForm = new TTraceHeaderAsciiSaveForm(this);
-    TraceHeaderAsciiSaveForm->show();
-    TraceHeaderAsciiSaveForm->raise();
+    if (!TraceHeaderAsciiSaveForm) {
+        TraceHeaderAsciiSaveForm = new TTraceHeaderAsciiSaveForm(this);
+        // It exports the headers of the file this window shows: it closes when its window loads
+        // another file.
+        FollowWindowFile(TraceHeaderAsciiSaveForm);
+    }
+    ShowDialogFor(TraceHeaderAsciiSaveForm, this);
+    // It serves this window, and closes with it.
+    CloseWithWindow(TraceHeaderAsciiSaveForm, this);
 }
 
 void TTraceHeaderForm::Create3DButtonClick(bool ThreeComponentSender)

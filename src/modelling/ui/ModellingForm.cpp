@@ -202,6 +202,7 @@ void TModellingForm::PlotOptionsClick()
     PlotOptions->FormShow(this);
     PlotOptionsTarget = 7;
     ShowDialogFor(PlotOptions, this);
+    CloseWithWindow(PlotOptions, this);
 }
 
 TModellingForm::~TModellingForm()

@@ -149,6 +149,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* owner) : QMainWindow(o
         PlotOptions->FormShow(this);
         PlotOptionsTarget = 6;
         ShowDialogFor(PlotOptions, this);
+        CloseWithWindow(PlotOptions, this);
     }));
     for (QAction* a : {showtraveltimepoints1, showtraveltimelines1, secondtraveltimes1, showcombinedpicks1})
         connect(a, &QAction::triggered, this, OnOwnProfileAction(this, [] { RedrawTravelTimes(); }));

@@ -1,5 +1,6 @@
 #include "output/ui/DataExportForm.h"
 
+#include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "base/ui/TextDialogs.h"
 #include "base/TextNumbers.h"
@@ -257,6 +258,9 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
     bitmap->addWidget(ShowPicksBox, 6, 1);
     panel->addWidget(BitmapInput);
 
+    OutputFolderLabel = NewLabel(ControlPanel, "OutputFolderLabel", "");
+    OutputFolderLabel->setWordWrap(true);
+    panel->addWidget(OutputFolderLabel);
     StartButton = NewButton(ControlPanel, "StartButton", "start");
     CloseButton = NewButton(ControlPanel, "CloseButton", "close");
     auto* buttons = new QHBoxLayout;
@@ -305,6 +309,11 @@ TDataExportForm::TDataExportForm(QWidget* parent) : QDialog(parent)
         return InputQueryString(caption, prompt, value);
     };
     FormCreate();
+    // The output folder shown is that of the window the export serves, after its loads too.
+    FollowWindowFile(this, [this] {
+        ShowOutputFolder();
+        return true;
+    });
 }
 
 void TDataExportForm::mirrorCheckBoxes()
@@ -355,9 +364,20 @@ void TDataExportForm::showEvent(QShowEvent* event)
 
 void TDataExportForm::FormActivate()
 {
+    ShowOutputFolder();
     FitFormToControl(this, ControlPanel);
     UpdateExportPanels();
     ListBox1->clear();
+}
+
+void TDataExportForm::ShowOutputFolder()
+{
+    // The folder the export driver writes into (made by "start" when missing).
+    std::string folder = ProjectPath("");
+    const std::string ascii = ProjectPath("ASCII");
+    folder = ascii != folder ? ascii : folder + "ASCII/";
+    OutputFolderLabel->setText(QStringLiteral("output folder: ") + ToQ(folder));
+    OutputFolderLabel->setToolTip(ToQ(folder));
 }
 
 void TDataExportForm::OutputFormatBoxChange()

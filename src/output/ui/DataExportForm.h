@@ -36,6 +36,10 @@ public:
     QCheckBox* GenerateExportReport;
     QPushButton* StartButton;
     QPushButton* CloseButton;
+    // The folder "start" writes into (the ASCII folder of the project of the window the export
+    // serves), shown before it is pressed.
+    QLabel* OutputFolderLabel;
+    void ShowOutputFolder();
     QGroupBox* SegyGroupBox;
     QCheckBox* SEGY_Ibm_format;
     QCheckBox* TimeIncrementInPs;

@@ -935,6 +935,16 @@ TIntChoiceForm* OpenLineMap(QWidget* owner, const LineMapOpening& opening)
     LinkToProfile(IntChoiceForm, WindowProfile::Of(owner));
     IntChoiceForm->FormShow(opening);
     IntChoiceForm->KeepOnScreen();
+    // The map shows the lines of its window's file and its tools act on that file: when the
+    // window loads another file, a map of the window's one file shows the new file's lines;
+    // any other map closes.
+    const bool windowFile = opening.Files.size() == 1 && opening.Files.front() == SlotFileName[1];
+    FollowWindowFile(IntChoiceForm, [opening = LineMapOpening(opening), windowFile]() mutable {
+        if (!windowFile || SlotFileName[1].empty() || !IntChoiceForm) return false;
+        opening.Files = {SlotFileName[1]};
+        IntChoiceForm->FormShow(opening);
+        return true;
+    });
     return IntChoiceForm;
 }
 

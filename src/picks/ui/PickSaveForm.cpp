@@ -455,6 +455,13 @@ TPickSave::TPickSave(QWidget* parent) : QDialog(parent)
     connect(AutomaticName, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { AutomaticNameClick(); }));
     connect(SetOutputPath, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SetOutputPathClick(); }));
     connect(SaveButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveButtonClick(SaveButton); }));
+    // The dialog names the pick file of its window's file: when that window loads another file,
+    // it names that file's (a name kept from the file shown before would write the new file's
+    // picks over the old file's).
+    FollowWindowFile(this, [this] {
+        ProposeNameFor(SlotFileName[1]);
+        return true;
+    });
     connect(CancelButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CancelButtonClick(); }));
     connect(ExitListBox1, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ExitListBox1Click(); }));
     connect(AutoSaveCheck, &QCheckBox::toggled, this, OnOwnProfile(this, [this] { AutoSaveCheckClick(); }));
@@ -830,6 +837,19 @@ void TPickSave::SaveButtonClick(QObject* Sender)
         return;
     }
 
+    // The ASCII exports may take several pick files chosen on disk in place of the window's picks.
+    const bool asciiExport = format != PickSaveQuodaxWin && format != PickSaveKml && format != PickSaveKs &&
+                             format != PickSaveKsMigration;
+    bool several = false;
+    if (format == PickSaveFreeAscii || format == PickSaveColumns) several = ExportSeveralPickFiles->isChecked();
+    else if (asciiExport && format != PickSaveDifference) several = ExportSeveralPickFiles1->isChecked();
+    // Without picks the user is told, and an empty pick file is written only when wanted (the
+    // picks of the file were all deleted).
+    if (MainPicks.Count() == 0 && format != PickSaveKsMigration && !several &&
+        ShowMessageDialog(MessageKind::Confirmation, "no picks to save - save an empty pick file nevertheless?",
+                          mbYes | mbNo) != mbYes)
+        return;
+
     if (!SlotFileName[1].empty()) ReadHeaderOfDataFile(SlotFileName[1]);
     PickFileHeader& h = MainPicks.Header;
     if (layerGiven) h.LayerNumber = static_cast<std::int32_t>(std::nearbyint(layer));
@@ -912,9 +932,6 @@ void TPickSave::SaveButtonClick(QObject* Sender)
             DistanceDimension != "FOOT")
             ShowMessageDialog(MessageKind::Warning,
                               "distance dimension must be METER OR FOOT for a subsequent tomography", mbOK);
-        bool several = false;
-        if (format == PickSaveFreeAscii || format == PickSaveColumns) several = ExportSeveralPickFiles->isChecked();
-        else if (format != PickSaveDifference) several = ExportSeveralPickFiles1->isChecked();
         int fileCount = 0;
         if (several) {
             FileDialogRequest request;

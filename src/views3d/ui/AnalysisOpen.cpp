@@ -25,6 +25,7 @@
 #include "headers/ui/TraceHeaderTabellaForm.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "display/PickFiles.h"
+#include "display/PickSaveState.h"
 #include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/PickSaveForm.h"
 #include "platform/AnsiText.h"
@@ -374,9 +375,25 @@ void OpenRecent(TDataAnalysis& w, QObject* Sender, const std::string& path)
 
 } // namespace
 
+// True when the opening by `Sender` may take the window's picks: a file opened in their file's
+// place (File > Open, the 1.-4. lines, a recent file) empties them, and picks not saved go only
+// when the user says so, as on the window's other paths (its close, File > Exit). With the pick
+// mode on and "automatic save" ticked, the opening asks its own question about saving them.
+static bool OpeningKeepsUnsavedPicks(TDataAnalysis& w, QObject* Sender)
+{
+    const bool replacesPrimary = Sender == w.rohdata1 || Sender == w.procdata1 || Sender == w.procdatafilter1 ||
+                                 Sender == w.rohdata14 || Sender == w.procdata14 || Sender == w.procdatafilter14 ||
+                                 (Sender && Sender->objectName().startsWith(QLatin1String("RecentAnalysisFile")));
+    if (!replacesPrimary || !MainPicksUnsaved()) return false;
+    if (w.SpeedPick->Down() && PickSave && PickSave->AutoSaveCheck->isChecked()) return false;
+    const std::string file = MainPicksDataFile.empty() ? SlotFileName[1] : MainPicksDataFile;
+    return !UnsavedWorkAllowsOpen({{"the picks of " + file, [&w] { return SaveAnalysisPicks(w); }}});
+}
+
 void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
 {
     const WindowZoomScope ownZoom(&AnalysisWindowZoom);
+    if (OpeningKeepsUnsavedPicks(w, Sender)) return;
     // Common start.
     if (PlotOptions) PlotOptions->Rotate90Degree->setEnabled(true);
     if (w.SpeedButton20->Down() && Sender != w.Plot2 && Sender != w.Reset1) {

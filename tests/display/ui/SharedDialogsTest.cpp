@@ -37,25 +37,8 @@ namespace fs = std::filesystem;
 using side_by_side::FileBytes;
 using side_by_side::FilesIn;
 
-// Every file below folder with its bytes.
-std::map<std::string, std::string> Contents(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& name : FilesIn(folder)) files[name] = FileBytes(folder / name);
-    return files;
-}
-
-// The files of `after` whose bytes differ from `before` (or that are new).
-std::set<std::string> Changed(const std::map<std::string, std::string>& before,
-                              const std::map<std::string, std::string>& after)
-{
-    std::set<std::string> changed;
-    for (const auto& [name, bytes] : after) {
-        const auto was = before.find(name);
-        if (was == before.end() || was->second != bytes) changed.insert(name);
-    }
-    return changed;
-}
+using side_by_side::Changed;
+using side_by_side::Contents;
 
 class SharedDialogs : public SideBySideTest {
 protected:

@@ -63,6 +63,29 @@ inline std::set<std::string> FilesIn(const std::filesystem::path& folder)
     return names;
 }
 
+// Every file below folder with its bytes.
+inline std::map<std::string, std::string> Contents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FilesIn(folder)) files[name] = FileBytes(folder / name);
+    return files;
+}
+
+// The files of `after` whose bytes differ from `before` or that are new, and those of `before`
+// that are gone (named with " (removed)").
+inline std::set<std::string> Changed(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> changed;
+    for (const auto& [name, bytes] : after) {
+        const auto was = before.find(name);
+        if (was == before.end() || was->second != bytes) changed.insert(name);
+    }
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name)) changed.insert(name + " (removed)");
+    return changed;
+}
+
 // The user's hand over `window`: a mouse move, which makes the window's profile the program's
 // current one as any input does (an action triggered by the program alone does not).
 inline void MoveMouseOver(QWidget* window)

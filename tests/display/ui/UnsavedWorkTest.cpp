@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <deque>
+#include <functional>
 #include <QDialog>
 #include <QPushButton>
 
@@ -446,4 +447,128 @@ TEST_F(UnsavedWorkAtExit, TheAnswerThatEndsTheProgramStandsThroughLaterQuestions
         EXPECT_TRUE(ProgramEndAnswered());
     }
     EXPECT_FALSE(ProgramEndAnswered());
+}
+
+// Unsaved picks of the analysis window are asked for on each of the four paths that take them:
+// the window's close, its File > Exit, the main window's View > Analysis window (which shows the
+// main window's file in it) and its File > Open. Cancel keeps the picks, the file and the window
+// each time, and writes nothing; File > Open answered "No" then opens the file without them.
+TEST_F(AnalysisWindowWork, EveryPathThatTakesThePicksAsksForThemFirst)
+{
+    struct Path {
+        const char* name;
+        std::function<void(TDataAnalysis&)> take;
+        const char* ending; // the question's end (null: the question the main window's item asks)
+    };
+    const std::vector<Path> paths = {
+        {"the window's close", [](TDataAnalysis& a) { a.close(); },
+         "save before the window closes? (No: close without saving them)"},
+        {"its File > Exit", [](TDataAnalysis& a) { a.exit1->trigger(); },
+         "save before the window closes? (No: close without saving them)"},
+        {"the main window's View > Analysis window",
+         [this](TDataAnalysis&) {
+             side_by_side::MoveMouseOver(window.get());
+             window->AnalysisWindow1->trigger();
+         },
+         nullptr},
+        {"its File > Open > procdata",
+         [](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             a.procdata1->trigger();
+         },
+         "save before another file opens? (No: open without saving them)"},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        TearDown();
+        SetUp();
+        TDataAnalysis& a = TwoProjects();
+        PickOnce(a);
+        const std::map<std::string, std::string> before = ProjectFiles();
+        Dialogs().reset();
+        Dialogs().queueAnswer(mbCancel);
+        p.take(a);
+        QApplication::processEvents();
+        const std::string question =
+            p.ending ? "not saved:\n- the picks of " + other + "\n\n" + p.ending
+                     : "the picks of " + other + " are not saved - show " + line + " in the analysis window?";
+        EXPECT_EQ(Questions(), std::vector<std::string>{question});
+        EXPECT_TRUE(a.isVisible());
+        EXPECT_TRUE(Dialogs().fileRequests().empty()) << "a file was asked for";
+        {
+            const ProfileEntry own(&a);
+            EXPECT_EQ(MainPicks.Count(), 1);
+            EXPECT_EQ(SlotFileName[1], other);
+        }
+        EXPECT_EQ(ProjectFiles(), before);
+    }
+
+    // File > Open answered "No": the file chosen opens, without the picks, and nothing is written.
+    TDataAnalysis& a = *analysis;
+    const std::map<std::string, std::string> before = ProjectFiles();
+    Dialogs().reset();
+    Dialogs().queueAnswer(mbNo);
+    Dialogs().queueFileChoice({line});
+    side_by_side::MoveMouseOver(&a);
+    a.procdata1->trigger();
+    EXPECT_EQ(Questions().size(), 1u);
+    {
+        const ProfileEntry own(&a);
+        EXPECT_EQ(MainPicks.Count(), 0);
+        EXPECT_EQ(SlotFileName[1], line);
+    }
+    EXPECT_EQ(ProjectFiles(), before);
+}
+
+// Saving picks when there are none says so: "No" writes nothing, "Yes" writes the empty pick
+// file (the picks of the file were all deleted). From the main window's Picks > Save picks and
+// from the analysis window's pick panel.
+TEST_F(AnalysisWindowWork, SavingWithoutPicksSaysThereAreNone)
+{
+    const std::string notice = "no picks to save - save an empty pick file nevertheless?";
+    struct Opener {
+        const char* name;
+        std::function<void(TDataAnalysis&)> open;
+        const char* project; // where the pick file goes
+    };
+    const std::vector<Opener> openers = {
+        {"main window's Picks > Save picks",
+         [this](TDataAnalysis&) {
+             side_by_side::MoveMouseOver(window.get());
+             window->SavePicks1->trigger();
+         },
+         "P1"},
+        {"analysis window's pick panel",
+         [](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             a.SpeedPick->click();
+             a.findChild<QPushButton*>(QStringLiteral("SavePicks"))->click();
+         },
+         "P3"},
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        TearDown();
+        SetUp();
+        TDataAnalysis& a = TwoProjects();
+        o.open(a);
+        QApplication::processEvents();
+        ASSERT_NE(PickSave, nullptr);
+        ASSERT_TRUE(PickSave->isVisible());
+        PickSave->FormatGroup->SetItemIndex(PickSaveQuodaxWin);
+        const std::map<std::string, std::string> before = ProjectFiles();
+        Dialogs().reset();
+        Dialogs().queueAnswer(mbNo);
+        PickSave->SaveButton->click();
+        EXPECT_EQ(Questions(), std::vector<std::string>{notice});
+        EXPECT_EQ(ProjectFiles(), before) << "a pick file was written without picks";
+        Dialogs().reset();
+        Dialogs().queueAnswer(mbYes);
+        PickSave->SaveButton->click();
+        EXPECT_EQ(Questions().size(), 1u);
+        bool written = false;
+        for (const auto& [name, sum] : ProjectFiles())
+            if (!before.count(name) && name.rfind(std::string(o.project) + "/LINEDATA/", 0) == 0) written = true;
+        EXPECT_TRUE(written) << "Yes wrote no pick file into " << o.project;
+    }
 }
