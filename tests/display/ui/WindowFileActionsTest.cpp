@@ -16,7 +16,10 @@
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "output/ui/DataExportForm.h"
 #include "picks/PickSaveNaming.h"
+#include "picks/LineMap.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/PickSaveForm.h"
+#include "base/FileNames.h"
 #include "state/HeaderDataFiles.h"
 #include "views3d/HeaderValues.h"
 
@@ -121,7 +124,18 @@ struct Row {
     std::function<void(const std::string& line)> act;               // after the main window loaded P2
     // The files each project holds changed afterwards (relative to the project).
     std::set<std::string> p1Changed, p2Changed;
+    // After the load, before the action: the window follows it (shows P2's file), or is closed.
+    std::function<bool(const std::string& shot)> followed;
 };
+
+bool HeaderWindowShows(const std::string& shot)
+{
+    return FileHeaderForm->isVisible() &&
+           FileHeaderForm->ActFileNameLabel->text().endsWith(
+               QString::fromStdString(fs::path(DataFilePairRule(shot)).filename().string())) &&
+           FileHeaderForm->TraceNumberEdit->text() == QStringLiteral("24");
+}
+bool Closed(QWidget* w) { return !w || !w->isVisible(); }
 
 void OpenHeaderWindow(TDataShow& w) { w.EditFileHeader1->trigger(); }
 void OpenTraceHeaderWindow(TDataShow& w)
@@ -135,7 +149,8 @@ std::vector<Row> Rows()
 {
     return {
         {"header window: SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string&) { ClickIfShown(FileHeaderForm->SaveFileHeader); }, {}, {"ROHDATA/SHOT1.00R"}},
+         [](const std::string&) { ClickIfShown(FileHeaderForm->SaveFileHeader); }, {}, {"ROHDATA/SHOT1.00R"},
+         HeaderWindowShows},
         {"header window: save data (32 bit floating point)", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
          [](const std::string&) {
              if (!FileHeaderForm->isVisible()) return;
@@ -143,7 +158,7 @@ std::vector<Row> Rows()
              FileHeaderForm->SaveDataWithNewFormat->click();
              QApplication::processEvents();
          },
-         {}, {"ROHDATA/SHOT1.00R", "ROHDATA/SHOT1.00T"}},
+         {}, {"ROHDATA/SHOT1.00R", "ROHDATA/SHOT1.00T"}, HeaderWindowShows},
         {"header window: batch save data of P1's line", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
          [](const std::string& line) {
              if (!FileHeaderForm->isVisible()) return;
@@ -152,7 +167,7 @@ std::vector<Row> Rows()
              FileHeaderForm->BatchSaveDataWithNewFormat->click();
              QApplication::processEvents();
          },
-         {"ROHDATA/LINE1.00R", "ROHDATA/LINE1.00T"}, {}},
+         {"ROHDATA/LINE1.00R", "ROHDATA/LINE1.00T"}, {}, HeaderWindowShows},
         {"header window: update from traceheader, SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
          [](const std::string&) {
              if (!FileHeaderForm->isVisible()) return;
@@ -161,21 +176,22 @@ std::vector<Row> Rows()
              ClickIfShown(FileHeaderForm->UpdateFileHeaderFromTraceheader);
              ClickIfShown(FileHeaderForm->SaveFileHeader);
          },
-         {}, {"ROHDATA/SHOT1.00R"}},
+         {}, {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
         {"header window: marker relocation, SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
          [](const std::string&) {
              ClickIfShown(FileHeaderForm->MarkerRelocate);
              ClickIfShown(FileHeaderForm->SaveFileHeader);
          },
-         {}, {"ROHDATA/SHOT1.00R"}},
+         {}, {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
         {"header window: nominal frequency get, SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
          [](const std::string&) {
              ClickIfShown(FileHeaderForm->GetNominalFrequency);
              ClickIfShown(FileHeaderForm->SaveFileHeader);
          },
-         {}, {"ROHDATA/SHOT1.00R"}},
+         {}, {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
         {"trace-header window: apply", [](TDataShow& w, const std::string&) { OpenTraceHeaderWindow(w); },
-         [](const std::string&) { ClickIfShown(TraceHeaderForm->ApplyButton); }, {}, {}},
+         [](const std::string&) { ClickIfShown(TraceHeaderForm->ApplyButton); }, {}, {},
+         [](const std::string&) { return Closed(TraceHeaderForm); }},
         {"trace-header window: SaveOnAscii start",
          [](TDataShow& w, const std::string&) {
              OpenTraceHeaderWindow(w);
@@ -186,7 +202,7 @@ std::vector<Row> Rows()
          [](const std::string&) {
              if (TraceHeaderAsciiSaveForm) ClickIfShown(TraceHeaderAsciiSaveForm->start);
          },
-         {}, {}},
+         {}, {}, [](const std::string&) { return Closed(TraceHeaderAsciiSaveForm) && Closed(TraceHeaderForm); }},
         {"trace-header window: SaveOnAscii batch start",
          [](TDataShow& w, const std::string&) {
              OpenTraceHeaderWindow(w);
@@ -199,22 +215,25 @@ std::vector<Row> Rows()
              Dialogs().queueFileChoice({line});
              ClickIfShown(TraceHeaderAsciiSaveForm->BatchStart);
          },
-         {}, {}},
+         {}, {}, [](const std::string&) { return Closed(TraceHeaderAsciiSaveForm); }},
         {"main window's plot options: save in fileheader",
          [](TDataShow& w, const std::string&) { side_by_side::ChooseMenuItem(w.Options1); },
-         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {}},
+         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](const std::string&) { return Closed(PlotOptions); }},
         {"modelling window's plot options: save in fileheader",
          [](TDataShow& w, const std::string&) {
              w.Modelling2->trigger();
              ModellingForm->plotoptions1->trigger();
          },
-         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {}},
+         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](const std::string&) { return Closed(PlotOptions); }},
         {"travel-time window's plot options: save in fileheader",
          [](TDataShow& w, const std::string&) {
              w.TravelTimeAnalysis1->trigger();
              TravelTimeAnalysisForm->plotoptions1->trigger();
          },
-         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {}},
+         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](const std::string&) { return Closed(PlotOptions); }},
         {"export: start (SEGY of P1's line)", [](TDataShow& w, const std::string&) { w.Export1->trigger(); },
          [](const std::string& line) {
              auto* exportWindow = OpenWindowOf<TDataExportForm>();
@@ -223,8 +242,38 @@ std::vector<Row> Rows()
              Dialogs().queueFileChoice({line});
              ClickIfShown(exportWindow->StartButton);
          },
-         // Into the ASCII folder of the project of the main window's file (made when missing).
-         {}, {"ASCII/LINE1.SGY"}},
+         // Into the ASCII folder of the project of the main window's file (made when missing),
+         // which the window names.
+         {}, {"ASCII/LINE1.SGY"},
+         [](const std::string& shot) {
+             auto* exportWindow = OpenWindowOf<TDataExportForm>();
+             return exportWindow && exportWindow->OutputFolderLabel->text().toStdString() ==
+                                        "output folder: " + (fs::path(shot).parent_path().parent_path() / "ASCII").string() + "/";
+         }},
+        {"line map: load 3D-data, generate 2D-file",
+         [](TDataShow& w, const std::string&) {
+             w.LineMap1->trigger();
+             QApplication::processEvents();
+         },
+         [](const std::string&) {
+             if (!IntChoiceForm || !IntChoiceForm->isVisible()) return;
+             IntChoiceForm->ExtractFrom3DDataButton->SetDown(true);
+             IntChoiceForm->ExtractFrom3DDataBox->show();
+             IntChoiceForm->ExtractFrom3DDataLoad->click();
+             IntChoiceForm->ExtractFrom3DDataLatPos->setText(QStringLiteral("0"));
+             IntChoiceForm->ExtractFrom3DDataLatDev->setText(QStringLiteral("0"));
+             IntChoiceForm->ExtractFrom3DDataFileName->setText(QStringLiteral("EXT1"));
+             IntChoiceForm->ExtractFrom3DDataGenerate->click();
+             QApplication::processEvents();
+         },
+         // The map shows P2's shot: its tools act on it.
+         {}, {"ROHDATA/EXT1.DAT", "ROHDATA/EXT1.PAR"},
+         [](const std::string& shot) {
+             // Its list holds the shot, in the shot's folder.
+             return IntChoiceForm && IntChoiceForm->isVisible() && LineMapInputList.size() == 1 &&
+                    LineMapInputList.front().Name == "SHOT1.00T" &&
+                    LineMapListDirectory == ExtractDirectory(shot, true);
+         }},
         {"pick saving (main window's Save picks): save",
          [](TDataShow& w, const std::string&) {
              w.SavePicks1->trigger();
@@ -246,7 +295,8 @@ std::vector<Row> Rows()
                  ClickIfShown(PickSave->SaveButton);
              }
          },
-         {}, {"LINEDATA/SHOT1.PCK"}},
+         {}, {"LINEDATA/SHOT1.PCK"},
+         [](const std::string&) { return PickSave && PickSave->isVisible() && PickSave->FileNameEdit->text() == "SHOT1"; }},
     };
 }
 
@@ -266,6 +316,9 @@ TEST_F(WindowFileActions, EveryWriteActsOnTheFileItsWindowShows)
         const auto p1 = Contents(P1()), p2 = Contents(P2());
         LoadInMain(shot);
         QApplication::processEvents();
+        if (r.followed) {
+            EXPECT_TRUE(r.followed(shot)) << "the window neither shows P2's file nor closed";
+        }
         r.act(line);
         QApplication::processEvents();
         EXPECT_EQ(Joined(Changed(p1, Contents(P1()))), Joined(r.p1Changed)) << "P1";
