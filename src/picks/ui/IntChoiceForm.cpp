@@ -966,9 +966,13 @@ void TIntChoiceForm::WidenInputList()
 void TIntChoiceForm::KeepOnScreen()
 {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
     // Within the screen with its frame, title bar included (counted before the window manager
-    // has framed the map, too).
-    if (screen) FitWindowToArea(this, screen->availableGeometry());
+    // has framed the map, too); its left and top edges stay on the screen when even the
+    // smallest size is larger.
+    resize(size().boundedTo(area.size().shrunkBy(WindowFrameMargins(this))));
+    PlaceWindowInArea(this, area);
 }
 
 void CloseLineMap()

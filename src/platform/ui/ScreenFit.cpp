@@ -216,6 +216,13 @@ bool FitWindowToArea(QWidget* window, const QRect& available)
         window->resize(target.expandedTo(window->minimumSizeHint().boundedTo(target)));
         changed = true;
     }
+    return PlaceWindowInArea(window, available) || changed;
+}
+
+bool PlaceWindowInArea(QWidget* window, const QRect& available)
+{
+    if (!window || !window->isWindow() || available.isEmpty()) return false;
+    const QMargins frame = WindowFrameMargins(window);
     // The frame on the screen, its title bar first. Until the window manager has framed a shown
     // window, its place is that of its client area (the frame goes around it): the frame is
     // counted from the client area, and the client area is what is moved.
@@ -223,7 +230,7 @@ bool FitWindowToArea(QWidget* window, const QRect& available)
     // the window manager.
     const bool created = window->testAttribute(Qt::WA_WState_Created);
     if (created && !FrameKnown(window) && !window->testAttribute(Qt::WA_Moved) && !window->property(PlacedBeforeFrame).toBool())
-        return changed;
+        return false;
     const QSize outer = window->size().grownBy(frame);
     const QPoint client = window->geometry().topLeft();
     const QPoint at = created ? client - QPoint(frame.left(), frame.top()) : window->pos();
@@ -233,9 +240,9 @@ bool FitWindowToArea(QWidget* window, const QRect& available)
         // move() places the frame as far as the window system has told where the frame lies.
         const QPoint clientShift = client - window->pos();
         window->move(created ? QPoint(x + frame.left(), y + frame.top()) - clientShift : QPoint(x, y));
-        changed = true;
+        return true;
     }
-    return changed;
+    return false;
 }
 
 void AdjustWindowToContent(QWidget* window)
@@ -252,7 +259,7 @@ void AdjustWindowToContent(QWidget* window)
         const QSize room = screen ? screen->availableGeometry().size().shrunkBy(WindowFrameMargins(window))
                                   : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // The content whole, beside what the window holds around the scroll area (a menu bar).
-        const QSize around = window->size() - scroll->size();
+        const QSize around = (window->size() - scroll->size()).expandedTo(QSize(0, 0));
         QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize()) + around;
         // A direction that does not fit scrolls: its scroll bar takes room across it.
         if (wanted.height() > room.height()) wanted.rwidth() += scroll->verticalScrollBar()->sizeHint().width();

@@ -24,6 +24,10 @@ bool FitsScreens(const QWidget* window);
 // else FrameAllowance. Until then the window's client area is placed so that this frame fits.
 bool FitWindowToArea(QWidget* window, const QRect& available);
 
+// Moves `window` so that its frame (as above) lies in `available`, without changing its size; true
+// when it moved.
+bool PlaceWindowInArea(QWidget* window, const QRect& available);
+
 // Sizes the shown `window` to what its fields ask for (as adjustSize does), no larger than the free
 // area of its screen, and fits it there: where the fit has put its content in a scroll area, the
 // window takes the size of that content, and only what does not fit the screen scrolls.

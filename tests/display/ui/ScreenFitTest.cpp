@@ -153,6 +153,7 @@ TEST(ScreenFit, AWindowSizedToItsScrolledContentShowsTheContentWhereItFits)
     const QRect area = dialog.screen()->availableGeometry();
     // Taller than the screen: the fit scrolls it.
     panels->setMinimumHeight(area.height() + 200);
+    QApplication::processEvents();
     ASSERT_TRUE(FitWindowToArea(&dialog, area));
     ASSERT_NE(dialog.findChild<QScrollArea*>(), nullptr);
     AdjustWindowToContent(&dialog);
