@@ -89,6 +89,8 @@ int main(int argc, char** argv)
     RegisterFilters2dSteps();
     InstallWindowDialogs();
     InstallScreenFitting();
+    // A window opened while the line map or the cube view stays on top opens above it.
+    InstallOpeningAboveOnTopWindows();
     CreateMainForms();
     struct MainForms {
         ~MainForms() { DestroyMainForms(); }

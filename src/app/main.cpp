@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     InstallWindowDialogs();
     // Every window fits the screen it opens on, title bar included.
     InstallScreenFitting();
+    // A window opened while the line map or the cube view stays on top opens above it.
+    InstallOpeningAboveOnTopWindows();
     CreateMainForms();
     InstallSectionImageViewHooks();
     HintTimes hints(5000, 500);

@@ -27,6 +27,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -326,6 +327,8 @@ TTraceHeaderForm::TTraceHeaderForm(QWidget* owner) : QDialog(owner)
 
     // Group "ControlPanel".
     ControlPanel = NewGroupBox(this, "ControlPanel", "");
+    // Its buttons stay in view on a screen too small for the dialog.
+    ControlPanel->setProperty(ScreenFitKeepInView, true);
     auto* cp = new QHBoxLayout(ControlPanel);
     ApplyButton = NewButton(ControlPanel, "ApplyButton", "apply");
     CloseButton = NewButton(ControlPanel, "CloseButton", "close");
@@ -411,9 +414,9 @@ void TTraceHeaderForm::FormShow()
     LoadTraceHeaderForDisplay(TraceHeaderFormFile, 1, TraceHeaderSource);
     StartDistanceForDistances = ProfileStartPosition;
     ShowPanelsAndHeader();
-    // The window takes the size of what it shows; the hidden option panels take no room.
-    layout()->activate();
-    adjustSize();
+    // The window takes the size of what it shows (the hidden option panels take no room), within
+    // the screen.
+    AdjustWindowToContent(this);
 }
 
 void TTraceHeaderForm::FormActivate()

@@ -1,4 +1,5 @@
 #include "picks/ui/IntChoiceForm.h"
+
 #include "base/ProjectDirectory.h"
 
 #include "base/DisplayHelpers.h"
@@ -8,6 +9,7 @@
 #include "base/ui/ProjectDirectoryForm.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/WindowProfile.h"
+#include "platform/ui/ScreenFit.h"
 #include "headers/CmpSorting.h"
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
@@ -976,12 +978,11 @@ void TIntChoiceForm::KeepOnScreen()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
-    resize(size().boundedTo(area.size() - frame));
-    const QRect at = frameGeometry();
-    // Its left and top edges stay on the screen when even the smallest size is larger.
-    move(std::max(area.left(), std::min(at.left(), area.right() + 1 - at.width())),
-         std::max(area.top(), std::min(at.top(), area.bottom() + 1 - at.height())));
+    // Within the screen with its frame, title bar included (counted before the window manager
+    // has framed the map, too); its left and top edges stay on the screen when even the
+    // smallest size is larger.
+    resize(size().boundedTo(area.size().shrunkBy(WindowFrameMargins(this))));
+    PlaceWindowInArea(this, area);
 }
 
 void CloseLineMap()

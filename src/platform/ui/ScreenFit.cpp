@@ -21,17 +21,6 @@
 
 namespace {
 
-bool FitsScreens(const QWidget* window)
-{
-    switch (window->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-    case Qt::SubWindow: return false;
-    default: return true;
-    }
-}
 
 // The window's direct child widgets with whether each was hidden.
 std::vector<std::pair<QWidget*, bool>> ChildWidgets(QWidget* window)
@@ -51,6 +40,19 @@ void ShowContentStart(QScrollArea* scroll)
         scroll->horizontalScrollBar()->setValue(0);
         scroll->verticalScrollBar()->setValue(0);
     });
+}
+
+// Takes `widget` out of `layout` or a layout nested in it; true when it was there.
+bool TakeFromLayout(QLayout* layout, QWidget* widget)
+{
+    if (!layout) return false;
+    if (layout->indexOf(widget) >= 0) {
+        layout->removeWidget(widget);
+        return true;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (TakeFromLayout(layout->itemAt(i)->layout(), widget)) return true;
+    return false;
 }
 
 bool WrapInScrollArea(QWidget* window)
@@ -74,7 +76,16 @@ bool WrapInScrollArea(QWidget* window)
         ShowContentStart(scroll);
         return true;
     }
-    const auto children = ChildWidgets(window);
+    // The panels kept in view leave the content (and its layout) for a place below it.
+    std::vector<QWidget*> kept;
+    if (QLayout* layout = window->layout())
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->window() == window && w->property(ScreenFitKeepInView).toBool() && TakeFromLayout(layout, w))
+                kept.push_back(w);
+    auto children = ChildWidgets(window);
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&kept](const auto& c) { return std::find(kept.begin(), kept.end(), c.first) != kept.end(); }),
+                   children.end());
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("ScreenFitContent"));
     if (QLayout* layout = window->layout()) {
@@ -95,22 +106,50 @@ bool WrapInScrollArea(QWidget* window)
     auto* column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
+    for (QWidget* w : kept) {
+        const bool hidden = w->isHidden();
+        column->addWidget(w);
+        w->setVisible(!hidden);
+    }
     scroll->setWidget(inner);
     ShowContentStart(scroll);
     return true;
+}
+
+// Set on a window fitted with an estimate of its frame (before the window manager framed it): it
+// is fitted once more when its own frame is known.
+const char* const FrameEstimated = "ScreenFitFrameEstimated";
+// Set on a window the program moved before the window manager framed it.
+const char* const PlacedBeforeFrame = "ScreenFitPlacedBeforeFrame";
+
+bool FrameKnown(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle && !handle->frameMargins().isNull();
 }
 
 class ScreenFitFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show && event->type() != QEvent::Resize) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move) return false;
         if (!watched->isWidgetType()) return false;
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !window->isVisible() || FFitting) return false;
+        // Moves of a window not framed yet are the program's (a dialog centred over its parent as
+        // it shows), and the first move after the window manager has framed it gives its own
+        // frame: the window is fitted again. The user moves a framed window where he likes.
+        if (type == QEvent::Move && !window->property(FrameEstimated).toBool()) return false;
         const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         if (!screen) return false;
+        // A dialog placed over its parent as it shows counts as placed by the program even when Qt
+        // forgets it (a later change of size keeps it on the screen).
+        if (type == QEvent::Move && !FrameKnown(window) && !window->property(PlacedBeforeFrame).toBool())
+            window->setProperty(PlacedBeforeFrame, true);
         FFitting = true;
+        if (window->property(FrameEstimated).toBool() != !FrameKnown(window))
+            window->setProperty(FrameEstimated, !FrameKnown(window));
         FitWindowToArea(window, screen->availableGeometry());
         FFitting = false;
         return false;
@@ -120,7 +159,32 @@ private:
     bool FFitting = false;
 };
 
+// The frame the window manager has put around another window of the program (the best estimate of
+// the frame a window not framed yet will get), else null.
+QMargins FrameOfAnotherWindow(const QWidget* window)
+{
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || other->windowFlags().testFlag(Qt::FramelessWindowHint)) continue;
+        if (!FitsScreens(other)) continue;
+        if (const QWindow* handle = other->windowHandle(); handle && !handle->frameMargins().isNull())
+            return handle->frameMargins();
+    }
+    return {};
+}
+
 } // namespace
+
+bool FitsScreens(const QWidget* window)
+{
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+    case Qt::SubWindow: return false;
+    default: return true;
+    }
+}
 
 QMargins WindowFrameMargins(const QWidget* window)
 {
@@ -129,7 +193,8 @@ QMargins WindowFrameMargins(const QWidget* window)
         const QMargins frame = handle->frameMargins();
         if (!frame.isNull()) return frame;
     }
-    return FrameAllowance;
+    const QMargins other = FrameOfAnotherWindow(window);
+    return other.isNull() ? FrameAllowance : other;
 }
 
 bool FitWindowToArea(QWidget* window, const QRect& available)
@@ -151,16 +216,58 @@ bool FitWindowToArea(QWidget* window, const QRect& available)
         window->resize(target.expandedTo(window->minimumSizeHint().boundedTo(target)));
         changed = true;
     }
-    // The frame on the screen, its title bar first.
+    return PlaceWindowInArea(window, available) || changed;
+}
+
+bool PlaceWindowInArea(QWidget* window, const QRect& available)
+{
+    if (!window || !window->isWindow() || available.isEmpty()) return false;
+    const QMargins frame = WindowFrameMargins(window);
+    // The frame on the screen, its title bar first. Until the window manager has framed a shown
+    // window, its place is that of its client area (the frame goes around it): the frame is
+    // counted from the client area, and the client area is what is moved.
+    // A window the program has not placed is placed as it shows (a dialog over its parent) or by
+    // the window manager.
+    const bool created = window->testAttribute(Qt::WA_WState_Created);
+    if (created && !FrameKnown(window) && !window->testAttribute(Qt::WA_Moved) && !window->property(PlacedBeforeFrame).toBool())
+        return false;
     const QSize outer = window->size().grownBy(frame);
-    const QPoint at = window->pos();
+    const QPoint client = window->geometry().topLeft();
+    const QPoint at = created ? client - QPoint(frame.left(), frame.top()) : window->pos();
     const int x = std::max(available.left(), std::min(at.x(), available.right() + 1 - outer.width()));
     const int y = std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height()));
     if (QPoint(x, y) != at) {
-        window->move(x, y);
-        changed = true;
+        // move() places the frame as far as the window system has told where the frame lies.
+        const QPoint clientShift = client - window->pos();
+        window->move(created ? QPoint(x + frame.left(), y + frame.top()) - clientShift : QPoint(x, y));
+        return true;
     }
-    return changed;
+    return false;
+}
+
+void AdjustWindowToContent(QWidget* window)
+{
+    if (!window) return;
+    if (QLayout* layout = window->layout()) layout->activate();
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("ScreenFitScrollArea"));
+    QWidget* content = scroll ? scroll->widget() : nullptr;
+    if (!content) {
+        window->adjustSize();
+    } else {
+        if (QLayout* layout = content->layout()) layout->activate();
+        const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QSize room = screen ? screen->availableGeometry().size().shrunkBy(WindowFrameMargins(window))
+                                  : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The content whole, beside what the window holds around the scroll area (a menu bar).
+        const QSize around = (window->size() - scroll->size()).expandedTo(QSize(0, 0));
+        QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize()) + around;
+        // A direction that does not fit scrolls: its scroll bar takes room across it.
+        if (wanted.height() > room.height()) wanted.rwidth() += scroll->verticalScrollBar()->sizeHint().width();
+        if (wanted.width() > room.width()) wanted.rheight() += scroll->horizontalScrollBar()->sizeHint().height();
+        window->resize(wanted.boundedTo(room));
+    }
+    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        FitWindowToArea(window, screen->availableGeometry());
 }
 
 void InstallScreenFitting()

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowDialogs.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/SystemPrinter.h"
 
 #include "platform/AnsiText.h"
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,7 +67,71 @@ bool OnTopWindowShown()
     return false;
 }
 
+// The window manager's "above" state of windows opened over a window that stays on top, held until
+// the user clicks into another window or the window hides. The widget's own flags stay as they
+// are (setting them would hide the window): only its native window's state changes.
+class OpeningAboveOnTop : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::MouseButtonPress) return false;
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::MouseButtonPress) {
+            // The user turns to another window: those opened above the windows on top lie among
+            // the others again.
+            QWidget* clicked = widget->window();
+            for (QPointer<QWidget>& raised : FRaised)
+                if (raised && raised != clicked) Lower(raised);
+            return false;
+        }
+        if (!widget->isWindow()) return false;
+        if (type == QEvent::Hide) {
+            Lower(widget);
+            return false;
+        }
+        QWindow* handle = widget->windowHandle();
+        if (!handle || StaysOnTop(widget) || !OpensAboveOnTop(widget)) return false;
+        handle->setFlag(Qt::WindowStaysOnTopHint, true);
+        FRaised.erase(std::remove(FRaised.begin(), FRaised.end(), nullptr), FRaised.end());
+        FRaised.push_back(widget);
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> FRaised;
+
+    void Lower(QWidget* window)
+    {
+        const auto at = std::find(FRaised.begin(), FRaised.end(), window);
+        if (at == FRaised.end()) return;
+        *at = nullptr;
+        if (QWindow* handle = window->windowHandle(); handle && !StaysOnTop(window))
+            handle->setFlag(Qt::WindowStaysOnTopHint, false);
+    }
+
+    // A window of a kind the user works in (not a menu or tip), shown while another window of the
+    // program stays on top.
+    static bool OpensAboveOnTop(const QWidget* window)
+    {
+        if (!FitsScreens(window)) return false;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible() && StaysOnTop(w)) return true;
+        return false;
+    }
+};
+
 } // namespace
+
+void InstallOpeningAboveOnTopWindows()
+{
+    static OpeningAboveOnTop* filter = nullptr;
+    if (filter || !qApp) return;
+    filter = new OpeningAboveOnTop;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+}
 
 int ExecModalDialog(QDialog* dialog)
 {

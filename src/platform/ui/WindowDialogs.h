@@ -19,6 +19,12 @@ void InstallWindowMessageDialog();
 // MessageDialogOwner while they answer.
 MessageButton ShowMessageOver(QWidget* window, MessageKind kind, const std::string& text, MessageButtons buttons);
 
+// A window the program opens while one of its windows that stays on top is shown (the line map,
+// the cube view) opens above it: it stays on top itself until the user turns to another window
+// (it is deactivated) or it hides, and then lies among the other windows again, under the
+// windows that stay on top. Installed once at start-up (an application event filter).
+void InstallOpeningAboveOnTopWindows();
+
 // The window the message being shown belongs to (ShowMessageOver), else null.
 QWidget* MessageDialogOwner();
 

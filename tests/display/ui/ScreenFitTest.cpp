@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,10 +27,14 @@ namespace {
 // A laptop screen of 1366 x 768 with a panel of 32 pixels at its foot.
 const QRect Laptop(0, 0, 1366, 736);
 
-// The window's frame (the window system's, or the allowance for one) as it lies on the screen.
+// The window's frame (the window system's, or the allowance for one) around its client area, as
+// it lies on the screen once the window manager has framed the window. A window the program has
+// not placed is placed by the window manager, which puts one that fits at the screen's corner.
 QRect FrameOf(const QWidget* window)
 {
-    return QRect(window->pos(), window->size().grownBy(WindowFrameMargins(window)));
+    const QMargins frame = WindowFrameMargins(window);
+    if (!window->testAttribute(Qt::WA_Moved)) return QRect(Laptop.topLeft(), window->size().grownBy(frame));
+    return window->geometry().marginsAdded(frame);
 }
 
 // True when `widget` can be seen in its window, scrolled into view where it lies in a scroll
@@ -128,6 +133,36 @@ TEST(ScreenFit, AWindowLargerThanTheScreenFitsItAndAWindowThatFitsStaysAsItIs)
         // A second fit changes nothing more.
         EXPECT_FALSE(FitWindowToArea(window.get(), Laptop));
     }
+}
+
+// A window whose content the fit has put in a scroll area, sized anew to what its fields ask for
+// (as a dialog does when it shows other panels), takes its content's size where the screen has
+// room for it and the screen's room where not: it never shrinks to the scroll area's own size.
+TEST(ScreenFit, AWindowSizedToItsScrolledContentShowsTheContentWhereItFits)
+{
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* fields = new QLabel(QStringLiteral("fields"));
+    fields->setMinimumSize(520, 300);
+    auto* panels = new QLabel(QStringLiteral("panels"));
+    column->addWidget(fields);
+    column->addWidget(panels);
+    column->addWidget(new QPushButton(QStringLiteral("close")));
+    dialog.show();
+    QApplication::processEvents();
+    const QRect area = dialog.screen()->availableGeometry();
+    // Taller than the screen: the fit scrolls it.
+    panels->setMinimumHeight(area.height() + 200);
+    QApplication::processEvents();
+    ASSERT_TRUE(FitWindowToArea(&dialog, area));
+    ASSERT_NE(dialog.findChild<QScrollArea*>(), nullptr);
+    AdjustWindowToContent(&dialog);
+    QApplication::processEvents();
+    const QSize room = area.size().shrunkBy(WindowFrameMargins(&dialog));
+    EXPECT_GE(dialog.width(), 520) << "the fields' width";
+    EXPECT_LE(dialog.width(), room.width());
+    EXPECT_EQ(dialog.height(), room.height()) << "the screen's height, the rest scrolling";
+    EXPECT_TRUE(area.contains(FrameOf(&dialog)));
 }
 
 namespace {

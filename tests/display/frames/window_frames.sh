@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Every window and dialog the user opens from the menus, on a laptop's screen under a real window
+# manager: for each screen size a virtual X server of that size with openbox, a project with the
+# example profile and a 3D volume, and WindowFrames opening the windows one after another.
+# Usage: window_frames.sh SOURCE_DIR WINDOWFRAMES MAKEEXAMPLEVOLUME [WIDTHxHEIGHT ...]
+set -euo pipefail
+source_dir="$1"
+frames="$2"
+make_volume="$3"
+shift 3
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1366x768 1280x720)
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$make_volume" "$work/project" > /dev/null
+cp "$source_dir/examples/LINE1.00T" "$source_dir/examples/LINE1.00R" "$work/project/ROHDATA/"
+
+faults=0
+for size in "${sizes[@]}"; do
+  # A display of its own (the server picks a free number), so that runs in parallel never meet.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$work/display-$size" > "$work/xvfb-$size.log" 2>&1 &
+  pids+=($!)
+  number=""
+  for _ in $(seq 100); do
+    number="$(head -n1 "$work/display-$size" 2>/dev/null || true)"
+    [ -n "$number" ] && break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { echo "Xvfb did not start for $size" >&2; cat "$work/xvfb-$size.log" >&2; exit 1; }
+  export DISPLAY=":$number"
+  mkdir -p "$work/config-$size"
+  XDG_CONFIG_HOME="$work/config-$size" openbox --sm-disable > "$work/openbox-$size.log" 2>&1 &
+  pids+=($!)
+  # The window manager owns the screen once it has set its supporting window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  echo "== screen $size"
+  rc=0
+  (cd "$work/project" && XDG_CONFIG_HOME="$work/config-$size" QT_QPA_PLATFORM=xcb \
+     "$frames" "$work/project/ROHDATA/LINE1.00T") || rc=$?
+  faults=$((faults + rc))
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  pids=()
+done
+echo "faults: $faults"
+[ "$faults" -eq 0 ]
