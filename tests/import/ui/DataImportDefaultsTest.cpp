@@ -7,7 +7,6 @@
 #include "ConversionTestSupport.h"
 #include "DataImportTestSupport.h"
 #include "Seg2TestFiles.h"
-#include "base/DataFileFixture.h"
 #include "support/PythonScripts.h"
 
 #include "headers/TraceHeaderUpdates.h"
@@ -829,6 +828,16 @@ std::string folderReport(const TempDir& dir, const std::string& folder)
     return testing::PrintToString(ImportReportNotes(dir.file(folder + "/IMPORT.REP")));
 }
 
+// The header of trace t (from 1) of a data file whose header is read.
+TraceHeader TraceHeaderOf(const std::string& data, int t)
+{
+    RecordFile f;
+    EXPECT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize())));
+    SeekRecord64(f, t - 1);
+    ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+    return CurrentTraceHeader;
+}
+
 std::vector<unsigned char> HeaderFileBytes(const std::string& dataFile)
 {
     std::ifstream in(DataFilePairRule(dataFile), std::ios::binary);
@@ -991,13 +1000,13 @@ TEST_F(DataImportDefaultsTest, LocalPositionsAreNotConvertedAsDegreesAndTheRepor
     start(shot);
     ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
     const std::string why = "the positions 120-235 are no longitudes or latitudes - no UTM conversion, positions kept";
-    EXPECT_EQ(std::count(messages().begin(), messages().end(), shot + ": " + why), 1)
-        << testing::PrintToString(messages());
-    for (const std::string& m : messages()) EXPECT_EQ(m.find("No conversion can be done"), std::string::npos) << m;
+    const std::vector<std::string> said = messages();
+    EXPECT_EQ(std::count(said.begin(), said.end(), shot + ": " + why), 1) << testing::PrintToString(said);
+    for (const std::string& m : said) EXPECT_EQ(m.find("No conversion can be done"), std::string::npos) << m;
     EXPECT_TRUE(folderReportHas(dir, "local", why)) << folderReport(dir, "local");
     ParameterFilePath = DataFilePairRule(ImportDataFilePath);
     ReadParameterFile(1, 0, 0);
-    for (int t : {1, 24}) EXPECT_DOUBLE_EQ(ReadTestTrace(ImportDataFilePath, t).ReceiverX, 120.0 + 5 * (t - 1));
+    for (int t : {1, 24}) EXPECT_DOUBLE_EQ(TraceHeaderOf(ImportDataFilePath, t).ReceiverX, 120.0 + 5 * (t - 1));
     form->close();
 }
 
@@ -1019,7 +1028,7 @@ TEST_F(DataImportDefaultsTest, PositionsRoundedByTheSixteenBitOutputAreCountedIn
         ParameterFilePath = DataFilePairRule(ImportDataFilePath);
         ReadParameterFile(1, 0, 0);
         // Northings of the receivers and shots, and of the midpoints where the reader gives them.
-        const TraceHeader first = ReadTestTrace(ImportDataFilePath, 1);
+        const TraceHeader first = TraceHeaderOf(ImportDataFilePath, 1);
         const bool old = std::string(output) == "old 16 bit integer";
         EXPECT_EQ(first.ReceiverY, old ? 6074233.0 : 6074232.90) << "as stored";
         const int perTrace = 2 + (first.CMPY != 0.0 ? 1 : 0);
