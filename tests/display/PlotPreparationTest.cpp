@@ -241,7 +241,7 @@ TEST_F(PlotPreparationTest, ThePlotVelocityIsConvertedIntoTheUnitsOfTheProfileSh
     };
     const Step steps[] = {
         {&shot, 0.0f, 0.114e9, "m/s", "v 0.114 [m/ns] converted to 1.14E8 [m/s]"},
-        {&line, 2000.0f, 2000.0 / 0.3048e9, "ft/ns", "v 2000 [m/s] converted to 6.561680E-6 [ft/ns]"},
+        {&line, 2000.0f, 2000.0 / 0.3048e9, "ft/ns", "v 2000 [m/s] converted to 6.56168E-6 [ft/ns]"},
         {&shot, 0.0f, 2000.0, "m/s", "[ft/ns] converted to 2000"},
         {&shot, 0.0f, 2000.0, "m/s", ""},
     };
