@@ -7,6 +7,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "base/Units.h"
 #include "state/PlotSettings.h"
 #include "display/ColourMapping.h"
 #include "display/DisplayGains.h"
@@ -45,6 +46,38 @@ void CheckProfileLoaded(bool& Refused, const std::string& dataFileName)
     Refused = !incrementsUsable(dataFileName);
 }
 
+namespace {
+// Metres per second of one velocity unit; 0 for a unit that is no velocity (slowness).
+double metresPerSecondOf(const std::string& unit)
+{
+    if (unit == "m/s") return 1.0;
+    if (unit == "ft/s") return 0.3048;
+    if (unit == "m/ns") return 1e9;
+    if (unit == "ft/ns") return 0.3048e9;
+    return 0.0;
+}
+} // namespace
+
+void FitPlotVelocityToProfileUnits()
+{
+    PlotVelocityNote.clear();
+    float distFactor = 1.0f, timeFactor = 1.0f;
+    Str20 unit;
+    const std::string frequency = FrequencyUnitText;
+    UnitScaleFactors(distFactor, timeFactor, unit, true);
+    FrequencyUnitText = frequency;
+    const double from = metresPerSecondOf(PlotVelocityUnit), to = metresPerSecondOf(unit);
+    if (to == 0.0) return; // units without a velocity keep the number as it is
+    if (from != 0.0 && from != to) {
+        const float before = PlotVelocity;
+        PlotVelocity = static_cast<float>(double(before) * from / to);
+        if (OverlayVelocity > 0.0f) OverlayVelocity = static_cast<float>(double(OverlayVelocity) * from / to);
+        PlotVelocityNote = "v " + GeneralNumberText(before) + " [" + PlotVelocityUnit + "] converted to " +
+                           GeneralNumberText(PlotVelocity) + " [" + unit + "]";
+    }
+    PlotVelocityUnit = unit;
+}
+
 void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot)
 {
     Refused = true;
@@ -62,6 +95,8 @@ void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot
     if (TimeDimension.empty())
         ShowMessageDialog(MessageKind::Warning, "time dimension not set - please change within edit fileheader",
                           mbOK);
+    // The depth axis of the profile in its own units: the velocity's number follows them.
+    if (slot == 1) FitPlotVelocityToProfileUnits();
 
     // Ranges that lie more than 1e9 increments beyond the start cannot be drawn.
     const float traces = (SlotXMax[slot] - float(ProfileStartPosition)) / TraceIncrement;

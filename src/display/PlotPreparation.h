@@ -10,6 +10,9 @@
 void CheckProfileLoaded(bool& Refused, const std::string& dataFileName);
 
 void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot);
+// PlotVelocity in the velocity unit of the loaded header's units: a number given in another
+// unit (PlotVelocityUnit) is converted, and PlotVelocityNote says from what to what.
+void FitPlotVelocityToProfileUnits();
 
 // --- The display values of a file as the main window's load takes them -------------------------
 // The load reads a header with its stored display values (plot mode, wiggle settings, amplitude

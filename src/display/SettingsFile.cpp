@@ -128,7 +128,11 @@ void ReadSettingsFile()
     }
 
     double velocity = 0;
-    if (readReal(ini, PlotOptions, "velocity", velocity)) PlotVelocity = float(velocity);
+    if (readReal(ini, PlotOptions, "velocity", velocity)) {
+        // Its unit is not stored: the first profile shown takes the number in its own unit.
+        PlotVelocity = float(velocity);
+        PlotVelocityUnit.clear();
+    }
 }
 
 bool WriteSettingsFile()

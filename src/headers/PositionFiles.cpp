@@ -224,6 +224,16 @@ bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& t, b
                    ") - trace headers not changed");
         return false;
     }
+    int placed = 0;
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(t.count); ++i) {
+        bool given = false;
+        for (const auto* v : {&t.Distance, &t.ShotX, &t.ShotY, &t.ShotZ, &t.ReceiverX, &t.ReceiverY, &t.ReceiverZ})
+            given = given || GpsAnchorTable::given((*v)[i]);
+        placed += given ? 1 : 0;
+    }
+    PositionFilePlaced = (t.Source.empty() ? std::string() : t.Source + ": ") + std::to_string(placed) +
+                         (placed == 1 ? " position on " : " positions on ") + std::to_string(t.count) +
+                         (t.count == 1 ? " trace" : " traces");
     if (t.RepeatedTraces > 0)
         ShowMessageDialog(MessageKind::Warning,
                           t.Source + " gives trace " + std::to_string(t.FirstRepeatedTrace) + " a position more than once" +

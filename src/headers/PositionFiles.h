@@ -51,6 +51,10 @@ bool PositionWholeNumber(const std::string& text, std::int64_t& value);
 // path and what it held (".../XLINE000.GPS: 198 GPS blocks, none with a position"); a caller that
 // names the failure itself clears it before and reads it after.
 inline std::string PositionFileFinding;
+// What the last table written by WriteGpsAnchorTable placed: "<Source>: 103 positions on 531
+// traces" (the traces the file named, of the traces of the profile, which interpolation or the
+// nearest position fill in); a caller that reports it clears it before and reads it after.
+inline std::string PositionFilePlaced;
 
 // --- Per-trace positions ----------------------------------------------------------------
 

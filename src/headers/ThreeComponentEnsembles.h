@@ -5,6 +5,7 @@
 // headers itself). Failed is set on every failure, which is reported; a rewrite that fails
 // leaves the data file exactly as it was.
 
+#include <cstdint>
 #include <string>
 
 // Groups traces 1-3, 4-6, ... into ensembles 1, 2, ... and gives each group the mean of its
@@ -20,5 +21,13 @@ void AssignSecondProfileMarkerHeaders(const std::string& FileName, const std::st
 
 // Start and end coordinates, shot position and trace increment of the file header from the
 // receiver and shot positions of the trace headers; the header is written to
-// SecondParameterFilePath. Refused with a message when the data file cannot be opened.
+// SecondParameterFilePath. Refused with a message when the data file cannot be opened, and
+// when the header would be one the program cannot load: no trace read, or a trace increment of
+// 0 (the coordinate the data type reads holds no positions, or one trace); then nothing is
+// written and the header state stays as it was.
 void UpdateFileHeaderFromTraceHeaders(const std::string& FileName, bool& Failed);
+// The message of such a refusal ("" when the update may be written): tracesRead traces read,
+// lo and hi the least and the largest position found along the coordinate the data type reads
+// (receiver y when borehole, else receiver x), increment the trace increment they give.
+std::string FileHeaderUpdateRefusal(const std::string& fileName, std::int64_t tracesRead, double lo, double hi,
+                                    bool borehole, double increment);

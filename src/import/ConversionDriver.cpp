@@ -18,6 +18,7 @@
 #include "import/ConversionRun.h"
 #include "import/GeometryFiles.h"
 #include "import/ImportReport.h"
+#include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/AtomicFile.h"
@@ -216,6 +217,7 @@ bool Run::run()
     }
     if (!normal) commonExit();
     reportSixteenBitRounding();
+    reportPositionRounding();
     if (completedOutputs_ == 0) failed_ = true; // nothing was converted
     endRun(normal);
     return failed_;
@@ -309,6 +311,7 @@ FileOutcome Run::convertFile(int index)
     SetProfileDirectionRange(runStart_, runEnd_);
     run_.ScanCounter = 0;
     StartTime = 0.0;
+    ImportRecordingDistanceUnit.clear();
 
     const std::string& name = ChosenInputFileNames[static_cast<std::size_t>(index - 1)];
     run_.InputFilePath = ImportSourceDirectory + "/" + name;
@@ -609,6 +612,7 @@ bool Run::writeTrace()
         return false;
     }
     checkSixteenBitRounding();
+    checkPositionRounding();
 
     const ChannelRouting routing = reader_->channelRouting();
     if (routing == ChannelRouting::PairPerRecord) {
@@ -664,6 +668,51 @@ void Run::checkSixteenBitRounding()
     };
     check(TraceSamples);
     if (channelOutputs_ && reader_->channelRouting() == ChannelRouting::PairPerRecord) check(TraceSamples2);
+}
+
+namespace {
+constexpr double PositionRoundingLimit = 0.001;
+} // namespace
+
+void Run::checkPositionRounding()
+{
+    // The old trace header (formats 0 and 1) holds its positions as single floats.
+    if (SampleFormat != 0 && SampleFormat != 1) return;
+    const TraceHeader& h = CurrentTraceHeader;
+    const std::pair<const char*, double> fields[] = {{"shot x", h.ShotX},         {"shot y", h.ShotY},
+                                                     {"shot z", h.ShotZ},         {"receiver x", h.ReceiverX},
+                                                     {"receiver y", h.ReceiverY}, {"receiver z", h.ReceiverZ},
+                                                     {"CMP x", h.CMPX},           {"CMP y", h.CMPY}};
+    const auto exact = [](double v) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.12g", v);
+        return std::string(b);
+    };
+    for (const auto& [name, value] : fields) {
+        // A change below a thousandth of the distance unit is the float's last digit of a decimal
+        // position, not a position moved.
+        const double stored = static_cast<double>(static_cast<float>(value));
+        const double change = std::fabs(stored - value);
+        if (!std::isfinite(value) || !(change >= PositionRoundingLimit)) continue;
+        ++roundedPositions_;
+        if (firstRoundedPosition_.empty())
+            firstRoundedPosition_ = "trace " + std::to_string(run_.TraceCounter) + ": " + name + " " +
+                                    exact(value) + " stored as " + exact(stored);
+        largestPositionChange_ = std::max(largestPositionChange_, change);
+    }
+}
+
+// Positions that the single floats of the trace headers changed are said once, in the report.
+void Run::reportPositionRounding()
+{
+    if (roundedPositions_ == 0) return;
+    char change[40];
+    std::snprintf(change, sizeof change, "%.6g", largestPositionChange_);
+    reportLine("  " + std::to_string(roundedPositions_) +
+               " trace-header coordinates rounded by 0.001 or more to the single floats of the " +
+               OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))] +
+                " output, by up to " + std::string(change) + " (" + firstRoundedPosition_ +
+               ") - the output formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep them");
 }
 
 // Rounding that loses more than 0.01 % of the largest amplitude, or any clipping, is said once.

@@ -108,6 +108,8 @@ private:
     bool commitCombinedOutput();
     void checkSixteenBitRounding();
     void reportSixteenBitRounding();
+    void checkPositionRounding();
+    void reportPositionRounding();
     void takeChannelNumberFromName();
     bool openInput();
     FileOutcome traceLoop();
@@ -200,6 +202,11 @@ private:
     bool roundedSamples_ = false;
     bool clippedSamples_ = false;
     float largestMagnitude_ = 0.0f;
+    // Trace-header positions that the single floats of the old trace header (16-bit and old
+    // float outputs) round: how many and the largest change.
+    std::int64_t roundedPositions_ = 0;
+    double largestPositionChange_ = 0.0;
+    std::string firstRoundedPosition_;
 
     // Values of the run's start, put back at its end.
     double runStart_ = 0.0, runEnd_ = 0.0;

@@ -366,6 +366,7 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     // succeeded is shown as it said it.
     MessageHold hold;
     PositionFileFinding.clear();
+    PositionFilePlaced.clear();
     switch (item) {
     case 2:
     case 3: AssignShotGeometryFile(failed, out, file, true, item == 3); break;
@@ -401,6 +402,7 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     }
     const HeldMessage warning = hold.message();
     for (const std::string& text : said.texts()) AddImportHeaderNote("", text);
+    if (!PositionFilePlaced.empty()) AddImportHeaderNote("", "position file " + PositionFilePlaced);
     PositionUpdate update;
     update.updated = item >= 4;
     update.warning = warning;
@@ -481,6 +483,35 @@ bool tracesCarryPositions(const std::string& dataFile)
         any = any || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0;
     });
     return any || !scanned;
+}
+
+// For the conversions from geographic coordinates (all but "UTM-DEGREE-conversion"): the range
+// of the trace positions that are no latitude (beyond +-90) or longitude (beyond +-180), as
+// "120-235"; "" when every position is one (or the file cannot be scanned: the step then runs
+// and says what it meets).
+std::string positionsBeyondDegrees(const std::string& dataFile)
+{
+    if (UTMConversionIndex == 2) return {};
+    const bool latitudeInY = UTMLatitudeCoordinateIndex == 1;
+    const double perUnit = TraceHeaderUTMConversionDegreeIndex == 1 ? 1.0 / 3600.0 : 1.0;
+    double lo = 0.0, hi = 0.0;
+    bool any = false;
+    const auto check = [&](double x, double y) {
+        const double lat = (latitudeInY ? y : x) * perUnit, lon = (latitudeInY ? x : y) * perUnit;
+        for (const auto& [value, limit] : {std::pair{lat, 90.0}, std::pair{lon, 180.0}}) {
+            if (value >= -limit && value <= limit) continue;
+            const double raw = value / perUnit;
+            lo = any ? std::min(lo, raw) : raw;
+            hi = any ? std::max(hi, raw) : raw;
+            any = true;
+        }
+    };
+    ScanTraceHeaders(dataFile, [&check](std::int64_t, const TraceHeader& h) {
+        check(h.ReceiverX, h.ReceiverY);
+        check(h.ShotX, h.ShotY);
+    });
+    if (!any) return {};
+    return ShortNumberText(lo) + (hi != lo ? "-" + ShortNumberText(hi) : std::string());
 }
 
 void updateTraceHeader(const std::string& method)
@@ -704,6 +735,9 @@ void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos, 
     const bool geotomcg = ImportInputFormat == "ASCII-GEOTOMCG";
     const std::string flowFile = ProjectDirectory + "/" + ImportFlowFileName;
     const bool flow = ApplyProcessingFlowChecked && FileCanBeOpened(flowFile);
+    if (ApplyProcessingFlowChecked && !flow)
+        AddImportHeaderNote("", "\"apply processing flow\" is ticked, but no import flow " + flowFile +
+                                    " was found - the file is not processed");
     if (!geotomcg && !flow) return;
     // Finished once, before any sequence: the steps see the settled header.
     stored = FinishImport(true, ImportFileFlipped, ownHeader);
@@ -773,7 +807,7 @@ bool UpdateImportTraceHeaders()
     }
     // The coordinate conversion and the distances work on the positions of the position file:
     // without them they would turn the recording's own positions into false ones.
-    const bool convert = UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6;
+    bool convert = UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6;
     const bool distances = CalculateDistanciesEnabled && CalculateDistanciesChecked;
     // Nor do they run over traces that carry no position at all (no position file, a recording
     // without coordinates): every trace would get the image of 0/0 and a distance of 0.
@@ -781,6 +815,17 @@ bool UpdateImportTraceHeaders()
         positionFailure = "no trace carries a position";
     if (!positionFailure.empty()) reportPositionFailure(positionFailure, failureTold, convert, distances);
 
+    if (convert && positionFailure.empty()) {
+        if (const std::string beyond = positionsBeyondDegrees(ImportDataFilePath); !beyond.empty()) {
+            const std::string method = ConversionMethods[UTMConversionIndex];
+            const std::string what = "the positions " + beyond + " are no longitudes or latitudes - no " +
+                                     (UTMConversionIndex == 1 ? std::string("UTM conversion") : "\"" + method + "\"") +
+                                     ", positions kept";
+            AddImportHeaderNote("", what);
+            ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);
+            convert = false;
+        }
+    }
     if (convert && positionFailure.empty()) {
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
         // Degrees from a grid need its zone: the one chosen in the trace-header window.

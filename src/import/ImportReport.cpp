@@ -1,16 +1,19 @@
 #include "import/ImportReport.h"
 
 #include "base/ImportNames.h"
+#include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 void WriteImportReportText(RecordFile& report, int width, std::string& line, const std::string& text)
@@ -38,7 +41,9 @@ void WriteImportReportText(RecordFile& report, int width, std::string& line, con
         line = piece;
         bool tooLong = false;
         PadLineWithCRLF(line, width, tooLong);
-        report.writeBytes(line.data(), line.size());
+        // The report is a UTF-8 text ("µs" as two bytes), padded to its width in characters.
+        const std::string bytes = AnsiToUtf8(line);
+        report.writeBytes(bytes.data(), bytes.size());
         first = false;
     } while (!rest.empty());
 }
@@ -57,9 +62,44 @@ std::string increment(double value) { return fixed(value, 4); }
 
 bool isCombinedSequence() { return ConversionSequence == "combine lines/shots" || ConversionSequence == "multi components"; }
 
+// The distance unit item a recording's own name of a unit stands for ("ft" FOOT), else the name
+// in capitals.
+std::string distanceUnitItem(const std::string& named)
+{
+    std::string u;
+    for (char c : named)
+        if (c != ' ' && c != '.') u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (u == "M" || u == "METER" || u == "METERS" || u == "METRE" || u == "METRES") return "METER";
+    if (u == "FT" || u == "FOOT" || u == "FEET") return "FOOT";
+    if (u == "IN" || u == "INCH" || u == "INCHES") return "INCH";
+    if (u == "CENTIMETER" || u == "CENTIMETERS") return "CM";
+    if (u == "MILLIMETER" || u == "MILLIMETERS") return "MM";
+    return u;
+}
+
+// Where the line of the output (start, end and spacing along its direction) comes from.
+std::string lineSource()
+{
+    if (ImportLineGeometryEntered) return "the entry in the import window";
+    const char d = AxisLetter(ProfileDirection);
+    const char axis = d == 'X' || DataType == 1 || DataType == 2 ? 'X' : d == 'Y' || DataType == 5 || DataType == 6 ? 'Y' : 'Z';
+    for (const ImportCarriedCoordinate& c : ImportCarriedCoordinates)
+        if (!c.name.empty() && c.name[0] == axis) return c.source;
+    return "the recording";
+}
+
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 } // namespace
+
+std::string ImportDistanceUnitText()
+{
+    std::string text = "  distance unit: " + DistanceDimension;
+    if (!ImportRecordingDistanceUnit.empty() && distanceUnitItem(ImportRecordingDistanceUnit) != DistanceDimension)
+        text += " (the recording names its positions in " + ImportRecordingDistanceUnit +
+                ": their numbers are written as they are, in " + DistanceDimension + ")";
+    return text;
+}
 
 std::string ImportReportFileName() { return ProjectDirectory + "/IMPORT.REP"; }
 
@@ -132,6 +172,7 @@ void WriteImportReport(RecordFile& report, int fileNumber, int width, std::strin
     // The unit of the times and the sample format written: neither is seen in the numbers.
     put("  time unit: " + TimeDimension + " -  sample format: " +
         OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))]);
+    put(ImportDistanceUnitText() + " -  line from " + lineSource());
 
     if (ImportFileFlipped) {
         if (ConversionSequence == "combine lines/shots" && MeanderingChecked)

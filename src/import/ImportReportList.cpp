@@ -5,9 +5,12 @@
 #include "base/TextNumbers.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,15 @@ bool NextLine(std::istream& f, std::string& line)
     if (!std::getline(f, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
+}
+
+// A line of the report in the program's 8-bit text: the report is UTF-8; a report of an
+// earlier version, in 8-bit text, is taken as it is.
+std::string ReportLineText(const std::string& line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    return utf8.hasError() ? line : QStringToAnsi(text);
 }
 
 void TrimTrailingBlanks(std::string& text)
@@ -93,6 +105,7 @@ std::vector<std::string> ImportReportListItems(const std::string& reportPath,
     std::ifstream f(reportPath, std::ios::binary);
     std::string line;
     while (f && NextLine(f, line)) {
+        line = ReportLineText(line);
         TrimTrailingBlanks(line);
         AppendWrappedLine(items, line, tooWide);
     }
@@ -106,7 +119,7 @@ bool SaveImportReportCopy(const std::string& reportPath, const std::string& targ
     std::ifstream f(reportPath, std::ios::binary);
     std::string line;
     for (bool first = true; f && NextLine(f, line); first = false)
-        copy += (first ? "Report for digital converion from " + dateTimeText : line) + "\r\n";
+        copy += (first ? AnsiToUtf8("Report for digital converion from " + dateTimeText) : line) + "\r\n";
     if (WriteFileAtomically(targetPath, copy)) return true;
     ShowErrorAbort("error during writing report file " + targetPath);
     return false;

@@ -22,6 +22,7 @@ void resetImportState()
     ManualSampleNumberChecked = false;
     FileHeaderSize = 1024;
     TraceIncrementNotRead = false;
+    ImportRecordingDistanceUnit.clear();
     ForeignBitsPerSample = 16;
     Seg2TerminatorSize = 1;
     ImportHeaderNotes.clear();

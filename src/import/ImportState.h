@@ -85,6 +85,11 @@ inline std::uint8_t Seg2TerminatorSize = 1;
 inline bool ImportFileFlipped = false;
 inline bool ImportFileProcessed = false;
 
+// The distance unit the recording being converted names for its positions, as written in it
+// ("ft" of a pulseEKKO header, "METERS" of a SEG-2 descriptor); "" when it names none. The
+// report says when it is another unit than the one the output is written in.
+inline std::string ImportRecordingDistanceUnit;
+
 // Lines for the import report: what a reader found odd in a file's descriptive fields and
 // how it defaulted it ("<file>: <what>"). The driver writes them after the file's report
 // block and clears the list.

@@ -1019,6 +1019,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         if (std::string note = SegySampleCountNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     } else if (mode == ExportModeSeg2) {
         written = WriteSeg2FileDescriptor(files.output, traceCount);
+        if (std::string note = Seg2UnitsNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     } else if (mode == ExportModeRadan) {
         const std::vector<std::uint8_t> head = RadanHeader(st.PowerOfTwoSamples);
         written = files.output.writeBytes(head.data(), head.size());

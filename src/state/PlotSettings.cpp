@@ -25,6 +25,8 @@ void resetPlotSettingsState()
     UseUserAxisText2 = false;
     UseUserAxisText3 = false;
     PlotVelocity = 0.0f;
+    PlotVelocityUnit.clear();
+    PlotVelocityNote.clear();
     DepthAxisModelFile.clear();
     Rotate90 = false;
     TraceHeaderDistances = false;

@@ -32,6 +32,11 @@ inline bool UseUserAxisText1 = false;
 inline bool UseUserAxisText2 = false;
 inline bool UseUserAxisText3 = false;
 inline float PlotVelocity = 0.0f;     // velocity of the depth axis
+// The velocity unit PlotVelocity is given in ("m/s", "ft/s", "m/ns", "ft/ns"; "" before a
+// profile's units were met): a profile of other units takes the velocity converted into its own,
+// and PlotVelocityNote says so ("v 2000 [m/s] converted to 6.562E-6 [ft/ns]"; "" otherwise).
+inline std::string PlotVelocityUnit;
+inline std::string PlotVelocityNote;
 inline std::string DepthAxisModelFile; // 1D velocity model of the non-linear depth axis
 inline bool Rotate90 = false;
 inline bool TraceHeaderDistances = false; // plot at the trace-header distances

@@ -216,3 +216,46 @@ TEST_F(PlotPreparationTest, TheWholeProfileDecidesAndTheAutomaticOrNormalisedPlo
     TraceNormalize = false;
     EXPECT_TRUE(Dialogs().texts().empty()) << Dialogs().texts().front();
 }
+
+// The plot velocity's number is in the velocity unit of the profile it was given for: a profile
+// of other units takes it converted into its own, and the note says from what to what. Loaded
+// in turn: a seismic shot in µs (m/s), a radar line in feet and ns (ft/ns), the shot again.
+TEST_F(PlotPreparationTest, ThePlotVelocityIsConvertedIntoTheUnitsOfTheProfileShown)
+{
+    const std::string shot = MakeProfile("SHOT.DAT", 5, 1.0f, 0.125f, "\xB5s");
+    const std::string line = MakeProfile("LINE.DAT", 5, 0.1f, 0.2f, "ns");
+    ParameterFilePath = DataFilePairRule(line);
+    ReadParameterFile(1, 1, 0);
+    DistanceDimension = "FOOT";
+    ImportParameterFilePath.clear();
+    ASSERT_TRUE(WriteParameterFile(true));
+
+    PlotVelocity = 0.114f; // the program's start: a radar velocity in m/ns
+    PlotVelocityUnit = "m/ns";
+    struct Step {
+        const std::string* file;
+        float typed;           // the velocity the user gave before the load (0: none)
+        double expected;       // by hand: 1 ft = 0.3048 m, 1 s = 1e9 ns
+        const char* unit;
+        const char* note;      // "" for none
+    };
+    const Step steps[] = {
+        {&shot, 0.0f, 0.114e9, "m/s", "v 0.114 [m/ns] converted to 1.14E8 [m/s]"},
+        {&line, 2000.0f, 2000.0 / 0.3048e9, "ft/ns", "v 2000 [m/s] converted to 6.56168E-6 [ft/ns]"},
+        {&shot, 0.0f, 2000.0, "m/s", "[ft/ns] converted to 2000"},
+        {&shot, 0.0f, 2000.0, "m/s", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(*s.file + " to " + s.unit);
+        if (s.typed > 0.0f) PlotVelocity = s.typed;
+        bool refused = true;
+        PrepareProfilePlot(refused, *s.file, 1);
+        ASSERT_FALSE(refused);
+        EXPECT_NEAR(PlotVelocity, s.expected, s.expected * 1e-5);
+        EXPECT_EQ(PlotVelocityUnit, s.unit);
+        if (*s.note == '\0')
+            EXPECT_EQ(PlotVelocityNote, "");
+        else
+            EXPECT_NE(PlotVelocityNote.find(s.note), std::string::npos) << PlotVelocityNote;
+    }
+}

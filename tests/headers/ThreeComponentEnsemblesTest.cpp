@@ -134,4 +134,58 @@ TEST_F(ThreeComponentTest, FileHeaderFromTraceHeaders)
     EXPECT_EQ(messages(), std::vector<std::string>{"error during opening inputdatafile " + dir.file("NONE.DAT")});
 }
 
+// "update from traceheader" on a SEG-2 shot of 24 receivers 5 m apart along x (no y): the data
+// types that read x give 0-115 m and an increment of 5; those that read y (borehole, VSP) find no
+// positions there and an increment of 0, a header no load would take: nothing is written, the
+// header state stays, and the message names the file and why. One trace alone gives no
+// increment either.
+TEST_F(ThreeComponentTest, FileHeaderFromTraceHeadersWritesNoHeaderWithoutAnIncrement)
+{
+    struct Case {
+        int dataType;
+        int traces;
+        bool written;
+        const char* why; // part of the refusal
+    };
+    const Case cases[] = {
+        {1, 24, true, ""},
+        {3, 24, true, ""},
+        {5, 24, false, "the receiver y of all 24 traces is 0, the coordinate this data type (data type 5) reads"},
+        {6, 24, false, "the receiver y of all 24 traces is 0, the coordinate this data type (data type 6) reads"},
+        {1, 1, false, "one trace gives no trace increment (it would be 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("data type " + std::to_string(c.dataType) + ", " + std::to_string(c.traces) + " traces");
+        Dialogs().reset();
+        DataType = c.dataType;
+        XStart = 0, XEnd = 0, YStart = 0, YEnd = 0;
+        TraceIncrement = 1.0f;
+        WriteTestDataFile(data, 2, c.traces, 4, [](int i, TraceHeader& h, float*) {
+            h.ReceiverX = 5.0 * (i - 1);
+            h.ReceiverY = 0;
+            h.ShotX = -2.5;
+        });
+        SecondParameterFilePath = DataFilePairRule(data);
+        const std::vector<unsigned char> before = FileBytes(SecondParameterFilePath);
+        bool failed = false;
+        UpdateFileHeaderFromTraceHeaders(data, failed);
+        EXPECT_EQ(failed, !c.written);
+        if (c.written) {
+            EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+            ParameterFilePath = SecondParameterFilePath;
+            ReadParameterFile(1, 1, 0);
+            EXPECT_EQ(XStart, 0.0);
+            EXPECT_EQ(XEnd, 115.0);
+            EXPECT_EQ(TraceIncrement, 5.0f);
+            continue;
+        }
+        EXPECT_EQ(FileBytes(SecondParameterFilePath), before) << "the header file was written";
+        EXPECT_EQ(TraceIncrement, 1.0f) << "the header state changed";
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].rfind("update from traceheader refused - " + data + ": ", 0), 0u) << messages()[0];
+        EXPECT_NE(messages()[0].find(c.why), std::string::npos) << messages()[0];
+        EXPECT_NE(messages()[0].find("the header file is left as it was"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -283,6 +283,7 @@ TEST_F(ImportReportTest, ReportBlockOfOneFile)
     SamplesPerTrace = 512;
     TimeIncrement = 0.1f;
     TimeDimension = "ns";
+    DistanceDimension = "FOOT";
     SampleFormat = 0;
     ImportFileFlipped = true;
     ImportFileProcessed = true;
@@ -299,6 +300,7 @@ TEST_F(ImportReportTest, ReportBlockOfOneFile)
         "  traces: 100 -  traceincrement:     0.2500",
         "  samples: 512 -  timeincrement:     0.1000",
         "  time unit: ns -  sample format: old 16 bit integer",
+        "  distance unit: FOOT -  line from the recording",
         "  file has been flipped",
         "  file has been processed based on importprocessingflow.pfl",
         "",
@@ -325,7 +327,7 @@ TEST_F(ImportReportTest, ReportLinesByDataTypeAndCombinedFiles)
     EXPECT_EQ(lines[6], "");
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], "");
-    EXPECT_EQ(lines[12], "  XFlip3D - every 2. file has been flipped starting at 1. file");
+    EXPECT_EQ(lines[13], "  XFlip3D - every 2. file has been flipped starting at 1. file");
 
     ConversionSequence = "no";
     DataType = 1;
@@ -338,7 +340,7 @@ TEST_F(ImportReportTest, ReportLinesByDataTypeAndCombinedFiles)
     EXPECT_EQ(lines[5], "  rec.start:      1.000 / rec.end:      2.000");
     EXPECT_EQ(lines[6], "  rec. lat.offset:      3.000");
     EXPECT_EQ(lines[7], "  shot pos.:      4.000 / shot lat.offset:      5.000");
-    EXPECT_EQ(lines[11], "  file has been flipped");
+    EXPECT_EQ(lines[12], "  file has been flipped");
 }
 
 // A path longer than a line is kept whole: it goes on in the next lines.

@@ -107,3 +107,26 @@ TEST_F(Seg2Export, NumberFieldsHaveTheirWidths)
     DecimalSeparator = ',';
     for (const Case& c : cases) EXPECT_EQ(Seg2NumberField(c.value, c.digits), c.text);
 }
+
+// The descriptor names METERS whatever the profile's unit; for a profile in FOOT the export's
+// list says that its numbers are feet, written as they are.
+TEST_F(Seg2Export, AProfileInFeetKeepsUnitsMetersAndTheListSaysSo)
+{
+    for (const char* unit : {"METER", "FOOT"}) {
+        SCOPED_TRACE(unit);
+        const std::string input = writeInput("S2.DAT", 2, 2, 10, [](int i, TraceHeader& h, float*) { h.ReceiverX = 1.5 * i; });
+        DistanceDimension = unit;
+        StepResultParameterFilePath = DataFilePairRule(input);
+        ASSERT_TRUE(WriteParameterFile(false));
+        ExportNotes.clear();
+        ASSERT_TRUE(exportTo(input, "S2.SG2", ExportModeSeg2));
+        const auto lines = Lines(RunPython(ScriptPath("seg2_read.py"), {out("S2.SG2"), dir.file("s2.raw")}));
+        EXPECT_TRUE(Has(lines, "file UNITS METERS"));
+        const std::vector<std::string> expected =
+            std::string(unit) == "FOOT"
+                ? std::vector<std::string>{"the SEG-2 descriptor says UNITS METERS; the positions and the shaft "
+                                           "interval are the profile's numbers in FOOT, written as they are"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(ExportNotes, expected);
+    }
+}

@@ -155,7 +155,8 @@ bool TDataShow::PlotSlot1Profile(bool headerOptions)
 void TDataShow::ShowInfoLine()
 {
     const std::string info = SlotFileName[1] + " / traces: " + std::to_string(NumberOfTraces) +
-                             " / samples: " + std::to_string(SamplesPerTrace);
+                             " / samples: " + std::to_string(SamplesPerTrace) +
+                             (PlotVelocityNote.empty() ? std::string() : " / " + PlotVelocityNote);
     const QString text = AnsiToQString(info);
     Image1Info->setText(text);
     Image1Info->resize(Image1Info->fontMetrics().horizontalAdvance(text), Image1Info->height());

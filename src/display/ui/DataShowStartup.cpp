@@ -163,6 +163,7 @@ void TDataShow::SetInitialValues()
 
     VelocityUnitText = "m/ns";
     PlotVelocity = 0.114f;
+    PlotVelocityUnit = VelocityUnitText;
     ConversionSequence = "no";
     LineIncrement = 0.0f;
     FileNameFactor = 1.0f;

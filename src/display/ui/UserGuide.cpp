@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -70,8 +71,12 @@ TUserGuide::TUserGuide(QWidget* owner) : QDialog(owner)
     split->addWidget(GuideText);
     split->setStretchFactor(1, 3);
     split->setSizes({220, 680});
+    SearchResult = new QLabel(this);
+    SearchResult->setObjectName(QStringLiteral("SearchResult"));
+    SearchResult->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
+    layout->addWidget(SearchResult);
     layout->addWidget(split, 1);
 
     Search(QString());
@@ -84,10 +89,22 @@ TUserGuide::TUserGuide(QWidget* owner) : QDialog(owner)
 
 bool TUserGuide::Search(const QString& Text)
 {
+    const bool found = Find(Text);
+    SearchResult->setText(found ? QString() : QStringLiteral("nothing found for \"%1\"").arg(Text));
+    SearchResult->setVisible(!found);
+    // The sections whose title holds the text; the whole contents when no title does.
     SectionList->clear();
-    for (QTextBlock block = GuideText->document()->begin(); block.isValid(); block = block.next())
-        if (block.blockFormat().headingLevel() > 0 && block.text().contains(Text, Qt::CaseInsensitive))
-            SectionList->addItem(block.text());
+    for (const bool all : {false, true}) {
+        for (QTextBlock block = GuideText->document()->begin(); block.isValid(); block = block.next())
+            if (block.blockFormat().headingLevel() > 0 && (all || block.text().contains(Text, Qt::CaseInsensitive)))
+                SectionList->addItem(block.text());
+        if (SectionList->count() > 0) break;
+    }
+    return found;
+}
+
+bool TUserGuide::Find(const QString& Text)
+{
     if (Text.isEmpty()) return true;
     // A section of that title first (a step's label, say), then its other places.
     for (QTextBlock block = GuideText->document()->begin(); block.isValid(); block = block.next()) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -25,15 +26,18 @@ public:
     QPushButton* FindButton;   // "Find": the next place of the text
     QListWidget* SectionList;  // the section titles, those that hold the search text
     QTextBrowser* GuideText;   // the guide
+    QLabel* SearchResult;      // "nothing found for "..."" after a search that found nothing
 
-    // Lists the sections whose title holds Text (all for an empty text) and moves the guide to
-    // the section of that title, or else to the next place of Text after the current one, from
-    // the start again after the last. False when the guide does not hold it.
+    // Lists the sections whose title holds Text (all for an empty text, and when no title holds
+    // it) and moves the guide to the section of that title, or else to the next place of Text
+    // after the current one, from the start again after the last. False when the guide does not
+    // hold it, and SearchResult then says so.
     bool Search(const QString& Text);
     // Shows the section of this title; false when there is none.
     bool ShowSection(const QString& Title);
 
 private:
+    bool Find(const QString& Text);
     void linkClicked(const QUrl& link);
 };
 

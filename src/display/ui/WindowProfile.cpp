@@ -35,7 +35,7 @@ inline auto WindowPlotSettingRefs()
 {
     return std::tie(PlotMode, ShowWiggleText, ShowWiggle, NthTrace, FirstTrace, WiggleFillMode, WiggleScaleTraces,
                     WiggleClip, WiggleScale, PlotScale, AmplitudeZeroLevel, SlotMeanAmplitude, TraceNormalize,
-                    NormalizedPlotScale, PointMinValue, PointMaxValue, PlotVelocity, DisplayAgc, AgcWindow,
+                    NormalizedPlotScale, PointMinValue, PointMaxValue, PlotVelocity, PlotVelocityUnit, DisplayAgc, AgcWindow,
                     DisplayEnergyDecay, EnergyDecayChanged, DisplayDewow, DewowTimeRange, DisplayTraceGain,
                     DisplayDataScale, ShowSecondLine, SplitVertical, SplitHorizontal, SplitOverlay, LoadedProfileCount);
 }

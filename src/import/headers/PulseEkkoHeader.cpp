@@ -98,6 +98,12 @@ PulseEkkoTimeAxis ReadPulseEkkoHeader(std::istream& header, int& samples, bool r
         if (blankLines) ReadTextLine(header, line);
         const bool present = ReadTextLine(header, line);
         if (entry != Units) values[entry] = EntryValue(line, present, entry, fileName);
+        // The unit of its positions is not taken over; the report names it beside the unit written.
+        else if (present && line.size() > 20) {
+            ImportRecordingDistanceUnit = FirstWord(line.substr(20));
+            while (!ImportRecordingDistanceUnit.empty() && ImportRecordingDistanceUnit.back() == '\r')
+                ImportRecordingDistanceUnit.pop_back();
+        }
     }
     while (ReadTextLine(header, line) && line.compare(0, 12, "TRACE NUMBER") != 0) {
     }

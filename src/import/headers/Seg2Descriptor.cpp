@@ -20,7 +20,8 @@ const char* const IntervalKey = "SPR_SAMPLING_INTERVAL ";
 const char* const AxisKey = "Y_AXIS ";
 const char* const ShaftKey = "SPR_SHAFT_INTERVAL ";
 const char* const TriggerKey = "SPR_TRIGGER_MODE ";
-const char* const Keywords[] = {SamplesKey, IntervalKey, AxisKey, ShaftKey, TriggerKey};
+const char* const UnitsKey = "UNITS ";
+const char* const Keywords[] = {SamplesKey, IntervalKey, AxisKey, ShaftKey, TriggerKey, UnitsKey};
 
 constexpr int SearchLimit = 1000000;
 constexpr int UncheckedListLimit = 100001;
@@ -81,6 +82,9 @@ void ApplyKeyword(const std::string& keyword, const std::string& rawValue, bool&
         incrementNotRead = false;
     } else if (keyword == TriggerKey) {
         if (value == " TIMER") incrementNotRead = true;
+    } else if (keyword == UnitsKey) {
+        // The unit of the file's positions: named in the report beside the unit written.
+        ImportRecordingDistanceUnit = word;
     }
 }
 

@@ -197,6 +197,9 @@ void TDataImport::StartConversionClick()
 
         if (!FillImportInputList(chosen)) return;
         ProposeOutputFormat(chosen.front());
+        // The line of another project's template is its recording's, not these files': it is
+        // dropped before they are converted (the line then comes from the recording or the entry).
+        ForgetOtherProjectsTemplateCoordinates();
         ImportCarriedCoordinates.clear();
         for (const CarriedCoordinate& c : CarriedCoordinates()) {
             double value = 0.0;
@@ -369,7 +372,10 @@ void TDataImport::ForgetOtherProjectsTemplateCoordinates()
         if (templateKey(ProjectFolderOf(folder)) == templateKey(ProjectDirectory)) continue;
         *coordinates[i] = 0.0;
         FCoordinateSource[i].clear();
+        // So is its trace increment, which belongs to that line (several shots keep their spacing in XStart).
+        TraceIncrement = 0.0f;
     }
+    MirrorSettings();
 }
 
 void TDataImport::RememberTemplateOrigin()

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTextBlock>
@@ -113,8 +114,19 @@ TEST_F(MainWindowTest, HelpSearchFindsAStepAndAMenuItem)
     EXPECT_TRUE(g->GuideText->textCursor().block().text().contains(QStringLiteral("RADAN")) ||
                 g->GuideText->textCursor().block().next().text().contains(QStringLiteral("RADAN")));
 
+    // A word found nowhere: the search says so, and the list shows the whole contents again.
+    const QStringList contents = [&] {
+        g->Search(QString());
+        return sections(*g);
+    }();
     EXPECT_FALSE(g->Search(QStringLiteral("no such word anywhere")));
-    EXPECT_TRUE(sections(*g).isEmpty());
+    EXPECT_EQ(sections(*g), contents);
+    EXPECT_FALSE(g->SearchResult->isHidden());
+    EXPECT_EQ(g->SearchResult->text(), QStringLiteral("nothing found for \"no such word anywhere\""));
+    // A word found in the text but in no title: the whole contents, and nothing said.
+    ASSERT_TRUE(g->Search(QStringLiteral("copytoclipboard")));
+    EXPECT_EQ(sections(*g), contents);
+    EXPECT_TRUE(g->SearchResult->isHidden());
     EXPECT_TRUE(Dialogs().messages().empty());
 }
 

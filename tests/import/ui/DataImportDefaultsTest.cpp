@@ -75,13 +75,15 @@ protected:
 
     bool reportHas(const std::string& part) const { return TextFileHas(dir.file("IMPORT.REP"), part); }
 
-    // A SEG-2 shot of 24 receivers at 0, 5, ..., 115 m (trace t holding t in its 16 samples).
-    std::string writeReceiverShot(const std::string& name)
+    // A SEG-2 shot of 24 receivers at first, first + 5, ..., first + 115 m (trace t holding t in
+    // its 16 samples); name may lie in a subfolder, made when missing.
+    std::string writeReceiverShot(const std::string& name, int first = 0)
     {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
         std::vector<Seg2TestTrace> traces(24);
         for (int t = 0; t < 24; ++t) {
-            traces[std::size_t(t)].strings = {"RECEIVER_LOCATION " + std::to_string(5 * t), "SOURCE_LOCATION -2.5",
-                                              "SAMPLE_INTERVAL 0.000125"};
+            traces[std::size_t(t)].strings = {"RECEIVER_LOCATION " + std::to_string(first + 5 * t),
+                                              "SOURCE_LOCATION -2.5", "SAMPLE_INTERVAL 0.000125"};
             traces[std::size_t(t)].samples = 16;
             traces[std::size_t(t)].data = Seg2Data(std::vector<float>(16, float(t)));
         }
@@ -126,7 +128,8 @@ protected:
         chooseFormat("SEG2");
         start(shot);
         EXPECT_FALSE(ImportFailed) << testing::PrintToString(messages());
-        EXPECT_TRUE(reportHas("time unit: \xB5s -  sample format: new 32 bit floating point"));
+        // The report is UTF-8: "µs" as its two bytes.
+        EXPECT_TRUE(reportHas("time unit: \xC2\xB5s -  sample format: new 32 bit floating point"));
         form->close();
         return own;
     }
@@ -806,5 +809,234 @@ TEST_F(DataImportDefaultsTest, ATemplatesCoordinateIsNotCarriedOnAfterAnImportIn
     ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
     EXPECT_EQ(text(form->CarriedCoordinatesLabel), "");
     EXPECT_EQ(text(form->XEndEdit), "0");
+    form->close();
+}
+
+namespace {
+
+// The notes of the report of the project in `folder` of the test folder (a note that goes on in
+// further lines joined again) that hold part.
+bool folderReportHas(const TempDir& dir, const std::string& folder, const std::string& part)
+{
+    for (const std::string& note : ImportReportNotes(dir.file(folder + "/IMPORT.REP")))
+        if (note.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string folderReport(const TempDir& dir, const std::string& folder)
+{
+    return testing::PrintToString(ImportReportNotes(dir.file(folder + "/IMPORT.REP")));
+}
+
+// The header of trace t (from 1) of a data file whose header is read.
+TraceHeader TraceHeaderOf(const std::string& data, int t)
+{
+    RecordFile f;
+    EXPECT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize())));
+    SeekRecord64(f, t - 1);
+    ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+    return CurrentTraceHeader;
+}
+
+std::vector<unsigned char> HeaderFileBytes(const std::string& dataFile)
+{
+    std::ifstream in(DataFilePairRule(dataFile), std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Every field of the header an import writes, by its place in the header file: a pulseEKKO line
+// imported in its own folder after a SEG-2 shot of receivers at 120-235 m in another gets the
+// header it gets imported alone, in a program started afresh: nothing of the shot (its line,
+// trace increment, positions, units of its template) is in it. Only the window's own running
+// line number and the file name built from it may differ.
+TEST_F(DataImportDefaultsTest, ARecordingImportedAfterOneInAnotherFolderGetsNoneOfItsValues)
+{
+    const std::string alone = copySample("dt1/XLINE00.DT1", "alone/line00");
+    copySample("dt1/XLINE00.HD", "alone/line00");
+    const std::string line = copySample("dt1/XLINE00.DT1", "line00");
+    copySample("dt1/XLINE00.HD", "line00");
+
+    form->show();
+    chooseFormat("PULSEEKKO");
+    start(alone);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    const std::vector<unsigned char> own = HeaderFileBytes(ImportDataFilePath);
+    form->close();
+
+    newProgramAndWindow();
+    form->show();
+    chooseFormat("SEG2");
+    start(writeReceiverShot("shot/10.dat", 120));
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    form->close();
+    // Opened again: the window shows the shot's line, from the template beside the shot.
+    form->show();
+    EXPECT_EQ(text(form->XStartEdit), "120");
+    EXPECT_NE(text(form->CarriedCoordinatesLabel).find("the import template " + dir.file("shot/MESSROH.PAR")),
+              std::string::npos)
+        << text(form->CarriedCoordinatesLabel);
+    chooseFormat("PULSEEKKO");
+    start(line);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    const std::vector<unsigned char> after = HeaderFileBytes(ImportDataFilePath);
+    ASSERT_EQ(after.size(), own.size());
+    form->close();
+
+    // The fields of the header record (the places the header writer puts them) and whether the
+    // window's running line number sets them.
+    struct Field {
+        const char* name;
+        std::size_t offset, size;
+        bool lineNumber;
+    };
+    const Field fields[] = {
+        {"HeaderFileName", 0, 21, true},        {"ProfileDirection", 21, 21, false},
+        {"ProfileConstantAxis", 42, 21, false}, {"DataTypeText", 63, 21, false},
+        {"HeaderText84", 84, 21, false},        {"AcquisitionDate", 105, 21, false},
+        {"ScanDirectionText1", 126, 21, false}, {"ScanDirectionText2", 147, 21, false},
+        {"PlotMode", 168, 21, false},           {"ShowWiggleText", 189, 21, false},
+        {"FileNameSpecification", 210, 21, false}, {"bytes 231-251", 231, 21, false},
+        {"DistanceDimension", 252, 21, false},  {"TimeDimension", 273, 21, false},
+        {"HeaderText294", 294, 21, false},      {"UserAxisText1", 315, 21, false},
+        {"UserAxisText2", 336, 21, false},      {"AmplitudeText", 357, 21, false},
+        {"ManualGainFileName", 378, 21, false}, {"bytes 399-419", 399, 21, false},
+        {"SamplesPerTrace", 420, 4, false},     {"ShortTraceCount", 424, 4, false},
+        {"WiggleFillMode", 428, 4, false},      {"WiggleScaleTraces", 432, 4, false},
+        {"HeaderInt436", 436, 4, false},        {"bytes 440-443", 440, 4, false},
+        {"ProfileNumber", 444, 4, true},        {"WiggleClip", 448, 4, false},
+        {"SampleFormat", 452, 4, false},        {"HeaderInt456", 456, 4, false},
+        {"HeaderInt460", 460, 4, false},        {"GainValueCount", 464, 4, false},
+        {"DataType", 468, 4, false},            {"bytes 472-483", 472, 12, false},
+        {"NumberOfTraces", 484, 8, false},      {"TraceIncrement", 492, 8, false},
+        {"TimeIncrement", 500, 8, false},       {"TimeRange", 508, 8, false},
+        {"StartTime", 516, 8, false},           {"HeaderReal524", 524, 8, false},
+        {"WiggleScale", 532, 8, false},         {"ImportAmplitudeFactor", 540, 8, false},
+        {"XStart", 548, 8, false},              {"YStart", 556, 8, false},
+        {"ZStart", 564, 8, false},              {"XEnd", 572, 8, false},
+        {"YEnd", 580, 8, false},                {"ZEnd", 588, 8, false},
+        {"PlotScale", 596, 8, false},           {"ShotPosition", 604, 8, false},
+        {"ShotReceiverDistance", 612, 8, false}, {"NominalFrequency", 620, 8, false},
+        {"LineIncrement", 628, 8, false},       {"CmpTolerance", 636, 8, false},
+        {"OffsetTolerance", 644, 8, false},     {"ClassLimits", 652, 64, false},
+        {"CommentLines", 716, 252, false},      {"GainTimes", 968, 32, false},
+        {"GainValues", 1000, 32, false},        {"AmplitudeZeroLevel", 1032, 8, false},
+        {"ShotOffset", 1040, 8, false},         {"ScansPerSecond", 1048, 8, false},
+        {"ChannelNumber", 1056, 8, false},      {"bytes 1064-1127", 1064, 64, false},
+        {"ProcessingHistory", 1128, own.size() - 1128, false},
+    };
+    for (const Field& f : fields) {
+        ASSERT_LE(f.offset + f.size, own.size()) << f.name;
+        if (f.lineNumber) continue;
+        const std::vector<unsigned char> a(own.begin() + std::ptrdiff_t(f.offset),
+                                           own.begin() + std::ptrdiff_t(f.offset + f.size));
+        const std::vector<unsigned char> b(after.begin() + std::ptrdiff_t(f.offset),
+                                           after.begin() + std::ptrdiff_t(f.offset + f.size));
+        EXPECT_EQ(b, a) << f.name << " differs from the line's own";
+    }
+    // The line as its recording gives it: 164 traces 0.1 apart from 0, and the report says so.
+    EXPECT_DOUBLE_EQ(XStart, 0.0);
+    EXPECT_NEAR(XEnd, 16.3, 1e-6);
+    EXPECT_TRUE(folderReportHas(dir, "line00", "distance unit: METER -  line from the recording"))
+        << folderReport(dir, "line00");
+    EXPECT_FALSE(folderReportHas(dir, "line00", "import template")) << folderReport(dir, "line00");
+}
+
+// The distance unit written, named in the report, with a note where the recording names another:
+// a pulseEKKO header in feet imported as METER, the METERS of a SEG-2 descriptor imported as
+// FOOT; a unit the recording names as written gives no note.
+TEST_F(DataImportDefaultsTest, TheReportNamesTheDistanceUnitWrittenAndTheRecordingsOwn)
+{
+    const std::string feet = copySample("dt1/XLINE00.DT1", "feet");
+    std::filesystem::copy_file(std::string(QUODAX_FIXTURES_DIR) + "/feet/XLINE00.HD", dir.file("feet/XLINE00.HD"));
+    const std::string metres = copySample("dt1/XLINE00.DT1", "metres");
+    copySample("dt1/XLINE00.HD", "metres");
+    const std::string shot = copySample("seg2/20180307_031245000.0.seg2", "seismic");
+    const std::string shot2 = copySample("seg2/20180307_031245000.0.seg2", "seismic2");
+
+    struct Case {
+        const char* folder;
+        std::string input;
+        const char* format;
+        const char* unit;
+        std::string line; // the line of the report
+    };
+    const Case cases[] = {
+        {"feet", feet, "PULSEEKKO", "METER",
+         "distance unit: METER (the recording names its positions in ft: their numbers are written as they are, in "
+         "METER)"},
+        {"metres", metres, "PULSEEKKO", "METER", "distance unit: METER -  line from"},
+        {"seismic", shot, "SEG2", "FOOT",
+         "distance unit: FOOT (the recording names its positions in METERS: their numbers are written as they are, "
+         "in FOOT)"},
+        {"seismic2", shot2, "SEG2", "METER", "distance unit: METER -  line from"},
+    };
+    form->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        chooseFormat(c.format);
+        choose(form->DistDimBox, c.unit);
+        form->DistDimBoxChange();
+        start(c.input);
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        ParameterFilePath = DataFilePairRule(ImportDataFilePath);
+        ReadParameterFile(1, 0, 0);
+        EXPECT_EQ(DistanceDimension, c.unit);
+        EXPECT_TRUE(folderReportHas(dir, c.folder, c.line)) << folderReport(dir, c.folder);
+        EXPECT_EQ(folderReportHas(dir, c.folder, "the recording names"), c.line.find("names") != std::string::npos);
+    }
+    form->close();
+}
+
+// Receivers at 120-235 m with "UTM-conversion" ticked: one message naming the recording and why,
+// the same in the report, and the positions kept.
+TEST_F(DataImportDefaultsTest, LocalPositionsAreNotConvertedAsDegreesAndTheReportSaysWhy)
+{
+    const std::string shot = writeReceiverShot("local/10.dat", 120);
+    form->show();
+    chooseFormat("SEG2");
+    choose(form->UTMConversion, "UTM-conversion");
+    start(shot);
+    ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+    const std::string why = "the positions 120-235 are no longitudes or latitudes - no UTM conversion, positions kept";
+    const std::vector<std::string> said = messages();
+    EXPECT_EQ(std::count(said.begin(), said.end(), shot + ": " + why), 1) << testing::PrintToString(said);
+    for (const std::string& m : said) EXPECT_EQ(m.find("No conversion can be done"), std::string::npos) << m;
+    EXPECT_TRUE(folderReportHas(dir, "local", why)) << folderReport(dir, "local");
+    ParameterFilePath = DataFilePairRule(ImportDataFilePath);
+    ReadParameterFile(1, 0, 0);
+    for (int t : {1, 24}) EXPECT_DOUBLE_EQ(TraceHeaderOf(ImportDataFilePath, t).ReceiverX, 120.0 + 5 * (t - 1));
+    form->close();
+}
+
+// UTM positions of a SEG-Y (northing 6074232.90 m, in centimetres) in the single floats of the
+// old trace header: every northing becomes 6074233.0, 0.1 m off; the eastings (multiples of
+// 0.25 m) stay. The report says how many and by how much; a new output format keeps them.
+TEST_F(DataImportDefaultsTest, PositionsRoundedByTheSixteenBitOutputAreCountedInTheReport)
+{
+    std::filesystem::create_directories(dir.file("utm"));
+    ASSERT_EQ(RunPython(std::string(QUODAX_FIXTURES_DIR) + "/../import/segy_utm_positions.py", {dir.file("utm/UTM.SGY")}),
+              "written\n");
+    form->show();
+    chooseFormat("SEGY");
+    for (const char* output : {"old 16 bit integer", "new 32 bit floating point"}) {
+        SCOPED_TRACE(output);
+        choose(form->OutputFormatBox, output);
+        start(dir.file("utm/UTM.SGY"));
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        ParameterFilePath = DataFilePairRule(ImportDataFilePath);
+        ReadParameterFile(1, 0, 0);
+        // Northings of the receivers and shots, and of the midpoints where the reader gives them.
+        const TraceHeader first = TraceHeaderOf(ImportDataFilePath, 1);
+        const bool old = std::string(output) == "old 16 bit integer";
+        EXPECT_EQ(first.ReceiverY, old ? 6074233.0 : 6074232.90) << "as stored";
+        const int perTrace = 2 + (first.CMPY != 0.0 ? 1 : 0);
+        const std::string line = std::to_string(10 * perTrace) +
+                                 " trace-header coordinates rounded by 0.001 or more to the single floats of the old "
+                                 "16 bit integer output, by up to 0.1 (trace 1: shot y 6074232.9 stored as 6074233)";
+        EXPECT_EQ(folderReportHas(dir, "utm", line), old) << folderReport(dir, "utm");
+        EXPECT_EQ(folderReportHas(dir, "utm", "trace-header coordinates rounded"), old) << folderReport(dir, "utm");
+    }
     form->close();
 }
