@@ -6,6 +6,7 @@
 #include "base/TraceStore.h"
 #include "base/Units.h"
 #include "headers/FileHeaderCoordinates.h"
+#include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
@@ -69,6 +70,66 @@ void AppendWD(std::string& out, double v) { AppendFixed(out, v, ExportFieldWidth
 // --- The writers -------------------------------------------------------------------------------------
 
 namespace {
+
+// The text layouts that write every sample with 15 significant digits.
+const char* const FormatsKeepingSamples = "ASCII-GRD and ASCII-3D_DATA keep them (15 significant digits)";
+
+// What a layout of fixed decimals does to the samples: those not 0 that it writes as 0, and the
+// rms of the change, beside the rms of the samples.
+struct TextSampleLoss {
+    int decimals = 6;
+    std::int64_t total = 0, zeros = 0;
+    double error = 0.0, energy = 0.0, largest = 0.0;
+
+    // A value as its text of `decimals` decimals gives it back.
+    double written(double v) const
+    {
+        const double unit = std::pow(10.0, decimals);
+        return std::nearbyint(v * unit) / unit;
+    }
+    // `v` is the value written, `sample` the profile's sample it stands for.
+    void add(double v, double sample)
+    {
+        if (!std::isfinite(v)) return;
+        ++total;
+        const double w = written(v);
+        zeros += w == 0.0 && v != 0.0;
+        error += (w - v) * (w - v);
+        energy += v * v;
+        largest = std::max(largest, std::fabs(sample));
+    }
+    // The notes, as the binary formats name their rounding: the samples written as 0 and the
+    // relative rms change, with the layouts that keep them.
+    void report(const std::string& how) const
+    {
+        const std::string largestText = " (the profile's largest value is " + PlainNumberText(largest, 4) + ")";
+        if (zeros > 0)
+            ExportNotes.push_back(std::to_string(zeros) + " of " + std::to_string(total) + " samples rounded to 0 by " +
+                                  how + largestText + " - " + FormatsKeepingSamples);
+        const double share = energy > 0.0 ? std::sqrt(error / energy) : 0.0;
+        if (share > 0.001)
+            ExportNotes.push_back("rounding to " + std::to_string(decimals) + " decimals changes the samples by " +
+                                  PlainNumberText(100.0 * share, 2) + " % rms" + largestText + " - " +
+                                  FormatsKeepingSamples);
+    }
+};
+
+// A matrix holds the samples alone: what it leaves to the reader.
+void addMatrixNote()
+{
+    ExportNotes.push_back("the matrix holds the samples alone (" + std::to_string(NumberOfTraces) + " traces of " +
+                          std::to_string(SamplesPerTrace) + " samples): the interval of " + NoteNumberText(TimeIncrement) +
+                          " " + std::string(TimeDimension) + ", the start time, the trace spacing of " +
+                          NoteNumberText(TraceIncrement) + " " + std::string(DistanceDimension) +
+                          " and the trace headers are not written - set them in the import window");
+}
+
+// The W:D layouts: the decimals of the global settings.
+std::string SettingsDecimalsText()
+{
+    return "the " + std::to_string(ExportDecimalPlaces) + " decimals of the ASCII number format (" +
+           std::to_string(ExportFieldWidth) + ":" + std::to_string(ExportDecimalPlaces) + ")";
+}
 
 const char* const Eol = "\r\n";
 
@@ -188,8 +249,11 @@ bool writeColumns(AsciiFiles& f, bool four)
                               ") are not read back by the program's ASCII import: set them in the import window");
     }
     bool allZero = true;
+    TextSampleLoss loss;
+    loss.decimals = ExportDecimalPlaces;
     for (int i = 1; i <= NumberOfTraces; ++i) {
         f.readTrace(n);
+        for (int k = 1; k <= n; ++k) loss.add(sample(k), sample(k));
         double x = 0, y = 0;
         traceXY(i, four, x, y);
         if (x != 0.0 || y != 0.0) allZero = false;
@@ -209,6 +273,7 @@ bool writeColumns(AsciiFiles& f, bool four)
         if (!f.flush()) break;
     }
     if (!f.finish()) return false;
+    loss.report(SettingsDecimalsText());
     if (allZero) ShowMessageDialog(MessageKind::Warning, AllDistancesZeroWarning, mbOK);
     return true;
 }
@@ -227,16 +292,26 @@ void appendMatrixValue(std::string& out, float v)
     out += field;
 }
 
+// The samples of a matrix in W:D (float data; integer data are written whole).
+bool integerMatrix() { return SampleFormat == 0 || SampleFormat == 2; }
+
 bool writeMatrixRows(AsciiFiles& f)
 {
     const int n = SamplesPerTrace;
+    TextSampleLoss loss;
+    loss.decimals = ExportDecimalPlaces;
     for (int i = 1; i <= NumberOfTraces; ++i) {
         f.readTrace(n);
         for (int k = 1; k <= n; ++k) appendMatrixValue(f.text, sample(k));
+        if (!integerMatrix())
+            for (int k = 1; k <= n; ++k) loss.add(sample(k), sample(k));
         f.text += Eol;
         if (!f.flush()) break;
     }
-    return f.finish();
+    if (!f.finish()) return false;
+    loss.report(SettingsDecimalsText());
+    addMatrixNote();
+    return true;
 }
 
 // All samples of the file in memory, trace after trace: false after the memory question or
@@ -265,18 +340,28 @@ bool writeMatrixColumns(AsciiFiles& f)
     const bool loaded = loadSamples(f, all);
     if (!loaded) return false;
     const std::size_t n = SamplesPerTrace, m = static_cast<std::size_t>(NumberOfTraces);
+    TextSampleLoss loss;
+    loss.decimals = ExportDecimalPlaces;
+    if (!integerMatrix())
+        for (float v : all) loss.add(v, v);
     for (std::size_t k = 0; k < n; ++k) {
         for (std::size_t i = 0; i < m; ++i) appendMatrixValue(f.text, all[i * n + k]);
         f.text += Eol;
         if (!f.flush()) break;
     }
-    return f.finish();
+    if (!f.finish()) return false;
+    loss.report(SettingsDecimalsText());
+    addMatrixNote();
+    return true;
 }
 
 bool writeGeosoft(AsciiFiles& f, double lineFactor)
 {
     const int n = SamplesPerTrace;
     bool allZero = true;
+    TextSampleLoss loss;
+    loss.decimals = 3;
+    std::int64_t belowThreshold = 0;
     for (int i = 1; i <= NumberOfTraces; ++i) {
         f.readTrace(n);
         double x = 0, y = 0;
@@ -289,7 +374,11 @@ bool writeGeosoft(AsciiFiles& f, double lineFactor)
         for (int k = 1; k <= n; ++k) {
             const double t = sampleTime(k) * GeosoftYScale;
             const double value = double(sample(k)) * CoordinateScalingFactor;
-            if (std::fabs(value) < GeosoftThreshold) continue;
+            if (std::fabs(value) < GeosoftThreshold) {
+                ++belowThreshold;
+                continue;
+            }
+            loss.add(value, sample(k));
             AppendFixed(f.text, x, 12, 3);
             f.text += ' ';
             AppendFixed(f.text, t, 12, 3);
@@ -300,6 +389,19 @@ bool writeGeosoft(AsciiFiles& f, double lineFactor)
         if (!f.flush()) break;
     }
     if (!f.finish()) return false;
+    // The layout's values are the samples times the coordinate factor.
+    if (CoordinateScalingFactor != 1.0f)
+        ExportNotes.push_back("every sample multiplied by the coordinate factor " + NoteNumberText(CoordinateScalingFactor));
+    if (belowThreshold > 0)
+        ExportNotes.push_back(std::to_string(belowThreshold) + " of " + std::to_string(std::int64_t(NumberOfTraces) * n) +
+                              " samples left out: below the threshold " + NoteNumberText(GeosoftThreshold));
+    loss.report("the 3 decimals of the layout (12:3)");
+    // Times with 3 decimals: an interval finer than that loses its samples' times.
+    const double step = double(TimeIncrement) * GeosoftYScale;
+    if (std::fabs(std::nearbyint(step * 1000.0) / 1000.0 - step) > 1e-6 * std::fabs(step))
+        ExportNotes.push_back("Geosoft XYZ holds the times with 3 decimals: with the interval " + NoteNumberText(step) +
+                              " " + std::string(TimeDimension) + " the samples' times are rounded to steps of 0.001 " +
+                              std::string(TimeDimension) + " - ASCII-GRD and ASCII-3D_DATA keep them");
     if (allZero) ShowMessageDialog(MessageKind::Warning, AllDistancesZeroWarning, mbOK);
     return true;
 }
@@ -385,6 +487,33 @@ bool write3D(AsciiFiles& f)
     return f.finish();
 }
 
+// What the ASCIISYNTH layout does to the profile: its interval as a thousandth with 6 decimals,
+// the start time with 4, positions in thousandths with 5 and each trace's samples in whole steps
+// of 1/49999 of its largest value.
+void addSynthNotes(const TextSampleLoss& loss, int movedTraces, int firstMoved, double firstDistance)
+{
+    const double interval = TimeIncrement;
+    const double back = std::nearbyint(0.001 * interval * 1e6) / 1e6 * 1000.0;
+    if (std::fabs(back - interval) > 1e-6 * std::fabs(interval))
+        ExportNotes.push_back("ASCIISYNTH holds the interval in thousands with 6 decimals: the interval " +
+                              NoteNumberText(interval) + " " + TimeDimension + " written as " +
+                              PlainNumberText(back / 1000.0, 6) + ", read back as " + NoteNumberText(back) + " " +
+                              TimeDimension + " (" + PlainNumberText(100.0 * std::fabs(back - interval) / interval, 2) +
+                              " % off)");
+    const double start = std::nearbyint(StartTime * 1e4) / 1e4;
+    if (std::fabs(start - StartTime) > 1e-9 * std::max(1.0, std::fabs(StartTime)))
+        ExportNotes.push_back("ASCIISYNTH holds the start time with 4 decimals: " + NoteNumberText(StartTime) + " " +
+                              TimeDimension + " written as " + PlainNumberText(start, 10));
+    if (movedTraces > 0)
+        ExportNotes.push_back("ASCIISYNTH holds positions in thousands with 5 decimals (steps of 0.01 " +
+                              DistanceDimension + "): those of " + std::to_string(movedTraces) + " traces rounded (trace " +
+                              std::to_string(firstMoved) + ": Distance " + NoteNumberText(firstDistance) + ")");
+    if (loss.zeros > 0)
+        ExportNotes.push_back(std::to_string(loss.zeros) + " of " + std::to_string(loss.total) +
+                              " samples rounded to 0 by ASCIISYNTH's 5 digits (each trace in steps of 1/49999 of its "
+                              "largest value) - " + FormatsKeepingSamples);
+}
+
 bool writeSynth(AsciiFiles& f)
 {
     const int n = SamplesPerTrace;
@@ -404,6 +533,10 @@ bool writeSynth(AsciiFiles& f)
     AppendFixed(o, 0.0, 10, 4);
     AppendFixed(o, StartTime, 10, 4);
     AppendFixed(o, 0.001 * TimeIncrement, 10, 6);
+    TextSampleLoss loss; // whole steps of 1/49999 of each trace's largest value
+    loss.decimals = 0;
+    int movedTraces = 0, firstMoved = 0;
+    double firstDistance = 0.0;
     AppendFixed(o, 0.0, 10, 6);
     AppendFixed(o, 0.0, 10, 6);
     o += Eol;
@@ -413,6 +546,10 @@ bool writeSynth(AsciiFiles& f)
         for (int k = 1; k <= n; ++k) a = std::max(a, double(std::fabs(sample(k))));
         if (a <= 1e-20) a = 1.0;
         const double distance = 0.001 * CurrentTraceHeader.Distance;
+        if (std::fabs(std::nearbyint(distance * 1e5) / 1e5 - distance) > 1e-9 * std::max(1.0, std::fabs(distance))) {
+            if (movedTraces++ == 0) firstMoved = i, firstDistance = CurrentTraceHeader.Distance;
+        }
+        for (int k = 1; k <= n; ++k) loss.add(double(sample(k)) / a * 49999.0, sample(k));
         AppendFixed(o, distance, 15, 5);
         AppendFixed(o, 0.0, 15, 5);
         AppendInteger(o, 0, 5);
@@ -431,7 +568,9 @@ bool writeSynth(AsciiFiles& f)
         o += Eol;
         if (!f.flush()) break;
     }
-    return f.finish();
+    if (!f.finish()) return false;
+    addSynthNotes(loss, movedTraces, firstMoved, firstDistance);
+    return true;
 }
 
 } // namespace
@@ -439,6 +578,7 @@ bool writeSynth(AsciiFiles& f)
 bool ExportAsciiFormat(const std::string& inputFileName, int mode)
 {
     std::fill(TraceSamples.begin(), TraceSamples.begin() + 65001, 0.0f);
+    ExportNotes.clear();
     double lineFactor = 1.0;
     if (mode == AsciiModeGeosoft) {
         if (GeosoftYScale == 0.0f) GeosoftYScale = 1.0f;

@@ -703,8 +703,15 @@ void ReportSampleLoss(ExportClipRule rule, const ExportSampleLoss& loss, const s
                                  share + " %) clipped at " + range;
         ShowMessageDialog(MessageKind::Warning, text + " in " + outputName, mbOK);
         std::string note = text + largest;
-        if (with) note += " - " + (with->clipped == 0 ? FactorApplied(factor) + " keeps them"
-                                                      : top + "; " + std::to_string(with->clipped) + " samples stay clipped");
+        if (with) {
+            note += " - " + (with->clipped == 0 ? FactorApplied(factor) + " keeps them"
+                                                : top + "; " + std::to_string(with->clipped) + " samples stay clipped");
+            // A factor below 1 that keeps the peaks rounds more of the small samples to 0: the
+            // cost of following the advice, counted by the export worked through with it.
+            if (with->roundedToZero > loss.roundedToZero)
+                note += ", but then " + std::to_string(with->roundedToZero) + " of " + std::to_string(loss.total) +
+                        " samples are written as 0 (" + std::to_string(loss.roundedToZero) + " now)";
+        }
         ExportNotes.push_back(std::move(note));
     }
     if (loss.roundedToZero > 0) {
@@ -876,6 +883,40 @@ void AppendVendorTrace(std::vector<std::uint8_t>& out, int mode, int traceNumber
 // BGREMR: one ".BIN" file per trace on the trace's record of the ".BGE" companion file of the
 // input (ProjectDirectory/ROHDATA/<input name>.BGE). A missing companion is an error; a trace
 // whose ensemble has no record is skipped and reported.
+// The question before BGREMR replaces files of an earlier export: the trace headers read for
+// their ensembles' records, each record's name, the input back at its first trace. False (and
+// the files kept, said in the list) on Cancel.
+bool ConfirmBgrEmrReplacement(ExportFiles& files, std::int64_t records)
+{
+    std::vector<std::string> existing;
+    std::uint8_t name[8];
+    for (int i = 1; i <= NumberOfTraces; ++i) {
+        ReadTraceRecord(files.input, TraceSamples, 0);
+        ClearIOResult();
+        const std::int32_t ensemble = CurrentTraceHeader.EnsembleNo;
+        if (ensemble < 1 || ensemble > records) continue;
+        files.source.seek(std::int64_t(ensemble - 1) * 1024);
+        if (files.source.readBytes(name, sizeof name) != sizeof name) continue;
+        const std::string file = ExportOutputDirectory + "/" + BgrEmrFileName(name, i);
+        if (FileCanBeOpened(file)) existing.push_back(file);
+    }
+    ClearIOResult();
+    files.input.seek(0);
+    if (existing.empty()) return true;
+    const std::string names = existing.size() == 1 ? existing.front()
+                                                   : existing.front() + " and " + std::to_string(existing.size() - 1) +
+                                                         " further files of this export";
+    const bool one = existing.size() == 1;
+    if (ShowMessageDialog(MessageKind::Confirmation,
+                          "outputdatafile " + names + (one ? " already exists - OK replaces it, Cancel keeps it"
+                                                           : " already exist - OK replaces them, Cancel keeps them"),
+                          mbOK | mbCancel) == mbOK)
+        return true;
+    ExportNotes.push_back("not exported: " + names + (one ? " already exists and is kept (Cancel)"
+                                                          : " already exist and are kept (Cancel)"));
+    return false;
+}
+
 bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
 {
     BinaryExportStateType& st = BinaryExportState;
@@ -889,6 +930,9 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     }
     const std::int64_t records = files.source.byteSize() / 1024;
     const int n = SamplesPerTrace;
+    // The files take their names from the records: the ones this export would replace are
+    // found first and asked about once, before anything is written.
+    if (!ConfirmBgrEmrReplacement(files, records)) return false;
     std::vector<std::uint8_t> out;
     int skipped = 0, firstSkipped = 0, skippedEnsemble = 0;
     ExportSampleLoss loss;
@@ -939,9 +983,14 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
     files.discard();
     ReportSampleLoss(ExportClipRule::Samples16, loss, ExportOutputDirectory + "/*.BIN", inputFileName);
     AddRadarExportNotes(ExportModeBgrEmr);
-    if (skipped > 0)
-        ShowErrorOK(std::to_string(skipped) + " traces skipped: no record of their ensemble in " + companion +
-                    " (first: trace " + std::to_string(firstSkipped) + ", ensemble " + std::to_string(skippedEnsemble) + ")");
+    if (skipped > 0) {
+        const std::string text = std::to_string(skipped) + " traces skipped: no record of their ensemble in " + companion +
+                                 " (first: trace " + std::to_string(firstSkipped) + ", ensemble " +
+                                 std::to_string(skippedEnsemble) + ")";
+        ExportNotes.push_back(text);
+        ShowErrorOK(text);
+        ExportTracesWritten = NumberOfTraces - skipped;
+    }
     return true;
 }
 
@@ -955,6 +1004,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     st.OutputTraceNumber = st.CurrentEnsemble = st.TracesInEnsemble = 0;
     st.SourceSamples = st.SourceFormatCode = 0;
     ExportNotes.clear();
+    ExportTracesWritten = -1;
     ResetSegyPositionRounding();
     const std::string& outputName = StepResultDataFilePath;
 
@@ -975,8 +1025,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         const std::string refusal = "RADAN holds at most " + std::to_string(RadanSampleLimit) +
                                     " samples per scan (a 16-bit field): " + inputFileName + " has " +
                                     std::to_string(SamplesPerTrace) +
-                                    " samples per trace - nothing written; SEGY, SEG-2, PULSEEKKO (.DT1) and MALA RD3 "
-                                    "(.RD3) hold them";
+                                    " samples per trace - nothing written; " +
+                                    // SEG-Y counts samples in signed 16-bit fields too.
+                                    (SamplesPerTrace > 32767 ? "SEG-2, PULSEEKKO (.DT1) and MALA RD3 (.RD3) hold them"
+                                                             : "SEGY, SEG-2, PULSEEKKO (.DT1) and MALA RD3 (.RD3) hold them");
         ExportNotes.push_back(refusal);
         ShowErrorOK(refusal);
         return false;
@@ -1051,6 +1103,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     const std::int64_t sourceSampleBytes =
         std::int64_t(st.SourceSamples) * (st.SourceFormatCode == 3 ? 2 : 4);
     const std::string heading = "export " + inputFileName;
+    bool traceCoordinates = false; // a trace header holds a shot or receiver coordinate
     ProgressBegin(traceCount, 50);
     CancelRequested = false;
     ProgressAddLine(heading);
@@ -1067,6 +1120,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         loss.clipped += CountClippedSamples(clipRule, n);
         loss.roundedToZero += CountRoundedToZero(clipRule, n);
         if (clipRule != ExportClipRule::None) AddSampleRounding(clipRule, n, loss);
+        const TraceHeader& h = CurrentTraceHeader;
+        traceCoordinates = traceCoordinates || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ReceiverZ != 0.0 ||
+                           h.ShotX != 0.0 || h.ShotY != 0.0 || h.ShotZ != 0.0;
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
             if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {
@@ -1130,6 +1186,16 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     }
     ReportSampleLoss(clipRule, loss, outputName, inputFileName);
     AddRadarExportNotes(mode);
+    // RADAN, MALA and NWF traces hold samples alone (GEOTEL and FREE 32BIT say so of everything).
+    if (traceCoordinates && (mode == ExportModeRadan || mode == ExportModeMala || mode == ExportModeNwf))
+        ExportNotes.push_back("the shot and receiver coordinates of the trace headers are not written: " +
+                              ExportFormatName + " has no field for them - SEGY, SEG-2 and PULSEEKKO hold them");
+    if (mode == ExportModeSeg2 && traceCount < NumberOfTraces) {
+        ExportTracesWritten = traceCount;
+        ExportNotes.push_back("SEG-2 holds at most " + std::to_string(Seg2TraceLimit) + " traces here: only the first " +
+                              std::to_string(traceCount) + " of " + std::to_string(NumberOfTraces) +
+                              " traces were written - SEGY holds them all");
+    }
     if (mode == ExportModeSegy && !sourceHeaders)
         if (std::string note = SegyPositionRoundingNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     return true;

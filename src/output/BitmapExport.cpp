@@ -1,6 +1,7 @@
 #include "output/BitmapExport.h"
 
 #include "base/FileNames.h"
+#include "base/ProjectDirectory.h"
 #include "state/HeaderFile.h"
 #include "base/ProcessingHistory.h"
 #include "base/RecordFile.h"
@@ -154,6 +155,13 @@ bool SaveExportPicture(const QImage& image, int format, const std::string& name)
 
 namespace {
 
+// A bitmap that is not written: said in a box and in the export's list.
+void RefuseBitmap(const std::string& text)
+{
+    ExportNotes.push_back(text);
+    ShowErrorAbort(text);
+}
+
 void setStep(ProcessingStepRecord& step, const char* label, int group)
 {
     step = ProcessingStepRecord{};
@@ -178,6 +186,9 @@ std::string resampleToPixels(const std::string& input, int ex, int ey, float dx,
     setStep(ProcessingSequence.Steps[2], "resampling", 0);
     ProcessingSequence.Steps[2].RealParams[0] = dt;
     ProcessingSequence.StepCount = 3;
+    // The resampled file is written into the project's PROCDATA: a project that has none yet
+    // (an import writes its profiles beside the recordings) gets it.
+    ProjectPath("PROCDATA", "", true);
     const std::string outputName = StepResultDataFilePath;
     const int labelNumber = ProcessingLabelNumber;
     SlotFileName[1] = input;
@@ -192,7 +203,7 @@ std::string resampleToPixels(const std::string& input, int ex, int ey, float dx,
     if (stop || CancelRequested) {
         CancelRequested = false;
         if (!processed.empty()) DeleteDataFilePair(processed);
-        ShowErrorAbort("resampling of " + input + " to the picture size failed - no bitmap written");
+        RefuseBitmap("resampling of " + input + " to the picture size failed - no bitmap written");
         return {};
     }
     return processed;
@@ -256,17 +267,17 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     const int top = ShowAxis ? AxisBandHeight : 0;
     const long long width = (long long)BitmapXSize + left + right + 4, height = (long long)BitmapYSize + top + 4;
     if (width > 32768 || height > 32768) {
-        ShowErrorAbort("image size too big - max. size incl. axis in pixels 32768");
+        RefuseBitmap("image size too big - max. size incl. axis in pixels 32768");
         abandonAll = true;
         return false;
     }
     if (32760 - left - right < traces || 32760 - top < samples) {
-        ShowErrorAbort("the max. number of traces or of samples too big - max. size incl. axis-pixels 32760");
+        RefuseBitmap("the max. number of traces or of samples too big - max. size incl. axis-pixels 32760");
         abandonAll = true;
         return false;
     }
     if (BitmapXSize < 1 || BitmapYSize < 1) {
-        ShowErrorAbort("image size <= 0 - no bitmap written for " + inputFileName);
+        RefuseBitmap("image size <= 0 - no bitmap written for " + inputFileName);
         return false;
     }
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,39 @@ std::string ExportBaseName(const std::string& inputPath)
     std::string base = ExtractUpperFileName(inputPath);
     RemoveExtension(base);
     return base + FileAdditionText;
+}
+
+std::vector<std::string> ExportOutputFileNames(const std::string& dataFileName)
+{
+    if (ExportFormatName == "BGREMR" || dataFileName.empty()) return {};
+    if (ExportFormatOf(ExportFormatName).writer == ExportWriterKind::Bitmap) {
+        const std::string picture = BitmapOutputName(dataFileName);
+        if (!TFWFileChecked) return {picture};
+        return {picture, WorldFileName(picture, std::clamp(BitmapFormatItem, 0, 3))};
+    }
+    if (ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3" || ExportFormatName == "RAMAC-BOREHOLE")
+        return {dataFileName, ExportHeaderFilePath};
+    return {dataFileName};
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string NamesText(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+} // namespace
+
+std::string ExportReplaceQuestion(const std::vector<std::string>& existing)
+{
+    const bool one = existing.size() == 1;
+    return "outputdatafile " + NamesText(existing) + (one ? " already exists - OK replaces it, Cancel keeps it"
+                                                          : " already exist - OK replaces them, Cancel keeps them");
 }
 
 namespace {
@@ -168,7 +202,9 @@ void RunExportDriver(const ExportDriverHooks& hooks)
 
     // The outputs written so far, by the input they were written from.
     std::map<std::string, std::string> writtenFrom;
+    std::size_t reached = 0;
     for (const std::string& input : inputs) {
+        ++reached;
         const std::string displayName = ExtractUpperFileName(input);
         std::string base = displayName;
         RemoveExtension(base);
@@ -184,19 +220,27 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         if (ExportFormatName == "MALA RD3" || ExportFormatName == "RAMAC-BOREHOLE")
             ExportHeaderFilePath = ExportOutputDirectory + "/" + base + ".RAD";
         if (ExportFormatName == "BGREMR") StepResultDataFilePath.clear();
-        if (FileCanBeOpened(StepResultDataFilePath) &&
-            ShowMessageDialog(MessageKind::Confirmation, "outputdatafile " + StepResultDataFilePath + " already exists - OK replaces it, Cancel keeps it",
-                              mbOK | mbCancel) != mbOK) {
+        // Every file the export would replace is named: a picture by its own extension, the
+        // text header beside a data file, a world file beside a picture.
+        const std::vector<std::string> outputs = ExportOutputFileNames(StepResultDataFilePath);
+        std::vector<std::string> existing;
+        for (const std::string& name : outputs)
+            if (FileCanBeOpened(name)) existing.push_back(name);
+        if (!existing.empty() &&
+            ShowMessageDialog(MessageKind::Confirmation, ExportReplaceQuestion(existing), mbOK | mbCancel) != mbOK) {
             // Every file of the count is named in the list: this one with why it was left out.
-            const auto earlier = writtenFrom.find(StepResultDataFilePath);
+            const auto earlier = writtenFrom.find(outputs.front());
+            const bool one = existing.size() == 1;
             hooks.addListLine("");
             hooks.addListLine(input);
-            hooks.addListLine("not exported: " + StepResultDataFilePath +
-                              (earlier != writtenFrom.end() ? " was written from " + earlier->second +
-                                                                  " in this export and is kept (Cancel) - two inputs give "
-                                                                  "this output name: \"file addition:\" or \"manual "
-                                                                  "outputfilename\" gives them two"
-                                                            : " already exists and is kept (Cancel)"));
+            hooks.addListLine("not exported: " + NamesText(existing) +
+                              (earlier != writtenFrom.end()
+                                   ? std::string(one ? " was" : " were") + " written from " + earlier->second +
+                                         " in this export and " + (one ? "is" : "are") +
+                                         " kept (Cancel) - two inputs give this output name: \"file addition:\" or "
+                                         "\"manual outputfilename\" gives them two"
+                                   : std::string(one ? " already exists and is" : " already exist and are") +
+                                         " kept (Cancel)"));
             continue;
         }
         // A header that does not describe its data file exports nothing.
@@ -204,17 +248,13 @@ void RunExportDriver(const ExportDriverHooks& hooks)
         hooks.addListLine("");
         hooks.addListLine(input);
         // Every file the format writes, with its extension: the data file, the text header of
-        // pulseEKKO and MALA, the one file per trace of BGREMR.
-        // The bitmap export adds the extension of the picture format chosen.
-        hooks.addListLine(ExportFormatName == "BGREMR"               ? ExportOutputDirectory + "/*.BIN (one file per trace)"
-                          : format.writer == ExportWriterKind::Bitmap ? BitmapOutputName(StepResultDataFilePath)
-                                                                      : StepResultDataFilePath);
-        if (!ExportHeaderFilePath.empty() && (ExportFormatName == "PULSEEKKO" || ExportFormatName == "MALA RD3" ||
-                                              ExportFormatName == "RAMAC-BOREHOLE"))
-            hooks.addListLine(ExportHeaderFilePath);
+        // pulseEKKO and MALA, a picture and its world file, the one file per trace of BGREMR.
+        if (outputs.empty()) hooks.addListLine(ExportOutputDirectory + "/*.BIN (one file per trace)");
+        for (const std::string& name : outputs) hooks.addListLine(name);
 
-        bool finished = true;
+        bool finished = true, abandonAll = false;
         ExportNotes.clear();
+        ExportTracesWritten = -1;
         if (format.writer == ExportWriterKind::Binary) {
             SegyBigEndian = ExportFormatName == "SEGY";
             std::error_code ec;
@@ -228,23 +268,31 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             std::error_code ec;
             std::filesystem::create_directories(ExportOutputDirectory, ec);
             const int ySize = BitmapYSize;
-            bool abandonAll = false;
             finished = ExportBitmap(input, abandonAll);
             if (finished)
                 hooks.addListLine("finished - x-pixels:" + std::to_string(BitmapXSize) +
                                   "  y-pixels:" + std::to_string(BitmapYSize));
             // A size that follows from the scale is worked out anew for every file.
             if (ScaleRelationshipChecked) BitmapYSize = ySize;
-            if (abandonAll) break;
         }
         if (!finished) {
             hooks.addListLine("conversion not finished");
             // A refusal says why in the list too.
             for (const std::string& note : ExportNotes) hooks.addListLine(note);
+            // The picture-size limits end the whole export: the files not reached are named.
+            if (abandonAll) {
+                const std::size_t left = inputs.size() - reached;
+                if (left > 0)
+                    hooks.addListLine("export ended: the other " + std::to_string(left) + " of " +
+                                      std::to_string(inputs.size()) + " files not exported");
+                break;
+            }
             continue;
         }
-        writtenFrom[StepResultDataFilePath] = input;
-        hooks.addListLine("conversion finished - traces: " + std::to_string(NumberOfTraces) +
+        if (!outputs.empty()) writtenFrom[outputs.front()] = input;
+        // Traces the format could not hold are not counted as written (SEG-2 holds 16383).
+        const int tracesWritten = ExportTracesWritten >= 0 ? ExportTracesWritten : NumberOfTraces;
+        hooks.addListLine("conversion finished - traces: " + std::to_string(tracesWritten) +
                           "  samples: " + std::to_string(SamplesPerTrace));
         for (const std::string& note : ExportNotes) hooks.addListLine(note);
         if (GenerateExportReportChecked) {
@@ -253,7 +301,7 @@ void RunExportDriver(const ExportDriverHooks& hooks)
             report += ReportNumber(ProfileEndPosition) + "\r\n";
             report += ReportNumber(StartTime) + "\r\n";
             report += ReportNumber((SamplesPerTrace - 1) * double(TimeIncrement) + StartTime) + "\r\n";
-            report += ReportNumber(NumberOfTraces) + "\r\n";
+            report += ReportNumber(tracesWritten) + "\r\n";
             report += ReportNumber(int(SamplesPerTrace)) + "\r\n";
             for (const std::string& note : ExportNotes) report += note + "\r\n";
         }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ExportDriverHooks {
     std::function<void()> clearList;
@@ -21,6 +22,17 @@ std::string ExportHeaderFileName(const std::string& inputPath);
 // The base name of an output: the input's upper-cased file name without its extension,
 // followed by FileAdditionText.
 std::string ExportBaseName(const std::string& inputPath);
+
+// Every file the export of one input writes, for the name of its data file: that file (a
+// picture with the extension of its picture format), the text header of pulseEKKO and MALA
+// (ExportHeaderFilePath) and a picture's world file. Empty for BGREMR, whose writer names its
+// files by their records.
+std::vector<std::string> ExportOutputFileNames(const std::string& dataFileName);
+
+// The question before an export replaces files: "outputdatafile <name> already exists - OK
+// replaces it, Cancel keeps it", for several files "outputdatafile <a> and <b> already exist -
+// OK replaces them, Cancel keeps them".
+std::string ExportReplaceQuestion(const std::vector<std::string>& existing);
 
 // Runs one export with the options in force.
 void RunExportDriver(const ExportDriverHooks& hooks);

@@ -105,6 +105,7 @@ void resetExportOptions()
     ExportHeaderFilePath.clear();
     SegyBigEndian = false;
     ExportNotes.clear();
+    ExportTracesWritten = -1;
     SegyIbmFormatChecked = true;
     ExportTimeIncrementInPsChecked = false;
     StorePickValuesChecked = false;

@@ -26,6 +26,9 @@ inline bool SegyBigEndian = false;            // byte order of SEG-Y
 // What the writer of the current file could not keep as the profile has it (a SEG-Y interval
 // or positions rounded): the driver adds each to the dialog's list and to the report.
 inline std::vector<std::string> ExportNotes;
+// The traces the writer of the current file wrote where the format holds fewer than the profile
+// (SEG-2: 16383); -1 when it wrote them all.
+inline int ExportTracesWritten = -1;
 
 // --- Check boxes and choices of the dialog, mirrored -------------------------------------
 inline bool SegyIbmFormatChecked = true;          // "segy_ibm_format"

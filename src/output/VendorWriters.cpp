@@ -156,8 +156,43 @@ bool addBgrEmrTimeNotes()
 
 } // namespace
 
+namespace {
+
+// What the layout of a format has no field for: said once per export, with where the reader
+// of the file has to set it.
+void addLayoutNotes(int mode)
+{
+    const std::string spacing = NoteNumberText(TraceIncrement) + " " + DistanceDimension;
+    const std::string interval = NoteNumberText(TimeIncrement) + " " + TimeDimension;
+    const std::string size = std::to_string(NumberOfTraces) + " traces of " + std::to_string(SamplesPerTrace) + " samples";
+    if (mode == ExportModeFree32)
+        ExportNotes.push_back("FREE 32BIT holds the samples alone (" + size + ", 32-bit floats, little-endian): the "
+                              "trace count, the samples per trace, the interval of " + interval +
+                              ", the start time, the trace spacing of " + spacing +
+                              " and the trace headers are not written - set them in the import window");
+    if (mode == ExportModeGeotel)
+        ExportNotes.push_back("GEOTEL's file header (512 bytes) is written empty and its traces hold bytes alone (" + size +
+                              "): the interval of " + interval + ", the start time, the trace spacing of " + spacing +
+                              " and the trace headers are not written - set them in the import window");
+    if (mode == ExportModeNwf) {
+        ExportNotes.push_back("NWF holds no trace spacing: the profile's " + spacing +
+                              " is not written - set it in the import window");
+        // The import reads the interval as 1000 / the frequency in the unit chosen there.
+        if (const std::int32_t word = NwfFrequencyWord(); word != 0)
+            ExportNotes.push_back("NWF holds the interval as a sampling frequency in MHz (" + std::to_string(word) +
+                                  "): import it with the time unit ns - in \xB5s, ms or ps the interval " +
+                                  NoteNumberText(1000.0 / word) + " is read in that unit");
+    }
+    if (mode == ExportModeMala && ExportFormatName == "RAMAC-BOREHOLE")
+        ExportNotes.push_back("RAMAC-BOREHOLE's .RAD holds no trace spacing: the profile's " + spacing +
+                              " is not written - set it in the import window");
+}
+
+} // namespace
+
 void AddRadarExportNotes(int mode)
 {
+    addLayoutNotes(mode);
     const bool frequency = mode == ExportModeMala || mode == ExportModeNwf;
     const bool times = frequency || mode == ExportModeRadan || mode == ExportModePulseEkko || mode == ExportModeBgrEmr;
     if (!times) return;

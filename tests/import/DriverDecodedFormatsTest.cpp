@@ -6,6 +6,8 @@
 #include "ReaderTestSupport.h"
 
 #include "headers/MarkerComments.h"
+#include "import/ImportState.h"
+#include "import/headers/BinaryHeaders.h"
 #include "import/headers/RadsysHeader.h"
 #include "import/readers/DriverDecodedFormats.h"
 
@@ -366,4 +368,31 @@ TEST_F(DriverDecodedFormatsTest, AnInputThatCannotBeReadKeepsTheOutputsFinishedB
         }
         EXPECT_TRUE(filesContaining(".~new-").empty());
     }
+}
+
+// NWF holds its interval as a sampling frequency in MHz: 1000 / 5000 = 0.2 is the interval in
+// ns. Read in another time unit of the import window, the interval is 1000 times off (µs) and
+// the report says so with the unit to choose; read in ns it needs no word.
+TEST_F(DriverDecodedFormatsTest, NwfReadInAnotherTimeUnitThanNsIsNamedInTheReport)
+{
+    std::vector<std::uint8_t> nwf;
+    Append<std::int32_t>(nwf, {1, 2, 5000, 0});
+    Append<std::int16_t>(nwf, {1, 2});
+    const struct {
+        const char* unit;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"\xB5s", {dir.file("F.NWF") + ": NWF holds the interval as a sampling frequency of 5000 MHz: 1000 / 5000 = 0.2 "
+                                       "is the interval in ns, read here as 0.2 \xB5s - import it with the time unit ns"}},
+        {"ns", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        ImportHeaderNotes.clear();
+        TimeDimension = c.unit;
+        ASSERT_TRUE(ReadNwfHeader(openBytes("F.NWF", nwf)));
+        EXPECT_FLOAT_EQ(TimeIncrement, 0.2f);
+        EXPECT_EQ(ImportHeaderNotes, c.notes);
+    }
+    ImportHeaderNotes.clear();
 }

@@ -206,3 +206,28 @@ TEST_F(AsciiExport, AnOutputThatCannotBeCreatedLeavesNothing)
     EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"error during opening outputfile " + out("missing/OUT.ASC")}));
     EXPECT_TRUE(ReplacementFilesOf(out("missing/OUT.ASC")).empty());
 }
+
+// ASCIISYNTH holds the interval as a thousandth with 6 decimals: 0.0025 ns is written as
+// 0.000002 (0.0000025 rounded; the single 0.0025 lies just below it) and read back as 0.002 ns,
+// 20 % off; samples below half a step of 1/49999 of their trace's largest value (100 / 99998 =
+// 0.001) are written as 50000, that is 0 (one of each trace). Both are named; an interval of 0.1 ns is kept.
+TEST_F(AsciiExport, AsciiSynthNamesTheIntervalAndTheSamplesItRounds)
+{
+    const std::string in = writeInput("LINE2.DAT", 3, 2, 4, [](int, TraceHeader&, float* s) {
+        s[1] = 100.0f, s[2] = 0.0009f, s[3] = -0.0011f, s[4] = 0.0f;
+    }, "ns", 0.0025f);
+    const auto l = run(in, AsciiModeSynth, "S.PSV");
+    ASSERT_GE(l.size(), 7u);
+    EXPECT_EQ(l[6].substr(20, 10), "  0.000002");
+    const std::vector<std::string> expected = {
+        "ASCIISYNTH holds the interval in thousands with 6 decimals: the interval 0.0025 ns written as 0.000002, read "
+        "back as 0.002 ns (20 % off)",
+        "2 of 8 samples rounded to 0 by ASCIISYNTH's 5 digits (each trace in steps of 1/49999 of its largest value) - "
+        "ASCII-GRD and ASCII-3D_DATA keep them (15 significant digits)"};
+    EXPECT_EQ(ExportNotes, expected);
+    // 100 -> 99999, 0.0009 -> 0.45 steps -> 50000, -0.0011 -> -0.55 steps -> 49999, 0 -> 50000.
+    EXPECT_EQ(l[9], "99999500004999950000");
+    const std::string kept = writeInput("LINE3.DAT", 3, 2, 4, [](int, TraceHeader&, float* s) { s[1] = 1.0f; }, "ns", 0.1f);
+    run(kept, AsciiModeSynth, "K.PSV");
+    EXPECT_TRUE(ExportNotes.empty()) << ExportNotes.front();
+}

@@ -583,3 +583,71 @@ TEST_F(ExportLossNotes, RadanNamesItsScanLengthAndTheSamplesItsMarksReplace)
     ASSERT_TRUE(run(whole, "RADAN 16Bit", ExportModeRadan, "W.DZT"));
     EXPECT_EQ(NoteStarting("RADAN scans"), "") << NotesText();
 }
+
+// GEOTEL's clip advice costs the small samples: one sample of 4064 lies beyond 127 steps of 16
+// (2032), nineteen of 20 write one step. The advice 2032 / 4064 = 0.5 keeps the peak, but with it
+// the nineteen become 10, below one step (16), and are written as 0, where none is now; the list
+// says so. The export of the halved profile meets it: 19 bytes of 128 (0), none clipped.
+TEST_F(ExportLossNotes, GeotelClipAdviceNamesTheSamplesItPutsAtZero)
+{
+    const auto value = [](int i, int k) { return i == 1 && k == 1 ? 4064.0f : 20.0f; };
+    const std::string in = input(2, 10, value);
+    ASSERT_TRUE(run(in, "GEOTEL", ExportModeGeotel, "G"));
+    EXPECT_TRUE(HasNote("1 of 20 samples (5.0 %) clipped at 0..255 (8-bit samples) (the profile's largest value is "
+                        "4064) - \"GEOTEL\" offers no scaling: the profile multiplied by 0.5 before the export keeps "
+                        "them, but then 19 of 20 samples are written as 0 (0 now)"))
+        << NotesText();
+    const std::string halved = writeInput("LINE2.DAT", 3, 2, 10, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 10; ++k) s[k] = value(i, k) * 0.5f;
+    });
+    ASSERT_TRUE(run(halved, "GEOTEL", ExportModeGeotel, "G2"));
+    const auto b = FileBytes(out("G2"));
+    ASSERT_EQ(b.size(), 512u + 20u);
+    EXPECT_EQ(std::count(b.begin() + 512, b.end(), 128), 19);
+    EXPECT_EQ(b[512], 128 + 127);
+    // A clip advice that puts no further sample at 0 says no cost.
+    const std::string wide = input(2, 10, [](int i, int k) { return i == 1 && k == 1 ? 40000.0f : 2000.0f * k; });
+    ASSERT_TRUE(run(wide, "RADAN 16Bit", ExportModeRadan, "W.DZT"));
+    for (const std::string& n : ExportNotes) EXPECT_EQ(n.find("but then"), std::string::npos) << n;
+}
+
+// What a layout has no field for is named with where to set it: FREE 32BIT and GEOTEL keep the
+// samples alone, NWF and RAMAC-BOREHOLE no trace spacing, and NWF's interval as a frequency in
+// MHz reads right only with the import's time unit ns (0.2 ns: 5000 MHz, read as 0.2 in the
+// unit chosen). The formats that hold the spacing say nothing of it.
+TEST_F(ExportLossNotes, WhatALayoutHasNoFieldForIsNamed)
+{
+    const std::string in = writeInput("LINE1.DAT", 3, 3, 8, [](int, TraceHeader&, float* s) { s[2] = 1000.0f; }, "ns", 0.2f);
+    const std::string spacing = " holds no trace spacing: the profile's 0.05 METER is not written - set it in the import window";
+    const struct {
+        const char* format;
+        int mode;
+        const char* name;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"FREE 32BIT", ExportModeFree32, "F",
+         {"FREE 32BIT holds the samples alone (3 traces of 8 samples, 32-bit floats, little-endian): the trace count, the "
+          "samples per trace, the interval of 0.2 ns, the start time, the trace spacing of 0.05 METER and the trace "
+          "headers are not written - set them in the import window"}},
+        {"GEOTEL", ExportModeGeotel, "G",
+         {"GEOTEL's file header (512 bytes) is written empty and its traces hold bytes alone (3 traces of 8 samples): "
+          "the interval of 0.2 ns, the start time, the trace spacing of 0.05 METER and the trace headers are not "
+          "written - set them in the import window"}},
+        {"NWF", ExportModeNwf, "N",
+         {"NWF" + spacing, "NWF holds the interval as a sampling frequency in MHz (5000): import it with the time unit "
+                           "ns - in \xB5s, ms or ps the interval 0.2 is read in that unit"}},
+        {"RAMAC-BOREHOLE", ExportModeMala, "B.RD3", {"RAMAC-BOREHOLE's .RAD" + spacing}},
+        {"MALA RD3", ExportModeMala, "M.RD3", {}},
+        {"PULSEEKKO", ExportModePulseEkko, "P.DT1", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ExportHeaderFilePath = out(std::string(c.name) + ".TXT");
+        ASSERT_TRUE(run(in, c.format, c.mode, c.name));
+        for (const std::string& note : c.notes) EXPECT_TRUE(HasNote(note)) << NotesText();
+        if (c.notes.empty()) {
+            for (const std::string& n : ExportNotes) EXPECT_EQ(n.find("spacing"), std::string::npos) << n;
+        }
+    }
+    EXPECT_EQ(LittleLong(FileBytes(out("N")), 8), 5000);
+}

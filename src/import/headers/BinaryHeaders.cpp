@@ -80,6 +80,13 @@ bool ReadNwfHeader(RecordFile& f)
     SamplesPerTrace = static_cast<std::uint16_t>(samples);
     if (frequency != 0) TimeIncrement = 1000.0f / static_cast<float>(frequency);
     StartTime = start;
+    // The header holds a sampling frequency in MHz, so 1000 / f is in ns; it is taken in the
+    // time unit chosen for the import, which is right only in ns.
+    if (frequency != 0 && TimeDimension != "ns")
+        AddImportHeaderNote(name, "NWF holds the interval as a sampling frequency of " + std::to_string(frequency) +
+                                      " MHz: 1000 / " + std::to_string(frequency) + " = " + ShortNumberText(TimeIncrement) +
+                                      " is the interval in ns, read here as " + ShortNumberText(TimeIncrement) + " " +
+                                      std::string(TimeDimension) + " - import it with the time unit ns");
     return true;
 }
 
