@@ -92,6 +92,8 @@ SAID_UNCHANGED = ("copied unchanged", "- nothing is removed", "passes unfiltered
 ASKED_FOR_UNCHANGED = {
     ("addition", "p4", ("0",)): "adding 0",
     ("multiplication", "p4", ("1",)): "a factor of 1",
+    ("add random noise", "p4", ("1e-30",)): "a noise of 1e-30 % of the largest amplitude, below a unit of the 16-bit "
+                                             "output",
 }
 
 # Labels that a run from the command line refuses by design, with the text that says so and the

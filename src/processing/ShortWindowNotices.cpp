@@ -5,11 +5,13 @@
 #include "base/Units.h"
 #include "base/TextNumbers.h"
 #include "base/NumericHelpers.h"
+#include "processing/AmplitudeGains.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/WienerFilters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -103,9 +105,14 @@ std::string ShortWindowNotice(const StepParameters& Step)
         // The first gained sample follows the start (GainFunctionCurve).
         if (RoundToInt((static_cast<double>(Step.p4) - StartTime) / TimeIncrement) >= SamplesPerTrace)
             return beyondTracesNotice(label, "start", "p4", Step.p4);
-        if (Step.p5 == 0.0f && Step.p6 == 0.0f && Step.p7 >= 1.0f)
-            return label + " p5 = 0 and p6 = 0 give a gain of 1 at every sample" + CopiedUnchanged;
-        return {};
+        // Without the linear gain the factors are the exponential's alone: all 1 for an
+        // exponent too small to leave 1 (computed once for the run, as the step computes them).
+        if (Step.p5 != 0.0f) return {};
+        std::vector<double> factor;
+        GainFunctionCurve(factor, GainFunctionAttenuation(), 1.0f, Step.p4, 0.0f, Step.p6, Step.p7);
+        if (std::any_of(factor.begin() + 1, factor.end(), [](double g) { return g != 1.0; })) return {};
+        return label + " p5 = 0 and p6 = " + ShortNumberText(Step.p6) + " give a gain of 1 at every sample" +
+               CopiedUnchanged;
     }
     if (label == "remove jitter" && TimeIncrement > 0.0f) {
         // The window a..a + b of samples counted from the first; a window of less than two

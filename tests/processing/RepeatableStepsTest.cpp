@@ -286,6 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShortWindowCase{"gain function 0 0 0 0 0 0 0 0 1000",
                         "gain function p5 = 0 and p6 = 0 give a gain of 1 at every sample: traces copied unchanged",
                         Outcome::Copied},
+        // e^(1e-30 x 0.115 x 5000) is 1 in double precision at every sample.
+        ShortWindowCase{"gain function 0 0 0 0 0 0 0 1e-30 1000",
+                        "gain function p5 = 0 and p6 = 1e-30 give a gain of 1 at every sample: traces copied unchanged",
+                        Outcome::Copied},
         ShortWindowCase{"gain function 0 0 0 0 0 4000 0 0.5 1000", "", Outcome::Changed},
         ShortWindowCase{"remove jitter 0 0 0 0 0 1e9 1000 0 0",
                         "remove jitter window start p4 = 1000000000 \xB5s lies beyond the end of the traces (40 samples of "
