@@ -37,6 +37,13 @@ both are done, an output equal to the input where the neighbour's is not
 values by default are 1e9, 1e30, -1e30, nan, inf, 0, -1 and the edges where a time of the
 example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole number its 32 bits
 (2147483648); --second-values takes the small, the largest and the 32-bit edges instead.
+
+Every label also runs once at the reference's values. Where that run changes the profile (its
+output's samples differ from the input's), a run of another value whose output equals the input
+byte for byte must say so ("traces copied unchanged" and the texts of SAID_UNCHANGED) unless the
+value asks for it (ASKED_FOR_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary
+counts the labels whose reference run changes the profile, names those whose reference run leaves it
+as it was, and counts the unchanged outputs judged, said and asked for.
 """
 
 import argparse
@@ -78,6 +85,17 @@ ASKED_FOR_ZEROS = {
 # The messages that say a step's output is 0 throughout: such an output is no fault.
 SAID_ZEROS = ("every sample of the output is 0", "- nothing passes", "traces set to zero")
 
+# The messages that say a step's output is its input: such an output is no fault.
+SAID_UNCHANGED = ("copied unchanged", "- nothing is removed", "passes unfiltered", "passes unwhitened")
+
+# Outputs equal to the input that the values ask for: (label, number, values or None for any) -> reason.
+ASKED_FOR_UNCHANGED = {
+    ("addition", "p4", ("0",)): "adding 0",
+    ("multiplication", "p4", ("1",)): "a factor of 1",
+    ("add random noise", "p4", ("1e-30",)): "a noise of 1e-30 % of the largest amplitude, below a unit of the 16-bit "
+                                             "output",
+}
+
 # Labels that a run from the command line refuses by design, with the text that says so and the
 # reason: each run of them must be refused (by that text, or by a value it refuses first); an
 # output, a crash or a hang is a fault.
@@ -89,11 +107,15 @@ REFUSED_BY_DESIGN = {
 }
 
 
-def asked_for_zeros(label, name, value):
-    for (l, n, values), reason in ASKED_FOR_ZEROS.items():
+def asked_for(table, label, name, value):
+    for (l, n, values), reason in table.items():
         if l == label and (n is None or n == name) and (values is None or value in values):
             return reason
     return None
+
+
+def asked_for_zeros(label, name, value):
+    return asked_for(ASKED_FOR_ZEROS, label, name, value)
 
 
 def output_samples(data_file):
@@ -410,7 +432,7 @@ def run_one(args, work, bases, steps, job):
             outcome = "NOT REFUSED"
     shutil.rmtree(project, ignore_errors=True)
     first = message.splitlines()[0] if message else ""
-    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest)
+    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest, message)
 
 
 def make_bases(args, work, three_d=True):
@@ -452,9 +474,30 @@ def judge_neighbours(results, steps):
         other = done[(label, name, neighbour)][7]
         if r[7] == other:
             continue
-        unchanged = r[7] == r[8] and other != r[8]
+        unchanged = r[7] == r[9] and other != r[9]
         faults[(label, name, value)] = "UNCHANGED" if unchanged else "NOT AS " + neighbour
     return faults
+
+
+def judge_unchanged(results):
+    """The unchanged outputs: ({(label, name, value): outcome} of the faults, {label: True when its
+    reference run changes the profile}, counts {"judged", "said", "asked"})."""
+    done = [r for r in results if r[3].startswith("done") and r[7]]
+    changes = {r[0]: r[7] != r[9] for r in done if r[1] == "-"}
+    faults = {}
+    counts = {"judged": 0, "said": 0, "asked": 0}
+    for r in done:
+        label, name, value, digest, message, source = r[0], r[1], r[2], r[7], r[8], r[9]
+        if name == "-" or digest != source or not changes.get(label):
+            continue
+        counts["judged"] += 1
+        if asked_for(ASKED_FOR_UNCHANGED, label, name, value):
+            counts["asked"] += 1
+        elif any(text in message for text in SAID_UNCHANGED):
+            counts["said"] += 1
+        else:
+            faults[(label, name, value)] = "UNCHANGED UNSAID"
+    return faults, changes, counts
 
 
 def is_time(step, name):
@@ -498,9 +541,9 @@ def main():
     values = [v for v in (SECOND_VALUES if args.second_values else args.values).split(",") if v]
     jobs = []
     for label in labels:
-        # A label without numbers runs once, at the reference's values.
+        # Every label runs once at the reference's values; a label without numbers only then.
+        jobs.append((len(jobs), label, steps[label], "-", "-"))
         if args.defaults_only or not any(name in steps[label]["defaults"] for name in NUMBERS):
-            jobs.append((len(jobs), label, steps[label], "-", "-"))
             continue
         for name in NUMBERS:
             if name in steps[label]["defaults"]:
@@ -522,7 +565,7 @@ def main():
                args.limit, args.jobs), flush=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for result in pool.map(lambda job: run_one(args, work, bases, steps, job), jobs):
-                label, name, value, outcome, seconds, written, message, digest = result
+                label, name, value, outcome, seconds, written, message, digest, _ = result
                 results.append(result + (bases["input digest"].get("3d" if "3D" in label else "2d"),))
                 bad = not (outcome.startswith("done") or outcome.startswith("refused"))
                 faults += bad
@@ -535,6 +578,16 @@ def main():
         faults += 1
         print("%s !!  %s %s=%s (its clipped neighbour %s=%s processes otherwise)" %
               (outcome, label, name, value, name, CLIPPED_NEIGHBOUR[value]))
+    unchanged, changes, counts = judge_unchanged(results)
+    for (label, name, value), outcome in sorted(unchanged.items()):
+        faults += 1
+        print("%s !!  %s %s=%s (the output is the input; at the reference's values the step changes the profile)" %
+              (outcome, label, name, value))
+    kept = sorted(l for l, changed in changes.items() if not changed)
+    print("unchanged outputs: %d labels change the profile at the reference's values, %d leave it as it was%s; "
+          "of the other runs %d gave the input unchanged: %d said so, %d asked for it, %d unsaid" %
+          (sum(1 for c in changes.values() if c), len(kept), (" (" + "; ".join(kept) + ")") if kept else "",
+           counts["judged"], counts["said"], counts["asked"], len(unchanged)))
     ran = sorted(set(r[0] for r in results))
     by_design = [l for l in ran if l in REFUSED_BY_DESIGN]
     if by_design:

@@ -310,6 +310,37 @@ void copyFiniteSamples(const float* in, int n, unsigned char* out)
 }
 } // namespace
 
+void AddWrittenStepSamples(std::int64_t Written, std::int64_t Nonzero)
+{
+    if (!FiniteFloatRecords || Written <= 0) return;
+    WrittenStepSamples.fetch_add(Written, std::memory_order_relaxed);
+    if (Nonzero != 0) NonzeroStepSamples.fetch_add(Nonzero, std::memory_order_relaxed);
+}
+
+void AddWrittenStepRecords(const unsigned char* Records, std::int64_t Count, std::size_t RecordSize, int Format)
+{
+    if (!FiniteFloatRecords || Count <= 0) return;
+    const std::size_t header = static_cast<std::size_t>(headerSizeOf(Format));
+    const std::size_t width = static_cast<std::size_t>(sampleWidthOf(Format));
+    if (RecordSize < header + width) return;
+    // Slot 0 follows the header; samples 1..n the slot.
+    const std::size_t n = (RecordSize - header) / width - 1;
+    std::int64_t nonzero = 0;
+    for (std::int64_t r = 0; r < Count; ++r) {
+        const unsigned char* slots = Records + static_cast<std::size_t>(r) * RecordSize + header + width;
+        if (width == 4) {
+            for (std::size_t k = 0; k < n; ++k) {
+                float v = 0.0f;
+                std::memcpy(&v, slots + 4 * k, 4);
+                nonzero += v != 0.0f ? 1 : 0;
+            }
+        } else {
+            for (std::size_t k = 0; k < n; ++k) nonzero += (slots[2 * k] | slots[2 * k + 1]) != 0 ? 1 : 0;
+        }
+    }
+    AddWrittenStepSamples(Count * static_cast<std::int64_t>(n), nonzero);
+}
+
 void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)
 {
     if (isNewFormat(SampleFormat))

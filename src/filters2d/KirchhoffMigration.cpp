@@ -15,13 +15,16 @@
 #include "headers/FileHeaderCoordinates.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "processing/ClippedSamples.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/ShortWindowNotices.h"
 #include "processing/filters/BandpassFilters.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -182,8 +185,10 @@ bool ReadTopographyFile(const std::string& FileName, bool NegateElevations, Migr
 void NearestTopographyPoints(const MigrationTopography& Topography, double X, double Y, bool SquareWeights,
                              int Point[4], double Nearest[4])
 {
+    // No distance is too far: a point 1e20 away (an offset p4 of 1e20) is still the nearest of
+    // its quadrant, so the elevation never falls back to 0 for want of points.
     for (int q = 0; q < 4; ++q) {
-        Nearest[q] = 1e20;
+        Nearest[q] = std::numeric_limits<double>::infinity();
         Point[q] = -1;
     }
     for (std::size_t p = 0; p < Topography.Z.size(); ++p) {
@@ -252,6 +257,8 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
     const int halfWidth = std::min(std::max(RoundStepValue(Cells.P4), 2) / 2, std::max(traces - 1, 0));
     const int first = windowSample(Cells.P6, samples, false);
     const int last = windowSample(Cells.P7, samples, true);
+    if (first > last)
+        AddStepEndMessage(EmptyTimeWindowNotice(Label, "p6", Cells.P6, "p7", Cells.P7, StartTime + TimeIncrement));
     KirchhoffAxis axis;
     axis.Samples = samples;
     axis.StartTime = StartTime;

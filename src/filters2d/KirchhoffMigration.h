@@ -73,7 +73,7 @@ bool ReadTopographyFile(const std::string& FileName, bool NegateElevations, Migr
                         bool WarnAtCapacity = true);
 
 // The nearest point of each quadrant around (X, Y) (Point[q], -1 for none) and its distance
-// (or squared distance with SquareWeights; 1e20 for none). Quadrant 0: dx >= 0, dy >= 0; 1:
+// (or squared distance with SquareWeights; infinity for none). Quadrant 0: dx >= 0, dy >= 0; 1:
 // dx >= 0, dy < 0; 2: dx < 0, dy < 0; 3: dx < 0, dy >= 0, with dx, dy the point minus (X, Y). A
 // point replaces a quadrant's nearest only when strictly nearer.
 void NearestTopographyPoints(const MigrationTopography& Topography, double X, double Y, bool SquareWeights,

@@ -12,6 +12,8 @@
 #include "display/VelocityModels.h"
 #include "filters2d/VelocityRaster.h"
 #include "platform/MessageDialogs.h"
+#include "processing/ClippedSamples.h"
+#include "processing/ShortWindowNotices.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -218,6 +220,8 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         return std::isfinite(s) ? static_cast<int>(std::clamp(s, -1.0, n + 1.0)) : 0;
     };
     const int first = std::max(1, windowSample(Cells.P6)), last = std::min(n, windowSample(Cells.P7));
+    if (first > last)
+        AddStepEndMessage(EmptyTimeWindowNotice(Label, "p6", Cells.P6, "p7", Cells.P7, StartTime + TimeIncrement));
 
     const std::uint64_t tableBytes = OffsetTables::BytesNeeded(n, 0) * static_cast<std::uint64_t>(hy + 1) *
                                      static_cast<std::uint64_t>(hx + 1);

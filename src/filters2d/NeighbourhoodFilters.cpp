@@ -4,6 +4,8 @@
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
+#include "processing/ClippedSamples.h"
+#include "processing/ShortWindowNotices.h"
 #include "state/PlotSettings.h"
 
 #include <algorithm>
@@ -92,6 +94,9 @@ void RunningAverageFilter(bool& Error, const std::string& Label, StepParameterCe
     }
     const bool subtract = Label == "subtracting average";
     const bool smoothed = subtract && Cells.TypeCode != 0;
+    // Sample s lies at StartTime + s * TimeIncrement here: a window before the first changes nothing.
+    if (std::max(t1, 1) > std::min(t2, samples))
+        AddStepEndMessage(EmptyTimeWindowNotice(Label, "p5", Cells.P5, "p6", Cells.P6, StartTime + TimeIncrement));
 
     RecordFile in;
     if (!OpenStepInput(in, input, traces, Error)) return;

@@ -238,10 +238,14 @@ bool writeHeldResults(const unsigned char* headers, RecordFile& out, const float
             unsigned char* slots = bytes + header; // slot 0 holds 0, then samples 1..n
             std::memset(slots, 0, sizeof(float));
             const float* result = held + m * stride;
+            std::int64_t nonzero = 0;
             for (int i = 1; i <= n; ++i) {
                 const float v = FloatSampleAsRead(result[i]) * factor;
+                nonzero += v != 0.0f ? 1 : 0;
                 std::memcpy(slots + sizeof(float) * static_cast<std::size_t>(i), &v, sizeof v);
             }
+            // The record feeds the step's count of written samples, as WriteTraceRecord's do.
+            AddWrittenStepSamples(n, nonzero);
         });
         pending = count;
     }

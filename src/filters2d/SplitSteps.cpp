@@ -201,6 +201,7 @@ void SplitDataFile(bool ShowAndCheck, bool& Error, const std::string& Label, Ste
                 Error = true;
                 return;
             }
+            AddWrittenStepRecords(record.data(), 1, recordSize, format);
             ShowStepProgress(t, n);
         }
         // One "split file" entry in each part's history.

@@ -2,12 +2,16 @@
 
 #include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
+#include "base/Units.h"
 #include "base/TextNumbers.h"
 #include "base/NumericHelpers.h"
+#include "processing/AmplitudeGains.h"
+#include "processing/filters/FilterBuffers.h"
 #include "processing/filters/WienerFilters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,35 @@ std::string xyWindowNotice(const std::string& label, float traces, float samples
            " holds the sample alone" + outcome;
 }
 
+// A start at or past the end of the traces (`first` the sample it falls on, counted as the step
+// counts): "gain function start p4 = 1e+09 ns lies beyond the end of the traces (512 samples of
+// 0.2 ns): traces copied unchanged".
+std::string beyondTracesNotice(const std::string& label, const char* what, const char* name, float value)
+{
+    return label + " " + what + " " + name + " = " + timeText(value) + " lies beyond the end of the traces (" +
+           countText(SamplesPerTrace, "sample", "samples") + " of " + timeText(TimeIncrement) + ")" + CopiedUnchanged;
+}
+
+// "add random noise": the noise left after its spectrum is shaped is none at all: a level of
+// 0, or a cut-off whose shaping removes every frequency of the transform (type 0: a cut-off
+// below its first frequency; type 1: a Gaussian that falls below e^-10 before it).
+std::string noNoiseNotice(const StepParameters& Step)
+{
+    const std::string& label = Step.ProcessingLabel;
+    if (Step.p4 == 0.0f) return label + " noise level p4 = 0 %" + CopiedUnchanged;
+    if (!(TimeIncrement > 0.0f) || SamplesPerTrace < 1) return {};
+    int n = 2;
+    while (n < std::min<int>(SamplesPerTrace, 65000)) n *= 2;
+    const double first = 1000.0 / (static_cast<double>(n) * TimeIncrement);
+    const double cut = Step.p5;
+    const bool none = Step.TypeCode == 0 ? cut < first : Step.TypeCode == 1 && !(cut * std::sqrt(40.0) >= 2.0 * first);
+    if (!none) return {};
+    const std::string unit = FrequencyUnitName(TimeDimension);
+    return label + " cut-off p5 = " + ShortNumberText(cut) + (unit.empty() ? "" : " " + unit) +
+           " leaves no noise at the transform's first frequency " + ShortNumberText(first) +
+           (unit.empty() ? "" : " " + unit) + " or above" + CopiedUnchanged;
+}
+
 } // namespace
 
 std::string ShortWindowNotice(const StepParameters& Step)
@@ -61,9 +94,37 @@ std::string ShortWindowNotice(const StepParameters& Step)
     }
     if (label == "deconvolution") {
         if (SpikingFilterSamples(Step.p4, Step.p5, Step.p6) != 1) return {};
+        // The design window itself may hold the one sample (a filter length of 0 takes the window's).
+        if (SpikingFilterSamples(Step.p4, Step.p5, 0.0f) == 1)
+            return "deconvolution design window " + ShortNumberText(Step.p4) + "-" + timeText(Step.p5) +
+                   " holds one sample of " + timeText(TimeIncrement) + " - the filter has one sample" + CopiedUnchanged;
         return "deconvolution filter length " + timeText(Step.p6) + " gives a filter of one sample of " +
                timeText(TimeIncrement) + CopiedUnchanged;
     }
+    if (label == "gain function" && TimeIncrement > 0.0f) {
+        // The first gained sample follows the start (GainFunctionCurve).
+        if (RoundToInt((static_cast<double>(Step.p4) - StartTime) / TimeIncrement) >= SamplesPerTrace)
+            return beyondTracesNotice(label, "start", "p4", Step.p4);
+        // Without the linear gain the factors are the exponential's alone: all 1 for an
+        // exponent too small to leave 1 (computed once for the run, as the step computes them).
+        if (Step.p5 != 0.0f) return {};
+        std::vector<double> factor;
+        GainFunctionCurve(factor, GainFunctionAttenuation(), 1.0f, Step.p4, 0.0f, Step.p6, Step.p7);
+        if (std::any_of(factor.begin() + 1, factor.end(), [](double g) { return g != 1.0; })) return {};
+        return label + " p5 = 0 and p6 = " + ShortNumberText(Step.p6) + " give a gain of 1 at every sample" +
+               CopiedUnchanged;
+    }
+    if (label == "remove jitter" && TimeIncrement > 0.0f) {
+        // The window a..a + b of samples counted from the first; a window of less than two
+        // samples, or one after the last, changes nothing.
+        if (RoundToInt(Step.p4 / TimeIncrement) >= SamplesPerTrace)
+            return beyondTracesNotice(label, "window start", "p4", Step.p4);
+        if (RoundToInt(Step.p5 / TimeIncrement) < 2)
+            return label + " window p5 = " + timeText(Step.p5) + " is shorter than 1.5 samples of " +
+                   timeText(TimeIncrement) + CopiedUnchanged;
+        return {};
+    }
+    if (label == "add random noise") return noNoiseNotice(Step);
     if (label == "average xy-filter" || label == "median xy-filter") return xyWindowNotice(label, Step.p4, Step.p5, CopiedUnchanged);
     if (label == "subtracting average" && Step.TypeCode == 2)
         return xyWindowNotice(label, Step.p4, Step.p7, ": samples of the time range set to zero");
@@ -79,4 +140,11 @@ std::string ShortWindowNotice(const StepParameters& Step)
                std::to_string(needed) + " points" + CopiedUnchanged;
     }
     return {};
+}
+
+std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartName, float Start, const char* EndName,
+                                  float End, double First)
+{
+    return Label + " time window " + StartName + " = " + ShortNumberText(Start) + " to " + EndName + " = " +
+           timeText(End) + " holds no sample - the first lies at " + timeText(First) + CopiedUnchanged;
 }

@@ -12,3 +12,11 @@ struct StepParameters;
 // window 8 µs is shorter than 1.5 samples of 125 µs: traces copied unchanged"; empty when
 // the step's window is long enough or the step has none.
 std::string ShortWindowNotice(const StepParameters& Step);
+
+// The notice of a step whose time window Start..End (the parameters StartName and EndName)
+// holds none of the samples it changes, First the time of the first of them as the step counts
+// it: "running average time window p5 = 0 to p6 = 0 µs holds no sample - the first lies at
+// 250 µs: traces copied unchanged". The step judges the window itself and says it when it
+// ends (AddStepEndMessage).
+std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartName, float Start, const char* EndName,
+                                  float End, double First);

@@ -685,6 +685,15 @@ std::string bandAboveNyquistOutcome(const StepParameters& step)
     return "nothing passes";
 }
 
+// What a band that lies wholly below the lowest frequency of the trace leaves of it.
+std::string bandBelowTraceOutcome(const StepParameters& step)
+{
+    if (step.ProcessingLabel == "notchfilter/frequ.") return "nothing is removed";
+    // The part above the band is the whole trace.
+    if (step.ProcessingLabel == "spectral whitening") return "the whole trace passes unwhitened";
+    return "nothing passes";
+}
+
 } // namespace
 
 std::string StepFrequencyBandNotice(const StepParameters& step)
@@ -714,6 +723,18 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
     if (*low >= nyquist)
         return "band " + num(*low) + "-" + num(*high) + " " + unit + " lies above the Nyquist frequency " +
                num(nyquist) + " " + unit + samples + " - " + bandAboveNyquistOutcome(step);
+    // A band below the lowest frequency of the trace (1 / its length): the Butterworth types of
+    // "bandpassfrequency" read p5 and p6 as their band.
+    double bandLow = *low, bandHigh = *high;
+    if (step.ProcessingLabel == "bandpassfrequency" && (step.TypeCode == 2 || step.TypeCode == 3)) {
+        bandLow = std::min(step.p5, step.p6);
+        bandHigh = std::max(step.p5, step.p6);
+    }
+    const double lowest = LowestTraceFrequency(SamplesPerTrace, TimeIncrement);
+    if (bandHigh < lowest)
+        return "band " + num(bandLow) + "-" + num(bandHigh) + " " + unit + " lies below the lowest frequency " +
+               num(lowest) + " " + unit + " of " + num(static_cast<double>(SamplesPerTrace) * TimeIncrement) + " " +
+               TimeDimension + " traces - " + bandBelowTraceOutcome(step);
     if (step.ProcessingLabel == "filter/timedependent") {
         const double limit = TimeDependentCornerLimit(0.001 * TimeIncrement);
         if (*high > limit)

@@ -84,8 +84,12 @@ bool StepParametersUsable(const StepParameters& step, std::string& failure);
 // above it (what passes instead for the band stop, the Butterworth types of
 // "bandpassfrequency" and the whitening); a single frequency parameter above it is named with
 // what the step reads it as; corners of "filter/timedependent" above TimeDependentCornerLimit
-// are said to be lowered. The band spans the step's frequency parameters p4..p7; empty when
-// nothing reaches past, and for data without a time unit.
+// are said to be lowered. A band wholly below the lowest frequency of the traces (1 / their
+// length) is said the same way: "band 0.01-0.2 Hz lies below the lowest frequency 1 Hz of
+// 1000 ms traces - nothing passes" (nothing is removed by the band stop, the whitening passes
+// the whole trace unwhitened). The band spans the step's frequency parameters p4..p7 (p5 and p6
+// for the Butterworth types of "bandpassfrequency" below the lowest frequency); empty when the
+// band lies within the traces' frequencies, and for data without a time unit.
 std::string StepFrequencyBandNotice(const StepParameters& step);
 
 // The refusal of an output of `traces` records of `recordBytes` each that is longer than

@@ -916,7 +916,12 @@ std::string StepReferenceMarkdown()
            "number or beyond single precision). A step whose 16-bit output "
            "cannot hold some samples (magnitudes above 32760) clips them and says how many, in its message and "
            "in the history of the output's header (an entry \"clipped samples\": p4 the count, p5 the limit, "
-           "p6 the share in %).\n\n"
+           "p6 the share in %). A step that runs but leaves its output as its input says so when it ends "
+           "(\"traces copied unchanged\": a window that holds one sample or none, a start after the last "
+           "sample, a gain of 1, no noise), and so does a band filter whose band lies wholly above the Nyquist "
+           "frequency or below the lowest frequency of the traces (1 / their length): \"band 0.01-0.2 Hz lies "
+           "below the lowest frequency 1 Hz of 1000 ms traces - nothing passes\" (the band-passes write 0, "
+           "the band stop removes nothing, the whitening passes the trace unwhitened).\n\n"
            "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";

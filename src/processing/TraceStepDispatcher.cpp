@@ -151,6 +151,10 @@ double energyOf(const FilterArray& trace, int samples)
     return e;
 }
 
+// The most energy a trace of "filter/timedependent" may come out with, relative to its input's,
+// before its band counts as ringing: the rounding of a design redone at every sample.
+constexpr double MovingBandEnergyTolerance = 1.01;
+
 // The refusal of "filter/timedependent" when a trace comes out with more energy than it went in
 // with: a narrow band redesigned at every sample as it moves excites the recursive sections, and
 // no filter may add energy.
@@ -237,6 +241,7 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
     } else if (label == "trace-spectrum" || label == "trace phase-spectrum") {
         const int n = std::min(nextPowerOfTwo(SpectrumPaddedSamples(OutputSamplesPerTrace, s.TypeCode)), FilterBufferLast);
         SamplesPerTrace = static_cast<std::uint16_t>(std::min(n / 2, MaxSamplesPerTrace));
+        const std::string unit = FrequencyUnitName(TimeDimension);
         TimeDimension = frequencyDimension(TimeDimension);
         SetFrequencyAxisTitle(false);
         StartTime = 0.0;
@@ -245,8 +250,20 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
         AmplitudeSpectrum(InputTrace, OutputTrace, n, SavedTimeIncrement, df);
         TimeIncrement = df;
         // p7 is the highest frequency kept; none or none above 0 keeps the whole spectrum.
-        if (s.p7 > 0.0f && (SamplesPerTrace - 1) * TimeIncrement > s.p7)
+        if (s.p7 > 0.0f && (SamplesPerTrace - 1) * TimeIncrement > s.p7) {
             SamplesPerTrace = static_cast<std::uint16_t>(std::max(RoundToInt(s.p7 / TimeIncrement), 1));
+            // Below the first frequency the output keeps the zero frequency alone, which no
+            // spectrum holds: its amplitude is 0 and its phase undefined.
+            if (SamplesPerTrace == 1) {
+                const auto frequency = [&unit](double f) { return ShortNumberText(f) + (unit.empty() ? "" : " " + unit); };
+                AddStepEndMessage(label + ": p7 = " + frequency(s.p7) +
+                                  " (highest frequency kept) lies below the first frequency " + frequency(TimeIncrement) +
+                                  " of the spectrum - the output keeps the zero frequency alone, " +
+                                  (label == "trace-spectrum" ? std::string("which no spectrum holds (0)")
+                                                             : std::string("whose phase is undefined and written as "
+                                                                           "1.5708 (pi/2)")));
+            }
+        }
     } else if (label == "resampling") {
         if (!(s.p4 > 0.0f))
             return refuse("new sample interval " + ShortNumberText(s.p4) + " is not above 0 - processing step " + label +
@@ -428,6 +445,12 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     const bool crosscorrelation = label == "crosscorrelation";
     const bool background = label == "background removal";
     const bool movingBand = label == "filter/timedependent";
+    // The traces of the moving band scaled back to their input's energy, and the largest rise.
+    int scaledBack = 0;
+    double largestRise = 1.0;
+    // The traces of a phase alignment that come out as they went in.
+    const bool alignsPhase = label == "correct max. phase" || label == "corr.max.phase/wrap";
+    int unmoved = 0;
     std::fill(InputTrace.begin(), InputTrace.end(), 0.0f);
     std::fill(OutputTrace.begin(), OutputTrace.end(), 0.0f);
     bool firstTrace = true;
@@ -480,12 +503,25 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
                              Handled, t);
             const double after = energyOf(OutputTrace, SamplesPerTrace);
             if (after > before) {
-                refuse(ringingBandRefusal(s, t, before > 0.0 ? after / before : after), AbortFlag);
-                break;
+                // A rise within the rounding of the moving design is taken back: the trace is
+                // scaled to the energy it went in with. More is a band that rings.
+                if (!(after <= before * MovingBandEnergyTolerance)) {
+                    refuse(ringingBandRefusal(s, t, before > 0.0 ? after / before : after), AbortFlag);
+                    break;
+                }
+                const float scale = static_cast<float>(std::sqrt(before / after));
+                for (int i = 1; i <= ClampToFilterBuffer(SamplesPerTrace); ++i) OutputTrace[i] *= scale;
+                ++scaledBack;
+                largestRise = std::max(largestRise, after / before);
             }
         } else {
             ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
                              Handled, t);
+            // A phase alignment moves no trace when every phase lies at the reference time.
+            if (alignsPhase) {
+                const int n = std::min<int>(SamplesPerTrace, FilterBufferLast);
+                unmoved += std::equal(InputTrace.begin() + 1, InputTrace.begin() + 1 + n, OutputTrace.begin() + 1);
+            }
         }
         firstTrace = s.x4 == 1 && s.p2 > t;
 
@@ -511,6 +547,12 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     // A failed write leaves no output: an older file of the name stays as it was.
     if (AbortFlag) return;
     AddStepEndMessage(UndefinedResultsNotice(label));
+    if (alignsPhase && written > 0 && unmoved == written)
+        AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");
+    if (scaledBack > 0)
+        AddStepEndMessage(label + ": " + std::to_string(scaledBack) + (scaledBack == 1 ? " trace" : " traces") +
+                          " came out with up to " + ShortNumberText(largestRise) +
+                          " times the energy of the input trace - each scaled back to its input's energy");
     NumberOfTraces = written;
     SampleFormat = outputFormat;
 

@@ -440,6 +440,8 @@ bool CopyTraceRecordsInOrder(RecordFile& in, RecordFile& out, std::int64_t count
             ReportWriteFailure(out, IOResult());
             return false;
         }
+        // The copied records are the step's output as much as written ones.
+        AddWrittenStepRecords(data, length, recordSize, SampleFormat);
         // Progress for every multiple of the interval this block passed.
         const std::int64_t last = i + length - 1;
         for (std::int64_t k = (i + StepProgressInterval - 1) / StepProgressInterval * StepProgressInterval; k <= last;

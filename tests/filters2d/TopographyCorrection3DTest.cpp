@@ -43,7 +43,7 @@ protected:
         });
         readHeader(header);
     }
-    bool run(int typeCode, int p1, int x1 = 0, int x3 = 0)
+    bool run(int typeCode, int p1, int x1 = 0, int x3 = 0, float p4 = 0.0f)
     {
         out = procFile("OUT.DAT");
         pointStepAt(out);
@@ -53,6 +53,7 @@ protected:
         cells.TypeCode = typeCode;
         cells.P1 = p1;
         cells.P7 = 0.1f;
+        cells.P4 = p4;
         bool error = false;
         CorrectTopography3D(error, "correct 3Dtopography", cells);
         if (!error) readHeader(DataFilePairRule(out));
@@ -110,6 +111,28 @@ TEST_F(TopographyCorrectionTest, TopographyFileElevationsAtTheReceivers)
     ASSERT_EQ(SamplesPerTrace, 70);
     EXPECT_EQ(samplesOf(out, 1), delayed(20, 70));
     EXPECT_EQ(samplesOf(out, 2), delayed(0, 70));
+}
+
+// An offset p4 that moves the points of the topography file 1e20 m or more away from the
+// traces still finds the nearest point of each quadrant: both points lie in the quadrant of
+// negative x at the same distance (as floats), the first of them (z 1 m) gives every receiver its
+// elevation, and both traces move by 20 ns (tmin 20, tmax 40 ns), as they do for an offset of
+// 1e19 m, never to the zeros of an elevation of 0.
+TEST_F(TopographyCorrectionTest, TopographyFarAwayByItsOffsetKeepsItsNearestPoints)
+{
+    for (const float p4 : {1e19f, 1e20f, 1e30f, 3e38f}) {
+        SCOPED_TRACE(p4);
+        writeProfile({0.0, 0.0});
+        {
+            std::ofstream topo(dir.file("TOPO.TXT"));
+            topo << "0 0 1\n1 0 2\n";
+        }
+        TopographyFileName = dir.file("TOPO.TXT");
+        ASSERT_TRUE(run(1, 0, 0, 0, p4));
+        ASSERT_EQ(SamplesPerTrace, 70);
+        EXPECT_EQ(samplesOf(out, 1), delayed(20, 70));
+        EXPECT_EQ(samplesOf(out, 2), delayed(20, 70));
+    }
 }
 
 TEST_F(TopographyCorrectionTest, AProfileAlongYProjectsItsYCoordinates)

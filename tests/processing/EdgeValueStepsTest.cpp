@@ -12,6 +12,7 @@
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
+#include "processing/StepReference.h"
 #include "support/CommandOutput.h"
 #include "support/ScriptedDialogs.h"
 
@@ -162,6 +163,100 @@ TEST_F(EdgeValueSteps, BandAboveTheNyquistFrequencyIsReportedInTheProfilesUnit)
     EXPECT_NE(StepParameterNames("bandpassfrequency")[3].find("[MHz]"), std::string::npos);
     TimeDimension = "ms";
     EXPECT_NE(StepParameterNames("bandpassfrequency")[3].find("[Hz]"), std::string::npos);
+}
+
+namespace {
+
+enum class BelowBand { Nothing, Undefined, Whole };
+
+struct BandBelowCase {
+    const char* label;
+    std::string line;
+    const char* outcome; // what the notice says passes
+    BelowBand kind;
+};
+
+} // namespace
+
+// Every band filter (each label whose reference reads two or more frequencies among p4..p7, and
+// each type of "bandpassfrequency") with a band wholly below the lowest frequency of 64 samples
+// of 250 µs (1 / 16000 µs = 0.0625 kHz) says so, and none hands back its input: a band-pass
+// writes 0 throughout, the complex-trace attributes of the empty band their undefined
+// values, the band stop removes nothing but the zero frequency and the whitening scales its
+// unwhitened trace by the smoothed envelope. The Butterworth types of "bandpassfrequency" read
+// p5 and p6 as their band (F1 := F2, F4 := F3): a band below the first pair would weight every
+// pair by 1 (type 2) and hand back the trace.
+TEST_F(EdgeValueSteps, BandBelowTheLowestFrequencyIsSaidAndNeverPassesTheInput)
+{
+    const std::string band = " 0 0 0 0 0.00001 0.00002 0.00015 0.0002";
+    const std::vector<BandBelowCase> cases = {
+        {"bandpassfrequency", "bandpassfrequency 0 0 4 0 0 0.00001 0.00002 0.00015 0.0002", "nothing passes",
+         BelowBand::Nothing},
+        {"bandpassfrequency", "bandpassfrequency 0 1 4 0 0 0.00001 0.00002 0.00015 0.0002", "nothing passes",
+         BelowBand::Nothing},
+        // p7 at 1 kHz is not read by the Butterworth types: their band is p5-p6.
+        {"bandpassfrequency", "bandpassfrequency 0 2 4 0 0 0.00001 0.00002 0.00015 1", "nothing passes",
+         BelowBand::Nothing},
+        {"bandpassfrequency", "bandpassfrequency 0 3 4 0 0 0.00001 0.00002 0.00015 1", "nothing passes",
+         BelowBand::Nothing},
+        {"bandpassbutterworth", "bandpassbutterworth 0 0 0 0 0 0.00001 0.0002 0 0", "nothing passes", BelowBand::Nothing},
+        {"filter/timedependent", "filter/timedependent 0 0 0 0 0 0.00001 0.0002 0.00002 0.00015", "nothing passes",
+         BelowBand::Nothing},
+        {"notchfilter/frequ.", "notchfilter/frequ. 0" + band, "nothing is removed", BelowBand::Whole},
+        {"spectral whitening", "spectral whitening 0 0 0 0 0 0.00001 0.0002 1 0", "the whole trace passes unwhitened",
+         BelowBand::Whole},
+        {"envelope", "envelope 0" + band, "nothing passes", BelowBand::Nothing},
+        {"instant.frequency", "instant.frequency 0" + band, "nothing passes", BelowBand::Nothing},
+        {"instant.phase/2Pi", "instant.phase/2Pi 0" + band, "nothing passes", BelowBand::Undefined},
+        {"instant.phase/cont.", "instant.phase/cont. 0" + band, "nothing passes", BelowBand::Undefined},
+    };
+    // The class by the reference: every label that reads a band of frequencies.
+    std::vector<std::string> found, tabled;
+    for (const StepReferenceEntry& e : StepReferenceTable()) {
+        int frequencies = 0;
+        for (const StepParameterInfo& p : e.Parameters)
+            frequencies += p.Unit == StepFrequencyUnit && (p.Name == "p4" || p.Name == "p5" || p.Name == "p6" ||
+                                                           p.Name == "p7");
+        if (frequencies >= 2) found.push_back(e.Label);
+    }
+    for (const BandBelowCase& c : cases)
+        if (std::find(tabled.begin(), tabled.end(), c.label) == tabled.end()) tabled.push_back(c.label);
+    std::sort(found.begin(), found.end());
+    std::sort(tabled.begin(), tabled.end());
+    EXPECT_EQ(found, tabled);
+
+    const std::string input = writeProfile("\xB5s", 250.0f, 4, 64);
+    const std::vector<std::vector<float>> before = tracesOf(input);
+    double largestIn = 0.0;
+    for (const auto& t : before)
+        for (float v : t) largestIn = std::max(largestIn, static_cast<double>(std::fabs(v)));
+    for (const BandBelowCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(dir.path() / "PROCDATA");
+        Dialogs().reset();
+        const FlowRunOutcome r = run(input, c.line);
+        ASSERT_TRUE(r.Done) << r.Failure;
+        const std::string lowest = " lies below the lowest frequency 0.0625 kHz of 16000 \xB5s traces - ";
+        const std::string said = c.line.find("bandpassfrequency 0 2") == 0 || c.line.find("bandpassfrequency 0 3") == 0
+                                     ? "band 2e-05-0.00015 kHz" + lowest + c.outcome
+                                     : std::string("band 1e-05-0.0002 kHz") + lowest + c.outcome;
+        EXPECT_TRUE(Contains(Dialogs().texts(), said)) << testing::PrintToString(Dialogs().texts());
+        const std::vector<std::vector<float>> after = tracesOf(r.DataFile);
+        ASSERT_EQ(after.size(), before.size());
+        bool same = true;
+        double largest = 0.0;
+        for (std::size_t t = 0; t < after.size(); ++t) {
+            same = same && after[t] == before[t];
+            for (float v : after[t]) largest = std::max(largest, static_cast<double>(std::fabs(v)));
+        }
+        EXPECT_FALSE(same);
+        switch (c.kind) {
+        case BelowBand::Nothing: EXPECT_EQ(largest, 0.0); break;
+        // The phase of an empty band is undefined: the rule's pi/2 (3 pi/2 continued).
+        case BelowBand::Undefined: EXPECT_LE(largest, 3 * std::numbers::pi / 2 + 1e-5); break;
+        case BelowBand::Whole: EXPECT_GT(largest, 0.1 * largestIn); break;
+        }
+    }
 }
 
 namespace {
@@ -735,6 +830,35 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassNeverWritesMoreEnergyThanItsInput)
         EXPECT_EQ(entry.path().string().find("~new"), std::string::npos) << entry.path();
 }
 
+// A band moving from 100-2499 MHz to 50-400 MHz on the example (0.2 ns: the corners above
+// 2250 MHz are lowered) lets one of its 400 traces come out with a few parts in ten thousand more
+// energy than it went in with: within the tolerance of the moving design, that trace is scaled
+// back to its input's energy and the run says so; no trace keeps more energy than it went in with
+// (but for the rounding of the 16-bit output).
+TEST_F(EdgeValueSteps, TimeDependentBandpassScalesBackARiseWithinItsTolerance)
+{
+    const std::string input = example();
+    const auto energies = [](const std::vector<std::vector<float>>& traces) {
+        std::vector<double> e;
+        for (const auto& t : traces) {
+            double sum = 0.0;
+            for (float v : t) sum += static_cast<double>(v) * v;
+            e.push_back(sum);
+        }
+        return e;
+    };
+    const std::vector<double> before = energies(tracesOf(input));
+    const FlowRunOutcome r = run(input, "filter/timedependent 0 0 0 0 0 100 2499 50 400");
+    ASSERT_TRUE(r.Done) << r.Failure << testing::PrintToString(Dialogs().texts());
+    EXPECT_TRUE(Contains(Dialogs().texts(), "filter/timedependent: 1 trace came out with up to 1.000"))
+        << testing::PrintToString(Dialogs().texts());
+    EXPECT_TRUE(Contains(Dialogs().texts(), " times the energy of the input trace - each scaled back to its input's energy"));
+    const std::vector<double> after = energies(tracesOf(r.DataFile));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t t = 0; t < after.size(); ++t)
+        EXPECT_LE(after[t], before[t] + std::sqrt(256.0 * before[t]) + 64.0) << t;
+}
+
 namespace {
 
 struct SaidCase {
@@ -774,7 +898,12 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, EmptyResultsSaid,
     ::testing::Values(
         SaidCase{"BandBelowTheFrequencySpacing", "us", "bandpassfrequency 0 0 0 0 0 0.00001 0.00002 0.00015 0.0002",
-                 true, "bandpassfrequency: every sample of the output is 0"},
+                 true, "band 1e-05-0.0002 kHz lies below the lowest frequency 0.0625 kHz of 16000 \xB5s traces - "
+                       "nothing passes"},
+        // The envelope frequency 10 MHz (p6) of the semblance lies below the example's trace
+        // spacing: every semblance is 0, written by the step's own writer of held results.
+        SaidCase{"SemblanceOfEnvelopesBelowTheSpacing", "example", "semblance 0 0 1 0 1 0.1 1 10 0", true,
+                 "semblance: every sample of the output is 0"},
         SaidCase{"GainFunctionTinyFactor", "example", "gain function 0 0 0 0 0 0 0 0.5 1e-30", true,
                  "gain function: every sample of the output is 0 - "},
         SaidCase{"NormalizeProfilesTinyLevel", "example", "normalize profiles 10 0 0 0 0 0 0 50 1e-30", true,

@@ -272,7 +272,74 @@ INSTANTIATE_TEST_SUITE_P(
         ShortWindowCase{"speckle filter 10 0 0 0 0 2 5 0 0",
                         "speckle filter window 2 points is shorter than 3 points: traces copied unchanged", Outcome::Copied},
         ShortWindowCase{"speckle filter 10 4 0 0 0 4 5 0 0",
-                        "speckle filter window 4 points is shorter than 5 points: traces copied unchanged", Outcome::Copied}));
+                        "speckle filter window 4 points is shorter than 5 points: traces copied unchanged", Outcome::Copied},
+        // A window of one sample by its design window (0..0 holds sample 1), whatever the filter length.
+        ShortWindowCase{"deconvolution 0 0 0 1 1 0 0 5000 1",
+                        "deconvolution design window 0-0 \xB5s holds one sample of 125 \xB5s - the filter has one "
+                        "sample: traces copied unchanged",
+                        Outcome::Copied},
+        // The gain starts after the last of the 40 samples, or is 1 throughout.
+        ShortWindowCase{"gain function 0 0 0 0 0 1e9 0 0.5 1000",
+                        "gain function start p4 = 1000000000 \xB5s lies beyond the end of the traces (40 samples of 125 "
+                        "\xB5s): traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"gain function 0 0 0 0 0 0 0 0 1000",
+                        "gain function p5 = 0 and p6 = 0 give a gain of 1 at every sample: traces copied unchanged",
+                        Outcome::Copied},
+        // e^(1e-30 x 0.115 x 5000) is 1 in double precision at every sample.
+        ShortWindowCase{"gain function 0 0 0 0 0 0 0 1e-30 1000",
+                        "gain function p5 = 0 and p6 = 1e-30 give a gain of 1 at every sample: traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"gain function 0 0 0 0 0 4000 0 0.5 1000", "", Outcome::Changed},
+        ShortWindowCase{"remove jitter 0 0 0 0 0 1e9 1000 0 0",
+                        "remove jitter window start p4 = 1000000000 \xB5s lies beyond the end of the traces (40 samples of "
+                        "125 \xB5s): traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"remove jitter 0 0 0 0 0 0 1e-30 0 0",
+                        "remove jitter window p5 = 1e-30 \xB5s is shorter than 1.5 samples of 125 \xB5s: traces copied "
+                        "unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"remove jitter 0 0 0 0 0 0 1000 0 0", "", Outcome::Changed},
+        // 40 samples are transformed as 64: the first frequency is 1 / (64 x 125 µs) = 0.125 kHz.
+        ShortWindowCase{"add random noise 0 0 0 0 0 5 1e-30 0 0",
+                        "add random noise cut-off p5 = 1e-30 kHz leaves no noise at the transform's first frequency "
+                        "0.125 kHz or above: traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"add random noise 0 1 0 0 0 5 0.03 0 0",
+                        "add random noise cut-off p5 = 0.03 kHz leaves no noise at the transform's first frequency "
+                        "0.125 kHz or above: traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"add random noise 0 0 0 0 0 0 1 0 0",
+                        "add random noise noise level p4 = 0 %: traces copied unchanged", Outcome::Copied},
+        ShortWindowCase{"add random noise 0 0 0 0 0 5 0.2 0 0", "", Outcome::Changed},
+        // Sample s lies at s x 125 µs for the running averages and the migrations: a window at 0
+        // holds none of them.
+        ShortWindowCase{"running average 10 0 0 0 0 3 0 0 0",
+                        "running average time window p5 = 0 to p6 = 0 \xB5s holds no sample - the first lies at 125 "
+                        "\xB5s: traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"subtracting average 10 0 0 0 0 3 0 0 0",
+                        "subtracting average time window p5 = 0 to p6 = 0 \xB5s holds no sample - the first lies at "
+                        "125 \xB5s: traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"running average 10 0 0 0 0 3 0 1000 0", "", Outcome::Changed},
+        // A search window of the one sample at 0: every phase lies at the reference time 0.
+        ShortWindowCase{"corr.max.phase/wrap 0 1 0 0 0 0 0 0 0",
+                        "corr.max.phase/wrap: the phase of every trace lies at the reference time - traces copied "
+                        "unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"correct max. phase 0 1 0 0 0 0 0 0 0",
+                        "correct max. phase: the phase of every trace lies at the reference time - traces copied "
+                        "unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"Kirchhoff migration 10 0 0 0 0 4 1500 0 0",
+                        "Kirchhoff migration time window p6 = 0 to p7 = 0 \xB5s holds no sample - the first lies at "
+                        "125 \xB5s: traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"diffraction stack 10 0 0 0 0 4 1500 0 0",
+                        "diffraction stack time window p6 = 0 to p7 = 0 \xB5s holds no sample - the first lies at "
+                        "125 \xB5s: traces copied unchanged",
+                        Outcome::Copied}));
 
 // The flow runner says it too, on its error output, and writes the copy.
 TEST_F(RepeatableSteps, FlowRunnerSaysTheAgcWindowIsTooShort)

@@ -133,6 +133,23 @@ TEST_F(UndefinedResults, StepsSayWhereTheyHaveNoValue)
          "instant.phase/2Pi: 2 traces hold no signal after the band-pass - their phase is undefined and taken as "
          "1.5708 (pi/2) throughout",
          HalfPi},
+        // The continued phase takes pi at the first sample (pi/2 lies more than pi/2 from the 0 it
+        // starts from) and keeps it: 3 pi/2 throughout.
+        {"ns", 0.2f, {2}, "instant.phase/cont. 0 0 0 0 0 50 100 600 800",
+         "instant.phase/cont.: 1 trace holds no signal after the band-pass - their phase is undefined and written as "
+         "4.71239 (3 pi/2: pi/2 and the offset pi of the first sample) throughout",
+         3 * HalfPi},
+        // 256 samples of 0.2 ns: the spectrum's first frequency is 1000 / (256 x 0.2) = 19.53 MHz;
+        // below it the output keeps the zero frequency alone.
+        {"ns", 0.2f, {}, "trace phase-spectrum 0 1 0 0 0 0 1000 0 0.1",
+         "trace phase-spectrum: p7 = 0.1 MHz (highest frequency kept) lies below the first frequency 19.53125 MHz of "
+         "the spectrum - the output keeps the zero frequency alone, whose phase is undefined and written as 1.5708 "
+         "(pi/2)",
+         HalfPi},
+        {"ns", 0.2f, {}, "trace-spectrum 0 1 0 0 0 0 1000 0 0.1",
+         "trace-spectrum: p7 = 0.1 MHz (highest frequency kept) lies below the first frequency 19.53125 MHz of the "
+         "spectrum - the output keeps the zero frequency alone, which no spectrum holds (0)",
+         0.0f},
         {"ns", 0.2f, {3}, "instant.frequency 0 0 0 0 0 50 100 600 800",
          "instant.frequency: 1 trace holds no signal after the band-pass - their frequency is undefined and written as "
          "0 throughout",

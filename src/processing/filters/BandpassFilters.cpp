@@ -271,6 +271,18 @@ TimeDependentDesigns& timeDependentDesigns()
 
 } // namespace
 
+double LowestTraceFrequency(int Samples, double TimeIncrement)
+{
+    const double length = static_cast<double>(Samples) * TimeIncrement;
+    return length > 0.0 ? 1000.0 / length : 0.0;
+}
+
+bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7, int Samples)
+{
+    const float high = TypeCode == 2 || TypeCode == 3 ? std::max(P5, P6) : std::max({P4, P5, P6, P7});
+    return high < LowestTraceFrequency(Samples, TimeIncrement);
+}
+
 double TimeDependentCornerLimit(double Interval) { return Interval > 0.0 ? 0.45 / Interval : 0.0; }
 
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,

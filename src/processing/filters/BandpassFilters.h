@@ -29,6 +29,17 @@ void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float 
 void BandpassFilterTrace(FilterArray& Input, FilterArray& Output, int n, float ScaledInterval, float F1, float F2,
                          float F3, float F4, bool Notch, int FilterType, int Order);
 
+// The lowest frequency of a trace of Samples samples of TimeIncrement (1 / its length), in the
+// frequency unit of the time unit (MHz for ns, Hz for ms); 0 without a length.
+double LowestTraceFrequency(int Samples, double TimeIncrement);
+
+// The band of "bandpassfrequency" as its type reads it: the Butterworth types 2 and 3 take p5
+// and p6 as their corners (F1 := F2, F4 := F3), the flank types p4 to p7. True, with Low and
+// High, when the whole band lies below the lowest frequency of the current header's traces:
+// then nothing passes and the step writes zeros (types 2 and 3 would otherwise hand back the
+// trace, or its lowest frequencies, as though they lay in the band).
+bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7, int Samples);
+
 // Coefficients of Count sections (arrays 1..Count) of a Butterworth
 // band-pass from Low to High (units whose product with Interval is in cycles): each section
 // is the bilinear-transform image of one conjugate pole pair of a low-pass of order 2 * Count,

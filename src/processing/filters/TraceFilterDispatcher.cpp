@@ -336,16 +336,24 @@ std::string UndefinedResultsNotice(const std::string& Label)
     if (u.Blank == 0 && u.Partly == 0) return {};
     const bool spectrum = Label == "trace phase-spectrum";
     const bool frequency = Label == "instant.frequency";
+    const bool continued = Label == "instant.phase/cont.";
     // The continued phase adds its offset to the value taken.
     const std::string value = frequency  ? "frequency is undefined and written as 0"
                               : spectrum ? "phase is undefined and written as 1.5708 (pi/2)"
-                                         : "phase is undefined and taken as 1.5708 (pi/2)";
+                              : continued ? "phase is undefined and taken as 1.5708 (pi/2) plus the offset the "
+                                            "continued phase has reached"
+                                          : "phase is undefined and taken as 1.5708 (pi/2)";
+    // A trace without signal continues its phase by pi at its first sample (pi/2 lies more than
+    // pi/2 from the 0 it starts from) and keeps that offset: it holds 3 pi/2 throughout.
+    const std::string blankValue =
+        continued ? "phase is undefined and written as 4.71239 (3 pi/2: pi/2 and the offset pi of the first sample)"
+                  : value;
     std::string text;
     if (u.Blank > 0)
         text = Label + ": " + tracesText(u.Blank) + (u.Blank == 1 ? " holds" : " hold") +
                (spectrum ? " no signal in the window - their spectrum is 0 at every frequency, whose "
                          : " no signal after the band-pass - their ") +
-               value + " throughout";
+               blankValue + " throughout";
     if (u.Partly > 0) {
         if (!text.empty()) text += '\n';
         text += Label + ": " +
@@ -415,6 +423,8 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         break;
     }
     case Filter::Bandpass:
+        // A band below the trace's lowest frequency passes nothing: the output stays 0.
+        if (BandpassBandBelowTrace(s.TypeCode, s.p4, s.p5, s.p6, s.p7, N)) break;
         BandpassFilterTrace(Input, Output, nextPowerOfTwo(N), 1000.0f * dt, s.p4, s.p5, s.p6, s.p7, false, s.TypeCode,
                             s.p1);
         break;
@@ -533,6 +543,10 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         break;
     case Filter::Butterworth:
     case Filter::TimeDependentBandpass: {
+        // A band below the trace's lowest frequency passes nothing: the output stays 0 (the
+        // sections would leave some 1e-15 of the trace).
+        const float high = kind == Filter::Butterworth ? std::max(s.p4, s.p5) : std::max({s.p4, s.p5, s.p6, s.p7});
+        if (high < LowestTraceFrequency(N, dt)) break;
         bool first = FirstTrace;
         if (kind == Filter::Butterworth)
             RecursiveBandpassTrace(Input, Output, N, s.p4, s.p5, 0.0, 0.0, 0.001 * dt, first, false);
