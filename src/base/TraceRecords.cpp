@@ -258,38 +258,59 @@ void SamplesToInt16(const float* __restrict in, void* __restrict target, int n)
 
 namespace {
 // Adds the samples of in[0..n-1] that the 16-bit conversion clips to ClippedSixteenBitSamples
-// and those that are no number (written as 0) to NaNSixteenBitSamples.
+// and those that are no number (written as 0) to NaNSixteenBitSamples. Both are rare: one
+// comparison a sample finds whether the trace holds any, and only then are they told apart.
 void countClippedSamples(const float* in, int n)
 {
-    std::int64_t clipped = 0, nan = 0;
-    for (int k = 0; k < n; ++k) {
-        clipped += std::fabs(in[k]) > 32760.0f ? 1 : 0;
-        nan += in[k] != in[k] ? 1 : 0;
-    }
-    if (clipped != 0) ClippedSixteenBitSamples.fetch_add(clipped, std::memory_order_relaxed);
+    // A NaN is not <= the limit: it is outside too.
+    int k = 0;
+    bool any = false;
+#if defined(__SSE2__)
+    const __m128 limit = _mm_set1_ps(32760.0f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 beyond = _mm_setzero_ps();
+    for (; k + 4 <= n; k += 4) beyond = _mm_or_ps(beyond, _mm_cmpnle_ps(_mm_and_ps(_mm_loadu_ps(in + k), magnitude), limit));
+    any = _mm_movemask_ps(beyond) != 0;
+#endif
+    for (; k < n && !any; ++k) any = !(std::fabs(in[k]) <= 32760.0f);
+    if (!any) return;
+    int outside = 0;
+    for (k = 0; k < n; ++k) outside += std::fabs(in[k]) <= 32760.0f ? 0 : 1;
+    std::int64_t nan = 0;
+    for (int k = 0; k < n; ++k) nan += in[k] != in[k] ? 1 : 0;
+    if (outside != nan) ClippedSixteenBitSamples.fetch_add(outside - nan, std::memory_order_relaxed);
     if (nan != 0) NaNSixteenBitSamples.fetch_add(nan, std::memory_order_relaxed);
 }
-// Adds the n samples of a step's output record to WrittenStepSamples and NonzeroStepSamples;
-// words (16-bit records) are the samples as written, whose zeros from non-zero floats are
-// added to RoundedToZeroSamples.
+// Adds the n samples of a step's output record to WrittenStepSamples and, when the record holds
+// a sample that is not 0, one to NonzeroStepSamples (found at its first such sample, as a rule
+// the first few); words (16-bit records) are the samples as written: of a record of 0 words the
+// samples that were not 0 are added to RoundedToZeroSamples.
 void countWrittenSamples(const float* in, const void* words, int n)
 {
     if (!FiniteFloatRecords || n <= 0) return;
-    std::int64_t nonzero = 0, rounded = 0;
+    WrittenStepSamples.fetch_add(n, std::memory_order_relaxed);
     if (words) {
         const auto* bytes = static_cast<const unsigned char*>(words);
-        for (int k = 0; k < n; ++k) {
+        const auto word = [bytes](int k) {
             std::int16_t w = 0;
             std::memcpy(&w, bytes + 2 * static_cast<std::size_t>(k), sizeof w);
-            nonzero += w != 0 ? 1 : 0;
-            rounded += w == 0 && in[k] != 0.0f && !std::isnan(in[k]) ? 1 : 0;
-        }
-    } else {
-        for (int k = 0; k < n; ++k) nonzero += in[k] != 0.0f ? 1 : 0;
+            return w;
+        };
+        for (int k = 0; k < n; ++k)
+            if (word(k) != 0) {
+                NonzeroStepSamples.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
+        std::int64_t rounded = 0;
+        for (int k = 0; k < n; ++k) rounded += in[k] != 0.0f && !std::isnan(in[k]) ? 1 : 0;
+        if (rounded != 0) RoundedToZeroSamples.fetch_add(rounded, std::memory_order_relaxed);
+        return;
     }
-    WrittenStepSamples.fetch_add(n, std::memory_order_relaxed);
-    if (nonzero != 0) NonzeroStepSamples.fetch_add(nonzero, std::memory_order_relaxed);
-    if (rounded != 0) RoundedToZeroSamples.fetch_add(rounded, std::memory_order_relaxed);
+    for (int k = 0; k < n; ++k)
+        if (in[k] != 0.0f) {
+            NonzeroStepSamples.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
 }
 // The samples of in[0..n-1] as float slots of a record at out: an infinity becomes the largest
 // float of its sign, a NaN 0 (counted in LimitedFloatSamples).

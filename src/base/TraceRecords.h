@@ -26,9 +26,11 @@ inline std::atomic<std::int64_t> ClippedSixteenBitSamples{0};
 // an infinity, or as 0 in place of a NaN, into float records, counted the same way: no record
 // holds a sample that is no number.
 inline std::atomic<std::int64_t> LimitedFloatSamples{0};
-// The samples that WriteTraceRecord has written while a processing step runs, those of them
-// that are not 0 in the record, and those that a 16-bit record holds as 0 though they were not
-// (magnitudes below 0.5), counted the same way: a step whose output is 0 throughout says so.
+// The samples that WriteTraceRecord has written while a processing step runs, the records among
+// them that hold a sample that is not 0 (one each: a record is looked at only up to its first
+// such sample), and the samples that a 16-bit record holds as 0 though they were not (magnitudes
+// below 0.5) of the records that hold nothing but 0, counted the same way: a step whose output
+// is 0 throughout says so.
 inline std::atomic<std::int64_t> WrittenStepSamples{0};
 inline std::atomic<std::int64_t> NonzeroStepSamples{0};
 inline std::atomic<std::int64_t> RoundedToZeroSamples{0};

@@ -117,6 +117,15 @@ std::string FrequencyUnitName(const std::string& time)
     return {};
 }
 
+std::string DistanceUnitName(const std::string& distance)
+{
+    static const std::pair<const char*, const char*> units[] = {
+        {"METER", "m"}, {"CM", "cm"}, {"MM", "mm"}, {"INCH", "in"}, {"FOOT", "ft"}};
+    for (const auto& [unit, name] : units)
+        if (distance == unit) return name;
+    return {};
+}
+
 bool IsLengthUnit(const std::string& unit) { return TextIsOneOf(unit, {"METER", "CM", "MM", "INCH", "FOOT"}); }
 
 void UnitScaleFactors(float& DistFactor, float& TimeFactor, Str20& UnitText, bool Invert)

@@ -30,5 +30,9 @@ inline float ThousandFactor() { return 1000.0f; }
 // empty for any other unit.
 std::string FrequencyUnitName(const std::string& time);
 
+// The short name of the distance unit `distance` (a DistanceDimension text): "m" for "METER",
+// "cm", "mm", "in" for "INCH", "ft" for "FOOT"; empty for any other text (trace numbers).
+std::string DistanceUnitName(const std::string& distance);
+
 // True when the text is one of the distance units "METER", "CM", "MM", "INCH", "FOOT".
 bool IsLengthUnit(const std::string& unit);

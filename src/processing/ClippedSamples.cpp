@@ -20,6 +20,8 @@ std::int64_t NaNStart = 0;
 std::int64_t WrittenStart = 0, NonzeroStart = 0, RoundedStart = 0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
+// The word about the next step to run (HoldStepMessage).
+std::string HeldStepMessage;
 
 } // namespace
 
@@ -115,6 +117,14 @@ void AddStepEndMessage(const std::string& Text)
     if (("\n" + PendingMessage + "\n").find("\n" + Text + "\n") != std::string::npos) return;
     if (!PendingMessage.empty()) PendingMessage += '\n';
     PendingMessage += Text;
+}
+
+void HoldStepMessage(const std::string& Text) { HeldStepMessage = Text; }
+
+void SayHeldStepMessage()
+{
+    AddStepEndMessage(HeldStepMessage);
+    HeldStepMessage.clear();
 }
 
 void SayTracesLeftOutOfGroups(const std::string& Label, std::int64_t Traces, std::int64_t Group,

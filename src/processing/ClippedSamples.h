@@ -47,6 +47,14 @@ std::string RanStepLabel(const std::string& Label);
 // ends (nothing outside a step).
 void AddStepEndMessage(const std::string& Text);
 
+// A word about the step that is about to run (what a flow's preparation used in place of what
+// was typed), held until a step runner takes the step (SayHeldStepMessage) and said with the
+// step's end message. An empty Text lets a held word go unsaid.
+void HoldStepMessage(const std::string& Text);
+// Adds the held word to the running step's end message and lets it go; the runners call it
+// once they know the step is theirs.
+void SayHeldStepMessage();
+
 // Says at the step's end which last traces of an input of Traces traces are not in the output
 // because they fill no whole group of Group traces (a stack, a station); nothing when they all do.
 void SayTracesLeftOutOfGroups(const std::string& Label, std::int64_t Traces, std::int64_t Group,

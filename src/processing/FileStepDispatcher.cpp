@@ -183,6 +183,7 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
         Handled = false;
         return;
     }
+    SayHeldStepMessage();
     AddStepEndMessage(StepFrequencyBandNotice(CurrentStepParameters));
     if (label != "split file" && StepOutputIsStepInput(AbortFlag)) return;
     ErrorFlag = false;

@@ -3,6 +3,7 @@
 // lists and header values of the ones before it in place.
 
 #include "processing/InlineStepRun.h"
+#include "processing/ProcessingSequences.h"
 #include "processing/AmplitudeSteps.h"
 #include "processing/ResamplingSteps.h"
 #include "processing/TimeShiftSteps.h"
@@ -77,6 +78,11 @@ bool PrepareInlineStep(const std::string& Label, EditRun& Run, int Traces)
     // Without a range to keep, "extract" would write a file of no trace.
     if (Label == "extract" && SelectedRangeCount < 1) {
         ShowErrorOK("extract: no edit list of traces to keep - " + SlotFileName[1] + " has not been processed");
+        return false;
+    }
+    // Without a range "interpolate" has nothing to do; a flow says what its scan of zero traces found.
+    if (Label == "interpolate" && SelectedRangeCount < 1 && !SequenceRunning) {
+        ShowErrorOK("interpolate: no edit list of traces to interpolate - " + SlotFileName[1] + " has not been processed");
         return false;
     }
     // Without gains every trace would be scaled by 0.

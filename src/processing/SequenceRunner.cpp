@@ -11,6 +11,7 @@
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "display/Hyperbolas.h"
+#include "processing/ClippedSamples.h"
 #include "processing/FileCombining.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -190,14 +191,22 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i)
         if (ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)].LabelLength != 0) lastStep = i;
     int dispatched = 0;
+    // The output the last step named itself instead of the pair it was given ("split file" writes
+    // parts under a name of its own, the last of which is its output, as when it runs alone).
+    std::string namedData, namedHeader;
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i) {
         ProcessingStepRecord& step = ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)];
         if (step.LabelLength == 0) continue;
         // The velocity raster generated for the step is this run's own until the step ends.
         const VelocityRasterOfRun raster;
         messageName.atStep(i);
-        if (StepLabel(step) == "fk filter-sequence") SetStepLabel(step, "fk filter");
+        const std::string typedLabel = StepLabel(step);
+        if (typedLabel == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);
+        // The step as typed, to say what the preparation used in its place.
+        StepParameters typed = CurrentStepParameters;
+        typed.ProcessingLabel = typedLabel;
+        HoldStepMessage({});
         const std::string& file = ProcessingSequence.StepFileNames[static_cast<std::size_t>(i - 1)];
         const std::string& second = ProcessingSequence.SecondFileNames[static_cast<std::size_t>(i - 1)];
         if (!Stop && !second.empty()) ChooseSecondDataFile(second);
@@ -222,6 +231,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
                          CurrentStepParameters.ProcessingLabel, SlotFileName[1],
                          [&] { Stop = !(prepareStepFile(file) && PrepareStepByLabel(file)); }, failure))
             Stop = true;
+        if (!Stop) HoldStepMessage(FlowPreparationNotice(typed, file));
         const bool last = i >= lastStep;
         const std::size_t pair = static_cast<std::size_t>(dispatched % 2);
         StepResultDataFilePath = last ? finalData : workData[pair];
@@ -234,7 +244,15 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const std::string label = ProcessingLabel;
         ++dispatched;
         bool known = true;
+        const std::string givenData = StepResultDataFilePath;
         if (!RunStepGuarded(label, SlotFileName[1], [&] { known = dispatchStep(Stop, Abort); }, failure)) Stop = true;
+        HoldStepMessage({});
+        namedData.clear();
+        namedHeader.clear();
+        if (StepResultDataFilePath != givenData) {
+            namedData = StepResultDataFilePath;
+            namedHeader = StepResultParameterFilePath;
+        }
         if (!known) {
             ShowErrorOK("unknown processing label " + label);
             Stop = true;
@@ -251,8 +269,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
 
     // The work pairs live for one run.
     removeWorkPairs(workData, workHeader);
-    StepResultDataFilePath = finalData;
-    StepResultParameterFilePath = finalHeader;
+    StepResultDataFilePath = namedData.empty() ? finalData : namedData;
+    StepResultParameterFilePath = namedData.empty() ? finalHeader : namedHeader;
     SequenceRunning = wasRunning;
     SlotFileName[1] = inputData;
     SecondParameterFilePath = inputHeader;

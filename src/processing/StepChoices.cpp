@@ -25,8 +25,29 @@ std::vector<StepChoice> ProcessingStepChoices()
     return choices;
 }
 
+namespace {
+
+// A profile of the radar example's kind: times in ns and distances in metres. The reference's
+// values to start from are that example's.
+bool radarKindProfile()
+{
+    return (TimeDimension.empty() || TimeDimension == "ns") &&
+           (DistanceDimension.empty() || DistanceDimension == "METER");
+}
+
+} // namespace
+
 std::string StepParameterUnitText(const std::string& unit)
 {
+    if (unit == StepDistanceUnit) {
+        const std::string name = DistanceUnitName(DistanceDimension);
+        return name.empty() ? unit : name;
+    }
+    if (unit == StepTimeRateUnit) {
+        if (TextIsOneOf(TimeDimension, {"ns", "NSEK", "NSEC", "ps"})) return "per ns";
+        if (TextIsOneOf(TimeDimension, {"\xB5s", "ms", "MSEK", "MSEC"})) return "per s";
+        return unit;
+    }
     // The header's time unit is a time unit when it has a frequency unit.
     const std::string frequency = FrequencyUnitName(TimeDimension);
     if (frequency.empty()) return unit;
@@ -70,6 +91,9 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
         const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit || p.Unit == StepVelocityUnit ||
                                 p.Unit == StepDistancePerTimeUnit || p.Unit == StepGainRateUnit;
         if (radarValue && !TimeDimension.empty() && TimeDimension != "ns") return std::string();
+        // Amplitudes and distances of the radar example mean nothing on another kind of profile
+        // (-10..10 set to 0 would zero nearly every sample of a seismic shot).
+        if ((p.Unit == StepAmplitudeUnit || p.Unit == StepDistanceUnit) && !radarKindProfile()) return std::string();
         char* end = nullptr;
         const double value = std::strtod(p.Default.c_str(), &end);
         // Groups of traces that together hold every trace of the file: the reference's number

@@ -25,13 +25,17 @@ std::vector<std::string> StepParameterNames(const std::string& label);
 // reference's "frequency unit" as "MHz", "kHz", "Hz", its "time unit" as the header's time unit
 // ("ns", "µs", "ms"), its "velocity unit" as the velocity unit the steps read ("m/ns", "m/s"),
 // its "metres (feet) per time unit" as the base distance unit per the time unit ("m/µs");
-// the reference's text when the header has no time unit, any other unit as it is.
+// the reference's text when the header has no time unit. Its "distance unit" is the header's
+// distance unit ("m", "ft", "cm", "mm", "in"; the reference's text for any other), its "rate"
+// "per ns" for ns and ps data and "per s" for µs and ms data. Any other unit as it is.
 std::string StepParameterUnitText(const std::string& unit);
 
 // The value the Run step window proposes for a field of the step with this label: the step
 // reference's value, "0" for a field the step does not read. The reference's times,
 // frequencies, velocities and gains per time are values for radar data (ns, MHz, m/ns, dB per
-// 10 ns): on a profile whose time unit is another one they are left empty for the user to fill in. `traces` > 0 (the number of
+// 10 ns): on a profile whose time unit is another one they are left empty for the user to fill in;
+// so are its amplitudes and distances, those of the radar example, on a profile not of its kind
+// (times not in ns or distances not in metres). `traces` > 0 (the number of
 // traces of the profile the step runs over) lowers a count of traces above it to it, and makes
 // the groups of "resort-group" (p4 groups of p5 traces) hold exactly the profile's traces;
 // `samples` > 0 (its samples per trace) lowers a sample number or count above them to them.

@@ -4,6 +4,7 @@
 #include "processing/StepLabelPreparation.h"
 
 #include "base/TextNumbers.h"
+#include "base/Units.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -128,3 +129,52 @@ bool PrepareStepByLabel(const std::string& file)
     return true;
 }
 
+
+std::string FlowPreparationNotice(const StepParameters& typed, const std::string& stepFile)
+{
+    const StepParameters& used = CurrentStepParameters;
+    const std::string& label = typed.ProcessingLabel;
+    const auto num = [](double v) { return ShortNumberText(v); };
+    const auto withUnit = [](const std::string& text, const std::string& unit) {
+        return unit.empty() ? text : text + " " + unit;
+    };
+    const std::string listUnused = stepFile.empty() ? std::string() : "the edit list " + stepFile + " is not used";
+    if (label == "interpolate") {
+        if (typed.p5 > typed.p4)
+            return listUnused.empty() ? std::string()
+                                      : "interpolate: in a flow with p5 above p4 the traces p4 = " + num(typed.p4) +
+                                            " to p5 = " + num(typed.p5) + " are interpolated - " + listUnused;
+        const int runs = std::max(SelectedTraceCount, 0);
+        std::string text = "interpolate: in a flow with p5 = " + num(typed.p5) + " not above p4 = " + num(typed.p4) +
+                           " the runs of zero traces of the input are interpolated - ";
+        text += runs == 0 ? "it has none: traces copied unchanged"
+                          : std::to_string(runs) + (runs == 1 ? " run" : " runs") + " found";
+        return listUnused.empty() ? text : text + "; " + listUnused;
+    }
+    if (label == "make equidist.traces") {
+        if (used.p5 == typed.p5 && used.p6 == typed.p6) return {};
+        return "make equidist.traces: in a flow the output range is the input's " +
+               withUnit(num(used.p5) + "-" + num(used.p6), DistanceUnitName(DistanceDimension)) + " - p5 = " +
+               num(typed.p5) + " and p6 = " + num(typed.p6) + " are not used";
+    }
+    if (label == "markerinterpol") {
+        const int markers = std::max(SelectedTraceCount, 0);
+        std::string text = "markerinterpol: in a flow the markers are the " + std::to_string(markers) + " found in the input (" +
+                           (HeaderInt460 == 1 ? "the trace headers' markers" : "by the scan of its samples") + ") - ";
+        text += stepFile.empty()
+                    ? "they lie p5 = " + withUnit(num(typed.p5), DistanceUnitName(DistanceDimension)) + " apart"
+                    : "the edit list " + stepFile + " gives their distances line by line, its trace numbers are not used";
+        return text;
+    }
+    if (label == "fk filter-sequence") {
+        if (typed.p1 == used.p1) return {};
+        return "fk filter-sequence: in a flow the profile is filtered as one part of its " + std::to_string(used.p1) +
+               " traces (as \"fk filter\") - p1 = " + std::to_string(typed.p1) + " is not used";
+    }
+    if (label == "move starttime" && typed.TypeCode == 0) {
+        if (used.p4 == typed.p4) return {};
+        return "move starttime: type 0 in a flow shifts by the input's start time " +
+               withUnit(num(used.p4), TimeDimension) + " - p4 = " + num(typed.p4) + " is not used";
+    }
+    return {};
+}

@@ -24,3 +24,12 @@ std::string StepValuesOfInputRefusal(const StepParameters& step, const std::stri
 // edit list, if any, in place). The scans of "remove zero traces" and "remove idle traces" are the
 // inline preparation's (PrepareInlineStep). False when the step cannot run (having said why).
 bool PrepareStepByLabel(const std::string& stepFile);
+
+// What the flow's preparation used in place of what was typed for the step `typed` (as loaded
+// from the flow, under the label it was typed with), its step file `stepFile`, now that
+// CurrentStepParameters and the trace list hold what the step will use: the trace range or the
+// zero-trace runs of "interpolate" in place of its edit list, the input's distance range of
+// "make equidist.traces", the input's markers of "markerinterpol", the whole profile as one part
+// of "fk filter-sequence", the input's start time of "move starttime" of type 0. Empty when
+// the step uses what was typed.
+std::string FlowPreparationNotice(const StepParameters& typed, const std::string& stepFile);

@@ -180,6 +180,17 @@ Rules band(const char* a = "p4", const char* b = "p5", const char* c = "p6", con
     return {atLeast(a, 0), notDecreasing({a, b, c, d}), increasing({a, d})};
 }
 
+// The band of "bandpassfrequency": the four corners of types 0 and 1; types 2 and 3 read only
+// their corner frequencies p5 and p6.
+Rules bandOfTypes()
+{
+    Rules rules;
+    for (const Rule& r : band()) rules.push_back(unless(r, "type", {2, 3}));
+    rules.push_back(when(atLeast("p5", 0), "type", {2, 3}));
+    rules.push_back(when(increasing({"p5", "p6"}), "type", {2, 3}));
+    return rules;
+}
+
 // A migration velocity and its time window p6..p7.
 Rules migration() { return {above("p4", 0), above("p5", 0), timeWindow("p6", "p7")}; }
 
@@ -223,7 +234,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"subtract-mean(dewow)", join({{above("p4", 0)}, traceRange()})},
         {"subtract-DC-shift", join({{timeSpan("p4", "p5")}, traceRange()})},
         {"bandpassfrequency",
-         join({{between("type", 0, 3), when(atLeast("p1", 1), "type", {2, 3})}, band(), traceRange()})},
+         join({{between("type", 0, 3), when(atLeast("p1", 1), "type", {2, 3})}, bandOfTypes(), traceRange()})},
         {"add random noise", {atLeast("p4", 0), when(above("p5", 0), "type", {0, 2, 3})}},
         {"resampling", {above("p4", 0), outputSize({"p4"}, inputTraces, resampledSamples)}},
         {"spectral whitening", {atLeast("p4", 0), increasing({"p4", "p5"})}},

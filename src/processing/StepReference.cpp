@@ -19,13 +19,13 @@ using Params = std::vector<StepParameterInfo>;
 // Units, as the reference names them.
 const char* const Time = StepTimeUnit;          // the file's time unit (ns for radar data)
 const char* const Frequency = StepFrequencyUnit; // MHz for ns data, Hz for ms data
-const char* const Distance = "distance unit";
+const char* const Distance = StepDistanceUnit;
 const char* const Velocity = StepVelocityUnit;   // m/ns for ns data in metres
 const char* const Traces = StepTracesUnit;
 const char* const Samples = StepSamplesUnit;
 const char* const Code = "code";
 const char* const Factor = "factor";
-const char* const Amplitude = "amplitude";
+const char* const Amplitude = StepAmplitudeUnit;
 const char* const Percent = "%";
 
 StepParameterInfo param(const char* name, const char* meaning, const char* unit, const char* value)
@@ -72,7 +72,6 @@ struct Description {
 std::vector<Description> descriptions()
 {
     const char* const editRanges = "edit list: lines \"first last\", each a range of trace numbers (RunFlow --file)";
-    const char* const floatOutput = " 16-bit input gives 32-bit float output.";
     const Params kirchhoff = {
         param("p1", "largest aperture angle (with x1 = 1)", "degrees", "45"),
         param("p4", "summation width", Traces, "40"),
@@ -187,12 +186,21 @@ std::vector<Description> descriptions()
          withRange(timeWindow("p4", "p5", "0", "50"))},
         {"bandpassfrequency", "Band pass by weighting the spectrum.",
          withRange([&] {
-             Params p = {param("type", "flanks: 0 cosine, 1 squared sine, 2 Butterworth band pass, 3 Butterworth "
-                                       "low and high pass",
-                               Code, "0"),
-                         param("p1", "order of the Butterworth types", "-", "4")};
-             for (const StepParameterInfo& b : band()) p.push_back(b);
-             return p;
+             return Params{
+                 param("type", "flanks: 0 cosine, 1 squared sine, 2 Butterworth band pass, 3 Butterworth low and "
+                               "high pass",
+                       Code, "0"),
+                 param("p1", "order of the Butterworth types", "-", "4"),
+                 param("p4", "types 0 and 1: lowest frequency of the band (start of the rising flank); not read by "
+                             "types 2 and 3",
+                       Frequency, "50"),
+                 param("p5", "types 0 and 1: end of the rising flank; types 2 and 3: lower corner frequency (-3 dB)",
+                       Frequency, "100"),
+                 param("p6", "types 0 and 1: start of the falling flank; types 2 and 3: upper corner frequency (-3 dB)",
+                       Frequency, "600"),
+                 param("p7", "types 0 and 1: highest frequency of the band (end of the falling flank); not read by "
+                             "types 2 and 3",
+                       Frequency, "800")};
          }())},
         {"add random noise", "Adds random noise.",
          {param("type", "noise spectrum: 0 cut off above p5, 1 Gaussian, 2 and 3 falling above p5, other "
@@ -205,7 +213,7 @@ std::vector<Description> descriptions()
                         "of two)",
                 Code, "0"),
           param("p4", "new sample interval", Time, "0.4")}},
-        {"spectral whitening", std::string("Flattens the amplitude spectrum in a band.") + floatOutput,
+        {"spectral whitening", "Flattens the amplitude spectrum in a band.",
          {param("p4", "lowest frequency of the band", Frequency, "50"),
           param("p5", "highest frequency of the band", Frequency, "800"),
           param("p6", "scale of the output", Factor, "1")}},
@@ -221,8 +229,7 @@ std::vector<Description> descriptions()
           param("p5", "end of the analysed time window", Time, "50"),
           param("p6", "taper length at both ends of the window", Time, "2"),
           param("p7", "highest frequency kept", Frequency, "1000")}},
-        {"AGC-Gain", std::string("Automatic gain control: each sample scaled by the mean amplitude around it.") +
-                         floatOutput,
+        {"AGC-Gain", "Automatic gain control: each sample scaled by the mean amplitude around it.",
          {param("p4", "window length", Time, "8"), param("p5", "scale (0 is taken as 1)", Factor, "1"),
           param("p6", "largest gain", Factor, "100"),
           param("p7", "largest magnitude of the output (with x1 = 1)", Amplitude, "0"),
@@ -246,9 +253,9 @@ std::vector<Description> descriptions()
           param("p5", "decay: velocity factor of the travel time (above 0)", Factor, "1"),
           param("p6", "decay: attenuation independent of frequency, per ns for ns and ps data, per second for us "
                       "and ms data",
-                "rate", "0"),
+                StepTimeRateUnit, "0"),
           param("p7", "quality factor Q (above 0)", Factor, "50")}},
-        {"energy decay", std::string("Gain curve from the mean amplitude decay of the file.") + floatOutput,
+        {"energy decay", "Gain curve from the mean amplitude decay of the file.",
          withRange({param("p4", "gain at the strongest sample", Factor, "1")})},
         {"manual gain (y)", "Gain curve along the time axis from the step's edit list (time, gain in dB).",
          withRange(editList({}, "edit list: lines \"time gain(dB)\", times in the time unit on the trace's time "
@@ -256,8 +263,8 @@ std::vector<Description> descriptions()
                                 "one time to the next, before the first time it is the first gain and after the "
                                 "last time the last; of two gains at one time the first is kept (RunFlow --file)"))},
         {"move starttime", "Moves every trace down by a time; the start time becomes 0.",
-         {param("type", "0 in a flow: the shift is the input's start time instead of p4, so that the samples keep "
-                        "their times (a single run always shifts by p4)",
+         {param("type", "0 in a flow: the shift is the input's start time instead of p4 (the run says so), so that "
+                        "the samples keep their times (a single run always shifts by p4)",
                 Code, "1"),
           param("p4", "shift (positive inserts zeros ahead of the trace, negative drops samples)", Time, "2")}},
         {"remove header gain", "Undoes the gain recorded in the file's header.", {}},
@@ -275,7 +282,7 @@ std::vector<Description> descriptions()
                       "and ms data",
                 StepGainRateUnit, "0.5"),
           param("p7", "largest factor", Factor, "1000")}},
-        {"div. compensation", std::string("Compensates the geometric spreading.") + floatOutput,
+        {"div. compensation", "Compensates the geometric spreading.",
          {param("type", "0 linear in time, other values square root of time", Code, "0"),
           param("p4", "factor", Factor, "1")}},
         {"x-distance decay(db)", "Scales each trace by its shot-receiver distance.",
@@ -319,10 +326,10 @@ std::vector<Description> descriptions()
                                 "/ time increment) + 1 samples (0 or beyond the window: the window's length)",
                           Time, "5"),
                     param("p7", "white noise", Percent, "1")})},
-        {"autocorrelation", std::string("Normalised autocorrelation of a time window.") + floatOutput,
+        {"autocorrelation", "Normalised autocorrelation of a time window.",
          {param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
           param("p6", "scale of the output", Factor, "1")}},
-        {"crosscorrelation", std::string("Correlates each trace with a reference trace.") + floatOutput,
+        {"crosscorrelation", "Correlates each trace with a reference trace.",
          {param("type", "1: the reference trace is written too", Code, "0"),
           param("p1", "1 by FFT, other values directly", Code, "1"),
           param("p2", "1: a new reference in each ensemble", Code, "0"),
@@ -344,15 +351,15 @@ std::vector<Description> descriptions()
           param("p4", "factor", Factor, "2"), param("p6", "start of the window", Time, "0"),
           param("p7", "end of the window", Time, "50"),
           param("x4", "not 0: only traces p2..p3 change", Code, "0")}},
-        {"square", std::string("Squares every sample, keeping its sign.") + floatOutput, {}},
-        {"conv. v to epsilon", std::string("Turns velocities (m/ns) into relative permittivities, or back.") + floatOutput,
+        {"square", "Squares every sample, keeping its sign.", {}},
+        {"conv. v to epsilon", "Turns velocities (m/ns) into relative permittivities, or back.",
          {param("p4", "0 velocity to permittivity, 1 permittivity to velocity", Code, "0")}},
-        {"root", std::string("Square root of every sample, keeping its sign.") + floatOutput, {}},
-        {"natural log", std::string("Natural logarithm of every sample's magnitude, keeping its sign.") + floatOutput, {}},
+        {"root", "Square root of every sample, keeping its sign.", {}},
+        {"natural log", "Natural logarithm of every sample's magnitude, keeping its sign.", {}},
         {"absolute", "Magnitude of every sample.", {}},
-        {"exp x", std::string("Raises every sample's magnitude to a power, keeping its sign.") + floatOutput,
+        {"exp x", "Raises every sample's magnitude to a power, keeping its sign.",
          {param("p4", "exponent", "-", "0.5")}},
-        {"reciprocal (1/value)", std::string("1 / sample (0 stays 0).") + floatOutput, {}},
+        {"reciprocal (1/value)", "1 / sample (0 stays 0).", {}},
         {"set ampl.range to 0", "Sets the samples of an amplitude range to 0.",
          {param("p4", "lowest amplitude set to 0", Amplitude, "-10"),
           param("p5", "highest amplitude set to 0", Amplitude, "10")}},
@@ -569,7 +576,10 @@ std::vector<Description> descriptions()
          editList({param("type", "0 a new line every p4 traces, other values at the edit list's ranges", Code, "0"),
                    param("p4", "traces per line (type 0)", Traces, "50")},
                   "edit list of the line ranges (type not 0)")},
-        {"markerinterpol", "Interpolates the traces between markers to a fixed trace increment.",
+        {"markerinterpol", "Interpolates the traces between markers to a fixed trace increment. In a flow the "
+                           "markers are those found in the input (the trace headers' markers where its header says it "
+                           "has them, else by a scan of its samples), the edit list giving only their distances line by line (the run "
+                           "says so).",
          editList({param("type", "1 the markers are kept", Code, "0"),
                    param("p4", "new trace increment", Distance, "0.05"),
                    param("p5", "distance between markers", Distance, "1"),
@@ -622,8 +632,15 @@ std::vector<Description> descriptions()
                       "eight with the factors p5 and p6 too, 0 none",
                 Code, "-1")}},
         {"shift_3D-cuts", "Shifts the lines of a 3D file by the table of cut shifts.", {}},
-        {"interpolate", "Replaces the traces of the edit list's ranges by interpolated ones.",
-         editList({}, editRanges)},
+        {"interpolate", "Replaces the traces of the edit list's ranges by interpolated ones. Run alone it needs "
+                        "the edit list; in a flow the edit list is not used (the run says so): with p5 above p4 the "
+                        "traces of p4 to p5 are interpolated, otherwise the runs of zero traces of the input.",
+         editList({param("p4", "in a flow with p5 above p4: first position of the traces to interpolate", Distance, "0"),
+                   param("p5", "in a flow: last position (not above p4: the runs of zero traces instead)", Distance, "0"),
+                   param("p6", "in a flow with p5 above p4: step from one range's first trace to the next", Distance,
+                         "0"),
+                   param("p7", "in a flow with p5 above p4: from each range's first trace to its last", Distance, "0")},
+                  editRanges)},
         {"manual gain (x)", "Scales each trace by its value of the edit list.",
          withRange(editList({}, "edit list: lines \"position factor\": a position along the profile in the "
                                 "distance unit (the trace there; the traces between two positions take the factor "
@@ -701,7 +718,9 @@ std::vector<Description> descriptions()
         {"merge files", "Merges further files into one.", mergeModes},
         {"merge in timedir.", "Joins files one below the other in time.",
          {param("type", "1 the files named, other values the files found by name (LINE0..LINE9; in a flow by the flow's input)", Code, "0")}},
-        {"make equidist.traces", "Interpolates (or stacks) traces to equal distances.",
+        {"make equidist.traces", "Interpolates (or stacks) traces to equal distances. In a flow the output range is "
+                                 "the input's smallest to largest trace distance in place of p5 and p6 (the run says "
+                                 "so).",
          {param("type", "1 stacks the traces within a bin, other values interpolate", Code, "0"),
           param("p1", "1: traces shifted by their time delays first", Code, "0"),
           param("p4", "new trace increment", Distance, "0.05"), param("p5", "first output position", Distance, "0"),
@@ -714,7 +733,9 @@ std::vector<Description> descriptions()
              return p;
          }()},
         {"fk filter-lineparts", "fk filter of the profile in parts of p1 traces.", lineParts},
-        {"fk filter-sequence", "fk filter of the profile in parts of p1 traces.", lineParts},
+        {"fk filter-sequence", "fk filter of the profile in parts of p1 traces. In a flow it runs as \"fk filter\" "
+                               "over the whole profile, p1 the input's trace count (the run says so).",
+         lineParts},
         {"fk spectrum", "fk spectrum of a window of the profile. Its output is the spectrum image: an \"fk filter\" "
                         "after it in one flow filters that image, not the profile.",
          fkWindow},
@@ -786,6 +807,15 @@ int parameterOrder(const std::string& name)
     return static_cast<int>(at - order.begin());
 }
 
+// The steps whose output is float samples also from a 16-bit input: the trace filters whose
+// results 16-bit samples cannot hold (FilterOutputSampleFormat) and the whole-file steps that
+// write their results as floats.
+bool writesFloatFromIntegers(const std::string& label)
+{
+    return FilterOutputSampleFormat(label, 0, 0) != 0 || label == "semblance" || label == "3D-semblance" ||
+           label == "2D-Walsh spectrum";
+}
+
 std::vector<StepReferenceEntry> buildTable()
 {
     std::vector<StepReferenceEntry> table;
@@ -798,6 +828,7 @@ std::vector<StepReferenceEntry> buildTable()
         const auto d = descriptionsByLabel().find(label);
         if (d != descriptionsByLabel().end()) {
             e.Purpose = d->second.Purpose;
+            if (writesFloatFromIntegers(label)) e.Purpose += " " + std::string(StepFloatOutputText);
             e.Parameters = d->second.Parameters;
             std::stable_sort(e.Parameters.begin(), e.Parameters.end(),
                              [](const StepParameterInfo& a, const StepParameterInfo& b) {

@@ -28,10 +28,21 @@ inline constexpr const char* StepDistancePerTimeUnit = "metres (feet) per time u
 // The unit of the exponential gain of "gain function": dB per 10 ns for radar data, per time
 // unit for µs and ms data.
 inline constexpr const char* StepGainRateUnit = "dB";
+// The unit of a distance of the step reference: the file's distance unit (m for the radar
+// example; ft, cm, mm, in by DistanceDimension).
+inline constexpr const char* StepDistanceUnit = "distance unit";
+// The unit of an amplitude: the data's own.
+inline constexpr const char* StepAmplitudeUnit = "amplitude";
+// The unit of a rate along the time axis that the step reads per ns for ns and ps data and per
+// second for µs and ms data.
+inline constexpr const char* StepTimeRateUnit = "rate";
 // The unit of a count of traces.
 inline constexpr const char* StepTracesUnit = "traces";
 // The unit of a sample number or count of samples.
 inline constexpr const char* StepSamplesUnit = "samples";
+
+// What the reference says of a step whose output is float samples also from a 16-bit input.
+inline constexpr const char* StepFloatOutputText = "16-bit input gives 32-bit float output.";
 
 struct StepParameterInfo {
     // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file

@@ -144,10 +144,18 @@ bool refuse(const std::string& text, bool& AbortFlag)
     return false;
 }
 
+// The sum of the squares of trace[1..samples], in eight partial sums that the processor adds side
+// by side instead of one after the other.
 double energyOf(const FilterArray& trace, int samples)
 {
+    const int n = ClampToFilterBuffer(samples);
+    std::array<double, 8> part{};
+    int i = 1;
+    for (; i + 7 <= n; i += 8)
+        for (int j = 0; j < 8; ++j) part[static_cast<std::size_t>(j)] += static_cast<double>(trace[i + j]) * trace[i + j];
     double e = 0.0;
-    for (int i = 1; i <= ClampToFilterBuffer(samples); ++i) e += static_cast<double>(trace[i]) * trace[i];
+    for (; i <= n; ++i) e += static_cast<double>(trace[i]) * trace[i];
+    for (const double p : part) e += p;
     return e;
 }
 
@@ -384,7 +392,10 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     Handled = true;
     // A 16-bit output that clips samples says so when the step ends.
     StepClipReport clipReport;
-    if (TraceStepRunsLabel(s.ProcessingLabel)) AddStepEndMessage(StepFrequencyBandNotice(s));
+    if (TraceStepRunsLabel(s.ProcessingLabel)) {
+        SayHeldStepMessage();
+        AddStepEndMessage(StepFrequencyBandNotice(s));
+    }
     ProgressBegin(NumberOfTraces, StepProgressInterval);
     SaveFileHeaderValues();
     InputHeaderGuard inputHeader;

@@ -233,7 +233,8 @@ TEST_F(StepParameterRulesTest, ABandPassWithCornersOutOfOrderWritesNothing)
     ASSERT_TRUE(ParseStepLine(line, CurrentStepParameters));
     const FlowRunOutcome step = RunStepOnInput("");
     EXPECT_FALSE(step.Done);
-    EXPECT_EQ(step.Failure, "bandpassfrequency: p5 (end of the rising flank) = 200 is below p4 = 300 (valid: p4 <= p5 "
+    EXPECT_EQ(step.Failure, "bandpassfrequency: p5 (types 0 and 1: end of the rising flank; types 2 and 3: lower corner frequency "
+              "(-3 dB)) = 200 is below p4 = 300 (valid: p4 <= p5 "
                             "<= p6 <= p7) - the step was not run");
 
     // In a flow after a dewow: the flow stops before the band pass writes.
