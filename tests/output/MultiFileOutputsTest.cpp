@@ -14,6 +14,7 @@
 #include "display/Palettes.h"
 #include "display/PlotScale.h"
 #include "output/BitmapExport.h"
+#include "output/VendorWriters.h"
 #include "platform/AtomicFile.h"
 #include "platform/OutputPlacement.h"
 #include "platform/TempFiles.h"
