@@ -146,7 +146,7 @@ TEST_F(ImportReportTest, LineBreakInCommentKeepsLaterCodes)
 
 // A link planted at COMMENT.FIL (to a file outside the project, or to a name where nothing is yet)
 // is neither read nor appended to: the file it points to keeps its bytes (or is not made), the
-// marker gets no comment code, and the link is named once.
+// marker gets no comment code, and the link is named once (not at every marker).
 TEST_F(ImportReportTest, ALinkAtTheCommentFileIsNeverFollowed)
 {
     TempDir outside;
@@ -168,8 +168,10 @@ TEST_F(ImportReportTest, ALinkAtTheCommentFileIsNeverFollowed)
             LookupOrAddMarkerComment(text, code, "");
             EXPECT_EQ(code, NoCommentCode) << marker;
         }
-        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{commentFile() + " is a symbolic link - marker comments are "
-                                                               "neither read from it nor added to it"});
+        // Said once for the file: at its first marker of the first case.
+        const std::vector<std::string> said = {commentFile() + " is a symbolic link - marker comments are neither read "
+                                                               "from it nor added to it"};
+        EXPECT_EQ(Dialogs().texts(), &c == &cases[0] ? said : std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::is_symlink(commentFile()));
         EXPECT_EQ(std::filesystem::exists(c.target), c.exists);
         if (c.exists) {
