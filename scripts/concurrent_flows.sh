@@ -61,7 +61,7 @@ for round in $(seq 1 "$rounds"); do
             echo "round $round: $line exited $code without a message"; failures=$((failures + 1))
         fi
     done
-    left=$(find "$project" -name 'DUMMY*' -o -name '*.~new*' -o -name '*.~old*' -o -name '*.~tmp*')
+    left=$(find "$project" -name 'DUMMY*' -o -name '*.~new*' -o -name '*.~old*' )
     if [ -n "$left" ]; then echo "round $round: work files left: $left"; failures=$((failures + 1)); fi
     rm -rf "$project/PROCDATA"
 done

@@ -3,6 +3,7 @@
 // point leaves the old file as it was.
 
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "base/ReplacedFileRelease.h"
 
 #include "base/FileNames.h"
@@ -11,10 +12,12 @@
 #include "base/TraceHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
+#include "platform/OutputPlacement.h"
 #include "platform/PairCommitJournal.h"
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
 #include "platform/TempFiles.h"
+#include "platform/WorkFileMarks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -251,6 +254,55 @@ bool TakeFolderCommitLock(FolderLock& lock, const std::string& folder, std::stri
     return false;
 }
 
+PairReadScope::PairReadScope(const std::string& dataFile)
+{
+    const std::string data = ResolveExistingPath(dataFile);
+    const std::string header = ResolveExistingPath(DataFilePairRule(dataFile));
+    const std::string folder = fs::path(header).parent_path().string();
+    FolderLock lock(folder);
+    std::string waitFailure;
+    if (!TakeFolderCommitLock(lock, folder, waitFailure)) {
+        failure_ = header + " is not read: " + waitFailure;
+        return;
+    }
+    if (lock.held()) {
+        std::string report;
+        if (SettlePairCommitJournal(PairCommitJournalName(header), report) == PairJournalOutcome::Unsettled) {
+            failure_ = report;
+            return;
+        }
+        if (!report.empty()) sayOnBoth(report);
+    }
+    for (const std::string& name : {header, data}) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        held_.push_back({name, fd, HeldFileDescriptor(name)});
+        HoldFileForReading(name, fd);
+    }
+}
+
+PairReadScope::~PairReadScope()
+{
+    for (auto k = held_.rbegin(); k != held_.rend(); ++k) {
+        // A name this process has written meanwhile is not held any more.
+        if (HeldFileDescriptor(k->name) == k->fd) {
+            if (k->previous >= 0) HoldFileForReading(k->name, k->previous);
+            else ReleaseHeldFile(k->name);
+        }
+        ::close(k->fd);
+    }
+}
+
+void AnnouncePairReaderBetweenHeaderAndData(const std::string& header)
+{
+    if (PairReaderBetweenHeaderAndData) PairReaderBetweenHeaderAndData(header);
+}
+
+std::string ErrorDuringText(const std::string& failure)
+{
+    return failure.rfind("cancelled while waiting for ", 0) == 0 ? failure : "error during " + failure;
+}
+
 std::string SettleInterruptedPairCommit(const std::string& headerFile)
 {
     const std::string header = ResolveExistingPath(headerFile);
@@ -277,12 +329,29 @@ int BlockReleasesUnderWay() { return blockReleases.load(std::memory_order_acquir
 void SettleEndedRuns()
 {
     RemoveStaleTempFolders();
+    // The work files of killed runs are found in the project itself too, by the marks their runs
+    // put on them: whatever temporary location those runs had, and after it was emptied.
+    if (!ProjectDirectory.empty()) {
+        SettleMarkedWorkFiles(ProjectDirectory);
+        std::error_code ec;
+        for (fs::directory_iterator it(ProjectDirectory, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kindError;
+            if (it->is_directory(kindError) && !it->is_symlink(kindError)) SettleMarkedWorkFiles(it->path().string());
+        }
+    }
     const std::vector<std::string> lines = TakeEndedRunsReport();
     if (lines.empty()) return;
-    std::size_t files = 0;
-    for (const std::string& line : lines) files += line.rfind("removed ", 0) == 0;
-    sayOnBoth("removed " + std::to_string(files) + " work file" + (files == 1 ? "" : "s") +
-              " that runs which ended without finishing had left");
+    std::size_t files = 0, kept = 0;
+    for (const std::string& line : lines) {
+        files += line.rfind("removed ", 0) == 0;
+        kept += line.rfind("could not remove ", 0) == 0;
+    }
+    if (files > 0 || kept == 0)
+        sayOnBoth("removed " + std::to_string(files) + " work file" + (files == 1 ? "" : "s") +
+                  " that runs which ended without finishing had left");
+    if (kept > 0)
+        sayOnBoth(std::to_string(kept) + " work file" + (kept == 1 ? "" : "s") +
+                  " that runs which ended without finishing had left could not be removed");
     for (const std::string& line : lines) sayOnBoth(line);
 }
 
@@ -397,9 +466,11 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     if (SystemRename(newHeader.c_str(), header.c_str()) != 0)
         return failAndPutBack("renaming " + newHeader + " to " + header);
     keptHeader.newIn = true;
+    AnnounceOutputPutInPlace(header);
     pairReplacementStep(4);
     if (SystemRename(newData.c_str(), data.c_str()) != 0) return failAndPutBack("renaming " + newData + " to " + data);
     keptData.newIn = true;
+    AnnounceOutputPutInPlace(data);
     pairReplacementStep(5);
     // The new names are on the disk before the earlier files lose their second name: a folder
     // that cannot be flushed may not hold them, and the earlier pair is put back.
@@ -415,6 +486,20 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     pairReplacementStep(7);
     if (!journal.empty()) ::unlink(journal.c_str());
     return true;
+}
+
+bool CommitOutputWithCompanion(const std::string& work, const std::string& target, const std::string& companionBytes,
+                               const std::string& companion, std::string* failure)
+{
+    const std::string companionWork = OutputWorkName(ResolveExistingPath(companion));
+    std::string why;
+    if (!WriteWorkFile(companionWork, companionBytes.data(), companionBytes.size(), &why)) {
+        if (failure) *failure = why;
+        std::error_code ec;
+        fs::remove(work, ec);
+        return false;
+    }
+    return ReplaceDataFilePair(work, companionWork, target, companion, failure);
 }
 
 std::string ReplacementFileName(const std::string& Target)

@@ -3,6 +3,7 @@
 #include "base/TraceRecords.h"
 
 #include "platform/Paths.h"
+#include "platform/OutputPlacement.h"
 #include "platform/SystemWrites.h"
 
 #include <algorithm>
@@ -251,9 +252,14 @@ bool RecordFile::openReadNoLink(const std::string& fileName, std::size_t recordS
 
 bool RecordFile::openPath(const std::string& path, FileOpenMode mode, std::size_t recordSize, int flags, unsigned permissions)
 {
+    // A file held for reading (a pair read as one commit's) is opened as held: a new open of the
+    // same file, with an offset of its own.
+    const int held = mode == FileOpenMode::Read ? HeldFileDescriptor(path) : -1;
+    const std::string name = held >= 0 ? "/proc/self/fd/" + std::to_string(held) : path;
+    if (held >= 0) flags &= ~O_NOFOLLOW;
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+        fd = ::open(name.c_str(), flags, static_cast<mode_t>(permissions));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetIOResult(errno);

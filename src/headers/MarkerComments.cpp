@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& noCommentText)
 {
@@ -23,6 +24,16 @@ void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& n
     ProjectDriveNumber = DriveNumberOf(ProjectDirectory);
     const std::string name = ProjectDirectory + "/COMMENT.FIL";
     const std::string path = ResolveExistingPath(name);
+    // A link at the name is neither read nor appended to: its codes would be those of a file
+    // outside the project, and the append would write into that file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        static std::string saidFor;
+        if (saidFor != path)
+            ShowErrorOK(path + " is a symbolic link - marker comments are neither read from it nor added to it");
+        saidFor = path;
+        return;
+    }
 
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {

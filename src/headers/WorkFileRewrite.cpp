@@ -1,6 +1,7 @@
 #include "headers/WorkFileRewrite.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -159,7 +160,7 @@ bool WorkFileRewrite::finish(std::int64_t from)
     if (!out_->commit()) {
         const std::string failure = out_->failure();
         out_.reset();
-        ShowErrorAbort("error during " + failure);
+        ShowErrorAbort(ErrorDuringText(failure));
         return false;
     }
     out_.reset();

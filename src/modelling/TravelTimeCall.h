@@ -4,6 +4,7 @@
 // own files include this header; callers use TravelTimeEngine.h.
 
 #include "modelling/TravelTimeEngine.h"
+#include "base/DataFileOperations.h"
 #include "base/PrivateWorkPair.h"
 
 #include <algorithm>
@@ -18,6 +19,18 @@
 class TravelTimeCall {
 public:
     explicit TravelTimeCall(GridTravelTimeArguments& args) : Args(args), Params(args.Params) {}
+    // The two ray files of a data-travel-time run (dummy01.nra, dummy02.nra) take their names
+    // together: two runs at once leave one run's pair of them.
+    ~TravelTimeCall()
+    {
+        // Put in place here, they are gone when their holders go (which then put nothing in place).
+        if (RayWorkFiles.size() == 2 && RayWorkFiles[0]->written() && RayWorkFiles[1]->written() &&
+            RayWorkFiles[0]->documented() != RayWorkFiles[1]->documented())
+            ReplaceDataFilePair(RayWorkFiles[0]->name(), RayWorkFiles[1]->name(), RayWorkFiles[0]->documented(),
+                                RayWorkFiles[1]->documented());
+    }
+    TravelTimeCall(const TravelTimeCall&) = delete;
+    TravelTimeCall& operator=(const TravelTimeCall&) = delete;
 
     GridTravelTimeArguments& Args;
     RayTracingParameterRecord& Params;

@@ -2,6 +2,7 @@
 #include "base/ProjectDirectory.h"
 
 #include "base/ByteOrder.h"
+#include "base/PairCommits.h"
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
 #include "base/Progress.h"
@@ -775,8 +776,10 @@ public:
         }
         ClearIOResult();
     }
-    // Closes the output and gives it its name; false when a write failed, with the reason.
-    bool finish(std::string& failure)
+    // Closes the output and gives it its name, together with the text header `headerText` as
+    // `headerName` when there is one (both in place as one unit: two exports of one name at
+    // once leave one export's whole pair); false when a write failed, with the reason.
+    bool finish(std::string& failure, const std::string& headerText = {}, const std::string& headerName = {})
     {
         input.close();
         source.close();
@@ -784,7 +787,9 @@ public:
         const int written = output.writeError();
         output.close();
         const int closed = IOResult();
-        if (flushed && closed == 0) return CommitWrittenFile(partialName, finalName, &failure);
+        if (flushed && closed == 0)
+            return headerText.empty() ? CommitWrittenFile(partialName, finalName, &failure)
+                                      : CommitOutputWithCompanion(partialName, finalName, headerText, headerName, &failure);
         failure = WriteFailureReason(written != 0 ? written : closed);
         std::error_code ec;
         std::filesystem::remove(partialName, ec);
@@ -1172,16 +1177,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     if (written && mode == ExportModeSeg2) written = WriteSeg2TracePointers(files.output, seg2Pointers);
     std::string failure;
     if (!written) failure = WriteFailureReason(files.output.writeError());
-    if (!written || !files.finish(failure)) {
+    // A data file without its text header is no export: both take their names together or neither.
+    if (!written || !files.finish(failure, textHeader, ExportHeaderFilePath)) {
         files.discard();
         ReportWriteError(outputName, failure);
-        return false;
-    }
-    if (!textHeader.empty() && !WriteFileAtomically(ExportHeaderFilePath, textHeader, &failure)) {
-        // A data file without its text header is no export: both go.
-        std::error_code ec;
-        std::filesystem::remove(outputName, ec);
-        ReportWriteError(ExportHeaderFilePath, failure);
         return false;
     }
     ReportSampleLoss(clipRule, loss, outputName, inputFileName);

@@ -1,5 +1,6 @@
 #include "output/BitmapExport.h"
 
+#include "base/PairCommits.h"
 #include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "state/HeaderFile.h"
@@ -17,6 +18,7 @@
 #include "output/ExportOptions.h"
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingSequences.h"
 #include "state/MainWindowState.h"
@@ -126,7 +128,8 @@ std::string PcxBytes(const QImage& source)
     return out;
 }
 
-bool SaveExportPicture(const QImage& image, int format, const std::string& name)
+bool SaveExportPicture(const QImage& image, int format, const std::string& name, const std::string& worldName,
+                       const std::string& worldText)
 {
     std::string bytes;
     if (format == 3) {
@@ -144,11 +147,19 @@ bool SaveExportPicture(const QImage& image, int format, const std::string& name)
         bytes.assign(data.constData(), std::size_t(data.size()));
     }
     std::string failure;
-    if (!WriteFileAtomically(name, bytes, &failure)) {
-        ShowErrorAbort("error during writing outputfile " + name + (failure.empty() ? "" : ": " + failure));
-        return false;
+    if (worldName.empty()) {
+        if (WriteFileAtomically(name, bytes, &failure)) return true;
+    } else {
+        // The picture and its world file take their names together: two exports of one name at
+        // once leave one export's picture beside its own world file.
+        const std::string work = OutputWorkName(ResolveExistingPath(name));
+        if (WriteWorkFile(work, bytes.data(), bytes.size(), &failure) &&
+            CommitOutputWithCompanion(work, name, worldText, worldName, &failure))
+            return true;
     }
-    return true;
+    ShowErrorAbort("error during writing outputfile " + name + (worldName.empty() ? "" : " / " + worldName) +
+                   (failure.empty() ? "" : ": " + failure));
+    return false;
 }
 
 // --- The bitmap export ---------------------------------------------------------------------------------
@@ -327,23 +338,20 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     const int format = std::clamp(BitmapFormatItem, 0, 3);
     const std::string name = BitmapOutputName(StepResultDataFilePath);
     StepResultDataFilePath = name;
-    if (!SaveExportPicture(picture, format, name)) return false;
     const int plotWidth = picture.width() - PlotMarginLeft - PlotMarginRight;
     const int plotHeight = picture.height() - PlotMarginTop - PlotMarginBottom;
-    BitmapXSize = plotWidth;
-    BitmapYSize = plotHeight;
+    std::string world, worldText;
     if (TFWFileChecked) {
         // The header of the input describes the profile the picture shows.
         NumberOfTraces = traces, SamplesPerTrace = static_cast<std::uint16_t>(samples);
         TraceIncrement = traceIncrement, TimeIncrement = timeIncrement;
         StartTime = startTime, ProfileStartPosition = startPosition;
-        const std::string world = WorldFileName(name, format);
-        std::string failure;
-        if (!WriteFileAtomically(world, WorldFileText(plotWidth, plotHeight, PlotMarginLeft, PlotMarginTop), &failure)) {
-            ShowErrorAbort("error during writing outputfile " + world + (failure.empty() ? "" : ": " + failure));
-            return false;
-        }
+        world = WorldFileName(name, format);
+        worldText = WorldFileText(plotWidth, plotHeight, PlotMarginLeft, PlotMarginTop);
     }
+    if (!SaveExportPicture(picture, format, name, world, worldText)) return false;
+    BitmapXSize = plotWidth;
+    BitmapYSize = plotHeight;
     return true;
 }
 

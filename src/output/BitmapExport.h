@@ -45,8 +45,10 @@ std::string WorldFileName(const std::string& pictureName, int format);
 // A PCX file (version 5, 8 bits, three planes, run-length coded) of the picture.
 std::string PcxBytes(const QImage& image);
 // Saves the picture in the format (0 bmp, 1 jpg, 2 tif, 3 pcx) under the name, beside and
-// renamed; false (reported) when it fails.
-bool SaveExportPicture(const QImage& image, int format, const std::string& name);
+// renamed; with a world file (worldName not empty), the picture and the world file of the text
+// worldText take their names together (CommitOutputWithCompanion). False (reported) when it fails.
+bool SaveExportPicture(const QImage& image, int format, const std::string& name, const std::string& worldName = {},
+                       const std::string& worldText = {});
 
 // ExportBitmap for one input (header in the header state) to StepResultDataFilePath (its
 // extension added by the format); BitmapXSize and BitmapYSize hold the picture's plot size

@@ -2,7 +2,9 @@
 
 #include "platform/AnsiText.h"
 #include "platform/SystemWrites.h"
+#include "platform/OutputPlacement.h"
 #include "platform/TempFiles.h"
+#include "platform/WorkFileMarks.h"
 
 #include <QFile>
 #include <cerrno>
@@ -85,7 +87,14 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
         return fail(failure, "renaming " + work + " to", target, error);
     }
     SyncFolderOf(target);
+    AnnounceOutputPutInPlace(target);
     return true;
+}
+
+void AnnounceOutputPutInPlace(const std::string& target)
+{
+    UnmarkOutputFile(target);
+    if (OutputPutInPlace) OutputPutInPlace(target);
 }
 
 std::string UniqueWorkTail(std::initializer_list<std::string> stems)
@@ -162,9 +171,10 @@ bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, 
 
 bool ReplaceFileContents(const std::string& target, const void* data, std::size_t size, std::string* failure)
 {
-    static unsigned counter = 0;
-    const std::string temp = target + ".~tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A work name of this run's own (noted in its record, so that the file of a run killed
+    // meanwhile is found and removed), made new: a file or link planted there refuses it.
+    const std::string temp = OutputWorkName(target);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return fail(failure, "creating", temp, errno);
     NoteMadeFile(temp, fd);
     struct stat existing {};
@@ -185,6 +195,7 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
         return fail(failure, what, temp, error);
     }
     SyncFolderOf(target);
+    AnnounceOutputPutInPlace(target);
     return true;
 }
 
@@ -207,9 +218,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 bool AppendToFile(const std::string& path, const void* data, std::size_t size, std::string* failure)
 {
     bool created = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // A link at the name is never followed: the file it points to may lie outside the project.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         created = fd >= 0;
         if (created) NoteMadeFile(path, fd);
     }

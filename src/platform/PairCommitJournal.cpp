@@ -1,6 +1,7 @@
 #include "platform/PairCommitJournal.h"
 
 #include "platform/TempFiles.h"
+#include "platform/WorkFileMarks.h"
 
 #include <cerrno>
 #include <chrono>
@@ -130,6 +131,7 @@ bool WritePairCommitJournal(const PairCommitPlan& plan, std::string& failure)
         failure = "creating " + journal + ": " + std::strerror(errno);
         return false;
     }
+    MarkWorkFile(journal, fd, true);
     // Written past the program's write seam: tests that make the n-th write or flush fail mean the
     // data's.
     const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
@@ -156,11 +158,22 @@ PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::stri
     }
     if (fd >= 0) ::close(fd);
     PairJournal j;
-    if (text.empty() || !parseJournal(text, j) || (j.complete && !namesBelongTo(j, journal))) {
+    // An empty journal of this user's: its run ended right after making it, before any name changed.
+    const bool ownEmpty = fd >= 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size == 0;
+    if (!ownEmpty && (text.empty() || !parseJournal(text, j) || (j.complete && !namesBelongTo(j, journal)))) {
+        // Whatever is at the journal's name and is no journal of this user's runs (a link or a
+        // file planted there) is named; no run is blamed for it.
         const std::string header = journal.substr(0, journal.size() - PairCommitJournalName("").size());
-        report = header + " and its data file may not belong together: a run ended while replacing them, and the "
-                 "record " + journal + " of that replacement cannot be used: " +
-                 (fd < 0 ? std::strerror(openError) : "it is not one this user's runs write");
+        struct stat at {};
+        std::string what;
+        if (::lstat(journal.c_str(), &at) == 0 && S_ISLNK(at.st_mode)) what = "a symbolic link";
+        else if (fd < 0) what = std::string("a name that cannot be opened (") + std::strerror(openError) + ")";
+        else if (!S_ISREG(st.st_mode)) what = "no plain file";
+        else if (st.st_uid != ::geteuid()) what = "a file of user " + std::to_string(st.st_uid);
+        else what = "a file whose text is no such record";
+        report = header + " and its data file are neither read nor replaced while " + journal + " is there: it is " +
+                 what + ", not the record of a pair replacement that this user's runs write - remove it when no run "
+                 "of the program is replacing the pair";
         return PairJournalOutcome::Unsettled;
     }
     const std::string folder = fs::path(journal).parent_path().string();

@@ -1,4 +1,6 @@
 #include "platform/SystemWrites.h"
+#include "platform/OutputPlacement.h"
+#include "platform/WorkFileMarks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -117,6 +119,7 @@ int SystemRename(const char* from, const char* to)
     }
     const std::string key = madeFileKey(from);
     const int result = std::rename(from, to);
+    if (result == 0) ReleaseHeldFile(to);
     if (result == 0 && !key.empty()) {
         const std::lock_guard<std::mutex> guard(MadeFilesLock);
         const auto made = MadeFiles.find(key);
@@ -131,6 +134,8 @@ int SystemRename(const char* from, const char* to)
 
 void NoteMadeFile(const std::string& path, int fd)
 {
+    // A work file carries the mark of its run, so that a later run finds it should this one be killed.
+    MarkWorkFile(path, fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
     const std::string key = madeFileKey(path);
@@ -185,4 +190,34 @@ std::string MadeFileLoss(const std::string& path)
     if (st.st_dev != identity.Device || st.st_ino != identity.Inode)
         return "this run made it, and another run or program replaced it meanwhile";
     return "";
+}
+
+namespace {
+
+std::mutex HeldFilesLock;
+std::map<std::string, int> HeldFiles;
+
+} // namespace
+
+void HoldFileForReading(const std::string& path, int fd)
+{
+    const std::string key = madeFileKey(path);
+    if (key.empty()) return;
+    const std::lock_guard<std::mutex> guard(HeldFilesLock);
+    HeldFiles[key] = fd;
+}
+
+void ReleaseHeldFile(const std::string& path)
+{
+    const std::lock_guard<std::mutex> guard(HeldFilesLock);
+    if (HeldFiles.empty()) return;
+    HeldFiles.erase(madeFileKey(path));
+}
+
+int HeldFileDescriptor(const std::string& path)
+{
+    const std::lock_guard<std::mutex> guard(HeldFilesLock);
+    if (HeldFiles.empty()) return -1;
+    const auto held = HeldFiles.find(madeFileKey(path));
+    return held == HeldFiles.end() ? -1 : held->second;
 }

@@ -1,6 +1,7 @@
 #include "platform/TempFiles.h"
 
 #include "platform/PairCommitJournal.h"
+#include "platform/WorkFileMarks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,9 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <set>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +126,11 @@ struct WorkNameRecord {
     pid_t owner = 0;
     int fd = -1;
     std::string file;
+    // Why the process has no record now (its temporary location refused); empty while it has one.
+    std::string unusable;
+    // The work names the process took, for the owner marks of the files made under them.
+    std::set<std::string> workNames;
+    bool unmarkableSaid = false;
 };
 
 WorkNameRecord& workNameRecord()
@@ -144,7 +152,10 @@ void noteInRecord(char kind, const std::string& name)
         if (r.fd >= 0) ::close(r.fd);
         r.fd = -1;
         r.owner = ::getpid();
+        r.workNames.clear();
+        r.unmarkableSaid = false;
     }
+    if (kind == 'W') r.workNames.insert(path);
     struct stat st {};
     if (r.fd >= 0 && ::lstat(r.file.c_str(), &st) != 0) {
         ::close(r.fd);
@@ -152,13 +163,17 @@ void noteInRecord(char kind, const std::string& name)
     }
     if (r.fd < 0) {
         const std::string parent = systemTempLocation();
-        std::string failure;
-        if (!SharedTempLocationProblem(parent).empty()) return;
-        const std::string folder = ownFolderIn(parent, failure);
+        std::string failure = SharedTempLocationProblem(parent);
+        const std::string folder = failure.empty() ? ownFolderIn(parent, failure) : std::string();
+        r.unusable = failure;
         if (folder.empty()) return;
         r.file = folder + "/" + WorkNameRecordFile;
         r.fd = ::open(r.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (r.fd < 0) return;
+        if (r.fd < 0) {
+            r.unusable = "the record " + r.file + " cannot be made: " + std::strerror(errno);
+            return;
+        }
+        r.unusable.clear();
         ::flock(r.fd, LOCK_EX | LOCK_NB);
     }
     const std::string line = std::string(1, kind) + " " + path + "\n";
@@ -373,4 +388,154 @@ std::vector<std::string> TakeEndedRunsReport()
     std::vector<std::string> lines;
     lines.swap(endedRunsReport());
     return lines;
+}
+
+namespace {
+
+const char* const OwnerMarkName = "user.quodaxvezorore.run";
+
+// The identity of this boot (a process number and start time repeat after a reboot).
+const std::string& bootIdentity()
+{
+    static const std::string id = [] {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }();
+    return id;
+}
+
+// "QuodaxVezoRore-<pid>-<start>-" of this process (one per process: a child made by fork has its own).
+std::string ownRunPrefix()
+{
+    static pid_t cachedFor = 0;
+    static std::string prefix;
+    if (cachedFor != ::getpid()) {
+        cachedFor = ::getpid();
+        prefix = TempFolderPrefixOf(::getpid());
+    }
+    return prefix;
+}
+
+// Whether the run of the mark `prefix` (made in the boot `boot`) still runs.
+bool runStillRuns(const std::string& prefix, const std::string& boot)
+{
+    if (boot != bootIdentity()) return false;
+    const std::string stem = TempFolderStem;
+    if (prefix.rfind(stem, 0) != 0) return true; // not understood: kept
+    const std::string rest = prefix.substr(stem.size());
+    const std::size_t dash = rest.find('-');
+    const std::string pid = rest.substr(0, dash);
+    if (!allDigits(pid) || pid.size() > 9) return true;
+    return TempFolderPrefixOf(std::stol(pid)) == prefix;
+}
+
+// A name of the forms work files have: with a "~" (".~new-", ".~old-", ".~commit") or eight
+// capital letters and digits after a "-" (the private work names).
+bool hasWorkNameForm(const std::string& name)
+{
+    if (name.find('~') != std::string::npos) return true;
+    for (std::size_t at = name.find('-'); at != std::string::npos; at = name.find('-', at + 1)) {
+        std::size_t k = at + 1, n = 0;
+        while (k < name.size() && n < 8 && ((name[k] >= '0' && name[k] <= '9') || (name[k] >= 'A' && name[k] <= 'Z')))
+            ++k, ++n;
+        if (n == 8) return true;
+    }
+    return false;
+}
+
+struct OwnerMark {
+    std::string prefix, boot, name;
+    char kind = 'W';
+};
+
+bool readOwnerMark(const std::string& path, OwnerMark& mark)
+{
+    char value[4096];
+    const ssize_t got = ::lgetxattr(path.c_str(), OwnerMarkName, value, sizeof value);
+    if (got <= 0) return false;
+    std::istringstream fields(std::string(value, static_cast<std::size_t>(got)));
+    std::string kind;
+    if (!std::getline(fields, mark.prefix) || !std::getline(fields, mark.boot) || !std::getline(fields, kind) ||
+        kind.size() != 1 || !std::getline(fields, mark.name))
+        return false;
+    mark.kind = kind[0];
+    return true;
+}
+
+} // namespace
+
+void MarkWorkFile(const std::string& path, int fd, bool journal)
+{
+    std::error_code ec;
+    const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || file.find('\n') != std::string::npos) return;
+    WorkNameRecord& r = workNameRecord();
+    std::string stem;
+    {
+        const std::lock_guard<std::mutex> guard(r.lock);
+        if (journal) stem = file;
+        else
+            for (std::size_t length = file.find_last_of('/') + 1; length <= file.size() && stem.empty(); ++length)
+                if (r.workNames.count(file.substr(0, length))) stem = file.substr(0, length);
+    }
+    if (stem.empty()) return;
+    const std::string value = ownRunPrefix() + "\n" + bootIdentity() + "\n" + (journal ? "J" : "W") + "\n" + stem;
+    if (::fsetxattr(fd, OwnerMarkName, value.data(), value.size(), 0) == 0) return;
+    const int error = errno;
+    const std::lock_guard<std::mutex> guard(r.lock);
+    if (r.fd >= 0 || r.unmarkableSaid) return;
+    r.unmarkableSaid = true;
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    std::fprintf(stderr, "%s\n",
+                 ("the work files of this run cannot be found again should it be killed: " + folder +
+                  " takes no marks of their run (" + std::strerror(error) + ") and " +
+                  (r.unusable.empty() ? std::string("the run has no record in a temporary location") : r.unusable))
+                     .c_str());
+}
+
+void UnmarkOutputFile(const std::string& path) { ::lremovexattr(path.c_str(), OwnerMarkName); }
+
+void SettleMarkedWorkFiles(const std::string& folder)
+{
+    std::vector<std::pair<std::string, OwnerMark>> journals, works;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!hasWorkNameForm(name)) continue;
+        const std::string path = it->path().string();
+        OwnerMark mark;
+        if (!readOwnerMark(path, mark) || runStillRuns(mark.prefix, mark.boot)) continue;
+        // Only under the name it was marked for: a file that has become an output keeps its name.
+        std::error_code absError;
+        const std::string file = std::filesystem::absolute(path, absError).lexically_normal().string();
+        if (absError || file.rfind(mark.name, 0) != 0) continue;
+        (mark.kind == 'J' ? journals : works).emplace_back(path, mark);
+    }
+    if (journals.empty() && works.empty()) return;
+    std::vector<std::string>& report = endedRunsReport();
+    bool settled = true;
+    if (!journals.empty()) {
+        FolderLock lock(folder);
+        // A folder another run writes into now is settled by a later run.
+        if (!lock.tryLock()) settled = false;
+        for (const auto& journal : journals) {
+            if (!settled) break;
+            std::string what;
+            if (SettlePairCommitJournal(journal.first, what) == PairJournalOutcome::Unsettled) settled = false;
+            if (!what.empty()) report.push_back(what);
+        }
+    }
+    // The new files of a replacement that is not settled yet stay for it.
+    if (!settled) return;
+    for (const auto& work : works) {
+        const std::string& path = work.first;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::unlink(path.c_str()) == 0)
+            report.push_back("removed " + path + " (" + std::to_string(st.st_size) + " bytes)");
+        else if (errno != ENOENT)
+            report.push_back("could not remove " + path + ": " + std::strerror(errno));
+    }
 }

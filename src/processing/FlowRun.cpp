@@ -3,6 +3,7 @@
 #include "platform/SystemWrites.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "base/PrivateWorkPair.h"
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -258,8 +260,29 @@ int NextFreeProcessingNumber(const std::string& dataFile)
     return 0;
 }
 
+namespace {
+
+// The input pair of the run, held from its header's reading to the end of the run: the header
+// read and the data the steps read are one commit's pair, whatever another run puts in place
+// meanwhile.
+std::unique_ptr<PairReadScope>& flowInputHold()
+{
+    static std::unique_ptr<PairReadScope> hold;
+    return hold;
+}
+
+// The run ends: its input is read as any file again.
+struct FlowInputRelease {
+    ~FlowInputRelease() { flowInputHold().reset(); }
+};
+
+} // namespace
+
+void ReleaseFlowInput() { flowInputHold().reset(); }
+
 bool OpenFlowInput(std::string& dataFile, std::string& failure)
 {
+    flowInputHold().reset();
     dataFile = fs::absolute(dataFile).lexically_normal().string();
     ProjectDirectory = ProjectFolderOfFile(dataFile);
     // What runs that were killed left behind goes first, and the run says what it was.
@@ -268,11 +291,19 @@ bool OpenFlowInput(std::string& dataFile, std::string& failure)
     // program runs the flow.
     ParameterFilePath = DataFilePairRule(dataFile);
     SecondParameterFilePath = ParameterFilePath;
+    flowInputHold() = std::make_unique<PairReadScope>(dataFile);
+    if (!flowInputHold()->failure().empty()) {
+        failure = flowInputHold()->failure();
+        flowInputHold().reset();
+        return false;
+    }
     ReadParameterFile(1, 0, 0);
     if (ParameterReadFailed) {
+        flowInputHold().reset();
         failure = "no header of " + dataFile;
         return false;
     }
+    AnnouncePairReaderBetweenHeaderAndData(ParameterFilePath);
     SlotFileName[1] = dataFile;
     std::error_code error;
     fs::create_directories(ResolveExistingPath(ProjectDirectory + "/PROCDATA"), error);
@@ -282,6 +313,7 @@ bool OpenFlowInput(std::string& dataFile, std::string& failure)
 
 FlowRunOutcome RunFlowOnInput(const std::string& flowFile, const std::vector<std::pair<int, std::string>>& files)
 {
+    const FlowInputRelease release;
     if (!ReadProcessingFlowFile(flowFile)) {
         FlowRunOutcome outcome;
         outcome.Failure = "the flow file " + flowFile + " was not read";
@@ -319,6 +351,7 @@ FlowRunOutcome runStepOnInput(const std::string& stepFile);
 
 FlowRunOutcome RunStepOnInput(const std::string& stepFile)
 {
+    const FlowInputRelease release;
     // A step that throws ends with a message; what it wrote is removed.
     const WrittenFiles written;
     FlowRunOutcome outcome;

@@ -45,6 +45,8 @@ struct FlowRunOutcome {
 // starts the output numbering at 1. False with `failure`
 // ("no header of <file>") when there is no header. `dataFile` becomes its full name.
 bool OpenFlowInput(std::string& dataFile, std::string& failure);
+// Lets go of the input pair OpenFlowInput holds (RunFlowOnInput and RunStepOnInput do at their end).
+void ReleaseFlowInput();
 
 // The processing label number of a data file: the two digits of its extension ".nnT" (1 for
 // LINE1.01T), 0 for any other name (LINE1.DAT).

@@ -2,6 +2,7 @@
 
 #include "processing/StepInputName.h"
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/TextNumbers.h"
@@ -91,7 +92,7 @@ bool CommitStepOutputPair(ReplacementOutput& out, bool& Error)
         return false;
     }
     if (out.commitWithHeader(headerWork, StepResultParameterFilePath)) return true;
-    ShowErrorOK("error during " + out.failure());
+    ShowErrorOK(ErrorDuringText(out.failure()));
     Error = true;
     return false;
 }

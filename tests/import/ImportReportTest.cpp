@@ -7,6 +7,7 @@
 #include "base/TraceHelpers.h"
 #include "headers/MarkerComments.h"
 #include "import/ImportReport.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemWrites.h"
 #include "support/WorkFileNames.h"
@@ -141,6 +142,47 @@ TEST_F(ImportReportTest, LineBreakInCommentKeepsLaterCodes)
     std::string back;
     ReadCommentText(back, 102);
     EXPECT_EQ(back, "next");
+}
+
+// A link planted at COMMENT.FIL (to a file outside the project, or to a name where nothing is yet)
+// is neither read nor appended to: the file it points to keeps its bytes (or is not made), the
+// marker gets no comment code, and the link is named once (not at every marker).
+TEST_F(ImportReportTest, ALinkAtTheCommentFileIsNeverFollowed)
+{
+    TempDir outside;
+    struct Case {
+        const char* what;
+        std::string target;
+        bool exists;
+    } cases[] = {{"a link to a file outside the project", outside.file("elsewhere.txt"), true},
+                 {"a link to a name where nothing is", outside.file("nothing.txt"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(commentFile());
+        if (c.exists) std::ofstream(c.target, std::ios::binary) << "sand\r\n";
+        std::filesystem::create_symlink(c.target, commentFile());
+        Dialogs().reset();
+        for (const char* marker : {"F1", "sand", "F1"}) {
+            std::string text = marker;
+            int code = -5;
+            LookupOrAddMarkerComment(text, code, "");
+            EXPECT_EQ(code, NoCommentCode) << marker;
+        }
+        // Said once for the file: at its first marker of the first case.
+        const std::vector<std::string> said = {commentFile() + " is a symbolic link - marker comments are neither read "
+                                                               "from it nor added to it"};
+        EXPECT_EQ(Dialogs().texts(), &c == &cases[0] ? said : std::vector<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_symlink(commentFile()));
+        EXPECT_EQ(std::filesystem::exists(c.target), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(FileText(c.target), "sand\r\n");
+        }
+        // The append itself never follows a link.
+        std::string failure;
+        EXPECT_FALSE(AppendToFile(commentFile(), "F1\r\n", 4, &failure));
+        EXPECT_NE(failure.find("Too many levels of symbolic links"), std::string::npos) << failure;
+        EXPECT_EQ(std::filesystem::exists(c.target), c.exists);
+    }
 }
 
 TEST_F(ImportReportTest, LastLineWithoutLineEndIsNotJoined)

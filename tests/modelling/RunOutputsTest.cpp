@@ -7,6 +7,8 @@
 #include "display/PickFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/SystemWrites.h"
+#include "base/DataFileOperations.h"
+#include "platform/OutputPlacement.h"
 #include "support/PausedRuns.h"
 #include "state/GlobalSettings.h"
 
@@ -449,6 +451,65 @@ TEST_F(RunOutputsTest, TwoDataTravelTimeRunsAtOnceMergeTheirOwnRays)
     EXPECT_EQ(ReadAll(Path("ASCII/dummy01.nra")), firstA);
     EXPECT_EQ(ReadAll(Path("ASCII/dummy02.nra")), secondA);
     EXPECT_EQ(WorkFilesLeft(dir.path()), std::vector<std::string>{});
+}
+
+// The work ray files of a data-travel-time run (ASCII/dummy01.nra, ASCII/dummy02.nra) are one
+// result and take their names as one unit: run A paused at each seam of putting them in place
+// (after the first took its name, after the second, with the journal written), run B whole
+// meanwhile: the two files left are one run's pair, never A's dummy01 beside B's dummy02.
+TEST_F(RunOutputsTest, TwoDataTravelTimeRunsAtOnceLeaveOneRunsPairOfWorkRayFiles)
+{
+    const auto runA = [this] {
+        auto a = ModelRun("MA", 1000.0);
+        a.Params.PickName = "A";
+        a.PickFileNumber = 2;
+        return ComputeGridTravelTimes(a) == TravelTimeStatus::Ok;
+    };
+    const auto runB = [this] {
+        auto b = ModelRun("MB", 400.0);
+        b.Params.PickName = "B";
+        b.PickFileNumber = 2;
+        b.Params.ReceiverStep = 3;
+        b.NodeColumns[1] = 21;
+        b.NodeRows[1] = 11;
+        return ComputeGridTravelTimes(b) == TravelTimeStatus::Ok;
+    };
+    const auto pair = [this] { return std::pair{ReadAll(Path("ASCII/dummy01.nra")), ReadAll(Path("ASCII/dummy02.nra"))}; };
+    ASSERT_TRUE(RunInAnotherProcess(runA));
+    const auto pairA = pair();
+    ASSERT_TRUE(RunInAnotherProcess(runB));
+    const auto pairB = pair();
+    ASSERT_NE(pairA.first, pairB.first);
+    ASSERT_NE(pairA.second, pairB.second);
+    struct Seam {
+        const char* what;
+        int rename, step;
+    };
+    for (const Seam& seam : {Seam{"after the first rename", 1, 0}, Seam{"after the second rename", 2, 0},
+                             Seam{"journal written", 0, 1}}) {
+        SCOPED_TRACE(seam.what);
+        for (const char* f : {"ASCII/dummy01.nra", "ASCII/dummy02.nra"}) std::filesystem::remove(Path(f));
+        const PausedRunsOutcome runs = RunOneAtTheOthersSeam(
+            [&](const std::function<void()>& pause) {
+                int renames = 0;
+                OutputPutInPlace = [&](const std::string& target) {
+                    if (target.find("/dummy0") != std::string::npos && ++renames == seam.rename) pause();
+                };
+                PairReplacementStep = [&](int step) {
+                    if (step == seam.step) pause();
+                };
+                return runA();
+            },
+            runB);
+        ASSERT_TRUE(runs.paused);
+        EXPECT_TRUE(runs.firstDone);
+        EXPECT_TRUE(runs.secondDone);
+        const auto left = pair();
+        EXPECT_TRUE(left == pairA || left == pairB)
+            << "dummy01.nra is " << (left.first == pairA.first ? "A's" : left.first == pairB.first ? "B's" : "neither's")
+            << ", dummy02.nra " << (left.second == pairA.second ? "A's" : left.second == pairB.second ? "B's" : "neither's");
+        EXPECT_EQ(WorkFilesLeft(dir.path()), std::vector<std::string>{});
+    }
 }
 
 // A link planted at each name the travel-time runs write (the work ray files, the reflector run's

@@ -129,7 +129,7 @@ TEST_F(PrivateOutputNames, ALinkAtAWorkNameIsNeverWrittenThrough)
         const char* what;
         std::vector<std::string> targets; // the files it writes
         std::vector<std::string> oldWorkNames;
-        bool ownWorkNames; // works under OutputWorkName (a whole-file write: a ".~tmp" name of its own)
+        bool ownWorkNames; // works under OutputWorkName (a whole-file write: a ".~new-" name of its own)
         std::function<bool()> write;
     };
     const auto pickText = [] {

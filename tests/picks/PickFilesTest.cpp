@@ -146,13 +146,13 @@ TEST_F(PickFilesTest, AFullDiskLeavesTheOldPickFileAndReportsTheError)
     std::vector<Case> cases;
     for (std::int64_t n : {0, 1, 145, 4096})
         cases.push_back({"write after " + std::to_string(n) + " bytes",
-                         [n] { InjectedWriteFailures.BytesBeforeFailure = n; }, "error during writing " + path + ".~tmp",
+                         [n] { InjectedWriteFailures.BytesBeforeFailure = n; }, "error during writing " + path + ".~new-",
                          ": No space left on device"});
-    cases.push_back({"fsync", [] { InjectedWriteFailures.FailFsync = true; }, "error during flushing " + path + ".~tmp",
+    cases.push_back({"fsync", [] { InjectedWriteFailures.FailFsync = true; }, "error during flushing " + path + ".~new-",
                      ": Input/output error"});
     cases.push_back({"close", [] { InjectedWriteFailures.ClosesBeforeFailure = 0; },
-                     "error during closing " + path + ".~tmp", ": Input/output error"});
-    cases.push_back({"rename", [] { InjectedWriteFailures.FailRename = true; }, "error during renaming " + path + ".~tmp",
+                     "error during closing " + path + ".~new-", ": Input/output error"});
+    cases.push_back({"rename", [] { InjectedWriteFailures.FailRename = true; }, "error during renaming " + path + ".~new-",
                      " to " + path + ": Input/output error"});
     for (const Case& c : cases) {
         Dialogs().reset();

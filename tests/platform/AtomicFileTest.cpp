@@ -44,7 +44,7 @@ TEST_F(AtomicFileTest, AFullDiskAtAnyPointLeavesTheOldFile)
         ResetWriteFailures();
         EXPECT_EQ(ReadWholeFile(target), OldText) << n;
         EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"picks.PCK"}) << n;
-        EXPECT_NE(failure.find("writing " + target + ".~tmp"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("writing " + target + ".~new-"), std::string::npos) << failure;
         EXPECT_NE(failure.find("No space left on device"), std::string::npos) << failure;
     }
     // Room for exactly the file: it is written.

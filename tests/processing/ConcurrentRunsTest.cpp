@@ -199,7 +199,7 @@ TEST_F(ConcurrentRuns, TwoRunsOfOneOutputNameCommitOneRunsWholeResult)
 }
 
 // Links planted at the work names a run used to take (the output's and the work pairs' ".~new",
-// the work pairs themselves, "DUMMY.DAT", "IMPORT.REP.~new") and at the next ".~tmp" name of a
+// the work pairs themselves, "DUMMY.DAT", "IMPORT.REP.~new") and at the ".~new-" work name of a
 // header are never written through: the files they point to stay as they were, and the run
 // writes beside them (or, for a name it cannot avoid, is refused).
 TEST_F(ConcurrentRuns, ALinkAtAWorkNameIsNeverWrittenThrough)
@@ -249,17 +249,14 @@ TEST_F(ConcurrentRuns, ALinkAtAWorkNameIsNeverWrittenThrough)
     const unsigned char bytes[3] = {1, 2, 3};
     EXPECT_FALSE(WriteWorkFile(work, bytes, sizeof bytes, &failure));
     EXPECT_EQ(failure, "creating " + work + ": File exists");
-    // The temporary file of a whole-file replacement has a name that can be foreseen: a link at
-    // the next one refuses the replacement, and the target stays as it was. (A replacement into a
-    // folder that does not exist names the temporary file it tried.)
+    // The temporary file of a whole-file replacement is a work name made new: a link at it (here
+    // at a name made foreseeable) refuses the replacement, and the target stays as it was.
     const std::string target = dir.file("PROCDATA/LINE1.01R");
-    EXPECT_FALSE(ReplaceFileContents(dir.file("missing/x"), bytes, sizeof bytes, &failure));
-    const std::size_t at = failure.find(".~tmp");
-    ASSERT_NE(at, std::string::npos) << failure;
-    const std::string counter = failure.substr(failure.find('_', at) + 1, failure.find(':', at) - failure.find('_', at) - 1);
-    const std::string next = target + ".~tmp" + std::to_string(::getpid()) + "_" + std::to_string(std::stoul(counter) + 1);
+    FixedWorkNameTail = "PLANTED1";
+    const std::string next = target + ".~new-PLANTED1";
     fs::create_symlink(victim, next);
     EXPECT_FALSE(ReplaceFileContents(target, bytes, sizeof bytes, &failure));
+    FixedWorkNameTail.clear();
     EXPECT_EQ(failure, "creating " + next + ": File exists");
     EXPECT_EQ(FileBytes(target), expectedA.header);
     EXPECT_EQ(FileBytes(victim), victimBytes);

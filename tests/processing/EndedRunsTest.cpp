@@ -8,6 +8,8 @@
 
 #include "base/BaseTestSupport.h"
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
+#include "support/PausedRuns.h"
 #include "base/Progress.h"
 #include "base/RecordFile.h"
 #include "base/WorkerThreads.h"
@@ -81,6 +83,7 @@ protected:
     }
     void TearDown() override
     {
+        PairReaderBetweenHeaderAndData = nullptr;
         PairReplacementStep = nullptr;
         FolderLockWaitPoll = nullptr;
         ReplacementOutputCreated = nullptr;
@@ -179,9 +182,9 @@ TEST_F(EndedRuns, APairReplacementKilledAtEachStepIsReadWholeAtTheNextLoad)
     std::ofstream(journal) << "quodax pair commit\nend\n";
     ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
     EXPECT_EQ(SettleInterruptedPairCommit(header()),
-              header() + " and its data file may not belong together: a run ended while replacing them, and the "
-                         "record " + journal + " of that replacement cannot be used: it is not one this user's runs "
-                         "write");
+              header() + " and its data file are neither read nor replaced while " + journal + " is there: it is a "
+                         "file of user 65534, not the record of a pair replacement that this user's runs write - "
+                         "remove it when no run of the program is replacing the pair");
     Dialogs().reset();
     ParameterFilePath = header();
     ReadParameterFile(1, 0, 0);
@@ -399,3 +402,204 @@ TEST_F(EndedRuns, ARunWhoseWorkFileAnotherRunRemovedOrReplacedSaysSo)
 }
 
 } // namespace
+
+// A killed run's work files are found in the project itself, by the marks their run put on them:
+// the next run removes them and says so when it has another TMPDIR, when the killed run's TMPDIR
+// was emptied (a reboot), and when the killed run's TMPDIR was refused (nothing was recorded
+// there).
+TEST_F(EndedRuns, TheWorkFilesOfAKilledRunAreFoundInTheProjectWhateverItsTemporaryLocation)
+{
+    const std::string flow = writeFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0"});
+    const std::string own = dir.file("tmp/A"), other = dir.file("tmp/B"), shared = dir.file("shared");
+    for (const std::string& folder : {own, other}) {
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+    }
+    // A location others may write into without the sticky bit, of another user: refused.
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    ::chmod(shared.c_str(), 0777);
+    ASSERT_NE(SharedTempLocationProblem(shared), "");
+    struct Case {
+        const char* what;
+        std::string killedRunsTmpdir;
+        std::function<void()> afterwards;
+    } cases[] = {
+        {"the next run has another TMPDIR", own, [&] { ::setenv("TMPDIR", other.c_str(), 1); }},
+        {"the killed run's TMPDIR was emptied",
+         own,
+         [&] {
+             for (const auto& entry : fs::directory_iterator(own)) fs::remove_all(entry.path());
+             ::setenv("TMPDIR", own.c_str(), 1);
+         }},
+        {"the killed run's TMPDIR was refused", shared, [&] { ::setenv("TMPDIR", other.c_str(), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Killed once its output's work file and its work pair are made, and once in the middle of
+        // putting its output pair in place.
+        for (int point = 0; point < 2; ++point) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::setenv("TMPDIR", c.killedRunsTmpdir.c_str(), 1);
+                MaxWorkerThreads = 1;
+                std::string data = input(), why;
+                if (!OpenFlowInput(data, why)) ::_exit(4);
+                if (point == 0) ReplacementOutputCreated = [](const std::string&) { ::_exit(0); };
+                else PairReplacementStep = [](int step) {
+                    if (step == 3) ::_exit(0);
+                };
+                RunFlowOnInput(flow, {});
+                ::_exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(ExitedWith(status, 0)) << "the run did not reach its point";
+        }
+        const std::set<std::string> left = workFiles();
+        ASSERT_GE(left.size(), 2u);
+        c.afterwards();
+
+        RecordedLines lines;
+        SetProgressReporter(&lines);
+        testing::internal::CaptureStderr();
+        ProjectDirectory = dir.path().string();
+        SettleEndedRuns();
+        const std::string said = testing::internal::GetCapturedStderr();
+        SetProgressReporter(nullptr);
+        EXPECT_EQ(workFiles(), std::set<std::string>{}) << said;
+        std::size_t removed = 0;
+        for (std::size_t at = said.find("\nremoved /"); at != std::string::npos; at = said.find("\nremoved /", at + 1))
+            ++removed;
+        EXPECT_GE(removed, 1u) << said;
+        EXPECT_TRUE(Holds(lines.lines, "removed " + std::to_string(removed) +
+                                           " work files that runs which ended without finishing had left"))
+            << said;
+        // The pair the second run left half replaced is whole: the input's header reads.
+        ParameterFilePath = header();
+        ReadParameterFile(1, 0, 0);
+        EXPECT_FALSE(ParameterReadFailed);
+        fs::remove_all(dir.path() / "PROCDATA");
+        ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+    }
+}
+
+// Whatever is planted at a pair's journal name "<header>.~commit" (a link, a file of other text)
+// stops the runs on that pair with a text that names it, not one that blames a run that ended;
+// a link there is never followed.
+TEST_F(EndedRuns, APlantedJournalIsNamedAndNeverFollowed)
+{
+    const std::string journal = PairCommitJournalName(header());
+    TempDir outside;
+    const std::string victim = outside.file("victim");
+    const std::vector<unsigned char> victimBytes = {'k', 'e', 'e', 'p'};
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string is;
+    } cases[] = {
+        {"a link", [&] { fs::create_symlink(victim, journal); }, "a symbolic link"},
+        {"a file of other text", [&] { std::ofstream(journal) << "nothing of a journal\n"; },
+         "a file whose text is no such record"},
+    };
+    const std::vector<unsigned char> data = FileBytes(input()), head = FileBytes(header());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(victim, victimBytes);
+        c.plant();
+        const std::string expected = header() + " and its data file are neither read nor replaced while " + journal +
+                                     " is there: it is " + c.is + ", not the record of a pair replacement that this "
+                                     "user's runs write - remove it when no run of the program is replacing the pair";
+        EXPECT_EQ(SettleInterruptedPairCommit(header()), expected);
+        const std::string workData = ReplacementFileName(input()), workHeader = ReplacementFileName(header());
+        WriteFileBytes(workData, data);
+        WriteFileBytes(workHeader, head);
+        std::string failure;
+        EXPECT_FALSE(ReplaceDataFilePair(workData, workHeader, input(), header(), &failure));
+        EXPECT_EQ(failure, expected);
+        EXPECT_EQ(FileBytes(victim), victimBytes);
+        EXPECT_EQ(FileBytes(input()), data);
+        EXPECT_EQ(FileBytes(header()), head);
+        fs::remove(journal);
+    }
+}
+
+// The Cancel of a run's wait for another run's lock says what happened, without "error during".
+TEST_F(EndedRuns, ACancelledWaitForAnotherRunsLockSaysCancelled)
+{
+    const std::string flow = writeFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0"});
+    std::string in = input(), failure;
+    ASSERT_TRUE(OpenFlowInput(in, failure)) << failure;
+    const std::string folder = dir.file("PROCDATA");
+    FolderLock other(folder);
+    ASSERT_TRUE(other.tryLock());
+    FolderLockWaitPoll = [] { CancelRequested = true; };
+    Dialogs().reset();
+    testing::internal::CaptureStderr();
+    const FlowRunOutcome outcome = RunFlowOnInput(flow, {});
+    testing::internal::GetCapturedStderr();
+    FolderLockWaitPoll = nullptr;
+    EXPECT_FALSE(outcome.Done);
+    const std::vector<std::string> texts = Dialogs().texts();
+    EXPECT_TRUE(std::find(texts.begin(), texts.end(),
+                          "cancelled while waiting for another run to finish writing into " + folder) != texts.end())
+        << testing::PrintToString(texts);
+    for (const std::string& text : texts) EXPECT_EQ(text.find("error during cancelled"), std::string::npos) << text;
+}
+
+// A flow whose input pair another run replaces after the flow read the header and before it opens
+// the data file (another process, paused there): the flow's output is that of one commit's pair
+// (the earlier one, which it began with), never the new data under the earlier header.
+TEST_F(EndedRuns, AFlowWhoseInputIsReplacedBetweenHeaderAndDataReadsOneCommitsPair)
+{
+    const std::string flow = writeFlow({"AGC-Gain 0 0 0 0 0 20 1 100 0"});
+    const std::vector<unsigned char> oldData = FileBytes(input()), oldHeader = FileBytes(header());
+    std::vector<unsigned char> newData = oldData;
+    for (std::size_t k = newData.size() / 3; k < newData.size() / 3 + 64; ++k) newData[k] ^= 0x21;
+    ParameterFilePath = header();
+    ReadParameterFile(1, 0, 0);
+    ASSERT_FALSE(ParameterReadFailed);
+    StartTime += 10.0;
+    ASSERT_TRUE(WriteParameterWorkFile(dir.file("model.R")));
+    const std::vector<unsigned char> newHeader = FileBytes(dir.file("model.R"));
+    fs::remove(dir.file("model.R"));
+    using Pair = std::pair<std::vector<unsigned char>, std::vector<unsigned char>>;
+    const auto runAlone = [&]() -> Pair {
+        std::string in = input(), why;
+        EXPECT_TRUE(OpenFlowInput(in, why)) << why;
+        const FlowRunOutcome outcome = RunFlowOnInput(flow, {});
+        EXPECT_TRUE(outcome.Done) << outcome.Failure;
+        Pair result{FileBytes(outcome.DataFile), FileBytes(outcome.ParameterFile)};
+        fs::remove_all(dir.path() / "PROCDATA");
+        return result;
+    };
+    const Pair fromOld = runAlone();
+    WriteFileBytes(input(), newData);
+    WriteFileBytes(header(), newHeader);
+    const Pair fromNew = runAlone();
+    ASSERT_NE(fromOld.first, fromNew.first);
+    WriteFileBytes(input(), oldData);
+    WriteFileBytes(header(), oldHeader);
+
+    int pauses = 0;
+    bool replaced = false;
+    PairReaderBetweenHeaderAndData = [&](const std::string&) {
+        ++pauses;
+        const std::string workData = ReplacementFileName(input()), workHeader = ReplacementFileName(header());
+        WriteFileBytes(workData, newData);
+        WriteFileBytes(workHeader, newHeader);
+        replaced = RunInAnotherProcess([&] { return ReplaceDataFilePair(workData, workHeader, input(), header()); });
+    };
+    std::string in = input(), why;
+    ASSERT_TRUE(OpenFlowInput(in, why)) << why;
+    PairReaderBetweenHeaderAndData = nullptr;
+    const FlowRunOutcome outcome = RunFlowOnInput(flow, {});
+    ASSERT_EQ(pauses, 1);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(FileBytes(input()), newData);
+    ASSERT_TRUE(outcome.Done) << outcome.Failure;
+    const Pair result{FileBytes(outcome.DataFile), FileBytes(outcome.ParameterFile)};
+    EXPECT_TRUE(result == fromOld || result == fromNew) << "the output is neither pair's";
+    EXPECT_TRUE(result == fromOld) << "the flow began with the earlier pair";
+}

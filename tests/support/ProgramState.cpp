@@ -53,6 +53,7 @@
 #include "picks/ThreeComponent.h"
 #include "platform/SystemWrites.h"
 #include "platform/TextQuery.h"
+#include "processing/FlowRun.h"
 #include "processing/ProcessingRunState.h"
 #include "processing/fk/FkArrays.h"
 #include "processing/ProcessingSequences.h"
@@ -71,6 +72,8 @@
 
 void ResetProgramState()
 {
+    // The input pair a flow held (a test that opened an input and ran nothing).
+    ReleaseFlowInput();
     resetAnalysisState();
     resetCoresState();
     resetCurveFilesState();

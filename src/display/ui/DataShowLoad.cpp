@@ -4,6 +4,7 @@
 #include "display/ui/DataShow.h"
 #include "base/ProjectDirectory.h"
 
+#include "base/PairCommits.h"
 #include "base/FileNames.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
@@ -108,7 +109,13 @@ bool TDataShow::LoadDataFile(const std::string& name)
     LayerShowMode = false;
     SlotFileName[1] = name;
     ProjectDirectory = ProjectFolderOfFile(name);
-    if (PlotSlot1Profile(true)) return true;
+    {
+        // The header and the data drawn are one commit's pair, whatever another run puts in
+        // place while the file is loaded.
+        const PairReadScope pair(name);
+        if (!pair.failure().empty()) ShowErrorOK(pair.failure());
+        else if (PlotSlot1Profile(true)) return true;
+    }
 
     // A refused file changes nothing: the profile (or layer show) shown before is shown
     // again as it was, with its working directory, header, zoom and scroll position.
@@ -147,6 +154,7 @@ bool TDataShow::PlotSlot1Profile(bool headerOptions)
     PrepareProfilePlot(refused, SlotFileName[1], 1);
     GenerateBoxSizes(true);
     if (refused) return false;
+    AnnouncePairReaderBetweenHeaderAndData(DataFilePairRule(SlotFileName[1]));
     PlotMainWindow(0, 0, 1, 0, headerOptions);
     ShowInfoLine();
     return true;

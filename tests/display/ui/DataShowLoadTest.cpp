@@ -1,6 +1,9 @@
 #include "DataShowTestSupport.h"
 
 #include "state/HeaderFile.h"
+#include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
+#include "support/PausedRuns.h"
 #include "base/FileNames.h"
 #include "base/Progress.h"
 #include "display/DisplayGains.h"
@@ -23,6 +26,7 @@
 #include <QScrollBar>
 
 #include <atomic>
+#include <iterator>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -542,4 +546,63 @@ TEST_F(MainWindowMarkers, ALoadOrACloseDuringThePassStopsIt)
     ASSERT_TRUE(MarkerPassRunning(marked));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(MarkerPassRunning(marked));
+}
+
+// A load while another run replaces the pair: the window reads the header, and just before it
+// opens the data file another run (another process) puts a new pair of the name in place, whose
+// data and time axis differ. The picture drawn is that of one pair whole (the earlier one, which
+// the load began with), never the new data on the earlier time axis.
+TEST_F(MainWindowLoad, ALoadWhileAnotherRunReplacesThePairDrawsOneCommitsPair)
+{
+    TDataShow& w = start();
+    const auto FileBytes = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto WriteFileBytes = [](const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const std::string file = MakeProfile("PROCDATA/A.01T");
+    const std::string header = DataFilePairRule(file);
+    const std::vector<unsigned char> oldData = FileBytes(file), oldHeader = FileBytes(header);
+    SyntheticProfile p;
+    p.Traces = 20;
+    p.Samples = 64;
+    p.TraceIncrement = 0.5f;
+    p.TimeIncrement = 2.0f;
+    const std::string other = (dir.path() / "NEW/A.01T").string();
+    std::filesystem::create_directories(dir.path() / "NEW");
+    ASSERT_TRUE(WriteSyntheticProfile(other, p, [](int k, int i) { return float((k * 37 + i * 211) % 3000 - 1500); }));
+    resetSharedState();
+    const std::vector<unsigned char> newData = FileBytes(other), newHeader = FileBytes(DataFilePairRule(other));
+    const auto putPair = [&](const std::vector<unsigned char>& data, const std::vector<unsigned char>& head) {
+        WriteFileBytes(file, data);
+        WriteFileBytes(header, head);
+    };
+
+    LoadFromMenu(file);
+    const QImage earlier = w.Image1->Picture().copy();
+    putPair(newData, newHeader);
+    LoadFromMenu(file);
+    const QImage later = w.Image1->Picture().copy();
+    ASSERT_NE(earlier, later);
+
+    putPair(oldData, oldHeader);
+    int pauses = 0;
+    bool replaced = false;
+    PairReaderBetweenHeaderAndData = [&](const std::string&) {
+        if (pauses++ > 0) return;
+        const std::string workData = ReplacementFileName(file), workHeader = ReplacementFileName(header);
+        WriteFileBytes(workData, newData);
+        WriteFileBytes(workHeader, newHeader);
+        replaced = RunInAnotherProcess([&] { return ReplaceDataFilePair(workData, workHeader, file, header); });
+    };
+    LoadFromMenu(file);
+    PairReaderBetweenHeaderAndData = nullptr;
+    ASSERT_EQ(pauses, 1);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(FileBytes(file), newData);
+    const QImage drawn = w.Image1->Picture().copy();
+    EXPECT_TRUE(drawn == earlier || drawn == later) << "the picture is neither pair's";
+    EXPECT_TRUE(drawn == earlier) << "the load began with the earlier pair";
 }

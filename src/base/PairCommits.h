@@ -1,0 +1,52 @@
+#pragma once
+// Outputs of two files put in place as one unit, and data file pairs read as one commit's pair.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// An output of two files put in place as one unit: the file written completely (and closed)
+// under the work name `work` beside `target`, and the companion `companion` (a text header, a
+// world file) of the bytes `companionBytes`, which is written under a work name of its own
+// (OutputWorkName) beside it; both take their names together (ReplaceDataFilePair: the companion
+// first, under the folder's lock, with its journal), so that two runs writing one output at once
+// leave one run's whole output. False, with what failed in `failure`, when either could not be
+// written or put in place: the earlier files then stay as they were, and neither work file is left.
+bool CommitOutputWithCompanion(const std::string& work, const std::string& target, const std::string& companionBytes,
+                               const std::string& companion, std::string* failure = nullptr);
+
+// The message of a failed replacement whose `failure` is said after "error during ": the
+// failure itself when it is a Cancel of the wait for another run's lock ("cancelled while
+// waiting for ..."), which is no error of the writing.
+std::string ErrorDuringText(const std::string& failure);
+
+// A data file pair read as one commit's pair while the scope lasts. Under the lock of the pair's
+// folder (TakeFolderCommitLock: a replacement under way is waited for, one that a run left
+// unfinished is settled) its header and data file are opened and held (HoldFileForReading): until
+// the scope ends, every read of either name (RecordFile) reads those two files, so that a header
+// read and a data file opened later belong together even when another run puts a new pair in
+// place in between. A replacement by this process itself is read as usual from then on.
+// failure() says why the pair is not read (a cancelled wait, a journal that cannot be settled);
+// a file that cannot be opened is left to the reader's own message.
+class PairReadScope {
+public:
+    explicit PairReadScope(const std::string& dataFile);
+    ~PairReadScope();
+    PairReadScope(const PairReadScope&) = delete;
+    PairReadScope& operator=(const PairReadScope&) = delete;
+    const std::string& failure() const { return failure_; }
+
+private:
+    struct Held {
+        std::string name;
+        int fd = -1, previous = -1;
+    };
+    std::vector<Held> held_;
+    std::string failure_;
+};
+
+// Called, when set, by a reader of a pair between its reading of the header and its opening of
+// the data file (the flow runner's input, the main window's load), with the header's name (tests
+// let another run replace the pair at that moment).
+inline std::function<void(const std::string& header)> PairReaderBetweenHeaderAndData;
+void AnnouncePairReaderBetweenHeaderAndData(const std::string& header);
