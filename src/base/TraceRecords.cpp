@@ -335,7 +335,7 @@ void AddWrittenStepSamples(std::int64_t Written, std::int64_t Nonzero)
 {
     if (!FiniteFloatRecords || Written <= 0) return;
     WrittenStepSamples.fetch_add(Written, std::memory_order_relaxed);
-    if (Nonzero != 0) NonzeroStepSamples.fetch_add(Nonzero, std::memory_order_relaxed);
+    if (Nonzero != 0) NonzeroStepSamples.fetch_add(1, std::memory_order_relaxed);
 }
 
 void AddWrittenStepRecords(const unsigned char* Records, std::int64_t Count, std::size_t RecordSize, int Format)
@@ -346,20 +346,24 @@ void AddWrittenStepRecords(const unsigned char* Records, std::int64_t Count, std
     if (RecordSize < header + width) return;
     // Slot 0 follows the header; samples 1..n the slot.
     const std::size_t n = (RecordSize - header) / width - 1;
+    WrittenStepSamples.fetch_add(Count * static_cast<std::int64_t>(n), std::memory_order_relaxed);
     std::int64_t nonzero = 0;
     for (std::int64_t r = 0; r < Count; ++r) {
         const unsigned char* slots = Records + static_cast<std::size_t>(r) * RecordSize + header + width;
+        // Looked at up to the record's first sample that is not 0, as WriteTraceRecord does.
+        bool any = false;
         if (width == 4) {
-            for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t k = 0; k < n && !any; ++k) {
                 float v = 0.0f;
                 std::memcpy(&v, slots + 4 * k, 4);
-                nonzero += v != 0.0f ? 1 : 0;
+                any = v != 0.0f;
             }
         } else {
-            for (std::size_t k = 0; k < n; ++k) nonzero += (slots[2 * k] | slots[2 * k + 1]) != 0 ? 1 : 0;
+            for (std::size_t k = 0; k < n && !any; ++k) any = (slots[2 * k] | slots[2 * k + 1]) != 0;
         }
+        nonzero += any ? 1 : 0;
     }
-    AddWrittenStepSamples(Count * static_cast<std::int64_t>(n), nonzero);
+    if (nonzero != 0) NonzeroStepSamples.fetch_add(nonzero, std::memory_order_relaxed);
 }
 
 void TraceHeaderFromRecord(const unsigned char* record, TraceHeader& Header)

@@ -35,12 +35,13 @@ inline std::atomic<std::int64_t> WrittenStepSamples{0};
 inline std::atomic<std::int64_t> NonzeroStepSamples{0};
 inline std::atomic<std::int64_t> RoundedToZeroSamples{0};
 // A writer of a step's float records that does not go through WriteTraceRecord adds the
-// samples of each record it writes, and those of them that are not 0, to the same counts, so
-// that an output of zeros is said as any other (nothing outside a step).
+// samples of each record it writes, with the number of them that are not 0 (the record counts
+// once in NonzeroStepSamples when any is), to the same counts, so that an output of zeros is
+// said as any other (nothing outside a step).
 void AddWrittenStepSamples(std::int64_t Written, std::int64_t Nonzero);
 // The same for Count whole records of Format (the current SampleFormat's layouts) at Records,
 // RecordSize bytes each, that a step copies into its output as they are: their samples 1..n
-// (n from the record size) are counted as written.
+// (n from the record size) are counted as written, and each record that holds one not 0.
 void AddWrittenStepRecords(const unsigned char* Records, std::int64_t Count, std::size_t RecordSize, int Format);
 // True while a processing step runs (set by the step's clip report before its workers start):
 // then float records are written finite as above. A conversion keeps the recording's samples as
