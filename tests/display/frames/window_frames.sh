@@ -34,18 +34,40 @@ for size in "${sizes[@]}"; do
   done
   [ -n "$number" ] || { echo "Xvfb did not start for $size" >&2; cat "$work/xvfb-$size.log" >&2; exit 1; }
   export DISPLAY=":$number"
-  mkdir -p "$work/config-$size"
-  XDG_CONFIG_HOME="$work/config-$size" openbox --sm-disable > "$work/openbox-$size.log" 2>&1 &
-  pids+=($!)
-  # The window manager owns the screen once it has set its supporting window.
+  # The server takes connections once it answers a query (on a busy machine a moment after it
+  # has named its display).
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    xprop -root > /dev/null 2>&1 && break
     sleep 0.1
   done
+  mkdir -p "$work/config-$size"
+  # The window manager owns the screen once it has set its supporting window; one that could not
+  # take the display is started again.
+  managed=""
+  for attempt in 1 2 3; do
+    XDG_CONFIG_HOME="$work/config-$size" openbox --sm-disable >> "$work/openbox-$size.log" 2>&1 &
+    wm=$!
+    pids+=($wm)
+    for _ in $(seq 100); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        managed=yes
+        break
+      fi
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$managed" ] && break
+  done
+  if [ -z "$managed" ]; then
+    echo "openbox did not take the display $DISPLAY for $size" >&2
+    cat "$work/openbox-$size.log" >&2
+    exit 1
+  fi
   echo "== screen $size"
   rc=0
+  # A window that never comes up ends the check instead of holding it.
   (cd "$work/project" && XDG_CONFIG_HOME="$work/config-$size" QT_QPA_PLATFORM=xcb \
-     "$frames" "$work/project/ROHDATA/LINE1.00T") || rc=$?
+     timeout 600 "$frames" "$work/project/ROHDATA/LINE1.00T") || rc=$?
   faults=$((faults + rc))
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   pids=()

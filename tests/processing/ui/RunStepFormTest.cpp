@@ -177,10 +177,13 @@ TEST_F(RunStepForm, AnEmptyFieldTheStepReadsIsRefusedWithItsName)
     const std::string agc = std::string("p4 window length [\xB5s]") + tail;
     const std::string velocity = std::string("p5 migration velocity [m/ns]") + tail;
     const std::string type = std::string("type") + tail;
+    const char* agcAndAmplitude =
+        "p4 and p7 are empty - the step reads them: type a value in each (an empty field is not taken as 0)";
     const Case cases[] = {
         // The proposals left as they are.
-        {true, true, "AGC-Gain", {}, {"p4"}, agc.c_str()},
-        {true, false, "AGC-Gain", {}, {"p4"}, agc.c_str()},
+        // The shot's p7 (an amplitude) is left empty as its p4.
+        {true, true, "AGC-Gain", {}, {"p4", "p7"}, agcAndAmplitude},
+        {true, false, "AGC-Gain", {}, {"p4", "p7"}, agcAndAmplitude},
         {true, true, "bandpassfrequency", {}, {"p4", "p5", "p6", "p7"},
          "p4, p5, p6 and p7 are empty - the step reads them: type a value in each (an empty field is not taken as 0)"},
         {false, true, "bandpassfrequency", {}, {}, ""},
@@ -225,7 +228,8 @@ TEST_F(RunStepForm, AnEmptyFieldTheStepReadsIsRefusedWithItsName)
 // user who knows the data does (the reference's radar values carried to the same samples: times
 // 1250 times, frequencies 1/1250 of the reference's, velocities 0.1 m/ns as 3200 m/s (0.0032
 // m/µs where the field reads metres per time unit), a gain of
-// 0.5 dB per 10 ns, 0.01 dB a sample, as 0.00004 dB per µs): the form
+// 0.5 dB per 10 ns, 0.01 dB a sample, as 0.00004 dB per µs, distances at the same traces and
+// the example's amplitudes, as the shot's samples are the example's): the form
 // takes every label, and each step writes an output of finite samples, all zero only when it
 // says so, or names why not.
 TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
@@ -257,6 +261,10 @@ TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
                                       : p.Unit == StepFrequencyUnit ? 1.0 / 1250.0
                                       : p.Unit == StepGainRateUnit  ? 0.01 / 250.0 / 0.5
                                       : p.Unit == StepDistancePerTimeUnit ? 0.032 // 3200 m/s in m/µs
+                                      // Distances at the same traces: 2 m a trace in place of 0.05 m.
+                                      : p.Unit == StepDistanceUnit ? 40.0
+                                      // The shot's samples are the example's.
+                                      : p.Unit == StepAmplitudeUnit ? 1.0
                                                                     : 32000.0;
                 edit->setText(QString::number(radarValue * factor, 'g', 6));
             }
@@ -405,6 +413,9 @@ TEST_F(RunStepForm, EveryFieldShowsTheUnitOfItsValue)
         {StepFrequencyUnit, "MHz", "kHz"},
         {StepVelocityUnit, "m/ns", "m/s"},
         {StepDistancePerTimeUnit, "m/ns", "m/\xB5s"},
+        // Both profiles in metres; a rate per nanosecond on the radar profile, per second on the shot.
+        {StepDistanceUnit, "m", "m"},
+        {StepTimeRateUnit, "per ns", "per s"},
     };
     const std::string seismic = shot(), example = radar();
     for (const bool onShot : {false, true}) {
