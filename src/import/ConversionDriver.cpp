@@ -679,10 +679,12 @@ void Run::checkPositionRounding()
     // The old trace header (formats 0 and 1) holds its positions as single floats.
     if (SampleFormat != 0 && SampleFormat != 1) return;
     const TraceHeader& h = CurrentTraceHeader;
-    const std::pair<const char*, double> fields[] = {{"shot x", h.ShotX},         {"shot y", h.ShotY},
-                                                     {"shot z", h.ShotZ},         {"receiver x", h.ReceiverX},
-                                                     {"receiver y", h.ReceiverY}, {"receiver z", h.ReceiverZ},
-                                                     {"CMP x", h.CMPX},           {"CMP y", h.CMPY}};
+    // Copies of the packed header's fields: a reference to one would be misaligned.
+    const std::pair<const char*, double> fields[] = {
+        {"shot x", double{h.ShotX}},         {"shot y", double{h.ShotY}},
+        {"shot z", double{h.ShotZ}},         {"receiver x", double{h.ReceiverX}},
+        {"receiver y", double{h.ReceiverY}}, {"receiver z", double{h.ReceiverZ}},
+        {"CMP x", double{h.CMPX}},           {"CMP y", double{h.CMPY}}};
     const auto exact = [](double v) {
         char b[40];
         std::snprintf(b, sizeof b, "%.12g", v);
