@@ -1030,7 +1030,7 @@ TEST_F(DataImportDefaultsTest, PositionsRoundedByTheSixteenBitOutputAreCountedIn
         // Northings of the receivers and shots, and of the midpoints where the reader gives them.
         const TraceHeader first = TraceHeaderOf(ImportDataFilePath, 1);
         const bool old = std::string(output) == "old 16 bit integer";
-        EXPECT_EQ(first.ReceiverY, old ? 6074233.0 : 6074232.90) << "as stored";
+        EXPECT_EQ(double{first.ReceiverY}, old ? 6074233.0 : 6074232.90) << "as stored";
         const int perTrace = 2 + (first.CMPY != 0.0 ? 1 : 0);
         const std::string line = std::to_string(10 * perTrace) +
                                  " trace-header coordinates rounded by 0.001 or more to the single floats of the old "
