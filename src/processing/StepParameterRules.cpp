@@ -688,9 +688,6 @@ std::string bandAboveNyquistOutcome(const StepParameters& step)
 {
     const std::string& label = step.ProcessingLabel;
     if (label == "notchfilter/frequ.") return "nothing is removed";
-    // Types 2 and 3 take F2 and F3 as the band: both corners fall on the last pair.
-    if (label == "bandpassfrequency" && step.TypeCode == 2) return "the whole trace passes unfiltered";
-    if (label == "bandpassfrequency" && step.TypeCode == 3) return "only the band at the Nyquist frequency passes";
     // The part below the band is the whole trace, no band is whitened.
     if (label == "spectral whitening") return "the whole trace passes unwhitened";
     return "nothing passes";
@@ -731,16 +728,16 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
     std::vector<double> band;
     for (const StepParameterInfo* p : frequencies) band.push_back(StepParameterValue(step, p->Name));
     const auto [low, high] = std::minmax_element(band.begin(), band.end());
-    if (*low >= nyquist)
-        return "band " + num(*low) + "-" + num(*high) + " " + unit + " lies above the Nyquist frequency " +
-               num(nyquist) + " " + unit + samples + " - " + bandAboveNyquistOutcome(step);
-    // A band below the lowest frequency of the trace (1 / its length): the Butterworth types of
-    // "bandpassfrequency" read p5 and p6 as their band.
+    // The Butterworth types of "bandpassfrequency" read p5 and p6 as their band.
     double bandLow = *low, bandHigh = *high;
     if (step.ProcessingLabel == "bandpassfrequency" && (step.TypeCode == 2 || step.TypeCode == 3)) {
         bandLow = std::min(step.p5, step.p6);
         bandHigh = std::max(step.p5, step.p6);
     }
+    if (bandLow >= nyquist)
+        return "band " + num(bandLow) + "-" + num(bandHigh) + " " + unit + " lies above the Nyquist frequency " +
+               num(nyquist) + " " + unit + samples + " - " + bandAboveNyquistOutcome(step);
+    // A band below the lowest frequency of the trace (1 / its length).
     const double lowest = LowestTraceFrequency(SamplesPerTrace, TimeIncrement);
     if (bandHigh < lowest)
         return "band " + num(bandLow) + "-" + num(bandHigh) + " " + unit + " lies below the lowest frequency " +

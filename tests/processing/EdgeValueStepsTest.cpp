@@ -165,6 +165,35 @@ TEST_F(EdgeValueSteps, BandAboveTheNyquistFrequencyIsReportedInTheProfilesUnit)
     EXPECT_NE(StepParameterNames("bandpassfrequency")[3].find("[Hz]"), std::string::npos);
 }
 
+// A band-pass whose band lies wholly above the Nyquist frequency (2 kHz for 250 µs) holds no
+// frequency of the trace: every band-pass says so and writes 0, none hands back the trace. The
+// Butterworth types of "bandpassfrequency" read p5 and p6 as their band (p4 below the Nyquist
+// frequency is not read by them).
+TEST_F(EdgeValueSteps, BandAboveTheNyquistFrequencyPassesNothing)
+{
+    const std::string input = writeProfile("\xB5s", 250.0f, 4, 64);
+    const std::string above = " lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - nothing passes";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"bandpassfrequency 0 0 4 0 0 10 20 150 200", "band 10-200 kHz"},
+        {"bandpassfrequency 0 1 4 0 0 10 20 150 200", "band 10-200 kHz"},
+        {"bandpassfrequency 0 2 4 0 0 1 20 150 200", "band 20-150 kHz"},
+        {"bandpassfrequency 0 3 4 0 0 1 20 150 200", "band 20-150 kHz"},
+        {"bandpassfrequency 0 2 4 0 0 1 2 3 200", "band 2-3 kHz"},
+    };
+    for (const auto& [line, band] : cases) {
+        SCOPED_TRACE(line);
+        fs::remove_all(dir.path() / "PROCDATA");
+        Dialogs().reset();
+        const FlowRunOutcome r = run(input, line);
+        ASSERT_TRUE(r.Done) << r.Failure;
+        EXPECT_TRUE(Contains(Dialogs().texts(), band + above)) << testing::PrintToString(Dialogs().texts());
+        double largest = 0.0;
+        for (const auto& t : tracesOf(r.DataFile))
+            for (float v : t) largest = std::max(largest, static_cast<double>(std::fabs(v)));
+        EXPECT_EQ(largest, 0.0);
+    }
+}
+
 namespace {
 
 enum class BelowBand { Nothing, Undefined, Whole };
@@ -916,12 +945,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "x-distance decay(db): every sample of the output is 0 - "},
         SaidCase{"ShapingToNoDesignedWavelet", "ns", "deconvolution/shap. 0 3 0 0 1 0 40 5 1", false,
                  "no wavelets for shaping designed - processing step deconvolution/shap. not possible"},
-        SaidCase{"ButterworthType2AboveNyquist", "us", "bandpassfrequency 0 2 4 0 0 10 20 150 200", true,
-                 "band 10-200 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - the whole trace passes "
-                 "unfiltered"},
-        SaidCase{"ButterworthType3AboveNyquist", "us", "bandpassfrequency 0 3 4 0 0 10 20 150 200", true,
-                 "band 10-200 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - only the band at the "
-                 "Nyquist frequency passes"},
         SaidCase{"WhiteningAboveNyquist", "us", "spectral whitening 0 0 0 0 0 10 200 1 0", true,
                  "band 10-200 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - the whole trace passes "
                  "unwhitened"},

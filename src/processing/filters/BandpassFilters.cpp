@@ -283,6 +283,12 @@ bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7
     return high < LowestTraceFrequency(Samples, TimeIncrement);
 }
 
+bool BandpassBandAboveNyquist(int TypeCode, float P5, float P6)
+{
+    if ((TypeCode != 2 && TypeCode != 3) || !(TimeIncrement > 0.0f)) return false;
+    return std::min(P5, P6) >= 1000.0 / (2.0 * TimeIncrement);
+}
+
 double TimeDependentCornerLimit(double Interval) { return Interval > 0.0 ? 0.45 / Interval : 0.0; }
 
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,

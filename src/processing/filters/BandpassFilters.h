@@ -40,6 +40,13 @@ double LowestTraceFrequency(int Samples, double TimeIncrement);
 // trace, or its lowest frequencies, as though they lay in the band).
 bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7, int Samples);
 
+// True when the corners p5 and p6 of the Butterworth types 2 and 3 of "bandpassfrequency" both
+// lie at or above the Nyquist frequency of the current header's samples: the band holds no
+// frequency of the trace and nothing passes (both corners would fall on the last pair, where
+// type 2 hands back the whole trace and type 3 the band at the Nyquist frequency). The flank
+// types pass nothing there by their own weights.
+bool BandpassBandAboveNyquist(int TypeCode, float P5, float P6);
+
 // Coefficients of Count sections (arrays 1..Count) of a Butterworth
 // band-pass from Low to High (units whose product with Interval is in cycles): each section
 // is the bilinear-transform image of one conjugate pole pair of a low-pass of order 2 * Count,
