@@ -88,14 +88,17 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
     if (!step) return "0";
     for (const StepParameterInfo& p : step->Parameters) {
         if (p.Name != name) continue;
-        const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit || p.Unit == StepVelocityUnit ||
-                                p.Unit == StepDistancePerTimeUnit || p.Unit == StepGainRateUnit;
-        if (radarValue && !TimeDimension.empty() && TimeDimension != "ns") return std::string();
-        // Amplitudes and distances of the radar example mean nothing on another kind of profile
-        // (-10..10 set to 0 would zero nearly every sample of a seismic shot).
-        if ((p.Unit == StepAmplitudeUnit || p.Unit == StepDistanceUnit) && !radarKindProfile()) return std::string();
         char* end = nullptr;
         const double value = std::strtod(p.Default.c_str(), &end);
+        // A default of 0 is 0 in every unit and on every kind of profile: it is proposed as it is.
+        const bool zero = end && end != p.Default.c_str() && *end == '\0' && value == 0.0;
+        const bool radarValue = p.Unit == StepFrequencyUnit || p.Unit == StepTimeUnit || p.Unit == StepVelocityUnit ||
+                                p.Unit == StepDistancePerTimeUnit || p.Unit == StepGainRateUnit;
+        if (!zero && radarValue && !TimeDimension.empty() && TimeDimension != "ns") return std::string();
+        // Amplitudes and distances of the radar example mean nothing on another kind of profile
+        // (-10..10 set to 0 would zero nearly every sample of a seismic shot).
+        if (!zero && (p.Unit == StepAmplitudeUnit || p.Unit == StepDistanceUnit) && !radarKindProfile())
+            return std::string();
         // Groups of traces that together hold every trace of the file: the reference's number
         // of groups when it divides the traces (else one group), and the traces of each.
         if (label == "resort-group" && traces > 0 && (name == "p4" || name == "p5")) {

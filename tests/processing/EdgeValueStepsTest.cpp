@@ -981,7 +981,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "window 60 samples of 250 \xB5s"}));
 
 // The Run step window proposes the reference's values, but no radar time or frequency for a
-// profile whose time unit is not ns (nor a gain in dB per 10 ns).
+// profile whose time unit is not ns (nor a gain in dB per 10 ns); a time of 0 is 0 in every unit.
 TEST_F(EdgeValueSteps, RunStepProposesNoRadarTimesOrFrequenciesOnOtherData)
 {
     struct Case {
@@ -994,7 +994,8 @@ TEST_F(EdgeValueSteps, RunStepProposesNoRadarTimesOrFrequenciesOnOtherData)
                           Case{"\xB5s", "bandpassfrequency", "p4", ""}, Case{"\xB5s", "bandpassfrequency", "p7", ""},
                           Case{"ms", "AGC-Gain", "p4", ""}, Case{"\xB5s", "bandpassfrequency", "p1", "4"},
                           Case{"\xB5s", "AGC-Gain", "p6", "100"}, Case{"\xB5s", "AGC-Gain", "x2", "0"},
-                          Case{"\xB5s", "gain function", "p7", "1000"}, Case{"\xB5s", "gain function", "p6", ""}, Case{"ms", "deconvolution", "p7", "1"}}) {
+                          Case{"\xB5s", "gain function", "p7", "1000"}, Case{"\xB5s", "gain function", "p6", ""}, Case{"ms", "deconvolution", "p7", "1"},
+                          Case{"ms", "running average", "p5", "0"}, Case{"\xB5s", "AGC-Gain", "p7", "0"}}) {
         TimeDimension = c.unit;
         EXPECT_EQ(StepParameterProposal(c.label, c.name), c.proposed) << c.unit << " " << c.label << " " << c.name;
     }

@@ -49,7 +49,8 @@ TEST(StepUnits, EachProfileDependentUnitIsNamedInTheProfilesUnits)
 }
 
 // Every amplitude and distance field of every step: the reference's value on the radar example's
-// kind of profile (ns, metres), none on a seismic shot (ms) or a profile in feet.
+// kind of profile (ns, metres), none on a seismic shot (ms) or a profile in feet, where only a
+// value of 0 (0 in every unit) is proposed.
 TEST(StepUnits, AmplitudesAndDistancesAreProposedOnlyOnTheRadarExamplesKind)
 {
     int amplitudes = 0, distances = 0;
@@ -60,11 +61,12 @@ TEST(StepUnits, AmplitudesAndDistancesAreProposedOnlyOnTheRadarExamplesKind)
             TimeDimension = "ns";
             DistanceDimension = "METER";
             EXPECT_EQ(StepParameterProposal(e.Label, p.Name), p.Default) << e.Label << " " << p.Name;
+            const std::string elsewhere = std::atof(p.Default.c_str()) == 0.0 ? p.Default : "";
             TimeDimension = "ms";
-            EXPECT_EQ(StepParameterProposal(e.Label, p.Name), "") << e.Label << " " << p.Name;
+            EXPECT_EQ(StepParameterProposal(e.Label, p.Name), elsewhere) << e.Label << " " << p.Name;
             TimeDimension = "ns";
             DistanceDimension = "FOOT";
-            EXPECT_EQ(StepParameterProposal(e.Label, p.Name), "") << e.Label << " " << p.Name;
+            EXPECT_EQ(StepParameterProposal(e.Label, p.Name), elsewhere) << e.Label << " " << p.Name;
         }
     // The seismic shot's case of "set ampl.range to 0" and "make equidist.traces".
     TimeDimension = "ms";

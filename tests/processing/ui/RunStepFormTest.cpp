@@ -177,13 +177,11 @@ TEST_F(RunStepForm, AnEmptyFieldTheStepReadsIsRefusedWithItsName)
     const std::string agc = std::string("p4 window length [\xB5s]") + tail;
     const std::string velocity = std::string("p5 migration velocity [m/ns]") + tail;
     const std::string type = std::string("type") + tail;
-    const char* agcAndAmplitude =
-        "p4 and p7 are empty - the step reads them: type a value in each (an empty field is not taken as 0)";
     const Case cases[] = {
-        // The proposals left as they are.
-        // The shot's p7 (an amplitude) is left empty as its p4.
-        {true, true, "AGC-Gain", {}, {"p4", "p7"}, agcAndAmplitude},
-        {true, false, "AGC-Gain", {}, {"p4", "p7"}, agcAndAmplitude},
+        // The proposals left as they are: the shot's p4 (a radar time) is left empty; its p7 (an
+        // amplitude of 0, read only with x1 = 1) is proposed as 0.
+        {true, true, "AGC-Gain", {}, {"p4"}, agc.c_str()},
+        {true, false, "AGC-Gain", {}, {"p4"}, agc.c_str()},
         {true, true, "bandpassfrequency", {}, {"p4", "p5", "p6", "p7"},
          "p4, p5, p6 and p7 are empty - the step reads them: type a value in each (an empty field is not taken as 0)"},
         {false, true, "bandpassfrequency", {}, {}, ""},
