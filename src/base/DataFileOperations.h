@@ -186,7 +186,10 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
 // Called, when set, at each step of ReplaceDataFilePair once it holds the folder's lock (tests end
 // the process there): 1 its journal written, 2 the earlier data kept under its second name, 3 the
 // earlier header kept, 4 the new header in place, 5 the new data in place, 6 the folder flushed,
-// 7 the second names removed (the journal goes next).
+// 7 the second names removed (the journal goes next). For an output of n files
+// (PutFilesInPlaceTogether): 1 the journal, 2 .. n + 1 the earlier files kept (the last file's
+// first), n + 2 .. 2n + 1 the new files in place (in their order), 2n + 2 the folder flushed,
+// 2n + 3 the second names removed.
 inline std::function<void(int step)> PairReplacementStep;
 // Called, when set, between the pauses of a run that waits for another run's folder lock (tests
 // press Cancel there).

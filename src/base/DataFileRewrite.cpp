@@ -358,62 +358,72 @@ void SettleEndedRuns()
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
                          const std::string& headerFile, std::string* failure)
 {
-    const std::string data = ResolveExistingPath(dataFile);
-    const std::string header = ResolveExistingPath(headerFile);
+    return PutFilesInPlaceTogether({{newHeader, headerFile}, {newData, dataFile}}, failure);
+}
+
+bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::string* failure)
+{
+    std::vector<FileToPutInPlace> files = given;
+    for (FileToPutInPlace& f : files) f.target = ResolveExistingPath(f.target);
     std::error_code ec;
+    const auto dropNew = [&] {
+        for (const FileToPutInPlace& f : files) fs::remove(f.work, ec);
+    };
+    if (files.empty()) return true;
     // Names what failed (with errno of the failed call) and drops the new files.
     auto fail = [&](const std::string& step) {
         if (failure) *failure = step + ": " + std::strerror(errno);
-        fs::remove(newData, ec);
-        fs::remove(newHeader, ec);
+        dropNew();
         return false;
     };
-    TakeTargetPermissions(newData, data);
-    TakeTargetPermissions(newHeader, header);
-    for (const std::string& name : {newHeader, newData})
-        if (!syncPath(name)) return fail("flushing " + name + " to the disk");
-    // Two runs that put a pair of the same names in place at once do it one after the other:
-    // the pair that comes last stands whole, never the data of one beside the header of the
+    for (const FileToPutInPlace& f : files) TakeTargetPermissions(f.work, f.target);
+    for (const FileToPutInPlace& f : files)
+        if (!syncPath(f.work)) return fail("flushing " + f.work + " to the disk");
+    // Two runs that put files of the same names in place at once do it one after the other:
+    // the files that come last stand whole, never the data of one beside the header of the
     // other.
-    const std::string folder = fs::path(data).parent_path().string();
+    const std::string folder = fs::path(files.back().target).parent_path().string();
     FolderLock commitLock(folder);
     std::string waitFailure;
     if (!TakeFolderCommitLock(commitLock, folder, waitFailure)) {
         if (failure) *failure = waitFailure;
-        fs::remove(newData, ec);
-        fs::remove(newHeader, ec);
+        dropNew();
         return false;
     }
 
-    // The old files keep a second name until the new pair is complete: a hard link where the
-    // file system has them, else (exFAT, FAT refuse links) the old file itself is renamed
+    // The old files keep a second name until the new files are all in place: a hard link where
+    // the file system has them, else (exFAT, FAT refuse links) the old file itself is renamed
     // aside, and its name stays empty until the new file comes in.
     struct Kept {
         std::string name, copy;
         bool linked = false, movedAside = false, newIn = false;
     };
-    Kept keptData{data, UniqueWorkName(data + ".~old-")}, keptHeader{header, UniqueWorkName(header + ".~old-")};
+    std::vector<Kept> kept;
+    for (const FileToPutInPlace& f : files) kept.push_back({f.target, UniqueWorkName(f.target + ".~old-")});
+    // Steps 1 (the journal), then one per file kept, one per file renamed, the folder flushed,
+    // the second names removed.
+    int step = 1;
     // Under the lock, a journal names the replacement while it runs: a run that ends anywhere
-    // in between leaves it, and the next load or replacement of the pair finishes or undoes it.
+    // in between leaves it, and the next load or replacement of the files finishes or undoes it.
     std::string journal;
     if (commitLock.held()) {
-        journal = PairCommitJournalName(header);
+        journal = PairCommitJournalName(files.front().target);
         std::string settled;
         if (SettlePairCommitJournal(journal, settled) == PairJournalOutcome::Unsettled) {
             if (failure) *failure = settled;
-            fs::remove(newData, ec);
-            fs::remove(newHeader, ec);
+            dropNew();
             return false;
         }
         if (!settled.empty()) sayOnBoth(settled);
+        PairCommitPlan plan;
+        for (std::size_t k = 0; k < files.size(); ++k) plan.Files.push_back({files[k].target, files[k].work, kept[k].copy});
         std::string why;
-        if (!WritePairCommitJournal({data, header, newData, newHeader, keptData.copy, keptHeader.copy}, why)) {
+        if (!WritePairCommitJournal(plan, why)) {
             if (failure) *failure = why;
-            fs::remove(newData, ec);
-            fs::remove(newHeader, ec);
+            dropNew();
             return false;
         }
-        pairReplacementStep(1);
+        pairReplacementStep(step);
     }
     auto keep = [&](Kept& k) {
         if (!fs::exists(k.name, ec)) return true;
@@ -445,45 +455,45 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
         if (k.newIn) fs::remove(k.name, ec);
         return true;
     };
-    // Names what failed (with errno of the failed call), puts the old pair back and drops the
-    // new files; the journal stays while the old pair could not be put back whole.
-    auto failAndPutBack = [&](const std::string& step) {
+    // Names what failed (with errno of the failed call), puts the old files back and drops the
+    // new ones; the journal stays while the old files could not all be put back.
+    auto failAndPutBack = [&](const std::string& what) {
         const int error = errno;
-        if (failure) *failure = step + ": " + std::strerror(error);
-        const bool dataBack = putBack(keptData);
-        if (putBack(keptHeader) && dataBack) {
+        if (failure) *failure = what + ": " + std::strerror(error);
+        bool allBack = true;
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k) allBack = putBack(*k) && allBack;
+        if (allBack) {
             syncPath(folder.empty() ? "." : folder, true);
             if (!journal.empty()) ::unlink(journal.c_str());
         }
-        fs::remove(newData, ec);
-        fs::remove(newHeader, ec);
+        dropNew();
         return false;
     };
-    if (!keep(keptData)) return failAndPutBack("keeping " + data + " under " + keptData.copy);
-    pairReplacementStep(2);
-    if (!keep(keptHeader)) return failAndPutBack("keeping " + header + " under " + keptHeader.copy);
-    pairReplacementStep(3);
-    if (SystemRename(newHeader.c_str(), header.c_str()) != 0)
-        return failAndPutBack("renaming " + newHeader + " to " + header);
-    keptHeader.newIn = true;
-    AnnounceOutputPutInPlace(header);
-    pairReplacementStep(4);
-    if (SystemRename(newData.c_str(), data.c_str()) != 0) return failAndPutBack("renaming " + newData + " to " + data);
-    keptData.newIn = true;
-    AnnounceOutputPutInPlace(data);
-    pairReplacementStep(5);
+    // Kept from the last to the first, put in from the first to the last (a pair: the data file
+    // kept first, the header put in first).
+    for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
+        if (!keep(*k)) return failAndPutBack("keeping " + k->name + " under " + k->copy);
+        pairReplacementStep(++step);
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (SystemRename(files[k].work.c_str(), files[k].target.c_str()) != 0)
+            return failAndPutBack("renaming " + files[k].work + " to " + files[k].target);
+        kept[k].newIn = true;
+        AnnounceOutputPutInPlace(files[k].target);
+        pairReplacementStep(++step);
+    }
     // The new names are on the disk before the earlier files lose their second name: a folder
-    // that cannot be flushed may not hold them, and the earlier pair is put back.
+    // that cannot be flushed may not hold them, and the earlier files are put back.
     if (!syncPath(folder.empty() ? "." : folder, true))
         return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
-    pairReplacementStep(6);
-    for (const Kept* k : {&keptData, &keptHeader})
-        if (k->linked || k->movedAside) {
-            const int earlier = holdBlocks(k->copy);
-            fs::remove(k->copy, ec);
+    pairReplacementStep(++step);
+    for (const Kept& k : kept)
+        if (k.linked || k.movedAside) {
+            const int earlier = holdBlocks(k.copy);
+            fs::remove(k.copy, ec);
             releaseBlocks(earlier);
         }
-    pairReplacementStep(7);
+    pairReplacementStep(++step);
     if (!journal.empty()) ::unlink(journal.c_str());
     return true;
 }

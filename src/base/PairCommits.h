@@ -1,9 +1,25 @@
 #pragma once
-// Outputs of two files put in place as one unit, and data file pairs read as one commit's pair.
+// Outputs of several files put in place as one unit, and data file pairs read as one commit's pair.
 
 #include <functional>
 #include <string>
 #include <vector>
+
+// A file of an output of several files: written completely (and closed) as `work` in the folder
+// of `target`, whose name it takes.
+struct FileToPutInPlace {
+    std::string work, target;
+};
+
+// Puts the files of one output in place as one unit, as ReplaceDataFilePair does for a pair (a
+// pair is the header, then the data file): under the lock of their folder, with a journal beside
+// the first file, each earlier file kept under a second name until all new files have their
+// names, the files renamed in their order (the last one completes the output). Two runs writing
+// one output at once leave one run's whole output; a run that ends anywhere in between is
+// settled by the next one (the earlier files back, or the new ones completed). False, with what
+// failed in `failure`, when they could not all be put in place: the earlier files then stay as
+// they were, and no new file is left. All files lie in one folder.
+bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& files, std::string* failure = nullptr);
 
 // An output of two files put in place as one unit: the file written completely (and closed)
 // under the work name `work` beside `target`, and the companion `companion` (a text header, a

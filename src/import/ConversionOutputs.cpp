@@ -318,12 +318,16 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     }
     ImportDataFilePath = out.path;
     ImportParameterFilePath = out.headerPath;
+    // The header first, the files the reader wrote beside the output, the data last: all take
+    // their names together.
+    std::vector<FileToPutInPlace> files = reader_->outputCompanions(run_, out.path);
+    files.insert(files.begin(), {headerWork, out.headerPath});
+    files.push_back({dataWork, out.path});
     // What failed names its file (the header's flush or rename names the header) and the reason.
     std::string failure;
-    if (stored && ReplaceDataFilePair(dataWork, headerWork, out.path, out.headerPath, &failure)) return true;
+    if (stored && PutFilesInPlaceTogether(files, &failure)) return true;
     if (stored) ShowErrorAbort("error during writing outputdata file " + out.path + " - " + failure);
-    removeFile(dataWork);
-    removeFile(headerWork);
+    for (const FileToPutInPlace& f : files) removeFile(f.work);
     reportLine("  the outputfile " + out.path + " could not be written - an older file of that name stays as it was");
     out.path.clear(); // nothing of it is left
     combinedKept_ = false;

@@ -25,6 +25,7 @@
 // Adding a format: one reader class in src/import/readers/, registered with one line in the
 // format table of ConversionDriver.cpp.
 
+#include "base/PairCommits.h"
 #include "base/RecordFile.h"
 
 #include <array>
@@ -176,6 +177,14 @@ public:
     // After the header of a finished single output was stored (not at a split): moves the
     // header's coordinates; true when they changed and the header is to be stored again.
     virtual bool adjustFinishedHeader(ImportRunState&) { return false; }
+    // The files the reader wrote beside the output `outputPath` (each complete, under a work
+    // name in the output's folder) that take their names with the output's pair as one unit;
+    // asked when the output is put in place. The driver owns them from then on (it removes
+    // those not put in place).
+    virtual std::vector<FileToPutInPlace> outputCompanions(ImportRunState&, const std::string& /*outputPath*/)
+    {
+        return {};
+    }
     // Closes the files the reader opened itself (the driver closes InputFile), when an input
     // is done or abandoned.
     virtual void abortInput(ImportRunState&) {}

@@ -749,6 +749,8 @@ class ExportFiles {
 public:
     RecordFile input, output, source;
     std::string finalName, partialName;
+    // BGREMR: the files written so far, each under its work name, put in place together at the end.
+    std::vector<FileToPutInPlace> traceFiles;
 
     ~ExportFiles() { discard(); }
 
@@ -774,6 +776,11 @@ public:
             std::error_code ec;
             std::filesystem::remove(partialName, ec);
         }
+        for (const FileToPutInPlace& f : traceFiles) {
+            std::error_code ec;
+            std::filesystem::remove(f.work, ec);
+        }
+        traceFiles.clear();
         ClearIOResult();
     }
     // Closes the output and gives it its name, together with the text header `headerText` as
@@ -969,12 +976,16 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
         PatchBgrEmrRecord(out.data());
         StepResultDataFilePath = ExportOutputDirectory + "/" + BgrEmrFileName(out.data(), st.OutputTraceNumber);
         AppendSamples16(out, n);
+        // Each file under a work name of this export's own: the files take their names together
+        // at the end, so that two exports of one profile at once leave one export's files.
+        const std::string work = OutputWorkName(StepResultDataFilePath);
         std::string failure;
-        if (!WriteFileAtomically(StepResultDataFilePath, std::string(out.begin(), out.end()), &failure)) {
+        if (!WriteWorkFile(work, out.data(), out.size(), &failure)) {
             ProgressEnd();
-            ShowErrorAbort("error during writing outputfile " + StepResultDataFilePath + (failure.empty() ? "" : ": " + failure));
+            ReportWriteError(StepResultDataFilePath, failure);
             return false;
         }
+        files.traceFiles.push_back({work, StepResultDataFilePath});
         if (i % 50 == 0) {
             ProgressStepIt();
             PumpEvents();
@@ -985,7 +996,13 @@ bool ExportBgrEmr(ExportFiles& files, const std::string& inputFileName)
         }
     }
     ProgressEnd();
+    std::vector<FileToPutInPlace> written = std::move(files.traceFiles);
     files.discard();
+    std::string failure;
+    if (!PutFilesInPlaceTogether(written, &failure)) {
+        ReportWriteError(ExportOutputDirectory + "/*.BIN", failure);
+        return false;
+    }
     ReportSampleLoss(ExportClipRule::Samples16, loss, ExportOutputDirectory + "/*.BIN", inputFileName);
     AddRadarExportNotes(ExportModeBgrEmr);
     if (skipped > 0) {

@@ -1,6 +1,7 @@
 #include "output/BitmapExport.h"
 
 #include "base/PairCommits.h"
+#include "base/PrivateWorkPair.h"
 #include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "state/HeaderFile.h"
@@ -21,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
 #include "state/MainWindowState.h"
 #include "state/PlotSettings.h"
 
@@ -181,8 +183,8 @@ void setStep(ProcessingStepRecord& step, const char* label, int group)
 }
 
 // Resamples the input to the pixel grid by the generated sequence expand, traceincr-resampling
-// and resampling; the processed data file's name, or "" (reported) when the run failed.
-std::string resampleToPixels(const std::string& input, int ex, int ey, float dx, float dt)
+// and resampling into the work pair `resampled`; false (reported) when the run failed.
+bool resampleToPixels(const std::string& input, const PrivateWorkPair& resampled, int ex, int ey, float dx, float dt)
 {
     ProcessingSequenceList saved = ProcessingSequence;
     ProcessingSequence = ProcessingSequenceList{};
@@ -197,27 +199,22 @@ std::string resampleToPixels(const std::string& input, int ex, int ey, float dx,
     setStep(ProcessingSequence.Steps[2], "resampling", 0);
     ProcessingSequence.Steps[2].RealParams[0] = dt;
     ProcessingSequence.StepCount = 3;
-    // The resampled file is written into the project's PROCDATA: a project that has none yet
-    // (an import writes its profiles beside the recordings) gets it.
-    ProjectPath("PROCDATA", "", true);
-    const std::string outputName = StepResultDataFilePath;
-    const int labelNumber = ProcessingLabelNumber;
+    const std::string outputName = StepResultDataFilePath, outputHeader = StepResultParameterFilePath;
     SlotFileName[1] = input;
-    ProcessingLabelNumber = -1;
+    StepResultDataFilePath = resampled.data();
+    StepResultParameterFilePath = resampled.header();
     bool nameReady = false, spare = false, stop = false;
     CancelRequested = false;
-    RunProcessingSequence(nameReady, spare, stop, CancelRequested, true, 1, 1);
-    const std::string processed = StepResultDataFilePath;
+    RunProcessingSequence(nameReady, spare, stop, CancelRequested, false, 1, 1);
     ProcessingSequence = saved;
-    ProcessingLabelNumber = labelNumber;
     StepResultDataFilePath = outputName;
+    StepResultParameterFilePath = outputHeader;
     if (stop || CancelRequested) {
         CancelRequested = false;
-        if (!processed.empty()) DeleteDataFilePair(processed);
         RefuseBitmap("resampling of " + input + " to the picture size failed - no bitmap written");
-        return {};
+        return false;
     }
-    return processed;
+    return true;
 }
 
 const char* const Extensions[] = {".BMP", ".JPG", ".TIF", ".PCX"};
@@ -292,7 +289,12 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
         return false;
     }
 
-    std::string drawn = inputFileName, processed;
+    std::string drawn = inputFileName;
+    // The resampled profile: a pair of this export's own beside the processed profiles
+    // (PROCDATA/<name>.-1T under a name nobody can foresee, so that two exports at once never
+    // share it), removed when the export ends. A project without PROCDATA yet (an import
+    // writes its profiles beside the recordings) gets it.
+    std::optional<PrivateWorkPair> resampled;
     if (!BitmapAutoSizeChecked) {
         int ex = 1, ey = 1;
         float dx = traceIncrement, dt = timeIncrement;
@@ -301,9 +303,10 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
             ey = static_cast<int>(std::nearbyint(double(BitmapYSize - 1) / samples)) + 1,
             dt = float(samples * double(timeIncrement) / BitmapYSize);
         if ((ex > 1 || ey > 1) && PlotMode != "Wigglemode" && BitmapAutoInterpolationChecked) {
-            processed = resampleToPixels(inputFileName, ex, ey, dx, dt);
-            if (processed.empty()) return false;
-            drawn = processed;
+            ProjectPath("PROCDATA", "", true);
+            resampled.emplace(ProcessedFileStem(ProjectDirectory + "/PROCDATA", inputFileName, -1) + "T");
+            if (!resampleToPixels(inputFileName, *resampled, ex, ey, dx, dt)) return false;
+            drawn = resampled->data();
         }
     }
     PlotImage image, colourBar;
@@ -319,8 +322,8 @@ bool ExportBitmap(const std::string& inputFileName, bool& abandonAll)
     if (plotted && AnalysisTraceHeaderAxis.Shown)
         DrawTraceHeaderAxis(image.Picture, drawn, SlotPlotXStart[1], AnalysisTraceHeaderAxis);
     BitmapDrawnTraceCount = NumberOfTraces;
-    if (!processed.empty()) DeleteDataFilePair(processed);
-    // The input's header again (the processed file's is gone).
+    resampled.reset();
+    // The input's header again (the resampled file's is gone).
     ParameterFilePath = DataFilePairRule(inputFileName);
     ReadParameterFile(1, 1, 0);
     SlotFileName[1] = inputFileName;

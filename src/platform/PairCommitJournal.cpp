@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const JournalFirstLine = "quodax pair commit";
+// A journal of more bytes is none of the program's (one of thousands of files stays far below).
+constexpr off_t MaxJournalSize = off_t{64} << 20;
 
 struct JournalFileIdentity {
     unsigned long long device = 0, inode = 0;
@@ -37,48 +39,86 @@ bool journalIdentityOf(const std::string& name, JournalFileIdentity& id)
 
 struct PairJournal {
     PairCommitPlan plan;
-    JournalFileIdentity newData, newHeader;
+    std::vector<JournalFileIdentity> newIds; // of each file's new file
     bool complete = false;
 };
 
+// "<device> <inode> <path>" of a new file.
+bool parseNewFile(const std::string& rest, JournalFileIdentity& id, std::string& path)
+{
+    std::istringstream fields(rest);
+    return (fields >> id.device >> id.inode) && fields.get() == ' ' && std::getline(fields, path);
+}
+
+// A journal names each file by "file", "new" and "kept" lines, in the order the files take their
+// names. (A pair's journal of the program's earlier versions names its two files by "data",
+// "header", "newdata", "newheader", "keptdata" and "keptheader": read as the header, then the data.)
 bool parseJournal(const std::string& text, PairJournal& j)
 {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != JournalFirstLine) return false;
+    CommitFileNames pairFiles[2]; // the header, the data file
+    JournalFileIdentity pairIds[2];
+    bool pairForm = false;
+    auto& files = j.plan.Files;
     while (std::getline(in, line)) {
+        // A line without its line end: the run ended while writing the journal.
+        if (in.eof()) return true;
         const std::size_t blank = line.find(' ');
         const std::string key = line.substr(0, blank), rest = blank == std::string::npos ? "" : line.substr(blank + 1);
         if (key == "end") {
             j.complete = true;
             break;
         }
-        if (key == "newdata" || key == "newheader") {
-            JournalFileIdentity id;
-            std::istringstream fields(rest);
-            std::string path;
-            if (!(fields >> id.device >> id.inode) || fields.get() != ' ' || !std::getline(fields, path)) return false;
-            (key == "newdata" ? j.newData : j.newHeader) = id;
-            (key == "newdata" ? j.plan.NewData : j.plan.NewHeader) = path;
-        } else if (key == "data") j.plan.Data = rest;
-        else if (key == "header") j.plan.Header = rest;
-        else if (key == "keptdata") j.plan.KeptData = rest;
-        else if (key == "keptheader") j.plan.KeptHeader = rest;
-        else return false;
+        if (key == "file") {
+            files.push_back({rest, {}, {}});
+            j.newIds.emplace_back();
+        } else if ((key == "new" || key == "kept") && !files.empty()) {
+            if (key == "kept") files.back().Kept = rest;
+            else if (!parseNewFile(rest, j.newIds.back(), files.back().New)) return false;
+        } else {
+            const bool data = key.ends_with("data"), header = key.ends_with("header");
+            if (!data && !header) return false;
+            const std::size_t k = data ? 1 : 0;
+            const std::string kind = key.substr(0, key.size() - (data ? 4 : 6));
+            if (kind == "") pairFiles[k].Name = rest;
+            else if (kind == "kept") pairFiles[k].Kept = rest;
+            else if (kind != "new" || !parseNewFile(rest, pairIds[k], pairFiles[k].New)) return false;
+            pairForm = true;
+        }
+    }
+    if (pairForm && files.empty()) {
+        files.assign(pairFiles, pairFiles + 2);
+        j.newIds.assign(pairIds, pairIds + 2);
+    }
+    return !pairForm || files.size() == 2;
+}
+
+// Every name of a journal in the journal's own folder, the second names of the earlier files
+// those of their files, the journal that of the first file: a journal names nothing elsewhere.
+bool namesBelongTo(const PairJournal& j, const std::string& journal)
+{
+    const fs::path folder = fs::path(journal).parent_path();
+    const auto& files = j.plan.Files;
+    if (files.empty() || PairCommitJournalName(files.front().Name) != journal) return false;
+    for (const CommitFileNames& f : files) {
+        for (const std::string* name : {&f.Name, &f.New, &f.Kept})
+            if (name->empty() || fs::path(*name).parent_path() != folder) return false;
+        if (f.Kept.rfind(f.Name + ".~old-", 0) != 0) return false;
     }
     return true;
 }
 
-// Every name of a journal in the journal's own folder, the second names of the earlier files
-// those of their pair: a journal names nothing elsewhere.
-bool namesBelongTo(const PairJournal& j, const std::string& journal)
+// The files of a journal as its reports name them: a pair "data / header", more files from the
+// last to the first, many by the last and their count.
+std::string filesText(const PairCommitPlan& plan)
 {
-    const fs::path folder = fs::path(journal).parent_path();
-    const PairCommitPlan& p = j.plan;
-    for (const std::string* name : {&p.Data, &p.Header, &p.NewData, &p.NewHeader, &p.KeptData, &p.KeptHeader})
-        if (name->empty() || fs::path(*name).parent_path() != folder) return false;
-    return p.KeptData.rfind(p.Data + ".~old-", 0) == 0 && p.KeptHeader.rfind(p.Header + ".~old-", 0) == 0 &&
-           PairCommitJournalName(p.Header) == journal;
+    const auto& files = plan.Files;
+    if (files.size() > 3) return files.back().Name + " and " + std::to_string(files.size() - 1) + " further files";
+    std::string text;
+    for (auto f = files.rbegin(); f != files.rend(); ++f) text += (text.empty() ? "" : " / ") + f->Name;
+    return text;
 }
 
 // The earlier file back under `name` from its second name `kept`; a name that had no earlier
@@ -108,22 +148,28 @@ std::string PairCommitJournalName(const std::string& header) { return header + "
 
 bool WritePairCommitJournal(const PairCommitPlan& plan, std::string& failure)
 {
-    const std::string journal = PairCommitJournalName(plan.Header);
-    JournalFileIdentity newData, newHeader;
-    if (!journalIdentityOf(plan.NewData, newData) || !journalIdentityOf(plan.NewHeader, newHeader)) {
-        failure = "the new files " + plan.NewData + " / " + plan.NewHeader + " are gone: " + std::strerror(errno);
+    if (plan.Files.empty()) {
+        failure = "no file to put in place";
         return false;
     }
-    for (const std::string* name : {&plan.Data, &plan.Header, &plan.NewData, &plan.NewHeader, &plan.KeptData,
-                                    &plan.KeptHeader})
-        if (name->find('\n') != std::string::npos) {
-            failure = "the name " + *name + " holds a line break";
+    const std::string journal = PairCommitJournalName(plan.Files.front().Name);
+    std::ostringstream text;
+    text << JournalFirstLine << '\n';
+    for (const CommitFileNames& f : plan.Files) {
+        JournalFileIdentity id;
+        if (!journalIdentityOf(f.New, id)) {
+            failure = "the new file " + f.New + " is gone: " + std::strerror(errno);
             return false;
         }
-    std::ostringstream text;
-    text << JournalFirstLine << "\ndata " << plan.Data << "\nheader " << plan.Header << "\nnewdata " << newData.device
-         << ' ' << newData.inode << ' ' << plan.NewData << "\nnewheader " << newHeader.device << ' ' << newHeader.inode
-         << ' ' << plan.NewHeader << "\nkeptdata " << plan.KeptData << "\nkeptheader " << plan.KeptHeader << "\nend\n";
+        for (const std::string* name : {&f.Name, &f.New, &f.Kept})
+            if (name->find('\n') != std::string::npos) {
+                failure = "the name " + *name + " holds a line break";
+                return false;
+            }
+        text << "file " << f.Name << "\nnew " << id.device << ' ' << id.inode << ' ' << f.New << "\nkept " << f.Kept
+             << '\n';
+    }
+    text << "end\n";
     const std::string bytes = text.str();
     RecordPairCommitJournal(journal);
     const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -134,8 +180,13 @@ bool WritePairCommitJournal(const PairCommitPlan& plan, std::string& failure)
     MarkWorkFile(journal, fd, true);
     // Written past the program's write seam: tests that make the n-th write or flush fail mean the
     // data's.
-    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                         (::fsync(fd) == 0 || errno == EINVAL);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put > 0) done += static_cast<std::size_t>(put);
+        else if (put == 0 || errno != EINTR) break;
+    }
+    const bool written = done == bytes.size() && (::fsync(fd) == 0 || errno == EINVAL);
     const int error = errno;
     ::close(fd);
     if (written) return true;
@@ -152,7 +203,7 @@ PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::stri
     if (fd < 0 && openError == ENOENT) return PairJournalOutcome::Finished;
     struct stat st {};
     std::string text;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size < 65536) {
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size < MaxJournalSize) {
         text.resize(static_cast<std::size_t>(st.st_size));
         if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
     }
@@ -182,26 +233,27 @@ PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::stri
         ::unlink(journal.c_str());
         return PairJournalOutcome::PutBack;
     }
-    const PairCommitPlan& p = j.plan;
-    const std::string pair = p.Data + " / " + p.Header;
-    JournalFileIdentity atData;
-    // The header goes in first, the data last: the new data at its name completes the pair.
-    const bool finished = journalIdentityOf(p.Data, atData) && atData == j.newData;
+    const auto& files = j.plan.Files;
+    const std::string pair = filesText(j.plan);
+    JournalFileIdentity atLast;
+    // The files go in in their order: the last one's new file at its name completes the output.
+    const bool finished = journalIdentityOf(files.back().Name, atLast) && atLast == j.newIds.back();
     if (finished) {
-        for (const std::string* kept : {&p.KeptData, &p.KeptHeader}) ::unlink(kept->c_str());
+        for (const CommitFileNames& f : files) ::unlink(f.Kept.c_str());
         syncJournalFolder(folder);
         ::unlink(journal.c_str());
         report = "completed the replacement of " + pair + " that a run had left unfinished";
         return PairJournalOutcome::Finished;
     }
-    if (!putBackEarlier(p.Header, p.KeptHeader, j.newHeader) || !putBackEarlier(p.Data, p.KeptData, j.newData)) {
-        report = pair + " may not belong together: a run ended while replacing them, and putting back the earlier "
-                 "files failed: " + std::strerror(errno) + " (the record is kept as " + journal + ")";
-        return PairJournalOutcome::Unsettled;
-    }
-    for (const auto& [work, id] : {std::pair{&p.NewData, j.newData}, std::pair{&p.NewHeader, j.newHeader}}) {
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (!putBackEarlier(files[k].Name, files[k].Kept, j.newIds[k])) {
+            report = pair + " may not belong together: a run ended while replacing them, and putting back the "
+                     "earlier files failed: " + std::strerror(errno) + " (the record is kept as " + journal + ")";
+            return PairJournalOutcome::Unsettled;
+        }
+    for (std::size_t k = 0; k < files.size(); ++k) {
         JournalFileIdentity at;
-        if (journalIdentityOf(*work, at) && at == id) ::unlink(work->c_str());
+        if (journalIdentityOf(files[k].New, at) && at == j.newIds[k]) ::unlink(files[k].New.c_str());
     }
     syncJournalFolder(folder);
     ::unlink(journal.c_str());

@@ -1,25 +1,33 @@
 #pragma once
-// The record of a data file pair being replaced, and the folder lock under which pairs are put
-// in place. A pair (data file and header) is replaced by two renames; a run killed between them
-// would leave a header that describes other data. While the renames run, a journal beside the
-// header ("<header>.~commit") names the pair, the complete new files (with their identity on the
-// disk) and the second names the earlier files are kept under. The journal is written before the
-// first rename and removed after the last step, all under the lock of the pair's folder; a
-// journal found by a run that holds the lock was therefore left by a run that ended in between,
-// and SettlePairCommitJournal finishes or undoes that replacement, so that the pair read next is
-// one run's whole pair.
+// The record of a data file pair (or of any output of several files) being replaced, and the
+// folder lock under which such outputs are put in place. A pair (data file and header) is
+// replaced by two renames, an output of more files by one rename per file; a run killed between
+// them would leave a header that describes other data, or files of two runs side by side. While
+// the renames run, a journal beside the first file ("<header>.~commit") names the files, the
+// complete new files (with their identity on the disk) and the second names the earlier files
+// are kept under. The journal is written before the first rename and removed after the last
+// step, all under the lock of the files' folder; a journal found by a run that holds the lock
+// was therefore left by a run that ended in between, and SettlePairCommitJournal finishes or
+// undoes that replacement, so that what is read next is one run's whole output.
 
 #include <functional>
 #include <string>
+#include <vector>
 
-// The names of one pair replacement.
-struct PairCommitPlan {
-    std::string Data, Header;        // the pair's names
-    std::string NewData, NewHeader;  // the new files, complete, in the pair's folder
-    std::string KeptData, KeptHeader; // the second names of the earlier files
+// One file of a replacement: its name, the new file (complete, in the same folder) and the
+// second name the earlier file is kept under.
+struct CommitFileNames {
+    std::string Name, New, Kept;
 };
 
-// The journal of the pair whose header is `header`: header + ".~commit".
+// The files of one replacement in the order they take their names: the first names the
+// journal (a pair's header), the last completes the replacement (a pair's data file).
+struct PairCommitPlan {
+    std::vector<CommitFileNames> Files;
+};
+
+// The journal of the pair whose header is `header` (of an output of several files: its first
+// file): header + ".~commit".
 std::string PairCommitJournalName(const std::string& header);
 
 // Writes the journal of `plan` (made new, for its user alone, flushed to the disk) and notes it
@@ -28,13 +36,13 @@ std::string PairCommitJournalName(const std::string& header);
 bool WritePairCommitJournal(const PairCommitPlan& plan, std::string& failure);
 
 enum class PairJournalOutcome {
-    Finished, // the new pair had taken both names: the earlier files' second names are gone
-    PutBack,  // the earlier pair has its names again (a name that had no file has none)
+    Finished, // the new files had taken every name: the earlier files' second names are gone
+    PutBack,  // the earlier files have their names again (a name that had no file has none)
     Unsettled // it could be neither: the journal stays, `report` says why
 };
 
 // Settles the replacement the journal describes; call it only while holding the lock of the
-// pair's folder. A journal cut short (its run ended while writing it, before anything was renamed)
+// files' folder. A journal cut short (its run ended while writing it, before anything was renamed)
 // is removed. `report` receives what was done ("the pair X / Y that a run left half replaced was
 // put back as it was before") or why nothing could be done.
 PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::string& report);

@@ -3,8 +3,11 @@
 // offset corrections, and the three-component ensembles at the end of a BGREMRNEW run.
 
 #include "ReaderTestSupport.h"
+#include "base/BaseTestSupport.h"
 
 #include "import/readers/BgrReader.h"
+#include "platform/OutputPlacement.h"
+#include "support/PausedRuns.h"
 
 #include <cmath>
 
@@ -71,6 +74,90 @@ TEST_F(BgrReaderTest, RecordingsOfARunAreAlignedOnTheEarliestStart)
     const auto first = BgrHeader(BgrMember::Emr, {{22, "3"}, {23, "500"}, {36, "3.5"}, {37, "6"}});
     EXPECT_TRUE(std::equal(first.begin(), first.end(), copied.begin() + 2 * BgrTraceHeaderSize));
     EXPECT_TRUE(filesContaining(".~new-").empty());
+}
+
+// Two imports of one output name (one recording in the test folder, another of that name in a
+// folder of its own), A stopped at each seam of putting its output in place (its journal written,
+// its header, its side file, its data file in place): paused there while B runs whole, the header,
+// the side file and the data file in place are one import's, and no work file is left; ended there
+// (killed) after B's import, they are one import's once the next reader has settled them.
+TEST_F(BgrReaderTest, TwoImportsOfOneNameLeaveOneImportsPairAndSideFile)
+{
+    std::filesystem::create_directory(dir.path() / "other");
+    writeInput("A.EMR", BgrRecording(BgrMember::Emr, {{22, "3"}, {23, "500"}, {36, "2"}, {37, "6"}}, 2, 6));
+    writeInput("other/A.EMR", BgrRecording(BgrMember::Emr, {{22, "3"}, {23, "250"}, {36, "1"}, {37, "6"}}, 3, 6));
+    const std::string here = dir.path().string(), other = dir.file("other");
+    const auto import = [this](const std::string& folder) {
+        ImportSourceDirectory = folder;
+        return !convert(Emr, {"A.EMR"});
+    };
+    const std::vector<std::string> files = {"A_______.PAR", "A_______.BGE", "A_______.DAT"};
+    const auto committed = [&] {
+        std::vector<std::vector<unsigned char>> bytes;
+        for (const std::string& name : files) bytes.push_back(FileBytes(dir.file(name)));
+        return bytes;
+    };
+    const auto alone = [&](const std::string& folder) {
+        EXPECT_TRUE(RunInAnotherProcess([&] { return import(folder); }));
+        return committed();
+    };
+    const auto expectedA = alone(here), expectedB = alone(other);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        ASSERT_FALSE(expectedA[k].empty()) << files[k];
+        ASSERT_NE(expectedA[k], expectedB[k]) << files[k];
+    }
+    const auto oneImports = [&] {
+        const auto now = committed();
+        const auto whose = [&](std::size_t k) {
+            return now[k] == expectedA[k] ? "A's" : now[k] == expectedB[k] ? "B's" : "neither's";
+        };
+        EXPECT_TRUE(now == expectedA || now == expectedB)
+            << "header " << whose(0) << ", side file " << whose(1) << ", data " << whose(2);
+    };
+    // A's stop: with its journal written (nothing renamed yet), or once the file `after` is in place.
+    struct Seam {
+        const char* what;
+        std::string after;
+        int step;
+    };
+    const Seam seams[] = {{"journal written", "", 1},
+                          {"after the header", files[0], 0},
+                          {"after the side file", files[1], 0},
+                          {"after the data file", files[2], 0}};
+    const auto stopAt = [&](const Seam& seam, const std::function<void()>& stop) {
+        OutputPutInPlace = [&seam, stop](const std::string& target) {
+            if (std::filesystem::path(target).filename() == seam.after) stop();
+        };
+        PairReplacementStep = [&seam, stop](int step) {
+            if (step == seam.step) stop();
+        };
+    };
+    for (const Seam& seam : seams) {
+        SCOPED_TRACE(seam.what);
+        for (const std::string& name : files) std::filesystem::remove(dir.file(name));
+        const PausedRunsOutcome runs = RunOneAtTheOthersSeam(
+            [&](const std::function<void()>& pause) {
+                stopAt(seam, pause);
+                return import(here);
+            },
+            [&] { return import(other); });
+        ASSERT_TRUE(runs.paused);
+        EXPECT_TRUE(runs.firstDone);
+        EXPECT_TRUE(runs.secondDone);
+        oneImports();
+        EXPECT_EQ(filesContaining(".~"), std::vector<std::string>{});
+
+        alone(other);
+        EXPECT_TRUE(RunInAnotherProcess([&] {
+            stopAt(seam, [] { ::_exit(0); });
+            import(here);
+            return false; // the seam was not reached
+        }));
+        SettleInterruptedPairCommit(dir.file(files[0]));
+        oneImports();
+        // The work files the killed import left (the next run's settling removes them).
+        for (const std::string& name : filesContaining(".~")) std::filesystem::remove(dir.file(name));
+    }
 }
 
 TEST_F(BgrReaderTest, BgremrnewRunEndsWithThreeComponentEnsembles)

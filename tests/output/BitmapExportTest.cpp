@@ -9,6 +9,7 @@
 #include "display/Palettes.h"
 #include "display/PlotScale.h"
 #include "output/BitmapExport.h"
+#include "platform/OutputPlacement.h"
 #include "platform/TempFiles.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
@@ -36,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        OutputPutInPlace = nullptr;
         TempFileDirectory.clear();
         ExportTest::TearDown();
     }
@@ -134,6 +136,41 @@ TEST_F(BitmapExport, AWiderPictureRunsExpandAndLeavesNoWorkFile)
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
         EXPECT_EQ(e.path().string().find(".-1"), std::string::npos) << e.path();
     EXPECT_EQ(SlotFileName[1], in);
+}
+
+// The profile resampled to the picture's size is a pair of the export's own in PROCDATA, under
+// another name at each export and removed at its end: the pair that another export resamples the
+// same profile into at that moment (the profile's name with the number -1) is neither replaced
+// nor removed, nor drawn.
+TEST_F(BitmapExport, TheResampledProfileIsAPairOfTheExportsOwn)
+{
+    const std::string in = profile(50, 20);
+    const std::string otherData = dir.file("PROCDATA/LINE1.-1T"), otherHeader = dir.file("PROCDATA/LINE1.-1R");
+    const std::vector<unsigned char> planted = {'o', 't', 'h', 'e', 'r'};
+    WriteFileBytes(otherData, planted);
+    WriteFileBytes(otherHeader, planted);
+    std::vector<std::string> resampled;
+    OutputPutInPlace = [&](const std::string& target) {
+        if (target.ends_with("-1T")) resampled.push_back(target);
+    };
+    BitmapAutoSizeChecked = false;
+    for (const char* name : {"A", "B"}) {
+        BitmapXSize = 100, BitmapYSize = 20;
+        ASSERT_TRUE(exportTo(in, name)) << testing::PrintToString(Dialogs().texts());
+        EXPECT_EQ(BitmapDrawnTraceCount, 100) << "the resampled profile is drawn";
+    }
+    ASSERT_EQ(resampled.size(), 2u);
+    EXPECT_NE(resampled[0], resampled[1]);
+    for (const std::string& name : resampled) {
+        EXPECT_EQ(std::filesystem::path(name).parent_path(), dir.path() / "PROCDATA");
+        EXPECT_FALSE(std::filesystem::exists(name));
+        EXPECT_FALSE(std::filesystem::exists(DataFilePairRule(name)));
+    }
+    EXPECT_EQ(FileBytes(otherData), planted);
+    EXPECT_EQ(FileBytes(otherHeader), planted);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path() / "PROCDATA")) ++files;
+    EXPECT_EQ(files, 2u) << "nothing of the exports is left in PROCDATA";
 }
 
 TEST_F(BitmapExport, TooManyTracesGiveTheMessageAndNoPicture)

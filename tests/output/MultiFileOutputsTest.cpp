@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -37,18 +38,30 @@ protected:
         ExportTest::TearDown();
     }
     // Two lines of another shape each: their exports differ in every file (trace counts, time
-    // increments and so the text headers and world files).
+    // increments and so the text headers and world files). Traces 1 to 3 are ensembles 1 to 3,
+    // which the lines' BGREMR companions hold records of (the others are skipped by BGREMR).
     std::string lineA()
     {
-        return writeInput("LINEA.DAT", 3, 60, 50, [](int i, TraceHeader&, float* s) {
+        writeBgrEmrCompanion("LINEA.BGE");
+        return writeInput("LINEA.DAT", 3, 60, 50, [](int i, TraceHeader& h, float* s) {
+            h.EnsembleNo = i <= 3 ? i : 0;
             for (int k = 1; k <= 50; ++k) s[k] = float((i * 7 + k * 3) % 200) - 100.0f;
         }, "ns", 0.1f);
     }
     std::string lineB()
     {
-        return writeInput("LINEB.DAT", 3, 30, 50, [](int i, TraceHeader&, float* s) {
+        writeBgrEmrCompanion("LINEB.BGE");
+        return writeInput("LINEB.DAT", 3, 30, 50, [](int i, TraceHeader& h, float* s) {
+            h.EnsembleNo = i <= 3 ? i : 0;
             for (int k = 1; k <= 50; ++k) s[k] = float((i * 11 + k) % 150) - 60.0f;
         }, "ns", 0.4f);
+    }
+    // A BGREMR companion in ROHDATA of three records, each naming the files "LINE1___<trace>.BIN".
+    void writeBgrEmrCompanion(const std::string& name)
+    {
+        std::string records(3 * 1024, ' ');
+        for (std::size_t r = 0; r < 3; ++r) records.replace(r * 1024, 5, "LINE1");
+        std::ofstream(dir.file("ROHDATA/" + name), std::ios::binary) << records;
     }
     // The header of the input to export is the current one.
     static void readHeaderOf(const std::string& input)
@@ -79,7 +92,8 @@ std::vector<std::string> WorkNamesIn(const fs::path& folder)
 
 // Every export of more than one file (found by the writers that write a companion beside the data:
 // the text headers of PULSEEKKO, MALA RD3 and RAMAC-BOREHOLE, the world file of a BITMAP in each of
-// its picture formats), run A paused at each seam of its commit, run B whole.
+// its picture formats; and BGREMR's file per trace), run A paused at each seam of its commit, run B
+// whole.
 TEST_F(MultiFileOutputs, TwoExportsOfOneNameAtOnceLeaveOneExportsWholeFiles)
 {
     struct Format {
@@ -119,6 +133,11 @@ TEST_F(MultiFileOutputs, TwoExportsOfOneNameAtOnceLeaveOneExportsWholeFiles)
         {"BITMAP jpg", {"LINE1.JPG", "LINE1.jgw"}, bitmap(1, "LINE1.JPG")},
         {"BITMAP tif", {"LINE1.TIF", "LINE1.tfw"}, bitmap(2, "LINE1.TIF")},
         {"BITMAP pcx", {"LINE1.PCX", "LINE1.tfw"}, bitmap(3, "LINE1.PCX")},
+        {"BGREMR", {"LINE1___0001.BIN", "LINE1___0002.BIN", "LINE1___0003.BIN"},
+         [this](const std::string& input) {
+             readHeaderOf(input);
+             return run(input, "BGREMR", ExportModeBgrEmr, "");
+         }},
     };
     // The seams: after the first file took its name, after the second, and with the journal of the
     // replacement written (the lock held, nothing renamed yet).

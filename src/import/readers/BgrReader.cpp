@@ -13,9 +13,12 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 void BgrSegmentGains(const BgrTraceValues& values, int segments, float timeIncrement, float* gains, int n)
@@ -54,6 +57,39 @@ namespace {
 
 enum Code { Emr = 7, EmrNew = 12, Heli = 15, Dmtkr = 17, Bhru = 18 };
 
+// The side file beside an output: its name with the extension "BGE".
+std::string sideFileOf(const std::string& output)
+{
+    return output.substr(0, output.size() >= 3 ? output.size() - 3 : 0) + "BGE";
+}
+
+// Copies the file `source` into the work file `work`, made new; false, with what failed in
+// `failure`, when it could not be read or written whole (nothing of the copy is left then).
+bool copyIntoWorkFile(const std::string& source, const std::string& work, std::string& failure)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::FILE* out = in ? CreateWorkFileStream(work) : nullptr;
+    if (!out) {
+        failure = (in ? "creating " + work : "reading " + source) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<char> block(1 << 16);
+    bool written = true;
+    while (written) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        written = std::fwrite(block.data(), 1, got, out) == got;
+    }
+    const bool read = in.eof() && !in.bad();
+    written = std::fclose(out) == 0 && written;
+    if (read && written) return true;
+    failure = (read ? "writing " + work : "reading " + source) + ": " + std::strerror(errno);
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+    return false;
+}
+
 BgrMember memberOf(int code)
 {
     switch (code) {
@@ -81,13 +117,14 @@ public:
         SetThreeComponentEnsembles(lastOutput, ensemblesFailed);
         if (ensemblesFailed) failed = true;
     }
-    void endRun(ImportRunState&) override { closeSideOutput(); }
+    std::vector<FileToPutInPlace> outputCompanions(ImportRunState&, const std::string& outputPath) override;
+    void endRun(ImportRunState&) override { dropSideOutput(); }
 
 private:
     bool alignsInTime() const { return code_ == Emr || code_ == EmrNew; }
     bool readTraceHeader(RecordFile& f, bool copy);
     void calibrate(float* samples, int n);
-    void closeSideOutput();
+    void dropSideOutput();
 
     int code_;
     BgrMember member_;
@@ -97,8 +134,8 @@ private:
     // BGREMRHELI: the sample (from 1) from which the second calibration applies (the number
     // of the record's time record); -1 never, -2 always.
     int secondCalibrationFrom_ = -1;
-    std::string sidePath_;
-    std::string sideWork_; // the side file's own name while it is written (made new)
+    std::string sideWork_;   // the side file's own name while it is written (made new)
+    std::string sideTarget_; // its name beside the first output put in place
     RecordFile side_;
     std::vector<std::int16_t> words_; // the trace's words (TraceBufferOf)
     std::vector<float> gains_;        // the gain of each sample (TraceBufferOf)
@@ -132,13 +169,12 @@ HeaderStepResult BgrReader::readHeader(ImportRunState& run)
 {
     RecordFile& f = run.InputFile;
     if (alignsInTime() && run.FileIndex == 1 && !side_.isOpen()) {
-        const std::string& out = ImportDataFilePath;
-        sidePath_ = out.substr(0, out.size() >= 3 ? out.size() - 3 : 0) + "BGE";
-        sideWork_ = OutputWorkName(sidePath_);
+        const std::string side = sideFileOf(ImportDataFilePath);
+        sideWork_ = OutputWorkName(side);
         if (!side_.createNew(sideWork_, 1)) {
             ClearIOResult();
             sideWork_.clear(); // not this import's: left alone
-            ShowErrorAbort("error during opening outputdata file " + sidePath_);
+            ShowErrorAbort("error during opening outputdata file " + side);
             return HeaderStepResult::EndFileLoop;
         }
     }
@@ -278,16 +314,33 @@ TraceStepResult BgrReader::readTrace(ImportRunState& run)
     return TraceStepResult::Trace;
 }
 
-// The side file takes its name once it is complete.
-void BgrReader::closeSideOutput()
+// Every output of the run (in the first one's folder) takes its name together with a copy of the
+// side file as it stands then (the trace headers of the outputs so far), under the side file's
+// name beside the first output: whatever output is in place, the side file beside it is of the
+// same run, and after the last one it holds the trace headers of all.
+std::vector<FileToPutInPlace> BgrReader::outputCompanions(ImportRunState&, const std::string& outputPath)
+{
+    if (!side_.isOpen()) return {};
+    if (sideTarget_.empty()) sideTarget_ = sideFileOf(outputPath);
+    namespace fs = std::filesystem;
+    if (fs::path(sideTarget_).parent_path() != fs::path(outputPath).parent_path()) return {};
+    const std::string copy = OutputWorkName(sideTarget_);
+    std::string failure = "writing " + sideWork_;
+    const bool flushed = side_.flush() && side_.writeError() == 0;
+    ClearIOResult();
+    if (flushed && copyIntoWorkFile(sideWork_, copy, failure)) return {{copy, sideTarget_}};
+    ShowErrorOK("error during writing " + sideTarget_ + ": " + failure);
+    return {};
+}
+
+// The side file itself is not left: what of it belongs to an output was put in place with it.
+void BgrReader::dropSideOutput()
 {
     if (!side_.isOpen()) return;
-    const bool written = side_.close();
+    side_.close();
     ClearIOResult();
-    if (written && CommitWrittenFile(sideWork_, sidePath_)) return;
     std::error_code ec;
     std::filesystem::remove(sideWork_, ec);
-    ShowErrorOK("error during writing " + sidePath_);
 }
 
 } // namespace

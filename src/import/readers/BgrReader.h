@@ -7,7 +7,8 @@
 // BGREMR and BGREMRNEW recordings of one run are aligned in time: every trace starts at the
 // earliest start time of all chosen files, a later trace moved down by its delay (whole
 // sample intervals, zeros in front). Their trace headers are copied unchanged into a side
-// file beside the first output ("<output>.BGE"). A BGREMRNEW run ends with the
+// file beside the first output ("<output>.BGE"), which takes its name together with each
+// output's pair as it stands then. A BGREMRNEW run ends with the
 // three-component ensembles of its last output. The number in a BGREMRHELI time record is the
 // sample (from 1) from which its second calibration applies (-1: never, -2: always).
 //

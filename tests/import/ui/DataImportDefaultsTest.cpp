@@ -14,6 +14,7 @@
 #include "display/ColourMapping.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
+#include "processing/ProcessingSequences.h"
 #include "state/HeaderFile.h"
 
 #include <cmath>
@@ -1037,6 +1038,45 @@ TEST_F(DataImportDefaultsTest, PositionsRoundedByTheSixteenBitOutputAreCountedIn
                                  "16 bit integer output, by up to 0.1 (trace 1: shot y 6074232.9 stored as 6074233)";
         EXPECT_EQ(folderReportHas(dir, "utm", line), old) << folderReport(dir, "utm");
         EXPECT_EQ(folderReportHas(dir, "utm", "trace-header coordinates rounded"), old) << folderReport(dir, "utm");
+    }
+    form->close();
+}
+
+// "apply processing flow" ticked in a project without its import flow: the recording is imported
+// as it is, and the report says that no import flow was found, naming the file it looked for. With
+// the flow in the project, or the box not ticked, the report says nothing of it.
+TEST_F(DataImportDefaultsTest, TheReportSaysWhenTheTickedImportFlowIsMissing)
+{
+    const std::string flow = dir.file("flow/importprocessingflow.pfl");
+    const std::string missing =
+        "\"apply processing flow\" is ticked, but no import flow " + flow + " was found - the file is not processed";
+    struct Case {
+        const char* what;
+        bool ticked, flowThere, said;
+    };
+    const Case cases[] = {
+        {"ticked, no flow", true, false, true},
+        {"ticked, the flow there", true, true, false},
+        {"not ticked", false, false, false},
+    };
+    const std::string dzt = copySample("dzt/FILE____032.DZT", "flow");
+    form->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir.file("flow/IMPORT.REP"));
+        std::filesystem::remove(flow);
+        if (c.flowThere) {
+            ProcessingHistoryType steps{};
+            SetStepLabel(steps[0], "addition");
+            steps[0].RealParams[0] = 10.0f;
+            std::ofstream(flow, std::ios::binary).write(reinterpret_cast<const char*>(steps.data()), sizeof steps);
+        }
+        chooseFormat("RADAN");
+        form->ApplyProcessingFlow->setChecked(c.ticked);
+        start(dzt);
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        EXPECT_EQ(folderReportHas(dir, "flow", missing), c.said) << folderReport(dir, "flow");
+        EXPECT_EQ(folderReportHas(dir, "flow", "no import flow"), c.said) << folderReport(dir, "flow");
     }
     form->close();
 }
