@@ -197,7 +197,10 @@ bool ReplacementOutput::commit()
         return false;
     }
     TakeTargetPermissions(temp_, target_);
-    if (!syncPath(temp_)) {
+    // A target under a work name of the run's own takes its name without the flushes, as its
+    // pair would (ReplaceDataFilePair).
+    const bool own = IsOwnWorkName(target_);
+    if (!own && !syncPath(temp_)) {
         failure_ = "flushing " + temp_ + " to the disk: " + std::strerror(errno);
         return false;
     }
@@ -210,7 +213,7 @@ bool ReplacementOutput::commit()
     releaseBlocks(earlier);
     committed_ = true;
     const std::string folder = fs::path(target_).parent_path().string();
-    syncPath(folder.empty() ? "." : folder, true);
+    if (!own) syncPath(folder.empty() ? "." : folder, true);
     return true;
 }
 
@@ -370,15 +373,21 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     };
     TakeTargetPermissions(newData, data);
     TakeTargetPermissions(newHeader, header);
-    for (const std::string& name : {newHeader, newData})
-        if (!syncPath(name)) return fail("flushing " + name + " to the disk");
+    // A pair under work names of this run's own (a step's output between two steps of a run) is
+    // known to no other run, and it goes with the run's work files should the run end: it is
+    // replaced without the flushes, the commit lock and the journal that keep a shared pair whole
+    // for other runs and across a crash, and it keeps the mark of its run.
+    const bool ownPair = IsOwnWorkName(data) && IsOwnWorkName(header);
+    if (!ownPair)
+        for (const std::string& name : {newHeader, newData})
+            if (!syncPath(name)) return fail("flushing " + name + " to the disk");
     // Two runs that put a pair of the same names in place at once do it one after the other:
     // the pair that comes last stands whole, never the data of one beside the header of the
     // other.
     const std::string folder = fs::path(data).parent_path().string();
     FolderLock commitLock(folder);
     std::string waitFailure;
-    if (!TakeFolderCommitLock(commitLock, folder, waitFailure)) {
+    if (!ownPair && !TakeFolderCommitLock(commitLock, folder, waitFailure)) {
         if (failure) *failure = waitFailure;
         fs::remove(newData, ec);
         fs::remove(newHeader, ec);
@@ -413,6 +422,8 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
             fs::remove(newHeader, ec);
             return false;
         }
+        pairReplacementStep(1);
+    } else if (ownPair) {
         pairReplacementStep(1);
     }
     auto keep = [&](Kept& k) {
@@ -452,7 +463,7 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
         if (failure) *failure = step + ": " + std::strerror(error);
         const bool dataBack = putBack(keptData);
         if (putBack(keptHeader) && dataBack) {
-            syncPath(folder.empty() ? "." : folder, true);
+            if (!ownPair) syncPath(folder.empty() ? "." : folder, true);
             if (!journal.empty()) ::unlink(journal.c_str());
         }
         fs::remove(newData, ec);
@@ -474,7 +485,7 @@ bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeade
     pairReplacementStep(5);
     // The new names are on the disk before the earlier files lose their second name: a folder
     // that cannot be flushed may not hold them, and the earlier pair is put back.
-    if (!syncPath(folder.empty() ? "." : folder, true))
+    if (!ownPair && !syncPath(folder.empty() ? "." : folder, true))
         return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
     pairReplacementStep(6);
     for (const Kept* k : {&keptData, &keptHeader})
