@@ -1,14 +1,16 @@
 #pragma once
 // Data files of the benchmarks over files: a fresh project folder (with PROCDATA) in the
 // system's temporary folder, named for the program and its process, deleted by the program at
-// its end; format-3 profiles written trace by trace from a generator; the header variables of
-// such a profile (the steps restore the input's after every run); the plain read a conversion
-// is set beside; the main of such a bench.
+// its end; profiles (format 3 unless named) written trace by trace from a generator, with their
+// header file where a step reads them; the header variables of such a profile (the steps restore
+// the input's after every run); the plain read a conversion is set beside; a step run over a
+// profile once per iteration; the main of such a bench.
 
 #include "BenchTemp.h"
 #include "BenchRatios.h"
 
 #include "base/DataFileOperations.h"
+#include "base/FileNames.h"
 #include "base/ProcessingHistory.h"
 #include "base/TraceRecords.h"
 #include "filters2d/Filters2dSteps.h"
@@ -16,6 +18,8 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/FileStepDispatcher.h"
+#include "processing/TraceStepDispatcher.h"
+#include "state/HeaderFile.h"
 #include "state/PlotSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +40,7 @@ struct Profile {
     const char* name;
     int traces;
     int samples;
+    int format = 3; // the sample format: 3 floats, 2 16-bit words
 };
 
 inline const std::filesystem::path& Folder()
@@ -46,10 +51,10 @@ inline const std::filesystem::path& Folder()
 }
 inline std::string PathOf(const std::string& name) { return (Folder() / name).string(); }
 
-// The header variables of a format-3 profile of p, 0.1 ns and 0.05 m apart.
+// The header variables of a profile of p, 0.1 ns and 0.05 m apart.
 inline void Describe(const Profile& p)
 {
-    SampleFormat = 3;
+    SampleFormat = p.format;
     SamplesPerTrace = static_cast<std::uint16_t>(p.samples);
     NumberOfTraces = p.traces;
     TimeIncrement = 0.1f;
@@ -179,6 +184,71 @@ inline void RunFileStep(benchmark::State& state, const Profile& p, const char* l
         if (error || abort) state.SkipWithError("the step failed");
     }
     ReportBytes(state, p);
+}
+
+// The header variables of p as a step's input: slot 1 is p's file in the folder (its header
+// beside it), times in ns, distances in m.
+inline void DescribeStepInput(const Profile& p)
+{
+    Describe(p);
+    TimeDimension = "ns";
+    DistanceDimension = "METER";
+    ProjectDirectory = Folder().string();
+    SlotFileName[1] = PathOf(p.name);
+    SecondParameterFilePath = DataFilePairRule(SlotFileName[1]);
+}
+
+// Writes p with its header file: sample i of trace k (both from 1) is sample(k, i).
+inline bool MakeStepInput(const Profile& p, const std::function<double(int, int)>& sample)
+{
+    const bool written = MakeFile(p, [&](int k, TraceHeader&, FilterArray& s) {
+        for (int i = 1; i <= p.samples; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(sample(k, i));
+    });
+    if (!written) return false;
+    DescribeStepInput(p);
+    StepResultParameterFilePath = DataFilePairRule(PathOf(p.name));
+    return WriteParameterFile(false);
+}
+
+// The output of the steps RunStepOn runs.
+inline std::string StepOutput() { return PathOf("OUT.01T"); }
+
+// traces/s of p per iteration.
+inline void ReportProfileTraces(benchmark::State& state, const Profile& p)
+{
+    state.counters["traces/s"] = benchmark::Counter(static_cast<double>(p.traces) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+// The step `s` (its label, group and values) over p (MakeStepInput) into StepOutput() once per
+// iteration: the file-step runner for group 10, the trace-step runner otherwise; traces/s of p.
+inline void RunStepOn(benchmark::State& state, const Profile& p, const StepParameters& s)
+{
+    for (auto _ : state) {
+        DescribeStepInput(p);
+        CurrentStepParameters = s;
+        StepResultDataFilePath = StepOutput();
+        StepResultParameterFilePath = PathOf("OUT.01R");
+        bool error = false, abort = false, handled = false, nonAmplitude = false;
+        if (s.GroupCode == 10) RunFileProcessingStep(error, abort, handled, false, true);
+        else RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
+        if (error || abort || !handled) state.SkipWithError("step failed");
+    }
+    ReportProfileTraces(state, p);
+}
+
+// A step's parameters: its label, group and type and the values p4..p7 (p1..p3 0).
+inline StepParameters StepValues(const char* label, int group, int type, float p4, float p5, float p6, float p7)
+{
+    StepParameters s;
+    s.ProcessingLabel = label;
+    s.GroupCode = group;
+    s.TypeCode = type;
+    s.p4 = p4;
+    s.p5 = p5;
+    s.p6 = p6;
+    s.p7 = p7;
+    return s;
 }
 
 // The program's messages printed to stderr, each answered with OK.

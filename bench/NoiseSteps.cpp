@@ -14,81 +14,28 @@
 // with the ratios DrawTraceNoise / DrawOneTwister (no slower than the run-wide generator) and
 // DrawSeededTwister / DrawTraceNoise (what the per-trace seeding cost).
 
-#include "BenchRatios.h"
-#include "BenchTemp.h"
-#include "base/FileNames.h"
-#include "base/ProcessingHistory.h"
-#include "base/TraceRecords.h"
+#include "BenchFiles.h"
 #include "base/WorkerThreads.h"
-#include "filters2d/Filters2dSteps.h"
-#include "platform/Paths.h"
-#include "processing/TraceStepDispatcher.h"
 #include "processing/filters/FilterState.h"
-#include "state/HeaderFile.h"
-#include "state/PlotSettings.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
-#include <vector>
 
-namespace fs = std::filesystem;
+using namespace bench_files;
 
 namespace {
 
-const int Traces = BenchSize(64000, 200);
 constexpr int Samples = 512;
 constexpr int WindowSamples = 256;
+const Profile Line{"LINE.DAT", BenchSize(64000, 200), Samples};
+const int Traces = Line.traces;
 
-const fs::path& folder()
-{
-    static const fs::path name = BenchTempFolder() / "noisesteps";
-    return name;
-}
-std::string pathOf(const char* name) { return (folder() / name).string(); }
-
-void describe()
-{
-    SampleFormat = 3;
-    SamplesPerTrace = Samples;
-    NumberOfTraces = Traces;
-    TimeIncrement = 0.1f;
-    TraceIncrement = 0.05f;
-    StartTime = 0.0;
-    ProfileStartPosition = 0.0;
-    ProfileDirection = "X";
-    TimeDimension = "ns";
-    ClearProcessingHistory(ProcessingHistory);
-    ProjectDirectory = folder().string();
-    SlotFileName[1] = pathOf("LINE.DAT");
-}
-
-bool makeFile()
-{
-    describe();
-    fs::create_directories(folder() / "PROCDATA");
-    RecordFile f;
-    if (!f.create(pathOf("LINE.DAT"), static_cast<std::size_t>(TraceRecordSize()))) return false;
-    ResetTraceHeader();
-    for (int k = 1; k <= Traces; ++k) {
-        CurrentTraceHeader.TraceNumber = k;
-        for (int i = 1; i <= Samples; ++i)
-            TraceSamples[static_cast<std::size_t>(i)] =
-                static_cast<float>(100.0 * std::sin(0.05 * i + 0.01 * k) + (i == 100 + k % 20 ? 500.0 : 0.0));
-        WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, Samples, "", 0, TraceWriteError);
-        if (TraceWriteError) return false;
-    }
-    if (!f.flush()) return false;
-    StepResultParameterFilePath = DataFilePairRule(pathOf("LINE.DAT"));
-    return WriteParameterFile(false);
-}
+double sampleOf(int k, int i) { return 100.0 * std::sin(0.05 * i + 0.01 * k) + (i == 100 + k % 20 ? 500.0 : 0.0); }
 
 // The bytes of each step's output by its thread setting, compared after the run.
 std::map<std::string, std::map<int, std::string>> Outputs;
@@ -103,26 +50,9 @@ void runStep(benchmark::State& state, const char* label, int type, float p4, flo
 {
     const int threads = static_cast<int>(state.range(0));
     MaxWorkerThreads = threads;
-    for (auto _ : state) {
-        describe();
-        StepParameters& s = CurrentStepParameters;
-        s = StepParameters{};
-        s.ProcessingLabel = label;
-        s.TypeCode = type;
-        s.p4 = p4;
-        s.p5 = p5;
-        s.p6 = p6;
-        s.p7 = p7;
-        StepResultDataFilePath = pathOf("OUT.01T");
-        StepResultParameterFilePath = pathOf("OUT.01R");
-        bool error = false, abort = false, handled = false, nonAmplitude = false;
-        RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
-        if (error || abort || !handled) state.SkipWithError("step failed");
-    }
-    Outputs[label][threads] = bytesOf(pathOf("OUT.01T"));
+    RunStepOn(state, Line, StepValues(label, 0, type, p4, p5, p6, p7));
+    Outputs[label][threads] = bytesOf(StepOutput());
     MaxWorkerThreads = 0;
-    state.counters["traces/s"] =
-        benchmark::Counter(static_cast<double>(Traces) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Deconvolution(benchmark::State& state) { runStep(state, "deconvolution", 0, 5.0f, 45.0f, 3.0f, 5.0f); }
@@ -178,18 +108,12 @@ BENCHMARK(DrawOneTwister)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    RegisterFilters2dSteps();
-    CheckDiskSpaceSetting = false;
-    if (!makeFile()) {
-        std::fprintf(stderr, "cannot write the bench file in %s\n", folder().c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    RunBenchmarksWithRatios({{"Deconvolution/0", "Deconvolution/1"},
-                             {"AddRandomNoise/0", "AddRandomNoise/1"},
-                             {"DrawTraceNoise", "DrawOneTwister"},
-                             {"DrawSeededTwister", "DrawTraceNoise"}});
-    benchmark::Shutdown();
+    const int made = RunFileBenchmarks(argc, argv, [] { return MakeStepInput(Line, sampleOf); },
+                                       {{"Deconvolution/0", "Deconvolution/1"},
+                                        {"AddRandomNoise/0", "AddRandomNoise/1"},
+                                        {"DrawTraceNoise", "DrawOneTwister"},
+                                        {"DrawSeededTwister", "DrawTraceNoise"}});
+    if (made != 0) return made;
     int different = 0;
     for (const auto& [label, byThreads] : Outputs) {
         if (byThreads.size() < 2) continue;
@@ -197,7 +121,5 @@ int main(int argc, char** argv)
         std::printf("%s: %s bytes on 1 thread and on all\n", label.c_str(), same ? "the same" : "OTHER");
         different += !same;
     }
-    std::error_code ec;
-    fs::remove_all(folder(), ec);
     return different ? 1 : 0;
 }

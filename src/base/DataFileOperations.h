@@ -180,16 +180,22 @@ private:
 // puts the earlier pair back or completes the new one. A journal that a run which ended left
 // and that cannot be settled refuses the replacement, naming it. The wait for the folder's lock
 // is said and can be cancelled (TakeFolderCommitLock).
+// A pair whose two names are work names of this run's own (IsOwnWorkName: a step's output
+// between two steps of a run) is replaced without the flushes, the lock and the journal, which
+// guard a pair that other runs know; its files keep the mark of the run (WorkFileMarks.h), so
+// that they go with the run's work files should it end.
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,
                          const std::string& headerFile, std::string* failure = nullptr);
 
-// Called, when set, at each step of ReplaceDataFilePair once it holds the folder's lock (tests end
-// the process there): 1 its journal written, 2 the earlier data kept under its second name, 3 the
-// earlier header kept, 4 the new header in place, 5 the new data in place, 6 the folder flushed,
-// 7 the second names removed (the journal goes next). For an output of n files
-// (PutFilesInPlaceTogether): 1 the journal, 2 .. n + 1 the earlier files kept (the last file's
-// first), n + 2 .. 2n + 1 the new files in place (in their order), 2n + 2 the folder flushed,
-// 2n + 3 the second names removed.
+// Called, when set, at each step of ReplaceDataFilePair once it holds the folder's lock or
+// replaces a pair of the run's own (tests end the process there): 1 its journal written (a pair
+// of the run's own has none: nothing is moved yet), 2 the earlier data kept under its second
+// name, 3 the earlier header kept, 4 the new header in place, 5 the new data in place, 6 the
+// folder flushed (not for a pair of the run's own), 7 the second names removed (the journal goes
+// next). For an output of n files (PutFilesInPlaceTogether): 1 the journal, 2 .. n + 1 the
+// earlier files kept (the last file's first), n + 2 .. 2n + 1 the new files in place (in their
+// order), 2n + 2 the folder flushed (not for files of the run's own), 2n + 3 the second names
+// removed.
 inline std::function<void(int step)> PairReplacementStep;
 // Called, when set, between the pauses of a run that waits for another run's folder lock (tests
 // press Cancel there).

@@ -197,7 +197,10 @@ bool ReplacementOutput::commit()
         return false;
     }
     TakeTargetPermissions(temp_, target_);
-    if (!syncPath(temp_)) {
+    // A target under a work name of the run's own takes its name without the flushes, as its
+    // pair would (ReplaceDataFilePair).
+    const bool own = IsOwnWorkName(target_);
+    if (!own && !syncPath(temp_)) {
         failure_ = "flushing " + temp_ + " to the disk: " + std::strerror(errno);
         return false;
     }
@@ -210,7 +213,7 @@ bool ReplacementOutput::commit()
     releaseBlocks(earlier);
     committed_ = true;
     const std::string folder = fs::path(target_).parent_path().string();
-    syncPath(folder.empty() ? "." : folder, true);
+    if (!own) syncPath(folder.empty() ? "." : folder, true);
     return true;
 }
 
@@ -377,15 +380,22 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
         return false;
     };
     for (const FileToPutInPlace& f : files) TakeTargetPermissions(f.work, f.target);
-    for (const FileToPutInPlace& f : files)
-        if (!syncPath(f.work)) return fail("flushing " + f.work + " to the disk");
+    // Files under work names of this run's own (a step's output between two steps of a run) are
+    // known to no other run, and they go with the run's work files should the run end: they are
+    // replaced without the flushes, the commit lock and the journal that keep a shared output
+    // whole for other runs and across a crash, and they keep the mark of their run.
+    const bool ownPair =
+        std::all_of(files.begin(), files.end(), [](const FileToPutInPlace& f) { return IsOwnWorkName(f.target); });
+    if (!ownPair)
+        for (const FileToPutInPlace& f : files)
+            if (!syncPath(f.work)) return fail("flushing " + f.work + " to the disk");
     // Two runs that put files of the same names in place at once do it one after the other:
     // the files that come last stand whole, never the data of one beside the header of the
     // other.
     const std::string folder = fs::path(files.back().target).parent_path().string();
     FolderLock commitLock(folder);
     std::string waitFailure;
-    if (!TakeFolderCommitLock(commitLock, folder, waitFailure)) {
+    if (!ownPair && !TakeFolderCommitLock(commitLock, folder, waitFailure)) {
         if (failure) *failure = waitFailure;
         dropNew();
         return false;
@@ -423,6 +433,8 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
             dropNew();
             return false;
         }
+        pairReplacementStep(step);
+    } else if (ownPair) {
         pairReplacementStep(step);
     }
     auto keep = [&](Kept& k) {
@@ -463,7 +475,7 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
         bool allBack = true;
         for (auto k = kept.rbegin(); k != kept.rend(); ++k) allBack = putBack(*k) && allBack;
         if (allBack) {
-            syncPath(folder.empty() ? "." : folder, true);
+            if (!ownPair) syncPath(folder.empty() ? "." : folder, true);
             if (!journal.empty()) ::unlink(journal.c_str());
         }
         dropNew();
@@ -484,7 +496,7 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
     }
     // The new names are on the disk before the earlier files lose their second name: a folder
     // that cannot be flushed may not hold them, and the earlier files are put back.
-    if (!syncPath(folder.empty() ? "." : folder, true))
+    if (!ownPair && !syncPath(folder.empty() ? "." : folder, true))
         return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
     pairReplacementStep(++step);
     for (const Kept& k : kept)

@@ -331,6 +331,26 @@ void copyFiniteSamples(const float* in, int n, unsigned char* out)
 }
 } // namespace
 
+bool SameRecordSamples(const float* A, const float* B, int Count)
+{
+    if (!isFloatFormat(SampleFormat)) {
+        for (int k = 0; k < Count; ++k)
+            if (SampleToInt16(A[k]) != SampleToInt16(B[k])) return false;
+        return true;
+    }
+    // The float as the record holds it: finite in a step's output (copyFiniteSamples), its bits.
+    const auto written = [](float x) {
+        if (FiniteFloatRecords && !std::isfinite(x))
+            x = std::isnan(x) ? 0.0f : std::copysign(std::numeric_limits<float>::max(), x);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits;
+    };
+    for (int k = 0; k < Count; ++k)
+        if (written(A[k]) != written(B[k])) return false;
+    return true;
+}
+
 void AddWrittenStepSamples(std::int64_t Written, std::int64_t Nonzero)
 {
     if (!FiniteFloatRecords || Written <= 0) return;

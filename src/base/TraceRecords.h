@@ -157,6 +157,10 @@ std::int16_t SampleToInt16(float x);
 // The same for n samples: 16-bit word k at out := SampleToInt16(in[k]), k = 0 .. n - 1, in
 // vector instructions. out needs no alignment (the samples of a packed trace record).
 void SamplesToInt16(const float* in, void* out, int n);
+// Whether the samples A[0..Count-1] and B[0..Count-1] come out as the same samples of a record
+// written in the current SampleFormat: the same words after the 16-bit rounding and clipping,
+// the same float bits after the finite limiting of a step's float output.
+bool SameRecordSamples(const float* A, const float* B, int Count);
 
 // Smallest and largest trace Distance over the first SavedNumberOfTraces traces of a data
 // file, opened with the current TraceRecordSize; with no trace the range stays 1e20 / -1e20.

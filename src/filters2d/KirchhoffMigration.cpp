@@ -340,6 +340,8 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
         for (WindowCounts& c : windowCounts) c.values.assign(stride, 0.0f);
         std::vector<float> raw(stride, 0.0f);
         const auto record = std::make_unique<TraceImage>();
+        // The output traces that come out as their input traces.
+        int unchanged = 0;
         const auto position = [&](int t) {
             return TraceHeaderDistances ? window.header(t).Distance
                                         : (t - 1) * static_cast<double>(TraceIncrement) + ProfileStartPosition;
@@ -416,6 +418,7 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
                 ReadTraceRecord(own, raw.data(), samples);
                 for (int i = 1; i <= samples; ++i)
                     if (i < first || i > last) sum[i] = raw[static_cast<std::size_t>(i)];
+                unchanged += SameRecordSamples(sum + 1, raw.data() + 1, samples);
                 static_cast<TraceHeader&>(*record) = CurrentTraceHeader;
                 WriteTraceRecord(out.file, sum, *record, samples, "", 0, failed);
                 ShowStepProgress(k, traces);
@@ -425,6 +428,9 @@ void MigrateKirchhoff(bool& Error, const std::string& Label, StepParameterCells&
         };
         CancelRequested = false;
         if (!RunTraceBatches(frame)) failed = true;
+        // An empty time window has said so already.
+        if (!failed && first <= last && traces > 0 && unchanged == traces)
+            AddStepEndMessage(UnchangedTracesNotice(Label));
     } catch (const std::bad_alloc&) {
         ShowErrorOK("not enough RAM");
         failed = true;

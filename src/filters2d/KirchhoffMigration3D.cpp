@@ -373,6 +373,8 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
 
     const auto record = std::make_unique<TraceImage>();
     bool failed = CancelRequested;
+    // The output traces that come out as the unprocessed traces of their positions.
+    int unchanged = 0;
     TraceBatches frame;
     frame.Count = total;
     frame.Batch = batch;
@@ -430,6 +432,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
                 const std::size_t k = static_cast<std::size_t>(i);
                 sum[k] = i >= first && i <= last ? sum[k] * factor : raw[k];
             }
+            unchanged += SameRecordSamples(sum + 1, raw.data() + 1, n);
             static_cast<TraceHeader&>(*record) = CurrentTraceHeader;
             WriteTraceRecord(out.file, sum, *record, n, "", 0, failed);
             ShowStepProgress(q, total);
@@ -438,5 +441,7 @@ void MigrateKirchhoff3D(bool& Error, const std::string& Label, StepParameterCell
         return !failed;
     };
     if (!RunTraceBatches(frame)) failed = true;
+    // An empty time window has said so already.
+    if (!failed && first <= last && total > 0 && unchanged == total) AddStepEndMessage(UnchangedTracesNotice(Label));
     FinishStepOutput(in, out, failed, total, Label, Cells, Error);
 }

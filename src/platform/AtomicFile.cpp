@@ -26,11 +26,11 @@ bool fail(std::string* failure, const std::string& what, const std::string& name
     return false;
 }
 
-// Writes all bytes to fd and flushes them to the disk: nullptr, or what failed (with its
-// errno in `error`).
-const char* writeAndSync(int fd, const void* data, std::size_t size, int& error)
+// Writes all bytes to fd and, with `flush`, flushes them to the disk: nullptr, or what failed
+// (with its errno in `error`).
+const char* writeAndSync(int fd, const void* data, std::size_t size, int& error, bool flush = true)
 {
-    const char* what = !SystemWriteAll(fd, data, size) ? "writing" : SystemFsync(fd) != 0 ? "flushing" : nullptr;
+    const char* what = !SystemWriteAll(fd, data, size) ? "writing" : flush && SystemFsync(fd) != 0 ? "flushing" : nullptr;
     error = what ? errno : 0;
     return what;
 }
@@ -66,9 +66,12 @@ void SyncFolderOf(const std::string& file)
 
 bool CommitWrittenFile(const std::string& work, const std::string& target, std::string* failure)
 {
-    const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
-    const char* what = fd < 0 ? "opening" : nullptr;
-    int error = fd < 0 ? errno : 0;
+    // A target under a work name of the run's own is known to no other run and goes with the
+    // run's work files should the run end: it takes its name without the flushes.
+    const bool own = IsOwnWorkName(target);
+    const int fd = own ? -1 : ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    const char* what = !own && fd < 0 ? "opening" : nullptr;
+    int error = !own && fd < 0 ? errno : 0;
     if (fd >= 0) {
         if (SystemFsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
             what = "flushing";
@@ -86,14 +89,15 @@ bool CommitWrittenFile(const std::string& work, const std::string& target, std::
         ::unlink(work.c_str());
         return fail(failure, "renaming " + work + " to", target, error);
     }
-    SyncFolderOf(target);
+    if (!own) SyncFolderOf(target);
     AnnounceOutputPutInPlace(target);
     return true;
 }
 
 void AnnounceOutputPutInPlace(const std::string& target)
 {
-    UnmarkOutputFile(target);
+    // A file under a work name of the run's own stays a work file of the run.
+    if (!IsOwnWorkName(target)) UnmarkOutputFile(target);
     if (OutputPutInPlace) OutputPutInPlace(target);
 }
 
@@ -180,8 +184,11 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
 
+    // A target under a work name of the run's own takes its name without the flushes (as in
+    // CommitWrittenFile).
+    const bool own = IsOwnWorkName(target);
     int error = 0;
-    const char* what = writeAndSync(fd, data, size, error);
+    const char* what = writeAndSync(fd, data, size, error, !own);
     if (SystemClose(fd) != 0 && !what) {
         what = "closing";
         error = errno;
@@ -194,7 +201,7 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
         ::unlink(temp.c_str());
         return fail(failure, what, temp, error);
     }
-    SyncFolderOf(target);
+    if (!own) SyncFolderOf(target);
     AnnounceOutputPutInPlace(target);
     return true;
 }

@@ -17,7 +17,8 @@
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* failure = nullptr);
 
 // The same for a target named in the file system's own encoding, in a folder that exists.
-// The replacement keeps the permissions of the file it replaces.
+// The replacement keeps the permissions of the file it replaces. A target under a work name of
+// the run's own is written without the flushes (as CommitWrittenFile).
 bool ReplaceFileContents(const std::string& target, const void* data, std::size_t size,
                          std::string* failure = nullptr);
 
@@ -82,7 +83,8 @@ bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, 
 
 // Gives a file written completely under a work name beside its target (and closed) the
 // target's name and permissions: flushes it to the disk, renames it over the target and
-// flushes the folder.
+// flushes the folder. A target under a work name of the run's own (IsOwnWorkName), which no
+// other run knows and which goes with the run's work files, is renamed without the flushes.
 // On failure the work file is removed, the target stays as it was, and `failure` receives
 // what failed.
 bool CommitWrittenFile(const std::string& work, const std::string& target, std::string* failure = nullptr);

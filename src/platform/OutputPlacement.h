@@ -9,7 +9,8 @@
 // let another run happen at that moment).
 inline std::function<void(const std::string& target)> OutputPutInPlace;
 // An output has taken the name `target`: the mark of the run that made it as a work file goes
-// (UnmarkOutputFile), and OutputPutInPlace is called when set.
+// (UnmarkOutputFile) unless `target` is a work name of the run's own (IsOwnWorkName), whose file
+// stays a work file of the run; OutputPutInPlace is called when set.
 void AnnounceOutputPutInPlace(const std::string& target);
 
 // Files held for reading as they were at one moment (a data file pair read as one commit's):

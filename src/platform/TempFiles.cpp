@@ -464,7 +464,27 @@ bool readOwnerMark(const std::string& path, OwnerMark& mark)
     return true;
 }
 
+// The work name of this process that the full name `file` begins with (the shortest); empty
+// when there is none. The caller holds the record's lock.
+std::string ownWorkStemOf(const WorkNameRecord& r, const std::string& file)
+{
+    for (std::size_t length = file.find_last_of('/') + 1; length <= file.size(); ++length)
+        if (r.workNames.count(file.substr(0, length))) return file.substr(0, length);
+    return {};
+}
+
 } // namespace
+
+bool IsOwnWorkName(const std::string& path)
+{
+    std::error_code ec;
+    const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec) return false;
+    WorkNameRecord& r = workNameRecord();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    // A child made by fork has taken no name yet: those it inherited are its parent's.
+    return r.owner == ::getpid() && !ownWorkStemOf(r, file).empty();
+}
 
 void MarkWorkFile(const std::string& path, int fd, bool journal)
 {
@@ -475,10 +495,7 @@ void MarkWorkFile(const std::string& path, int fd, bool journal)
     std::string stem;
     {
         const std::lock_guard<std::mutex> guard(r.lock);
-        if (journal) stem = file;
-        else
-            for (std::size_t length = file.find_last_of('/') + 1; length <= file.size() && stem.empty(); ++length)
-                if (r.workNames.count(file.substr(0, length))) stem = file.substr(0, length);
+        stem = journal ? file : ownWorkStemOf(r, file);
     }
     if (stem.empty()) return;
     const std::string value = ownRunPrefix() + "\n" + bootIdentity() + "\n" + (journal ? "J" : "W") + "\n" + stem;

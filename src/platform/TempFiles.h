@@ -53,6 +53,9 @@ std::string TempFolderPrefixOf(long pid);
 // with one of its work names are removed (this user's files only; never a folder). Nothing of a
 // process that still runs is touched. Without a usable temporary location nothing is noted.
 void RecordWorkName(const std::string& name);
+// Whether `path` begins with a work name this process took (RecordWorkName): a name of this run's
+// own, with its random tail, that no other run can know.
+bool IsOwnWorkName(const std::string& path);
 // Notes the journal of a pair replacement (PairCommitJournal.h) in the record.
 void RecordPairCommitJournal(const std::string& journal);
 // What the removals of ended runs' folders did since the last call ("removed <file> (<n> bytes)",

@@ -148,3 +148,8 @@ std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartNam
     return Label + " time window " + StartName + " = " + ShortNumberText(Start) + " to " + EndName + " = " +
            timeText(End) + " holds no sample - the first lies at " + timeText(First) + CopiedUnchanged;
 }
+
+std::string UnchangedTracesNotice(const std::string& Label)
+{
+    return Label + ": every output trace equals its input trace -" + std::string(CopiedUnchanged).substr(1);
+}

@@ -20,3 +20,8 @@ std::string ShortWindowNotice(const StepParameters& Step);
 // ends (AddStepEndMessage).
 std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartName, float Start, const char* EndName,
                                   float End, double First);
+
+// The notice of a step whose every output trace came out as its input trace (as written, sample
+// for sample): "diffraction stack: every output trace equals its input trace - traces copied
+// unchanged". The step compares what it writes and says it when it ends.
+std::string UnchangedTracesNotice(const std::string& Label);

@@ -11,6 +11,7 @@
 #include "filters2d/KirchhoffKernel.h"
 #include "display/VelocityModels.h"
 #include "filters2d/KirchhoffMigration.h"
+#include "processing/ClippedSamples.h"
 #include "processing/StepTable.h"
 #include "base/FileNames.h"
 
@@ -155,6 +156,38 @@ TEST_F(Kirchhoff3DTest, WindowsAndTheirNormalisation)
         const auto migrated = output(out);
         ASSERT_EQ(migrated.size(), std::size_t(9));
         EXPECT_FLOAT_EQ(migrated[4][3], c.centre);
+    }
+}
+
+// The stack says "traces copied unchanged" when every output trace is its input trace as written,
+// and only then. At 1e6 m/ns every diffraction time is the sample's own: the trace alone (p4
+// below the increments) comes out doubled (2 x sum / 1); a window of samples that are 0 in every
+// trace (p6..p7 = samples 5..7 of 8) sums to those zeros, and the samples outside it are copied.
+TEST_F(Kirchhoff3DTest, SaysSoWhenEveryOutputTraceIsItsInputTrace)
+{
+    struct Case {
+        const char* name;
+        float width, start, end;
+        const char* said; // "" for nothing
+        float sample1;    // output sample 1 of the centre trace, whose input sample is 2 + 2
+    } cases[] = {
+        {"the trace alone", 0.5f, 0.0f, 10000.0f, "", 8.0f},
+        {"a window of zeros", 2.0f, 1.0f, 1.4f,
+         "3D-diffraction stack: every output trace equals its input trace - traces copied unchanged", 4.0f},
+    };
+    // Samples 1..4 (0 to 0.6 ns) of trace (line, position) are line + position, samples 5..8 are 0.
+    writeBlock(3, 3, 8, 1.0f, 1.0f, [](int line, int position, double t) { return t < 0.7 ? line + position : 0.0; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs().reset();
+        {
+            StepClipReport step; // says what the step wants said when it ends
+            ASSERT_TRUE(run("3D-diffraction stack", {0, 0, 0, 0, c.width, 1e6f, c.start, c.end}));
+        }
+        EXPECT_EQ(Dialogs().texts(), *c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+        const auto migrated = output(out);
+        ASSERT_EQ(migrated.size(), std::size_t(9));
+        EXPECT_FLOAT_EQ(migrated[4][0], c.sample1);
     }
 }
 

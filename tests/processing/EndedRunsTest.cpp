@@ -409,6 +409,10 @@ TEST_F(EndedRuns, ARunWhoseWorkFileAnotherRunRemovedOrReplacedSaysSo)
 // there).
 TEST_F(EndedRuns, TheWorkFilesOfAKilledRunAreFoundInTheProjectWhateverItsTemporaryLocation)
 {
+    // Two steps: the first writes a work pair of the run, which the second reads.
+    const std::string twoSteps = dir.file("two.pfl");
+    fs::rename(writeFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "subtract-mean(dewow) 0 0 0 0 0 3 0 0 0"}),
+               twoSteps);
     const std::string flow = writeFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0"});
     const std::string own = dir.file("tmp/A"), other = dir.file("tmp/B"), shared = dir.file("shared");
     for (const std::string& folder : {own, other}) {
@@ -436,9 +440,10 @@ TEST_F(EndedRuns, TheWorkFilesOfAKilledRunAreFoundInTheProjectWhateverItsTempora
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Killed once its output's work file and its work pair are made, and once in the middle of
-        // putting its output pair in place.
-        for (int point = 0; point < 2; ++point) {
+        // Killed once its output's work file and its work pair are made, once in the middle of
+        // putting its output pair in place, and once a step's output has taken the names of a work
+        // pair of the run (the second step has made its output's work file).
+        for (int point = 0; point < 3; ++point) {
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -447,10 +452,13 @@ TEST_F(EndedRuns, TheWorkFilesOfAKilledRunAreFoundInTheProjectWhateverItsTempora
                 std::string data = input(), why;
                 if (!OpenFlowInput(data, why)) ::_exit(4);
                 if (point == 0) ReplacementOutputCreated = [](const std::string&) { ::_exit(0); };
-                else PairReplacementStep = [](int step) {
+                else if (point == 1) PairReplacementStep = [](int step) {
                     if (step == 3) ::_exit(0);
                 };
-                RunFlowOnInput(flow, {});
+                else ReplacementOutputCreated = [made = 0](const std::string&) mutable {
+                    if (++made == 2) ::_exit(0);
+                };
+                RunFlowOnInput(point == 2 ? twoSteps : flow, {});
                 ::_exit(3);
             }
             int status = 0;

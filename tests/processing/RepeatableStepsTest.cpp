@@ -339,7 +339,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShortWindowCase{"diffraction stack 10 0 0 0 0 4 1500 0 0",
                         "diffraction stack time window p6 = 0 to p7 = 0 \xB5s holds no sample - the first lies at "
                         "125 \xB5s: traces copied unchanged",
-                        Outcome::Copied}));
+                        Outcome::Copied},
+        // At a velocity of 1e-30 the hyperbola of every sample leaves its own trace at once: the
+        // stack is the trace's own sample (2 x sum / 2), the migration its derivative.
+        ShortWindowCase{"diffraction stack 10 0 0 0 0 4 1e-30 0 4875",
+                        "diffraction stack: every output trace equals its input trace - traces copied unchanged",
+                        Outcome::Copied},
+        ShortWindowCase{"diffraction stack 10 0 0 0 0 4 1500 0 4875", "", Outcome::Changed},
+        ShortWindowCase{"Kirchhoff migration 10 0 0 0 0 4 1e-30 0 4875", "", Outcome::Changed}));
 
 // The flow runner says it too, on its error output, and writes the copy.
 TEST_F(RepeatableSteps, FlowRunnerSaysTheAgcWindowIsTooShort)

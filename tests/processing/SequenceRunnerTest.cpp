@@ -361,7 +361,9 @@ TEST_F(EarlierOutputTest, AFailureAtAnyWriteOfAThreeStepFlowKeepsTheEarlierOutpu
         ASSERT_GE(renames, 6); // data and header of each of the three steps
         fs::remove(finalData());
         fs::remove(procFile("LINE.01R"));
-        ASSERT_GE(fsyncs, 6);
+        // The last step's data, header and folder: the work pairs between the steps are the run's
+        // own, which no other run reads and which a crash leaves for removal, and go unflushed.
+        ASSERT_EQ(fsyncs, 3);
         enum Kind { Write, Fsync, Rename };
         for (Kind kind : {Write, Fsync, Rename}) {
             const std::int64_t calls = kind == Write ? writes : kind == Fsync ? fsyncs : renames;
