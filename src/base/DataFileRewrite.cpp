@@ -259,29 +259,38 @@ bool TakeFolderCommitLock(FolderLock& lock, const std::string& folder, std::stri
 
 PairReadScope::PairReadScope(const std::string& dataFile)
 {
+    // No file named, no pair: the reader says what it says of an empty name.
+    if (dataFile.empty()) return;
     const std::string data = ResolveExistingPath(dataFile);
-    const std::string header = ResolveExistingPath(DataFilePairRule(dataFile));
-    const std::string folder = fs::path(header).parent_path().string();
+    header_ = ResolveExistingPath(DataFilePairRule(dataFile));
+    // A pair that a scope around this one holds is read as held, the same commit's pair: this
+    // one takes no lock and holds nothing of its own (so that the order in which the two end
+    // does not matter).
+    inner_ = HeldFileDescriptor(header_) >= 0 && HeldFileDescriptor(data) >= 0;
+    if (inner_) return;
+    const std::string folder = fs::path(header_).parent_path().string();
     FolderLock lock(folder);
     std::string waitFailure;
     if (!TakeFolderCommitLock(lock, folder, waitFailure)) {
-        failure_ = header + " is not read: " + waitFailure;
+        failure_ = header_ + " is not read: " + waitFailure;
         return;
     }
     if (lock.held()) {
         std::string report;
-        if (SettlePairCommitJournal(PairCommitJournalName(header), report) == PairJournalOutcome::Unsettled) {
+        if (SettlePairCommitJournal(PairCommitJournalName(header_), report) == PairJournalOutcome::Unsettled) {
             failure_ = report;
             return;
         }
         if (!report.empty()) sayOnBoth(report);
     }
-    for (const std::string& name : {header, data}) {
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    for (const std::string& name : {header_, data}) {
+        const int fd = ::open(NameForReading(name).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         held_.push_back({name, fd, HeldFileDescriptor(name)});
         HoldFileForReading(name, fd);
     }
+    // The lock goes as the constructor ends: the files are held, and other runs may put their
+    // pairs in place while this one reads.
 }
 
 PairReadScope::~PairReadScope()
@@ -299,6 +308,18 @@ PairReadScope::~PairReadScope()
 void AnnouncePairReaderBetweenHeaderAndData(const std::string& header)
 {
     if (PairReaderBetweenHeaderAndData) PairReaderBetweenHeaderAndData(header);
+}
+
+void PairReadScope::betweenHeaderAndData() const
+{
+    if (!inner_) AnnouncePairReaderBetweenHeaderAndData(header_);
+}
+
+bool PairReadTaken(const PairReadScope& pair)
+{
+    if (pair.failure().empty()) return true;
+    ShowErrorOK(pair.failure());
+    return false;
 }
 
 std::string ErrorDuringText(const std::string& failure)

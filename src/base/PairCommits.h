@@ -41,9 +41,11 @@ std::string ErrorDuringText(const std::string& failure);
 // unfinished is settled) its header and data file are opened and held (HoldFileForReading): until
 // the scope ends, every read of either name (RecordFile) reads those two files, so that a header
 // read and a data file opened later belong together even when another run puts a new pair in
-// place in between. A replacement by this process itself is read as usual from then on.
-// failure() says why the pair is not read (a cancelled wait, a journal that cannot be settled);
-// a file that cannot be opened is left to the reader's own message.
+// place in between. A replacement by this process itself is read as usual from then on. The
+// lock is held only while the files are opened, not while they are read. A scope of a pair that
+// another scope holds already (a reader called by another reader of the pair) reads the pair
+// held, taking no lock. failure() says why the pair is not read (a cancelled wait, a journal
+// that cannot be settled); a file that cannot be opened is left to the reader's own message.
 class PairReadScope {
 public:
     explicit PairReadScope(const std::string& dataFile);
@@ -51,6 +53,10 @@ public:
     PairReadScope(const PairReadScope&) = delete;
     PairReadScope& operator=(const PairReadScope&) = delete;
     const std::string& failure() const { return failure_; }
+    // Said by the reader between its reading of the header and its opening of the data file:
+    // PairReaderBetweenHeaderAndData, when set, is called with the header's name. A scope inside
+    // another one of the same pair says nothing (the pair was held before this reader began).
+    void betweenHeaderAndData() const;
 
 private:
     struct Held {
@@ -58,11 +64,18 @@ private:
         int fd = -1, previous = -1;
     };
     std::vector<Held> held_;
+    std::string header_;
+    bool inner_ = false;
     std::string failure_;
 };
 
+// True when `pair` holds its files; otherwise its failure, which names the header, is shown as
+// the reader's error message (ShowErrorOK) and the reader reads nothing of the pair.
+bool PairReadTaken(const PairReadScope& pair);
+
 // Called, when set, by a reader of a pair between its reading of the header and its opening of
-// the data file (the flow runner's input, the main window's load), with the header's name (tests
-// let another run replace the pair at that moment).
+// the data file (the flow runner's input, the main window's load, the readers that take their
+// pair with PairReadScope), with the header's name (tests let another run replace the pair at
+// that moment).
 inline std::function<void(const std::string& header)> PairReaderBetweenHeaderAndData;
 void AnnouncePairReaderBetweenHeaderAndData(const std::string& header);

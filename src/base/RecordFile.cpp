@@ -254,9 +254,8 @@ bool RecordFile::openPath(const std::string& path, FileOpenMode mode, std::size_
 {
     // A file held for reading (a pair read as one commit's) is opened as held: a new open of the
     // same file, with an offset of its own.
-    const int held = mode == FileOpenMode::Read ? HeldFileDescriptor(path) : -1;
-    const std::string name = held >= 0 ? "/proc/self/fd/" + std::to_string(held) : path;
-    if (held >= 0) flags &= ~O_NOFOLLOW;
+    const std::string name = mode == FileOpenMode::Read ? NameForReading(path) : path;
+    if (name != path) flags &= ~O_NOFOLLOW;
     int fd;
     do {
         fd = ::open(name.c_str(), flags, static_cast<mode_t>(permissions));

@@ -7,6 +7,8 @@
 #include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
+#include "platform/OutputPlacement.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,9 +188,11 @@ bool CurrentEnergyDecayKey(const std::string& fileName, EnergyDecayKey& key)
     const std::filesystem::path path = std::filesystem::absolute(fileName, error);
     if (error) return false;
     key.file = path.string();
-    key.size = std::filesystem::file_size(path, error);
+    // The file read (the held one of a pair read as one commit's) is the one described.
+    const std::string read = NameForReading(ResolveExistingPath(path.string()));
+    key.size = std::filesystem::file_size(read, error);
     if (error) return false;
-    key.modified = std::filesystem::last_write_time(path, error);
+    key.modified = std::filesystem::last_write_time(read, error);
     if (error) return false;
     key.samples = SamplesPerTrace;
     key.traces = NumberOfTraces;

@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/TextNumbers.h"
 #include "display/ColourMapping.h"
 #include "state/MainWindowState.h"
@@ -151,10 +152,14 @@ void DrawIsolines(QPainter& Canvas, const std::string& DataFileName, int LeftMar
         ~GridRelease() { ProfileGrid.assign(1, std::vector<float>(1, 0.0f)); }
     } release;
     if (!DataFileName.empty()) {
+        // The header read and the grid read are one commit's pair.
+        const PairReadScope pair(DataFileName);
+        if (!PairReadTaken(pair)) return;
         ParameterFilePath = DataFilePairRule(DataFileName);
         SecondParameterFilePath = ParameterFilePath;
         ReadParameterFile(1, 1, 0);
         if (ParameterReadFailed) return;
+        pair.betweenHeaderAndData();
         ReadDataFileToVariant(DataFileName, ProfileGrid);
     }
     const int nc = IsolineLevelCount(start, end, increment);

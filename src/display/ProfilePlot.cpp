@@ -8,6 +8,7 @@
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -18,6 +19,8 @@
 #include "display/PlotPreparation.h"
 #include "state/PlotSettings.h"
 #include "display/TraceDrawing.h"
+#include "platform/OutputPlacement.h"
+#include "platform/Paths.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -409,8 +412,10 @@ void ProfileAmplitudeStatistics(const std::string& fileName, int slot)
     AmplitudeStatisticsKept key;
     std::error_code error;
     key.File = std::filesystem::absolute(fileName, error).string();
-    if (!error) key.Size = std::filesystem::file_size(fileName, error);
-    if (!error) key.Modified = std::filesystem::last_write_time(fileName, error);
+    // The file read (the held one of a pair read as one commit's) is the one described.
+    const std::string read = NameForReading(ResolveExistingPath(fileName));
+    if (!error) key.Size = std::filesystem::file_size(read, error);
+    if (!error) key.Modified = std::filesystem::last_write_time(read, error);
     key.AutoScale = AutoScaleChecked;
     key.Symmetric = AutoScaleSymmetryChecked;
     const AmplitudeStatisticsKept& kept = KeptStatistics;
@@ -461,11 +466,17 @@ void PlotProfileWindow(PlotWindowObjects& window, std::string& fileName, const P
     if (FirstTrace < 1 || FirstTrace > NthTrace) FirstTrace = 1;
     ClearTraceBuffers();
 
+    // The header read and the traces drawn are one commit's pair, whatever another run puts in
+    // place while the plot is drawn.
+    std::optional<PairReadScope> pair;
     if (request.ReadHeader) {
+        pair.emplace(fileName);
+        if (!PairReadTaken(*pair)) return;
         ParameterFilePath = DataFilePairRule(fileName);
         SecondParameterFilePath = ParameterFilePath;
         ReadParameterFile(slot, request.HeaderOptions ? 0 : 1, 0);
         if (ParameterReadFailed || NumberOfTraces < 1 || SamplesPerTrace == 0) return;
+        pair->betweenHeaderAndData();
     }
     bool refused = true;
     CheckProfileLoaded(refused, fileName);

@@ -5,6 +5,7 @@
 #include "base/FileNames.h"
 #include "state/HeaderFile.h"
 #include "base/NumericHelpers.h"
+#include "base/PairCommits.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -353,9 +354,9 @@ bool CreateSlotBitmap(MappedDiskBitmap& bitmap, const std::string& path, std::in
 }
 
 // The window: reads the slot's header (with the display fields when asked), prepares the
-// profile and settles which traces and samples the plot shows. False when the header or the
-// profile was refused.
-bool ReadProfileWindow(const ProfileBitmapPlot& plot, ProfileWindow& w)
+// profile and settles which traces and samples the plot shows (the reader of `pair` is between
+// header and data after the header). False when the header or the profile was refused.
+bool ReadProfileWindow(const ProfileBitmapPlot& plot, const PairReadScope& pair, ProfileWindow& w)
 {
     const int slot = plot.Slot;
     ClearIOResult();
@@ -371,6 +372,7 @@ bool ReadProfileWindow(const ProfileBitmapPlot& plot, ProfileWindow& w)
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(slot, plot.LoadDisplaySettings ? 0 : 1, 0);
     if (ParameterReadFailed) return false;
+    pair.betweenHeaderAndData();
     if (plot.LoadDisplaySettings) TakeUsableAmplitudeScale(plot.FileName);
     if (AutoScaleChecked) AmplitudeStatistics(plot.FileName, SlotMeanAmplitude[1], false);
     if (TraceHeaderDistances) ProfileStartPosition = SlotPlotXStart[slot];
@@ -645,8 +647,12 @@ void resetWholeProfileBitmapState()
 bool PlotProfileBitmap(PlotImage& Image, PlotImage& ColourBarImage, const ProfileBitmapPlot& Plot)
 {
     if (Plot.FileName.empty() || Plot.Slot < 1 || Plot.Slot > PlotSlotCount) return false;
+    // The header read and the traces drawn are one commit's pair, whatever another run puts in
+    // place while the picture is drawn.
+    const PairReadScope pair(Plot.FileName);
+    if (!PairReadTaken(pair)) return false;
     ProfileWindow w;
-    if (!ReadProfileWindow(Plot, w) || !CheckProfileWindow(Plot, Image, w)) return false;
+    if (!ReadProfileWindow(Plot, pair, w) || !CheckProfileWindow(Plot, Image, w)) return false;
     if (!Plot.ToPrinter) SetSlotPixelScales(Plot.Slot, w);
     return ProfileBitmapDrawing(Plot, Image, ColourBarImage, w).Draw();
 }

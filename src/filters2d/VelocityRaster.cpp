@@ -239,6 +239,12 @@ bool PrepareVelocityStepFile(const std::string& file, bool& Handled)
 
 bool ReadVelocityRasterHeader(const std::string& FileName, const std::string& label, VelocityRaster& Raster)
 {
+    // The header read and the velocities read while the step runs are one commit's pair.
+    auto pair = std::make_shared<const PairReadScope>(FileName);
+    if (!pair->failure().empty()) {
+        ShowErrorOK(pair->failure() + " - processing step " + label + " not possible");
+        return false;
+    }
     const std::string keptHeaderPath = ParameterFilePath;
     ParameterFilePath = DataFilePairRule(FileName);
     // A raster that cannot be read is reported below, naming the step.
@@ -247,6 +253,8 @@ bool ReadVelocityRasterHeader(const std::string& FileName, const std::string& la
     ReadParameterFile(1, 1, 0);
     ShowParameterReadErrors = showErrors;
     const bool read = !ParameterReadFailed && NumberOfTraces > 0 && SamplesPerTrace > 0;
+    if (read) pair->betweenHeaderAndData();
+    Raster.Pair = read ? pair : nullptr;
     Raster.FileName = FileName;
     Raster.TraceCount = NumberOfTraces;
     Raster.Samples = SamplesPerTrace;

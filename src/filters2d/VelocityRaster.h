@@ -6,8 +6,10 @@
 // "ns" or "ps" data holds relative permittivities, read as velocities 0.3/sqrt(eps) (m/ns); a
 // raster whose time dimension is "METER" runs in depth and is mapped to the profile's times.
 
+#include "base/PairCommits.h"
 #include "base/SharedState.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,11 +61,14 @@ struct VelocityRaster {
     int SampleFormat = 0;
     Str20 TimeDimension;
     int RecordSize = 0;
+    // The raster's pair, held from the reading of its header on while a copy of the layout
+    // lives: the velocities read are those of the header's commit.
+    std::shared_ptr<const PairReadScope> Pair;
     bool InDepth() const { return TimeDimension == "METER"; }
 };
 
-// Reads the layout of the raster FileName from its header, then the header of the step's
-// input (SecondParameterFilePath) again. False, after the message "velocity raster <name>
+// Reads the layout of the raster FileName from its header (its pair held in Raster.Pair), then
+// the header of the step's input (SecondParameterFilePath) again. False, after the message "velocity raster <name>
 // cannot be read - processing step <label> not possible", when the raster's header cannot be
 // read or the raster holds no trace.
 bool ReadVelocityRasterHeader(const std::string& FileName, const std::string& label, VelocityRaster& Raster);

@@ -10,6 +10,7 @@
 #include "headers/WorkFileRewrite.h"
 #include "headers/MarkerComments.h"
 #include "platform/MessageDialogs.h"
+#include "platform/OutputPlacement.h"
 #include "platform/Paths.h"
 #include "state/GlobalSettings.h"
 
@@ -304,7 +305,7 @@ bool ScanTraceHeadersInParallel(const std::string& dataFile, int threads,
 {
     traces = 0;
     const auto recordSize = static_cast<std::size_t>(TraceRecordSize());
-    const int fd = recordSize == 0 ? -1 : ::open(ResolveExistingPath(dataFile).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = recordSize == 0 ? -1 : ::open(NameForReading(ResolveExistingPath(dataFile)).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const std::int64_t wanted = std::max(NumberOfTraces, 0);
     const auto perBlock = static_cast<std::int64_t>(std::max<std::size_t>(1, (std::size_t(1) << 20) / recordSize));

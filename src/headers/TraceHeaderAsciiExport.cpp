@@ -1,5 +1,6 @@
 #include "headers/TraceHeaderAsciiExport.h"
 
+#include "base/PairCommits.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -165,8 +166,12 @@ bool SaveTraceHeaderCoordinates(bool OpenOutput, bool CloseOutput, AsciiExportOu
                                 const AsciiExportSettings& settings)
 {
     RecordFile in;
+    // The header read and the trace headers exported are one commit's pair.
+    const PairReadScope pair(DataFile);
     // The header reader and the sample-count check report their own failures.
-    bool opened = ReadHeaderOfDataFile(DataFile) && CheckSampleCountForTraces(DataFile);
+    bool opened = PairReadTaken(pair) && ReadHeaderOfDataFile(DataFile);
+    if (opened) pair.betweenHeaderAndData();
+    opened = opened && CheckSampleCountForTraces(DataFile);
     if (opened && !in.openRead(ResolveExistingPath(DataFile), static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();
         ShowErrorAbort(InputOpenFailureText(DataFile));

@@ -7,6 +7,7 @@
 #include "headers/FileHeaderCoordinates.h"
 #include "headers/PositionFiles.h"
 #include "platform/MessageDialogs.h"
+#include "platform/OutputPlacement.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ bool TraceHeaderTable::load(const std::string& dataFile, bool& allReceiversZero)
     samples_ = SamplesPerTrace;
     allReceiversZero = true;
     std::error_code ec;
-    const auto bytes = std::filesystem::file_size(ResolveExistingPath(dataFile), ec);
+    const auto bytes = std::filesystem::file_size(NameForReading(ResolveExistingPath(dataFile)), ec);
     const std::int64_t held = ec ? 0 : static_cast<std::int64_t>(bytes) / TraceRecordSize();
     const std::int64_t expected = std::min<std::int64_t>(std::max(NumberOfTraces, 0), held);
     // Filled row by row as the headers are read (a million rows take 80 MB: not cleared first).

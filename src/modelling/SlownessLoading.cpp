@@ -4,6 +4,7 @@
 
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -13,6 +14,7 @@
 #include "modelling/TravelTimeCall.h"
 #include "modelling/ModellingState.h"
 #include "platform/MessageDialogs.h"
+#include "platform/OutputPlacement.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -57,12 +59,14 @@ VelocityFileCache LastVelocityFile;
 // Larger grids are read again on every call rather than kept twice in memory.
 constexpr std::int64_t MaxCachedVelocityNodes = INT64_C(16) << 20;
 
+// The stamp of the file a read of `name` reads (the held one of a pair read as one commit's).
 bool StampFile(const std::string& name, std::uintmax_t& size, std::filesystem::file_time_type& time)
 {
     std::error_code error;
-    size = std::filesystem::file_size(name, error);
+    const std::string read = NameForReading(name);
+    size = std::filesystem::file_size(read, error);
     if (error) return false;
-    time = std::filesystem::last_write_time(name, error);
+    time = std::filesystem::last_write_time(read, error);
     return !error;
 }
 
@@ -142,6 +146,12 @@ bool TravelTimeCall::ReadModelSlownessFile()
 bool TravelTimeCall::ReadVelocityDataSlowness()
 {
     std::fill_n(Slowness.data(), Slowness.columns() * Slowness.rows(), 0.0f);
+    // The header read and the velocities read are one commit's pair.
+    const PairReadScope pair(ModelFileName);
+    if (!pair.failure().empty()) {
+        ShowErrorAbort(pair.failure());
+        return false;
+    }
     SecondParameterFilePath = DataFilePairRule(ModelFileName);
     const std::string header = SecondParameterFilePath;
     {
@@ -161,6 +171,7 @@ bool TravelTimeCall::ReadVelocityDataSlowness()
     ShowParameterReadErrors = showErrors;
     if (noCurrentHeader) ParameterFilePath.clear();
     if (ParameterReadFailed) return false;
+    pair.betweenHeaderAndData();
     if (!CheckSampleCountForTraces(ModelFileName)) return false;
 
     VelocityFileStamp stamp;

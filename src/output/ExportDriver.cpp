@@ -3,6 +3,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -243,8 +244,14 @@ void RunExportDriver(const ExportDriverHooks& hooks)
                                          " kept (Cancel)"));
             continue;
         }
+        // The header read and the data exported are one commit's pair, whatever another run
+        // puts in place while the input is exported.
+        const PairReadScope pair(input);
+        if (!PairReadTaken(pair)) continue;
         // A header that does not describe its data file exports nothing.
-        if (!ReadExportInputHeader(input) || !CheckDataFileAgainstHeader(input, false)) continue;
+        if (!ReadExportInputHeader(input)) continue;
+        pair.betweenHeaderAndData();
+        if (!CheckDataFileAgainstHeader(input, false)) continue;
         hooks.addListLine("");
         hooks.addListLine(input);
         // Every file the format writes, with its extension: the data file, the text header of

@@ -1,6 +1,7 @@
 #include "picks/CubeViewData.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "state/HeaderDataFiles.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -185,7 +186,11 @@ class ForeignDataFile {
 public:
     bool Open(const std::string& name)
     {
-        if (name.empty() || !ReadHeaderOfDataFile(name)) return false;
+        if (name.empty()) return false;
+        // The header read and the data file opened are one commit's pair.
+        const PairReadScope pair(name);
+        if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(name)) return false;
+        pair.betweenHeaderAndData();
         record_.resize(static_cast<std::size_t>(TraceRecordSize()));
         if (!file_.openRead(name, record_.size())) {
             ClearIOResult();

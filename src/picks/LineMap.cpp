@@ -3,6 +3,7 @@
 
 #include "base/FileNames.h"
 #include "base/Geometry.h"
+#include "base/PairCommits.h"
 #include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -12,6 +13,7 @@
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -212,7 +214,11 @@ bool RebuildLineMap(bool resetProfileNumber, bool onlyPlaneNormal, const std::st
             }
             LineMapLine line;
             const std::string data = LineMapDataName(LineMapListDirectory + entry);
-            if (ReadLineMapHeader(data)) {
+            // The header read and the trace coordinates read are one commit's pair.
+            std::optional<PairReadScope> pair;
+            if (LineMapOptions.UseTraceHeaderCoordinates) pair.emplace(data);
+            if ((!pair || PairReadTaken(*pair)) && ReadLineMapHeader(data)) {
+                if (pair) pair->betweenHeaderAndData();
                 if (LineMapOptions.UseTraceHeaderCoordinates)
                     line.NoTraceCoordinates = traceHeaderBox(data, LineMapOptions.ShowShotPositions || LineMapMode == 5) ==
                                               TraceBox::NoCoordinates;

@@ -3,6 +3,7 @@
 
 #include "picks/LineMap.h"
 
+#include "base/PairCommits.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -110,7 +111,11 @@ void drawShotReceiverGeometry(QPainter& canvas)
 bool drawTraceCoordinates(QPainter& canvas, int k, int h, bool coordinates)
 {
     const std::string data = LineMapDataName(LineMapFullName(k));
+    // The header read and the trace headers drawn are one commit's pair.
+    const PairReadScope pair(data);
+    if (!PairReadTaken(pair)) return false;
     ReadLineMapHeader(data);
+    pair.betweenHeaderAndData();
     RecordFile f;
     if (!f.openRead(data, static_cast<std::size_t>(TraceRecordSize()))) {
         ClearIOResult();

@@ -1,6 +1,7 @@
 #include "picks/ThreeComponent.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "state/HeaderDataFiles.h"
 #include "base/SampleNumbers.h"
 #include "base/SharedState.h"
@@ -23,11 +24,16 @@ void resetThreeComponentState()
 void CheckThreeComponentHeaders(const std::string& DataFileName)
 {
     if (DataFileName.empty()) return;
-    if (!ReadHeaderOfDataFile(DataFileName)) return;
     RecordFile f;
-    if (!f.openRead(DataFileName, static_cast<std::size_t>(TraceRecordSize()))) {
-        ClearIOResult();
-        return;
+    {
+        // The header read and the trace headers looked at are one commit's pair.
+        const PairReadScope pair(DataFileName);
+        if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(DataFileName)) return;
+        pair.betweenHeaderAndData();
+        if (!f.openRead(DataFileName, static_cast<std::size_t>(TraceRecordSize()))) {
+            ClearIOResult();
+            return;
+        }
     }
     const int traces = TracesHeldInFile(f, NumberOfTraces);
     if (traces < 3) return;
@@ -123,8 +129,14 @@ void ComputeTracePolarization(const std::string& DataFileName, RecordFile* File,
     RecordFile own;
     RecordFile& f = wasOpen ? *File : own;
     if (!wasOpen) {
-        if (!ReadHeaderOfDataFile(DataFileName) ||
-            !own.openRead(DataFileName, static_cast<std::size_t>(TraceRecordSize()))) {
+        // The header read and the traces read are one commit's pair.
+        const PairReadScope pair(DataFileName);
+        if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(DataFileName)) {
+            ClearIOResult();
+            return;
+        }
+        pair.betweenHeaderAndData();
+        if (!own.openRead(DataFileName, static_cast<std::size_t>(TraceRecordSize()))) {
             ClearIOResult();
             return;
         }

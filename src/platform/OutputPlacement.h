@@ -21,3 +21,6 @@ void HoldFileForReading(const std::string& path, int fd);
 void ReleaseHeldFile(const std::string& path);
 // The descriptor held for `path`; -1 when it is not held.
 int HeldFileDescriptor(const std::string& path);
+// The name under which `path` is opened for reading: while it is held, the held file's
+// (/proc/self/fd/<descriptor>, a new open of that file with an offset of its own); else `path`.
+std::string NameForReading(const std::string& path);

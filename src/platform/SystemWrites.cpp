@@ -221,3 +221,9 @@ int HeldFileDescriptor(const std::string& path)
     const auto held = HeldFiles.find(madeFileKey(path));
     return held == HeldFiles.end() ? -1 : held->second;
 }
+
+std::string NameForReading(const std::string& path)
+{
+    const int held = HeldFileDescriptor(path);
+    return held >= 0 ? "/proc/self/fd/" + std::to_string(held) : path;
+}

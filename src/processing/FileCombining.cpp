@@ -1,6 +1,7 @@
 #include "processing/FileCombining.h"
 
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "state/HeaderFile.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TextNumbers.h"
@@ -85,12 +86,17 @@ std::unique_ptr<JoinedFile> openInputFile(bool& Error)
 // trace count. False when the header or the data file cannot be read (nothing reported).
 bool openFurtherFile(JoinedFile& f, const std::string& inputHeader)
 {
+    // The header read and the data file opened are one commit's pair (a pair that cannot be
+    // taken is left out as one that cannot be read).
+    const PairReadScope pair(f.name);
+    if (!pair.failure().empty()) return false;
     const bool showErrors = ShowParameterReadErrors;
     ShowParameterReadErrors = false;
     SecondParameterFilePath = DataFilePairRule(f.name);
     readSecondHeader();
     ShowParameterReadErrors = showErrors;
     const bool read = !ParameterReadFailed;
+    if (read) pair.betweenHeaderAndData();
     takeHeaderValues(f);
     SecondParameterFilePath = inputHeader;
     if (!read || f.samples < 1 || !f.file.openRead(f.name, f.recordSize)) return false;

@@ -4,6 +4,7 @@
 #include "state/PlotSettings.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "processing/WholeFileStep.h"
@@ -154,10 +155,18 @@ void OpenSecondDataFile(FileStepWorkState& W)
         W.AbortFlag = true;
         return;
     }
+    // The second profile's header read and its data file opened are one commit's pair.
+    const PairReadScope pair(SecondDataFileName);
+    if (!pair.failure().empty()) {
+        ShowErrorAbort(pair.failure());
+        W.AbortFlag = true;
+        return;
+    }
     const std::string kept = SecondParameterFilePath;
     SecondParameterFilePath =
         SecondHeaderFileName.empty() ? DataFilePairRule(SecondDataFileName) : SecondHeaderFileName;
     ReadParameterFile(1, 1, 3);
+    if (!ParameterReadFailed) pair.betweenHeaderAndData();
     W.SecondSampleCount = SamplesPerTrace;
     W.SecondTraceCount = NumberOfTraces;
     W.SecondTimeIncrement = TimeIncrement;

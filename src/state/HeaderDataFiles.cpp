@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/ProfileCoordinates.h"
 #include "base/TraceHelpers.h"
 #include "base/Units.h"
@@ -175,7 +176,12 @@ void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times
 {
     MeanAbs = 0.0f;
     AmplitudeRange range;
-    if (FileName.empty() || !ReadHeaderOfDataFile(FileName) || !ReadAmplitudeRange(FileName, range)) return;
+    if (FileName.empty()) return;
+    // The header read and the amplitudes read are one commit's pair.
+    const PairReadScope pair(FileName);
+    if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(FileName)) return;
+    pair.betweenHeaderAndData();
+    if (!ReadAmplitudeRange(FileName, range)) return;
     MeanAbs = static_cast<float>(range.SumAbs / static_cast<double>(range.Traces) / SamplesPerTrace);
     if (Times10) MeanAbs *= 10.0f;
     if (AutoScaleChecked) SetAutomaticPlotScale(range.Low, range.High);
@@ -184,7 +190,11 @@ void AmplitudeStatistics(const std::string& FileName, float& MeanAbs, bool Times
 void EstimateNominalFrequency(const std::string& FileName, float& Frequency, float& MaxAbs, int& PeriodSamples,
                               float& MeanAbs)
 {
-    if (FileName.empty() || !ReadHeaderOfDataFile(FileName)) return;
+    if (FileName.empty()) return;
+    // The header read and the traces read are one commit's pair.
+    const PairReadScope pair(FileName);
+    if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(FileName)) return;
+    pair.betweenHeaderAndData();
     MaxAbs = 0.0f;
     PeriodSamples = 0;
     RecordFile f;
@@ -217,10 +227,13 @@ void EstimateNominalFrequency(const std::string& FileName, float& Frequency, flo
 
 void LoadTraceHeadersOfCurrentFile(int& RecordSize)
 {
-    if (!ReadHeaderOfDataFile(SlotFileName[1])) {
+    // The header read and the trace headers read are one commit's pair.
+    const PairReadScope pair(SlotFileName[1]);
+    if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(SlotFileName[1])) {
         RecordSize = TraceRecordSize();
         return;
     }
+    pair.betweenHeaderAndData();
     LoadTraceHeaders(RecordSize, SlotFileName[1]);
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "state/HeaderFile.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // --- Snapshot and refusal ---------------------------------------------------------------------
@@ -149,7 +151,15 @@ void Load3DData(Load3DWindow& Window, std::string& FileName, bool& NotLoaded, in
     Volume3DTraceCount = 0;
     Volume3DLineCount = 0;
 
+    // A profile's header and the traces loaded are one commit's pair, whatever another run puts
+    // in place while it is loaded.
+    std::optional<PairReadScope> pair;
+    if (Kind != 1) {
+        pair.emplace(FileName);
+        if (!pair->failure().empty()) return void(run.Refuse(true, pair->failure()));
+    }
     if (!(Kind == 1 ? ReadDescriptionHeader(run) : ReadTraceDataHeader(run))) return;
+    if (pair) pair->betweenHeaderAndData();
     LabelViewsAndStartMemo(run);
     if (!(Kind == 1 ? AsciiFirstPass(run) : CountTraceDataLines(run))) return;
     if (PartMove && Volume3DSubdivide) {

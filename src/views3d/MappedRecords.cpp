@@ -1,6 +1,7 @@
 #include "views3d/MappedRecords.h"
 
 #include "base/MappedPages.h"
+#include "platform/OutputPlacement.h"
 #include "platform/Paths.h"
 
 #include <fcntl.h>
@@ -20,7 +21,8 @@ struct PartVisit {
 } // namespace
 
 MappedRecordFile::MappedRecordFile(const std::string& fileName, std::int64_t recordSize)
-    : fd_(::open(ResolveExistingPath(fileName).c_str(), O_RDONLY | O_CLOEXEC)), recordSize_(recordSize > 0 ? recordSize : 1)
+    : fd_(::open(NameForReading(ResolveExistingPath(fileName)).c_str(), O_RDONLY | O_CLOEXEC)),
+      recordSize_(recordSize > 0 ? recordSize : 1)
 {
     struct stat st {};
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) bytes_ = static_cast<std::int64_t>(st.st_size);

@@ -4,6 +4,7 @@
 
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
 #include "display/DIBSurface.h"
@@ -145,8 +146,9 @@ void PrepareSliceImage(bool& Stop, SlicePlotWindow& w, QRect& PlotRect, std::int
 
 namespace {
 
-// Steps 1 to 19 of the set-up; false when the plot stops.
-bool SetUpSlicePlot(SlicePlotRun& run)
+// Steps 1 to 19 of the set-up (the reader of `pair`, when given, is between header and data after
+// the header); false when the plot stops.
+bool SetUpSlicePlot(SlicePlotRun& run, const PairReadScope* pair)
 {
     SlicePlotArguments& a = run.A;
     SlicePlotWindow& w = run.W;
@@ -175,6 +177,7 @@ bool SetUpSlicePlot(SlicePlotRun& run)
         SecondParameterFilePath = ParameterFilePath;
         ReadParameterFile(1, a.ReadDisplaySettings ? 0 : 1, 0);
         l.X0 = ProfileStartPosition, l.Y0 = StartTime, l.Dx = TraceIncrement, l.Dy = TimeIncrement;
+        if (pair) pair->betweenHeaderAndData();
     }
     bool refused = false;
     CheckProfileLoaded(refused, a.FileName);
@@ -339,7 +342,14 @@ void PlotSliceBitmap(SlicePlotArguments& a)
     static SlicePlotWindow noWindow;
     SlicePlotRun run{a, a.Window ? *a.Window : noWindow, {}, {}, {}};
     SlicePlotGuard guard(run);
-    if (!SetUpSlicePlot(run)) return;
+    // A data file plotted: its header and the traces drawn are one commit's pair, whatever
+    // another run puts in place while it is drawn.
+    std::optional<PairReadScope> pair;
+    if (a.FileFlag && !a.FileName.empty()) {
+        pair.emplace(a.FileName);
+        if (!PairReadTaken(*pair)) return;
+    }
+    if (!SetUpSlicePlot(run, pair ? &*pair : nullptr)) return;
     const WaitCursor hourglass;
     if (!RenderSlice(run)) return;
     FinishSlice(run);

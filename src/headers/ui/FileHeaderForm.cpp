@@ -6,6 +6,7 @@
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/ImportNames.h"
+#include "base/PairCommits.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -741,8 +742,13 @@ void TFileHeader::BatchSaveDataWithNewFormatClick()
     request.filter = "procdata(*.??t)|*.??t";
     request.initialDirectory = ProjectDirectory + "/rohdata/";
     for (const std::string& file : ShowFileDialog(request)) {
+        // The header read and the data rewritten are one commit's pair.
+        const PairReadScope pair(file);
+        if (!PairReadTaken(pair)) continue;
         // A file whose header cannot be read is not rewritten with another file's header.
-        if (ReadHeaderOfDataFile(file)) SaveDataWithNewFormatOf(file);
+        if (!ReadHeaderOfDataFile(file)) continue;
+        pair.betweenHeaderAndData();
+        SaveDataWithNewFormatOf(file);
     }
     if (!SlotFileName[1].empty()) ReadHeaderOfDataFile(SlotFileName[1]);
 }

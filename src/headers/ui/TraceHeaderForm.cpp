@@ -6,6 +6,7 @@
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "state/HeaderTitles.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
@@ -120,9 +121,13 @@ void LoadTraceHeaderForDisplay(const std::string& FileName, int n, int)
     // fields the old 16-bit headers do not hold (which their read leaves alone).
     ResetTraceHeader();
     if (FileName.empty()) return;
+    // The header read and the trace shown are one commit's pair.
+    const PairReadScope pair(FileName);
+    if (!PairReadTaken(pair)) return;
     ParameterFilePath = DataFilePairRule(FileName);
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(1, 1, 0);
+    pair.betweenHeaderAndData();
     if (!CheckSampleCountForTraces(FileName)) return;
     RecordFile f;
     if (!f.openRead(FileName, static_cast<std::size_t>(TraceRecordSize()))) {

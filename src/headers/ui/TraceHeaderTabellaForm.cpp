@@ -5,6 +5,7 @@
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "display/MouseReadout.h"
@@ -276,9 +277,13 @@ void TTraceHeaderTabellaForm::LoadCurrentHeader()
 
 bool TTraceHeaderTabellaForm::LoadTraceHeaderTable(const std::string& fileName)
 {
+    // The header read and the trace headers of the table are one commit's pair.
+    const PairReadScope pair(fileName);
+    if (!PairReadTaken(pair)) return false;
     ParameterFilePath = DataFilePairRule(fileName);
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(1, 1, 0);
+    pair.betweenHeaderAndData();
     const int base = TableColumnsForFormat(SampleFormat);
     Table.setColumns(base == 11 && Table.columns() == 12 ? 12 : base);
     const bool loaded = Table.load(fileName, AllReceiversZero);

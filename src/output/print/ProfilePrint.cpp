@@ -3,6 +3,7 @@
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
 #include "base/NumericHelpers.h"
+#include "base/PairCommits.h"
 #include "base/ProjectDirectory.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
@@ -475,6 +476,17 @@ void PrintProfile(const PrintProfileRequest& r)
         }
     }
 
+    // The header read and the traces of every page are one commit's pair, whatever another run
+    // puts in place while the pages are printed.
+    std::optional<PairReadScope> pair;
+    if (!LayerShowMode) {
+        pair.emplace(SlotFileName[1]);
+        if (!PairReadTaken(*pair)) {
+            ShowDepthAxis = savedShowDepthAxis;
+            Printer().SetLandscape(st.SavedLandscape);
+            return;
+        }
+    }
     // The job starts only now that the layout stands.
     st.Canvas = Printer().BeginJob();
     if (!st.Canvas) {
@@ -495,6 +507,7 @@ void PrintProfile(const PrintProfileRequest& r)
     if (!LayerShowMode) {
         ParameterFilePath = DataFilePairRule(SlotFileName[1]);
         ReadParameterFile(1, 2, 0);
+        pair->betweenHeaderAndData();
     }
     // The header reads of the colour print set the slot's plot range from the file again: the
     // pages keep the range laid out, and the slot gets it back at the end.

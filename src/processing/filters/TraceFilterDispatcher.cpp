@@ -11,6 +11,8 @@
 #include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
+#include "platform/OutputPlacement.h"
+#include "platform/Paths.h"
 #include "processing/filters/BandpassFilters.h"
 #include "processing/filters/CorrelationFilters.h"
 #include "processing/filters/FilterBuffers.h"
@@ -160,9 +162,11 @@ FileStamp stampOf(const std::string& name)
     FileStamp s;
     s.Name = name;
     std::error_code ec;
-    s.Size = std::filesystem::file_size(name, ec);
+    // The file read (the held one of a pair read as one commit's) is the one described.
+    const std::string read = NameForReading(ResolveExistingPath(name));
+    s.Size = std::filesystem::file_size(read, ec);
     if (ec) s.Size = 0;
-    s.Time = std::filesystem::last_write_time(name, ec);
+    s.Time = std::filesystem::last_write_time(read, ec);
     return s;
 }
 

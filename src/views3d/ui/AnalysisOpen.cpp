@@ -9,6 +9,7 @@
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -49,10 +50,33 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace {
 
 enum class FileKind { Raw, Proc, ProcFilter };
+
+// The pairs of the files an opening shows, each held from its header's reading to the end of
+// the opening: the header that sets a panel's ranges and the traces drawn in it are one
+// commit's pair, whatever another run puts in place meanwhile.
+class OpeningPairs {
+public:
+    // Takes the pair of `file` and reads its header into slot `slot` (PrepareProfilePlot); false
+    // when the pair or the profile was refused.
+    bool prepare(const std::string& file, int slot)
+    {
+        pairs_.push_back(std::make_unique<PairReadScope>(file));
+        if (!PairReadTaken(*pairs_.back())) return false;
+        bool refused = true;
+        PrepareProfilePlot(refused, file, slot);
+        if (!refused) pairs_.back()->betweenHeaderAndData();
+        return !refused;
+    }
+
+private:
+    std::vector<std::unique_ptr<PairReadScope>> pairs_;
+};
 
 // The plot of a panel for a file just opened (reload: the first plot of panel 1).
 void PlotOpenedPanel(TDataAnalysis& w, int k, bool reload)
@@ -230,8 +254,8 @@ void OpenOneFile(TDataAnalysis& w, QObject* Sender, FileKind kind, bool second)
     if (chosen.empty()) return;
     SlotFileName[static_cast<std::size_t>(s)] = chosen.front();
     SetCurrentFileNames(chosen.front());
-    bool refused = true;
-    PrepareProfilePlot(refused, SlotFileName[static_cast<std::size_t>(s)], s);
+    OpeningPairs opening;
+    const bool refused = !opening.prepare(SlotFileName[static_cast<std::size_t>(s)], s);
     if (!refused && HeaderPlotOptionsAlways && SplitOverlay && s == 1) ReadParameterFile(1, 0, 0);
     if (refused) return;
     if (second) {
@@ -289,11 +313,10 @@ void OpenLines(TDataAnalysis& w, QObject* Sender, FileKind kind)
     ShowSecondLine = n >= 2;
     if (NoSplit() && n > 1) SplitVertical = true;
     w.Reset1Click(Sender);
+    OpeningPairs opening;
     for (int k = 1; k <= n; ++k) {
         SlotFileName[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k - 1)];
-        bool refused = true;
-        PrepareProfilePlot(refused, SlotFileName[static_cast<std::size_t>(k)], k);
-        if (refused) continue;
+        if (!opening.prepare(SlotFileName[static_cast<std::size_t>(k)], k)) continue;
         PlotOpenedPanel(w, k, true);
         if (k == 1) {
             int recordSize = 0;
@@ -313,9 +336,8 @@ void OpenFromLineWindow(TDataAnalysis& w, QObject* Sender)
     w.SpeedButton8->setText(QStringLiteral("int."));
     w.Image0->setVisible(false);
     MainPicks.Clear();
-    bool refused = true;
-    PrepareProfilePlot(refused, SlotFileName[1], 1);
-    if (refused) return;
+    OpeningPairs opening;
+    if (!opening.prepare(SlotFileName[1], 1)) return;
     XWindowScale = YWindowScale = 1.0f;
     if (NoSplit() && ShowSecondLine) (PlotMode == "Pointmode" ? SplitVertical : SplitOverlay) = true;
     ArrangeAnalysisPanels(w, true, Sender);
@@ -330,8 +352,7 @@ void OpenFromLineWindow(TDataAnalysis& w, QObject* Sender)
     LineMapAfterOpening(w, Sender);
     if (!ShowSecondLine) return;
     for (int k = 2; k <= std::min(PanelCount, 4); ++k) {
-        bool slotRefused = true;
-        PrepareProfilePlot(slotRefused, SlotFileName[static_cast<std::size_t>(k)], k);
+        const bool slotRefused = !opening.prepare(SlotFileName[static_cast<std::size_t>(k)], k);
         if (k > 2) w.ImageInfo[static_cast<std::size_t>(k)]->setVisible(true);
         if (!slotRefused) PlotOpenedPanel(w, k, false);
     }
@@ -352,8 +373,8 @@ void OpenRecent(TDataAnalysis& w, QObject* Sender, const std::string& path)
     CreateProjectSubdirectories(ProjectDirectory);
     SlotFileName[1] = path;
     SetCurrentFileNames(path);
-    bool refused = true;
-    PrepareProfilePlot(refused, SlotFileName[1], 1);
+    OpeningPairs opening;
+    const bool refused = !opening.prepare(SlotFileName[1], 1);
     if (!refused && HeaderPlotOptionsAlways && SplitOverlay) {
         ReadParameterFile(1, 0, 0);
         UpdateAnalysisToolbar(w, Sender);
@@ -429,8 +450,8 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
         OpenFromLineWindow(w, Sender);
     } else if (Sender == w.SecondToPrimary1) {
         ShowSecondLine = SplitVertical = SplitHorizontal = false;
-        bool refused = true;
-        PrepareProfilePlot(refused, SlotFileName[1], 1);
+        OpeningPairs opening;
+        const bool refused = !opening.prepare(SlotFileName[1], 1);
         ArrangeAnalysisPanels(w, true, Sender);
         if (!refused) PlotOpenedPanel(w, 1, false);
     } else if (Sender == w.SpeedButton8) {
@@ -439,8 +460,8 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
         PanelCount = 2;
         const int s = ImportTargetSlot == 1 ? 1 : 2;
         SlotFileName[static_cast<std::size_t>(s)] = ImportedDataFilePath;
-        bool refused = true;
-        PrepareProfilePlot(refused, ImportedDataFilePath, s);
+        OpeningPairs opening;
+        const bool refused = !opening.prepare(ImportedDataFilePath, s);
         if (s == 1) MainPicks.Clear();
         if (!refused) {
             if (s == 2) ReloadSlotParameterFile(1);

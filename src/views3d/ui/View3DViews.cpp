@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
 #include "base/FileNames.h"
+#include "base/PairCommits.h"
 #include "state/HeaderFile.h"
 #include "base/SharedState.h"
 #include "display/ColourMapping.h"
@@ -143,9 +144,14 @@ void PlotSeveralFilesView(TQdx3DAnalysis& w, int Cut, bool ResetRanges, TImage* 
         }
     }
     if (View3DPlotFileName.empty()) return;
+    // The header read and the traces drawn are one commit's pair, whatever another run puts in
+    // place while the file is drawn.
+    const PairReadScope pair(View3DPlotFileName);
+    if (!PairReadTaken(pair)) return;
     ParameterFilePath = DataFilePairRule(View3DPlotFileName);
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(1, HeaderPlotOptionsAlways ? 0 : 2, 3);
+    pair.betweenHeaderAndData();
     if ((ProfileNormalizeChecked && ProfileNormalizeEnabled) || AutoScaleChecked) {
         AmplitudeStatistics(View3DPlotFileName, SlotMeanAmplitude[static_cast<std::size_t>(std::clamp(WindowIndex, 1, 3))],
                             true);
