@@ -255,7 +255,8 @@ TEST_F(FileHeaderFormTest, AFormatRewriteReplacesThePairTogether)
     const std::string headerWriteFails = "error during writing parameterfile " + header + ".~new";
     const std::string replacing = "error during replacing " + data + " - renaming ";
     const Case cases[] = {
-        {"flush fails", true, -1, headerWriteFails},
+        // The new header under its work name is flushed once, when the pair is put in place.
+        {"flush fails", true, -1, "error during replacing " + data + " - flushing " + header + ".~new"},
         {"the new header's own rename fails", false, 0, headerWriteFails},
         {"the header's rename over the old one fails", false, 1,
          replacing + header + ".~new to " + header + ": Input/output error"},
