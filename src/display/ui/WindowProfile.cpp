@@ -168,6 +168,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The dialog activated (clicked into, or back from a box it showed) while no action
+        // runs: when its window shows another file now, it follows that file before the user
+        // reads or writes a value; when the file is the same, it keeps what the user typed.
+        if (event->type() == QEvent::WindowActivate && watched == FDialog && OpenProfileEntries == 0 && !StepRunning &&
+            LostFile())
+            Follow();
         // The window the dialog was opened from closed: the dialog closes with it.
         if (event->type() == QEvent::Hide && !event->spontaneous() && ClosesWith && watched == ClosesWith && FDialog &&
             FDialog->isVisible())
@@ -458,7 +464,10 @@ void FollowWindowFile(QWidget* dialog, std::function<bool()> refill)
     if (!dialog) return;
     WindowProfileLink* link = ProfileLinkOf(dialog);
     if (!link) link = new WindowProfileLink(dialog);
-    if (!link->FollowsFile) FollowingLinks.emplace_back(link);
+    if (!link->FollowsFile) {
+        FollowingLinks.emplace_back(link);
+        dialog->installEventFilter(link);
+    }
     link->FollowsFile = true;
     link->Refill = std::move(refill);
     link->KeepFile();

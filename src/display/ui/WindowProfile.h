@@ -147,9 +147,11 @@ void CloseWithWindow(QWidget* dialog, QWidget* window);
 // `dialog` shows the file of the window it serves (that window's data file when the dialog was
 // opened or filled), and its actions act on that file. When the window shows another file (it
 // loaded one), the dialog follows: `refill` fills it from the window's new file, or it closes
-// when `refill` is empty or returns false. Checked at the end of every window action and before
-// every action of the dialog (an action of a dialog that no longer shows its window's file does
-// not run). ShowDialogFor refills a dialog that is open already.
+// when `refill` is empty or returns false. Checked at the end of every window action, at every
+// activation of the dialog and before every action of the dialog (an action of a dialog that no
+// longer shows its window's file does not run). A dialog whose window still shows its file is
+// not refilled by these: it keeps the user's edits. ShowDialogFor refills a dialog that is open
+// already.
 void FollowWindowFile(QWidget* dialog, std::function<bool()> refill = {});
 // Every dialog that follows its window's file and no longer shows it refills or closes.
 void FollowWindowFiles();

@@ -123,23 +123,30 @@ void TTraceHeaderTabellaForm::buildEditBox()
     Borehole_3DView = speedButton(EditGroupBox, "Borehole_3DView", "3D-view of boreholes", 2);
     g->addWidget(Borehole_3DView, 6, 1);
 
-    connect(ExchangeSourceReceiver, &QPushButton::clicked, this, [this] { ExchangeSourceReceiverClick(); });
-    connect(ExchangeXandYCoordinates, &QPushButton::clicked, this, [this] { ExchangeXandYCoordinatesClick(); });
-    connect(ExchangeYandZCoordinates, &QPushButton::clicked, this, [this] { ExchangeYandZCoordinatesClick(); });
-    connect(CopyReceiverToSource, &QPushButton::clicked, this, [this] { CopyReceiverToSourceClick(); });
-    connect(CorrectForLateralOffset, &QPushButton::clicked, this, [this] { CorrectForLateralOffsetClick(); });
-    Interpolate->OnClick = [this](TSpeedButton*) { InterpolateClick(); };
-    connect(UpdateDistancies, &QPushButton::clicked, this, [this] { UpdateDistanciesClick(); });
-    connect(ProjectOnXCoord, &QPushButton::clicked, this, [this] { ProjectOnXCoordClick(); });
-    connect(LoadFromAsciiFile, &QPushButton::clicked, this, [this] { LoadFromAsciiFileClick(); });
-    connect(SaveOnAsciiFile, &QPushButton::clicked, this, [this] { SaveOnAsciiFileClick(); });
-    connect(SmoothReceiverCoordinates, &QPushButton::clicked, this, [this] { SmoothReceiverCoordinatesClick(); });
-    connect(TopographyXZValues, &QPushButton::clicked, this, [this] { TopographyXZValuesClick(); });
-    connect(ApplyXZTopography, &QCheckBox::clicked, this, [this] { ApplyXZTopographyClick(); });
-    connect(TopographyAlongDistance, &QCheckBox::clicked, this, [this] { TopographyAlongDistanceClick(); });
+    connect(ExchangeSourceReceiver, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { ExchangeSourceReceiverClick(); }));
+    connect(ExchangeXandYCoordinates, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { ExchangeXandYCoordinatesClick(); }));
+    connect(ExchangeYandZCoordinates, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { ExchangeYandZCoordinatesClick(); }));
+    connect(CopyReceiverToSource, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { CopyReceiverToSourceClick(); }));
+    connect(CorrectForLateralOffset, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { CorrectForLateralOffsetClick(); }));
+    Interpolate->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { InterpolateClick(); });
+    connect(UpdateDistancies, &QPushButton::clicked, this, OnOwnProfile(this, [this] { UpdateDistanciesClick(); }));
+    connect(ProjectOnXCoord, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ProjectOnXCoordClick(); }));
+    connect(LoadFromAsciiFile, &QPushButton::clicked, this, OnOwnProfile(this, [this] { LoadFromAsciiFileClick(); }));
+    connect(SaveOnAsciiFile, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveOnAsciiFileClick(); }));
+    connect(SmoothReceiverCoordinates, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { SmoothReceiverCoordinatesClick(); }));
+    connect(TopographyXZValues, &QPushButton::clicked, this, OnOwnProfile(this, [this] { TopographyXZValuesClick(); }));
+    connect(ApplyXZTopography, &QCheckBox::clicked, this, OnOwnProfile(this, [this] { ApplyXZTopographyClick(); }));
+    connect(TopographyAlongDistance, &QCheckBox::clicked, this,
+            OnOwnProfile(this, [this] { TopographyAlongDistanceClick(); }));
     connect(Crosshole_ApplyBoreholeDeviations, &QPushButton::clicked, this,
-            [this] { Crosshole_ApplyBoreholeDeviationsClick(); });
-    Borehole_3DView->OnClick = [this](TSpeedButton*) { Borehole_3DViewClick(); };
+            OnOwnProfile(this, [this] { Crosshole_ApplyBoreholeDeviationsClick(); }));
+    Borehole_3DView->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { Borehole_3DViewClick(); });
 }
 
 void TTraceHeaderTabellaForm::buildCheckBox()
@@ -156,9 +163,11 @@ void TTraceHeaderTabellaForm::buildCheckBox()
     ViewGeometry = addButton(CheckGroupBox, g, 1, 0, "ViewGeometry", "view rec. geometry");
     CheckSortingByTimes = addButton(CheckGroupBox, g, 1, 1, "CheckSortingByTimes", "check time sorting");
     CheckSortingByTimes->hide();
-    connect(CheckRecCoordinates, &QPushButton::clicked, this, [this] { CheckRecCoordinatesClick(); });
-    connect(ViewGeometry, &QPushButton::clicked, this, [this] { ViewGeometryClick(false); });
-    connect(CheckSortingByTimes, &QPushButton::clicked, this, [this] { CheckSortingByTimesClick(); });
+    connect(CheckRecCoordinates, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { CheckRecCoordinatesClick(); }));
+    connect(ViewGeometry, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ViewGeometryClick(false); }));
+    connect(CheckSortingByTimes, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { CheckSortingByTimesClick(); }));
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -166,7 +175,7 @@ void TTraceHeaderTabellaForm::buildCheckBox()
     ListBox1->hide();
     ExitListBox1 = NewButton(this, "ExitListBox1", "close");
     ExitListBox1->hide();
-    connect(ExitListBox1, &QPushButton::clicked, this, [this] { ExitListBox1Click(); });
+    connect(ExitListBox1, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ExitListBox1Click(); }));
 }
 
 void TTraceHeaderTabellaForm::buildColumnBox()
@@ -184,11 +193,12 @@ void TTraceHeaderTabellaForm::buildColumnBox()
         v->addWidget(w);
     Edit2Colums->adjustSize();
     Edit2Colums->hide();
-    connect(AddConstantValue, &QPushButton::clicked, this, [this] { AddConstantValueClick(); });
-    connect(TakeOverForAll, &QPushButton::clicked, this, [this] { TakeOverForAllClick(); });
-    connect(ReadFromFile2Colums, &QPushButton::clicked, this, [this] { ReadFromFile2ColumsClick(); });
-    connect(Close2Colums, &QPushButton::clicked, this, [this] { Close2ColumsClick(); });
-    ViewColumn->OnClick = [this](TSpeedButton*) { ViewColumnClick(); };
+    connect(AddConstantValue, &QPushButton::clicked, this, OnOwnProfile(this, [this] { AddConstantValueClick(); }));
+    connect(TakeOverForAll, &QPushButton::clicked, this, OnOwnProfile(this, [this] { TakeOverForAllClick(); }));
+    connect(ReadFromFile2Colums, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { ReadFromFile2ColumsClick(); }));
+    connect(Close2Colums, &QPushButton::clicked, this, OnOwnProfile(this, [this] { Close2ColumsClick(); }));
+    ViewColumn->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { ViewColumnClick(); });
 }
 
 void TTraceHeaderTabellaForm::buildTransformationBox()
@@ -251,14 +261,19 @@ void TTraceHeaderTabellaForm::buildTransformationBox()
     g->addWidget(StartCoordinateTransformation, 3, 0);
     CoordinateTransformationGroupBox->hide();
 
-    CoordinateTransformation->OnClick = [this](TSpeedButton*) { CoordinateTransformationClick(); };
-    connect(TransformationRadioGroup1, &TRadioGroup::ItemIndexChanged, this, [this] { TransformationRadioGroup1Click(); });
-    connect(UTMConversionZone, &TRadioGroup::ItemIndexChanged, this, [this] { UTMConversionZoneClick(); });
-    connect(UTMLatitudeCoordinate, &TRadioGroup::ItemIndexChanged, this, [this] { UTMLatitudeCoordinateClick(); });
+    CoordinateTransformation->OnClick = OnOwnProfile(this, [this](TSpeedButton*) { CoordinateTransformationClick(); });
+    connect(TransformationRadioGroup1, &TRadioGroup::ItemIndexChanged, this,
+            OnOwnProfile(this, [this] { TransformationRadioGroup1Click(); }));
+    connect(UTMConversionZone, &TRadioGroup::ItemIndexChanged, this,
+            OnOwnProfile(this, [this] { UTMConversionZoneClick(); }));
+    connect(UTMLatitudeCoordinate, &TRadioGroup::ItemIndexChanged, this,
+            OnOwnProfile(this, [this] { UTMLatitudeCoordinateClick(); }));
     connect(ProjectiveTransformationLoadPoints, &QPushButton::clicked, this,
-            [this] { ProjectiveTransformationLoadPointsClick(); });
-    connect(ProjectiveTransformationStringGrid, &QTableWidget::cellClicked, this, [this] { StringGrid1Click(); });
-    connect(StartCoordinateTransformation, &QPushButton::clicked, this, [this] { StartCoordinateTransformationClick(); });
+            OnOwnProfile(this, [this] { ProjectiveTransformationLoadPointsClick(); }));
+    connect(ProjectiveTransformationStringGrid, &QTableWidget::cellClicked, this,
+            OnOwnProfile(this, [this] { StringGrid1Click(); }));
+    connect(StartCoordinateTransformation, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { StartCoordinateTransformationClick(); }));
 }
 
 // --- Running commands ---------------------------------------------------------------------------
@@ -283,7 +298,7 @@ void TTraceHeaderTabellaForm::RunTableCommand(const std::function<void()>& comma
 
 void TTraceHeaderTabellaForm::ReloadAfterFileCommand()
 {
-    LoadTraceHeaderTable(SlotFileName[1]);
+    LoadTraceHeaderTable(TableFile);
     if (SingleChartForm) SingleChartForm->ReplotClick();
 }
 
@@ -406,7 +421,7 @@ void TTraceHeaderTabellaForm::UpdateDistanciesClick()
     if (!SaveButtonClick()) return;
     LoadCurrentHeader();
     bool failed = false;
-    TraceHeaderWorkers.ApplyTraceHeaderUpdate(SlotFileName[1], "calculate distancies", failed, 0, 0, 0, 0, 0);
+    TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, "calculate distancies", failed, 0, 0, 0, 0, 0);
     ReloadAfterFileCommand();
 }
 
@@ -422,7 +437,7 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
         ShowErrorOK(e.what());
         return;
     }
-    const std::string file = SlotFileName[1];
+    const std::string file = TableFile;
     if ((x1 - xn) + (y1 - yn) > 0) {
         // The line runs backwards: the file is reversed first, with the table's edits in it.
         if (!SaveButtonClick()) return;
@@ -454,7 +469,7 @@ void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
     if (G.empty()) return;
     LoadCurrentHeader();
     bool failed = false;
-    TraceHeaderWorkers.AssignShotGeometryFile(failed, SlotFileName[1], G, true, true);
+    TraceHeaderWorkers.AssignShotGeometryFile(failed, TableFile, G, true, true);
     ReloadAfterFileCommand();
 }
 
@@ -476,7 +491,7 @@ void TTraceHeaderTabellaForm::TopographyXZValuesClick()
     if (G.empty()) return;
     LoadCurrentHeader();
     bool failed = false;
-    TraceHeaderWorkers.ApplyTopographyFile(failed, SlotFileName[1], G, TopographyShot->isChecked(),
+    TraceHeaderWorkers.ApplyTopographyFile(failed, TableFile, G, TopographyShot->isChecked(),
                                            TopographyReceiver->isChecked(),
                                            TopographyUseXReceiverCoordinates->isChecked(),
                                            ApplyXZTopography->isChecked(), TopographyAlongDistance->isChecked());
@@ -505,7 +520,7 @@ void TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviationsClick()
     }
     LoadCurrentHeader();
     bool failed = false;
-    ApplyBoreholeDeviations(failed, SlotFileName[1], shot, receiver);
+    ApplyBoreholeDeviations(failed, TableFile, shot, receiver);
     ReloadAfterFileCommand();
 }
 
@@ -524,13 +539,13 @@ void TTraceHeaderTabellaForm::Borehole_3DViewClick()
     }
     CubeViewMode = 4;
     ShowDialogFor(Cube3DForm, this);
-    Cube3DForm->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(SlotFileName[1]);
+    Cube3DForm->PlotXYZCoordinatesOfSourceAndReceiverInto3DCube(TableFile);
 }
 
 void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)
 {
     WaitCursor busy;
-    const std::string original = SlotFileName[1];
+    const std::string original = TableFile, shown = SlotFileName[1];
     const std::string copy = ProjectDirectory + "/DUMMYDAT.DAT";
     LoadCurrentHeader();
     // Each copy is written and read back under names of this window's own and then put in its
@@ -556,7 +571,7 @@ void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)
             }
         }
     }
-    SlotFileName[1] = original;
+    SlotFileName[1] = shown;
     LineMapOpening opening;
     opening.Mode = 7;
     opening.Files = {copy};
@@ -824,7 +839,7 @@ void TTraceHeaderTabellaForm::StartCoordinateTransformationClick()
     }
     LoadCurrentHeader();
     bool failed = false;
-    TraceHeaderWorkers.ApplyTraceHeaderUpdate(SlotFileName[1], method, failed, 0, 0, 0, 0, 0);
+    TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, method, failed, 0, 0, 0, 0, 0);
     if (item == 0) {
         UTMComboBox->setEditText(AnsiToQString(TraceHeaderUTMZoneText));
         UTMActZone->setText(AnsiToQString(TraceHeaderUTMActZoneText));

@@ -137,11 +137,11 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* owner) : QDialog(owner
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     StringGrid1->viewport()->installEventFilter(this);
-    connect(StringGrid1, &QTableView::clicked, this, [this] { StringGrid1Click(); });
+    connect(StringGrid1, &QTableView::clicked, this, OnOwnProfile(this, [this] { StringGrid1Click(); }));
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
+            OnOwnProfile(this, [this](const QModelIndex& current, const QModelIndex&) {
                 if (current.isValid()) StringGrid1SelectCell(current.column(), current.row() + 1);
-            });
+            }));
     // The model is reset by every load; the selection model stays the view's.
 
     ControlPanel = new QWidget(this);
@@ -160,11 +160,13 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* owner) : QDialog(owner
     buttons->addWidget(ActualizeFromFileheader, 1, 0, 1, 2);
     buttons->addWidget(ActualizeFileHeader, 1, 2);
     panel->addLayout(buttons);
-    connect(ReloadButton, &QPushButton::clicked, this, [this] { ReloadButtonClick(); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
-    connect(ActualizeFromFileheader, &QPushButton::clicked, this, [this] { ActualizeFromFileheaderClick(); });
-    connect(ActualizeFileHeader, &QPushButton::clicked, this, [this] { ActualizeFileHeaderClick(); });
+    connect(ReloadButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { ReloadButtonClick(); }));
+    connect(SaveButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { SaveButtonClick(); }));
+    connect(CloseButton, &QPushButton::clicked, this, OnOwnProfile(this, [this] { CloseButtonClick(); }));
+    connect(ActualizeFromFileheader, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { ActualizeFromFileheaderClick(); }));
+    connect(ActualizeFileHeader, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { ActualizeFileHeaderClick(); }));
 
     buildFileHeaderBox();
     buildEditBox();
@@ -210,9 +212,11 @@ void TTraceHeaderTabellaForm::buildFileHeaderBox()
     g->addWidget(NonEquidistantSpread, 1, 2);
     g->addWidget(UpdateOnlyShotCoordinates, 2, 2);
     for (QLineEdit* e : {ShotPosEdit, ShotOffsEdit, RecStartEdit, RecEndEdit, RecOffsetEdit})
-        connect(e, &QLineEdit::textChanged, this, [this] { ShotPosEditChange(); });
-    connect(NonEquidistantSpread, &QCheckBox::clicked, this, [this] { NonEquidistantSpreadClick(); });
-    connect(UpdateOnlyShotCoordinates, &QCheckBox::clicked, this, [this] { UpdateOnlyShotCoordinatesClick(); });
+        connect(e, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] { ShotPosEditChange(); }));
+    connect(NonEquidistantSpread, &QCheckBox::clicked, this,
+            OnOwnProfile(this, [this] { NonEquidistantSpreadClick(); }));
+    connect(UpdateOnlyShotCoordinates, &QCheckBox::clicked, this,
+            OnOwnProfile(this, [this] { UpdateOnlyShotCoordinatesClick(); }));
     FileheaderCoordinates->hide();
 }
 
@@ -238,12 +242,15 @@ void TTraceHeaderTabellaForm::buildCrossholeBox()
     g->addWidget(GetNominalFrequency, 1, 2);
     g->addWidget(CrossholeTraceNumber, 4, 0, 1, 2);
     g->addWidget(CrossholeSampleNumber, 5, 0, 1, 2);
-    connect(StartTimeEdit, &QLineEdit::textChanged, this, [this] { StartTimeEditChange(); });
-    connect(NominalFrequencyEdit, &QLineEdit::textChanged, this, [this] { NominalFrequencyEditChange(); });
-    connect(TimeIncrementEdit, &QLineEdit::textChanged, this, [this] { TimeIncrementEditChange(); });
-    connect(TraceIncEdit, &QLineEdit::textChanged, this, [this] { TraceIncEditChange(); });
-    connect(TimeDimBox, &QComboBox::currentTextChanged, this, [this] { TimeDimBoxChange(); });
-    connect(GetNominalFrequency, &QPushButton::clicked, this, [this] { GetNominalFrequencyClick(); });
+    connect(StartTimeEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] { StartTimeEditChange(); }));
+    connect(NominalFrequencyEdit, &QLineEdit::textChanged, this,
+            OnOwnProfile(this, [this] { NominalFrequencyEditChange(); }));
+    connect(TimeIncrementEdit, &QLineEdit::textChanged, this,
+            OnOwnProfile(this, [this] { TimeIncrementEditChange(); }));
+    connect(TraceIncEdit, &QLineEdit::textChanged, this, OnOwnProfile(this, [this] { TraceIncEditChange(); }));
+    connect(TimeDimBox, &QComboBox::currentTextChanged, this, OnOwnProfile(this, [this] { TimeDimBoxChange(); }));
+    connect(GetNominalFrequency, &QPushButton::clicked, this,
+            OnOwnProfile(this, [this] { GetNominalFrequencyClick(); }));
     CrossholeGroupBox->hide();
 }
 
@@ -270,7 +277,7 @@ void TTraceHeaderTabellaForm::ResetTableGrid()
 
 void TTraceHeaderTabellaForm::LoadCurrentHeader()
 {
-    ParameterFilePath = DataFilePairRule(SlotFileName[1]);
+    ParameterFilePath = DataFilePairRule(TableFile);
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(1, 1, 0);
 }
@@ -296,7 +303,7 @@ bool TTraceHeaderTabellaForm::WriteTableToDataFile(const std::string& fileName) 
 
 bool TTraceHeaderTabellaForm::SaveButtonClick()
 {
-    const bool saved = WriteTableToDataFile(TableFile.empty() ? SlotFileName[1] : TableFile);
+    const bool saved = WriteTableToDataFile(TableFile);
     // A save that failed leaves the data file as it was, so the table still differs from it.
     if (saved) TableChanged = false;
     return saved;
@@ -308,7 +315,7 @@ void TTraceHeaderTabellaForm::ReloadButtonClick()
                           "do you wish to reload the coordinates from the traceheaders? - actual coordinates will be lost",
                           mbYes | mbNo) != mbYes)
         return;
-    LoadTraceHeaderTable(SlotFileName[1]);
+    LoadTraceHeaderTable(TableFile);
     if (SingleChartForm) SingleChartForm->ReplotClick();
     TableChanged = false;
 }
@@ -321,9 +328,11 @@ void TTraceHeaderTabellaForm::FormShow()
 {
     HeaderCoordinatesEdited = false;
     TableChanged = false;
+    // The table shows the file its window shows now, until it is filled again.
+    TableFile = SlotFileName[1];
     LoadCurrentHeader();
     Table.setColumns(TableColumnsForFormat(SampleFormat));
-    LoadTraceHeaderTable(SlotFileName[1]);
+    LoadTraceHeaderTable(TableFile);
 
     FileheaderCoordinates->hide();
     HeaderCoordinatesEdited = false;
@@ -367,7 +376,7 @@ void TTraceHeaderTabellaForm::FormActivate()
         if (frameGeometry().right() > area.right()) move(std::max(area.left(), area.right() - frameGeometry().width()), y());
     }
     FitFormToControl(this, ControlPanel);
-    setWindowTitle(AnsiToQString("edit trace header coordinates for " + SlotFileName[1]));
+    setWindowTitle(AnsiToQString("edit trace header coordinates for " + TableFile));
 }
 
 // --- The file-header box ------------------------------------------------------------------------
@@ -397,9 +406,9 @@ void TTraceHeaderTabellaForm::ShotPosEditChange() { HeaderCoordinatesEdited = tr
 
 namespace {
 // The header of the table's file, written to that file's own header name.
-bool writeOwnHeader()
+bool writeOwnHeader(const std::string& tableFile)
 {
-    StepResultParameterFilePath = DataFilePairRule(SlotFileName[1]);
+    StepResultParameterFilePath = DataFilePairRule(tableFile);
     return WriteParameterFile(false);
 }
 } // namespace
@@ -409,7 +418,7 @@ void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
     const bool boxShown = !FileheaderCoordinates->isHidden();
     if (boxShown && HeaderCoordinatesEdited) {
         if (!ReadHeaderCoordinates()) return;
-        writeOwnHeader();
+        writeOwnHeader(TableFile);
     } else if (!boxShown) {
         ReadParameterFile(1, 2, 3);
     }
@@ -417,7 +426,7 @@ void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
     RunTableCommand([&] {
         if (TableRowsFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked(), nonEquidistant)) {
             ShowHeaderCoordinates();
-            writeOwnHeader();
+            writeOwnHeader(TableFile);
         }
     });
     TableChanged = true;
@@ -432,7 +441,7 @@ void TTraceHeaderTabellaForm::ActualizeFileHeaderClick()
         ShowErrorOK(e.what());
         return;
     }
-    if (!writeOwnHeader()) return;
+    if (!writeOwnHeader(TableFile)) return;
     bool failed = false;
     PrepareProfilePlot(failed, SlotFileName[1], 1);
     close();
@@ -537,7 +546,7 @@ void TTraceHeaderTabellaForm::reject()
 
 // --- The crosshole layout -----------------------------------------------------------------------
 
-void TTraceHeaderTabellaForm::WriteCrossholeHeader() { writeOwnHeader(); }
+void TTraceHeaderTabellaForm::WriteCrossholeHeader() { writeOwnHeader(TableFile); }
 
 void TTraceHeaderTabellaForm::crossholeValue(QLineEdit* edit, const std::function<void(double)>& take)
 {
@@ -580,8 +589,8 @@ void TTraceHeaderTabellaForm::GetNominalFrequencyClick()
     if (!HeaderCoordinatesEdited) return;
     float frequency = NominalFrequency, maxAbs = 0, meanAbs = 0;
     int period = 0;
-    ReadHeaderOfDataFile(SlotFileName[1]);
-    EstimateNominalFrequency(SlotFileName[1], frequency, maxAbs, period, meanAbs);
+    ReadHeaderOfDataFile(TableFile);
+    EstimateNominalFrequency(TableFile, frequency, maxAbs, period, meanAbs);
     NominalFrequency = frequency;
     FFilling = true;
     SetEditText(NominalFrequencyEdit, GeneralNumberForm(NominalFrequency, 7));

@@ -1,11 +1,12 @@
 #pragma once
 // The trace-header table window (caption "edit trace header coordinates"): every trace header
-// of the main window's current file (SlotFileName[1]) as an editable table, with the commands
-// that change it row by row, check and smooth it, transform its coordinates or rewrite the
-// whole file, the file-header coordinates of shot data, and the graph of one column
-// (TSingleChartForm). The data file is written by "save changes" (and by the commands that
-// save first); the engine work lies in headers/TraceHeaderTable.h and
-// headers/TraceHeaderTableCommands.h.
+// of the file of the window that opened it (its slot-1 file when shown, TableFile) as an
+// editable table, with the commands that change it row by row, check and smooth it, transform
+// its coordinates or rewrite the whole file, the file-header coordinates of shot data, and the
+// graph of one column (TSingleChartForm). The data file is written by "save changes" (and by
+// the commands that save first); the engine work lies in headers/TraceHeaderTable.h and
+// headers/TraceHeaderTableCommands.h. Every command runs in the profile of the window that
+// opened the table and acts on TableFile, whatever file another window loads meanwhile.
 
 #include "headers/TraceHeaderTable.h"
 
@@ -117,8 +118,8 @@ public:
     // The graph of one column, while "view graph" is down.
     TSingleChartForm* SingleChartForm = nullptr;
 
-    // The data file the table shows (its last load): "save changes" writes there, whichever
-    // file the program shows meanwhile.
+    // The data file the table shows (its last load): "save changes" and every command that
+    // rewrites the file write there, whichever file the program shows meanwhile.
     std::string TableFile;
     bool TableChanged = false;
     bool HeaderCoordinatesEdited = false;

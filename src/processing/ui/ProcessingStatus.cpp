@@ -4,8 +4,11 @@
 #include "display/ui/FormHelpers.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 // Client area of the window as designed, before it fits itself to its controls.
@@ -74,6 +77,13 @@ void TProcessingStatus::StartRunLines()
 void TProcessingStatus::begin(int maximum, int step)
 {
     StartRunLines();
+    // A window the window manager has never framed (every run so far ended before it did) would
+    // come up where the window system was first told, the screen's corner with the title bar
+    // above the screen, whatever place it has been given since: it is placed in the middle of
+    // the screen, its frame on the screen. A window framed once keeps the place it had.
+    if (!isVisible() && !(windowHandle() && !windowHandle()->frameMargins().isNull()))
+        if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen())
+            move(shown->availableGeometry().center() - rect().center());
     show();
     ProgressBar1->setRange(0, std::max(maximum, 0));
     ProgressBar1->setValue(0);

@@ -12,29 +12,45 @@
 //
 // The window manager's view is read with xwininfo (the client area) and xprop (_NET_FRAME_EXTENTS
 // of the window, _NET_CLIENT_LIST_STACKING of the screen); the program runs with its real
-// message, file and font dialogs, which are checked as they open and then cancelled.
+// message, file and font dialogs, which are checked as they open and then cancelled, or answered
+// as the user answers them on the way to a window behind them (a file chosen, a step started).
 
 #include "base/SharedState.h"
 #include "display/DataShowState.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
 #include "filters2d/Filters2dSteps.h"
+#include "headers/ui/TraceHeaderTabellaForm.h"
+#include "import/ui/DataImportForm.h"
+#include "picks/LineMap.h"
+#include "picks/ui/IntChoiceForm.h"
 #include "picks/ui/ShowImageForm.h"
 #include "platform/NumberLocale.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/WindowDialogs.h"
+#include "processing/ui/ProcessingStepForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -152,6 +168,9 @@ public:
     QString Opener;
     // Buttons that must be in view in a window of the named class when it opens.
     std::map<QString, QStringList> ButtonsInView;
+    // What the user does in the next modal dialog of the named class once it is checked (a file
+    // chosen, a step started) instead of leaving it; each is used once.
+    std::map<QString, std::function<void(QWidget*)>> Answers;
 
     void Fault(const QString& text)
     {
@@ -182,9 +201,29 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
             FKnown.erase(static_cast<QWidget*>(watched));
             FWatched.erase(static_cast<QWidget*>(watched));
+            std::erase(FShown, watched);
+            FShown.emplace_back(static_cast<QWidget*>(watched));
         }
         return false;
     }
+
+public:
+    // True when `first` was shown (last) before `second`.
+    bool ShownBefore(const QWidget* first, const QWidget* second) const
+    {
+        const auto a = std::find(FShown.begin(), FShown.end(), first);
+        const auto b = std::find(FShown.begin(), FShown.end(), second);
+        return a != FShown.end() && (b == FShown.end() || a < b);
+    }
+    // The window of `className` shown last that is open.
+    QWidget* LastShown(const char* className) const
+    {
+        for (auto it = FShown.rbegin(); it != FShown.rend(); ++it)
+            if (*it && (*it)->isVisible() && (*it)->inherits(className)) return *it;
+        return nullptr;
+    }
+
+protected:
 
 private:
     struct Watch {
@@ -213,8 +252,30 @@ private:
             FKnown.insert(w);
             FWatched.erase(w);
             Check(w, now);
-            // A modal dialog is left as a user leaves it.
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isModal()) dialog->reject();
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isModal()) FToLeave.emplace_back(dialog);
+        }
+        // A modal dialog is left (or answered) as a user does once every window that came up
+        // framed with it is checked: a window shown beside it (the progress of the run that asks)
+        // goes when the dialog goes.
+        for (const auto& [w, watch] : FWatched)
+            if (watch.Last.Viewable && watch.Last.Framed) return;
+        std::vector<QPointer<QDialog>> leave;
+        leave.swap(FToLeave);
+        for (const QPointer<QDialog>& dialog : leave) {
+            if (!dialog || !dialog->isVisible()) continue;
+            const auto answer = Answers.find(QString::fromLatin1(dialog->metaObject()->className()));
+            if (answer == Answers.end()) {
+                dialog->reject();
+                continue;
+            }
+            const std::function<void(QWidget*)> act = answer->second;
+            Answers.erase(answer);
+            act(dialog);
+            // An answer the dialog did not take leaves it open: it is left, and said.
+            if (dialog && dialog->isVisible()) {
+                Fault(Describe(dialog) + QStringLiteral(": the answer did not close it"));
+                dialog->reject();
+            }
         }
     }
 
@@ -261,6 +322,7 @@ private:
         };
         for (QWidget* other : QApplication::topLevelWidgets()) {
             if (other == w || !other->isVisible() || !StaysOnTop(other) || !FKnown.count(other)) continue;
+            if (!ShownBefore(other, w)) continue;
             if (place(NativeId(w)) < place(NativeId(other)))
                 Fault(name + QStringLiteral(": opens under the stay-on-top ") + Describe(other));
         }
@@ -268,6 +330,8 @@ private:
 
     QRect FScreen;
     QTimer FTimer;
+    std::vector<QPointer<QDialog>> FToLeave;
+    std::vector<QPointer<QWidget>> FShown; // the windows in the order of their last show
     std::set<QWidget*> FKnown;
     std::map<QWidget*, Watch> FWatched;
     std::vector<QString> FCheckedClasses;
@@ -288,8 +352,10 @@ bool WaitFor(const std::function<bool()>& done, int limit = 60000)
     return true;
 }
 
-QWidget* FindWindow(const char* className)
+// The open window of `className` the user has in front of him: the one shown last.
+QWidget* FindWindow(const FrameCheck& check, const char* className)
 {
+    if (QWidget* w = check.LastShown(className)) return w;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits(className)) return w;
     return nullptr;
@@ -318,7 +384,47 @@ struct Case {
     const char* Item;      // the item's or button's object name
     const char* Expected;  // the class of the window that opens
     bool Keep = false;     // stays open (it opens others, or stays on top)
+    // What the user does in the opener before the item (a cell right-clicked, a text typed, the
+    // answer to a dialog the item brings up) and after it (a click on the map).
+    std::function<void(QWidget* opener)> Before = {};
+    std::function<void(QWidget* opener)> After = {};
+    // A window the same item opens on its way, checked as well.
+    const char* AlsoExpected = nullptr;
 };
+
+// The user chooses `file` in the file dialog that opens next.
+void ChooseInFileDialog(FrameCheck& check, const QString& file)
+{
+    check.Answers[QStringLiteral("QFileDialog")] = [file](QWidget* w) {
+        // Its name typed into the file name field, then "Open".
+        auto* dialog = static_cast<QFileDialog*>(w);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+// A click with the mouse at `at` of `widget` (pressed and released).
+void ClickAt(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF local(at), global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// `text` typed into `edit` over what it held, key by key.
+void TypeOver(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+}
 
 } // namespace
 
@@ -347,11 +453,64 @@ int main(int argc, char** argv)
     DataShow->show();
     if (!WaitFor([&] { return check.CheckedClass(QStringLiteral("TDataShow"), 0); })) check.Fault(QStringLiteral("the main window did not open"));
 
+    // The project of the data file, with a second 3D data set wider than the 3D window shows
+    // whole (window_frames.sh writes it).
+    const std::filesystem::path dataFile = std::filesystem::absolute(argv[1]);
+    const QString project = QString::fromStdString(dataFile.parent_path().parent_path().string());
+    const QString wideVolume = project + QStringLiteral("/WIDE/WIDE3D.DAT");
+
+    // What the user does on the way to some windows.
+    const auto clickLine1OnMap = [](QWidget* opener) {
+        // The example line on the map, clicked in its middle; where other lines lie there as
+        // well, its name ticked in the list of the lines at that point.
+        auto* map = static_cast<TIntChoiceForm*>(opener);
+        for (int k = 1; k <= int(LineMapLines.size()); ++k) {
+            if (!QString::fromStdString(LineMapFullName(k)).endsWith(QStringLiteral("LINE1.00T"))) continue;
+            const LineMapLine& line = LineMapLines[std::size_t(k - 1)];
+            ClickAt(map->Image1, QPoint(LineMapPixelX((line.HStart + line.HEnd) / 2.0),
+                                        LineMapPixelY((line.VStart + line.VEnd) / 2.0)));
+            break;
+        }
+        QApplication::processEvents();
+        auto* names = map->findChild<QListWidget*>(QStringLiteral("DoubleNameBox"));
+        if (!names || !names->isVisible()) return;
+        for (int i = 0; i < names->count(); ++i)
+            if (names->item(i)->text() == QLatin1String("LINE1.00T")) names->item(i)->setCheckState(Qt::Checked);
+    };
+    // The lines drawn at the coordinates of their file headers (the example's trace headers hold
+    // no positions): "use traceh.coord." unticked, "show all lines".
+    const auto drawLinesFromFileHeaders = [](QWidget* opener) {
+        auto* map = static_cast<TIntChoiceForm*>(opener);
+        if (map->UseTraceHeaderCoordinates->isChecked()) map->UseTraceHeaderCoordinates->click();
+        map->findChild<QPushButton*>(QStringLiteral("ShowAllLines"))->click();
+        QApplication::processEvents();
+    };
+    const auto typeTapeFormat = [](QWidget* opener) {
+        TypeOver(static_cast<TDataImport*>(opener)->InputFormatBox->lineEdit(), QStringLiteral("RADAN_TAPE"));
+    };
+    // "fk filter" over the example line without its fk spectrum: the run says so while its
+    // progress shows.
+    const auto startStepWithoutItsSpectrum = [&check](QWidget*) {
+        check.Answers[QStringLiteral("TProcessingStepForm")] = [](QWidget* w) {
+            auto* form = static_cast<TProcessingStepForm*>(w);
+            form->LabelBox->setCurrentIndex(form->LabelBox->findText(QStringLiteral("fk filter")));
+            form->RunButton->click();
+            if (form->isVisible()) form->reject();
+        };
+    };
+    const auto chooseWideVolume = [&check, wideVolume](QWidget*) { ChooseInFileDialog(check, wideVolume); };
+    const auto rightClickDistanceCell = [](QWidget* opener) {
+        QTableView* grid = static_cast<TTraceHeaderTabellaForm*>(opener)->StringGrid1;
+        ClickAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center(), Qt::RightButton);
+    };
+
     // Each window in the order a user opens them; the line map and the cube view stay on top
     // over all that follows.
     const std::vector<Case> cases = {
         {"TDataShow", "LineMap1", "TIntChoiceForm", true},
         {"TDataShow", "CubeView1", "TCube3DForm", true},
+        {"TIntChoiceForm", "SpeedButton1", "TProjectdirectory"},
+        {"TDataShow", "MagnifyingGlass1", "TDataZoomForm"},
         {"TDataShow", "Options1", "TPlotOptions"},
         {"TDataShow", "globalsettings1", "TGlobalSettingsForm"},
         {"TDataShow", "EditFileHeader1", "TFileHeader", true},
@@ -359,7 +518,9 @@ int main(int argc, char** argv)
         {"TTraceHeaderForm", "SaveOnAscii", "TTraceHeaderAsciiSaveForm"},
         {"TFileHeader", "GainValues", "TGainValuesMenu"},
         {"TFileHeader", "Options1SpeedButton", "TPlotOptions"},
-        {"TDataShow", "Import1", "TDataImport"},
+        {"TDataShow", "Import1", "TDataImport", true},
+        // The tape recorder's format typed in, its "open SCSI-menu".
+        {"TDataImport", "StartConversion", "TSCSITapeInput", false, typeTapeFormat},
         {"TDataShow", "Export1", "TDataExportForm"},
         {"TDataShow", "print1", "TQuodaxPrint"},
         {"TDataShow", "PrintPreview1", "TPrintPreviewForm"},
@@ -367,6 +528,7 @@ int main(int argc, char** argv)
         {"TDataShow", "Textfont1", "QDialog"},
         {"TDataShow", "SavePicks1", "TPickSave"},
         {"TDataShow", "RunStep1", "TProcessingStepForm"},
+        {"TDataShow", "RunStep1", "TProcessingStatus", false, startStepWithoutItsSpectrum},
         {"TDataShow", "EditFlow1", "TFlowEditForm"},
         {"TDataShow", "Contents1", "TUserGuide"},
         {"TDataShow", "Modelling2", "TModellingForm", true},
@@ -377,30 +539,47 @@ int main(int argc, char** argv)
         {"TDataShow", "Window3D1", "TQdx3DAnalysis", true},
         {"TQdx3DAnalysis", "Options1", "TPlotOptions"},
         {"TQdx3DAnalysis", "Effects", "TQdx3dEffectsForm"},
+        // Primary 3D-file > rohdata, the wide data set chosen: its preparation, then the question
+        // how to reduce it.
+        {"TQdx3DAnalysis", "rohdata1", "TQdx3DProcessingForm", false, chooseWideVolume, {}, "TInputQueryForm"},
         {"TDataShow", "AnalysisWindow1", "TDataAnalysis", true},
-        {"TDataAnalysis", "TraceHeaderTabella1", "TTraceHeaderTabellaForm"},
         {"TDataAnalysis", "Borehole1", "TBoreholeForm"},
         {"TDataAnalysis", "creatempegfile1", "TCreateMPEGFile"},
-        {"TDataAnalysis", "profileline1", "TIntChoiceForm"},
+        {"TDataAnalysis", "profileline1", "TIntChoiceForm", true},
+        // On the analysis window's line choice, its lines at their file headers' coordinates:
+        // "show profile" ticked, the line clicked.
+        {"TIntChoiceForm", "ShowOnlyProfile", "TShowImageForm", false, drawLinesFromFileHeaders, clickLine1OnMap},
+        {"TDataAnalysis", "TraceHeaderTabella1", "TTraceHeaderTabellaForm", true},
+        // A cell of the distance column right-clicked, its "view graph".
+        {"TTraceHeaderTabellaForm", "ViewColumn", "TSingleChartForm", false, rightClickDistanceCell},
     };
     std::vector<QPointer<QWidget>> kept;
     std::set<QString> listed;
     for (const Case& c : cases) {
-        QWidget* opener = FindWindow(c.Opener);
+        QWidget* opener = FindWindow(check, c.Opener);
         check.Opener = QStringLiteral("%1 > %2").arg(QString::fromLatin1(c.Opener), QString::fromLatin1(c.Item));
         check.KnowShown();
         const int before = check.CheckedCount();
+        if (opener && c.Before) c.Before(opener);
         if (!Use(opener, QString::fromLatin1(c.Item))) {
             check.Fault(check.Opener + QStringLiteral(": no such item"));
             continue;
         }
-        if (!WaitFor([&] { return check.CheckedClass(QString::fromLatin1(c.Expected), before); })) {
-            check.Fault(check.Opener + QStringLiteral(": no ") + QString::fromLatin1(c.Expected) + QStringLiteral(" opened"));
-            continue;
+        if (c.After) c.After(opener);
+        bool opened = true;
+        for (const char* expected : {c.Expected, c.AlsoExpected}) {
+            if (!expected) continue;
+            if (!WaitFor([&] { return check.CheckedClass(QString::fromLatin1(expected), before); })) {
+                check.Fault(check.Opener + QStringLiteral(": no ") + QString::fromLatin1(expected) +
+                            QStringLiteral(" opened"));
+                opened = false;
+                continue;
+            }
+            listed.insert(QString::fromLatin1(expected));
         }
-        listed.insert(QString::fromLatin1(c.Expected));
+        if (!opened) continue;
         // Everything else it opened is closed again, as a user closes it.
-        QWidget* shown = FindWindow(c.Expected);
+        QWidget* shown = FindWindow(check, c.Expected);
         if (c.Keep && shown) {
             kept.push_back(shown);
         } else if (shown) {
@@ -408,7 +587,7 @@ int main(int argc, char** argv)
         }
         if (c.Keep) continue;
         WaitFor([&] {
-            QWidget* s = FindWindow(c.Expected);
+            QWidget* s = FindWindow(check, c.Expected);
             return !s || std::find(kept.begin(), kept.end(), s) != kept.end();
         });
     }

@@ -20,6 +20,15 @@ trap cleanup EXIT
 
 "$make_volume" "$work/project" > /dev/null
 cp "$source_dir/examples/LINE1.00T" "$source_dir/examples/LINE1.00R" "$work/project/ROHDATA/"
+# The line processed once, for the line choice (which lists the processed lines).
+mkdir -p "$work/project/PROCDATA"
+cp "$source_dir/examples/LINE1.00T" "$source_dir/examples/LINE1.00R" "$work/project/PROCDATA/"
+# A 3D data set with more traces in a line than the 3D window shows whole (it asks how to reduce
+# it), in a folder of the project beside ROHDATA.
+"$make_volume" "$work/wide" 2100 2 16 > /dev/null
+mkdir -p "$work/project/WIDE"
+mv "$work/wide/ROHDATA/CUBE3D.DAT" "$work/project/WIDE/WIDE3D.DAT"
+mv "$work/wide/ROHDATA/CUBE3D.PAR" "$work/project/WIDE/WIDE3D.PAR"
 
 faults=0
 for size in "${sizes[@]}"; do

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -163,6 +164,10 @@ TEST(ScreenFit, AWindowSizedToItsScrolledContentShowsTheContentWhereItFits)
     EXPECT_LE(dialog.width(), room.width());
     EXPECT_EQ(dialog.height(), room.height()) << "the screen's height, the rest scrolling";
     EXPECT_TRUE(area.contains(FrameOf(&dialog)));
+    // Across, the fields are shown whole beside the vertical scroll bar: only the height scrolls.
+    const auto* scroll = dialog.findChild<QScrollArea*>();
+    EXPECT_GE(scroll->viewport()->width(), 520);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the fields scroll sideways";
 }
 
 namespace {

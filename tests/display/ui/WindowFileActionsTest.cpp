@@ -12,6 +12,11 @@
 #include "headers/ui/FileHeaderForm.h"
 #include "headers/ui/TraceHeaderAsciiSaveForm.h"
 #include "headers/ui/TraceHeaderForm.h"
+#include "headers/ui/TraceHeaderTabellaForm.h"
+#include "display/ui/FormControls.h"
+#include "platform/FileDialogs.h"
+#include "platform/TextQuery.h"
+#include "state/HeaderFile.h"
 #include "modelling/ui/ModellingForm.h"
 #include "modelling/ui/TravelTimeAnalysisForm.h"
 #include "output/ui/DataExportForm.h"
@@ -23,13 +28,17 @@
 #include "state/HeaderDataFiles.h"
 #include "views3d/HeaderValues.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -89,10 +98,58 @@ void TypeScaleAndSaveInHeader()
 }
 
 class WindowFileActions : public SideBySideTest {
+public:
+    TDataShow& Main() { return *window; }
+    fs::path P1() const { return dir.path() / "P1"; }
+    fs::path P2() const { return dir.path() / "P2"; }
+    // File > Load of the main window, as the user chooses it.
+    void Load(const std::string& file) { LoadInMain(file); }
+    // View > Analysis window beside the main window, its File > Open choosing `file`; the
+    // window's speed buttons `pickMode` (picking) down first when asked.
+    TDataAnalysis& AnalysisOn(const std::string& file, bool pickMode = false)
+    {
+        TDataAnalysis& a = OpenAnalysis();
+        a.show();
+        if (pickMode) {
+            side_by_side::MoveMouseOver(&a);
+            a.SpeedPick->click();
+        }
+        OpenInAnalysis(file);
+        return a;
+    }
+    TDataAnalysis* Analysis() const { return analysis.get(); }
+    // The analysis window on P1's line, its View > "traceheader table" chosen.
+    TTraceHeaderTabellaForm& AnalysisTable()
+    {
+        TDataAnalysis& a = AnalysisOn(line);
+        side_by_side::MoveMouseOver(&a);
+        a.TraceHeaderTabella1->trigger();
+        TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(a);
+        EXPECT_TRUE(table && table->isVisible());
+        return *table;
+    }
+    // The file the analysis window shows (read in its own profile).
+    std::string AnalysisFile() const
+    {
+        if (!analysis) return {};
+        const ProfileEntry own(analysis.get());
+        return SlotFileName[1];
+    }
+
+    std::string line, shot;
+
 protected:
     void SetUp() override
     {
         SideBySideTest::SetUp();
+        // Each row starts from the two projects alone, with no message said yet.
+        Dialogs().reset();
+        Dialogs().install();
+        // A text the program asks for (the start distance of "project on x-coord.") is
+        // cancelled, as by a user who keeps what is there.
+        SetTextQueryResponder([](const std::string&, const std::string&, std::string&) { return false; });
+        fs::remove_all(P1());
+        fs::remove_all(P2());
         // P1's line: 40 traces, 1 ns; P2's shot: 24 traces, 2 ns (the figures tell them apart).
         line = MakeProfile("P1/ROHDATA/LINE1.00T", 40, 3, 1.0f);
         shot = MakeProfile("P2/ROHDATA/SHOT1.00T", 24, 7, 2.0f);
@@ -111,65 +168,148 @@ protected:
         if (TravelTimeAnalysisForm) delete TravelTimeAnalysisForm;
         SideBySideTest::TearDown();
     }
-    fs::path P1() const { return dir.path() / "P1"; }
-    fs::path P2() const { return dir.path() / "P2"; }
-
-    std::string line, shot;
 };
 
 // One action found in the windows' sources.
 struct Row {
     const char* name;
-    std::function<void(TDataShow&, const std::string& line)> open; // on P1, the main window showing it
-    std::function<void(const std::string& line)> act;               // after the main window loaded P2
+    std::function<void(WindowFileActions&)> open; // on P1, the main window showing P1's line
+    std::function<void(WindowFileActions&)> act;  // after the main window loaded P2's shot
     // The files each project holds changed afterwards (relative to the project).
     std::set<std::string> p1Changed, p2Changed;
-    // After the load, before the action: the window follows it (shows P2's file), or is closed.
-    std::function<bool(const std::string& shot)> followed;
+    // After the load, before the action: the window follows it (shows P2's file), or is closed,
+    // or shows P1's file still (a window with a file of its own).
+    std::function<bool(WindowFileActions&)> followed;
+    // How the main window comes to P2's shot (File > Load when empty).
+    std::function<void(WindowFileActions&)> load = {};
 };
 
-bool HeaderWindowShows(const std::string& shot)
+bool HeaderWindowShows(WindowFileActions& t)
 {
     return FileHeaderForm->isVisible() &&
            FileHeaderForm->ActFileNameLabel->text().endsWith(
-               QString::fromStdString(fs::path(DataFilePairRule(shot)).filename().string())) &&
+               QString::fromStdString(fs::path(DataFilePairRule(t.shot)).filename().string())) &&
            FileHeaderForm->TraceNumberEdit->text() == QStringLiteral("24");
 }
 bool Closed(QWidget* w) { return !w || !w->isVisible(); }
 
-void OpenHeaderWindow(TDataShow& w) { w.EditFileHeader1->trigger(); }
-void OpenTraceHeaderWindow(TDataShow& w)
+void OpenHeaderWindow(WindowFileActions& t) { t.Main().EditFileHeader1->trigger(); }
+void OpenTraceHeaderWindow(WindowFileActions& t)
 {
-    OpenHeaderWindow(w);
+    OpenHeaderWindow(t);
     FileHeaderForm->ShowTraceHeader->click();
     QApplication::processEvents();
+}
+// The trace-header window's "update" with the method chosen in its list.
+void UpdateTraceHeaders(const char* method)
+{
+    if (Closed(TraceHeaderForm)) return;
+    TraceHeaderForm->TypeEdit->setEditText(QString::fromLatin1(method));
+    ClickIfShown(TraceHeaderForm->ActualizeButton);
+}
+
+// The analysis window's trace-header table, open on P1's line, and still showing it.
+TTraceHeaderTabellaForm* Table(WindowFileActions& t)
+{
+    return t.Analysis() ? AnalysisTraceHeaderTable(*t.Analysis()) : nullptr;
+}
+bool TableShowsLine(WindowFileActions& t)
+{
+    TTraceHeaderTabellaForm* table = Table(t);
+    return table && table->isVisible() && table->TableFile == t.line && t.AnalysisFile() == t.line;
+}
+bool AnalysisShowsLine(WindowFileActions& t) { return t.AnalysisFile() == t.line; }
+// A cell of the table typed as the user types it (row and column from 0).
+void TypeInTable(TTraceHeaderTabellaForm& table, int row, int column, const char* text)
+{
+    table.Model->setData(table.Model->index(row, column), QString::fromLatin1(text), Qt::EditRole);
+}
+// A command of the table on P1's line: a cell typed first (row and column from 0) when a text
+// is given, then its button.
+std::function<void(WindowFileActions&)> TableCommand(QPushButton* TTraceHeaderTabellaForm::*button, int row = 0,
+                                                     int column = 0, const char* text = nullptr)
+{
+    return [=](WindowFileActions& t) {
+        if (!TableShowsLine(t)) return;
+        if (text) TypeInTable(*Table(t), row, column, text);
+        ClickIfShown(Table(t)->*button);
+    };
+}
+// A topography of two points (x, z) in P1's ASCII folder.
+std::string WriteTopography(WindowFileActions& t)
+{
+    fs::create_directories(t.P1() / "ASCII");
+    const fs::path file = t.P1() / "ASCII" / "HILL.TOP";
+    std::ofstream(file) << "0 100\n50 110\n";
+    return file.string();
+}
+// P1's second profile, of one shot (data type 1) whose receivers all lie at 0.
+std::string WriteShotWithoutReceivers(WindowFileActions& t)
+{
+    const std::string file = (t.P1() / "ROHDATA" / "SHOT2.00T").string();
+    const ProgramHeaderValues kept;
+    SyntheticProfile p;
+    p.Traces = 12;
+    p.Samples = 64;
+    p.TraceIncrement = 1.0f;
+    EXPECT_TRUE(WriteSyntheticProfile(file, p, [](int k, int i) { return float((k * 37 + i * 11) % 200 - 100); },
+                                      [](int, TraceHeader& h) { h.ReceiverX = 0, h.ReceiverY = 0; }));
+    DataType = 1;
+    XStart = 2.0, XEnd = 13.0, YStart = 0.0, YEnd = 0.0;
+    StepResultParameterFilePath = DataFilePairRule(file);
+    EXPECT_TRUE(WriteParameterFile(false));
+    kept.restore();
+    return file;
 }
 
 std::vector<Row> Rows()
 {
+    const auto header = [](WindowFileActions& t) { OpenHeaderWindow(t); };
+    const auto traceHeader = [](WindowFileActions& t) { OpenTraceHeaderWindow(t); };
+    const auto table = [](WindowFileActions& t) { t.AnalysisTable(); };
+    const auto traceHeaderClosed = [](WindowFileActions&) { return Closed(TraceHeaderForm); };
+    const auto lineMap = [](WindowFileActions& t) {
+        t.Main().LineMap1->trigger();
+        QApplication::processEvents();
+    };
+    // The map shows P2's shot: its list holds the shot, in the shot's folder.
+    const auto lineMapShowsShot = [](WindowFileActions& t) {
+        return IntChoiceForm && IntChoiceForm->isVisible() && LineMapInputList.size() == 1 &&
+               LineMapInputList.front().Name == "SHOT1.00T" && LineMapListDirectory == ExtractDirectory(t.shot, true);
+    };
     return {
-        {"header window: SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string&) { ClickIfShown(FileHeaderForm->SaveFileHeader); }, {}, {"ROHDATA/SHOT1.00R"},
-         HeaderWindowShows},
-        {"header window: save data (32 bit floating point)", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string&) {
+        {"header window: SAVE", header, [](WindowFileActions&) { ClickIfShown(FileHeaderForm->SaveFileHeader); }, {},
+         {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
+        // A load of the main window that no menu item ran (no action's end follows it): the user
+        // clicks into the header window afterwards.
+        {"header window: clicked into after a load without a menu action, SAVE", header,
+         [](WindowFileActions&) { ClickIfShown(FileHeaderForm->SaveFileHeader); }, {}, {"ROHDATA/SHOT1.00R"},
+         HeaderWindowShows,
+         [](WindowFileActions& t) {
+             side_by_side::MoveMouseOver(&t.Main());
+             t.Main().LoadDataFile(t.shot);
+             QEvent activation(QEvent::WindowActivate);
+             QApplication::sendEvent(FileHeaderForm, &activation);
+         }},
+        {"header window: save data (32 bit floating point)", header,
+         [](WindowFileActions&) {
              if (!FileHeaderForm->isVisible()) return;
              FileHeaderForm->OutputFormatBox->setCurrentIndex(1);
              FileHeaderForm->SaveDataWithNewFormat->click();
              QApplication::processEvents();
          },
          {}, {"ROHDATA/SHOT1.00R", "ROHDATA/SHOT1.00T"}, HeaderWindowShows},
-        {"header window: batch save data of P1's line", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string& line) {
+        {"header window: batch save data of P1's line", header,
+         [](WindowFileActions& t) {
              if (!FileHeaderForm->isVisible()) return;
              FileHeaderForm->OutputFormatBox->setCurrentIndex(1);
-             Dialogs().queueFileChoice({line});
+             Dialogs().queueFileChoice({t.line});
              FileHeaderForm->BatchSaveDataWithNewFormat->click();
              QApplication::processEvents();
          },
          {"ROHDATA/LINE1.00R", "ROHDATA/LINE1.00T"}, {}, HeaderWindowShows},
-        {"header window: update from traceheader, SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string&) {
+        {"header window: update from traceheader, SAVE", header,
+         [](WindowFileActions&) {
              if (!FileHeaderForm->isVisible()) return;
              FileHeaderForm->DataTypeBox->setCurrentIndex(1);
              Q_EMIT FileHeaderForm->DataTypeBox->activated(1);
@@ -177,85 +317,180 @@ std::vector<Row> Rows()
              ClickIfShown(FileHeaderForm->SaveFileHeader);
          },
          {}, {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
-        {"header window: marker relocation, SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string&) {
+        {"header window: marker relocation, SAVE", header,
+         [](WindowFileActions&) {
              ClickIfShown(FileHeaderForm->MarkerRelocate);
              ClickIfShown(FileHeaderForm->SaveFileHeader);
          },
          {}, {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
-        {"header window: nominal frequency get, SAVE", [](TDataShow& w, const std::string&) { OpenHeaderWindow(w); },
-         [](const std::string&) {
+        {"header window: nominal frequency get, SAVE", header,
+         [](WindowFileActions&) {
              ClickIfShown(FileHeaderForm->GetNominalFrequency);
              ClickIfShown(FileHeaderForm->SaveFileHeader);
          },
          {}, {"ROHDATA/SHOT1.00R"}, HeaderWindowShows},
-        {"trace-header window: apply", [](TDataShow& w, const std::string&) { OpenTraceHeaderWindow(w); },
-         [](const std::string&) { ClickIfShown(TraceHeaderForm->ApplyButton); }, {}, {},
-         [](const std::string&) { return Closed(TraceHeaderForm); }},
+        {"trace-header window: apply", traceHeader,
+         [](WindowFileActions&) { ClickIfShown(TraceHeaderForm ? TraceHeaderForm->ApplyButton : nullptr); }, {}, {},
+         traceHeaderClosed},
+        {"trace-header window: update (calculate distancies)", traceHeader,
+         [](WindowFileActions&) { UpdateTraceHeaders("calculate distancies"); }, {}, {}, traceHeaderClosed},
+        {"trace-header window: ensemble numbers", traceHeader,
+         [](WindowFileActions&) { ClickIfShown(TraceHeaderForm ? TraceHeaderForm->Button1 : nullptr); }, {}, {},
+         traceHeaderClosed},
+        {"trace-header window: 3D ensembles", traceHeader,
+         [](WindowFileActions&) { ClickIfShown(TraceHeaderForm ? TraceHeaderForm->Create3DButton : nullptr); }, {}, {},
+         traceHeaderClosed},
+        {"trace-header window: project y onto the xz plane", traceHeader,
+         [](WindowFileActions&) { ClickIfShown(TraceHeaderForm ? TraceHeaderForm->ProjectYToXZ : nullptr); }, {}, {},
+         traceHeaderClosed},
         {"trace-header window: SaveOnAscii start",
-         [](TDataShow& w, const std::string&) {
-             OpenTraceHeaderWindow(w);
+         [](WindowFileActions& t) {
+             OpenTraceHeaderWindow(t);
              TraceHeaderForm->SaveOnAscii->click();
              QApplication::processEvents();
              TraceHeaderAsciiSaveForm->FileName->setText(QStringLiteral("thdump"));
          },
-         [](const std::string&) {
+         [](WindowFileActions&) {
              if (TraceHeaderAsciiSaveForm) ClickIfShown(TraceHeaderAsciiSaveForm->start);
          },
-         {}, {}, [](const std::string&) { return Closed(TraceHeaderAsciiSaveForm) && Closed(TraceHeaderForm); }},
+         {}, {}, [](WindowFileActions&) { return Closed(TraceHeaderAsciiSaveForm) && Closed(TraceHeaderForm); }},
         {"trace-header window: SaveOnAscii batch start",
-         [](TDataShow& w, const std::string&) {
-             OpenTraceHeaderWindow(w);
+         [](WindowFileActions& t) {
+             OpenTraceHeaderWindow(t);
              TraceHeaderForm->SaveOnAscii->click();
              QApplication::processEvents();
              TraceHeaderAsciiSaveForm->FileName->setText(QStringLiteral("thdump"));
          },
-         [](const std::string& line) {
+         [](WindowFileActions& t) {
              if (!TraceHeaderAsciiSaveForm || !TraceHeaderAsciiSaveForm->isVisible()) return;
-             Dialogs().queueFileChoice({line});
+             Dialogs().queueFileChoice({t.line});
              ClickIfShown(TraceHeaderAsciiSaveForm->BatchStart);
          },
-         {}, {}, [](const std::string&) { return Closed(TraceHeaderAsciiSaveForm); }},
+         {}, {}, [](WindowFileActions&) { return Closed(TraceHeaderAsciiSaveForm); }},
+        // The analysis window's table shows the analysis window's file (P1's line), whatever
+        // the main window loads: its commands rewrite that file.
+        {"trace-header table: save changes", table, TableCommand(&TTraceHeaderTabellaForm::SaveButton, 0, 1, "123.5"),
+         {"ROHDATA/LINE1.00T"}, {}, TableShowsLine},
+        {"trace-header table: calculate distancies", table,
+         TableCommand(&TTraceHeaderTabellaForm::UpdateDistancies, 0, 1, "123.5"), {"ROHDATA/LINE1.00T"}, {},
+         TableShowsLine},
+        {"trace-header table: project on x-coord.", table,
+         TableCommand(&TTraceHeaderTabellaForm::ProjectOnXCoord, 39, TableReceiverYColumn, "4"), {"ROHDATA/LINE1.00T"},
+         {}, TableShowsLine},
+        {"trace-header table: UTM conversion", table,
+         [](WindowFileActions& t) {
+             if (!TableShowsLine(t)) return;
+             TTraceHeaderTabellaForm& table = *Table(t);
+             table.CoordinateTransformation->click();
+             table.TransformationRadioGroup1->SetItemIndex(0);
+             QApplication::processEvents();
+             ClickIfShown(table.StartCoordinateTransformation);
+         },
+         {"ROHDATA/LINE1.00T"}, {}, TableShowsLine},
+        {"trace-header table: topography (x,z values)", table,
+         [](WindowFileActions& t) {
+             if (!TableShowsLine(t)) return;
+             Dialogs().queueFileChoice({WriteTopography(t)});
+             TableCommand(&TTraceHeaderTabellaForm::TopographyXZValues)(t);
+         },
+         {"ASCII/HILL.TOP", "ROHDATA/LINE1.00T"}, {}, TableShowsLine},
+        {"trace-header table: view rec. geometry", table, TableCommand(&TTraceHeaderTabellaForm::ViewGeometry),
+         {"DUMMYDAT.DAT", "DUMMYDAT.PAR"}, {}, TableShowsLine},
+        {"trace-header table: smooth rec. xy-coord.", table,
+         TableCommand(&TTraceHeaderTabellaForm::SmoothReceiverCoordinates),
+         {"DUMMYDAT.DAT", "DUMMYDAT.PAR", "DUMMYDA1.DAT", "DUMMYDA1.PAR"}, {}, TableShowsLine},
+        {"analysis window: hyperbola save",
+         [](WindowFileActions& t) { t.AnalysisOn(t.line); },
+         [](WindowFileActions& t) {
+             if (!AnalysisShowsLine(t)) return;
+             // The user takes the file the window proposes.
+             SetFileDialogResponder([](const FileDialogRequest& r) {
+                 return std::vector<std::string>{(fs::path(r.initialDirectory) / r.initialFileName).string()};
+             });
+             t.Analysis()->HyperbolaSave->click();
+             QApplication::processEvents();
+         },
+         // P1 has no LINEDATA folder: the window proposes its project folder.
+         {"LINE1.HYP"}, {}, AnalysisShowsLine},
+        {"analysis window: header update of a shot without receivers (File > Open, picking)",
+         [](WindowFileActions& t) {
+             WriteShotWithoutReceivers(t);
+             t.AnalysisOn(t.line, true);
+         },
+         [](WindowFileActions& t) {
+             if (!AnalysisShowsLine(t)) return;
+             side_by_side::MoveMouseOver(t.Analysis());
+             Dialogs().queueFileChoice({(t.P1() / "ROHDATA" / "SHOT2.00T").string()});
+             t.Analysis()->procdata1->trigger();
+             QApplication::processEvents();
+         },
+         {"ROHDATA/SHOT2.00T"}, {}, AnalysisShowsLine},
+        {"analysis window's pick saving: save",
+         [](WindowFileActions& t) {
+             TDataAnalysis& a = t.AnalysisOn(t.line, true);
+             {
+                 const ProfileEntry own(&a);
+                 AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+                 EXPECT_EQ(MainPicks.Count(), 1);
+             }
+             side_by_side::MoveMouseOver(&a);
+             a.findChild<QPushButton*>(QStringLiteral("SavePicks"))->click();
+             QApplication::processEvents();
+         },
+         [](WindowFileActions&) {
+             if (!PickSave || !PickSave->isVisible()) return;
+             PickSave->FormatGroup->SetItemIndex(PickSaveQuodaxWin);
+             ClickIfShown(PickSave->SaveButton);
+         },
+         {"LINEDATA/LINE1.PCK"}, {},
+         [](WindowFileActions& t) {
+             return AnalysisShowsLine(t) && PickSave && PickSave->isVisible() &&
+                    PickSave->FileNameEdit->text() == "LINE1";
+         }},
+        {"header window's plot options: save in fileheader",
+         [](WindowFileActions& t) {
+             OpenHeaderWindow(t);
+             FileHeaderForm->Options1SpeedButton->click();
+             QApplication::processEvents();
+         },
+         [](WindowFileActions&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](WindowFileActions& t) { return Closed(PlotOptions) && HeaderWindowShows(t); }},
         {"main window's plot options: save in fileheader",
-         [](TDataShow& w, const std::string&) { side_by_side::ChooseMenuItem(w.Options1); },
-         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {},
-         [](const std::string&) { return Closed(PlotOptions); }},
+         [](WindowFileActions& t) { side_by_side::ChooseMenuItem(t.Main().Options1); },
+         [](WindowFileActions&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](WindowFileActions&) { return Closed(PlotOptions); }},
         {"modelling window's plot options: save in fileheader",
-         [](TDataShow& w, const std::string&) {
-             w.Modelling2->trigger();
+         [](WindowFileActions& t) {
+             t.Main().Modelling2->trigger();
              ModellingForm->plotoptions1->trigger();
          },
-         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {},
-         [](const std::string&) { return Closed(PlotOptions); }},
+         [](WindowFileActions&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](WindowFileActions&) { return Closed(PlotOptions); }},
         {"travel-time window's plot options: save in fileheader",
-         [](TDataShow& w, const std::string&) {
-             w.TravelTimeAnalysis1->trigger();
+         [](WindowFileActions& t) {
+             t.Main().TravelTimeAnalysis1->trigger();
              TravelTimeAnalysisForm->plotoptions1->trigger();
          },
-         [](const std::string&) { TypeScaleAndSaveInHeader(); }, {}, {},
-         [](const std::string&) { return Closed(PlotOptions); }},
-        {"export: start (SEGY of P1's line)", [](TDataShow& w, const std::string&) { w.Export1->trigger(); },
-         [](const std::string& line) {
+         [](WindowFileActions&) { TypeScaleAndSaveInHeader(); }, {}, {},
+         [](WindowFileActions&) { return Closed(PlotOptions); }},
+        {"export: start (SEGY of P1's line)", [](WindowFileActions& t) { t.Main().Export1->trigger(); },
+         [](WindowFileActions& t) {
              auto* exportWindow = OpenWindowOf<TDataExportForm>();
              if (!exportWindow) return;
              exportWindow->OutputFormatBox->setEditText(QStringLiteral("SEGY"));
-             Dialogs().queueFileChoice({line});
+             Dialogs().queueFileChoice({t.line});
              ClickIfShown(exportWindow->StartButton);
          },
          // Into the ASCII folder of the project of the main window's file (made when missing),
          // which the window names.
          {}, {"ASCII/LINE1.SGY"},
-         [](const std::string& shot) {
+         [](WindowFileActions& t) {
              auto* exportWindow = OpenWindowOf<TDataExportForm>();
              return exportWindow && exportWindow->OutputFolderLabel->text().toStdString() ==
-                                        "output folder: " + (fs::path(shot).parent_path().parent_path() / "ASCII").string() + "/";
+                                        "output folder: " + (t.P2() / "ASCII").string() + "/";
          }},
-        {"line map: load 3D-data, generate 2D-file",
-         [](TDataShow& w, const std::string&) {
-             w.LineMap1->trigger();
-             QApplication::processEvents();
-         },
-         [](const std::string&) {
+        {"line map: load 3D-data, generate 2D-file", lineMap,
+         [](WindowFileActions&) {
              if (!IntChoiceForm || !IntChoiceForm->isVisible()) return;
              IntChoiceForm->ExtractFrom3DDataButton->SetDown(true);
              IntChoiceForm->ExtractFrom3DDataBox->show();
@@ -267,22 +502,28 @@ std::vector<Row> Rows()
              QApplication::processEvents();
          },
          // The map shows P2's shot: its tools act on it.
-         {}, {"ROHDATA/EXT1.DAT", "ROHDATA/EXT1.PAR"},
-         [](const std::string& shot) {
-             // Its list holds the shot, in the shot's folder.
-             return IntChoiceForm && IntChoiceForm->isVisible() && LineMapInputList.size() == 1 &&
-                    LineMapInputList.front().Name == "SHOT1.00T" &&
-                    LineMapListDirectory == ExtractDirectory(shot, true);
-         }},
-        {"pick saving (main window's Save picks): save",
-         [](TDataShow& w, const std::string&) {
-             w.SavePicks1->trigger();
+         {}, {"ROHDATA/EXT1.DAT", "ROHDATA/EXT1.PAR"}, lineMapShowsShot},
+        // Ctrl+V over the map: the picture on the clipboard becomes the map's background, kept in
+        // the project of the line the map shows.
+        {"line map: paste a background picture", lineMap,
+         [](WindowFileActions&) {
+             if (!IntChoiceForm || !IntChoiceForm->isVisible()) return;
+             QImage picture(40, 30, QImage::Format_RGB32);
+             picture.fill(Qt::darkGreen);
+             QGuiApplication::clipboard()->setImage(picture);
+             QTest::keyClick(IntChoiceForm, Qt::Key_V, Qt::ControlModifier);
              QApplication::processEvents();
          },
-         [](const std::string&) {
+         {}, {"dummy_background.bmp"}, lineMapShowsShot},
+        {"pick saving (main window's Save picks): save",
+         [](WindowFileActions& t) {
+             t.Main().SavePicks1->trigger();
+             QApplication::processEvents();
+         },
+         [](WindowFileActions& t) {
              // The main window's picks of P2's shot: one pick.
              {
-                 const TDataShow::OwnProfileScope own(*DataShow);
+                 const TDataShow::OwnProfileScope own(t.Main());
                  MainPicks.Clear();
                  PickRecord p;
                  p.TraceNumber = 3;
@@ -296,7 +537,9 @@ std::vector<Row> Rows()
              }
          },
          {}, {"LINEDATA/SHOT1.PCK"},
-         [](const std::string&) { return PickSave && PickSave->isVisible() && PickSave->FileNameEdit->text() == "SHOT1"; }},
+         [](WindowFileActions&) {
+             return PickSave && PickSave->isVisible() && PickSave->FileNameEdit->text() == "SHOT1";
+         }},
     };
 }
 
@@ -311,18 +554,23 @@ TEST_F(WindowFileActions, EveryWriteActsOnTheFileItsWindowShows)
         SCOPED_TRACE(r.name);
         TearDown();
         SetUp();
-        r.open(*window, line);
+        r.open(*this);
         QApplication::processEvents();
         const auto p1 = Contents(P1()), p2 = Contents(P2());
-        LoadInMain(shot);
+        if (r.load)
+            r.load(*this);
+        else
+            LoadInMain(shot);
         QApplication::processEvents();
         if (r.followed) {
-            EXPECT_TRUE(r.followed(shot)) << "the window neither shows P2's file nor closed";
+            EXPECT_TRUE(r.followed(*this)) << "the window neither shows P2's file nor closed";
         }
-        r.act(line);
+        r.act(*this);
         QApplication::processEvents();
-        EXPECT_EQ(Joined(Changed(p1, Contents(P1()))), Joined(r.p1Changed)) << "P1";
-        EXPECT_EQ(Joined(Changed(p2, Contents(P2()))), Joined(r.p2Changed)) << "P2";
+        std::string said;
+        for (const std::string& text : Dialogs().texts()) said += "\n  said: " + text;
+        EXPECT_EQ(Joined(Changed(p1, Contents(P1()))), Joined(r.p1Changed)) << "P1" << said;
+        EXPECT_EQ(Joined(Changed(p2, Contents(P2()))), Joined(r.p2Changed)) << "P2" << said;
         const HeaderFigures h1 = HeaderOf(line), h2 = HeaderOf(shot);
         EXPECT_EQ(h1.traces, 40);
         EXPECT_FLOAT_EQ(h1.timeIncrement, 1.0f);
@@ -330,6 +578,29 @@ TEST_F(WindowFileActions, EveryWriteActsOnTheFileItsWindowShows)
         EXPECT_FLOAT_EQ(h2.timeIncrement, 2.0f);
         EXPECT_EQ(h2.samples, 64);
     }
+}
+
+// The header window refills when it is activated only when its window shows another file: the
+// user's edits stay when nothing changed (a box it showed closing activates it again), and the
+// new file's header comes when the main window loaded another file meanwhile.
+TEST_F(WindowFileActions, TheHeaderWindowRefillsAtActivationOnlyForAnotherFile)
+{
+    window->EditFileHeader1->trigger();
+    ASSERT_TRUE(FileHeaderForm->isVisible());
+    FileHeaderForm->XStartEdit->setText(QStringLiteral("7.25"));
+    FileHeaderForm->CommentMemo->setPlainText(QStringLiteral("edited\nby hand"));
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(FileHeaderForm, &activation);
+    EXPECT_EQ(FileHeaderForm->XStartEdit->text().toStdString(), "7.25");
+    EXPECT_EQ(FileHeaderForm->CommentMemo->toPlainText().toStdString(), "edited\nby hand");
+    EXPECT_EQ(FileHeaderForm->TraceNumberEdit->text().toStdString(), "40");
+
+    side_by_side::MoveMouseOver(window.get());
+    window->LoadDataFile(shot);
+    QApplication::sendEvent(FileHeaderForm, &activation);
+    EXPECT_EQ(FileHeaderForm->TraceNumberEdit->text().toStdString(), "24");
+    EXPECT_NE(FileHeaderForm->XStartEdit->text().toStdString(), "7.25");
+    EXPECT_TRUE(FileHeaderForm->ActFileNameLabel->text().endsWith(QStringLiteral("SHOT1.00R")));
 }
 
 // The plot options opened from the modelling or the travel-time window close with that window
