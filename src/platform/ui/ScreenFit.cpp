@@ -122,11 +122,31 @@ const char* const FrameEstimated = "ScreenFitFrameEstimated";
 // Set on a window the program moved before the window manager framed it.
 const char* const PlacedBeforeFrame = "ScreenFitPlacedBeforeFrame";
 
-bool FrameKnown(const QWidget* window)
+// The frame the window manager last put around a window (four numbers: left, top, right,
+// bottom): a window shown again is framed as before, and is placed with that frame at once (the
+// window manager, mapping it where it was, may send no move that would tell it again).
+const char* const LastFrame = "ScreenFitLastFrame";
+
+QMargins systemFrame(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
-    return handle && !handle->frameMargins().isNull();
+    return handle ? handle->frameMargins() : QMargins();
 }
+
+QMargins lastFrame(const QWidget* window)
+{
+    const QVariantList v = window->property(LastFrame).toList();
+    return v.size() == 4 ? QMargins(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : QMargins();
+}
+
+void rememberFrame(QWidget* window)
+{
+    const QMargins frame = systemFrame(window);
+    if (!frame.isNull() && frame != lastFrame(window))
+        window->setProperty(LastFrame, QVariantList{frame.left(), frame.top(), frame.right(), frame.bottom()});
+}
+
+bool FrameKnown(const QWidget* window) { return !systemFrame(window).isNull() || !lastFrame(window).isNull(); }
 
 class ScreenFitFilter : public QObject {
 protected:
@@ -137,6 +157,7 @@ protected:
         if (!watched->isWidgetType()) return false;
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !window->isVisible() || FFitting) return false;
+        rememberFrame(window);
         // Moves of a window not framed yet are the program's (a dialog centred over its parent as
         // it shows), and the first move after the window manager has framed it gives its own
         // frame: the window is fitted again. The user moves a framed window where he likes.
@@ -189,10 +210,8 @@ bool FitsScreens(const QWidget* window)
 QMargins WindowFrameMargins(const QWidget* window)
 {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
-    if (const QWindow* handle = window->windowHandle()) {
-        const QMargins frame = handle->frameMargins();
-        if (!frame.isNull()) return frame;
-    }
+    if (const QMargins frame = systemFrame(window); !frame.isNull()) return frame;
+    if (const QMargins frame = lastFrame(window); !frame.isNull()) return frame;
     const QMargins other = FrameOfAnotherWindow(window);
     return other.isNull() ? FrameAllowance : other;
 }

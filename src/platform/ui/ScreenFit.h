@@ -20,8 +20,8 @@ bool FitsScreens(const QWidget* window);
 
 // Fits `window` (a top-level window) into `available` (a screen's free area, in global
 // coordinates); true when something changed. The window's frame is what the window system
-// reports; before the window is decorated, the frame of another window of the program that is, or
-// else FrameAllowance. Until then the window's client area is placed so that this frame fits.
+// reports; before the window is decorated, the frame it had when it was last shown, else the frame
+// of another window of the program that is decorated, or else FrameAllowance. Until then the window's client area is placed so that this frame fits.
 bool FitWindowToArea(QWidget* window, const QRect& available);
 
 // Moves `window` so that its frame (as above) lies in `available`, without changing its size; true
