@@ -173,6 +173,18 @@ protected:
             window->setProperty(FrameEstimated, !FrameKnown(window));
         FitWindowToArea(window, screen->availableGeometry());
         FFitting = false;
+        // Once more a moment after it shows, when the window manager has framed and placed it: a
+        // window it maps where the window was before may get no move that would fit it then.
+        if (type == QEvent::Show)
+            QTimer::singleShot(150, window, [this, window] {
+                if (!window->isVisible() || FFitting) return;
+                const QScreen* at = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+                if (!at) return;
+                FFitting = true;
+                rememberFrame(window);
+                FitWindowToArea(window, at->availableGeometry());
+                FFitting = false;
+            });
         return false;
     }
 
