@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -728,12 +729,10 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
     std::vector<double> band;
     for (const StepParameterInfo* p : frequencies) band.push_back(StepParameterValue(step, p->Name));
     const auto [low, high] = std::minmax_element(band.begin(), band.end());
-    // The Butterworth types of "bandpassfrequency" read p5 and p6 as their band.
+    // "bandpassfrequency" reads its band by its type.
     double bandLow = *low, bandHigh = *high;
-    if (step.ProcessingLabel == "bandpassfrequency" && (step.TypeCode == 2 || step.TypeCode == 3)) {
-        bandLow = std::min(step.p5, step.p6);
-        bandHigh = std::max(step.p5, step.p6);
-    }
+    if (step.ProcessingLabel == "bandpassfrequency")
+        std::tie(bandLow, bandHigh) = BandpassFrequencyBand(step.TypeCode, step.p4, step.p5, step.p6, step.p7);
     if (bandLow >= nyquist)
         return "band " + num(bandLow) + "-" + num(bandHigh) + " " + unit + " lies above the Nyquist frequency " +
                num(nyquist) + " " + unit + samples + " - " + bandAboveNyquistOutcome(step);

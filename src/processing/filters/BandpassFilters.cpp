@@ -277,16 +277,22 @@ double LowestTraceFrequency(int Samples, double TimeIncrement)
     return length > 0.0 ? 1000.0 / length : 0.0;
 }
 
-bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7, int Samples)
+std::pair<float, float> BandpassFrequencyBand(int TypeCode, float P4, float P5, float P6, float P7)
 {
-    const float high = TypeCode == 2 || TypeCode == 3 ? std::max(P5, P6) : std::max({P4, P5, P6, P7});
-    return high < LowestTraceFrequency(Samples, TimeIncrement);
+    if (TypeCode == 2 || TypeCode == 3) return std::minmax(P5, P6);
+    const auto [low, high] = std::minmax({P4, P5, P6, P7});
+    return {low, high};
 }
 
-bool BandpassBandAboveNyquist(int TypeCode, float P5, float P6)
+bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7, int Samples)
+{
+    return BandpassFrequencyBand(TypeCode, P4, P5, P6, P7).second < LowestTraceFrequency(Samples, TimeIncrement);
+}
+
+bool BandpassBandAboveNyquist(int TypeCode, float P4, float P5, float P6, float P7)
 {
     if ((TypeCode != 2 && TypeCode != 3) || !(TimeIncrement > 0.0f)) return false;
-    return std::min(P5, P6) >= 1000.0 / (2.0 * TimeIncrement);
+    return BandpassFrequencyBand(TypeCode, P4, P5, P6, P7).first >= 1000.0 / (2.0 * TimeIncrement);
 }
 
 double TimeDependentCornerLimit(double Interval) { return Interval > 0.0 ? 0.45 / Interval : 0.0; }

@@ -11,6 +11,8 @@
 
 #include "base/SharedState.h"
 
+#include <utility>
+
 // The weight of each pair k = 1..n/2 of the packed spectrum of length n (w[1..n/2]), as
 // BandpassFilterTrace applies it; see there for the arguments.
 void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float F3, float F4, bool Notch,
@@ -33,19 +35,22 @@ void BandpassFilterTrace(FilterArray& Input, FilterArray& Output, int n, float S
 // frequency unit of the time unit (MHz for ns, Hz for ms); 0 without a length.
 double LowestTraceFrequency(int Samples, double TimeIncrement);
 
-// The band of "bandpassfrequency" as its type reads it: the Butterworth types 2 and 3 take p5
-// and p6 as their corners (F1 := F2, F4 := F3), the flank types p4 to p7. True, with Low and
-// High, when the whole band lies below the lowest frequency of the current header's traces:
+// The band of "bandpassfrequency" as its type reads it, lowest and highest frequency: the
+// Butterworth types 2 and 3 take p5 and p6 as their corners (F1 := F2, F4 := F3), the flank
+// types p4 to p7.
+std::pair<float, float> BandpassFrequencyBand(int TypeCode, float P4, float P5, float P6, float P7);
+
+// True when that band lies wholly below the lowest frequency of the current header's traces:
 // then nothing passes and the step writes zeros (types 2 and 3 would otherwise hand back the
 // trace, or its lowest frequencies, as though they lay in the band).
 bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7, int Samples);
 
-// True when the corners p5 and p6 of the Butterworth types 2 and 3 of "bandpassfrequency" both
-// lie at or above the Nyquist frequency of the current header's samples: the band holds no
-// frequency of the trace and nothing passes (both corners would fall on the last pair, where
-// type 2 hands back the whole trace and type 3 the band at the Nyquist frequency). The flank
-// types pass nothing there by their own weights.
-bool BandpassBandAboveNyquist(int TypeCode, float P5, float P6);
+// True for the Butterworth types 2 and 3 when that band lies wholly at or above the Nyquist
+// frequency of the current header's samples: the band holds no frequency of the trace and
+// nothing passes (both corners would fall on the last pair, where type 2 hands back the whole
+// trace and type 3 the band at the Nyquist frequency). The flank types pass nothing there by
+// their own weights.
+bool BandpassBandAboveNyquist(int TypeCode, float P4, float P5, float P6, float P7);
 
 // Coefficients of Count sections (arrays 1..Count) of a Butterworth
 // band-pass from Low to High (units whose product with Interval is in cycles): each section

@@ -430,7 +430,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         // A band below the trace's lowest frequency or above its Nyquist frequency passes
         // nothing: the output stays 0.
         if (BandpassBandBelowTrace(s.TypeCode, s.p4, s.p5, s.p6, s.p7, N) ||
-            BandpassBandAboveNyquist(s.TypeCode, s.p5, s.p6))
+            BandpassBandAboveNyquist(s.TypeCode, s.p4, s.p5, s.p6, s.p7))
             break;
         BandpassFilterTrace(Input, Output, nextPowerOfTwo(N), 1000.0f * dt, s.p4, s.p5, s.p6, s.p7, false, s.TypeCode,
                             s.p1);
