@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
+#include "state/HeaderTitles.h"
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"

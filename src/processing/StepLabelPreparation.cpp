@@ -2,6 +2,7 @@
 // run (declared in StepLabelPreparation.h).
 
 #include "processing/StepLabelPreparation.h"
+#include "state/PlotSettings.h"
 
 #include "base/TextNumbers.h"
 #include "base/Units.h"

@@ -7,6 +7,7 @@
 // range of "make equidist.traces", the input's start time of "move starttime" of type 0), the
 // label and parts "fk filter" runs under, and the shaping wavelets at the input's interval.
 
+#include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
 
 #include <string>
