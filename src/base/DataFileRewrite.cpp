@@ -405,9 +405,9 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
     // known to no other run, and they go with the run's work files should the run end: they are
     // replaced without the flushes, the commit lock and the journal that keep a shared output
     // whole for other runs and across a crash, and they keep the mark of their run.
-    const bool ownPair =
+    const bool ownFiles =
         std::all_of(files.begin(), files.end(), [](const FileToPutInPlace& f) { return IsOwnWorkName(f.target); });
-    if (!ownPair)
+    if (!ownFiles)
         for (const FileToPutInPlace& f : files)
             if (!syncPath(f.work)) return fail("flushing " + f.work + " to the disk");
     // Two runs that put files of the same names in place at once do it one after the other:
@@ -416,7 +416,7 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
     const std::string folder = fs::path(files.back().target).parent_path().string();
     FolderLock commitLock(folder);
     std::string waitFailure;
-    if (!ownPair && !TakeFolderCommitLock(commitLock, folder, waitFailure)) {
+    if (!ownFiles && !TakeFolderCommitLock(commitLock, folder, waitFailure)) {
         if (failure) *failure = waitFailure;
         dropNew();
         return false;
@@ -455,7 +455,7 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
             return false;
         }
         pairReplacementStep(step);
-    } else if (ownPair) {
+    } else if (ownFiles) {
         pairReplacementStep(step);
     }
     auto keep = [&](Kept& k) {
@@ -496,7 +496,7 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
         bool allBack = true;
         for (auto k = kept.rbegin(); k != kept.rend(); ++k) allBack = putBack(*k) && allBack;
         if (allBack) {
-            if (!ownPair) syncPath(folder.empty() ? "." : folder, true);
+            if (!ownFiles) syncPath(folder.empty() ? "." : folder, true);
             if (!journal.empty()) ::unlink(journal.c_str());
         }
         dropNew();
@@ -517,7 +517,7 @@ bool PutFilesInPlaceTogether(const std::vector<FileToPutInPlace>& given, std::st
     }
     // The new names are on the disk before the earlier files lose their second name: a folder
     // that cannot be flushed may not hold them, and the earlier files are put back.
-    if (!ownPair && !syncPath(folder.empty() ? "." : folder, true))
+    if (!ownFiles && !syncPath(folder.empty() ? "." : folder, true))
         return failAndPutBack("flushing the folder " + (folder.empty() ? std::string(".") : folder) + " to the disk");
     pairReplacementStep(++step);
     for (const Kept& k : kept)
