@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds (Release) in build/: the targets named as arguments, or everything (the
 # program, its tests and benchmarks) without arguments. Extra CMake options come from
-# QUODAX_CMAKE_OPTIONS (e.g. "-DQUODAX_WERROR=ON"). The libraries are unity builds (batches of
+# QUODAX_CMAKE_OPTIONS (e.g. "-DQUODAX_WERROR=ON"); JOBS sets the parallel jobs (default: all
+# cores). The libraries are unity builds (batches of
 # sources), which halves a first build without compiler cache.
 set -euo pipefail
 # The precompiled headers keep ccache from caching unless it may overlook their defines and times.
@@ -14,4 +15,4 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUODAX_UNITY_BUILD=ON ${QUODAX_CMAKE_OPTIONS:-}
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build build --parallel "$(nproc)" "${targets[@]}"
+cmake --build build --parallel "${JOBS:-$(nproc)}" "${targets[@]}"
