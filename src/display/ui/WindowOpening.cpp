@@ -6,7 +6,6 @@
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
 #include "display/PickFiles.h"
-#include "display/PickSaveState.h"
 #include "display/PlotPreparation.h"
 #include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
@@ -35,6 +34,7 @@
 #include "views3d/Load3DData.h"
 #include "state/SlotHeaderReload.h"
 #include "state/Volume3D.h"
+#include "views3d/ui/AnalysisDocument.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DWindowHelpers.h"
@@ -223,24 +223,17 @@ TQdx3DAnalysis* Open3DWindow(const std::string& volumeFile, const std::string& s
 TDataAnalysis* OpenAnalysisWindow(const std::string& secondLine)
 {
     // The window opens on the current profile (that of the window whose action opens it). An
-    // open analysis window showing another file shows this one instead, after the user has
-    // agreed to leave picks made on the other file.
+    // open analysis window showing another file shows this one instead, once the user has
+    // answered for the work it holds on the other file.
     if (DataAnalysis) {
         WindowProfile* own = WindowProfile::Of(DataAnalysis);
         std::string shown;
-        int picks = 0;
         if (own && !own->Current()) {
             const ProfileEntry in(own);
             shown = SlotFileName[1];
-            picks = MainPicksDataFile == shown && MainPicksUnsaved() ? MainPicks.Count() : 0;
         }
         if (shown.empty() || shown == SlotFileName[1] || SlotFileName[1].empty()) return ToFront(DataAnalysis);
-        if (picks > 0 &&
-            ShowMessageDialog(MessageKind::Confirmation,
-                              "the picks of " + shown + " are not saved - show " + SlotFileName[1] +
-                                  " in the analysis window?",
-                              mbYes | mbNo) != mbYes)
-            return ToFront(DataAnalysis);
+        if (!AnalysisFileMayChange(*DataAnalysis)) return ToFront(DataAnalysis);
     }
     // Picks made on another file (another profile, the 3D cube) are not this profile's.
     if (!MainPicksDataFile.empty() && MainPicksDataFile != SlotFileName[1]) {

@@ -26,6 +26,7 @@
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
 #include "views3d/View3DState.h"
+#include "views3d/ui/AnalysisDocument.h"
 #include "views3d/ui/DataAnalysis.h"
 #include "views3d/ui/Qdx3DAnalysis.h"
 #include "views3d/ui/View3DChoiceAdapter.h"
@@ -678,7 +679,12 @@ void TIntChoiceForm::HandOverChoice()
     const LineMapHandOverType& h = LineMapHandOver;
     if (LineMapMode == 1 && DataAnalysis && !LineMapOutputList.empty()) {
         // The analysis window's slots, its loaded-file count and second-line flag; it then
-        // opens them with the line map as the sender. Without a chosen line its files stay.
+        // opens them with the line map as the sender. Without a chosen line its files stay, and
+        // so they do when the user keeps the work the window holds on its file.
+        if (!AnalysisFileMayChange(*DataAnalysis)) {
+            LineMapHandOver.HandedOver = false;
+            return;
+        }
         SlotFileName[1] = h.SlotNames[1];
         SlotFileName[2] = h.SlotNames[2];
         for (int k = 3; k <= h.LoadedFileCount; ++k)

@@ -37,6 +37,7 @@
 #include "state/PlotSettings.h"
 #include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
+#include "views3d/ui/AnalysisDocument.h"
 #include "state/SlotHeaderReload.h"
 
 #include <QAction>
@@ -396,25 +397,28 @@ void OpenRecent(TDataAnalysis& w, QObject* Sender, const std::string& path)
 
 } // namespace
 
-// True when the opening by `Sender` may take the window's picks: a file opened in their file's
-// place (File > Open, the 1.-4. lines, a recent file) empties them, and picks not saved go only
-// when the user says so, as on the window's other paths (its close, File > Exit). With the pick
-// mode on and "automatic save" ticked, the opening asks its own question about saving them.
-static bool OpeningKeepsUnsavedPicks(TDataAnalysis& w, QObject* Sender)
+// True when `Sender` opens another file into panel 1 in place of the file shown: File > Open,
+// Open 1.-4. Line, a recent file and an import handed to slot 1. (The line window and "second
+// line to primary" ask in their handlers, before they name the new file.)
+static bool OpensAnotherPrimary(const TDataAnalysis& w, const QObject* Sender)
 {
-    const bool replacesPrimary = Sender == w.rohdata1 || Sender == w.procdata1 || Sender == w.procdatafilter1 ||
-                                 Sender == w.rohdata14 || Sender == w.procdata14 || Sender == w.procdatafilter14 ||
-                                 (Sender && Sender->objectName().startsWith(QLatin1String("RecentAnalysisFile")));
-    if (!replacesPrimary || !MainPicksUnsaved()) return false;
-    if (w.SpeedPick->Down() && PickSave && PickSave->AutoSaveCheck->isChecked()) return false;
-    const std::string file = MainPicksDataFile.empty() ? SlotFileName[1] : MainPicksDataFile;
-    return !UnsavedWorkAllowsOpen({{"the picks of " + file, [&w] { return SaveAnalysisPicks(w); }}});
+    return Sender == w.rohdata1 || Sender == w.procdata1 || Sender == w.procdatafilter1 || Sender == w.rohdata14 ||
+           Sender == w.procdata14 || Sender == w.procdatafilter14 || (Sender == w.SpeedButton8 && ImportTargetSlot == 1) ||
+           (Sender && Sender->objectName().startsWith(QLatin1String("RecentAnalysisFile")));
+}
+
+// With the pick mode on and the pick dialog's "automatic save" ticked, File > Open asks its own
+// question about the picks before it empties them.
+static bool PicksAskedByAutomaticSave(const TDataAnalysis& w, const QObject* Sender)
+{
+    return (Sender == w.rohdata1 || Sender == w.procdata1 || Sender == w.procdatafilter1) && w.SpeedPick->Down() &&
+           PickSave && PickSave->AutoSaveCheck->isChecked();
 }
 
 void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
 {
     const WindowZoomScope ownZoom(&AnalysisWindowZoom);
-    if (OpeningKeepsUnsavedPicks(w, Sender)) return;
+    if (OpensAnotherPrimary(w, Sender) && !AnalysisFileMayChange(w, PicksAskedByAutomaticSave(w, Sender))) return;
     // Common start.
     if (PlotOptions) PlotOptions->Rotate90Degree->setEnabled(true);
     if (w.SpeedButton20->Down() && Sender != w.Plot2 && Sender != w.Reset1) {
@@ -440,13 +444,12 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
         else
             OpenOneFile(w, Sender, item.kind, item.mode == 2);
     }
+    const bool lineWindow = Sender && Sender->objectName() == QLatin1String("IntChoiceForm");
     if (handled) {
-        // The window's project is that of the file it shows (its picks, captures and movies go
-        // there; the other windows keep theirs).
-        if (!SlotFileName[1].empty()) ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
+        // An Open item, run above.
     } else if (Sender == w.Reset1 || Sender == w.Plot2) {
         ReplotPanels(w, Sender == w.Reset1);
-    } else if (Sender && Sender->objectName() == QLatin1String("IntChoiceForm")) {
+    } else if (lineWindow) {
         OpenFromLineWindow(w, Sender);
     } else if (Sender == w.SecondToPrimary1) {
         ShowSecondLine = SplitVertical = SplitHorizontal = false;
@@ -471,6 +474,12 @@ void OpenAnalysisProfile(TDataAnalysis& w, QObject* Sender)
         // A recent item: "&" + number + " " + path.
         OpenRecent(w, Sender, QStringToAnsi(action->text().mid(3)));
     }
+    // The window's project is that of the file it shows, whichever path brought it into panel 1
+    // (its picks, hyperbolas, captures and movies go there; the other windows keep theirs). A
+    // recent file has set it already.
+    const bool primaryOpened = handled || lineWindow || Sender == w.SecondToPrimary1 ||
+                               (Sender == w.SpeedButton8 && ImportTargetSlot == 1);
+    if (primaryOpened && !SlotFileName[1].empty()) ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
 
     // Common end.
     PlotAfterResize = false;
@@ -619,6 +628,9 @@ void TDataAnalysis::SecondToPrimary1Click(QObject* Sender)
         ShowNotice("no second line is shown - open one with \"Open Second Line\" first");
         return;
     }
+    // The second line replaces the primary as File > Open does: the work on the primary is
+    // asked for first.
+    if (!AnalysisFileMayChange(*this)) return;
     SlotFileName[1] = SlotFileName[2];
     OpenAnalysisProfile(*this, Sender);
 }
@@ -644,13 +656,8 @@ bool AnalysisWindowMayClose(TDataAnalysis& w)
     // When the program ends, the user has answered for the picks and hyperbolas already; the
     // table then asks its own question as it closes.
     if (!ProgramEndAnswered()) {
-        std::vector<UnsavedWork> unsaved = UnsavedWorkOf(&w);
-        if (table && table->TableChanged)
-            unsaved.push_back({"the edited trace headers of " + SlotFileName[1], [&w, table] {
-                                   const ProfileEntry own(&w);
-                                   return table->SaveButtonClick();
-                               }});
-        if (!UnsavedWorkAllowsClose(unsaved)) return false;
+        const ProfileEntry own(&w);
+        if (!UnsavedWorkAllowsClose(AnalysisUnsavedWork(w))) return false;
         // Saved, or given up by the answer: the table closes without asking again.
         if (table) table->TableChanged = false;
     }

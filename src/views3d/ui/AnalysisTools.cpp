@@ -154,14 +154,15 @@ void EditHyperbolaAtPixel(TDataAnalysis& w, int k, int x, int y)
 
 namespace {
 
-// Where the hyperbola file dialogs open and the name they propose: the last hyperbola file, else
-// LINEDATA/<profile>.HYP of the window's project.
-void ProposeHyperbolaFile(FileDialogRequest& request)
+// Where the hyperbola file dialogs open and the name they propose: the hyperbola file of the
+// file shown, else LINEDATA/<profile>.HYP of the window's project (never the hyperbola file of a
+// file shown before, which these hyperbolas would replace).
+void ProposeHyperbolaFile(const TDataAnalysis& w, FileDialogRequest& request)
 {
     request.filter = "hyperbolas (*.HYP)|*.HYP|all files (*.*)|*.*";
-    if (!HyperbolaFileName.empty()) {
-        request.initialDirectory = ExtractDirectory(HyperbolaFileName, false);
-        request.initialFileName = HyperbolaFileName.substr(ExtractDirectory(HyperbolaFileName, true).size());
+    if (!w.HyperbolaFile.empty()) {
+        request.initialDirectory = ExtractDirectory(w.HyperbolaFile, false);
+        request.initialFileName = w.HyperbolaFile.substr(ExtractDirectory(w.HyperbolaFile, true).size());
         return;
     }
     request.initialDirectory = ProjectPath("LINEDATA");
@@ -190,7 +191,7 @@ bool TDataAnalysis::SaveHyperbolas()
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
     request.title = "save hyperbolas";
-    ProposeHyperbolaFile(request);
+    ProposeHyperbolaFile(*this, request);
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty() || chosen.front().empty()) return false;
     std::string file = chosen.front();
@@ -200,7 +201,7 @@ bool TDataAnalysis::SaveHyperbolas()
     WriteHyperbolaFile(file, failed);
     if (failed) return false;
     *HyperbolasSaved = HyperbolaList;
-    HyperbolaFileName = file;
+    HyperbolaFileName = HyperbolaFile = file;
     WorkingInfo->setText(QStringLiteral("%1 hyperbolas saved in %2").arg(HyperbolaList.Count).arg(AnsiToQString(file)));
     return true;
 }
@@ -210,7 +211,7 @@ void TDataAnalysis::HyperbolaLoadClick(QObject*)
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.title = "load hyperbolas";
-    ProposeHyperbolaFile(request);
+    ProposeHyperbolaFile(*this, request);
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (chosen.empty() || chosen.front().empty()) return;
     const std::string file = chosen.front();
@@ -229,7 +230,7 @@ void TDataAnalysis::HyperbolaLoadClick(QObject*)
         return;
     }
     *HyperbolasSaved = HyperbolaList;
-    HyperbolaFileName = file;
+    HyperbolaFileName = HyperbolaFile = file;
     if (SpeedVelAdaptation->Down()) RedrawHyperbolas(*this, HyperbolaEditRequest{});
     WorkingInfo->setText(QStringLiteral("%1 hyperbolas loaded from %2").arg(HyperbolaList.Count).arg(AnsiToQString(file)));
 }

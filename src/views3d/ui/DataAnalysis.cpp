@@ -12,6 +12,7 @@
 #include "display/PickSaveState.h"
 #include "display/ui/DialogControls.h"
 #include "display/ui/UnsavedWork.h"
+#include "views3d/ui/AnalysisDocument.h"
 #include "output/ui/CreateMPEGFile.h"
 #include "display/PickDrawing.h"
 #include "platform/AnsiText.h"
@@ -45,14 +46,8 @@ TDataAnalysis::TDataAnalysis(QWidget* owner) : QMainWindow(owner)
     // Every action of the window runs in its own profile (WindowProfile.h).
     new WindowProfile(this, WindowProfile::Start::OpenerProfile);
     // What the window holds unsaved, asked for before the program ends (in the window's profile).
-    TrackUnsavedWork(this, [this] {
-        std::vector<UnsavedWork> unsaved;
-        if (MainPicksUnsaved())
-            unsaved.push_back({"the picks of " + (MainPicksDataFile.empty() ? SlotFileName[1] : MainPicksDataFile),
-                               [this] { return SaveAnalysisPicks(*this); }});
-        if (HyperbolasUnsaved()) unsaved.push_back({"the adapted hyperbolas", [this] { return SaveHyperbolas(); }});
-        return unsaved;
-    });
+    // (The table asks for its own edits as it closes.)
+    TrackUnsavedWork(this, [this] { return AnalysisUnsavedWork(*this, AnalysisPicks | AnalysisHyperbolas); });
     // The window opens at its own full view, whatever zoom another window has.
     AnalysisWindowZoom = FullViewZoom();
     ClientArea = new QWidget(this);

@@ -278,8 +278,8 @@ public:
     void LoadSecLineAndLayerShowClick(QObject* Sender);
     // The mode buttons of the velocity-adaptation panel.
     void HyperbolaModeClick(QObject* Sender);
-    // "save": the hyperbola list to a file chosen (proposed: the last hyperbola file, else
-    // LINEDATA/<profile>.HYP). True when it was written.
+    // "save": the hyperbola list to a file chosen (proposed: the hyperbola file of the file
+    // shown, else LINEDATA/<profile>.HYP). True when it was written.
     bool SaveHyperbolas();
     // "load": the list replaced by a hyperbola file's (after asking when the list holds
     // unsaved changes); a file that is refused leaves the list as it was.
@@ -319,6 +319,9 @@ public:
     std::string SecondLineSlotBefore;
     // The hyperbola list as last saved or loaded.
     std::unique_ptr<THyperbolaList> HyperbolasSaved;
+    // The hyperbola file the list of the file shown was last saved to or loaded from (empty
+    // until then, and again once another file is shown): "save" proposes it.
+    std::string HyperbolaFile;
     // What EditStringGrid1 shows.
     enum class EditGridContent { None, Geometry, TraceEdit, Hyperbolas };
     EditGridContent EditGridShows = EditGridContent::None;

@@ -6,15 +6,20 @@
 #include "base/FileNames.h"
 #include "base/RecordFile.h"
 #include "base/TraceRecords.h"
+#include "display/Hyperbolas.h"
 #include "display/PickFiles.h"
 #include "display/ui/UnsavedWork.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
+#include "import/ImportState.h"
+#include "picks/LineMap.h"
 #include "picks/PickSaveNaming.h"
 #include "state/HeaderFile.h"
+#include "views3d/AnalysisState.h"
 
 #include <QCloseEvent>
 #include <deque>
 #include <functional>
+#include <set>
 #include <QDialog>
 #include <QPushButton>
 
@@ -458,7 +463,7 @@ TEST_F(AnalysisWindowWork, EveryPathThatTakesThePicksAsksForThemFirst)
     struct Path {
         const char* name;
         std::function<void(TDataAnalysis&)> take;
-        const char* ending; // the question's end (null: the question the main window's item asks)
+        const char* ending; // the question's end
     };
     const std::vector<Path> paths = {
         {"the window's close", [](TDataAnalysis& a) { a.close(); },
@@ -470,7 +475,7 @@ TEST_F(AnalysisWindowWork, EveryPathThatTakesThePicksAsksForThemFirst)
              side_by_side::MoveMouseOver(window.get());
              window->AnalysisWindow1->trigger();
          },
-         nullptr},
+         "save before another file opens? (No: open without saving them)"},
         {"its File > Open > procdata",
          [](TDataAnalysis& a) {
              side_by_side::MoveMouseOver(&a);
@@ -489,9 +494,7 @@ TEST_F(AnalysisWindowWork, EveryPathThatTakesThePicksAsksForThemFirst)
         Dialogs().queueAnswer(mbCancel);
         p.take(a);
         QApplication::processEvents();
-        const std::string question =
-            p.ending ? "not saved:\n- the picks of " + other + "\n\n" + p.ending
-                     : "the picks of " + other + " are not saved - show " + line + " in the analysis window?";
+        const std::string question = "not saved:\n- the picks of " + other + "\n\n" + p.ending;
         EXPECT_EQ(Questions(), std::vector<std::string>{question});
         EXPECT_TRUE(a.isVisible());
         EXPECT_TRUE(Dialogs().fileRequests().empty()) << "a file was asked for";
@@ -571,4 +574,232 @@ TEST_F(AnalysisWindowWork, SavingWithoutPicksSaysThereAreNone)
             if (!before.count(name) && name.rfind(std::string(o.project) + "/LINEDATA/", 0) == 0) written = true;
         EXPECT_TRUE(written) << "Yes wrote no pick file into " << o.project;
     }
+}
+
+// ---- Another file in the analysis window's panel 1 ----
+
+namespace {
+
+class AnalysisFileSwitch : public AnalysisWindowWork {
+protected:
+    // The window on `other` (project P3) beside the main window on `line` (P1); `next` a line of
+    // project P2; no projects, hyperbolas or dialogs from an earlier run.
+    TDataAnalysis& Start()
+    {
+        HyperbolaList = EmptyHyperbolaList();
+        HyperbolaFileName.clear();
+        Dialogs().reset();
+        for (const char* project : {"P1", "P2", "P3"}) fs::remove_all(dir.path() / project);
+        TDataAnalysis& a = TwoProjects();
+        next = MakeProfile("P2/ROHDATA/LINE1.00T", 30, 5);
+        for (const char* project : {"P1", "P2", "P3"}) fs::create_directories(dir.path() / project / "LINEDATA");
+        return a;
+    }
+    void TearDown() override
+    {
+        HyperbolaList = EmptyHyperbolaList();
+        HyperbolaFileName.clear();
+        LineMapOutputList.clear();
+        AnalysisWindowWork::TearDown();
+    }
+    // One hyperbola adapted in the middle left of panel 1.
+    static void AdaptHyperbola(TDataAnalysis& a)
+    {
+        side_by_side::MoveMouseOver(&a);
+        a.SpeedVelAdaptation->click();
+        a.HyperbolaVelocity->setText("0.1");
+        QTest::mouseClick(a.Image1, Qt::LeftButton, {}, QPoint(a.Image1->width() / 3, a.Image1->height() / 3));
+    }
+    // The work the window holds: its picks, its hyperbolas (and whether they are saved) and its
+    // trace-header table (closed, shown, or shown with edits).
+    static std::string HeldWork(TDataAnalysis& a)
+    {
+        const ProfileEntry own(&a);
+        const TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(a);
+        const char* tableState = !table || !table->isVisible() ? "closed" : table->TableChanged ? "edited" : "shown";
+        return "picks " + std::to_string(MainPicks.Count()) + ", hyperbolas " + std::to_string(HyperbolaList.Count) +
+               (a.HyperbolasUnsaved() ? " unsaved" : "") + ", table " + tableState;
+    }
+    static std::string Shown(TDataAnalysis& a)
+    {
+        const ProfileEntry own(&a);
+        return SlotFileName[1];
+    }
+    // The folder and name the hyperbola "save" proposes now (the dialog cancelled).
+    static std::string HyperbolaProposal(TDataAnalysis& a)
+    {
+        const ProfileEntry own(&a);
+        Dialogs().queueFileChoice({});
+        a.SaveHyperbolas();
+        const FileDialogRequest& r = Dialogs().fileRequests().back();
+        return r.initialDirectory + r.initialFileName;
+    }
+    std::string OpenQuestion(const std::string& item) const
+    {
+        return "not saved:\n- " + item + "\n\nsave before another file opens? (No: open without saving them)";
+    }
+
+    std::string next;
+};
+
+} // namespace
+
+// Every path that shows another file in the analysis window's panel 1, with each kind of work
+// the window holds on the file it shows, answered each way: one question names the work; Cancel
+// keeps the window on its file with its work and writes nothing; No shows the other file without
+// the work and writes nothing; Yes writes the work into the file it came from, and nowhere else,
+// then shows the other file without it. Afterwards the hyperbola "save" proposes the new file's
+// hyperbola file, never the old one's.
+TEST_F(AnalysisFileSwitch, EveryPathToAnotherFileAsksForEveryKindOfWork)
+{
+    struct Path {
+        const char* name;
+        // What the path needs beforehand (a second line shown, a recent item).
+        std::function<void(TDataAnalysis&)> prepare;
+        // The user's action; true when the path then asks for the file with the file dialog.
+        std::function<void(TDataAnalysis&)> change;
+        bool choosesFile;
+        bool toMainWindowsFile; // the new file is the main window's (else `next`)
+    };
+    const std::vector<Path> paths = {
+        {"File > Open > procdata", [](TDataAnalysis&) {},
+         [](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             a.procdata1->trigger();
+         },
+         true, false},
+        {"File > Open 1.-4. Line > rohdata", [](TDataAnalysis&) {},
+         [](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             a.rohdata14->trigger();
+         },
+         true, false},
+        {"a recent file",
+         [this](TDataAnalysis& a) {
+             const ProfileEntry own(&a);
+             UpdateAnalysisRecentFiles(a, next);
+             UpdateAnalysisRecentFiles(a, other);
+         },
+         [](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             QAction* item = a.findChild<QAction*>(QStringLiteral("RecentAnalysisFile2"));
+             ASSERT_NE(item, nullptr);
+             item->trigger();
+         },
+         false, false},
+        {"second line to primary",
+         [this](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             Dialogs().queueFileChoice({next});
+             a.rohdata2->trigger();
+             const ProfileEntry own(&a);
+             ASSERT_TRUE(ShowSecondLine);
+         },
+         [](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             a.SecondToPrimary1->trigger();
+         },
+         false, false},
+        {"the line window's choice", [](TDataAnalysis&) {},
+         [this](TDataAnalysis& a) {
+             side_by_side::MoveMouseOver(&a);
+             a.profileline1->trigger();
+             ASSERT_NE(IntChoiceForm, nullptr);
+             LineMapOutputList = {next};
+             IntChoiceForm->CloseButton->click();
+         },
+         false, false},
+        {"an import handed to slot 1", [](TDataAnalysis&) {},
+         [this](TDataAnalysis& a) {
+             const ProfileEntry own(&a);
+             ImportTargetSlot = 1;
+             ImportedDataFilePath = next;
+             OpenAnalysisProfile(a, a.SpeedButton8);
+         },
+         false, false},
+        {"the main window's View > Analysis window", [](TDataAnalysis&) {},
+         [this](TDataAnalysis&) {
+             side_by_side::MoveMouseOver(window.get());
+             window->AnalysisWindow1->trigger();
+         },
+         false, true},
+    };
+    struct Kind {
+        const char* name;
+        std::function<void(TDataAnalysis&)> make;
+        const char* held;
+        std::function<std::string()> item;  // as the question names it
+        std::function<std::string()> saved; // the file Yes writes, below the test's folder
+    };
+    const std::vector<Kind> kinds = {
+        {"picks", [](TDataAnalysis& a) { PickOnce(a); }, "picks 1, hyperbolas 0, table closed",
+         [this] { return "the picks of " + other; },
+         [this] { return "P3/LINEDATA/" + AutomaticPickFileName(other) + ".PCK"; }},
+        {"adapted hyperbolas", [](TDataAnalysis& a) { AdaptHyperbola(a); }, "picks 0, hyperbolas 1 unsaved, table closed",
+         [] { return std::string("the adapted hyperbolas"); }, [] { return std::string("P3/LINEDATA/YP000000.HYP"); }},
+        {"table edits", [this](TDataAnalysis& a) { EditedTable(a, "77.25"); }, "picks 0, hyperbolas 0, table edited",
+         [this] { return "the edited trace headers of " + other; },
+         [] { return std::string("P3/ROHDATA/YP000000.DAT"); }},
+    };
+    const std::string none = "picks 0, hyperbolas 0, table closed";
+    for (const Path& p : paths)
+        for (const Kind& k : kinds)
+            for (const MessageButton answer : {mbCancel, mbNo, mbYes}) {
+                SCOPED_TRACE(std::string(p.name) + ", " + k.name + ", answer " +
+                             (answer == mbCancel ? "Cancel" : answer == mbNo ? "No" : "Yes"));
+                TearDown();
+                SetUp();
+                TDataAnalysis& a = Start();
+                const std::string target = p.toMainWindowsFile ? line : next;
+                p.prepare(a);
+                k.make(a);
+                QApplication::processEvents();
+                ASSERT_EQ(HeldWork(a), k.held);
+                const std::map<std::string, std::string> before = ProjectFiles();
+                Dialogs().reset();
+                Dialogs().queueAnswer(answer);
+                const fs::path hyperbolaFile = dir.path() / "P3" / "LINEDATA" / "YP000000.HYP";
+                if (answer == mbYes && std::string(k.name) == "adapted hyperbolas")
+                    Dialogs().queueFileChoice({hyperbolaFile.string()});
+                if (p.choosesFile) Dialogs().queueFileChoice({target});
+                p.change(a);
+                QApplication::processEvents();
+
+                EXPECT_EQ(Questions(), std::vector<std::string>{OpenQuestion(k.item())});
+                const std::set<std::string> written = side_by_side::Changed(before, ProjectFiles());
+                if (answer == mbCancel) {
+                    EXPECT_EQ(Shown(a), other);
+                    EXPECT_EQ(HeldWork(a), k.held);
+                    EXPECT_TRUE(Dialogs().fileRequests().empty()) << "a file was asked for";
+                    EXPECT_EQ(written, std::set<std::string>{});
+                    continue;
+                }
+                EXPECT_EQ(Shown(a), target);
+                EXPECT_EQ(HeldWork(a), none);
+                EXPECT_EQ(written, answer == mbYes ? std::set<std::string>{k.saved()} : std::set<std::string>{});
+                if (answer == mbYes && std::string(k.name) == "adapted hyperbolas") {
+                    ASSERT_FALSE(Dialogs().fileRequests().empty());
+                    const FileDialogRequest& r = Dialogs().fileRequests().front();
+                    EXPECT_EQ(r.initialDirectory + r.initialFileName, hyperbolaFile.string())
+                        << "the hyperbolas were proposed for another file";
+                }
+                const fs::path targetProject = fs::path(target).parent_path().parent_path();
+                EXPECT_EQ(HyperbolaProposal(a), (targetProject / "LINEDATA" / "LINE1.HYP").string());
+            }
+}
+
+// A second line opened beside the file shown leaves panel 1's file and its work as they are,
+// without a question.
+TEST_F(AnalysisFileSwitch, ASecondLineKeepsTheWorkOnTheFileShown)
+{
+    TDataAnalysis& a = Start();
+    PickOnce(a);
+    AdaptHyperbola(a);
+    Dialogs().reset();
+    Dialogs().queueFileChoice({next});
+    side_by_side::MoveMouseOver(&a);
+    a.rohdata2->trigger();
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(Shown(a), other);
+    EXPECT_EQ(HeldWork(a), "picks 1, hyperbolas 1 unsaved, table closed");
 }
