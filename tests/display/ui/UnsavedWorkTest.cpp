@@ -754,7 +754,10 @@ TEST_F(AnalysisFileSwitch, EveryPathToAnotherFileAsksForEveryKindOfWork)
                 p.prepare(a);
                 k.make(a);
                 QApplication::processEvents();
-                ASSERT_EQ(HeldWork(a), k.held);
+                if (HeldWork(a) != k.held) {
+                    ADD_FAILURE() << "the work was not made: " << HeldWork(a);
+                    continue;
+                }
                 const std::map<std::string, std::string> before = ProjectFiles();
                 Dialogs().reset();
                 Dialogs().queueAnswer(answer);
@@ -778,10 +781,13 @@ TEST_F(AnalysisFileSwitch, EveryPathToAnotherFileAsksForEveryKindOfWork)
                 EXPECT_EQ(HeldWork(a), none);
                 EXPECT_EQ(written, answer == mbYes ? std::set<std::string>{k.saved()} : std::set<std::string>{});
                 if (answer == mbYes && std::string(k.name) == "adapted hyperbolas") {
-                    ASSERT_FALSE(Dialogs().fileRequests().empty());
-                    const FileDialogRequest& r = Dialogs().fileRequests().front();
-                    EXPECT_EQ(r.initialDirectory + r.initialFileName, hyperbolaFile.string())
-                        << "the hyperbolas were proposed for another file";
+                    const std::vector<FileDialogRequest>& requests = Dialogs().fileRequests();
+                    EXPECT_FALSE(requests.empty()) << "the hyperbolas were not offered for saving";
+                    if (!requests.empty()) {
+                        EXPECT_EQ(requests.front().initialDirectory + requests.front().initialFileName,
+                                  hyperbolaFile.string())
+                            << "the hyperbolas were proposed for another file";
+                    }
                 }
                 const fs::path targetProject = fs::path(target).parent_path().parent_path();
                 EXPECT_EQ(HyperbolaProposal(a), (targetProject / "LINEDATA" / "LINE1.HYP").string());
