@@ -791,6 +791,16 @@ TEST_F(AnalysisFileSwitch, EveryPathToAnotherFileAsksForEveryKindOfWork)
                 }
                 const fs::path targetProject = fs::path(target).parent_path().parent_path();
                 EXPECT_EQ(HyperbolaProposal(a), (targetProject / "LINEDATA" / "LINE1.HYP").string());
+                if (std::string(k.name) != "picks") continue;
+                // A pick on the new file, saved: its pick file holds that pick alone.
+                const ProfileEntry own(&a);
+                AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 2);
+                EXPECT_TRUE(SaveAnalysisPicks(a));
+                PickSet saved;
+                bool error = true;
+                ReadPickFile(saved, error, (targetProject / "LINEDATA" / (AutomaticPickFileName(target) + ".PCK")).string());
+                EXPECT_FALSE(error);
+                EXPECT_EQ(saved.Count(), 1) << "picks of another file were saved as this file's";
             }
 }
 
