@@ -539,7 +539,10 @@ void TPickSave::ProposeNameFor(const std::string& dataFile)
 {
     if (dataFile.empty() || dataFile == proposedFor_) return;
     proposedFor_ = dataFile;
-    SetEditText(FileNameEdit, AutomaticPickFileName(dataFile));
+    // The name the dialog shows again when it opens next (FormShow) is this one too, never that
+    // of the file proposed before.
+    PickSaveFileNameText = AutomaticPickFileName(dataFile);
+    SetEditText(FileNameEdit, PickSaveFileNameText);
 }
 
 void TPickSave::SetAutomaticName() { SetEditText(FileNameEdit, AutomaticPickFileName(SlotFileName[1])); }

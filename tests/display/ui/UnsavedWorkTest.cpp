@@ -819,3 +819,38 @@ TEST_F(AnalysisFileSwitch, ASecondLineKeepsTheWorkOnTheFileShown)
     EXPECT_EQ(Shown(a), other);
     EXPECT_EQ(HeldWork(a), "picks 1, hyperbolas 1 unsaved, table closed");
 }
+
+// The picks of SHOT1 saved when "second line to primary" asked, the pick dialog closed, a pick
+// made on the new primary: File > Exit, Yes, writes that pick into the new file's pick file,
+// under the name the pick dialog proposed for it, and leaves the first file's pick file as it was.
+TEST_F(AnalysisFileSwitch, ExitAfterSecondLineToPrimarySavesThePicksUnderTheNewFilesName)
+{
+    TDataAnalysis& a = Start();
+    side_by_side::MoveMouseOver(&a);
+    Dialogs().queueFileChoice({next});
+    a.rohdata2->trigger();
+    PickOnce(a);
+    Dialogs().reset();
+    Dialogs().queueAnswer(mbYes);
+    side_by_side::MoveMouseOver(&a);
+    a.SecondToPrimary1->trigger();
+    QApplication::processEvents();
+    const fs::path firstPicks = dir.path() / "P3" / "LINEDATA" / (AutomaticPickFileName(other) + ".PCK");
+    ASSERT_TRUE(fs::exists(firstPicks));
+    ASSERT_NE(PickSave, nullptr);
+    PickSave->CancelButton->click();
+    {
+        const ProfileEntry own(&a);
+        AnalysisPanelMouseDown(a, a.Image1->width() / 2, a.Image1->height() / 3);
+        ASSERT_EQ(MainPicks.Count(), 1);
+    }
+    const std::map<std::string, std::string> before = ProjectFiles();
+    side_by_side::MoveMouseOver(window.get());
+    Dialogs().reset();
+    Dialogs().queueAnswer(mbYes);
+    EXPECT_EQ(ExitInEventLoop(), 0);
+    EXPECT_EQ(Questions(), std::vector<std::string>{"not saved:\n- the picks of " + next +
+                                                    "\n\nsave before the program ends? (No: end without saving them)"});
+    const std::string newPicks = "P2/LINEDATA/" + AutomaticPickFileName(next) + ".PCK";
+    EXPECT_EQ(side_by_side::Changed(before, ProjectFiles()), std::set<std::string>{newPicks});
+}
