@@ -854,3 +854,44 @@ TEST_F(AnalysisFileSwitch, ExitAfterSecondLineToPrimarySavesThePicksUnderTheNewF
     const std::string newPicks = "P2/LINEDATA/" + AutomaticPickFileName(next) + ".PCK";
     EXPECT_EQ(side_by_side::Changed(before, ProjectFiles()), std::set<std::string>{newPicks});
 }
+
+// With the pick mode on and the pick dialog's "automatic save" ticked, File > Open asks its own
+// question about the picks: the question before another file opens names the rest of the work
+// alone, and its Cancel keeps the picks, the hyperbolas and the file.
+TEST_F(AnalysisFileSwitch, WithTheAutomaticSaveFileOpenAsksAboutThePicksItself)
+{
+    const std::string autoSave = "do you wish to save the actual picks using the automatic filename?";
+    for (const MessageButton answer : {mbCancel, mbNo}) {
+        SCOPED_TRACE(answer == mbCancel ? "Cancel" : "No");
+        TearDown();
+        SetUp();
+        TDataAnalysis& a = Start();
+        PickOnce(a);
+        AdaptHyperbola(a);
+        {
+            const ProfileEntry own(&a);
+            ShowPickSaveDialog(a, nullptr);
+        }
+        ASSERT_NE(PickSave, nullptr);
+        PickSave->AutoSaveCheck->setChecked(true);
+        PickSave->close();
+        QApplication::processEvents();
+        ASSERT_EQ(HeldWork(a), "picks 1, hyperbolas 1 unsaved, table closed");
+        const std::map<std::string, std::string> before = ProjectFiles();
+        Dialogs().reset();
+        Dialogs().queueAnswer(answer);
+        Dialogs().queueAnswer(mbNo);
+        Dialogs().queueFileChoice({next});
+        side_by_side::MoveMouseOver(&a);
+        a.procdata1->trigger();
+        QApplication::processEvents();
+        const std::string question = OpenQuestion("the adapted hyperbolas");
+        const std::vector<std::string> asked =
+            answer == mbCancel ? std::vector<std::string>{question} : std::vector<std::string>{question, autoSave};
+        EXPECT_EQ(Dialogs().texts(), asked);
+        EXPECT_EQ(Shown(a), answer == mbCancel ? other : next);
+        EXPECT_EQ(HeldWork(a), answer == mbCancel ? "picks 1, hyperbolas 1 unsaved, table closed"
+                                                  : "picks 0, hyperbolas 0, table closed");
+        EXPECT_EQ(side_by_side::Changed(before, ProjectFiles()), std::set<std::string>{});
+    }
+}
