@@ -1,6 +1,7 @@
 #include "output/ExportPositions.h"
 
 #include "base/SharedState.h"
+#include "base/Units.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
@@ -12,6 +13,12 @@
 namespace {
 
 bool IsSegyMode(int mode) { return mode == ExportModeSegy; }
+
+bool TraceNumberUnit() { return DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR."; }
+
+// The profile's distances are no metres: another length unit (the program reads every other
+// name, an empty one too, as metres) or trace numbers.
+bool UnitIsNoMetre() { return DistanceUnitsPerMeter() != 1.0f || TraceNumberUnit(); }
 
 // What a format's fields name, and what of the profile it writes into them.
 struct UnitFields {
@@ -36,7 +43,7 @@ UnitFields UnitFieldsOf(int mode, bool sourceHeaders)
 // The file header's line: its positions are lengths, it has an extent and a spacing.
 bool FileHeaderHoldsLine()
 {
-    if (DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.") return false;
+    if (TraceNumberUnit()) return false;
     if (!(TraceIncrement > 0.0f) || !std::isfinite(TraceIncrement)) return false;
     auto letter = [](const std::string& s) {
         return s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
@@ -71,7 +78,7 @@ std::string FieldsText(int mode)
 
 std::string ExportDistanceUnitNote(int mode, bool sourceHeaders)
 {
-    if (DistanceDimension == "METER") return {};
+    if (!UnitIsNoMetre()) return {};
     const UnitFields f = UnitFieldsOf(mode, sourceHeaders);
     if (f.says.empty()) return {};
     return f.says + "; " + f.written + " are the profile's numbers in " + DistanceDimension + ", written as they are";

@@ -8,8 +8,8 @@
 
 // The note of a format whose fields name metres when the profile's distance unit is another
 // (the numbers are written as they are): "SEGY says metres (measurement system 1); the
-// positions are the profile's numbers in FOOT, written as they are". Empty for a METER profile
-// and for the formats that name the unit (pulseEKKO) or hold no distance (their layout notes
+// positions are the profile's numbers in FOOT, written as they are" (in CM, MM, INCH and FOOT,
+// and for trace numbers). Empty for metres (every other unit name) and for the formats that name the unit (pulseEKKO) or hold no distance (their layout notes
 // say so). `sourceHeaders`: SEG-Y takes its headers from the source SEG-Y file.
 std::string ExportDistanceUnitNote(int mode, bool sourceHeaders);
 

@@ -227,7 +227,9 @@ TEST_F(ExportDriver, ANameThatIsNoFormatIsRefusedNamingIt)
 // The SEG-Y interval read back by segyio: 0.8 ns as 800 ps; 100 ns, which neither 16-bit ps
 // nor whole µs hold, as the whole µs it rounds to (0), not wrapped (100000 ps would be 34464,
 // or negative as a signed field), with a line of the list and of the report saying so. The
-// expected intervals come from the profile's header as the driver reads it.
+// expected intervals come from the profile's header as the driver reads it. The traces hold no
+// positions: two further lines say that they are written from the header's line (0 to 0.1 m,
+// 0.05 apart) and that the coordinate factor 1 rounds them.
 TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
 {
     struct Case {
@@ -264,19 +266,24 @@ TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
         const std::string text(report.begin(), report.end());
         if (c.picoseconds) {
             // The list and the report say that the field holds ps, which readers take as µs.
-            ASSERT_EQ(lines.size(), 6u) << lines.back();
+            ASSERT_EQ(lines.size(), 8u) << lines.back();
             const std::string note = "SEGY sample interval written in ps (" + std::to_string(expected) +
                                      ") - standard readers take it as \u00B5s; import it with 'ps/ns timeincr.' "
                                      "ticked and ns chosen";
             EXPECT_EQ(lines[5], note);
             EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
         } else {
-            ASSERT_EQ(lines.size(), 6u);
+            ASSERT_EQ(lines.size(), 8u);
             const std::string note =
                 "SEGY sample interval 100 ns is held neither in ps (at most 32767 ps) nor in whole \u00B5s: written as 0 \u00B5s";
             EXPECT_EQ(lines[5], note);
             EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
         }
+        EXPECT_EQ(lines[6], "all 3 of 3 traces hold no position in their trace headers: SEGY holds each one's position "
+                            "on the file header's line (x 0 to 0.1, y 0 to 0, trace spacing 0.05 METER) as its "
+                            "distance (bytes 37-40) and source, receiver and CMP x and y");
+        EXPECT_EQ(lines[7], "coordinate factor 1 rounds the positions of 2 of 3 traces to steps of 1 (trace 2: Distance "
+                            "0.05 written as 0) - coordinate factor 100 keeps them");
     }
 }
 
