@@ -598,3 +598,84 @@ TEST_F(ExportDriver, ListLinesWrapAtTheListsWidthAndTheRoundedStartTimeIsListed)
     }
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
 }
+
+// What an export makes of a profile's unit and of positions held only by its file header is
+// said in the list and in the report: a line in FOOT as SEGY, RADAN and MALA (their fields name
+// metres), a DZT-like line (0.02 m apart, trace headers without positions) as SEGY, whose
+// positions segyio reads back from the line through the scalar -100, and traces with
+// coordinates as PULSEEKKO, whose import reads them as 0.
+TEST_F(ExportDriver, ListAndReportSayWhatTheUnitAndThePositionsBecome)
+{
+    auto profile = [this](const std::string& name, const char* unit, bool positions) {
+        const std::string path = (dir.path() / "ROHDATA" / name).string();
+        TimeDimension = "ns";
+        TimeIncrement = 0.5f;
+        DistanceDimension = unit;
+        TraceIncrement = 0.02f;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = 0.0, XEnd = 0.08;
+        WriteTestDataFile(path, 3, 5, 8, [&](int i, TraceHeader& h, float* s) {
+            if (positions) h.Distance = h.ReceiverX = h.ShotX = h.CMPX = 0.02 * (i - 1);
+            s[4] = float(i);
+        });
+        return path;
+    };
+    const struct {
+        const char* input;
+        const char* unit;
+        bool positions;
+        const char* format;
+        const char* name;
+        std::string note;
+    } cases[] = {
+        {"FEET.DAT", "FOOT", true, "SEGY", "FEET.SGY",
+         "SEGY says metres (measurement system 1); the positions are the profile's numbers in FOOT, written as they are"},
+        {"FEET.DAT", "FOOT", true, "RADAN 16Bit", "FEET.DZT",
+         "RADAN 16Bit says scans per metre (bytes 14-17 of the .DZT header); its scans per unit of distance (1 / the "
+         "trace spacing 0.02) are the profile's numbers in FOOT, written as they are"},
+        {"FEET.DAT", "FOOT", true, "MALA RD3", "FEET.RD3",
+         "MALA RD3 says metres (DISTANCE INTERVAL, START POSITION and STOP POSITION of the .RAD); the trace spacing and "
+         "the positions are the profile's numbers in FOOT, written as they are"},
+        {"DZT.DAT", "METER", false, "SEGY", "DZT.SGY",
+         "all 5 of 5 traces hold no position in their trace headers: SEGY holds each one's position on the file "
+         "header's line (x 0 to 0.08, y 0 to 0, trace spacing 0.02 METER) as its distance (bytes 37-40) and source, "
+         "receiver and CMP x and y"},
+        {"LINE.DAT", "METER", true, "PULSEEKKO", "LINE.DT1",
+         "the shot and receiver coordinates of the trace headers are written into the .DT1 trace headers, but the "
+         "program's PULSEEKKO import reads them as 0 (it reads each trace's position along the line and its "
+         "topography) - SEGY and SEG-2 carry them back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " of " + c.input);
+        Dialogs().reset();
+        const std::string input = profile(c.input, c.unit, c.positions);
+        TDataExportForm form;
+        form.OutputFormatBox->setEditText(c.format);
+        form.ScalingFactorEdit->setText("100");
+        reportAs(form, "units");
+        Dialogs().queueFileChoice({input});
+        form.StartButtonClick();
+        const auto lines = ListLines(form.ListBox1);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.note), lines.end()) << testing::PrintToString(lines);
+        const auto report = FileBytes(ProjectDirectory + "/units.export.txt");
+        const std::string text(report.begin(), report.end());
+        EXPECT_NE(text.find("\r\n" + c.note + "\r\n"), std::string::npos) << text;
+        if (std::string(c.input) != "DZT.DAT") continue;
+        const std::string fields = RunPython(ScriptPath("segy_units.py"), {out(c.name), "big"});
+        std::istringstream in(fields);
+        std::string word;
+        int trace = 0;
+        while (in >> word)
+            if (word == "trace") {
+                double offset, sx, sy, gx, gy, cx, cy;
+                in >> offset >> sx >> sy >> gx >> gy >> cx >> cy;
+                const double x = 0.02 * trace++;
+                EXPECT_NEAR(offset, 100.0 * x, 1e-9) << trace;
+                EXPECT_NEAR(gx, x, 1e-9) << trace;
+                EXPECT_NEAR(sx, x, 1e-9) << trace;
+                EXPECT_NEAR(cx, x, 1e-9) << trace;
+            }
+        EXPECT_EQ(trace, 5) << fields;
+    }
+}
