@@ -61,10 +61,23 @@ struct LinePositions {
 };
 LinePositions linePositions;
 
+// A coordinate of the line as few decimals give it within a thousandth of the trace spacing:
+// an end worked out from a single spacing (1039 x 0.02 = 20.7799995) is named 20.78.
+std::string LineNumberText(double v)
+{
+    const double tolerance = 1e-3 * std::fabs(double(TraceIncrement));
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        const double unit = std::pow(10.0, decimals);
+        const double rounded = std::nearbyint(v * unit) / unit;
+        if (std::fabs(rounded - v) <= tolerance) return NoteNumberText(rounded);
+    }
+    return NoteNumberText(v);
+}
+
 std::string LineText()
 {
-    return "x " + NoteNumberText(XStart) + " to " + NoteNumberText(XEnd) + ", y " + NoteNumberText(YStart) + " to " +
-           NoteNumberText(YEnd) + ", trace spacing " + NoteNumberText(TraceIncrement) + " " + DistanceDimension;
+    return "x " + LineNumberText(XStart) + " to " + LineNumberText(XEnd) + ", y " + LineNumberText(YStart) + " to " +
+           LineNumberText(YEnd) + ", trace spacing " + NoteNumberText(TraceIncrement) + " " + DistanceDimension;
 }
 
 std::string FieldsText(int mode)
@@ -126,8 +139,10 @@ std::string ExportLinePositionNote(int mode)
 {
     const LinePositions& p = linePositions;
     if (p.withoutPosition == 0) return {};
-    const std::string count = (p.withoutPosition == p.traces ? "all " : "") + std::to_string(p.withoutPosition) + " of " +
-                              std::to_string(p.traces) + " traces hold no position in their trace headers: ";
+    const std::string count = (p.withoutPosition == p.traces ? "all " + std::to_string(p.traces)
+                                                             : std::to_string(p.withoutPosition) + " of " +
+                                                                   std::to_string(p.traces)) +
+                              " traces hold no position in their trace headers: ";
     if (p.placed)
         return count + ExportFormatName + " holds each one's position on the file header's line (" + LineText() +
                ") as its " + FieldsText(mode);

@@ -282,7 +282,7 @@ TEST_F(ExportUnitsPositions, EveryWriterWritesTheRecordingsPositionsOrSaysWhatIt
         "reads them as 0)";
     const std::string notWritten = "the shot and receiver coordinates of the trace headers are not written: ";
     const std::string linePositions =
-        "all 4 of 4 traces hold no position in their trace headers: @F holds each one's position on the file header's "
+        "all 4 traces hold no position in their trace headers: @F holds each one's position on the file header's "
         "line (@L, trace spacing 0.25 METER) as its ";
     const Writer writers[] = {
         {"SEGY", ExportModeSegy, "L.SGY", "", [](const std::string& f, const std::string&) { return ReadSegy(f, true); },
@@ -426,7 +426,7 @@ TEST_F(ExportUnitsPositions, AShotGatherWithoutTracePositionsIsWrittenAtZeroAndS
     ASSERT_TRUE(ExportBinaryFormat(in, ExportModeSegy));
     const std::vector<std::string> notes = PositionNotes();
     ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(ExportNotes);
-    const std::string start = "all 4 of 4 traces hold no position in their trace headers: SEGY writes their positions as "
+    const std::string start = "all 4 traces hold no position in their trace headers: SEGY writes their positions as "
                               "0 - the file header's line (";
     const std::string end = ") places the traces of a constant-offset profile only, not those of data type 1";
     EXPECT_EQ(notes[0].substr(0, start.size()), start) << notes[0];
@@ -437,5 +437,48 @@ TEST_F(ExportUnitsPositions, AShotGatherWithoutTracePositionsIsWrittenAtZeroAndS
         EXPECT_EQ(r.along[std::size_t(i - 1)], 0.0) << i;
         EXPECT_EQ(r.receiver[std::size_t(i - 1)][0], 0.0) << i;
         EXPECT_EQ(r.source[std::size_t(i - 1)][0], 0.0) << i;
+    }
+}
+
+// A DZT line as its import leaves it: 1040 scans 0.02 m apart, the file header's line from 0 to
+// 1039 x 0.02 = 20.78 m (as singles: 20.7799995), and here the first 10 trace headers holding
+// positions of their own (100 m on). Those are written as they are; the other 1030 traces take
+// their place on the line, and the list names them and the line as the header gives it.
+TEST_F(ExportUnitsPositions, OnlyTheTracesWithoutPositionsTakeTheLines)
+{
+    const std::string path = (dir.path() / "ROHDATA" / "FILE032.DAT").string();
+    TimeDimension = "ns";
+    TimeIncrement = 0.5f;
+    DistanceDimension = "METER";
+    TraceIncrement = 0.02f;
+    DataType = 0;
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    XStart = 0.0, XEnd = 1039 * double(0.02f);
+    YStart = YEnd = 0.0;
+    WriteTestDataFile(path, 3, 1040, Samples, [](int i, TraceHeader& h, float* s) {
+        if (i <= 10) h.Distance = h.ReceiverX = h.ShotX = h.CMPX = 100.0 + i;
+        s[3] = 1.0f;
+    });
+    ParameterFilePath = DataFilePairRule(path);
+    ReadParameterFile(1, 1, 0);
+    ASSERT_FALSE(ParameterReadFailed);
+    CoordinateScalingFactor = 100.0f;
+    SegyBigEndian = true;
+    ExportFormatName = "SEGY";
+    StepResultDataFilePath = out("F.SGY");
+    ASSERT_TRUE(ExportBinaryFormat(path, ExportModeSegy));
+    EXPECT_EQ(PositionNotes(), std::vector<std::string>{
+                                   "1030 of 1040 traces hold no position in their trace headers: SEGY holds each one's "
+                                   "position on the file header's line (x 0 to 20.78, y 0 to 0, trace spacing 0.02 "
+                                   "METER) as its distance (bytes 37-40) and source, receiver and CMP x and y"});
+    const Readback r = ReadSegy(out("F.SGY"), true);
+    ASSERT_EQ(r.along.size(), 1040u);
+    for (int i = 1; i <= 1040; ++i) {
+        const double expected = i <= 10 ? 100.0 + i : 0.02 * (i - 1);
+        EXPECT_NEAR(r.along[std::size_t(i - 1)], expected, 1e-9) << i;
+        EXPECT_NEAR(r.receiver[std::size_t(i - 1)][0], expected, 1e-9) << i;
+        EXPECT_NEAR(r.source[std::size_t(i - 1)][0], expected, 1e-9) << i;
+        EXPECT_NEAR(r.cmp[std::size_t(i - 1)][0], expected, 1e-9) << i;
     }
 }

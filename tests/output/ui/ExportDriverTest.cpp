@@ -279,7 +279,7 @@ TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
             EXPECT_EQ(lines[5], note);
             EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
         }
-        EXPECT_EQ(lines[6], "all 3 of 3 traces hold no position in their trace headers: SEGY holds each one's position "
+        EXPECT_EQ(lines[6], "all 3 traces hold no position in their trace headers: SEGY holds each one's position "
                             "on the file header's line (x 0 to 0.1, y 0 to 0, trace spacing 0.05 METER) as its "
                             "distance (bytes 37-40) and source, receiver and CMP x and y");
         EXPECT_EQ(lines[7], "coordinate factor 1 rounds the positions of 2 of 3 traces to steps of 1 (trace 2: Distance "
@@ -638,7 +638,7 @@ TEST_F(ExportDriver, ListAndReportSayWhatTheUnitAndThePositionsBecome)
          "MALA RD3 says metres (DISTANCE INTERVAL, START POSITION and STOP POSITION of the .RAD); the trace spacing and "
          "the positions are the profile's numbers in FOOT, written as they are"},
         {"DZT.DAT", "METER", false, "SEGY", "DZT.SGY",
-         "all 5 of 5 traces hold no position in their trace headers: SEGY holds each one's position on the file "
+         "all 5 traces hold no position in their trace headers: SEGY holds each one's position on the file "
          "header's line (x 0 to 0.08, y 0 to 0, trace spacing 0.02 METER) as its distance (bytes 37-40) and source, "
          "receiver and CMP x and y"},
         {"LINE.DAT", "METER", true, "PULSEEKKO", "LINE.DT1",
