@@ -53,6 +53,14 @@ bool FileHeaderHoldsLine()
     return XStart != XEnd || YStart != YEnd;
 }
 
+// The trace header holds a position along or across the line.
+bool TraceHeaderHoldsPosition()
+{
+    const TraceHeader& h = CurrentTraceHeader;
+    return h.Distance != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0 || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 ||
+           h.CMPX != 0.0 || h.CMPY != 0.0;
+}
+
 struct LinePositions {
     bool line = false;     // the file header holds a line
     bool placed = false;   // and it places the traces (a constant-offset profile)
@@ -83,7 +91,7 @@ std::string LineText()
 std::string FieldsText(int mode)
 {
     if (mode == ExportModeSeg2) return "RECEIVER_LOCATION and SOURCE_LOCATION";
-    if (mode == ExportModePulseEkko) return "receiver and shot x and y of its trace headers";
+    if (mode == ExportModePulseEkko) return "receiver and shot x and y (trace header words 15, 16, 18 and 19)";
     return "distance (bytes 37-40) and source, receiver and CMP x and y";
 }
 
@@ -100,13 +108,6 @@ std::string ExportDistanceUnitNote(int mode, bool sourceHeaders)
 bool ExportWritesTracePositions(int mode, bool sourceHeaders)
 {
     return (IsSegyMode(mode) && !sourceHeaders) || mode == ExportModeSeg2 || mode == ExportModePulseEkko;
-}
-
-bool TraceHeaderHoldsPosition()
-{
-    const TraceHeader& h = CurrentTraceHeader;
-    return h.Distance != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0 || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 ||
-           h.CMPX != 0.0 || h.CMPY != 0.0;
 }
 
 void ResetExportLinePositions()

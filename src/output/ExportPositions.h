@@ -8,27 +8,25 @@
 
 // The note of a format whose fields name metres when the profile's distance unit is another
 // (the numbers are written as they are): "SEGY says metres (measurement system 1); the
-// positions are the profile's numbers in FOOT, written as they are" (in CM, MM, INCH and FOOT,
-// and for trace numbers). Empty for metres (every other unit name) and for the formats that name the unit (pulseEKKO) or hold no distance (their layout notes
-// say so). `sourceHeaders`: SEG-Y takes its headers from the source SEG-Y file.
+// positions are the profile's numbers in FOOT, written as they are" (for CM, MM, INCH and
+// FOOT, and for trace numbers). Empty for metres (every other unit name) and for the formats
+// that name the unit (pulseEKKO) or hold no distance (their layout notes say so).
+// `sourceHeaders`: SEG-Y takes its headers from the source SEG-Y file.
 std::string ExportDistanceUnitNote(int mode, bool sourceHeaders);
 
 // True when the format writes the positions of each trace's header: SEG-Y with headers of its
 // own, SEG-2 and pulseEKKO.
 bool ExportWritesTracePositions(int mode, bool sourceHeaders);
 
-// True when the trace header holds a position along or across the line (distance, source,
-// receiver or CMP x or y not 0).
-bool TraceHeaderHoldsPosition();
-
 // Starts the positions of one export (the header of its input in force).
 void ResetExportLinePositions();
 
-// Where the current trace's header holds no position: on a constant-offset profile whose file
-// header describes a line (its start and end, a trace spacing above 0, lengths as unit), the
-// trace's position on that line (TraceCoordinatesFromFileHeader) becomes its distance and its
-// source, receiver and CMP x and y in CurrentTraceHeader; traceNumber counts from 1. Counted
-// for ExportLinePositionNote either way.
+// Where the current trace's header holds no position (distance, source, receiver and CMP x
+// and y all 0): on a constant-offset profile whose file header describes a line (its start
+// and end, a trace spacing above 0, lengths as unit), the trace's position on that line
+// (TraceCoordinatesFromFileHeader) becomes its distance and its source, receiver and CMP x and
+// y in CurrentTraceHeader; traceNumber counts from 1. Counted for ExportLinePositionNote
+// either way.
 void TakeTracePositionFromLine(int traceNumber);
 
 // What the export did with traces whose headers hold no position while the file header holds

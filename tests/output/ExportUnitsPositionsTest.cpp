@@ -314,7 +314,7 @@ TEST_F(ExportUnitsPositions, EveryWriterWritesTheRecordingsPositionsOrSaysWhatIt
          {"the shot and receiver coordinates of the trace headers are written into the .DT1 trace headers, but the "
           "program's PULSEEKKO import reads them as 0 (it reads each trace's position along the line and its "
           "topography) - SEGY and SEG-2 carry them back"},
-         {}, {linePositions + "receiver and shot x and y of its trace headers"}},
+         {}, {linePositions + "receiver and shot x and y (trace header words 15, 16, 18 and 19)"}},
         {"MALA RD3", ExportModeMala, "M.RD3", "M.RAD", [](const std::string&, const std::string& t) { return ReadMala(t); },
          {}, {notWritten + "MALA RD3" + coordinatesNotWritten},
          {"MALA RD3 says metres (DISTANCE INTERVAL, START POSITION and STOP POSITION of the .RAD); the trace spacing "
