@@ -11,6 +11,7 @@
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "output/ExportOptions.h"
+#include "output/ExportPositions.h"
 #include "output/Seg2Writer.h"
 #include "output/VendorWriters.h"
 #include "display/PickFiles.h"
@@ -1028,6 +1029,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     ExportNotes.clear();
     ExportTracesWritten = -1;
     ResetSegyPositionRounding();
+    ResetExportLinePositions();
     const std::string& outputName = StepResultDataFilePath;
 
     ExportFiles files;
@@ -1093,7 +1095,6 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         if (std::string note = SegySampleCountNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     } else if (mode == ExportModeSeg2) {
         written = WriteSeg2FileDescriptor(files.output, traceCount);
-        if (std::string note = Seg2UnitsNote(); !note.empty()) ExportNotes.push_back(std::move(note));
     } else if (mode == ExportModeRadan) {
         const std::vector<std::uint8_t> head = RadanHeader(st.PowerOfTwoSamples);
         written = files.output.writeBytes(head.data(), head.size());
@@ -1101,6 +1102,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         const std::vector<std::uint8_t> head = mode == ExportModeNwf ? NwfHeader() : GeotelHeader();
         written = files.output.writeBytes(head.data(), head.size());
     }
+    if (std::string note = ExportDistanceUnitNote(mode, sourceHeaders); !note.empty()) ExportNotes.push_back(std::move(note));
     // The text header of pulseEKKO and MALA is written beside the data once the data are complete.
     const std::string textHeader = mode == ExportModePulseEkko ? PulseEkkoHeaderText()
                                    : mode == ExportModeMala     ? (ExportFormatName == "RAMAC-BOREHOLE"
@@ -1125,7 +1127,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     const std::int64_t sourceSampleBytes =
         std::int64_t(st.SourceSamples) * (st.SourceFormatCode == 3 ? 2 : 4);
     const std::string heading = "export " + inputFileName;
-    bool traceCoordinates = false; // a trace header holds a shot or receiver coordinate
+    // A trace header holds a shot or receiver coordinate: in x or y (planeCoordinates), or also
+    // in z (traceCoordinates).
+    bool traceCoordinates = false, planeCoordinates = false;
+    const bool tracePositions = ExportWritesTracePositions(mode, sourceHeaders);
     ProgressBegin(traceCount, 50);
     CancelRequested = false;
     ProgressAddLine(heading);
@@ -1143,8 +1148,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         loss.roundedToZero += CountRoundedToZero(clipRule, n);
         if (clipRule != ExportClipRule::None) AddSampleRounding(clipRule, n, loss);
         const TraceHeader& h = CurrentTraceHeader;
-        traceCoordinates = traceCoordinates || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ReceiverZ != 0.0 ||
-                           h.ShotX != 0.0 || h.ShotY != 0.0 || h.ShotZ != 0.0;
+        planeCoordinates = planeCoordinates || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0;
+        traceCoordinates = traceCoordinates || planeCoordinates || h.ReceiverZ != 0.0 || h.ShotZ != 0.0;
+        // A trace without a position of its own is placed on the file header's line.
+        if (tracePositions) TakeTracePositionFromLine(i);
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
             if (CurrentTraceHeader.EnsembleNo != st.CurrentEnsemble || st.OutputTraceNumber == 1) {
@@ -1202,10 +1209,13 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     }
     ReportSampleLoss(clipRule, loss, outputName, inputFileName);
     AddRadarExportNotes(mode);
-    // RADAN, MALA and NWF traces hold samples alone (GEOTEL and FREE 32BIT say so of everything).
-    if (traceCoordinates && (mode == ExportModeRadan || mode == ExportModeMala || mode == ExportModeNwf))
-        ExportNotes.push_back("the shot and receiver coordinates of the trace headers are not written: " +
-                              ExportFormatName + " has no field for them - SEGY, SEG-2 and PULSEEKKO hold them");
+    // RADAN, MALA and NWF traces hold samples alone (GEOTEL and FREE 32BIT say so of everything);
+    // pulseEKKO's import gives back the elevation (its topography) but not x and y.
+    if (std::string note = ExportCoordinatesNote(mode, mode == ExportModePulseEkko ? planeCoordinates : traceCoordinates);
+        !note.empty())
+        ExportNotes.push_back(std::move(note));
+    if (tracePositions)
+        if (std::string note = ExportLinePositionNote(mode); !note.empty()) ExportNotes.push_back(std::move(note));
     if (mode == ExportModeSeg2 && traceCount < NumberOfTraces) {
         ExportTracesWritten = traceCount;
         ExportNotes.push_back("SEG-2 holds at most " + std::to_string(Seg2TraceLimit) + " traces here: only the first " +

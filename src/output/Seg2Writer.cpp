@@ -75,13 +75,6 @@ std::string Location(double x, double y, double z)
 
 } // namespace
 
-std::string Seg2UnitsNote()
-{
-    if (DistanceDimension == "METER") return {};
-    return "the SEG-2 descriptor says UNITS METERS; the positions and the shaft interval are the profile's numbers in " +
-           DistanceDimension + ", written as they are";
-}
-
 std::vector<std::uint8_t> BuildSeg2FileDescriptor(int traceCount)
 {
     std::vector<std::uint8_t> b(32 + 4 * std::size_t(traceCount), 0);

@@ -29,9 +29,6 @@ void AppendSeg2String(std::vector<std::uint8_t>& block, const std::string& text)
 // Factor from the file's time unit to seconds (1 for depth data).
 double Seg2SecondsPerTimeUnit();
 
-// The note of the export list when the profile's distance unit is not METER: the descriptor
-// names METERS always, the numbers are the profile's own; "" for a METER profile.
-std::string Seg2UnitsNote();
 // The file descriptor block for traceCount traces, its trace pointers zero.
 std::vector<std::uint8_t> BuildSeg2FileDescriptor(int traceCount);
 // The trace descriptor block of the current trace (CurrentTraceHeader) as the traceNumber-th

@@ -228,7 +228,9 @@ TEST_F(ExportDriver, ANameThatIsNoFormatIsRefusedNamingIt)
 // The SEG-Y interval read back by segyio: 0.8 ns as 800 ps; 100 ns, which neither 16-bit ps
 // nor whole µs hold, as the whole µs it rounds to (0), not wrapped (100000 ps would be 34464,
 // or negative as a signed field), with a line of the list and of the report saying so. The
-// expected intervals come from the profile's header as the driver reads it.
+// expected intervals come from the profile's header as the driver reads it. The traces hold no
+// positions: two further lines say that they are written from the header's line (0 to 0.1 m,
+// 0.05 apart) and that the coordinate factor 1 rounds them.
 TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
 {
     struct Case {
@@ -265,19 +267,24 @@ TEST_F(ExportDriver, SegyioReadsTheIntervalAndTheListSaysWhichUnitHoldsIt)
         const std::string text(report.begin(), report.end());
         if (c.picoseconds) {
             // The list and the report say that the field holds ps, which readers take as µs.
-            ASSERT_EQ(lines.size(), 6u) << lines.back();
+            ASSERT_EQ(lines.size(), 8u) << lines.back();
             const std::string note = "SEGY sample interval written in ps (" + std::to_string(expected) +
                                      ") - standard readers take it as \u00B5s; import it with 'ps/ns timeincr.' "
                                      "ticked and ns chosen";
             EXPECT_EQ(lines[5], note);
             EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
         } else {
-            ASSERT_EQ(lines.size(), 6u);
+            ASSERT_EQ(lines.size(), 8u);
             const std::string note =
                 "SEGY sample interval 100 ns is held neither in ps (at most 32767 ps) nor in whole \u00B5s: written as 0 \u00B5s";
             EXPECT_EQ(lines[5], note);
             EXPECT_NE(text.find("\r\n" + note + "\r\n"), std::string::npos) << text;
         }
+        EXPECT_EQ(lines[6], "all 3 traces hold no position in their trace headers: SEGY holds each one's position "
+                            "on the file header's line (x 0 to 0.1, y 0 to 0, trace spacing 0.05 METER) as its "
+                            "distance (bytes 37-40) and source, receiver and CMP x and y");
+        EXPECT_EQ(lines[7], "coordinate factor 1 rounds the positions of 2 of 3 traces to steps of 1 (trace 2: Distance "
+                            "0.05 written as 0) - coordinate factor 100 keeps them");
     }
 }
 
@@ -591,4 +598,85 @@ TEST_F(ExportDriver, ListLinesWrapAtTheListsWidthAndTheRoundedStartTimeIsListed)
         EXPECT_GT(noteHeight, shortHeight);
     }
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+}
+
+// What an export makes of a profile's unit and of positions held only by its file header is
+// said in the list and in the report: a line in FOOT as SEGY, RADAN and MALA (their fields name
+// metres), a DZT-like line (0.02 m apart, trace headers without positions) as SEGY, whose
+// positions segyio reads back from the line through the scalar -100, and traces with
+// coordinates as PULSEEKKO, whose import reads them as 0.
+TEST_F(ExportDriver, ListAndReportSayWhatTheUnitAndThePositionsBecome)
+{
+    auto profile = [this](const std::string& name, const char* unit, bool positions) {
+        const std::string path = (dir.path() / "ROHDATA" / name).string();
+        TimeDimension = "ns";
+        TimeIncrement = 0.5f;
+        DistanceDimension = unit;
+        TraceIncrement = 0.02f;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = 0.0, XEnd = 0.08;
+        WriteTestDataFile(path, 3, 5, 8, [&](int i, TraceHeader& h, float* s) {
+            if (positions) h.Distance = h.ReceiverX = h.ShotX = h.CMPX = 0.02 * (i - 1);
+            s[4] = float(i);
+        });
+        return path;
+    };
+    const struct {
+        const char* input;
+        const char* unit;
+        bool positions;
+        const char* format;
+        const char* name;
+        std::string note;
+    } cases[] = {
+        {"FEET.DAT", "FOOT", true, "SEGY", "FEET.SGY",
+         "SEGY says metres (measurement system 1); the positions are the profile's numbers in FOOT, written as they are"},
+        {"FEET.DAT", "FOOT", true, "RADAN 16Bit", "FEET.DZT",
+         "RADAN 16Bit says scans per metre (bytes 14-17 of the .DZT header); its scans per unit of distance (1 / the "
+         "trace spacing 0.02) are the profile's numbers in FOOT, written as they are"},
+        {"FEET.DAT", "FOOT", true, "MALA RD3", "FEET.RD3",
+         "MALA RD3 says metres (DISTANCE INTERVAL, START POSITION and STOP POSITION of the .RAD); the trace spacing and "
+         "the positions are the profile's numbers in FOOT, written as they are"},
+        {"DZT.DAT", "METER", false, "SEGY", "DZT.SGY",
+         "all 5 traces hold no position in their trace headers: SEGY holds each one's position on the file "
+         "header's line (x 0 to 0.08, y 0 to 0, trace spacing 0.02 METER) as its distance (bytes 37-40) and source, "
+         "receiver and CMP x and y"},
+        {"LINE.DAT", "METER", true, "PULSEEKKO", "LINE.DT1",
+         "the shot and receiver coordinates of the trace headers are written into the .DT1 trace headers, but the "
+         "program's PULSEEKKO import reads them as 0 (it reads each trace's position along the line and its "
+         "topography) - SEGY and SEG-2 carry them back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " of " + c.input);
+        Dialogs().reset();
+        const std::string input = profile(c.input, c.unit, c.positions);
+        TDataExportForm form;
+        form.OutputFormatBox->setEditText(c.format);
+        form.ScalingFactorEdit->setText("100");
+        reportAs(form, "units");
+        Dialogs().queueFileChoice({input});
+        form.StartButtonClick();
+        const auto lines = ListLines(form.ListBox1);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.note), lines.end()) << testing::PrintToString(lines);
+        const auto report = FileBytes(ProjectDirectory + "/units.export.txt");
+        const std::string text(report.begin(), report.end());
+        EXPECT_NE(text.find("\r\n" + c.note + "\r\n"), std::string::npos) << text;
+        if (std::string(c.input) != "DZT.DAT") continue;
+        const std::string fields = RunPython(ScriptPath("segy_units.py"), {out(c.name), "big"});
+        std::istringstream in(fields);
+        std::string word;
+        int trace = 0;
+        while (in >> word)
+            if (word == "trace") {
+                double offset, sx, sy, gx, gy, cx, cy;
+                in >> offset >> sx >> sy >> gx >> gy >> cx >> cy;
+                const double x = 0.02 * trace++;
+                EXPECT_NEAR(offset, 100.0 * x, 1e-9) << trace;
+                EXPECT_NEAR(gx, x, 1e-9) << trace;
+                EXPECT_NEAR(sx, x, 1e-9) << trace;
+                EXPECT_NEAR(cx, x, 1e-9) << trace;
+            }
+        EXPECT_EQ(trace, 5) << fields;
+    }
 }
