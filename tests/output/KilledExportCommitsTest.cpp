@@ -1,9 +1,9 @@
 // An export killed while it puts its data file and text header in place leaves the replacement's
 // journal, its new files and the earlier files' second names, perhaps one export's header beside
 // another's data. Whatever runs next in that project settles it as a processing run does: another
-// export, an import (whatever the recording it reads) and the program's start each leave one
-// export's whole pair and none of the killed run's files, and say what they did; the import never
-// reads the half replaced pair.
+// export, an import (of the pair itself, or of a 3D-Radar volume beside it) and the program's
+// start each leave one export's whole pair and none of the killed run's files, and say what they
+// did; the import never reads the half replaced pair.
 
 #include "ExportTestSupport.h"
 #include "base/BaseTestSupport.h"
@@ -16,6 +16,8 @@
 #include "import/ConversionDriver.h"
 #include "import/ImportReport.h"
 #include "import/ImportState.h"
+#include "import/RadarVolumeFiles.h"
+#include "import/RadarVolumeImport.h"
 #include "output/ExportDriver.h"
 #include "output/VendorWriters.h"
 #include "platform/PairCommitJournal.h"
@@ -210,6 +212,27 @@ protected:
              [this] {
                  EXPECT_FALSE(importLine1());
                  return importReport();
+             }},
+            {"a 3D-Radar import of a volume beside the pair",
+             [this] {
+                 SetImportSettingsForFolder(dir.file("ASCII"));
+                 ProjectDirectory = dir.path().string();
+                 ParameterFilePath = dir.file("ASCII/MESSROH.PAR");
+                 ImportInputFormat = "3D-Radar";
+                 ImportAmplitudeFactor = 1.0f;
+                 CheckExistingFiles = false;
+                 const std::vector<std::uint8_t> volume = Volume{}.bytes();
+                 std::ofstream(dir.file("ASCII/CUBE1.vol"), std::ios::binary)
+                     .write(reinterpret_cast<const char*>(volume.data()), static_cast<std::streamsize>(volume.size()));
+                 ChosenInputFileNames = {"CUBE1.vol"};
+                 ChosenInputFileCount = 1;
+                 StatusLines status;
+                 SetProgressReporter(&status);
+                 bool failed = true;
+                 Import3DRadarVolume(failed);
+                 SetProgressReporter(nullptr);
+                 EXPECT_FALSE(failed);
+                 return status.lines;
              }},
             {"the program's start",
              [this] {
