@@ -216,11 +216,36 @@ bool TakeFolderCommitLock(FolderLock& lock, const std::string& folder, std::stri
 // earlier pair could not be put back, or the wait was cancelled).
 std::string SettleInterruptedPairCommit(const std::string& headerFile);
 
-// At the start of a run: removes what runs of this user that ended without finishing (killed)
-// left behind (RemoveStaleTempFolders: their work files, their unfinished pair replacements
-// settled) and says what was done in the status window and on standard error ("removed 3 work
-// files that runs which ended without finishing had left", then one line per file).
+// The first files of the replacements whose journals ("<first file>.~commit") lie in `folder`:
+// replacements that runs are making now or that runs left unfinished.
+std::vector<std::string> InterruptedCommitsIn(const std::string& folder);
+// Before `file` is read when it may have been written as one of several files put in place as
+// one unit (an export's data file and text header): each replacement of `firstFiles`
+// (InterruptedCommitsIn the file's folder) of a file of its name (the same name before the last
+// ".", in any case) is settled as SettleInterruptedPairCommit does. Empty when the file may be
+// read; otherwise why not, naming the files and the journal.
+std::string SettleInterruptedCommitsOf(const std::string& file, const std::vector<std::string>& firstFiles);
+
+// The folders in which runs put the files of the project `project`: the project folder and
+// the folders in it (not links to folders).
+std::vector<std::string> ProjectFolders(const std::string& project);
+
+// Before a run reads or writes files in `folders`: removes what runs of this user that ended
+// without finishing (killed) left behind, found through their temporary locations
+// (RemoveStaleTempFolders) and by the marks on their files in each folder
+// (SettleMarkedWorkFiles): their work files removed, their unfinished replacements finished or
+// put back. Says what was done in the status window and on standard error ("removed 3 work files
+// that runs which ended without finishing had left", then one line per file or replacement) and
+// returns those lines (none when nothing was left).
+std::vector<std::string> SettleEndedRunsIn(const std::vector<std::string>& folders);
+
+// At the start of a processing run: SettleEndedRunsIn the folders of the project
+// (ProjectDirectory; only the temporary locations without one).
 void SettleEndedRuns();
+
+// At the program's start: SettleEndedRunsIn the folders of the project of `startFile`, the file
+// the program was started with (without one, of the working directory).
+void SettleEndedRunsAtStart(const std::string& startFile);
 
 // --- Whole-file arrays and statistics -------------------------------------------------------
 

@@ -9,6 +9,8 @@
 #include "base/FileNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
+#include "base/ProjectDirectory.h"
+#include "base/TextNumbers.h"
 #include "base/TraceHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -348,35 +350,82 @@ std::string SettleInterruptedPairCommit(const std::string& headerFile)
     return "";
 }
 
+std::vector<std::string> InterruptedCommitsIn(const std::string& folder)
+{
+    const std::string journalEnd = PairCommitJournalName("");
+    std::vector<std::string> firstFiles;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string path = it->path().string();
+        if (path.ends_with(journalEnd)) firstFiles.push_back(path.substr(0, path.size() - journalEnd.size()));
+    }
+    std::sort(firstFiles.begin(), firstFiles.end());
+    return firstFiles;
+}
+
+std::string SettleInterruptedCommitsOf(const std::string& file, const std::vector<std::string>& firstFiles)
+{
+    std::string stem = fs::path(file).filename().string();
+    const std::size_t dot = stem.find_last_of('.');
+    stem = UpperCaseAscii(dot == std::string::npos ? stem + "." : stem.substr(0, dot + 1));
+    for (const std::string& first : firstFiles) {
+        const std::string name = fs::path(first).filename().string();
+        if (UpperCaseAscii(name.substr(0, stem.size())) != stem) continue;
+        if (std::string why = SettleInterruptedPairCommit(first); !why.empty()) return why;
+    }
+    return "";
+}
+
 int BlockReleasesUnderWay() { return blockReleases.load(std::memory_order_acquire); }
 
-void SettleEndedRuns()
+std::vector<std::string> ProjectFolders(const std::string& project)
+{
+    std::vector<std::string> folders{project};
+    std::error_code ec;
+    for (fs::directory_iterator it(project, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kindError;
+        if (it->is_directory(kindError) && !it->is_symlink(kindError)) folders.push_back(it->path().string());
+    }
+    return folders;
+}
+
+std::vector<std::string> SettleEndedRunsIn(const std::vector<std::string>& folders)
 {
     RemoveStaleTempFolders();
-    // The work files of killed runs are found in the project itself too, by the marks their runs
-    // put on them: whatever temporary location those runs had, and after it was emptied.
-    if (!ProjectDirectory.empty()) {
-        SettleMarkedWorkFiles(ProjectDirectory);
-        std::error_code ec;
-        for (fs::directory_iterator it(ProjectDirectory, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code kindError;
-            if (it->is_directory(kindError) && !it->is_symlink(kindError)) SettleMarkedWorkFiles(it->path().string());
-        }
-    }
+    // The work files of killed runs are found in the folders themselves too, by the marks their
+    // runs put on them: whatever temporary location those runs had, and after it was emptied.
+    for (std::size_t k = 0; k < folders.size(); ++k)
+        if (!folders[k].empty() && std::find(folders.begin(), folders.begin() + k, folders[k]) == folders.begin() + k)
+            SettleMarkedWorkFiles(folders[k]);
     const std::vector<std::string> lines = TakeEndedRunsReport();
-    if (lines.empty()) return;
+    if (lines.empty()) return {};
     std::size_t files = 0, kept = 0;
     for (const std::string& line : lines) {
         files += line.rfind("removed ", 0) == 0;
         kept += line.rfind("could not remove ", 0) == 0;
     }
-    if (files > 0 || kept == 0)
-        sayOnBoth("removed " + std::to_string(files) + " work file" + (files == 1 ? "" : "s") +
-                  " that runs which ended without finishing had left");
+    // A replacement settled without a work file to remove is said by its own line alone.
+    std::vector<std::string> said;
+    if (files > 0)
+        said.push_back("removed " + std::to_string(files) + " work file" + (files == 1 ? "" : "s") +
+                       " that runs which ended without finishing had left");
     if (kept > 0)
-        sayOnBoth(std::to_string(kept) + " work file" + (kept == 1 ? "" : "s") +
-                  " that runs which ended without finishing had left could not be removed");
-    for (const std::string& line : lines) sayOnBoth(line);
+        said.push_back(std::to_string(kept) + " work file" + (kept == 1 ? "" : "s") +
+                       " that runs which ended without finishing had left could not be removed");
+    said.insert(said.end(), lines.begin(), lines.end());
+    for (const std::string& line : said) sayOnBoth(line);
+    return said;
+}
+
+void SettleEndedRuns()
+{
+    SettleEndedRunsIn(ProjectDirectory.empty() ? std::vector<std::string>{} : ProjectFolders(ProjectDirectory));
+}
+
+void SettleEndedRunsAtStart(const std::string& startFile)
+{
+    SettleEndedRunsIn(ProjectFolders(startFile.empty() ? ProjectFolderOrWorking("") : ProjectFolderOfFile(startFile)));
 }
 
 bool ReplaceDataFilePair(const std::string& newData, const std::string& newHeader, const std::string& dataFile,

@@ -168,6 +168,10 @@ StartOutcome Run::startRun()
     if (!StartImportReport(report_, ImportReportWidth))
         ShowErrorOK("error during opening report file " + ImportReportFileName());
     ClearIOResult();
+    // What runs that were killed left unfinished where the recordings are read and the profiles
+    // written is settled first (an export's pair half replaced is put back or completed).
+    for (const std::string& line : SettleEndedRunsIn({ImportSourceDirectory, RawDataDirectory})) reportLine(line);
+    commitsLeft_ = InterruptedCommitsIn(ImportSourceDirectory);
 
     ProgressBegin(ChosenInputFileCount * ImportProgressPerFile, ImportProgressPerFile);
     CancelRequested = false;
@@ -321,6 +325,14 @@ FileOutcome Run::convertFile(int index)
     if (index == 1) BuildImportFileNames(false, FileNameFactor);
 
     run_.InputFilePath = reader_->inputPath(run_.InputFilePath);
+    // A recording of the program's own making (an export's data file and text header) is read
+    // only as one run's whole files: a replacement of them that stays unfinished refuses it.
+    if (const std::string why = SettleInterruptedCommitsOf(run_.InputFilePath, commitsLeft_); !why.empty()) {
+        ShowErrorOK(why);
+        PackParameterRecord(headerBeforeFile_);
+        LastRefusalReason.clear();
+        return refuseFile(why);
+    }
     if (!openInput()) {
         stopNote_ = "  not converted: " + run_.InputFilePath + " (the file cannot be opened)";
         return FileOutcome::EndLoop;

@@ -179,6 +179,9 @@ private:
     bool cancelSeen_ = false;
     bool limitReached_ = false;
     std::string stopNote_;        // why the file loop ended early (report)
+    // The replacements whose journals were left in the folder of the recordings after the start
+    // of the run settled what killed runs had left there (InterruptedCommitsIn).
+    std::vector<std::string> commitsLeft_;
     bool showOutput_ = true;      // a finished single output is shown in the main window
     bool finishingAtSplit_ = false; // the single output being finished ends at a split
     bool outputSplit_ = false;      // the input of the open output went on into a further one

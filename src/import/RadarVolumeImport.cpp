@@ -536,6 +536,9 @@ void RadarVolumeImport::run()
     StartTime = 0.0;
 
     ProgressClearLines();
+    // What runs that were killed left unfinished where the volume is read and its profiles are
+    // written is settled (and said) before anything is written there.
+    SettleEndedRunsIn({ImportSourceDirectory, RawDataDirectory});
     ProgressAddLine(" read in timedomain data");
     ProgressAddLine("please wait");
     PumpEvents();

@@ -319,6 +319,8 @@ bool TapeSession::prepareOutputs(const TapeRadanHeader& h)
     FileNameSpecification = naming;
     ImportInputFileName = input;
 
+    // What runs that were killed left unfinished where the profiles go is settled first.
+    for (const std::string& line : SettleEndedRunsIn({RawDataDirectory})) addLine(line);
     for (const auto& out : outputs_) {
         if (CheckExistingFiles && std::filesystem::exists(out->data) &&
             ShowMessageDialog(MessageKind::Confirmation, " outputfile already exists - overwrite", mbOK | mbCancel) !=

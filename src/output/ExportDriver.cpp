@@ -189,6 +189,14 @@ void RunExportDriver(const ExportDriverHooks& hooks)
     ExportOutputDirectory = ProjectPath("ASCII", "", true);
     ExportOutputDirectory.pop_back();
     hooks.addListLine(std::to_string(ExportFileCount) + " data export to " + ExportFormatName);
+    // What runs that were killed left unfinished in the folders read and written is settled
+    // first, so that no output is written beside, and no input read from, a half replaced pair.
+    if (!inputs.empty()) {
+        std::vector<std::string> folders{ExportOutputDirectory};
+        for (const std::string& input : inputs)
+            folders.push_back(std::filesystem::absolute(input).parent_path().string());
+        for (const std::string& line : SettleEndedRunsIn(folders)) hooks.addListLine(line);
+    }
 
     std::string reportName, reportPath, report;
     if (GenerateExportReportChecked) {

@@ -11,7 +11,11 @@
 #include "import/TapeSession.h"
 #include "platform/FakeTapeDrive.h"
 
+#include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -310,4 +314,54 @@ TEST_F(TapeSessionTest, WithoutADriveTheSessionTellsWhy)
         s.saveFiles("1-3");
         EXPECT_EQ(tape->Sent.size(), sent);
     }
+}
+
+// A pair in the folder the profiles go to that a run killed half replaced (the new header in place
+// beside the earlier data, killed with SIGKILL) is put back before the recording is saved there,
+// and the session says so; nothing of the killed run is left.
+TEST_F(TapeSessionTest, SavingSettlesWhatAKilledRunLeftHalfReplacedWhereTheProfilesGo)
+{
+    const std::string data = dir.file("LINE1.DT1"), header = dir.file("LINE1.HD");
+    const auto write = [](const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    };
+    const auto text = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    write(data, "earlier data");
+    write(header, "earlier header");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The killed run keeps its record where no run of this test looks: its marks find it.
+        const std::string tmp = dir.file("killed-tmp");
+        ::mkdir(tmp.c_str(), 0700);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        const std::string workData = ReplacementFileName(data), workHeader = ReplacementFileName(header);
+        write(workData, "new data");
+        write(workHeader, "new header");
+        // Step 4: the new header has taken its name, the new data not yet.
+        PairReplacementStep = [](int step) {
+            if (step == 4) ::raise(SIGKILL);
+        };
+        ReplaceDataFilePair(workData, workHeader, data, header);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(text(header), "new header");
+    ASSERT_EQ(filesContaining(".~").size(), 4u);
+
+    TapeSession s(&view);
+    ASSERT_TRUE(s.open());
+    s.goToFile(2);
+    s.headerCommand(TapeSession::HeaderCommand::SaveFile);
+    EXPECT_EQ(s.SavedFiles.size(), 1u);
+    EXPECT_EQ(text(data), "earlier data");
+    EXPECT_EQ(text(header), "earlier header");
+    EXPECT_EQ(filesContaining(".~"), std::vector<std::string>{});
+    EXPECT_TRUE(Has(s.Memo, "put back " + data + " / " + header + " as they were before a run that ended while replacing them"))
+        << testing::PrintToString(s.Memo);
 }

@@ -6,6 +6,7 @@
 #include "display/ui/UserGuide.h"
 #include "display/ui/WindowProfile.h"
 
+#include "base/DataFileOperations.h"
 #include "base/DisplayHelpers.h"
 #include "base/FileNames.h"
 #include "base/ImportNames.h"
@@ -227,6 +228,9 @@ void TDataShow::CreateAppPalette(std::unique_ptr<TPalette>& palette, int)
 void TDataShow::FormActivate(QObject*)
 {
     if (FirstActivation) {
+        // What runs that were killed left unfinished in the project the program starts in is
+        // settled before anything of it is read.
+        SettleEndedRunsAtStart(!SlotFileName[1].empty() ? SlotFileName[1] : LayerShowFileName);
         if (!SlotFileName[1].empty()) {
             if (CommandLineRangeSet) {
                 ReloadSlotParameterFile(1);
