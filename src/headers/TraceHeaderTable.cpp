@@ -5,6 +5,7 @@
 #include "base/WorkerThreads.h"
 #include "display/MouseReadout.h"
 #include "headers/FileHeaderCoordinates.h"
+#include "headers/FileHeaderLine.h"
 #include "headers/PositionFiles.h"
 #include "platform/MessageDialogs.h"
 #include "platform/OutputPlacement.h"
@@ -349,37 +350,18 @@ bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEqu
     return headerChanged;
 }
 
-void FileHeaderFromTable(const TraceHeaderTable& table)
+std::string FileHeaderFromTable(const TraceHeaderTable& table, const std::string& fileName)
 {
     const int n = table.rows();
-    if (n < 1) return;
-    const bool borehole = boreholeType();
-    TraceIncrement = 0.0f;
-    double S1 = 0, L1 = 0, O = 0, lowest = 0, highest = 0;
+    FileHeaderLineFromTraces line(n);
     for (int i = 1; i <= n; ++i) {
         TraceHeader h{};
         table.rowToTraceHeader(i, h);
-        const double R = borehole ? h.ReceiverY : h.ReceiverX;
-        if (i == 1) {
-            S1 = borehole ? h.ShotY : h.ShotX;
-            L1 = borehole ? h.ShotX : h.ShotY;
-            O = borehole ? h.ReceiverX : h.ReceiverY;
-            lowest = highest = R;
-        } else {
-            lowest = std::min(lowest, R);
-            highest = std::max(highest, R);
-        }
+        line.add(h);
     }
-    if (borehole) {
-        YStart = lowest, YEnd = highest, XStart = O;
-        ZStart = L1, ZEnd = S1;
-        ShotPosition = toSingle(L1), ShotOffset = toSingle(S1);
-    } else {
-        XStart = lowest, XEnd = highest, YStart = O;
-        ZStart = S1, ZEnd = L1;
-        ShotPosition = toSingle(S1), ShotOffset = toSingle(L1);
-    }
-    if (n > 1) TraceIncrement = toSingle((highest - lowest) / (n - 1));
+    if (std::string refusal = line.refusal("update fileheader", fileName); !refusal.empty()) return refusal;
+    line.apply();
+    return {};
 }
 
 bool TableShotDiffersFromHeader(const TraceHeaderTable& table)

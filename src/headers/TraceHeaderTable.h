@@ -145,8 +145,10 @@ void ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts);
 bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant);
 
 // "update fileheader": the file header's spread and shot from the rows (receiver range on the
-// spread axis, lateral offset and shot of row 1). Raises the conversion error.
-void FileHeaderFromTable(const TraceHeaderTable& table);
+// spread axis, lateral offset and shot of row 1), by the rule of FileHeaderLineFromTraces.
+// "" when the header variables were set; else the message of the refusal (fileName is the
+// table's data file), and the header variables are as they were. Raises the conversion error.
+std::string FileHeaderFromTable(const TraceHeaderTable& table, const std::string& fileName);
 
 // Whether row 1's shot lies elsewhere than the file header's shot (x against ShotPosition for
 // single shot, y against ShotOffset for types 5 and 6, compared as the header stores them).

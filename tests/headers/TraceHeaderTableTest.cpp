@@ -232,7 +232,7 @@ TEST_F(TraceHeaderTableTest, UpdateFileheaderTakesTheSpreadAndShotFromTheRows)
     writeReceivers(rx);
     DataType = 1;
     TraceHeaderTable t = load(11);
-    FileHeaderFromTable(t);
+    EXPECT_EQ(FileHeaderFromTable(t, data), "");
     EXPECT_DOUBLE_EQ(XStart, 10);
     EXPECT_DOUBLE_EQ(XEnd, 100);
     EXPECT_FLOAT_EQ(TraceIncrement, 10.0f);
@@ -249,7 +249,7 @@ TEST_F(TraceHeaderTableTest, UpdateFileheaderOfBoreholeDataUsesTheYAxis)
     DataType = 5;
     TraceHeaderTable t = load(11);
     for (int i = 1; i <= 2; ++i) t.setValue(i, TableReceiverYColumn, 40.0 - 10 * i);
-    FileHeaderFromTable(t);
+    EXPECT_EQ(FileHeaderFromTable(t, data), "");
     EXPECT_DOUBLE_EQ(YStart, 20);
     EXPECT_DOUBLE_EQ(YEnd, 30);
     EXPECT_DOUBLE_EQ(XStart, 5); // receiver x of row 1

@@ -433,18 +433,22 @@ void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
     AllReceiversZero = false;
 }
 
-void TTraceHeaderTabellaForm::ActualizeFileHeaderClick()
+bool TTraceHeaderTabellaForm::ActualizeFileHeaderClick()
 {
     try {
-        FileHeaderFromTable(Table);
+        if (const std::string refusal = FileHeaderFromTable(Table, TableFile); !refusal.empty()) {
+            ShowErrorOK(refusal);
+            return false;
+        }
     } catch (const ConversionError& e) {
         ShowErrorOK(e.what());
-        return;
+        return false;
     }
-    if (!writeOwnHeader(TableFile)) return;
+    if (!writeOwnHeader(TableFile)) return false;
     bool failed = false;
     PrepareProfilePlot(failed, SlotFileName[1], 1);
     close();
+    return true;
 }
 
 bool TTraceHeaderTabellaForm::CheckHeaderAgainstTable()
@@ -464,9 +468,8 @@ bool TTraceHeaderTabellaForm::CheckHeaderAgainstTable()
         ShowErrorOK(e.what());
         return false;
     }
-    if (!differs) return false;
-    ActualizeFileHeaderClick();
-    return true;
+    // A refused update leaves the header as it was: the close then says nothing more.
+    return differs && ActualizeFileHeaderClick();
 }
 
 void TTraceHeaderTabellaForm::NonEquidistantSpreadClick()
