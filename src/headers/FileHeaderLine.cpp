@@ -57,21 +57,26 @@ void FileHeaderLineFromTraces::apply() const
     TraceIncrement = count_ > 1 ? single(increment()) : 0.0f;
 }
 
+bool TraceIncrementWritable(double increment)
+{
+    return increment > 0.0 && std::isfinite(increment) && static_cast<float>(increment) > 0.0f;
+}
+
+std::string HeaderUpdateRefusalText(const std::string& command, const std::string& fileName, const std::string& why)
+{
+    return command + " refused - " + fileName + ": " + why + " - the header file is left as it was";
+}
+
 std::string FileHeaderUpdateRefusal(const std::string& command, const std::string& fileName, std::int64_t tracesRead,
                                     double lo, double hi, bool borehole, double increment)
 {
-    const std::string head = command + " refused - " + fileName + ": ";
-    const std::string keep = " - the header file is left as it was";
-    if (tracesRead < 1) return head + "no trace could be read, so there are no positions" + keep;
+    const auto refused = [&](const std::string& why) { return HeaderUpdateRefusalText(command, fileName, why); };
+    if (tracesRead < 1) return refused("no trace could be read, so there are no positions");
+    if (TraceIncrementWritable(increment)) return {};
+    if (tracesRead < 2 || NumberOfTraces < 2) return refused("one trace gives no trace increment (it would be 0)");
     const std::string coordinate = borehole ? "receiver y" : "receiver x";
-    const std::string dataType = "(data type " + std::to_string(DataType) + ")";
-    if (!(increment > 0.0) || !std::isfinite(increment) || static_cast<float>(increment) <= 0.0f) {
-        if (tracesRead < 2 || NumberOfTraces < 2)
-            return head + "one trace gives no trace increment (it would be 0)" + keep;
-        return head + "the " + coordinate + " of all " + std::to_string(tracesRead) + " traces is " +
-               ShortNumberText(lo) + (hi != lo ? " to " + ShortNumberText(hi) : std::string()) +
-               ", the coordinate this data type " + dataType +
-               " reads, so the trace increment would be 0 - choose the data type whose coordinate holds the positions" + keep;
-    }
-    return {};
+    return refused("the " + coordinate + " of all " + std::to_string(tracesRead) + " traces is " + ShortNumberText(lo) +
+                   (hi != lo ? " to " + ShortNumberText(hi) : std::string()) + ", the coordinate this data type (data type " +
+                   std::to_string(DataType) +
+                   ") reads, so the trace increment would be 0 - choose the data type whose coordinate holds the positions");
 }

@@ -33,6 +33,13 @@ private:
     double lo_ = 0, hi_ = 0, otherReceiver_ = 0, shotX_ = 0, shotY_ = 0;
 };
 
+// The rule of the trace increment, for every header command that computes one: above 0 (also
+// as the header's single-precision number) and finite. A header without it cannot be shown.
+bool TraceIncrementWritable(double increment);
+// The message of a header update refused by that rule: "<command> refused - <file>: <why> -
+// the header file is left as it was".
+std::string HeaderUpdateRefusalText(const std::string& command, const std::string& fileName, const std::string& why);
+
 // The message of such a refusal ("" when the update may be written): tracesRead traces read,
 // lo and hi the least and the largest position found along the coordinate the data type reads
 // (receiver y when borehole, else receiver x), increment the trace increment they give.

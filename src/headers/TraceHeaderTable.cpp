@@ -289,12 +289,16 @@ std::string HeaderCoordinateDataTypeText()
     }
 }
 
-void ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts)
+std::string ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts, bool endFromIntervals)
 {
-    if (!ShotDataType(DataType)) return;
+    if (!ShotDataType(DataType)) return {};
     std::array<double, 5> v{};
     for (std::size_t k = 0; k < v.size(); ++k) v[k] = StrictTextToFloat(texts[k]);
     const int n = NumberOfTraces;
+    if (n > 1 && !endFromIntervals && !TraceIncrementWritable(toSingle((v[3] - v[2]) / (n - 1))))
+        return "the receiver start " + ShortNumberText(v[2]) + " and end " + ShortNumberText(v[3]) +
+               " give the trace increment " + ShortNumberText((v[3] - v[2]) / (n - 1)) +
+               " - the end must lie beyond the start";
     if (DataType == 1) {
         ShotPosition = toSingle(v[0]);
         ShotOffset = toSingle(v[1]);
@@ -310,9 +314,10 @@ void ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts)
     }
     ZStart = ShotPosition;
     ZEnd = ShotOffset;
+    return {};
 }
 
-bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant)
+bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant, std::string* refusal)
 {
     const bool alongX = DataType == 1;
     const int n = table.rows();
@@ -335,9 +340,17 @@ bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEqu
                 P += interval, onSpread = P;
             distance = P;
             if (i == n && n > 1) {
-                (alongX ? XEnd : YEnd) = P;
-                TraceIncrement = toSingle((P - (alongX ? XStart : YStart)) / (n - 1));
-                headerChanged = true;
+                const double start = alongX ? XStart : YStart;
+                const double increment = (P - start) / (n - 1);
+                if (TraceIncrementWritable(toSingle(increment))) {
+                    (alongX ? XEnd : YEnd) = P;
+                    TraceIncrement = toSingle(increment);
+                    headerChanged = true;
+                } else if (refusal) {
+                    *refusal = "the receiver intervals end the spread at " + ShortNumberText(P) + ", from its start " +
+                               ShortNumberText(start) + ", so the trace increment would be " +
+                               ShortNumberText(increment) + " - the end must lie beyond the start";
+                }
             }
             table.setValue(i, TableReceiverIntervalColumn, interval);
         }

@@ -14,6 +14,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/WindowProfile.h"
 #include "display/ui/FormHelpers.h"
+#include "headers/FileHeaderLine.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
 #include "import/ImportSettings.h"
@@ -393,8 +394,14 @@ void TTraceHeaderTabellaForm::ShowHeaderCoordinates()
 bool TTraceHeaderTabellaForm::ReadHeaderCoordinates()
 {
     try {
-        ReadHeaderCoordinateTexts({EditText(ShotPosEdit), EditText(ShotOffsEdit), EditText(RecStartEdit),
-                                   EditText(RecEndEdit), EditText(RecOffsetEdit)});
+        const std::string refusal = ReadHeaderCoordinateTexts(
+            {EditText(ShotPosEdit), EditText(ShotOffsEdit), EditText(RecStartEdit), EditText(RecEndEdit),
+             EditText(RecOffsetEdit)},
+            NonEquidistantSpread->isChecked());
+        if (!refusal.empty()) {
+            ShowErrorOK(HeaderUpdateRefusalText("update from fileheader", TableFile, refusal));
+            return false;
+        }
     } catch (const ConversionError& e) {
         ShowErrorOK(e.what());
         return false;
@@ -424,10 +431,12 @@ void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
     }
     const bool nonEquidistant = NonEquidistantSpread->isChecked() && boxShown && Table.columns() > 11;
     RunTableCommand([&] {
-        if (TableRowsFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked(), nonEquidistant)) {
+        std::string refusal;
+        if (TableRowsFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked(), nonEquidistant, &refusal)) {
             ShowHeaderCoordinates();
             writeOwnHeader(TableFile);
         }
+        if (!refusal.empty()) ShowErrorOK(HeaderUpdateRefusalText("update from fileheader", TableFile, refusal));
     });
     TableChanged = true;
     AllReceiversZero = false;
