@@ -96,6 +96,17 @@ TEST_F(EmptyOutputRefusedTest, NoTraceToWriteIsRefusedNamingWhy)
              return !error;
          },
          "have no distinct coordinates - processing step correct 3Dtopography cannot make them equidistant"},
+        // Projected alone, the traces would all get the profile's start as their distance.
+        {"3D topography without header coordinates, projected", true,
+         [] {
+             CurrentStepParameters.x1 = 1;
+             CurrentStepParameters.x2 = 0;
+             StepParameterCells cells{1, 1, 0, 0, 0, 0, 0, 0.1f};
+             bool error = false;
+             CorrectTopography3D(error, "correct 3Dtopography", cells);
+             return !error;
+         },
+         "have no distinct coordinates - processing step correct 3Dtopography cannot project them"},
     };
     const std::string out = procFile("LINE.01T"), outHeader = procFile("LINE.01R");
     for (const Case& c : cases) {
