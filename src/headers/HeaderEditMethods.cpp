@@ -161,6 +161,20 @@ bool receiversCarryPositions(TraceSource& source, const std::string& fileName, b
     return false;
 }
 
+// "exchange rec. -> distance": the distance is taken from the receiver x, so receivers that
+// carry no position would put 0 over every recorded distance.
+class ReceiverToDistance : public PerTrace {
+public:
+    explicit ReceiverToDistance(std::string fileName) : PerTrace(receiverToDistance), fileName_(std::move(fileName)) {}
+    bool prepare(TraceSource& source) override
+    {
+        return receiversCarryPositions(source, fileName_, false, "distances not taken from the receivers");
+    }
+
+private:
+    std::string fileName_;
+};
+
 class Distances : public HeaderMethod {
 public:
     explicit Distances(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -307,7 +321,7 @@ std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, cons
 {
     if (name == "EnsembleNo") return std::make_unique<EnsembleNumbers>();
     if (name == "exchange xy-coordinates") return std::make_unique<PerTrace>(exchangeXY);
-    if (name == "exchange rec. -> distance") return std::make_unique<PerTrace>(receiverToDistance);
+    if (name == "exchange rec. -> distance") return std::make_unique<ReceiverToDistance>(FileName);
     if (name == "subtract constant value") return std::make_unique<PerTrace>(subtract, Param2, Param3);
     if (name == "multiply by constant value") return std::make_unique<Multiply>();
     if (name == "CopyCMPCoordToShotRecCoord") return std::make_unique<PerTrace>(copyCMP);

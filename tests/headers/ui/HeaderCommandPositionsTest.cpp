@@ -33,6 +33,8 @@ enum class Command {
     CalculateDistancies,   // the trace-header window's "calculate distancies"
     ProjectOnXCoord,       // the trace-header window's "project on x-coord."
     UTMConversion,         // the trace-header window's "UTM-conversion"
+    NationalConversion,    // the trace-header window's "national conversion" (the Dutch grid)
+    ReceiverToDistance,    // the trace-header window's "exchange rec. -> distance"
 };
 
 // The file header's line as stored.
@@ -123,13 +125,17 @@ protected:
             break;
         case Command::CalculateDistancies:
         case Command::ProjectOnXCoord:
-        case Command::UTMConversion: {
+        case Command::UTMConversion:
+        case Command::NationalConversion:
+        case Command::ReceiverToDistance: {
             TraceHeaderFormFile = data;
             TTraceHeaderForm window;
             window.FormShow();
-            window.TypeEdit->setEditText(c == Command::CalculateDistancies ? "calculate distancies"
-                                         : c == Command::ProjectOnXCoord   ? "project on x-coord."
-                                                                           : "UTM-conversion");
+            window.TypeEdit->setEditText(c == Command::CalculateDistancies  ? "calculate distancies"
+                                         : c == Command::ProjectOnXCoord    ? "project on x-coord."
+                                         : c == Command::UTMConversion      ? "UTM-conversion"
+                                         : c == Command::NationalConversion ? "national conversion"
+                                                                            : "exchange rec. -> distance");
             window.ActualizeButtonClick();
             break;
         }
@@ -275,7 +281,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UTMConversion_Feet", C::UTMConversion, R::Feet,
              ": the positions 100-400 are no longitudes or latitudes - no UTM conversion", true, true, {}, {}, {}},
         Case{"UTMConversion_OnlyFileHeader", C::UTMConversion, R::OnlyFileHeader,
-             ": no trace carries a position - no UTM conversion", true, true, {}, {}, {}}),
+             ": no trace carries a position - no UTM conversion", true, true, {}, {}, {}},
+        Case{"NationalConversion_NoPositions", C::NationalConversion, R::NoPositions,
+             ": no trace carries a position - no \"RD-conversion (netherlands)\"", true, true, {}, {}, {}},
+        Case{"NationalConversion_LocalMetres", C::NationalConversion, R::LocalMetres,
+             ": the positions 120-135 are no longitudes or latitudes - no \"RD-conversion (netherlands)\"", true,
+             true, {}, {}, {}},
+        Case{"NationalConversion_Feet", C::NationalConversion, R::Feet,
+             ": the positions 100-400 are no longitudes or latitudes", true, true, {}, {}, {}},
+        Case{"NationalConversion_OnlyFileHeader", C::NationalConversion, R::OnlyFileHeader,
+             ": no trace carries a position - no \"RD-conversion (netherlands)\"", true, true, {}, {}, {}},
+        // The distance taken from the receiver x (and the receiver moved to the shot).
+        Case{"ReceiverToDistance_NoPositions", C::ReceiverToDistance, R::NoPositions,
+             ": no trace carries a position - distances not taken from the receivers", true, true, RadarDistances, {},
+             {}},
+        Case{"ReceiverToDistance_LocalMetres", C::ReceiverToDistance, R::LocalMetres, "", false, true,
+             {120, 125, 130, 135}, {-20, -20, -20, -20}, {}},
+        Case{"ReceiverToDistance_Feet", C::ReceiverToDistance, R::Feet, "", false, true, {100, 200, 300, 400},
+             {0, 0, 0, 0}, {}},
+        Case{"ReceiverToDistance_OnlyFileHeader", C::ReceiverToDistance, R::OnlyFileHeader,
+             ": no trace carries a position - distances not taken from the receivers", true, true, {}, {}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Local receivers 0 to 88 m read as latitudes: the trace-header window asks first, then
