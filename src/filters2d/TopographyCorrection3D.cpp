@@ -11,6 +11,7 @@
 #include "filters2d/TraceSpacingSteps.h"
 #include "display/VelocityModels.h"
 #include "headers/FileHeaderCoordinates.h"
+#include "headers/PositionFiles.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -99,8 +100,10 @@ struct ProjectionFiles {
 
 // The projection onto the profile's axis: the copy `files.copy` with elevations from the dummy
 // topography file and new distances. The copy's name, or empty when the projection was
-// switched off (after its message) or failed (Error set).
-std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, const ProjectionFiles& files, bool& Error)
+// switched off (after its message) or failed (Error set). When no receiver of the copy carries
+// a position the traces all lie at one place: samePlace says so, and the projection fails.
+std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, const ProjectionFiles& files,
+                           const std::string& samePlace, bool& Error)
 {
     double cs = 0, ce = 0, ds = 0, de = 0;
     GetProfileConstantRange(cs, ce);
@@ -175,6 +178,16 @@ std::string projectProfile(Correction& c, RecordFile& in, std::int64_t traces, c
     }
     if (alongY) update("exchange xy-coordinates");
     if (!updateFailed) ApplyTopographyFile(updateFailed, dummy, topoName, false, true, true, true, true);
+    bool positioned = false;
+    if (!updateFailed) {
+        ScanTraceHeaders(dummy, [&positioned](std::int64_t, const TraceHeader& h) {
+            positioned = positioned || h.ReceiverX != 0.0 || h.ReceiverY != 0.0;
+        });
+        if (!positioned) {
+            ShowErrorOK(samePlace);
+            updateFailed = true;
+        }
+    }
     StartDistanceForDistances = ProfileStartPosition;
     update("calculate distancies");
     if (alongY) update("exchange xy-coordinates");
@@ -290,11 +303,13 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     if (tmax - tmin > 0 && !noShift) extension = RoundStepValue(static_cast<float>((tmax - tmin) / dt));
 
     // The projection makes the work copy the input of the correction.
+    const std::string samePlace = "the traces of " + input + " have no distinct coordinates - processing step " +
+                                  Label + (equidistant ? " cannot make them equidistant" : " cannot project them");
     RecordFile projected;
     RecordFile* source = &in;
     ProjectionFiles projectionFiles;
     if (project) {
-        const std::string copy = projectProfile(c, in, N, projectionFiles, Error);
+        const std::string copy = projectProfile(c, in, N, projectionFiles, samePlace, Error);
         if (Error) return;
         project = !copy.empty();
         if (project) {
@@ -370,8 +385,7 @@ void CorrectTopography3D(bool& Error, const std::string& Label, StepParameterCel
     }
     if (viaWorkPair && !failed && written > 1 && !(lastDistance > firstDistance)) {
         // All traces at one position: no increment to make them equidistant with.
-        ShowErrorOK("the traces of " + input + " have no distinct coordinates - processing step " + Label +
-                    " cannot make them equidistant");
+        ShowErrorOK(samePlace);
         failed = true;
     }
     if (viaWorkPair) {

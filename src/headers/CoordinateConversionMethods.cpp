@@ -1,9 +1,11 @@
 #include "headers/CoordinateConversionMethods.h"
 
+#include "base/TextNumbers.h"
 #include "headers/GeographicConversion.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -29,13 +31,49 @@ void CH1903FromGeographic(double lat, double lon, double& north, double& east)
     east = 600072.37 + 211455.93 * q - 10938.51 * p * q - 0.36 * p * p * q - 44.54 * q * q * q;
 }
 
+PositionsBeyondDegrees::PositionsBeyondDegrees(bool latitudeInY, bool arcSeconds)
+    : latitudeInY_(latitudeInY), perUnit_(arcSeconds ? 1.0 / ArcSecondsPerDegree : 1.0)
+{
+}
+
+void PositionsBeyondDegrees::add(double x, double y)
+{
+    const double lat = (latitudeInY_ ? y : x) * perUnit_, lon = (latitudeInY_ ? x : y) * perUnit_;
+    for (const auto& [value, limit] : {std::pair{lat, 90.0}, std::pair{lon, 180.0}}) {
+        if (value >= -limit && value <= limit) continue;
+        const double raw = value / perUnit_;
+        lo_ = any_ ? std::min(lo_, raw) : raw;
+        hi_ = any_ ? std::max(hi_, raw) : raw;
+        any_ = true;
+    }
+}
+
+std::string PositionsBeyondDegrees::text() const
+{
+    if (!any_) return {};
+    return ShortNumberText(lo_) + (hi_ != lo_ ? "-" + ShortNumberText(hi_) : std::string());
+}
+
 namespace {
 
 enum class Kind { UTM, UTMDegree, RD, CH1903, LV95, LV03 };
 
+// The conversions from geographic coordinates refuse positions that are no degrees.
+std::string positionsBeyondDegrees(TraceSource& source)
+{
+    PositionsBeyondDegrees beyond(TraceHeaderUTMLatitudeIndex == 1, TraceHeaderUTMConversionDegreeIndex == 1);
+    TraceHeader h;
+    for (std::int64_t i = 1; i <= source.count() && source.header(i, h); ++i) {
+        beyond.add(h.ReceiverX, h.ReceiverY);
+        beyond.add(h.ShotX, h.ShotY);
+    }
+    return beyond.text();
+}
+
 class Conversion : public HeaderMethod {
 public:
-    Conversion(Kind kind, const std::string& fileName) : kind_(kind)
+    Conversion(Kind kind, const std::string& name, const std::string& fileName)
+        : kind_(kind), name_(name), fileName_(fileName)
     {
         // "zone.txt" lies in the project folder, or beside the data file.
         directory_ = ProjectDirectory;
@@ -44,12 +82,27 @@ public:
         directory_ += "/";
     }
 
-    bool prepare(TraceSource&) override
+    bool prepare(TraceSource& source) override
     {
+        // Positions that are no degrees are refused before anything is written: the conversion
+        // would put false grid positions over every recorded one.
+        const std::string notDone =
+            "no " + (kind_ == Kind::UTM ? std::string("UTM conversion") : "\"" + name_ + "\"");
+        if (!TracesCarryPositions(source, true, false)) {
+            ReportNoPositions(fileName_, notDone);
+            return false;
+        }
+        if (kind_ != Kind::UTMDegree) {
+            if (const std::string beyond = positionsBeyondDegrees(source); !beyond.empty()) {
+                ShowErrorOK(fileName_ + ": the positions " + beyond + " are no longitudes or latitudes - " + notDone +
+                            ", the trace headers are left as they were");
+                return false;
+            }
+        }
         if (kind_ != Kind::LV95 && kind_ != Kind::LV03) return true;
         std::string error;
         if (!swiss_.create("EPSG:4326", kind_ == Kind::LV95 ? "EPSG:2056" : "EPSG:21781", error)) {
-            ShowErrorOK("No conversion can be done! Error by initialization: " + error);
+            ShowErrorOK(notDoneText("No conversion can be done! Error by initialization: " + error));
             return false;
         }
         return true;
@@ -59,9 +112,20 @@ public:
     {
         ConversionPointName = "trace " + std::to_string(i);
         double rx = h.ReceiverX, ry = h.ReceiverY, sx = h.ShotX, sy = h.ShotY;
-        const bool converted = pair(rx, ry, true) && pair(sx, sy, false);
+        bool converted = false;
+        HeldMessage said;
+        {
+            // What the conversion routines say of a point is said once, naming the data file.
+            MessageHold hold;
+            converted = pair(rx, ry, true) && pair(sx, sy, false);
+            said = hold.message();
+        }
         ConversionPointName.clear();
-        if (!converted) return false;
+        if (!converted) {
+            ShowErrorOK(notDoneText(said.Held ? said.Text : std::string()));
+            return false;
+        }
+        if (!polarNotice_.empty()) ShowNotice(polarNotice_), polarNotice_.clear();
         if (kind_ == Kind::UTM && isFoot()) {
             rx *= FeetPerMetre, ry *= FeetPerMetre, sx *= FeetPerMetre, sy *= FeetPerMetre;
         }
@@ -156,9 +220,23 @@ private:
             (chosen[4] == 'n' || chosen[4] == 's'))
             chosen.insert(3, "0");
         bool failed = false;
-        WriteZoneInitFile(mode, chosen, directory_, O, L, InitFileName, zoneId_, failed,
-                          kind_ == Kind::UTMDegree ? 1 : 0);
-        if (failed) return false;
+        HeldMessage said;
+        {
+            MessageHold hold;
+            WriteZoneInitFile(mode, chosen, directory_, O, L, InitFileName, zoneId_, failed,
+                              kind_ == Kind::UTMDegree ? 1 : 0);
+            said = hold.message();
+        }
+        if (failed) {
+            if (said.Held) ShowErrorOK(said.Text);
+            return false;
+        }
+        // The zone file's only notice: the polar grid in place of a UTM zone, said in words of
+        // the data file once the trace is converted.
+        if (said.Held)
+            polarNotice_ = fileName_ + ": the latitudes beyond 84 or below -80 degrees (" + ConversionPointName +
+                           " on) are converted to the polar stereographic grid (UPS)" +
+                           (mode == 1 ? ", not to the chosen zone " + chosen : std::string(", not to a UTM zone"));
         if (mode == 0) TraceHeaderUTMZoneText = zoneId_;
         if (zoneId_.empty()) {
             ShowErrorOK("No conversion can be done! Error by initialization: no zone");
@@ -167,8 +245,18 @@ private:
         return true;
     }
 
+    // The message of a conversion that failed: the method, the data file and what the
+    // conversion routines said (detail).
+    std::string notDoneText(const std::string& detail) const
+    {
+        return "\"" + name_ + "\" of " + fileName_ + " not done" + (detail.empty() ? "" : ": " + detail) +
+               " - the trace headers are left as they were";
+    }
+
     static constexpr const char* InitFileName = "zone.txt";
     Kind kind_;
+    std::string name_, fileName_;
+    std::string polarNotice_;
     std::string directory_;
     std::string zoneId_;
     ProjTransformation swiss_;
@@ -184,6 +272,6 @@ std::unique_ptr<HeaderMethod> MakeCoordinateConversionMethod(const std::string& 
         {"Swiss CH1903+_LV95", Kind::LV95},  {"Swiss CH1903+_LV03", Kind::LV03},
     };
     for (const auto& [text, kind] : kinds)
-        if (name == text) return std::make_unique<Conversion>(kind, FileName);
+        if (name == text) return std::make_unique<Conversion>(kind, name, FileName);
     return nullptr;
 }

@@ -24,6 +24,27 @@ void RDFromGeographic(double lat, double lon, double& rdX, double& rdY);
 // The Swiss CH1903 grid by the published approximation: north (x) and east (y).
 void CH1903FromGeographic(double lat, double lon, double& north, double& east);
 
+// The trace positions, read as the conversions from geographic coordinates read them (the
+// latitude in y or in x, degrees or arc seconds), that are no latitude (beyond +-90) or
+// longitude (beyond +-180): positions such a conversion refuses.
+class PositionsBeyondDegrees {
+public:
+    PositionsBeyondDegrees(bool latitudeInY, bool arcSeconds);
+    // One position: a receiver's or a shot's x and y.
+    void add(double x, double y);
+    // The range of those found, as "120-235" (one number when all were the same); "" when every
+    // position was a latitude and longitude.
+    std::string text() const;
+
+private:
+    bool latitudeInY_;
+    double perUnit_;
+    double lo_ = 0.0, hi_ = 0.0;
+    bool any_ = false;
+};
+
 // The method of that name; nothing for any other. FileName is the data file (its folder holds
-// "zone.txt" when no project folder is set).
+// "zone.txt" when no project folder is set). A file whose traces carry no position at all, and
+// one with positions that are no degrees (for the conversions from geographic coordinates),
+// is refused with a message naming it, before anything is written.
 std::unique_ptr<HeaderMethod> MakeCoordinateConversionMethod(const std::string& name, const std::string& FileName);

@@ -151,8 +151,38 @@ private:
     std::int64_t s_ = 0;
 };
 
+// Distances along the receiver track need receivers that carry a position: over a file whose
+// receivers all lie at 0 every trace would get the start distance, over the recording's own
+// distances.
+bool receiversCarryPositions(TraceSource& source, const std::string& fileName, bool withZ, const std::string& notDone)
+{
+    if (TracesCarryPositions(source, false, withZ)) return true;
+    ReportNoPositions(fileName, notDone);
+    return false;
+}
+
+// "exchange rec. -> distance": the distance is taken from the receiver x, so receivers that
+// carry no position would put 0 over every recorded distance.
+class ReceiverToDistance : public PerTrace {
+public:
+    explicit ReceiverToDistance(std::string fileName) : PerTrace(receiverToDistance), fileName_(std::move(fileName)) {}
+    bool prepare(TraceSource& source) override
+    {
+        return receiversCarryPositions(source, fileName_, false, "distances not taken from the receivers");
+    }
+
+private:
+    std::string fileName_;
+};
+
 class Distances : public HeaderMethod {
 public:
+    explicit Distances(std::string fileName) : fileName_(std::move(fileName)) {}
+    bool prepare(TraceSource& source) override
+    {
+        return receiversCarryPositions(source, fileName_, CalculateDistanciesUseZCoordinate,
+                                       "distances not calculated");
+    }
     bool apply(std::int64_t i, TraceHeader& h, TraceSource&) override
     {
         double d;
@@ -172,6 +202,7 @@ public:
     }
 
 private:
+    std::string fileName_;
     double previousDistance_ = 0, px_ = 0, py_ = 0, pz_ = 0;
     std::int32_t previousEnsemble_ = 0;
 };
@@ -181,8 +212,10 @@ private:
 // before the first trace is written.
 class ProjectOnX : public HeaderMethod {
 public:
+    explicit ProjectOnX(std::string fileName) : fileName_(std::move(fileName)) {}
     bool prepare(TraceSource& source) override
     {
+        if (!receiversCarryPositions(source, fileName_, false, "not projected on x")) return false;
         // Cancel keeps the start distance; a text that is no number ends the run.
         std::string text;
         if (QueryTextLine("start distance", "enter start distance", text)) {
@@ -235,6 +268,7 @@ private:
         px_ = h.ReceiverX, py_ = h.ReceiverY;
     }
 
+    std::string fileName_;
     double previousDistance_ = 0, px_ = 0, py_ = 0;
     double smallest_ = 0, refX_ = 0, refY_ = 0, refDistance_ = 0;
     bool scanned_ = false;
@@ -282,18 +316,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, float Param1, float Param2, float Param3)
+std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, float Param1,
+                                                  float Param2, float Param3)
 {
     if (name == "EnsembleNo") return std::make_unique<EnsembleNumbers>();
     if (name == "exchange xy-coordinates") return std::make_unique<PerTrace>(exchangeXY);
-    if (name == "exchange rec. -> distance") return std::make_unique<PerTrace>(receiverToDistance);
+    if (name == "exchange rec. -> distance") return std::make_unique<ReceiverToDistance>(FileName);
     if (name == "subtract constant value") return std::make_unique<PerTrace>(subtract, Param2, Param3);
     if (name == "multiply by constant value") return std::make_unique<Multiply>();
     if (name == "CopyCMPCoordToShotRecCoord") return std::make_unique<PerTrace>(copyCMP);
     if (name == "smooth xy-receiver coordinates") return std::make_unique<SmoothReceivers>(Param1);
     if (name == "generate scandirection" || name == "get ensemble/scandir.from coord.")
         return std::make_unique<ScanDirection>();
-    if (name == "calculate distancies") return std::make_unique<Distances>();
-    if (name == "project on x-coord.") return std::make_unique<ProjectOnX>();
+    if (name == "calculate distancies") return std::make_unique<Distances>(FileName);
+    if (name == "project on x-coord.") return std::make_unique<ProjectOnX>(FileName);
     return nullptr;
 }

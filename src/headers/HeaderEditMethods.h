@@ -12,8 +12,11 @@
 // Param3), "multiply by constant value" (asks the factor), "CopyCMPCoordToShotRecCoord",
 // "EnsembleNo", "smooth xy-receiver coordinates" (Param1 half window), "calculate distancies",
 // "project on x-coord." (asks the start distance), "generate scandirection" and
-// "get ensemble/scandir.from coord."; nothing for any other name.
-std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, float Param1, float Param2, float Param3);
+// "get ensemble/scandir.from coord."; nothing for any other name. The methods that take
+// distances from the receivers ("calculate distancies", "project on x-coord.", "exchange rec.
+// -> distance") refuse, naming FileName, a file whose receivers carry no position (all at 0).
+std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, float Param1,
+                                                  float Param2, float Param3);
 
 // Asks for a number with the single-line question. False on Cancel, and on a text that is no
 // number (reported with the conversion message); value is then unchanged.

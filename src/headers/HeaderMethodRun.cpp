@@ -4,6 +4,7 @@
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/HeaderEditMethods.h"
 #include "headers/OffsetCorrection.h"
+#include "platform/MessageDialogs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,10 +36,25 @@ void SetMidpointCMP(TraceHeader& h)
     h.CMPY = (h.ShotY - h.ReceiverY) * 0.5 + h.ReceiverY;
 }
 
+bool TracesCarryPositions(TraceSource& source, bool withShots, bool withZ)
+{
+    TraceHeader h;
+    for (std::int64_t i = 1; i <= source.count() && source.header(i, h); ++i) {
+        if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || (withZ && h.ReceiverZ != 0.0)) return true;
+        if (withShots && (h.ShotX != 0.0 || h.ShotY != 0.0)) return true;
+    }
+    return false;
+}
+
+void ReportNoPositions(const std::string& fileName, const std::string& notDone)
+{
+    ShowErrorOK(fileName + ": no trace carries a position - " + notDone + ", the trace headers are left as they were");
+}
+
 std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const std::string& FileName, float Param1,
                                                float Param2, float Param3, float Param4)
 {
-    if (auto m = MakeHeaderEditMethod(name, Param1, Param2, Param3)) return m;
+    if (auto m = MakeHeaderEditMethod(name, FileName, Param1, Param2, Param3)) return m;
     if (auto m = MakeOffsetCorrectionMethod(name, Param1, Param2, Param3, Param4)) return m;
     return MakeCoordinateConversionMethod(name, FileName);
 }

@@ -52,5 +52,14 @@ std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const st
 // copied unchanged) and replaces the data file; Failed when it did not.
 void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod& method, bool& Failed);
 
+// Whether a trace of the source carries a position: a receiver x or y other than 0, or its z
+// (withZ), or a shot x or y (withShots). A method that measures or converts positions refuses
+// a file without any (a recording without coordinates, a line kept only in the file header):
+// it would write the image of 0 over every recorded distance or position.
+bool TracesCarryPositions(TraceSource& source, bool withShots, bool withZ);
+// That refusal, said: "<file>: no trace carries a position - <notDone>, the trace headers are
+// left as they were".
+void ReportNoPositions(const std::string& fileName, const std::string& notDone);
+
 // Midpoint CMP of a trace: halfway between its shot and its receiver.
 void SetMidpointCMP(TraceHeader& h);

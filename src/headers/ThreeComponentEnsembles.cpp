@@ -6,6 +6,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
+#include "headers/FileHeaderLine.h"
 #include "headers/WorkFileRewrite.h"
 #include "platform/MessageDialogs.h"
 
@@ -110,25 +111,6 @@ void AssignSecondProfileMarkerHeaders(const std::string& FileName, const std::st
     Failed = false;
 }
 
-std::string FileHeaderUpdateRefusal(const std::string& fileName, std::int64_t tracesRead, double lo, double hi,
-                                    bool borehole, double increment)
-{
-    const std::string head = "update from traceheader refused - " + fileName + ": ";
-    const std::string keep = " - the header file is left as it was";
-    if (tracesRead < 1) return head + "no trace could be read, so there are no positions" + keep;
-    const std::string coordinate = borehole ? "receiver y" : "receiver x";
-    const std::string dataType = "(data type " + std::to_string(DataType) + ")";
-    if (!(increment > 0.0) || !std::isfinite(increment) || static_cast<float>(increment) <= 0.0f) {
-        if (tracesRead < 2 || NumberOfTraces < 2)
-            return head + "one trace gives no trace increment (it would be 0)" + keep;
-        return head + "the " + coordinate + " of all " + std::to_string(tracesRead) + " traces is " +
-               ShortNumberText(lo) + (hi != lo ? " to " + ShortNumberText(hi) : std::string()) +
-               ", the coordinate this data type " + dataType +
-               " reads, so the trace increment would be 0 - choose the data type whose coordinate holds the positions" + keep;
-    }
-    return {};
-}
-
 void UpdateFileHeaderFromTraceHeaders(const std::string& FileName, bool& Failed)
 {
     Failed = true;
@@ -147,45 +129,19 @@ void UpdateFileHeaderFromTraceHeaders(const std::string& FileName, bool& Failed)
     const std::int64_t traces = std::min<std::int64_t>(std::max(NumberOfTraces, 0), f.size());
     std::vector<unsigned char> record(recordSize);
     TraceHeader h{};
-    double lo = 0, hi = 0, otherReceiver = 0, shotX = 0, shotY = 0;
-    const bool borehole = DataType == 5 || DataType == 6;
-    std::int64_t read = 0;
+    FileHeaderLineFromTraces line(NumberOfTraces);
     for (std::int64_t i = 1; i <= traces; ++i) {
         if (f.readRecord(record.data()) != recordSize) break;
-        ++read;
         DecodeTraceHeader(record.data(), SampleFormat, h);
-        const double r = borehole ? h.ReceiverY : h.ReceiverX;
-        if (i == 1) {
-            lo = hi = r;
-            otherReceiver = borehole ? h.ReceiverX : h.ReceiverY;
-            shotX = h.ShotX;
-            shotY = h.ShotY;
-        } else {
-            lo = std::min(lo, r);
-            hi = std::max(hi, r);
-        }
+        line.add(h);
     }
     ClearIOResult();
     f.close();
-    // A header whose trace increment would be 0 (no positions along the coordinate the data type
-    // reads, or a single trace) could not be loaded again: nothing is written, and the header
-    // state stays as it was.
-    const double increment = NumberOfTraces > 1 ? (hi - lo) / (NumberOfTraces - 1) : 0.0;
-    if (const std::string refusal = FileHeaderUpdateRefusal(FileName, read, lo, hi, borehole, increment);
-        !refusal.empty()) {
+    if (const std::string refusal = line.refusal("update from traceheader", FileName); !refusal.empty()) {
         ShowErrorOK(refusal);
         return;
     }
-    TraceIncrement = 0;
-    if (borehole) {
-        YStart = lo, YEnd = hi, XStart = otherReceiver;
-    } else {
-        XStart = lo, XEnd = hi, YStart = otherReceiver;
-    }
-    ZStart = shotX, ZEnd = shotY;
-    ShotPosition = static_cast<float>(shotX);
-    ShotOffset = static_cast<float>(shotY);
-    if (NumberOfTraces > 1) TraceIncrement = static_cast<float>((hi - lo) / (NumberOfTraces - 1));
+    line.apply();
     StepResultParameterFilePath = SecondParameterFilePath;
     Failed = !WriteParameterFile(false);
 }

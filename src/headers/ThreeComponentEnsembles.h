@@ -24,10 +24,5 @@ void AssignSecondProfileMarkerHeaders(const std::string& FileName, const std::st
 // SecondParameterFilePath. Refused with a message when the data file cannot be opened, and
 // when the header would be one the program cannot load: no trace read, or a trace increment of
 // 0 (the coordinate the data type reads holds no positions, or one trace); then nothing is
-// written and the header state stays as it was.
+// written and the header state stays as it was (the rule of FileHeaderLineFromTraces).
 void UpdateFileHeaderFromTraceHeaders(const std::string& FileName, bool& Failed);
-// The message of such a refusal ("" when the update may be written): tracesRead traces read,
-// lo and hi the least and the largest position found along the coordinate the data type reads
-// (receiver y when borehole, else receiver x), increment the trace increment they give.
-std::string FileHeaderUpdateRefusal(const std::string& fileName, std::int64_t tracesRead, double lo, double hi,
-                                    bool borehole, double increment);

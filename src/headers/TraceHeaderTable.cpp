@@ -5,6 +5,7 @@
 #include "base/WorkerThreads.h"
 #include "display/MouseReadout.h"
 #include "headers/FileHeaderCoordinates.h"
+#include "headers/FileHeaderLine.h"
 #include "headers/PositionFiles.h"
 #include "platform/MessageDialogs.h"
 #include "platform/OutputPlacement.h"
@@ -288,12 +289,16 @@ std::string HeaderCoordinateDataTypeText()
     }
 }
 
-void ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts)
+std::string ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts, bool endFromIntervals)
 {
-    if (!ShotDataType(DataType)) return;
+    if (!ShotDataType(DataType)) return {};
     std::array<double, 5> v{};
     for (std::size_t k = 0; k < v.size(); ++k) v[k] = StrictTextToFloat(texts[k]);
     const int n = NumberOfTraces;
+    if (n > 1 && !endFromIntervals && !TraceIncrementWritable(toSingle((v[3] - v[2]) / (n - 1))))
+        return "the receiver start " + ShortNumberText(v[2]) + " and end " + ShortNumberText(v[3]) +
+               " give the trace increment " + ShortNumberText((v[3] - v[2]) / (n - 1)) +
+               " - the end must lie beyond the start";
     if (DataType == 1) {
         ShotPosition = toSingle(v[0]);
         ShotOffset = toSingle(v[1]);
@@ -309,9 +314,10 @@ void ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts)
     }
     ZStart = ShotPosition;
     ZEnd = ShotOffset;
+    return {};
 }
 
-bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant)
+bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant, std::string* refusal)
 {
     const bool alongX = DataType == 1;
     const int n = table.rows();
@@ -334,9 +340,17 @@ bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEqu
                 P += interval, onSpread = P;
             distance = P;
             if (i == n && n > 1) {
-                (alongX ? XEnd : YEnd) = P;
-                TraceIncrement = toSingle((P - (alongX ? XStart : YStart)) / (n - 1));
-                headerChanged = true;
+                const double start = alongX ? XStart : YStart;
+                const double increment = (P - start) / (n - 1);
+                if (TraceIncrementWritable(toSingle(increment))) {
+                    (alongX ? XEnd : YEnd) = P;
+                    TraceIncrement = toSingle(increment);
+                    headerChanged = true;
+                } else if (refusal) {
+                    *refusal = "the receiver intervals end the spread at " + ShortNumberText(P) + ", from its start " +
+                               ShortNumberText(start) + ", so the trace increment would be " +
+                               ShortNumberText(increment) + " - the end must lie beyond the start";
+                }
             }
             table.setValue(i, TableReceiverIntervalColumn, interval);
         }
@@ -349,37 +363,18 @@ bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEqu
     return headerChanged;
 }
 
-void FileHeaderFromTable(const TraceHeaderTable& table)
+std::string FileHeaderFromTable(const TraceHeaderTable& table, const std::string& fileName)
 {
     const int n = table.rows();
-    if (n < 1) return;
-    const bool borehole = boreholeType();
-    TraceIncrement = 0.0f;
-    double S1 = 0, L1 = 0, O = 0, lowest = 0, highest = 0;
+    FileHeaderLineFromTraces line(n);
     for (int i = 1; i <= n; ++i) {
         TraceHeader h{};
         table.rowToTraceHeader(i, h);
-        const double R = borehole ? h.ReceiverY : h.ReceiverX;
-        if (i == 1) {
-            S1 = borehole ? h.ShotY : h.ShotX;
-            L1 = borehole ? h.ShotX : h.ShotY;
-            O = borehole ? h.ReceiverX : h.ReceiverY;
-            lowest = highest = R;
-        } else {
-            lowest = std::min(lowest, R);
-            highest = std::max(highest, R);
-        }
+        line.add(h);
     }
-    if (borehole) {
-        YStart = lowest, YEnd = highest, XStart = O;
-        ZStart = L1, ZEnd = S1;
-        ShotPosition = toSingle(L1), ShotOffset = toSingle(S1);
-    } else {
-        XStart = lowest, XEnd = highest, YStart = O;
-        ZStart = S1, ZEnd = L1;
-        ShotPosition = toSingle(S1), ShotOffset = toSingle(L1);
-    }
-    if (n > 1) TraceIncrement = toSingle((highest - lowest) / (n - 1));
+    if (std::string refusal = line.refusal("update fileheader", fileName); !refusal.empty()) return refusal;
+    line.apply();
+    return {};
 }
 
 bool TableShotDiffersFromHeader(const TraceHeaderTable& table)

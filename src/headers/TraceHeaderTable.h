@@ -134,19 +134,27 @@ std::array<double, 5> HeaderCoordinateValues();
 // The label of the box: "data type: single shot", ".../borehole", ".../VSP"; "" otherwise.
 std::string HeaderCoordinateDataTypeText();
 // ReadHeaderCoordinates: the five box texts (strict numbers; a text that is no number raises
-// and nothing changes) into the header variables, then the dependent values.
-void ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts);
+// and nothing changes) into the header variables, then the dependent values. "" when they
+// were taken; else why not (a receiver end that is not beyond its start gives a trace
+// increment the program cannot show), and nothing changes. With endFromIntervals the end is
+// not checked: the receiver intervals of a non-equidistant spread will set it.
+std::string ReadHeaderCoordinateTexts(const std::array<std::string, 5>& texts, bool endFromIntervals = false);
 
 // "update from fileheader": every row from the file header (shot at ShotPosition/ShotOffset,
 // receivers along the spread); with onlyShot the receivers stay. With nonEquidistant the
 // receivers follow each other by the intervals of column 11 (stored in ReceiverIntervals)
 // and the end of the spread and TraceIncrement come from them: true then (the header is to
-// be written). Raises the conversion error at a row whose cell is no number.
-bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant);
+// be written); when they end the spread at or before its start the header is left as it was
+// and *refusal (when given) says why. Raises the conversion error at a row whose cell is no
+// number.
+bool TableRowsFromFileHeader(TraceHeaderTable& table, bool onlyShot, bool nonEquidistant,
+                             std::string* refusal = nullptr);
 
 // "update fileheader": the file header's spread and shot from the rows (receiver range on the
-// spread axis, lateral offset and shot of row 1). Raises the conversion error.
-void FileHeaderFromTable(const TraceHeaderTable& table);
+// spread axis, lateral offset and shot of row 1), by the rule of FileHeaderLineFromTraces.
+// "" when the header variables were set; else the message of the refusal (fileName is the
+// table's data file), and the header variables are as they were. Raises the conversion error.
+std::string FileHeaderFromTable(const TraceHeaderTable& table, const std::string& fileName);
 
 // Whether row 1's shot lies elsewhere than the file header's shot (x against ShotPosition for
 // single shot, y against ShotOffset for types 5 and 6, compared as the header stores them).

@@ -12,6 +12,7 @@
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
 #include "processing/ResortSteps.h"
+#include "headers/CoordinateConversionMethods.h"
 #include "headers/PositionFiles.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
@@ -492,26 +493,12 @@ bool tracesCarryPositions(const std::string& dataFile)
 std::string positionsBeyondDegrees(const std::string& dataFile)
 {
     if (UTMConversionIndex == 2) return {};
-    const bool latitudeInY = UTMLatitudeCoordinateIndex == 1;
-    const double perUnit = TraceHeaderUTMConversionDegreeIndex == 1 ? 1.0 / 3600.0 : 1.0;
-    double lo = 0.0, hi = 0.0;
-    bool any = false;
-    const auto check = [&](double x, double y) {
-        const double lat = (latitudeInY ? y : x) * perUnit, lon = (latitudeInY ? x : y) * perUnit;
-        for (const auto& [value, limit] : {std::pair{lat, 90.0}, std::pair{lon, 180.0}}) {
-            if (value >= -limit && value <= limit) continue;
-            const double raw = value / perUnit;
-            lo = any ? std::min(lo, raw) : raw;
-            hi = any ? std::max(hi, raw) : raw;
-            any = true;
-        }
-    };
-    ScanTraceHeaders(dataFile, [&check](std::int64_t, const TraceHeader& h) {
-        check(h.ReceiverX, h.ReceiverY);
-        check(h.ShotX, h.ShotY);
+    PositionsBeyondDegrees beyond(UTMLatitudeCoordinateIndex == 1, TraceHeaderUTMConversionDegreeIndex == 1);
+    ScanTraceHeaders(dataFile, [&beyond](std::int64_t, const TraceHeader& h) {
+        beyond.add(h.ReceiverX, h.ReceiverY);
+        beyond.add(h.ShotX, h.ShotY);
     });
-    if (!any) return {};
-    return ShortNumberText(lo) + (hi != lo ? "-" + ShortNumberText(hi) : std::string());
+    return beyond.text();
 }
 
 void updateTraceHeader(const std::string& method)

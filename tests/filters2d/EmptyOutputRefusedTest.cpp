@@ -74,6 +74,17 @@ TEST_F(EmptyOutputRefusedTest, NoTraceToWriteIsRefusedNamingWhy)
             return handled && !error && !abort;
         };
     };
+    // The 3D topography correction projected onto the profile, made equidistant or not.
+    const auto projectedTopography = [](bool makeEquidistant) {
+        return [makeEquidistant] {
+            CurrentStepParameters.x1 = 1;
+            CurrentStepParameters.x2 = makeEquidistant ? 1 : 0;
+            StepParameterCells cells{1, 1, 0, 0, 0, 0, 0, 0.1f};
+            bool error = false;
+            CorrectTopography3D(error, "correct 3Dtopography", cells);
+            return !error;
+        };
+    };
     const Case cases[] = {
         {"equidistant traces, increment 0", false, equidistant(0.0f, 0.0f, 5.0f),
          "trace increment 0 is not above 0 - processing step make equidist.traces not possible"},
@@ -86,16 +97,11 @@ TEST_F(EmptyOutputRefusedTest, NoTraceToWriteIsRefusedNamingWhy)
         {"manual gain (x) without an edit list", false,
          withoutEditList("manual gain (x)"),
          "manual gain (x): no edit list of trace gains"},
-        {"3D topography without header coordinates, projected and equidistant", true,
-         [] {
-             CurrentStepParameters.x1 = 1;
-             CurrentStepParameters.x2 = 1;
-             StepParameterCells cells{1, 1, 0, 0, 0, 0, 0, 0.1f};
-             bool error = false;
-             CorrectTopography3D(error, "correct 3Dtopography", cells);
-             return !error;
-         },
+        {"3D topography without header coordinates, projected and equidistant", true, projectedTopography(true),
          "have no distinct coordinates - processing step correct 3Dtopography cannot make them equidistant"},
+        // Projected alone, the traces would all get the profile's start as their distance.
+        {"3D topography without header coordinates, projected", true, projectedTopography(false),
+         "have no distinct coordinates - processing step correct 3Dtopography cannot project them"},
     };
     const std::string out = procFile("LINE.01T"), outHeader = procFile("LINE.01R");
     for (const Case& c : cases) {

@@ -121,7 +121,10 @@ TEST_F(CoordinateConversionMethodsTest, PolarPointsGoThroughTheInitFile)
     EXPECT_EQ(TraceHeaderUTMZoneText, "ups");
     EXPECT_EQ(TraceHeaderUTMActZoneText, "");
     EXPECT_TRUE(fs::exists(dir.file("zone.txt")));
-    EXPECT_EQ(messages(), std::vector<std::string>{"lat < -80 or lat > 84. Therefore UPS-transformation is used."});
+    // The zone file's notice, said naming the data file.
+    EXPECT_EQ(messages(), std::vector<std::string>{data + ": the latitudes beyond 84 or below -80 degrees (trace 1 on) "
+                                                          "are converted to the polar stereographic grid (UPS), not to "
+                                                          "a UTM zone"});
 }
 
 TEST_F(CoordinateConversionMethodsTest, NationalGrids)
@@ -168,8 +171,9 @@ TEST_F(CoordinateConversionMethodsTest, FailuresLeaveTheFileUnchanged)
     const auto before = FileBytes(data);
     EXPECT_FALSE(run("UTM-conversion"));
     EXPECT_EQ(FileBytes(data), before);
-    EXPECT_EQ(messages(), std::vector<std::string>{
-                              "(lon < -180) or (lon > 180) or (lat < -90) or (lat > 90): No conversion can be done!"});
+    // Positions that are no degrees are refused before the first trace, naming the file.
+    EXPECT_EQ(messages(), std::vector<std::string>{data + ": the positions 200 are no longitudes or latitudes - no UTM "
+                                                          "conversion, the trace headers are left as they were"});
 
     // A chosen zone PROJ cannot use.
     Dialogs().reset();
@@ -178,8 +182,11 @@ TEST_F(CoordinateConversionMethodsTest, FailuresLeaveTheFileUnchanged)
     EXPECT_FALSE(run("UTM-DEGREE-conversion"));
     EXPECT_EQ(FileBytes(data), before);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].rfind("No conversion can be done! Error by initialization: ", 0), 0u);
-    EXPECT_NE(messages()[0].find(" (trace 1)"), std::string::npos) << messages()[0];
+    const std::string notDone = "\"UTM-DEGREE-conversion\" of " + data + " not done: ";
+    EXPECT_EQ(messages()[0].rfind(notDone + "No conversion can be done! Error by initialization: ", 0), 0u)
+        << messages()[0];
+    EXPECT_NE(messages()[0].find(" (trace 1) - the trace headers are left as they were"), std::string::npos)
+        << messages()[0];
 
     // A point PROJ cannot convert back: the message names its trace.
     Dialogs().reset();
@@ -189,7 +196,7 @@ TEST_F(CoordinateConversionMethodsTest, FailuresLeaveTheFileUnchanged)
     EXPECT_FALSE(run("UTM-DEGREE-conversion"));
     EXPECT_EQ(FileBytes(data), points);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].rfind("No conversion can be done for trace 2 ", 0), 0u) << messages()[0];
+    EXPECT_EQ(messages()[0].rfind(notDone + "No conversion can be done for trace 2 ", 0), 0u) << messages()[0];
 }
 
 TEST_F(CoordinateConversionMethodsTest, InitFileBesideTheDataWithoutAProjectFolder)

@@ -232,7 +232,7 @@ TEST_F(TraceHeaderTableTest, UpdateFileheaderTakesTheSpreadAndShotFromTheRows)
     writeReceivers(rx);
     DataType = 1;
     TraceHeaderTable t = load(11);
-    FileHeaderFromTable(t);
+    EXPECT_EQ(FileHeaderFromTable(t, data), "");
     EXPECT_DOUBLE_EQ(XStart, 10);
     EXPECT_DOUBLE_EQ(XEnd, 100);
     EXPECT_FLOAT_EQ(TraceIncrement, 10.0f);
@@ -249,7 +249,7 @@ TEST_F(TraceHeaderTableTest, UpdateFileheaderOfBoreholeDataUsesTheYAxis)
     DataType = 5;
     TraceHeaderTable t = load(11);
     for (int i = 1; i <= 2; ++i) t.setValue(i, TableReceiverYColumn, 40.0 - 10 * i);
-    FileHeaderFromTable(t);
+    EXPECT_EQ(FileHeaderFromTable(t, data), "");
     EXPECT_DOUBLE_EQ(YStart, 20);
     EXPECT_DOUBLE_EQ(YEnd, 30);
     EXPECT_DOUBLE_EQ(XStart, 5); // receiver x of row 1
@@ -339,6 +339,53 @@ TEST_F(TraceHeaderTableTest, ANonEquidistantSpreadFollowsItsIntervals)
     EXPECT_FLOAT_EQ(TraceIncrement, 2.75f);
     EXPECT_DOUBLE_EQ(ReceiverIntervals[2], 1.5);
     EXPECT_DOUBLE_EQ(ReceiverIntervals[3], 4);
+}
+
+// A typed spread or intervals that end the receivers at or before their start would give a
+// trace increment of 0 or below, which the program cannot show: the header stays as it was.
+TEST_F(TraceHeaderTableTest, ASpreadThatDoesNotAdvanceLeavesTheHeader)
+{
+    NumberOfTraces = 11;
+    struct Case {
+        int type;
+        const char *start, *end;
+        const char* why; // "" when the box is taken
+    };
+    const Case cases[] = {
+        {1, "10", "10", "the receiver start 10 and end 10 give the trace increment 0 - the end must lie beyond the start"},
+        {6, "120", "20", "the receiver start 120 and end 20 give the trace increment -10 - the end must lie beyond the start"},
+        {5, "0", "1e-300", "the receiver start 0 and end 1e-300 give the trace increment 1e-301 - the end must lie beyond "
+                           "the start"}, // 0 as the header's single-precision number
+        {1, "10", "30", ""},
+    };
+    for (const Case& c : cases) {
+        DataType = c.type;
+        XStart = XEnd = YStart = YEnd = 7, TraceIncrement = 3, ShotPosition = ShotOffset = 7;
+        EXPECT_EQ(ReadHeaderCoordinateTexts({"1", "2", c.start, c.end, "4"}), c.why) << c.start << " " << c.end;
+        if (*c.why) {
+            EXPECT_FLOAT_EQ(TraceIncrement, 3);
+            EXPECT_DOUBLE_EQ(XStart, 7);
+            EXPECT_DOUBLE_EQ(YEnd, 7);
+            EXPECT_FLOAT_EQ(ShotPosition, 7);
+        } else {
+            EXPECT_FLOAT_EQ(TraceIncrement, 2);
+        }
+    }
+    // A non-equidistant spread takes its end from the intervals, not from the box.
+    DataType = 1;
+    EXPECT_EQ(ReadHeaderCoordinateTexts({"1", "2", "10", "10", "4"}, true), "");
+
+    writeReceivers({0, 0, 0});
+    ProfileDirection = "X", ProfileConstantAxis = "Y";
+    XStart = 2, XEnd = 6, TraceIncrement = 2;
+    TraceHeaderTable t = load(12);
+    for (int i = 1; i <= 3; ++i) t.setValue(i, TableReceiverIntervalColumn, i == 3 ? -2 : 1); // 2, 3, 1
+    std::string why;
+    EXPECT_FALSE(TableRowsFromFileHeader(t, false, true, &why));
+    EXPECT_EQ(why, "the receiver intervals end the spread at 1, from its start 2, so the trace increment would be "
+                   "-0.5 - the end must lie beyond the start");
+    EXPECT_DOUBLE_EQ(XEnd, 6);
+    EXPECT_FLOAT_EQ(TraceIncrement, 2);
 }
 
 TEST_F(TraceHeaderTableTest, ShotOfRowOneAgainstTheFileHeader)

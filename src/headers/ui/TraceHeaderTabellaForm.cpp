@@ -14,6 +14,7 @@
 #include "display/ui/FormControls.h"
 #include "display/ui/WindowProfile.h"
 #include "display/ui/FormHelpers.h"
+#include "headers/FileHeaderLine.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
 #include "import/ImportSettings.h"
@@ -393,8 +394,14 @@ void TTraceHeaderTabellaForm::ShowHeaderCoordinates()
 bool TTraceHeaderTabellaForm::ReadHeaderCoordinates()
 {
     try {
-        ReadHeaderCoordinateTexts({EditText(ShotPosEdit), EditText(ShotOffsEdit), EditText(RecStartEdit),
-                                   EditText(RecEndEdit), EditText(RecOffsetEdit)});
+        const std::string refusal = ReadHeaderCoordinateTexts(
+            {EditText(ShotPosEdit), EditText(ShotOffsEdit), EditText(RecStartEdit), EditText(RecEndEdit),
+             EditText(RecOffsetEdit)},
+            NonEquidistantSpread->isChecked());
+        if (!refusal.empty()) {
+            ShowErrorOK(HeaderUpdateRefusalText("update from fileheader", TableFile, refusal));
+            return false;
+        }
     } catch (const ConversionError& e) {
         ShowErrorOK(e.what());
         return false;
@@ -424,27 +431,33 @@ void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
     }
     const bool nonEquidistant = NonEquidistantSpread->isChecked() && boxShown && Table.columns() > 11;
     RunTableCommand([&] {
-        if (TableRowsFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked(), nonEquidistant)) {
+        std::string refusal;
+        if (TableRowsFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked(), nonEquidistant, &refusal)) {
             ShowHeaderCoordinates();
             writeOwnHeader(TableFile);
         }
+        if (!refusal.empty()) ShowErrorOK(HeaderUpdateRefusalText("update from fileheader", TableFile, refusal));
     });
     TableChanged = true;
     AllReceiversZero = false;
 }
 
-void TTraceHeaderTabellaForm::ActualizeFileHeaderClick()
+bool TTraceHeaderTabellaForm::ActualizeFileHeaderClick()
 {
     try {
-        FileHeaderFromTable(Table);
+        if (const std::string refusal = FileHeaderFromTable(Table, TableFile); !refusal.empty()) {
+            ShowErrorOK(refusal);
+            return false;
+        }
     } catch (const ConversionError& e) {
         ShowErrorOK(e.what());
-        return;
+        return false;
     }
-    if (!writeOwnHeader(TableFile)) return;
+    if (!writeOwnHeader(TableFile)) return false;
     bool failed = false;
     PrepareProfilePlot(failed, SlotFileName[1], 1);
     close();
+    return true;
 }
 
 bool TTraceHeaderTabellaForm::CheckHeaderAgainstTable()
@@ -464,9 +477,8 @@ bool TTraceHeaderTabellaForm::CheckHeaderAgainstTable()
         ShowErrorOK(e.what());
         return false;
     }
-    if (!differs) return false;
-    ActualizeFileHeaderClick();
-    return true;
+    // A refused update leaves the header as it was: the close then says nothing more.
+    return differs && ActualizeFileHeaderClick();
 }
 
 void TTraceHeaderTabellaForm::NonEquidistantSpreadClick()

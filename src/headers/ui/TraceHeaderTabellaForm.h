@@ -142,6 +142,7 @@ public:
     void ShowHeaderCoordinates();
     // False (conversion error shown) when a box text is no number; nothing then changes.
     bool ReadHeaderCoordinates();
+    // True when it updated the file header from the table.
     bool CheckHeaderAgainstTable();
     // The close question and the header check; the window then closes.
     void FormCloseQuery();
@@ -152,7 +153,9 @@ public:
     void CloseButtonClick();
     void StringGrid1Click();
     void ActualizeFromFileheaderClick();
-    void ActualizeFileHeaderClick();
+    // "update fileheader": true when the header was written (the window then closes); a line
+    // the program could not load again is refused with a message and nothing is written.
+    bool ActualizeFileHeaderClick();
     void ShotPosEditChange();
     void NonEquidistantSpreadClick();
     void UpdateOnlyShotCoordinatesClick();

@@ -235,6 +235,13 @@ std::function<void(WindowFileActions&)> TableCommand(QPushButton* TTraceHeaderTa
         ClickIfShown(Table(t)->*button);
     };
 }
+// P1's line carries no positions, and the commands that measure or convert positions refuse
+// such a file: its last receiver is given a y of 4 and saved before them.
+void GiveTheLineAPosition(WindowFileActions& t)
+{
+    TypeInTable(*Table(t), 39, TableReceiverYColumn, "4");
+    ClickIfShown(Table(t)->SaveButton);
+}
 // A topography of two points (x, z) in P1's ASCII folder.
 std::string WriteTopography(WindowFileActions& t)
 {
@@ -375,11 +382,16 @@ std::vector<Row> Rows()
          TableCommand(&TTraceHeaderTabellaForm::UpdateDistancies, 0, 1, "123.5"), {"ROHDATA/LINE1.00T"}, {},
          TableShowsLine},
         {"trace-header table: project on x-coord.", table,
-         TableCommand(&TTraceHeaderTabellaForm::ProjectOnXCoord, 39, TableReceiverYColumn, "4"), {"ROHDATA/LINE1.00T"},
-         {}, TableShowsLine},
+         [](WindowFileActions& t) {
+             if (!TableShowsLine(t)) return;
+             GiveTheLineAPosition(t);
+             ClickIfShown(Table(t)->ProjectOnXCoord);
+         },
+         {"ROHDATA/LINE1.00T"}, {}, TableShowsLine},
         {"trace-header table: UTM conversion", table,
          [](WindowFileActions& t) {
              if (!TableShowsLine(t)) return;
+             GiveTheLineAPosition(t);
              TTraceHeaderTabellaForm& table = *Table(t);
              table.CoordinateTransformation->click();
              table.TransformationRadioGroup1->SetItemIndex(0);
