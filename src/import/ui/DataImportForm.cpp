@@ -18,6 +18,7 @@
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/AnsiText.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "display/ui/WindowProfile.h"
@@ -569,7 +570,17 @@ void TDataImport::StoreImportSettings()
     // 4. Data type and output sample format.
     DataType = DataTypeOfText(Text(DataTypeBox));
     DataTypeText = Text(DataTypeBox).substr(0, Str20Length);
-    SampleFormat = SampleFormatOfText(Text(OutputFormatBox));
+    // A name typed that is no format of the list is refused, naming it, also where the window
+    // goes on and shows another in its place: the output format stays as it was.
+    if (const std::string typed = Text(OutputFormatBox); ItemIndexOf(OutputFormatItems, typed) >= 0) {
+        SampleFormat = SampleFormatOfText(typed);
+    } else {
+        const std::string& kept = OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))];
+        ShowErrorOK(UnlistedChoiceText(typed, "output format") + " - the output format stays \"" + kept + "\"");
+        FShowingSettings = true;
+        OutputFormatBox->setCurrentText(Q(kept));
+        FShowingSettings = false;
+    }
 
     // 5. Options.
     ReadTraceIncFlag = ReadTraceInc->isChecked();
