@@ -467,8 +467,10 @@ void TDataImport::ConnectControls()
 
     // The "IBM" box and the output format count as the user's once he has set them.
     connect(IEEEBoolean, &QCheckBox::clicked, this, [] { IEEEBooleanSetByUser = true; });
-    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this] {
+    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!FShowingSettings) OutputFormatChosenByUser = true;
+        if (const std::string name = QStringToAnsi(text); ItemIndexOf(OutputFormatItems, name) >= 0)
+            FListedOutputFormat = name;
     });
     // Coordinates typed for the files of the next conversion.
     const std::array<QLineEdit*, 6> coordinateEdits = {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit};
@@ -575,7 +577,10 @@ void TDataImport::StoreImportSettings()
     if (const std::string typed = Text(OutputFormatBox); ItemIndexOf(OutputFormatItems, typed) >= 0) {
         SampleFormat = SampleFormatOfText(typed);
     } else {
-        const std::string& kept = OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))];
+        const std::string kept = !FListedOutputFormat.empty()
+                                     ? FListedOutputFormat
+                                     : OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))];
+        SampleFormat = SampleFormatOfText(kept);
         ShowErrorOK(UnlistedChoiceText(typed, "output format") + " - the output format stays \"" + kept + "\"");
         FShowingSettings = true;
         OutputFormatBox->setCurrentText(Q(kept));

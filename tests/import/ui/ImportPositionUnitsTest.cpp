@@ -196,3 +196,157 @@ TEST_F(ImportPositionUnitsTest, EachReaderWritesTheRecordingsPositionsRefusesOrS
             EXPECT_NEAR(p.field(TraceHeaderOf(ImportDataFilePath, p.trace)), p.value, 0.01) << "trace " << p.trace;
     }
 }
+
+// A pulseEKKO line of 164 traces with its GPS file cut after its fifth fix (traces 1, 11, ..., 41,
+// each 0.01' of latitude north of the one before), imported with "PulseEkko-GPS",
+// "UTM-conversion" and "calculate distancies". Traces 42 .. 164 lie beyond the last fix: the
+// report says how many and how far, in both outputs. By hand: 12.3 times 0.01' of meridian at
+// 48°20' N (1853.2803 m per minute) times the grid scale 0.999861 at 145.8 km from the zone's
+// central meridian is 227.92 m. The old trace header holds the positions the update writes as
+// single floats: the report of that output (and only of it) says how many it rounded.
+TEST_F(ImportPositionUnitsTest, PositionsAGpsFileWritesThatAreRoundedOrExtrapolatedAreSaid)
+{
+    std::vector<std::string> gps;
+    for (int j = 0; j < 5; ++j) {
+        char block[160];
+        std::snprintf(block, sizeof block, "$GPGGA,2210%02d.00,%.8f,N,12102.00000000,W,1,07,1.4,100.000,M,-16.478,M,,*67",
+                      30 + j, 4820.0 + 0.01 * j);
+        gps.push_back("Trace #" + std::to_string(10 * j + 1) + " at position " + std::to_string(j) + ".000000");
+        gps.push_back(block);
+    }
+    for (const char* output : {"new 16 bit integer", "old 16 bit integer"}) {
+        SCOPED_TRACE(output);
+        const std::string folder = std::string(output).substr(0, 3);
+        const std::string line = copySample("dt1/XLINE00.DT1", folder);
+        copySample("dt1/XLINE00.HD", folder);
+        std::ofstream(dir.file(folder + "/XLINE00.GPS"), std::ios::binary) << CrLfLines(gps);
+        chooseFormat("PULSEEKKO");
+        choose(form->OutputFormatBox, output);
+        form->UpdateTraceheadersImportDir->setChecked(true);
+        choose(form->UpdateTraceHeaders, "PulseEkko-GPS");
+        choose(form->UTMConversion, "UTM-conversion");
+        form->CalculateDistancies->setChecked(true);
+        Dialogs().reset();
+        start(line);
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        EXPECT_TRUE(folderReportHas(dir, folder, "5 positions on 164 traces")) << folderReport(dir, folder);
+
+        const std::string lead = "123 traces after the last position (trace 41) extrapolated on the line through the two "
+                                 "positions nearest to it, up to ";
+        const std::string extrapolated = reportNote(folder, lead);
+        ASSERT_FALSE(extrapolated.empty()) << folderReport(dir, folder);
+        double far = 0.0;
+        char unit[16] = {};
+        int last = 0;
+        ASSERT_EQ(std::sscanf(extrapolated.c_str() + extrapolated.find(lead) + lead.size(), "%lf %15s from it (trace %d)",
+                              &far, unit, &last),
+                  3)
+            << extrapolated;
+        EXPECT_EQ(std::string(unit), "METER");
+        EXPECT_EQ(last, 164);
+        // The float degrees of the old header move the fixes by up to 0.4 m: the line through them
+        // turns further off the track than the numbers of the new header.
+        EXPECT_NEAR(far, 227.92, std::string(output) == "old 16 bit integer" ? 10.0 : 0.05);
+
+        const std::string leadRounded = "positions written by the trace-header update: ";
+        const std::string rounded = reportNote(folder, leadRounded);
+        if (std::string(output) == "new 16 bit integer") {
+            EXPECT_EQ(rounded, "");
+            continue;
+        }
+        ASSERT_FALSE(rounded.empty()) << folderReport(dir, folder);
+        EXPECT_NE(rounded.find("trace-header coordinates rounded by 0.001 or more to the single floats of the old 16 "
+                               "bit integer output, by up to "),
+                  std::string::npos)
+            << rounded;
+        EXPECT_NE(rounded.find(" - the output formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep "
+                               "them"),
+                  std::string::npos)
+            << rounded;
+        // The first coordinate named is trace 1's shot northing (latitude in x), stored as the float
+        // nearest to it: the number the output holds.
+        const std::size_t at = rounded.find("(trace 1: shot x ");
+        ASSERT_NE(at, std::string::npos) << rounded;
+        double computed = 0.0, stored = 0.0;
+        ASSERT_EQ(std::sscanf(rounded.c_str() + at, "(trace 1: shot x %lf stored as %lf)", &computed, &stored), 2);
+        EXPECT_EQ(stored, double(static_cast<float>(computed)));
+        EXPECT_GE(std::fabs(stored - computed), 0.001);
+        EXPECT_EQ(double{outputTrace(1).ShotX}, stored);
+    }
+}
+
+// "SEG2" typed into "output format:": each action of the window that would show another output
+// format in its place refuses the name, naming it, and keeps the format the window had; Convert
+// refuses it too and converts nothing.
+TEST_F(ImportPositionUnitsTest, ATypedOutputFormatThatIsNoneOfTheListIsRefusedWhereTheWindowWouldReplaceIt)
+{
+    chooseFormat("SEG2");
+    choose(form->OutputFormatBox, "new 32 bit floating point");
+    const std::string refused = "\"SEG2\" is no output format - please choose one of the list";
+    const struct Case {
+        const char* action;
+        std::function<void()> act;
+        std::string said;
+    } cases[] = {
+        {"input format chosen", [&] { chooseFormat("SEGY"); },
+         refused + " - the output format stays \"new 32 bit floating point\""},
+        {"data type chosen", [&] { chooseDataType("single shot"); },
+         refused + " - the output format stays \"new 32 bit floating point\""},
+        {"conversion sequence chosen", [&] { chooseSequence("no"); },
+         refused + " - the output format stays \"new 32 bit floating point\""},
+        {"Convert", [&] { start(writeShot("typed/1.dat", 4, 5.0, {})); }, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        Dialogs().reset();
+        choose(form->OutputFormatBox, "SEG2");
+        c.act();
+        EXPECT_EQ(messages(), std::vector<std::string>{c.said});
+        EXPECT_EQ(Dialogs().messages().at(0).kind, MessageKind::Error);
+        if (std::string(c.action) != "Convert") {
+            EXPECT_EQ(text(form->OutputFormatBox), "new 32 bit floating point");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("typed/IMPORT.REP")));
+}
+
+// A float SEG-2 shot (24 traces of 16 samples) written into "new 16 bit integer": where most of
+// its samples are below 0.5 (12 of 16 samples of 0.25 on every trace: 288 of 384, 75.0 %) the
+// rounding writes them as 0, and a warning says how many; where a few are (4 of 16: 96 of 384,
+// 25.0 %) the rounding is an information as before.
+TEST_F(ImportPositionUnitsTest, AnImportThatWritesMostSamplesAsZeroWarns)
+{
+    const std::string rounded = "samples were rounded to integers in the 16 bit output (largest amplitude 4.3) - for "
+                                "their exact values choose the output format \"new 32 bit floating point\" or a "
+                                "fitting factor in \"scaling:\"";
+    const struct Case {
+        const char* name;
+        int small; // samples of 0.25 in a trace, the others 4.3
+        MessageKind kind;
+        std::string said;
+    } cases[] = {
+        {"most", 12, MessageKind::Warning, "75.0 % of the samples (288 of 384) are not 0 and were written as 0: " + rounded},
+        {"few", 4, MessageKind::Information, rounded},
+    };
+    chooseFormat("SEG2");
+    choose(form->OutputFormatBox, "new 16 bit integer");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shot =
+            writeShot(std::string(c.name) + "/1.dat", 24, 5.0, {}, [&](int, int k) { return k < c.small ? 0.25f : 4.3f; });
+        Dialogs().reset();
+        start(shot);
+        ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+        EXPECT_EQ(messages(), std::vector<std::string>{c.said});
+        ASSERT_EQ(Dialogs().messages().size(), 1u);
+        EXPECT_EQ(Dialogs().messages()[0].kind, c.kind);
+        EXPECT_TRUE(folderReportHas(dir, c.name, c.said)) << folderReport(dir, c.name);
+        // Written as 0 and 4.
+        outputTrace(1);
+        RecordFile f;
+        ASSERT_TRUE(f.openRead(ImportDataFilePath, static_cast<std::size_t>(TraceRecordSize())));
+        ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
+        EXPECT_EQ(TraceSamples[1], 0.0f);
+        EXPECT_EQ(TraceSamples[16], 4.0f);
+    }
+}
