@@ -6,6 +6,7 @@
 
 #include "ConversionTestSupport.h"
 #include "DataImportTestSupport.h"
+#include "ImportOutputChecks.h"
 #include "Seg2TestFiles.h"
 #include "support/PythonScripts.h"
 

@@ -7,7 +7,6 @@
 #include "base/ProjectDirectory.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
-#include "base/TraceRecords.h"
 #include "base/TextNumbers.h"
 #include "display/ui/FormControls.h"
 #include "display/ui/MainForms.h"
@@ -18,7 +17,6 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "ConversionTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,30 +32,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The notes of the report of the project in `folder` of the test folder (a note that goes on in
-// further lines joined again) that hold part.
-inline bool folderReportHas(const TempDir& dir, const std::string& folder, const std::string& part)
-{
-    for (const std::string& note : ImportReportNotes(dir.file(folder + "/IMPORT.REP")))
-        if (note.find(part) != std::string::npos) return true;
-    return false;
-}
-
-inline std::string folderReport(const TempDir& dir, const std::string& folder)
-{
-    return testing::PrintToString(ImportReportNotes(dir.file(folder + "/IMPORT.REP")));
-}
-
-// The header of trace t (from 1) of a data file whose header is read.
-inline TraceHeader TraceHeaderOf(const std::string& data, int t)
-{
-    RecordFile f;
-    EXPECT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize())));
-    SeekRecord64(f, t - 1);
-    ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
-    return CurrentTraceHeader;
-}
 
 class DataImportTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 // import that writes most samples as 0 warns.
 
 #include "DataImportTestSupport.h"
+#include "ImportOutputChecks.h"
 #include "Seg2TestFiles.h"
 #include "support/PythonScripts.h"
 
