@@ -17,6 +17,7 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,6 +6,7 @@
 // format of the list is refused where the window would put another in its place, and an
 // import that writes most samples as 0 warns.
 
+#include "support/TestPaths.h"
 #include "DataImportTestSupport.h"
 #include "ImportOutputChecks.h"
 #include "Seg2TestFiles.h"
