@@ -105,6 +105,8 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     }
     // A first anchor on the last trace leaves the file as it is.
     if (anchors.front() >= traces) return;
+    if (anchors.size() >= 2 && mode != 10)
+        LastAnchorExtrapolation = {anchors.front() - 1, anchors.front(), traces - anchors.back(), anchors.back()};
 
     std::vector<unsigned char> record;
     auto anchorValues = [&](std::int64_t index) {

@@ -1,5 +1,6 @@
 #include "headers/HeaderMethodRun.h"
 
+#include "base/SinglePositions.h"
 #include "base/TraceRecords.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/HeaderEditMethods.h"
@@ -86,6 +87,7 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
                 Failed = true;
                 return;
             }
+            WatchSinglePositions(first + r + 1, h, rewrite.format());
             EncodeTraceHeader(h, rewrite.format(), record);
         }
         if (!rewrite.writeRecords(out.data(), count)) {

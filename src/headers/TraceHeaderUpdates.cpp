@@ -155,5 +155,6 @@ void resetTraceHeaderUpdatesState()
     TraceHeaderWorkers = DefaultTraceHeaderWorkers();
     TraceHeaderUTMActZoneText.clear();
     TraceHeaderFormUpdating = false;
+    LastAnchorExtrapolation = {};
     resetGeographicConversionState();
 }

@@ -5,6 +5,7 @@
 // file named by its file argument in place, with the header variables the caller has loaded,
 // through the work file; Failed tells whether it did not.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,15 @@ inline bool IgnoreTimeCollectChecked = false;      // IgnoreTimeCollect
 void ApplyTraceHeaderUpdate(const std::string& FileName, const std::string& MethodName, bool& Failed,
                             float Param1, float Param2, float Param3, float Param4, int Param5 = 0);
 
+// What the last InterpolateTraceHeaders of positions placed on the line through the nearest two
+// anchors beyond them: the traces before the first anchor and after the last (0 and 0 when
+// fewer than two anchors were found or only times were interpolated); a caller that reports
+// it clears it before and reads it after.
+struct AnchorExtrapolation {
+    std::int64_t before = 0, firstAnchor = 0; // traces 1 .. firstAnchor - 1
+    std::int64_t after = 0, lastAnchor = 0;   // traces lastAnchor + 1 .. lastAnchor + after
+};
+inline AnchorExtrapolation LastAnchorExtrapolation;
 // Positions, distances and times interpolated between anchor traces.
 void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, bool ZeroDataTest, bool EqualDataTest,
                              bool& Failed, int InterpolationMode);

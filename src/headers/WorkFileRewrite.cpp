@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/PairCommits.h"
+#include "base/SinglePositions.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -114,6 +115,7 @@ bool WorkFileRewrite::changeHeaders(std::int64_t traces, TraceHeader& h,
             unsigned char* record = block.data() + r * recordSize;
             DecodeTraceHeader(record, format_, h);
             change(first + r + 1, h);
+            WatchSinglePositions(first + r + 1, h, format_);
             EncodeTraceHeader(h, format_, record);
         }
         if (!writeRecords(block.data(), count)) return false;

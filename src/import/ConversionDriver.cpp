@@ -20,6 +20,7 @@
 #include "import/ImportReport.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -97,6 +98,16 @@ QUODAX_AVX2_CLONES void ScanSixteenBitSamples(const float* __restrict v, int n,
         largest = std::max(largest, most[j]);
         fraction = fraction || parts[j] != 0;
     }
+}
+
+QUODAX_AVX2_CLONES int SamplesRoundedToZero(const float* __restrict v, int n)
+{
+    int zeroed = 0;
+    for (int k = 0; k < n; ++k) {
+        const float m = std::fabs(v[k]);
+        zeroed += m > 0.0f && m <= 0.5f ? 1 : 0;
+    }
+    return zeroed;
 }
 
 bool IsLineSequence(const std::string& s)
@@ -315,7 +326,7 @@ FileOutcome Run::convertFile(int index)
     SetProfileDirectionRange(runStart_, runEnd_);
     run_.ScanCounter = 0;
     StartTime = 0.0;
-    ImportRecordingDistanceUnit.clear();
+    ForgetRecordingUnits();
 
     const std::string& name = ChosenInputFileNames[static_cast<std::size_t>(index - 1)];
     run_.InputFilePath = ImportSourceDirectory + "/" + name;
@@ -674,6 +685,8 @@ void Run::checkSixteenBitRounding()
         float largest = 0.0f;
         bool fraction = false;
         ScanSixteenBitSamples(samples.data() + 1, SamplesPerTrace, largest, fraction);
+        if (fraction) zeroedSamples_ += SamplesRoundedToZero(samples.data() + 1, SamplesPerTrace);
+        scannedSamples_ += SamplesPerTrace;
         largestMagnitude_ = std::max(largestMagnitude_, largest);
         roundedSamples_ = roundedSamples_ || fraction;
         clippedSamples_ = clippedSamples_ || largestMagnitude_ > SixteenBitSampleLimit;
@@ -682,64 +695,43 @@ void Run::checkSixteenBitRounding()
     if (channelOutputs_ && reader_->channelRouting() == ChannelRouting::PairPerRecord) check(TraceSamples2);
 }
 
-namespace {
-constexpr double PositionRoundingLimit = 0.001;
-} // namespace
-
 void Run::checkPositionRounding()
 {
     // The old trace header (formats 0 and 1) holds its positions as single floats.
-    if (SampleFormat != 0 && SampleFormat != 1) return;
-    const TraceHeader& h = CurrentTraceHeader;
-    // Copies of the packed header's fields: a reference to one would be misaligned.
-    const std::pair<const char*, double> fields[] = {
-        {"shot x", double{h.ShotX}},         {"shot y", double{h.ShotY}},
-        {"shot z", double{h.ShotZ}},         {"receiver x", double{h.ReceiverX}},
-        {"receiver y", double{h.ReceiverY}}, {"receiver z", double{h.ReceiverZ}},
-        {"CMP x", double{h.CMPX}},           {"CMP y", double{h.CMPY}}};
-    const auto exact = [](double v) {
-        char b[40];
-        std::snprintf(b, sizeof b, "%.12g", v);
-        return std::string(b);
-    };
-    for (const auto& [name, value] : fields) {
-        // A change below a thousandth of the distance unit is the float's last digit of a decimal
-        // position, not a position moved.
-        const double stored = static_cast<double>(static_cast<float>(value));
-        const double change = std::fabs(stored - value);
-        if (!std::isfinite(value) || !(change >= PositionRoundingLimit)) continue;
-        ++roundedPositions_;
-        if (firstRoundedPosition_.empty())
-            firstRoundedPosition_ = "trace " + std::to_string(run_.TraceCounter) + ": " + name + " " +
-                                    exact(value) + " stored as " + exact(stored);
-        largestPositionChange_ = std::max(largestPositionChange_, change);
-    }
+    positionRounding_.check(run_.TraceCounter, CurrentTraceHeader, SampleFormat);
 }
 
 // Positions that the single floats of the trace headers changed are said once, in the report.
 void Run::reportPositionRounding()
 {
-    if (roundedPositions_ == 0) return;
-    char change[40];
-    std::snprintf(change, sizeof change, "%.6g", largestPositionChange_);
-    reportLine("  " + std::to_string(roundedPositions_) +
-               " trace-header coordinates rounded by 0.001 or more to the single floats of the " +
-               OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))] +
-                " output, by up to " + std::string(change) + " (" + firstRoundedPosition_ +
-               ") - the output formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep them");
+    const std::string rounded =
+        positionRounding_.text(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))]);
+    if (!rounded.empty()) reportLine("  " + rounded + " - " + KeepingOutputFormats);
 }
 
 // Rounding that loses more than 0.01 % of the largest amplitude, or any clipping, is said once.
 void Run::reportSixteenBitRounding()
 {
     const bool lossy = roundedSamples_ && largestMagnitude_ < 3276.0f;
-    if (!lossy && !clippedSamples_) return;
+    const bool mostZero = 2 * zeroedSamples_ > scannedSamples_;
+    if (!lossy && !clippedSamples_ && !mostZero) return;
     std::string text = clippedSamples_ ? "samples beyond +-32760 were clipped" : "samples were rounded to integers";
     text += " in the 16 bit output (largest amplitude " + ShortNumberText(largestMagnitude_) +
             ") - for their exact values choose the output format \"new 32 bit floating point\" or a fitting "
             "factor in \"scaling:\"";
+    // Most of the recording written as 0 is no rounding to pass over: a warning says how much.
+    if (mostZero) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f", 100.0 * static_cast<double>(zeroedSamples_) /
+                                                       static_cast<double>(scannedSamples_));
+        text = std::string(share) + " % of the samples (" + std::to_string(zeroedSamples_) + " of " +
+               std::to_string(scannedSamples_) + ") are not 0 and were written as 0: " + text;
+    }
     reportLine("  " + text);
-    ShowNotice(text);
+    if (mostZero)
+        ShowMessageDialog(MessageKind::Warning, text, mbOK);
+    else
+        ShowNotice(text);
 }
 
 // --- Report ----------------------------------------------------------------------------------

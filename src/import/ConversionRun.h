@@ -7,6 +7,7 @@
 #include "state/HeaderFile.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "base/SinglePositions.h"
 #include "import/FinishImport.h"
 #include "import/FormatReaders.h"
 #include "import/MultiComponents.h"
@@ -64,6 +65,9 @@ std::string UnfinishedOutputNote(const std::string& outputPath, const std::strin
 // The largest magnitude of n samples and whether any of them has a fraction (NaN counts as
 // neither): what a 16-bit output would clip or round.
 void ScanSixteenBitSamples(const float* v, int n, float& largest, bool& fraction);
+// How many of n samples are not 0 and become 0 in a 16-bit output (magnitudes up to 0.5, which
+// round to 0 with halves to even).
+int SamplesRoundedToZero(const float* v, int n);
 
 // The sequences that give every input file an output of its own; the others write all files
 // into the output of the first.
@@ -205,11 +209,11 @@ private:
     bool roundedSamples_ = false;
     bool clippedSamples_ = false;
     float largestMagnitude_ = 0.0f;
+    std::int64_t zeroedSamples_ = 0;  // samples not 0 written as 0 by a 16-bit output
+    std::int64_t scannedSamples_ = 0; // samples written into a 16-bit output
     // Trace-header positions that the single floats of the old trace header (16-bit and old
     // float outputs) round: how many and the largest change.
-    std::int64_t roundedPositions_ = 0;
-    double largestPositionChange_ = 0.0;
-    std::string firstRoundedPosition_;
+    SinglePositionRounding positionRounding_;
 
     // Values of the run's start, put back at its end.
     double runStart_ = 0.0, runEnd_ = 0.0;

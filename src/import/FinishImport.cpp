@@ -8,6 +8,7 @@
 #include "base/ProfileCoordinates.h"
 #include "base/Progress.h"
 #include "base/RecordFile.h"
+#include "base/SinglePositions.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "state/PlotSettings.h"
@@ -17,6 +18,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
@@ -501,10 +503,39 @@ std::string positionsBeyondDegrees(const std::string& dataFile)
     return beyond.text();
 }
 
+// Why the trace positions are no longitudes and latitudes for the conversions from geographic
+// coordinates, "" when nothing says so: the unit of length the recording names for them (when
+// `recorded`: no position file replaced them), or the positions beyond +-90 / +-180.
+std::string positionsNoDegrees(const std::string& dataFile, bool recorded)
+{
+    if (UTMConversionIndex == 2) return {};
+    if (const std::string unit = RecordingLengthUnitOfPositions(); recorded && !unit.empty())
+        return "the recording names its positions in " + unit + ": they are no longitudes or latitudes";
+    const std::string beyond = positionsBeyondDegrees(dataFile);
+    return beyond.empty() ? std::string() : "the positions " + beyond + " are no longitudes or latitudes";
+}
+
 void updateTraceHeader(const std::string& method)
 {
     bool failed = false;
     ApplyTraceHeaderUpdate(ImportDataFilePath, method, failed, 0, 0, 0, 0, 0);
+}
+
+// The coordinate conversion of the output: what it says goes to the user once, naming the
+// recording, and into the report.
+void convertNamingTheFile(const std::string& method)
+{
+    HeldMessage said;
+    {
+        MessageHold hold;
+        updateTraceHeader(method);
+        said = hold.message();
+    }
+    if (!said.Held) return;
+    const std::string what = "\"" + method + "\": " + said.Text;
+    AddImportHeaderNote("", what);
+    said.Text = ImportInputFileName + ": " + what;
+    ShowHeldMessage(said);
 }
 
 } // namespace
@@ -759,7 +790,10 @@ std::string PositionFileFolder()
     return UpdateTraceheadersImportDirChecked ? ImportSourceDirectory + "/" : ProjectDirectory + "/ASCII/";
 }
 
-bool UpdateImportTraceHeaders()
+namespace {
+
+// The update of the trace headers chosen in the import window (UpdateImportTraceHeaders).
+bool updateImportTraceHeaders()
 {
     const std::string folder = PositionFileFolder();
     bool gps = false;
@@ -803,9 +837,11 @@ bool UpdateImportTraceHeaders()
     if (!positionFailure.empty()) reportPositionFailure(positionFailure, failureTold, convert, distances);
 
     if (convert && positionFailure.empty()) {
-        if (const std::string beyond = positionsBeyondDegrees(ImportDataFilePath); !beyond.empty()) {
+        // The positions are the recording's own when no position file replaced them.
+        const bool recorded = !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
+        if (const std::string why = positionsNoDegrees(ImportDataFilePath, recorded); !why.empty()) {
             const std::string method = ConversionMethods[UTMConversionIndex];
-            const std::string what = "the positions " + beyond + " are no longitudes or latitudes - no " +
+            const std::string what = why + " - no " +
                                      (UTMConversionIndex == 1 ? std::string("UTM conversion") : "\"" + method + "\"") +
                                      ", positions kept";
             AddImportHeaderNote("", what);
@@ -817,7 +853,7 @@ bool UpdateImportTraceHeaders()
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
         // Degrees from a grid need its zone: the one chosen in the trace-header window.
         TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
-        updateTraceHeader(ConversionMethods[UTMConversionIndex]);
+        convertNamingTheFile(ConversionMethods[UTMConversionIndex]);
     }
     if (CorrectForOffsetChecked) correctForOffset();
     if (distances && positionFailure.empty()) {
@@ -828,6 +864,51 @@ bool UpdateImportTraceHeaders()
     if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
         ImportInputFormat == "GEOSCAN32")
         updateTraceHeader("generate scandirection");
+    return gps;
+}
+
+// Traces the interpolation placed beyond the first or the last position on the line through the
+// nearest two, and how far from that position the farthest of them lies (in the positions' own
+// unit: degrees of GPS positions not converted into a grid), as the output holds them.
+void noteExtrapolatedTraces(const AnchorExtrapolation& e)
+{
+    if (e.before <= 0 && e.after <= 0) return;
+    const std::int64_t wanted[] = {e.firstAnchor, 1, e.lastAnchor, e.lastAnchor + e.after};
+    double x[4] = {}, y[4] = {};
+    ScanTraceHeaders(ImportDataFilePath, [&](std::int64_t i, const TraceHeader& h) {
+        for (int k = 0; k < 4; ++k)
+            if (i == wanted[k]) x[k] = h.ReceiverX, y[k] = h.ReceiverY;
+    });
+    const bool degrees = UpdateTraceHeadersIndex >= 4 && !ImportGpsPositionsInGrid();
+    const std::string unit = degrees ? "degrees" : DistanceDimension;
+    const auto note = [&](std::int64_t count, const char* side, std::int64_t anchor, std::int64_t farthest, double far) {
+        AddImportHeaderNote("", std::to_string(count) + (count == 1 ? " trace " : " traces ") + side +
+                                    " position (trace " + std::to_string(anchor) + ") extrapolated on the line "
+                                    "through the two positions nearest to it, up to " + ShortNumberText(far) + " " +
+                                    unit + " from it (trace " + std::to_string(farthest) + ")");
+    };
+    if (e.before > 0) note(e.before, "before the first", e.firstAnchor, 1, std::hypot(x[1] - x[0], y[1] - y[0]));
+    if (e.after > 0)
+        note(e.after, "after the last", e.lastAnchor, e.lastAnchor + e.after, std::hypot(x[3] - x[2], y[3] - y[2]));
+}
+
+} // namespace
+
+bool UpdateImportTraceHeaders()
+{
+    // What the update writes into the single floats of an old trace header is watched.
+    SinglePositionRounding rounding;
+    LastAnchorExtrapolation = {};
+    bool gps = false;
+    {
+        const SinglePositionWatching watching(rounding);
+        gps = updateImportTraceHeaders();
+    }
+    noteExtrapolatedTraces(LastAnchorExtrapolation);
+    const std::string rounded =
+        rounding.text(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))]);
+    if (!rounded.empty())
+        AddImportHeaderNote("", "positions written by the trace-header update: " + rounded + " - " + KeepingOutputFormats);
     return gps;
 }
 

@@ -17,6 +17,9 @@
 
 inline constexpr const char* ImportSettingsFileName = "MESSROH.PAR";
 inline constexpr const char* ImportFlowFileName = "importprocessingflow.pfl";
+// What the notes of positions rounded to the single floats of the old trace header end with.
+inline constexpr const char* KeepingOutputFormats =
+    "the output formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep them";
 
 // Axes and coordinates by data type: 5 (single shot/borehole) and 6 (VSP) run along Y with X
 // constant (XEnd := XStart; for 6 also ZEnd := 0), every other type along X with Y constant

@@ -8,6 +8,7 @@
 #include "base/TraceRecords.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -62,21 +63,6 @@ std::string increment(double value) { return fixed(value, 4); }
 
 bool isCombinedSequence() { return ConversionSequence == "combine lines/shots" || ConversionSequence == "multi components"; }
 
-// The distance unit item a recording's own name of a unit stands for ("ft" FOOT), else the name
-// in capitals.
-std::string distanceUnitItem(const std::string& named)
-{
-    std::string u;
-    for (char c : named)
-        if (c != ' ' && c != '.') u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (u == "M" || u == "METER" || u == "METERS" || u == "METRE" || u == "METRES") return "METER";
-    if (u == "FT" || u == "FOOT" || u == "FEET") return "FOOT";
-    if (u == "IN" || u == "INCH" || u == "INCHES") return "INCH";
-    if (u == "CENTIMETER" || u == "CENTIMETERS") return "CM";
-    if (u == "MILLIMETER" || u == "MILLIMETERS") return "MM";
-    return u;
-}
-
 // Where the line of the output (start, end and spacing along its direction) comes from.
 std::string lineSource()
 {
@@ -91,15 +77,6 @@ std::string lineSource()
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 } // namespace
-
-std::string ImportDistanceUnitText()
-{
-    std::string text = "  distance unit: " + DistanceDimension;
-    if (!ImportRecordingDistanceUnit.empty() && distanceUnitItem(ImportRecordingDistanceUnit) != DistanceDimension)
-        text += " (the recording names its positions in " + ImportRecordingDistanceUnit +
-                ": their numbers are written as they are, in " + DistanceDimension + ")";
-    return text;
-}
 
 std::string ImportReportFileName() { return ProjectDirectory + "/IMPORT.REP"; }
 

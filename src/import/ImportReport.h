@@ -15,9 +15,6 @@
 
 inline constexpr int ImportReportWidth = 160;
 
-// "  distance unit: FOOT", with a note when the recording names its positions in another unit
-// (ImportRecordingDistanceUnit) whose numbers were kept as they are.
-std::string ImportDistanceUnitText();
 // The name of the report of the project: ProjectDirectory + "/IMPORT.REP".
 std::string ImportReportFileName();
 // Writes `text` as lines of `width` characters: broken at blanks (a word longer than a line at

@@ -23,6 +23,7 @@ void resetImportState()
     FileHeaderSize = 1024;
     TraceIncrementNotRead = false;
     ImportRecordingDistanceUnit.clear();
+    ImportRecordingPositionsAngular = false;
     ForeignBitsPerSample = 16;
     Seg2TerminatorSize = 1;
     ImportHeaderNotes.clear();

@@ -89,6 +89,8 @@ inline bool ImportFileProcessed = false;
 // ("ft" of a pulseEKKO header, "METERS" of a SEG-2 descriptor); "" when it names none. The
 // report says when it is another unit than the one the output is written in.
 inline std::string ImportRecordingDistanceUnit;
+// The recording's positions are angles, whatever unit it names (import/RecordingUnits.h).
+inline bool ImportRecordingPositionsAngular = false;
 
 // Lines for the import report: what a reader found odd in a file's descriptive fields and
 // how it defaulted it ("<file>: <what>"). The driver writes them after the file's report

@@ -1,6 +1,6 @@
 #pragma once
 // SEG-2 files built byte by byte by the tests: a file descriptor with its trace pointers and
-// no strings, then per trace a descriptor block (identifier, sizes, sample count, code,
+// the strings given (none by default), then per trace a descriptor block (identifier, sizes, sample count, code,
 // strings with a one-byte NUL terminator, two zero bytes, padded to a multiple of 4) and its
 // data block. A first trace without a "SAMPLE_INTERVAL " string gets "SAMPLE_INTERVAL 0.001"
 // (the import needs a sample interval).
@@ -34,7 +34,7 @@ inline void PutSeg2(std::vector<std::uint8_t>& b, std::size_t at, auto v, bool b
 
 // statedTraces < 0: the number of traces given.
 inline std::vector<std::uint8_t> Seg2FileBytes(const std::vector<Seg2TestTrace>& traces, bool bigEndian = false,
-                                               int statedTraces = -1)
+                                               int statedTraces = -1, const std::vector<std::string>& fileStrings = {})
 {
     const int stated = statedTraces < 0 ? static_cast<int>(traces.size()) : statedTraces;
     const std::size_t pointerBytes = 4 * std::size_t(std::max(stated, 1));
@@ -44,8 +44,13 @@ inline std::vector<std::uint8_t> Seg2FileBytes(const std::vector<Seg2TestTrace>&
     PutSeg2(b, 4, static_cast<std::uint16_t>(pointerBytes), bigEndian);
     PutSeg2(b, 6, static_cast<std::uint16_t>(stated), bigEndian);
     b[8] = 1; // string terminator: one NUL
+    for (const std::string& text : fileStrings) {
+        PutSeg2(b, b.size(), static_cast<std::uint16_t>(text.size() + 3), bigEndian);
+        AppendText(b, text);
+        b.push_back(0);
+    }
     b.push_back(0);
-    b.push_back(0); // no strings
+    b.push_back(0); // the end of the strings
     for (std::size_t t = 0; t < traces.size(); ++t) {
         const Seg2TestTrace& tr = traces[t];
         const std::size_t start = b.size();

@@ -4,6 +4,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"
 
@@ -99,11 +100,8 @@ PulseEkkoTimeAxis ReadPulseEkkoHeader(std::istream& header, int& samples, bool r
         const bool present = ReadTextLine(header, line);
         if (entry != Units) values[entry] = EntryValue(line, present, entry, fileName);
         // The unit of its positions is not taken over; the report names it beside the unit written.
-        else if (present && line.size() > 20) {
-            ImportRecordingDistanceUnit = FirstWord(line.substr(20));
-            while (!ImportRecordingDistanceUnit.empty() && ImportRecordingDistanceUnit.back() == '\r')
-                ImportRecordingDistanceUnit.pop_back();
-        }
+        else if (present && line.size() > 20)
+            NoteRecordingDistanceUnit(FirstWord(line.substr(20)));
     }
     while (ReadTextLine(header, line) && line.compare(0, 12, "TRACE NUMBER") != 0) {
     }

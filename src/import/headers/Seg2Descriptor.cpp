@@ -7,6 +7,7 @@
 #include "base/Units.h"
 #include "state/MainWindowState.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"
 
@@ -84,7 +85,7 @@ void ApplyKeyword(const std::string& keyword, const std::string& rawValue, bool&
         if (value == " TIMER") incrementNotRead = true;
     } else if (keyword == UnitsKey) {
         // The unit of the file's positions: named in the report beside the unit written.
-        ImportRecordingDistanceUnit = word;
+        NoteRecordingDistanceUnit(word);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/MessageDialogs.h"
 
@@ -41,6 +42,7 @@ constexpr int SampleIntervalOffset = 16; // file bytes 3217-3218
 constexpr int SampleCountOffset = 20;    // 3221-3222
 constexpr int FormatCodeOffset = 24;     // 3225-3226
 constexpr int SweepLengthOffset = 36;    // 3237-3238
+constexpr int MeasurementSystemOffset = 54; // 3255-3256: 1 metres, 2 feet
 
 // The number after "TRACE INTERVAL": the text as a number, else the number at its start
 // (after blanks, ":" and "="), as in "TRACE INTERVAL: 0.05 M".
@@ -105,6 +107,9 @@ void ReadSegyBinaryHeader(RecordFile& f, bool& failed, bool& swap, int& samples,
     const std::uint16_t fileSamples = WordFromBytes(header + SampleCountOffset, swap);
     const std::int16_t sweepLength = SmallIntFromBytes(header + SweepLengthOffset, swap);
     formatCode = SmallIntFromBytes(header + FormatCodeOffset, swap);
+    // The unit of the file's lengths (its positions, unless its traces give them as angles).
+    const std::int16_t measurement = SmallIntFromBytes(header + MeasurementSystemOffset, swap);
+    if (measurement == 1 || measurement == 2) NoteRecordingDistanceUnit(measurement == 1 ? "METER" : "FOOT");
 
     TimeIncrement = interval * 0.001f;
     if (UseSweepLengthChecked && TimeIncrement > 0.0f)

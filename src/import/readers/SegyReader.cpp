@@ -10,6 +10,7 @@
 #include "headers/MarkerComments.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/RecordingUnits.h"
 #include "import/headers/HeaderFields.h"
 #include "import/headers/SegyHeaders.h"
 #include "platform/MessageDialogs.h"
@@ -694,6 +695,9 @@ void SegyReader::setCoordinates(const SegyTraceFields& t)
     double cf = SegyScalarFactor(coordinateScalar);
     const double ef = SegyScalarFactor(elevationScalar);
     if (!prism_ && CoordSecInDegreeChecked) cf /= 3600.0;
+    // Seconds of arc, degrees or degrees-minutes-seconds: the positions are no lengths.
+    if ((!prism_ && CoordSecInDegreeChecked) || (t.CoordinateUnits >= 2 && t.CoordinateUnits <= 4))
+        NoteRecordingPositionsAngular();
 
     if (prism_) {
         h.ShotZ = t.PrismShotElevation;

@@ -18,6 +18,7 @@
 #include "import/ImportState.h"
 #include "import/headers/HeaderFields.h"
 #include "platform/AnsiText.h"
+#include "platform/ChoiceTexts.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "display/ui/WindowProfile.h"
@@ -466,8 +467,10 @@ void TDataImport::ConnectControls()
 
     // The "IBM" box and the output format count as the user's once he has set them.
     connect(IEEEBoolean, &QCheckBox::clicked, this, [] { IEEEBooleanSetByUser = true; });
-    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this] {
+    connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!FShowingSettings) OutputFormatChosenByUser = true;
+        if (const std::string name = QStringToAnsi(text); ItemIndexOf(OutputFormatItems, name) >= 0)
+            FListedOutputFormat = name;
     });
     // Coordinates typed for the files of the next conversion.
     const std::array<QLineEdit*, 6> coordinateEdits = {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit};
@@ -569,7 +572,20 @@ void TDataImport::StoreImportSettings()
     // 4. Data type and output sample format.
     DataType = DataTypeOfText(Text(DataTypeBox));
     DataTypeText = Text(DataTypeBox).substr(0, Str20Length);
-    SampleFormat = SampleFormatOfText(Text(OutputFormatBox));
+    // A name typed that is no format of the list is refused, naming it, also where the window
+    // goes on and shows another in its place: the output format stays as it was.
+    if (const std::string typed = Text(OutputFormatBox); ItemIndexOf(OutputFormatItems, typed) >= 0) {
+        SampleFormat = SampleFormatOfText(typed);
+    } else {
+        const std::string kept = !FListedOutputFormat.empty()
+                                     ? FListedOutputFormat
+                                     : OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))];
+        SampleFormat = SampleFormatOfText(kept);
+        ShowErrorOK(UnlistedChoiceText(typed, "output format") + " - the output format stays \"" + kept + "\"");
+        FShowingSettings = true;
+        OutputFormatBox->setCurrentText(Q(kept));
+        FShowingSettings = false;
+    }
 
     // 5. Options.
     ReadTraceIncFlag = ReadTraceInc->isChecked();

@@ -274,6 +274,9 @@ private:
     // (-1: none chosen so): a change of the input format returns to it, unless the user has
     // chosen an output format himself.
     int FOutputFormatBeforeProposal = -1;
+    // The last item of the list that "output format:" showed: what a typed name that is no
+    // format of the list gives way to.
+    std::string FListedOutputFormat;
     // What the last conversion left in the import template for the next opening: its input
     // format and the window's sample format before a recording chose one.
     void RememberTemplateOrigin();

@@ -7,6 +7,7 @@
 #include "support/TestPaths.h"
 #include "ConversionTestSupport.h"
 #include "DataImportTestSupport.h"
+#include "ImportOutputChecks.h"
 #include "Seg2TestFiles.h"
 #include "support/PythonScripts.h"
 
@@ -39,24 +40,6 @@ protected:
     {
         SetProgressReporter(nullptr);
         DataImportTest::TearDown();
-    }
-
-    // The user starts the conversion and chooses input.
-    void start(const std::string& input)
-    {
-        Dialogs().queueFileChoice({input});
-        form->StartConversionClick();
-    }
-
-    // A sample recording copied into the test folder (into its subfolder `folder` when given).
-    std::string copySample(const std::string& samplePath, const std::string& folder = {})
-    {
-        if (!folder.empty()) std::filesystem::create_directories(dir.file(folder));
-        const std::string target =
-            dir.file((folder.empty() ? "" : folder + "/") + std::filesystem::path(samplePath).filename().string());
-        std::filesystem::copy_file(std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath, target,
-                                   std::filesystem::copy_options::overwrite_existing);
-        return target;
     }
 
     // The samples of every trace of an output data file (its header read into the header state).
@@ -815,30 +798,6 @@ TEST_F(DataImportDefaultsTest, ATemplatesCoordinateIsNotCarriedOnAfterAnImportIn
 }
 
 namespace {
-
-// The notes of the report of the project in `folder` of the test folder (a note that goes on in
-// further lines joined again) that hold part.
-bool folderReportHas(const TempDir& dir, const std::string& folder, const std::string& part)
-{
-    for (const std::string& note : ImportReportNotes(dir.file(folder + "/IMPORT.REP")))
-        if (note.find(part) != std::string::npos) return true;
-    return false;
-}
-
-std::string folderReport(const TempDir& dir, const std::string& folder)
-{
-    return testing::PrintToString(ImportReportNotes(dir.file(folder + "/IMPORT.REP")));
-}
-
-// The header of trace t (from 1) of a data file whose header is read.
-TraceHeader TraceHeaderOf(const std::string& data, int t)
-{
-    RecordFile f;
-    EXPECT_TRUE(f.openRead(data, static_cast<std::size_t>(TraceRecordSize())));
-    SeekRecord64(f, t - 1);
-    ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
-    return CurrentTraceHeader;
-}
 
 std::vector<unsigned char> HeaderFileBytes(const std::string& dataFile)
 {

@@ -617,9 +617,14 @@ TEST_F(DataImportTest, StoringTakesTheFieldsAndOptions)
     EXPECT_TRUE(ReadStartTimeFlag);
     EXPECT_TRUE(DefaultReadStartTime);
     EXPECT_EQ(SampleFormat, 1);
+    // A name that is no output format is refused, naming it: the format stays as it was.
     choose(form->OutputFormatBox, "something else");
     form->StoreImportSettings();
-    EXPECT_EQ(SampleFormat, 2);
+    EXPECT_EQ(SampleFormat, 1);
+    EXPECT_EQ(text(form->OutputFormatBox), "old 32 bit floating point");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "\"something else\" is no output format - please choose one of the list - the output "
+                             "format stays \"old 32 bit floating point\"");
 
     // A field that is no number ends the storing with the conversion error; what was stored
     // before it stays.
@@ -629,8 +634,8 @@ TEST_F(DataImportTest, StoringTakesTheFieldsAndOptions)
     EXPECT_DOUBLE_EQ(::XStart, 12.0);
     // A handler that stores reports it and goes no further.
     chooseFormat("SEGY");
-    EXPECT_EQ(messages().size(), 1u);
-    EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(Dialogs().messages().back().kind, MessageKind::Error);
 }
 
 TEST_F(DataImportTest, TheMarkerRangeIsTakenOnlyWhereTheFieldsHoldIt)

@@ -17,6 +17,7 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -113,6 +115,24 @@ protected:
     }
 
     std::vector<std::string> messages() const { return Dialogs().texts(); }
+
+    // The user starts the conversion and chooses input.
+    void start(const std::string& input)
+    {
+        Dialogs().queueFileChoice({input});
+        form->StartConversionClick();
+    }
+
+    // A sample recording copied into the test folder (into its subfolder `folder` when given).
+    std::string copySample(const std::string& samplePath, const std::string& folder = {})
+    {
+        if (!folder.empty()) std::filesystem::create_directories(dir.file(folder));
+        const std::string target =
+            dir.file((folder.empty() ? "" : folder + "/") + std::filesystem::path(samplePath).filename().string());
+        std::filesystem::copy_file(std::string(QUODAX_SAMPLES_DIR) + "/" + samplePath, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
 
     TempDir dir;
     std::unique_ptr<TDataImport> form;
