@@ -532,6 +532,10 @@ void convertNamingTheFile(const std::string& method)
         said = hold.message();
     }
     if (!said.Held) return;
+    // The conversion names the file it works on, here the output under its work name: the
+    // recording is named instead.
+    const std::string workName = ImportDataFilePath + ": ";
+    if (said.Text.rfind(workName, 0) == 0) said.Text.erase(0, workName.size());
     const std::string what = "\"" + method + "\": " + said.Text;
     AddImportHeaderNote("", what);
     said.Text = ImportInputFileName + ": " + what;

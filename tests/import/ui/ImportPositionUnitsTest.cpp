@@ -129,7 +129,8 @@ TEST_F(ImportPositionUnitsTest, EachReaderWritesTheRecordingsPositionsRefusesOrS
         "in METER)";
     const std::string inMetres = "the recording names its positions in METERS: they are no longitudes or latitudes" + kept;
     const std::string inFeet = "the recording names its positions in FOOT: they are no longitudes or latitudes" + kept;
-    const std::string polar = "\"UTM-conversion\": lat < -80 or lat > 84. Therefore UPS-transformation is used.";
+    const std::string polar = "\"UTM-conversion\": the latitudes beyond 84 or below -80 degrees (trace 12 on) are "
+                              "converted to the polar stereographic grid (UPS), not to a UTM zone";
     const auto noPositions = [](const std::string& input) {
         return "no trace carries a position - positions of " + input +
                " not updated: the traces keep the positions of the recording, \"UTM-conversion\" not done";
