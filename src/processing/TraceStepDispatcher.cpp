@@ -204,6 +204,10 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
             return refuse("no wavelets for shaping designed - processing step " + label + " not possible", AbortFlag);
     } else if (label == "background removal") {
         if (s.TypeCode == 4) {
+            // The background is the desired output of the shaping wavelets: without one there is
+            // none to remove.
+            if (!ShapingDesiredOutputDesigned())
+                return refuse("no wavelets for shaping designed - processing step " + label + " not possible", AbortFlag);
             const std::vector<double>& d = ShapingWavelets.D;
             const int n = std::min({static_cast<int>(SamplesPerTrace), ShapingLengths.ND, static_cast<int>(d.size()) - 1});
             for (int i = 1; i <= n; ++i) AuxTrace[i] = static_cast<float>(d[static_cast<std::size_t>(i)]);
