@@ -24,6 +24,7 @@
 #include "processing/SpectrumSpikes.h"
 #include "processing/StepFiles.h"
 #include "processing/TraceStatistics.h"
+#include "processing/UnchangedOutput.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
 #include "processing/filters/Spectra.h"
@@ -406,6 +407,8 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
     if (MakeNames) MakeProcessedFileNames();
     ErrorFlag = false;
+    // An output that holds every input trace as it was is said when the step ends.
+    const UnchangedOutputCheck unchanged(ErrorFlag, AbortFlag);
     const std::string label = s.ProcessingLabel;
 
     // Whole-file steps.
