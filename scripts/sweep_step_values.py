@@ -38,12 +38,17 @@ values by default are 1e9, 1e30, -1e30, nan, inf, 0, -1 and the edges where a ti
 example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole number its 32 bits
 (2147483648); --second-values takes the small, the largest and the 32-bit edges instead.
 
-Every label also runs once at the reference's values. Where that run changes the profile (its
-output's samples differ from the input's), a run of another value whose output equals the input
-byte for byte must say so ("traces copied unchanged" and the texts of SAID_UNCHANGED) unless the
-value asks for it (ASKED_FOR_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary
-counts the labels whose reference run changes the profile, names those whose reference run leaves it
-as it was, and counts the unchanged outputs judged, said and asked for.
+Every label also runs once at the reference's values. Any run whose output holds every trace of
+the input as it was (same_traces: the header places the traces alike, the samples have their values
+and the trace headers their bytes), the reference's run too, must say so ("traces copied unchanged"
+and the texts of SAID_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary counts
+the labels whose reference run changes the profile, names those whose reference run leaves it as it
+was, and counts the unchanged outputs judged and said.
+
+--unchanged runs every label at the reference's values under each type it reads and each group,
+and the rows of UNCHANGED_CASES (values that leave the profile as it was, alone and as flows):
+each run must be refused, say that it copied its traces unchanged, or change them, and a row must
+give its outcome and text.
 """
 
 import argparse
@@ -87,14 +92,6 @@ SAID_ZEROS = ("every sample of the output is 0", "- nothing passes", "traces set
 
 # The messages that say a step's output is its input: such an output is no fault.
 SAID_UNCHANGED = ("copied unchanged", "- nothing is removed", "passes unfiltered", "passes unwhitened")
-
-# Outputs equal to the input that the values ask for: (label, number, values or None for any) -> reason.
-ASKED_FOR_UNCHANGED = {
-    ("addition", "p4", ("0",)): "adding 0",
-    ("multiplication", "p4", ("1",)): "a factor of 1",
-    ("add random noise", "p4", ("1e-30",)): "a noise of 1e-30 % of the largest amplitude, below a unit of the 16-bit "
-                                             "output",
-}
 
 # Labels that a run from the command line refuses by design, with the text that says so and the
 # reason: each run of them must be refused (by that text, or by a value it refuses first); an
@@ -423,6 +420,7 @@ def run_one(args, work, bases, steps, job):
     outcome = None
     peak = before
     digest = None
+    same = False
     with open(os.path.join(project, "stderr.txt"), "wb") as err, \
             open(os.path.join(project, "stdout.txt"), "wb") as out:
         process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err,
@@ -465,6 +463,7 @@ def run_one(args, work, bases, steps, job):
             with open(os.path.join(project, "stdout.txt"), "rb") as out:
                 lines = out.read().decode("utf-8", "replace").strip().splitlines()
             problem, digest = output_samples(lines[0]) if lines and os.path.isfile(lines[0]) else (None, None)
+            same = digest is not None and same_traces(data_file, lines[0])
             if problem:
                 reason = asked_for_zeros(label, name, value) if problem == "ZEROS" else None
                 if problem == "ZEROS" and not reason and any(text in message for text in SAID_ZEROS):
@@ -479,7 +478,7 @@ def run_one(args, work, bases, steps, job):
             outcome = "NOT REFUSED"
     shutil.rmtree(project, ignore_errors=True)
     first = message.splitlines()[0] if message else ""
-    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest, message)
+    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest, message, same)
 
 
 def make_bases(args, work, three_d=True):
@@ -698,26 +697,24 @@ def judge_neighbours(results, steps):
         other = done[(label, name, neighbour)][7]
         if r[7] == other:
             continue
-        unchanged = r[7] == r[9] and other != r[9]
+        unchanged = r[7] == r[10] and other != r[10]
         faults[(label, name, value)] = "UNCHANGED" if unchanged else "NOT AS " + neighbour
     return faults
 
 
 def judge_unchanged(results):
     """The unchanged outputs: ({(label, name, value): outcome} of the faults, {label: True when its
-    reference run changes the profile}, counts {"judged", "said", "asked"})."""
+    reference run changes the profile}, counts {"judged", "said"})."""
     done = [r for r in results if r[3].startswith("done") and r[7]]
-    changes = {r[0]: r[7] != r[9] for r in done if r[1] == "-"}
+    changes = {r[0]: not r[9] for r in done if r[1] == "-"}
     faults = {}
-    counts = {"judged": 0, "said": 0, "asked": 0}
+    counts = {"judged": 0, "said": 0}
     for r in done:
-        label, name, value, digest, message, source = r[0], r[1], r[2], r[7], r[8], r[9]
-        if name == "-" or digest != source or not changes.get(label):
+        label, name, value, message, same = r[0], r[1], r[2], r[8], r[9]
+        if not same:
             continue
         counts["judged"] += 1
-        if asked_for(ASKED_FOR_UNCHANGED, label, name, value):
-            counts["asked"] += 1
-        elif any(text in message for text in SAID_UNCHANGED):
+        if any(text in message for text in SAID_UNCHANGED):
             counts["said"] += 1
         else:
             faults[(label, name, value)] = "UNCHANGED UNSAID"
@@ -810,13 +807,13 @@ def main():
     unchanged, changes, counts = judge_unchanged(results)
     for (label, name, value), outcome in sorted(unchanged.items()):
         faults += 1
-        print("%s !!  %s %s=%s (the output is the input; at the reference's values the step changes the profile)" %
+        print("%s !!  %s %s=%s (the output holds every input trace as it was, and the run does not say so)" %
               (outcome, label, name, value))
     kept = sorted(l for l, changed in changes.items() if not changed)
     print("unchanged outputs: %d labels change the profile at the reference's values, %d leave it as it was%s; "
-          "of the other runs %d gave the input unchanged: %d said so, %d asked for it, %d unsaid" %
+          "%d runs gave the input unchanged: %d said so, %d unsaid" %
           (sum(1 for c in changes.values() if c), len(kept), (" (" + "; ".join(kept) + ")") if kept else "",
-           counts["judged"], counts["said"], counts["asked"], len(unchanged)))
+           counts["judged"], counts["said"], len(unchanged)))
     ran = sorted(set(r[0] for r in results))
     by_design = [l for l in ran if l in REFUSED_BY_DESIGN]
     if by_design:
