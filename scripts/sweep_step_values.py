@@ -791,7 +791,7 @@ def main():
                args.limit, args.jobs), flush=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for result in pool.map(lambda job: run_one(args, work, bases, steps, job), jobs):
-                label, name, value, outcome, seconds, written, message, digest, _ = result
+                label, name, value, outcome, seconds, written, message, digest, _, _ = result
                 results.append(result + (bases["input digest"].get("3d" if "3D" in label else "2d"),))
                 bad = not (outcome.startswith("done") or outcome.startswith("refused"))
                 faults += bad
