@@ -1,8 +1,8 @@
 #pragma once
 // The check every processing step ends with: a step whose output holds every trace of its input
 // as it was says so, whatever its label, type or values ("multiplication: every output trace
-// equals its input trace - traces copied unchanged (group 0, type 0, p4 = 1, p5 = 0, p6 = 0,
-// p7 = 50)"), unless it has said why already (a window too short, a band that passes
+// equals its input trace - traces copied unchanged (group 0, p2 = 0, p3 = 0, p4 = 1, p6 = 0,
+// p7 = 50, x4 = 0)"), unless it has said why already (a window too short, a band that passes
 // unfiltered, ...). A step that changed anything costs the check the reading of its first
 // differing bytes.
 
@@ -21,7 +21,8 @@ bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::stri
                               std::int64_t Traces);
 
 // The values of a step that a user reads in its end message: its group, and its type and each
-// parameter the step reference says it reads ("group 0, type 0, p4 = 1, p5 = 0, p6 = 0, p7 = 50").
+// parameter the step reference says it reads ("group 0, type 3, p4 = 5, p5 = 1e-30" of "add random
+// noise").
 std::string StepValuesText(const StepParameters& Step);
 
 // Opened by the two step runners once the step's input (SlotFileName[1]) and output names
