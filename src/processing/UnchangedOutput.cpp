@@ -19,6 +19,12 @@
 
 namespace {
 
+// The words of the steps' own notices that say why their traces pass as they were (a window too
+// short, an AGC without gain, a notch that removes nothing, a band that passes the trace
+// unfiltered or unwhitened): a step that said one needs no second word.
+constexpr const char* SaidWhyUnchanged[] = {"copied unchanged", "copied without gain", "- nothing is removed",
+                                            "passes unfiltered", "passes unwhitened"};
+
 // The largest block of records read at once from each file.
 constexpr std::size_t LargestBlockBytes = std::size_t{4} << 20;
 
@@ -154,9 +160,7 @@ void UnchangedOutputCheck::check() const
     if (!DataFilesHoldEqualTraces(input_, RecordSampleFormat(in), output, RecordSampleFormat(out),
                                   RecordSamplesPerTrace(in), RecordTraceCount(in)))
         return;
-    // A step that said why its traces pass as they were needs no second word.
-    for (const char* said : {"copied unchanged", "copied without gain", "- nothing is removed", "passes unfiltered",
-                             "passes unwhitened"})
+    for (const char* said : SaidWhyUnchanged)
         if (StepEndMessageHolds(said)) return;
     AddStepEndMessage(UnchangedTracesNotice(RanStepLabel(step_.ProcessingLabel)) + " (" + StepValuesText(step_) + ")");
 }
