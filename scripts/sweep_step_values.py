@@ -38,12 +38,17 @@ values by default are 1e9, 1e30, -1e30, nan, inf, 0, -1 and the edges where a ti
 example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole number its 32 bits
 (2147483648); --second-values takes the small, the largest and the 32-bit edges instead.
 
-Every label also runs once at the reference's values. Where that run changes the profile (its
-output's samples differ from the input's), a run of another value whose output equals the input
-byte for byte must say so ("traces copied unchanged" and the texts of SAID_UNCHANGED) unless the
-value asks for it (ASKED_FOR_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary
-counts the labels whose reference run changes the profile, names those whose reference run leaves it
-as it was, and counts the unchanged outputs judged, said and asked for.
+Every label also runs once at the reference's values. Any run whose output holds every trace of
+the input as it was (same_traces: the header places the traces alike, the samples have their values
+and the trace headers their bytes), the reference's run too, must say so ("traces copied unchanged"
+and the texts of SAID_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary counts
+the labels whose reference run changes the profile, names those whose reference run leaves it as it
+was, and counts the unchanged outputs judged and said.
+
+--unchanged runs every label at the reference's values under each type it reads and each group,
+and the rows of UNCHANGED_CASES (values that leave the profile as it was, alone and as flows):
+each run must be refused, say that it copied its traces unchanged, or change them, and a row must
+give its outcome and text.
 """
 
 import argparse
@@ -88,14 +93,6 @@ SAID_ZEROS = ("every sample of the output is 0", "- nothing passes", "traces set
 # The messages that say a step's output is its input: such an output is no fault.
 SAID_UNCHANGED = ("copied unchanged", "- nothing is removed", "passes unfiltered", "passes unwhitened")
 
-# Outputs equal to the input that the values ask for: (label, number, values or None for any) -> reason.
-ASKED_FOR_UNCHANGED = {
-    ("addition", "p4", ("0",)): "adding 0",
-    ("multiplication", "p4", ("1",)): "a factor of 1",
-    ("add random noise", "p4", ("1e-30",)): "a noise of 1e-30 % of the largest amplitude, below a unit of the 16-bit "
-                                             "output",
-}
-
 # Labels that a run from the command line refuses by design, with the text that says so and the
 # reason: each run of them must be refused (by that text, or by a value it refuses first); an
 # output, a crash or a hang is a fault.
@@ -105,6 +102,51 @@ REFUSED_BY_DESIGN = {
     "sharpen edges xy": ("processing step sharpen edges xy is not available",
                          "no operator is defined for it"),
 }
+
+
+# The rows of the unchanged-output runs (--unchanged), besides every label at every type and group
+# it reads: values that leave a profile as it was. Each row is (profile, steps, files, outcome,
+# text): steps one step line (the step runs alone) or a list of them (the steps run as a flow);
+# files {step number: the text of the file that step reads} (none: the file the step's reference
+# names, as the other runs get it); outcome "said" (the output is the input and the run says so),
+# "refused" or "changed" (the output is not the input); text, when given, a text the run's
+# messages must hold. A new case is one more row.
+UNCHANGED_CASES = [
+    # A gain of 1 at every sample: a factor of 1, the decay's reference values.
+    ("radar", "multiplication 0 0 0 0 0 1 0 0 50", {}, "said", "multiplication: every output trace equals its input "
+     "trace - traces copied unchanged (group 0, p2 = 0, p3 = 0, p4 = 1, p6 = 0, p7 = 50, x4 = 0)"),
+    ("radar", "x-distance decay(db) 0 0 0 1 1 1 1 0 0", {}, "said", None),
+    ("radar", "x-distance decay(db) 10 0 0 1 1 1 1 0 0", {}, "said", None),
+    # Noise whose spectrum falls to nothing above a cut-off below the first frequency.
+    ("radar", "add random noise 0 2 0 0 0 5 1e-30 0 0", {}, "said", None),
+    ("radar", "add random noise 0 3 0 0 0 5 1e-30 0 0", {}, "said", None),
+    ("radar", "add random noise 0 0 0 0 0 5 1e-30 0 0", {}, "said", "leaves no noise at the transform's first frequency"),
+    # The phase alignments run by the file-step runner, every phase at its place.
+    ("radar", "corr.max.phase/wrap 10 1 0 0 0 0 0 0 0", {}, "said", None),
+    ("radar", "correct max. phase 10 1 0 0 0 0 0 0 0", {}, "said", None),
+    ("radar", "correct max. phase 0 1 0 0 0 0 0 0 0", {}, "said", "the phase of every trace lies at the reference time"),
+    # A second profile of type 1 that is none.
+    ("radar", "normalize profiles 0 1 0 0 0 0 0 50 1000", {}, "said", None),
+    # A shift under half a sample of 250 µs, a zone narrower than one sample.
+    ("seismic", "move starttime 0 1 0 0 0 100 0 0 0", {}, "said", None),
+    ("seismic", "muting 10 0 0 0 0 2 10 0 0", {1: "1 12800\n48 25600\n"}, "said", None),
+    # No designed wavelet: a run from the command line has none.
+    ("radar", "background removal 0 4 0 0 0 0 10000 0 10", {}, "refused",
+     "no wavelets for shaping designed - processing step background removal not possible"),
+    ("radar", "deconvolution/shap. 0 3 0 0 1 0 50 5 0.4", {}, "refused",
+     "no wavelets for shaping designed - processing step deconvolution/shap. not possible"),
+    # As flows: one step, and each step of two.
+    ("radar", ["multiplication 0 0 0 0 0 1 0 0 50"], {}, "said", "multiplication: every output trace equals"),
+    ("radar", ["multiplication 0 0 0 0 0 1 0 0 50", "multiplication 0 0 0 0 0 2 0 0 50"], {}, "changed",
+     "multiplication: every output trace equals"),
+    ("radar", ["multiplication 0 0 0 0 0 2 0 0 50", "x-distance decay(db) 0 0 0 1 1 1 1 0 0"], {}, "changed",
+     "x-distance decay(db): every output trace equals"),
+    ("seismic", ["muting 10 0 0 0 0 2 10 0 0"], {1: "1 12800\n48 25600\n"}, "said", None),
+    ("radar", ["background removal 0 4 0 0 0 0 10000 0 10"], {}, "refused", "no wavelets for shaping designed"),
+]
+
+# The generic word of a step whose every output trace is its input trace.
+SAID_EQUAL_TRACES = "every output trace equals its input trace"
 
 
 def asked_for(table, label, name, value):
@@ -176,6 +218,8 @@ def parse_reference(markdown):
             elif cells[0] in NUMBERS:
                 current["defaults"][cells[0]] = cells[3]
                 current["units"][cells[0]] = cells[2]
+                if cells[0] == "type":
+                    current["type row"] = (cells[1], cells[2], cells[4] if len(cells) > 4 else "")
     return steps
 
 
@@ -376,6 +420,7 @@ def run_one(args, work, bases, steps, job):
     outcome = None
     peak = before
     digest = None
+    same = False
     with open(os.path.join(project, "stderr.txt"), "wb") as err, \
             open(os.path.join(project, "stdout.txt"), "wb") as out:
         process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err,
@@ -418,6 +463,7 @@ def run_one(args, work, bases, steps, job):
             with open(os.path.join(project, "stdout.txt"), "rb") as out:
                 lines = out.read().decode("utf-8", "replace").strip().splitlines()
             problem, digest = output_samples(lines[0]) if lines and os.path.isfile(lines[0]) else (None, None)
+            same = digest is not None and same_traces(data_file, lines[0])
             if problem:
                 reason = asked_for_zeros(label, name, value) if problem == "ZEROS" else None
                 if problem == "ZEROS" and not reason and any(text in message for text in SAID_ZEROS):
@@ -432,7 +478,7 @@ def run_one(args, work, bases, steps, job):
             outcome = "NOT REFUSED"
     shutil.rmtree(project, ignore_errors=True)
     first = message.splitlines()[0] if message else ""
-    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest, message)
+    return (label, name, value, outcome, elapsed, max(peak - before, 0), first, digest, message, same)
 
 
 def make_bases(args, work, three_d=True):
@@ -462,6 +508,183 @@ def make_bases(args, work, three_d=True):
     return bases
 
 
+def types_read(step):
+    """The type codes a step reads, from its reference's type row: every value its "valid" range
+    names (at most 12), or else every small number its meaning names, with one more for its "other
+    values"; the reference's type alone when the type is no code, [None] when it reads none."""
+    if "type row" not in step:
+        return [None]
+    meaning, unit, valid = step["type row"]
+    default = int(float(number_text(step["defaults"].get("type", "0"))))
+    if unit != "code":
+        return [default]
+    bounds = re.match(r"(-?\d+) to (-?\d+)$", valid.strip())
+    if bounds and int(bounds.group(2)) - int(bounds.group(1)) < 12:
+        return list(range(int(bounds.group(1)), int(bounds.group(2)) + 1))
+    named = {int(n) for n in re.findall(r"(?<![\w.-])(-?\d+)(?![\w.]|-bit)", meaning) if -2 <= int(n) <= 12}
+    named.add(default)
+    if "other values" in meaning:
+        named.add(max(named) + 1)
+    return sorted(named)
+
+
+def header_axes(header_bytes):
+    """What places a profile's traces in its header: samples, traces, the distance, time and
+    amplitude texts, trace and time increments, start time, start and end coordinates."""
+    def text(offset):
+        return header_bytes[offset + 1:offset + 1 + min(header_bytes[offset], 20)]
+    return (struct.unpack_from("<i", header_bytes, 420), struct.unpack_from("<i", header_bytes, 484), text(252),
+            text(273), text(357), header_bytes[492:508], header_bytes[516:524], header_bytes[548:596])
+
+
+def same_traces(input_file, output_file):
+    """True when the output holds every trace of the input as it was: the header places them alike,
+    the samples have equal values and the trace headers (where both are of one kind) equal bytes."""
+    try:
+        hi, ho = open(header_of(input_file), "rb").read(), open(header_of(output_file), "rb").read()
+        if header_axes(hi) != header_axes(ho):
+            return False
+        ns, ntr = struct.unpack_from("<i", hi, 420)[0], struct.unpack_from("<i", hi, 484)[0]
+        layouts = []
+        for h, f in ((hi, input_file), (ho, output_file)):
+            fmt = struct.unpack_from("<i", h, 452)[0]
+            width, head = (4 if fmt in (1, 3) else 2), (154 if fmt in (2, 3) else 60)
+            layouts.append((open(f, "rb").read(), width, head, head + width * (ns + 1)))
+    except (OSError, struct.error):
+        return False
+    (a, wa, ha, ra), (b, wb, hb, rb) = layouts
+    if len(a) < ntr * ra or len(b) < ntr * rb:
+        return False
+    for t in range(ntr):
+        ta, tb = a[t * ra:(t + 1) * ra], b[t * rb:(t + 1) * rb]
+        if ha == hb and ta[:ha] != tb[:hb]:
+            return False
+        va = struct.unpack_from("<%d%s" % (ns, "f" if wa == 4 else "h"), ta, ha + wa)
+        vb = struct.unpack_from("<%d%s" % (ns, "f" if wb == 4 else "h"), tb, hb + wb)
+        if va != vb:
+            return False
+    return True
+
+
+def unchanged_jobs(labels, steps, profile):
+    """The runs of --unchanged: every label at the reference's values under each type it reads
+    and each group, and the rows of UNCHANGED_CASES of the profile."""
+    jobs = []
+    for label in labels:
+        for group in (steps[label]["group"], 10 - steps[label]["group"]):
+            for code in types_read(steps[label]):
+                step = dict(steps[label], group=group)
+                step["defaults"] = dict(step["defaults"])
+                if code is not None:
+                    step["defaults"]["type"] = str(code)
+                jobs.append((len(jobs), label, step, group, code, None))
+    for row in UNCHANGED_CASES:
+        lines = row[1] if isinstance(row[1], list) else [row[1]]
+        label = parse_label(lines[-1])
+        if row[0] == profile and (label in labels or len(labels) == len(steps)):
+            jobs.append((len(jobs), label, None, None, None, row))
+    return jobs
+
+
+def parse_label(line):
+    """The label of a step line: the text before its last 9 numbers."""
+    return line.rsplit(" ", 9)[0]
+
+
+def case_command(args, row, project, data_file, bases, steps):
+    """The command of a row of UNCHANGED_CASES: its step alone or its steps as a flow, each with
+    the file its row gives it or its reference names."""
+    lines = row[1] if isinstance(row[1], list) else [row[1]]
+    files = []
+    for n, line in enumerate(lines, 1):
+        label = parse_label(line)
+        if n in row[2]:
+            name = os.path.join(project, "ROW%d.TXT" % n)
+            with open(name, "w") as f:
+                f.write(row[2][n])
+            files.append(["--file", name])
+        else:
+            files.append(step_files(label, steps[label], project, data_file, bases))
+    if not isinstance(row[1], list):
+        return [args.runflow, "--threads", "2", "--step", lines[0], data_file] + files[0]
+    flow = os.path.join(project, "ROW.PFL")
+    subprocess.run([args.runflow, "--write", flow], input="\n".join(lines).encode(), check=True)
+    command = [args.runflow, "--threads", "2", flow, data_file]
+    for n, given in enumerate(files, 1):
+        for k in range(1, len(given), 2):
+            command += ["--file", str(n), given[k]]
+    return command
+
+
+def run_unchanged(args, work, bases, steps, job):
+    """One run of --unchanged and its outcome: "changed", "said" or "refused" (with its text), or
+    a fault: "UNCHANGED UNSAID" (the output is the input, unsaid), "SAID BUT CHANGED" (a step alone
+    says its traces equal its input's and they do not), "NOT <outcome>" (a row's outcome or text
+    not met), or a crash, hang or disk fill as the other runs judge them."""
+    index, label, step, group, code, row = job
+    base, data = bases["3d" if "3D" in label else "2d"]
+    project = os.path.join(work, "case%05d" % index)
+    shutil.copytree(base, project)
+    data_file = os.path.join(project, os.path.relpath(data, base))
+    if row is None:
+        command = run_command(args, label, step, "-", "-", project, data_file, bases, steps)
+    else:
+        command = case_command(args, row, project, data_file, bases, steps)
+    with open(os.path.join(project, "stderr.txt"), "wb") as err, \
+            open(os.path.join(project, "stdout.txt"), "wb") as out:
+        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err, cwd=project,
+                                   preexec_fn=lambda: limit_memory(0 if args.sanitized else 8 << 30))
+        try:
+            process.communicate(b"SWEEP\n" * 8, timeout=args.limit)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    message = open(os.path.join(project, "stderr.txt"), "rb").read().decode("utf-8", "replace").strip()
+    lines = open(os.path.join(project, "stdout.txt"), "rb").read().decode("utf-8", "replace").split()
+    flow = row is not None and isinstance(row[1], list) or label in PRECEDING_STEP
+    if process.returncode is None or process.returncode < 0:
+        outcome = "HANGS" if process.returncode is None or process.returncode == -signal.SIGKILL else \
+            "CRASH (signal %d)" % -process.returncode
+    elif process.returncode != 0 or not lines:
+        outcome = "refused"
+    elif same_traces(data_file, lines[0]):
+        outcome = "said" if any(text in message for text in SAID_UNCHANGED) else "UNCHANGED UNSAID"
+    else:
+        outcome = "SAID BUT CHANGED" if SAID_EQUAL_TRACES in message and not flow else "changed"
+    if row is not None and not outcome.isupper() and (outcome != row[3] or (row[4] and row[4] not in message)):
+        outcome = "NOT %s%s (%s)" % (row[3].upper(), " \"%s\"" % row[4] if row[4] else "", outcome)
+    shutil.rmtree(project, ignore_errors=True)
+    what = (" ".join(row[1]) if isinstance(row[1], list) else row[1]) if row else \
+        "%s group %d%s" % (label, group, "" if code is None else " type %d" % code)
+    return what, outcome, message
+
+
+def unchanged_main(args, steps, labels):
+    """--unchanged: every run must refuse, say that it copied its traces unchanged, or change them."""
+    jobs = unchanged_jobs(labels, steps, args.profile)
+    work = tempfile.mkdtemp(prefix="quodax-unchanged-")
+    faults = 0
+    counts = {}
+    try:
+        bases = make_bases(args, work, any("3D" in l for l in labels))
+        if args.profile == "seismic":
+            scaled_defaults(steps, bases["scales"], profile_axes(bases["2d"][1])[1])
+        print("%d runs (%d labels at every type and group they read, %d rows of values) on the %s profile" %
+              (len(jobs), len(labels), sum(1 for j in jobs if j[5]), args.profile), flush=True)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            for what, outcome, message in pool.map(lambda job: run_unchanged(args, work, bases, steps, job), jobs):
+                bad = outcome not in ("changed", "said", "refused")
+                faults += bad
+                counts[outcome if not bad else "faults"] = counts.get(outcome if not bad else "faults", 0) + 1
+                first = message.splitlines()[-1] if message else ""
+                print("%-9s %s: %s" % (outcome + (" !!" if bad else ""), what, first[:200]), flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d runs: %d changed the profile, %d left it as it was and said so, %d were refused, %d faults" %
+          (len(jobs), counts.get("changed", 0), counts.get("said", 0), counts.get("refused", 0), faults))
+    return 1 if faults else 0
+
+
 def judge_neighbours(results, steps):
     """The runs of a time beyond the trace whose output is not that of its clipped neighbour, with
     the fault each shows: {(label, name, value): outcome}."""
@@ -474,26 +697,24 @@ def judge_neighbours(results, steps):
         other = done[(label, name, neighbour)][7]
         if r[7] == other:
             continue
-        unchanged = r[7] == r[9] and other != r[9]
+        unchanged = r[7] == r[10] and other != r[10]
         faults[(label, name, value)] = "UNCHANGED" if unchanged else "NOT AS " + neighbour
     return faults
 
 
 def judge_unchanged(results):
     """The unchanged outputs: ({(label, name, value): outcome} of the faults, {label: True when its
-    reference run changes the profile}, counts {"judged", "said", "asked"})."""
+    reference run changes the profile}, counts {"judged", "said"})."""
     done = [r for r in results if r[3].startswith("done") and r[7]]
-    changes = {r[0]: r[7] != r[9] for r in done if r[1] == "-"}
+    changes = {r[0]: not r[9] for r in done if r[1] == "-"}
     faults = {}
-    counts = {"judged": 0, "said": 0, "asked": 0}
+    counts = {"judged": 0, "said": 0}
     for r in done:
-        label, name, value, digest, message, source = r[0], r[1], r[2], r[7], r[8], r[9]
-        if name == "-" or digest != source or not changes.get(label):
+        label, name, value, message, same = r[0], r[1], r[2], r[8], r[9]
+        if not same:
             continue
         counts["judged"] += 1
-        if asked_for(ASKED_FOR_UNCHANGED, label, name, value):
-            counts["asked"] += 1
-        elif any(text in message for text in SAID_UNCHANGED):
+        if any(text in message for text in SAID_UNCHANGED):
             counts["said"] += 1
         else:
             faults[(label, name, value)] = "UNCHANGED UNSAID"
@@ -518,6 +739,9 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--labels", default="", help="labels separated by | (default: every label)")
     parser.add_argument("--max-output-mb", type=int, default=512)
+    parser.add_argument("--unchanged", action="store_true", help="every label at every type and group it reads, "
+                        "and the rows of UNCHANGED_CASES: each run refuses, says it copied its traces unchanged, or "
+                        "changes them")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.runflow = os.path.join(args.build, "RunFlow")
@@ -538,6 +762,8 @@ def main():
     unknown = [l for l in labels if l not in steps]
     if unknown:
         sys.exit("unknown labels: " + ", ".join(unknown))
+    if args.unchanged:
+        return unchanged_main(args, steps, labels)
     values = [v for v in (SECOND_VALUES if args.second_values else args.values).split(",") if v]
     jobs = []
     for label in labels:
@@ -565,7 +791,7 @@ def main():
                args.limit, args.jobs), flush=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for result in pool.map(lambda job: run_one(args, work, bases, steps, job), jobs):
-                label, name, value, outcome, seconds, written, message, digest, _ = result
+                label, name, value, outcome, seconds, written, message, digest, _, _ = result
                 results.append(result + (bases["input digest"].get("3d" if "3D" in label else "2d"),))
                 bad = not (outcome.startswith("done") or outcome.startswith("refused"))
                 faults += bad
@@ -581,13 +807,13 @@ def main():
     unchanged, changes, counts = judge_unchanged(results)
     for (label, name, value), outcome in sorted(unchanged.items()):
         faults += 1
-        print("%s !!  %s %s=%s (the output is the input; at the reference's values the step changes the profile)" %
+        print("%s !!  %s %s=%s (the output holds every input trace as it was, and the run does not say so)" %
               (outcome, label, name, value))
     kept = sorted(l for l, changed in changes.items() if not changed)
     print("unchanged outputs: %d labels change the profile at the reference's values, %d leave it as it was%s; "
-          "of the other runs %d gave the input unchanged: %d said so, %d asked for it, %d unsaid" %
+          "%d runs gave the input unchanged: %d said so, %d unsaid" %
           (sum(1 for c in changes.values() if c), len(kept), (" (" + "; ".join(kept) + ")") if kept else "",
-           counts["judged"], counts["said"], counts["asked"], len(unchanged)))
+           counts["judged"], counts["said"], len(unchanged)))
     ran = sorted(set(r[0] for r in results))
     by_design = [l for l in ran if l in REFUSED_BY_DESIGN]
     if by_design:

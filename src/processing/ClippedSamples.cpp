@@ -119,6 +119,13 @@ void AddStepEndMessage(const std::string& Text)
     PendingMessage += Text;
 }
 
+int RunningStepDepth() { return StepDepth; }
+
+bool StepEndMessageHolds(const std::string& Text)
+{
+    return StepDepth > 0 && PendingMessage.find(Text) != std::string::npos;
+}
+
 void HoldStepMessage(const std::string& Text) { HeldStepMessage = Text; }
 
 void SayHeldStepMessage()

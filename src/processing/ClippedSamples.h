@@ -47,6 +47,13 @@ std::string RanStepLabel(const std::string& Label);
 // ends (nothing outside a step).
 void AddStepEndMessage(const std::string& Text);
 
+// The steps running one inside another (0 outside a step, 1 in a step a user ran, 2 in a step
+// that one runs for its own work).
+int RunningStepDepth();
+
+// True when the message the innermost running step shows when it ends holds Text.
+bool StepEndMessageHolds(const std::string& Text);
+
 // A word about the step that is about to run (what a flow's preparation used in place of what
 // was typed), held until a step runner takes the step (SayHeldStepMessage) and said with the
 // step's end message. An empty Text lets a held word go unsaid.

@@ -314,16 +314,6 @@ void designAndApply(DeconRun& r, int t, bool sharedAutocorrelation)
     applyFilter(r, t);
 }
 
-// True when the shaping wavelets hold a desired output that is not 0 throughout.
-bool storedDesiredOutput()
-{
-    const std::vector<double>& stored = ShapingWavelets.D;
-    const int length = std::min<int>(ShapingLengths.ND, static_cast<int>(stored.size()) - 1);
-    for (int i = 1; i <= length; ++i)
-        if (stored[static_cast<std::size_t>(i)] != 0.0) return true;
-    return false;
-}
-
 // The lengths of the parameter checks in samples, as the step counts them from the times.
 std::string sampleCountsText(const StepParameterCells& Cells, const DeconRun& r)
 {
@@ -373,7 +363,7 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     NextPowerOfTwo(r.Samples, r.N);
     // Shaping to the stored desired output needs one: without it the desired output, and so
     // the whole result, would be 0.
-    if (r.Type == 3 && !storedDesiredOutput() &&
+    if (r.Type == 3 && !ShapingDesiredOutputDesigned() &&
         refuse("no wavelets for shaping designed - processing step " + Label + " not possible", Error))
         return;
 

@@ -15,6 +15,7 @@
 #include "processing/InlineEditSteps.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
+#include "processing/UnchangedOutput.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/TraceFilterDispatcher.h"
 
@@ -188,6 +189,8 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
     if (label != "split file" && StepOutputIsStepInput(AbortFlag)) return;
     ErrorFlag = false;
     AbortFlag = false;
+    // An output that holds every input trace as it was is said when the step ends.
+    const UnchangedOutputCheck unchanged(ErrorFlag, AbortFlag);
 
     if (FindStepTableRow(StepRunnerKind::FileStep, label)) {
         if (clearsStatusOnly(label)) {

@@ -23,5 +23,6 @@ std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartNam
 
 // The notice of a step whose every output trace came out as its input trace (as written, sample
 // for sample): "diffraction stack: every output trace equals its input trace - traces copied
-// unchanged". The step compares what it writes and says it when it ends.
+// unchanged". The diffraction stacks compare what they write and say it when they end; the
+// output of every other step is compared with its input when it ends (UnchangedOutputCheck).
 std::string UnchangedTracesNotice(const std::string& Label);

@@ -24,6 +24,7 @@
 #include "processing/SpectrumSpikes.h"
 #include "processing/StepFiles.h"
 #include "processing/TraceStatistics.h"
+#include "processing/UnchangedOutput.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
 #include "processing/filters/Spectra.h"
@@ -204,6 +205,10 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
             return refuse("no wavelets for shaping designed - processing step " + label + " not possible", AbortFlag);
     } else if (label == "background removal") {
         if (s.TypeCode == 4) {
+            // The background is the desired output of the shaping wavelets: without one there is
+            // none to remove.
+            if (!ShapingDesiredOutputDesigned())
+                return refuse("no wavelets for shaping designed - processing step " + label + " not possible", AbortFlag);
             const std::vector<double>& d = ShapingWavelets.D;
             const int n = std::min({static_cast<int>(SamplesPerTrace), ShapingLengths.ND, static_cast<int>(d.size()) - 1});
             for (int i = 1; i <= n; ++i) AuxTrace[i] = static_cast<float>(d[static_cast<std::size_t>(i)]);
@@ -402,6 +407,8 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
     if (MakeNames) MakeProcessedFileNames();
     ErrorFlag = false;
+    // An output that holds every input trace as it was is said when the step ends.
+    const UnchangedOutputCheck unchanged(ErrorFlag, AbortFlag);
     const std::string label = s.ProcessingLabel;
 
     // Whole-file steps.

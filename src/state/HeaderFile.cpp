@@ -483,6 +483,39 @@ bool ReadParameterFileProfileNumber(const std::string& name, int& number)
     return read;
 }
 
+bool ReadParameterRecordQuietly(const std::string& name, ParameterRecord& record)
+{
+    const bool read = readParameterRecord(name, record).empty();
+    ClearIOResult();
+    return read;
+}
+
+int RecordSamplesPerTrace(const ParameterRecord& R)
+{
+    return static_cast<int>(get<std::uint32_t>(R, OffSamplesPerTrace) & 0xFFFFu);
+}
+
+int RecordSampleFormat(const ParameterRecord& R) { return get<std::int32_t>(R, OffSampleFormat); }
+
+int RecordTraceCount(const ParameterRecord& R)
+{
+    const std::int32_t traces = get<std::int32_t>(R, OffTraceCount);
+    return traces > 0 && traces < 9999999 ? traces : get<std::uint16_t>(R, OffShortTraceCount);
+}
+
+bool RecordsPlaceTracesAlike(const ParameterRecord& A, const ParameterRecord& B)
+{
+    const auto same = [&](std::size_t offset, std::size_t bytes) {
+        return std::memcmp(A.bytes + offset, B.bytes + offset, bytes) == 0;
+    };
+    const auto sameText = [&](std::size_t offset) { return getString(A, offset) == getString(B, offset); };
+    // The time range is left out: a header that holds none has it worked out as it is read.
+    return RecordSamplesPerTrace(A) == RecordSamplesPerTrace(B) && RecordTraceCount(A) == RecordTraceCount(B) &&
+           sameText(OffDistanceDimension) && sameText(OffTimeDimension) && sameText(OffAmplitudeText) &&
+           same(OffTraceIncrement, OffTimeRange - OffTraceIncrement) && same(OffStartTime, sizeof(double)) &&
+           same(OffXStart, OffPlotScale - OffXStart);
+}
+
 bool WriteParameterWorkFile(const std::string& work, std::string* failure)
 {
     ParameterRecord record;

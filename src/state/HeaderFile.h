@@ -48,6 +48,18 @@ int RecordProfileNumber(const ParameterRecord& R);
 // The line number the header file `name` holds, read quietly; false (number unchanged) when the
 // file cannot be read as a header.
 bool ReadParameterFileProfileNumber(const std::string& name, int& number);
+// The record of the header file `name` (the older form converted), read quietly; false when the
+// file cannot be read as a header.
+bool ReadParameterRecordQuietly(const std::string& name, ParameterRecord& record);
+// The samples per trace, sample format and number of traces a record holds, as
+// UnpackParameterRecord takes them.
+int RecordSamplesPerTrace(const ParameterRecord& R);
+int RecordSampleFormat(const ParameterRecord& R);
+int RecordTraceCount(const ParameterRecord& R);
+// True when two records place their traces alike: the same samples per trace and number of
+// traces, the same time and distance units, amplitude text, trace and time increments, start
+// time and start and end coordinates (their sample formats may differ).
+bool RecordsPlaceTracesAlike(const ParameterRecord& A, const ParameterRecord& B);
 // Packs the header variables and writes the record: with Both to ParameterFilePath and then
 // ImportParameterFilePath, otherwise to StepResultParameterFilePath. Each file is written
 // through a temporary file in its folder that then replaces it, so a failure never leaves an

@@ -142,6 +142,15 @@ void placeDesired(const std::vector<double>& D, int ND, int m, std::vector<doubl
 
 } // namespace
 
+bool ShapingDesiredOutputDesigned()
+{
+    const std::vector<double>& stored = ShapingWavelets.D;
+    const int length = std::min<int>(ShapingLengths.ND, static_cast<int>(stored.size()) - 1);
+    for (int i = 1; i <= length; ++i)
+        if (stored[static_cast<std::size_t>(i)] != 0.0) return true;
+    return false;
+}
+
 void DesignShapingFilter(const std::vector<double>& A, const std::vector<double>& D, std::vector<double>& F,
                          std::vector<double>& X, std::vector<double>& E, std::vector<double>& W, int& NA, int& ND,
                          int& NF, int& NOut, int& BestLag, int& Lags)

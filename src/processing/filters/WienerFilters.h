@@ -41,6 +41,10 @@ void LevinsonSolve(int n, const double* R, const double* G, double* F, double* A
 // new lag-0 value G[1].
 void LevinsonShiftUpdate(int n, const double* G, double* F, const double* A, const double* R);
 
+// True when the shaping wavelets hold a desired output D[1..ND] that is not 0 throughout: one
+// was designed (in the shaping window) or loaded.
+bool ShapingDesiredOutputDesigned();
+
 // Tries every delay m = 1..Lags (Lags = NOut + ND - 1, NOut = NF + NA - 1) of the desired
 // output D (its last sample at position m) and keeps the filter F[1..NF] that shapes the input
 // wavelet A into it with the smallest normalised error E[m] (BestLag, the first of equal

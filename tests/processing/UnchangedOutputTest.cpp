@@ -1,0 +1,204 @@
+// A step whose output holds every trace of its input as it was says so when it ends, whatever its
+// label, alone and as each step of a flow; the comparison of the two data files behind it.
+
+#include "base/DataFileFixture.h"
+#include "base/FileNames.h"
+#include "base/ProcessingHistory.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
+#include "processing/UnchangedOutput.h"
+#include "support/ScriptedDialogs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnchangedOutputTest : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        fs::create_directories(dir.file("ROHDATA"));
+    }
+    std::string rawFile(const std::string& name) const { return dir.file("ROHDATA/" + name); }
+
+    // A profile of 16-bit samples (format 2) along x, 1 m apart, of 1 ns samples; sample k of
+    // trace i is 10 i + k.
+    void writeProfile(const std::string& name, int traces = 6, int samples = 12)
+    {
+        ResetTraceHeader();
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = 0.0;
+        XEnd = traces - 1;
+        TimeIncrement = 1.0f;
+        StartTime = 0.0;
+        TraceIncrement = 1.0f;
+        WriteTestDataFile(rawFile(name), 2, traces, samples, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = i - 1;
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(10 * i + k);
+        });
+    }
+    // The messages of a step line run alone over the profile, as RunFlow --step runs it.
+    std::vector<std::string> runStep(const std::string& line, bool& done)
+    {
+        Dialogs().reset();
+        std::string data = rawFile("LINE.DAT"), failure;
+        EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
+        EXPECT_TRUE(ParseStepLine(line, CurrentStepParameters)) << line;
+        done = RunStepOnInput({}).Done;
+        return Dialogs().texts();
+    }
+    // The messages of the steps run as one flow over the profile.
+    std::vector<std::string> runFlow(const std::vector<std::string>& lines, bool& done)
+    {
+        ProcessingHistoryType steps{};
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            StepParameters s;
+            EXPECT_TRUE(ParseStepLine(lines[k], s)) << lines[k];
+            steps[k] = StepRecordOf(s);
+        }
+        const std::string flow = dir.file("FLOW.PFL");
+        EXPECT_TRUE(WriteProcessingFlowFile(flow, steps));
+        Dialogs().reset();
+        std::string data = rawFile("LINE.DAT"), failure;
+        EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
+        done = RunFlowOnInput(flow, {}).Done;
+        return Dialogs().texts();
+    }
+};
+
+// The lines of the messages that say the step's traces passed as they were.
+std::vector<std::string> copiedLines(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            if (line.find("copied unchanged") != std::string::npos || line.find("not possible") != std::string::npos)
+                lines.push_back(line);
+            start = end + 1;
+        }
+    }
+    return lines;
+}
+
+// Every step a user runs alone: an output equal to its input is said once, with the values that
+// made it so, by the step's own word where it has one (a window too short, every phase at its
+// time) and else by the common one; an output that differs is not. A background of the designed
+// wavelet with none designed is refused.
+TEST_F(UnchangedOutputTest, EveryStepThatLeavesItsTracesAsTheyWereSaysSo)
+{
+    writeProfile("LINE.DAT");
+    struct Case {
+        const char* line;
+        bool done;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"multiplication 0 0 0 0 0 1 0 0 50",
+         true,
+         {"multiplication: every output trace equals its input trace - traces copied unchanged (group 0, p2 = 0, "
+          "p3 = 0, p4 = 1, p6 = 0, p7 = 50, x4 = 0)"}},
+        {"multiplication 0 0 0 0 0 2 0 0 50", true, {}},
+        // Group 10: the file-step runner hands it to the trace-step runner.
+        {"multiplication 10 0 0 0 0 1 0 0 50",
+         true,
+         {"multiplication: every output trace equals its input trace - traces copied unchanged (group 10, p2 = 0, "
+          "p3 = 0, p4 = 1, p6 = 0, p7 = 50, x4 = 0)"}},
+        {"add random noise 0 3 0 0 0 5 1e-30 0 0",
+         true,
+         {"add random noise: every output trace equals its input trace - traces copied unchanged (group 0, type 3, "
+          "p4 = 5, p5 = 1e-30)"}},
+        // The window of 1 sample: the step's own word alone.
+        {"meanfilter 0 0 0 0 0 1 0 0 0", true, {"meanfilter window 1 sample is shorter than 1.5 samples: traces copied unchanged"}},
+        {"background removal 0 4 0 0 0 0 10000 0 10",
+         false,
+         {"no wavelets for shaping designed - processing step background removal not possible"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool done = false;
+        const std::vector<std::string> texts = runStep(c.line, done);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(copiedLines(texts), c.said) << testing::PrintToString(texts);
+    }
+}
+
+// In a flow each step is judged on its own input: the factor of 1 after a factor of 2 is said,
+// and so is one before it, though the flow's output differs from its input.
+TEST_F(UnchangedOutputTest, EachStepOfAFlowIsJudgedOnItsOwnInput)
+{
+    writeProfile("LINE.DAT");
+    const std::string one = "multiplication 0 0 0 0 0 1 0 0 50", two = "multiplication 0 0 0 0 0 2 0 0 50";
+    const std::string said = "multiplication: every output trace equals its input trace - traces copied unchanged "
+                             "(group 0, p2 = 0, p3 = 0, p4 = 1, p6 = 0, p7 = 50, x4 = 0)";
+    struct Case {
+        std::vector<std::string> steps;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{one}, {said}},
+        {{one, two}, {said}},
+        {{two, one}, {said}},
+        {{two, two}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.steps));
+        bool done = false;
+        const std::vector<std::string> texts = runFlow(c.steps, done);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(copiedLines(texts), c.said) << testing::PrintToString(texts);
+    }
+}
+
+// The comparison of two data files of 4 traces of 5 samples: byte for byte in one format, by the
+// samples' values (and the trace headers where both are of one kind) across formats; a
+// difference anywhere, in the last sample of the last trace or in a trace header, or a file
+// shorter than its traces, is no equality.
+TEST_F(UnchangedOutputTest, DataFilesAreComparedTraceByTrace)
+{
+    const int traces = 4, samples = 5;
+    const auto value = [](int i, int k) { return static_cast<float>(100 * i - 7 * k); };
+    const auto write = [&](const std::string& name, int format, float lastSample, double distance) {
+        WriteTestDataFile(dir.file(name), format, traces, samples, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = i == 2 ? distance : i;
+            for (int k = 1; k <= samples; ++k) s[k] = value(i, k);
+            if (i == traces) s[samples] = lastSample;
+        }, false);
+    };
+    const float last = value(traces, samples);
+    write("A2.DAT", 2, last, 2.0);
+    write("A3.DAT", 3, last, 2.0);
+    write("A0.DAT", 0, last, 2.0);
+    write("LAST.DAT", 3, last + 0.5f, 2.0);
+    write("LAST2.DAT", 2, last + 1.0f, 2.0);
+    write("HEAD.DAT", 3, last, 2.5);
+    write("SHORT.DAT", 3, last, 2.0);
+    fs::resize_file(dir.file("SHORT.DAT"), fs::file_size(dir.file("SHORT.DAT")) - 1);
+    struct Case {
+        const char* a;
+        int formatA;
+        const char* b;
+        int formatB;
+        bool equal;
+    } cases[] = {
+        {"A3.DAT", 3, "A3.DAT", 3, true},      {"A2.DAT", 2, "A3.DAT", 3, true},
+        {"A0.DAT", 0, "A3.DAT", 3, true},      {"A3.DAT", 3, "LAST.DAT", 3, false},
+        {"A2.DAT", 2, "LAST2.DAT", 2, false},  {"A2.DAT", 2, "LAST.DAT", 3, false},
+        {"A3.DAT", 3, "HEAD.DAT", 3, false},   {"A2.DAT", 2, "HEAD.DAT", 3, false},
+        {"A3.DAT", 3, "SHORT.DAT", 3, false},  {"A3.DAT", 3, "NONE.DAT", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(DataFilesHoldEqualTraces(dir.file(c.a), c.formatA, dir.file(c.b), c.formatB, samples, traces), c.equal);
+    }
+}
+
+} // namespace
