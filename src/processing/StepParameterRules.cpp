@@ -703,6 +703,28 @@ std::string bandBelowTraceOutcome(const StepParameters& step)
     return "nothing passes";
 }
 
+// What the Butterworth band-pass says of a band whose corners fall on one pair of its
+// transform (pair k holds the frequencies from (k - 1) to k steps): "band 100-110 MHz is
+// narrower than the frequency step 19.53125 MHz of 51.2 ns traces: it lies within the step
+// 97.65625-117.1875 MHz - every frequency passes unweighted".
+std::string bandWithinOneStepNotice(double low, double high, const std::string& unit, double nyquist)
+{
+    const int n = BandpassTransformLength(SamplesPerTrace);
+    const double spacing = 1000.0 / (n * static_cast<double>(TimeIncrement));
+    const int k = BandpassCornerPairs(n, 1000.0f * TimeIncrement, static_cast<float>(low), static_cast<float>(low),
+                                      static_cast<float>(high), static_cast<float>(high), 2)[0];
+    const std::string traces =
+        num(static_cast<double>(SamplesPerTrace) * TimeIncrement) + " " + TimeDimension + " traces" +
+        (n > SamplesPerTrace ? " padded to " + std::to_string(n) + " samples" : std::string());
+    // The step and its ends as single-precision numbers, as the samples' interval is one.
+    const auto single = [](double v) { return num(static_cast<float>(v)); };
+    return "band " + num(low) + "-" + num(high) + " " + unit + " is narrower than the frequency step " +
+           single(spacing) + " " + unit + " of " + traces +
+           (high >= nyquist ? " below their Nyquist frequency " + num(nyquist) + " " + unit : std::string()) +
+           ": it lies within the step " + single((k - 1) * spacing) + "-" + single(k * spacing) + " " + unit +
+           " - every frequency passes unweighted";
+}
+
 } // namespace
 
 std::string StepFrequencyBandNotice(const StepParameters& step)
@@ -742,6 +764,11 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
         return "band " + num(bandLow) + "-" + num(bandHigh) + " " + unit + " lies below the lowest frequency " +
                num(lowest) + " " + unit + " of " + num(static_cast<double>(SamplesPerTrace) * TimeIncrement) + " " +
                TimeDimension + " traces - " + bandBelowTraceOutcome(step);
+    // The Butterworth band-pass of type 2 weights every pair by 1 when both its corners fall on
+    // one pair of the transform: the whole trace passes.
+    if (step.ProcessingLabel == "bandpassfrequency" &&
+        BandpassBandWithinOnePair(step.TypeCode, step.p5, step.p6, SamplesPerTrace))
+        return bandWithinOneStepNotice(bandLow, bandHigh, unit, nyquist);
     if (step.ProcessingLabel == "filter/timedependent") {
         const double limit = TimeDependentCornerLimit(0.001 * TimeIncrement);
         if (*high > limit)

@@ -953,7 +953,11 @@ std::string StepReferenceMarkdown()
            "and so does a band filter whose band lies wholly above the Nyquist "
            "frequency or below the lowest frequency of the traces (1 / their length): \"band 0.01-0.2 Hz lies "
            "below the lowest frequency 1 Hz of 1000 ms traces - nothing passes\" (the band-passes write 0, "
-           "the band stop removes nothing, the whitening passes the trace unwhitened).\n\n"
+           "the band stop removes nothing, the whitening passes the trace unwhitened). The Butterworth band-pass "
+           "(\"bandpassfrequency\" of type 2) says so too when its corners p5 and p6 fall within one frequency "
+           "step of its transform (1 / the trace's length, padded to a power of two): \"band 100-110 MHz is "
+           "narrower than the frequency step 19.53125 MHz of 51.2 ns traces: it lies within the step "
+           "97.65625-117.1875 MHz - every frequency passes unweighted\".\n\n"
            "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";
