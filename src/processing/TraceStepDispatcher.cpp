@@ -391,7 +391,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     StepParameters& s = CurrentStepParameters;
     Handled = true;
     // A 16-bit output that clips samples says so when the step ends.
-    StepClipReport clipReport;
+    StepClipReport clipReport(ErrorFlag, AbortFlag);
     if (TraceStepRunsLabel(s.ProcessingLabel)) {
         SayHeldStepMessage();
         AddStepEndMessage(StepFrequencyBandNotice(s));
