@@ -440,6 +440,21 @@ std::string ShortNumberText(double value)
     return text;
 }
 
+void NoteRoundedTypedValue(double typed)
+{
+    const auto held = static_cast<float>(typed);
+    if (ShortNumberText(held) != ShortNumberText(typed)) RoundedTypedValues.emplace_back(held, typed);
+}
+
+std::string SingleValueText(double value)
+{
+    const std::string text = ShortNumberText(value);
+    for (const auto& [held, typed] : RoundedTypedValues)
+        if (static_cast<double>(held) == value)
+            return text + " (" + ShortNumberText(typed) + " as typed, rounded to single precision)";
+    return text;
+}
+
 int SinglePrecisionDigits(double value, int digits)
 {
     const auto single = static_cast<float>(value);

@@ -450,6 +450,14 @@ bool isSize(const Rule& r) { return r.Kind == K::OutputSize; }
 
 std::string num(double v) { return ShortNumberText(v); }
 
+// A value of the step as a refusal quotes it: p4..p7 are held in single precision, where a
+// typed 2147483647 is 2147483648 (SingleValueText says so).
+std::string valueText(const StepParameters& s, const std::string& name)
+{
+    const double v = StepParameterValue(s, name);
+    return name == "p4" || name == "p5" || name == "p6" || name == "p7" ? SingleValueText(v) : num(v);
+}
+
 // The refusal of one value: "<label>: p4 (its meaning) = 300 ..."
 std::string refusal(const StepParameters& s, const std::string& name, const std::string& why)
 {
@@ -457,7 +465,7 @@ std::string refusal(const StepParameters& s, const std::string& name, const std:
     if (const auto entry = FindStepReference(s.ProcessingLabel))
         for (const StepParameterInfo& p : entry->Parameters)
             if (p.Name == name) meaning = " (" + p.Meaning + ")";
-    return s.ProcessingLabel + ": " + name + meaning + " = " + num(StepParameterValue(s, name)) + " " + why +
+    return s.ProcessingLabel + ": " + name + meaning + " = " + valueText(s, name) + " " + why +
            " - the step was not run";
 }
 
@@ -574,7 +582,7 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         const double end = StepParameterValue(s, endName);
         const double last = t0 + (n - 1) * dt;
         if (!(v <= end)) {
-            failure = refusal(s, name, "is above " + endName + " = " + num(end) + " (an empty window)");
+            failure = refusal(s, name, "is above " + endName + " = " + valueText(s, endName) + " (an empty window)");
             return false;
         }
         if (!(v <= last)) {
@@ -593,7 +601,7 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         const double other = StepParameterValue(s, r.Names[1]);
         const double last = t0 + (n - 1) * dt;
         if (std::min(v, other) <= last && std::max(v, other) >= t0) return true;
-        failure = refusal(s, name, "and " + r.Names[1] + " = " + num(other) + " give a window beside the trace (" +
+        failure = refusal(s, name, "and " + r.Names[1] + " = " + valueText(s, r.Names[1]) + " give a window beside the trace (" +
                                        num(t0) + " to " + num(last) + unit + ": the window holds no sample)");
         return false;
     }
@@ -605,7 +613,7 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
             const bool ok = r.Kind == K::Increasing ? a < b : a <= b;
             if (ok) continue;
             failure = refusal(s, r.Names[k], std::string(r.Kind == K::Increasing ? "is not above " : "is below ") +
-                                                 r.Names[k - 1] + " = " + num(a) + " (valid: " + orderText(r) + ")");
+                                                 r.Names[k - 1] + " = " + valueText(s, r.Names[k - 1]) + " (valid: " + orderText(r) + ")");
             return false;
         }
         return true;
@@ -745,7 +753,7 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
         const StepParameterInfo& p = *frequencies.front();
         const double f = StepParameterValue(step, p.Name);
         if (!(f > nyquist)) return {};
-        return step.ProcessingLabel + ": " + p.Name + " = " + num(f) + " " + unit + " (" + p.Meaning +
+        return step.ProcessingLabel + ": " + p.Name + " = " + SingleValueText(f) + " " + unit + " (" + p.Meaning +
                ") lies above " + nyquistText;
     }
     std::vector<double> band;
