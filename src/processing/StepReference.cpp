@@ -71,6 +71,10 @@ struct Description {
 // The descriptions, by label.
 std::vector<Description> descriptions()
 {
+    // The further files of the steps that join their input with them; without them the step
+    // is refused.
+    const char* const furtherFiles = "list of further files: a text file naming one data file a line, joined to the "
+                                     "input in the list's order (RunFlow --file; the Run step window's step file)";
     const char* const editRanges = "edit list: lines \"first last\", each a range of trace numbers (RunFlow --file)";
     const Params kirchhoff = {
         param("p1", "largest aperture angle (with x1 = 1)", "degrees", "45"),
@@ -702,7 +706,7 @@ std::vector<Description> descriptions()
           param("p5", "start of the window before the event", Time, "2"), param("p6", "last order", "-", "2"),
           param("p7", "traces of the running average", Traces, "11")}},
         {"combine files f.CMP", "Combines further files for CMP processing.",
-         {param("p4", "mode: 0 single shots, 1 zero-offset lines", Code, "0")}},
+         editList({param("p4", "mode: 0 single shots, 1 zero-offset lines", Code, "0")}, furtherFiles)},
         {"correct 3Dtopography", "Moves the traces of a 3D file for the topography (the step's file).",
          {param("type", "positions: 1 from the trace headers, other values from the file header", Code, "0"),
           param("p1", "elevations: 1 from the trace headers, other values the topography file", Code, "0"),
@@ -715,9 +719,13 @@ std::vector<Description> descriptions()
           param("x2", "1 (with x1): equidistant traces afterwards", Code, "0"),
           param("x3", "1: no time shift (only the projection and header work)", Code, "0"),
           param("x4", "1: the reference elevation is p6", Code, "0")}},
-        {"merge files", "Merges further files into one.", mergeModes},
+        {"merge files", "Merges further files into one.", editList(mergeModes, furtherFiles)},
         {"merge in timedir.", "Joins files one below the other in time.",
-         {param("type", "1 the files named, other values the files found by name (LINE0..LINE9; in a flow by the flow's input)", Code, "0")}},
+         editList({param("type", "1 the files of the list, other values the files found by name (LINE0..LINE9; in a "
+                                 "flow by the flow's input)",
+                         Code, "0")},
+                  "type 1: list of further files: a text file naming one data file a line, joined below the input "
+                  "in the list's order (RunFlow --file; the Run step window's step file)")},
         {"make equidist.traces", "Interpolates (or stacks) traces to equal distances. In a flow the output range is "
                                  "the input's smallest to largest trace distance in place of p5 and p6 (the run says "
                                  "so).",

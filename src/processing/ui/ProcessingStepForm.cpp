@@ -221,6 +221,13 @@ void TProcessingStepForm::proposeStepFile()
         KeepWrappedLabelHeight(StepFileNote);
         return;
     }
+    // What the field is for, where the step reads a file: named beside it ("list of further
+    // files"), and described in it while it is empty and as its tip.
+    const std::string need = taken ? StepFileNeedOf(step).What : std::string();
+    StepFileLabel->setText(AnsiToQString(need.empty() ? std::string("step file") : need));
+    const QString what = AnsiToQString(taken ? StepFileDescription(step) : std::string());
+    StepFileEdit->setPlaceholderText(what);
+    StepFileEdit->setToolTip(what);
     const bool hyperbolas = taken && StepReadsHyperbolaFile(step);
     const QString typed = StepFileEdit->text().trimmed();
     const bool ours = typed.isEmpty() || typed == ProposedStepFile;
