@@ -308,8 +308,10 @@ const std::map<std::string, Rules>& ruleTable()
         {"diffraction 2D-veloc", {between("p1", 0, 3), above("p4", 0), timeWindow("p6", "p7")}},
         {"topography migration", migration()},
         {"FD-migration", {between("p1", 0, 3), above("p4", 0)}},
+        // p2 = 1 sets p1, p4 and p5 itself (the constant velocity p6 over the whole record).
         {"timedepth conversion",
-         {between("p1", 0, 3), atLeast("p4", 0), increasing({"p4", "p5"}), when(above("p6", 0), "p2", {1})}},
+         {unless(between("p1", 0, 3), "p2", {1}), unless(atLeast("p4", 0), "p2", {1}),
+          unless(increasing({"p4", "p5"}), "p2", {1}), when(above("p6", 0), "p2", {1})}},
         {"prestack migration",
          {between("type", 0, 3), between("p1", 0, 3), between("p2", 0, 1), between("p3", 0, 2), above("p4", 0),
           when(above("p5", 0), "type", {0}), atLeast("p6", 0), notDecreasing({"p6", "p7"}),

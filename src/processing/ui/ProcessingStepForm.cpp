@@ -91,11 +91,14 @@ int ParameterField(const std::string& name)
 
 // A field the step reads that was left empty: never taken as 0 (a profile that is not radar
 // data gets no proposed time, frequency or velocity, and the user is to type them). The field
-// by its name with meaning and unit, as the form shows it.
-std::string emptyFieldProblem(const std::string& label, const std::string& name, const std::string& shownName,
-                              const QLineEdit* edit)
+// by its name with meaning and unit, as the form shows it. Whether the step reads it follows
+// from the other fields (`asTaken`, the step with its empty fields as 0: the bin width of
+// "make equidist.traces" only with type 1), or from the label alone when they are no step.
+std::string emptyFieldProblem(const std::string& label, const StepParameters* asTaken, const std::string& name,
+                              const std::string& shownName, const QLineEdit* edit)
 {
-    if (!edit->text().trimmed().isEmpty() || (name != "group" && !StepReadsParameter(label, name))) return {};
+    const bool reads = name == "group" || (asTaken ? StepReadsParameter(*asTaken, name) : StepReadsParameter(label, name));
+    if (!edit->text().trimmed().isEmpty() || !reads) return {};
     return shownName + " is empty - the step reads it: type a value (an empty field is not taken as 0)";
 }
 
@@ -277,8 +280,11 @@ void TProcessingStepForm::RunButtonClick()
     // together in one line, so that the form keeps its height.
     std::vector<std::string> empty;
     std::string emptyOne;
+    StepParameters asTaken;
+    std::string unused;
+    const bool taken = takeStep(asTaken, unused, true);
     const auto field = [&](QLineEdit* edit, const std::string& name, const std::string& shownName) {
-        const std::string emptyProblem = emptyFieldProblem(label, name, shownName, edit);
+        const std::string emptyProblem = emptyFieldProblem(label, taken ? &asTaken : nullptr, name, shownName, edit);
         if (!emptyProblem.empty()) {
             mark(edit, emptyProblem);
             empty.push_back(name);
@@ -411,10 +417,14 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
 {
     const std::string label = QStringToAnsi(LabelBox->currentText());
     std::string line = label;
+    StepParameters asTaken;
+    std::string unused;
+    const bool taken = !emptyAsZero && takeStep(asTaken, unused, true);
+    const StepParameters* reading = taken ? &asTaken : nullptr;
     for (const QLineEdit* edit : {GroupEdit, TypeEdit}) {
         double value = 0.0;
         const std::string name = edit == GroupEdit ? "group" : "type";
-        if (const std::string empty = emptyAsZero ? std::string() : emptyFieldProblem(label, name, name, edit);
+        if (const std::string empty = emptyAsZero ? std::string() : emptyFieldProblem(label, reading, name, name, edit);
             !empty.empty()) {
             failure = empty;
             return false;
@@ -428,7 +438,7 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
         double value = 0.0;
         const std::string empty = emptyAsZero ? std::string()
-                                              : emptyFieldProblem(label, ParameterFieldNames[k],
+                                              : emptyFieldProblem(label, reading, ParameterFieldNames[k],
                                                                   QStringToAnsi(ParameterLabels[k]->text()), ParameterEdits[k]);
         if (!empty.empty()) {
             failure = empty;
