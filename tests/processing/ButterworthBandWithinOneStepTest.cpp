@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ protected:
         EXPECT_TRUE(WriteSyntheticProfile(data, p, [n](int trace, int sample) {
             double v = 0.0;
             for (int cycles = 3 + trace % 3; cycles < n / 2; cycles += 7)
-                v += std::sin(2.0 * M_PI * cycles * sample / n + 0.3 * cycles) / std::sqrt(cycles);
+                v += std::sin(2.0 * std::numbers::pi * cycles * sample / n + 0.3 * cycles) / std::sqrt(cycles);
             return static_cast<float>(1000.0 * v);
         }));
         return data;

@@ -13,6 +13,7 @@
 #include "processing/StepReference.h"
 #include "StepLineRuns.h"
 #include "support/CommandOutput.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <filesystem>

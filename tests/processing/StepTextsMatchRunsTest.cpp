@@ -16,6 +16,7 @@
 #include "processing/StepReference.h"
 #include "state/HeaderFile.h"
 #include "StepLineRuns.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <filesystem>

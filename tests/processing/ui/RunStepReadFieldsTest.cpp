@@ -7,6 +7,7 @@
 #include "processing/FlowRun.h"
 #include "processing/ui/ProcessingStepForm.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestPaths.h"
 
 #include <QComboBox>
 #include <QLabel>
