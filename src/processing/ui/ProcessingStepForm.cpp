@@ -433,7 +433,7 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
             failure = (edit == GroupEdit ? "group: " : "type: ") + QStringToAnsi(edit->text()) + " is not a number";
             return false;
         }
-        line += " " + QStringToAnsi(QString::number(value, 'g', 9));
+        line += " " + QStringToAnsi(QString::number(value, 'g', 17));
     }
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
         double value = 0.0;
@@ -449,7 +449,7 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
                       " is not a number";
             return false;
         }
-        line += " " + QStringToAnsi(QString::number(value, 'g', 9));
+        line += " " + QStringToAnsi(QString::number(value, 'g', 17));
     }
     if (!ParseStepLine(line, step)) {
         const std::string problem = StepLineCountProblem(line);

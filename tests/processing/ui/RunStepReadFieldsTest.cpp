@@ -1,6 +1,7 @@
 // The Run step window blocks on an empty field only where the step, with the type and switches
 // typed beside it, reads that field (the reference's "bin width (type 1)"); and its step-file
-// field says what file the chosen step reads: for the steps that join further files, their list.
+// field says what file the chosen step reads: for the steps that join further files, their list;
+// a number typed in it reaches the step with all its digits.
 
 #include "base/BaseTestSupport.h"
 #include "base/SharedState.h"
@@ -120,4 +121,22 @@ TEST_F(RunStepReadFields, TheStepFileFieldSaysWhatTheStepReads)
         EXPECT_EQ(form.StepFileEdit->toolTip().toStdString(), shown);
         EXPECT_EQ(form.StepFileLabel->text().toStdString(), *c.said ? "list of further files" : "step file");
     }
+}
+
+// A number typed in the window reaches the step as typed: a refusal of a value that single
+// precision holds as another quotes the one typed, all its digits.
+TEST_F(RunStepReadFields, ARefusalQuotesTheNumberTypedInTheWindow)
+{
+    const std::string input = openExample();
+    TProcessingStepForm form(nullptr, input);
+    form.LabelBox->setCurrentText(QStringLiteral("differentiation"));
+    field(form, "p4")->setText(QStringLiteral("2147483647"));
+    StepParameters step;
+    std::string failure;
+    ASSERT_TRUE(form.TakeStep(step, failure)) << failure;
+    CurrentStepParameters = step;
+    const FlowRunOutcome r = RunStepOnInput(form.StepFile());
+    EXPECT_FALSE(r.Done);
+    EXPECT_EQ(r.Failure, "differentiation: p4 (number of passes) = 2147483648 (2147483647 as typed, rounded to single "
+                         "precision) is not valid (valid: 0 to 100) - the step was not run");
 }
