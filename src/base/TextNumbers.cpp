@@ -17,7 +17,11 @@ char SystemDecimalSeparator()
     return '.';
 }
 
-void resetTextNumbersState() { DecimalSeparator = '.'; }
+void resetTextNumbersState()
+{
+    DecimalSeparator = '.';
+    RoundedTypedValues.clear();
+}
 
 namespace {
 
