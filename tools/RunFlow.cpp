@@ -4,7 +4,9 @@
 //       runs the flow file over a data file of a project (the folder above the data file's
 //       folder) and prints the output pair <project>/PROCDATA/<NAME>.01T / .01R. --file N PATH
 //       is the file step N reads (a model list, an edit-value list, a raster, the second
-//       profile of "replace", "insert profile" and "mix profile"); a flow file carries no file
+//       profile of "replace", "insert profile" and "mix profile", the list of further files of
+//       "combine files f.CMP", "merge files" and "merge in timedir." of type 1: a text file
+//       naming one data file a line, which those steps cannot run without); a flow file carries no file
 //       names. Those three steps take two files, a data file as their second profile and a
 //       text file as their edit list (--file N twice). A "manual gain (y)" step given no file
 //       reads <project>/ygain.import, a "static correction" step <project>/correct.import (the
@@ -19,7 +21,8 @@
 //   RunFlow --step "label group type p1..p7 [x1..x4] [f1..f4]" DATAFILE [--file PATH]
 //       runs one step (its file PATH: an edit-value list, for "split file" the cut points, for a
 //       velocity step its model list, hyperbola file or raster, for "topography migration" the
-//       topography, for "VSP corridor stack" its 1D model, for "replace", "insert profile" and
+//       topography, for "VSP corridor stack" its 1D model, for the steps that join further files
+//       their list of further files, for "replace", "insert profile" and
 //       "mix profile" the second profile, a data file, and their edit list as a second --file)
 //       and prints the output pair; "split file" names its parts itself after asking for a name.
 //
@@ -61,7 +64,10 @@ int usage()
                          "       RunFlow --write FLOW.pfl   (steps from standard input)\n"
                          "       RunFlow --list [--markdown]   (every step and its parameters)\n"
                          "       RunFlow --step \"label group type p1..p7 [x1..x4] [f1..f4]\" DATAFILE [--file PATH]...\n"
-                         "       --threads N   (with a flow or a step: at most N threads a step, 0 = one per core)\n");
+                         "       --threads N   (with a flow or a step: at most N threads a step, 0 = one per core)\n"
+                         "--file gives the file a step reads: its edit list, velocity model, raster or second profile,\n"
+                         "or for \"combine files f.CMP\", \"merge files\" and \"merge in timedir.\" (type 1) the list of\n"
+                         "further files, a text file naming one data file a line (RunFlow --list names each step's file).\n");
     return 2;
 }
 

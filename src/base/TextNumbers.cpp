@@ -17,7 +17,11 @@ char SystemDecimalSeparator()
     return '.';
 }
 
-void resetTextNumbersState() { DecimalSeparator = '.'; }
+void resetTextNumbersState()
+{
+    DecimalSeparator = '.';
+    RoundedTypedValues.clear();
+}
 
 namespace {
 
@@ -437,6 +441,21 @@ std::string ShortNumberText(double value)
         return text;
     }
     std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+void NoteRoundedTypedValue(double typed)
+{
+    const auto held = static_cast<float>(typed);
+    if (ShortNumberText(held) != ShortNumberText(typed)) RoundedTypedValues.emplace_back(held, typed);
+}
+
+std::string SingleValueText(double value)
+{
+    const std::string text = ShortNumberText(value);
+    for (const auto& [held, typed] : RoundedTypedValues)
+        if (static_cast<double>(held) == value)
+            return text + " (" + ShortNumberText(typed) + " as typed, rounded to single precision)";
     return text;
 }
 

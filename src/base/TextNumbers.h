@@ -11,6 +11,8 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The program's decimal separator for numbers typed by and shown to the user. Start-up sets
 // it from the user's regional settings (SystemDecimalSeparator); the global settings dialog
@@ -73,6 +75,18 @@ int SinglePrecisionDigits(double value, int digits);
 
 // A value for a message: whole below 1e12 in all digits, a float in its fewest exact digits, else %g.
 std::string ShortNumberText(double value);
+// The numbers of the last step line read from text (ParseStepLine) that single precision holds
+// as a number written otherwise (a typed 2147483647 is held as 2147483648): the held value and
+// the typed one.
+inline std::vector<std::pair<float, double>> RoundedTypedValues;
+// Notes `typed`, read into single precision, in RoundedTypedValues when it is held as a number
+// that ShortNumberText writes otherwise.
+void NoteRoundedTypedValue(double typed);
+
+// A step parameter held in single precision (p4..p7) as a message quotes it: ShortNumberText,
+// and when it was typed as another number, that one too ("2147483648 (2147483647 as typed,
+// rounded to single precision)").
+std::string SingleValueText(double value);
 
 std::string KeepNumberChars(const std::string& text); // "-", ".", digits
 std::string KeepFloatChars(const std::string& text);  // "+", "-", ".", digits, "E", "e"

@@ -401,8 +401,8 @@ void MakeEquidistantTraces(bool& Error, const std::string& Label, StepParameterC
         const double n = std::nearbyint((static_cast<double>(Cells.P6) - Cells.P5) / increment) + 1.0;
         // More traces than an output holds are refused, not cut.
         if (n > static_cast<double>(MaxOutputTraces)) {
-            ShowErrorOK("trace increment " + ShortNumberText(Cells.P4) + " gives " + ShortNumberText(n) +
-                        " traces from " + ShortNumberText(Cells.P5) + " to " + ShortNumberText(Cells.P6) +
+            ShowErrorOK("trace increment " + SingleValueText(Cells.P4) + " gives " + ShortNumberText(n) +
+                        " traces from " + SingleValueText(Cells.P5) + " to " + SingleValueText(Cells.P6) +
                         " (at most " + std::to_string(MaxOutputTraces) + ")" + refused);
             Error = true;
             return;

@@ -25,6 +25,12 @@ std::string HeldStepMessage;
 
 } // namespace
 
+StepClipReport::StepClipReport(const bool& error, const bool& abort) : StepClipReport()
+{
+    error_ = &error;
+    abort_ = &abort;
+}
+
 StepClipReport::StepClipReport()
     : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), writtenStart_(WrittenStart),
       nonzeroStart_(NonzeroStart), roundedStart_(RoundedStart), outerMessage_(std::move(PendingMessage)),
@@ -75,7 +81,9 @@ StepClipReport::~StepClipReport()
     // The outer step goes on counting after what this one clipped.
     const std::int64_t inner = ClippedSixteenBitSamples.load() - StepStart;
     StepStart = outerStart_ + inner;
-    const std::string message = std::move(PendingMessage);
+    // A step that failed wrote nothing: what its numbers would have left in an output is not said.
+    const bool failed = (error_ && *error_) || (abort_ && *abort_);
+    const std::string message = failed ? std::string() : std::move(PendingMessage);
     PendingMessage = std::move(outerMessage_);
     if (!message.empty()) ShowMessageDialog(MessageKind::Warning, message, mbOK);
 }

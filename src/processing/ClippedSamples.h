@@ -17,6 +17,9 @@
 class StepClipReport {
 public:
     StepClipReport();
+    // `error` and `abort` are the step's failure flags: a step that ends with either set wrote no
+    // output, and says nothing of what its output would hold (its refusal has been shown).
+    StepClipReport(const bool& error, const bool& abort);
     ~StepClipReport();
     StepClipReport(const StepClipReport&) = delete;
     StepClipReport& operator=(const StepClipReport&) = delete;
@@ -28,6 +31,8 @@ private:
     std::int64_t writtenStart_, nonzeroStart_, roundedStart_;
     std::string outerMessage_;
     bool outerFinite_;
+    const bool* error_ = nullptr;
+    const bool* abort_ = nullptr;
 };
 
 // The samples clipped since the innermost running step began (0 outside a step).

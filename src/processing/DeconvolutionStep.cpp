@@ -318,8 +318,8 @@ void designAndApply(DeconRun& r, int t, bool sharedAutocorrelation)
 std::string sampleCountsText(const StepParameterCells& Cells, const DeconRun& r)
 {
     const std::string unit = TimeDimension.empty() ? "" : " " + TimeDimension;
-    return "filter length p6 = " + ShortNumberText(Cells.P6) + unit + " gives " + std::to_string(std::max(r.F, 0)) +
-           " samples, lag p7 = " + ShortNumberText(Cells.P7) + unit + " gives " + std::to_string(std::max(r.Lc - 1, 0)) +
+    return "filter length p6 = " + SingleValueText(Cells.P6) + unit + " gives " + std::to_string(std::max(r.F, 0)) +
+           " samples, lag p7 = " + SingleValueText(Cells.P7) + unit + " gives " + std::to_string(std::max(r.Lc - 1, 0)) +
            " samples and the design window " + std::to_string(std::max(r.W, 0)) + " samples of " +
            ShortNumberText(TimeIncrement) + unit;
 }

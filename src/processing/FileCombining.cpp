@@ -10,6 +10,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "processing/StepFileNeeds.h"
 #include "processing/StepInputName.h"
 #include "base/ProcessingHistory.h"
 #include "state/PlotSettings.h"
@@ -171,12 +172,21 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b)
     return UpperCaseAscii(a) == UpperCaseAscii(b);
 }
 
-// The further files of the running step, or false (after the message).
-bool furtherFileNames(std::vector<std::string>& names, bool& Error)
+// The further files of the running step, or false (after the message). Without a list, or with
+// one that names no file, the step has nothing to join its input with and is refused: it would
+// write a copy of its input as its result.
+bool furtherFileNames(const std::string& Label, std::vector<std::string>& names, bool& Error)
 {
     names.clear();
-    if (FurtherFileListName.empty()) return true;
-    if (ReadFurtherFileList(FurtherFileListName, names)) return true;
+    if (!FurtherFileListName.empty() && !ReadFurtherFileList(FurtherFileListName, names)) {
+        Error = true;
+        return false;
+    }
+    if (!names.empty()) return true;
+    ShowErrorOK(FurtherFileListName.empty() ? NoFurtherFileListRefusal(Label, 0)
+                                            : Label + ": the list of further files " + FurtherFileListName +
+                                                  " names no file - " + StepInputNameForMessages() +
+                                                  " has not been processed");
     Error = true;
     return false;
 }
@@ -234,7 +244,7 @@ void CombineFilesForCmp(bool& Error, const std::string& Label, StepParameterCell
     Cells.P3 = RoundStepValue(Cells.P7);
     if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
     std::vector<std::string> names;
-    if (!furtherFileNames(names, Error)) return;
+    if (!furtherFileNames(Label, names, Error)) return;
     const std::string inputHeader = inputHeaderPath();
     const int S0 = SamplesPerTrace;
 
@@ -330,7 +340,7 @@ void MergeFiles(bool& Error, const std::string& Label, StepParameterCells& Cells
     const int mode = Cells.TypeCode;
     if (StepTimeIncrementRefused(Label, Error) || StepOutputIsInput(Error)) return;
     std::vector<std::string> names;
-    if (!furtherFileNames(names, Error)) return;
+    if (!furtherFileNames(Label, names, Error)) return;
     const std::string inputHeader = inputHeaderPath();
     const int S0 = SamplesPerTrace;
     for (const std::string& name : names)
@@ -490,7 +500,7 @@ void MergeFilesInTime(bool& Error, const std::string& Label, StepParameterCells&
     const std::string input = SlotFileName[1];
     std::vector<std::string> names;
     if (Cells.TypeCode == 1) {
-        if (!furtherFileNames(names, Error)) return;
+        if (!furtherFileNames(Label, names, Error)) return;
         names.insert(names.begin(), input);
     } else {
         // The siblings of the input's name; in a flow those of the flow's input, whose own

@@ -169,7 +169,7 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
 {
     Handled = true;
     // A 16-bit output that clips samples says so when the step ends.
-    StepClipReport clipReport;
+    StepClipReport clipReport(ErrorFlag, AbortFlag);
     // "extract_2D" is "extract" without a receiver window (which only a flow would scan).
     if (ProcessingLabel == "extract_2D") ProcessingLabel = "extract";
     const std::string label = ProcessingLabel;

@@ -132,6 +132,9 @@ bool ParseStepLine(const std::string& line, StepParameters& s)
         v.resize(17, 0.0);
         for (std::size_t k = 0; k < v.size(); ++k)
             if (!numberFieldProblem(k, v[k]).empty()) return false;
+        // A number that single precision holds as another is quoted with the one typed.
+        RoundedTypedValues.clear();
+        for (std::size_t k = 5; k <= 8; ++k) NoteRoundedTypedValue(v[k]);
         s = {};
         s.ProcessingLabel = label;
         s.GroupCode = static_cast<int>(v[0]);

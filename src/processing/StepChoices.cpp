@@ -4,6 +4,7 @@
 #include "base/TextNumbers.h"
 #include "base/Units.h"
 #include "processing/FileStepDispatcher.h"
+#include "processing/StepParameterRules.h"
 #include "processing/StepReference.h"
 #include "processing/filters/TraceFilterDispatcher.h"
 
@@ -120,4 +121,19 @@ bool StepReadsParameter(const std::string& label, const std::string& name)
     const auto step = FindStepReference(label);
     return step && std::any_of(step->Parameters.begin(), step->Parameters.end(),
                                [&name](const StepParameterInfo& p) { return p.Name == name; });
+}
+
+bool StepReadsParameter(const StepParameters& step, const std::string& name)
+{
+    const auto entry = FindStepReference(step.ProcessingLabel);
+    if (!entry) return false;
+    for (const StepParameterInfo& p : entry->Parameters) {
+        if (p.Name != name) continue;
+        const StepReadCondition& c = p.ReadWhen;
+        if (c.Name.empty()) return true;
+        const double v = StepParameterValue(step, c.Name);
+        const bool among = std::any_of(c.Values.begin(), c.Values.end(), [v](int x) { return v == x; });
+        return among != c.Not;
+    }
+    return false;
 }

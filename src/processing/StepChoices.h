@@ -4,6 +4,8 @@
 // trace-step runner first, 10: the file-step runner first), and the names of a step's
 // parameter fields. The labels come from the runners' own tables.
 
+#include "base/ProcessingHistory.h"
+
 #include <string>
 #include <vector>
 
@@ -44,3 +46,7 @@ std::string StepParameterProposal(const std::string& label, const std::string& n
 // True when the step with this label reads the field `name` ("type", "p1".."p7", "x1".."x4",
 // "f1".."f4"): the step reference names it.
 bool StepReadsParameter(const std::string& label, const std::string& name);
+// True when `step` reads the field `name` with the values it holds: the reference names it and
+// the value it depends on has one that reads it ("make equidist.traces" reads its bin width p7
+// with type 1 only).
+bool StepReadsParameter(const StepParameters& step, const std::string& name);

@@ -1,5 +1,6 @@
 #include "processing/StepFileNeeds.h"
 
+#include "processing/StepInputName.h"
 #include "processing/StepReference.h"
 
 #include <algorithm>
@@ -39,8 +40,11 @@ StepFileNeed StepFileNeedOf(const StepParameters& s)
     if (l == "topography migration") return s.p3 == 2 || s.p3 == 3 ? StepFileNeed{} : StepFileNeed{"topography file", true};
     if (l == "correct 3Dtopography") return s.p1 == 1 ? StepFileNeed{} : StepFileNeed{"topography file", true};
     if (l == "VSP corridor stack") return {"1D velocity model", true};
-    // Without a list these steps find their further files by the input's name.
-    if (l == "combine files f.CMP" || l == "merge files" || l == "merge in timedir.") return {"file list", false};
+    // Without a list they have nothing to join the input with; "merge in timedir." of any type
+    // but 1 finds its files by the input's name.
+    if (l == "combine files f.CMP" || l == "merge files" || (l == "merge in timedir." && s.TypeCode == 1))
+        return {FurtherFileListNeed, true};
+    if (l == "merge in timedir.") return {};
     // p1 = 1: the corrections of the input's own file correct.<NAME> of the project.
     if (l == "mix profile" || (l == "static correction" && s.p1 == 1)) return {};
     if (l == "split file") return {"cut points", true};
@@ -59,7 +63,24 @@ std::string MissingStepFileProblem(const StepParameters& step, const std::string
 {
     const StepFileNeed need = StepFileNeedOf(step);
     if (!need.Required || !file.empty()) return {};
+    if (need.What == FurtherFileListNeed) return NoFurtherFileListRefusal(step.ProcessingLabel, number);
     const std::string source = IsVelocityStep(step) ? " (p1 = " + std::to_string(step.p1) + ")" : std::string();
     return step.ProcessingLabel + (number > 0 ? " (step " + std::to_string(number) + ")" : std::string()) +
            " needs its " + need.What + source + " - none was given";
+}
+
+std::string NoFurtherFileListRefusal(const std::string& label, int number)
+{
+    return label + (number > 0 ? " (step " + std::to_string(number) + ")" : std::string()) +
+           ": no list of further files - " + StepInputNameForMessages() + " has not been processed";
+}
+
+std::string StepFileDescription(const StepParameters& step)
+{
+    const StepFileNeed need = StepFileNeedOf(step);
+    if (need.What.empty()) return {};
+    if (const auto entry = FindStepReference(step.ProcessingLabel))
+        for (const StepParameterInfo& p : entry->Parameters)
+            if (p.Name == "file") return p.Meaning;
+    return need.What;
 }

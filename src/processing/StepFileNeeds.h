@@ -20,9 +20,13 @@ bool VelocityStepReadsRaster(const StepParameters& step);
 // A velocity step whose file is a hyperbola file (its source neither the model list nor a raster).
 bool StepReadsHyperbolaFile(const StepParameters& step);
 
+// The step file of "combine files f.CMP", "merge files" and "merge in timedir." of type 1: a
+// text file naming the further data files, one a line.
+inline constexpr const char* FurtherFileListNeed = "list of further files";
+
 struct StepFileNeed {
     // "hyperbola file", "velocity model list", "velocity raster", "topography file",
-    // "1D velocity model", "file list", "edit list" or "cut points"; empty when the step reads
+    // "1D velocity model", "list of further files", "edit list" or "cut points"; empty when the step reads
     // no step file. The second profile of "replace", "insert profile" and "mix profile" is no
     // step file: it is chosen apart (ChooseSecondDataFile).
     std::string What;
@@ -36,3 +40,12 @@ StepFileNeed StepFileNeedOf(const StepParameters& step);
 // "Kirchhoff 2D-veloc (step 2) needs its hyperbola file (p1 = 1) - none was given"; empty when
 // the step needs no file or has one.
 std::string MissingStepFileProblem(const StepParameters& step, const std::string& file, int number);
+
+// The refusal of a step that joins its input with further files and was given no list of them:
+// "merge files (step 2): no list of further files - <input> has not been processed" (`number`
+// 0 outside a flow; the input as StepInputNameForMessages names it).
+std::string NoFurtherFileListRefusal(const std::string& label, int number);
+
+// What the step file of `step` is, as the step reference's "file" row says it ("list of further
+// files: a text file naming ..."), else what StepFileNeedOf names; empty when the step reads none.
+std::string StepFileDescription(const StepParameters& step);

@@ -308,8 +308,10 @@ const std::map<std::string, Rules>& ruleTable()
         {"diffraction 2D-veloc", {between("p1", 0, 3), above("p4", 0), timeWindow("p6", "p7")}},
         {"topography migration", migration()},
         {"FD-migration", {between("p1", 0, 3), above("p4", 0)}},
+        // p2 = 1 sets p1, p4 and p5 itself (the constant velocity p6 over the whole record).
         {"timedepth conversion",
-         {between("p1", 0, 3), atLeast("p4", 0), increasing({"p4", "p5"}), when(above("p6", 0), "p2", {1})}},
+         {unless(between("p1", 0, 3), "p2", {1}), unless(atLeast("p4", 0), "p2", {1}),
+          unless(increasing({"p4", "p5"}), "p2", {1}), when(above("p6", 0), "p2", {1})}},
         {"prestack migration",
          {between("type", 0, 3), between("p1", 0, 3), between("p2", 0, 1), between("p3", 0, 2), above("p4", 0),
           when(above("p5", 0), "type", {0}), atLeast("p6", 0), notDecreasing({"p6", "p7"}),
@@ -450,6 +452,14 @@ bool isSize(const Rule& r) { return r.Kind == K::OutputSize; }
 
 std::string num(double v) { return ShortNumberText(v); }
 
+// A value of the step as a refusal quotes it: p4..p7 are held in single precision, where a
+// typed 2147483647 is 2147483648 (SingleValueText says so).
+std::string valueText(const StepParameters& s, const std::string& name)
+{
+    const double v = StepParameterValue(s, name);
+    return name == "p4" || name == "p5" || name == "p6" || name == "p7" ? SingleValueText(v) : num(v);
+}
+
 // The refusal of one value: "<label>: p4 (its meaning) = 300 ..."
 std::string refusal(const StepParameters& s, const std::string& name, const std::string& why)
 {
@@ -457,7 +467,7 @@ std::string refusal(const StepParameters& s, const std::string& name, const std:
     if (const auto entry = FindStepReference(s.ProcessingLabel))
         for (const StepParameterInfo& p : entry->Parameters)
             if (p.Name == name) meaning = " (" + p.Meaning + ")";
-    return s.ProcessingLabel + ": " + name + meaning + " = " + num(StepParameterValue(s, name)) + " " + why +
+    return s.ProcessingLabel + ": " + name + meaning + " = " + valueText(s, name) + " " + why +
            " - the step was not run";
 }
 
@@ -574,7 +584,7 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         const double end = StepParameterValue(s, endName);
         const double last = t0 + (n - 1) * dt;
         if (!(v <= end)) {
-            failure = refusal(s, name, "is above " + endName + " = " + num(end) + " (an empty window)");
+            failure = refusal(s, name, "is above " + endName + " = " + valueText(s, endName) + " (an empty window)");
             return false;
         }
         if (!(v <= last)) {
@@ -593,7 +603,7 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
         const double other = StepParameterValue(s, r.Names[1]);
         const double last = t0 + (n - 1) * dt;
         if (std::min(v, other) <= last && std::max(v, other) >= t0) return true;
-        failure = refusal(s, name, "and " + r.Names[1] + " = " + num(other) + " give a window beside the trace (" +
+        failure = refusal(s, name, "and " + r.Names[1] + " = " + valueText(s, r.Names[1]) + " give a window beside the trace (" +
                                        num(t0) + " to " + num(last) + unit + ": the window holds no sample)");
         return false;
     }
@@ -605,7 +615,7 @@ bool check(const Rule& r, const StepParameters& s, std::string& failure)
             const bool ok = r.Kind == K::Increasing ? a < b : a <= b;
             if (ok) continue;
             failure = refusal(s, r.Names[k], std::string(r.Kind == K::Increasing ? "is not above " : "is below ") +
-                                                 r.Names[k - 1] + " = " + num(a) + " (valid: " + orderText(r) + ")");
+                                                 r.Names[k - 1] + " = " + valueText(s, r.Names[k - 1]) + " (valid: " + orderText(r) + ")");
             return false;
         }
         return true;
@@ -703,6 +713,28 @@ std::string bandBelowTraceOutcome(const StepParameters& step)
     return "nothing passes";
 }
 
+// What the Butterworth band-pass says of a band whose corners fall on one pair of its
+// transform (pair k holds the frequencies from (k - 1) to k steps): "band 100-110 MHz is
+// narrower than the frequency step 19.53125 MHz of 51.2 ns traces: it lies within the step
+// 97.65625-117.1875 MHz - every frequency passes unweighted".
+std::string bandWithinOneStepNotice(double low, double high, const std::string& unit, double nyquist)
+{
+    const int n = BandpassTransformLength(SamplesPerTrace);
+    const double spacing = 1000.0 / (n * static_cast<double>(TimeIncrement));
+    const int k = BandpassCornerPairs(n, 1000.0f * TimeIncrement, static_cast<float>(low), static_cast<float>(low),
+                                      static_cast<float>(high), static_cast<float>(high), 2)[0];
+    const std::string traces =
+        num(static_cast<double>(SamplesPerTrace) * TimeIncrement) + " " + TimeDimension + " traces" +
+        (n > SamplesPerTrace ? " padded to " + std::to_string(n) + " samples" : std::string());
+    // The step and its ends as single-precision numbers, as the samples' interval is one.
+    const auto single = [](double v) { return num(static_cast<float>(v)); };
+    return "band " + num(low) + "-" + num(high) + " " + unit + " is narrower than the frequency step " +
+           single(spacing) + " " + unit + " of " + traces +
+           (high >= nyquist ? " below their Nyquist frequency " + num(nyquist) + " " + unit : std::string()) +
+           ": it lies within the step " + single((k - 1) * spacing) + "-" + single(k * spacing) + " " + unit +
+           " - every frequency passes unweighted";
+}
+
 } // namespace
 
 std::string StepFrequencyBandNotice(const StepParameters& step)
@@ -723,7 +755,7 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
         const StepParameterInfo& p = *frequencies.front();
         const double f = StepParameterValue(step, p.Name);
         if (!(f > nyquist)) return {};
-        return step.ProcessingLabel + ": " + p.Name + " = " + num(f) + " " + unit + " (" + p.Meaning +
+        return step.ProcessingLabel + ": " + p.Name + " = " + SingleValueText(f) + " " + unit + " (" + p.Meaning +
                ") lies above " + nyquistText;
     }
     std::vector<double> band;
@@ -742,6 +774,11 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
         return "band " + num(bandLow) + "-" + num(bandHigh) + " " + unit + " lies below the lowest frequency " +
                num(lowest) + " " + unit + " of " + num(static_cast<double>(SamplesPerTrace) * TimeIncrement) + " " +
                TimeDimension + " traces - " + bandBelowTraceOutcome(step);
+    // The Butterworth band-pass of type 2 weights every pair by 1 when both its corners fall on
+    // one pair of the transform: the whole trace passes.
+    if (step.ProcessingLabel == "bandpassfrequency" &&
+        BandpassBandWithinOnePair(step.TypeCode, step.p5, step.p6, SamplesPerTrace))
+        return bandWithinOneStepNotice(bandLow, bandHigh, unit, nyquist);
     if (step.ProcessingLabel == "filter/timedependent") {
         const double limit = TimeDependentCornerLimit(0.001 * TimeIncrement);
         if (*high > limit)

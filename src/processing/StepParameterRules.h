@@ -88,7 +88,11 @@ bool StepParametersUsable(const StepParameters& step, std::string& failure);
 // length) is said the same way: "band 0.01-0.2 Hz lies below the lowest frequency 1 Hz of
 // 1000 ms traces - nothing passes" (nothing is removed by the band stop, the whitening passes
 // the whole trace unwhitened). The band spans the step's frequency parameters p4..p7 (p5 and p6
-// for the Butterworth types of "bandpassfrequency" below the lowest frequency); empty when the
+// for the Butterworth types of "bandpassfrequency" below the lowest frequency). The Butterworth
+// band-pass of type 2 whose corners p5 and p6 fall on one pair of its transform passes every
+// frequency unweighted, and says so: "band 100-110 MHz is narrower than the frequency step
+// 19.53125 MHz of 51.2 ns traces: it lies within the step 97.65625-117.1875 MHz - every frequency
+// passes unweighted" (traces padded to the transform's length are named so). Empty when the
 // band lies within the traces' frequencies, and for data without a time unit.
 std::string StepFrequencyBandNotice(const StepParameters& step);
 

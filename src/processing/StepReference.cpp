@@ -30,14 +30,30 @@ const char* const Percent = "%";
 
 StepParameterInfo param(const char* name, const char* meaning, const char* unit, const char* value)
 {
-    return {name, meaning, unit, value};
+    StepParameterInfo p;
+    p.Name = name;
+    p.Meaning = meaning;
+    p.Unit = unit;
+    p.Default = value;
+    return p;
+}
+
+// A parameter the step reads only while `name` has one of `values` (`except`: none of them).
+StepParameterInfo readWhen(StepParameterInfo p, const char* name, std::vector<int> values, bool except = false)
+{
+    p.ReadWhen = {name, std::move(values), except};
+    return p;
+}
+StepParameterInfo readUnless(StepParameterInfo p, const char* name, std::vector<int> values)
+{
+    return readWhen(std::move(p), name, std::move(values), true);
 }
 
 // The trace range of many trace filters and inline steps: with x4 = 1 only traces p2..p3 change.
 Params withRange(Params p)
 {
-    p.push_back(param("p2", "first trace that changes (with x4 = 1)", Traces, "1"));
-    p.push_back(param("p3", "last trace that changes (with x4 = 1)", Traces, "1"));
+    p.push_back(readWhen(param("p2", "first trace that changes (with x4 = 1)", Traces, "1"), "x4", {1}));
+    p.push_back(readWhen(param("p3", "last trace that changes (with x4 = 1)", Traces, "1"), "x4", {1}));
     p.push_back(param("x4", "1: only traces p2..p3 change, the others pass unchanged", Code, "0"));
     return p;
 }
@@ -71,9 +87,13 @@ struct Description {
 // The descriptions, by label.
 std::vector<Description> descriptions()
 {
+    // The further files of the steps that join their input with them; without them the step
+    // is refused.
+    const char* const furtherFiles = "list of further files: a text file naming one data file a line, joined to the "
+                                     "input in the list's order (RunFlow --file; the Run step window's step file)";
     const char* const editRanges = "edit list: lines \"first last\", each a range of trace numbers (RunFlow --file)";
     const Params kirchhoff = {
-        param("p1", "largest aperture angle (with x1 = 1)", "degrees", "45"),
+        readWhen(param("p1", "largest aperture angle (with x1 = 1)", "degrees", "45"), "x1", {1}),
         param("p4", "summation width", Traces, "40"),
         param("p5", "migration velocity", Velocity, "0.1"),
         param("p6", "start of the migrated time window", Time, "0"),
@@ -102,7 +122,7 @@ std::vector<Description> descriptions()
         param("p3", "1: the output's largest value is 1, else the input's largest amplitude", Code, "1"),
         param("p4", "velocity of the hyperbolas", StepDistancePerTimeUnit, "0.1"),
         param("p5", "aperture width", Distance, "1"),
-        param("p6", "frequency of the envelope (with p1 = 1)", Frequency, "100"),
+        readWhen(param("p6", "frequency of the envelope (with p1 = 1)", Frequency, "100"), "p1", {1}),
     };
     const Params xyFilter = {
         param("p4", "width of the window", Traces, "5"),
@@ -139,7 +159,7 @@ std::vector<Description> descriptions()
         Params p = {param("type", "recorded only (at least 1)", Code, "1"),
                     param("p1", "traces per line part", Traces, "100")};
         p.insert(p.end(), fkMask.begin(), fkMask.end());
-        p.push_back(param("p7", "velocity of the fan (x1 = 4) or exponent (x1 = 5)", "-", "1"));
+        p.push_back(readWhen(param("p7", "velocity of the fan (x1 = 4) or exponent (x1 = 5)", "-", "1"), "x1", {4, 5}));
         p.push_back(param("x1", "region: 2 negative kx, 3 positive kx, 4 one velocity, 5 random-noise "
                                 "suppression, other values the polygon file",
                           Code, "2"));
@@ -232,7 +252,7 @@ std::vector<Description> descriptions()
         {"AGC-Gain", "Automatic gain control: each sample scaled by the mean amplitude around it.",
          {param("p4", "window length", Time, "8"), param("p5", "scale (0 is taken as 1)", Factor, "1"),
           param("p6", "largest gain", Factor, "100"),
-          param("p7", "largest magnitude of the output (with x1 = 1)", Amplitude, "0"),
+          readWhen(param("p7", "largest magnitude of the output (with x1 = 1)", Amplitude, "0"), "x1", {1}),
           param("x1", "1: the output is rescaled to the magnitude p7", Code, "0")}},
         {"correct max. phase", "Aligns the strongest phase of every trace to the file's mean time.", phase},
         {"corr.max.phase/wrap", "As \"correct max. phase\", with the reference time a quarter of the file's mean "
@@ -291,11 +311,10 @@ std::vector<Description> descriptions()
         {"envelope", "Envelope of the band-limited trace.", complexTrace},
         {"instant.frequency", "Instantaneous frequency of the band-limited trace, median-smoothed over p4 samples.",
          complexTrace},
-        {"instant.phase/2Pi", "Instantaneous phase of the band-limited trace, in radians folded into -pi/2..pi/2. "
-                              "16-bit input gives 32-bit float output.",
+        {"instant.phase/2Pi", "Instantaneous phase of the band-limited trace, in radians folded into -pi/2..pi/2.",
          complexTrace},
         {"instant.phase/cont.", "Unwrapped instantaneous phase of the band-limited trace, in radians (pi added at "
-                                "every jump of more than pi/2). 16-bit input gives 32-bit float output.",
+                                "every jump of more than pi/2).",
          complexTrace},
         {"bandpassbutterworth", "Recursive Butterworth band pass.",
          withRange({param("p4", "lower corner frequency", Frequency, "100"),
@@ -309,7 +328,9 @@ std::vector<Description> descriptions()
           param("p5", "last position of the pass band", "sequency", "64"),
           param("p6", "width of the flank below p4 (0: none)", "sequency", "2"),
           param("p7", "width of the flank above p5 (0: none)", "sequency", "32")}},
-        {"filter/timedependent", "Butterworth band pass whose corners move along the trace.",
+        {"filter/timedependent", "Butterworth band pass whose corners move along the trace. A trace that comes out "
+                                 "with up to a tenth more energy than it went in with is scaled back to its input's "
+                                 "energy (the run says so); more is refused as a band that rings as it moves.",
          withRange({param("p4", "lower corner at the start", Frequency, "100"),
                     param("p5", "upper corner at the start", Frequency, "800"),
                     param("p6", "lower corner at the end", Frequency, "50"),
@@ -347,7 +368,8 @@ std::vector<Description> descriptions()
           param("p5", "length of the window", Time, "10")}},
         {"addition", "Adds a constant to every sample.", {param("p4", "value added", Amplitude, "100")}},
         {"multiplication", "Multiplies the samples of a time window by a factor.",
-         {param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
+         {readUnless(param("p2", "first trace (with x4 not 0)", Traces, "1"), "x4", {0}),
+          readUnless(param("p3", "last trace (with x4 not 0)", Traces, "1"), "x4", {0}),
           param("p4", "factor", Factor, "2"), param("p6", "start of the window", Time, "0"),
           param("p7", "end of the window", Time, "50"),
           param("x4", "not 0: only traces p2..p3 change", Code, "0")}},
@@ -381,19 +403,23 @@ std::vector<Description> descriptions()
          {param("type", "0 mean of the whole profile, 1 of each ensemble, 2 of the traces between p6 and p7, 3 "
                         "the same and only those traces change, 4 the designed desired wavelet",
                 Code, "0"),
-          param("p4", "start of the time window of the mean (types 0 to 3; samples outside the window do not "
-                      "change)",
-                Time, "0"),
-          param("p5", "end of the time window of the mean (types 0 to 3; a time after the trace's end takes it to "
-                      "the last sample)",
-                Time, "10000"),
-          param("p6", "position of the first trace of the mean (types 2 and 3)", Distance, "0"),
-          param("p7", "position of the last trace of the mean (types 2 and 3)", Distance, "10")}},
+          readWhen(param("p4", "start of the time window of the mean (types 0 to 3; samples outside the window do "
+                               "not change)",
+                         Time, "0"),
+                   "type", {0, 1, 2, 3}),
+          readWhen(param("p5", "end of the time window of the mean (types 0 to 3; a time after the trace's end takes "
+                               "it to the last sample)",
+                         Time, "10000"),
+                   "type", {0, 1, 2, 3}),
+          readWhen(param("p6", "position of the first trace of the mean (types 2 and 3)", Distance, "0"), "type", {2, 3}),
+          readWhen(param("p7", "position of the last trace of the mean (types 2 and 3)", Distance, "10"), "type",
+                   {2, 3})}},
 
         // --- Whole-file steps of the trace group ------------------------------------------------
         {"mov.window spectrum", "Time-frequency picture: spectra of a window moving down each trace.",
          {param("type", "1 one output file per trace, other values one averaged file", Code, "0"),
-          param("p2", "first trace (with x4 not 0)", Traces, "1"), param("p3", "last trace (with x4 not 0)", Traces, "1"),
+          readUnless(param("p2", "first trace (with x4 not 0)", Traces, "1"), "x4", {0}),
+          readUnless(param("p3", "last trace (with x4 not 0)", Traces, "1"), "x4", {0}),
           param("p4", "window length", Time, "10"), param("p5", "step between windows", Samples, "4"),
           param("p6", "start of the analysed time range, counted from the first sample (the start time is not "
                       "subtracted)",
@@ -455,13 +481,17 @@ std::vector<Description> descriptions()
         {"FD-migration", "Finite-difference migration (the step's file: the velocities).",
          {param("p1", "velocity source (see \"Kirchhoff 2D-veloc\")", Code, "0"),
           param("p4", "main frequency of the data", Frequency, "400")}},
-        {"timedepth conversion", "Turns the time axis into a depth axis.",
-         {param("p1", "velocity source: 0 model list, 1 hyperbola list, 2 raster of average, 3 of interval velocities",
-                Code, "0"),
+        {"timedepth conversion", "Turns the time axis into a depth axis. With p2 = 1 the step reads only p6: it "
+                                 "sets p1 := 4, p4 := 0 and p5 := the depth of the last sample at the velocity p6, "
+                                 "and the values typed for p1, p4 and p5 are neither read nor judged.",
+         {readUnless(param("p1", "velocity source (p2 not 1): 0 model list, 1 hyperbola list, 2 raster of average, 3 "
+                                 "of interval velocities",
+                           Code, "0"),
+                     "p2", {1}),
           param("p2", "1: the constant velocity p6 over the whole record", Code, "1"),
-          param("p4", "depth of the first output sample", Distance, "0"),
-          param("p5", "depth of the last output sample", Distance, "2"),
-          param("p6", "constant velocity (p2 = 1)", Velocity, "0.1")}},
+          readUnless(param("p4", "depth of the first output sample (p2 not 1)", Distance, "0"), "p2", {1}),
+          readUnless(param("p5", "depth of the last output sample (p2 not 1)", Distance, "2"), "p2", {1}),
+          readWhen(param("p6", "constant velocity (p2 = 1)", Velocity, "0.1"), "p2", {1})}},
         {"prestack migration", "Migration of common-shot data before stacking.",
          {param("type", "travel times: 0 constant velocity, 1 2D velocity, 2 curved rays fast, 3 curved rays slow",
                 Code, "0"),
@@ -493,8 +523,8 @@ std::vector<Description> descriptions()
         {"3D-fk migration", "Stolt migration of a 3D file (trace and line increments above 0, start time 0).",
          {param("p1", "1: weighted by the 3D semblance", Code, "0"), param("p4", "time extension factor", Factor, "1"),
           param("p5", "migration velocity", Velocity, "0.1"),
-          param("p6", "aperture width of the semblance (p1 = 1)", Distance, "1"),
-          param("p7", "envelope frequency of the semblance (p1 = 1)", Frequency, "100")}},
+          readWhen(param("p6", "aperture width of the semblance (p1 = 1)", Distance, "1"), "p1", {1}),
+          readWhen(param("p7", "envelope frequency of the semblance (p1 = 1)", Frequency, "100"), "p1", {1})}},
         {"semblance", "Coherence along diffraction hyperbolas.", semblance},
         {"3D-semblance", "Coherence along diffraction hyperbolas of a 3D file.", semblance},
         {"rotate 2 components", "Rotates the two horizontal components of each station.", {}},
@@ -516,8 +546,8 @@ std::vector<Description> descriptions()
         {"normalize profiles", "Scales every trace to a common level.",
          {param("type", "0 to the level p7, other values sample by sample to the second file's curve", Code, "0"),
           param("p1", "1: the level measured over traces p2..p3 only", Code, "0"),
-          param("p2", "first trace measured (p1 = 1)", Traces, "1"),
-          param("p3", "last trace measured (p1 = 1)", Traces, "1"),
+          readWhen(param("p2", "first trace measured (p1 = 1)", Traces, "1"), "p1", {1}),
+          readWhen(param("p3", "last trace measured (p1 = 1)", Traces, "1"), "p1", {1}),
           param("p5", "start of the level window (and smoothing length)", Time, "0"),
           param("p6", "end of the level window", Time, "50"), param("p7", "level after the step", Amplitude, "1000")}},
         {"normalize 3D-file", "Scales every ensemble of a 3D file to a common level.",
@@ -528,7 +558,7 @@ std::vector<Description> descriptions()
          {param("type", "0 every pick to the latest pick's time, 1 relative shifts, 3 down by the pick, 4 up to the "
                         "pick with start time 0",
                 Code, "0"),
-          param("p4", "time of the aligned picks on the new axis (type 0)", Time, "10")}},
+          readWhen(param("p4", "time of the aligned picks on the new axis (type 0)", Time, "10"), "type", {0})}},
         {"static correction", "Shifts each trace by its value of the edit list.",
          editList({param("type", "0 up, 1 relative to the largest shift, 2 down", Code, "0"),
                    param("p1", "1: the edit list from the project's file \"correct.<NAME>\" (in a flow, <NAME> of the flow's input)", Code, "0"),
@@ -568,24 +598,42 @@ std::vector<Description> descriptions()
           param("p6", "0: the profile start moves by p4", Code, "0")}},
         {"Traceinterpol-3DFile", "Resamples every line of a 3D file to a new trace increment.",
          {param("type", "1 every line gets the same length", Code, "0"),
-          param("p4", "new trace increment", Distance, "0.05"), param("p5", "length of a line", Distance, "10")}},
+          param("p4", "new trace increment", Distance, "0.05"),
+          readWhen(param("p5", "length of a line (type 1)", Distance, "10"), "type", {1})}},
         {"Shift-3DFile", "Shifts the lines of a 3D file along the lines.",
          {param("p4", "lines shifted: 0 every line, 1 lines with an even number, 2 with an odd number", Code, "1"),
           param("p5", "shift", Distance, "0.1")}},
         {"create 3D-ensembles", "Numbers the traces as lines (ensembles) of a 3D file.",
          editList({param("type", "0 a new line every p4 traces, other values at the edit list's ranges", Code, "0"),
-                   param("p4", "traces per line (type 0)", Traces, "50")},
+                   readWhen(param("p4", "traces per line (type 0)", Traces, "50"), "type", {0})},
                   "edit list of the line ranges (type not 0)")},
-        {"markerinterpol", "Interpolates the traces between markers to a fixed trace increment. In a flow the "
-                           "markers are those found in the input (the trace headers' markers where its header says it "
-                           "has them, else by a scan of its samples), the edit list giving only their distances line by line (the run "
-                           "says so).",
-         editList({param("type", "1 the markers are kept", Code, "0"),
+        {"markerinterpol",
+         "Interpolates the traces between markers to a fixed trace increment. Alone, the edit list names the "
+         "markers: each line a marker's trace and the distance from it to the next marker (without a list every "
+         "marker lies p5 before the next). In a flow the markers are found in the input (the run says so): where its "
+         "header says its trace headers hold markers, the traces with a marker of at most 100 (and with p1 = 1 the "
+         "comment markers above 100); else by a scan of the samples between the times p6 and p7, a marker where a "
+         "trace differs from the traces before it by more than p3 times the mean difference and crosses zero at "
+         "least p2 times there. Either way a marker closer than type + 1 traces to the one before is left out, and "
+         "the edit list gives only the distances, line by line in the order of the markers found.",
+         editList({param("type", "1 the markers are kept (in a flow also the spacing of the markers found: one "
+                                 "within type traces after the one before is left out)",
+                         Code, "0"),
+                   param("p1", "in a flow: 1 takes comment markers (above 100) as markers too", Code, "0"),
+                   param("p2", "in a flow: the fewest zero crossings of a marker trace in the scanned window", "-",
+                         "0"),
+                   param("p3", "in a flow: a marker trace differs by more than p3 times the mean difference", Factor,
+                         "3"),
                    param("p4", "new trace increment", Distance, "0.05"),
-                   param("p5", "distance between markers", Distance, "1"),
-                   param("p6", "markers added: 1 at the last trace, 2 at the first, 3 both", Code, "3"),
-                   param("p7", "1: the profile start is computed back from its end", Code, "0")},
-                  "edit list: lines \"trace distance\" of the markers")},
+                   param("p5", "distance between markers (without a list)", Distance, "1"),
+                   param("p6", "markers added: 1 at the last trace, 2 at the first, 3 both (in a flow also the start "
+                               "time of the scanned window)",
+                         Code, "3"),
+                   param("p7", "1: the profile start is computed back from its end (in a flow also the end time of "
+                               "the scanned window)",
+                         Code, "0")},
+                  "edit list: lines \"trace distance\", a marker's trace and the distance from it to the next "
+                  "marker (in a flow only the distances are read, line by line)")},
         {"muting", "Mutes above (or below) the time of each trace in the edit list.",
          editList({param("type", "0 the zone of width p5 above the time, 1 the zone below it", Code, "0"),
                    param("p4", "taper length: the samples within p4 of the time fade in (0: a hard mute)", Time, "2"),
@@ -694,7 +742,7 @@ std::vector<Description> descriptions()
                                "model).",
          {param("type", "0 the corridor stack, 1 every aligned trace", Code, "0"),
           param("p1", "0 zeroes the samples before the first arrival", Code, "0"),
-          param("p2", "copies of the stack trace (type 0)", Traces, "1"), param("p4", "corridor length", Time, "20"),
+          readWhen(param("p2", "copies of the stack trace (type 0)", Traces, "1"), "type", {0}), param("p4", "corridor length", Time, "20"),
           param("p5", "taper length", Time, "2"), param("x1", "1: an fk line-part filter first", Code, "0")}},
         {"suppress multiples", "Subtracts multiples of a picked event (the input's pick file; in a flow, the flow's input's).",
          {param("type", "1 starts with the event itself (order 0)", Code, "0"),
@@ -702,7 +750,7 @@ std::vector<Description> descriptions()
           param("p5", "start of the window before the event", Time, "2"), param("p6", "last order", "-", "2"),
           param("p7", "traces of the running average", Traces, "11")}},
         {"combine files f.CMP", "Combines further files for CMP processing.",
-         {param("p4", "mode: 0 single shots, 1 zero-offset lines", Code, "0")}},
+         editList({param("p4", "mode: 0 single shots, 1 zero-offset lines", Code, "0")}, furtherFiles)},
         {"correct 3Dtopography", "Moves the traces of a 3D file for the topography (the step's file).",
          {param("type", "positions: 1 from the trace headers, other values from the file header", Code, "0"),
           param("p1", "elevations: 1 from the trace headers, other values the topography file", Code, "0"),
@@ -710,25 +758,29 @@ std::vector<Description> descriptions()
           param("p3", "1 delays by the height above the lowest point, other values below the highest", Code, "0"),
           param("p4", "offset subtracted from the topography's x", Distance, "0"),
           param("p5", "offset subtracted from the topography's y", Distance, "0"),
-          param("p6", "reference elevation (x4 = 1)", Distance, "0"), param("p7", "velocity", Velocity, "0.1"),
+          readWhen(param("p6", "reference elevation (x4 = 1)", Distance, "0"), "x4", {1}), param("p7", "velocity", Velocity, "0.1"),
           param("x1", "1: the profile is first projected on the x or y axis", Code, "0"),
           param("x2", "1 (with x1): equidistant traces afterwards", Code, "0"),
           param("x3", "1: no time shift (only the projection and header work)", Code, "0"),
           param("x4", "1: the reference elevation is p6", Code, "0")}},
-        {"merge files", "Merges further files into one.", mergeModes},
+        {"merge files", "Merges further files into one.", editList(mergeModes, furtherFiles)},
         {"merge in timedir.", "Joins files one below the other in time.",
-         {param("type", "1 the files named, other values the files found by name (LINE0..LINE9; in a flow by the flow's input)", Code, "0")}},
+         editList({param("type", "1 the files of the list, other values the files found by name (LINE0..LINE9; in a "
+                                 "flow by the flow's input)",
+                         Code, "0")},
+                  "type 1: list of further files: a text file naming one data file a line, joined below the input "
+                  "in the list's order (RunFlow --file; the Run step window's step file)")},
         {"make equidist.traces", "Interpolates (or stacks) traces to equal distances. In a flow the output range is "
                                  "the input's smallest to largest trace distance in place of p5 and p6 (the run says "
                                  "so).",
          {param("type", "1 stacks the traces within a bin, other values interpolate", Code, "0"),
           param("p1", "1: traces shifted by their time delays first", Code, "0"),
           param("p4", "new trace increment", Distance, "0.05"), param("p5", "first output position", Distance, "0"),
-          param("p6", "last output position", Distance, "20"), param("p7", "bin width (type 1)", Distance, "0.05")}},
+          param("p6", "last output position", Distance, "20"), readWhen(param("p7", "bin width (type 1)", Distance, "0.05"), "type", {1})}},
         {"fk filter", "fk filter of the profile with the polygon of the fk filter file.",
          [&] {
              Params p = fkMask;
-             p.push_back(param("p7", "exponent (x1 = 5)", "-", "1"));
+             p.push_back(readWhen(param("p7", "exponent (x1 = 5)", "-", "1"), "x1", {5}));
              p.push_back(param("x1", "5 random-noise suppression, other values the polygon", Code, "0"));
              return p;
          }()},
@@ -953,7 +1005,11 @@ std::string StepReferenceMarkdown()
            "and so does a band filter whose band lies wholly above the Nyquist "
            "frequency or below the lowest frequency of the traces (1 / their length): \"band 0.01-0.2 Hz lies "
            "below the lowest frequency 1 Hz of 1000 ms traces - nothing passes\" (the band-passes write 0, "
-           "the band stop removes nothing, the whitening passes the trace unwhitened).\n\n"
+           "the band stop removes nothing, the whitening passes the trace unwhitened). The Butterworth band-pass "
+           "(\"bandpassfrequency\" of type 2) says so too when its corners p5 and p6 fall within one frequency "
+           "step of its transform (1 / the trace's length, padded to a power of two): \"band 100-110 MHz is "
+           "narrower than the frequency step 19.53125 MHz of 51.2 ns traces: it lies within the step "
+           "97.65625-117.1875 MHz - every frequency passes unweighted\".\n\n"
            "For example, a dewow over 5 ns followed by an AGC over 8 ns:\n\n"
            "    subtract-mean(dewow) 0 0 0 0 0 5 0 0 0\n"
            "    AGC-Gain 0 0 0 0 0 8 1 100 0\n\n";

@@ -44,6 +44,15 @@ inline constexpr const char* StepSamplesUnit = "samples";
 // What the reference says of a step whose output is float samples also from a 16-bit input.
 inline constexpr const char* StepFloatOutputText = "16-bit input gives 32-bit float output.";
 
+// When a step reads one of its parameters: always (Name empty), or only while its parameter Name
+// ("type", "p1", "x4", ...) has one of Values (Not: none of them), as the "bin width (type 1)" of
+// "make equidist.traces".
+struct StepReadCondition {
+    std::string Name;
+    std::vector<int> Values;
+    bool Not = false;
+};
+
 struct StepParameterInfo {
     // "type", "p1".."p7", "x1".."x4", "f1".."f4"; "file" for what the step reads from its file
     // (RunFlow --file), which is no number of the step line.
@@ -51,6 +60,7 @@ struct StepParameterInfo {
     std::string Meaning;  // what the step reads it as
     std::string Unit;     // "time unit" (the file's, e.g. ns), "traces", "samples", "code", ...
     std::string Default;  // a value to start from
+    StepReadCondition ReadWhen;
 };
 
 struct StepReferenceEntry {

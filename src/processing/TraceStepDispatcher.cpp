@@ -161,8 +161,14 @@ double energyOf(const FilterArray& trace, int samples)
 }
 
 // The most energy a trace of "filter/timedependent" may come out with, relative to its input's,
-// before its band counts as ringing: the rounding of a design redone at every sample.
-constexpr double MovingBandEnergyTolerance = 1.01;
+// before its band counts as ringing. A design redone at every sample is no fixed filter: its
+// two passes meet different sections at each sample, and a trace can come out with a few
+// hundredths more energy than it went in with (1.029 times for a band moving from 50-400 to
+// 100-2499 MHz over the 51 ns traces of the example, 1.0006 the other way); such a trace is
+// scaled back to its input's energy, whichever way the band moves. More than a tenth counts as
+// ringing: 1.15 times for a corner that falls to a fifth within 64 samples, orders of magnitude
+// for a narrow band moving towards the Nyquist frequency.
+constexpr double MovingBandEnergyTolerance = 1.1;
 
 // The refusal of "filter/timedependent" when a trace comes out with more energy than it went in
 // with: a narrow band redesigned at every sample as it moves excites the recursive sections, and
@@ -396,7 +402,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     StepParameters& s = CurrentStepParameters;
     Handled = true;
     // A 16-bit output that clips samples says so when the step ends.
-    StepClipReport clipReport;
+    StepClipReport clipReport(ErrorFlag, AbortFlag);
     if (TraceStepRunsLabel(s.ProcessingLabel)) {
         SayHeldStepMessage();
         AddStepEndMessage(StepFrequencyBandNotice(s));

@@ -14,6 +14,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
 #include "processing/StepReference.h"
+#include "StepLineRuns.h"
 #include "support/CommandOutput.h"
 #include "support/ScriptedDialogs.h"
 
@@ -812,16 +813,7 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassNeverWritesMoreEnergyThanItsInput)
         const char* said; // a line of the message
     };
     const std::string input = writeProfile("ns", 0.1f, 4, 512);
-    const auto energies = [](const std::vector<std::vector<float>>& traces) {
-        std::vector<double> e;
-        for (const auto& t : traces) {
-            double sum = 0.0;
-            for (float v : t) sum += static_cast<double>(v) * v;
-            e.push_back(sum);
-        }
-        return e;
-    };
-    const std::vector<double> before = energies(tracesOf(input));
+    const std::vector<double> before = TraceEnergies(tracesOf(input));
     const char* lowered = "filter/timedependent: corners above 4500 MHz (0.9 times the Nyquist frequency 5000 MHz of "
                           "0.1 ns samples) are lowered to 4500 MHz";
     for (const Case& c :
@@ -848,7 +840,7 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassNeverWritesMoreEnergyThanItsInput)
         }
         EXPECT_EQ(r.Done, !c.refused) << r.Failure << testing::PrintToString(texts);
         if (r.Done) {
-            const std::vector<double> after = energies(tracesOf(r.DataFile));
+            const std::vector<double> after = TraceEnergies(tracesOf(r.DataFile));
             ASSERT_EQ(after.size(), before.size());
             for (std::size_t t = 0; t < before.size(); ++t) EXPECT_LE(after[t], before[t]) << "trace " << t + 1;
         } else if (fs::exists(dir.path() / "PROCDATA")) {
@@ -868,22 +860,13 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassNeverWritesMoreEnergyThanItsInput)
 TEST_F(EdgeValueSteps, TimeDependentBandpassScalesBackARiseWithinItsTolerance)
 {
     const std::string input = example();
-    const auto energies = [](const std::vector<std::vector<float>>& traces) {
-        std::vector<double> e;
-        for (const auto& t : traces) {
-            double sum = 0.0;
-            for (float v : t) sum += static_cast<double>(v) * v;
-            e.push_back(sum);
-        }
-        return e;
-    };
-    const std::vector<double> before = energies(tracesOf(input));
+    const std::vector<double> before = TraceEnergies(tracesOf(input));
     const FlowRunOutcome r = run(input, "filter/timedependent 0 0 0 0 0 100 2499 50 400");
     ASSERT_TRUE(r.Done) << r.Failure << testing::PrintToString(Dialogs().texts());
     EXPECT_TRUE(Contains(Dialogs().texts(), "filter/timedependent: 1 trace came out with up to 1.000"))
         << testing::PrintToString(Dialogs().texts());
     EXPECT_TRUE(Contains(Dialogs().texts(), " times the energy of the input trace - each scaled back to its input's energy"));
-    const std::vector<double> after = energies(tracesOf(r.DataFile));
+    const std::vector<double> after = TraceEnergies(tracesOf(r.DataFile));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t t = 0; t < after.size(); ++t)
         EXPECT_LE(after[t], before[t] + std::sqrt(256.0 * before[t]) + 64.0) << t;

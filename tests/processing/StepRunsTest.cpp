@@ -581,7 +581,7 @@ TEST(StepFileNeeds, TheFileEachStepReadsAndWhetherItRunsWithoutOne)
         {"extract 10 0 0 0 0 0 0 0 0", "edit list", false},
         {"markerinterpol 10 0 0 0 0 0.05 1 3 0", "edit list", false},
         {"insert profile 10 0 0 0 0 0 0 0 0", "edit list", false},
-        {"merge files 10 0 0 0 0 0 0 0 0", "file list", false},
+        {"merge files 10 0 0 0 0 0 0 0 0", "list of further files", true},
         {"create 3D-ensembles 10 0 0 0 0 50 0 0 0", "", false},
         {"create 3D-ensembles 10 1 0 0 0 50 0 0 0", "edit list", true},
         {"mix profile 10 0 0 0 0 0 0 0 0", "", false},

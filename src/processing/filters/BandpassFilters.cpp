@@ -75,12 +75,10 @@ double cornerPair(float f, float PairsPerUnit)
 
 } // namespace
 
-void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float F3, float F4, bool Notch,
-                         int FilterType, int Order, double* w)
+std::array<int, 4> BandpassCornerPairs(int n, float ScaledInterval, float F1, float F2, float F3, float F4,
+                                       int FilterType)
 {
-    const int h = n / 2;
-    if (h < 1) return;
-    std::fill(w + 1, w + h + 1, 1.0);
+    const int h = std::max(n / 2, 1);
     if (FilterType > 1) {
         F1 = F2;
         F4 = F3;
@@ -93,6 +91,16 @@ void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float 
     const int k2 = pairWithin(pairOf(F2), k1, h);
     const int k3 = pairWithin(pairOf(F3), k2, h);
     const int k4 = pairWithin(pairOf(F4), k3, h);
+    return {k1, k2, k3, k4};
+}
+
+void BandpassPairWeights(int n, float ScaledInterval, float F1, float F2, float F3, float F4, bool Notch,
+                         int FilterType, int Order, double* w)
+{
+    const int h = n / 2;
+    if (h < 1) return;
+    std::fill(w + 1, w + h + 1, 1.0);
+    const auto [k1, k2, k3, k4] = BandpassCornerPairs(n, ScaledInterval, F1, F2, F3, F4, FilterType);
 
     const double flank = FilterType == 1 ? pi / 2.0 : pi;
     const double A = k2 - k1 >= 1 ? flank / (k2 - k1) : 0.0;
@@ -293,6 +301,21 @@ bool BandpassBandAboveNyquist(int TypeCode, float P4, float P5, float P6, float 
 {
     if ((TypeCode != 2 && TypeCode != 3) || !(TimeIncrement > 0.0f)) return false;
     return BandpassFrequencyBand(TypeCode, P4, P5, P6, P7).first >= 1000.0 / (2.0 * TimeIncrement);
+}
+
+int BandpassTransformLength(int Samples)
+{
+    int n = 2;
+    NextPowerOfTwo(ClampToFilterBuffer(Samples), n);
+    return std::min(n, FilterBufferLast);
+}
+
+bool BandpassBandWithinOnePair(int TypeCode, float P5, float P6, int Samples)
+{
+    if (TypeCode != 2 || !(TimeIncrement > 0.0f)) return false;
+    const std::array<int, 4> k =
+        BandpassCornerPairs(BandpassTransformLength(Samples), 1000.0f * TimeIncrement, P5, P5, P6, P6, TypeCode);
+    return k[0] == k[3];
 }
 
 double TimeDependentCornerLimit(double Interval) { return Interval > 0.0 ? 0.45 / Interval : 0.0; }

@@ -11,7 +11,14 @@
 
 #include "base/SharedState.h"
 
+#include <array>
 #include <utility>
+
+// The pairs k1 <= k2 <= k3 <= k4 (1..n/2) on which the corners F1..F4 of BandpassFilterTrace fall
+// for a transform of length n; the Butterworth types (FilterType 2 and 3) take F2 and F3 alone
+// (F1 := F2, F4 := F3).
+std::array<int, 4> BandpassCornerPairs(int n, float ScaledInterval, float F1, float F2, float F3, float F4,
+                                       int FilterType);
 
 // The weight of each pair k = 1..n/2 of the packed spectrum of length n (w[1..n/2]), as
 // BandpassFilterTrace applies it; see there for the arguments.
@@ -51,6 +58,16 @@ bool BandpassBandBelowTrace(int TypeCode, float P4, float P5, float P6, float P7
 // trace and type 3 the band at the Nyquist frequency). The flank types pass nothing there by
 // their own weights.
 bool BandpassBandAboveNyquist(int TypeCode, float P4, float P5, float P6, float P7);
+
+// The length of the transform that "bandpassfrequency" filters a trace of Samples samples with:
+// the power of two at or above it (at least 2).
+int BandpassTransformLength(int Samples);
+
+// True for the Butterworth band-pass of type 2 when its corners P5 and P6 fall on one pair of
+// the transform of a trace of Samples samples of the current header's TimeIncrement: its
+// weights are then 1 at every pair, and the whole trace passes but for its zero-frequency and
+// Nyquist terms.
+bool BandpassBandWithinOnePair(int TypeCode, float P5, float P6, int Samples);
 
 // Coefficients of Count sections (arrays 1..Count) of a Butterworth
 // band-pass from Low to High (units whose product with Interval is in cycles): each section

@@ -91,11 +91,14 @@ int ParameterField(const std::string& name)
 
 // A field the step reads that was left empty: never taken as 0 (a profile that is not radar
 // data gets no proposed time, frequency or velocity, and the user is to type them). The field
-// by its name with meaning and unit, as the form shows it.
-std::string emptyFieldProblem(const std::string& label, const std::string& name, const std::string& shownName,
-                              const QLineEdit* edit)
+// by its name with meaning and unit, as the form shows it. Whether the step reads it follows
+// from the other fields (`asTaken`, the step with its empty fields as 0: the bin width of
+// "make equidist.traces" only with type 1), or from the label alone when they are no step.
+std::string emptyFieldProblem(const std::string& label, const StepParameters* asTaken, const std::string& name,
+                              const std::string& shownName, const QLineEdit* edit)
 {
-    if (!edit->text().trimmed().isEmpty() || (name != "group" && !StepReadsParameter(label, name))) return {};
+    const bool reads = name == "group" || (asTaken ? StepReadsParameter(*asTaken, name) : StepReadsParameter(label, name));
+    if (!edit->text().trimmed().isEmpty() || !reads) return {};
     return shownName + " is empty - the step reads it: type a value (an empty field is not taken as 0)";
 }
 
@@ -221,6 +224,13 @@ void TProcessingStepForm::proposeStepFile()
         KeepWrappedLabelHeight(StepFileNote);
         return;
     }
+    // What the field is for, where the step reads a file: named beside it ("list of further
+    // files"), and described in it while it is empty and as its tip.
+    const std::string need = taken ? StepFileNeedOf(step).What : std::string();
+    StepFileLabel->setText(AnsiToQString(need.empty() ? std::string("step file") : need));
+    const QString what = AnsiToQString(taken ? StepFileDescription(step) : std::string());
+    StepFileEdit->setPlaceholderText(what);
+    StepFileEdit->setToolTip(what);
     const bool hyperbolas = taken && StepReadsHyperbolaFile(step);
     const QString typed = StepFileEdit->text().trimmed();
     const bool ours = typed.isEmpty() || typed == ProposedStepFile;
@@ -270,8 +280,11 @@ void TProcessingStepForm::RunButtonClick()
     // together in one line, so that the form keeps its height.
     std::vector<std::string> empty;
     std::string emptyOne;
+    StepParameters asTaken;
+    std::string unused;
+    const bool taken = takeStep(asTaken, unused, true);
     const auto field = [&](QLineEdit* edit, const std::string& name, const std::string& shownName) {
-        const std::string emptyProblem = emptyFieldProblem(label, name, shownName, edit);
+        const std::string emptyProblem = emptyFieldProblem(label, taken ? &asTaken : nullptr, name, shownName, edit);
         if (!emptyProblem.empty()) {
             mark(edit, emptyProblem);
             empty.push_back(name);
@@ -404,10 +417,14 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
 {
     const std::string label = QStringToAnsi(LabelBox->currentText());
     std::string line = label;
+    StepParameters asTaken;
+    std::string unused;
+    const bool taken = !emptyAsZero && takeStep(asTaken, unused, true);
+    const StepParameters* reading = taken ? &asTaken : nullptr;
     for (const QLineEdit* edit : {GroupEdit, TypeEdit}) {
         double value = 0.0;
         const std::string name = edit == GroupEdit ? "group" : "type";
-        if (const std::string empty = emptyAsZero ? std::string() : emptyFieldProblem(label, name, name, edit);
+        if (const std::string empty = emptyAsZero ? std::string() : emptyFieldProblem(label, reading, name, name, edit);
             !empty.empty()) {
             failure = empty;
             return false;
@@ -416,12 +433,12 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
             failure = (edit == GroupEdit ? "group: " : "type: ") + QStringToAnsi(edit->text()) + " is not a number";
             return false;
         }
-        line += " " + QStringToAnsi(QString::number(value, 'g', 9));
+        line += " " + QStringToAnsi(QString::number(value, 'g', 17));
     }
     for (std::size_t k = 0; k < ParameterEdits.size(); ++k) {
         double value = 0.0;
         const std::string empty = emptyAsZero ? std::string()
-                                              : emptyFieldProblem(label, ParameterFieldNames[k],
+                                              : emptyFieldProblem(label, reading, ParameterFieldNames[k],
                                                                   QStringToAnsi(ParameterLabels[k]->text()), ParameterEdits[k]);
         if (!empty.empty()) {
             failure = empty;
@@ -432,7 +449,7 @@ bool TProcessingStepForm::takeStep(StepParameters& step, std::string& failure, b
                       " is not a number";
             return false;
         }
-        line += " " + QStringToAnsi(QString::number(value, 'g', 9));
+        line += " " + QStringToAnsi(QString::number(value, 'g', 17));
     }
     if (!ParseStepLine(line, step)) {
         const std::string problem = StepLineCountProblem(line);

@@ -246,12 +246,25 @@ TEST_F(RunStepForm, EveryLabelRunsFromTheFormOnASeismicShot)
         if (StepNeedsSecondDataFile(label)) form.SecondFileEdit->setText(QString::fromStdString(seismic));
         bool anyEmpty = false;
         for (int k = 0; k < 15; ++k) anyEmpty |= form.ParameterEdits[k]->text().isEmpty();
+        // The form blocks on an empty field only where the step with its other values reads it
+        // (the bin width of "make equidist.traces" only with type 1).
+        std::string line = label + " " + form.GroupEdit->text().toStdString() + " " + form.TypeEdit->text().toStdString();
+        for (int k = 0; k < 15; ++k)
+            line += " " + (form.ParameterEdits[k]->text().isEmpty() ? std::string("0") : form.ParameterEdits[k]->text().toStdString());
+        StepParameters asTyped;
+        ASSERT_TRUE(ParseStepLine(line, asTyped)) << line;
+        bool anyEmptyRead = false;
+        for (int k = 0; k < 15; ++k)
+            anyEmptyRead |= form.ParameterEdits[k]->text().isEmpty() &&
+                            StepReadsParameter(asTyped, form.ParameterLabels[k]->text().left(2).toStdString());
         form.RunButton->click();
-        EXPECT_EQ(form.result() == QDialog::Accepted, !anyEmpty) << label << ": " << form.ProblemLabel->text().toStdString();
+        EXPECT_EQ(form.result() == QDialog::Accepted, !anyEmptyRead) << label << ": " << form.ProblemLabel->text().toStdString();
         for (int k = 0; k < 15; ++k) {
             QLineEdit* edit = form.ParameterEdits[k];
             if (!edit->text().isEmpty()) continue;
-            EXPECT_FALSE(edit->styleSheet().isEmpty()) << label << " " << k;
+            EXPECT_EQ(edit->styleSheet().isEmpty(),
+                      !StepReadsParameter(asTyped, form.ParameterLabels[k]->text().left(2).toStdString()))
+                << label << " " << k;
             const std::string name = form.ParameterLabels[k]->text().left(2).toStdString();
             for (const StepParameterInfo& p : reference->Parameters) {
                 if (p.Name != name) continue;
