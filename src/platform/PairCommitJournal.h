@@ -48,7 +48,9 @@ enum class PairJournalOutcome {
 PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::string& report);
 
 // The exclusive lock of a folder for putting pairs in place. A folder that cannot be opened or
-// locked (a file system without locks) gives no lock: lockable() is then false.
+// locked (a file system without locks) gives no lock: lockable() is then false. A lock of a folder
+// whose lock the same thread holds already is held at once (it is that lock): a write checked
+// under the lock may put pairs in place in the folder. Such locks end in the reverse order.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder);

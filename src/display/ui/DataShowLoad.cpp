@@ -65,7 +65,9 @@ void TDataShow::load1Click(QObject* Sender)
         // Only a profile that was shown joins the recent files.
         if (LoadDataFile(chosen.front())) OldFileAct(chosen.front());
     } else if (Sender == print1) {
-        // Each file of a batch print.
+        // Each file of a batch print: its header, checks and picture of one commit's pair.
+        const PairReadScope pair(SlotFileName[1]);
+        if (!PairReadTaken(pair)) return;
         bool refused = false;
         if (!LayerShowMode) PrepareProfilePlot(refused, SlotFileName[1], 1);
         GenerateBoxSizes(true);
@@ -150,10 +152,14 @@ void TDataShow::OldFileAct(const std::string& name)
 
 bool TDataShow::PlotSlot1Profile(bool headerOptions)
 {
+    // The header, its checks and the picture are one commit's pair (the start-up's load too).
+    const PairReadScope pair(SlotFileName[1]);
+    if (!PairReadTaken(pair)) return false;
     bool refused = false;
     PrepareProfilePlot(refused, SlotFileName[1], 1);
     GenerateBoxSizes(true);
     if (refused) return false;
+    FShownPair.Take(SlotFileName[1]);
     AnnouncePairReaderBetweenHeaderAndData(DataFilePairRule(SlotFileName[1]));
     PlotMainWindow(0, 0, 1, 0, headerOptions);
     ShowInfoLine();
@@ -221,6 +227,14 @@ void DrawMainPlot(TDataShow& w, QImage& bitmap, TPalette& palette, PlotRequest r
 void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int,
                                    bool headerOptions)
 {
+    // Another run replaced the shown pair since its picture was drawn: a redraw of a part of it
+    // (a scroll) would join two versions in one picture, so the whole picture comes from the pair
+    // now on disk, with its header in the info line.
+    if (!LayerShowMode && fileName == SlotFileName[1] && FShownPair.File == fileName && !FShownPair.Unchanged()) {
+        FShownPair = PairDocument{};
+        PlotSlot1Profile(false);
+        return;
+    }
     if (!AppPalette) CreateAppPalette(AppPalette, 0);
     if (ImageShowSize->Picture().size() != ImageShowSize->size())
         ImageShowSize->NewBlankPicture(ImageShowSize->width(), ImageShowSize->height());

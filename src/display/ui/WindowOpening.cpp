@@ -2,6 +2,8 @@
 
 #include "display/ui/WindowOpening.h"
 
+#include "base/PairCommits.h"
+
 #include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
@@ -86,11 +88,15 @@ TDataExportForm* OpenExportWindow()
 bool RunPrintPreview()
 {
     bool refused = true;
-    if (!SlotFileName[1].empty()) PrepareProfilePlot(refused, SlotFileName[1], 1);
     std::optional<LoadDisplayValuesScope> unplotted;
-    if (!refused && PlotScale == 0.0f) {
-        unplotted.emplace();
-        TakeLoadDisplayValues(SlotFileName[1], 1);
+    if (!SlotFileName[1].empty()) {
+        // The header, its checks and the display values taken from the data are one commit's pair.
+        const PairReadScope pair(SlotFileName[1]);
+        if (PairReadTaken(pair)) PrepareProfilePlot(refused, SlotFileName[1], 1);
+        if (!refused && PlotScale == 0.0f) {
+            unplotted.emplace();
+            TakeLoadDisplayValues(SlotFileName[1], 1);
+        }
     }
     // The preview is opened by the print dialog, whose print command it runs.
     std::unique_ptr<TQuodaxPrint> ownDialog;

@@ -298,6 +298,8 @@ void TTraceHeaderTabellaForm::RunTableCommand(const std::function<void()>& comma
 
 void TTraceHeaderTabellaForm::ReloadAfterFileCommand()
 {
+    // The command's rewrite is this window's own.
+    FDocument.Written();
     LoadTraceHeaderTable(TableFile);
     if (SingleChartForm) SingleChartForm->ReplotClick();
 }
@@ -467,6 +469,7 @@ void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
         return;
     const std::string G = ChooseFile("", ProjectDirectory + "/ASCII/", "shot geometry files (*.DST)|*.DST");
     if (G.empty()) return;
+    if (!TablePairStillRead()) return;
     LoadCurrentHeader();
     bool failed = false;
     TraceHeaderWorkers.AssignShotGeometryFile(failed, TableFile, G, true, true);
@@ -489,6 +492,7 @@ void TTraceHeaderTabellaForm::TopographyXZValuesClick()
     const std::string G =
         ChooseFile("", ProjectDirectory + "/ASCII/", "Topography-data(*.TOP)|*.TOP|all files|*.*");
     if (G.empty()) return;
+    if (!TablePairStillRead()) return;
     LoadCurrentHeader();
     bool failed = false;
     TraceHeaderWorkers.ApplyTopographyFile(failed, TableFile, G, TopographyShot->isChecked(),
@@ -518,6 +522,7 @@ void TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviationsClick()
         ShowErrorAbort("2 borehole deviation files must be loaded");
         return;
     }
+    if (!TablePairStillRead()) return;
     LoadCurrentHeader();
     bool failed = false;
     ApplyBoreholeDeviations(failed, TableFile, shot, receiver);
