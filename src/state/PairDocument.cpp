@@ -127,7 +127,6 @@ bool WriteOverReadPair(PairDocument& document, const std::string& shownAgain, co
                        const std::function<void()>& refill)
 {
     if (document.File.empty()) return write();
-    if (PairWriteAboutToCheck) PairWriteAboutToCheck(document.File);
     bool replaced = false, written = false;
     UnderPairLock(document.File, [&] {
         if (!document.Unchanged()) {
@@ -169,5 +168,4 @@ void resetPairDocumentState()
     HeaderReadFile.clear();
     HeaderReadStamp = PairStamp{};
     OwnWrites.clear();
-    PairWriteAboutToCheck = nullptr;
 }

@@ -73,8 +73,4 @@ bool PairStillRead(PairDocument& document, const std::string& shownAgain, const 
 // The text said when a window's pair was replaced by another run.
 std::string PairReplacedText(const std::string& dataFile, const std::string& shownAgain);
 
-// Called, when set, by WriteOverReadPair before it takes the folder's lock (tests let another run
-// replace the pair at that moment, as a run that finishes while the user clicks).
-inline std::function<void(const std::string& dataFile)> PairWriteAboutToCheck;
-
 void resetPairDocumentState();

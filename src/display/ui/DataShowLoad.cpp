@@ -72,6 +72,7 @@ void TDataShow::load1Click(QObject* Sender)
         if (!LayerShowMode) PrepareProfilePlot(refused, SlotFileName[1], 1);
         GenerateBoxSizes(true);
         if (refused) return;
+        pair.betweenHeaderAndData();
         PlotMainWindow(0, 0, 1, 0, false);
         ShowInfoLine();
     } else if (Sender == Reset1) {

@@ -88,15 +88,18 @@ TDataExportForm* OpenExportWindow()
 bool RunPrintPreview()
 {
     bool refused = true;
-    std::optional<LoadDisplayValuesScope> unplotted;
+    // The header, its checks, the display values taken from the data and the pages printed are
+    // one commit's pair.
+    std::optional<PairReadScope> pair;
     if (!SlotFileName[1].empty()) {
-        // The header, its checks and the display values taken from the data are one commit's pair.
-        const PairReadScope pair(SlotFileName[1]);
-        if (PairReadTaken(pair)) PrepareProfilePlot(refused, SlotFileName[1], 1);
-        if (!refused && PlotScale == 0.0f) {
-            unplotted.emplace();
-            TakeLoadDisplayValues(SlotFileName[1], 1);
-        }
+        pair.emplace(SlotFileName[1]);
+        if (PairReadTaken(*pair)) PrepareProfilePlot(refused, SlotFileName[1], 1);
+        if (!refused) pair->betweenHeaderAndData();
+    }
+    std::optional<LoadDisplayValuesScope> unplotted;
+    if (!refused && PlotScale == 0.0f) {
+        unplotted.emplace();
+        TakeLoadDisplayValues(SlotFileName[1], 1);
     }
     // The preview is opened by the print dialog, whose print command it runs.
     std::unique_ptr<TQuodaxPrint> ownDialog;

@@ -439,6 +439,8 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
         ShowErrorOK(e.what());
         return;
     }
+    // The projection runs on the pair the table shows.
+    if (!TablePairStillRead()) return;
     const std::string file = TableFile;
     if ((x1 - xn) + (y1 - yn) > 0) {
         // The line runs backwards: the file is reversed first, with the table's edits in it.
