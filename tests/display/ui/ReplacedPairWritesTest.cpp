@@ -148,6 +148,8 @@ protected:
         CreateMainForms();
         window.reset(DataShow);
         window->show();
+        // Its first activation is over (which would load the shown file again).
+        window->FormActivate(window.get());
         LoadInMain(file);
     }
 };
