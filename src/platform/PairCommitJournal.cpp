@@ -264,9 +264,10 @@ PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::stri
 
 namespace {
 
-// The folders whose lock this thread holds, each with the number of FolderLock objects that hold
-// it: a lock taken again inside (a write that checks its pair under the lock and then puts a pair
-// in place) is the one already held, not a second lock that would wait for the first.
+// The folders whose lock this thread holds shared with the locks taken inside, each with the
+// number of FolderLock objects that hold it: a lock taken inside (a write that checks its pair
+// under the lock and then puts a pair in place) is the one already held, not a second lock that
+// would wait for the first.
 struct HeldFolderLock {
     dev_t device;
     ino_t inode;
@@ -285,8 +286,9 @@ HeldFolderLock* heldFolderLock(int fd)
 
 } // namespace
 
-FolderLock::FolderLock(const std::string& folder)
-    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), lockable_(fd_ >= 0)
+FolderLock::FolderLock(const std::string& folder, bool sharedInside)
+    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), lockable_(fd_ >= 0),
+      sharedInside_(sharedInside)
 {
 }
 
@@ -314,7 +316,7 @@ bool FolderLock::tryLock()
     }
     if (result == 0) {
         struct stat st {};
-        if (::fstat(fd_, &st) == 0) HeldFolderLocks.push_back({st.st_dev, st.st_ino, 1});
+        if (sharedInside_ && ::fstat(fd_, &st) == 0) HeldFolderLocks.push_back({st.st_dev, st.st_ino, 1});
         return held_ = true;
     }
     if (errno != EWOULDBLOCK) lockable_ = false;

@@ -104,7 +104,7 @@ bool UnderPairLock(const std::string& dataFile, const std::function<void()>& bod
     const std::string folder = fs::path(header).parent_path().string();
     // Every run puts its pairs in place under this lock: while it is held, the pair stays the one
     // compared, and a write's own replacement of the pair takes it again inside.
-    FolderLock lock(folder);
+    FolderLock lock(folder, true);
     std::string failure;
     if (!TakeFolderCommitLock(lock, folder, failure)) {
         ShowErrorOK(dataFile + " is not written: " + failure);
