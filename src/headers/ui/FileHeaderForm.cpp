@@ -5,6 +5,7 @@
 #include "display/ui/WindowProfile.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ImportNames.h"
 #include "base/PairCommits.h"
 #include "base/ProfileCoordinates.h"
@@ -355,6 +356,8 @@ bool TFileHeader::WriteOverShownPair(const std::function<bool()>& write)
 {
     return WriteOverReadPair(FDocument, "its header is shown again", write, [this] {
         ReadHeaderOfDataFile(SlotFileName[1]);
+        // The profile number as well, which a header read for the plot leaves as it was.
+        ReadParameterFileProfileNumber(DataFilePairRule(SlotFileName[1]), ProfileNumber);
         FormActivate();
     });
 }

@@ -179,7 +179,8 @@ std::string HeaderWindowShows(ReplacedPairWrites&)
 {
     if (!FileHeaderForm || !FileHeaderForm->isVisible()) return "closed";
     return "samples " + FileHeaderForm->SampleNumberEdit->text().toStdString() + " start " +
-           std::to_string(NumberIn(FileHeaderForm->StartTimeEdit));
+           std::to_string(NumberIn(FileHeaderForm->StartTimeEdit)) + " profile number " +
+           FileHeaderForm->NumberEdit->text().toStdString();
 }
 void OpenTraceHeaderWindow(ReplacedPairWrites& t)
 {
