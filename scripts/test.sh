@@ -90,8 +90,11 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # The libraries in batches of sources, as in the Release build, which shortens the build.
 # GCC leaves the conversion of a float beyond an integer's range out of "undefined": it is named.
+# The libraries at -O1, where the checked programs spend their time, the test programs' own
+# sources at -O0, which compiles them fastest.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQUODAX_UNITY_BUILD=ON "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow" \
+  -DQUODAX_TEST_OPTIMIZE=-O0 \
+  -DCMAKE_CXX_FLAGS="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" -DQUODAX_BENCH=OFF
 cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}
 cd build-sanitize

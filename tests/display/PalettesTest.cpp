@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "display/Palettes.h"
 #include "base/SharedState.h"
 #include "platform/ConfigFolder.h"

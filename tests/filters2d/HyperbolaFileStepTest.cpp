@@ -4,6 +4,7 @@
 // header of two factors, then 500 entries of 56 bytes), and the run leaves the program's own
 // list as it was.
 
+#include "support/TestPaths.h"
 #include "base/BaseTestSupport.h"
 #include "base/FileNames.h"
 #include "display/Hyperbolas.h"

@@ -4,6 +4,7 @@
 // the hit-count averaging and the semblance worked by hand, and the refusals that leave no
 // output.
 
+#include "support/TestPaths.h"
 #include "filters2d/PrestackMigration.h"
 
 #include "StepTestSupport.h"

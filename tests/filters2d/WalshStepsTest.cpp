@@ -1,6 +1,7 @@
 // "2D-Walsh spectrum" and "2D-Walsh filter": the coefficient image of a window, a Walsh
 // function landing in its sequency cell, bandpass and notch polygons, and the refusals.
 
+#include "support/TestPaths.h"
 #include "filters2d/WalshSteps.h"
 
 #include "FkStepTestSupport.h"

@@ -2,6 +2,7 @@
 // sanitizer (kept under tests/fixtures/fuzz/<target>/) runs through its reader again, as the
 // fuzz program ran it; the sanitizer build of the tests sees the same inputs.
 
+#include "support/TestPaths.h"
 #include "FuzzTargets.h"
 
 #include "support/ProgramState.h"

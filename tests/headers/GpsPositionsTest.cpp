@@ -1,6 +1,7 @@
 // GPS logs: the NMEA field readers, positions at marked traces (six log kinds) and one text
 // line per trace (five layouts).
 
+#include "support/TestPaths.h"
 #include "headers/PositionFiles.h"
 #include "headers/TraceHeaderUpdates.h"
 

@@ -2,6 +2,7 @@
 // export's title line is the line the import skips, so the profile comes back whole, 400
 // traces of 256 samples with their values, spacing and interval in ns.
 
+#include "support/TestPaths.h"
 #include "ReaderTestSupport.h"
 
 #include "base/BaseTestSupport.h"

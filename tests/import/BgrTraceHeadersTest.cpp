@@ -28,7 +28,7 @@ std::string GainGroups(int groups)
 {
     std::string text;
     for (int g = 1; g <= groups; ++g) {
-        char group[20];
+        char group[64]; // 19 characters for the groups written here
         std::snprintf(group, sizeof group, "%5d%5d%2d%2d%2d%3d", g * 10, g * 10 + 5, g, -g % 10, 3, g + 100);
         text += group;
     }

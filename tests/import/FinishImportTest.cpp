@@ -2,6 +2,7 @@
 // stored as MESSROH.PAR, the cleared history, the import processing flow with its copy-back,
 // and the trace-header update chosen in the import window.
 
+#include "support/TestPaths.h"
 #include "ImportTestSupport.h"
 
 #include "base/DataFileFixture.h"

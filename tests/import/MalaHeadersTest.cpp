@@ -1,6 +1,7 @@
 // MALA ".RAD" headers in both layouts, the antenna frequency rules, the comment, the
 // coordinate options, the ".RHD" grid header, and the sample recording.
 
+#include "support/TestPaths.h"
 #include "ImportTestSupport.h"
 
 #include "import/headers/MalaHeaders.h"
@@ -136,7 +137,7 @@ TEST_F(MalaHeadersTest, GridHeaderLines)
 
 TEST_F(MalaHeadersTest, SampleRecordingGivesItsSamplesAndSamplingTimeWindow)
 {
-    std::ifstream in(QUODAX_SAMPLES_DIR "/rd3/ten_col.rad", std::ios::binary);
+    std::ifstream in(QUODAX_SAMPLES_DIR + "/rd3/ten_col.rad", std::ios::binary);
     ASSERT_TRUE(in);
     int samples = 0, traces = 0;
     ReadMalaRadHeader(in, samples, traces, false, true, "ten_col.rad");

@@ -1,6 +1,7 @@
 // The PulseEkko ".HD" text header: both line layouts, the sample limit, time zero, the step
 // and coordinate options, the free text as comment lines, and the sample recording.
 
+#include "support/TestPaths.h"
 #include "ImportTestSupport.h"
 
 #include "base/TextNumbers.h"
@@ -159,7 +160,7 @@ TEST_F(PulseEkkoHeaderTest, MissingTraceCountLineAndOddValues)
 
 TEST_F(PulseEkkoHeaderTest, SampleRecordingGivesItsStatedValues)
 {
-    std::ifstream in(QUODAX_SAMPLES_DIR "/dt1/XLINE00.HD", std::ios::binary);
+    std::ifstream in(QUODAX_SAMPLES_DIR + "/dt1/XLINE00.HD", std::ios::binary);
     ASSERT_TRUE(in);
     int samples = 0;
     ReadPulseEkkoHeader(in, samples, true, false, true, "XLINE00.HD");

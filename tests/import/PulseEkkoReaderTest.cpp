@@ -2,6 +2,7 @@
 // header gives when the ".HD" header does not, comment markers, unusable header floats, a
 // missing header file, traces longer than 65000 samples and files that end inside a trace.
 
+#include "support/TestPaths.h"
 #include "AllocationWatch.h"
 #include "ReaderTestSupport.h"
 

@@ -3,6 +3,7 @@
 // marks, marker detection and painting, the ".TMF" GPS times, multichannel recordings split
 // into several outputs, and the samples of every width.
 
+#include "support/TestPaths.h"
 #include "ReaderTestSupport.h"
 
 #include "import/readers/RadanReader.h"
@@ -109,7 +110,7 @@ TEST_F(RadanReaderTest, SampleRecordingHeaderGivesItsStatedValues)
 {
     DistanceDimension = "METER";
     RecordFile f;
-    ASSERT_TRUE(f.openRead(QUODAX_SAMPLES_DIR "/dzt/FILE____032.DZT", 1));
+    ASSERT_TRUE(f.openRead(QUODAX_SAMPLES_DIR + "/dzt/FILE____032.DZT", 1));
     RadanRunState state;
     int channels = 0;
     ASSERT_EQ(ReadRadanHeader(f, state, true, channels), RadanHeaderResult::Read);

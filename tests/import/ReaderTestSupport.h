@@ -4,6 +4,7 @@
 // into the test folder (the outputs are written beside their inputs), and the values of a
 // recording read independently of the readers.
 
+#include "support/TestPaths.h"
 #include "ConversionTestSupport.h"
 
 #include "import/ImportSettings.h"

@@ -5,6 +5,7 @@
 // data block. A first trace without a "SAMPLE_INTERVAL " string gets "SAMPLE_INTERVAL 0.001"
 // (the import needs a sample interval).
 
+#include "support/TestPaths.h"
 #include "ImportTestSupport.h"
 #include "support/CommandOutput.h"
 

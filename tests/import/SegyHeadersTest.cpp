@@ -2,6 +2,7 @@
 // with its time units, sweep length and plausibility check, the byte-order retry, and the
 // sample recordings.
 
+#include "support/TestPaths.h"
 #include "ImportTestSupport.h"
 
 #include "import/headers/SegyHeaders.h"
@@ -221,7 +222,7 @@ TEST_F(SegyHeadersTest, SampleRecordingsInBothByteOrdersGiveTheSameHeader)
         TimeDimension = "ms";
         SwapBytes = c.swapBefore;
         RecordFile f;
-        ASSERT_TRUE(f.openRead(std::string(QUODAX_SAMPLES_DIR "/segy/") + c.file, 1));
+        ASSERT_TRUE(f.openRead(std::string(QUODAX_SAMPLES_DIR + "/segy/") + c.file, 1));
         bool swap = c.swapBefore;
         int samples = 0, format = 0;
         EXPECT_TRUE(ReadSegyFileHeaders(f, swap, samples, format));
@@ -242,7 +243,7 @@ TEST_F(SegyHeadersTest, LongRecordingReadsItsUnsignedSampleCountWithinTheFile)
     // 60000 samples declared (negative as a signed word), three traces of zero headers.
     TimeDimension = "ms";
     RecordFile f;
-    ASSERT_TRUE(f.openRead(QUODAX_SAMPLES_DIR "/segy/long.sgy", 1));
+    ASSERT_TRUE(f.openRead(QUODAX_SAMPLES_DIR + "/segy/long.sgy", 1));
     bool swap = true;
     int samples = 0, format = 0;
     EXPECT_TRUE(ReadSegyFileHeaders(f, swap, samples, format));

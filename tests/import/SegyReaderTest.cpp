@@ -2,6 +2,7 @@
 // recording, sample codes, scalars and coordinates, times, delays and start time, markers,
 // headerless files, and files that end inside or after their last trace.
 
+#include "support/TestPaths.h"
 #include "ReaderTestSupport.h"
 #include "support/PythonScripts.h"
 

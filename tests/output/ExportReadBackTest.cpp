@@ -4,6 +4,7 @@
 // write them, the Surfer grid's map corners, the 3D list's columns, SEG-Y coordinates rounded
 // half to even, and the count of clipped samples.
 
+#include "support/TestPaths.h"
 #include "ExportTestSupport.h"
 
 #include "base/BaseTestSupport.h"

@@ -2,6 +2,7 @@
 // A project folder with data files to export, the peer tools that read the exports back, and
 // file bytes.
 
+#include "support/TestPaths.h"
 #include "base/DataFileFixture.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"

@@ -2,6 +2,7 @@
 // 16-bit rounding, ensembles, pick times, the interval rule and headers taken over from a
 // source SEG-Y file.
 
+#include "support/TestPaths.h"
 #include "ExportTestSupport.h"
 #include "support/WorkFileNames.h"
 

@@ -4,6 +4,7 @@
 // run commits is one run's whole result, and a link planted at any work name of the project is
 // never written through.
 
+#include "support/TestPaths.h"
 #include "base/BaseTestSupport.h"
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"

@@ -3,6 +3,7 @@
 // range, "move starttime" of type 0 in a flow, a velocity model that is a folder, and the noise
 // of "deconvolution" and "add random noise" on one thread and on all.
 
+#include "support/TestPaths.h"
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
 #include "base/WorkerThreads.h"

@@ -6,6 +6,7 @@
 // run's folder lock says so and its Cancel ends the wait; a run whose own work file was removed
 // by someone else says that, not only that the file could not be opened.
 
+#include "support/TestPaths.h"
 #include "base/BaseTestSupport.h"
 #include "base/DataFileOperations.h"
 #include "base/PairCommits.h"

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "processing/ProcessingSequences.h"
 
 #include "state/HeaderFile.h"

@@ -4,6 +4,7 @@
 // again in one process equals its first run and the flow runner's. Beside them what a step says
 // when its window is too short to do anything, and the window gain's window in either order.
 
+#include "support/TestPaths.h"
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
 #include "processing/FlowRun.h"

@@ -5,6 +5,7 @@
 // file or a step before them, or the example lacks what they repair); they are listed with the
 // reason, and each of them must still do nothing, so that the list cannot outlive its reason.
 
+#include "support/TestPaths.h"
 #include "ProcessingTestSupport.h"
 
 #include "base/DataFileFixture.h"

@@ -2,6 +2,7 @@
 // numbers out of order) is refused before it writes anything, naming the number and its value;
 // the step reference states the ranges; the reference's defaults are valid on the example.
 
+#include "support/TestPaths.h"
 #include "ProcessingTestSupport.h"
 
 #include "base/DataFileFixture.h"

@@ -1,6 +1,7 @@
 // The reference of the processing steps against the runners' tables, RunFlow --list and the
 // page docs/steps.md.
 
+#include "support/TestPaths.h"
 #include "processing/FileStepDispatcher.h"
 #include "processing/StepReference.h"
 #include "processing/TraceStepDispatcher.h"

@@ -4,6 +4,7 @@
 // example profile, whose results a 16-bit output cannot hold, the count of samples a 16-bit
 // output clips, and step lines with a wrong count of numbers.
 
+#include "support/TestPaths.h"
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
 #include "base/ProcessingHistory.h"

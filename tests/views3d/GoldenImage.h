@@ -1,6 +1,7 @@
 #pragma once
 // Comparison of a drawn picture with a stored one in tests/fixtures/golden.
 
+#include "support/TestPaths.h"
 #include <QDir>
 #include <QImage>
 

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "DataShowTestSupport.h"
 
 #include "state/HeaderFile.h"

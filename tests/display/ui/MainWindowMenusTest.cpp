@@ -1,5 +1,6 @@
 // The main window's items that open the further windows, its "Processing" menu and the bitmap
 // export of a profile never plotted, each driven through the menu actions as a user clicks.
+#include "support/TestPaths.h"
 #include "DataShowTestSupport.h"
 
 #include "base/FileNames.h"

@@ -3,6 +3,7 @@
 // only after the user confirms, the step form that starts from the reference's values, marks
 // a field that is no number and opens the help, "background removal" run with the form's values,
 // and the second profile of the steps that read one.
+#include "support/TestPaths.h"
 #include "DataShowTestSupport.h"
 
 #include "base/FileNames.h"

@@ -1,6 +1,7 @@
 // Help > Contents and Search: the user guide in the program, with the reference of every
 // processing step, and its search.
 
+#include "support/TestPaths.h"
 #include "DataShowTestSupport.h"
 
 #include "base/ui/ProjectDirectoryForm.h"

@@ -4,6 +4,7 @@
 // to the next import (only its own, named with their source, never what a recording or another
 // window's profile gave), and a coordinate conversion that cannot run refused first.
 
+#include "support/TestPaths.h"
 #include "ConversionTestSupport.h"
 #include "DataImportTestSupport.h"
 #include "Seg2TestFiles.h"

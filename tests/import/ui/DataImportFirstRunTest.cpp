@@ -2,6 +2,7 @@
 // template anywhere, the import window opened from the main window and a recording converted
 // with the window's defaults, as the README tells.
 
+#include "support/TestPaths.h"
 #include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"

@@ -1,6 +1,7 @@
 // The export driver and the export dialog: output names, the header by the pair rule, the
 // list lines, the report, the option rules of the dialog and the existing-output question.
 
+#include "support/TestPaths.h"
 #include "output/ExportTestSupport.h"
 
 #include "display/Palettes.h"

@@ -3,6 +3,7 @@
 // the shot, counts of traces lowered to the profile's), a field the step reads left empty refused
 // with its name instead of run as 0, and every label run from the form on the shot with seismic
 // values as a user types them.
+#include "support/TestPaths.h"
 #include "base/BaseTestSupport.h"
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
