@@ -11,6 +11,7 @@
 #include "base/FileNames.h"
 #include "base/PairCommits.h"
 #include "display/SyntheticProfile.h"
+#include "display/ui/PlotOptionsForm.h"
 #include "display/ui/WindowOpening.h"
 #include "headers/TraceHeaderTable.h"
 #include "headers/ui/FileHeaderForm.h"
@@ -508,5 +509,58 @@ TEST_F(PairFirstLooks, ALookPausedAtItsFirstReadShowsOneCommitsPairAndBlamesNoFi
         EXPECT_TRUE(saidPaused == saidOld || saidPaused == saidNew)
             << "said: " << testing::PrintToString(saidPaused) << "\nof the earlier pair: "
             << testing::PrintToString(saidOld) << "\nof the new pair: " << testing::PrintToString(saidNew);
+    }
+}
+
+// What the program itself writes over the pair a window read is no other run's: the header
+// window's SAVE after its plot options were saved into the header, after the trace-header table
+// saved its changes, and after its own "save data", writes with no word of a replacement.
+TEST_F(ReplacedPairWrites, TheProgramsOwnWritesOverThePairAreNoOtherRunsReplacement)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ReplacedPairWrites&)> before; // with the header window open
+    };
+    const std::vector<Case> cases = {
+        {"the header window's plot options saved in the header",
+         [](ReplacedPairWrites&) {
+             FileHeaderForm->Options1SpeedButton->click();
+             QApplication::processEvents();
+             ASSERT_TRUE(PlotOptions && PlotOptions->isVisible());
+             PlotOptions->PlotscaleEdit->setText(QStringLiteral("5"));
+             Q_EMIT PlotOptions->PlotscaleEdit->editingFinished();
+             ClickIfShown(PlotOptions->SaveWithinFileheader);
+         }},
+        {"the trace-header table's changes saved",
+         [](ReplacedPairWrites& t) {
+             TTraceHeaderTabellaForm* table = t.OpenTable();
+             ASSERT_TRUE(table && table->isVisible());
+             TableCommand(&TTraceHeaderTabellaForm::SaveButton, "123.5")(t);
+             side_by_side::MoveMouseOver(FileHeaderForm);
+         }},
+        {"the header window's save data (new 32 bit floating point)",
+         [](ReplacedPairWrites&) {
+             FileHeaderForm->OutputFormatBox->setCurrentIndex(1);
+             FileHeaderForm->SaveDataWithNewFormat->click();
+             QApplication::processEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        OpenHeaderWindow(*this);
+        const PairBytes read = PairOf(file);
+        c.before(*this);
+        ASSERT_FALSE(PairOf(file) == read) << "the program wrote the pair";
+        ASSERT_TRUE(FileHeaderForm->isVisible());
+        Dialogs().reset();
+        FileHeaderForm->NumberEdit->setText(QStringLiteral("7"));
+        ClickIfShown(FileHeaderForm->SaveFileHeader);
+        for (const std::string& text : Dialogs().texts())
+            if (text.find("nothing saved") != std::string::npos) ADD_FAILURE() << "said: " << text;
+        int number = 0;
+        EXPECT_TRUE(ReadParameterFileProfileNumber(DataFilePairRule(file), number));
+        EXPECT_EQ(number, 7);
     }
 }
