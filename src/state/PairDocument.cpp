@@ -61,13 +61,19 @@ PairStamp StampOfOpenHeader(int descriptor)
     return descriptor >= 0 && ::fstat(descriptor, &st) == 0 ? StampOfStat(st) : PairStamp{};
 }
 
-PairStamp StampOfPair(const std::string& dataFile)
+namespace {
+
+// The stamp of the header of `dataFile` on disk, or (`asRead`) of the header a read of it reads
+// now: the held one while a reader holds the pair.
+PairStamp StampOfHeader(const std::string& dataFile, bool asRead)
 {
-    // The file a read of the header reads now: the held one while a reader holds the pair.
     struct stat st {};
-    const std::string header = NameForReading(ResolveExistingPath(DataFilePairRule(dataFile)));
-    return ::stat(header.c_str(), &st) == 0 ? StampOfStat(st) : PairStamp{};
+    const std::string header = ResolveExistingPath(DataFilePairRule(dataFile));
+    return ::stat((asRead ? NameForReading(header) : header).c_str(), &st) == 0 ? StampOfStat(st) : PairStamp{};
 }
+
+} // namespace
+
 
 void PairDocument::Take(const std::string& dataFile)
 {
@@ -76,25 +82,29 @@ void PairDocument::Take(const std::string& dataFile)
     if (dataFile.empty()) return;
     const bool valuesOfIt =
         HeaderReadStamp.Found && HeaderReadFile == ResolveExistingPath(DataFilePairRule(dataFile));
-    Stamp = valuesOfIt ? HeaderReadStamp : StampOfPair(dataFile);
+    Stamp = valuesOfIt ? HeaderReadStamp : StampOfHeader(dataFile, true);
 }
 
-bool PairDocument::Unchanged() const { return File.empty() || AfterOwnWrites(Stamp) == StampOfPair(File); }
+bool PairDocument::Unchanged(bool asRead) const
+{
+    return File.empty() || AfterOwnWrites(Stamp) == StampOfHeader(File, asRead);
+}
 
 void PairDocument::Written()
 {
     if (File.empty()) return;
-    const PairStamp now = StampOfPair(File);
+    const PairStamp now = StampOfHeader(File, false);
     NoteOwnWrite(AfterOwnWrites(Stamp), now);
     Stamp = now;
 }
 
+namespace {
+
+// The text said when a window's pair was replaced by another run.
 std::string PairReplacedText(const std::string& dataFile, const std::string& shownAgain)
 {
     return dataFile + " was replaced by another run since this window read it - " + shownAgain + "; nothing saved";
 }
-
-namespace {
 
 // Runs `body` under the lock of the folder of `dataFile`'s pair, any replacement that a run left
 // unfinished settled first. False (said) when the lock or the settling failed.
@@ -149,7 +159,7 @@ bool WriteOwnPair(const std::string& dataFile, const std::function<bool()>& writ
     const bool locked = UnderPairLock(dataFile, [&] {
         PairDocument now;
         now.File = dataFile;
-        now.Stamp = StampOfPair(dataFile);
+        now.Stamp = StampOfHeader(dataFile, false);
         written = write();
         now.Written();
     });

@@ -20,10 +20,6 @@ struct PairStamp {
     bool operator==(const PairStamp&) const = default;
 };
 
-// The stamp of the pair of `dataFile` as a read of it reads it now (the held files while a
-// PairReadScope holds the pair).
-PairStamp StampOfPair(const std::string& dataFile);
-
 // The header file the current header values were read from (ReadParameterFile), and its stamp
 // taken as it was read. The values and their stamp travel together (a window's profile keeps
 // both, a copy of the header values keeps both).
@@ -38,11 +34,13 @@ struct PairDocument {
     PairStamp Stamp;
 
     // The window has filled itself from the current header values, those of `dataFile`: it
-    // keeps their stamp (the stamp of the pair as it is now when they are another file's).
+    // keeps their stamp (the stamp of the pair a read of it reads now when they are another
+    // file's).
     void Take(const std::string& dataFile);
     // True when the pair of File on disk is still the commit the window read (or one that this
-    // program's own checked writes made of it).
-    bool Unchanged() const;
+    // program's own checked writes made of it); with `asRead`, the pair a read of File reads now
+    // (the one a reader holds while it reads, else the pair on disk).
+    bool Unchanged(bool asRead = false) const;
     // The window has written the pair itself after PairStillRead: it keeps the pair as it is now,
     // and so do the other windows that read the pair it wrote over.
     void Written();
@@ -69,8 +67,5 @@ bool WriteOwnPair(const std::string& dataFile, const std::function<bool()>& writ
 // pair is still the one the window read, so that the action may go on (then Written()); otherwise
 // the window refills and says so as above, and the action stops.
 bool PairStillRead(PairDocument& document, const std::string& shownAgain, const std::function<void()>& refill);
-
-// The text said when a window's pair was replaced by another run.
-std::string PairReplacedText(const std::string& dataFile, const std::string& shownAgain);
 
 void resetPairDocumentState();

@@ -231,7 +231,7 @@ void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int re
     // Another run replaced the shown pair since its picture was drawn: a redraw of a part of it
     // (a scroll) would join two versions in one picture, so the whole picture comes from the pair
     // now on disk, with its header in the info line.
-    if (!LayerShowMode && fileName == SlotFileName[1] && FShownPair.File == fileName && !FShownPair.Unchanged()) {
+    if (!LayerShowMode && fileName == SlotFileName[1] && FShownPair.File == fileName && !FShownPair.Unchanged(true)) {
         FShownPair = PairDocument{};
         PlotSlot1Profile(false);
         return;
