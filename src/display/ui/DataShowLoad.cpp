@@ -81,8 +81,10 @@ void TDataShow::load1Click(QObject* Sender)
         else
             PlotMainWindow(0, 0, 1, 0, false);
     } else if (Sender == Import1) {
-        // The end of an import, which has prepared the plot of its output file.
+        // The end of an import, which has prepared the plot of its output file (a new pair, also
+        // where it took the name of the one shown).
         ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
+        FShownPair = PairDocument{};
         PlotMainWindowFile(ImportDataFilePath, 0, 0, 1, 0, true);
     } else if (const auto* item = qobject_cast<const QAction*>(Sender)) {
         // A recent-file item: its file, loaded without reordering the list.
@@ -250,6 +252,8 @@ void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int re
     DrawMainPlot(*this, MainPlotBitmap, *AppPalette, request, [&](PlotWindowObjects& objects, const PlotRequest& r) {
         PlotProfileWindow(objects, fileName, r, MainPlotGeometry);
     });
+    // A file drawn anew without a load (an import's output): the pair its picture was drawn from.
+    if (FShownPair.File != fileName && fileName == SlotFileName[1]) FShownPair.Take(fileName);
     KeepOwnProfile();
     if (ShowHeaderMarkers && MarkerPassRunning(fileName))
         WatchPendingMarkers(fileName);
