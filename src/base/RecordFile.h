@@ -166,6 +166,8 @@ public:
     // Byte position and size, for the untyped readers.
     std::int64_t bytePosition() const { return pos_; }
     std::int64_t byteSize();
+    // The open file's descriptor (-1 when closed), for what the system says of the file itself.
+    int descriptor() const { return fd_; }
 
 private:
     bool openPath(const std::string& path, FileOpenMode mode, std::size_t recordSize, int flags, unsigned permissions);

@@ -1,6 +1,7 @@
 #include "display/PlotPreparation.h"
 
 #include "base/DataFileOperations.h"
+#include "base/PairCommits.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
 #include "state/HeaderTitles.h"
@@ -87,9 +88,15 @@ void PrepareProfilePlot(bool& Refused, const std::string& dataFileName, int slot
     if (!(XWindowScale > 0)) XWindowScale = 1.0f;
     if (!(YWindowScale > 0)) YWindowScale = 1.0f;
 
+    // The header and the data file it is checked against are one commit's pair (that of the
+    // caller when it holds the pair already), so that a replacement by another run meanwhile is
+    // never taken for a header that does not describe its file.
+    const PairReadScope pair(dataFileName);
+    if (!PairReadTaken(pair)) return;
     ParameterFilePath = DataFilePairRule(dataFileName);
     ReadParameterFile(slot, 1, 0);
     if (ParameterReadFailed || !incrementsUsable(dataFileName)) return;
+    pair.betweenHeaderAndData();
     // The header is checked against its data file before anything of it is drawn (a missing
     // data file is met by the readers of its traces).
     if (PathExists(ResolveExistingPath(dataFileName)) && !CheckDataFileAgainstHeader(dataFileName)) return;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -261,13 +262,44 @@ PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::stri
     return PairJournalOutcome::PutBack;
 }
 
-FolderLock::FolderLock(const std::string& folder)
-    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), lockable_(fd_ >= 0)
+namespace {
+
+// The folders whose lock this thread holds shared with the locks taken inside, each with the
+// number of FolderLock objects that hold it: a lock taken inside (a write that checks its pair
+// under the lock and then puts a pair in place) is the one already held, not a second lock that
+// would wait for the first.
+struct HeldFolderLock {
+    dev_t device;
+    ino_t inode;
+    int holders;
+};
+thread_local std::vector<HeldFolderLock> HeldFolderLocks;
+
+HeldFolderLock* heldFolderLock(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return nullptr;
+    for (HeldFolderLock& h : HeldFolderLocks)
+        if (h.device == st.st_dev && h.inode == st.st_ino) return &h;
+    return nullptr;
+}
+
+} // namespace
+
+FolderLock::FolderLock(const std::string& folder, bool sharedInside)
+    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), lockable_(fd_ >= 0),
+      sharedInside_(sharedInside)
 {
 }
 
 FolderLock::~FolderLock()
 {
+    if (held_) {
+        if (HeldFolderLock* h = heldFolderLock(fd_); h && --h->holders == 0) {
+            const auto at = HeldFolderLocks.begin() + (h - HeldFolderLocks.data());
+            HeldFolderLocks.erase(at);
+        }
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -275,10 +307,18 @@ bool FolderLock::tryLock()
 {
     if (held_) return true;
     if (fd_ < 0) return false;
+    if (HeldFolderLock* h = heldFolderLock(fd_)) {
+        ++h->holders;
+        return held_ = true;
+    }
     int result;
     while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    if (result == 0) return held_ = true;
+    if (result == 0) {
+        struct stat st {};
+        if (sharedInside_ && ::fstat(fd_, &st) == 0) HeldFolderLocks.push_back({st.st_dev, st.st_ino, 1});
+        return held_ = true;
+    }
     if (errno != EWOULDBLOCK) lockable_ = false;
     return false;
 }

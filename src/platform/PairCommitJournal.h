@@ -48,10 +48,13 @@ enum class PairJournalOutcome {
 PairJournalOutcome SettlePairCommitJournal(const std::string& journal, std::string& report);
 
 // The exclusive lock of a folder for putting pairs in place. A folder that cannot be opened or
-// locked (a file system without locks) gives no lock: lockable() is then false.
+// locked (a file system without locks) gives no lock: lockable() is then false. A lock taken with
+// `sharedInside` lets the locks of the folder that the same thread takes while it holds it have it
+// at once (they are that lock): a window's write checked under the lock puts its pair in place in
+// the folder. The inner locks end before it.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder);
+    explicit FolderLock(const std::string& folder, bool sharedInside = false);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -69,4 +72,5 @@ private:
     int fd_ = -1;
     bool held_ = false;
     bool lockable_ = false;
+    bool sharedInside_ = false;
 };

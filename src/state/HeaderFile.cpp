@@ -1,4 +1,5 @@
 #include "state/HeaderFile.h"
+#include "state/PairDocument.h"
 
 #include "base/DataFileOperations.h"
 #include "base/ProfileCoordinates.h"
@@ -421,13 +422,15 @@ namespace {
 
 // Reads the record of the header file `name`, the older form converted; the failure's message,
 // empty when the record was read.
-std::string readParameterRecord(const std::string& name, ParameterRecord& record)
+std::string readParameterRecord(const std::string& name, ParameterRecord& record, PairStamp* stamp = nullptr)
 {
     ClearParameterRecord(record);
     // A pair being replaced, or left half replaced by a run that ended, is made whole first.
     if (std::string mismatch = SettleInterruptedPairCommit(name); !mismatch.empty()) return mismatch;
     RecordFile f;
     if (!f.openRead(name, 1)) return "error during reading parameterfile " + name;
+    // The stamp of the very file read (the held one while a reader holds the pair).
+    if (stamp) *stamp = StampOfOpenHeader(f.descriptor());
     const bool oldForm = !(f.byteSize() > static_cast<std::int64_t>(OldParameterFileLimit));
     if (!oldForm) {
         f.readBytes(record.bytes, ParameterRecordSize);
@@ -462,13 +465,17 @@ void ReadParameterFile(int Slot, int Mode, int Which)
     if (Which < 0 || Which > 3 || names[Which]->empty()) return;
     const std::string name = *names[Which];
     ParameterRecord record;
-    if (const std::string failure = readParameterRecord(name, record); !failure.empty()) {
+    PairStamp stamp;
+    if (const std::string failure = readParameterRecord(name, record, &stamp); !failure.empty()) {
         if (ShowParameterReadErrors) ShowErrorAbort(failure);
         ParameterReadFailed = true;
         ClearIOResult();
         return;
     }
     UnpackParameterRecord(record, Slot, Mode);
+    // The values read carry the stamp of their header (a window's document takes it).
+    HeaderReadFile = ResolveExistingPath(name);
+    HeaderReadStamp = stamp;
     ClearIOResult();
 }
 

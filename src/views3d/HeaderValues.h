@@ -5,6 +5,7 @@
 // draws its views, whatever file the other windows have read since.
 
 #include "base/SharedState.h"
+#include "state/PairDocument.h"
 #include "state/PlotSettings.h"
 
 #include <optional>
@@ -24,7 +25,7 @@ inline auto FileHeaderValueRefs()
                     ShotReceiverDistance, ShotOffset, NominalFrequency, LineIncrement, ScansPerSecond, ChannelNumber,
                     ImportAmplitudeFactor, HeaderReal524, CmpTolerance, OffsetTolerance, ClassLimits, CommentLines,
                     CommentText1, CommentText2, ProcessingHistory, VerticalAxisIsTime, VelocityUnitText,
-                    FrequencyUnitText);
+                    FrequencyUnitText, HeaderReadFile, HeaderReadStamp);
 }
 
 // The header values with the plot range of slot 1, which a header read also sets.

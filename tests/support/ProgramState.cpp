@@ -68,6 +68,7 @@
 #include "views3d/View3DDrawing.h"
 #include "views3d/View3DFileChoice.h"
 #include "views3d/View3DState.h"
+#include "state/PairDocument.h"
 #include "state/Volume3D.h"
 
 void ResetProgramState()
@@ -107,6 +108,7 @@ void ResetProgramState()
     resetThreeComponentState();
     resetPlotScaleState();
     resetPlotSettingsState();
+    resetPairDocumentState();
     resetProcessingHistoryState();
     resetProcessingRunState();
     resetProcessingSequencesState();

@@ -11,6 +11,7 @@
 #include "base/ProcessingHistory.h"
 #include "output/print/ProfilePrint.h"
 #include "platform/FileDialogs.h"
+#include "state/PairDocument.h"
 
 #include <QMainWindow>
 
@@ -331,6 +332,10 @@ private:
     std::string FMarkersFile; // the file whose markers are pending; empty when none
     QTimer* FMarkersTimer = nullptr;
     QString FMarkersText; // the progress line shown
+
+    // The shown file and the pair commit its picture was drawn from: a redraw that finds the
+    // pair replaced by another run draws the whole picture from the pair now on disk.
+    PairDocument FShownPair;
 
     bool FShownOnce = false;
     bool FWideningForToolBar = false; // a resize of WidenForToolBar only lays the window out

@@ -65,11 +65,14 @@ void TDataShow::load1Click(QObject* Sender)
         // Only a profile that was shown joins the recent files.
         if (LoadDataFile(chosen.front())) OldFileAct(chosen.front());
     } else if (Sender == print1) {
-        // Each file of a batch print.
+        // Each file of a batch print: its header, checks and picture of one commit's pair.
+        const PairReadScope pair(SlotFileName[1]);
+        if (!PairReadTaken(pair)) return;
         bool refused = false;
         if (!LayerShowMode) PrepareProfilePlot(refused, SlotFileName[1], 1);
         GenerateBoxSizes(true);
         if (refused) return;
+        pair.betweenHeaderAndData();
         PlotMainWindow(0, 0, 1, 0, false);
         ShowInfoLine();
     } else if (Sender == Reset1) {
@@ -78,8 +81,10 @@ void TDataShow::load1Click(QObject* Sender)
         else
             PlotMainWindow(0, 0, 1, 0, false);
     } else if (Sender == Import1) {
-        // The end of an import, which has prepared the plot of its output file.
+        // The end of an import, which has prepared the plot of its output file (a new pair, also
+        // where it took the name of the one shown).
         ProjectDirectory = ProjectFolderOfFile(SlotFileName[1]);
+        FShownPair = PairDocument{};
         PlotMainWindowFile(ImportDataFilePath, 0, 0, 1, 0, true);
     } else if (const auto* item = qobject_cast<const QAction*>(Sender)) {
         // A recent-file item: its file, loaded without reordering the list.
@@ -150,10 +155,14 @@ void TDataShow::OldFileAct(const std::string& name)
 
 bool TDataShow::PlotSlot1Profile(bool headerOptions)
 {
+    // The header, its checks and the picture are one commit's pair (the start-up's load too).
+    const PairReadScope pair(SlotFileName[1]);
+    if (!PairReadTaken(pair)) return false;
     bool refused = false;
     PrepareProfilePlot(refused, SlotFileName[1], 1);
     GenerateBoxSizes(true);
     if (refused) return false;
+    FShownPair.Take(SlotFileName[1]);
     AnnouncePairReaderBetweenHeaderAndData(DataFilePairRule(SlotFileName[1]));
     PlotMainWindow(0, 0, 1, 0, headerOptions);
     ShowInfoLine();
@@ -221,6 +230,14 @@ void DrawMainPlot(TDataShow& w, QImage& bitmap, TPalette& palette, PlotRequest r
 void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int redrawOnly, int newScale, int,
                                    bool headerOptions)
 {
+    // Another run replaced the shown pair since its picture was drawn: a redraw of a part of it
+    // (a scroll) would join two versions in one picture, so the whole picture comes from the pair
+    // now on disk, with its header in the info line.
+    if (!LayerShowMode && fileName == SlotFileName[1] && FShownPair.File == fileName && !FShownPair.Unchanged(true)) {
+        FShownPair = PairDocument{};
+        PlotSlot1Profile(false);
+        return;
+    }
     if (!AppPalette) CreateAppPalette(AppPalette, 0);
     if (ImageShowSize->Picture().size() != ImageShowSize->size())
         ImageShowSize->NewBlankPicture(ImageShowSize->width(), ImageShowSize->height());
@@ -235,6 +252,8 @@ void TDataShow::PlotMainWindowFile(std::string& fileName, int keepScroll, int re
     DrawMainPlot(*this, MainPlotBitmap, *AppPalette, request, [&](PlotWindowObjects& objects, const PlotRequest& r) {
         PlotProfileWindow(objects, fileName, r, MainPlotGeometry);
     });
+    // A file drawn anew without a load (an import's output): the pair its picture was drawn from.
+    if (FShownPair.File != fileName && fileName == SlotFileName[1]) FShownPair.Take(fileName);
     KeepOwnProfile();
     if (ShowHeaderMarkers && MarkerPassRunning(fileName))
         WatchPendingMarkers(fileName);

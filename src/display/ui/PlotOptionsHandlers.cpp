@@ -18,6 +18,7 @@
 #include "state/MainWindowState.h"
 #include "display/PaletteEditor.h"
 #include "state/HeaderTitles.h"
+#include "state/PairDocument.h"
 #include "state/PlotSettings.h"
 #include "display/WindowZoom.h"
 #include "display/PlotSettingsApply.h"
@@ -428,12 +429,16 @@ void TPlotOptions::SaveWithinFileheaderClick()
     const std::string header = SecondParameterFilePath;
     if (header.empty()) return;
     ApplySettings();
-    // The header as it is on disk, with the display settings of this window.
-    ParameterFilePath = header;
-    ReadParameterFile(1, 1, 0);
-    if (ParameterReadFailed) return; // never write over a header that could not be read
-    StepResultParameterFilePath = header;
-    if (!WriteParameterFile(false)) return;
+    // The header as it is on disk, with the display settings of this window, read and written
+    // again as one write of this program.
+    const bool written = WriteOwnPair(header, [&] {
+        ParameterFilePath = header;
+        ReadParameterFile(1, 1, 0);
+        if (ParameterReadFailed) return false; // never write over a header that could not be read
+        StepResultParameterFilePath = header;
+        return WriteParameterFile(false);
+    });
+    if (!written) return;
     ClosePlotOptionsClick();
 }
 

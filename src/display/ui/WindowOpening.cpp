@@ -2,6 +2,8 @@
 
 #include "display/ui/WindowOpening.h"
 
+#include "base/PairCommits.h"
+
 #include "base/FileNames.h"
 #include "base/ProjectDirectory.h"
 #include "base/SharedState.h"
@@ -86,7 +88,14 @@ TDataExportForm* OpenExportWindow()
 bool RunPrintPreview()
 {
     bool refused = true;
-    if (!SlotFileName[1].empty()) PrepareProfilePlot(refused, SlotFileName[1], 1);
+    // The header, its checks, the display values taken from the data and the pages printed are
+    // one commit's pair.
+    std::optional<PairReadScope> pair;
+    if (!SlotFileName[1].empty()) {
+        pair.emplace(SlotFileName[1]);
+        if (PairReadTaken(*pair)) PrepareProfilePlot(refused, SlotFileName[1], 1);
+        if (!refused) pair->betweenHeaderAndData();
+    }
     std::optional<LoadDisplayValuesScope> unplotted;
     if (!refused && PlotScale == 0.0f) {
         unplotted.emplace();

@@ -5,6 +5,7 @@
 #include "display/ui/WindowProfile.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
+#include "base/FileNames.h"
 #include "base/ImportNames.h"
 #include "base/PairCommits.h"
 #include "base/ProfileCoordinates.h"
@@ -348,6 +349,17 @@ void TFileHeader::FormActivate()
     }
     ActFileNameLabel->setText(AnsiToQString(name));
     FillFormFromHeader();
+    FDocument.Take(SlotFileName[1]);
+}
+
+bool TFileHeader::WriteOverShownPair(const std::function<bool()>& write)
+{
+    return WriteOverReadPair(FDocument, "its header is shown again", write, [this] {
+        ReadHeaderOfDataFile(SlotFileName[1]);
+        // The profile number as well, which a header read for the plot leaves as it was.
+        ReadParameterFileProfileNumber(DataFilePairRule(SlotFileName[1]), ProfileNumber);
+        FormActivate();
+    });
 }
 
 void TFileHeader::FillFormFromHeader()
@@ -599,7 +611,7 @@ void TFileHeader::SaveFileHeaderClick()
         SetProfileAxesForDataType(false);
     else if (DataType == 2)
         ResetProfileCoordinates(false);
-    if (!WriteParameterFile(false)) return;
+    if (!WriteOverShownPair([] { return WriteParameterFile(false); })) return;
     AdjustCoordinatesForDataType(true);
     closeTraceHeaderWindow();
     close();
@@ -697,8 +709,11 @@ void TFileHeader::UpdateFileHeaderFromTraceheaderClick()
                           "you want to update your fileheader coordinates using the traceheader coordinates",
                           mbOK | mbCancel) != mbOK)
         return;
-    bool failed = false;
-    UpdateFileHeaderFromTraceHeaders(SlotFileName[1], failed);
+    bool failed = true;
+    WriteOverShownPair([&] {
+        UpdateFileHeaderFromTraceHeaders(SlotFileName[1], failed);
+        return !failed;
+    });
     if (!failed) FillFormFromHeader();
 }
 
@@ -715,14 +730,20 @@ void TFileHeader::MarkerRelocateClick()
         ShowErrorOK(e.what());
         return;
     }
-    RelocateProfileToMarker(SlotFileName[1], CommentMarker->isChecked(), position, marker);
+    // The markers are searched in the traces of the pair whose header the window shows.
+    if (!WriteOverShownPair([&] {
+            RelocateProfileToMarker(SlotFileName[1], CommentMarker->isChecked(), position, marker);
+            return true;
+        }))
+        return;
     FillFormFromHeader();
 }
 
-void TFileHeader::SaveDataWithNewFormatOf(const std::string& fileName)
+bool TFileHeader::SaveDataWithNewFormatOf(const std::string& fileName)
 {
-    if (::SaveDataWithNewFormat(fileName, SampleFormatOfOutputItem(OutputFormatBox->currentIndex())))
-        ActDataFormat->setText(QStringLiteral("actual dataformat: ") + OutputFormatBox->currentText());
+    if (!::SaveDataWithNewFormat(fileName, SampleFormatOfOutputItem(OutputFormatBox->currentIndex()))) return false;
+    ActDataFormat->setText(QStringLiteral("actual dataformat: ") + OutputFormatBox->currentText());
+    return true;
 }
 
 void TFileHeader::SaveDataWithNewFormatClick()
@@ -731,7 +752,7 @@ void TFileHeader::SaveDataWithNewFormatClick()
     if (ShowMessageDialog(MessageKind::Confirmation, "you want to save the data using a new dataformat",
                           mbOK | mbCancel) != mbOK)
         return;
-    SaveDataWithNewFormatOf(SlotFileName[1]);
+    WriteOverShownPair([this] { return SaveDataWithNewFormatOf(SlotFileName[1]); });
 }
 
 void TFileHeader::BatchSaveDataWithNewFormatClick()
@@ -741,6 +762,7 @@ void TFileHeader::BatchSaveDataWithNewFormatClick()
     request.kind = FileDialogKind::OpenMany;
     request.filter = "procdata(*.??t)|*.??t";
     request.initialDirectory = ProjectDirectory + "/rohdata/";
+    bool shownRewritten = false;
     for (const std::string& file : ShowFileDialog(request)) {
         // The header read and the data rewritten are one commit's pair.
         const PairReadScope pair(file);
@@ -748,7 +770,9 @@ void TFileHeader::BatchSaveDataWithNewFormatClick()
         // A file whose header cannot be read is not rewritten with another file's header.
         if (!ReadHeaderOfDataFile(file)) continue;
         pair.betweenHeaderAndData();
-        SaveDataWithNewFormatOf(file);
+        if (SaveDataWithNewFormatOf(file) && SameDataFile(file, SlotFileName[1])) shownRewritten = true;
     }
     if (!SlotFileName[1].empty()) ReadHeaderOfDataFile(SlotFileName[1]);
+    // The shown file rewritten: the window shows it as it is now.
+    if (shownRewritten) FormActivate();
 }

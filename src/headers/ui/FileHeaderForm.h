@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "state/PairDocument.h"
+
 #include <functional>
 #include <string>
 
@@ -87,14 +89,22 @@ public:
     void BatchSaveDataWithNewFormatClick();
     void FormKeyPress(int key);
 
-    // Rewrites one data file in the format chosen in OutputFormatBox and shows the new format.
-    void SaveDataWithNewFormatOf(const std::string& fileName);
+    // Rewrites one data file in the format chosen in OutputFormatBox and shows the new format;
+    // false when it was not rewritten.
+    bool SaveDataWithNewFormatOf(const std::string& fileName);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    // The file the window shows and the pair commit its values were read from.
+    const PairDocument& Document() const { return FDocument; }
+
 private:
     void closeTraceHeaderWindow();
+    // Runs `write` when the pair is still the one the window shows; otherwise the window shows
+    // the header now on disk, says so, and nothing is written.
+    bool WriteOverShownPair(const std::function<bool()>& write);
     bool FFilling = false;
+    PairDocument FDocument;
 };

@@ -416,7 +416,7 @@ void TTraceHeaderForm::FormShow()
     TypeEdit->setCurrentIndex(0);
     TypeEdit->setEditText(QStringLiteral("fileheader"));
     FFilling = false;
-    LoadTraceHeaderForDisplay(TraceHeaderFormFile, 1, TraceHeaderSource);
+    LoadShownTrace(1);
     StartDistanceForDistances = ProfileStartPosition;
     ShowPanelsAndHeader();
     // The window takes the size of what it shows (the hidden option panels take no room), within
@@ -604,7 +604,7 @@ void TTraceHeaderForm::TraceNumberSpinEditChange()
         ShowPanelsAndHeader();
     }
     ShownTraceNumber = n;
-    LoadTraceHeaderForDisplay(TraceHeaderFormFile, n, TraceHeaderSource);
+    LoadShownTrace(n);
     ShowPanelsAndHeader();
 }
 
@@ -617,7 +617,7 @@ void TTraceHeaderForm::refresh()
         LoadTraceHeadersOfCurrentFile(recordSize);
     }
     ShownTraceNumber = TraceNumberSpinEdit->value();
-    LoadTraceHeaderForDisplay(TraceHeaderFormFile, ShownTraceNumber, TraceHeaderSource);
+    LoadShownTrace(ShownTraceNumber);
     ShowPanelsAndHeader();
 }
 
@@ -645,7 +645,27 @@ std::string TTraceHeaderForm::chooseFile(const std::string& folder, const std::s
     return chosen.empty() ? std::string() : chosen.front();
 }
 
+void TTraceHeaderForm::LoadShownTrace(int n)
+{
+    LoadTraceHeaderForDisplay(TraceHeaderFormFile, n, TraceHeaderSource);
+    FDocument.Take(TraceHeaderFormFile);
+}
+
+void TTraceHeaderForm::RewriteShownPair(const std::function<void()>& rewrite)
+{
+    if (!PairStillRead(FDocument, "its trace header is shown again", [this] { refresh(); })) return;
+    // What the rewrite puts in place is this window's own (it is read again below).
+    PairDocument read = FDocument;
+    rewrite();
+    read.Written();
+}
+
 void TTraceHeaderForm::ActualizeButtonClick()
+{
+    RewriteShownPair([this] { ActualizeShownFile(); });
+}
+
+void TTraceHeaderForm::ActualizeShownFile()
 {
     Param4 = 0;
     const std::string F = TraceHeaderFormFile;
@@ -775,7 +795,7 @@ void TTraceHeaderForm::ActualizeButtonClick()
         if (G.empty()) return;
         w.AssignSecondProfileMarkerHeaders(F, G, failed);
         ShownTraceNumber = TraceNumberSpinEdit->value();
-        LoadTraceHeaderForDisplay(F, ShownTraceNumber, TraceHeaderSource);
+        LoadShownTrace(ShownTraceNumber);
         ShowPanelsAndHeader();
         return;
     } else {
@@ -821,8 +841,10 @@ void TTraceHeaderForm::CloseButtonClick()
 
 void TTraceHeaderForm::Button1Click()
 {
-    bool failed = false;
-    TraceHeaderWorkers.ApplyTraceHeaderUpdate(TraceHeaderFormFile, "EnsembleNo", failed, Param1, Param2, Param3, 0, 0);
+    RewriteShownPair([this] {
+        bool failed = false;
+        TraceHeaderWorkers.ApplyTraceHeaderUpdate(TraceHeaderFormFile, "EnsembleNo", failed, Param1, Param2, Param3, 0, 0);
+    });
 }
 
 void TTraceHeaderForm::SaveOnAsciiClick()
@@ -840,20 +862,24 @@ void TTraceHeaderForm::SaveOnAsciiClick()
 
 void TTraceHeaderForm::Create3DButtonClick(bool ThreeComponentSender)
 {
-    bool failed = false;
-    NumberEnsembles(TraceHeaderFormFile, static_cast<EnsembleRule>(Create3DEnsemblesRadioGroup->ItemIndex()),
-                    Create3DTraces->value(), ThreeComponentSender, failed);
+    RewriteShownPair([&] {
+        bool failed = false;
+        NumberEnsembles(TraceHeaderFormFile, static_cast<EnsembleRule>(Create3DEnsemblesRadioGroup->ItemIndex()),
+                        Create3DTraces->value(), ThreeComponentSender, failed);
+    });
 }
 
 void TTraceHeaderForm::ProjectYToXZClick(QObject* Sender)
 {
-    bool failed = false;
-    ProjectTracesOntoPlane(TraceHeaderFormFile, Sender == ProjectYToXZ ? 2 : 1, failed);
-    if (failed) return;
-    int recordSize = 0;
-    LoadTraceHeadersOfCurrentFile(recordSize);
-    ShownTraceNumber = TraceNumberSpinEdit->value();
-    refresh();
+    RewriteShownPair([&] {
+        bool failed = false;
+        ProjectTracesOntoPlane(TraceHeaderFormFile, Sender == ProjectYToXZ ? 2 : 1, failed);
+        if (failed) return;
+        int recordSize = 0;
+        LoadTraceHeadersOfCurrentFile(recordSize);
+        ShownTraceNumber = TraceNumberSpinEdit->value();
+        refresh();
+    });
 }
 
 void TTraceHeaderForm::UTMConversionZoneClick()

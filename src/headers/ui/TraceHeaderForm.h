@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include "state/PairDocument.h"
+
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -116,10 +119,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The header and trace `n` of the window's file, read as one commit's pair; the window's
+    // document is that pair.
+    void LoadShownTrace(int n);
+    // Runs `rewrite` (a rewrite of the window's file) when the pair is still the one the window
+    // shows; otherwise the window shows the pair now on disk and says so.
+    void RewriteShownPair(const std::function<void()>& rewrite);
+    void ActualizeShownFile();
     void refresh();
     bool planeTest(const std::string& method);
     bool confirm(const std::string& text);
     std::string chooseFile(const std::string& folder, const std::string& filter);
     void setTraceNumberText(int n);
     bool FFilling = false;
+    PairDocument FDocument;
 };

@@ -298,6 +298,8 @@ void TTraceHeaderTabellaForm::RunTableCommand(const std::function<void()>& comma
 
 void TTraceHeaderTabellaForm::ReloadAfterFileCommand()
 {
+    // The command's rewrite is this window's own.
+    FDocument.Written();
     LoadTraceHeaderTable(TableFile);
     if (SingleChartForm) SingleChartForm->ReplotClick();
 }
@@ -437,6 +439,8 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
         ShowErrorOK(e.what());
         return;
     }
+    // The projection runs on the pair the table shows.
+    if (!TablePairStillRead()) return;
     const std::string file = TableFile;
     if ((x1 - xn) + (y1 - yn) > 0) {
         // The line runs backwards: the file is reversed first, with the table's edits in it.
@@ -467,6 +471,7 @@ void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
         return;
     const std::string G = ChooseFile("", ProjectDirectory + "/ASCII/", "shot geometry files (*.DST)|*.DST");
     if (G.empty()) return;
+    if (!TablePairStillRead()) return;
     LoadCurrentHeader();
     bool failed = false;
     TraceHeaderWorkers.AssignShotGeometryFile(failed, TableFile, G, true, true);
@@ -489,6 +494,7 @@ void TTraceHeaderTabellaForm::TopographyXZValuesClick()
     const std::string G =
         ChooseFile("", ProjectDirectory + "/ASCII/", "Topography-data(*.TOP)|*.TOP|all files|*.*");
     if (G.empty()) return;
+    if (!TablePairStillRead()) return;
     LoadCurrentHeader();
     bool failed = false;
     TraceHeaderWorkers.ApplyTopographyFile(failed, TableFile, G, TopographyShot->isChecked(),
@@ -518,6 +524,7 @@ void TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviationsClick()
         ShowErrorAbort("2 borehole deviation files must be loaded");
         return;
     }
+    if (!TablePairStillRead()) return;
     LoadCurrentHeader();
     bool failed = false;
     ApplyBoreholeDeviations(failed, TableFile, shot, receiver);

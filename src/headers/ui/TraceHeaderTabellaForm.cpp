@@ -296,15 +296,35 @@ bool TTraceHeaderTabellaForm::LoadTraceHeaderTable(const std::string& fileName)
     Table.setColumns(base == 11 && Table.columns() == 12 ? 12 : base);
     const bool loaded = Table.load(fileName, AllReceiversZero);
     TableFile = fileName;
+    FDocument.Take(fileName);
     Model->Reload();
     return loaded;
 }
 
 bool TTraceHeaderTabellaForm::WriteTableToDataFile(const std::string& fileName) { return Table.write(fileName); }
 
+void TTraceHeaderTabellaForm::RefillFromPairOnDisk()
+{
+    LoadTraceHeaderTable(TableFile);
+    if (SingleChartForm) SingleChartForm->ReplotClick();
+    TableChanged = false;
+    HeaderCoordinatesEdited = false;
+    if (!FileheaderCoordinates->isHidden()) ShowHeaderCoordinates();
+}
+
+bool TTraceHeaderTabellaForm::WriteOverTablePair(const std::function<bool()>& write)
+{
+    return WriteOverReadPair(FDocument, "its trace headers are shown again", write, [this] { RefillFromPairOnDisk(); });
+}
+
+bool TTraceHeaderTabellaForm::TablePairStillRead()
+{
+    return PairStillRead(FDocument, "its trace headers are shown again", [this] { RefillFromPairOnDisk(); });
+}
+
 bool TTraceHeaderTabellaForm::SaveButtonClick()
 {
-    const bool saved = WriteTableToDataFile(TableFile);
+    const bool saved = WriteOverTablePair([this] { return WriteTableToDataFile(TableFile); });
     // A save that failed leaves the data file as it was, so the table still differs from it.
     if (saved) TableChanged = false;
     return saved;
@@ -411,21 +431,23 @@ bool TTraceHeaderTabellaForm::ReadHeaderCoordinates()
 
 void TTraceHeaderTabellaForm::ShotPosEditChange() { HeaderCoordinatesEdited = true; }
 
-namespace {
 // The header of the table's file, written to that file's own header name.
-bool writeOwnHeader(const std::string& tableFile)
+bool TTraceHeaderTabellaForm::WriteOwnHeader()
 {
-    StepResultParameterFilePath = DataFilePairRule(tableFile);
-    return WriteParameterFile(false);
+    return WriteOverTablePair([this] {
+        StepResultParameterFilePath = DataFilePairRule(TableFile);
+        return WriteParameterFile(false);
+    });
 }
-} // namespace
 
 void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
 {
+    // The table's rows come from the header of the pair it shows.
+    if (!TablePairStillRead()) return;
     const bool boxShown = !FileheaderCoordinates->isHidden();
     if (boxShown && HeaderCoordinatesEdited) {
         if (!ReadHeaderCoordinates()) return;
-        writeOwnHeader(TableFile);
+        WriteOwnHeader();
     } else if (!boxShown) {
         ReadParameterFile(1, 2, 3);
     }
@@ -434,7 +456,7 @@ void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
         std::string refusal;
         if (TableRowsFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked(), nonEquidistant, &refusal)) {
             ShowHeaderCoordinates();
-            writeOwnHeader(TableFile);
+            WriteOwnHeader();
         }
         if (!refusal.empty()) ShowErrorOK(HeaderUpdateRefusalText("update from fileheader", TableFile, refusal));
     });
@@ -453,7 +475,7 @@ bool TTraceHeaderTabellaForm::ActualizeFileHeaderClick()
         ShowErrorOK(e.what());
         return false;
     }
-    if (!writeOwnHeader(TableFile)) return false;
+    if (!WriteOwnHeader()) return false;
     bool failed = false;
     PrepareProfilePlot(failed, SlotFileName[1], 1);
     close();
@@ -558,7 +580,7 @@ void TTraceHeaderTabellaForm::reject()
 
 // --- The crosshole layout -----------------------------------------------------------------------
 
-void TTraceHeaderTabellaForm::WriteCrossholeHeader() { writeOwnHeader(TableFile); }
+void TTraceHeaderTabellaForm::WriteCrossholeHeader() { WriteOwnHeader(); }
 
 void TTraceHeaderTabellaForm::crossholeValue(QLineEdit* edit, const std::function<void(double)>& take)
 {

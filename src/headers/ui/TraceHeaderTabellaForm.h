@@ -9,6 +9,7 @@
 // opened the table and acts on TableFile, whatever file another window loads meanwhile.
 
 #include "headers/TraceHeaderTable.h"
+#include "state/PairDocument.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -237,6 +238,15 @@ private:
     // window fills the edits, before the layout is shown, or for a text that is no number.
     void crossholeValue(QLineEdit* edit, const std::function<void(double)>& take);
     void CloseSingleChart();
+    // Runs `write` when the table's pair is still the one the table was read from; otherwise the
+    // table shows the pair now on disk, says so, and nothing is written.
+    bool WriteOverTablePair(const std::function<bool()>& write);
+    // The same before a command that rewrites the file in its own way after the user's choices.
+    bool TablePairStillRead();
+    // The header values written to the header of the table's file.
+    bool WriteOwnHeader();
+    // The table (and its header) again from the pair on disk; the user's edits go.
+    void RefillFromPairOnDisk();
 
     bool FShown = false;
     bool FActivated = false;
@@ -244,6 +254,8 @@ private:
     bool FFilling = false;
     std::string FReadFromFileFolder;
     std::string FReadFromFileFilter;
+    // The table's file and the pair commit the table was read from.
+    PairDocument FDocument;
 };
 
 // The window while it is open.
