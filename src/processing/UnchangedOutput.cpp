@@ -118,8 +118,16 @@ std::string StepValuesText(const StepParameters& Step)
     return text;
 }
 
+namespace {
+int ComposedStepsDepth = 0;
+} // namespace
+
+ProgramComposedSteps::ProgramComposedSteps() { ++ComposedStepsDepth; }
+ProgramComposedSteps::~ProgramComposedSteps() { --ComposedStepsDepth; }
+
 UnchangedOutputCheck::UnchangedOutputCheck(const bool& Error, const bool& Abort)
-    : error_(Error), abort_(Abort), outermost_(RunningStepDepth() <= 1), input_(SlotFileName[1]),
+    : error_(Error), abort_(Abort), outermost_(RunningStepDepth() <= 1 && ComposedStepsDepth == 0),
+      input_(SlotFileName[1]),
       output_(StepResultDataFilePath), outputBefore_(stampOf(StepResultDataFilePath)), step_(CurrentStepParameters)
 {
 }

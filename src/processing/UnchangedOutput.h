@@ -32,6 +32,17 @@ std::string StepValuesText(const StepParameters& Step);
 // neither failed nor was stopped, whose output header places the traces as its input's does
 // and whose every output trace equals its input trace, adds the notice of UnchangedTracesNotice
 // with the step's values as it began, unless its end message already says why.
+// While one lives, the steps that run are the program's own work, composed by a window for a
+// purpose of its own (the 3D adjustment's resampling and expansion): a step of it that leaves its
+// traces as they were is what that window asked for, and is not said.
+class ProgramComposedSteps {
+public:
+    ProgramComposedSteps();
+    ~ProgramComposedSteps();
+    ProgramComposedSteps(const ProgramComposedSteps&) = delete;
+    ProgramComposedSteps& operator=(const ProgramComposedSteps&) = delete;
+};
+
 class UnchangedOutputCheck {
 public:
     UnchangedOutputCheck(const bool& Error, const bool& Abort);

@@ -14,6 +14,7 @@
 #include "filters2d/VolumeLines.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
+#include "processing/UnchangedOutput.h"
 #include "processing/ProcessingSequences.h"
 #include "state/PlotSettings.h"
 #include "views3d/FlipXYSorting.h"
@@ -197,7 +198,10 @@ bool ResampleExpand3DFile(std::string& FileName, int Label, int& NotXY, double R
     ProcessingLabelNumber = Label;
     bool nameReady = false, spare = false, stop = false, abort = false;
     CancelRequested = false;
-    RunProcessingSequence(nameReady, spare, stop, abort, true, 1, 1);
+    {
+        const ProgramComposedSteps ownWork;
+        RunProcessingSequence(nameReady, spare, stop, abort, true, 1, 1);
+    }
     if (stop || abort || CancelRequested) {
         Error = true;
         return false;
