@@ -47,7 +47,8 @@ if [ "${1:-}" = "--tsan" ]; then
   # uninstrumented locks, so TSan takes the C library calls Qt makes on it for races: calls from
   # uninstrumented libraries are left out; every access of the program's own code is checked.
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:${TSAN_OPTIONS:-}"
-  regex="^($(IFS='|'; echo "${targets[*]}"))\$"
+  # A long test program runs as several shares (test_<folder>/<share>).
+  regex="^($(IFS='|'; echo "${targets[*]}"))(/[0-9]+)?\$"
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" -L '^engine$' -R "$regex"
   exit 0
 fi
