@@ -20,6 +20,10 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 cd "$(dirname "$0")/.."
 # Clones in other folders share the compiler cache: paths in the checkout count from its root.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# The sanitized builds carry line tables (-g1), for which the cache would count the build folder
+# too: it is left out, so that a clone in another folder hits what another clone compiled (the
+# line tables then name that clone's build folder; the file names in them count from the checkout).
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 jobs="${JOBS:-$(nproc)}"
 
 if [ "${1:-}" = "--tsan" ]; then

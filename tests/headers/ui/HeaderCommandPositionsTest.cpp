@@ -142,10 +142,12 @@ protected:
         }
     }
 
-    std::vector<double> traceField(double TraceHeader::*field) const
+    // The field's value of traces 1 to 4, read by a function: the packed trace header's fields
+    // are not aligned, so no reference to one is made.
+    template <typename Field> std::vector<double> traceField(Field field) const
     {
         std::vector<double> v;
-        for (int i = 1; i <= 4; ++i) v.push_back(ReadTestTrace(data, i).*field);
+        for (int i = 1; i <= 4; ++i) v.push_back(field(ReadTestTrace(data, i)));
         return v;
     }
 
@@ -182,8 +184,8 @@ TEST_P(HeaderCommandPositionsTest, WritesTheRecordingsValuesOrRefusesOrSaysWhatI
 
     if (c.keepsData) { EXPECT_EQ(FileBytes(data), dataBefore); }
     if (c.keepsHeader) { EXPECT_EQ(FileBytes(header), headerBefore); }
-    if (!c.distances.empty()) { EXPECT_EQ(traceField(&TraceHeader::Distance), c.distances); }
-    if (!c.receiversX.empty()) { EXPECT_EQ(traceField(&TraceHeader::ReceiverX), c.receiversX); }
+    if (!c.distances.empty()) { EXPECT_EQ(traceField([](const TraceHeader& t) { return double{t.Distance}; }), c.distances); }
+    if (!c.receiversX.empty()) { EXPECT_EQ(traceField([](const TraceHeader& t) { return double{t.ReceiverX}; }), c.receiversX); }
     if (c.line) {
         readStoredHeader();
         const bool borehole = DataType == 5 || DataType == 6;
