@@ -8,6 +8,7 @@
 #include "headers/FileHeaderCoordinates.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
+#include "output/ExportPositions.h"
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
@@ -70,6 +71,19 @@ void AppendWD(std::string& out, double v) { AppendFixed(out, v, ExportFieldWidth
 // --- The writers -------------------------------------------------------------------------------------
 
 namespace {
+
+const char* asciiFormatName(int mode)
+{
+    switch (mode) {
+    case AsciiModeColumns3: return "ASCII-3COLUMS";
+    case AsciiModeColumns4: return "ASCII-4COLUMS";
+    case AsciiModeGeosoft: return "ASCII-GEOSOFT_XYZ";
+    case AsciiModeSurfer: return "ASCII-GRD";
+    case AsciiMode3D: return "ASCII-3D_DATA";
+    case AsciiModeSynth: return "ASCIISYNTH";
+    default: return "the matrix";
+    }
+}
 
 // The text layouts that write every sample with 15 significant digits.
 const char* const FormatsKeepingSamples = "ASCII-GRD and ASCII-3D_DATA keep them (15 significant digits)";
@@ -194,8 +208,15 @@ public:
     {
         ReadTraceRecord(input, TraceSamples, samples);
         ClearIOResult();
+        const TraceHeader& h = CurrentTraceHeader;
+        const bool shot = h.ShotX != 0.0 || h.ShotY != 0.0 || h.ShotZ != 0.0;
+        shotCoordinates = shotCoordinates ||
+                          (shot && (h.ShotX != h.ReceiverX || h.ShotY != h.ReceiverY || h.ShotZ != h.ReceiverZ));
         return true;
     }
+    // A trace header read holds a source that is not at its receiver: the text layouts have
+    // no column for it.
+    bool shotCoordinates = false;
 
 private:
     std::FILE* out_ = nullptr;
@@ -247,6 +268,11 @@ bool writeColumns(AsciiFiles& f, bool four)
         // The program's ASCII import takes the line as titles but not the units in it.
         ExportNotes.push_back("the units of the title line (" + titles +
                               ") are not read back by the program's ASCII import: set them in the import window");
+        // The import takes the times of the column as spacing alone: the first is read as 0.
+        if (StartTime != 0.0)
+            ExportNotes.push_back("the start time " + NoteNumberText(StartTime) + " " + TimeDimension +
+                                  " (the first time of each trace in the time column) is not read back by the "
+                                  "program's ASCII import: set it in the import window");
     }
     bool allZero = true;
     TextSampleLoss loss;
@@ -537,6 +563,7 @@ bool writeSynth(AsciiFiles& f)
     loss.decimals = 0;
     int movedTraces = 0, firstMoved = 0;
     double firstDistance = 0.0;
+    bool distances = false; // a trace header holds a distance that is not 0
     AppendFixed(o, 0.0, 10, 6);
     AppendFixed(o, 0.0, 10, 6);
     o += Eol;
@@ -546,6 +573,7 @@ bool writeSynth(AsciiFiles& f)
         for (int k = 1; k <= n; ++k) a = std::max(a, double(std::fabs(sample(k))));
         if (a <= 1e-20) a = 1.0;
         const double distance = 0.001 * CurrentTraceHeader.Distance;
+        distances = distances || distance != 0.0;
         if (std::fabs(std::nearbyint(distance * 1e5) / 1e5 - distance) > 1e-9 * std::max(1.0, std::fabs(distance))) {
             if (movedTraces++ == 0) firstMoved = i, firstDistance = CurrentTraceHeader.Distance;
         }
@@ -570,6 +598,12 @@ bool writeSynth(AsciiFiles& f)
     }
     if (!f.finish()) return false;
     addSynthNotes(loss, movedTraces, firstMoved, firstDistance);
+    if (!distances && NumberOfTraces > 0) {
+        const std::string line = ExportFileHeaderLineText();
+        ExportNotes.push_back("all " + std::to_string(NumberOfTraces) +
+                              " traces hold distance 0 in their trace headers: ASCIISYNTH writes every distance as 0" +
+                              (line.empty() ? std::string() : " - the file header's line (" + line + ") is not written"));
+    }
     return true;
 }
 
@@ -591,15 +625,23 @@ bool ExportAsciiFormat(const std::string& inputFileName, int mode)
     }
     AsciiFiles f;
     if (!f.open(inputFileName, StepResultDataFilePath)) return false;
+    bool written = false;
     switch (mode) {
-    case AsciiModeColumns3: return writeColumns(f, false);
-    case AsciiModeColumns4: return writeColumns(f, true);
-    case AsciiModeMatrixRows: return writeMatrixRows(f);
-    case AsciiModeMatrixColumns: return writeMatrixColumns(f);
-    case AsciiModeGeosoft: return writeGeosoft(f, lineFactor);
-    case AsciiModeSurfer: return writeSurfer(f);
-    case AsciiMode3D: return write3D(f);
-    case AsciiModeSynth: return writeSynth(f);
+    case AsciiModeColumns3: written = writeColumns(f, false); break;
+    case AsciiModeColumns4: written = writeColumns(f, true); break;
+    case AsciiModeMatrixRows: written = writeMatrixRows(f); break;
+    case AsciiModeMatrixColumns: written = writeMatrixColumns(f); break;
+    case AsciiModeGeosoft: written = writeGeosoft(f, lineFactor); break;
+    case AsciiModeSurfer: written = writeSurfer(f); break;
+    case AsciiMode3D: written = write3D(f); break;
+    case AsciiModeSynth: written = writeSynth(f); break;
     default: return false;
     }
+    // The layouts with positions write none of the sources (the matrices say that they hold
+    // the samples alone).
+    const bool matrix = mode == AsciiModeMatrixRows || mode == AsciiModeMatrixColumns;
+    if (written && f.shotCoordinates && !matrix)
+        ExportNotes.push_back("the shot coordinates of the trace headers are not written: " +
+                              std::string(asciiFormatName(mode)) + " has no column for them - SEGY and SEG-2 hold them");
+    return written;
 }

@@ -1131,6 +1131,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     // in z (traceCoordinates).
     bool traceCoordinates = false, planeCoordinates = false;
     const bool tracePositions = ExportWritesTracePositions(mode, sourceHeaders);
+    if (tracePositions) JudgeExportTracePositions(inputFileName);
     ProgressBegin(traceCount, 50);
     CancelRequested = false;
     ProgressAddLine(heading);
@@ -1150,7 +1151,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         const TraceHeader& h = CurrentTraceHeader;
         planeCoordinates = planeCoordinates || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0;
         traceCoordinates = traceCoordinates || planeCoordinates || h.ReceiverZ != 0.0 || h.ShotZ != 0.0;
-        // A trace without a position of its own is placed on the file header's line.
+        // A profile without positions of its own is placed on the file header's line.
         if (tracePositions) TakeTracePositionFromLine(i);
         ++st.OutputTraceNumber;
         if (mode == ExportModeSegy) {
@@ -1215,7 +1216,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         !note.empty())
         ExportNotes.push_back(std::move(note));
     if (tracePositions)
-        if (std::string note = ExportLinePositionNote(mode); !note.empty()) ExportNotes.push_back(std::move(note));
+        for (std::string& note : ExportLinePositionNotes(mode)) ExportNotes.push_back(std::move(note));
     if (mode == ExportModeSeg2 && traceCount < NumberOfTraces) {
         ExportTracesWritten = traceCount;
         ExportNotes.push_back("SEG-2 holds at most " + std::to_string(Seg2TraceLimit) + " traces here: only the first " +

@@ -1,14 +1,19 @@
 #include "output/ExportPositions.h"
 
+#include "base/RecordFile.h"
 #include "base/SharedState.h"
+#include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
 #include "output/VendorWriters.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -54,18 +59,44 @@ bool FileHeaderHoldsLine()
 }
 
 // The trace header holds a position along or across the line.
-bool TraceHeaderHoldsPosition()
+bool HoldsPosition(const TraceHeader& h)
 {
-    const TraceHeader& h = CurrentTraceHeader;
     return h.Distance != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0 || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 ||
            h.CMPX != 0.0 || h.CMPY != 0.0;
 }
 
+// Where a trace stands in the plane: its receiver, else its CMP, else its source, else its
+// distance along the line.
+struct Place {
+    double x = 0.0, y = 0.0;
+};
+Place PlaceOf(const TraceHeader& h)
+{
+    if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0) return {h.ReceiverX, h.ReceiverY};
+    if (h.CMPX != 0.0 || h.CMPY != 0.0) return {h.CMPX, h.CMPY};
+    if (h.ShotX != 0.0 || h.ShotY != 0.0) return {h.ShotX, h.ShotY};
+    return {h.Distance, 0.0};
+}
+
+// A run of traces whose headers hold no position among traces that hold one, with the places
+// of the traces that hold one just before and after it.
+struct EmptyRun {
+    int first = 0, last = 0;
+    std::optional<Place> before, after;
+};
+
 struct LinePositions {
-    bool line = false;     // the file header holds a line
-    bool placed = false;   // and it places the traces (a constant-offset profile)
+    bool line = false;   // the file header holds a line
+    bool placed = false; // and it places the traces (a constant-offset profile)
+    bool fill = false;   // no trace holds a position: every trace takes its place on the line
     int withoutPosition = 0;
     int traces = 0;
+    // The profile judged as one, from the trace headers as the input holds them.
+    std::vector<EmptyRun> runs;
+    std::vector<float> steps; // between consecutive traces that hold a position
+    std::optional<Place> last;
+    bool coordinates = false; // a shot or receiver x or y not 0
+    double nearest = 0.0, farthest = 0.0; // the distances of the trace headers
 };
 LinePositions linePositions;
 
@@ -86,6 +117,46 @@ std::string LineText()
 {
     return "x " + LineNumberText(XStart) + " to " + LineNumberText(XEnd) + ", y " + LineNumberText(YStart) + " to " +
            LineNumberText(YEnd) + ", trace spacing " + NoteNumberText(TraceIncrement) + " " + DistanceDimension;
+}
+
+// How far from the origin a trace stands, in the plane.
+double Reach(const Place& p) { return std::hypot(p.x, p.y); }
+
+// The runs of traces without position that are no points of the others' track: each trace
+// that holds a position beside them lies farther from the origin than 100 of the track's median
+// steps (a dropout at 0/0 among map positions, traces without positions beside map positions).
+// A run beside a trace near the origin (a line from 0, a local survey whose first receiver lies
+// at 0/0) holds its position at 0.
+std::vector<EmptyRun> RunsOffTheTrack(LinePositions& p)
+{
+    double median = 0.0;
+    if (!p.steps.empty()) {
+        auto middle = p.steps.begin() + std::ptrdiff_t(p.steps.size() / 2);
+        std::nth_element(p.steps.begin(), middle, p.steps.end());
+        median = *middle;
+    }
+    const double near = 100.0 * median;
+    std::vector<EmptyRun> off;
+    for (const EmptyRun& r : p.runs) {
+        const bool besideNear = (r.before && Reach(*r.before) <= near) || (r.after && Reach(*r.after) <= near);
+        if (!besideNear) off.push_back(r);
+    }
+    return off;
+}
+
+// "trace 30", "traces 201 - 451", "traces 3, 9 - 12 and 40" (the first five runs, then how many
+// more).
+std::string RunsText(const std::vector<EmptyRun>& runs, int count)
+{
+    std::string text = count == 1 ? "trace " : "traces ";
+    const std::size_t shown = std::min<std::size_t>(runs.size(), 5);
+    for (std::size_t k = 0; k < shown; ++k) {
+        if (k > 0) text += k + 1 == shown && shown == runs.size() ? " and " : ", ";
+        text += std::to_string(runs[k].first);
+        if (runs[k].last != runs[k].first) text += " - " + std::to_string(runs[k].last);
+    }
+    if (shown < runs.size()) text += " and " + std::to_string(runs.size() - shown) + " more runs";
+    return text;
 }
 
 std::string FieldsText(int mode)
@@ -114,19 +185,55 @@ void ResetExportLinePositions()
 {
     linePositions = LinePositions{};
     linePositions.line = FileHeaderHoldsLine();
-    // Source and receiver move together only on a constant-offset profile: there the line
-    // places each trace; the line of a shot gathers its receivers, not its source.
-    linePositions.placed = linePositions.line && DataType == 0;
+    // Source and receiver move together only on a constant-offset profile (of one line or of a
+    // 3D survey): there the line places each trace; the line of a shot gathers its receivers,
+    // not its source.
+    linePositions.placed = linePositions.line && (DataType == 0 || DataType == 3);
+}
+
+void JudgeExportTracePositions(const std::string& inputFileName)
+{
+    LinePositions& p = linePositions;
+    if (!p.placed) return;
+    // Read until the first trace that holds a position: where one does, none is filled.
+    const auto size = static_cast<std::size_t>(TraceRecordSize());
+    RecordFile f;
+    if (!f.openRead(inputFileName, size)) {
+        ClearIOResult();
+        return;
+    }
+    std::vector<unsigned char> record(size);
+    TraceHeader h{};
+    bool held = false;
+    for (int i = 1; i <= NumberOfTraces && !held && f.readRecord(record.data()) == size; ++i) {
+        DecodeTraceHeader(record.data(), SampleFormat, h);
+        held = HoldsPosition(h);
+    }
+    ClearIOResult();
+    p.fill = !held;
 }
 
 void TakeTracePositionFromLine(int traceNumber)
 {
     LinePositions& p = linePositions;
-    ++p.traces;
-    if (!p.line || TraceHeaderHoldsPosition()) return;
-    ++p.withoutPosition;
-    if (!p.placed) return;
     TraceHeader& h = CurrentTraceHeader;
+    ++p.traces;
+    p.coordinates = p.coordinates || h.ShotX != 0.0 || h.ShotY != 0.0 || h.ReceiverX != 0.0 || h.ReceiverY != 0.0;
+    p.nearest = p.traces == 1 ? h.Distance : std::min(p.nearest, double(h.Distance));
+    p.farthest = p.traces == 1 ? h.Distance : std::max(p.farthest, double(h.Distance));
+    if (HoldsPosition(h)) {
+        const Place here = PlaceOf(h);
+        if (p.last) p.steps.push_back(static_cast<float>(std::hypot(here.x - p.last->x, here.y - p.last->y)));
+        if (!p.runs.empty() && p.runs.back().last == traceNumber - 1 && !p.runs.back().after) p.runs.back().after = here;
+        p.last = here;
+        return;
+    }
+    ++p.withoutPosition;
+    if (!p.runs.empty() && p.runs.back().last == traceNumber - 1)
+        p.runs.back().last = traceNumber;
+    else
+        p.runs.push_back({traceNumber, traceNumber, p.last, std::nullopt});
+    if (!p.fill) return;
     const auto scanDirection = h.ScanDirection;
     double x = 0.0, y = 0.0, distance = 0.0;
     TraceCoordinatesFromFileHeader(traceNumber, 1, x, y, distance, ProfileDirection, ProfileConstantAxis, false);
@@ -136,20 +243,45 @@ void TakeTracePositionFromLine(int traceNumber)
     h.ShotY = h.ReceiverY = h.CMPY = y;
 }
 
-std::string ExportLinePositionNote(int mode)
+std::vector<std::string> ExportLinePositionNotes(int mode)
 {
-    const LinePositions& p = linePositions;
-    if (p.withoutPosition == 0) return {};
-    const std::string count = (p.withoutPosition == p.traces ? "all " + std::to_string(p.traces)
-                                                             : std::to_string(p.withoutPosition) + " of " +
-                                                                   std::to_string(p.traces)) +
-                              " traces hold no position in their trace headers: ";
-    if (p.placed)
-        return count + ExportFormatName + " holds each one's position on the file header's line (" + LineText() +
-               ") as its " + FieldsText(mode);
-    return count + ExportFormatName + " writes their positions as 0 - the file header's line (" + LineText() +
-           ") places the traces of a constant-offset profile only, not those of data type " + std::to_string(DataType);
+    LinePositions& p = linePositions;
+    std::vector<std::string> notes;
+    if (p.withoutPosition == 0) return notes;
+    const std::string fields = FieldsText(mode);
+    if (p.withoutPosition == p.traces) {
+        // No trace holds a position: the line places them all, or says why it does not.
+        if (!p.line) return notes;
+        const std::string all = "all " + std::to_string(p.traces) + " traces hold no position in their trace headers: ";
+        if (p.fill)
+            notes.push_back(all + ExportFormatName + " holds each one's position on the file header's line (" +
+                            LineText() + ") as its " + fields);
+        else
+            notes.push_back(all + ExportFormatName + " writes their positions as 0 - the file header's line (" +
+                            LineText() + ") places the traces of a constant-offset profile only, not those of data type " +
+                            std::to_string(DataType));
+        return notes;
+    }
+    // Traces with positions of their own: every trace is written as it is. SEG-2 has no field
+    // for a distance.
+    if (mode == ExportModeSeg2 && !p.coordinates)
+        notes.push_back("SEG-2 holds no distance: the distances " + NoteNumberText(p.nearest) + " - " +
+                        NoteNumberText(p.farthest) + " of the " + std::to_string(p.traces) +
+                        " traces are not written (receivers and sources 0) - SEGY holds them");
+    const std::vector<EmptyRun> off = RunsOffTheTrack(p);
+    int count = 0;
+    for (const EmptyRun& r : off) count += r.last - r.first + 1;
+    if (count > 0)
+        notes.push_back(std::to_string(count) + " of " + std::to_string(p.traces) + " traces (" + RunsText(off, count) +
+                        ") hold no position in their trace headers, far from the positions of the other " +
+                        std::to_string(p.traces - count) + ": " + ExportFormatName + " writes their " + fields +
+                        " as 0" +
+                        (p.line ? " - the file header's line (" + LineText() + ") is not joined to the others' positions"
+                                : ""));
+    return notes;
 }
+
+std::string ExportFileHeaderLineText() { return FileHeaderHoldsLine() ? LineText() : std::string(); }
 
 std::string ExportCoordinatesNote(int mode, bool coordinates)
 {

@@ -5,6 +5,7 @@
 // headers a format cannot carry back into the program.
 
 #include <string>
+#include <vector>
 
 // The note of a format whose fields name metres when the profile's distance unit is another
 // (the numbers are written as they are): "SEGY says metres (measurement system 1); the
@@ -21,18 +22,28 @@ bool ExportWritesTracePositions(int mode, bool sourceHeaders);
 // Starts the positions of one export (the header of its input in force).
 void ResetExportLinePositions();
 
-// Where the current trace's header holds no position (distance, source, receiver and CMP x
-// and y all 0): on a constant-offset profile whose file header describes a line (its start
-// and end, a trace spacing above 0, lengths as unit), the trace's position on that line
-// (TraceCoordinatesFromFileHeader) becomes its distance and its source, receiver and CMP x and
-// y in CurrentTraceHeader; traceNumber counts from 1. Counted for ExportLinePositionNote
-// either way.
+// Judges the positions of the input's traces as one profile, before they are written: on a
+// constant-offset profile (data type 0 or 3) whose file header describes a line (its start and
+// end, a trace spacing above 0, lengths as unit), the traces take their places on that line
+// when no trace header of the input holds a position (distance, source, receiver and CMP x and
+// y all 0). Where one does, every trace keeps its own.
+void JudgeExportTracePositions(const std::string& inputFileName);
+
+// Counts the current trace (traceNumber from 1) for ExportLinePositionNotes and, where the
+// profile takes its positions from the line, writes the trace's position on it
+// (TraceCoordinatesFromFileHeader) as its distance and its source, receiver and CMP x and y into
+// CurrentTraceHeader.
 void TakeTracePositionFromLine(int traceNumber);
 
-// What the export did with traces whose headers hold no position while the file header holds
-// a line: their positions written from that line, or (where no source and receiver follow
-// from it) written as 0. Empty when every trace holds its position or there is no line.
-std::string ExportLinePositionNote(int mode);
+// What the export did with the positions of the profile: the traces written from the file
+// header's line (or, where no source and receiver follow from it, written as 0); the distances
+// SEG-2 has no field for; traces without position far from the others' (a dropout at 0/0, a
+// part of the line without positions beside map positions), named and written as 0.
+std::vector<std::string> ExportLinePositionNotes(int mode);
+
+// The file header's line as the notes name it ("x 0 to 9, y 0 to 0, trace spacing 0.02
+// METER"); empty when the file header holds none.
+std::string ExportFileHeaderLineText();
 
 // What a format writes of the shot and receiver coordinates of the trace headers that the
 // program's own import of it does not give back; `coordinates`: a trace header of the export

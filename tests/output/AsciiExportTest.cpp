@@ -213,7 +213,8 @@ TEST_F(AsciiExport, AnOutputThatCannotBeCreatedLeavesNothing)
 // 0.001) are written as 50000, that is 0 (one of each trace). Both are named; an interval of 0.1 ns is kept.
 TEST_F(AsciiExport, AsciiSynthNamesTheIntervalAndTheSamplesItRounds)
 {
-    const std::string in = writeInput("LINE2.DAT", 3, 2, 4, [](int, TraceHeader&, float* s) {
+    const std::string in = writeInput("LINE2.DAT", 3, 2, 4, [](int i, TraceHeader& h, float* s) {
+        h.Distance = i;
         s[1] = 100.0f, s[2] = 0.0009f, s[3] = -0.0011f, s[4] = 0.0f;
     }, "ns", 0.0025f);
     const auto l = run(in, AsciiModeSynth, "S.PSV");
@@ -227,7 +228,10 @@ TEST_F(AsciiExport, AsciiSynthNamesTheIntervalAndTheSamplesItRounds)
     EXPECT_EQ(ExportNotes, expected);
     // 100 -> 99999, 0.0009 -> 0.45 steps -> 50000, -0.0011 -> -0.55 steps -> 49999, 0 -> 50000.
     EXPECT_EQ(l[9], "99999500004999950000");
-    const std::string kept = writeInput("LINE3.DAT", 3, 2, 4, [](int, TraceHeader&, float* s) { s[1] = 1.0f; }, "ns", 0.1f);
+    const std::string kept = writeInput("LINE3.DAT", 3, 2, 4, [](int i, TraceHeader& h, float* s) {
+        h.Distance = i;
+        s[1] = 1.0f;
+    }, "ns", 0.1f);
     run(kept, AsciiModeSynth, "K.PSV");
     EXPECT_TRUE(ExportNotes.empty()) << ExportNotes.front();
 }

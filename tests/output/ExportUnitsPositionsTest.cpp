@@ -57,6 +57,7 @@ struct Readback {
     std::vector<std::array<double, 2>> cmp;      // CMP x and y, per trace
     std::optional<double> spacing, start;
     std::string unit; // the unit the file names: "METER" for metres
+    std::optional<double> firstTime; // the time of the first sample, as the file gives it
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -128,8 +129,6 @@ Readback ReadSegy(const std::string& file, bool big)
 Readback ReadSeg2(const std::string& file, const std::string& raw)
 {
     Readback r;
-    r.receiver.resize(Traces);
-    r.source.resize(Traces);
     for (const std::string& l : Lines(RunPython(ScriptPath("seg2_read.py"), {file, raw}))) {
         std::istringstream in(l);
         std::string word, key;
@@ -145,7 +144,8 @@ Readback ReadSeg2(const std::string& file, const std::string& raw)
             int trace = 0;
             double x = 0.0, y = 0.0;
             in >> trace >> key >> x >> y;
-            if (trace < 1 || trace > Traces) continue;
+            if (trace < 1) continue;
+            if (std::size_t(trace) > r.receiver.size()) r.receiver.resize(std::size_t(trace)), r.source.resize(std::size_t(trace));
             if (key == "RECEIVER_LOCATION") r.receiver[std::size_t(trace - 1)] = {x, y};
             if (key == "SOURCE_LOCATION") r.source[std::size_t(trace - 1)] = {x, y};
         }
@@ -174,7 +174,7 @@ Readback ReadPulseEkko(const std::string& file, const std::string& hd)
     r.unit = TextAfter(lines, "POSITION UNITS", '=');
     const auto b = FileBytes(file);
     const std::size_t size = 128 + 2 * Samples;
-    for (std::size_t i = 0; i < Traces && (i + 1) * size <= b.size(); ++i) {
+    for (std::size_t i = 0; (i + 1) * size <= b.size(); ++i) {
         const std::size_t at = i * size;
         r.along.push_back(LittleFloat(b, at + 4));
         r.receiver.push_back({LittleFloat(b, at + 56), LittleFloat(b, at + 60)});
@@ -203,9 +203,12 @@ Readback ReadThreeColumns(const std::string& file)
     const std::string& title = lines[0];
     const std::size_t open = title.find('['), close = title.find(']');
     if (open != std::string::npos && close != std::string::npos) r.unit = title.substr(open + 1, close - open - 1);
-    for (int i = 1; i <= Traces; ++i) {
-        const std::size_t line = 1 + std::size_t(i - 1) * Samples;
-        if (line < lines.size()) r.along.push_back(std::strtod(lines[line].c_str(), nullptr));
+    for (std::size_t line = 1; line < lines.size(); line += Samples)
+        if (!lines[line].empty()) r.along.push_back(std::strtod(lines[line].c_str(), nullptr));
+    if (lines.size() > 1) {
+        std::istringstream first(lines[1]);
+        double x = 0.0, t = 0.0;
+        if (first >> x >> t) r.firstTime = t;
     }
     return r;
 }
@@ -442,9 +445,10 @@ TEST_F(ExportUnitsPositions, AShotGatherWithoutTracePositionsIsWrittenAtZeroAndS
 
 // A DZT line as its import leaves it: 1040 scans 0.02 m apart, the file header's line from 0 to
 // 1039 x 0.02 = 20.78 m (as singles: 20.7799995), and here the first 10 trace headers holding
-// positions of their own (100 m on). Those are written as they are; the other 1030 traces take
-// their place on the line, and the list names them and the line as the header gives it.
-TEST_F(ExportUnitsPositions, OnlyTheTracesWithoutPositionsTakeTheLines)
+// positions of their own (100 m on). Every trace is written as it holds it: the line is not
+// joined to the positions of the first 10, and the list names the other 1030, written at 0, and
+// the line as the header gives it.
+TEST_F(ExportUnitsPositions, TracesWithoutPositionsBesideTracesThatHoldOneAreWrittenAsTheyAreAndNamed)
 {
     const std::string path = (dir.path() / "ROHDATA" / "FILE032.DAT").string();
     TimeDimension = "ns";
@@ -469,16 +473,346 @@ TEST_F(ExportUnitsPositions, OnlyTheTracesWithoutPositionsTakeTheLines)
     StepResultDataFilePath = out("F.SGY");
     ASSERT_TRUE(ExportBinaryFormat(path, ExportModeSegy));
     EXPECT_EQ(PositionNotes(), std::vector<std::string>{
-                                   "1030 of 1040 traces hold no position in their trace headers: SEGY holds each one's "
-                                   "position on the file header's line (x 0 to 20.78, y 0 to 0, trace spacing 0.02 "
-                                   "METER) as its distance (bytes 37-40) and source, receiver and CMP x and y"});
+                                   "1030 of 1040 traces (traces 11 - 1040) hold no position in their trace headers, far "
+                                   "from the positions of the other 10: SEGY writes their distance (bytes 37-40) and "
+                                   "source, receiver and CMP x and y as 0 - the file header's line (x 0 to 20.78, y 0 to "
+                                   "0, trace spacing 0.02 METER) is not joined to the others' positions"});
     const Readback r = ReadSegy(out("F.SGY"), true);
     ASSERT_EQ(r.along.size(), 1040u);
     for (int i = 1; i <= 1040; ++i) {
-        const double expected = i <= 10 ? 100.0 + i : 0.02 * (i - 1);
+        const double expected = i <= 10 ? 100.0 + i : 0.0;
         EXPECT_NEAR(r.along[std::size_t(i - 1)], expected, 1e-9) << i;
         EXPECT_NEAR(r.receiver[std::size_t(i - 1)][0], expected, 1e-9) << i;
         EXPECT_NEAR(r.source[std::size_t(i - 1)][0], expected, 1e-9) << i;
         EXPECT_NEAR(r.cmp[std::size_t(i - 1)][0], expected, 1e-9) << i;
+    }
+}
+
+namespace {
+
+constexpr int ClassTraces = 8;
+
+// A recording of the class table: the positions its trace headers hold and the line its file
+// header holds (XStart to XEnd along x at y = YStart = YEnd, the trace spacing).
+struct Recording {
+    const char* name;
+    int dataType;
+    double lineStart, lineY, spacing;
+    double startTime;
+    std::function<void(int, TraceHeader&)> own; // trace i's own positions
+    // No trace holds a position: the writers that place traces take the line's.
+    bool fromLine;
+    // The notes of the writers that place traces (@F the format, @f its fields), of SEG2 alone,
+    // and of ASCIISYNTH.
+    std::vector<std::string> placing, seg2, synth;
+    bool coordinates; // a shot or receiver coordinate: the vendor formats cannot carry it back
+    bool shotApart;   // a source not at its receiver: the text layouts have no column for it
+    double lineAt(int i) const { return lineStart + spacing * (i - 1); }
+};
+
+// Map coordinates of one UTM zone: x 500000 + 10 (i - 1), y 5140000.
+void MapPosition(int i, TraceHeader& h, double x0)
+{
+    h.Distance = 10.0 * (i - 1);
+    h.ReceiverX = h.ShotX = h.CMPX = x0 + 10.0 * (i - 1);
+    h.ReceiverY = h.ShotY = h.CMPY = 5140000.0;
+}
+
+// The position notes of the class table: those of positions and coordinates, without the title
+// line's units (every three-column export gives it).
+std::vector<std::string> ClassPositionNotes()
+{
+    std::vector<std::string> notes;
+    for (const std::string& n : ExportNotes)
+        if ((n.find("position") != std::string::npos || n.find("coordinate") != std::string::npos ||
+             n.find("distance") != std::string::npos) &&
+            n.find("title line") == std::string::npos)
+            notes.push_back(n);
+    return notes;
+}
+
+std::vector<std::vector<double>> NumberRows(const std::string& file)
+{
+    std::vector<std::vector<double>> rows;
+    for (const std::string& l : Lines(ReadWholeFile(file))) {
+        std::istringstream in(l);
+        std::vector<double> row;
+        for (double v; in >> v;) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Four columns: x, y (the CMP of the trace header), time, value; one line per sample.
+Readback ReadFourColumns(const std::string& file)
+{
+    Readback r;
+    const auto rows = NumberRows(file);
+    for (std::size_t at = 0; at + 1 <= rows.size() && rows[at].size() == 4; at += Samples)
+        r.cmp.push_back({rows[at][0], rows[at][1]});
+    return r;
+}
+
+// Geosoft XYZ: "line N" heads each trace, then x, time, value per sample.
+Readback ReadGeosoft(const std::string& file)
+{
+    Readback r;
+    const auto lines = Lines(ReadWholeFile(file));
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at)
+        if (lines[at].compare(0, 5, "line ") == 0) r.along.push_back(std::strtod(lines[at + 1].c_str(), nullptr));
+    return r;
+}
+
+// Surfer DSAA in distance-first order: the third line holds the first and last trace's x.
+Readback ReadSurfer(const std::string& file)
+{
+    Readback r;
+    const auto rows = NumberRows(file);
+    if (rows.size() < 3 || rows[1].size() < 1 || rows[2].size() < 2) return r;
+    const int traces = int(rows[1][0]);
+    for (int i = 1; i <= traces; ++i)
+        r.along.push_back(rows[2][0] + (rows[2][1] - rows[2][0]) * (i - 1) / std::max(1, traces - 1));
+    return r;
+}
+
+// 3D points: x, y, time, value per sample.
+Readback ReadPoints(const std::string& file)
+{
+    Readback r;
+    const auto rows = NumberRows(file);
+    for (std::size_t at = 0; at < rows.size() && rows[at].size() == 4; at += Samples) r.along.push_back(rows[at][0]);
+    return r;
+}
+
+// ASCIISYNTH (.PSV): the header's lines (8 traces: 2 empty lines after the count), then per
+// trace 0.001 x the distance, the count and largest value, one line of 8 values, the distance.
+Readback ReadSynth(const std::string& file)
+{
+    Readback r;
+    const auto lines = Lines(ReadWholeFile(file));
+    const std::size_t first = 8; // 1 empty, 4 header lines, 2 empty, the time line
+    for (std::size_t at = first; at < lines.size(); at += 4) r.along.push_back(1000.0 * std::strtod(lines[at].c_str(), nullptr));
+    return r;
+}
+
+} // namespace
+
+// The class table: every writer's position and start-time fields times the recordings whose
+// positions lie in their trace headers, in their file header's line, or in neither. Every
+// position read back (segyio for SEG-Y, the public layouts of the others decoded here) is the
+// trace's own, or the line's where no trace holds one (and, for the formats that hold a line
+// and no trace positions, the line's), and the list says exactly what the writer did not write,
+// naming the traces.
+TEST_F(ExportUnitsPositions, EveryPositionWrittenIsTheTracesOwnOrTheLinesWhereNoTraceHoldsOneOrSaid)
+{
+    const std::string lineAll = "all 8 traces hold no position in their trace headers: @F holds each one's position "
+                                "on the file header's line (@L) as its @f";
+    const std::string synthZero = "all 8 traces hold distance 0 in their trace headers: ASCIISYNTH writes every distance "
+                                  "as 0 - the file header's line (@L) is not written";
+    const Recording recordings[] = {
+        {"no positions", 0, 0.0, 0.0, 0.25, 0.0, [](int, TraceHeader&) {}, true, {lineAll}, {}, {synthZero}, false, false},
+        {"distances only, start time -53.076 ns (the example)", 0, 0.0, 0.0, 0.25, -53.076,
+         [](int i, TraceHeader& h) { h.Distance = 0.25 * (i - 1); }, false, {},
+         {"SEG-2 holds no distance: the distances 0 - 1.75 of the 8 traces are not written (receivers and sources 0) - "
+          "SEGY holds them"},
+         {}, false, false},
+        {"a line in the file header only", 0, 2.0, 5.0, 0.25, 0.0, [](int, TraceHeader&) {}, true, {lineAll}, {},
+         {synthZero}, false, false},
+        {"a line in the file header only, data type 3", 3, 2.0, 5.0, 0.25, 0.0, [](int, TraceHeader&) {}, true, {lineAll},
+         {}, {synthZero}, false, false},
+        {"map positions with a dropout at 0/0", 0, 500000.0, 5140000.0, 10.0, 0.0,
+         [](int i, TraceHeader& h) {
+             if (i != 4) MapPosition(i, h, 500000.0);
+         },
+         false,
+         {"1 of 8 traces (trace 4) hold no position in their trace headers, far from the positions of the other 7: @F "
+          "writes their @f as 0 - the file header's line (@L) is not joined to the others' positions"},
+         {}, {}, true, false},
+        {"a single shot", 1, 0.0, 0.0, 0.5, 0.0,
+         [](int i, TraceHeader& h) {
+             h.Distance = h.ReceiverX = 0.5 * (i - 1);
+             h.ShotX = -2.5;
+             h.CMPX = (h.ReceiverX + h.ShotX) / 2;
+         },
+         false, {}, {}, {}, true, true},
+        {"map positions on part of the traces", 0, 0.0, 0.0, 0.25, 0.0,
+         [](int i, TraceHeader& h) {
+             if (i <= 4) MapPosition(i, h, 512300.0);
+         },
+         false,
+         {"4 of 8 traces (traces 5 - 8) hold no position in their trace headers, far from the positions of the other 4: "
+          "@F writes their @f as 0 - the file header's line (@L) is not joined to the others' positions"},
+         {}, {}, true, false},
+        {"local metres with a receiver at 0/0", 0, 0.0, 0.0, 4.0, 0.0,
+         [](int i, TraceHeader& h) { h.Distance = h.ReceiverX = h.ShotX = h.CMPX = 4.0 * (i - 1); }, false, {}, {}, {},
+         true, false},
+        {"a line not starting at 0", 0, 100.0, 0.0, 0.25, 0.0, [](int i, TraceHeader& h) { h.Distance = 0.25 * (i - 1); },
+         false, {},
+         {"SEG-2 holds no distance: the distances 0 - 1.75 of the 8 traces are not written (receivers and sources 0) - "
+          "SEGY holds them"},
+         {}, false, false},
+    };
+    // What each writer holds: per trace (its own or the line's), or the line alone.
+    enum class Along { None, Trace, Line };
+    enum class Note { None, Vendor, PulseEkko, Text };
+    struct Writer {
+        const char* format;
+        int mode; // negative: an ASCII layout
+        const char* name;
+        const char* text;
+        std::function<Readback(const std::string& file, const std::string& text)> read;
+        Along along;
+        bool places;        // places the traces on the line where none holds a position
+        const char* fields; // its fields of trace positions, as its notes name them
+        Note coordinates;
+    };
+    const char* const segyFields = "distance (bytes 37-40) and source, receiver and CMP x and y";
+    const Writer writers[] = {
+        {"SEGY", ExportModeSegy, "L.SGY", "", [](const std::string& f, const std::string&) { return ReadSegy(f, true); },
+         Along::Trace, true, segyFields, Note::None},
+        {"SEGY-DOS", ExportModeSegy, "D.SGY", "", [](const std::string& f, const std::string&) { return ReadSegy(f, false); },
+         Along::Trace, true, segyFields, Note::None},
+        {"SEG2", ExportModeSeg2, "L.SG2", "", [this](const std::string& f, const std::string&) { return ReadSeg2(f, dir.file("s2.raw")); },
+         Along::None, true, "RECEIVER_LOCATION and SOURCE_LOCATION", Note::None},
+        {"PULSEEKKO", ExportModePulseEkko, "P.DT1", "P.HD", [](const std::string& f, const std::string& t) { return ReadPulseEkko(f, t); },
+         Along::Line, true, "receiver and shot x and y (trace header words 15, 16, 18 and 19)", Note::PulseEkko},
+        {"RADAN 16Bit", ExportModeRadan, "R.DZT", "", [](const std::string& f, const std::string&) { return ReadRadan(f); },
+         Along::None, false, "", Note::Vendor},
+        {"MALA RD3", ExportModeMala, "M.RD3", "M.RAD", [](const std::string&, const std::string& t) { return ReadMala(t); },
+         Along::None, false, "", Note::Vendor},
+        {"RAMAC-BOREHOLE", ExportModeMala, "B.RD3", "B.RAD", [](const std::string&, const std::string&) { return Readback{}; },
+         Along::None, false, "", Note::Vendor},
+        {"NWF", ExportModeNwf, "N", "", [](const std::string&, const std::string&) { return Readback{}; }, Along::None,
+         false, "", Note::Vendor},
+        {"ASCII-3COLUMS", -AsciiModeColumns3, "C.ASC", "", [](const std::string& f, const std::string&) { return ReadThreeColumns(f); },
+         Along::Trace, false, "", Note::Text},
+        {"ASCII-4COLUMS", -AsciiModeColumns4, "C4.ASC", "", [](const std::string& f, const std::string&) { return ReadFourColumns(f); },
+         Along::None, false, "", Note::Text},
+        {"ASCII-GEOSOFT_XYZ", -AsciiModeGeosoft, "G.XYZ", "", [](const std::string& f, const std::string&) { return ReadGeosoft(f); },
+         Along::Trace, false, "", Note::Text},
+        {"ASCII-GRD", -AsciiModeSurfer, "S.GRD", "", [](const std::string& f, const std::string&) { return ReadSurfer(f); },
+         Along::Line, false, "", Note::Text},
+        {"ASCII-3D_DATA", -AsciiMode3D, "P.ASC", "", [](const std::string& f, const std::string&) { return ReadPoints(f); },
+         Along::Line, false, "", Note::Text},
+        {"ASCIISYNTH", -AsciiModeSynth, "Y.PSV", "", [](const std::string& f, const std::string&) { return ReadSynth(f); },
+         Along::Trace, false, "", Note::Text},
+    };
+    for (const Recording& rec : recordings) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(w.format) + ", " + rec.name);
+            Dialogs().reset();
+            const std::string path = (dir.path() / "ROHDATA" / "LINE1.DAT").string();
+            TimeDimension = "ns";
+            TimeIncrement = 0.5f;
+            StartTime = rec.startTime;
+            DistanceDimension = "METER";
+            TraceIncrement = static_cast<float>(rec.spacing);
+            DataType = rec.dataType;
+            ProfileDirection = "X";
+            ProfileConstantAxis = "Y";
+            XStart = ProfileStartPosition = rec.lineStart;
+            XEnd = ProfileEndPosition = rec.lineAt(ClassTraces);
+            YStart = YEnd = rec.lineY;
+            WriteTestDataFile(path, 3, ClassTraces, Samples, [&](int i, TraceHeader& h, float* s) {
+                rec.own(i, h);
+                for (int k = 1; k <= Samples; ++k) s[k] = float(10 * k + i);
+            });
+            ParameterFilePath = DataFilePairRule(path);
+            ReadParameterFile(1, 1, 0);
+            ASSERT_FALSE(ParameterReadFailed);
+            // Positions in centimetres (Geosoft multiplies its samples by the factor instead).
+            CoordinateScalingFactor = w.mode > 0 ? 100.0f : 1.0f;
+            AsciiColumsItem = 1; // "traceheader coordinates"
+            SegyBigEndian = std::string(w.format) == "SEGY";
+            ExportFormatName = w.format;
+            ExportOutputDirectory = (dir.path() / "ASCII").string();
+            ExportHeaderFilePath = *w.text ? out(w.text) : std::string();
+            StepResultDataFilePath = out(w.name);
+            ASSERT_TRUE(w.mode > 0 ? ExportBinaryFormat(path, w.mode) : ExportAsciiFormat(path, -w.mode));
+
+            // The notes: exactly those the writer owes this recording.
+            std::string line = "x " + NoteNumberText(rec.lineStart) + " to " + NoteNumberText(rec.lineAt(ClassTraces)) +
+                               ", y " + NoteNumberText(rec.lineY) + " to " + NoteNumberText(rec.lineY) +
+                               ", trace spacing " + NoteNumberText(rec.spacing) + " METER";
+            auto fill = [&](std::string s) {
+                for (std::size_t at; (at = s.find("@L")) != std::string::npos;) s.replace(at, 2, line);
+                for (std::size_t at; (at = s.find("@F")) != std::string::npos;) s.replace(at, 2, w.format);
+                for (std::size_t at; (at = s.find("@f")) != std::string::npos;) s.replace(at, 2, w.fields);
+                return s;
+            };
+            std::vector<std::string> expected;
+            if (w.places)
+                for (const std::string& n : rec.placing) expected.push_back(fill(n));
+            if (w.mode == ExportModeSeg2)
+                for (const std::string& n : rec.seg2) expected.push_back(n);
+            if (w.mode == -AsciiModeSynth)
+                for (const std::string& n : rec.synth) expected.push_back(fill(n));
+            if (rec.coordinates && w.coordinates == Note::Vendor)
+                expected.push_back("the shot and receiver coordinates of the trace headers are not written: " +
+                                   std::string(w.format) +
+                                   " has no field for them - SEGY and SEG-2 hold them (PULSEEKKO writes them, but the "
+                                   "program's PULSEEKKO import reads them as 0)");
+            if (rec.coordinates && w.coordinates == Note::PulseEkko)
+                expected.push_back("the shot and receiver coordinates of the trace headers are written into the .DT1 "
+                                   "trace headers, but the program's PULSEEKKO import reads them as 0 (it reads each "
+                                   "trace's position along the line and its topography) - SEGY and SEG-2 carry them back");
+            if (rec.shotApart && w.coordinates == Note::Text)
+                expected.push_back("the shot coordinates of the trace headers are not written: " + std::string(w.format) +
+                                   " has no column for them - SEGY and SEG-2 hold them");
+            std::vector<std::string> notes = ClassPositionNotes();
+            std::sort(expected.begin(), expected.end());
+            std::sort(notes.begin(), notes.end());
+            EXPECT_EQ(notes, expected);
+
+            // The positions read back: the trace's own, or the line's (where the writer holds the
+            // line, or places traces of which none holds a position).
+            auto own = [&](int i) {
+                TraceHeader h{};
+                rec.own(i, h);
+                if (rec.fromLine && w.places) {
+                    h.Distance = h.ReceiverX = h.ShotX = h.CMPX = rec.lineAt(i);
+                    h.ReceiverY = h.ShotY = h.CMPY = rec.lineY;
+                }
+                return h;
+            };
+            const Readback r = w.read(out(w.name), *w.text ? out(w.text) : std::string());
+            const std::size_t n = ClassTraces;
+            if (w.along != Along::None) {
+                ASSERT_EQ(r.along.size(), n);
+                for (int i = 1; i <= ClassTraces; ++i)
+                    EXPECT_NEAR(r.along[std::size_t(i - 1)], w.along == Along::Line ? rec.lineAt(i) : own(i).Distance, 1e-3)
+                        << "trace " << i;
+            }
+            struct Field {
+                const std::vector<std::array<double, 2>>* read;
+                double TraceHeader::*x;
+                double TraceHeader::*y;
+            };
+            for (const Field& f : {Field{&r.receiver, &TraceHeader::ReceiverX, &TraceHeader::ReceiverY},
+                                   Field{&r.source, &TraceHeader::ShotX, &TraceHeader::ShotY},
+                                   Field{&r.cmp, &TraceHeader::CMPX, &TraceHeader::CMPY}}) {
+                if (f.read->empty()) continue;
+                ASSERT_EQ(f.read->size(), n);
+                for (int i = 1; i <= ClassTraces; ++i) {
+                    EXPECT_NEAR((*f.read)[std::size_t(i - 1)][0], own(i).*f.x, 1e-3) << "trace " << i;
+                    EXPECT_NEAR((*f.read)[std::size_t(i - 1)][1], own(i).*f.y, 1e-3) << "trace " << i;
+                }
+            }
+            if (r.spacing) {
+                EXPECT_NEAR(*r.spacing, rec.spacing, 1e-5);
+            }
+            if (r.start) {
+                EXPECT_NEAR(*r.start, rec.lineStart, 1e-5);
+            }
+            // The start time: the three columns write it, and say that the program's import of
+            // them does not read it back.
+            if (w.mode == -AsciiModeColumns3) {
+                ASSERT_TRUE(r.firstTime.has_value());
+                EXPECT_NEAR(*r.firstTime, rec.startTime, 1e-6);
+                const std::string said = "the start time -53.076 ns (the first time of each trace in the time column) is "
+                                         "not read back by the program's ASCII import: set it in the import window";
+                EXPECT_EQ(std::count(ExportNotes.begin(), ExportNotes.end(), said), rec.startTime != 0.0 ? 1 : 0);
+            }
+        }
     }
 }
