@@ -148,6 +148,7 @@ Readback ReadSeg2(const std::string& file, const std::string& raw)
             if (std::size_t(trace) > r.receiver.size()) r.receiver.resize(std::size_t(trace)), r.source.resize(std::size_t(trace));
             if (key == "RECEIVER_LOCATION") r.receiver[std::size_t(trace - 1)] = {x, y};
             if (key == "SOURCE_LOCATION") r.source[std::size_t(trace - 1)] = {x, y};
+            if (key == "DELAY" && trace == 1) r.firstTime = x * 1e9; // seconds, the profile's times in ns
         }
     }
     return r;
@@ -550,6 +551,7 @@ Readback ReadFourColumns(const std::string& file)
     const auto rows = NumberRows(file);
     for (std::size_t at = 0; at + 1 <= rows.size() && rows[at].size() == 4; at += Samples)
         r.cmp.push_back({rows[at][0], rows[at][1]});
+    if (!rows.empty() && rows[0].size() == 4) r.firstTime = rows[0][2];
     return r;
 }
 
@@ -559,7 +561,13 @@ Readback ReadGeosoft(const std::string& file)
     Readback r;
     const auto lines = Lines(ReadWholeFile(file));
     for (std::size_t at = 0; at + 1 < lines.size(); ++at)
-        if (lines[at].compare(0, 5, "line ") == 0) r.along.push_back(std::strtod(lines[at + 1].c_str(), nullptr));
+        if (lines[at].compare(0, 5, "line ") == 0) {
+            std::istringstream in(lines[at + 1]);
+            double x = 0.0, t = 0.0;
+            in >> x >> t;
+            r.along.push_back(x);
+            if (!r.firstTime) r.firstTime = t;
+        }
     return r;
 }
 
@@ -568,7 +576,8 @@ Readback ReadSurfer(const std::string& file)
 {
     Readback r;
     const auto rows = NumberRows(file);
-    if (rows.size() < 3 || rows[1].size() < 1 || rows[2].size() < 2) return r;
+    if (rows.size() < 4 || rows[1].size() < 1 || rows[2].size() < 2 || rows[3].size() < 1) return r;
+    r.firstTime = rows[3][0];
     const int traces = int(rows[1][0]);
     for (int i = 1; i <= traces; ++i)
         r.along.push_back(rows[2][0] + (rows[2][1] - rows[2][0]) * (i - 1) / std::max(1, traces - 1));
@@ -581,6 +590,7 @@ Readback ReadPoints(const std::string& file)
     Readback r;
     const auto rows = NumberRows(file);
     for (std::size_t at = 0; at < rows.size() && rows[at].size() == 4; at += Samples) r.along.push_back(rows[at][0]);
+    if (!rows.empty() && rows[0].size() == 4) r.firstTime = rows[0][2];
     return r;
 }
 
@@ -591,6 +601,11 @@ Readback ReadSynth(const std::string& file)
     Readback r;
     const auto lines = Lines(ReadWholeFile(file));
     const std::size_t first = 8; // 1 empty, 4 header lines, 2 empty, the time line
+    if (lines.size() > 7) {
+        std::istringstream in(lines[7]);
+        double zero = 0.0, t = 0.0;
+        if (in >> zero >> t) r.firstTime = t;
+    }
     for (std::size_t at = first; at < lines.size(); at += 4) r.along.push_back(1000.0 * std::strtod(lines[at].c_str(), nullptr));
     return r;
 }
@@ -684,6 +699,17 @@ TEST_F(ExportUnitsPositions, EveryPositionWrittenIsTheTracesOwnOrTheLinesWhereNo
          Along::None, false, "", Note::Vendor},
         {"NWF", ExportModeNwf, "N", "", [](const std::string&, const std::string&) { return Readback{}; }, Along::None,
          false, "", Note::Vendor},
+        {"RADAN 32Bit", ExportModeRadan, "R32.DZT", "", [](const std::string& f, const std::string&) { return ReadRadan(f); },
+         Along::None, false, "", Note::Vendor},
+        // The trace headers are not written, and their layout notes say so.
+        {"GEOTEL", ExportModeGeotel, "GT", "", [](const std::string&, const std::string&) { return Readback{}; },
+         Along::None, false, "", Note::None},
+        {"FREE 32BIT", ExportModeFree32, "F", "", [](const std::string&, const std::string&) { return Readback{}; },
+         Along::None, false, "", Note::None},
+        {"ASCII-MATRIX(TRACE/ROW)", -AsciiModeMatrixRows, "XR.ASC", "", [](const std::string&, const std::string&) { return Readback{}; },
+         Along::None, false, "", Note::None},
+        {"ASCII-MATRIX(TRACE/COL)", -AsciiModeMatrixColumns, "XC.ASC", "", [](const std::string&, const std::string&) { return Readback{}; },
+         Along::None, false, "", Note::None},
         {"ASCII-3COLUMS", -AsciiModeColumns3, "C.ASC", "", [](const std::string& f, const std::string&) { return ReadThreeColumns(f); },
          Along::Trace, false, "", Note::Text},
         {"ASCII-4COLUMS", -AsciiModeColumns4, "C4.ASC", "", [](const std::string& f, const std::string&) { return ReadFourColumns(f); },
@@ -804,8 +830,15 @@ TEST_F(ExportUnitsPositions, EveryPositionWrittenIsTheTracesOwnOrTheLinesWhereNo
             if (r.start) {
                 EXPECT_NEAR(*r.start, rec.lineStart, 1e-5);
             }
-            // The start time: the three columns write it, and say that the program's import of
-            // them does not read it back.
+            // The start time: a file that holds it gives it back, or the list names it.
+            const bool startSaid = std::any_of(ExportNotes.begin(), ExportNotes.end(), [](const std::string& n) {
+                return n.find("start time") != std::string::npos;
+            });
+            if (r.firstTime && !startSaid) {
+                EXPECT_NEAR(*r.firstTime, rec.startTime, 1e-4);
+            }
+            // The three columns write it, and say that the program's import of them does not read
+            // it back.
             if (w.mode == -AsciiModeColumns3) {
                 ASSERT_TRUE(r.firstTime.has_value());
                 EXPECT_NEAR(*r.firstTime, rec.startTime, 1e-6);
