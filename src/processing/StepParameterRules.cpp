@@ -369,7 +369,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"fk filter-sequence", lineParts()},
         {"fk spectrum", fkWindow()},
         {"2D-Walsh spectrum", fkWindow()},
-        {"2D-Walsh filter", fkWindow()},
+        {"2D-Walsh filter", {between("p3", 0, 3), atLeast("p4", 0), atLeast("p5", 0)}},
         {"dispersion curve", {above("p4", 0), increasing({"p4", "p5"}), above("p6", 0), above("p7", 0)}},
         {"fk-antenna char.", {between("type", 0, 2), above("p4", 0)}},
         {"3D-project/reconstr.", {between("type", 1, 10), between("p1", 0, 3), above("p4", 0), above("p5", 0)}},

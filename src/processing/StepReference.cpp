@@ -152,8 +152,14 @@ std::vector<Description> descriptions()
     const Params fkMask = {
         param("p2", "0 the region passes (band pass), other values it is removed (notch)", Code, "0"),
         param("p3", "taper of the mask edge: 0 none, 1 linear, 2 Hanning, 3 Hanning squared", Code, "2"),
-        param("p4", "taper width across wavenumbers", "cells", "3"),
-        param("p5", "taper width across frequencies", "cells", "3"),
+        param("p4", "taper width across frequencies", "cells", "3"),
+        param("p5", "taper width across wavenumbers", "cells", "3"),
+    };
+    const Params walshMask = {
+        param("p2", "0 the region passes (band pass), other values it is removed (notch)", Code, "0"),
+        param("p3", "taper of the mask edge: 0 none, 1 linear, 2 Hanning, 3 Hanning squared", Code, "2"),
+        param("p4", "taper width across the time coefficients (Y_Coeff.)", "cells", "3"),
+        param("p5", "taper width across the trace coefficients (X_Coeff.)", "cells", "3"),
     };
     const Params lineParts = [&] {
         Params p = {param("type", "recorded only (at least 1)", Code, "1"),
@@ -359,7 +365,9 @@ std::vector<Description> descriptions()
                 "reference trace; with type 0 it is left out of the output (one trace fewer, with p2 = 1 one per "
                 "ensemble); 0 takes trace 1 and keeps every trace",
                 Traces, "1")}},
-        {"shaping", "Convolves each trace with the shaping filter of the designed wavelets.",
+        {"shaping", "Not offered: it convolves each trace with the shaping filter of wavelets that a design window "
+                    "makes, and the program has no such window, so every run is refused (\"no wavelets for shaping "
+                    "designed\").",
          {param("p4", "filter length", Time, "5"), param("p5", "output delay: the output moves earlier by it", Time, "0"),
           param("p6", "scale of the output", Factor, "1")}},
         {"remove jitter", "Stretches the first quarter of a time window and compresses the rest.",
@@ -401,7 +409,8 @@ std::vector<Description> descriptions()
         {"YFlipProfile", "Reverses each trace in time.", {}},
         {"background removal", "Subtracts a mean (background) trace.",
          {param("type", "0 mean of the whole profile, 1 of each ensemble, 2 of the traces between p6 and p7, 3 "
-                        "the same and only those traces change, 4 the designed desired wavelet",
+                        "the same and only those traces change, 4 the designed desired wavelet (not offered: the program has "
+                        "no window that designs it, so type 4 is refused)",
                 Code, "0"),
           readWhen(param("p4", "start of the time window of the mean (types 0 to 3; samples outside the window do "
                                "not change)",
@@ -530,7 +539,8 @@ std::vector<Description> descriptions()
         {"rotate 2 components", "Rotates the two horizontal components of each station.", {}},
         {"deconvolution/shap.", "Wiener deconvolution or shaping designed on a time window.",
          {param("type", "desired output: 1 spike, 2 spike at the lag, 3 the shaping wavelet, 4 zero-phase and 5 "
-                        "minimum-phase wavelet from the autocorrelation, 6 predictive deconvolution",
+                        "minimum-phase wavelet from the autocorrelation, 6 predictive deconvolution; type 3 is not offered: "
+                        "the program has no window that designs the shaping wavelet, so it is refused",
                 Code, "1"),
           param("p1", "1: the input's amplitude spectrum is put back after each pass", Code, "0"),
           param("p2", "1: one filter from the mean autocorrelation of all traces", Code, "0"),
@@ -543,7 +553,10 @@ std::vector<Description> descriptions()
           param("p6", "band width of a peak", Frequency, "10")}},
 
         // --- The file group's own steps ---------------------------------------------------------
-        {"normalize profiles", "Scales every trace to a common level.",
+        {"normalize profiles", "Scales the whole profile by one factor, so that the mean envelope of its traces "
+                               "(with p1 = 1 of traces p2..p3) over the window p5..p6 reaches the level p7: the "
+                               "levels of the traces keep their ratios to each other. Other types scale sample by "
+                               "sample to the second file's curve.",
          {param("type", "0 to the level p7, other values sample by sample to the second file's curve", Code, "0"),
           param("p1", "1: the level measured over traces p2..p3 only", Code, "0"),
           readWhen(param("p2", "first trace measured (p1 = 1)", Traces, "1"), "p1", {1}),
@@ -805,10 +818,12 @@ std::vector<Description> descriptions()
           param("p4", "nominal frequency", Frequency, "400"), param("p5", "velocity", Velocity, "0.1"),
           param("p6", "threshold of the time projection", Factor, "2"),
           param("p7", "threshold of the lateral projections", Factor, "2")}},
-        {"2D-Walsh filter", "Walsh filter of a window of the profile (or of every timeslice of a 3D file) with the "
-                            "polygon of the step's file: lines \"column time\" of the coefficient image.",
+        {"2D-Walsh filter", "Walsh filter with the polygon of the step's file (lines \"column time\" of the "
+                            "coefficient image): it runs on the coefficient image of a \"2D-Walsh spectrum\" just "
+                            "before it and writes the window that step transformed (or filters every timeslice of a "
+                            "3D file).",
          [&] {
-             Params p = fkWindow;
+             Params p = walshMask;
              p.push_back(param("x3", "1: every timeslice of a 3D file (its line increment above 0)", Code, "0"));
              return p;
          }()},

@@ -42,13 +42,7 @@ int gridPolygon(std::initializer_list<std::pair<int, int>> points)
 // Puts a polygon of image traces and frequencies into the list (as picks on the image do).
 void imagePolygon(std::initializer_list<std::pair<int, float>> points)
 {
-    int n = 0;
-    for (const auto& [trace, frequency] : points) {
-        ++n;
-        SelectedTraces[static_cast<std::size_t>(n)] = trace;
-        SelectedValues[static_cast<std::size_t>(n)] = frequency;
-    }
-    SelectedTraceCount = n;
+    ListImagePolygon(points);
 }
 
 class FkMaskTest : public ::testing::Test {};

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 // The Ricker wavelet of peak frequency f (cycles per time unit) at time t from its centre.
@@ -104,6 +105,19 @@ protected:
         return count > 0 ? ProcessingHistory[static_cast<std::size_t>(count - 1)] : ProcessingStepRecord{};
     }
 };
+
+// Puts a polygon of image traces and image times (frequencies, coefficients) into the trace
+// selection list, as picks on the image do.
+inline void ListImagePolygon(const std::vector<std::pair<int, float>>& points)
+{
+    int n = 0;
+    for (const auto& [trace, time] : points) {
+        ++n;
+        SelectedTraces[static_cast<std::size_t>(n)] = trace;
+        SelectedValues[static_cast<std::size_t>(n)] = time;
+    }
+    SelectedTraceCount = n;
+}
 
 // The largest |value| of an image and where it lies (trace and sample from 1).
 struct ImagePeak {

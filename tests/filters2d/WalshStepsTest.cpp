@@ -37,13 +37,7 @@ std::vector<int> walshFunction(int k, int n)
 
 void listPolygon(std::initializer_list<std::pair<int, float>> points)
 {
-    int n = 0;
-    for (const auto& [trace, time] : points) {
-        ++n;
-        SelectedTraces[static_cast<std::size_t>(n)] = trace;
-        SelectedValues[static_cast<std::size_t>(n)] = time;
-    }
-    SelectedTraceCount = n;
+    ListImagePolygon(points);
 }
 
 class WalshStepTest : public FkStepTest {

@@ -178,6 +178,23 @@ TEST_F(AmplitudeTimeStepTest, NormalizeProfilesToALevelOrTheDisplayCurve)
     }
 }
 
+// One factor for the whole profile: sine traces of amplitudes 1, 2.2 and 2.8 have the mean
+// envelope (1 + 2.2 + 2.8) / 3 = 2, so level 4 doubles every trace and their ratios stay.
+TEST_F(AmplitudeTimeStepTest, NormalizeProfilesScalesTheWholeProfileByOneFactor)
+{
+    const float amplitudes[] = {1.0f, 2.2f, 2.8f};
+    writeProfile({3, 64, 1.0f}, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 64; ++k) s[k] = sineSample(k, 64, amplitudes[i - 1]);
+    });
+    ASSERT_FALSE(run("normalize profiles", Params(0, 0.0f, 10.0f, 50.0f, 4.0f)).abort);
+    for (int i = 1; i <= 3; ++i) {
+        const std::vector<float> s = trace(i);
+        for (int k = 1; k <= 64; ++k)
+            EXPECT_NEAR(s[static_cast<std::size_t>(k - 1)], sineSample(k, 64, 2.0f * amplitudes[i - 1]), 1e-4f)
+                << i << " " << k;
+    }
+}
+
 TEST_F(AmplitudeTimeStepTest, Normalize3DMeasuresEachEnsembleOverItsOwnTraces)
 {
     // Ensemble 1 (traces 1..4) of amplitude 2, ensemble 2 (traces 5..8) of amplitude 8: the

@@ -330,8 +330,8 @@ TEST_F(RunStepForm, ProposedCountsOfTracesFitTheProfile)
     };
     const Relation relations[] = {
         {"resort-group", "p4", "p5", "product"},  {"compress", "p6", "p4", "order"},
-        {"fk spectrum", "p4", "p5", "order"},     {"2D-Walsh filter", "p4", "p5", "order"},
-        {"2D-Walsh spectrum", "p4", "p5", "order"}, {"compensate stripes", "p2", "p3", "order"},
+        {"fk spectrum", "p4", "p5", "order"},       {"2D-Walsh spectrum", "p4", "p5", "order"},
+        {"compensate stripes", "p2", "p3", "order"},
         {"bandpassfrequency", "p2", "p3", "order"}, {"normalize profiles", "p2", "p3", "order"},
     };
     const std::string example = radar();
