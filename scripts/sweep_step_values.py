@@ -40,8 +40,9 @@ example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole nu
 
 Every label also runs once at the reference's values. Any run whose output holds every trace of
 the input as it was (same_traces: the header places the traces alike, the samples have their values
-and the trace headers their bytes), the reference's run too, must say so ("traces copied unchanged"
-and the texts of SAID_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary counts
+and the trace headers their bytes, the trace and ensemble numbers aside), the reference's run too,
+must say so ("traces copied unchanged" and the texts of SAID_UNCHANGED); otherwise it is a fault
+("UNCHANGED UNSAID"). The summary counts
 the labels whose reference run changes the profile, names those whose reference run leaves it as it
 was, and counts the unchanged outputs judged and said.
 
