@@ -40,8 +40,9 @@ example's 0.2 ns samples passes the sample counter (4.3e8, -4.3e8) or a whole nu
 
 Every label also runs once at the reference's values. Any run whose output holds every trace of
 the input as it was (same_traces: the header places the traces alike, the samples have their values
-and the trace headers their bytes), the reference's run too, must say so ("traces copied unchanged"
-and the texts of SAID_UNCHANGED); otherwise it is a fault ("UNCHANGED UNSAID"). The summary counts
+and the trace headers their bytes, the trace and ensemble numbers aside), the reference's run too,
+must say so ("traces copied unchanged" and the texts of SAID_UNCHANGED); otherwise it is a fault
+("UNCHANGED UNSAID"). The summary counts
 the labels whose reference run changes the profile, names those whose reference run leaves it as it
 was, and counts the unchanged outputs judged and said.
 
@@ -91,7 +92,8 @@ ASKED_FOR_ZEROS = {
 SAID_ZEROS = ("every sample of the output is 0", "- nothing passes", "traces set to zero")
 
 # The messages that say a step's output is its input: such an output is no fault.
-SAID_UNCHANGED = ("copied unchanged", "- nothing is removed", "passes unfiltered", "passes unwhitened")
+SAID_UNCHANGED = ("copied unchanged", "- nothing is removed", "passes unfiltered", "passes unwhitened",
+                  "holds its input trace's samples and positions")
 
 # Labels that a run from the command line refuses by design, with the text that says so and the
 # reason: each run of them must be refused (by that text, or by a value it refuses first); an
@@ -110,7 +112,11 @@ REFUSED_BY_DESIGN = {
 # files {step number: the text of the file that step reads} (none: the file the step's reference
 # names, as the other runs get it); outcome "said" (the output is the input and the run says so),
 # "refused" or "changed" (the output is not the input); text, when given, a text the run's
-# messages must hold. A new case is one more row.
+# messages must hold; and, when a sixth item is given, what the row makes of the profile first
+# (prepare_input): {"name": the input's file name, "first trace": the number of its first trace,
+# the others counting up from it, "float": its samples as 32-bit floats, "siblings": names of
+# copies of it beside it, "2d": a 3D label runs on the profile, not on the volume}. A new case is
+# one more row.
 UNCHANGED_CASES = [
     # A gain of 1 at every sample: a factor of 1, the decay's reference values.
     ("radar", "multiplication 0 0 0 0 0 1 0 0 50", {}, "said", "multiplication: every output trace equals its input "
@@ -143,10 +149,41 @@ UNCHANGED_CASES = [
      "x-distance decay(db): every output trace equals"),
     ("seismic", ["muting 10 0 0 0 0 2 10 0 0"], {1: "1 12800\n48 25600\n"}, "said", None),
     ("radar", ["background removal 0 4 0 0 0 0 10000 0 10"], {}, "refused", "no wavelets for shaping designed"),
+    # Merging in time by name (type 0) with nothing beside the input to join: alone, with a list
+    # (which type 0 does not read), as a flow, on the shot, on names outside the pattern.
+    ("radar", "merge in timedir. 10 0 0 0 0 0 0 0 0", {}, "refused",
+     "merge in timedir.: no further file LINE0..LINE9 beside LINE1.00T - "),
+    ("radar", "merge in timedir. 10 0 0 0 0 0 0 0 0", {1: "ROHDATA/LINE1.00T\n"}, "refused",
+     "type 0 finds its files by name and does not read the list "),
+    ("radar", ["merge in timedir. 10 0 0 0 0 0 0 0 0"], {}, "refused", "no further file LINE0..LINE9 beside LINE1.00T"),
+    ("seismic", "merge in timedir. 10 0 0 0 0 0 0 0 0", {}, "refused", "no further file SHOT0..SHOT9 beside SHOT1.00T"),
+    ("radar", "merge in timedir. 10 0 0 0 0 0 0 0 0", {}, "refused", "no further file PROF0..PROF9 beside PROFA.00T",
+     {"name": "PROFA.00T"}),
+    ("radar", "merge in timedir. 10 0 0 0 0 0 0 0 0", {}, "refused",
+     "no further file LINE___0..LINE___9 beside LINE____.00T", {"name": "LINE____.00T"}),
+    # With a line beside it the files joined are named.
+    ("radar", "merge in timedir. 10 0 0 0 0 0 0 0 0", {}, "changed",
+     "merge in timedir.: joined in time the files LINE1.00T, LINE2.00T", {"siblings": ["LINE2.00T"]}),
+    # Steps that hand back every sample and position but number the traces or ensembles anew.
+    ("seismic", "expand 3D-file 0 0 0 0 0 1 2 0 0 0 0 0 0", {}, "said",
+     "expand 3D-file: every output trace holds its input trace's samples and positions - only the ensemble "
+     "numbers were set to 1", {"2d": True}),
+    ("radar", "correct for 2 layers 10 0 0 0 0 0 0.1 0.1 0", {}, "said",
+     "every output trace holds its input trace's samples and positions - only the trace numbers were renumbered "
+     "1-400", {"first trace": 101}),
+    ("radar", "remove idle traces 10 0 0 0 0 0 0 0 0", {}, "said", "only the trace numbers were renumbered 1-400",
+     {"first trace": 101}),
+    ("radar", "remove zero traces 10 0 0 0 0 0 0 0 0", {}, "said", "only the trace numbers were renumbered 1-400",
+     {"first trace": 101}),
+    ("radar", "replace 10 0 0 0 0 0 0 0 0", {}, "said", "only the trace numbers were renumbered 1-400",
+     {"first trace": 101}),
+    # Noise beyond the float range on float samples: every sample no number, written as 0.
+    ("radar", "add random noise 0 0 0 0 0 3.4e38 0.4 0 0", {}, "changed",
+     "add random noise: every sample of the output is 0 - 102400 samples were no number", {"float": True}),
 ]
 
-# The generic word of a step whose every output trace is its input trace.
-SAID_EQUAL_TRACES = "every output trace equals its input trace"
+# The generic words of a step whose every output trace is its input trace (its numbers aside).
+SAID_EQUAL_TRACES = ("every output trace equals its input trace", "holds its input trace's samples and positions")
 
 
 def asked_for(table, label, name, value):
@@ -539,7 +576,8 @@ def header_axes(header_bytes):
 
 def same_traces(input_file, output_file):
     """True when the output holds every trace of the input as it was: the header places them alike,
-    the samples have equal values and the trace headers (where both are of one kind) equal bytes."""
+    the samples have equal values and the trace headers (where both are of one kind) equal bytes but
+    for the trace and ensemble numbers, which a step sets by the way."""
     try:
         hi, ho = open(header_of(input_file), "rb").read(), open(header_of(output_file), "rb").read()
         if header_axes(hi) != header_axes(ho):
@@ -557,13 +595,20 @@ def same_traces(input_file, output_file):
         return False
     for t in range(ntr):
         ta, tb = a[t * ra:(t + 1) * ra], b[t * rb:(t + 1) * rb]
-        if ha == hb and ta[:ha] != tb[:hb]:
+        if ha == hb and numbers_aside(ta[:ha]) != numbers_aside(tb[:hb]):
             return False
         va = struct.unpack_from("<%d%s" % (ns, "f" if wa == 4 else "h"), ta, ha + wa)
         vb = struct.unpack_from("<%d%s" % (ns, "f" if wb == 4 else "h"), tb, hb + wb)
         if va != vb:
             return False
     return True
+
+
+def numbers_aside(header):
+    """A trace header's bytes without its trace number (at 0) and ensemble number (at 12 in the new
+    headers of 154 bytes, 4 bytes each; at 6 in the old ones, 2 bytes each)."""
+    width, ensemble = (4, 12) if len(header) == 154 else (2, 6)
+    return header[width:ensemble] + header[ensemble + width:]
 
 
 def unchanged_jobs(labels, steps, profile):
@@ -587,8 +632,43 @@ def unchanged_jobs(labels, steps, profile):
 
 
 def parse_label(line):
-    """The label of a step line: the text before its last 9 numbers."""
-    return line.rsplit(" ", 9)[0]
+    """The label of a step line: the text before its last 9 numbers, or 13 where it gives x1..x4."""
+    words = line.split(" ")
+    numbers = 0
+    while numbers < len(words) and re.fullmatch(r"[-+0-9.eE]+|nan|inf", words[-1 - numbers]):
+        numbers += 1
+    return " ".join(words[:-(13 if numbers >= 13 else 9)])
+
+
+def prepare_input(data_file, setup):
+    """The profile a row of UNCHANGED_CASES runs on, made of data_file (a profile of 16-bit samples)
+    as its setup says (UNCHANGED_CASES); the name of its data file."""
+    header = header_of(data_file)
+    if "name" in setup:
+        named = os.path.join(os.path.dirname(data_file), setup["name"])
+        os.rename(data_file, named)
+        os.rename(header, header_of(named))
+        data_file, header = named, header_of(named)
+    h = bytearray(open(header, "rb").read())
+    ns, ntr, fmt = (struct.unpack_from("<i", h, at)[0] for at in (420, 484, 452))
+    head, width = (154 if fmt in (2, 3) else 60), (4 if fmt in (1, 3) else 2)
+    data = bytearray(open(data_file, "rb").read())
+    size = head + width * (ns + 1)
+    records = [data[t * size:(t + 1) * size] for t in range(ntr)]
+    if "first trace" in setup:
+        for t, r in enumerate(records):
+            struct.pack_into("<i" if head == 154 else "<H", r, 0, setup["first trace"] + t)
+    if setup.get("float") and fmt == 2:
+        records = [r[:head] + struct.pack("<%df" % (ns + 1), *struct.unpack_from("<%dh" % (ns + 1), r, head))
+                   for r in records]
+        struct.pack_into("<i", h, 452, 3)
+        open(header, "wb").write(h)
+    open(data_file, "wb").write(b"".join(records))
+    for name in setup.get("siblings", []):
+        sibling = os.path.join(os.path.dirname(data_file), name)
+        shutil.copyfile(data_file, sibling)
+        shutil.copyfile(header, header_of(sibling))
+    return data_file
 
 
 def case_command(args, row, project, data_file, bases, steps):
@@ -622,10 +702,13 @@ def run_unchanged(args, work, bases, steps, job):
     says its traces equal its input's and they do not), "NOT <outcome>" (a row's outcome or text
     not met), or a crash, hang or disk fill as the other runs judge them."""
     index, label, step, group, code, row = job
-    base, data = bases["3d" if "3D" in label else "2d"]
+    setup = row[5] if row is not None and len(row) > 5 else {}
+    base, data = bases["3d" if "3D" in label and not setup.get("2d") else "2d"]
     project = os.path.join(work, "case%05d" % index)
     shutil.copytree(base, project)
     data_file = os.path.join(project, os.path.relpath(data, base))
+    if setup:
+        data_file = prepare_input(data_file, setup)
     if row is None:
         command = run_command(args, label, step, "-", "-", project, data_file, bases, steps)
     else:
@@ -650,7 +733,7 @@ def run_unchanged(args, work, bases, steps, job):
     elif same_traces(data_file, lines[0]):
         outcome = "said" if any(text in message for text in SAID_UNCHANGED) else "UNCHANGED UNSAID"
     else:
-        outcome = "SAID BUT CHANGED" if SAID_EQUAL_TRACES in message and not flow else "changed"
+        outcome = "SAID BUT CHANGED" if any(t in message for t in SAID_EQUAL_TRACES) and not flow else "changed"
     if row is not None and not outcome.isupper() and (outcome != row[3] or (row[4] and row[4] not in message)):
         outcome = "NOT %s%s (%s)" % (row[3].upper(), " \"%s\"" % row[4] if row[4] else "", outcome)
     shutil.rmtree(project, ignore_errors=True)

@@ -8,3 +8,6 @@
 #include <cstdint>
 
 inline std::atomic<std::int64_t> NaNSixteenBitSamples{0};
+// The samples that were no number and WriteTraceRecord wrote as 0 into float records (counted in
+// LimitedFloatSamples too), the same way: an output they made 0 throughout says so.
+inline std::atomic<std::int64_t> NaNFloatSamples{0};

@@ -306,28 +306,31 @@ void countWrittenSamples(const float* in, const void* words, int n)
         if (rounded != 0) RoundedToZeroSamples.fetch_add(rounded, std::memory_order_relaxed);
         return;
     }
+    // A NaN is written as 0 (copyFiniteSamples): it counts as the 0 it becomes.
     for (int k = 0; k < n; ++k)
-        if (in[k] != 0.0f) {
+        if (in[k] != 0.0f && !std::isnan(in[k])) {
             NonzeroStepSamples.fetch_add(1, std::memory_order_relaxed);
             return;
         }
 }
 // The samples of in[0..n-1] as float slots of a record at out: an infinity becomes the largest
-// float of its sign, a NaN 0 (counted in LimitedFloatSamples).
+// float of its sign, a NaN 0 (counted in LimitedFloatSamples, a NaN in NaNFloatSamples too).
 void copyFiniteSamples(const float* in, int n, unsigned char* out)
 {
     std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
     bool finite = true;
     for (int k = 0; k < n; ++k) finite &= std::isfinite(in[k]);
     if (finite) return;
-    std::int64_t limited = 0;
+    std::int64_t limited = 0, nan = 0;
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(in[k])) continue;
         const float v = std::isnan(in[k]) ? 0.0f : std::copysign(std::numeric_limits<float>::max(), in[k]);
         std::memcpy(out + 4 * static_cast<std::size_t>(k), &v, 4);
         ++limited;
+        nan += std::isnan(in[k]) ? 1 : 0;
     }
     LimitedFloatSamples.fetch_add(limited, std::memory_order_relaxed);
+    if (nan != 0) NaNFloatSamples.fetch_add(nan, std::memory_order_relaxed);
 }
 } // namespace
 

@@ -13,9 +13,10 @@ namespace {
 int StepDepth = 0;
 // The count of ClippedSixteenBitSamples at which the innermost step's own clipping begins.
 std::int64_t StepStart = 0;
-// The same for LimitedFloatSamples and NaNSixteenBitSamples.
+// The same for LimitedFloatSamples, NaNSixteenBitSamples and NaNFloatSamples.
 std::int64_t LimitedStart = 0;
 std::int64_t NaNStart = 0;
+std::int64_t NaNFloatStart = 0;
 // The same for WrittenStepSamples, NonzeroStepSamples and RoundedToZeroSamples.
 std::int64_t WrittenStart = 0, NonzeroStart = 0, RoundedStart = 0;
 // The message of the innermost step, shown when it ends.
@@ -32,7 +33,8 @@ StepClipReport::StepClipReport(const bool& error, const bool& abort) : StepClipR
 }
 
 StepClipReport::StepClipReport()
-    : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), writtenStart_(WrittenStart),
+    : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), nanFloatStart_(NaNFloatStart),
+      writtenStart_(WrittenStart),
       nonzeroStart_(NonzeroStart), roundedStart_(RoundedStart), outerMessage_(std::move(PendingMessage)),
       outerFinite_(FiniteFloatRecords)
 {
@@ -41,6 +43,7 @@ StepClipReport::StepClipReport()
     StepStart = ClippedSixteenBitSamples.load();
     LimitedStart = LimitedFloatSamples.load();
     NaNStart = NaNSixteenBitSamples.load();
+    NaNFloatStart = NaNFloatSamples.load();
     WrittenStart = WrittenStepSamples.load();
     NonzeroStart = NonzeroStepSamples.load();
     RoundedStart = RoundedToZeroSamples.load();
@@ -51,7 +54,17 @@ StepClipReport::~StepClipReport()
 {
     const std::int64_t limited = LimitedFloatSamples.load() - LimitedStart;
     LimitedStart = limitedStart_ + limited;
-    if (limited > 0)
+    const std::int64_t nanFloat = NaNFloatSamples.load() - NaNFloatStart;
+    NaNFloatStart = nanFloatStart_ + nanFloat;
+    const std::int64_t written = WrittenStepSamples.load() - WrittenStart;
+    const std::int64_t nonzero = NonzeroStepSamples.load() - NonzeroStart;
+    // Unless the step has said so already (a window that zeroes the traces, a band beyond the
+    // Nyquist frequency).
+    const bool saidZeros = PendingMessage.find(" set to zero") != std::string::npos ||
+                           PendingMessage.find("- nothing passes") != std::string::npos;
+    const bool zeros = written > 0 && nonzero == 0 && !saidZeros;
+    // An output of zeros says the samples that were no number with its own word.
+    if (limited > 0 && !(zeros && limited == nanFloat))
         AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(limited) +
                           " samples lay beyond the float range or were no number - the output holds +-3.40282e+38 "
                           "(0 for no number) in their place");
@@ -60,22 +73,17 @@ StepClipReport::~StepClipReport()
     if (nan > 0)
         AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(nan) +
                           " samples were no number - the 16 bit output holds 0 in their place");
-    const std::int64_t written = WrittenStepSamples.load() - WrittenStart;
-    const std::int64_t nonzero = NonzeroStepSamples.load() - NonzeroStart;
     const std::int64_t rounded = RoundedToZeroSamples.load() - RoundedStart;
     // The outer step's counts go on from where they were: what this step wrote is the outer's too.
     WrittenStart = writtenStart_;
     NonzeroStart = nonzeroStart_;
     RoundedStart = roundedStart_;
-    // Unless the step has said so already (a window that zeroes the traces, a band beyond the
-    // Nyquist frequency).
-    const bool said = PendingMessage.find(" set to zero") != std::string::npos ||
-                      PendingMessage.find("- nothing passes") != std::string::npos;
-    if (written > 0 && nonzero == 0 && !said)
+    if (zeros)
         AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": every sample of the output is 0" +
                           (rounded > 0 ? " - " + std::to_string(rounded) +
                                              " samples smaller than 0.5 in magnitude were rounded to 0 in the 16 bit output"
-                                       : std::string()));
+                                       : std::string()) +
+                          (nanFloat > 0 ? " - " + std::to_string(nanFloat) + " samples were no number" : std::string()));
     --StepDepth;
     FiniteFloatRecords = outerFinite_;
     // The outer step goes on counting after what this one clipped.

@@ -9,7 +9,8 @@
 // how many samples beyond the float range its float output holds as the largest float (or as 0
 // for a NaN) in their place, how many samples that were no number its 16-bit output holds
 // as 0, and that its output is 0 throughout when every sample it wrote is (naming the samples a
-// 16-bit output rounded to 0).
+// 16-bit output rounded to 0, and those of a float output that were no number and are 0 as
+// written, which then need no word of their own).
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@ private:
     std::int64_t outerStart_;
     std::int64_t limitedStart_;
     std::int64_t nanStart_;
+    std::int64_t nanFloatStart_;
     std::int64_t writtenStart_, nonzeroStart_, roundedStart_;
     std::string outerMessage_;
     bool outerFinite_;

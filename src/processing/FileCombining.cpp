@@ -10,6 +10,7 @@
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "processing/ClippedSamples.h"
 #include "processing/StepFileNeeds.h"
 #include "processing/StepInputName.h"
 #include "base/ProcessingHistory.h"
@@ -166,6 +167,9 @@ bool stepProgress(std::int64_t i, std::int64_t n)
     ShowStepProgress(i, n);
     return !CancelRequested;
 }
+
+// The part of a path after its last separator, as written.
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -508,11 +512,31 @@ void MergeFilesInTime(bool& Error, const std::string& Label, StepParameterCells&
         const std::string named = StepCompanionFileName();
         const std::string extension = ExtractUpperExtension(named);
         const std::string base = named.substr(0, named.size() >= 5 ? named.size() - 5 : 0);
+        std::string taken;
         for (int i = 0; i <= 9; ++i) {
             const std::string candidate = base + std::to_string(i) + "." + extension;
+            const std::size_t before = names.size();
             if (named != input && SameDataFile(candidate, named)) names.push_back(input);
             else if (FileCanBeOpened(candidate)) names.push_back(ResolveExistingPath(candidate));
+            if (names.size() > before) taken += (taken.empty() ? "" : ", ") + fileNameOf(candidate);
         }
+        const std::string pattern = fileNameOf(base) + "0.." + fileNameOf(base) + "9";
+        const std::string list = FurtherFileListName.empty()
+                                     ? std::string()
+                                     : "type " + std::to_string(Cells.TypeCode) +
+                                           " finds its files by name and does not read the list " +
+                                           FurtherFileListName + " - type 1 joins the files it names";
+        // With no file beside the input the step would hand back a copy of its input, and with
+        // none at all a profile of no samples.
+        if (names.size() < 2) {
+            ShowErrorOK(Label + ": no further file " + pattern + " beside " + fileNameOf(named) + " - " +
+                        StepInputNameForMessages() + " has not been processed" + (list.empty() ? "" : " (" + list + ")"));
+            Error = true;
+            return;
+        }
+        AddStepEndMessage(Label + ": joined in time the files " + taken + " (" + pattern + " beside " +
+                          fileNameOf(named) + ")");
+        if (!list.empty()) AddStepEndMessage(Label + ": " + list);
     }
 
     JoinedFiles files;

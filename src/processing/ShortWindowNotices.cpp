@@ -149,7 +149,9 @@ std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartNam
            timeText(End) + " holds no sample - the first lies at " + timeText(First) + CopiedUnchanged;
 }
 
-std::string UnchangedTracesNotice(const std::string& Label)
+std::string UnchangedTracesNotice(const std::string& Label, const std::string& Renumbered)
 {
+    if (!Renumbered.empty())
+        return Label + ": every output trace holds its input trace's samples and positions - only " + Renumbered;
     return Label + ": every output trace equals its input trace -" + std::string(CopiedUnchanged).substr(1);
 }

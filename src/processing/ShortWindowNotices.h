@@ -25,4 +25,7 @@ std::string EmptyTimeWindowNotice(const std::string& Label, const char* StartNam
 // for sample): "diffraction stack: every output trace equals its input trace - traces copied
 // unchanged". The diffraction stacks compare what they write and say it when they end; the
 // output of every other step is compared with its input when it ends (UnchangedOutputCheck).
-std::string UnchangedTracesNotice(const std::string& Label);
+// A step that set the numbers of its traces by the way says which (Renumbered, as
+// TraceRenumberingText words it): "merge in timedir.: every output trace holds its input trace's
+// samples and positions - only the ensemble numbers were set to 1".
+std::string UnchangedTracesNotice(const std::string& Label, const std::string& Renumbered = {});

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -30,11 +31,18 @@ constexpr std::size_t LargestBlockBytes = std::size_t{4} << 20;
 
 struct RecordLayout {
     std::size_t Record = 0, Header = 0, Width = 0;
+    int Format = 0;
+    // The trace number at the record's start and the ensemble number at Ensemble, NumberWidth
+    // bytes each (2 in the old headers, 4 in the new).
+    std::size_t NumberWidth = 0, Ensemble = 0;
     explicit RecordLayout(int Format, int Samples)
         : Record(static_cast<std::size_t>(TraceRecordSizeFor(Format, Samples))),
-          Width(static_cast<std::size_t>(TraceRecordSizeFor(Format, 1) - TraceRecordSizeFor(Format, 0)))
+          Width(static_cast<std::size_t>(TraceRecordSizeFor(Format, 1) - TraceRecordSizeFor(Format, 0))), Format(Format)
     {
         Header = static_cast<std::size_t>(TraceRecordSizeFor(Format, 0)) - Width;
+        const bool wide = Header == sizeof(TraceHeader);
+        NumberWidth = wide ? sizeof(std::int32_t) : sizeof(std::uint16_t);
+        Ensemble = wide ? offsetof(TraceHeader, EnsembleNo) : 3 * sizeof(std::uint16_t);
     }
     // Sample k (1-based) of a record.
     float sample(const unsigned char* record, int k) const
@@ -49,26 +57,78 @@ struct RecordLayout {
         std::memcpy(&v, at, sizeof v);
         return static_cast<float>(v);
     }
+    TraceHeader header(const unsigned char* record) const
+    {
+        TraceHeader h{};
+        DecodeTraceHeader(record, Format, h);
+        return h;
+    }
 };
 
-// Records of the two layouts, Count of each, hold equal traces (their samples by value).
+// The trace headers of two records of one kind agree in every field but the trace and ensemble
+// numbers.
+bool headersAgreeButNumbers(const unsigned char* a, const unsigned char* b, const RecordLayout& l)
+{
+    const std::size_t w = l.NumberWidth, e = l.Ensemble;
+    return std::memcmp(a + w, b + w, e - w) == 0 && std::memcmp(a + e + w, b + e + w, l.Header - e - w) == 0;
+}
+
+// Count records of the two layouts, the traces from Trace on, hold equal traces (their samples
+// by value, or by their bytes where the layouts are one), the numbers aside, which go to
+// Renumbered.
 bool recordsEqual(const unsigned char* a, const RecordLayout& la, const unsigned char* b, const RecordLayout& lb,
-                  std::size_t Count, int Samples)
+                  std::size_t Count, int Samples, std::int64_t Trace, TraceRenumbering& Renumbered)
 {
     const bool headers = la.Header == lb.Header;
-    for (std::size_t r = 0; r < Count; ++r, a += la.Record, b += lb.Record) {
-        if (headers && std::memcmp(a, b, la.Header) != 0) return false;
-        for (int k = 1; k <= Samples; ++k)
-            if (!(la.sample(a, k) == lb.sample(b, k))) return false;
+    const bool sameLayout = la.Format == lb.Format;
+    const std::size_t sampleBytes = la.Width * static_cast<std::size_t>(std::max(Samples, 0));
+    for (std::size_t r = 0; r < Count; ++r, a += la.Record, b += lb.Record, ++Trace) {
+        if (headers && !headersAgreeButNumbers(a, b, la)) return false;
+        if (sameLayout) {
+            if (std::memcmp(a + la.Header + la.Width, b + lb.Header + lb.Width, sampleBytes) != 0) return false;
+        } else {
+            for (int k = 1; k <= Samples; ++k)
+                if (!(la.sample(a, k) == lb.sample(b, k))) return false;
+        }
+        const TraceHeader ha = la.header(a), hb = lb.header(b);
+        Renumbered.TraceNumbers.add(Trace, ha.TraceNumber, hb.TraceNumber);
+        Renumbered.EnsembleNumbers.add(Trace, ha.EnsembleNo, hb.EnsembleNo);
     }
     return true;
 }
 
+// "the trace numbers were renumbered 1-400"; empty when none changed.
+std::string renumberedText(const char* Name, const RenumberedField& f)
+{
+    if (!f.Changed) return {};
+    const std::string what = std::string("the ") + Name + " numbers were ";
+    if (f.OneValue) return what + "set to " + std::to_string(f.First);
+    if (f.CountsUp) return what + "renumbered " + std::to_string(f.First) + "-" + std::to_string(f.Last);
+    return what + "changed";
+}
+
 } // namespace
 
-bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::string& B, int FormatB, int Samples,
-                              std::int64_t Traces)
+void RenumberedField::add(std::int64_t t, std::int64_t Input, std::int64_t Output)
 {
+    Changed = Changed || Input != Output;
+    if (t == 1) First = Output;
+    OneValue = OneValue && Output == First;
+    CountsUp = CountsUp && Output == First + (t - 1);
+    Last = Output;
+}
+
+std::string TraceRenumberingText(const TraceRenumbering& Renumbered)
+{
+    const std::string traces = renumberedText("trace", Renumbered.TraceNumbers);
+    const std::string ensembles = renumberedText("ensemble", Renumbered.EnsembleNumbers);
+    return traces + (traces.empty() || ensembles.empty() ? "" : " and ") + ensembles;
+}
+
+bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::string& B, int FormatB, int Samples,
+                              std::int64_t Traces, TraceRenumbering* Renumbered)
+{
+    TraceRenumbering renumbered;
     if (Samples < 0 || Traces < 1) return false;
     const RecordLayout la(FormatA, Samples), lb(FormatB, Samples);
     RecordFile fa, fb;
@@ -84,14 +144,14 @@ bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::stri
         ba.resize(count * la.Record);
         bb.resize(count * lb.Record);
         equal = fa.readBytes(ba.data(), ba.size()) == ba.size() && fb.readBytes(bb.data(), bb.size()) == bb.size() &&
-                (FormatA == FormatB ? std::memcmp(ba.data(), bb.data(), ba.size()) == 0
-                                    : recordsEqual(ba.data(), la, bb.data(), lb, count, Samples));
+                recordsEqual(ba.data(), la, bb.data(), lb, count, Samples, done + 1, renumbered);
         done += static_cast<std::int64_t>(count);
         block = std::min(block * 4, largest);
     }
     fa.close();
     fb.close();
     ClearIOResult();
+    if (equal && Renumbered) *Renumbered = renumbered;
     return equal;
 }
 
@@ -165,10 +225,12 @@ void UnchangedOutputCheck::check() const
     if (!ReadParameterRecordQuietly(DataFilePairRule(input_), in) ||
         !ReadParameterRecordQuietly(StepResultParameterFilePath, out) || !RecordsPlaceTracesAlike(in, out))
         return;
+    TraceRenumbering renumbered;
     if (!DataFilesHoldEqualTraces(input_, RecordSampleFormat(in), output, RecordSampleFormat(out),
-                                  RecordSamplesPerTrace(in), RecordTraceCount(in)))
+                                  RecordSamplesPerTrace(in), RecordTraceCount(in), &renumbered))
         return;
     for (const char* said : SaidWhyUnchanged)
         if (StepEndMessageHolds(said)) return;
-    AddStepEndMessage(UnchangedTracesNotice(RanStepLabel(step_.ProcessingLabel)) + " (" + StepValuesText(step_) + ")");
+    AddStepEndMessage(UnchangedTracesNotice(RanStepLabel(step_.ProcessingLabel), TraceRenumberingText(renumbered)) +
+                      " (" + StepValuesText(step_) + ")");
 }

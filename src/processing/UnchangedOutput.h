@@ -12,13 +12,36 @@
 #include <cstdint>
 #include <string>
 
+// The numbers a step sets by the way as it writes its traces (each trace's and ensemble's),
+// as they came out in an output whose traces hold their input's samples and positions: whether
+// any differs from its input trace's, and how the output's run (one value, counting up by one
+// from the first, or else changed).
+struct RenumberedField {
+    bool Changed = false;
+    std::int64_t First = 0, Last = 0;
+    bool OneValue = true, CountsUp = true;
+    // Output trace t (1-based) holds Output where its input trace holds Input.
+    void add(std::int64_t t, std::int64_t Input, std::int64_t Output);
+};
+struct TraceRenumbering {
+    RenumberedField TraceNumbers, EnsembleNumbers;
+};
+
+// What a renumbering changed, for the notice of a step that left every trace's samples and
+// positions as they were ("the trace numbers were renumbered 1-400", "the ensemble numbers were
+// set to 1", both joined by "and"); empty when no number changed.
+std::string TraceRenumberingText(const TraceRenumbering& Renumbered);
+
 // True when the data files A (sample format FormatA) and B (FormatB) hold Traces traces of
-// Samples samples each and every trace of B equals the trace of A at its place: trace header
-// and samples byte for byte where both formats are one, otherwise the samples by their values
-// (and the trace headers byte for byte where both have headers of one kind). The files are read
-// front to back in blocks that grow from one trace; the reading stops at the first difference.
+// Samples samples each and every trace of B holds the trace of A at its place: the samples (byte
+// for byte where both formats are one, otherwise by their values) and every field of the trace
+// header a user reads as data, times, positions, distances, gains and markers, byte for byte
+// (where both have headers of one kind). The trace and ensemble numbers, which a step writing its
+// traces one after another sets by the way, do not decide: Renumbered (when given) receives how
+// they came out. The files are read front to back in blocks that grow from one trace; the
+// reading stops at the first difference.
 bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::string& B, int FormatB, int Samples,
-                              std::int64_t Traces);
+                              std::int64_t Traces, TraceRenumbering* Renumbered = nullptr);
 
 // The values of a step that a user reads in its end message: its group, and its type and each
 // parameter the step reference says it reads ("group 0, type 3, p4 = 5, p5 = 1e-30" of "add random
@@ -30,8 +53,9 @@ std::string StepValuesText(const StepParameters& Step);
 // another step runs for its own work), before the step's end message is shown:
 // a step that wrote its output pair (the output file is not the one that lay there before) and
 // neither failed nor was stopped, whose output header places the traces as its input's does
-// and whose every output trace equals its input trace, adds the notice of UnchangedTracesNotice
-// with the step's values as it began, unless its end message already says why.
+// and whose every output trace holds its input trace's samples and positions, adds the notice of
+// UnchangedTracesNotice (naming the trace or ensemble numbers it set, where it did) with the
+// step's values as it began, unless its end message already says why.
 // While one lives, the steps that run are the program's own work, composed by a window for a
 // purpose of its own (the 3D adjustment's resampling and expansion): a step of it that leaves its
 // traces as they were is what that window asked for, and is not said.

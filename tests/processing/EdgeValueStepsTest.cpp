@@ -565,6 +565,63 @@ TEST_F(EdgeValueSteps, NoNumberOnASixteenBitOutputIsCounted)
     EXPECT_EQ(back, (std::vector<float>{0.0f, 1.0f, 0.0f, 32760.0f, -32760.0f, 32760.0f, 0.0f, -2.0f}));
 }
 
+// A float output holds a sample that is no number as 0: it counts as the 0 it is written as. An
+// output of nothing else, or of that and zeros, says it is 0 throughout and how many samples were
+// no number, with no second word of samples beyond the float range; an output that holds a number
+// besides says the samples it replaced, and no word of zeros. A 16-bit output of no number says
+// it is 0 throughout beside its own word of the samples that were no number.
+TEST_F(EdgeValueSteps, NoNumberOnAFloatOutputCountsAsTheZeroItIsWrittenAs)
+{
+    fs::create_directories(dir.path() / "PROCDATA");
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int format;
+        std::vector<float> samples; // 1..8
+        std::vector<std::string> said, unsaid;
+    } cases[] = {
+        {"all no number", 3, {nan, nan, nan, nan, nan, nan, nan, nan},
+         {"add random noise: every sample of the output is 0 - 8 samples were no number"}, {"beyond the float range"}},
+        {"no number and zeros", 1, {0.0f, nan, 0.0f, nan, nan, 0.0f, -0.0f, nan},
+         {"add random noise: every sample of the output is 0 - 4 samples were no number"}, {"beyond the float range"}},
+        {"no number and a number", 3, {nan, nan, 1.5f, nan, nan, nan, nan, nan},
+         {"add random noise: 7 samples lay beyond the float range or were no number"}, {"every sample of the output is 0"}},
+        {"no number and an infinity", 3, {nan, nan, -inf, nan, nan, nan, nan, nan},
+         {"add random noise: 8 samples lay beyond the float range or were no number"}, {"every sample of the output is 0"}},
+        {"16 bit", 2, {nan, nan, nan, nan, nan, nan, nan, nan},
+         {"add random noise: every sample of the output is 0", "add random noise: 8 samples were no number - the 16 bit "
+                                                              "output holds 0 in their place"},
+         {"beyond the float range", "0 - 8 samples were no number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs().reset();
+        CurrentStepParameters = StepParameters{};
+        CurrentStepParameters.ProcessingLabel = "add random noise";
+        SampleFormat = c.format;
+        SamplesPerTrace = 8;
+        std::vector<float> samples = c.samples;
+        samples.insert(samples.begin(), 0.0f);
+        {
+            const StepClipReport report;
+            RecordFile f;
+            ASSERT_TRUE(f.create(dir.file("PROCDATA/NAN.DAT"), static_cast<std::size_t>(TraceRecordSize())));
+            ResetTraceHeader();
+            bool error = false;
+            WriteTraceRecord(f, samples.data(), CurrentTraceHeader, 8, "", 0, error);
+            ASSERT_FALSE(error);
+            ASSERT_TRUE(f.close());
+        }
+        const std::vector<std::string> texts = Dialogs().texts();
+        for (const std::string& said : c.said) EXPECT_TRUE(Contains(texts, said)) << said << testing::PrintToString(texts);
+        for (const std::string& unsaid : c.unsaid)
+            EXPECT_FALSE(Contains(texts, unsaid)) << unsaid << testing::PrintToString(texts);
+        std::vector<float> back;
+        ReadTestTrace(dir.file("PROCDATA/NAN.DAT"), 1, &back);
+        for (float v : back) EXPECT_FALSE(std::isnan(v));
+    }
+}
+
 // "fk filter" in its random-noise mode with the exponent 10: the power of the raw amplitudes
 // would pass the float range; taken of amplitudes relative to the largest, the output is the
 // noise-mode result, not zeros, and nothing is said under the label of the sequence it runs as.

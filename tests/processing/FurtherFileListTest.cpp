@@ -8,6 +8,7 @@
 
 #include "base/BaseTestSupport.h"
 #include "base/DataFileFixture.h"
+#include "base/FileNames.h"
 #include "base/SharedState.h"
 #include "processing/StepFileNeeds.h"
 #include "processing/StepReference.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,4 +172,75 @@ TEST_F(FurtherFileList, TheListIsNamedAsTheStepsFile)
                          "further files, a text file naming one data file a line"),
               std::string::npos)
         << usage;
+}
+
+// "merge in timedir." of type 0 joins the files LINE0..LINE9 that lie beside its input and names
+// them. With none beside the input, or none at all of the pattern (a name whose fifth last
+// character is no digit, a name padded with "_"), it has nothing to join and is refused as type 1
+// without a list is, alone and in a flow, and writes nothing; a list given to it is not read,
+// and it says so.
+TEST_F(FurtherFileList, ByNameTheMergeInTimeJoinsTheLinesBesideItsInputOrRefuses)
+{
+    struct Case {
+        const char* what;
+        const char* inputName; // the input, a copy of LINE1.00T under this name in ROHDATA
+        bool sibling;          // LINE2.00T lies beside it
+        bool withList;
+        bool flow;
+        bool done;
+        std::vector<std::string> said; // with <input> and <list> for the paths
+    } cases[] = {
+        {"a line beside it", "LINE1.00T", true, false, false, true,
+         {"merge in timedir.: joined in time the files LINE1.00T, LINE2.00T (LINE0..LINE9 beside LINE1.00T)"}},
+        {"a line beside it and a list", "LINE1.00T", true, true, true, true,
+         {"merge in timedir.: joined in time the files LINE1.00T, LINE2.00T (LINE0..LINE9 beside LINE1.00T)",
+          "merge in timedir.: type 0 finds its files by name and does not read the list <list> - type 1 joins the "
+          "files it names"}},
+        {"nothing beside it", "LINE1.00T", false, false, false, false,
+         {"merge in timedir.: no further file LINE0..LINE9 beside LINE1.00T - <input> has not been processed"}},
+        {"nothing beside it, in a flow", "LINE1.00T", false, false, true, false,
+         {"no further file LINE0..LINE9 beside LINE1.00T - <input> has not been processed"}},
+        {"nothing beside it and a list", "LINE1.00T", false, true, false, false,
+         {"merge in timedir.: no further file LINE0..LINE9 beside LINE1.00T - <input> has not been processed (type 0 "
+          "finds its files by name and does not read the list <list> - type 1 joins the files it names)"}},
+        {"a name outside the pattern", "PROFA.00T", false, false, false, false,
+         {"merge in timedir.: no further file PROF0..PROF9 beside PROFA.00T - <input> has not been processed"}},
+        {"a name padded with _", "LINE____.00T", true, false, false, false,
+         {"merge in timedir.: no further file LINE___0..LINE___9 beside LINE____.00T - <input> has not been "
+          "processed"}},
+    };
+    const std::string further = list({dir.file("ROHDATA/LINE2.00T")});
+    const std::string original = input;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input = dir.file(std::string("ROHDATA/") + c.inputName);
+        if (input != original) {
+            fs::copy_file(original, input, fs::copy_options::overwrite_existing);
+            fs::copy_file(DataFilePairRule(original), DataFilePairRule(input), fs::copy_options::overwrite_existing);
+        }
+        if (!c.sibling) DeleteDataFilePair(dir.file("ROHDATA/LINE2.00T"));
+        const FlowRunOutcome r = run("merge in timedir. 10 0 0 0 0 0 0 0 0", c.withList ? further : "", c.flow);
+        EXPECT_EQ(r.Done, c.done) << r.Failure << testing::PrintToString(Dialogs().texts());
+        const std::vector<std::string> texts = Dialogs().texts();
+        for (std::string said : c.said) {
+            for (const auto& [field, value] : {std::pair<std::string, std::string>{"<input>", input}, {"<list>", further}})
+                if (const std::size_t at = said.find(field); at != std::string::npos) said.replace(at, field.size(), value);
+            EXPECT_TRUE(r.Failure.find(said) != std::string::npos ||
+                        std::any_of(texts.begin(), texts.end(),
+                                    [&](const std::string& t) { return t.find(said) != std::string::npos; }))
+                << said << "\n" << r.Failure << " " << testing::PrintToString(texts);
+        }
+        EXPECT_EQ(anyOutput(), c.done);
+        if (c.done) {
+            const std::vector<std::vector<float>> traces = ReadTestTraces(r.DataFile);
+            ASSERT_EQ(traces.size(), 400u);
+            EXPECT_EQ(traces.front().size(), 512u);
+        }
+        if (input != original) DeleteDataFilePair(input);
+        input = original;
+        if (!c.sibling) {
+            fs::copy_file(original, dir.path() / "ROHDATA" / "LINE2.00T");
+            fs::copy_file(DataFilePairRule(original), dir.path() / "ROHDATA" / "LINE2.00R");
+        }
+    }
 }

@@ -246,8 +246,8 @@ TEST_F(EarlierOutputTest, LaterStepsFindTheFilesOfTheFlowsInput)
     // The second step reads the work pair of the first, but its picks, static corrections or
     // numbered siblings are those of the flow's input (LINEDATA/LINE.PCK, correct.LINE,
     // LINE2.DAT beside LINE1.DAT). With them it runs on the result of step 1 (input + 1: trace
-    // i holds 10 i + 1 + k at sample k); without them it refuses and the earlier output stays,
-    // or, for the merge, joins the one file it found.
+    // i holds 10 i + 1 + k at sample k); without them it refuses and the earlier output stays
+    // (the merge has nothing to join its input with).
     const auto writePicks = [this](double (*at)(int)) {
         fs::create_directories(dir.file("LINEDATA"));
         PickSet picks;
@@ -294,11 +294,14 @@ TEST_F(EarlierOutputTest, LaterStepsFindTheFilesOfTheFlowsInput)
         {"static correction", "LINE", 0, 1, 0, 0, 0, 0, writeCorrections, {14, 15}, {24, 25}, true},
         {"suppress multiples", "LINE", 0, 0, 4, 2, 1, 3, flatPicks, {-5, -5, -5, -5}, {0, 0, 0, 0}, true},
         {"merge in timedir.", "LINE1", 0, 0, 0, 0, 0, 0, writeSibling, {12, 13, 14, 15, 101, 102},
-         {22, 23, 24, 25, 201, 202}, false},
+         {22, 23, 24, 25, 201, 202}, true},
     };
     for (const Case& c : cases) {
         for (bool present : {true, false}) {
             const std::string what = std::string(c.label) + (present ? " with" : " without") + " its file";
+            // Each case's outputs alone in PROCDATA (the cases' inputs have two names).
+            if (fs::exists(dir.file("PROCDATA")))
+                for (const auto& e : fs::directory_iterator(dir.file("PROCDATA"))) fs::remove_all(e.path());
             inputNamed(c.input);
             writeEarlierOutput();
             fs::remove_all(dir.file("LINEDATA"));

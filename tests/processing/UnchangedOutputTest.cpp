@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ protected:
     std::string rawFile(const std::string& name) const { return dir.file("ROHDATA/" + name); }
 
     // A profile of 16-bit samples (format 2) along x, 1 m apart, of 1 ns samples; sample k of
-    // trace i is 10 i + k.
-    void writeProfile(const std::string& name, int traces = 6, int samples = 12)
+    // trace i is 10 i + k; its traces are numbered from firstTrace on, each header holding the
+    // trace's sample count as the program writes it.
+    void writeProfile(const std::string& name, int traces = 6, int samples = 12, int firstTrace = 1)
     {
         ResetTraceHeader();
         ProfileDirection = "X";
@@ -42,6 +44,8 @@ protected:
         TraceIncrement = 1.0f;
         WriteTestDataFile(rawFile(name), 2, traces, samples, [&](int i, TraceHeader& h, float* s) {
             h.Distance = i - 1;
+            h.TraceNumber = firstTrace + i - 1;
+            h.SamplesInTrace = samples;
             for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(10 * i + k);
         });
     }
@@ -198,6 +202,105 @@ TEST_F(UnchangedOutputTest, DataFilesAreComparedTraceByTrace)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         EXPECT_EQ(DataFilesHoldEqualTraces(dir.file(c.a), c.formatA, dir.file(c.b), c.formatB, samples, traces), c.equal);
+    }
+}
+
+// The numbers a step sets as it writes its traces one after another do not decide: on a profile
+// whose traces are numbered 101-106, a step that hands back every sample and position but numbers
+// the traces from 1 says which numbers it set; one that keeps them says its traces equal the
+// input's; one that changes a sample says nothing.
+TEST_F(UnchangedOutputTest, AStepThatOnlyRenumbersItsTracesSaysWhichNumbersItSet)
+{
+    writeProfile("LINE.DAT", 6, 12, 101);
+    const auto said = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
+    };
+    struct Case {
+        const char* line;
+        const char* said; // "" for no word of unchanged traces
+    } cases[] = {
+        {"remove zero traces 10 0 0 0 0 0 0 0 0",
+         "remove zero traces: every output trace holds its input trace's samples and positions - only the trace "
+         "numbers were renumbered 1-6 (group 10"},
+        {"multiplication 0 0 0 0 0 1 0 0 50", "multiplication: every output trace equals its input trace - traces "
+                                              "copied unchanged (group 0"},
+        {"multiplication 0 0 0 0 0 2 0 0 50", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool done = false;
+        const std::vector<std::string> texts = runStep(c.line, done);
+        EXPECT_TRUE(done) << testing::PrintToString(texts);
+        if (*c.said) {
+            EXPECT_TRUE(said(texts, c.said)) << testing::PrintToString(texts);
+        }
+        EXPECT_EQ(said(texts, "samples and positions") || said(texts, "equals its input trace"), *c.said != 0)
+            << testing::PrintToString(texts);
+    }
+}
+
+// The judgement of two data files of 4 traces of 5 samples whose input traces are numbered
+// 101-104 in ensemble 0: the trace and ensemble numbers aside, every field and sample decides,
+// in the new headers, the old ones and across formats; how the numbers came out is worded as a
+// user reads them.
+TEST_F(UnchangedOutputTest, TraceAndEnsembleNumbersAreJudgedApart)
+{
+    const int traces = 4, samples = 5;
+    using Change = std::function<void(int, TraceHeader&, float*)>;
+    const auto write = [&](const std::string& name, int format, const Change& change) {
+        WriteTestDataFile(dir.file(name), format, traces, samples, [&](int i, TraceHeader& h, float* s) {
+            h.TraceNumber = 100 + i;
+            h.EnsembleNo = 0;
+            h.Distance = 0.5 * i;
+            h.ReceiverX = 10.0 + i;
+            h.TimeDelay = 2.0f;
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(100 * i - 7 * k);
+            if (change) change(i, h, s);
+        }, false);
+    };
+    for (const int format : {0, 2, 3}) write("IN" + std::to_string(format) + ".DAT", format, {});
+    struct Case {
+        const char* name;
+        int format;
+        Change change;
+        bool equal;
+        const char* renumbered;
+    } cases[] = {
+        {"SAME", 3, {}, true, ""},
+        {"FROM1", 3, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; }, true,
+         "the trace numbers were renumbered 1-4"},
+        {"ENSEMBLE1", 3, [](int, TraceHeader& h, float*) { h.EnsembleNo = 1; }, true, "the ensemble numbers were set to 1"},
+        {"BOTH", 3, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; h.EnsembleNo = 1; }, true,
+         "the trace numbers were renumbered 1-4 and the ensemble numbers were set to 1"},
+        {"ZEROS", 3, [](int, TraceHeader& h, float*) { h.TraceNumber = 0; }, true, "the trace numbers were set to 0"},
+        {"BACKWARDS", 3, [](int i, TraceHeader& h, float*) { h.TraceNumber = 5 - i; }, true,
+         "the trace numbers were changed"},
+        {"ENSEMBLES", 3, [](int i, TraceHeader& h, float*) { h.EnsembleNo = 7 + i; }, true,
+         "the ensemble numbers were renumbered 8-11"},
+        {"OLD", 0, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; }, true, "the trace numbers were renumbered 1-4"},
+        {"ACROSS", 2, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; }, true,
+         "the trace numbers were renumbered 1-4"},
+        // What a user reads as data decides, beside a renumbering too.
+        {"DELAY", 3, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; if (i == 4) h.TimeDelay = 2.5f; }, false, ""},
+        {"POSITION", 3, [](int i, TraceHeader& h, float*) { if (i == 3) h.ReceiverX = 13.25; }, false, ""},
+        {"DISTANCE", 0, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; if (i == 1) h.Distance = 0.75; }, false, ""},
+        {"MARKER", 3, [](int i, TraceHeader& h, float*) { if (i == 2) h.Marker = 3; }, false, ""},
+        {"RECORD", 3, [](int i, TraceHeader& h, float*) { if (i == 2) h.FieldRecordNo = 9; }, false, ""},
+        {"LAST", 3, [](int i, TraceHeader& h, float* s) { h.EnsembleNo = 1; if (i == 4) s[5] += 1.0f; }, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = std::string(c.name) + ".DAT";
+        write(out, c.format, c.change);
+        const int inFormat = c.name == std::string("ACROSS") ? 3 : c.format;
+        TraceRenumbering renumbered;
+        EXPECT_EQ(DataFilesHoldEqualTraces(dir.file("IN" + std::to_string(inFormat) + ".DAT"), inFormat, dir.file(out),
+                                           c.format, samples, traces, &renumbered),
+                  c.equal);
+        if (c.equal) {
+            EXPECT_EQ(TraceRenumberingText(renumbered), c.renumbered);
+        }
     }
 }
 
