@@ -101,6 +101,9 @@ struct Cell {
     std::string query = "0";
 };
 
+// A failing cell is named by its name, not by its bytes.
+void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
+
 class HeaderMethodPositionsTest : public TabellaTest, public ::testing::WithParamInterface<Cell> {
 protected:
     void writeRecording(Recording r)
