@@ -1,7 +1,6 @@
 #include "headers/HeaderMethodRun.h"
 
 #include "base/SinglePositions.h"
-#include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/HeaderEditMethods.h"
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -136,8 +136,14 @@ std::string TraceListText(const std::vector<std::int64_t>& traces)
 
 std::string CoordinateText(double value)
 {
-    const double rounded = std::round(value * 1e6) / 1e6;
-    return ShortNumberText(rounded == 0.0 ? 0.0 : rounded);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
 }
 
 namespace {

@@ -114,7 +114,8 @@ private:
 // The traces of a list of 1-based indices in ascending order, as a message names them:
 // "trace 3", "traces 3-4", "traces 1-2, 5 and 7-9".
 std::string TraceListText(const std::vector<std::int64_t>& traces);
-// A position's coordinate as a message gives it: rounded to a millionth (no "-0").
+// A position's coordinate as a message gives it: in fixed notation rounded to a millionth,
+// without trailing zeros ("2600072.39", "-5", "0" for a noise of -6e-17).
 std::string CoordinateText(double value);
 
 // Midpoint CMP of a trace: halfway between its shot and its receiver.

@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         Cell{"fileheader_HeaderLine3", "fileheader", R::HeaderLine3, {}, false, LineX, LineX, LineY},
         Cell{"fileheader3D_HeaderLine3", "fileheader 3D", R::HeaderLine3, {}, false, LineX, LineX, LineY},
         Cell{"fileheader_SingleShot", "fileheader", R::SingleShot, {}, false},
+        Cell{"fileheader_MapDropout", "fileheader", R::MapDropout, {}, false, {500000, 500010, 500020, 500030},
+             {500000, 500010, 500020, 500030}, {5140000, 5140000, 5140000, 5140000}},
         // Anchors by marker: none of the recordings has one.
         Cell{"interpolation_None", "interpolation", R::None, {NoAnchors}, true},
         Cell{"interpolation_Example", "interpolation", R::Example, {NoAnchors}, true},
@@ -345,6 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
               "from the receivers"},
              true},
         Cell{"receiverToDistance_LocalZero", "exchange rec. -> distance", R::LocalZero, {}, false},
+        Cell{"receiverToDistance_Feet", "exchange rec. -> distance", R::Feet, {}, false},
         Cell{"receiverToDistance_SingleShot", "exchange rec. -> distance", R::SingleShot, {}, false, {},
              {-20, -20, -20, -20}},
         Cell{"projectOnX_Example", "project on x-coord.", R::Example,
@@ -384,6 +387,13 @@ INSTANTIATE_TEST_SUITE_P(
         Cell{"offset_MapDropout", "correct for offset in profile direction", R::MapDropout,
              {": trace 3 carried no position (shot and receiver at 0/0) - it now stands at x 0, y -1"}, false, {}, {},
              {5139999, 5139999, -1, 5139999}},
+        // The track looks back from trace 1 to trace 4 at 0/0: direction (-512300, -5140000) / 5165467.19,
+        // its left normal (0.995070, -0.099178) is taken off every trace.
+        Cell{"offset_PartMap", "correct for offset in profile direction", R::PartMap,
+             {": traces 3-4 carried no position (shot and receiver at 0/0) - they now stand at x -0.99507, "
+              "y 0.099178"},
+             false, {}, {512299.00493, 512300.00493, -0.99507, -0.99507},
+             {5140000.099178, 5140000.099178, 0.099178, 0.099178}},
         Cell{"offset_LocalZero", "correct for offset in profile direction", R::LocalZero,
              {": trace 1 carried no position (shot and receiver at 0/0) - it now stands at x 0, y -1"}, false, {}, {},
              AtMinusOne},
@@ -392,12 +402,15 @@ INSTANTIATE_TEST_SUITE_P(
              AtMinusOne},
         // Arithmetic on the trace's own positions.
         Cell{"multiply_None", "multiply by constant value", R::None, {}, false, {}, {}, {}, false, "2"},
+        Cell{"multiply_Example", "multiply by constant value", R::Example, {}, false, {}, {}, {}, false, "2"},
         Cell{"multiply_LocalZero", "multiply by constant value", R::LocalZero, {}, false, {}, {0, 10, 20, 30}, {},
              false, "2"},
         Cell{"copyCMP_None", "CopyCMPCoordToShotRecCoord", R::None, {}, false},
         Cell{"copyCMP_LocalZero", "CopyCMPCoordToShotRecCoord", R::LocalZero, {}, false},
+        Cell{"copyCMP_MapDropout", "CopyCMPCoordToShotRecCoord", R::MapDropout, {}, false},
         Cell{"copyCMP_SingleShot", "CopyCMPCoordToShotRecCoord", R::SingleShot, {}, false, {}, {-10, -8, -6, -4}},
         Cell{"scandir_None", "get ensemble/scandir.from coord.", R::None, {}, false},
+        Cell{"scandir_Example", "get ensemble/scandir.from coord.", R::Example, {}, false},
         Cell{"scandir_MapDropout", "get ensemble/scandir.from coord.", R::MapDropout, {}, false},
         Cell{"scandir_LocalZero", "get ensemble/scandir.from coord.", R::LocalZero, {}, false}),
     [](const ::testing::TestParamInfo<Cell>& info) { return std::string(info.param.name); });
