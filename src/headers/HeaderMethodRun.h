@@ -46,7 +46,9 @@ public:
 };
 
 // The method of that name for data file FileName, or nothing when the name is not one of the
-// edit, offset-correction or conversion methods.
+// edit, offset-correction or conversion methods. The shifts ("subtract constant value",
+// "correct for offset in profile direction") say, once the file is written, where the traces
+// whose shot and receiver lay at 0/0 now stand, naming them.
 std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const std::string& FileName, float Param1,
                                                float Param2, float Param3, float Param4);
 
