@@ -6,6 +6,7 @@
 
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
+#include "headers/HeaderMethodRun.h"
 #include "headers/WorkFileRewrite.h"
 #include "platform/MessageDialogs.h"
 
@@ -91,14 +92,41 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     // The anchors, by trace index (1-based).
     std::vector<std::int64_t> anchors;
     AnchorTest isAnchor(AnchorFromPass, ZeroDataTest, EqualDataTest, mode);
+    TrackPoints points(true, false);
+    OriginDropouts dropouts;
     for (std::int64_t first = 0; first < traces; first += perBlock) {
         const std::int64_t count = rewrite.readRecords(first, std::min(perBlock, traces - first), block.data());
         for (std::int64_t r = 0; r < count; ++r) {
             DecodeTraceHeader(block.data() + r * recordSize, rewrite.format(), h);
             if (isAnchor(h)) anchors.push_back(first + r + 1);
+            points.add(h);
+            dropouts.add(first + r + 1, h);
         }
         if (count < std::min(perBlock, traces - first)) break;
     }
+    // The equal-data test takes the first trace as an anchor, and every trace whose positions
+    // differ from the last anchor's. Over traces without positions (or all at one point) the
+    // first trace is the only anchor, and its values (its distance, 0) would go over every
+    // trace's recorded distance: refused. Traces at 0/0 among positions far from it would be
+    // anchors at the origin, and the traces around them would be placed on the way there:
+    // refused, naming them. Where only the tested coordinate never changes (the y of a line
+    // along x) there is nothing to spread, and the traces keep what they hold.
+    const bool equalData = EqualDataTest && !AnchorFromPass && !ZeroDataTest && mode != 10;
+    const std::string notDone = "not interpolated";
+    if (equalData && !points.alongTrack()) {
+        ReportNoPositions(FileName, notDone, points.where());
+        Failed = true;
+        return;
+    }
+    if (const std::vector<std::int64_t> origin = equalData ? dropouts.traces() : std::vector<std::int64_t>{};
+        !origin.empty()) {
+        ShowErrorOK(FileName + ": " + TraceListText(origin) + (origin.size() == 1 ? " lies" : " lie") +
+                    " at 0/0 (shot and receiver) among positions far from it, no position of the track - " + notDone +
+                    ", the trace headers are left as they were");
+        Failed = true;
+        return;
+    }
+    if (equalData && anchors.size() == 1 && traces > 1) return;
     if (anchors.empty()) {
         ShowNotice("no anchor traces found - trace headers of " + FileName + " not interpolated");
         return;

@@ -1,6 +1,7 @@
 #include "headers/CoordinateConversionMethods.h"
 
 #include "base/TextNumbers.h"
+#include "base/Units.h"
 #include "headers/GeographicConversion.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
@@ -52,6 +53,18 @@ std::string PositionsBeyondDegrees::text() const
 {
     if (!any_) return {};
     return ShortNumberText(lo_) + (hi_ != lo_ ? "-" + ShortNumberText(hi_) : std::string());
+}
+
+bool ConfirmDegreesOfLengthUnit(const std::string& FileName, const std::string& method)
+{
+    if (method == "UTM-DEGREE-conversion" || !IsLengthUnit(DistanceDimension)) return true;
+    const bool latitudeInY = TraceHeaderUTMLatitudeIndex == 1;
+    const std::string angles = TraceHeaderUTMConversionDegreeIndex == 1 ? "seconds of arc" : "degrees";
+    const std::string text =
+        "the header of " + FileName + " names its distances in " + std::string(DistanceDimension) + ": \"" + method +
+        "\" reads the trace positions as " + angles + " (latitude in " + (latitudeInY ? "y" : "x") + ", longitude in " +
+        (latitudeInY ? "x" : "y") + ") and replaces every shot, receiver and CMP position and every distance (then 0)";
+    return ShowMessageDialog(MessageKind::Warning, text, mbOK | mbCancel) == mbOK;
 }
 
 namespace {

@@ -43,6 +43,14 @@ private:
     bool any_ = false;
 };
 
+// Before a conversion from geographic coordinates (every method above but
+// "UTM-DEGREE-conversion") of a data file whose header names a unit of length for its
+// distances (DistanceDimension METER, FOOT, ...): says, naming the file and its unit, that the
+// conversion reads the trace positions as degrees (or seconds of arc) and replaces every
+// position and distance, and asks OK or Cancel. False on Cancel; true without a question for
+// the other methods and units.
+bool ConfirmDegreesOfLengthUnit(const std::string& FileName, const std::string& method);
+
 // The method of that name; nothing for any other. FileName is the data file (its folder holds
 // "zone.txt" when no project folder is set). A file whose traces carry no position at all, and
 // one with positions that are no degrees (for the conversions from geographic coordinates),

@@ -151,13 +151,16 @@ private:
     std::int64_t s_ = 0;
 };
 
-// Distances along the receiver track need receivers that carry a position: over a file whose
-// receivers all lie at 0 every trace would get the start distance, over the recording's own
-// distances.
+// Distances along the receiver track need receivers that carry a position along a track: over
+// a file whose receivers all lie at 0, or all at one point, every trace would get the start
+// distance (or one and the same value), over the recording's own distances.
 bool receiversCarryPositions(TraceSource& source, const std::string& fileName, bool withZ, const std::string& notDone)
 {
-    if (TracesCarryPositions(source, false, withZ)) return true;
-    ReportNoPositions(fileName, notDone);
+    TrackPoints receivers(false, withZ);
+    TraceHeader h;
+    for (std::int64_t i = 1; i <= source.count() && source.header(i, h) && !receivers.settled(); ++i) receivers.add(h);
+    if (receivers.alongTrack()) return true;
+    ReportNoPositions(fileName, notDone, receivers.where());
     return false;
 }
 

@@ -14,7 +14,8 @@
 // "project on x-coord." (asks the start distance), "generate scandirection" and
 // "get ensemble/scandir.from coord."; nothing for any other name. The methods that take
 // distances from the receivers ("calculate distancies", "project on x-coord.", "exchange rec.
-// -> distance") refuse, naming FileName, a file whose receivers carry no position (all at 0).
+// -> distance") refuse, naming FileName, a file whose receivers carry no position (all at 0) or
+// none of their own (all at one point, as a shift of such a file leaves them).
 std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, float Param1,
                                                   float Param2, float Param3);
 

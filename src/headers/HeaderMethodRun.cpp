@@ -8,7 +8,10 @@
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 TraceSource::TraceSource(WorkFileRewrite& rewrite, std::int64_t traces) : rewrite_(rewrite), traces_(traces) {}
 
@@ -47,16 +50,173 @@ bool TracesCarryPositions(TraceSource& source, bool withShots, bool withZ)
     return false;
 }
 
-void ReportNoPositions(const std::string& fileName, const std::string& notDone)
+void ReportNoPositions(const std::string& fileName, const std::string& notDone, const std::string& where)
 {
-    ShowErrorOK(fileName + ": no trace carries a position - " + notDone + ", the trace headers are left as they were");
+    ShowErrorOK(fileName + ": no trace carries a position" + (where.empty() ? "" : " of its own (" + where + ")") +
+                " - " + notDone + ", the trace headers are left as they were");
 }
+
+void TrackPoints::add(const TraceHeader& h)
+{
+    const double p[5] = {h.ReceiverX, h.ReceiverY, withZ_ ? double{h.ReceiverZ} : 0.0,
+                         withShots_ ? double{h.ShotX} : 0.0, withShots_ ? double{h.ShotY} : 0.0};
+    for (int k = 0; k < 5; ++k) {
+        if (p[k] != 0.0) nonZero_ = true;
+        if (count_ == 0) first_[k] = p[k];
+        else if (p[k] != first_[k]) spread_ = true;
+    }
+    ++count_;
+}
+
+std::string TrackPoints::where() const
+{
+    if (alongTrack() || !nonZero_) return {};
+    const auto point = [this](int x) {
+        std::string text = "x " + CoordinateText(first_[x]) + ", y " + CoordinateText(first_[x + 1]);
+        if (x == 0 && withZ_) text += ", z " + CoordinateText(first_[2]);
+        return text;
+    };
+    if (!withShots_) return "every receiver lies at " + point(0);
+    if (first_[0] == first_[3] && first_[1] == first_[4] && first_[2] == 0.0) return "every trace stands at " + point(0);
+    return "every receiver lies at " + point(0) + " and every shot at " + point(3);
+}
+
+void OriginDropouts::add(std::int64_t i, const TraceHeader& h)
+{
+    const double x = h.ReceiverX, y = h.ReceiverY;
+    if (x == 0.0 && y == 0.0 && h.ShotX == 0.0 && h.ShotY == 0.0) {
+        pending_.push_back(i);
+        return;
+    }
+    const double r = std::hypot(x, y);
+    if (placed_) {
+        const double step = std::hypot(x - lastX_, y - lastY_);
+        if (step > 0.0) steps_.push_back(step);
+    }
+    for (std::int64_t t : pending_) runs_.push_back({t, lastR_, r});
+    pending_.clear();
+    placed_ = true;
+    lastX_ = x, lastY_ = y, lastR_ = r;
+}
+
+std::vector<std::int64_t> OriginDropouts::traces() const
+{
+    std::vector<Run> runs = runs_;
+    for (std::int64_t t : pending_) runs.push_back({t, lastR_, -1});
+    std::vector<double> steps = steps_;
+    double median = 0.0;
+    if (!steps.empty()) {
+        auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+        std::nth_element(steps.begin(), middle, steps.end());
+        median = *middle;
+    }
+    const double far = 100.0 * median;
+    std::vector<std::int64_t> dropouts;
+    for (const Run& run : runs) {
+        if (run.before < 0 && run.after < 0) continue;
+        if ((run.before < 0 || run.before > far) && (run.after < 0 || run.after > far)) dropouts.push_back(run.trace);
+    }
+    return dropouts;
+}
+
+std::string TraceListText(const std::vector<std::int64_t>& traces)
+{
+    std::vector<std::string> runs;
+    for (std::size_t k = 0; k < traces.size();) {
+        std::size_t end = k;
+        while (end + 1 < traces.size() && traces[end + 1] == traces[end] + 1) ++end;
+        runs.push_back(std::to_string(traces[k]) + (end > k ? "-" + std::to_string(traces[end]) : std::string()));
+        k = end + 1;
+    }
+    if (runs.empty()) return {};
+    std::string text = (traces.size() == 1 ? "trace " : "traces ") + runs.front();
+    for (std::size_t k = 1; k < runs.size(); ++k) text += (k + 1 == runs.size() ? " and " : ", ") + runs[k];
+    return text;
+}
+
+std::string CoordinateText(double value)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+namespace {
+
+// The shifts ("subtract constant value", "correct for offset in profile direction") move every
+// trace as they define, also one whose shot and receiver lie at 0/0, which carries no
+// position: such a trace then stands where the shift put it, which no recording said. That is
+// said once the file is written, naming the traces (every trace when none carried a position).
+class ShiftSayingMovedOrigins : public HeaderMethod {
+public:
+    ShiftSayingMovedOrigins(std::unique_ptr<HeaderMethod> shift, std::string fileName)
+        : shift_(std::move(shift)), fileName_(std::move(fileName))
+    {
+    }
+    bool prepare(TraceSource& source) override
+    {
+        traces_ = source.count();
+        return shift_->prepare(source);
+    }
+    bool apply(std::int64_t i, TraceHeader& h, TraceSource& source) override
+    {
+        const bool atOrigin = h.ShotX == 0.0 && h.ShotY == 0.0 && h.ReceiverX == 0.0 && h.ReceiverY == 0.0;
+        if (!shift_->apply(i, h, source)) return false;
+        if (!atOrigin) {
+            anyPosition_ = true;
+        } else if (h.ShotX != 0.0 || h.ShotY != 0.0 || h.ReceiverX != 0.0 || h.ReceiverY != 0.0) {
+            moved_.push_back(i);
+            widen(x_, h.ReceiverX), widen(x_, h.ShotX);
+            widen(y_, h.ReceiverY), widen(y_, h.ShotY);
+        }
+        return true;
+    }
+    void finished() override
+    {
+        if (moved_.empty()) return;
+        const auto range = [](const std::pair<double, double>& r) {
+            return CoordinateText(r.first) + (CoordinateText(r.second) != CoordinateText(r.first)
+                                                  ? " to " + CoordinateText(r.second)
+                                                  : std::string());
+        };
+        const std::string where = "x " + range(x_) + ", y " + range(y_);
+        if (!anyPosition_ && static_cast<std::int64_t>(moved_.size()) == traces_)
+            ShowNotice(fileName_ + ": no trace carried a position - every trace now stands at " + where);
+        else
+            ShowNotice(fileName_ + ": " + TraceListText(moved_) + " carried no position (shot and receiver at 0/0) - " +
+                       (moved_.size() == 1 ? "it now stands at " : "they now stand at ") + where);
+    }
+
+private:
+    static void widen(std::pair<double, double>& range, double v)
+    {
+        range.first = std::min(range.first, v), range.second = std::max(range.second, v);
+    }
+
+    std::unique_ptr<HeaderMethod> shift_;
+    std::string fileName_;
+    std::int64_t traces_ = 0;
+    bool anyPosition_ = false;
+    std::vector<std::int64_t> moved_;
+    std::pair<double, double> x_{HUGE_VAL, -HUGE_VAL}, y_{HUGE_VAL, -HUGE_VAL};
+};
+
+} // namespace
 
 std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const std::string& FileName, float Param1,
                                                float Param2, float Param3, float Param4)
 {
-    if (auto m = MakeHeaderEditMethod(name, FileName, Param1, Param2, Param3)) return m;
-    if (auto m = MakeOffsetCorrectionMethod(name, Param1, Param2, Param3, Param4)) return m;
+    if (auto m = MakeHeaderEditMethod(name, FileName, Param1, Param2, Param3)) {
+        if (name == "subtract constant value") return std::make_unique<ShiftSayingMovedOrigins>(std::move(m), FileName);
+        return m;
+    }
+    if (auto m = MakeOffsetCorrectionMethod(name, Param1, Param2, Param3, Param4))
+        return std::make_unique<ShiftSayingMovedOrigins>(std::move(m), FileName);
     return MakeCoordinateConversionMethod(name, FileName);
 }
 
@@ -98,5 +258,9 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
         // A record that cannot be read ends the changes; it and the rest are copied as they are.
         if (count != wanted) break;
     }
-    if (!rewrite.finish(done)) Failed = true;
+    if (!rewrite.finish(done)) {
+        Failed = true;
+        return;
+    }
+    method.finished();
 }

@@ -41,10 +41,14 @@ public:
     virtual bool prepare(TraceSource&) { return true; }
     // Changes trace i (1-based), read into h. False ends the run as above.
     virtual bool apply(std::int64_t i, TraceHeader& h, TraceSource& source) = 0;
+    // Once, after every trace went through and the data file was replaced.
+    virtual void finished() {}
 };
 
 // The method of that name for data file FileName, or nothing when the name is not one of the
-// edit, offset-correction or conversion methods.
+// edit, offset-correction or conversion methods. The shifts ("subtract constant value",
+// "correct for offset in profile direction") say, once the file is written, where the traces
+// whose shot and receiver lay at 0/0 now stand, naming them.
 std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const std::string& FileName, float Param1,
                                                float Param2, float Param3, float Param4);
 
@@ -58,8 +62,63 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
 // it would write the image of 0 over every recorded distance or position.
 bool TracesCarryPositions(TraceSource& source, bool withShots, bool withZ);
 // That refusal, said: "<file>: no trace carries a position - <notDone>, the trace headers are
-// left as they were".
-void ReportNoPositions(const std::string& fileName, const std::string& notDone);
+// left as they were"; with `where` (traces that all lie at one point other than 0, as
+// TrackPoints::where says it) "<file>: no trace carries a position of its own (<where>) - ...".
+void ReportNoPositions(const std::string& fileName, const std::string& notDone, const std::string& where = {});
+
+// Whether the traces of a profile, taken one by one, lie along a track: not when every one
+// lies at 0 (no positions), nor when two or more all lie at one and the same point (a shift of
+// traces without positions puts them all there; distances along such a "track" are all the
+// start distance). Receivers are taken with their z (withZ), shots too (withShots).
+class TrackPoints {
+public:
+    TrackPoints(bool withShots, bool withZ) : withShots_(withShots), withZ_(withZ) {}
+    void add(const TraceHeader& h);
+    bool alongTrack() const { return nonZero_ && (count_ == 1 || spread_); }
+    // True once further traces cannot change the judgement (they lie along a track).
+    bool settled() const { return nonZero_ && spread_; }
+    // The one point all of them lie at, as "every receiver lies at x 0, y -1" (with the shots:
+    // "every trace stands at ..." when each shot lies on its receiver); "" when they lie at 0
+    // or along a track.
+    std::string where() const;
+
+private:
+    bool withShots_, withZ_;
+    std::int64_t count_ = 0;
+    bool nonZero_ = false, spread_ = false;
+    double first_[5] = {0, 0, 0, 0, 0};
+};
+
+// Traces whose shot and receiver lie at exactly 0/0 among traces whose positions lie far from
+// the origin: no positions of the track (a GPS dropout, a part of the profile recorded without
+// positions), though each taken alone looks like one. Far means farther than 100 of the
+// track's median receiver steps (steps of 0 left out); a first receiver at 0/0 of a local
+// survey, next to its neighbours, stays a position. Taken trace by trace in file order.
+class OriginDropouts {
+public:
+    void add(std::int64_t i, const TraceHeader& h);
+    // The traces at 0/0 whose nearest traces with a position, before and after (those that
+    // exist, one at least), both lie far from the origin; in ascending order.
+    std::vector<std::int64_t> traces() const;
+
+private:
+    struct Run {
+        std::int64_t trace;
+        double before, after; // distances of the neighbours from the origin, -1 where none
+    };
+    std::vector<Run> runs_;
+    std::vector<std::int64_t> pending_;
+    std::vector<double> steps_;
+    bool placed_ = false;
+    double lastX_ = 0, lastY_ = 0, lastR_ = -1;
+};
+
+// The traces of a list of 1-based indices in ascending order, as a message names them:
+// "trace 3", "traces 3-4", "traces 1-2, 5 and 7-9".
+std::string TraceListText(const std::vector<std::int64_t>& traces);
+// A position's coordinate as a message gives it: in fixed notation rounded to a millionth,
+// without trailing zeros ("2600072.39", "-5", "0" for a noise of -6e-17).
+std::string CoordinateText(double value);
 
 // Midpoint CMP of a trace: halfway between its shot and its receiver.
 void SetMidpointCMP(TraceHeader& h);

@@ -43,7 +43,10 @@ struct AnchorExtrapolation {
     std::int64_t after = 0, lastAnchor = 0;   // traces lastAnchor + 1 .. lastAnchor + after
 };
 inline AnchorExtrapolation LastAnchorExtrapolation;
-// Positions, distances and times interpolated between anchor traces.
+// Positions, distances and times interpolated between anchor traces. The equal-data test
+// refuses, naming the file and leaving it as it was (Failed), traces that carry no position (or
+// all lie at one point) and traces at 0/0 among positions far from it; where the tested
+// coordinate never changes it leaves the file as it is.
 void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, bool ZeroDataTest, bool EqualDataTest,
                              bool& Failed, int InterpolationMode);
 // Shot and receiver geometry of a shot-geometry text file (".DST"), by trace number or by distance.

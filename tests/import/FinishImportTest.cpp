@@ -616,7 +616,14 @@ TEST_F(FinishImportTest, TraceHeaderUpdateStepsByFormatAndOptions)
     CalculateDistanciesChecked = true;
     StartDistanceForDistances = 9;
     UpdateImportTraceHeaders();
-    EXPECT_TRUE(messages().empty());
+    // Both receivers lie at one point: no track to measure distances along.
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind(ImportDataFilePath + ": no trace carries a position of its own (every receiver lies "
+                                                       "at x 2600072.3", 0),
+              0u)
+        << messages()[0];
+    EXPECT_NE(messages()[0].find(") - distances not calculated, the trace headers are left as they were"),
+              std::string::npos);
     EXPECT_EQ(TraceHeaderUTMLatitudeIndex, 1);
     EXPECT_EQ(StartDistanceForDistances, 0.0);
     for (int i = 1; i <= 2; ++i) {
@@ -639,7 +646,7 @@ TEST_F(FinishImportTest, TraceHeaderUpdateStepsByFormatAndOptions)
     EXPECT_EQ(int(ReadTestTrace(ImportDataFilePath, 2).ScanDirection), 2);
 
     // An offset file: channel 70 lies beyond the import's 64 channels, so channel 1's offsets
-    // (0.5, 0.25) apply: the traces (all at 0, 0) move by (-0.5, -0.25).
+    // (0.5, 0.25) apply: the traces (all at 0, 0) move by (-0.5, -0.25), which is said.
     Dialogs().reset();
     DataType = 0;
     UpdateTraceHeadersIndex = 0;
@@ -647,7 +654,8 @@ TEST_F(FinishImportTest, TraceHeaderUpdateStepsByFormatAndOptions)
     std::ofstream(ProjectDirectory + "/ASCII/CorrectOffset.txt") << "1 0.5 0.25 rest\n70 9 9\n2 1.5 x\n3 7 7\n";
     writeOutput(2);
     UpdateImportTraceHeaders();
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{ImportDataFilePath + ": no trace carried a position - every trace "
+                                                                        "now stands at x -0.5, y -0.25"});
     EXPECT_NEAR(ReadTestTrace(ImportDataFilePath, 2).ReceiverX, -0.5, 1e-9);
     EXPECT_NEAR(ReadTestTrace(ImportDataFilePath, 2).ShotY, -0.25, 1e-9);
 }

@@ -776,16 +776,17 @@ void TTraceHeaderForm::ActualizeShownFile()
         if (m == "interpolation 0-data") w.InterpolateTraceHeaders(F, false, true, false, failed, 0);
         if (m == "interpolation equal data") {
             w.InterpolateTraceHeaders(F, false, false, true, failed, 0);
-            w.InterpolateTraceHeaders(F, false, false, true, failed, 1);
+            if (!failed) w.InterpolateTraceHeaders(F, false, false, true, failed, 1);
         }
     } else if (m == "UTM-conversion" || m == "UTM-DEGREE-conversion" || m == "national conversion") {
+        const std::string method =
+            m == "national conversion" ? QStringToAnsi(NationalConversionBox->Item(NationalConversionBox->ItemIndex())->text()) : m;
+        if (!ConfirmDegreesOfLengthUnit(F, method)) return;
         if (!confirm("you want to perform a " + m)) return;
         if (m == "UTM-DEGREE-conversion" && UTMComboBox->currentText() == QLatin1String("zone")) {
             ShowErrorAbort("no valid UTM-zone chosen");
             return;
         }
-        const std::string method =
-            m == "national conversion" ? QStringToAnsi(NationalConversionBox->Item(NationalConversionBox->ItemIndex())->text()) : m;
         w.ApplyTraceHeaderUpdate(F, method, failed, Param1, Param2, Param3, 0, 0);
         // The zone the conversion took, and the grid zone of the own series.
         UTMComboBox->setEditText(AnsiToQString(TraceHeaderUTMZoneText));

@@ -305,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
              ": no trace carries a position - distances not taken from the receivers", true, true, {}, {}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// Local receivers 0 to 88 m read as latitudes: the trace-header window asks first, then
+// Local receivers 0 to 88 m read as latitudes: the trace-header window says first that the
+// header names metres and that the conversion reads the positions as degrees, asks, then
 // converts (the user said yes) and says in words of the file that the last receiver went to
 // the polar grid; the text of the conversion routines does not reach the user.
 TEST_F(TabellaTest, UTMConversionOfLocalPositionsSaysWhatItDidNamingTheFile)
@@ -321,6 +322,10 @@ TEST_F(TabellaTest, UTMConversionOfLocalPositionsSaysWhatItDidNamingTheFile)
     window.TypeEdit->setEditText("UTM-conversion");
     window.ActualizeButtonClick();
     EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "the header of " + data +
+                                  " names its distances in METER: \"UTM-conversion\" reads the trace positions as "
+                                  "degrees (latitude in x, longitude in y) and replaces every shot, receiver and CMP "
+                                  "position and every distance (then 0)",
                               "you want to perform a UTM-conversion",
                               data + ": the latitudes beyond 84 or below -80 degrees (trace 4 on) are converted to the "
                                      "polar stereographic grid (UPS), not to a UTM zone"}));
