@@ -444,10 +444,28 @@ std::string ShortNumberText(double value)
     return text;
 }
 
+namespace {
+
+// A typed number in all its digits: the fewest that read back as it (101.23456789, 2147483647).
+std::string TypedNumberText(double typed)
+{
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, typed);
+        if (std::strtod(text, nullptr) == typed) break;
+    }
+    return text;
+}
+
+} // namespace
+
 void NoteRoundedTypedValue(double typed)
 {
     const auto held = static_cast<float>(typed);
-    if (ShortNumberText(held) != ShortNumberText(typed)) RoundedTypedValues.emplace_back(held, typed);
+    // The held value as a message writes it, read back, is the number a user reads: 101.2345 is
+    // held as 101.234497..., which "101.2345" names.
+    if (std::isfinite(typed) && std::strtod(ShortNumberText(held).c_str(), nullptr) != typed)
+        RoundedTypedValues.emplace_back(held, typed);
 }
 
 std::string SingleValueText(double value)
@@ -455,7 +473,7 @@ std::string SingleValueText(double value)
     const std::string text = ShortNumberText(value);
     for (const auto& [held, typed] : RoundedTypedValues)
         if (static_cast<double>(held) == value)
-            return text + " (" + ShortNumberText(typed) + " as typed, rounded to single precision)";
+            return text + " (" + TypedNumberText(typed) + " as typed, rounded to single precision)";
     return text;
 }
 

@@ -59,6 +59,23 @@ private:
     PickSet savedPicks_ = MainPicks;
 };
 
+// Why the subtraction window of `order`, whose latest multiple of the picks lies at (order + 1)
+// times `latest`, holds no sample of the trace: it ends before the trace's start (the end
+// computed as the flattened copy's subtraction computes it, in single precision). Empty when it
+// holds one.
+std::string windowBeforeTraceRefusal(const StepParameterCells& Cells, int order, double latest)
+{
+    const float end = Cells.P4 - Cells.P5; // relative to the flattened multiple
+    const auto multiple = static_cast<float>(latest * (order + 1));
+    if (!(static_cast<double>(end) < StartTime - multiple)) return {};
+    const std::string unit = TimeDimension.empty() ? "" : " " + std::string(TimeDimension);
+    return "suppress multiples: p5 (start of the window before the event) = " + SingleValueText(Cells.P5) +
+           " puts the subtraction window of order " + std::to_string(order) + " (p4 = " + SingleValueText(Cells.P4) +
+           unit + " long, its multiple at up to " + ShortNumberText(multiple) + unit +
+           ") before the trace's start at " + ShortNumberText(StartTime) + unit + ": it ends at " +
+           ShortNumberText(static_cast<double>(multiple) - Cells.P5 + Cells.P4) + unit + " and holds no sample";
+}
+
 } // namespace
 
 void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells& Cells)
@@ -114,10 +131,11 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
     const std::string otherHeader = DataFilePairRule(work.Other);
     // The earliest pick: an order whose subtraction window begins after the trace's end even
     // there has no sample to work on in any trace.
-    double earliest = 0.0;
+    double earliest = 0.0, latest = 0.0;
     for (std::size_t k = 0; k < picks.Records.size(); ++k) {
         const double t = picks.Records[k].TravelTime; // a copy: the record is packed
         earliest = k == 0 ? t : std::min(earliest, t);
+        latest = k == 0 ? t : std::max(latest, t);
     }
     const double traceEnd = StartTime + static_cast<double>(samples - 1) * TimeIncrement;
     const std::string unit = TimeDimension.empty() ? "" : " " + std::string(TimeDimension);
@@ -137,6 +155,14 @@ void SuppressMultiples(bool& Error, const std::string& Label, StepParameterCells
                               " left out - the multiple of order " + std::to_string(order) + " lies at " +
                               ShortNumberText(multiple) + unit + window + ", the later ones later still");
             break;
+        }
+        // The window of the latest multiple ends p5 - p4 before it: when that lies before the
+        // trace's start the window holds no sample of any trace once the picks are flattened.
+        // Said with the values typed, not those of the inner subtraction on the flattened copy.
+        if (const std::string early = windowBeforeTraceRefusal(Cells, order, latest); !picks.Records.empty() &&
+                                                                                      !early.empty()) {
+            refuse(early);
+            return;
         }
         PickSet scaled = picks;
         for (PickRecord& p : scaled.Records) p.TravelTime *= order + 1;

@@ -5,6 +5,7 @@
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -21,8 +22,15 @@ std::int64_t NaNFloatStart = 0;
 std::int64_t WrittenStart = 0, NonzeroStart = 0, RoundedStart = 0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
+// The lines of PendingMessage about the values typed (AddTypedValueNotice).
+std::vector<std::string> PendingTyped;
 // The word about the next step to run (HoldStepMessage).
 std::string HeldStepMessage;
+// The flow step whose end message names its place (FlowStepNotices): its place, its label as
+// typed and the depth of steps it runs at (0 none).
+int NamedFlowStep = 0;
+int NamedFlowDepth = 0;
+std::string NamedFlowLabel;
 
 } // namespace
 
@@ -36,8 +44,9 @@ StepClipReport::StepClipReport()
     : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), nanFloatStart_(NaNFloatStart),
       writtenStart_(WrittenStart),
       nonzeroStart_(NonzeroStart), roundedStart_(RoundedStart), outerMessage_(std::move(PendingMessage)),
-      outerFinite_(FiniteFloatRecords)
+      outerTyped_(std::move(PendingTyped)), outerFinite_(FiniteFloatRecords)
 {
+    PendingTyped.clear();
     FiniteFloatRecords = true;
     ++StepDepth;
     StepStart = ClippedSixteenBitSamples.load();
@@ -89,11 +98,67 @@ StepClipReport::~StepClipReport()
     // The outer step goes on counting after what this one clipped.
     const std::int64_t inner = ClippedSixteenBitSamples.load() - StepStart;
     StepStart = outerStart_ + inner;
-    // A step that failed wrote nothing: what its numbers would have left in an output is not said.
+    // A step that failed wrote nothing: what its numbers would have left in an output is not said,
+    // what became of the values typed is.
     const bool failed = (error_ && *error_) || (abort_ && *abort_);
-    const std::string message = failed ? std::string() : std::move(PendingMessage);
+    std::string message;
+    if (!failed) message = std::move(PendingMessage);
+    else
+        for (const std::string& typed : PendingTyped) message += (message.empty() ? "" : "\n") + typed;
     PendingMessage = std::move(outerMessage_);
+    PendingTyped = std::move(outerTyped_);
+    const int depth = StepDepth + 1;
+    if (NamedFlowStep > 0 && depth == NamedFlowDepth && !message.empty()) {
+        const std::string& ran = CurrentStepParameters.ProcessingLabel;
+        message = NameFlowStepInLines(message, NamedFlowStep, {NamedFlowLabel, RanStepLabel(NamedFlowLabel), ran,
+                                                               RanStepLabel(ran)});
+    }
     if (!message.empty()) ShowMessageDialog(MessageKind::Warning, message, mbOK);
+}
+
+void AddTypedValueNotice(const std::string& Text)
+{
+    if (StepDepth <= 0 || Text.empty()) return;
+    AddStepEndMessage(Text);
+    if (std::find(PendingTyped.begin(), PendingTyped.end(), Text) == PendingTyped.end()) PendingTyped.push_back(Text);
+}
+
+FlowStepNotices::FlowStepNotices(int Step, const std::string& Label)
+    : outerStep_(NamedFlowStep), outerDepth_(NamedFlowDepth), outerLabel_(NamedFlowLabel)
+{
+    NamedFlowStep = Step;
+    // The runners' report of the step opens one level below the flow.
+    NamedFlowDepth = StepDepth + 1;
+    NamedFlowLabel = Label;
+}
+
+FlowStepNotices::~FlowStepNotices()
+{
+    NamedFlowStep = outerStep_;
+    NamedFlowDepth = outerDepth_;
+    NamedFlowLabel = outerLabel_;
+}
+
+std::string NameFlowStepInLines(const std::string& Text, int Step, const std::vector<std::string>& Labels)
+{
+    if (Step <= 0 || Labels.empty()) return Text;
+    const std::string place = " (step " + std::to_string(Step) + ")";
+    std::string named;
+    std::size_t from = 0;
+    while (from <= Text.size()) {
+        const std::size_t end = std::min(Text.find('\n', from), Text.size());
+        const std::string line = Text.substr(from, end - from);
+        std::string out;
+        for (const std::string& label : Labels)
+            if (!label.empty() && line.compare(0, label.size() + 2, label + ": ") == 0) {
+                out = label + place + line.substr(label.size());
+                break;
+            }
+        if (out.empty()) out = Labels.front() + place + ": " + line;
+        named += (named.empty() ? "" : "\n") + out;
+        from = end + 1;
+    }
+    return named;
 }
 
 std::int64_t ClippedSamplesOfRunningStep()

@@ -14,12 +14,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class StepClipReport {
 public:
     StepClipReport();
     // `error` and `abort` are the step's failure flags: a step that ends with either set wrote no
-    // output, and says nothing of what its output would hold (its refusal has been shown).
+    // output, and says nothing of what its output would hold (its refusal has been shown); what
+    // it said of the values typed (AddTypedValueNotice) it still says.
     StepClipReport(const bool& error, const bool& abort);
     ~StepClipReport();
     StepClipReport(const StepClipReport&) = delete;
@@ -32,6 +34,7 @@ private:
     std::int64_t nanFloatStart_;
     std::int64_t writtenStart_, nonzeroStart_, roundedStart_;
     std::string outerMessage_;
+    std::vector<std::string> outerTyped_;
     bool outerFinite_;
     const bool* error_ = nullptr;
     const bool* abort_ = nullptr;
@@ -53,6 +56,30 @@ std::string RanStepLabel(const std::string& Label);
 // Adds Text, on a line of its own, to the message the innermost running step shows when it
 // ends (nothing outside a step).
 void AddStepEndMessage(const std::string& Text);
+
+// Adds Text as AddStepEndMessage does, as a notice about the values typed (a frequency above the
+// Nyquist frequency, a corner lowered): the step says it when it ends, also when it fails.
+void AddTypedValueNotice(const std::string& Text);
+
+// Kept by the sequence runner around each step of a flow a user runs (not one a step runs for
+// its own work): every line of the step's end message names the step's place in the flow,
+// "multiplication (step 3): every output trace equals ...", as its refusals do. A line that
+// begins with the step's label gets the place after it; any other line is led by both.
+class FlowStepNotices {
+public:
+    // `Step` the step's place in the flow (1 the first; 0 names nothing), `Label` its label as typed.
+    FlowStepNotices(int Step, const std::string& Label);
+    ~FlowStepNotices();
+    FlowStepNotices(const FlowStepNotices&) = delete;
+    FlowStepNotices& operator=(const FlowStepNotices&) = delete;
+
+private:
+    int outerStep_, outerDepth_;
+    std::string outerLabel_;
+};
+// Text with every line named as the step `Step` of a flow whose label is one of Labels (the
+// first leads a line that begins with none of them).
+std::string NameFlowStepInLines(const std::string& Text, int Step, const std::vector<std::string>& Labels);
 
 // The steps running one inside another (0 outside a step, 1 in a step a user ran, 2 in a step
 // that one runs for its own work).

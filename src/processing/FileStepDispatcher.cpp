@@ -185,7 +185,7 @@ void RunFileProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, bool
         return;
     }
     SayHeldStepMessage();
-    AddStepEndMessage(StepFrequencyBandNotice(CurrentStepParameters));
+    SayStepFrequencyBand(CurrentStepParameters);
     if (label != "split file" && StepOutputIsStepInput(AbortFlag)) return;
     ErrorFlag = false;
     AbortFlag = false;

@@ -245,6 +245,9 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         ++dispatched;
         bool known = true;
         const std::string givenData = StepResultDataFilePath;
+        // A flow a user runs names each step's notices by its place; a flow a step runs for its
+        // own work is that step's business.
+        const FlowStepNotices naming(wasRunning || RunningStepDepth() > 0 ? 0 : i, typedLabel);
         if (!RunStepGuarded(label, SlotFileName[1], [&] { known = dispatchStep(Stop, Abort); }, failure)) Stop = true;
         HoldStepMessage({});
         namedData.clear();

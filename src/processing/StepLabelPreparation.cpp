@@ -174,8 +174,10 @@ std::string FlowPreparationNotice(const StepParameters& typed, const std::string
     }
     if (label == "move starttime" && typed.TypeCode == 0) {
         if (used.p4 == typed.p4) return {};
+        // A start time of 0 moves nothing: that is why the traces pass as they were.
         return "move starttime: type 0 in a flow shifts by the input's start time " +
-               withUnit(num(used.p4), TimeDimension) + " - p4 = " + num(typed.p4) + " is not used";
+               withUnit(num(used.p4), TimeDimension) + (used.p4 == 0.0f ? ": traces copied unchanged" : "") +
+               " - p4 = " + num(typed.p4) + " is not used";
     }
     return {};
 }

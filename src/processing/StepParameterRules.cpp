@@ -7,6 +7,7 @@
 #include "base/Units.h"
 #include "platform/Paths.h"
 #include "processing/AmplitudeGains.h"
+#include "processing/ClippedSamples.h"
 #include "processing/StepReference.h"
 #include "processing/TraceStepDispatcher.h"
 #include "processing/filters/BandpassFilters.h"
@@ -737,8 +738,17 @@ std::string bandWithinOneStepNotice(double low, double high, const std::string& 
 
 } // namespace
 
-std::string StepFrequencyBandNotice(const StepParameters& step)
+void SayStepFrequencyBand(const StepParameters& step)
 {
+    bool typed = false;
+    const std::string notice = StepFrequencyBandNotice(step, typed);
+    if (typed) AddTypedValueNotice(notice);
+    else AddStepEndMessage(notice);
+}
+
+std::string StepFrequencyBandNotice(const StepParameters& step, bool& AboutTypedValues)
+{
+    AboutTypedValues = false;
     const auto entry = FindStepReference(step.ProcessingLabel);
     const std::string unit = FrequencyUnitName(TimeDimension);
     if (!entry || unit.empty() || !(TimeIncrement > 0.0f)) return {};
@@ -755,6 +765,7 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
         const StepParameterInfo& p = *frequencies.front();
         const double f = StepParameterValue(step, p.Name);
         if (!(f > nyquist)) return {};
+        AboutTypedValues = true;
         return step.ProcessingLabel + ": " + p.Name + " = " + SingleValueText(f) + " " + unit + " (" + p.Meaning +
                ") lies above " + nyquistText;
     }
@@ -781,6 +792,7 @@ std::string StepFrequencyBandNotice(const StepParameters& step)
         return bandWithinOneStepNotice(bandLow, bandHigh, unit, nyquist);
     if (step.ProcessingLabel == "filter/timedependent") {
         const double limit = TimeDependentCornerLimit(0.001 * TimeIncrement);
+        AboutTypedValues = *high > limit;
         if (*high > limit)
             return "filter/timedependent: corners above " + num(limit) + " " + unit + " (0.9 times " + nyquistText +
                    ") are lowered to " + num(limit) + " " + unit;

@@ -94,7 +94,13 @@ bool StepParametersUsable(const StepParameters& step, std::string& failure);
 // 19.53125 MHz of 51.2 ns traces: it lies within the step 97.65625-117.1875 MHz - every frequency
 // passes unweighted" (traces padded to the transform's length are named so). Empty when the
 // band lies within the traces' frequencies, and for data without a time unit.
-std::string StepFrequencyBandNotice(const StepParameters& step);
+// AboutTypedValues: set true when the notice says only what became of a typed value (a single
+// frequency above the Nyquist frequency, lowered corners), which holds whether or not the step
+// then writes an output; false when it says what the output holds.
+std::string StepFrequencyBandNotice(const StepParameters& step, bool& AboutTypedValues);
+// Adds the notice of StepFrequencyBandNotice to the running step's end message: a notice about
+// typed values as one, which a failed step still says (AddTypedValueNotice).
+void SayStepFrequencyBand(const StepParameters& step);
 
 // The refusal of an output of `traces` records of `recordBytes` each that is longer than
 // MaxStepOutputTraces ("<label>: p5 (meaning) = 1e+09 gives 2000000001 output traces (valid: at

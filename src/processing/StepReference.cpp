@@ -336,7 +336,10 @@ std::vector<Description> descriptions()
           param("p7", "width of the flank above p5 (0: none)", "sequency", "32")}},
         {"filter/timedependent", "Butterworth band pass whose corners move along the trace. A trace that comes out "
                                  "with up to a tenth more energy than it went in with is scaled back to its input's "
-                                 "energy (the run says so); more is refused as a band that rings as it moves.",
+                                 "energy (the run says so); more is refused as a band that rings as it moves. Where the "
+                                 "moving band leaves more than twice the energy that the fixed band of a quarter of "
+                                 "the traces passes there, over the profile, the run names the quarter and the "
+                                 "traces in which it does as ringing of the moving filter.",
          withRange({param("p4", "lower corner at the start", Frequency, "100"),
                     param("p5", "upper corner at the start", Frequency, "800"),
                     param("p6", "lower corner at the end", Frequency, "50"),

@@ -25,6 +25,7 @@
 #include "processing/StepFiles.h"
 #include "processing/TraceStatistics.h"
 #include "processing/UnchangedOutput.h"
+#include "processing/filters/BandpassFilters.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
 #include "processing/filters/Spectra.h"
@@ -34,9 +35,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -184,6 +188,99 @@ std::string ringingBandRefusal(const StepParameters& s, int trace, double gain)
            band(s.p6, s.p7) + " at its end rings as it moves; choose a wider band or a slower change - processing "
            "step " + s.ProcessingLabel + " not possible";
 }
+
+// The windows of a trace in which what the moving band of "filter/timedependent" adds is judged:
+// its quarters. The trace's early arrival holds most of its energy, so a band that rings in the
+// later part of the trace leaves the whole trace's energy almost as it was.
+constexpr int MovingBandWindows = 4;
+// A window rings when the moving band leaves there more energy than the fixed band of the window
+// passes, by more than this share of what the fixed band passes: over the whole profile (the sum
+// of its traces), and in each trace named ...
+constexpr double MovingBandRingingShare = 1.0;
+// ... by more than this share of the energy the trace went in with (a window that holds next to
+// nothing of a trace is not named for it).
+constexpr double MovingBandRingingFloor = 1e-3;
+
+// The windows in which the moving band rings, judged trace by trace against the fixed band of
+// each window and said for the profile: "filter/timedependent: traces 150-170: in 38.4-51 ns the
+// moving band adds up to 571 times the energy the fixed band passes (7.2 times over the
+// profile) - ringing of the moving filter".
+class MovingBandRinging {
+public:
+    // Judges trace `trace`: Input as it went into the moving band, Output as it came out (before
+    // any scaling), Energy the energy it went in with.
+    void judge(int trace, const FilterArray& Input, const FilterArray& Output, int Samples, double Energy)
+    {
+        const StepParameters& s = CurrentStepParameters;
+        const std::vector<MovingBandWindow> windows = MovingBandWindowEnergies(
+            Input, Output, Samples, s.p4, s.p5, s.p6, s.p7, 0.001 * TimeIncrement, MovingBandWindows);
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            const MovingBandWindow& window = windows[w];
+            Window& judged = windows_[w];
+            judged.First = window.First;
+            judged.Last = window.Last;
+            judged.Moving += window.Moving;
+            judged.Fixed += window.Fixed;
+            const double added = window.Moving - window.Fixed;
+            if (!(added > MovingBandRingingShare * window.Fixed) || !(added > MovingBandRingingFloor * Energy)) continue;
+            judged.Traces.push_back(trace);
+            judged.Most = std::max(judged.Most, window.Fixed > 0.0 ? added / window.Fixed : added);
+        }
+    }
+    // Says each window that rings over the profile, naming its traces; the traces named.
+    std::set<int> say(const std::string& Label) const
+    {
+        std::set<int> named;
+        const std::string unit = TimeDimension.empty() ? "" : " " + std::string(TimeDimension);
+        const auto time = [](int sample) {
+            return ShortNumberText(static_cast<float>(StartTime + static_cast<double>(sample - 1) * TimeIncrement));
+        };
+        for (const auto& entry : windows_) {
+            const Window& w = entry.second;
+            const double added = w.Moving - w.Fixed;
+            if (w.Traces.empty() || !(added > MovingBandRingingShare * w.Fixed)) continue;
+            named.insert(w.Traces.begin(), w.Traces.end());
+            AddStepEndMessage(Label + ": " + tracesText(w.Traces) + ": in " + time(w.First) + "-" + time(w.Last) + unit +
+                              " the moving band adds up to " + threeDigits(w.Most) +
+                              " times the energy the fixed band passes (" +
+                              threeDigits(w.Fixed > 0.0 ? added / w.Fixed : added) +
+                              " times over the profile) - ringing of the moving filter");
+        }
+        return named;
+    }
+
+private:
+    struct Window {
+        int First = 0, Last = 0;
+        double Moving = 0.0, Fixed = 0.0; // over the profile
+        std::vector<int> Traces;          // those in which it rings
+        double Most = 0.0;                // the most it adds in one of them
+    };
+    // A ratio in three digits ("571", "7.2").
+    static std::string threeDigits(double ratio)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3g", ratio);
+        return text;
+    }
+    // "trace 7", "traces 3-17, 160, 200-201", the first ten runs and how many traces more.
+    static std::string tracesText(const std::vector<int>& traces)
+    {
+        constexpr std::size_t NamedRuns = 10;
+        std::string text = traces.size() == 1 ? "trace " : "traces ";
+        std::size_t runs = 0, k = 0;
+        for (; k < traces.size() && runs < NamedRuns; ++runs) {
+            std::size_t end = k;
+            while (end + 1 < traces.size() && traces[end + 1] == traces[end] + 1) ++end;
+            text += (runs > 0 ? ", " : "") + std::to_string(traces[k]) +
+                    (end > k ? "-" + std::to_string(traces[end]) : std::string());
+            k = end + 1;
+        }
+        if (k < traces.size()) text += " and " + std::to_string(traces.size() - k) + " more";
+        return text;
+    }
+    std::map<std::size_t, Window> windows_;
+};
 
 // The preparations before the trace loop that read the input or set the output header. False,
 // after a message, when the step cannot run.
@@ -405,7 +502,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     StepClipReport clipReport(ErrorFlag, AbortFlag);
     if (TraceStepRunsLabel(s.ProcessingLabel)) {
         SayHeldStepMessage();
-        AddStepEndMessage(StepFrequencyBandNotice(s));
+        SayStepFrequencyBand(s);
     }
     ProgressBegin(NumberOfTraces, StepProgressInterval);
     SaveFileHeaderValues();
@@ -469,9 +566,11 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     const bool crosscorrelation = label == "crosscorrelation";
     const bool background = label == "background removal";
     const bool movingBand = label == "filter/timedependent";
-    // The traces of the moving band scaled back to their input's energy, and the largest rise.
-    int scaledBack = 0;
-    double largestRise = 1.0;
+    // The traces of the moving band scaled back to their input's energy, and the largest rise;
+    // the windows in which it rings, and the input it filtered.
+    std::vector<std::pair<int, double>> scaledBack;
+    MovingBandRinging ringing;
+    std::unique_ptr<FilterArray> movingInput = movingBand ? std::make_unique<FilterArray>() : nullptr;
     // The traces of a phase alignment that come out as they went in.
     const bool alignsPhase = label == "correct max. phase" || label == "corr.max.phase/wrap";
     int unmoved = 0;
@@ -521,22 +620,31 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
                 ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace,
                                  NonAmplitude, Handled, t);
         } else if (movingBand) {
-            // The filter replaces its input: the energy going in is measured first.
+            // The filter replaces its input: the energy going in is measured first, and the
+            // input is kept for the fixed bands it is judged against.
             const double before = energyOf(InputTrace, inputSamples);
+            std::copy_n(InputTrace.begin(), static_cast<std::size_t>(ClampToFilterBuffer(inputSamples)) + 1,
+                        movingInput->begin());
             ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
                              Handled, t);
             const double after = energyOf(OutputTrace, SamplesPerTrace);
+            if (after > before && !(after <= before * MovingBandEnergyTolerance)) {
+                refuse(ringingBandRefusal(s, t, before > 0.0 ? after / before : after), AbortFlag);
+                break;
+            }
+            // A trace the band filtered (not one outside the trace range, nor one the band passes
+            // nothing of) is judged window by window as the filter made it; the windows in which
+            // the band rings are said when the step ends.
+            const int n = ClampToFilterBuffer(OutputSamplesPerTrace);
+            const bool filtered = !(s.x4 == 1 && (t < s.p2 || t > s.p3)) &&
+                                  !(std::max({s.p4, s.p5, s.p6, s.p7}) < LowestTraceFrequency(n, TimeIncrement));
+            if (filtered) ringing.judge(t, *movingInput, OutputTrace, n, before);
             if (after > before) {
                 // A rise within the rounding of the moving design is taken back: the trace is
                 // scaled to the energy it went in with. More is a band that rings.
-                if (!(after <= before * MovingBandEnergyTolerance)) {
-                    refuse(ringingBandRefusal(s, t, before > 0.0 ? after / before : after), AbortFlag);
-                    break;
-                }
                 const float scale = static_cast<float>(std::sqrt(before / after));
                 for (int i = 1; i <= ClampToFilterBuffer(SamplesPerTrace); ++i) OutputTrace[i] *= scale;
-                ++scaledBack;
-                largestRise = std::max(largestRise, after / before);
+                scaledBack.emplace_back(t, after / before);
             }
         } else {
             ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
@@ -573,8 +681,17 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     AddStepEndMessage(UndefinedResultsNotice(label));
     if (alignsPhase && written > 0 && unmoved == written)
         AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");
-    if (scaledBack > 0)
-        AddStepEndMessage(label + ": " + std::to_string(scaledBack) + (scaledBack == 1 ? " trace" : " traces") +
+    // A trace said to ring is not said to be scaled back: its later part is the filter's ringing.
+    const std::set<int> ringingTraces = ringing.say(label);
+    int scaled = 0;
+    double largestRise = 1.0;
+    for (const auto& [trace, rise] : scaledBack)
+        if (!ringingTraces.contains(trace)) {
+            ++scaled;
+            largestRise = std::max(largestRise, rise);
+        }
+    if (scaled > 0)
+        AddStepEndMessage(label + ": " + std::to_string(scaled) + (scaled == 1 ? " trace" : " traces") +
                           " came out with up to " + ShortNumberText(largestRise) +
                           " times the energy of the input trace - each scaled back to its input's energy");
     NumberOfTraces = written;

@@ -277,3 +277,26 @@ TEST_F(SuppressMultiplesTest, AnOrderBeyondTheTraceEndIsLeftOutAndTheNextOrderFo
         expectNoWorkFiles();
     }
 }
+
+// A window that starts p5 before the event so far that it ends before the trace's start holds no
+// sample: the step is refused in its own values (p5 as typed, the window of the order and where
+// it ends in the input's time), not in those of the subtraction it runs on the flattened copy.
+// The pick at 40 ms, order 1: the multiple at 80 ms; the window of p4 = 20 ms from 80 - 1e9 ms
+// ends at 80 - 1e9 + 20 = -999999900 ms, before the first sample at 0 ms.
+TEST_F(SuppressMultiplesTest, AWindowBeforeTheTraceStartIsRefusedInTheTypedValues)
+{
+    writeLine();
+    Dialogs().reset();
+    StepParameterCells cells{0, 0, 0, 0, 20.0f, 1e9f, 1.0f, 21.0f};
+    EXPECT_FALSE(run(FileStep, "suppress multiples", cells, procFile("SM.DAT")));
+    ASSERT_FALSE(Dialogs().texts().empty());
+    EXPECT_EQ(Dialogs().texts().back(),
+              "suppress multiples: p5 (start of the window before the event) = 1000000000 puts the subtraction window "
+              "of order 1 (p4 = 20 ms long, its multiple at up to 80 ms) before the trace's start at 0 ms: it ends at "
+              "-999999900 ms and holds no sample - " + data + " has not been processed")
+        << testing::PrintToString(Dialogs().texts());
+    for (const std::string& text : Dialogs().texts())
+        EXPECT_EQ(text.find("subtracting average"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(procFile("SM.DAT")));
+    expectNoWorkFiles();
+}

@@ -85,7 +85,9 @@ TEST_P(ButterworthBandWithinOneStep, SaysWhenEveryFrequencyPasses)
             return t.find("narrower than the frequency step") != std::string::npos;
         });
         if (*c.said) {
-            EXPECT_NE(std::find(texts.begin(), texts.end(), c.said), texts.end()) << testing::PrintToString(texts);
+            // In a flow the notice names the step it comes from.
+            const std::string said = flow ? "bandpassfrequency (step 1): " + std::string(c.said) : std::string(c.said);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end()) << testing::PrintToString(texts);
         } else {
             EXPECT_FALSE(anyBandNotice) << testing::PrintToString(texts);
         }

@@ -14,6 +14,7 @@
 #include "processing/ProcessingSequences.h"
 #include "processing/StepChoices.h"
 #include "processing/StepReference.h"
+#include "processing/filters/BandpassFilters.h"
 #include "StepLineRuns.h"
 #include "support/CommandOutput.h"
 #include "support/ScriptedDialogs.h"
@@ -23,7 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -927,6 +930,147 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassScalesBackARiseWithinItsTolerance)
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t t = 0; t < after.size(); ++t)
         EXPECT_LE(after[t], before[t] + std::sqrt(256.0 * before[t]) + 64.0) << t;
+}
+
+namespace {
+
+// The frozen reference of a moving band: sample k of it is sample k of the trace filtered by the
+// fixed band-pass of the band the moving band has at sample k (the corners F1-F2 at the start
+// moving linearly to F3-F4 at sample N), one fixed filter for every sample.
+std::vector<double> FrozenReference(const std::vector<float>& trace, double f1, double f2, double f3, double f4,
+                                    double dt)
+{
+    const int n = static_cast<int>(trace.size());
+    auto in = std::make_unique<FilterArray>(), out = std::make_unique<FilterArray>();
+    std::vector<double> reference(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+        std::fill_n(in->begin(), n + 60, 0.0f);
+        std::copy(trace.begin(), trace.end(), in->begin() + 1);
+        bool first = true;
+        RecursiveBandpassTrace(*in, *out, n, f1 + (f3 - f1) * k / n, f2 + (f4 - f2) * k / n, 0.0, 0.0, 0.001 * dt,
+                               first, false);
+        reference[static_cast<std::size_t>(k - 1)] = (*out)[static_cast<std::size_t>(k)];
+    }
+    return reference;
+}
+
+// The energy of samples First..Last (1-based) of a trace.
+template <typename Sample>
+double WindowEnergy(const std::vector<Sample>& trace, int First, int Last)
+{
+    double e = 0.0;
+    for (int k = First; k <= Last; ++k) e += static_cast<double>(trace[static_cast<std::size_t>(k - 1)]) * trace[static_cast<std::size_t>(k - 1)];
+    return e;
+}
+
+// The traces a notice names: "traces 3-5, 9" gives 3, 4, 5, 9.
+std::vector<int> NamedTraces(const std::string& list)
+{
+    std::vector<int> traces;
+    const std::regex run(R"((\d+)(?:-(\d+))?)");
+    for (auto m = std::sregex_iterator(list.begin(), list.end(), run); m != std::sregex_iterator(); ++m) {
+        const int first = std::stoi((*m)[1]);
+        const int last = (*m)[2].matched ? std::stoi((*m)[2]) : first;
+        for (int t = first; t <= last; ++t) traces.push_back(t);
+    }
+    return traces;
+}
+
+} // namespace
+
+// A band moving from 10-500 MHz at the start of the example's traces to 5-100 MHz at their end
+// rings in their later part, while the early arrival, which holds most of each trace's energy,
+// leaves the whole trace's energy within a few hundredths of its input's. The run says where:
+// the traces and the window in which the moving band adds more than the fixed band of the window
+// passes. Held against the frozen reference (at each sample the fixed band of that sample's
+// band): the traces named in the last quarter (38.4-51 ns of the 0.2 ns samples) hold there more
+// than twice the reference's energy, each more than one and a half times. The
+// band moving from 50-400 to 100-2499 MHz follows the frozen reference in every quarter and runs
+// without a word of ringing.
+TEST_F(EdgeValueSteps, TimeDependentBandpassSaysTheWindowInWhichTheMovingBandRings)
+{
+    const std::string input = example();
+    const std::vector<std::vector<float>> traces = tracesOf(input);
+    FlowRunOutcome r = run(input, "filter/timedependent 0 0 0 0 0 10 500 5 100");
+    ASSERT_TRUE(r.Done) << r.Failure << testing::PrintToString(Dialogs().texts());
+    const std::vector<std::vector<float>> out = tracesOf(r.DataFile);
+    const std::regex said(R"(filter/timedependent: traces? ([0-9, -]+)(?: and \d+ more)?: in ([0-9.]+)-([0-9.]+) ns the )"
+                          R"(moving band adds up to [0-9.e+]+ times the energy the fixed band passes \([0-9.e+]+ times over )"
+                          R"(the profile\) - ringing of the moving filter)");
+    std::vector<int> lastQuarter;
+    for (const std::string& text : Dialogs().texts()) {
+        std::size_t from = 0;
+        while (from <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            const std::string line = text.substr(from, end - from);
+            from = end + 1;
+            std::smatch m;
+            if (!std::regex_match(line, m, said)) continue;
+            if (m[2] == "38.4" && m[3] == "51") lastQuarter = NamedTraces(m[1]);
+        }
+    }
+    ASSERT_FALSE(lastQuarter.empty()) << testing::PrintToString(Dialogs().texts());
+    constexpr int First = 193, Last = 256;
+    double named = 0.0, frozen = 0.0;
+    for (const int t : lastQuarter) {
+        SCOPED_TRACE(t);
+        const std::vector<double> reference = FrozenReference(traces[static_cast<std::size_t>(t - 1)], 10, 500, 5, 100, 0.2);
+        const double moving = WindowEnergy(out[static_cast<std::size_t>(t - 1)], First, Last);
+        const double fixed = WindowEnergy(reference, First, Last);
+        EXPECT_GT(moving, 1.5 * fixed);
+        named += moving;
+        frozen += fixed;
+    }
+    EXPECT_GT(named, 2.0 * frozen);
+
+    Dialogs().reset();
+    r = run(input, "filter/timedependent 0 0 0 0 0 50 400 100 2499");
+    ASSERT_TRUE(r.Done) << r.Failure << testing::PrintToString(Dialogs().texts());
+    EXPECT_FALSE(Contains(Dialogs().texts(), "ringing")) << testing::PrintToString(Dialogs().texts());
+}
+
+// A step that fails still says what became of the values typed before it ran, and nothing of
+// what its output would hold: the moving band whose corners above 1.8 kHz are lowered and which
+// then rings in trace 3 is refused with the lowered corners beside the refusal, alone and in a
+// flow (there named as its step). A report whose step fails keeps the notices about typed values
+// and drops the others.
+TEST_F(EdgeValueSteps, AFailedStepKeepsWhatItSaidOfTheTypedValues)
+{
+    const std::string lowered = "corners above 1.8 kHz (0.9 times the Nyquist frequency 2 kHz of 250 \xB5s samples) are "
+                                "lowered to 1.8 kHz";
+    const std::string input = writeProfile("\xB5s", 250.0f, 4, 64);
+    const std::string line = "filter/timedependent 0 0 0 0 0 0.1 10 0.05 0.4";
+    for (const bool flow : {false, true}) {
+        SCOPED_TRACE(flow);
+        Dialogs().reset();
+        const FlowRunOutcome r = flow ? runAsFlow(input, line) : run(input, line);
+        EXPECT_FALSE(r.Done);
+        const std::vector<std::string> texts = Dialogs().texts();
+        EXPECT_TRUE(Contains(texts, "filter/timedependent" + std::string(flow ? " (step 1)" : "") + ": " + lowered))
+            << testing::PrintToString(texts);
+        EXPECT_TRUE(Contains(texts, "filter/timedependent: trace 3 comes out with 1.15163 times the energy") ||
+                    r.Failure.find("trace 3 comes out with 1.15163") != std::string::npos)
+            << r.Failure << testing::PrintToString(texts);
+    }
+
+    Dialogs().reset();
+    bool error = false, abort = false;
+    {
+        StepClipReport report(error, abort);
+        AddTypedValueNotice("FD-migration: p4 = 400 kHz (main frequency of the data) lies above the Nyquist frequency");
+        AddStepEndMessage("FD-migration: every sample of the output is 0");
+        error = true;
+    }
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"FD-migration: p4 = 400 kHz (main frequency of the data) "
+                                                          "lies above the Nyquist frequency"}));
+    Dialogs().reset();
+    error = false;
+    {
+        StepClipReport report(error, abort);
+        AddTypedValueNotice("a");
+        AddStepEndMessage("b");
+    }
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"a\nb"}));
 }
 
 namespace {

@@ -66,10 +66,17 @@ protected:
     // Runs the step line as a flow of one step with its step file (if any).
     FlowRunOutcome runFlow(const std::string& line, const std::string& stepFile = {})
     {
+        return runFlowOf({line}, stepFile);
+    }
+    // Runs the step lines as a flow, the step file (if any) given to its first step.
+    FlowRunOutcome runFlowOf(const std::vector<std::string>& lines, const std::string& stepFile = {})
+    {
         ProcessingHistoryType steps{};
-        StepParameters step;
-        EXPECT_TRUE(ParseStepLine(line, step)) << line;
-        steps[0] = StepRecordOf(step);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            StepParameters step;
+            EXPECT_TRUE(ParseStepLine(lines[k], step)) << lines[k];
+            steps[k] = StepRecordOf(step);
+        }
         const std::string flow = dir.file("flow.pfl");
         EXPECT_TRUE(WriteProcessingFlowFile(flow, steps));
         std::string data = input(), failure;
@@ -114,30 +121,30 @@ TEST_F(FlowPreparationTest, EachFlowStepThatReplacesWhatWasTypedSaysWhatItUsed)
     const Case cases[] = {
         // The traces at 2..5 m (p6 1 m apart, each range 1 m long) in place of the list.
         {"interpolate", "0 0 0 0 2 5 1 1", true,
-         "interpolate: in a flow with p5 above p4 the traces p4 = 2 to p5 = 5 are interpolated - the edit list " + list +
+         "interpolate (step 1): in a flow with p5 above p4 the traces p4 = 2 to p5 = 5 are interpolated - the edit list " + list +
              " is not used"},
         // Of the zero traces, the profile has none.
         {"interpolate", "0 0 0 0 0 0 0 0", true,
-         "interpolate: in a flow with p5 = 0 not above p4 = 0 the runs of zero traces of the input are interpolated - "
+         "interpolate (step 1): in a flow with p5 = 0 not above p4 = 0 the runs of zero traces of the input are interpolated - "
          "it has none: traces copied unchanged; the edit list " + list + " is not used"},
         {"interpolate", "0 0 0 0 0 0 0 0", false,
-         "interpolate: in a flow with p5 = 0 not above p4 = 0 the runs of zero traces of the input are interpolated - "
+         "interpolate (step 1): in a flow with p5 = 0 not above p4 = 0 the runs of zero traces of the input are interpolated - "
          "it has none: traces copied unchanged"},
         // The input's traces lie at 0..9 m.
         {"make equidist.traces", "0 0 0 0 1 2 5 1", false,
-         "make equidist.traces: in a flow the output range is the input's 0-9 m - p5 = 2 and p6 = 5 are not used"},
+         "make equidist.traces (step 1): in a flow the output range is the input's 0-9 m - p5 = 2 and p6 = 5 are not used"},
         {"make equidist.traces", "0 0 0 0 1 0 9 1", false, ""},
         // Header markers at traces 4 and 7, one p5 = 2 m apart; p6 = 0 adds none at the ends.
         {"markerinterpol", "0 1 0 0 0.5 2 0 0", false,
-         "markerinterpol: in a flow the markers are the 2 found in the input (the trace headers' markers) - they lie "
+         "markerinterpol (step 1): in a flow the markers are the 2 found in the input (the trace headers' markers) - they lie "
          "p5 = 2 m apart"},
         // Parts of 4 traces typed; the flow filters the 10 traces as one.
         {"fk filter-sequence", "1 4 0 0 3 3 0 1 2 0 0 0", false,
-         "fk filter-sequence: in a flow the profile is filtered as one part of its 10 traces (as \"fk filter\") - "
+         "fk filter-sequence (step 1): in a flow the profile is filtered as one part of its 10 traces (as \"fk filter\") - "
          "p1 = 4 is not used"},
         // The input starts at 3 ns.
         {"move starttime", "0 0 0 0 2 0 0 0", false,
-         "move starttime: type 0 in a flow shifts by the input's start time 3 ns - p4 = 2 is not used"},
+         "move starttime (step 1): type 0 in a flow shifts by the input's start time 3 ns - p4 = 2 is not used"},
         {"move starttime", "0 0 0 0 3 0 0 0", false, ""},
         {"move starttime", "1 0 0 0 2 0 0 0", false, ""},
     };
@@ -149,7 +156,7 @@ TEST_F(FlowPreparationTest, EachFlowStepThatReplacesWhatWasTypedSaysWhatItUsed)
         ASSERT_TRUE(r.Done) << r.Failure << " " << testing::PrintToString(Dialogs().texts());
         const std::vector<std::string> lines = messageLines();
         const bool any = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(c.label + ": in a flow") == 0 || l.find(c.label + ": type 0 in a flow") == 0;
+            return l.find(c.label + " (step 1): in a flow") == 0 || l.find(c.label + " (step 1): type 0 in a flow") == 0;
         });
         if (c.said.empty()) {
             EXPECT_FALSE(any) << testing::PrintToString(lines);
@@ -157,6 +164,40 @@ TEST_F(FlowPreparationTest, EachFlowStepThatReplacesWhatWasTypedSaysWhatItUsed)
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.said), lines.end()) << testing::PrintToString(lines);
         }
     }
+}
+
+// In a flow every notice names the step it comes from by its place, as a refusal does: three
+// multiplications by 1, 2 and 1 say their unchanged traces as steps 1 and 3, each once. A step
+// whose notice already says why its traces pass as they were says nothing more: "move starttime"
+// of type 0 after a first that took the start time to 0 shifts by 0 ns.
+TEST_F(FlowPreparationTest, EachNoticeOfAFlowNamesItsStep)
+{
+    const auto count = [](const std::vector<std::string>& lines, const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    Dialogs().reset();
+    FlowRunOutcome r = runFlowOf({lineOf("multiplication", "0 0 0 0 1 0 0 50"),
+                                  lineOf("multiplication", "0 0 0 0 2 0 0 50"),
+                                  lineOf("multiplication", "0 0 0 0 1 0 0 50")});
+    ASSERT_TRUE(r.Done) << r.Failure << " " << testing::PrintToString(Dialogs().texts());
+    std::vector<std::string> lines = messageLines();
+    EXPECT_EQ(count(lines, "multiplication (step 1): every output trace equals its input trace"), 1)
+        << testing::PrintToString(lines);
+    EXPECT_EQ(count(lines, "multiplication (step 3): every output trace equals its input trace"), 1)
+        << testing::PrintToString(lines);
+    EXPECT_EQ(count(lines, "multiplication (step 2)"), 0) << testing::PrintToString(lines);
+    EXPECT_EQ(count(lines, "multiplication:"), 0) << testing::PrintToString(lines);
+
+    // The profile starts at 3 ns: the first step moves it to 0 ns, the second shifts by 0 ns.
+    Dialogs().reset();
+    r = runFlowOf({lineOf("move starttime", "0 0 0 0 5 0 0 0"), lineOf("move starttime", "0 0 0 0 -100 0 0 0")});
+    ASSERT_TRUE(r.Done) << r.Failure << " " << testing::PrintToString(Dialogs().texts());
+    lines = messageLines();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "move starttime (step 1): type 0 in a flow shifts by the input's start time 3 ns - p4 = 5 is "
+                         "not used",
+                         "move starttime (step 2): type 0 in a flow shifts by the input's start time 0 ns: traces "
+                         "copied unchanged - p4 = -100 is not used"}));
 }
 
 // Run alone, "interpolate" reads only its edit list: without one it has nothing to do and is

@@ -279,6 +279,14 @@ TEST_F(StepTextsMatchRuns, ARefusalSaysWhenATypedValueWasRounded)
          "valid (valid: above 0) - the step was not run"},
         {"meanfilter 0 0 0 0 0 -1e30 0 0 0",
          "meanfilter: p4 (window length) = -1e+30 is not valid (valid: above 0) - the step was not run"},
+        // Seven digits that single precision gives back as typed are quoted as typed, without a
+        // note (the float nearest 101.2345 is 101.234497..., which 101.2345 names); nine digits
+        // it holds as 101.234566 (101.2345657...) are quoted with every digit typed.
+        {"differentiation 0 0 0 0 0 101.2345 0 0 0",
+         "differentiation: p4 (number of passes) = 101.2345 is not valid (valid: 0 to 100) - the step was not run"},
+        {"differentiation 0 0 0 0 0 101.23456789 0 0 0",
+         "differentiation: p4 (number of passes) = 101.234566 (101.23456789 as typed, rounded to single precision) "
+         "is not valid (valid: 0 to 100) - the step was not run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -301,6 +309,6 @@ TEST_F(StepTextsMatchRuns, ARefusedStepSaysNothingOfAnOutput)
     EXPECT_FALSE(Said(Dialogs().texts(), "in a flow the profile is filtered")) << testing::PrintToString(Dialogs().texts());
     r = run(example(), "make equidist.traces 10 0 0 0 0 0.05 0 20 0", true);
     ASSERT_TRUE(r.Done) << r.Failure;
-    EXPECT_TRUE(Said(Dialogs().texts(), "make equidist.traces: in a flow the output range is the input's 0-19.95 m"))
+    EXPECT_TRUE(Said(Dialogs().texts(), "make equidist.traces (step 1): in a flow the output range is the input's 0-19.95 m"))
         << testing::PrintToString(Dialogs().texts());
 }

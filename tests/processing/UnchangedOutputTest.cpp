@@ -137,20 +137,24 @@ TEST_F(UnchangedOutputTest, EveryStepThatLeavesItsTracesAsTheyWereSaysSo)
 }
 
 // In a flow each step is judged on its own input: the factor of 1 after a factor of 2 is said,
-// and so is one before it, though the flow's output differs from its input.
+// and so is one before it, though the flow's output differs from its input; each named by its
+// place in the flow.
 TEST_F(UnchangedOutputTest, EachStepOfAFlowIsJudgedOnItsOwnInput)
 {
     writeProfile("LINE.DAT");
     const std::string one = "multiplication 0 0 0 0 0 1 0 0 50", two = "multiplication 0 0 0 0 0 2 0 0 50";
-    const std::string said = "multiplication: every output trace equals its input trace - traces copied unchanged "
-                             "(group 0, p2 = 0, p3 = 0, p4 = 1, p6 = 0, p7 = 50, x4 = 0)";
+    const auto said = [](int step) {
+        return "multiplication (step " + std::to_string(step) +
+               "): every output trace equals its input trace - traces copied unchanged (group 0, p2 = 0, p3 = 0, "
+               "p4 = 1, p6 = 0, p7 = 50, x4 = 0)";
+    };
     struct Case {
         std::vector<std::string> steps;
         std::vector<std::string> said;
     } cases[] = {
-        {{one}, {said}},
-        {{one, two}, {said}},
-        {{two, one}, {said}},
+        {{one}, {said(1)}},
+        {{one, two}, {said(1)}},
+        {{two, one}, {said(2)}},
         {{two, two}, {}},
     };
     for (const Case& c : cases) {

@@ -350,6 +350,47 @@ void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, doub
     c = at[1];
 }
 
+std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input, const FilterArray& Output, int N,
+                                                       double F1, double F2, double F3, double F4, double Interval,
+                                                       int Windows)
+{
+    N = ClampToFilterBuffer(N);
+    std::vector<MovingBandWindow> windows;
+    if (N < 1 || Windows < 1) return windows;
+    const int pad = std::max(N < MaxSamplesPerTrace - 50 ? 50 : MaxSamplesPerTrace - N, 0);
+    const int M = N + pad;
+    const std::vector<long double> cosines = sectionCosines(SectionCount);
+    const double limit = TimeDependentCornerLimit(Interval);
+    thread_local std::vector<double> forwardPass;
+    forwardPass.assign(static_cast<std::size_t>(M) + 1, 0.0);
+    for (int w = 0; w < Windows; ++w) {
+        MovingBandWindow window;
+        window.First = 1 + static_cast<int>(static_cast<std::int64_t>(w) * N / Windows);
+        window.Last = static_cast<int>(static_cast<std::int64_t>(w + 1) * N / Windows);
+        if (window.Last < window.First) continue;
+        // The band at the middle sample, as the moving design makes it there.
+        const int p = (window.First + window.Last) / 2;
+        const double f1 = std::min(F1, limit), f2 = std::min(F2, limit), f3 = std::min(F3, limit),
+                     f4 = std::min(F4, limit);
+        const auto low = static_cast<float>(f1 + (f3 - f1) * p / N);
+        const auto high = static_cast<float>(f2 + (f4 - f2) * p / N);
+        ButterworthSections c;
+        designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(), c.B4.data(),
+                       low, high, Interval);
+        // The fixed mode's two passes, rounded to single precision between them as it does.
+        Cascade forward, backward;
+        for (int j = 1; j <= M; ++j)
+            forwardPass[static_cast<std::size_t>(j)] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, c));
+        for (int q = M; q >= 1; --q) {
+            const auto y = static_cast<float>(backward.step(forwardPass[static_cast<std::size_t>(q)], c));
+            if (q >= window.First && q <= window.Last) window.Fixed += static_cast<double>(y) * y;
+        }
+        for (int q = window.First; q <= window.Last; ++q) window.Moving += static_cast<double>(Output[q]) * Output[q];
+        windows.push_back(window);
+    }
+    return windows;
+}
+
 // --- Walsh band-pass -----------------------------------------------------------------------
 
 void WalshBandpassTrace(const FilterArray& Input, FilterArray& Output, int N, float p4, float p5, float p6, float p7)

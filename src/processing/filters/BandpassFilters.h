@@ -13,6 +13,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 // The pairs k1 <= k2 <= k3 <= k4 (1..n/2) on which the corners F1..F4 of BandpassFilterTrace fall
 // for a transform of length n; the Butterworth types (FilterType 2 and 3) take F2 and F3 alone
@@ -93,6 +94,22 @@ double TimeDependentCornerLimit(double Interval);
 
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
                             double Interval, bool& FirstTrace, bool TimeDependent);
+
+// One window of a trace filtered by the moving band of RecursiveBandpassTrace (TimeDependent):
+// its samples First..Last, the energy the moving band's output holds there, and the energy the
+// fixed band of the window (the moving band's corners at its middle sample, lowered alike)
+// leaves there of the same input.
+struct MovingBandWindow {
+    int First = 0, Last = 0;
+    double Moving = 0.0, Fixed = 0.0;
+};
+// The Windows equal windows of samples 1..N (the last takes what the division leaves): Input the
+// trace as it went into the moving band, Output what came out; the other arguments as
+// RecursiveBandpassTrace's. The fixed band runs as the fixed mode does, on designs of its own
+// (ButterworthSectionCoefficients is not touched).
+std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input, const FilterArray& Output, int N,
+                                                       double F1, double F2, double F3, double F4, double Interval,
+                                                       int Windows);
 
 // Band-pass of Input[1..N] in the sequency domain into Output: the trace is padded with zeros
 // to n = the next power of two, at least 256, and Walsh transformed; sequency positions
