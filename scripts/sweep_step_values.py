@@ -142,11 +142,11 @@ UNCHANGED_CASES = [
     ("radar", "deconvolution/shap. 0 3 0 0 1 0 50 5 0.4", {}, "refused",
      "no wavelets for shaping designed - processing step deconvolution/shap. not possible"),
     # As flows: one step, and each step of two.
-    ("radar", ["multiplication 0 0 0 0 0 1 0 0 50"], {}, "said", "multiplication: every output trace equals"),
+    ("radar", ["multiplication 0 0 0 0 0 1 0 0 50"], {}, "said", "multiplication (step 1): every output trace equals"),
     ("radar", ["multiplication 0 0 0 0 0 1 0 0 50", "multiplication 0 0 0 0 0 2 0 0 50"], {}, "changed",
-     "multiplication: every output trace equals"),
+     "multiplication (step 1): every output trace equals"),
     ("radar", ["multiplication 0 0 0 0 0 2 0 0 50", "x-distance decay(db) 0 0 0 1 1 1 1 0 0"], {}, "changed",
-     "x-distance decay(db): every output trace equals"),
+     "x-distance decay(db) (step 2): every output trace equals"),
     ("seismic", ["muting 10 0 0 0 0 2 10 0 0"], {1: "1 12800\n48 25600\n"}, "said", None),
     ("radar", ["background removal 0 4 0 0 0 0 10000 0 10"], {}, "refused", "no wavelets for shaping designed"),
     # Merging in time by name (type 0) with nothing beside the input to join: alone, with a list

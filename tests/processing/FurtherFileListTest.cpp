@@ -193,9 +193,9 @@ TEST_F(FurtherFileList, ByNameTheMergeInTimeJoinsTheLinesBesideItsInputOrRefuses
         {"a line beside it", "LINE1.00T", true, false, false, true,
          {"merge in timedir.: joined in time the files LINE1.00T, LINE2.00T (LINE0..LINE9 beside LINE1.00T)"}},
         {"a line beside it and a list", "LINE1.00T", true, true, true, true,
-         {"merge in timedir.: joined in time the files LINE1.00T, LINE2.00T (LINE0..LINE9 beside LINE1.00T)",
-          "merge in timedir.: type 0 finds its files by name and does not read the list <list> - type 1 joins the "
-          "files it names"}},
+         {"merge in timedir. (step 1): joined in time the files LINE1.00T, LINE2.00T (LINE0..LINE9 beside LINE1.00T)",
+          "merge in timedir. (step 1): type 0 finds its files by name and does not read the list <list> - type 1 "
+          "joins the files it names"}},
         {"nothing beside it", "LINE1.00T", false, false, false, false,
          {"merge in timedir.: no further file LINE0..LINE9 beside LINE1.00T - <input> has not been processed"}},
         {"nothing beside it, in a flow", "LINE1.00T", false, false, true, false,

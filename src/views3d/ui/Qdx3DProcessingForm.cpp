@@ -80,7 +80,7 @@ TQdx3DProcessingForm::TQdx3DProcessingForm(QWidget* owner) : QDialog(owner)
     primary->addWidget(PrimaryPreparation);
     primary->addWidget(ProjectionFilter3DPanel);
     connect(PrimaryPreparation, &TRadioGroup::ItemIndexChanged, this,
-            [this](int index) { ProjectionFilter3DPanel->setEnabled(index == 4); });
+            OnOwnProfile(this, [this](int index) { ProjectionFilter3DPanel->setEnabled(index == 4); }));
     GroupBox2 = new QGroupBox(QStringLiteral("second 3D-file"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     SecondaryPreparation = NewRadio("SecondaryPreparation", "preparation", preparations, GroupBox2);
