@@ -3,6 +3,8 @@
 #include "PickTestSupport.h"
 
 #include "base/DataFileFixture.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "display/Palettes.h"
 #include "picks/CubeViewData.h"
 
@@ -257,6 +259,45 @@ TEST_F(CubeVolumeTest, LongTraceMarksAtMostAboutMaxPoints)
     EXPECT_EQ(double(first / (16000 * 16000)), marks[0].X);
     EXPECT_EQ(double(first / 16000 % 16000), marks[0].Y);
     EXPECT_EQ(double(first % 16000), marks[0].Z);
+}
+
+TEST_F(CubeVolumeTest, ALargeVolumeShowsItsProgressAndCanBeCancelled)
+{
+    // 2 x 1024 traces of 16384 samples (2^25 samples): the marking shows its progress and lets
+    // the window's events run, as a step does (other windows' commands refuse meanwhile).
+    struct Watch : SilentProgress {
+        int maximum = 0, ended = 0, pumps = 0;
+        bool stepRunning = false, cancelAtPump = false;
+        void begin(int m, int) override { maximum = m; }
+        void end() override { ++ended; }
+        void processEvents() override
+        {
+            ++pumps;
+            stepRunning = StepRunning;
+            if (cancelAtPump) CancelRequested = true;
+        }
+    } watch;
+    SetProgressReporter(&watch);
+    ASSERT_TRUE(volume.allocate(3, 1025, 16385));
+    volume(1, 1, 1) = 5000, volume(2, 1024, 16384) = -5000;
+    const CubeCellGeometry G = CubeCells(2, 1024, 16384); // g = 8192, 16, 1
+    CubeVolumeChoice choice;
+    choice.Threshold = 1000, choice.MaxPoints = 25000;
+    // Volume cell (1, 1, 1) repeats 8191 x 15 x 1 times, cell (2, 1024, 16384) 8193 x 17 x 1
+    // times: P = 262146 passing display cells, step 10, 26214 marks.
+    EXPECT_EQ(26214u, CubeVolumeMarks(volume, G, choice).size());
+    EXPECT_EQ(2 * 2, watch.maximum); // two passes over the two runs of display rows
+    EXPECT_EQ(1, watch.ended);
+    EXPECT_GT(watch.pumps, 0);
+    EXPECT_TRUE(watch.stepRunning);
+    EXPECT_FALSE(StepRunning);
+    // Cancelled: no marks.
+    watch.cancelAtPump = true;
+    EXPECT_TRUE(CubeVolumeMarks(volume, G, choice).empty());
+    EXPECT_EQ(2, watch.ended);
+    EXPECT_FALSE(StepRunning);
+    SetProgressReporter(nullptr);
+    CancelRequested = false;
 }
 
 TEST(CubePickMarksTest, CellsOfPicks)
