@@ -2,6 +2,7 @@
 
 #include "base/DataFileOperations.h"
 #include "base/PairCommits.h"
+#include "base/Progress.h"
 #include "state/HeaderDataFiles.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
@@ -92,23 +93,96 @@ CubeCellGeometry CubeCells(int k1, int k2, int k3)
     return G;
 }
 
+namespace {
+
+// Display cells of one axis that read the same volume cell: `count` cells from `first` on.
+struct CellRun {
+    int cell = 0, first = 0, count = 0;
+};
+
+// The runs of display cells 1..L of axis a: display cell i reads volume cell i div g + 1 when
+// g > 1, else i, kept within the volume's own length along that axis (the cell grows with i,
+// so that each volume cell is one run).
+std::vector<CellRun> CellRuns(const CubeCellGeometry& G, int a, std::int64_t length)
+{
+    std::vector<CellRun> runs;
+    for (int i = 1; i <= G.L[a]; ++i) {
+        std::int64_t c = G.g[a] > 1 ? i / G.g[a] + 1 : i;
+        c = std::max<std::int64_t>(std::min({c, std::int64_t(G.k[a]), length - 1}), 0);
+        if (!runs.empty() && runs.back().cell == int(c)) ++runs.back().count;
+        else runs.push_back({int(c), i, 1});
+    }
+    return runs;
+}
+
+// A run of passing display cells along the third axis within one line of display cells:
+// `before` passing cells of the line lie in front of it.
+struct PassingRun {
+    std::int64_t before = 0;
+    int first = 0, count = 0;
+    int value = 0;
+};
+
+// Volume samples read between two looks at the window's events, and the volume size from
+// which the work shows its progress (below it ends before anyone would wait).
+constexpr std::int64_t SamplesBetweenEvents = std::int64_t(1) << 20;
+constexpr std::int64_t SamplesWithProgress = std::int64_t(1) << 25;
+
+// Progress over both passes of a large volume, one step a plane of display cells of the first
+// axis; the window's events run now and then, meanwhile other windows' commands that would
+// change the volume refuse (as during a step). Cancelled() says whether the user cancelled.
+class MarkProgress {
+public:
+    MarkProgress(std::int64_t samples, int planes) : shown_(samples >= SamplesWithProgress), stepRunning_(StepRunning)
+    {
+        if (!shown_) return;
+        StepRunning = true;
+        ProgressBegin(2 * planes, 1);
+        CancelRequested = false;
+        ProgressClearLines();
+        ProgressAddLine("marking the volume points of the cube view");
+    }
+    ~MarkProgress()
+    {
+        if (!shown_) return;
+        ProgressEnd();
+        StepRunning = stepRunning_;
+    }
+    MarkProgress(const MarkProgress&) = delete;
+    MarkProgress& operator=(const MarkProgress&) = delete;
+    // After a plane of `samples` samples read.
+    bool Cancelled(std::int64_t samples)
+    {
+        if (!shown_) return false;
+        ProgressStepIt();
+        read_ += samples;
+        if (read_ < SamplesBetweenEvents) return CancelRequested;
+        read_ = 0;
+        PumpEvents();
+        return CancelRequested;
+    }
+
+private:
+    bool shown_;
+    bool stepRunning_; // StepRunning before
+    std::int64_t read_ = 0;
+};
+
+} // namespace
+
 std::vector<CubeMark> CubeVolumeMarks(const T3DSmallIntArray& Volume, const CubeCellGeometry& G,
                                       const CubeVolumeChoice& Choice)
 {
     std::vector<CubeMark> marks;
     if (Volume.empty()) return marks;
-    // Volume cell of each display cell per axis, kept within the volume's own lengths.
+    // The display cells of each axis by the volume cell they read. The passes below go over
+    // these runs, each volume cell once, and count the display cells of a run by
+    // multiplication: the work grows with the samples and the marks, not the display cells.
     const std::int64_t lengths[3] = {Choice.Swapped ? Volume.length2() : Volume.length1(),
                                      Choice.Swapped ? Volume.length1() : Volume.length2(), Volume.length3()};
-    std::vector<int> cell[3];
-    for (int a = 0; a < 3; ++a) {
-        cell[a].resize(std::size_t(std::max(0, G.L[a])) + 1);
-        for (int i = 1; i <= G.L[a]; ++i) {
-            int c = G.g[a] > 1 ? i / G.g[a] + 1 : i;
-            c = std::min({c, G.k[a], static_cast<int>(lengths[a] - 1)});
-            cell[a][std::size_t(i)] = std::max(c, 0);
-        }
-    }
+    std::vector<CellRun> runs[3];
+    for (int a = 0; a < 3; ++a) runs[a] = CellRuns(G, a, lengths[a]);
+    if (runs[0].empty() || runs[1].empty() || runs[2].empty()) return marks;
     const double threshold = std::fabs(Choice.Threshold);
     auto passes = [&](int v) {
         if (!(std::fabs(double(v)) > threshold)) return false;
@@ -116,39 +190,91 @@ std::vector<CubeMark> CubeVolumeMarks(const T3DSmallIntArray& Volume, const Cube
         if (Choice.Polarity == 1) return v < 0;
         return true;
     };
-    auto sample = [&](int i, int j, int h) {
-        const int a = cell[0][std::size_t(i)], b = cell[1][std::size_t(j)], c = cell[2][std::size_t(h)];
-        return int(Choice.Swapped ? Volume(b, a, c) : Volume(a, b, c));
-    };
+    auto line = [&](int c1, int c2) { return Choice.Swapped ? Volume.trace(c2, c1) : Volume.trace(c1, c2); };
+    const std::size_t n1 = runs[0].size(), n2 = runs[1].size();
+    const std::int64_t planeSamples = std::int64_t(n2) * std::int64_t(runs[2].size());
+    MarkProgress progress(std::int64_t(n1) * planeSamples, int(std::min<std::size_t>(n1, 1u << 29)));
+
+    // Pass 1: per pair of runs of the first two axes the passing display cells of one line
+    // along the third axis (Q), the passing count P over all display cells and the largest |a|.
+    std::vector<std::int64_t> Q(n1 * n2, 0);
+    std::vector<std::int64_t> rowCount(n1, 0); // passing display cells of one display row i
     std::int64_t P = 0;
     int M = 0;
-    for (int i = 1; i <= G.L[0]; ++i)
-        for (int j = 1; j <= G.L[1]; ++j)
-            for (int h = 1; h <= G.L[2]; ++h) {
-                const int v = sample(i, j, h);
-                if (passes(v)) ++P, M = std::max(M, std::abs(v));
+    for (std::size_t r1 = 0; r1 < n1; ++r1) {
+        for (std::size_t r2 = 0; r2 < n2; ++r2) {
+            const std::int16_t* t = line(runs[0][r1].cell, runs[1][r2].cell);
+            std::int64_t q = 0;
+            for (const CellRun& r3 : runs[2]) {
+                const int v = t[r3.cell];
+                if (passes(v)) q += r3.count, M = std::max(M, std::abs(v));
             }
+            Q[r1 * n2 + r2] = q;
+            rowCount[r1] += q * runs[1][r2].count;
+        }
+        P += rowCount[r1] * runs[0][r1].count;
+        if (progress.Cancelled(planeSamples)) return marks;
+    }
     if (P == 0) return marks;
     const std::int64_t step = std::max<std::int64_t>(1, P / std::max(1, Choice.MaxPoints));
     const double f = double(M) - Choice.Threshold != 0.0 ? 16.0 / (double(M) - Choice.Threshold) : 0.0;
+    auto colourOf = [&](int v) {
+        if (!Choice.ActPalette) return CubeBlue;
+        const int p = std::clamp(static_cast<int>(std::nearbyint((std::abs(v) - Choice.Threshold) * f)) * 8, 1, 128);
+        return std::uint32_t(DisplayColourTable[ColourRowRed][std::size_t(p)]) << 16 |
+               std::uint32_t(DisplayColourTable[ColourRowGreen][std::size_t(p)]) << 8 |
+               DisplayColourTable[ColourRowBlue][std::size_t(p)];
+    };
     marks.reserve(std::size_t(P / step + 1));
-    std::int64_t count = 0;
-    for (int i = 1; i <= G.L[0]; ++i)
-        for (int j = 1; j <= G.L[1]; ++j)
-            for (int h = 1; h <= G.L[2]; ++h) {
-                const int v = sample(i, j, h);
-                if (!passes(v)) continue;
-                ++count;
-                if (count % step != 0) continue;
-                std::uint32_t colour = CubeBlue;
-                if (Choice.ActPalette) {
-                    const int p = std::clamp(static_cast<int>(std::nearbyint((std::abs(v) - Choice.Threshold) * f)) * 8, 1, 128);
-                    colour = std::uint32_t(DisplayColourTable[ColourRowRed][std::size_t(p)]) << 16 |
-                             std::uint32_t(DisplayColourTable[ColourRowGreen][std::size_t(p)]) << 8 |
-                             DisplayColourTable[ColourRowBlue][std::size_t(p)];
+
+    // Pass 2: the display cells in their order (i, then j, then h) are counted from 1; every
+    // step-th passing one is marked. The rows of one run of the first axis are alike, and so
+    // are the lines of one run of the second axis within a row: the place of the m-th passing
+    // cell follows by division.
+    std::vector<std::int64_t> lineStart(n2 + 1, 0); // passing cells of a row before run r2 of the second axis
+    std::vector<std::size_t> runStart(n2 + 1, 0);   // where the passing runs of the lines of run r2 begin
+    std::vector<PassingRun> passing;
+    std::int64_t before = 0; // passing display cells before the current rows
+    for (std::size_t r1 = 0; r1 < n1; ++r1) {
+        const CellRun& R1 = runs[0][r1];
+        const std::int64_t S = rowCount[r1], block = S * R1.count;
+        std::int64_t m = (before / step + 1) * step; // the next count to mark
+        if (S > 0 && m <= before + block) {
+            passing.clear();
+            for (std::size_t r2 = 0; r2 < n2; ++r2) {
+                lineStart[r2 + 1] = lineStart[r2] + Q[r1 * n2 + r2] * runs[1][r2].count;
+                runStart[r2] = passing.size();
+                if (Q[r1 * n2 + r2] == 0) continue;
+                const std::int16_t* t = line(R1.cell, runs[1][r2].cell);
+                std::int64_t q = 0;
+                for (const CellRun& r3 : runs[2]) {
+                    const int v = t[r3.cell];
+                    if (!passes(v)) continue;
+                    passing.push_back({q, r3.first, r3.count, v});
+                    q += r3.count;
                 }
-                marks.push_back({double(i - 1), double(j - 1), double(h - 1), colour});
             }
+            runStart[n2] = passing.size();
+            for (; m <= before + block; m += step) {
+                const std::int64_t at = m - before - 1; // 0-based within the rows of this run
+                const std::int64_t row = at / S, inRow = at % S;
+                const std::size_t r2 = std::size_t(std::upper_bound(lineStart.begin(), lineStart.begin() + std::ptrdiff_t(n2) + 1, inRow) -
+                                                   lineStart.begin()) - 1;
+                const std::int64_t q = Q[r1 * n2 + r2], inRun = inRow - lineStart[r2];
+                const std::int64_t lineOfRun = inRun / q, inLine = inRun % q;
+                const auto first = passing.begin() + std::ptrdiff_t(runStart[r2]);
+                const auto last = passing.begin() + std::ptrdiff_t(runStart[r2 + 1]);
+                const PassingRun& p = *(std::upper_bound(first, last, inLine, [](std::int64_t x, const PassingRun& r) {
+                                            return x < r.before;
+                                        }) - 1);
+                const std::int64_t i = R1.first + row, j = runs[1][r2].first + lineOfRun,
+                                   h = p.first + (inLine - p.before);
+                marks.push_back({double(i - 1), double(j - 1), double(h - 1), colourOf(p.value)});
+            }
+        }
+        before += block;
+        if (progress.Cancelled(S > 0 ? planeSamples : 0)) return {};
+    }
     return marks;
 }
 

@@ -17,7 +17,9 @@ FileDialogResponder& window()
 void SetFileDialogResponder(FileDialogResponder r) { responder() = std::move(r); }
 void SetFileDialogWindow(FileDialogResponder w) { window() = std::move(w); }
 
-std::string FileFilterToQt(const std::string& filter)
+namespace {
+// The parts of a filter between its '|'.
+std::vector<std::string> FilterParts(const std::string& filter)
 {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -27,6 +29,22 @@ std::string FileFilterToQt(const std::string& filter)
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
+    return parts;
+}
+} // namespace
+
+std::string FileFilterPattern(const std::string& filter, int index)
+{
+    const std::vector<std::string> parts = FilterParts(filter);
+    const std::size_t at = 2 * std::size_t(index) - 1;
+    if (index < 1 || at >= parts.size()) return {};
+    const std::string& patterns = parts[at];
+    return patterns.substr(0, patterns.find(';'));
+}
+
+std::string FileFilterToQt(const std::string& filter)
+{
+    const std::vector<std::string> parts = FilterParts(filter);
     std::string out;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         if (!out.empty()) out += ";;";

@@ -15,6 +15,10 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialDirectory;
     std::string initialFileName;
+    // The caption-pattern pair of the filter shown first, counted from 1. When chosenFilter is
+    // given, a confirmed dialog puts there the pair the user had chosen (the file type).
+    int filterIndex = 1;
+    int* chosenFilter = nullptr;
 };
 
 // Returns the chosen files (one for Open and Save; empty when cancelled).
@@ -28,3 +32,6 @@ void SetFileDialogWindow(FileDialogResponder window);
 
 // "data(*.??t)|*.??t|all(*.*)|*.*" -> "data(*.??t) (*.??t);;all(*.*) (*.*)"
 std::string FileFilterToQt(const std::string& filter);
+// The first pattern of pair `index` (from 1) of a filter, e.g. "*.png" of "PNG(*.png)|*.png"; empty
+// when the filter has no such pair.
+std::string FileFilterPattern(const std::string& filter, int index);

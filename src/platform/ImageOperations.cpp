@@ -116,20 +116,51 @@ QImage OpeningFilter(const QImage& image, int window) { return MaximumFilter(Min
 
 QImage ClosingFilter(const QImage& image, int window) { return MinimumFilter(MaximumFilter(image, window), window); }
 
+namespace {
+bool IsPictureFormat(const QByteArray& format)
+{
+    return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
+}
+} // namespace
+
 bool SaveImageByExtension(const QImage& image, const std::string& path, std::string* failure)
 {
     const QByteArray format = QFileInfo(AnsiToQString(path)).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+    if (!IsPictureFormat(format)) {
         if (failure) *failure = "no image format for the extension of " + path;
+        return false;
+    }
+    return SaveImageInFormat(image, path, format.toStdString(), failure);
+}
+
+bool SaveImageInFormat(const QImage& image, const std::string& path, const std::string& format, std::string* failure)
+{
+    if (!IsPictureFormat(QByteArray::fromStdString(format))) {
+        if (failure) *failure = "no image format \"" + format + "\" for " + path;
         return false;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(format));
     if (!writer.write(image)) {
         if (failure) *failure = "the image for " + path + " could not be encoded: " + QStringToAnsi(writer.errorString());
         return false;
     }
     return WriteFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), failure);
+}
+
+std::string PictureFormatOfPattern(const std::string& typePattern)
+{
+    const std::size_t dot = typePattern.rfind('.');
+    if (dot == std::string::npos) return {};
+    const QByteArray format = QByteArray::fromStdString(typePattern.substr(dot + 1)).toLower();
+    return IsPictureFormat(format) ? format.toStdString() : std::string();
+}
+
+std::string PictureFileName(const std::string& name, const std::string& typePattern)
+{
+    const std::string format = PictureFormatOfPattern(typePattern);
+    if (format.empty() || IsPictureFormat(QFileInfo(AnsiToQString(name)).suffix().toLower().toLatin1())) return name;
+    return name + "." + typePattern.substr(typePattern.rfind('.') + 1);
 }

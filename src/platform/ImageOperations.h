@@ -34,3 +34,13 @@ QImage ClosingFilter(const QImage& image, int window);
 // beside the target first and then in its place (creating its folder when missing). False
 // when the format is unknown or the file could not be written; `failure` then says why.
 bool SaveImageByExtension(const QImage& image, const std::string& path, std::string* failure = nullptr);
+// The same in the given format ("png", "jpg", ...) whatever the name's extension.
+bool SaveImageInFormat(const QImage& image, const std::string& path, const std::string& format,
+                       std::string* failure = nullptr);
+
+// Picture files saved through a dialog whose chosen file type has the pattern typePattern
+// ("*.png"): the format of the type ("png"; empty when the pattern names no picture format),
+// and the file name, to which the type's extension is added when the name has none that names
+// a picture format ("sweepout" -> "sweepout.png", "line.2" -> "line.2.png").
+std::string PictureFormatOfPattern(const std::string& typePattern);
+std::string PictureFileName(const std::string& name, const std::string& typePattern);

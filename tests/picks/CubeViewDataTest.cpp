@@ -3,9 +3,14 @@
 #include "PickTestSupport.h"
 
 #include "base/DataFileFixture.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "display/Palettes.h"
 #include "picks/CubeViewData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -123,6 +128,176 @@ TEST_F(CubeVolumeTest, StretchedCellsReadWithinTheVolume)
     choice.Swapped = true;
     const CubeCellGeometry swapped = CubeCells(4, 2, 4);
     EXPECT_EQ(3u, CubeVolumeMarks(volume, swapped, choice).size());
+}
+
+namespace {
+
+// The marks as the display-cell loop gives them: every display cell (i, j, h) in that order,
+// mapped to the volume cell i div g + 1 (i when g = 1) within the volume, counted when it
+// passes and marked every step-th time. Every display cell is visited, so only small volumes.
+std::vector<CubeMark> DisplayCellMarks(const T3DSmallIntArray& volume, const CubeCellGeometry& G,
+                                       const CubeVolumeChoice& choice)
+{
+    const std::int64_t lengths[3] = {choice.Swapped ? volume.length2() : volume.length1(),
+                                     choice.Swapped ? volume.length1() : volume.length2(), volume.length3()};
+    auto cell = [&](int a, int i) {
+        std::int64_t c = G.g[a] > 1 ? i / G.g[a] + 1 : i;
+        return std::max<std::int64_t>(0, std::min({c, std::int64_t(G.k[a]), lengths[a] - 1}));
+    };
+    auto at = [&](int i, int j, int h) {
+        const std::int64_t a = cell(0, i), b = cell(1, j), c = cell(2, h);
+        return int(choice.Swapped ? volume(b, a, c) : volume(a, b, c));
+    };
+    auto passes = [&](int v) {
+        return std::abs(v) > std::fabs(choice.Threshold) &&
+               (choice.Polarity == 2 || (choice.Polarity == 0 ? v >= 0 : v < 0));
+    };
+    std::int64_t P = 0;
+    int M = 0;
+    for (int i = 1; i <= G.L[0]; ++i)
+        for (int j = 1; j <= G.L[1]; ++j)
+            for (int h = 1; h <= G.L[2]; ++h)
+                if (passes(at(i, j, h))) ++P, M = std::max(M, std::abs(at(i, j, h)));
+    std::vector<CubeMark> marks;
+    if (P == 0) return marks;
+    const std::int64_t step = std::max<std::int64_t>(1, P / choice.MaxPoints);
+    const double f = 16.0 / (M - choice.Threshold);
+    std::int64_t count = 0;
+    for (int i = 1; i <= G.L[0]; ++i)
+        for (int j = 1; j <= G.L[1]; ++j)
+            for (int h = 1; h <= G.L[2]; ++h) {
+                const int v = at(i, j, h);
+                if (!passes(v) || ++count % step != 0) continue;
+                std::uint32_t colour = CubeBlue;
+                if (choice.ActPalette) {
+                    const auto p = std::size_t(std::clamp(int(std::nearbyint((std::abs(v) - choice.Threshold) * f)) * 8, 1, 128));
+                    // Rows: 0 blue, 1 green, 2 red.
+                    colour = std::uint32_t(DisplayColourTable[2][p]) << 16 | std::uint32_t(DisplayColourTable[1][p]) << 8 |
+                             DisplayColourTable[0][p];
+                }
+                marks.push_back({double(i - 1), double(j - 1), double(h - 1), colour});
+            }
+    return marks;
+}
+
+} // namespace
+
+TEST_F(CubeVolumeTest, MarksAreThoseOfTheDisplayCellLoop)
+{
+    // A palette that tells the colour entries apart.
+    for (std::size_t e = 0; e < DisplayColourTable[0].size(); ++e)
+        DisplayColourTable[0][e] = std::uint8_t(e), DisplayColourTable[1][e] = std::uint8_t(255 - e),
+        DisplayColourTable[2][e] = std::uint8_t(e * 7);
+    struct Shape {
+        int k1, k2, k3;
+        bool swapped;
+    } shapes[] = {
+        {3, 5, 7, false},  // stretches 2.33 -> 2, 1.4 -> 1, 1: display sizes 6, 5, 7
+        {7, 2, 13, false}, // 1.86 -> 2, 6.5 -> 6 (half to even), 1
+        {1, 1, 9, false},  // one trace: 9 x 9 x 9 display cells
+        {9, 1, 1, true},   // one sample per trace, axes swapped
+        {4, 6, 5, true},   // 1.5 -> 2, 1, 1.2 -> 1
+        {5, 3, 2, false},  // 1, 1.67 -> 2, 2.5 -> 2
+    };
+    struct Choice {
+        double threshold;
+        int polarity;
+        int maxPoints;
+        bool palette;
+    } choices[] = {
+        {0, 2, 100000, false}, {300, 2, 7, true}, {-300, 0, 13, true}, {500, 1, 1, false},
+        {200, 2, 50, true},    {999, 0, 3, false}, {100, 1, 100000, true},
+    };
+    for (const Shape& s : shapes) {
+        // Sizes one longer than the counts (index 0 unused), the first two as the volume holds them.
+        const int n1 = s.swapped ? s.k2 : s.k1, n2 = s.swapped ? s.k1 : s.k2;
+        Make(n1, n2, s.k3, 0);
+        int seed = s.k1 * 131 + s.k2 * 17 + s.k3;
+        for (int i = 1; i <= n1; ++i)
+            for (int j = 1; j <= n2; ++j)
+                for (int h = 1; h <= s.k3; ++h) {
+                    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+                    volume(i, j, h) = std::int16_t(seed % 2001 - 1000);
+                }
+        const CubeCellGeometry G = CubeCells(s.k1, s.k2, s.k3);
+        for (const Choice& c : choices) {
+            CubeVolumeChoice choice;
+            choice.Threshold = c.threshold, choice.Polarity = c.polarity, choice.MaxPoints = c.maxPoints;
+            choice.ActPalette = c.palette, choice.Swapped = s.swapped;
+            const std::vector<CubeMark> expected = DisplayCellMarks(volume, G, choice);
+            const std::vector<CubeMark> marks = CubeVolumeMarks(volume, G, choice);
+            const std::string what = std::to_string(s.k1) + "x" + std::to_string(s.k2) + "x" + std::to_string(s.k3) +
+                                     " threshold " + std::to_string(c.threshold) + " polarity " +
+                                     std::to_string(c.polarity) + " max " + std::to_string(c.maxPoints);
+            ASSERT_EQ(expected.size(), marks.size()) << what;
+            for (std::size_t m = 0; m < marks.size(); ++m) {
+                ASSERT_EQ(expected[m].X, marks[m].X) << what << " mark " << m;
+                ASSERT_EQ(expected[m].Y, marks[m].Y) << what << " mark " << m;
+                ASSERT_EQ(expected[m].Z, marks[m].Z) << what << " mark " << m;
+                ASSERT_EQ(expected[m].Colour, marks[m].Colour) << what << " mark " << m;
+            }
+        }
+    }
+}
+
+TEST_F(CubeVolumeTest, LongTraceMarksAtMostAboutMaxPoints)
+{
+    // A shot of 24 traces of 16000 samples as 24 lines of one trace: 16008 x 16000 x 16000
+    // display cells (4.1e12), each sample repeated 667 x 16000 times. Every sample passes:
+    // P = 4.1e12, step = P div 25000, and the marks are P div step.
+    Make(24, 1, 16000, 2000);
+    const CubeCellGeometry G = CubeCells(24, 1, 16000);
+    ASSERT_EQ(16008, G.L[0]);
+    ASSERT_EQ(16000, G.L[1]);
+    CubeVolumeChoice choice;
+    choice.Threshold = 1000, choice.MaxPoints = 25000;
+    const std::int64_t P = std::int64_t(16008) * 16000 * 16000, step = P / 25000;
+    const std::vector<CubeMark> marks = CubeVolumeMarks(volume, G, choice);
+    ASSERT_EQ(std::size_t(P / step), marks.size());
+    // The step-th display cell (counted from 1 in the order i, j, h) is the first mark.
+    const std::int64_t first = step - 1;
+    EXPECT_EQ(double(first / (16000 * 16000)), marks[0].X);
+    EXPECT_EQ(double(first / 16000 % 16000), marks[0].Y);
+    EXPECT_EQ(double(first % 16000), marks[0].Z);
+}
+
+TEST_F(CubeVolumeTest, ALargeVolumeShowsItsProgressAndCanBeCancelled)
+{
+    // 2 x 1024 traces of 16384 samples (2^25 samples): the marking shows its progress and lets
+    // the window's events run, as a step does (other windows' commands refuse meanwhile).
+    struct Watch : SilentProgress {
+        int maximum = 0, ended = 0, pumps = 0;
+        bool stepRunning = false, cancelAtPump = false;
+        void begin(int m, int) override { maximum = m; }
+        void end() override { ++ended; }
+        void processEvents() override
+        {
+            ++pumps;
+            stepRunning = StepRunning;
+            if (cancelAtPump) CancelRequested = true;
+        }
+    } watch;
+    SetProgressReporter(&watch);
+    ASSERT_TRUE(volume.allocate(3, 1025, 16385));
+    volume(1, 1, 1) = 5000, volume(2, 1024, 16384) = -5000;
+    const CubeCellGeometry G = CubeCells(2, 1024, 16384); // g = 8192, 16, 1
+    CubeVolumeChoice choice;
+    choice.Threshold = 1000, choice.MaxPoints = 25000;
+    // Volume cell (1, 1, 1) repeats 8191 x 15 x 1 times, cell (2, 1024, 16384) 8193 x 17 x 1
+    // times: P = 262146 passing display cells, step 10, 26214 marks.
+    EXPECT_EQ(26214u, CubeVolumeMarks(volume, G, choice).size());
+    EXPECT_EQ(2 * 2, watch.maximum); // two passes over the two runs of display rows
+    EXPECT_EQ(1, watch.ended);
+    EXPECT_GT(watch.pumps, 0);
+    EXPECT_TRUE(watch.stepRunning);
+    EXPECT_FALSE(StepRunning);
+    // Cancelled: no marks.
+    watch.cancelAtPump = true;
+    EXPECT_TRUE(CubeVolumeMarks(volume, G, choice).empty());
+    EXPECT_EQ(2, watch.ended);
+    EXPECT_FALSE(StepRunning);
+    SetProgressReporter(nullptr);
+    CancelRequested = false;
 }
 
 TEST(CubePickMarksTest, CellsOfPicks)

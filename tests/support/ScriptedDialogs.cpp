@@ -24,6 +24,9 @@ void ScriptedDialogs::install()
         if (fileChoices_.empty()) return std::vector<std::string>{};
         auto choice = fileChoices_.front();
         fileChoices_.pop_front();
+        const int filter = filterChoices_.front();
+        filterChoices_.pop_front();
+        if (filter > 0 && request.chosenFilter && !choice.empty()) *request.chosenFilter = filter;
         return choice;
     });
     SetColourDialogResponder([this](const ColourDialogRequest& request) {
@@ -40,6 +43,7 @@ void ScriptedDialogs::reset()
     messages_.clear();
     answers_.clear();
     fileChoices_.clear();
+    filterChoices_.clear();
     fileRequests_.clear();
     colourChoices_.clear();
     colourRequests_.clear();

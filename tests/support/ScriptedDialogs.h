@@ -26,7 +26,13 @@ public:
     void reset();
 
     void queueAnswer(MessageButton answer) { answers_.push_back(answer); }
-    void queueFileChoice(std::vector<std::string> files) { fileChoices_.push_back(std::move(files)); }
+    // The files the next file dialog returns; a filter pair above 0 is returned as the one the
+    // user chose (the file type of a save dialog).
+    void queueFileChoice(std::vector<std::string> files, int filter = 0)
+    {
+        fileChoices_.push_back(std::move(files));
+        filterChoices_.push_back(filter);
+    }
     void queueColourChoice(ColourDialogResult result) { colourChoices_.push_back(result); }
 
     const std::vector<RecordedMessage>& messages() const { return messages_; }
@@ -38,6 +44,7 @@ private:
     std::vector<RecordedMessage> messages_;
     std::deque<MessageButton> answers_;
     std::deque<std::vector<std::string>> fileChoices_;
+    std::deque<int> filterChoices_;
     std::vector<FileDialogRequest> fileRequests_;
     std::deque<ColourDialogResult> colourChoices_;
     std::vector<ColourDialogRequest> colourRequests_;

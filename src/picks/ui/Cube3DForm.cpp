@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -313,6 +314,7 @@ void TCube3DForm::PrintButtonClick()
 
 void TCube3DForm::ClearDataClick()
 {
+    if (loading_) return;
     Rot3D->Clear();
     Rot3D->MakeVisible();
     FormResize();
@@ -342,6 +344,8 @@ void TCube3DForm::FinishPlot()
 
 void TCube3DForm::LoadDataClick()
 {
+    if (loading_) return;
+    const QScopedValueRollback loading(loading_, true);
     const int markCode = MarkCode();
     const int mode = CubeViewMode;
     if (mode == 6) {

@@ -99,6 +99,8 @@ private:
     // Empties the view, marks the points (view order) in their colours, shows the count.
     void PlotMarks(const std::vector<struct CubeMark>& marks, double origin);
     bool updatingBars_ = false;
+    // True while a load runs: the events it lets run do not start another one.
+    bool loading_ = false;
     // The file whose trace headers were last said to hold no positions.
     std::string noPositionsNoticed_;
 };

@@ -212,8 +212,13 @@ std::vector<std::string> ShowQtFileDialog(const FileDialogRequest& request)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         break;
     }
+    const QStringList types = dialog.nameFilters();
+    if (request.filterIndex >= 1 && request.filterIndex <= types.size())
+        dialog.selectNameFilter(types[request.filterIndex - 1]);
     std::vector<std::string> out;
     if (ExecModalDialog(&dialog) != QDialog::Accepted) return out;
+    if (request.chosenFilter && types.contains(dialog.selectedNameFilter()))
+        *request.chosenFilter = int(types.indexOf(dialog.selectedNameFilter())) + 1;
     for (const QString& f : dialog.selectedFiles())
         if (!f.isEmpty()) out.push_back(QStringToAnsi(f));
     if (request.kind != FileDialogKind::OpenMany && out.size() > 1) out.resize(1);

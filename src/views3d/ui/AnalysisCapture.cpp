@@ -11,6 +11,7 @@
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
+#include "platform/ImageOperations.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "views3d/AnalysisState.h"
@@ -131,9 +132,17 @@ void CaptureAnalysisFrame(TDataAnalysis& w, QObject* Sender)
         request.kind = FileDialogKind::Save;
         request.initialDirectory = ProjectPath("");
         request.filter = "png (*.png)|*.png|bitmap (*.bmp)|*.bmp|jpeg (*.jpg)|*.jpg";
+        int type = request.filterIndex;
+        request.chosenFilter = &type;
         const std::vector<std::string> chosen = ShowFileDialog(request);
-        if (!chosen.empty() && !picture.save(AnsiToQString(chosen.front())))
-            ShowErrorAbort("error during writing picture file " + chosen.front());
+        if (!chosen.empty()) {
+            // Saved in the type chosen in the dialog; a name typed without a picture extension
+            // gets that type's.
+            const std::string pattern = FileFilterPattern(request.filter, type);
+            const std::string name = PictureFileName(chosen.front(), pattern);
+            if (!SaveImageInFormat(picture, name, PictureFormatOfPattern(pattern)))
+                ShowErrorAbort("error during writing picture file " + name);
+        }
     } else if (movie) {
         AddMovieFrame(picture, true);
     } else {

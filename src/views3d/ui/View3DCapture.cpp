@@ -12,6 +12,7 @@
 #include "output/ui/CreateMPEGFile.h"
 #include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
+#include "platform/ImageOperations.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
 #include "display/WindowZoom.h"
@@ -24,7 +25,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QImageWriter>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -119,11 +119,16 @@ void SaveToFile(TQdx3DAnalysis& w, const QImage& picture)
     request.filter = "PNG(*.png)|*.png|JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp|TIFF(*.tif)|*.tif";
     // In the project of the window's 3D file.
     request.initialDirectory = ProjectPath("");
+    int type = request.filterIndex;
+    request.chosenFilter = &type;
     const std::vector<std::string> chosen = ShowFileDialog(request);
     if (!chosen.empty()) {
-        QImageWriter writer(QString::fromStdString(chosen.front()));
-        if (!writer.write(picture))
-            ShowErrorAbort("error during writing " + chosen.front() + " - " + QStringToAnsi(writer.errorString()));
+        // The format follows the file name; a name typed without a picture extension gets that
+        // of the type chosen in the dialog.
+        const std::string name = PictureFileName(chosen.front(), FileFilterPattern(request.filter, type));
+        std::string failure;
+        if (!SaveImageByExtension(picture, name, &failure))
+            ShowErrorAbort("error during writing " + name + " - " + failure);
     }
     w.ImageEnView1->NewBlankPicture(2, 2);
 }

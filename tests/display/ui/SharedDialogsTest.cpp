@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -666,4 +667,36 @@ TEST_F(SharedDialogs, EveryModalDialogOpensAboveTheCubeView)
     Dialogs().install();
     Cube3DForm->close();
     QApplication::processEvents();
+}
+
+// The save dialog opens on the file type asked for and tells which one the user chose.
+TEST(FileDialogTypes, TheSaveDialogReportsTheChosenFileType)
+{
+    InstallWindowDialogs();
+    SetFileDialogResponder(nullptr);
+    TempDir dir;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = "PNG(*.png)|*.png|JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp";
+    request.initialDirectory = dir.path().string();
+    request.filterIndex = 2;
+    int chosen = 0;
+    request.chosenFilter = &chosen;
+    QString shownFirst;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shownFirst = dialog->selectedNameFilter();
+        dialog->selectNameFilter(dialog->nameFilters().at(2));
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText("sweepout");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::vector<std::string> files = ShowFileDialog(request);
+    Dialogs().install();
+    EXPECT_EQ(shownFirst.toStdString(), "JPEG(*.jpg) (*.jpg)");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files.front()).filename().string(), "sweepout");
+    EXPECT_EQ(chosen, 3);
+    EXPECT_EQ(FileFilterPattern(request.filter, chosen), "*.bmp");
+    EXPECT_EQ(FileFilterPattern(request.filter, 4), "");
 }

@@ -4,6 +4,7 @@
 
 #include "views3d/ui/Qdx3DAnalysis.h"
 
+#include "PictureSaveCases.h"
 #include "View3DWindowTestSupport.h"
 
 #include "base/DataFileFixture.h"
@@ -212,6 +213,31 @@ TEST_F(ViewsTest, TooLargeScaleFactorIsReduced)
     Dialogs().reset();
     Capture3DViewFrame(w, w.CopyToClipboard1);
     EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"'two' is not a valid floating point value"});
+    View3DTextQuery = nullptr;
+}
+
+TEST_F(ViewsTest, CopyToFileTakesTheFormatFromTheNameOrAddsTheChosenType)
+{
+    TQdx3DAnalysis& w = Open(10, 8, 20, [](int i, int, int) { return i; });
+    MaxBitmapPixels = 100000000;
+    View3DTextQuery = [](const std::string&, const std::string&, std::string& value) {
+        value = "1";
+        return true;
+    };
+    // The dialog offers PNG, JPEG, BMP and TIFF in that order.
+    CheckPictureSaves(dir,
+                      {
+                          {"sweepout", 1, "sweepout.png", "\x89PNG"},
+                          {"sweepout", 2, "sweepout.jpg", "\xFF\xD8\xFF"},
+                          {"sweepout", 3, "sweepout.bmp", "BM"},
+                          {"sweepout", 4, "sweepout.tif", "II*"},
+                          {"plain", 0, "plain.png", "\x89PNG"},
+                          {"cut.2", 3, "cut.2.bmp", "BM"},                 // ".2" names no picture type
+                          {"named.jpg", 1, "named.jpg", "\xFF\xD8\xFF"}, // the name's type
+                      },
+                      [&] { Capture3DViewFrame(w, w.CopyToFile1); });
+    EXPECT_EQ(QImage(QString::fromStdString(dir.file("plain.png"))).size(), w.Image1->Picture().size());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sweepout")));
     View3DTextQuery = nullptr;
 }
 
