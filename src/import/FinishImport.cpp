@@ -918,7 +918,16 @@ bool updateImportTraceHeaders()
         }
     }
     if (CorrectForOffsetChecked) correctForOffset();
-    if (distances && positionFailure.empty()) {
+    // Distances summed over angles the import did not convert would be taken for lengths.
+    const bool recordedAngles = ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted &&
+                                !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
+    if (distances && positionFailure.empty() && recordedAngles) {
+        const std::string angle = ImportRecordingAngleUnit.empty() ? "angles" : ImportRecordingAngleUnit;
+        const std::string what = "\"calculate distancies\" not done: the trace positions are " + angle +
+                                 ", no lengths - convert them with \"utm-conversion:\" for distances";
+        AddImportHeaderNote("", what);
+        ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);
+    } else if (distances && positionFailure.empty()) {
         StartDistanceForDistances = 0.0;
         CalculateDistanciesUseZCoordinate = false;
         updateTraceHeader("calculate distancies");

@@ -572,6 +572,13 @@ TEST_F(ImportPositionUnitsTest, EveryPositionWrittenIsTheTracesOwnOrWorkedOutFro
          {secondsRefused, inSeconds},
          {"no longitudes or latitudes", "line from the receiver positions"},
          {{1, receiverX, 41400.0}, {8, receiverX, 41402.52}}},
+        {"seconds of arc, calculate distancies without a conversion", "SEGY", "arc5", seconds("arc5"),
+         {.calculateDistances = true},
+         {dir.file("arc5/ARC.SGY") + ": \"calculate distancies\" not done: the trace positions are seconds of arc, no "
+                                     "lengths - convert them with \"utm-conversion:\" for distances"},
+         {inSeconds},
+         {"line from the receiver positions"},
+         {{8, receiverX, 41402.52}, {8, distance, 0.0}}},
         {"seconds of arc, coord. in degree, UTM with x chosen as the latitude", "SEGY", "arc3", seconds("arc3"),
          {.coordInDegree = true, .conversion = "UTM-conversion"},
          {dir.file("arc3/ARC.SGY") + ": " + xLatitude},
