@@ -21,6 +21,7 @@
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/FinishImport.h"
+#include "import/OriginDropouts.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -335,10 +336,30 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     return false;
 }
 
+// Traces the recording put at 0/0 among positions far from the origin are placed between
+// their neighbours before the line is taken from the positions; the positions gathered while
+// writing are gathered again from the output.
+bool Run::placeOriginDropouts(OutputFile& out)
+{
+    // Gathered whole while writing: without a trace at 0/0 beside one elsewhere there is none.
+    const RecordedLinePositions& p = out.positions;
+    if (out.distancesInOrder && (p.atOrigin == 0 || p.atOrigin == p.count)) return true;
+    bool placed = false;
+    if (!PlaceImportOriginDropouts(out.dataWork, ImportInputFileName, placed)) {
+        discardOutputs();
+        reportLine("  the outputfile " + out.path + " could not be written - an older file of that name stays as it was");
+        failed_ = true;
+        return false;
+    }
+    if (placed && !ReadRecordedLinePositions(out.dataWork, out.positions)) out.positions = {};
+    return true;
+}
+
 bool Run::finishSingleOutput(bool atSplit)
 {
     OutputFile& out = outputs_[0];
     const std::string finalPath = out.path;
+    if (!placeOriginDropouts(out)) return false;
     // The line of one recording converted whole follows the positions it states.
     if (!atSplit && !outputSplit_ && out.distancesInOrder && (IsLineSequence(sequence_) || ChosenInputFileCount == 1)) {
         if (reader_->recordsReceiverPositions())
@@ -398,7 +419,7 @@ bool Run::finishChannelOutputs(bool)
         }
         TraceIncrement = std::fabs(TraceIncrement);
         ChannelNumber = static_cast<float>(c + 1);
-        if (!commitOutput(out, c)) return false;
+        if (!placeOriginDropouts(out) || !commitOutput(out, c)) return false;
         std::string line;
         WriteImportReport(report_, convertedFiles_ > 0 ? convertedFiles_ : fileIndex_, ImportReportWidth, line);
         ++completedOutputs_;

@@ -133,6 +133,7 @@ private:
     bool createOutput(OutputFile& out);
     bool outputIsAnInput(const std::string& dataFile);
     bool finishOutputs(bool atSplit);
+    bool placeOriginDropouts(OutputFile& out);
     bool finishSingleOutput(bool atSplit);
     bool finishChannelOutputs(bool atSplit);
     bool commitOutput(OutputFile& out, int ownHeader);

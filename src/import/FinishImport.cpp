@@ -509,29 +509,32 @@ std::string positionsBeyondDegrees(const std::string& dataFile)
 std::string positionsNoDegrees(const std::string& dataFile, bool recorded)
 {
     if (UTMConversionIndex == 2) return {};
+    if (const std::string seconds = RecordingPositionsInSecondsOfArc(); recorded && !seconds.empty()) return seconds;
     if (const std::string unit = RecordingLengthUnitOfPositions(); recorded && !unit.empty())
         return "the recording names its positions in " + unit + ": they are no longitudes or latitudes";
     const std::string beyond = positionsBeyondDegrees(dataFile);
     return beyond.empty() ? std::string() : "the positions " + beyond + " are no longitudes or latitudes";
 }
 
-void updateTraceHeader(const std::string& method)
+bool updateTraceHeader(const std::string& method)
 {
     bool failed = false;
     ApplyTraceHeaderUpdate(ImportDataFilePath, method, failed, 0, 0, 0, 0, 0);
+    return !failed;
 }
 
 // The coordinate conversion of the output: what it says goes to the user once, naming the
 // recording, and into the report.
-void convertNamingTheFile(const std::string& method)
+bool convertNamingTheFile(const std::string& method)
 {
     HeldMessage said;
+    bool converted = false;
     {
         MessageHold hold;
-        updateTraceHeader(method);
+        converted = updateTraceHeader(method);
         said = hold.message();
     }
-    if (!said.Held) return;
+    if (!said.Held) return converted;
     // The conversion names the file it works on, here the output under its work name: the
     // recording is named instead.
     const std::string workName = ImportDataFilePath + ": ";
@@ -540,12 +543,29 @@ void convertNamingTheFile(const std::string& method)
     AddImportHeaderNote("", what);
     said.Text = ImportInputFileName + ": " + what;
     ShowHeldMessage(said);
+    return converted;
+}
+
+// Which coordinate a conversion from degrees of the recording's own positions took as the
+// latitude, in the report; a SEG-Y, which holds the longitude in x, is warned when x was taken.
+void noteLatitudeTaken(const std::string& method)
+{
+    const bool yLatitude = UTMLatitudeCoordinateIndex == 1;
+    std::string what = "\"" + method + "\" of the recording's positions: " + (yLatitude ? "y" : "x") +
+                       " taken as the latitude, " + (yLatitude ? "x" : "y") + " as the longitude (\"latitude: " +
+                       (yLatitude ? "y-coord" : "x-coord") + "\")";
+    const bool segy = ImportInputFormat == "SEGY" || ImportInputFormat == "SEGY-PRISM";
+    if (segy && !yLatitude) what += " - a SEG-Y holds the longitude in x and the latitude in y: for that choose "
+                                    "\"y-coord\" under \"latitude\"";
+    AddImportHeaderNote("", what);
+    if (segy && !yLatitude) ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);
 }
 
 } // namespace
 
 void RecordedLinePositions::add(double x, double y)
 {
+    if (x == 0.0 && y == 0.0) ++atOrigin;
     if (count > 0) {
         path += std::hypot(x - lastX, y - lastY);
         constantY = constantY && y == firstY;
@@ -686,6 +706,38 @@ bool takeGpsTrackLine()
            TakeRecordedLinePositions(positions, LinePositionSource::GpsTrack);
 }
 
+// A single shot: the source position its traces record, where the header's shot pos. (the
+// window's entry) differs from it. The trace-header table's close takes the recorded one over
+// into the header; "update traceheaders: fileheader" replaces it in every trace by the header's.
+void noteRecordedSource()
+{
+    ImportRecordedSourceNote.clear();
+    if (DataType != 1) return;
+    const bool alongX = AxisLetter(ProfileDirection) != 'Y';
+    double low = 0.0, high = 0.0;
+    bool any = false;
+    ScanTraceHeaders(ImportDataFilePath, [&](std::int64_t, const TraceHeader& h) {
+        const double source = alongX ? h.ShotX : h.ShotY;
+        low = any ? std::min(low, source) : source;
+        high = any ? std::max(high, source) : source;
+        any = true;
+    });
+    const double header = static_cast<float>(ZStart);
+    if (!any || (low == high && static_cast<float>(low) == header)) return;
+    const std::string recorded =
+        low == high ? ImportNumberText(low, 10) : ImportNumberText(low, 10) + " to " + ImportNumberText(high, 10);
+    const std::string shot = ImportNumberText(header, 10);
+    if (UpdateTraceHeadersIndex == 1 && ImportInputFormat != "3D-Radar") {
+        const std::string what = "update traceheaders \"fileheader\": the recorded source positions (" + recorded +
+                                 ") are replaced by the header's shot pos. " + shot + " in every trace";
+        AddImportHeaderNote("", what);
+        ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);
+        return;
+    }
+    ImportRecordedSourceNote = "the recording's source lies at " + recorded + "; the header's shot pos. is " + shot +
+                               " until the trace-header table's close takes it over";
+}
+
 // The header once more, where FinishImport stored it (the GPS workers load the output's header
 // and name it ParameterFilePath).
 bool storeHeaderAgain(int ownHeader)
@@ -726,6 +778,7 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
             SetProfileAxesForDataType(true);
         else if (DataType == 2)
             ResetProfileCoordinates(true);
+        noteRecordedSource();
         stored = WriteParameterFile(true);
         if (stored && UpdateImportTraceHeaders() && takeGpsTrackLine())
             stored = storeHeaderAgain(ownHeader);
@@ -857,10 +910,24 @@ bool updateImportTraceHeaders()
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
         // Degrees from a grid need its zone: the one chosen in the trace-header window.
         TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
-        convertNamingTheFile(ConversionMethods[UTMConversionIndex]);
+        const bool recorded = !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
+        const std::string method = ConversionMethods[UTMConversionIndex];
+        if (convertNamingTheFile(method) && recorded && UTMConversionIndex != 2) {
+            noteLatitudeTaken(method);
+            NoteRecordingPositionsConverted();
+        }
     }
     if (CorrectForOffsetChecked) correctForOffset();
-    if (distances && positionFailure.empty()) {
+    // Distances summed over angles the import did not convert would be taken for lengths.
+    const bool recordedAngles = ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted &&
+                                !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
+    if (distances && positionFailure.empty() && recordedAngles) {
+        const std::string angle = ImportRecordingAngleUnit.empty() ? "angles" : ImportRecordingAngleUnit;
+        const std::string what = "\"calculate distancies\" not done: the trace positions are " + angle +
+                                 ", no lengths - convert them with \"utm-conversion:\" for distances";
+        AddImportHeaderNote("", what);
+        ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);
+    } else if (distances && positionFailure.empty()) {
         StartDistanceForDistances = 0.0;
         CalculateDistanciesUseZCoordinate = false;
         updateTraceHeader("calculate distancies");

@@ -42,6 +42,7 @@ struct RecordedLinePositions {
     double path = 0.0;
     bool constantY = true;
     bool risingX = true; // every x greater than the one before
+    int atOrigin = 0;    // traces at exactly 0/0
     void add(double x, double y);
 };
 // Where the positions come from: receivers of a shot or a line (SEG-2, SEG-Y), or a GPS

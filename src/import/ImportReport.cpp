@@ -138,7 +138,10 @@ void WriteImportReport(RecordFile& report, int fileNumber, int width, std::strin
     default: put("  YcoordBegin: " + coordinate(YStart) + " / YCoordEnd: " + coordinate(YEnd));
     }
     switch (DataType) {
-    case 1: put("  shot pos.: " + coordinate(ZStart) + " / shot lat.offset: " + coordinate(ZEnd)); break;
+    case 1:
+        put("  shot pos.: " + coordinate(ZStart) + " / shot lat.offset: " + coordinate(ZEnd) +
+            (ImportRecordedSourceNote.empty() ? std::string() : " - " + ImportRecordedSourceNote));
+        break;
     case 5: put("  shot offset: " + coordinate(ZStart) + " / shot position: " + coordinate(ZEnd)); break;
     case 6: put("  shot offset: " + coordinate(ZStart)); break;
     case 2: put("   "); break;
@@ -163,6 +166,7 @@ void WriteImportReport(RecordFile& report, int fileNumber, int width, std::strin
     // What the header readers found odd in the file and how they defaulted it.
     for (const std::string& note : ImportHeaderNotes) put("  " + note);
     ImportHeaderNotes.clear();
+    ImportRecordedSourceNote.clear();
     put("  ");
 }
 

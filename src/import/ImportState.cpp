@@ -24,6 +24,9 @@ void resetImportState()
     TraceIncrementNotRead = false;
     ImportRecordingDistanceUnit.clear();
     ImportRecordingPositionsAngular = false;
+    ImportRecordedSourceNote.clear();
+    ImportRecordingAngleUnit.clear();
+    ImportRecordingPositionsConverted = false;
     ForeignBitsPerSample = 16;
     Seg2TerminatorSize = 1;
     ImportHeaderNotes.clear();

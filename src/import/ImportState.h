@@ -91,6 +91,14 @@ inline bool ImportFileProcessed = false;
 inline std::string ImportRecordingDistanceUnit;
 // The recording's positions are angles, whatever unit it names (import/RecordingUnits.h).
 inline bool ImportRecordingPositionsAngular = false;
+// The angle they are written in ("seconds of arc", "degrees"; "" when not known), and whether a
+// conversion of the import turned them into a grid's lengths.
+inline std::string ImportRecordingAngleUnit;
+inline bool ImportRecordingPositionsConverted = false;
+
+// The source position a single shot's traces record where the header's shot pos. differs
+// from it, said beside "shot pos." in the report of the output ("" otherwise).
+inline std::string ImportRecordedSourceNote;
 
 // Lines for the import report: what a reader found odd in a file's descriptive fields and
 // how it defaulted it ("<file>: <what>"). The driver writes them after the file's report

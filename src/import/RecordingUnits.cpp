@@ -12,12 +12,27 @@ void NoteRecordingDistanceUnit(const std::string& named)
     ImportRecordingDistanceUnit = unit;
 }
 
-void NoteRecordingPositionsAngular() { ImportRecordingPositionsAngular = true; }
+void NoteRecordingPositionsAngular(const std::string& unit)
+{
+    ImportRecordingPositionsAngular = true;
+    if (!unit.empty()) ImportRecordingAngleUnit = unit;
+}
+
+void NoteRecordingPositionsConverted() { ImportRecordingPositionsConverted = true; }
 
 void ForgetRecordingUnits()
 {
     ImportRecordingDistanceUnit.clear();
     ImportRecordingPositionsAngular = false;
+    ImportRecordingAngleUnit.clear();
+    ImportRecordingPositionsConverted = false;
+}
+
+std::string RecordingPositionsInSecondsOfArc()
+{
+    if (ImportRecordingAngleUnit != "seconds of arc") return {};
+    return "the positions are seconds of arc (the coordinate units of the recording's trace headers) - tick "
+           "\"coord. in degree\" to read them as degrees";
 }
 
 std::string DistanceUnitItemOf(const std::string& named)
@@ -36,6 +51,12 @@ std::string DistanceUnitItemOf(const std::string& named)
 std::string ImportDistanceUnitText()
 {
     std::string text = "  distance unit: " + DistanceDimension;
+    // Angles written as the recording gives them are no lengths of the distance unit.
+    if (ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted) {
+        const std::string angle = ImportRecordingAngleUnit.empty() ? "angles" : ImportRecordingAngleUnit;
+        text += " (the trace positions are " + angle + ", as the recording gives them, not " + DistanceDimension + ")";
+        return text;
+    }
     if (!ImportRecordingDistanceUnit.empty() && DistanceUnitItemOf(ImportRecordingDistanceUnit) != DistanceDimension)
         text += " (the recording names its positions in " + ImportRecordingDistanceUnit +
                 ": their numbers are written as they are, in " + DistanceDimension + ")";

@@ -13,8 +13,11 @@
 // "METERS", "FOOT"); kept in ImportRecordingDistanceUnit until the next recording.
 void NoteRecordingDistanceUnit(const std::string& named);
 // The recording's positions are angles whatever unit it names for its lengths (SEG-Y
-// coordinate units of seconds of arc or degrees, the "coord. in degree" option).
-void NoteRecordingPositionsAngular();
+// coordinate units of seconds of arc or degrees, the "coord. in degree" option): `unit` names
+// the angle they are written in ("seconds of arc", "degrees"), "" when it is not known.
+void NoteRecordingPositionsAngular(const std::string& unit = {});
+// The recording's angular positions were converted into a grid: they are lengths now.
+void NoteRecordingPositionsConverted();
 // Both forgotten: the next recording starts without them.
 void ForgetRecordingUnits();
 
@@ -24,6 +27,10 @@ std::string DistanceUnitItemOf(const std::string& named);
 // "  distance unit: FOOT", with a note when the recording names its positions in another unit
 // whose numbers were kept as they are.
 std::string ImportDistanceUnitText();
+// Why the recording's own positions are no degrees for a conversion from degrees, "" when they
+// may be: seconds of arc as the recording gives them, without "coord. in degree".
+std::string RecordingPositionsInSecondsOfArc();
+
 // The unit of length the recording names for its positions (as it names it), "" when it names
 // none or its positions are angles.
 std::string RecordingLengthUnitOfPositions();

@@ -558,8 +558,16 @@ TEST_F(RadanReaderTest, TimeFileGivesTheGpsTimesOfTheFirstAndLastScan)
     PutLE(tmf, 56, 831.0);
     writeInput("GPS.TMF", tmf);
 
-    const auto traces = convertOne(RadanCode, "GPS.DZT");
+    // Scans 2 and 3 have no fix (0/0) between two far from the origin: placed between them, and said.
+    EXPECT_FALSE(convert(RadanCode, {"GPS.DZT"})) << testing::PrintToString(messages());
+    const std::string placed = "traces 2-3 at 0/0 among map positions: placed between traces 1 and 4";
+    EXPECT_EQ(messages(), std::vector<std::string>{dir.file("GPS.DZT") + ": " + placed});
+    EXPECT_TRUE(reportHas(placed));
+    const auto traces = readOutput(std::filesystem::path(ImportDataFilePath).filename().string());
     ASSERT_EQ(traces.size(), 4u);
+    // A third and two thirds of the way from 47 deg 30.5 min to 47 deg 31 min.
+    EXPECT_NEAR(traces[1].header.ReceiverX, 47.511111, 1e-6);
+    EXPECT_NEAR(traces[2].header.ReceiverX, 47.513889, 1e-6);
     EXPECT_TRUE(reportHas("gps-end time not available - has been created automatically"));
     EXPECT_TRUE(reportHas("gps-start time   43200.00 gps-end time   43202.50"));
     EXPECT_NEAR(traces[0].header.ReceiverX, 47.508333, 1e-6);

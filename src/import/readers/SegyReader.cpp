@@ -248,8 +248,11 @@ public:
     explicit SegyReader(bool prism) : prism_(prism) {}
 
     bool splitsAtMaxTracesPerFile() const override { return !prism_; }
-    // Group (or source) coordinates in metres or feet; not coordinates in arc seconds.
-    bool recordsReceiverPositions() const override { return !prism_ && !CoordSecInDegreeChecked; }
+    // Group (or source) coordinates in metres or feet; not angles (seconds of arc, degrees).
+    bool recordsReceiverPositions() const override
+    {
+        return !prism_ && !CoordSecInDegreeChecked && !ImportRecordingPositionsAngular;
+    }
     // Every sample code but the 16-bit integers of code 3.
     bool appliesAmplitudeFactor() const override { return true; }
 
@@ -680,7 +683,13 @@ void SegyReader::setTraceHeader(ImportRunState& run, const SegyTraceFields& t)
     } else if (t.PrismMarkerFlag == SegyPrismMarkerFlag) {
         h.Marker = static_cast<std::int16_t>(std::min<int>(t.PrismMarkerValue, 32767));
     }
-    if (ReadCoordinatesFlag) trackReceiverPath(run);
+    if (!ReadCoordinatesFlag) return;
+    // A path summed over angles would be taken for a length of the distance unit.
+    if (ImportRecordingPositionsAngular)
+        AddImportHeaderNote("", "\"calculate tracincr.\": the trace positions are angles - no distances or trace "
+                                "increment are taken from them");
+    else
+        trackReceiverPath(run);
 }
 
 void SegyReader::setCoordinates(const SegyTraceFields& t)
@@ -696,7 +705,13 @@ void SegyReader::setCoordinates(const SegyTraceFields& t)
     const double ef = SegyScalarFactor(elevationScalar);
     if (!prism_ && CoordSecInDegreeChecked) cf /= 3600.0;
     // Seconds of arc, degrees or degrees-minutes-seconds: the positions are no lengths.
-    if ((!prism_ && CoordSecInDegreeChecked) || (t.CoordinateUnits >= 2 && t.CoordinateUnits <= 4))
+    if (!prism_ && CoordSecInDegreeChecked)
+        NoteRecordingPositionsAngular("degrees");
+    else if (!prism_ && t.CoordinateUnits == 2)
+        NoteRecordingPositionsAngular("seconds of arc");
+    else if (!prism_ && t.CoordinateUnits == 3)
+        NoteRecordingPositionsAngular("degrees");
+    else if (t.CoordinateUnits >= 2 && t.CoordinateUnits <= 4)
         NoteRecordingPositionsAngular();
 
     if (prism_) {

@@ -493,6 +493,7 @@ void TDataImport::ConnectControls()
     OnUserChange(ProfConstBox, [this] { ProfConstBoxChange(); });
     OnUserChange(TimeDimBox, [this] { TimeDimBoxChange(); });
     OnUserChange(UpdateTraceHeaders, [this] { UpdateTraceHeadersChange(); });
+    OnUserChange(UTMConversion, [this] { UTMConversionChange(); });
     for (QCheckBox* box : {UpdateTraceheadersImportDir, GPSReadFromoneSingleFile})
         connect(box, &QCheckBox::toggled, this, [this] { ShowPositionFileFolder(); });
     connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { FileNameEditChange(); });
@@ -646,6 +647,7 @@ void TDataImport::InputFormatBoxChange()
         SetFormatDefaults();
         ProposeOutputFormat("");
         LayoutImportOptions();
+        ChooseSegyLatitudeLayout();
     });
 }
 

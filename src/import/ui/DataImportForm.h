@@ -168,6 +168,8 @@ public:
     void ReadFileHeaderClick();
     void IgnoreCoordinateScalerClick();
     void UpdateTraceHeadersChange();
+    void UTMConversionChange();
+    void ChooseSegyLatitudeLayout();
     void ShowPositionFileFolder();
     void UTMLatitudeCoordinateClick();
     void PrimaryFileClick(QObject* Sender);

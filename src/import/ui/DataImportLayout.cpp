@@ -547,10 +547,29 @@ void TDataImport::UpdateTraceHeadersChange()
     const bool gps = IsOneOf(method, {"RAMAC-GPS", "WSKTRANS-GPS", "CSV-GPS", "IDS-GPS", "UTSI-GPS", "PulseEkko-GPS",
                                       "GPS-times", "GPS-times spatial interpol.", "NWI-GPS", "Geode-GPS", "GSSI-GPS",
                                       "3D-Radar", "Marker-GPS"});
-    SetVisible({GPSLatitudeCoordinate, UTMLatitudeCoordinate}, gps);
+    SetVisible({GPSLatitudeCoordinate}, gps);
+    // A conversion reads the latitude from the coordinate chosen here, whatever gave the positions.
+    UTMLatitudeCoordinate->setVisible(gps || UTMConversion->currentIndex() > 0);
     GPSReadFromoneSingleFile->setVisible(gps && method == "WSKTRANS-GPS");
     OffsetOnXPostition->setVisible((DataType == 1 || DataType == 5 || DataType == 6) && method == "fileheader");
     ShowPositionFileFolder();
+}
+
+void TDataImport::UTMConversionChange()
+{
+    UpdateTraceHeadersChange();
+    ChooseSegyLatitudeLayout();
+}
+
+// A SEG-Y holds the longitude in x and the latitude in y: a conversion of its own coordinates
+// (no position file gives them) starts from that layout, which the latitude choice shows and the
+// user may change.
+void TDataImport::ChooseSegyLatitudeLayout()
+{
+    if (!IsOneOf(ImportInputFormat, {"SEGY", "SEGY-PRISM"}) || UTMConversion->currentIndex() <= 0 ||
+        UpdateTraceHeadersIndex >= 2)
+        return;
+    UTMLatitudeCoordinate->SetItemIndex(1);
 }
 
 // The position file of the chosen update and the folder it is looked for in: the project's

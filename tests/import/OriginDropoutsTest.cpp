@@ -1,0 +1,90 @@
+// Traces at 0/0 among positions far from the origin are placed between their neighbours (or
+// on the line of the nearest two at an end) and the path distances summed again; a local
+// survey keeps its receiver at 0/0.
+
+#include "import/OriginDropouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Receivers and shots at x[i], y[i]; distances as given (empty: all 0).
+ProfilePositions profile(const std::vector<double>& x, const std::vector<double>& y, std::vector<double> d = {})
+{
+    ProfilePositions p;
+    p.receiverX = p.shotX = x;
+    p.receiverY = p.shotY = y;
+    p.distance = d.empty() ? std::vector<double>(x.size(), 0.0) : d;
+    return p;
+}
+
+} // namespace
+
+TEST(OriginDropouts, TracesAtTheOriginAmongMapPositionsArePlacedAndSaid)
+{
+    const double N = 5140000.0;
+    struct Case {
+        const char* name;
+        ProfilePositions p;
+        std::vector<std::string> said;
+        bool pathDistances;
+        std::vector<double> x, distance; // receiver x and distance after, by hand
+    } cases[] = {
+        {"one dropout, path distances",
+         profile({500000, 500010, 0, 500030, 500040}, {N, N, 0, N, N}, {0, 10, 5164272.774, 10328537.485, 10328547.485}),
+         {"trace 3 at 0/0 among map positions: placed between traces 2 and 4"},
+         true,
+         {500000, 500010, 500020, 500030, 500040},
+         {0, 10, 20, 30, 40}},
+        {"two dropouts side by side, distances from another source",
+         profile({500000, 500010, 0, 0, 500040}, {N, N, 0, 0, N}, {5, 6, 0, 0, 9}),
+         {"traces 3-4 at 0/0 among map positions: placed between traces 2 and 5"},
+         false,
+         {500000, 500010, 500020, 500030, 500040},
+         {5, 6, 7, 8, 9}},
+        {"at the end", profile({500000, 500010, 500020, 0, 0}, {N, N, N, 0, 0}),
+         {"traces 4-5 at 0/0 among map positions: placed on the line of traces 2 and 3"},
+         false,
+         {500000, 500010, 500020, 500030, 500040},
+         {0, 0, 0, 0, 0}},
+        {"at the start", profile({0, 500010, 500020, 500030}, {0, N, N, N}),
+         {"trace 1 at 0/0 among map positions: placed on the line of traces 2 and 3"},
+         false,
+         {500000, 500010, 500020, 500030},
+         {0, 0, 0, 0}},
+        // 100 median steps of 10 m: 1000 m from the origin is not farther.
+        {"a local survey starting at 0/0", profile({0, 10, 20, 30}, {0, 0, 0, 0}, {0, 10, 20, 30}), {}, false,
+         {0, 10, 20, 30}, {0, 10, 20, 30}},
+        {"a local survey across 0/0", profile({-20, -10, 0, 10, 20}, {0, 0, 0, 0, 0}), {}, false,
+         {-20, -10, 0, 10, 20}, {0, 0, 0, 0, 0}},
+        {"neighbours just within 100 steps", profile({990, 1000, 0, 1010}, {0, 0, 0, 0}), {}, false,
+         {990, 1000, 0, 1010}, {0, 0, 0, 0}},
+        {"neighbours just beyond 100 steps", profile({1000, 1010, 0, 1020}, {0, 0, 0, 0}),
+         {"trace 3 at 0/0 among map positions: placed between traces 2 and 4"}, false,
+         {1000, 1010, 1015, 1020}, {0, 0, 0, 0}},
+        {"no positions at all", profile({0, 0, 0}, {0, 0, 0}), {}, false, {0, 0, 0}, {0, 0, 0}},
+        {"one positioned trace", profile({0, 500000, 0}, {0, N, 0}), {}, false, {0, 500000, 0}, {0, 0, 0}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool path = false;
+        const std::vector<OriginDropout> found = PlaceOriginDropouts(c.p, path);
+        std::vector<std::string> said;
+        for (const OriginDropout& d : found) said.push_back(OriginDropoutText(d));
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(path, c.pathDistances);
+        for (std::size_t i = 0; i < c.x.size(); ++i) {
+            EXPECT_NEAR(c.p.receiverX[i], c.x[i], 1e-6) << "trace " << i + 1;
+            EXPECT_NEAR(c.p.shotX[i], c.x[i], 1e-6) << "trace " << i + 1;
+            EXPECT_NEAR(c.p.distance[i], c.distance[i], 1e-6) << "trace " << i + 1;
+            // Every trace of these lines lies at one y: the placed ones too.
+            if (!found.empty()) {
+                EXPECT_EQ(c.p.receiverY[i], c.p.receiverY[static_cast<std::size_t>(found[0].before - 1)]) << i + 1;
+            }
+        }
+    }
+}
