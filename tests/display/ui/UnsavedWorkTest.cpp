@@ -780,6 +780,20 @@ TEST_F(AnalysisFileSwitch, EveryPathToAnotherFileAsksForEveryKindOfWork)
                 EXPECT_EQ(Shown(a), target);
                 EXPECT_EQ(HeldWork(a), none);
                 EXPECT_EQ(written, answer == mbYes ? std::set<std::string>{k.saved()} : std::set<std::string>{});
+                // The table opened again holds the new file, and its caption names it.
+                {
+                    side_by_side::MoveMouseOver(&a);
+                    a.TraceHeaderTabella1->trigger();
+                    QApplication::processEvents();
+                    const TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(a);
+                    if (!table) ADD_FAILURE() << "the table did not open";
+                    else {
+                        EXPECT_EQ(table->TableFile, target);
+                        EXPECT_EQ(table->windowTitle().toStdString(), "edit trace header coordinates for " + target);
+                    }
+                    a.TraceHeaderTabella1->trigger();
+                    QApplication::processEvents();
+                }
                 if (answer == mbYes && std::string(k.name) == "adapted hyperbolas") {
                     const std::vector<FileDialogRequest>& requests = Dialogs().fileRequests();
                     EXPECT_FALSE(requests.empty()) << "the hyperbolas were not offered for saving";
