@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/OutputPlacement.h"
 #include "platform/SystemWrites.h"
+#include "platform/WorkFileMarks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -256,10 +257,7 @@ bool RecordFile::openPath(const std::string& path, FileOpenMode mode, std::size_
     // same file, with an offset of its own.
     const std::string name = mode == FileOpenMode::Read ? NameForReading(path) : path;
     if (name != path) flags &= ~O_NOFOLLOW;
-    int fd;
-    do {
-        fd = ::open(name.c_str(), flags, static_cast<mode_t>(permissions));
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenMarkedWorkFile(name, flags, static_cast<mode_t>(permissions));
     if (fd < 0) {
         SetIOResult(errno);
         return false;

@@ -6,6 +6,7 @@
 #include "base/WorkerThreads.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/WorkFileMarks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -388,7 +389,7 @@ void storeTable(const FileStamp& stamp, const TraceMarkerTable& table)
     // A work file of this store alone, made new: two stores of one table (two threads, two
     // processes) never write into one file, and a link at the name is never written through.
     const std::filesystem::path work = OutputWorkName(name.string());
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenMarkedWorkFile(work.string(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -307,6 +307,9 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     ImportParameterFilePath = headerWork;
     ImportFileFlipped = false;
     if (SampleFormat == 1 || SampleFormat == 3) FitPlotScaleToLargestAmplitude(out.largest);
+    // The sequences over the output run on it, under its work names, as the primary slot's file:
+    // the slot keeps the file it had (the target slot names the output once it has its names).
+    const std::string shownFile = SlotFileName[1];
     double start = 0.0, end = 0.0;
     bool finished = false, stored = false;
     ApplyImportProcessingFlow(ImportFileFlipped, start, end, ownHeader, finished, stored);
@@ -317,6 +320,7 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
         ImportParameterFilePath = headerWork;
         stored = WriteParameterFile(true);
     }
+    SlotFileName[1] = shownFile;
     ImportDataFilePath = out.path;
     ImportParameterFilePath = out.headerPath;
     // The header first, the files the reader wrote beside the output, the data last: all take
@@ -326,7 +330,11 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     files.push_back({dataWork, out.path});
     // What failed names its file (the header's flush or rename names the header) and the reason.
     std::string failure;
-    if (stored && PutFilesInPlaceTogether(files, &failure)) return true;
+    if (stored && PutFilesInPlaceTogether(files, &failure)) {
+        // What named the work files (the sequences over the output read them) names the pair now.
+        KeepCommittedOutputNames(dataWork, headerWork, out.path, out.headerPath);
+        return true;
+    }
     if (stored) ShowErrorAbort("error during writing outputdata file " + out.path + " - " + failure);
     for (const FileToPutInPlace& f : files) removeFile(f.work);
     reportLine("  the outputfile " + out.path + " could not be written - an older file of that name stays as it was");

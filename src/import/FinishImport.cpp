@@ -827,6 +827,20 @@ void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos, 
     CurrentStepParameters = StepParameters{};
 }
 
+void KeepCommittedOutputNames(const std::string& dataWork, const std::string& headerWork, const std::string& data,
+                              const std::string& header)
+{
+    const auto follow = [&](std::string& name) {
+        if (name.empty()) return;
+        if (name == dataWork) name = data;
+        else if (name == headerWork) name = header;
+    };
+    for (std::string& name : SlotFileName) follow(name);
+    for (std::string* name : {&ParameterFilePath, &SecondParameterFilePath, &StepResultDataFilePath,
+                              &StepResultParameterFilePath, &ImportDataFilePath, &ImportParameterFilePath})
+        follow(*name);
+}
+
 const char* PositionFileExtension(int item)
 {
     switch (item) {

@@ -96,6 +96,12 @@ inline void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& e
 std::string PositionFileFolder();
 // The extension of the position file of the UpdateTraceHeaders item (2 to 15: ".dst", ".cor",
 // ".utm", ".csv", ".gps", ".nwi", ".log", ".dzg"); "" for the others.
+// Once an output has taken its names: every name the program keeps that names one of its work
+// files (the slots' files, the current and second header, a step result's pair, the import's
+// pair) names the final file instead.
+void KeepCommittedOutputNames(const std::string& dataWork, const std::string& headerWork, const std::string& data,
+                              const std::string& header);
+
 const char* PositionFileExtension(int item);
 // The trace-header update chosen in the import window (file header, position and GPS files,
 // coordinate conversion, offset correction, distances, scan direction). True when a GPS file

@@ -349,6 +349,7 @@ bool RadarVolumeImport::finishOutput(int channel)
     // What failed names its file (the header's flush or rename names the header) and the reason.
     std::string failure;
     if (stored && ReplaceDataFilePair(dataWork, headerWork, outPath_, outHeaderPath_, &failure)) {
+        KeepCommittedOutputNames(dataWork, headerWork, outPath_, outHeaderPath_);
         lastOutput_ = outPath_;
         written_.push_back(outPath_);
         return true;

@@ -136,7 +136,7 @@ std::string OutputWorkName(const std::string& target) { return UniqueWorkName(ta
 
 std::FILE* CreateWorkFileStream(const std::string& work)
 {
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenMarkedWorkFile(work, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     NoteMadeFile(work, fd);
     std::FILE* stream = ::fdopen(fd, "wb");
@@ -159,7 +159,7 @@ ScopedFileRemoval::~ScopedFileRemoval()
 
 bool WriteWorkFile(const std::string& work, const void* data, std::size_t size, std::string* failure)
 {
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenMarkedWorkFile(work, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return fail(failure, "creating", work, errno);
     NoteMadeFile(work, fd);
     const char* what = SystemWriteAll(fd, data, size) ? nullptr : "writing";
@@ -178,7 +178,7 @@ bool ReplaceFileContents(const std::string& target, const void* data, std::size_
     // A work name of this run's own (noted in its record, so that the file of a run killed
     // meanwhile is found and removed), made new: a file or link planted there refuses it.
     const std::string temp = OutputWorkName(target);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = OpenMarkedWorkFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return fail(failure, "creating", temp, errno);
     NoteMadeFile(temp, fd);
     struct stat existing {};
@@ -228,7 +228,7 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, s
     // A link at the name is never followed: the file it points to may lie outside the project.
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = OpenMarkedWorkFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         created = fd >= 0;
         if (created) NoteMadeFile(path, fd);
     }

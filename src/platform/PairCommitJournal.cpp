@@ -173,12 +173,11 @@ bool WritePairCommitJournal(const PairCommitPlan& plan, std::string& failure)
     text << "end\n";
     const std::string bytes = text.str();
     RecordPairCommitJournal(journal);
-    const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenMarkedWorkFile(journal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, true);
     if (fd < 0) {
         failure = "creating " + journal + ": " + std::strerror(errno);
         return false;
     }
-    MarkWorkFile(journal, fd, true);
     // Written past the program's write seam: tests that make the n-th write or flush fail mean the
     // data's.
     std::size_t done = 0;

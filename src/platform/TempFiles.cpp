@@ -512,6 +512,71 @@ void MarkWorkFile(const std::string& path, int fd, bool journal)
                      .c_str());
 }
 
+namespace {
+
+void creationPoint(int point, const std::string& path)
+{
+    if (WorkFileCreationPoint) WorkFileCreationPoint(point, path);
+}
+
+int openRetried(const std::string& path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Makes `path` new, marked before it has its name. -1 with errno as ::open with O_EXCL would
+// set it; -2 when the file system makes no unnamed files (or they cannot be named here).
+int createMarkedUnnamed(const std::string& path, int flags, mode_t mode, bool journal)
+{
+    const int access = flags & O_ACCMODE;
+    if (access != O_WRONLY && access != O_RDWR) return -2;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = openRetried(folder.empty() ? "." : folder, O_TMPFILE | access | (flags & (O_APPEND | O_CLOEXEC)), mode);
+    if (fd < 0) return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? -2 : -1;
+    creationPoint(1, path);
+    MarkWorkFile(path, fd, journal);
+    creationPoint(2, path);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        // No /proc to name it by: made under its name instead.
+        return error == ENOENT && ::access("/proc/self/fd", F_OK) != 0 ? -2 : -1;
+    }
+    creationPoint(3, path);
+    return fd;
+}
+
+} // namespace
+
+int OpenMarkedWorkFile(const std::string& path, int flags, mode_t mode, bool journal)
+{
+    if (!(flags & O_CREAT) || (!journal && !IsOwnWorkName(path))) return openRetried(path, flags, mode);
+    const bool exclusive = (flags & O_EXCL) != 0;
+    for (;;) {
+        if (!exclusive) {
+            // A file already there is opened as it is.
+            const int fd = openRetried(path, flags & ~O_CREAT, mode);
+            if (fd >= 0 || errno != ENOENT) return fd;
+        }
+        const int fd = createMarkedUnnamed(path, flags, mode, journal);
+        if (fd == -2) break;
+        if (fd >= 0 || errno != EEXIST || exclusive) return fd;
+    }
+    const int fd = openRetried(path, flags, mode);
+    if (fd < 0) return fd;
+    creationPoint(1, path);
+    MarkWorkFile(path, fd, journal);
+    creationPoint(2, path);
+    creationPoint(3, path);
+    return fd;
+}
+
 void UnmarkOutputFile(const std::string& path) { ::lremovexattr(path.c_str(), OwnerMarkName); }
 
 void SettleMarkedWorkFiles(const std::string& folder)

@@ -72,6 +72,7 @@ void resetVolume3DState()
     Volume3DXStart = Volume3DYStart = Volume3DTimeStart = 0.0;
     Volume3DXEnd = Volume3DYEnd = Volume3DTimeEnd = 0.0;
     for (std::string& name : Volume3DFileName) name.clear();
+    Volume3DLoadedPair.fill(PairDocument{});
     Volume3DFileKind.fill(0);
     Volume3DAmplitudeFactor.fill(1.0f);
     Volume3DZStart.fill(0.0f);

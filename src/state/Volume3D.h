@@ -14,6 +14,7 @@
 // (index 0 unused).
 
 #include "base/SharedState.h"
+#include "state/PairDocument.h"
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,9 @@ struct Volume3DProjectionSettingsRecord {
 
 // The data file of the volume (a trace-data file, or the ASCII file a description file names).
 inline Volume3DPair<std::string> Volume3DFileName;
+// The pair commit each volume was loaded from (a trace-data file pair; no file for ASCII data):
+// the window draws the volume it loaded, and says so when another run has replaced the file since.
+inline Volume3DPair<PairDocument> Volume3DLoadedPair;
 // 0 trace-data file pair; 1 description file (".hd") with ASCII data.
 inline Volume3DPair<int> Volume3DFileKind{};
 // Factor applied to ASCII values while loading: 1, or 1000 for values all below 10.

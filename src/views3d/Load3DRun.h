@@ -5,6 +5,7 @@
 
 #include "base/SharedState.h"
 #include "platform/WaitCursor.h"
+#include "state/PairDocument.h"
 #include "views3d/Load3DWindow.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ struct Load3DRun {
     Volume3DDescriptionSnapshot Start;
     bool DistortionFreeWasChecked = false;
     std::optional<WaitCursor> Hourglass;
+    // The pair commit the header was read from (trace-data files).
+    PairDocument Loaded;
 
     // ASCII data (Kind 1).
     bool Scattered = false;

@@ -159,7 +159,10 @@ void Load3DData(Load3DWindow& Window, std::string& FileName, bool& NotLoaded, in
         if (!pair->failure().empty()) return void(run.Refuse(true, pair->failure()));
     }
     if (!(Kind == 1 ? ReadDescriptionHeader(run) : ReadTraceDataHeader(run))) return;
-    if (pair) pair->betweenHeaderAndData();
+    if (pair) {
+        run.Loaded.Take(run.FileName);
+        pair->betweenHeaderAndData();
+    }
     LabelViewsAndStartMemo(run);
     if (!(Kind == 1 ? AsciiFirstPass(run) : CountTraceDataLines(run))) return;
     if (PartMove && Volume3DSubdivide) {
@@ -168,6 +171,7 @@ void Load3DData(Load3DWindow& Window, std::string& FileName, bool& NotLoaded, in
     }
     if (!ApplySizeRules(run)) return;
     if (!ReadVolumeSamples(run)) return;
+    Volume3DLoadedPair[&Volume == &Volume3DSecond || VolumeNo == 2 ? 2 : 1] = run.Loaded;
     FinishLoad(run);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PairCommitJournal.h"
 #include "platform/TempFiles.h"
+#include "platform/WorkFileMarks.h"
 #include "processing/FlowRun.h"
 #include "state/HeaderFile.h"
 #include "support/CommandOutput.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -611,4 +613,87 @@ TEST_F(EndedRuns, AFlowWhoseInputIsReplacedBetweenHeaderAndDataReadsOneCommitsPa
     const Pair result{FileBytes(outcome.DataFile), FileBytes(outcome.ParameterFile)};
     EXPECT_TRUE(result == fromOld || result == fromNew) << "the output is neither pair's";
     EXPECT_TRUE(result == fromOld) << "the flow began with the earlier pair";
+}
+
+// A run killed while it makes a work file, at each point from the file's making to its name (made,
+// marked, named), for every work file and journal a two-step flow makes: the work file never bears
+// its name without the mark of its run, so the next run finds everything the killed runs left in
+// the project itself, with another TMPDIR and with the killed runs' TMPDIR emptied. Each killed run
+// has a TMPDIR of its own, so that no later killed run settles what an earlier one left.
+TEST_F(EndedRuns, ARunKilledWhileMakingAWorkFileLeavesNothingTheNextRunCannotFind)
+{
+    const std::string flow =
+        writeFlow({"subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "subtract-mean(dewow) 0 0 0 0 0 3 0 0 0"});
+    const std::string own = dir.file("tmp/A"), other = dir.file("tmp/B");
+    for (const std::string& folder : {own, other}) {
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+    }
+    // The TMPDIR of the n-th killed run.
+    const auto runsTmpdir = [&](int n) {
+        const std::string folder = own + "/" + std::to_string(n);
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        return folder;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> afterwards;
+    } cases[] = {
+        {"the next run has another TMPDIR", [&] { ::setenv("TMPDIR", other.c_str(), 1); }},
+        {"the killed runs' TMPDIR was emptied",
+         [&] {
+             for (const auto& run : fs::directory_iterator(own))
+                 for (const auto& entry : fs::directory_iterator(run.path())) fs::remove_all(entry.path());
+             ::setenv("TMPDIR", runsTmpdir(1).c_str(), 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int killed = 0;
+        for (int point = 1; point <= 3; ++point) {
+            // The k-th file the run makes, until a run makes fewer.
+            for (int k = 1;; ++k) {
+                const std::string tmpdir = runsTmpdir(killed + 1);
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+                    MaxWorkerThreads = 1;
+                    std::string data = input(), why;
+                    if (!OpenFlowInput(data, why)) ::_exit(4);
+                    WorkFileCreationPoint = [point, k, made = 0](int reached, const std::string&) mutable {
+                        if (reached == 1) ++made;
+                        if (made == k && reached == point) ::kill(::getpid(), SIGKILL);
+                    };
+                    RunFlowOnInput(flow, {});
+                    ::_exit(5);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                if (ExitedWith(status, 5)) break;
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "point " << point << ", file " << k;
+                ++killed;
+            }
+        }
+        // Two outputs, each a data file, a header and a journal at least.
+        EXPECT_GE(killed, 3 * 6);
+        c.afterwards();
+
+        testing::internal::CaptureStderr();
+        ProjectDirectory = dir.path().string();
+        SettleEndedRuns();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(workFiles(), std::set<std::string>{}) << said;
+        // The pairs the killed runs left half replaced are whole: the output's header reads.
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(dir.path() / "PROCDATA", none)) {
+            if (!entry.path().string().ends_with("R")) continue;
+            ParameterFilePath = entry.path().string();
+            ReadParameterFile(1, 0, 0);
+            EXPECT_FALSE(ParameterReadFailed) << entry.path();
+        }
+        fs::remove_all(dir.path() / "PROCDATA");
+        ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+    }
 }

@@ -584,7 +584,15 @@ void TTraceHeaderTabellaForm::ViewGeometryClick(bool withStoredCopy)
     opening.Files = {copy};
     if (withStoredCopy) opening.Files.push_back(ProjectDirectory + "/DUMMYDA1.DAT");
     opening.LoadedFileCount = static_cast<int>(opening.Files.size());
-    OpenLineMap(this, opening);
+    TIntChoiceForm* map = OpenLineMap(this, opening);
+    // The map belongs to this table (one another window opened before is taken over): it lies
+    // over the table and closes with it.
+    if (map && map->parentWidget() != this) {
+        const QRect frame = map->geometry();
+        map->setParent(this, map->windowFlags());
+        map->setGeometry(frame);
+        map->show();
+    }
     LoadCurrentHeader();
     WarnLineMapZeroCoordinates();
 }

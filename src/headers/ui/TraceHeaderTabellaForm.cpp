@@ -297,6 +297,8 @@ bool TTraceHeaderTabellaForm::LoadTraceHeaderTable(const std::string& fileName)
     const bool loaded = Table.load(fileName, AllReceiversZero);
     TableFile = fileName;
     FDocument.Take(fileName);
+    // The caption names the file the table holds now.
+    setWindowTitle(AnsiToQString("edit trace header coordinates for " + TableFile));
     Model->Reload();
     return loaded;
 }
@@ -397,7 +399,6 @@ void TTraceHeaderTabellaForm::FormActivate()
         if (frameGeometry().right() > area.right()) move(std::max(area.left(), area.right() - frameGeometry().width()), y());
     }
     FitFormToControl(this, ControlPanel);
-    setWindowTitle(AnsiToQString("edit trace header coordinates for " + TableFile));
 }
 
 // --- The file-header box ------------------------------------------------------------------------

@@ -412,6 +412,8 @@ void TQdx3DAnalysis::MagnifierClick(QObject* Sender) { ToggleWindowMagnifier(*th
 void TQdx3DAnalysis::RedrawClick(QObject* Sender)
 {
     if (Sender == SpeedButton16) SpeedButton16->SetDown(false);
+    // The window draws the volumes it loaded, and says when another run has replaced a file since.
+    VolumesStillLoadedPairs(*this);
     Redraw3DViews(*this, Sender);
 }
 void TQdx3DAnalysis::ResetZoomClick(QObject* Sender)

@@ -23,6 +23,7 @@
 #include "views3d/View3DState.h"
 #include "state/Volume3D.h"
 #include "views3d/ui/View3DViews.h"
+#include "views3d/ui/View3DWindowHelpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,7 +68,11 @@ std::vector<std::string> FilesOfKind(const std::string& file)
 
 } // namespace
 
-void TQdx3DAnalysis::PlotButtonClick(QObject* Sender) { Redraw3DViews(*this, Sender); }
+void TQdx3DAnalysis::PlotButtonClick(QObject* Sender)
+{
+    VolumesStillLoadedPairs(*this);
+    Redraw3DViews(*this, Sender);
+}
 
 void TQdx3DAnalysis::IndividualCutClick(QObject* Sender)
 {

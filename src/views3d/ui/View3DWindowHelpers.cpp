@@ -7,6 +7,7 @@
 #include "display/ui/PlotOptionsForm.h"
 #include "output/BitmapExport.h"
 #include "platform/AnsiText.h"
+#include "platform/MessageDialogs.h"
 #include "views3d/CutDataFile.h"
 #include "views3d/CutLabels.h"
 #include "views3d/View3DHelpers.h"
@@ -88,10 +89,39 @@ static std::string WrittenExportText(const std::string& what, const std::vector<
     return text + " (" + files[0] + ")";
 }
 
+std::string ReplacedVolumeText(TQdx3DAnalysis& w)
+{
+    const bool secondShown = w.Second3DFile->isChecked() || Volume3DOverlayActive;
+    for (const int v : {1, 2}) {
+        const PairDocument& loaded = Volume3DLoadedPair[static_cast<std::size_t>(v)];
+        if ((v == 1 || secondShown) && !loaded.File.empty() && !loaded.Unchanged())
+            return loaded.File + " was replaced by another run since this window loaded it - load it again to see it";
+    }
+    return {};
+}
+
+bool VolumesStillLoadedPairs(TQdx3DAnalysis& w)
+{
+    const std::string replaced = ReplacedVolumeText(w);
+    if (replaced.empty()) return true;
+    ShowMessageDialog(MessageKind::Warning, replaced, mbOK);
+    return false;
+}
+
 void ExportShownCut(TQdx3DAnalysis& w, bool automatic)
 {
     // The label names what this export wrote, or nothing.
     w.ExportInfo->clear();
+    // A cut of a volume whose file another run has replaced is no cut of that file: nothing is
+    // written (the steps through the cuts of an automatic export are not stopped by a message).
+    if (automatic) {
+        if (const std::string replaced = ReplacedVolumeText(w); !replaced.empty()) {
+            w.ExportInfo->setText(AnsiToQString(replaced));
+            return;
+        }
+    } else if (!VolumesStillLoadedPairs(w)) {
+        return;
+    }
     const int item = w.ExportItems->ItemIndex();
     if (item == 2) {
         if (ExportViewImage(w)) w.ExportInfo->setText(AnsiToQString(WrittenExportText("image", {ViewImageExportPath()})));

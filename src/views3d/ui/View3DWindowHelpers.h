@@ -46,6 +46,13 @@ bool ExportViewImage(TQdx3DAnalysis& Window);
 // document or image the other items wrote, and is empty after an export that wrote nothing.
 void ExportShownCut(TQdx3DAnalysis& Window, bool Automatic = false);
 
+// The text "<data file> was replaced by another run since this window loaded it - load it again
+// to see it" for the first volume the window shows (the primary; the secondary while shown or
+// overlaid) whose file another run has replaced since the window loaded it; empty when none.
+std::string ReplacedVolumeText(TQdx3DAnalysis& Window);
+// Says ReplacedVolumeText, when there is one, as a warning; false then.
+bool VolumesStillLoadedPairs(TQdx3DAnalysis& Window);
+
 // Apply3DViewEffects over the plot rectangle of Image while Effects is down.
 void Apply3DViewEffects(TQdx3DAnalysis& Window, const View3DRect& PlotRect, TImage* Image);
 

@@ -20,8 +20,11 @@
 #include "platform/TextQuery.h"
 #include "state/HeaderFile.h"
 #include "support/PausedRuns.h"
+#include "views3d/ExampleVolume.h"
 #include "views3d/HeaderValues.h"
 #include "views3d/ui/DataAnalysis.h"
+#include "views3d/ui/Qdx3DAnalysis.h"
+#include "views3d/ui/Qdx3DProcessingForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -375,6 +378,52 @@ TEST_F(ReplacedPairWrites, ARedrawAfterAnotherRunReplacedThePairDrawsThePairNowO
         EXPECT_EQ(side_by_side::PictureHash(scrolled), side_by_side::PictureHash(MainPicture()));
         EXPECT_NE(side_by_side::PictureHash(scrolled), side_by_side::PictureHash(before));
     }
+}
+
+// The 3D window draws the volume it loaded. Once another run has replaced the volume's file (with
+// fewer samples), "Redraw", "1/1 Replot" and "export" each say so, and the export writes nothing;
+// before, none of them says it.
+TEST_F(ReplacedPairWrites, The3DWindowSaysWhenAnotherRunReplacedTheVolumeItLoaded)
+{
+    std::string cube, shorter;
+    ASSERT_TRUE(WriteExampleVolume((dir.path() / "P").string(), ExampleVolumeLayout{}, cube));
+    ExampleVolumeLayout cut;
+    cut.Samples = 101;
+    ASSERT_TRUE(WriteExampleVolume((dir.path() / "Q").string(), cut, shorter));
+    Show3DProcessingForm = [](QWidget*, bool, bool) {};
+    TQdx3DAnalysis* w = Open3DWindow(cube, std::string());
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    const std::string said = cube + " was replaced by another run since this window loaded it - load it again to see it";
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+    } actions[] = {{"Redraw", w->SpeedButton16}, {"1/1 Replot", w->PlotButton}, {"export", w->ExportManual}};
+    const auto saidReplaced = [] {
+        std::vector<std::string> replaced;
+        for (const std::string& text : Dialogs().texts())
+            if (text.find("replaced") != std::string::npos) replaced.push_back(text);
+        return replaced;
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(std::string(a.name) + " before the replacement");
+        Dialogs().reset();
+        a.button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(saidReplaced(), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(ReplaceInAnotherProcess(cube, PairOf(shorter)));
+    const std::map<std::string, std::string> before = side_by_side::Contents(dir.path() / "P");
+    for (const auto& a : actions) {
+        SCOPED_TRACE(std::string(a.name) + " after the replacement");
+        Dialogs().reset();
+        a.button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(saidReplaced(), std::vector<std::string>{said});
+    }
+    EXPECT_EQ(side_by_side::Changed(before, side_by_side::Contents(dir.path() / "P")), std::set<std::string>{})
+        << "the export wrote a cut";
+    EXPECT_EQ(PairOf(cube), PairOf(shorter));
 }
 
 namespace {

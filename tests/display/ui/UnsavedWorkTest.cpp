@@ -13,6 +13,8 @@
 #include "import/ImportState.h"
 #include "picks/LineMap.h"
 #include "picks/PickSaveNaming.h"
+#include "picks/ui/IntChoiceForm.h"
+#include "views3d/ui/AnalysisDocument.h"
 #include "state/HeaderFile.h"
 #include "views3d/AnalysisState.h"
 
@@ -362,6 +364,45 @@ TEST_F(AnalysisWindowWork, TheTableClosesWhenItsItemIsUntickedAndServesOnlyForma
 }
 
 // "second line to primary" without a second line says why it does nothing.
+// The table's geometry map ("view rec. geometry") belongs to the table, also when another
+// window opened the map before, and closes with it. A table reloaded from its file ("reload from
+// file", Yes) holds no unsaved edits: closing the table and then the window asks nothing.
+TEST_F(AnalysisWindowWork, TheTablesGeometryMapClosesWithItAndAReloadedTableHoldsNoEdits)
+{
+    for (const bool mapOpenBefore : {false, true}) {
+        SCOPED_TRACE(mapOpenBefore ? "the window's map open before" : "no map before");
+        TearDown();
+        SetUp();
+        TDataAnalysis& a = TwoProjects();
+        if (mapOpenBefore) {
+            const ProfileEntry own(&a);
+            LineMapOpening opening;
+            opening.Mode = 7;
+            opening.Files = {other};
+            opening.LoadedFileCount = 1;
+            ASSERT_NE(OpenLineMap(&a, opening), nullptr);
+        }
+        TTraceHeaderTabellaForm& table = EditedTable(a, "77.25");
+        table.ViewGeometry->click();
+        QApplication::processEvents();
+        ASSERT_NE(IntChoiceForm, nullptr);
+        EXPECT_TRUE(IntChoiceForm->isVisible());
+        EXPECT_EQ(IntChoiceForm->parentWidget(), &table);
+        Dialogs().reset();
+        Dialogs().queueAnswer(mbYes);
+        table.ReloadButton->click();
+        EXPECT_FALSE(table.TableChanged);
+        EXPECT_TRUE(AnalysisUnsavedWork(a, AnalysisTableEdits).empty());
+        table.CloseButton->click();
+        QApplication::processEvents();
+        EXPECT_EQ(IntChoiceForm, nullptr) << "the map stayed after its table closed";
+        Dialogs().reset();
+        EXPECT_TRUE(a.close());
+        QApplication::processEvents();
+        EXPECT_EQ(Questions(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(AnalysisWindowWork, SecondLineToPrimaryWithoutASecondLineSaysWhy)
 {
     TDataAnalysis& a = TwoProjects();
@@ -780,6 +821,20 @@ TEST_F(AnalysisFileSwitch, EveryPathToAnotherFileAsksForEveryKindOfWork)
                 EXPECT_EQ(Shown(a), target);
                 EXPECT_EQ(HeldWork(a), none);
                 EXPECT_EQ(written, answer == mbYes ? std::set<std::string>{k.saved()} : std::set<std::string>{});
+                // The table opened again holds the new file, and its caption names it.
+                {
+                    side_by_side::MoveMouseOver(&a);
+                    a.TraceHeaderTabella1->trigger();
+                    QApplication::processEvents();
+                    const TTraceHeaderTabellaForm* table = AnalysisTraceHeaderTable(a);
+                    if (!table) ADD_FAILURE() << "the table did not open";
+                    else {
+                        EXPECT_EQ(table->TableFile, target);
+                        EXPECT_EQ(table->windowTitle().toStdString(), "edit trace header coordinates for " + target);
+                    }
+                    a.TraceHeaderTabella1->trigger();
+                    QApplication::processEvents();
+                }
                 if (answer == mbYes && std::string(k.name) == "adapted hyperbolas") {
                     const std::vector<FileDialogRequest>& requests = Dialogs().fileRequests();
                     EXPECT_FALSE(requests.empty()) << "the hyperbolas were not offered for saving";

@@ -6,10 +6,16 @@
 #include "DataImportTestSupport.h"
 #include "RadarVolumeFiles.h"
 
+#include "base/FileNames.h"
+#include "base/ProcessingHistory.h"
+#include "processing/ProcessingSequences.h"
+
 #include <QListWidget>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace {
 
@@ -117,6 +123,72 @@ TEST_F(DataImportConversionTest, A3DRadarVolumeIsImportedWithTheStartDisabledWhi
     EXPECT_FLOAT_EQ(TimeIncrement, 0.117f);
     EXPECT_EQ(SlotFileName[1], dir.file("SWATH1__.DAT"));
     EXPECT_FALSE(form->ListBox1->isHidden()) << "the report is shown";
+}
+
+// An import into either file slot, with and without "apply processing flow" (a flow of one
+// addition): once the output pair has taken its names, every name the program keeps names that
+// pair (or what it named before the import), never one of the output's work files, and no
+// message names a work file. The primary slot keeps the earlier import when the new one goes
+// into the secondary slot.
+TEST_F(DataImportConversionTest, AfterAnImportEveryKeptNameIsTheCommittedPairs)
+{
+    ProcessingHistoryType flow{};
+    SetStepLabel(flow[0], "addition");
+    flow[0].RealParams[0] = 10.0f;
+    std::ofstream(dir.file("importprocessingflow.pfl"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(flow.data()), sizeof flow);
+    for (const bool withFlow : {false, true})
+        for (const int slot : {1, 2}) {
+            SCOPED_TRACE(std::string(withFlow ? "with" : "without") + " the flow, slot " + std::to_string(slot));
+            TearDown();
+            SetUp();
+            setUpFree16();
+            form->ApplyProcessingFlow->setChecked(withFlow);
+            Dialogs().reset();
+            // The earlier import into the primary slot.
+            start(writeRecording("first.dat", 4));
+            ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+            const std::string first = SlotFileName[1];
+            ASSERT_FALSE(first.empty());
+            (slot == 1 ? form->PrimaryFile : form->SecondaryFile)->click();
+            ASSERT_EQ(ImportTargetSlot, slot);
+            start(writeRecording("second.dat", 5));
+            ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
+            const std::string output = SlotFileName[static_cast<std::size_t>(slot)];
+            ASSERT_NE(output, first);
+            ASSERT_TRUE(std::filesystem::exists(output)) << output;
+            const std::set<std::string> pairs = {output, DataFilePairRule(output), first, DataFilePairRule(first)};
+            if (slot == 2) {
+                EXPECT_EQ(SlotFileName[1], first);
+            }
+            const std::pair<const char*, const std::string*> kept[] = {
+                {"SlotFileName[1]", &SlotFileName[1]},
+                {"SlotFileName[2]", &SlotFileName[2]},
+                {"ParameterFilePath", &ParameterFilePath},
+                {"SecondParameterFilePath", &SecondParameterFilePath},
+                {"StepResultDataFilePath", &StepResultDataFilePath},
+                {"StepResultParameterFilePath", &StepResultParameterFilePath},
+                {"ImportDataFilePath", &ImportDataFilePath},
+                {"ImportParameterFilePath", &ImportParameterFilePath},
+            };
+            for (const auto& [name, value] : kept) {
+                EXPECT_EQ(value->find(".~"), std::string::npos) << name << " names a work file: " << *value;
+                // Names of the project's data files are those of the two pairs.
+                if (!value->empty() && (std::filesystem::path(*value).extension() == ".DAT" ||
+                                        std::filesystem::path(*value).extension() == ".PAR") &&
+                    std::filesystem::path(*value).filename() != "MESSROH.PAR") {
+                    EXPECT_TRUE(pairs.count(*value)) << name << " = " << *value;
+                }
+            }
+            for (const std::string& message : messages()) {
+                EXPECT_EQ(message.find(".~"), std::string::npos) << message;
+            }
+            // The secondary slot's header as the plot options read it: the output's.
+            ParameterFilePath = DataFilePairRule(output);
+            ReadParameterFile(1, 0, 0);
+            EXPECT_FALSE(ParameterReadFailed);
+            EXPECT_EQ(NumberOfTraces, 5);
+        }
 }
 
 } // namespace
