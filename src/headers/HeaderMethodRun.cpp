@@ -103,20 +103,21 @@ std::vector<std::int64_t> OriginDropouts::traces() const
 {
     std::vector<Run> runs = runs_;
     for (std::int64_t t : pending_) runs.push_back({t, lastR_, -1});
-    std::vector<double> steps = steps_;
-    double median = 0.0;
-    if (!steps.empty()) {
-        auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-        std::nth_element(steps.begin(), middle, steps.end());
-        median = *middle;
-    }
-    const double far = 100.0 * median;
+    const double far = OriginDropoutReach(steps_);
     std::vector<std::int64_t> dropouts;
     for (const Run& run : runs) {
         if (run.before < 0 && run.after < 0) continue;
         if ((run.before < 0 || run.before > far) && (run.after < 0 || run.after > far)) dropouts.push_back(run.trace);
     }
     return dropouts;
+}
+
+double OriginDropoutReach(std::vector<double> steps)
+{
+    if (steps.empty()) return 0.0;
+    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return 100.0 * *middle;
 }
 
 std::string TraceListText(const std::vector<std::int64_t>& traces)

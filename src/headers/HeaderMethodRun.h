@@ -113,6 +113,10 @@ private:
     double lastX_ = 0, lastY_ = 0, lastR_ = -1;
 };
 
+// How far from the origin the positioned neighbours of a trace at 0/0 must lie for it to be no
+// position of the track: 100 of the track's median steps between traces (0 without steps).
+double OriginDropoutReach(std::vector<double> steps);
+
 // The traces of a list of 1-based indices in ascending order, as a message names them:
 // "trace 3", "traces 3-4", "traces 1-2, 5 and 7-9".
 std::string TraceListText(const std::vector<std::int64_t>& traces);

@@ -1,6 +1,7 @@
 #include "import/OriginDropouts.h"
 
 #include "base/SharedState.h"
+#include "headers/HeaderMethodRun.h"
 #include "headers/PositionFiles.h"
 #include "import/ImportState.h"
 #include "platform/MessageDialogs.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -15,8 +17,9 @@ bool dropoutAtOrigin(const ProfilePositions& p, std::size_t i) { return p.receiv
 
 double dropoutFromOrigin(const ProfilePositions& p, std::size_t i) { return std::hypot(p.receiverX[i], p.receiverY[i]); }
 
-// The median step between receivers of neighbouring traces not at 0/0 (< 0 when there are none).
-double dropoutMedianStep(const ProfilePositions& p)
+// How far from the origin a dropout's neighbours lie at least (OriginDropoutReach of the steps
+// between receivers of neighbouring traces not at 0/0; < 0 when there are none).
+double dropoutReach(const ProfilePositions& p)
 {
     std::vector<double> steps;
     std::size_t last = p.receiverX.size();
@@ -27,9 +30,7 @@ double dropoutMedianStep(const ProfilePositions& p)
         last = i;
     }
     if (steps.empty()) return -1.0;
-    auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), middle, steps.end());
-    return *middle;
+    return OriginDropoutReach(std::move(steps));
 }
 
 // The receivers' path from the first trace, entry i for trace i + 1.
@@ -70,9 +71,8 @@ std::vector<OriginDropout> PlaceOriginDropouts(ProfilePositions& p, bool& pathDi
     pathDistances = false;
     std::vector<OriginDropout> found;
     const std::size_t n = p.receiverX.size();
-    const double step = dropoutMedianStep(p);
-    if (step < 0.0) return found; // fewer than two traces off the origin
-    const double far = OriginDropoutSteps * step;
+    const double far = dropoutReach(p);
+    if (far < 0.0) return found; // fewer than two traces off the origin
     // The positioned traces, 0-based.
     std::vector<std::size_t> positioned;
     for (std::size_t i = 0; i < n; ++i)

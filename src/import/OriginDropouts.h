@@ -25,10 +25,6 @@ struct OriginDropout {
     bool between = true;
 };
 
-// A trace at 0/0 whose positioned neighbours both lie farther from the origin than this many
-// median receiver steps of the line is a dropout.
-inline constexpr double OriginDropoutSteps = 100.0;
-
 // The dropouts of the profile, placed in `p` (receiver, shot when it stands at 0/0 too,
 // distance); `pathDistances` tells whether the distances were the receivers' path from the
 // first trace, which then is summed again over the placed positions. Nothing changes when no

@@ -5,6 +5,7 @@
 #include "base/TraceRecords.h"
 #include "base/Units.h"
 #include "headers/FileHeaderCoordinates.h"
+#include "headers/HeaderMethodRun.h"
 #include "output/BinaryExport.h"
 #include "output/ExportOptions.h"
 #include "output/VendorWriters.h"
@@ -129,13 +130,7 @@ double Reach(const Place& p) { return std::hypot(p.x, p.y); }
 // at 0/0) holds its position at 0.
 std::vector<EmptyRun> RunsOffTheTrack(LinePositions& p)
 {
-    double median = 0.0;
-    if (!p.steps.empty()) {
-        auto middle = p.steps.begin() + std::ptrdiff_t(p.steps.size() / 2);
-        std::nth_element(p.steps.begin(), middle, p.steps.end());
-        median = *middle;
-    }
-    const double near = 100.0 * median;
+    const double near = OriginDropoutReach({p.steps.begin(), p.steps.end()});
     std::vector<EmptyRun> off;
     for (const EmptyRun& r : p.runs) {
         const bool besideNear = (r.before && Reach(*r.before) <= near) || (r.after && Reach(*r.after) <= near);
