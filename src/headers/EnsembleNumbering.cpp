@@ -109,13 +109,18 @@ void ProjectShotReceiverOntoPlane(double& ShotX, double& ShotY, double& ShotZ, d
     ReceiverX = rx, ReceiverY = ry, ReceiverZ = rz;
 }
 
-void ProjectTracesOntoPlane(const std::string& FileName, int Mode, bool& Failed)
+bool ConfirmProjectionOntoPlane(int Mode)
+{
+    const std::string question = Mode == 2 ? "you want to project the y-coordinates onto the xz-plane"
+                                           : "you want to project the z-coordinates onto the xy-plane";
+    return ShowMessageDialog(MessageKind::Confirmation, question, mbOK | mbCancel) == mbOK;
+}
+
+void ProjectTracesOntoPlane(const std::string& FileName, int Mode, bool& Failed, bool Ask)
 {
     Failed = true;
     if (!ReadHeaderOfDataFile(FileName)) return;  // reported by the header reader
-    const std::string question = Mode == 2 ? "you want to project the y-coordinates onto the xz-plane"
-                                           : "you want to project the z-coordinates onto the xy-plane";
-    if (ShowMessageDialog(MessageKind::Confirmation, question, mbOK | mbCancel) != mbOK) return;
+    if (Ask && !ConfirmProjectionOntoPlane(Mode)) return;
     RewriteEveryTrace(FileName, Failed, [&](std::int64_t, std::int64_t, TraceHeader& h) {
         double sx = h.ShotX, sy = h.ShotY, sz = h.ShotZ, rx = h.ReceiverX, ry = h.ReceiverY, rz = h.ReceiverZ;
         ProjectShotReceiverOntoPlane(sx, sy, sz, rx, ry, rz, Mode);

@@ -33,8 +33,11 @@ void NumberEnsembles(const std::string& FileName, EnsembleRule Rule, int TracesP
 void ProjectShotReceiverOntoPlane(double& ShotX, double& ShotY, double& ShotZ, double& ReceiverX, double& ReceiverY,
                                   double& ReceiverZ, int Mode);
 
-// After the question "you want to project the y-coordinates onto the xz-plane" (mode 2) or
-// "... the z-coordinates onto the xy-plane" (otherwise), answered OK, projects every trace of
-// FileName (header read by the name rule) by ProjectShotReceiverOntoPlane. Cancel changes
-// nothing (Failed true, no message); other failures as above.
-void ProjectTracesOntoPlane(const std::string& FileName, int Mode, bool& Failed);
+// The question "you want to project the y-coordinates onto the xz-plane" (mode 2) or "... the
+// z-coordinates onto the xy-plane" (otherwise): true when answered OK.
+bool ConfirmProjectionOntoPlane(int Mode);
+// After that question (asked here unless `Ask` is false: the caller asked it before), answered
+// OK, projects every trace of FileName (header read by the name rule) by
+// ProjectShotReceiverOntoPlane. Cancel changes nothing (Failed true, no message); other failures
+// as above.
+void ProjectTracesOntoPlane(const std::string& FileName, int Mode, bool& Failed, bool Ask = true);

@@ -1,5 +1,7 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/MessageDialogs.h"
+
 namespace {
 FileDialogResponder& responder()
 {
@@ -58,6 +60,8 @@ std::string FileFilterToQt(const std::string& filter)
 
 std::vector<std::string> ShowFileDialog(const FileDialogRequest& request)
 {
+    // Never asked while a folder lock is held: every run into the folder would wait on it.
+    if (MessagesKeptForAfterLock()) return {};
     if (responder()) return responder()(request);
     if (window()) return window()(request);
     return {};

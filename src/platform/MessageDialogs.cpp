@@ -15,6 +15,9 @@ namespace {
 thread_local MessageHold* hold = nullptr;
 // The trail of this thread, if any.
 thread_local MessageTrail* trail = nullptr;
+// The folder locks this thread holds, and the messages kept until it holds none.
+thread_local int locksHeld = 0;
+thread_local std::vector<HeldMessage> keptForAfterLock;
 
 // The thread that installed the window's dialog.
 std::thread::id& windowThread()
@@ -148,10 +151,29 @@ MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, Messa
         if (!hold->message_.Held) hold->message_ = {true, kind, text, buttons};
         return firstButton(buttons);
     }
+    if (locksHeld > 0) {
+        const MessageButton first = firstButton(buttons);
+        const bool question = (buttons & ~MessageButtons{first}) != 0;
+        // Shown afterwards as told: a question nobody could answer is said with its text alone.
+        keptForAfterLock.push_back({true, kind, text, question ? MessageButtons{mbOK} : buttons});
+        return question ? SafeAnswer(buttons) : first;
+    }
     if (responder()) return responder()(kind, text, buttons);
     if (window() && std::this_thread::get_id() == windowThread()) return window()(kind, text, buttons);
     return answerWithoutWindow(text, buttons);
 }
+
+void BeginMessagesAfterLock() { ++locksHeld; }
+
+void EndMessagesAfterLock()
+{
+    if (locksHeld <= 0 || --locksHeld > 0) return;
+    const std::vector<HeldMessage> kept = std::move(keptForAfterLock);
+    keptForAfterLock.clear();
+    for (const HeldMessage& message : kept) ShowHeldMessage(message);
+}
+
+bool MessagesKeptForAfterLock() { return locksHeld > 0; }
 
 void ShowHeldMessage(const HeldMessage& message)
 {

@@ -95,3 +95,15 @@ private:
 
 // Shows a held message (nothing when none was held).
 void ShowHeldMessage(const HeldMessage& message);
+
+// While a thread holds the lock of a folder into which runs put their pairs (FolderLock), no
+// message of that thread reaches the screen: every run into the folder would wait for as long
+// as the box stayed open. Each message is kept instead and answered at once, a message of one
+// button with it, a question with its safe answer (SafeAnswer: nothing is changed on an answer
+// nobody gave); when the thread gives back its last folder lock, the kept messages are shown
+// in their order. A file dialog asked meanwhile is answered as cancelled (FileDialogs).
+// FolderLock calls these as it takes and gives back a lock; they nest.
+void BeginMessagesAfterLock();
+void EndMessagesAfterLock();
+// True while this thread holds a folder lock (messages are kept for afterwards).
+bool MessagesKeptForAfterLock();

@@ -1,5 +1,7 @@
 #include "platform/PairCommitJournal.h"
 
+#include "platform/MessageDialogs.h"
+
 #include "platform/TempFiles.h"
 #include "platform/WorkFileMarks.h"
 
@@ -300,6 +302,8 @@ FolderLock::~FolderLock()
         }
     }
     if (fd_ >= 0) ::close(fd_);
+    // The lock is given back: what was said under it is shown now.
+    if (held_) EndMessagesAfterLock();
 }
 
 bool FolderLock::tryLock()
@@ -308,6 +312,7 @@ bool FolderLock::tryLock()
     if (fd_ < 0) return false;
     if (HeldFolderLock* h = heldFolderLock(fd_)) {
         ++h->holders;
+        BeginMessagesAfterLock();
         return held_ = true;
     }
     int result;
@@ -316,6 +321,7 @@ bool FolderLock::tryLock()
     if (result == 0) {
         struct stat st {};
         if (sharedInside_ && ::fstat(fd_, &st) == 0) HeldFolderLocks.push_back({st.st_dev, st.st_ino, 1});
+        BeginMessagesAfterLock();
         return held_ = true;
     }
     if (errno != EWOULDBLOCK) lockable_ = false;

@@ -72,6 +72,16 @@ PairStamp StampOfHeader(const std::string& dataFile, bool asRead)
     return ::stat((asRead ? NameForReading(header) : header).c_str(), &st) == 0 ? StampOfStat(st) : PairStamp{};
 }
 
+// Called under the lock of the folder of `dataFile`'s pair, right after this program put the pair
+// in place itself over the commit `before`: notes the write as its own and gives the stamp of the
+// pair now on disk.
+PairStamp OwnWriteNoted(const std::string& dataFile, const PairStamp& before)
+{
+    const PairStamp now = StampOfHeader(dataFile, false);
+    NoteOwnWrite(AfterOwnWrites(before), now);
+    return now;
+}
+
 } // namespace
 
 
@@ -88,14 +98,6 @@ void PairDocument::Take(const std::string& dataFile)
 bool PairDocument::Unchanged(bool asRead) const
 {
     return File.empty() || AfterOwnWrites(Stamp) == StampOfHeader(File, asRead);
-}
-
-void PairDocument::Written()
-{
-    if (File.empty()) return;
-    const PairStamp now = StampOfHeader(File, false);
-    NoteOwnWrite(AfterOwnWrites(Stamp), now);
-    Stamp = now;
 }
 
 namespace {
@@ -144,7 +146,7 @@ bool WriteOverReadPair(PairDocument& document, const std::string& shownAgain, co
             return;
         }
         written = write();
-        document.Written();
+        document.Stamp = OwnWriteNoted(document.File, document.Stamp);
     });
     if (replaced) {
         refill();
@@ -157,20 +159,11 @@ bool WriteOwnPair(const std::string& dataFile, const std::function<bool()>& writ
 {
     bool written = false;
     const bool locked = UnderPairLock(dataFile, [&] {
-        PairDocument now;
-        now.File = dataFile;
-        now.Stamp = StampOfHeader(dataFile, false);
+        const PairStamp before = StampOfHeader(dataFile, false);
         written = write();
-        now.Written();
+        OwnWriteNoted(dataFile, before);
     });
     return locked && written;
-}
-
-bool PairStillRead(PairDocument& document, const std::string& shownAgain, const std::function<void()>& refill)
-{
-    bool still = false;
-    WriteOverReadPair(document, shownAgain, [&] { return still = true; }, refill);
-    return still;
 }
 
 void resetPairDocumentState()

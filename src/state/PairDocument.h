@@ -38,22 +38,23 @@ struct PairDocument {
     // file's).
     void Take(const std::string& dataFile);
     // True when the pair of File on disk is still the commit the window read (or one that this
-    // program's own checked writes made of it); with `asRead`, the pair a read of File reads now
-    // (the one a reader holds while it reads, else the pair on disk).
+    // program's own writes made of it, each put in place under the folder's lock); with
+    // `asRead`, the pair a read of File reads now (the one a reader holds while it reads, else
+    // the pair on disk).
     bool Unchanged(bool asRead = false) const;
-    // The window has written the pair itself after PairStillRead: it keeps the pair as it is now,
-    // and so do the other windows that read the pair it wrote over.
-    void Written();
 };
 
-// Runs `write` (true when it wrote) only while the pair of `document` is the commit the window
-// read: under the lock of the pair's folder (the lock under which every run puts its pairs in
+// A window's write in one step. Everything that asks or tells the user comes before (questions,
+// file choices) or after it: under the folder's lock nothing is shown (what is said there is shown
+// once the lock is given back). Runs `write` (true when it wrote), which reads the header it needs
+// and writes the pair, only while the pair of `document` is the commit the window read: under the lock of the pair's folder (the lock under which every run puts its pairs in
 // place, held while `write` runs, which may put a pair in place itself), the pair's stamp is
 // compared with the document's. When another run replaced the pair meanwhile, nothing is
 // written: the window refills from the pair now on disk (`refill`) and says
 // "<file> was replaced by another run since this window read it - <shownAgain>; nothing saved".
-// After a write the document keeps the stamp of the pair as written. True when `write` ran and
-// returned true.
+// After a write the document keeps the stamp of the pair as written, noted under the lock as this
+// program's own write (the other windows that read the pair before take it as theirs still).
+// True when `write` ran and returned true.
 bool WriteOverReadPair(PairDocument& document, const std::string& shownAgain, const std::function<bool()>& write,
                        const std::function<void()>& refill);
 
@@ -61,11 +62,5 @@ bool WriteOverReadPair(PairDocument& document, const std::string& shownAgain, co
 // again, under the lock of its folder, as a write of this program: the windows that read the pair
 // before it take the pair it writes as theirs still (it is no other run's). True when it wrote.
 bool WriteOwnPair(const std::string& dataFile, const std::function<bool()>& write);
-
-// The same check for an action that asks the user its way on (file choices, confirmations) and
-// rewrites the pair in its own way afterwards, reading the header again as it does: true when the
-// pair is still the one the window read, so that the action may go on (then Written()); otherwise
-// the window refills and says so as above, and the action stops.
-bool PairStillRead(PairDocument& document, const std::string& shownAgain, const std::function<void()>& refill);
 
 void resetPairDocumentState();

@@ -2,7 +2,10 @@
 // the lock of the locks its thread takes while holding it (a window's write checked under the
 // lock puts its pair in place there); any other lock of the folder waits as another run's does.
 
+#include "platform/FileDialogs.h"
+#include "platform/MessageDialogs.h"
 #include "platform/PairCommitJournal.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -61,4 +65,58 @@ TEST(FolderLocks, ALockSharedInsideIsTheLockOfTheLocksItsThreadTakesInsideIt)
     ASSERT_TRUE(plain.tryLock());
     FolderLock inner(folder);
     EXPECT_FALSE(inner.tryLock());
+}
+
+// Nothing is shown while a thread holds a folder's lock: every run into the folder would wait for
+// the box. Messages said meanwhile (inner locks too) are shown in their order once the last lock
+// is given back, then with the folder free; a question takes its safe answer, a file dialog is
+// cancelled.
+TEST(FolderLocks, WhatIsSaidUnderTheLockIsShownOnceTheLockIsGivenBack)
+{
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    struct Shown {
+        std::string text;
+        MessageButtons buttons;
+        bool folderFree;
+    };
+    std::vector<Shown> shown;
+    SetMessageResponder([&](MessageKind, const std::string& text, MessageButtons buttons) {
+        shown.push_back({text, buttons, AnotherProcessCanLock(folder)});
+        return mbOK;
+    });
+    bool fileDialogAsked = false;
+    SetFileDialogResponder([&](const FileDialogRequest&) {
+        fileDialogAsked = true;
+        return std::vector<std::string>{"chosen"};
+    });
+    MessageButton answer = mbNone, question = mbNone;
+    std::vector<std::string> chosen{"not asked"};
+    {
+        FolderLock outer(folder, true);
+        ASSERT_TRUE(outer.tryLock());
+        answer = ShowMessageDialog(MessageKind::Error, "first", mbOK);
+        {
+            FolderLock inner(folder);
+            ASSERT_TRUE(inner.tryLock());
+            question = ShowMessageDialog(MessageKind::Confirmation, "second?", mbOK | mbCancel);
+            chosen = ShowFileDialog(FileDialogRequest{});
+        }
+        EXPECT_TRUE(shown.empty()) << "shown when the inner lock ended, with the outer one held";
+        ShowErrorAbort("third");
+        EXPECT_TRUE(shown.empty());
+    }
+    Dialogs().install();
+    EXPECT_EQ(answer, mbOK);
+    EXPECT_EQ(question, mbCancel) << "the safe answer";
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(fileDialogAsked);
+    ASSERT_EQ(shown.size(), 3u);
+    const std::string texts[] = {"first", "second?", "third"};
+    const MessageButtons buttons[] = {mbOK, mbOK, mbAbort};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown[i].text, texts[i]);
+        EXPECT_EQ(shown[i].buttons, buttons[i]);
+        EXPECT_TRUE(shown[i].folderFree) << shown[i].text;
+    }
 }

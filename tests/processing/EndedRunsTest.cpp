@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -543,14 +545,18 @@ TEST_F(EndedRuns, ACancelledWaitForAnotherRunsLockSaysCancelled)
     std::string in = input(), failure;
     ASSERT_TRUE(OpenFlowInput(in, failure)) << failure;
     const std::string folder = dir.file("PROCDATA");
-    FolderLock other(folder);
-    ASSERT_TRUE(other.tryLock());
+    // Another run's lock of the folder: a descriptor of its own (a folder lock of this thread would
+    // keep what the flow says back until that lock ends).
+    const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     FolderLockWaitPoll = [] { CancelRequested = true; };
     Dialogs().reset();
     testing::internal::CaptureStderr();
     const FlowRunOutcome outcome = RunFlowOnInput(flow, {});
     testing::internal::GetCapturedStderr();
     FolderLockWaitPoll = nullptr;
+    ::close(other);
     EXPECT_FALSE(outcome.Done);
     const std::vector<std::string> texts = Dialogs().texts();
     EXPECT_TRUE(std::find(texts.begin(), texts.end(),

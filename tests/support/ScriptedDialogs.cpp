@@ -10,6 +10,7 @@ void ScriptedDialogs::install()
 {
     SetMessageResponder([this](MessageKind kind, const std::string& text, MessageButtons buttons) {
         messages_.push_back({kind, text, buttons});
+        if (asked_) asked_();
         if (!answers_.empty()) {
             const MessageButton a = answers_.front();
             answers_.pop_front();
@@ -21,6 +22,7 @@ void ScriptedDialogs::install()
     });
     SetFileDialogResponder([this](const FileDialogRequest& request) {
         fileRequests_.push_back(request);
+        if (asked_) asked_();
         if (fileChoices_.empty()) return std::vector<std::string>{};
         auto choice = fileChoices_.front();
         fileChoices_.pop_front();
@@ -47,6 +49,7 @@ void ScriptedDialogs::reset()
     fileRequests_.clear();
     colourChoices_.clear();
     colourRequests_.clear();
+    asked_ = nullptr;
 }
 
 std::vector<std::string> ScriptedDialogs::texts() const

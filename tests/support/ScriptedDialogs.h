@@ -9,6 +9,7 @@
 #include "platform/MessageDialogs.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
         filterChoices_.push_back(filter);
     }
     void queueColourChoice(ColourDialogResult result) { colourChoices_.push_back(result); }
+    // Runs `asked` whenever a message or a file dialog is asked, before it is answered (while the
+    // dialog stands open); reset() removes it.
+    void whenAsked(std::function<void()> asked) { asked_ = std::move(asked); }
 
     const std::vector<RecordedMessage>& messages() const { return messages_; }
     std::vector<std::string> texts() const;
@@ -48,6 +52,7 @@ private:
     std::vector<FileDialogRequest> fileRequests_;
     std::deque<ColourDialogResult> colourChoices_;
     std::vector<ColourDialogRequest> colourRequests_;
+    std::function<void()> asked_;
 };
 
 // Shorthand: the dialogs of the running test.

@@ -764,13 +764,18 @@ void TFileHeader::BatchSaveDataWithNewFormatClick()
     request.initialDirectory = ProjectDirectory + "/rohdata/";
     bool shownRewritten = false;
     for (const std::string& file : ShowFileDialog(request)) {
-        // The header read and the data rewritten are one commit's pair.
-        const PairReadScope pair(file);
-        if (!PairReadTaken(pair)) continue;
-        // A file whose header cannot be read is not rewritten with another file's header.
-        if (!ReadHeaderOfDataFile(file)) continue;
-        pair.betweenHeaderAndData();
-        if (SaveDataWithNewFormatOf(file) && SameDataFile(file, SlotFileName[1])) shownRewritten = true;
+        // Each file is rewritten as this program's own write, under its folder's lock: the
+        // windows that read the pair before take the pair written as theirs still.
+        const bool written = WriteOwnPair(file, [&] {
+            // The header read and the data rewritten are one commit's pair.
+            const PairReadScope pair(file);
+            if (!PairReadTaken(pair)) return false;
+            // A file whose header cannot be read is not rewritten with another file's header.
+            if (!ReadHeaderOfDataFile(file)) return false;
+            pair.betweenHeaderAndData();
+            return SaveDataWithNewFormatOf(file);
+        });
+        if (written && SameDataFile(file, SlotFileName[1])) shownRewritten = true;
     }
     if (!SlotFileName[1].empty()) ReadHeaderOfDataFile(SlotFileName[1]);
     // The shown file rewritten: the window shows it as it is now.

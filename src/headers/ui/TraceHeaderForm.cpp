@@ -50,6 +50,8 @@
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
+#include <type_traits>
 
 const char* const TraceHeaderUpdateMethods[37] = {
     "fileheader", "fileheader 3D", "circle", "ASCII-file", "ASCII-file/interpol.", "interpolation",
@@ -651,21 +653,85 @@ void TTraceHeaderForm::LoadShownTrace(int n)
     FDocument.Take(TraceHeaderFormFile);
 }
 
-void TTraceHeaderForm::RewriteShownPair(const std::function<void()>& rewrite)
+bool TTraceHeaderForm::RewriteShownPair(const std::function<void()>& rewrite)
 {
-    if (!PairStillRead(FDocument, "its trace header is shown again", [this] { refresh(); })) return;
-    // What the rewrite puts in place is this window's own (it is read again below).
-    PairDocument read = FDocument;
-    rewrite();
-    read.Written();
+    return WriteOverReadPair(
+        FDocument, "its trace header is shown again",
+        [&] {
+            // The header of the pair rewritten, read under the lock.
+            ParameterFilePath = DataFilePairRule(TraceHeaderFormFile);
+            SecondParameterFilePath = ParameterFilePath;
+            ReadParameterFile(1, 0, 0);
+            rewrite();
+            return true;
+        },
+        [this] { refresh(); });
 }
+
+namespace {
+
+// A worker's argument as a queued call keeps it: its failure flag by reference, the rest by value.
+template <class T>
+struct QueuedArgument {
+    using type = std::decay_t<T>;
+};
+template <>
+struct QueuedArgument<bool&> {
+    using type = std::reference_wrapper<bool>;
+};
+
+template <class... A>
+std::function<void(A...)> Queued(std::vector<std::function<void()>>& queue, const std::function<void(A...)>& worker)
+{
+    return [&queue, worker](A... a) {
+        queue.push_back([worker, args = std::tuple<typename QueuedArgument<A>::type...>(a...)]() mutable {
+            std::apply(worker, args);
+        });
+    };
+}
+
+// The workers as "update" calls them while it asks: each call is queued with its arguments, to run
+// when the window writes.
+TraceHeaderWorkerTable QueuedWorkers(const TraceHeaderWorkerTable& real, std::vector<std::function<void()>>& queue)
+{
+    TraceHeaderWorkerTable w;
+    w.ApplyTraceHeaderUpdate = Queued(queue, real.ApplyTraceHeaderUpdate);
+    w.InterpolateTraceHeaders = Queued(queue, real.InterpolateTraceHeaders);
+    w.AssignShotGeometryFile = Queued(queue, real.AssignShotGeometryFile);
+    w.AssignShotGeometryByDistance = Queued(queue, real.AssignShotGeometryByDistance);
+    w.AssignGpsToMarkedTraces = Queued(queue, real.AssignGpsToMarkedTraces);
+    w.AssignGpsAsciiLines = Queued(queue, real.AssignGpsAsciiLines);
+    w.AssignGpsByTimes = Queued(queue, real.AssignGpsByTimes);
+    w.ApplyTopographyFile = Queued(queue, real.ApplyTopographyFile);
+    w.AssignRamacBoreholeFile = Queued(queue, real.AssignRamacBoreholeFile);
+    w.AssignTraceTimesFromColumnFile = Queued(queue, real.AssignTraceTimesFromColumnFile);
+    w.AssignSecondProfileMarkerHeaders = Queued(queue, real.AssignSecondProfileMarkerHeaders);
+    return w;
+}
+
+} // namespace
 
 void TTraceHeaderForm::ActualizeButtonClick()
 {
-    RewriteShownPair([this] { ActualizeShownFile(); });
+    // First everything asked, then the rewrites in one step over the pair the window read.
+    ShownPairUpdate update;
+    bool failed = false;
+    ActualizeShownFile(update, failed);
+    if (update.writes.empty()) return;
+    const bool written = RewriteShownPair([&] {
+        // The workers know that this window runs them (the offsets file applies then).
+        struct Updating {
+            Updating() { TraceHeaderFormUpdating = true; }
+            ~Updating() { TraceHeaderFormUpdating = false; }
+        } updating;
+        for (const std::function<void()>& write : update.writes) write();
+    });
+    if (!written) return;
+    for (const std::function<void()>& shown : update.after) shown();
+    refresh();
 }
 
-void TTraceHeaderForm::ActualizeShownFile()
+void TTraceHeaderForm::ActualizeShownFile(ShownPairUpdate& update, bool& failed)
 {
     Param4 = 0;
     const std::string F = TraceHeaderFormFile;
@@ -680,14 +746,8 @@ void TTraceHeaderForm::ActualizeShownFile()
     SecondParameterFilePath = ParameterFilePath;
     ReadParameterFile(1, 0, 0);
     const std::string m = QStringToAnsi(TypeEdit->currentText());
-    // The workers know that this window runs them (the offsets file applies then).
-    struct Updating {
-        Updating() { TraceHeaderFormUpdating = true; }
-        ~Updating() { TraceHeaderFormUpdating = false; }
-    } updating;
     const std::string ascii = ProjectDirectory + "/ASCII/";
-    TraceHeaderWorkerTable& w = TraceHeaderWorkers;
-    bool failed = false;
+    TraceHeaderWorkerTable w = QueuedWorkers(TraceHeaderWorkers, update.writes);
     const int latitude = UTMLatitudeCoordinate->ItemIndex();
     const bool noDegree = NoDegreeConversion->isChecked();
     const bool blanks = ConsiderBlankGPSLines->isChecked();
@@ -761,7 +821,6 @@ void TTraceHeaderForm::ActualizeShownFile()
                            : m == "GSSI-GPS" ? 3 : m == "UTSI-GPS" ? 4 : 5;
             w.AssignGpsToMarkedTraces(failed, F, G, true, true, noDegree, blanks, kind, latitude, 0);
         }
-        refresh();
         return;
     }
 
@@ -789,15 +848,14 @@ void TTraceHeaderForm::ActualizeShownFile()
         }
         w.ApplyTraceHeaderUpdate(F, method, failed, Param1, Param2, Param3, 0, 0);
         // The zone the conversion took, and the grid zone of the own series.
-        UTMComboBox->setEditText(AnsiToQString(TraceHeaderUTMZoneText));
-        UTMActZone->setText(AnsiToQString(TraceHeaderUTMActZoneText));
+        update.after.push_back([this] {
+            UTMComboBox->setEditText(AnsiToQString(TraceHeaderUTMZoneText));
+            UTMActZone->setText(AnsiToQString(TraceHeaderUTMActZoneText));
+        });
     } else if (m == "second profile marker positions") {
         const std::string G = chooseFile(ProjectDirectory + "/rohdata/", "zozozor files (*.??T)|*.??T");
         if (G.empty()) return;
         w.AssignSecondProfileMarkerHeaders(F, G, failed);
-        ShownTraceNumber = TraceNumberSpinEdit->value();
-        LoadShownTrace(ShownTraceNumber);
-        ShowPanelsAndHeader();
         return;
     } else {
         if (!confirm("you want to actualize the trace header based on the " + m + " coordinates")) return;
@@ -821,7 +879,6 @@ void TTraceHeaderForm::ActualizeShownFile()
         }
         w.ApplyTraceHeaderUpdate(F, m, failed, Param1, Param2, Param3, Param4, 0);
     }
-    refresh();
 }
 
 void TTraceHeaderForm::ApplyButtonClick()
@@ -872,15 +929,15 @@ void TTraceHeaderForm::Create3DButtonClick(bool ThreeComponentSender)
 
 void TTraceHeaderForm::ProjectYToXZClick(QObject* Sender)
 {
-    RewriteShownPair([&] {
-        bool failed = false;
-        ProjectTracesOntoPlane(TraceHeaderFormFile, Sender == ProjectYToXZ ? 2 : 1, failed);
-        if (failed) return;
-        int recordSize = 0;
-        LoadTraceHeadersOfCurrentFile(recordSize);
-        ShownTraceNumber = TraceNumberSpinEdit->value();
-        refresh();
-    });
+    const int mode = Sender == ProjectYToXZ ? 2 : 1;
+    if (!ConfirmProjectionOntoPlane(mode)) return;
+    bool failed = true;
+    if (!RewriteShownPair([&] { ProjectTracesOntoPlane(TraceHeaderFormFile, mode, failed, false); })) return;
+    if (failed) return;
+    int recordSize = 0;
+    LoadTraceHeadersOfCurrentFile(recordSize);
+    ShownTraceNumber = TraceNumberSpinEdit->value();
+    refresh();
 }
 
 void TTraceHeaderForm::UTMConversionZoneClick()

@@ -9,6 +9,7 @@
 #include "state/PairDocument.h"
 
 #include <functional>
+#include <vector>
 #include <string>
 
 class QCheckBox;
@@ -122,10 +123,19 @@ private:
     // The header and trace `n` of the window's file, read as one commit's pair; the window's
     // document is that pair.
     void LoadShownTrace(int n);
-    // Runs `rewrite` (a rewrite of the window's file) when the pair is still the one the window
-    // shows; otherwise the window shows the pair now on disk and says so.
-    void RewriteShownPair(const std::function<void()>& rewrite);
-    void ActualizeShownFile();
+    // Runs `rewrite` (a rewrite of the window's file, which asks nothing) under the lock of the
+    // file's folder when the pair is still the one the window shows; otherwise the window shows
+    // the pair now on disk and says so. True when it ran.
+    bool RewriteShownPair(const std::function<void()>& rewrite);
+    // What "update" writes, gathered while it asks: the workers' rewrites in their order, run
+    // in one step under the folder's lock, and what the window shows of them afterwards.
+    struct ShownPairUpdate {
+        std::vector<std::function<void()>> writes;
+        std::vector<std::function<void()>> after;
+    };
+    // Asks what the method needs (questions, file choices, the edits) and gathers its rewrites;
+    // writes nothing itself.
+    void ActualizeShownFile(ShownPairUpdate& update, bool& failed);
     void refresh();
     bool planeTest(const std::string& method);
     bool confirm(const std::string& text);

@@ -298,10 +298,22 @@ void TTraceHeaderTabellaForm::RunTableCommand(const std::function<void()>& comma
 
 void TTraceHeaderTabellaForm::ReloadAfterFileCommand()
 {
-    // The command's rewrite is this window's own.
-    FDocument.Written();
     LoadTraceHeaderTable(TableFile);
     if (SingleChartForm) SingleChartForm->ReplotClick();
+}
+
+bool TTraceHeaderTabellaForm::RunFileCommand(bool withEdits, const std::function<void()>& command)
+{
+    const bool written = WriteOverTablePair([&] {
+        if (withEdits && !WriteTableToDataFile(TableFile)) return false;
+        LoadCurrentHeader();
+        command();
+        return true;
+    });
+    if (!written) return false;
+    if (withEdits) TableChanged = false;
+    ReloadAfterFileCommand();
+    return true;
 }
 
 std::string TTraceHeaderTabellaForm::ChooseFile(const std::string& title, const std::string& folder,
@@ -420,11 +432,10 @@ void TTraceHeaderTabellaForm::UpdateDistanciesClick()
     CalculateDistanciesUseZCoordinate = false;
     if (TraceHeaderForm) TraceHeaderForm->CalculateDistanciesUseZCoordinate->setChecked(false);
     // The update works on the file: without the table's edits in it, it would undo them.
-    if (!SaveButtonClick()) return;
-    LoadCurrentHeader();
-    bool failed = false;
-    TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, "calculate distancies", failed, 0, 0, 0, 0, 0);
-    ReloadAfterFileCommand();
+    RunFileCommand(true, [this] {
+        bool failed = false;
+        TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, "calculate distancies", failed, 0, 0, 0, 0, 0);
+    });
 }
 
 void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
@@ -439,28 +450,24 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
         ShowErrorOK(e.what());
         return;
     }
-    // The projection runs on the pair the table shows.
-    if (!TablePairStillRead()) return;
+    // The projection runs on the pair the table shows. When the line runs backwards, the file is
+    // reversed first, with the table's edits in it.
     const std::string file = TableFile;
-    if ((x1 - xn) + (y1 - yn) > 0) {
-        // The line runs backwards: the file is reversed first, with the table's edits in it.
-        if (!SaveButtonClick()) return;
-        LoadCurrentHeader();
-        StepResultDataFilePath = file;
-        StepResultParameterFilePath = SecondParameterFilePath;
-        ProgressClearLines();
-        StepParameterCells cells;
-        bool error = false;
-        ResortDataFile(false, error, "XFlipProfile", cells);
-        if (error) {
-            ReloadAfterFileCommand();
-            return;
+    const bool backwards = (x1 - xn) + (y1 - yn) > 0;
+    RunFileCommand(backwards, [&] {
+        if (backwards) {
+            StepResultDataFilePath = file;
+            StepResultParameterFilePath = SecondParameterFilePath;
+            ProgressClearLines();
+            StepParameterCells cells;
+            bool error = false;
+            ResortDataFile(false, error, "XFlipProfile", cells);
+            if (error) return;
+            LoadCurrentHeader();
         }
-    }
-    LoadCurrentHeader();
-    bool failed = false;
-    TraceHeaderWorkers.ApplyTraceHeaderUpdate(file, "project on x-coord.", failed, 0, 0, 0, 0, 0);
-    ReloadAfterFileCommand();
+        bool failed = false;
+        TraceHeaderWorkers.ApplyTraceHeaderUpdate(file, "project on x-coord.", failed, 0, 0, 0, 0, 0);
+    });
 }
 
 void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
@@ -471,11 +478,10 @@ void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
         return;
     const std::string G = ChooseFile("", ProjectDirectory + "/ASCII/", "shot geometry files (*.DST)|*.DST");
     if (G.empty()) return;
-    if (!TablePairStillRead()) return;
-    LoadCurrentHeader();
-    bool failed = false;
-    TraceHeaderWorkers.AssignShotGeometryFile(failed, TableFile, G, true, true);
-    ReloadAfterFileCommand();
+    RunFileCommand(false, [&] {
+        bool failed = false;
+        TraceHeaderWorkers.AssignShotGeometryFile(failed, TableFile, G, true, true);
+    });
 }
 
 void TTraceHeaderTabellaForm::SaveOnAsciiFileClick()
@@ -494,14 +500,13 @@ void TTraceHeaderTabellaForm::TopographyXZValuesClick()
     const std::string G =
         ChooseFile("", ProjectDirectory + "/ASCII/", "Topography-data(*.TOP)|*.TOP|all files|*.*");
     if (G.empty()) return;
-    if (!TablePairStillRead()) return;
-    LoadCurrentHeader();
-    bool failed = false;
-    TraceHeaderWorkers.ApplyTopographyFile(failed, TableFile, G, TopographyShot->isChecked(),
-                                           TopographyReceiver->isChecked(),
-                                           TopographyUseXReceiverCoordinates->isChecked(),
-                                           ApplyXZTopography->isChecked(), TopographyAlongDistance->isChecked());
-    ReloadAfterFileCommand();
+    RunFileCommand(false, [&] {
+        bool failed = false;
+        TraceHeaderWorkers.ApplyTopographyFile(failed, TableFile, G, TopographyShot->isChecked(),
+                                               TopographyReceiver->isChecked(),
+                                               TopographyUseXReceiverCoordinates->isChecked(),
+                                               ApplyXZTopography->isChecked(), TopographyAlongDistance->isChecked());
+    });
 }
 
 void TTraceHeaderTabellaForm::ApplyXZTopographyClick()
@@ -524,11 +529,10 @@ void TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviationsClick()
         ShowErrorAbort("2 borehole deviation files must be loaded");
         return;
     }
-    if (!TablePairStillRead()) return;
-    LoadCurrentHeader();
-    bool failed = false;
-    ApplyBoreholeDeviations(failed, TableFile, shot, receiver);
-    ReloadAfterFileCommand();
+    RunFileCommand(false, [&] {
+        bool failed = false;
+        ApplyBoreholeDeviations(failed, TableFile, shot, receiver);
+    });
 }
 
 void TTraceHeaderTabellaForm::Borehole_3DViewClick()
@@ -839,7 +843,6 @@ void TTraceHeaderTabellaForm::StartCoordinateTransformationClick()
 
     // The UTM conversions run on the file through the rewrite engine, with this box's settings.
     const std::string method = item == 0 ? "UTM-conversion" : "UTM-DEGREE-conversion";
-    if (!SaveButtonClick()) return;
     LatitudeCoordinateItem = UTMLatitudeCoordinate->ItemIndex();
     TraceHeaderUTMLatitudeIndex = LatitudeCoordinateItem;
     TraceHeaderUTMConversionZoneIndex = UTMConversionZone->ItemIndex();
@@ -852,14 +855,16 @@ void TTraceHeaderTabellaForm::StartCoordinateTransformationClick()
         TraceHeaderForm->UTMComboBox->setEditText(UTMComboBox->currentText());
         TraceHeaderForm->TypeEdit->setEditText(QString::fromLatin1(method.c_str()));
     }
-    LoadCurrentHeader();
-    bool failed = false;
-    TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, method, failed, 0, 0, 0, 0, 0);
+    // The conversion works on the file, with the table's edits in it.
+    if (!RunFileCommand(true, [&] {
+            bool failed = false;
+            TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, method, failed, 0, 0, 0, 0, 0);
+        }))
+        return;
     if (item == 0) {
         UTMComboBox->setEditText(AnsiToQString(TraceHeaderUTMZoneText));
         UTMActZone->setText(AnsiToQString(TraceHeaderUTMActZoneText));
     }
-    ReloadAfterFileCommand();
     CoordinateTransformation->SetDown(false);
     CoordinateTransformationGroupBox->hide();
 }

@@ -319,11 +319,6 @@ bool TTraceHeaderTabellaForm::WriteOverTablePair(const std::function<bool()>& wr
     return WriteOverReadPair(FDocument, "its trace headers are shown again", write, [this] { RefillFromPairOnDisk(); });
 }
 
-bool TTraceHeaderTabellaForm::TablePairStillRead()
-{
-    return PairStillRead(FDocument, "its trace headers are shown again", [this] { RefillFromPairOnDisk(); });
-}
-
 bool TTraceHeaderTabellaForm::SaveButtonClick()
 {
     const bool saved = WriteOverTablePair([this] { return WriteTableToDataFile(TableFile); });
@@ -432,26 +427,36 @@ bool TTraceHeaderTabellaForm::ReadHeaderCoordinates()
 
 void TTraceHeaderTabellaForm::ShotPosEditChange() { HeaderCoordinatesEdited = true; }
 
-// The header of the table's file, written to that file's own header name.
+namespace {
+// The header values written to the header of `dataFile`, its own header name.
+bool WriteHeaderOf(const std::string& dataFile)
+{
+    StepResultParameterFilePath = DataFilePairRule(dataFile);
+    return WriteParameterFile(false);
+}
+} // namespace
+
 bool TTraceHeaderTabellaForm::WriteOwnHeader()
 {
-    return WriteOverTablePair([this] {
-        StepResultParameterFilePath = DataFilePairRule(TableFile);
-        return WriteParameterFile(false);
-    });
+    return WriteOverTablePair([this] { return WriteHeaderOf(TableFile); });
 }
 
 void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick()
 {
-    // The table's rows come from the header of the pair it shows.
-    if (!TablePairStillRead()) return;
     const bool boxShown = !FileheaderCoordinates->isHidden();
-    if (boxShown && HeaderCoordinatesEdited) {
-        if (!ReadHeaderCoordinates()) return;
-        WriteOwnHeader();
-    } else if (!boxShown) {
-        ReadParameterFile(1, 2, 3);
-    }
+    const bool edited = boxShown && HeaderCoordinatesEdited;
+    if (edited && !ReadHeaderCoordinates()) return;
+    // The table's rows come from the header of the pair it shows: the edited coordinates written
+    // into it, or it read, while it is still that pair.
+    if (!WriteOverTablePair([&] {
+            if (edited) {
+                WriteHeaderOf(TableFile);
+            } else if (!boxShown) {
+                ReadParameterFile(1, 2, 3);
+            }
+            return true;
+        }))
+        return;
     const bool nonEquidistant = NonEquidistantSpread->isChecked() && boxShown && Table.columns() > 11;
     RunTableCommand([&] {
         std::string refusal;

@@ -232,6 +232,12 @@ private:
     void LoadCurrentHeader();
     // The grid again from the file, after a command rewrote it.
     void ReloadAfterFileCommand();
+    // A command that rewrites the table's file (asked before: nothing it runs asks) in one step
+    // over the pair the table read: under the folder's lock, the table's edits written first
+    // (`withEdits`), the header read, the command run; then the grid again from the file. False
+    // when nothing ran (the table's write failed, or another run replaced the pair: the table
+    // shows it and says so).
+    bool RunFileCommand(bool withEdits, const std::function<void()>& command);
     std::string ChooseFile(const std::string& title, const std::string& folder, const std::string& filter);
     void WriteCrossholeHeader();
     // A crosshole edit's number handed to take, then the header written; nothing while the
@@ -241,8 +247,6 @@ private:
     // Runs `write` when the table's pair is still the one the table was read from; otherwise the
     // table shows the pair now on disk, says so, and nothing is written.
     bool WriteOverTablePair(const std::function<bool()>& write);
-    // The same before a command that rewrites the file in its own way after the user's choices.
-    bool TablePairStillRead();
     // The header values written to the header of the table's file.
     bool WriteOwnHeader();
     // The table (and its header) again from the pair on disk; the user's edits go.

@@ -38,6 +38,7 @@
 #include "display/WindowZoom.h"
 #include "views3d/AnalysisState.h"
 #include "views3d/ui/AnalysisDocument.h"
+#include "state/PairDocument.h"
 #include "state/SlotHeaderReload.h"
 
 #include <QAction>
@@ -151,15 +152,30 @@ bool ReceiverCoordinatesAllZero(const std::string& dataFile)
     return true;
 }
 
-// While picking: the question for traces without receiver coordinates.
-void ReceiverGeometryQuestion(const std::string& text)
+// While picking: the question for traces without receiver coordinates. The update then rewrites
+// the pair the window read, in one step under its folder's lock; when another run replaced the
+// pair meanwhile, nothing is written and the window shows the pair now on disk (`shownAgain`).
+void ReceiverGeometryQuestion(const std::string& text, const std::function<void()>& shownAgain)
 {
     ReloadSlotParameterFile(1);
+    PairDocument read;
+    read.Take(SlotFileName[1]);
     if (!(DataType == 1 || DataType == 2 || DataType == 5 || DataType == 6)) return;
     if (!ReceiverCoordinatesAllZero(SlotFileName[1])) return;
     if (ShowMessageDialog(MessageKind::Information, text, mbYes | mbNo) != mbYes) return;
-    bool failed = false;
-    ApplyTraceHeaderUpdate(SlotFileName[1], "fileheader", failed, 0, 0, 0, 0, 0);
+    WriteOverReadPair(
+        read, "it is shown again",
+        [] {
+            // The header of the pair written, read under the lock.
+            ReloadSlotParameterFile(1);
+            bool failed = false;
+            ApplyTraceHeaderUpdate(SlotFileName[1], "fileheader", failed, 0, 0, 0, 0, 0);
+            return !failed;
+        },
+        [&] {
+            ReloadSlotParameterFile(1);
+            shownAgain();
+        });
 }
 
 std::string UpperBaseOfSlot1()
@@ -276,7 +292,8 @@ void OpenOneFile(TDataAnalysis& w, QObject* Sender, FileKind kind, bool second)
     WarnFileSizeOver2GB(SlotFileName[1]);
     if (w.SpeedPick->Down())
         ReceiverGeometryQuestion(
-            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates?");
+            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates?",
+            [] {});
     AutoLoadPicksAndCores(w);
     PlotOpenedPanel(w, 1, true);
     HideZoomTrackBar(w, Sender);
@@ -345,7 +362,8 @@ void OpenFromLineWindow(TDataAnalysis& w, QObject* Sender)
     PlotOpenedPanel(w, 1, true);
     if (w.SpeedPick->Down())
         ReceiverGeometryQuestion(
-            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates??");
+            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates??",
+            [&w] { PlotOpenedPanel(w, 1, true); });
     HideZoomTrackBar(w, Sender);
     UpdateAnalysisRecentFiles(w, SlotFileName[1]);
     int recordSize = 0;
@@ -390,7 +408,8 @@ void OpenRecent(TDataAnalysis& w, QObject* Sender, const std::string& path)
     LineMapAfterOpening(w, Sender);
     if (w.SpeedPick->Down())
         ReceiverGeometryQuestion(
-            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates??");
+            "traceheader receiver geometries are all 0 - automatic acutalizing based on the fileheader coordinates??",
+            [&w] { PlotOpenedPanel(w, 1, true); });
     UpdateAnalysisRecentFiles(w, SlotFileName[1]);
     if (ShowSecondLine) PlotOpenedPanel(w, 2, false);
 }

@@ -10,6 +10,7 @@
 #include "base/DataFileOperations.h"
 #include "base/FileNames.h"
 #include "base/PairCommits.h"
+#include "platform/PairCommitJournal.h"
 #include "display/SyntheticProfile.h"
 #include "display/ui/PlotOptionsForm.h"
 #include "display/ui/WindowOpening.h"
@@ -31,8 +32,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -224,6 +228,15 @@ std::function<void(ReplacedPairWrites&)> TableCommand(QPushButton* TTraceHeaderT
     };
 }
 
+// A topography file of the project (two points, 100 and 110 m).
+std::string HillFile(ReplacedPairWrites& t)
+{
+    const fs::path hill = fs::path(t.file).parent_path().parent_path() / "ASCII" / "HILL.TOP";
+    fs::create_directories(hill.parent_path());
+    std::ofstream(hill) << "0 100\n200 110\n";
+    return hill.string();
+}
+
 std::vector<WriteRow> Rows()
 {
     const auto table = [](ReplacedPairWrites& t) { t.OpenTable(); };
@@ -281,13 +294,47 @@ std::vector<WriteRow> Rows()
          TableTail, TableShows},
         {"trace-header table: topography (x,z values)", table,
          [](ReplacedPairWrites& t) {
-             const fs::path hill = fs::path(t.file).parent_path().parent_path() / "ASCII" / "HILL.TOP";
-             fs::create_directories(hill.parent_path());
-             std::ofstream(hill) << "0 100\n200 110\n";
-             Dialogs().queueFileChoice({hill.string()});
+             Dialogs().queueFileChoice({HillFile(t)});
              TableCommand(&TTraceHeaderTabellaForm::TopographyXZValues)(t);
          },
          TableTail, TableShows},
+        {"trace-header window: update (fileheader)", TraceHeaderWindowWithMethod("fileheader"),
+         [](ReplacedPairWrites&) { ClickIfShown(TraceHeaderForm->ActualizeButton); }, TraceHeaderTail,
+         TraceHeaderWindowShows},
+        {"trace-header window: update (topography (x,z values))",
+         TraceHeaderWindowWithMethod("topography (x,z values)"),
+         [](ReplacedPairWrites& t) {
+             Dialogs().queueFileChoice({HillFile(t)});
+             ClickIfShown(TraceHeaderForm->ActualizeButton);
+         },
+         TraceHeaderTail, TraceHeaderWindowShows},
+        // The button is kept hidden in the window; its handler runs the write all the same.
+        {"trace-header window: ensemble numbers", OpenTraceHeaderWindow,
+         [](ReplacedPairWrites&) {
+             if (TraceHeaderForm->isVisible()) TraceHeaderForm->Button1Click();
+         },
+         TraceHeaderTail, TraceHeaderWindowShows, false},
+        {"trace-header window: project z onto the xy plane", OpenTraceHeaderWindow,
+         [](ReplacedPairWrites&) { ClickIfShown(TraceHeaderForm->ProjectZToXY); }, TraceHeaderTail,
+         TraceHeaderWindowShows, false},
+        {"trace-header table: load from AsciiFile", table,
+         [](ReplacedPairWrites& t) {
+             const fs::path geometry = fs::path(t.file).parent_path().parent_path() / "ASCII" / "LINE.DST";
+             fs::create_directories(geometry.parent_path());
+             std::ofstream(geometry) << "1 0 10 20 30 40\n2 1 11 21 31 41\n";
+             Dialogs().queueFileChoice({geometry.string()});
+             TableCommand(&TTraceHeaderTabellaForm::LoadFromAsciiFile)(t);
+         },
+         TableTail, TableShows},
+        {"trace-header table: apply borehole deviations", table,
+         [](ReplacedPairWrites& t) {
+             const fs::path folder = fs::path(t.file).parent_path().parent_path();
+             for (const char* name : {"SHOT.DEV", "RECEIVER.DEV"}) std::ofstream(folder / name) << "0 0 0\n10 0 0\n";
+             Dialogs().queueFileChoice({(folder / "SHOT.DEV").string()});
+             Dialogs().queueFileChoice({(folder / "RECEIVER.DEV").string()});
+             TableCommand(&TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviations)(t);
+         },
+         TableTail, TableShows, false},
     };
 }
 
@@ -351,6 +398,305 @@ TEST_F(ReplacedPairWrites, AWriteOverAPairAnotherRunReplacedWritesNothingAndShow
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// Where another run puts its pair in place during a window's write.
+enum class ReplacedAt { BeforeTheWrite, WhileAsked, AfterTheAnswer };
+
+const char* NameOf(ReplacedAt at)
+{
+    return at == ReplacedAt::BeforeTheWrite ? "replaced before the write"
+           : at == ReplacedAt::WhileAsked   ? "replaced while the write asks"
+                                            : "replaced after the answer";
+}
+
+// Another run in a process of its own in the middle of putting its pair in place: it holds the
+// lock of the pair's folder from its start until it is told to go on, then puts `other` in place
+// of the pair of `dataFile` and ends.
+class RunPuttingItsPairInPlace {
+public:
+    RunPuttingItsPairInPlace(const std::string& dataFile, const PairBytes& other)
+    {
+        const std::string header = DataFilePairRule(dataFile);
+        const std::string workData = ReplacementFileName(dataFile), workHeader = ReplacementFileName(header);
+        PutBytes(workData, other.data);
+        PutBytes(workHeader, other.header);
+        if (::pipe(ready_) != 0 || ::pipe(go_) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            FolderLock lock(fs::path(header).parent_path().string(), true);
+            char c = lock.tryLock() ? 'r' : 'f';
+            if (::write(ready_[1], &c, 1) != 1 || c != 'r') ::_exit(2);
+            if (::read(go_[0], &c, 1) != 1) ::_exit(3);
+            ::_exit(ReplaceDataFilePair(workData, workHeader, dataFile, header) ? 0 : 1);
+        }
+        char c = 0;
+        holding_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'r';
+    }
+    ~RunPuttingItsPairInPlace()
+    {
+        finish();
+        for (int fd : {ready_[0], ready_[1], go_[0], go_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    bool holding() const { return holding_; }
+    // Tells the run to go on and waits for its end: true when it put its pair in place.
+    bool finish()
+    {
+        if (child_ > 0 && !finished_) {
+            const char c = 'g';
+            finished_ = true;
+            placed_ = ::write(go_[1], &c, 1) == 1 && paused_runs::ExitCodeOf(child_) == 0;
+        }
+        return placed_;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool holding_ = false, finished_ = false, placed_ = false;
+};
+
+// True when the dialog just asked is a question or a file choice (not a message of one button).
+bool QuestionOrFileChoiceAsked(std::size_t& fileRequestsSeen)
+{
+    const bool fileChoice = Dialogs().fileRequests().size() > fileRequestsSeen;
+    fileRequestsSeen = Dialogs().fileRequests().size();
+    if (fileChoice) return true;
+    if (Dialogs().messages().empty()) return false;
+    const MessageButtons buttons = Dialogs().messages().back().buttons;
+    return (buttons & (buttons - 1)) != 0;
+}
+
+std::string Said()
+{
+    std::string said;
+    for (const std::string& text : Dialogs().texts()) said += "\n  said: " + text;
+    return said;
+}
+
+bool RefusalSaid(const std::string& dataFile, const std::string& tail)
+{
+    const std::string refusal =
+        dataFile + " was replaced by another run since this window read it - " + tail + "; nothing saved";
+    const std::vector<std::string> texts = Dialogs().texts();
+    return std::find(texts.begin(), texts.end(), refusal) != texts.end();
+}
+
+} // namespace
+
+// Each write asks first and then, in one step under the folder's lock, compares the pair with the
+// one its window read and writes. Another run puts its pair in place (another sample count, or
+// the same layout with another start time) before the write starts, while the write's question or
+// file choice stands open, or after the answer (the run holds the folder's lock as the write comes
+// to take it): the pair on disk is the other run's byte for byte, the window says that nothing was
+// saved and shows the other run's pair. The header window, which read the pair before the other
+// run as well, then still refuses its SAVE: the refused write took nothing on disk for its own.
+TEST_F(ReplacedPairWrites, AWriteAsksFirstThenComparesAndWritesInOneStep)
+{
+    for (const WriteRow& row : Rows()) {
+        for (const int kind : {1, 2}) {
+            const std::string layout = kind == 1 ? " - another sample count" : " - another start time";
+            TearDown();
+            SetUp();
+            const PairBytes other = PairOf(kind == 1 ? other1 : other2);
+            ASSERT_TRUE(ReplaceInAnotherProcess(file, other));
+            LoadInMain(file);
+            row.open(*this);
+            QApplication::processEvents();
+            const std::string shownOfOther = row.shown(*this);
+            for (const ReplacedAt at : {ReplacedAt::BeforeTheWrite, ReplacedAt::WhileAsked, ReplacedAt::AfterTheAnswer}) {
+                SCOPED_TRACE(std::string(row.name) + layout + " - " + NameOf(at));
+                TearDown();
+                SetUp();
+                row.open(*this);
+                const bool headerWindowWrites = std::string(row.tail) == HeaderTail;
+                if (!headerWindowWrites && !(FileHeaderForm && FileHeaderForm->isVisible())) {
+                    const TDataShow::OwnProfileScope own(Main());
+                    OpenHeaderWindow(*this);
+                }
+                QApplication::processEvents();
+                ASSERT_NE(row.shown(*this), shownOfOther) << "the window tells the two pairs apart";
+                Dialogs().reset();
+                bool replaced = false;
+                std::unique_ptr<RunPuttingItsPairInPlace> run;
+                std::size_t fileRequestsSeen = 0;
+                if (at == ReplacedAt::BeforeTheWrite) replaced = ReplaceInAnotherProcess(file, other);
+                if (at == ReplacedAt::WhileAsked)
+                    Dialogs().whenAsked([&] {
+                        if (!replaced && QuestionOrFileChoiceAsked(fileRequestsSeen))
+                            replaced = ReplaceInAnotherProcess(file, other);
+                    });
+                if (at == ReplacedAt::AfterTheAnswer) {
+                    run = std::make_unique<RunPuttingItsPairInPlace>(file, other);
+                    ASSERT_TRUE(run->holding());
+                    FolderLockWaitPoll = [&] {
+                        if (!replaced) replaced = run->finish();
+                    };
+                }
+                row.write(*this);
+                QApplication::processEvents();
+                FolderLockWaitPoll = nullptr;
+                if (at == ReplacedAt::WhileAsked && !replaced) continue; // the write asks nothing
+                if (at == ReplacedAt::AfterTheAnswer && !replaced) {
+                    ADD_FAILURE() << "the write never came to take the folder's lock" << Said();
+                    run->finish();
+                    continue;
+                }
+                EXPECT_TRUE(PairOf(file) == other) << "the other run's pair was written over" << Said();
+                EXPECT_TRUE(RefusalSaid(file, row.tail)) << Said();
+                EXPECT_EQ(row.shown(*this), shownOfOther) << Said();
+                if (headerWindowWrites) continue;
+                // The header window's SAVE of what it read before the other run.
+                Dialogs().reset();
+                ASSERT_TRUE(FileHeaderForm && FileHeaderForm->isVisible());
+                {
+                    const TDataShow::OwnProfileScope own(Main());
+                    FileHeaderForm->NumberEdit->setText(QStringLiteral("7"));
+                    ClickIfShown(FileHeaderForm->SaveFileHeader);
+                }
+                EXPECT_TRUE(PairOf(file) == other) << "the header window wrote over the other run's pair" << Said();
+                EXPECT_TRUE(RefusalSaid(file, HeaderTail)) << Said();
+            }
+        }
+    }
+}
+
+namespace {
+
+// Writes that say something while they write: a table cell that holds no number, a header
+// update refused.
+std::vector<WriteRow> RowsThatSayWhileWriting()
+{
+    const auto table = [](ReplacedPairWrites& t) { t.OpenTable(); };
+    return {
+        {"trace-header table: save changes ('abc' in a cell)", table,
+         TableCommand(&TTraceHeaderTabellaForm::SaveButton, "abc"), TableTail, TableShows, false},
+        {"trace-header table: calculate distancies ('abc' in a cell)", table,
+         TableCommand(&TTraceHeaderTabellaForm::UpdateDistancies, "abc"), TableTail, TableShows, false},
+        {"header window: update from traceheader (refused: a borehole type, every receiver y 20)", OpenHeaderWindow,
+         [](ReplacedPairWrites&) {
+             if (!FileHeaderForm->isVisible()) return;
+             FileHeaderForm->DataTypeBox->setCurrentIndex(5);
+             Q_EMIT FileHeaderForm->DataTypeBox->activated(5);
+             ClickIfShown(FileHeaderForm->UpdateFileHeaderFromTraceheader);
+         },
+         HeaderTail, HeaderWindowShows, false},
+    };
+}
+
+} // namespace
+
+// No write shows a box while it holds the folder's lock: at every message and file choice of
+// every write, another thread of the program takes the lock of the pair's folder at once, and
+// another run that puts a pair in place in that folder ends meanwhile. What a write has to say
+// while it writes is said once the lock is given back.
+TEST_F(ReplacedPairWrites, NoWriteShowsABoxWhileItHoldsTheFoldersLock)
+{
+    std::vector<WriteRow> rows = Rows();
+    const std::size_t sayingFrom = rows.size();
+    for (WriteRow& row : RowsThatSayWhileWriting()) rows.push_back(std::move(row));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const WriteRow& row = rows[r];
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        const std::string folder = fs::path(file).parent_path().string();
+        const std::string neighbour = (fs::path(folder) / "M.01T").string();
+        WritePair(neighbour, WindowsPair);
+        const PairBytes otherNeighbour = PairOf(other1);
+        row.open(*this);
+        QApplication::processEvents();
+        Dialogs().reset();
+        int asked = 0;
+        std::vector<std::string> heldAt;
+        Dialogs().whenAsked([&] {
+            ++asked;
+            const std::string box = Dialogs().messages().empty() ? "a file choice" : Dialogs().messages().back().text;
+            bool free = false;
+            std::thread([&] {
+                FolderLock probe(folder);
+                free = probe.tryLock();
+            }).join();
+            // Another run into the folder: it puts its pair in place when it gets the lock at once.
+            const std::string header = DataFilePairRule(neighbour);
+            const std::string workData = ReplacementFileName(neighbour), workHeader = ReplacementFileName(header);
+            PutBytes(workData, otherNeighbour.data);
+            PutBytes(workHeader, otherNeighbour.header);
+            const bool ran = RunInAnotherProcess([&] {
+                FolderLock lock(folder, true);
+                return lock.tryLock() && ReplaceDataFilePair(workData, workHeader, neighbour, header);
+            });
+            fs::remove(workData);
+            fs::remove(workHeader);
+            if (!free || !ran) heldAt.push_back(box);
+        });
+        row.write(*this);
+        QApplication::processEvents();
+        for (const std::string& box : heldAt) ADD_FAILURE() << "shown while the folder's lock was held: " << box;
+        if (r >= sayingFrom) {
+            EXPECT_GT(asked, 0) << "what the write had to say was never shown";
+        }
+    }
+}
+
+namespace {
+
+// A write of this program and then a write of another window that read the pair before it.
+struct OwnWriteRow {
+    const char* name;
+    std::function<void(ReplacedPairWrites&)> open;
+    std::function<void(ReplacedPairWrites&)> ownWrite;
+    std::function<void(ReplacedPairWrites&)> laterWrite;
+};
+
+void BatchSaveData(ReplacedPairWrites& t)
+{
+    FileHeaderForm->OutputFormatBox->setCurrentIndex(1);
+    Dialogs().queueFileChoice({t.file});
+    FileHeaderForm->BatchSaveDataWithNewFormat->click();
+    QApplication::processEvents();
+}
+
+void UpdateFromFileHeader(ReplacedPairWrites&)
+{
+    TraceHeaderForm->TypeEdit->setEditText(QStringLiteral("fileheader"));
+    ClickIfShown(TraceHeaderForm->ActualizeButton);
+}
+
+} // namespace
+
+// The pair this program put in place itself is no other run's: the other windows that read the
+// pair before write over it without a refusal.
+TEST_F(ReplacedPairWrites, APairThisProgramWroteIsNotTakenForAnotherRuns)
+{
+    const OwnWriteRow rows[] = {
+        {"header window: batch save data, then the trace-header window's update", OpenTraceHeaderWindow, BatchSaveData,
+         UpdateFromFileHeader},
+        {"trace-header window: update, then the header window's SAVE", OpenTraceHeaderWindow, UpdateFromFileHeader,
+         [](ReplacedPairWrites&) {
+             FileHeaderForm->NumberEdit->setText(QStringLiteral("7"));
+             ClickIfShown(FileHeaderForm->SaveFileHeader);
+         }},
+    };
+    for (const OwnWriteRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        row.open(*this);
+        QApplication::processEvents();
+        const PairBytes read = PairOf(file);
+        Dialogs().reset();
+        row.ownWrite(*this);
+        const PairBytes own = PairOf(file);
+        ASSERT_FALSE(own == read) << "the program's own write wrote nothing" << Said();
+        row.laterWrite(*this);
+        QApplication::processEvents();
+        EXPECT_FALSE(RefusalSaid(file, TraceHeaderTail) || RefusalSaid(file, HeaderTail)) << Said();
+        EXPECT_FALSE(PairOf(file) == own) << "the later write wrote nothing" << Said();
     }
 }
 
