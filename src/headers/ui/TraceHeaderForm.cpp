@@ -835,7 +835,11 @@ void TTraceHeaderForm::ActualizeShownFile(ShownPairUpdate& update, bool& failed)
         if (m == "interpolation 0-data") w.InterpolateTraceHeaders(F, false, true, false, failed, 0);
         if (m == "interpolation equal data") {
             w.InterpolateTraceHeaders(F, false, false, true, failed, 0);
-            if (!failed) w.InterpolateTraceHeaders(F, false, false, true, failed, 1);
+            // The second coordinate only where the first did not refuse the file: the calls run
+            // when the window writes.
+            update.writes.push_back([interpolate = TraceHeaderWorkers.InterpolateTraceHeaders, F, &failed] {
+                if (!failed) interpolate(F, false, false, true, failed, 1);
+            });
         }
     } else if (m == "UTM-conversion" || m == "UTM-DEGREE-conversion" || m == "national conversion") {
         const std::string method =
