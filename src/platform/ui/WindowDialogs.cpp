@@ -67,32 +67,6 @@ bool OnTopWindowShown()
     return false;
 }
 
-// The window that stays on top that a message without a window of its own opens over: a shown
-// one that no other shown window staying on top belongs to (the line map over the trace-header
-// table that opened it), the active window when it is one; so that the message opens above every
-// window of the program, as the notices of such a window open over it.
-QWidget* OnTopWindowToOpenOver()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const auto shownOnTop = [](const QWidget* w) {
-        return w->isVisible() && StaysOnTop(w) && !qobject_cast<const QMessageBox*>(w);
-    };
-    const auto beneathAnother = [&](const QWidget* w) {
-        return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* other) {
-            if (other == w || !shownOnTop(other)) return false;
-            for (const QWidget* p = other->parentWidget(); p; p = p->parentWidget())
-                if (p == w) return true;
-            return false;
-        });
-    };
-    QWidget* active = QApplication::activeWindow();
-    if (active && shownOnTop(active->window()) && !beneathAnother(active->window())) return active->window();
-    QWidget* found = nullptr;
-    for (QWidget* w : windows)
-        if (shownOnTop(w) && !beneathAnother(w)) found = w;
-    return found;
-}
-
 // The window manager's "above" state of windows opened over a window that stays on top, held until
 // the user clicks into another window or the window hides. The widget's own flags stay as they
 // are (setting them would hide the window): only its native window's state changes.
@@ -192,10 +166,11 @@ MessageButton ShowMessageBox(MessageKind kind, const std::string& text, MessageB
     case MessageKind::Confirmation: icon = QMessageBox::Question; caption = QStringLiteral("Confirm"); break;
     case MessageKind::Information: break;
     }
-    // Over the window the message belongs to, else over the window that stays on top above the
-    // others (the active one when it does); and on top itself while a window of the program stays on top, so that no message
+    // Over the window the message belongs to, else over the active window when that stays on
+    // top; and on top itself while a window of the program stays on top, so that no message
     // opens behind such a window (which then looks frozen).
-    QWidget* owner = MessageOwner ? MessageOwner->window() : OnTopWindowToOpenOver();
+    QWidget* owner = MessageOwner ? MessageOwner->window() : nullptr;
+    if (!owner && StaysOnTop(QApplication::activeWindow())) owner = QApplication::activeWindow();
     auto* box = new QMessageBox(icon, caption, AnsiToQString(text), QMessageBox::NoButton, owner);
     if (StaysOnTop(owner) || OnTopWindowShown()) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QMessageBox::StandardButtons qtButtons;

@@ -122,33 +122,3 @@ TEST_F(OnTopNoticesTest, TheLineMapsWarningOpensOverTheMap)
     EXPECT_FALSE(seen[0].OnTop);
     EXPECT_EQ(seen[0].Parent, nullptr);
 }
-
-// A question of a window that does not stay on top, asked while a trace-header table and the map
-// it opened both stay on top: it opens over the map, which lies over the table, and on top itself,
-// never under a window the user cannot move away from it.
-TEST_F(OnTopNoticesTest, AQuestionOfAnotherWindowOpensAboveTheMapOverItsTable)
-{
-    QDialog table;
-    table.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    table.show();
-    LineMapOpening opening;
-    opening.Mode = 7;
-    opening.Files = {lineWithoutPositions(5)};
-    opening.LoadedFileCount = 1;
-    TIntChoiceForm* map = OpenLineMap(&table, opening);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(map->isVisible());
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    for (QWidget* active : {static_cast<QWidget*>(&other), static_cast<QWidget*>(&table)}) {
-        SCOPED_TRACE(active == &other ? "the other window active" : "the table active");
-        QApplication::setActiveWindow(active);
-        const std::vector<SeenBox> seen =
-            BoxesOf([] { ShowMessageDialog(MessageKind::Confirmation, "save before the window closes?", mbYes | mbNo); });
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].Parent, map);
-        EXPECT_TRUE(seen[0].OnTop);
-    }
-    CloseLineMap();
-}
