@@ -147,11 +147,12 @@ bool PlaceImportOriginDropouts(const std::string& dataFile, const std::string& r
     placed = false;
     ProfilePositions p;
     if (!ScanTraceHeaders(dataFile, [&p](std::int64_t, const TraceHeader& h) {
-            p.receiverX.push_back(h.ReceiverX);
-            p.receiverY.push_back(h.ReceiverY);
-            p.shotX.push_back(h.ShotX);
-            p.shotY.push_back(h.ShotY);
-            p.distance.push_back(h.Distance);
+            // By value: the fields of the packed record are not aligned for a reference.
+            p.receiverX.push_back(double(h.ReceiverX));
+            p.receiverY.push_back(double(h.ReceiverY));
+            p.shotX.push_back(double(h.ShotX));
+            p.shotY.push_back(double(h.ShotY));
+            p.distance.push_back(double(h.Distance));
         }))
         return true; // the finishing steps say what they meet
     const ProfilePositions before = p;

@@ -214,8 +214,10 @@ void TakeTracePositionFromLine(int traceNumber)
     TraceHeader& h = CurrentTraceHeader;
     ++p.traces;
     p.coordinates = p.coordinates || h.ShotX != 0.0 || h.ShotY != 0.0 || h.ReceiverX != 0.0 || h.ReceiverY != 0.0;
-    p.nearest = p.traces == 1 ? h.Distance : std::min(p.nearest, double(h.Distance));
-    p.farthest = p.traces == 1 ? h.Distance : std::max(p.farthest, double(h.Distance));
+    // By value: the fields of the packed record are not aligned for a reference.
+    const double recorded = h.Distance;
+    p.nearest = p.traces == 1 ? recorded : std::min(p.nearest, recorded);
+    p.farthest = p.traces == 1 ? recorded : std::max(p.farthest, recorded);
     if (HoldsPosition(h)) {
         const Place here = PlaceOf(h);
         if (p.last) p.steps.push_back(static_cast<float>(std::hypot(here.x - p.last->x, here.y - p.last->y)));

@@ -212,12 +212,12 @@ TEST_F(CubeVolumeTest, MarksAreThoseOfTheDisplayCellLoop)
         // Sizes one longer than the counts (index 0 unused), the first two as the volume holds them.
         const int n1 = s.swapped ? s.k2 : s.k1, n2 = s.swapped ? s.k1 : s.k2;
         Make(n1, n2, s.k3, 0);
-        int seed = s.k1 * 131 + s.k2 * 17 + s.k3;
+        std::uint32_t seed = std::uint32_t(s.k1 * 131 + s.k2 * 17 + s.k3);
         for (int i = 1; i <= n1; ++i)
             for (int j = 1; j <= n2; ++j)
                 for (int h = 1; h <= s.k3; ++h) {
-                    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-                    volume(i, j, h) = std::int16_t(seed % 2001 - 1000);
+                    seed = (seed * 1103515245u + 12345u) & 0x7fffffffu;
+                    volume(i, j, h) = std::int16_t(int(seed % 2001) - 1000);
                 }
         const CubeCellGeometry G = CubeCells(s.k1, s.k2, s.k3);
         for (const Choice& c : choices) {
