@@ -820,8 +820,9 @@ TEST_F(ExportUnitsPositions, EveryPositionWrittenIsTheTracesOwnOrTheLinesWhereNo
                 if (f.read->empty()) continue;
                 ASSERT_EQ(f.read->size(), n);
                 for (int i = 1; i <= ClassTraces; ++i) {
-                    EXPECT_NEAR((*f.read)[std::size_t(i - 1)][0], own(i).*f.x, 1e-3) << "trace " << i;
-                    EXPECT_NEAR((*f.read)[std::size_t(i - 1)][1], own(i).*f.y, 1e-3) << "trace " << i;
+                    // By value: the fields of the packed record are not aligned for a reference.
+                    EXPECT_NEAR((*f.read)[std::size_t(i - 1)][0], double(own(i).*f.x), 1e-3) << "trace " << i;
+                    EXPECT_NEAR((*f.read)[std::size_t(i - 1)][1], double(own(i).*f.y), 1e-3) << "trace " << i;
                 }
             }
             if (r.spacing) {
