@@ -540,6 +540,8 @@ TEST_F(ReplacedPairWrites, AWriteAsksFirstThenComparesAndWritesInOneStep)
                 row.write(*this);
                 QApplication::processEvents();
                 FolderLockWaitPoll = nullptr;
+                // The hook holds this case's locals: a later box (a window closing) must not reach it.
+                Dialogs().whenAsked({});
                 if (at == ReplacedAt::WhileAsked && !replaced) continue; // the write asks nothing
                 if (at == ReplacedAt::AfterTheAnswer && !replaced) {
                     ADD_FAILURE() << "the write never came to take the folder's lock" << Said();
