@@ -6,10 +6,12 @@
 #include "base/RecordFile.h"
 #include "base/TextNumbers.h"
 #include "base/TraceRecords.h"
+#include "platform/Paths.h"
 #include "processing/ClippedSamples.h"
 #include "processing/ShortWindowNotices.h"
 #include "processing/StepChoices.h"
 #include "state/HeaderFile.h"
+#include "state/PlotSettings.h"
 
 #include <sys/stat.h>
 
