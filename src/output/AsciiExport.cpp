@@ -72,19 +72,6 @@ void AppendWD(std::string& out, double v) { AppendFixed(out, v, ExportFieldWidth
 
 namespace {
 
-const char* asciiFormatName(int mode)
-{
-    switch (mode) {
-    case AsciiModeColumns3: return "ASCII-3COLUMS";
-    case AsciiModeColumns4: return "ASCII-4COLUMS";
-    case AsciiModeGeosoft: return "ASCII-GEOSOFT_XYZ";
-    case AsciiModeSurfer: return "ASCII-GRD";
-    case AsciiMode3D: return "ASCII-3D_DATA";
-    case AsciiModeSynth: return "ASCIISYNTH";
-    default: return "the matrix";
-    }
-}
-
 // The text layouts that write every sample with 15 significant digits.
 const char* const FormatsKeepingSamples = "ASCII-GRD and ASCII-3D_DATA keep them (15 significant digits)";
 
@@ -642,6 +629,6 @@ bool ExportAsciiFormat(const std::string& inputFileName, int mode)
     const bool matrix = mode == AsciiModeMatrixRows || mode == AsciiModeMatrixColumns;
     if (written && f.shotCoordinates && !matrix)
         ExportNotes.push_back("the shot coordinates of the trace headers are not written: " +
-                              std::string(asciiFormatName(mode)) + " has no column for them - SEGY and SEG-2 hold them");
+                              ExportFormatNameOf(ExportWriterKind::Ascii, mode) + " has no column for them - SEGY and SEG-2 hold them");
     return written;
 }

@@ -64,6 +64,13 @@ ExportFormatInfo ExportFormatOf(const std::string& name)
     return {"", ExportWriterKind::None, 0};
 }
 
+std::string ExportFormatNameOf(ExportWriterKind kind, int mode)
+{
+    for (const FormatRow& row : formatRows)
+        if (row.writer == kind && row.mode == mode) return row.name;
+    return {};
+}
+
 std::string ExportFormatRefusal(const std::string& name)
 {
     for (const FormatRow& row : formatRows)

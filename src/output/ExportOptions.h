@@ -65,6 +65,8 @@ struct ExportFormatInfo {
 // The entry of the format table for a format name (exact comparison); an unknown name has no
 // extension and no writer.
 ExportFormatInfo ExportFormatOf(const std::string& name);
+// The name of the format that writer `kind` writes in `mode` ("" for none).
+std::string ExportFormatNameOf(ExportWriterKind kind, int mode);
 
 // Empty when the name is a format the export writes; otherwise why it exports nothing, naming
 // it (a typed name that is no format, or a name known without a writer).
