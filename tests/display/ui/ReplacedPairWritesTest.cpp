@@ -160,6 +160,12 @@ protected:
         window->FormActivate(window.get());
         LoadInMain(file);
     }
+    void TearDown() override
+    {
+        // A case's question hook holds its locals: closing the windows may still ask.
+        Dialogs().whenAsked({});
+        SideBySideTest::TearDown();
+    }
 };
 
 // One write a window runs that starts from what it read.
