@@ -120,9 +120,7 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     }
     if (const std::vector<std::int64_t> origin = equalData ? dropouts.traces() : std::vector<std::int64_t>{};
         !origin.empty()) {
-        ShowErrorOK(FileName + ": " + TraceListText(origin) + (origin.size() == 1 ? " lies" : " lie") +
-                    " at 0/0 (shot and receiver) among positions far from it, no position of the track - " + notDone +
-                    ", the trace headers are left as they were");
+        ReportOriginDropouts(FileName, origin, notDone);
         Failed = true;
         return;
     }

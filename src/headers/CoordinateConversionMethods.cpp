@@ -112,6 +112,7 @@ public:
                 return false;
             }
         }
+        if (!RefuseOriginDropouts(source, fileName_, notDone)) return false;
         if (kind_ != Kind::LV95 && kind_ != Kind::LV03) return true;
         std::string error;
         if (!swiss_.create("EPSG:4326", kind_ == Kind::LV95 ? "EPSG:2056" : "EPSG:21781", error)) {

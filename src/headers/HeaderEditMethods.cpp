@@ -159,9 +159,11 @@ bool receiversCarryPositions(TraceSource& source, const std::string& fileName, b
     TrackPoints receivers(false, withZ);
     TraceHeader h;
     for (std::int64_t i = 1; i <= source.count() && source.header(i, h) && !receivers.settled(); ++i) receivers.add(h);
-    if (receivers.alongTrack()) return true;
-    ReportNoPositions(fileName, notDone, receivers.where());
-    return false;
+    if (!receivers.alongTrack()) {
+        ReportNoPositions(fileName, notDone, receivers.where());
+        return false;
+    }
+    return RefuseOriginDropouts(source, fileName, notDone);
 }
 
 // "exchange rec. -> distance": the distance is taken from the receiver x, so receivers that

@@ -120,6 +120,25 @@ double OriginDropoutReach(std::vector<double> steps)
     return 100.0 * *middle;
 }
 
+void ReportOriginDropouts(const std::string& fileName, const std::vector<std::int64_t>& traces,
+                          const std::string& notDone)
+{
+    ShowErrorOK(fileName + ": " + TraceListText(traces) + (traces.size() == 1 ? " lies" : " lie") +
+                " at 0/0 (shot and receiver) among positions far from it, no position of the track - " + notDone +
+                ", the trace headers are left as they were");
+}
+
+bool RefuseOriginDropouts(TraceSource& source, const std::string& fileName, const std::string& notDone)
+{
+    OriginDropouts dropouts;
+    TraceHeader h;
+    for (std::int64_t i = 1; i <= source.count() && source.header(i, h); ++i) dropouts.add(i, h);
+    const std::vector<std::int64_t> traces = dropouts.traces();
+    if (traces.empty()) return true;
+    ReportOriginDropouts(fileName, traces, notDone);
+    return false;
+}
+
 std::string TraceListText(const std::vector<std::int64_t>& traces)
 {
     std::vector<std::string> runs;

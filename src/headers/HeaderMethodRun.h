@@ -116,6 +116,13 @@ private:
 // How far from the origin the positioned neighbours of a trace at 0/0 must lie for it to be no
 // position of the track: 100 of the track's median steps between traces (0 without steps).
 double OriginDropoutReach(std::vector<double> steps);
+// Those traces refused, said: "<file>: trace 3 lies at 0/0 (shot and receiver) among positions
+// far from it, no position of the track - <notDone>, the trace headers are left as they were".
+void ReportOriginDropouts(const std::string& fileName, const std::vector<std::int64_t>& traces,
+                          const std::string& notDone);
+// A method that measures or converts positions along the track refuses a file with such traces:
+// the track would run through the origin. True when the file has none; otherwise says so.
+bool RefuseOriginDropouts(TraceSource& source, const std::string& fileName, const std::string& notDone);
 
 // The traces of a list of 1-based indices in ascending order, as a message names them:
 // "trace 3", "traces 3-4", "traces 1-2, 5 and 7-9".

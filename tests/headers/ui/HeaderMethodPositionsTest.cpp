@@ -32,6 +32,7 @@ enum class Recording {
     HeaderLine3, // the same, data type 3
     MapDropout,  // UTM positions, trace 3 at 0/0
     Degrees,     // latitude in x, longitude in y, degrees
+    DegreesDropout, // the same, trace 3 at 0/0
     ArcSeconds,  // the same in seconds of arc
     SingleShot,  // shot at -20, receivers 0 - 12
     PartMap,     // traces 1-2 at UTM positions, 3-4 without
@@ -61,6 +62,10 @@ Traces recorded(Recording r)
     }
     case Recording::Degrees: {
         const std::vector<double> x{46, 46, 46, 46}, y{11.5, 11.5001, 11.5002, 11.5003};
+        return {{0, 1, 2, 3}, x, y, x, y};
+    }
+    case Recording::DegreesDropout: {
+        const std::vector<double> x{46, 46, 0, 46}, y{11.5, 11.5001, 0, 11.5003};
         return {{0, 1, 2, 3}, x, y, x, y};
     }
     case Recording::ArcSeconds: {
@@ -127,6 +132,7 @@ protected:
             XStart = 500000, XEnd = 500030, YStart = YEnd = 5140000, TraceIncrement = 10;
             break;
         case Recording::Degrees:
+        case Recording::DegreesDropout:
         case Recording::ArcSeconds:
         case Recording::PartMap: XEnd = 3, TraceIncrement = 1; break;
         case Recording::SingleShot: DataType = 1, ShotPosition = -20, XEnd = 12, TraceIncrement = 4; break;
@@ -244,6 +250,12 @@ std::string DegreesQuestion(const std::string& unit, const std::string& method)
 }
 const std::string UTMQuestion = DegreesQuestion("METER", "UTM-conversion");
 const std::string RDQuestion = DegreesQuestion("METER", "RD-conversion (netherlands)");
+// A trace at 0/0 among positions far from it refused by name.
+std::string Trace3AtOrigin(const std::string& notDone)
+{
+    return ": trace 3 lies at 0/0 (shot and receiver) among positions far from it, no position of the track - " +
+           notDone + ", the trace headers are left as they were";
+}
 const std::string NoAnchors = "no anchor traces found - trace headers of ";
 const std::vector<double> AtMinusOne{-1, -1, -1, -1};
 const std::vector<double> LineX{10, 10.5, 11, 11.5};
@@ -312,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
         Cell{"UTM_Degrees", "UTM-conversion", R::Degrees, {UTMQuestion}, false, Zero,
              {5097086.3841, 5097086.6272, 5097086.8704, 5097087.1137},
              {693578.7190, 693586.4620, 693594.2050, 693601.9480}},
+        Cell{"UTM_DegreesDropout", "UTM-conversion", R::DegreesDropout, {UTMQuestion, Trace3AtOrigin("no UTM conversion")},
+             true},
         Cell{"UTM_Degrees_Cancel", "UTM-conversion", R::Degrees, {UTMQuestion}, true, {}, {}, {}, true},
         Cell{"UTM_LocalZero", "UTM-conversion", R::LocalZero, {UTMQuestion}, false, Zero,
              {0, 553423.9869, 1106908.8542, 1660513.6869}, {166021.4431, 167286.2013, 171071.2639, 177349.0382}},
@@ -333,12 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
         Cell{"distancies_HeaderLine0", "calculate distancies", R::HeaderLine0, {NoPositionDistances}, true},
         Cell{"distancies_HeaderLine3", "calculate distancies", R::HeaderLine3, {NoPositionDistances}, true},
         Cell{"distancies_Shifted", "calculate distancies", R::Shifted, {NoOwnPositionDistances}, true},
+        Cell{"distancies_MapDropout", "calculate distancies", R::MapDropout, {Trace3AtOrigin("distances not calculated")},
+             true},
+        Cell{"distancies_PartMap", "calculate distancies", R::PartMap,
+             {": traces 3-4 lie at 0/0 (shot and receiver) among positions far from it, no position of the track - "
+              "distances not calculated"},
+             true},
         Cell{"distancies_SingleShot", "calculate distancies", R::SingleShot, {}, false},
         Cell{"distancies_LocalZero", "calculate distancies", R::LocalZero, {}, false},
         Cell{"distancies_Feet", "calculate distancies", R::Feet, {}, false},
         Cell{"distancies_NotAtZero", "calculate distancies", R::NotAtZero, {}, false},
         Cell{"tableDistancies_Example", "table: update distancies", R::Example, {NoPositionDistances}, true},
         Cell{"tableDistancies_Shifted", "table: update distancies", R::Shifted, {NoOwnPositionDistances}, true},
+        Cell{"tableDistancies_MapDropout", "table: update distancies", R::MapDropout,
+             {Trace3AtOrigin("distances not calculated")}, true},
         Cell{"tableDistancies_LocalZero", "table: update distancies", R::LocalZero, {}, false},
         Cell{"receiverToDistance_Example", "exchange rec. -> distance", R::Example,
              {": no trace carries a position - distances not taken from the receivers"}, true},
@@ -346,6 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
              {": no trace carries a position of its own (every receiver lies at x 0, y -1) - distances not taken "
               "from the receivers"},
              true},
+        Cell{"receiverToDistance_MapDropout", "exchange rec. -> distance", R::MapDropout,
+             {Trace3AtOrigin("distances not taken from the receivers")}, true},
         Cell{"receiverToDistance_LocalZero", "exchange rec. -> distance", R::LocalZero, {}, false},
         Cell{"receiverToDistance_Feet", "exchange rec. -> distance", R::Feet, {}, false},
         Cell{"receiverToDistance_SingleShot", "exchange rec. -> distance", R::SingleShot, {}, false, {},
@@ -355,11 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
         Cell{"projectOnX_Shifted", "project on x-coord.", R::Shifted,
              {": no trace carries a position of its own (every receiver lies at x 0, y -1) - not projected on x"},
              true},
+        Cell{"projectOnX_MapDropout", "project on x-coord.", R::MapDropout, {Trace3AtOrigin("not projected on x")},
+             true},
         Cell{"projectOnX_LocalZero", "project on x-coord.", R::LocalZero, {}, false},
         Cell{"projectOnX_NotAtZero", "project on x-coord.", R::NotAtZero, {}, false, {}, {}, {}, false, "100"},
         Cell{"tableProjectOnX_Shifted", "table: project on x", R::Shifted,
              {": no trace carries a position of its own (every receiver lies at x 0, y -1) - not projected on x"},
              true},
+        Cell{"tableProjectOnX_MapDropout", "table: project on x", R::MapDropout,
+             {Trace3AtOrigin("not projected on x")}, true},
         Cell{"tableProjectOnX_LocalZero", "table: project on x", R::LocalZero, {}, false},
         // The shifts: run as defined, and say where traces without a position now stand.
         Cell{"subtract_None", "subtract constant value", R::None,
