@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "base/PairCommits.h"
 #include "state/HeaderDataFiles.h"
+#include "state/PairDocument.h"
 #include "base/SampleNumbers.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
@@ -50,8 +51,13 @@ void CheckThreeComponentHeaders(const std::string& DataFileName)
     f.close();
     ClearIOResult();
     if (inOrder) return;
-    bool failed = false;
-    NumberEnsembles(DataFileName, EnsembleRule::Equidistant, 3, true, failed);
+    // The renumbering reads the pair as it is on disk and puts it in place under the folder's
+    // lock, as this program's own write.
+    bool failed = true;
+    WriteOwnPair(DataFileName, [&] {
+        NumberEnsembles(DataFileName, EnsembleRule::Equidistant, 3, true, failed);
+        return !failed;
+    });
     if (!failed) ShowNotice("3component traceheader values (ensembleno and component) have been automatically set");
 }
 

@@ -8,6 +8,7 @@
 #include "base/FileNames.h"
 #include "base/PairCommits.h"
 #include "state/HeaderFile.h"
+#include "state/PairDocument.h"
 #include "base/Progress.h"
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
@@ -342,7 +343,9 @@ bool CountTraceDataLines(Load3DRun& run)
     if (LineIncrement == 0.0f) {
         LineIncrement = TraceIncrement;
         StepResultParameterFilePath = DataFilePairRule(run.FileName);
-        WriteParameterFile(false);
+        // Under the folder's lock, as this program's own write: the window's loaded pair stays
+        // the one it loaded.
+        WriteOwnPair(run.FileName, [] { return WriteParameterFile(false); });
         ShowMessageDialog(MessageKind::Warning, "attention - profile increment = 0 - was set to traceincrement", mbOK);
     }
     if (NumberOfTraces < 1 || SamplesPerTrace < 1)

@@ -137,6 +137,9 @@ public:
         return Table();
     }
     TTraceHeaderTabellaForm* Table() const { return analysis ? AnalysisTraceHeaderTable(*analysis) : nullptr; }
+    // The 3D window on an example volume says, at each of its actions, that another run replaced
+    // it only once another run did.
+    void replacedVolumeIsSaid(float lineIncrement);
 
 protected:
     void SetUp() override
@@ -739,8 +742,22 @@ TEST_F(ReplacedPairWrites, ARedrawAfterAnotherRunReplacedThePairDrawsThePairNowO
 // before, none of them says it.
 TEST_F(ReplacedPairWrites, The3DWindowSaysWhenAnotherRunReplacedTheVolumeItLoaded)
 {
+    for (const float lineIncrement : {0.2f, 0.0f}) {
+        // A line increment of 0 is set to the trace increment on load, written into the
+        // volume's header by the window itself: no other run's.
+        SCOPED_TRACE("line increment " + std::to_string(lineIncrement));
+        TearDown();
+        SetUp();
+        replacedVolumeIsSaid(lineIncrement);
+    }
+}
+
+void ReplacedPairWrites::replacedVolumeIsSaid(float lineIncrement)
+{
     std::string cube, shorter;
-    ASSERT_TRUE(WriteExampleVolume((dir.path() / "P").string(), ExampleVolumeLayout{}, cube));
+    ExampleVolumeLayout layout;
+    layout.LineIncrement = lineIncrement;
+    ASSERT_TRUE(WriteExampleVolume((dir.path() / "P").string(), layout, cube));
     ExampleVolumeLayout cut;
     cut.Samples = 101;
     ASSERT_TRUE(WriteExampleVolume((dir.path() / "Q").string(), cut, shorter));
