@@ -101,6 +101,8 @@ void OriginDropouts::add(std::int64_t i, const TraceHeader& h)
 
 std::vector<std::int64_t> OriginDropouts::traces() const
 {
+    // Fewer than two traces off the origin give no step to judge by: none is a dropout.
+    if (steps_.empty()) return {};
     std::vector<Run> runs = runs_;
     for (std::int64_t t : pending_) runs.push_back({t, lastR_, -1});
     const double far = OriginDropoutReach(steps_);

@@ -98,7 +98,8 @@ class OriginDropouts {
 public:
     void add(std::int64_t i, const TraceHeader& h);
     // The traces at 0/0 whose nearest traces with a position, before and after (those that
-    // exist, one at least), both lie far from the origin; in ascending order.
+    // exist, one at least), both lie far from the origin; in ascending order. None where fewer
+    // than two traces lie off the origin at different points.
     std::vector<std::int64_t> traces() const;
 
 private:
