@@ -92,6 +92,8 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     // The anchors, by trace index (1-based).
     std::vector<std::int64_t> anchors;
     AnchorTest isAnchor(AnchorFromPass, ZeroDataTest, EqualDataTest, mode);
+    // The equal-data test's positions, judged below.
+    const bool equalData = EqualDataTest && !AnchorFromPass && !ZeroDataTest && mode != 10;
     TrackPoints points(true, false);
     OriginDropouts dropouts;
     for (std::int64_t first = 0; first < traces; first += perBlock) {
@@ -99,8 +101,10 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
         for (std::int64_t r = 0; r < count; ++r) {
             DecodeTraceHeader(block.data() + r * recordSize, rewrite.format(), h);
             if (isAnchor(h)) anchors.push_back(first + r + 1);
-            points.add(h);
-            dropouts.add(first + r + 1, h);
+            if (equalData) {
+                points.add(h);
+                dropouts.add(first + r + 1, h);
+            }
         }
         if (count < std::min(perBlock, traces - first)) break;
     }
@@ -111,7 +115,6 @@ void InterpolateTraceHeaders(const std::string& FileName, bool AnchorFromPass, b
     // anchors at the origin, and the traces around them would be placed on the way there:
     // refused, naming them. Where only the tested coordinate never changes (the y of a line
     // along x) there is nothing to spread, and the traces keep what they hold.
-    const bool equalData = EqualDataTest && !AnchorFromPass && !ZeroDataTest && mode != 10;
     const std::string notDone = "not interpolated";
     if (equalData && !points.alongTrack()) {
         ReportNoPositions(FileName, notDone, points.where());

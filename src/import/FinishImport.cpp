@@ -897,6 +897,8 @@ bool updateImportTraceHeaders()
             ShowHeldMessage(update.warning);
         }
     }
+    // The positions are the recording's own when no position file replaced them.
+    const bool recorded = !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
     // The coordinate conversion and the distances work on the positions of the position file:
     // without them they would turn the recording's own positions into false ones.
     bool convert = UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6;
@@ -908,8 +910,6 @@ bool updateImportTraceHeaders()
     if (!positionFailure.empty()) reportPositionFailure(positionFailure, failureTold, convert, distances);
 
     if (convert && positionFailure.empty()) {
-        // The positions are the recording's own when no position file replaced them.
-        const bool recorded = !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
         if (const std::string why = positionsNoDegrees(ImportDataFilePath, recorded); !why.empty()) {
             const std::string method = ConversionMethods[UTMConversionIndex];
             const std::string what = why + " - no " +
@@ -924,7 +924,6 @@ bool updateImportTraceHeaders()
         TraceHeaderUTMLatitudeIndex = UTMLatitudeCoordinateIndex;
         // Degrees from a grid need its zone: the one chosen in the trace-header window.
         TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
-        const bool recorded = !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
         const std::string method = ConversionMethods[UTMConversionIndex];
         if (convertNamingTheFile(method) && recorded && UTMConversionIndex != 2) {
             noteLatitudeTaken(method);
@@ -933,11 +932,9 @@ bool updateImportTraceHeaders()
     }
     if (CorrectForOffsetChecked) correctForOffset();
     // Distances summed over angles the import did not convert would be taken for lengths.
-    const bool recordedAngles = ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted &&
-                                !(UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15);
+    const bool recordedAngles = ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted && recorded;
     if (distances && positionFailure.empty() && recordedAngles) {
-        const std::string angle = ImportRecordingAngleUnit.empty() ? "angles" : ImportRecordingAngleUnit;
-        const std::string what = "\"calculate distancies\" not done: the trace positions are " + angle +
+        const std::string what = "\"calculate distancies\" not done: the trace positions are " + RecordingAngleText() +
                                  ", no lengths - convert them with \"utm-conversion:\" for distances";
         AddImportHeaderNote("", what);
         ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);

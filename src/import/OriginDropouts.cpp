@@ -155,7 +155,8 @@ bool PlaceImportOriginDropouts(const std::string& dataFile, const std::string& r
             p.distance.push_back(double(h.Distance));
         }))
         return true; // the finishing steps say what they meet
-    const ProfilePositions before = p;
+    // The first and last distances as the reader summed them.
+    const double spanBefore = p.distance.empty() ? 0.0 : p.distance.back() - p.distance.front();
     bool pathDistances = false;
     const std::vector<OriginDropout> found = PlaceOriginDropouts(p, pathDistances);
     if (found.empty()) return true;
@@ -175,7 +176,7 @@ bool PlaceImportOriginDropouts(const std::string& dataFile, const std::string& r
     // The spacing the reader took from the path with the jump follows the path without it.
     const std::size_t n = p.distance.size();
     if (pathDistances && n >= 2) {
-        const double oldSpacing = (before.distance[n - 1] - before.distance[0]) / static_cast<double>(n - 1);
+        const double oldSpacing = spanBefore / static_cast<double>(n - 1);
         if (std::fabs(TraceIncrement - oldSpacing) <= 1e-6 * std::max(1.0, std::fabs(oldSpacing)) + 1e-3)
             TraceIncrement = static_cast<float>((p.distance[n - 1] - p.distance[0]) / static_cast<double>(n - 1));
     }

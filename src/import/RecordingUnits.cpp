@@ -48,13 +48,14 @@ std::string DistanceUnitItemOf(const std::string& named)
     return u;
 }
 
+std::string RecordingAngleText() { return ImportRecordingAngleUnit.empty() ? "angles" : ImportRecordingAngleUnit; }
+
 std::string ImportDistanceUnitText()
 {
     std::string text = "  distance unit: " + DistanceDimension;
     // Angles written as the recording gives them are no lengths of the distance unit.
     if (ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted) {
-        const std::string angle = ImportRecordingAngleUnit.empty() ? "angles" : ImportRecordingAngleUnit;
-        text += " (the trace positions are " + angle + ", as the recording gives them, not " + DistanceDimension + ")";
+        text += " (the trace positions are " + RecordingAngleText() + ", as the recording gives them, not " + DistanceDimension + ")";
         return text;
     }
     if (!ImportRecordingDistanceUnit.empty() && DistanceUnitItemOf(ImportRecordingDistanceUnit) != DistanceDimension)

@@ -27,6 +27,9 @@ std::string DistanceUnitItemOf(const std::string& named);
 // "  distance unit: FOOT", with a note when the recording names its positions in another unit
 // whose numbers were kept as they are.
 std::string ImportDistanceUnitText();
+// The unit of the recording's angular positions as the notes name it ("seconds of arc"), or
+// "angles" when the recording names none.
+std::string RecordingAngleText();
 // Why the recording's own positions are no degrees for a conversion from degrees, "" when they
 // may be: seconds of arc as the recording gives them, without "coord. in degree".
 std::string RecordingPositionsInSecondsOfArc();

@@ -381,9 +381,10 @@ std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input,
         Cascade forward, backward;
         for (int j = 1; j <= M; ++j)
             forwardPass[static_cast<std::size_t>(j)] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, c));
-        for (int q = M; q >= 1; --q) {
+        // The backward pass comes down from the end: below the window nothing is summed.
+        for (int q = M; q >= window.First; --q) {
             const auto y = static_cast<float>(backward.step(forwardPass[static_cast<std::size_t>(q)], c));
-            if (q >= window.First && q <= window.Last) window.Fixed += static_cast<double>(y) * y;
+            if (q <= window.Last) window.Fixed += static_cast<double>(y) * y;
         }
         for (int q = window.First; q <= window.Last; ++q) window.Moving += static_cast<double>(Output[q]) * Output[q];
         windows.push_back(window);
