@@ -3,6 +3,7 @@
 #include "base/DataFileOperations.h"
 #include "state/HeaderDataFiles.h"
 #include "state/HeaderFile.h"
+#include "state/PairDocument.h"
 #include "base/FileNames.h"
 #include "platform/AtomicFile.h"
 #include "base/ProcessingHistory.h"
@@ -355,7 +356,15 @@ bool IncludeZeroTraces3DFile(std::string& FileName, bool& Error, bool Flip, cons
     StepResultParameterFilePath = headerWork;
     const bool headerWritten = WriteParameterFile(false);
     StepResultParameterFilePath = header;
-    const bool replaced = headerWritten && ReplaceDataFileFromWorkFile(temporary, FileName, headerWork, header);
+    // The adjusted pair put in place and its trace positions set in one step under the folder's
+    // lock, as this program's own write: no other run's pair comes between them.
+    bool replaced = false, updateFailed = false;
+    WriteOwnPair(FileName, [&] {
+        replaced = headerWritten && ReplaceDataFileFromWorkFile(temporary, FileName, headerWork, header);
+        if (replaced && Panel.UpdateTraceheaderCoordinates)
+            ApplyTraceHeaderUpdate(FileName, "fileheader 3D", updateFailed, 0.0f, 0.0f, 0.0f, 0.0f);
+        return replaced;
+    });
     std::error_code ec;
     fs::remove(temporary, ec);
     if (temporary != work) fs::remove(DataFilePairRule(temporary), ec);
@@ -363,11 +372,7 @@ bool IncludeZeroTraces3DFile(std::string& FileName, bool& Error, bool Flip, cons
         fs::remove(headerWork, ec);
         return false;
     }
-    if (Panel.UpdateTraceheaderCoordinates) {
-        bool updateFailed = false;
-        ApplyTraceHeaderUpdate(FileName, "fileheader 3D", updateFailed, 0.0f, 0.0f, 0.0f, 0.0f);
-        if (updateFailed) return false;
-    }
+    if (updateFailed) return false;
     Error = false;
     return true;
 }

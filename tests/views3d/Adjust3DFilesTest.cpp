@@ -9,6 +9,7 @@
 #include "base/ProcessingHistory.h"
 #include "processing/ProcessingSequences.h"
 #include "base/FileNames.h"
+#include "state/PairDocument.h"
 
 #include <filesystem>
 
@@ -203,8 +204,15 @@ TEST_F(Adjust3DTest, TraceCoordinatesFollowTheHeaderOnlyWhenAsked)
         panel.YStart = "0";
         panel.YEnd = "1";
         panel.UpdateTraceheaderCoordinates = update;
+        // A window that shows the file.
+        ParameterFilePath = DataFilePairRule(file);
+        ReadParameterFile(1, 1, 0);
+        PairDocument shown;
+        shown.Take(file);
         bool error = true;
         ASSERT_TRUE(IncludeZeroTraces3DFile(file, error, false, panel));
+        // The adjusted pair is this program's own write, not another run's.
+        EXPECT_TRUE(shown.Unchanged());
         ParameterFilePath = DataFilePairRule(file);
         ReadParameterFile(1, 1, 0);
         ASSERT_EQ(NumberOfTraces, 14);
