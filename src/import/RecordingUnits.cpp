@@ -55,7 +55,8 @@ std::string ImportDistanceUnitText()
     std::string text = "  distance unit: " + DistanceDimension;
     // Angles written as the recording gives them are no lengths of the distance unit.
     if (ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted) {
-        text += " (the trace positions are " + RecordingAngleText() + ", as the recording gives them, not " + DistanceDimension + ")";
+        text += " (the trace positions are " + RecordingAngleText() + ", as the recording gives them, not " +
+                DistanceDimension + ")";
         return text;
     }
     if (!ImportRecordingDistanceUnit.empty() && DistanceUnitItemOf(ImportRecordingDistanceUnit) != DistanceDimension)
