@@ -16,6 +16,7 @@
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/PositionFiles.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "import/ImportLineNotes.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
 #include "import/RecordingUnits.h"
@@ -783,6 +784,7 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
         if (stored && UpdateImportTraceHeaders() && takeGpsTrackLine())
             stored = storeHeaderAgain(ownHeader);
     }
+    NoteLineBesideTraceDistances();
     // Named as the output keeps them (a GPS track may have given the line).
     noteCarriedCoordinates(spacingFromCoordinates && !lineFromSpacing);
     ClearProcessingHistory(ProcessingHistory);

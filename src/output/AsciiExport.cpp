@@ -195,6 +195,8 @@ public:
     {
         ReadTraceRecord(input, TraceSamples, samples);
         ClearIOResult();
+        ++traceNumber;
+        if (alongTheLine) CompareWrittenLineDistance(ProfileStartPosition + double(traceNumber - 1) * double(TraceIncrement));
         const TraceHeader& h = CurrentTraceHeader;
         const bool shot = h.ShotX != 0.0 || h.ShotY != 0.0 || h.ShotZ != 0.0;
         shotCoordinates = shotCoordinates ||
@@ -204,6 +206,10 @@ public:
     // A trace header read holds a source that is not at its receiver: the text layouts have
     // no column for it.
     bool shotCoordinates = false;
+    // The traces read so far; the layout writes trace i at the start of the file header's line
+    // plus i - 1 spacings (the Surfer grid).
+    int traceNumber = 0;
+    bool alongTheLine = false;
 
 private:
     std::FILE* out_ = nullptr;
@@ -236,6 +242,9 @@ void traceXY(int i, bool fourColumns, double& x, double& y)
     double distance = 0.0;
     x = y = 0.0;
     TraceCoordinatesFromFileHeader(i, 1, x, y, distance, ProfileDirection, ProfileConstantAxis, false);
+    // The line's positions in place of the trace's own.
+    CompareWrittenLineDistance(distance);
+    if (fourColumns) CompareWrittenLinePlace(x, y);
     if (!fourColumns) x = distance, y = 0.0;
 }
 
@@ -434,6 +443,7 @@ bool writeSurfer(AsciiFiles& f)
     const double x0 = ProfileStartPosition, x1 = x0 + double(m - 1) * double(TraceIncrement);
     const double t0 = StartTime, t1 = t0 + double(n - 1) * double(TimeIncrement);
     std::vector<float> all;
+    f.alongTheLine = true;
     if (!loadSamples(f, all)) return false;
     float lo = all.empty() ? 0.0f : all[0], hi = lo;
     for (float v : all) lo = std::min(lo, v), hi = std::max(hi, v);
@@ -480,6 +490,8 @@ bool write3D(AsciiFiles& f)
         const double along = (position - 1) * double(TraceIncrement) + ProfileStartPosition;
         const double across = (line - 1) * double(LineIncrement) + ProfilePosition3;
         const double x = xLines ? along : across, y = xLines ? across : along;
+        CompareWrittenLineDistance(along);
+        CompareWrittenLinePlace(x, y);
         for (int k = 1; k <= n; ++k) {
             const double t = sampleTime(k);
             AppendScientific(f.text, x);
@@ -600,6 +612,7 @@ bool ExportAsciiFormat(const std::string& inputFileName, int mode)
 {
     std::fill(TraceSamples.begin(), TraceSamples.begin() + 65001, 0.0f);
     ExportNotes.clear();
+    ResetExportLinePositions();
     double lineFactor = 1.0;
     if (mode == AsciiModeGeosoft) {
         if (GeosoftYScale == 0.0f) GeosoftYScale = 1.0f;
@@ -627,8 +640,21 @@ bool ExportAsciiFormat(const std::string& inputFileName, int mode)
     // The layouts with positions write none of the sources (the matrices say that they hold
     // the samples alone).
     const bool matrix = mode == AsciiModeMatrixRows || mode == AsciiModeMatrixColumns;
+    const std::string format = ExportFormatNameOf(ExportWriterKind::Ascii, mode);
     if (written && f.shotCoordinates && !matrix)
-        ExportNotes.push_back("the shot coordinates of the trace headers are not written: " +
-                              ExportFormatNameOf(ExportWriterKind::Ascii, mode) + " has no column for them - SEGY and SEG-2 hold them");
+        ExportNotes.push_back("the shot coordinates of the trace headers are not written: " + format +
+                              " has no column for them - SEGY and SEG-2 hold them");
+    // The layouts that write the file header's line where the traces hold positions of their own.
+    const std::string distancesKept =
+        mode == AsciiModeColumns3 || mode == AsciiModeGeosoft
+            ? "\"traceheader coordinates\" writes the traces' own, SEGY holds them"
+            : "ASCII-3COLUMS with \"traceheader coordinates\" and SEGY hold them";
+    const std::string placesKept =
+        mode == AsciiModeColumns4 ? "\"traceheader coordinates\" writes the traces' own (their CMP x and y), SEGY and "
+                                    "SEG-2 hold them"
+                                  : "ASCII-4COLUMS with \"traceheader coordinates\", SEGY and SEG-2 hold them";
+    if (written)
+        for (std::string& note : ExportWrittenLineNotes(format, placesKept, distancesKept))
+            ExportNotes.push_back(std::move(note));
     return written;
 }

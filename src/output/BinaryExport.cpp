@@ -1132,6 +1132,10 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     bool traceCoordinates = false, planeCoordinates = false;
     const bool tracePositions = ExportWritesTracePositions(mode, sourceHeaders);
     if (tracePositions) JudgeExportTracePositions(inputFileName);
+    // pulseEKKO, MALA and RADAN write the file header's line (trace i at its start plus i - 1
+    // spacings), not the distances of the trace headers.
+    const bool lineAlong = mode == ExportModePulseEkko || mode == ExportModeRadan ||
+                           (mode == ExportModeMala && ExportFormatName != "RAMAC-BOREHOLE");
     ProgressBegin(traceCount, 50);
     CancelRequested = false;
     ProgressAddLine(heading);
@@ -1151,6 +1155,7 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         const TraceHeader& h = CurrentTraceHeader;
         planeCoordinates = planeCoordinates || h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0;
         traceCoordinates = traceCoordinates || planeCoordinates || h.ReceiverZ != 0.0 || h.ShotZ != 0.0;
+        if (lineAlong) CompareWrittenLineDistance(ProfileStartPosition + double(i - 1) * double(TraceIncrement));
         // A profile without positions of its own is placed on the file header's line.
         if (tracePositions) TakeTracePositionFromLine(i);
         ++st.OutputTraceNumber;
@@ -1217,6 +1222,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
         ExportNotes.push_back(std::move(note));
     if (tracePositions)
         for (std::string& note : ExportLinePositionNotes(mode)) ExportNotes.push_back(std::move(note));
+    if (lineAlong)
+        for (std::string& note : ExportWrittenLineNotes(ExportFormatName, "", "SEGY holds the traces' distances"))
+            ExportNotes.push_back(std::move(note));
     if (mode == ExportModeSeg2 && traceCount < NumberOfTraces) {
         ExportTracesWritten = traceCount;
         ExportNotes.push_back("SEG-2 holds at most " + std::to_string(Seg2TraceLimit) + " traces here: only the first " +

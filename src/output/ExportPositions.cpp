@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -98,8 +99,30 @@ struct LinePositions {
     std::optional<Place> last;
     bool coordinates = false; // a shot or receiver x or y not 0
     double nearest = 0.0, farthest = 0.0; // the distances of the trace headers
+    bool distances = false;               // a trace header holds a distance not 0
+    double distanceOffReceiver = 0.0;     // the largest |distance - receiver x| beyond the rounding
 };
 LinePositions linePositions;
+
+// What a writer wrote of the file header's line in place of the positions the traces hold:
+// along the line (beside each trace's distance) and in the plane (beside each trace's own
+// receiver, CMP or source).
+struct WrittenLine {
+    bool distances = false; // a trace holds a distance not 0
+    double lowDistance = 0.0, highDistance = 0.0;
+    bool alongCompared = false;
+    double alongApart = 0.0; // the largest |written - own| beyond the rounding
+    bool places = false;     // a trace holds an x or y of its own
+    double ownLow[2] = {}, ownHigh[2] = {};
+    double placeApart = 0.0;
+};
+WrittenLine writtenLine;
+
+// Two positions differ beyond the rounding of the header's singles.
+bool Apart(double off, double a, double b)
+{
+    return off > 0.01 * std::fabs(double(TraceIncrement)) + 1e-6 * std::max(std::fabs(a), std::fabs(b));
+}
 
 // A coordinate of the line as few decimals give it within a thousandth of the trace spacing:
 // an end worked out from a single spacing (1039 x 0.02 = 20.7799995) is named 20.78.
@@ -109,7 +132,11 @@ std::string LineNumberText(double v)
     for (int decimals = 0; decimals <= 9; ++decimals) {
         const double unit = std::pow(10.0, decimals);
         const double rounded = std::nearbyint(v * unit) / unit;
-        if (std::fabs(rounded - v) <= tolerance) return NoteNumberText(rounded);
+        if (std::fabs(rounded - v) > tolerance) continue;
+        // In all its digits: map coordinates have more than a single holds.
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
+        return std::string(text) == "-0" ? "0" : text;
     }
     return NoteNumberText(v);
 }
@@ -184,6 +211,7 @@ void ResetExportLinePositions()
     // 3D survey): there the line places each trace; the line of a shot gathers its receivers,
     // not its source.
     linePositions.placed = linePositions.line && (DataType == 0 || DataType == 3);
+    writtenLine = WrittenLine{};
 }
 
 void JudgeExportTracePositions(const std::string& inputFileName)
@@ -218,6 +246,11 @@ void TakeTracePositionFromLine(int traceNumber)
     const double recorded = h.Distance;
     p.nearest = p.traces == 1 ? recorded : std::min(p.nearest, recorded);
     p.farthest = p.traces == 1 ? recorded : std::max(p.farthest, recorded);
+    // SEG-2's import takes each receiver's x for the trace's distance: that is all it keeps of it.
+    const double receiverX = h.ReceiverX;
+    p.distances = p.distances || recorded != 0.0;
+    if (Apart(std::fabs(recorded - receiverX), recorded, receiverX))
+        p.distanceOffReceiver = std::max(p.distanceOffReceiver, std::fabs(recorded - receiverX));
     if (HoldsPosition(h)) {
         const Place here = PlaceOf(h);
         if (p.last) p.steps.push_back(static_cast<float>(std::hypot(here.x - p.last->x, here.y - p.last->y)));
@@ -244,6 +277,14 @@ std::vector<std::string> ExportLinePositionNotes(int mode)
 {
     LinePositions& p = linePositions;
     std::vector<std::string> notes;
+    // SEG-2 has no field for a distance: what its import gives back is each receiver's x.
+    if (mode == ExportModeSeg2 && p.distances && p.distanceOffReceiver > 0.0)
+        notes.push_back("SEG-2 holds no distance: the distances " + NoteNumberText(p.nearest) + " - " +
+                        NoteNumberText(p.farthest) + " of the " + std::to_string(p.traces) +
+                        " traces are not written " +
+                        (p.coordinates ? "(the program's SEG-2 import takes each receiver's x for its distance)"
+                                       : "(receivers and sources 0)") +
+                        " - SEGY holds them");
     if (p.withoutPosition == 0) return notes;
     const std::string fields = FieldsText(mode);
     if (p.withoutPosition == p.traces) {
@@ -259,12 +300,7 @@ std::vector<std::string> ExportLinePositionNotes(int mode)
                             std::to_string(DataType));
         return notes;
     }
-    // Traces with positions of their own: every trace is written as it is. SEG-2 has no field
-    // for a distance.
-    if (mode == ExportModeSeg2 && !p.coordinates)
-        notes.push_back("SEG-2 holds no distance: the distances " + NoteNumberText(p.nearest) + " - " +
-                        NoteNumberText(p.farthest) + " of the " + std::to_string(p.traces) +
-                        " traces are not written (receivers and sources 0) - SEGY holds them");
+    // Traces with positions of their own: every trace is written as it is.
     const std::vector<EmptyRun> off = RunsOffTheTrack(p);
     int count = 0;
     for (const EmptyRun& r : off) count += r.last - r.first + 1;
@@ -292,4 +328,76 @@ std::string ExportCoordinatesNote(int mode, bool coordinates)
                " has no field for them - SEGY and SEG-2 hold them (PULSEEKKO writes them, but the program's "
                "PULSEEKKO import reads them as 0)";
     return {};
+}
+
+namespace {
+
+// The x and y a trace holds of its own: its receiver, else its CMP.
+// A receiver at 0/0 is a place where the trace's source lies elsewhere.
+std::optional<Place> OwnPlace(const TraceHeader& h)
+{
+    if (h.ReceiverX != 0.0 || h.ReceiverY != 0.0 || h.ShotX != 0.0 || h.ShotY != 0.0)
+        return Place{h.ReceiverX, h.ReceiverY};
+    if (h.CMPX != 0.0 || h.CMPY != 0.0) return Place{h.CMPX, h.CMPY};
+    return std::nullopt;
+}
+
+std::string RangeText(double low, double high) { return LineNumberText(low) + " to " + LineNumberText(high); }
+
+} // namespace
+
+void CompareWrittenLineDistance(double along)
+{
+    WrittenLine& w = writtenLine;
+    const double own = CurrentTraceHeader.Distance;
+    w.lowDistance = w.alongCompared ? std::min(w.lowDistance, own) : own;
+    w.highDistance = w.alongCompared ? std::max(w.highDistance, own) : own;
+    w.alongCompared = true;
+    w.distances = w.distances || own != 0.0;
+    if (Apart(std::fabs(own - along), own, along)) w.alongApart = std::max(w.alongApart, std::fabs(own - along));
+}
+
+void CompareWrittenLinePlace(double x, double y)
+{
+    WrittenLine& w = writtenLine;
+    const std::optional<Place> own = OwnPlace(CurrentTraceHeader);
+    if (!own) return;
+    const double xy[2] = {own->x, own->y};
+    for (int k = 0; k < 2; ++k) {
+        w.ownLow[k] = w.places ? std::min(w.ownLow[k], xy[k]) : xy[k];
+        w.ownHigh[k] = w.places ? std::max(w.ownHigh[k], xy[k]) : xy[k];
+    }
+    w.places = true;
+    const double off = std::hypot(own->x - x, own->y - y);
+    if (Apart(off, std::max(std::fabs(own->x), std::fabs(own->y)), std::max(std::fabs(x), std::fabs(y))))
+        w.placeApart = std::max(w.placeApart, off);
+}
+
+std::vector<std::string> ExportWrittenLineNotes(const std::string& format, const std::string& keepingPlaces,
+                                                const std::string& keepingDistances)
+{
+    const WrittenLine& w = writtenLine;
+    std::vector<std::string> notes;
+    const std::string unit = " " + DistanceDimension;
+    // Traces with places of their own: what the layout writes of them is the line's place.
+    if (w.places) {
+        if (w.placeApart > 0.0)
+            notes.push_back("the traces hold positions of their own (x " + RangeText(w.ownLow[0], w.ownHigh[0]) +
+                            ", y " + RangeText(w.ownLow[1], w.ownHigh[1]) + ") that " + format +
+                            " does not write: it writes the file header's line (" + LineText() +
+                            ") in their place, up to " + LineNumberText(w.placeApart) + unit + " from them - " +
+                            keepingPlaces);
+        return notes;
+    }
+    if (w.distances && w.alongApart > 0.0) {
+        const double first = ProfileStartPosition;
+        const double last = first + double(NumberOfTraces - 1) * double(TraceIncrement);
+        notes.push_back("the traces hold distances " + RangeText(w.lowDistance, w.highDistance) +
+                        " while the file header's line runs " + RangeText(first, last) + " (trace spacing " +
+                        NoteNumberText(TraceIncrement) + unit + "): " + format +
+                        " writes the line's positions, up to " + LineNumberText(w.alongApart) + unit +
+                        " from the traces' own - " + keepingDistances +
+                        "; \"read coordinates\" in the import window takes the line from the recording");
+    }
+    return notes;
 }

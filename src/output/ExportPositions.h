@@ -50,3 +50,18 @@ std::string ExportFileHeaderLineText();
 // holds such a coordinate. RADAN, MALA and NWF have no field for them; pulseEKKO writes them,
 // but its import reads those words as 0.
 std::string ExportCoordinatesNote(int mode, bool coordinates);
+
+// What a format writes of the file header's line in place of the positions the traces hold.
+// The writer names, for the current trace (CurrentTraceHeader as the input holds it), the
+// position along the line it writes (CompareWrittenLineDistance: pulseEKKO's positions, the
+// start and spacing of MALA and RADAN, the distances of a layout with "fileheader coordinates")
+// or the x and y it writes (CompareWrittenLinePlace); ResetExportLinePositions starts them.
+void CompareWrittenLineDistance(double along);
+void CompareWrittenLinePlace(double x, double y);
+// The notes of a format (`format`, its name) whose line is not where the traces are: traces
+// with positions of their own (x and y) that it does not write, with `keepingPlaces`, the choice
+// or formats that keep them; else traces whose distances it does not write ("the traces hold
+// distances 17 to 36.5 while the file header's line runs 0 to 19.5 ..."), with
+// `keepingDistances`, and that "read coordinates" takes the line from the recording.
+std::vector<std::string> ExportWrittenLineNotes(const std::string& format, const std::string& keepingPlaces,
+                                                const std::string& keepingDistances);

@@ -3,6 +3,7 @@
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
+#include "import/ImportLineNotes.h"
 #include "import/ImportState.h"
 #include "import/RecordingUnits.h"
 #include "import/headers/HeaderFields.h"
@@ -121,6 +122,8 @@ PulseEkkoTimeAxis ReadPulseEkkoHeader(std::istream& header, int& samples, bool r
     TimeRange = SamplesPerTrace * TimeIncrement;
     StartTime = readStartTime ? -values[TimeZero] * TimeIncrement : 0.0;
 
+    // The report compares the line the header states with the positions the traces hold.
+    NoteRecordingStatedLine(fileName, values[StartPosition], values[FinalPosition]);
     if (readCoordinates) {
         SetAxisStartEnd(HeaderCoordinateAxis(), values[StartPosition], values[FinalPosition]);
         TraceIncrement = 0.0f;
