@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int PulseEkkoCode = 5, SegyCode = 20, Seg2Code = 21;
+constexpr int PulseEkkoCode = 5, MalaCode = 8, SegyCode = 20, Seg2Code = 21;
 
 // A .DT1 of `traces` traces of 10 samples whose position word (field 2) is from(i), and its .HD.
 void WritePulseEkkoLine(const std::string& dt1, const std::string& hd, int traces, const std::function<float(int)>& from)
@@ -86,8 +86,9 @@ TEST_F(OffTheLineImport, APulseEkkoLineFrom17MetresSaysThatItsHeadersLineRunsFro
 }
 
 // Profiles off their header's line exported and imported again with the defaults: SEG-Y gives
-// back the traces' distances, pulseEKKO the line's positions (its list says so), SEG-2 no distance
-// or each receiver's x (its list says so).
+// back the traces' distances, pulseEKKO the line's positions and MALA its line (their lists say
+// so, and "read coordinates" gives back the header's line, not the traces'), SEG-2 no distance or
+// each receiver's x (its list says so).
 TEST_F(OffTheLineImport, ExportsOfProfilesOffTheirLineGiveBackWhatTheirListsSay)
 {
     struct Profile {
@@ -110,18 +111,21 @@ TEST_F(OffTheLineImport, ExportsOfProfilesOffTheirLineGiveBackWhatTheirListsSay)
         int mode, code;
         const char* name;
         const char* text;
-        std::function<double(int)> distance; // trace i's distance as the import gives it back
+        std::function<double(int)> distance; // trace i's distance as the import gives it back (if set)
         const char* said;                    // the part of the export's list that says so
+        std::vector<double> line; // the line an import with "read coordinates" gives (start, end), if set
     } cases[] = {
-        {&from17, "SEGY", ExportModeSegy, SegyCode, "X17.SGY", "", [](int i) { return 17.0 + 0.5 * (i - 1); }, ""},
+        {&from17, "SEGY", ExportModeSegy, SegyCode, "X17.SGY", "", [](int i) { return 17.0 + 0.5 * (i - 1); }, "", {}},
         {&from17, "PULSEEKKO", ExportModePulseEkko, PulseEkkoCode, "X17.DT1", "X17.HD",
-         [](int i) { return 0.5 * (i - 1); }, "PULSEEKKO writes the line's positions"},
+         [](int i) { return 0.5 * (i - 1); }, "PULSEEKKO writes the line's positions", {0.0, 19.5}},
+        {&from17, "MALA RD3", ExportModeMala, MalaCode, "X17.RD3", "X17.RAD", {}, "MALA RD3 writes the line's positions",
+         {0.0, 19.5}},
         {&from17, "SEG2", ExportModeSeg2, Seg2Code, "X17.SG2", "", [](int) { return 0.0; },
-         "the distances 17 - 36.5 of the 40 traces are not written"},
+         "the distances 17 - 36.5 of the 40 traces are not written", {}},
         {&plus5, "SEG2", ExportModeSeg2, Seg2Code, "X5.SG2", "", [](int) { return 0.0; },
-         "the distances 5 - 6.75 of the 8 traces are not written"},
+         "the distances 5 - 6.75 of the 8 traces are not written", {}},
         {&gps, "SEG2", ExportModeSeg2, Seg2Code, "XG.SG2", "", [](int i) { return 500000.0 + 3.0 * (i - 1); },
-         "takes each receiver's x for its distance"},
+         "takes each receiver's x for its distance", {}},
     };
     for (const Case& c : cases) {
         const Profile& p = *c.profile;
@@ -169,9 +173,22 @@ TEST_F(OffTheLineImport, ExportsOfProfilesOffTheirLineGiveBackWhatTheirListsSay)
         // big-endian file).
         SwapBytes = false;
         Dialogs().reset();
+        ReadCoordinatesFlag = false;
+        ReadTraceIncFlag = true;
         const auto traces = convertOne(c.code, c.name);
         ASSERT_EQ(traces.size(), std::size_t(p.traces));
-        for (int i = 1; i <= p.traces; ++i)
+        for (int i = 1; i <= p.traces && c.distance; ++i)
             EXPECT_NEAR(double(traces[std::size_t(i - 1)].header.Distance), c.distance(i), 1e-3) << i;
+        if (c.line.empty()) continue;
+        // The line the file states, as "read coordinates" takes it: the header's, not the traces'.
+        for (const std::string& name : filesEndingIn(".DAT"))
+            if (name != "SRC.DAT") std::filesystem::remove(dir.file(name));
+        ReadCoordinatesFlag = true;
+        ReadTraceIncFlag = false;
+        convertOne(c.code, c.name);
+        EXPECT_NEAR(XStart, c.line[0], 1e-4);
+        EXPECT_NEAR(XEnd, c.line[1], 1e-4);
+        ReadCoordinatesFlag = false;
+        ReadTraceIncFlag = true;
     }
 }
