@@ -57,6 +57,10 @@ void NoteLineBesideTraceDistances()
     // Only the header of this output's recording (another import may have read one before).
     if (!stated || !sameRecording(stated->fileName, ImportInputFileName)) return;
     if (NumberOfTraces < 1 || DataType == 3 || DataType == 4) return;
+    // Distances from a position file or summed along the positions are no longer the recording's.
+    if ((UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15) ||
+        (CalculateDistanciesEnabled && CalculateDistanciesChecked))
+        return;
     const AxisRange axis = lineAxis();
     if (!axis.start || !axis.end) return;
     // Trace i of the header's line, as the profile is drawn and exported.

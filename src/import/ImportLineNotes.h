@@ -10,7 +10,8 @@
 void NoteRecordingStatedLine(const std::string& fileName, double start, double final);
 
 // After the output's header is settled (ImportDataFilePath written, the header's line in
-// XStart .. ZEnd): where the recording stated a line and the distances its traces hold do not
-// run along the header's line, a report note says both and that "read coordinates" takes the
+// XStart .. ZEnd): where the recording stated a line and the distances its traces hold (the
+// recording's own: no position file, none summed) do not run along the header's line, a report
+// note says both and that "read coordinates" takes the
 // line from the recording. The stated line is used once.
 void NoteLineBesideTraceDistances();
