@@ -22,6 +22,15 @@ ProfilePositions profile(const std::vector<double>& x, const std::vector<double>
     return p;
 }
 
+// A line of `traces` receivers 0.02 m apart along x from `start`, each position rounded to
+// whole metres as an export with coordinate factor 1 keeps it (halves away from 0, as std::round).
+std::vector<double> roundedLine(int traces, double start)
+{
+    std::vector<double> x;
+    for (int i = 0; i < traces; ++i) x.push_back(std::round(start + 0.02 * i));
+    return x;
+}
+
 } // namespace
 
 TEST(OriginDropouts, TracesAtTheOriginAmongMapPositionsArePlacedAndSaid)
@@ -68,6 +77,19 @@ TEST(OriginDropouts, TracesAtTheOriginAmongMapPositionsArePlacedAndSaid)
          {1000, 1010, 1015, 1020}, {0, 0, 0, 0}},
         {"no positions at all", profile({0, 0, 0}, {0, 0, 0}), {}, false, {0, 0, 0}, {0, 0, 0}},
         {"one positioned trace", profile({0, 500000, 0}, {0, N, 0}), {}, false, {0, 500000, 0}, {0, 0, 0}},
+        // Rounded positions repeat: the steps between distinct ones (1 m) give the reach, 100 m.
+        // A local line from 0/0 of 451 traces 0 - 9 m rounded to metres: traces 1-25 at 0/0
+        // (0 - 0.48 m), trace 26 at 0.5 m rounded to 1, beside them: a local line, kept.
+        {"a local line from 0/0 whose rounded positions repeat", profile(roundedLine(451, 0), std::vector<double>(451, 0)),
+         {}, false, roundedLine(451, 0), std::vector<double>(451, 0)},
+        // All positioned traces at one point: no step between distinct positions, no dropout.
+        {"every positioned trace at one point", profile({0, 7, 7, 7}, {0, 0, 0, 0}), {}, false, {0, 7, 7, 7},
+         {0, 0, 0, 0}},
+        // A map line rounded to metres repeats its positions too; its dropout at 0/0 is placed.
+        {"a dropout among map positions that repeat",
+         profile({500000, 500000, 500001, 0, 500001, 500002}, {N, N, N, 0, N, N}),
+         {"trace 4 at 0/0 among map positions: placed between traces 3 and 5"}, false,
+         {500000, 500000, 500001, 500001, 500001, 500002}, {0, 0, 0, 0, 0, 0}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
