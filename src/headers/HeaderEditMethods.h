@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// The receiver positions (x, y, z; entry i - 1 for trace i) as a caller holds them before a
+// record of the old formats narrows them to single floats: while set, "calculate distancies"
+// sums its distances along these, not along the singles it reads back (a trace beyond them
+// takes its own).
+inline const std::vector<std::array<double, 3>>* UnnarrowedReceiverPositions = nullptr;
+
 // "exchange xy-coordinates", "exchange rec. -> distance", "subtract constant value" (Param2,
 // Param3), "multiply by constant value" (asks the factor), "CopyCMPCoordToShotRecCoord",
 // "EnsembleNo", "smooth xy-receiver coordinates" (Param1 half window), "calculate distancies",
@@ -18,12 +24,6 @@
 // distances from the receivers ("calculate distancies", "project on x-coord.", "exchange rec.
 // -> distance") refuse, naming FileName, a file whose receivers carry no position (all at 0) or
 // none of their own (all at one point, as a shift of such a file leaves them).
-// The receiver positions (x, y, z; entry i - 1 for trace i) as a caller holds them before a
-// record of the old formats narrows them to single floats: while set, "calculate distancies"
-// sums its distances along these, not along the singles it reads back (a trace beyond them
-// takes its own).
-inline const std::vector<std::array<double, 3>>* UnnarrowedReceiverPositions = nullptr;
-
 std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, float Param1,
                                                   float Param2, float Param3);
 

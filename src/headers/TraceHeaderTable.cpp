@@ -386,16 +386,22 @@ bool TableShotDiffersFromHeader(const TraceHeaderTable& table)
     return false;
 }
 
+std::vector<std::array<double, 3>> TableReceivers(const TraceHeaderTable& table)
+{
+    std::vector<std::array<double, 3>> receivers;
+    for (int row = 1; row <= table.rows(); ++row)
+        receivers.push_back({table.value(row, TableReceiverXColumn), table.value(row, TableReceiverYColumn),
+                             table.value(row, TableReceiverZColumn)});
+    return receivers;
+}
+
 std::string TableSinglePositionsText(const TraceHeaderTable& table, const std::string& fileName)
 {
     const int format = table.loadedFormat();
     if (format != 0 && format != 1) return {};
     std::vector<double> x, y;
     try {
-        for (int row = 1; row <= table.rows(); ++row) {
-            x.push_back(table.value(row, TableReceiverXColumn));
-            y.push_back(table.value(row, TableReceiverYColumn));
-        }
+        for (const std::array<double, 3>& r : TableReceivers(table)) x.push_back(r[0]), y.push_back(r[1]);
     } catch (const ConversionError&) {
         return {};
     }

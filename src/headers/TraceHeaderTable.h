@@ -160,6 +160,10 @@ std::string FileHeaderFromTable(const TraceHeaderTable& table, const std::string
 // single shot, y against ShotOffset for types 5 and 6, compared as the header stores them).
 bool TableShotDiffersFromHeader(const TraceHeaderTable& table);
 
+// The receiver x, y and z of rows 1..N as the table holds them (full precision, before a
+// record narrows them). Raises the conversion error at a cell that is no number.
+std::vector<std::array<double, 3>> TableReceivers(const TraceHeaderTable& table);
+
 // What a save of the table into a record of the old formats (single floats) does to its
 // receivers, said where the singles are coarser than a tenth of the trace spacing (an
 // "interpolate all" between positions typed in degrees or map metres): the text of

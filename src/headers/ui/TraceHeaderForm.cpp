@@ -710,7 +710,6 @@ TraceHeaderWorkerTable QueuedWorkers(const TraceHeaderWorkerTable& real, std::ve
     return w;
 }
 
-
 // What a method of the list does with the positions a file of the old record formats holds as
 // single floats, said once it ran where they are held coarser than a tenth of the trace
 // spacing; "" for a method that writes no positions and sums no distances along them.

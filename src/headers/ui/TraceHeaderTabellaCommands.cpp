@@ -440,11 +440,9 @@ void TTraceHeaderTabellaForm::UpdateDistanciesClick()
     std::vector<std::array<double, 3>> receivers;
     if (Table.loadedFormat() == 0 || Table.loadedFormat() == 1) {
         try {
-            for (int row = 1; row <= Table.rows(); ++row)
-                receivers.push_back({Table.value(row, TableReceiverXColumn), Table.value(row, TableReceiverYColumn),
-                                     Table.value(row, TableReceiverZColumn)});
+            receivers = TableReceivers(Table);
         } catch (const ConversionError&) {
-            receivers.clear(); // the save names the cell that is no number
+            // The save names the cell that is no number.
         }
     }
     // The update works on the file: without the table's edits in it, it would undo them.
