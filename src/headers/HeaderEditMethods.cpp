@@ -190,18 +190,22 @@ public:
     }
     bool apply(std::int64_t i, TraceHeader& h, TraceSource&) override
     {
+        // The receiver as the caller held it before the record narrowed it, where it did.
+        std::array<double, 3> r = {h.ReceiverX, h.ReceiverY, h.ReceiverZ};
+        if (UnnarrowedReceiverPositions && i <= static_cast<std::int64_t>(UnnarrowedReceiverPositions->size()))
+            r = (*UnnarrowedReceiverPositions)[static_cast<std::size_t>(i - 1)];
         double d;
         if (i == 1 || (DataType == 3 && h.EnsembleNo != previousEnsemble_)) {
             d = StartDistanceForDistances;
         } else {
-            const double dx = h.ReceiverX - px_, dy = h.ReceiverY - py_, dz = h.ReceiverZ - pz_;
+            const double dx = r[0] - px_, dy = r[1] - py_, dz = r[2] - pz_;
             double sum = dx * dx + dy * dy;
             if (CalculateDistanciesUseZCoordinate) sum += dz * dz;
             d = previousDistance_ + std::sqrt(sum);
         }
         h.Distance = d;
         previousDistance_ = d;
-        px_ = h.ReceiverX, py_ = h.ReceiverY, pz_ = h.ReceiverZ;
+        px_ = r[0], py_ = r[1], pz_ = r[2];
         previousEnsemble_ = h.EnsembleNo;
         return true;
     }

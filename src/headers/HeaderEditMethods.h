@@ -5,8 +5,16 @@
 
 #include "headers/HeaderMethodRun.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
+
+// The receiver positions (x, y, z; entry i - 1 for trace i) as a caller holds them before a
+// record of the old formats narrows them to single floats: while set, "calculate distancies"
+// sums its distances along these, not along the singles it reads back (a trace beyond them
+// takes its own).
+inline const std::vector<std::array<double, 3>>* UnnarrowedReceiverPositions = nullptr;
 
 // "exchange xy-coordinates", "exchange rec. -> distance", "subtract constant value" (Param2,
 // Param3), "multiply by constant value" (asks the factor), "CopyCMPCoordToShotRecCoord",

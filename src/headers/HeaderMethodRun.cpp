@@ -5,6 +5,7 @@
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/HeaderEditMethods.h"
 #include "headers/OffsetCorrection.h"
+#include "headers/PositionFiles.h"
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
@@ -114,12 +115,88 @@ std::vector<std::int64_t> OriginDropouts::traces() const
     return dropouts;
 }
 
-double OriginDropoutReach(std::vector<double> steps)
+namespace {
+
+// The middle of the steps (the upper one of an even count); the steps are reordered.
+double MedianStep(std::vector<double>& steps)
 {
-    if (steps.empty()) return 0.0;
     auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
     std::nth_element(steps.begin(), middle, steps.end());
-    return 100.0 * *middle;
+    return *middle;
+}
+
+} // namespace
+
+double OriginDropoutReach(std::vector<double> steps)
+{
+    // Only the steps between distinct positions: where positions are rounded (to whole metres,
+    // say), neighbouring traces repeat one and most steps are 0, and a median of 0 would take
+    // every trace at 0/0 beside one a metre off for a dropout.
+    std::erase_if(steps, [](double step) { return !(step > 0.0) || !std::isfinite(step); });
+    // No two traces stand apart: nothing to judge by, no trace lies beyond the reach.
+    if (steps.empty()) return HUGE_VAL;
+    return 100.0 * MedianStep(steps);
+}
+
+SinglePositionGrain SinglePositionGrainOf(const std::vector<double>& x, const std::vector<double>& y,
+                                          double traceIncrement)
+{
+    SinglePositionGrain g;
+    const std::size_t n = std::min(x.size(), y.size());
+    // The largest magnitude of each coordinate that changes: a constant one holds no staircase.
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL}, largest[2] = {0.0, 0.0};
+    std::vector<double> steps;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v[2] = {x[i], y[i]};
+        for (int k = 0; k < 2; ++k) {
+            if (!std::isfinite(v[k])) continue;
+            low[k] = std::min(low[k], v[k]), high[k] = std::max(high[k], v[k]);
+            largest[k] = std::max(largest[k], std::fabs(v[k]));
+        }
+        if (i > 0) {
+            const double step = std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+            if (step > 0.0 && std::isfinite(step)) steps.push_back(step);
+        }
+    }
+    double spacing = traceIncrement > 0.0 ? traceIncrement : HUGE_VAL;
+    if (!steps.empty()) spacing = std::min(spacing, MedianStep(steps));
+    g.increment = spacing == traceIncrement;
+    if (!std::isfinite(spacing)) return g;
+    for (int k = 0; k < 2; ++k) {
+        if (!(high[k] > low[k])) continue;
+        const float single = static_cast<float>(largest[k]);
+        const double grain = double(std::nextafter(single, HUGE_VALF)) - double(single);
+        if (g.axis == 0 || grain > g.grain) g.grain = grain, g.at = largest[k], g.axis = k + 1;
+    }
+    g.spacing = spacing;
+    return g;
+}
+
+std::string SinglePositionsText(const std::string& fileName, int format, const SinglePositionGrain& grain,
+                                const std::string& what)
+{
+    if ((format != 0 && format != 1) || !grain.coarse()) return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "at %s %.10g to steps of %.6g - coarser than a tenth of the %s %.6g",
+                  grain.axis == 1 ? "x" : "y", grain.at, grain.grain,
+                  grain.increment ? "trace spacing" : "step between traces", grain.spacing);
+    return fileName + ": its record format \"" + (format == 0 ? "old 16 bit integer" : "old 32 bit floating point") +
+           "\" holds the trace positions as single floats, " + text +
+           (grain.increment ? " " + std::string(DistanceDimension) : std::string()) + ": " +
+           what + "; the formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep positions at full precision";
+}
+
+std::string SinglePositionsOfFileText(const std::string& fileName, const std::string& what)
+{
+    LoadPositionFileHeader(fileName);
+    if (SampleFormat != 0 && SampleFormat != 1) return {};
+    std::vector<double> x, y;
+    if (!ScanTraceHeaders(fileName, [&](std::int64_t, const TraceHeader& h) {
+            x.push_back(double{h.ReceiverX});
+            y.push_back(double{h.ReceiverY});
+        }))
+        return {};
+    return SinglePositionsText(fileName, SampleFormat, SinglePositionGrainOf(x, y, TraceIncrement), what);
 }
 
 void ReportOriginDropouts(const std::string& fileName, const std::vector<std::int64_t>& traces,

@@ -115,8 +115,34 @@ private:
 };
 
 // How far from the origin the positioned neighbours of a trace at 0/0 must lie for it to be no
-// position of the track: 100 of the track's median steps between traces (0 without steps).
+// position of the track: 100 of the track's median step between traces, taken over the steps
+// between distinct positions (steps of 0, as rounded positions repeat, left out). Where no step
+// is left the reach is 0 and marks no dropout: the function then gives infinity, which no
+// neighbour lies beyond (the import, the header methods and the export notes all judge so).
 double OriginDropoutReach(std::vector<double> steps);
+// Positions kept as single floats (the trace headers of the old record formats 0 and 1): the
+// spacing of singles at the largest coordinate that changes along the receivers (x 1, y 2 in
+// `axis`), and the reach it is judged against: a tenth of the smaller of the trace increment
+// (when above 0) and the median step between distinct receiver positions (in the positions' own
+// unit: a track in degrees is judged by its steps in degrees).
+struct SinglePositionGrain {
+    double grain = 0.0, at = 0.0, spacing = 0.0;
+    int axis = 0; // 0: no coordinate changes, or no spacing to judge by
+    bool increment = false; // the spacing is the trace increment
+    bool coarse() const { return axis != 0 && grain > spacing / 10.0; }
+};
+SinglePositionGrain SinglePositionGrainOf(const std::vector<double>& x, const std::vector<double>& y,
+                                          double traceIncrement);
+// Said where the positions of a file of the old record formats are held coarser than that:
+// "<file>: its record format "old 16 bit integer" holds the trace positions as single floats,
+// at y 5097087 to steps of 0.5 - coarser than a tenth of the trace spacing 0.25 METER: <what>;
+// the formats "new 16 bit integer" and "new 32 bit floating point" keep positions at full
+// precision"; "" for another format or a grain fine enough.
+std::string SinglePositionsText(const std::string& fileName, int format, const SinglePositionGrain& grain,
+                                const std::string& what);
+// The same for the receiver positions the data file holds now (its header read anew).
+std::string SinglePositionsOfFileText(const std::string& fileName, const std::string& what);
+
 // Those traces refused, said: "<file>: trace 3 lies at 0/0 (shot and receiver) among positions
 // far from it, no position of the track - <notDone>, the trace headers are left as they were".
 void ReportOriginDropouts(const std::string& fileName, const std::vector<std::int64_t>& traces,

@@ -6,6 +6,7 @@
 #include "display/MouseReadout.h"
 #include "headers/FileHeaderCoordinates.h"
 #include "headers/FileHeaderLine.h"
+#include "headers/HeaderMethodRun.h"
 #include "headers/PositionFiles.h"
 #include "platform/MessageDialogs.h"
 #include "platform/OutputPlacement.h"
@@ -383,4 +384,27 @@ bool TableShotDiffersFromHeader(const TraceHeaderTable& table)
     if (DataType == 1) return toSingle(table.value(1, TableShotXColumn)) != ShotPosition;
     if (boreholeType()) return toSingle(table.value(1, TableShotYColumn)) != ShotOffset;
     return false;
+}
+
+std::vector<std::array<double, 3>> TableReceivers(const TraceHeaderTable& table)
+{
+    std::vector<std::array<double, 3>> receivers;
+    for (int row = 1; row <= table.rows(); ++row)
+        receivers.push_back({table.value(row, TableReceiverXColumn), table.value(row, TableReceiverYColumn),
+                             table.value(row, TableReceiverZColumn)});
+    return receivers;
+}
+
+std::string TableSinglePositionsText(const TraceHeaderTable& table, const std::string& fileName)
+{
+    const int format = table.loadedFormat();
+    if (format != 0 && format != 1) return {};
+    std::vector<double> x, y;
+    try {
+        for (const std::array<double, 3>& r : TableReceivers(table)) x.push_back(r[0]), y.push_back(r[1]);
+    } catch (const ConversionError&) {
+        return {};
+    }
+    return SinglePositionsText(fileName, format, SinglePositionGrainOf(x, y, TraceIncrement),
+                               "the table's positions are rounded to them when saved");
 }

@@ -159,3 +159,14 @@ std::string FileHeaderFromTable(const TraceHeaderTable& table, const std::string
 // Whether row 1's shot lies elsewhere than the file header's shot (x against ShotPosition for
 // single shot, y against ShotOffset for types 5 and 6, compared as the header stores them).
 bool TableShotDiffersFromHeader(const TraceHeaderTable& table);
+
+// The receiver x, y and z of rows 1..N as the table holds them (full precision, before a
+// record narrows them). Raises the conversion error at a cell that is no number.
+std::vector<std::array<double, 3>> TableReceivers(const TraceHeaderTable& table);
+
+// What a save of the table into a record of the old formats (single floats) does to its
+// receivers, said where the singles are coarser than a tenth of the trace spacing (an
+// "interpolate all" between positions typed in degrees or map metres): the text of
+// SinglePositionsText naming the file; "" for the new formats, for positions held fine enough,
+// and for a table with a cell that is no number (its save names it).
+std::string TableSinglePositionsText(const TraceHeaderTable& table, const std::string& fileName);

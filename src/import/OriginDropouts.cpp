@@ -18,7 +18,8 @@ bool dropoutAtOrigin(const ProfilePositions& p, std::size_t i) { return p.receiv
 double dropoutFromOrigin(const ProfilePositions& p, std::size_t i) { return std::hypot(p.receiverX[i], p.receiverY[i]); }
 
 // How far from the origin a dropout's neighbours lie at least (OriginDropoutReach of the steps
-// between receivers of neighbouring traces not at 0/0; < 0 when there are none).
+// between receivers of neighbouring traces not at 0/0; < 0 when there are none). Infinite where
+// those receivers all repeat one point: no trace is then a dropout.
 double dropoutReach(const ProfilePositions& p)
 {
     std::vector<double> steps;
@@ -72,7 +73,8 @@ std::vector<OriginDropout> PlaceOriginDropouts(ProfilePositions& p, bool& pathDi
     std::vector<OriginDropout> found;
     const std::size_t n = p.receiverX.size();
     const double far = dropoutReach(p);
-    if (far < 0.0) return found; // fewer than two traces off the origin
+    // Fewer than two traces off the origin, or none apart from the others: nothing to judge by.
+    if (far < 0.0 || std::isinf(far)) return found;
     // The positioned traces, 0-based.
     std::vector<std::size_t> positioned;
     for (std::size_t i = 0; i < n; ++i)

@@ -4,6 +4,10 @@
 
 #include "import/OriginDropouts.h"
 
+#include "ImportTestSupport.h"
+#include "base/BaseTestSupport.h"
+#include "base/DataFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +24,15 @@ ProfilePositions profile(const std::vector<double>& x, const std::vector<double>
     p.receiverY = p.shotY = y;
     p.distance = d.empty() ? std::vector<double>(x.size(), 0.0) : d;
     return p;
+}
+
+// A line of `traces` receivers 0.02 m apart along x from `start`, each position rounded to
+// whole metres as an export with coordinate factor 1 keeps it (halves away from 0, as std::round).
+std::vector<double> roundedLine(int traces, double start)
+{
+    std::vector<double> x;
+    for (int i = 0; i < traces; ++i) x.push_back(std::round(start + 0.02 * i));
+    return x;
 }
 
 } // namespace
@@ -68,6 +81,19 @@ TEST(OriginDropouts, TracesAtTheOriginAmongMapPositionsArePlacedAndSaid)
          {1000, 1010, 1015, 1020}, {0, 0, 0, 0}},
         {"no positions at all", profile({0, 0, 0}, {0, 0, 0}), {}, false, {0, 0, 0}, {0, 0, 0}},
         {"one positioned trace", profile({0, 500000, 0}, {0, N, 0}), {}, false, {0, 500000, 0}, {0, 0, 0}},
+        // Rounded positions repeat: the steps between distinct ones (1 m) give the reach, 100 m.
+        // A local line from 0/0 of 451 traces 0 - 9 m rounded to metres: traces 1-25 at 0/0
+        // (0 - 0.48 m), trace 26 at 0.5 m rounded to 1, beside them: a local line, kept.
+        {"a local line from 0/0 whose rounded positions repeat", profile(roundedLine(451, 0), std::vector<double>(451, 0)),
+         {}, false, roundedLine(451, 0), std::vector<double>(451, 0)},
+        // All positioned traces at one point: no step between distinct positions, no dropout.
+        {"every positioned trace at one point", profile({0, 7, 7, 7}, {0, 0, 0, 0}), {}, false, {0, 7, 7, 7},
+         {0, 0, 0, 0}},
+        // A map line rounded to metres repeats its positions too; its dropout at 0/0 is placed.
+        {"a dropout among map positions that repeat",
+         profile({500000, 500000, 500001, 0, 500001, 500002}, {N, N, N, 0, N, N}),
+         {"trace 4 at 0/0 among map positions: placed between traces 3 and 5"}, false,
+         {500000, 500000, 500001, 500001, 500001, 500002}, {0, 0, 0, 0, 0, 0}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,5 +112,49 @@ TEST(OriginDropouts, TracesAtTheOriginAmongMapPositionsArePlacedAndSaid)
                 EXPECT_EQ(c.p.receiverY[i], c.p.receiverY[static_cast<std::size_t>(found[0].before - 1)]) << i + 1;
             }
         }
+    }
+}
+
+// The import's pass over its output: a RADAN line of 451 traces 0 - 9 m exported as SEG-Y with
+// coordinate factor 1 (receivers rounded to whole metres) and imported again in the old record
+// format. Traces 1-25 at 0/0 begin the local line: nothing is placed or said, the file and
+// its trace spacing (9 m / 450) stay; a dropout at 0/0 of a map line rounded the same way is
+// still placed and said.
+TEST_F(ImportStateTest, TheImportKeepsALocalLineFromTheOriginWhoseRoundedPositionsRepeat)
+{
+    struct Case {
+        const char* name;
+        double x0, y;  // the line from x0 along x at y; 0/0 where x rounds to 0 at y 0
+        int dropout;   // a trace at 0/0 among the others (0: none)
+        bool placed;
+    } cases[] = {
+        {"a local line from 0/0", 0.0, 0.0, 0, false},
+        {"a map line with a dropout at trace 200", 500000.0, 5140000.0, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t earlier = messages().size();
+        const std::string data = dir.file(std::string(c.placed ? "MAP" : "LOCAL") + ".DAT");
+        TraceIncrement = 0.02f;
+        WriteTestDataFile(data, 0, 451, 4, [&](int i, TraceHeader& h, float*) {
+            if (i == c.dropout) return;
+            h.ReceiverX = h.ShotX = h.CMPX = std::round(c.x0 + 0.02 * (i - 1));
+            h.ReceiverY = h.ShotY = h.CMPY = c.y;
+            h.Distance = 0.02 * (i - 1);
+        });
+        const std::vector<unsigned char> before = FileBytes(data);
+        bool placed = true;
+        ASSERT_TRUE(PlaceImportOriginDropouts(data, "LINE.SGY", placed));
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(TraceIncrement, 0.02f);
+        if (!c.placed) {
+            EXPECT_EQ(messages().size(), earlier) << testing::PrintToString(messages());
+            EXPECT_EQ(FileBytes(data), before);
+            continue;
+        }
+        ASSERT_EQ(messages().size(), earlier + 1);
+        EXPECT_EQ(messages().back(), "LINE.SGY: trace 200 at 0/0 among map positions: placed between traces 199 and 201");
+        // Between 500004 (trace 199) and 500004 (trace 201).
+        EXPECT_EQ(double{ReadTestTrace(data, 200).ReceiverX}, 500004.0);
     }
 }

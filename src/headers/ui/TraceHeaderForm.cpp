@@ -19,6 +19,7 @@
 #include "state/PlotSettings.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/EnsembleNumbering.h"
+#include "headers/HeaderMethodRun.h"
 #include "headers/OffsetCorrection.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/FileHeaderForm.h"
@@ -709,6 +710,21 @@ TraceHeaderWorkerTable QueuedWorkers(const TraceHeaderWorkerTable& real, std::ve
     return w;
 }
 
+// What a method of the list does with the positions a file of the old record formats holds as
+// single floats, said once it ran where they are held coarser than a tenth of the trace
+// spacing; "" for a method that writes no positions and sums no distances along them.
+std::string SinglePositionsConsequence(const std::string& method)
+{
+    if (method == "ASCII-file" || method == "ASCII-file/interpol.")
+        return "the positions of the geometry file are rounded to them";
+    if (method == "UTM-conversion" || method == "UTM-DEGREE-conversion" || method == "national conversion")
+        return "the converted positions are rounded to them, and distances summed along them (\"calculate "
+               "distancies\") climb in steps";
+    if (method == "calculate distancies")
+        return "the distances are summed along the positions as held and climb in steps";
+    return {};
+}
+
 } // namespace
 
 void TTraceHeaderForm::ActualizeButtonClick()
@@ -728,6 +744,13 @@ void TTraceHeaderForm::ActualizeButtonClick()
     });
     if (!written) return;
     for (const std::function<void()>& shown : update.after) shown();
+    // Positions a record holds as single floats: never a silent staircase of positions or
+    // distances.
+    const std::string consequence = SinglePositionsConsequence(QStringToAnsi(TypeEdit->currentText()));
+    if (!failed && !consequence.empty()) {
+        const std::string said = SinglePositionsOfFileText(TraceHeaderFormFile, consequence);
+        if (!said.empty()) ShowMessageDialog(MessageKind::Warning, said, mbOK);
+    }
     refresh();
 }
 

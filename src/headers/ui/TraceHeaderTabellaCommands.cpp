@@ -20,6 +20,7 @@
 #include "processing/ResortSteps.h"
 #include "headers/BoreholeGeometry.h"
 #include "headers/CoordinateConversionMethods.h"
+#include "headers/HeaderEditMethods.h"
 #include "headers/TraceHeaderTableCommands.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/SingleChartForm.h"
@@ -304,6 +305,8 @@ void TTraceHeaderTabellaForm::ReloadAfterFileCommand()
 
 bool TTraceHeaderTabellaForm::RunFileCommand(bool withEdits, const std::function<void()>& command)
 {
+    // The table's receivers as it holds them, before a record of the old formats narrows them.
+    const std::string rounding = withEdits ? TableSinglePositionsText(Table, TableFile) : std::string();
     const bool written = WriteOverTablePair([&] {
         if (withEdits && !WriteTableToDataFile(TableFile)) return false;
         LoadCurrentHeader();
@@ -312,6 +315,7 @@ bool TTraceHeaderTabellaForm::RunFileCommand(bool withEdits, const std::function
     });
     if (!written) return false;
     if (withEdits) TableChanged = false;
+    if (!rounding.empty()) ShowMessageDialog(MessageKind::Warning, rounding, mbOK);
     ReloadAfterFileCommand();
     return true;
 }
@@ -431,8 +435,25 @@ void TTraceHeaderTabellaForm::UpdateDistanciesClick()
     StartDistanceForDistances = ProfileStartPosition;
     CalculateDistanciesUseZCoordinate = false;
     if (TraceHeaderForm) TraceHeaderForm->CalculateDistanciesUseZCoordinate->setChecked(false);
+    // A record of the old formats keeps the table's receivers as single floats: the distances
+    // are summed along the receivers as the table holds them, not along the singles saved.
+    std::vector<std::array<double, 3>> receivers;
+    if (Table.loadedFormat() == 0 || Table.loadedFormat() == 1) {
+        try {
+            receivers = TableReceivers(Table);
+        } catch (const ConversionError&) {
+            // The save names the cell that is no number.
+        }
+    }
     // The update works on the file: without the table's edits in it, it would undo them.
-    RunFileCommand(true, [this] {
+    RunFileCommand(true, [this, &receivers] {
+        struct Unnarrowed {
+            explicit Unnarrowed(const std::vector<std::array<double, 3>>& r)
+            {
+                if (!r.empty()) UnnarrowedReceiverPositions = &r;
+            }
+            ~Unnarrowed() { UnnarrowedReceiverPositions = nullptr; }
+        } unnarrowed(receivers);
         bool failed = false;
         TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, "calculate distancies", failed, 0, 0, 0, 0, 0);
     });

@@ -321,9 +321,12 @@ bool TTraceHeaderTabellaForm::WriteOverTablePair(const std::function<bool()>& wr
 
 bool TTraceHeaderTabellaForm::SaveButtonClick()
 {
+    // The receivers as the table holds them, before the record narrows them.
+    const std::string rounding = TableSinglePositionsText(Table, TableFile);
     const bool saved = WriteOverTablePair([this] { return WriteTableToDataFile(TableFile); });
     // A save that failed leaves the data file as it was, so the table still differs from it.
     if (saved) TableChanged = false;
+    if (saved && !rounding.empty()) ShowMessageDialog(MessageKind::Warning, rounding, mbOK);
     return saved;
 }
 
