@@ -1,0 +1,348 @@
+// The steps that turn a velocity, a distance or a time typed in the profile's units into samples,
+// run as RunFlow runs them on profiles in ns, µs and ms, in metres and in feet. Each result is
+// compared with what the step's rule gives when the times are worked out by hand from the
+// physics: a path of L distance units at a velocity v typed in the profile's velocity unit (m/ns
+// or ft/ns for ns data, m/s or ft/s for µs and ms data) takes L / v seconds of that unit, which
+// the profile counts in its own time unit.
+
+#include "base/DataFileFixture.h"
+#include "base/FileNames.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The units of a profile and the scale of a scene that suits them.
+struct Units {
+    const char* time;     // TimeDimension
+    const char* distance; // DistanceDimension
+    double timeSeconds;   // seconds of one time unit of the samples
+    double rateSeconds;   // seconds of the time unit of the typed velocities
+    // The scene: a time typed in the profile's unit is `timeScale` times the seismic shot's value
+    // in µs, a distance `distanceScale` times its value in metres, a velocity `velocityScale`
+    // times its value in m/s; the trace times in samples are then those of the seismic shot.
+    double timeScale, distanceScale, velocityScale;
+    // The time in the profile's time unit of a path of `length` distance units at `velocity`.
+    double travelTime(double length, double velocity) const { return length / velocity * rateSeconds / timeSeconds; }
+    std::string name() const { return std::string(time == std::string("\xB5s") ? "us" : time) + " " + distance; }
+};
+
+// Radar-like profiles in ns (distances a tenth, velocities m/ns, times a thousandth of the shot's)
+// and seismic ones in µs and ms, each in metres and in feet.
+const Units Profiles[] = {
+    {"ns", "METER", 1e-9, 1e-9, 1e-3, 0.1, 1e-4},  {"ns", "FOOT", 1e-9, 1e-9, 1e-3, 0.1, 1e-4},
+    {"\xB5s", "METER", 1e-6, 1.0, 1.0, 1.0, 1.0},  {"\xB5s", "FOOT", 1e-6, 1.0, 1.0, 1.0, 1.0},
+    {"ms", "METER", 1e-3, 1.0, 1e-3, 1.0, 1.0},    {"ms", "FOOT", 1e-3, 1.0, 1e-3, 1.0, 1.0},
+};
+
+// cos^2(pi/2 e / n): the taper weight at e samples from the edge of a muted zone n samples long.
+double taper(double e, double n) { return std::pow(std::cos(std::numbers::pi / 2.0 * e / n), 2.0); }
+
+// Round to the nearest integer, halves to even.
+long long roundEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
+
+class UnitScaledStepTest : public BaseStateTest {
+protected:
+    void SetUp() override
+    {
+        BaseStateTest::SetUp();
+        fs::create_directories(dir.file("ROHDATA"));
+    }
+    // Writes ROHDATA/LINE.DAT in the profile's units with `samples` samples `dt` apart from time 0,
+    // its traces `spacing` apart from 0.
+    void writeProfile(const Units& u, int traces, int samples, double dt, const TraceFiller& fill,
+                      double spacing = 1.0)
+    {
+        ResetTraceHeader();
+        TimeDimension = u.time;
+        DistanceDimension = u.distance;
+        ProfileDirection = "X";
+        ProfileConstantAxis = "Y";
+        XStart = 0.0;
+        XEnd = (traces - 1) * spacing;
+        TraceIncrement = static_cast<float>(spacing);
+        TimeIncrement = static_cast<float>(dt);
+        StartTime = 0.0;
+        WriteTestDataFile(dir.file("ROHDATA/LINE.DAT"), 3, traces, samples, fill);
+    }
+    // Runs the step line over LINE.DAT as RunFlow --step does; the traces of its output (the
+    // header variables then describe the output); `stepFile` is the step's file.
+    std::vector<std::vector<float>> run(const std::string& line, const std::string& what, const std::string& stepFile = {})
+    {
+        Dialogs().reset();
+        std::string input = dir.file("ROHDATA/LINE.DAT"), failure;
+        EXPECT_TRUE(OpenFlowInput(input, failure)) << failure;
+        EXPECT_TRUE(ParseStepLine(line, CurrentStepParameters)) << line;
+        const FlowRunOutcome r = RunStepOnInput(stepFile);
+        EXPECT_TRUE(r.Done) << what << ": " << r.Failure;
+        if (!r.Done) return {};
+        return ReadTestTraces(r.DataFile);
+    }
+};
+
+std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+} // namespace
+
+// "surgical muting" type 0 on the seismic shot of 24 receivers 0 - 92 m with the source at -20 m,
+// lines of 1500 and 300 m/s, a taper of 5 ms and a zone of 50 ms, 125 µs a sample: between the
+// time s2 of the fast line and the time of the slow line moved down by the zone (s1) every
+// sample is muted, with a cos^2 taper of n samples inside each edge.
+TEST_F(UnitScaledStepTest, SurgicalMutingMutesBetweenItsVelocityLines)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 24, samples = 16000;
+        const double dt = 125.0 * u.timeScale, taperLength = 5000.0 * u.timeScale, zone = 50000.0 * u.timeScale;
+        const double fast = 1500.0 * u.velocityScale, slow = 300.0 * u.velocityScale;
+        const double shot = -20.0 * u.distanceScale, spacing = 4.0 * u.distanceScale;
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.ShotX = shot;
+            h.ReceiverX = (i - 1) * spacing;
+            h.Distance = h.ReceiverX;
+            std::fill_n(s + 1, samples, 1.0f);
+        });
+        const std::string line = "surgical muting 10 0 0 0 0 " + number(taperLength) + " " + number(zone) + " " +
+                                 number(fast) + " " + number(slow);
+        const auto out = run(line, u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        const long long n = roundEven(taperLength / dt), w = roundEven(zone / dt);
+        for (int i = 1; i <= traces; ++i) {
+            const double x = (i - 1) * spacing - shot;
+            const long long s2 = roundEven(u.travelTime(x, fast) / dt);
+            const long long s1 = std::max(roundEven(u.travelTime(x, slow) / dt) + w, s2);
+            // The zones of the shot in µs, worked out apart: 107 - 933 at 20 m, 341 - 2107 at 64 m
+            // and 597 - 3387 at 112 m from the source.
+            for (const auto& [trace, from, to] : {std::tuple{1, 107, 933}, {12, 341, 2107}, {24, 597, 3387}}) {
+                if (i == trace) {
+                    EXPECT_TRUE(s2 == from && s1 == to) << u.name() << " trace " << i;
+                }
+            }
+            int wrong = 0;
+            for (long long k = 1; k <= samples && wrong < 3; ++k) {
+                double weight = 0.0;
+                if (k >= s1 || k <= s2) weight = 1.0;
+                else if (k >= s1 - n) weight = taper(static_cast<double>(s1 - k), static_cast<double>(n));
+                else if (k <= s2 + n) weight = taper(static_cast<double>(k - s2), static_cast<double>(n));
+                const float got = out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+                if (std::fabs(got - weight) > 1e-5) {
+                    ++wrong;
+                    ADD_FAILURE() << u.name() << " trace " << i << " (" << x << " " << u.distance << " from the source)"
+                                  << " sample " << k << ": " << got << ", the zone " << s2 << " - " << s1
+                                  << " gives " << weight;
+                }
+            }
+        }
+    }
+}
+
+// "dynamic correction" of an offset of 64 m at 1500 m/s: the sample at time t moves to
+// sqrt(t^2 - (x / v)^2), so a spike at 60 ms lies at 42.18 ms after the correction (and each
+// input sample fills the output samples after the previous one's up to its own).
+TEST_F(UnitScaledStepTest, DynamicCorrectionMovesBySquaredMoveout)
+{
+    for (const Units& u : Profiles) {
+        const int samples = 1000, spike = 481; // 60 ms at 125 µs a sample
+        const double dt = 125.0 * u.timeScale;
+        const double offset = 64.0 * u.distanceScale, velocity = 1500.0 * u.velocityScale;
+        writeProfile(u, 2, samples, dt, [&](int, TraceHeader&, float* s) { s[spike] = 1.0f; });
+        const auto out = run("dynamic correction 0 0 0 0 0 " + number(offset) + " " + number(velocity) + " 0 0", u.name());
+        ASSERT_EQ(out.size(), 2u) << u.name();
+        const double moveout = u.travelTime(offset, velocity);
+        const auto outputSample = [&](int i) {
+            const double t = (i - 1) * dt;
+            return roundEven(std::sqrt(t * t - moveout * moveout) / dt) + 1;
+        };
+        const long long first = outputSample(spike - 1) + 1, last = outputSample(spike);
+        ASSERT_GE(last, first) << u.name();
+        for (int k = 1; k <= samples; ++k)
+            EXPECT_EQ(out[1][static_cast<std::size_t>(k - 1)], k >= first && k <= last ? 1.0f : 0.0f)
+                << u.name() << " sample " << k << " (the spike belongs at " << first << " - " << last << ")";
+    }
+}
+
+// "timedepth conversion" with the constant velocity p6 (p2 = 1): the whole record becomes depths
+// from 0, a sample's depth half the path it travels in its two-way time at p6.
+TEST_F(UnitScaledStepTest, TimeDepthConversionGivesHalfThePathOfEachTime)
+{
+    for (const Units& u : Profiles) {
+        const int samples = 200, spike = 81;
+        const double dt = 125.0 * u.timeScale, velocity = 1500.0 * u.velocityScale;
+        writeProfile(u, 2, samples, dt, [&](int, TraceHeader&, float* s) { s[spike] = 1.0f; });
+        const auto out = run("timedepth conversion 0 0 0 1 0 0 0 " + number(velocity) + " 0", u.name());
+        ASSERT_EQ(out.size(), 2u) << u.name();
+        // Depth per sample: half of v times the sample interval, in the profile's distance unit.
+        const double dz = 0.5 * velocity * dt * u.timeSeconds / u.rateSeconds;
+        EXPECT_NEAR(TimeIncrement, dz, 1e-5 * dz) << u.name();
+        EXPECT_EQ(TimeDimension, DistanceDimension) << u.name();
+        EXPECT_EQ(out[1][spike - 1], 1.0f) << u.name();
+    }
+}
+
+// "diffraction stack" at 1500 m/s over 21 traces 4 m apart: the samples of a diffraction
+// hyperbola of that velocity, T = 2 sqrt((t/2)^2 + (x/v)^2) from its apex at 50 ms (sample k at
+// (k - 1) dt), are summed into the apex, whose output is then 2 x the sum / the count of the 21
+// samples of value 1: 2.
+TEST_F(UnitScaledStepTest, DiffractionStackSumsAlongTheHyperbolaOfItsVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 21, samples = 800, apexTrace = 11, apexSample = 401;
+        const double dt = 125.0 * u.timeScale, spacing = 4.0 * u.distanceScale, velocity = 1500.0 * u.velocityScale;
+        const double apexTime = (apexSample - 1) * dt;
+        const auto hyperbolaSample = [&](int trace) {
+            const double moveout = u.travelTime((trace - apexTrace) * spacing, velocity);
+            return roundEven(2.0 * std::sqrt(apexTime * apexTime / 4.0 + moveout * moveout) / dt) + 1;
+        };
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = (i - 1) * spacing;
+            s[hyperbolaSample(i)] = 1.0f;
+        }, spacing);
+        const auto out = run("diffraction stack 0 0 0 0 0 20 " + number(velocity) + " 0 " + number((samples - 1) * dt),
+                             u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        EXPECT_NEAR(out[apexTrace - 1][apexSample - 1], 2.0f, 1e-5f)
+            << u.name() << ": the hyperbola's first sample lies at " << hyperbolaSample(1);
+    }
+}
+
+// "correct 3Dtopography" with the shot and receiver elevations of the trace headers (p1 = 1) and
+// 1500 m/s: every trace is delayed by E - s samples, E the time of the elevation range of the
+// file and s that of the trace's elevation above the lowest, so that a spike at sample 101 of a
+// trace whose receiver lies d above the lowest one moves to 101 + E - s.
+TEST_F(UnitScaledStepTest, TopographyCorrectionDelaysByTheTimeOfTheElevation)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 24, samples = 600, spike = 101;
+        const double dt = 125.0 * u.timeScale, velocity = 1500.0 * u.velocityScale;
+        const double shotZ = 100.0 * u.distanceScale, rise = 2.0 * u.distanceScale;
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.ShotZ = shotZ;
+            h.ReceiverZ = shotZ + (i - 1) * rise;
+            h.ReceiverX = h.Distance = (i - 1);
+            s[spike] = 1.0f;
+        });
+        const auto out = run("correct 3Dtopography 10 1 1 0 0 0 0 0 " + number(velocity), u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        const double lowest = 2.0 * shotZ, highest = 2.0 * shotZ + (traces - 1) * rise;
+        const long long E = roundEven((u.travelTime(highest, velocity) - u.travelTime(lowest, velocity)) / dt);
+        for (int i = 1; i <= traces; ++i) {
+            const double Z = 2.0 * shotZ + (i - 1) * rise;
+            const long long s = roundEven((u.travelTime(Z, velocity) - u.travelTime(lowest, velocity)) / dt);
+            const long long at = spike + E - s;
+            ASSERT_EQ(out[static_cast<std::size_t>(i - 1)].size(), static_cast<std::size_t>(samples + E)) << u.name();
+            EXPECT_EQ(out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(at - 1)], 1.0f)
+                << u.name() << " trace " << i << ": the spike belongs at " << at;
+        }
+    }
+}
+
+// "semblance" reads its velocity in distance units per time unit of the samples (m/µs on µs
+// data): along the hyperbola t = sqrt((2x / v)^2 + (i dt)^2) of 1500 m/s through 21 traces 4 m
+// apart the samples of value 1 are fully coherent at its apex (1 after the scaling to 1), and
+// nowhere else on the apex trace.
+TEST_F(UnitScaledStepTest, SemblanceIsWholeAtTheApexOfTheHyperbolaOfItsVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 21, samples = 800, apexTrace = 11, apexSample = 400;
+        const double dt = 125.0 * u.timeScale, spacing = 4.0 * u.distanceScale, velocity = 1500.0 * u.velocityScale;
+        const auto hyperbolaSample = [&](int trace) {
+            const double moveout = 2.0 * u.travelTime((trace - apexTrace) * spacing, velocity);
+            return roundEven(std::sqrt(moveout * moveout + apexSample * dt * apexSample * dt) / dt);
+        };
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = (i - 1) * spacing;
+            s[hyperbolaSample(i)] = 1.0f;
+        }, spacing);
+        // The velocity in distance units per time unit of the samples.
+        const double typed = velocity * u.timeSeconds / u.rateSeconds;
+        const auto out = run("semblance 0 0 0 0 1 " + number(typed) + " " + number(20.0 * spacing) + " 100 0", u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        const std::vector<float>& apex = out[apexTrace - 1];
+        EXPECT_NEAR(apex[apexSample - 1], 1.0f, 1e-5f) << u.name();
+        for (int k = 1; k <= samples; ++k)
+            if (k != apexSample) {
+                EXPECT_LT(apex[static_cast<std::size_t>(k - 1)], 0.9f) << u.name() << " sample " << k;
+            }
+    }
+}
+
+// "fk migration (Stolt)" at 1500 m/s collapses the diffraction hyperbola t = sqrt(t0^2 + (2x/v)^2)
+// of a Ricker wavelet (20 samples a period) into its apex: the largest output lies there and the
+// trace 30 from the apex keeps less than a tenth of it.
+TEST_F(UnitScaledStepTest, StoltMigrationFocusesTheHyperbolaOfItsVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 201, samples = 1024, apexTrace = 101, apexSample = 401;
+        const double dt = 100.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1500.0 * u.velocityScale;
+        const double apexTime = (apexSample - 1) * dt, frequency = 0.05 / dt;
+        const auto ricker = [frequency](double t) {
+            const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
+            return (1.0 - 2.0 * a) * std::exp(-a);
+        };
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = (i - 1) * spacing;
+            const double moveout = 2.0 * u.travelTime((i - apexTrace) * spacing, velocity);
+            const double t = std::sqrt(apexTime * apexTime + moveout * moveout);
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(1000.0 * ricker((k - 1) * dt - t));
+        }, spacing);
+        const auto out = run("fk migration (Stolt) 0 0 0 0 0 1 " + number(velocity) + " 0 0", u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        int peakTrace = 0, peakSample = 0;
+        float peak = 0.0f, flank = 0.0f;
+        for (int i = 1; i <= traces; ++i)
+            for (int k = 1; k <= samples; ++k) {
+                const float v = std::fabs(out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)]);
+                if (v > peak) peak = v, peakTrace = i, peakSample = k;
+                if (i == apexTrace - 30) flank = std::max(flank, v);
+            }
+        EXPECT_NEAR(peakTrace, apexTrace, 1) << u.name();
+        EXPECT_NEAR(peakSample, apexSample, 2) << u.name();
+        EXPECT_LT(10.0f * flank, peak) << u.name();
+    }
+}
+
+// "correct for 2 layers" with the edit time 20 ms on every trace, no reference time and layers of
+// 1500 and 3000 m/s: each trace moves up by 20 ms x (1 - 1500 / 3000) = 10 ms, 80 samples of
+// 125 µs, whatever the units (the two velocities only enter as their ratio).
+TEST_F(UnitScaledStepTest, CorrectionForTwoLayersMovesByTheVelocityRatio)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 4, samples = 400;
+        const double dt = 125.0 * u.timeScale, spacing = 4.0 * u.distanceScale, time = 20000.0 * u.timeScale;
+        const double upper = 1500.0 * u.velocityScale, lower = 3000.0 * u.velocityScale;
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = (i - 1) * spacing;
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(k);
+        }, spacing);
+        const std::string edits = dir.file("edits.txt");
+        std::ofstream(edits) << "0 " << number(time) << "\n" << number((traces - 1) * spacing) << " " << number(time) << "\n";
+        const auto out = run("correct for 2 layers 10 0 0 0 0 0 " + number(upper) + " " + number(lower) + " 0", u.name(), edits);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        const long long shift = roundEven(time * (1.0 - upper / lower) / dt);
+        EXPECT_EQ(shift, 80) << u.name();
+        for (int i = 1; i <= traces; ++i)
+            for (int k = 1; k <= samples; ++k)
+                EXPECT_EQ(out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)],
+                          k + shift <= samples ? static_cast<float>(k + shift) : 0.0f)
+                    << u.name() << " trace " << i << " sample " << k;
+    }
+}
