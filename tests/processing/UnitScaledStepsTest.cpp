@@ -346,3 +346,44 @@ TEST_F(UnitScaledStepTest, CorrectionForTwoLayersMovesByTheVelocityRatio)
                     << u.name() << " trace " << i << " sample " << k;
     }
 }
+
+// Both "dispersion curve" images of one plane wave of 1000 m/s (a Ricker wavelet of 150 Hz on
+// 256 traces 0.5 m apart, 250 µs a sample): summed over 60 - 300 Hz, the image is largest at
+// the wave's velocity, sample 10 of the velocities 500 - 1500 m/s by 50 (x1 = 0), and at its
+// slowness on the slowness axis from 1 / 1500 to 1 / 500 s/m (x1 = 1).
+TEST_F(UnitScaledStepTest, DispersionCurvesPeakAtThePhaseVelocity)
+{
+    for (const int slowness : {0, 1}) {
+        for (const Units& u : Profiles) {
+            const std::string what = u.name() + (slowness ? " slowness" : " velocity");
+            const int traces = 256, samples = 1024;
+            const double dt = 250.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1000.0 * u.velocityScale;
+            const double frequency = 0.15e-3 / u.timeScale; // cycles per time unit
+            const double start = 20000.0 * u.timeScale;
+            const auto ricker = [frequency](double t) {
+                const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
+                return (1.0 - 2.0 * a) * std::exp(-a);
+            };
+            writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+                h.Distance = (i - 1) * spacing;
+                const double arrival = start + u.travelTime((i - 1) * spacing, velocity);
+                for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(1000.0 * ricker((k - 1) * dt - arrival));
+            }, spacing);
+            // The frequency unit of the image: MHz for ns data, kHz for µs, Hz for ms.
+            const double highest = 400.0e-3 / u.timeScale;
+            const auto out = run("dispersion curve 10 0 0 0 0 " + number(0.5 * velocity) + " " + number(1.5 * velocity) +
+                                     " " + number(0.05 * velocity) + " " + number(highest) + " " +
+                                     std::to_string(slowness) + " 0 0 0",
+                                 what);
+            ASSERT_GE(out.size(), 77u) << what;
+            // The image's traces are frequencies 1000 / (1024 x 250 µs) = 3.9 Hz apart: 60 - 300 Hz
+            // are traces 16 - 77.
+            std::vector<double> sum(out.front().size(), 0.0);
+            for (std::size_t q = 16; q <= 77; ++q)
+                for (std::size_t w = 0; w < sum.size(); ++w) sum[w] += out[q - 1][w];
+            const auto peak = static_cast<double>(std::max_element(sum.begin(), sum.end()) - sum.begin());
+            const double s0 = 1.0 / 1.5, ds = (1.0 / 0.5 - s0) / 20.0; // in 1 / the wave's velocity
+            EXPECT_NEAR(peak, slowness ? (1.0 - s0) / ds : 10.0, 1.0) << what;
+        }
+    }
+}
