@@ -387,3 +387,41 @@ TEST_F(UnitScaledStepTest, DispersionCurvesPeakAtThePhaseVelocity)
         }
     }
 }
+
+// "fk-antenna char." shows its weights (p1 = 0, 1000 times the pattern) against frequency and
+// wavenumber: where the apparent velocity f / k of an element lies below half the velocity
+// p4 = 1000 m/s the wave is evanescent and the weight is the pattern's 0.01 at 90 degrees;
+// where it lies beyond 50 times that half the angle is below 1.2 degrees and the weight is near
+// the 0.471 at 0 degrees. 64 traces 0.5 m apart, 256 samples of 100 µs; the image's trace B
+// > 33 holds the wavenumber (B - 33) / (64 x 0.5 m), its sample m the frequency (m - 1) / (256 x
+// 100 µs).
+TEST_F(UnitScaledStepTest, AntennaCharacteristicWeighsByTheApparentVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 64, samples = 256;
+        const double dt = 100.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1000.0 * u.velocityScale;
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = (i - 1) * spacing;
+            s[1] = 1.0f;
+        }, spacing);
+        const auto out = run("fk-antenna char. 10 0 0 0 0 " + number(velocity) + " 0 0 0", u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        int evanescent = 0, steep = 0;
+        for (int B = traces / 2 + 2; B <= traces; ++B)
+            for (int m = 2; m <= samples / 2; ++m) {
+                const int r = B - traces / 2 - 1;
+                // The apparent velocity in the typed unit.
+                const double q = (m - 1) * traces * spacing / (r * samples * dt) * u.rateSeconds / u.timeSeconds;
+                const float got = out[static_cast<std::size_t>(B - 1)][static_cast<std::size_t>(m - 1)];
+                if (q < 0.45 * velocity) {
+                    ++evanescent;
+                    EXPECT_NEAR(got, 10.0f, 1e-3f) << u.name() << " trace " << B << " sample " << m;
+                } else if (q > 25.0 * velocity) {
+                    ++steep;
+                    EXPECT_TRUE(got >= 470.9f && got <= 475.0f) << u.name() << " trace " << B << " sample " << m << ": " << got;
+                }
+            }
+        EXPECT_GT(evanescent, 100) << u.name();
+        EXPECT_GT(steep, 50) << u.name();
+    }
+}
