@@ -425,3 +425,53 @@ TEST_F(UnitScaledStepTest, AntennaCharacteristicWeighsByTheApparentVelocity)
         EXPECT_GT(steep, 50) << u.name();
     }
 }
+
+// "gain function" with only its exponential gain p6, in dB per 10 time units on ns data and per
+// time unit on µs and ms data: sample i of a trace of ones, tau = i dt after the start, is
+// raised by p6 x tau / 10 (ns) or p6 x tau dB; p6 is chosen so that the last sample gains 6 dB.
+TEST_F(UnitScaledStepTest, GainFunctionRaisesByDecibelsPerTimeUnit)
+{
+    for (const Units& u : Profiles) {
+        const int samples = 200;
+        const double dt = 125.0 * u.timeScale;
+        const double per = std::string(u.time) == "ns" ? 10.0 : 1.0; // time units of the typed rate
+        const double rate = 6.0 / (samples * dt / per);
+        writeProfile(u, 2, samples, dt, [&](int, TraceHeader&, float* s) { std::fill_n(s + 1, samples, 1.0f); });
+        const auto out = run("gain function 0 0 0 0 0 0 0 " + number(rate) + " 1000000", u.name());
+        ASSERT_EQ(out.size(), 2u) << u.name();
+        for (int i = 1; i <= samples; ++i) {
+            const double dB = rate * i * dt / per;
+            EXPECT_NEAR(out[1][static_cast<std::size_t>(i - 1)], std::pow(10.0, dB / 20.0), 2e-3)
+                << u.name() << " sample " << i;
+        }
+    }
+}
+
+// "Yo-Yo section" of shots 100 m from their receivers at 1000 m/s (p7): the offset time of
+// 100 ms is o = 800 samples of 125 µs, the joined traces hold 2 S - o samples and start at
+// 2 p4 / v - (2 S - o) dt / 2, p4 = 20 m the position picked.
+TEST_F(UnitScaledStepTest, YoYoSectionTakesTheOffsetTimeOfItsVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 8, samples = 1000;
+        const double dt = 125.0 * u.timeScale, velocity = 1000.0 * u.velocityScale;
+        const double offset = 100.0 * u.distanceScale, position = 20.0 * u.distanceScale;
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.ShotX = 0.0;
+            h.ReceiverX = offset;
+            h.ShotY = position + i * u.distanceScale;
+            h.ReceiverY = position - i * u.distanceScale;
+            h.Distance = i - 1;
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(std::sin(0.3 * k + i));
+        });
+        const auto out = run("Yo-Yo section 10 0 0 0 0 " + number(position) + " " + number(0.5 * u.distanceScale) +
+                                 " 4 " + number(velocity),
+                             u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        const long long o = roundEven(u.travelTime(offset, velocity) / dt);
+        EXPECT_EQ(o, 800) << u.name();
+        EXPECT_EQ(SamplesPerTrace, 2 * samples - o) << u.name();
+        const double start = 2.0 * u.travelTime(position, velocity) - (2 * samples - o) * 0.5 * dt;
+        EXPECT_NEAR(StartTime, start, 1e-4 * std::fabs(start)) << u.name();
+    }
+}
