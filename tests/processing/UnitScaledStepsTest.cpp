@@ -63,10 +63,10 @@ protected:
         BaseStateTest::SetUp();
         fs::create_directories(dir.file("ROHDATA"));
     }
-    // Writes ROHDATA/LINE.DAT in the profile's units with `samples` samples `dt` apart from time 0,
-    // its traces `spacing` apart from 0.
+    // Writes ROHDATA/LINE.DAT (or `name`) in the profile's units with `samples` samples `dt` apart
+    // from time 0, its traces `spacing` apart from 0.
     void writeProfile(const Units& u, int traces, int samples, double dt, const TraceFiller& fill,
-                      double spacing = 1.0)
+                      double spacing = 1.0, const std::string& name = "LINE.DAT")
     {
         ResetTraceHeader();
         TimeDimension = u.time;
@@ -78,7 +78,7 @@ protected:
         TraceIncrement = static_cast<float>(spacing);
         TimeIncrement = static_cast<float>(dt);
         StartTime = 0.0;
-        WriteTestDataFile(dir.file("ROHDATA/LINE.DAT"), 3, traces, samples, fill);
+        WriteTestDataFile(dir.file("ROHDATA/" + name), 3, traces, samples, fill);
     }
     // Runs the step line over LINE.DAT as RunFlow --step does; the traces of its output (the
     // header variables then describe the output); `stepFile` is the step's file.
@@ -473,5 +473,53 @@ TEST_F(UnitScaledStepTest, YoYoSectionTakesTheOffsetTimeOfItsVelocity)
         EXPECT_EQ(SamplesPerTrace, 2 * samples - o) << u.name();
         const double start = 2.0 * u.travelTime(position, velocity) - (2 * samples - o) * 0.5 * dt;
         EXPECT_NEAR(StartTime, start, 1e-4 * std::fabs(start)) << u.name();
+    }
+}
+
+// "prestack migration" of five shot gathers of a point scatterer 20 m below x = 50 m (1000 m/s,
+// 48 receivers 2 m apart from 2 m, shots at 10, 30, .. 90 m, Ricker wavelets of 500 Hz on
+// (|s - P| + |P - r|) / v, 100 µs a sample), with the constant velocity (type 0) and on curved
+// rays through a raster of that velocity (types 2 and 3): the section focuses at trace 25 (50 m),
+// in depth (p2 = 0, to 40.92 m) at sample 501 (20 m), in time (p2 = 1, straight rays) at sample
+// 401 (40 ms).
+TEST_F(UnitScaledStepTest, PrestackMigrationFocusesTheScattererOfItsVelocity)
+{
+    for (const auto& [type, inTime] : {std::pair{0, 0}, {2, 0}, {3, 0}, {0, 1}}) {
+        for (const Units& u : Profiles) {
+            const std::string what = u.name() + " type " + std::to_string(type) + (inTime ? " in time" : " in depth");
+            const int receivers = 48, samples = 1024;
+            const double dt = 100.0 * u.timeScale, spacing = 2.0 * u.distanceScale;
+            const double velocity = 1000.0 * u.velocityScale, frequency = 0.5e-3 / u.timeScale;
+            const double px = 50.0 * u.distanceScale, pz = 20.0 * u.distanceScale;
+            const auto ricker = [frequency](double t) {
+                const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
+                return (1.0 - 2.0 * a) * std::exp(-a);
+            };
+            // The raster of the velocity, on the gathers' geometry.
+            writeProfile(u, 60, samples, dt, [&](int, TraceHeader&, float* s) { std::fill_n(s + 1, samples, static_cast<float>(velocity)); },
+                         spacing, "VRASTER.DAT");
+            DataType = 1;
+            writeProfile(u, 5 * receivers, samples, dt, [&](int k, TraceHeader& h, float* s) {
+                const int shot = (k - 1) / receivers, r = (k - 1) % receivers;
+                h.ShotX = (10.0 + 20.0 * shot) * u.distanceScale;
+                h.ReceiverX = (r + 1) * spacing;
+                h.EnsembleNo = shot + 1;
+                const double path = std::hypot(h.ShotX - px, pz) + std::hypot(h.ReceiverX - px, pz);
+                const double t = u.travelTime(path, velocity);
+                for (int i = 1; i <= samples; ++i) s[i] = static_cast<float>(1000.0 * ricker((i - 1) * dt - t));
+            }, spacing);
+            const auto out = run("prestack migration 0 " + std::to_string(type) + " 2 " + std::to_string(inTime) + " 0 " +
+                                     number((inTime ? 40.0 : 40.92) * u.distanceScale) +
+                                     " " + number(velocity) + " 0 " + number(1000.0 * u.distanceScale),
+                                 what, type == 0 ? std::string() : dir.file("ROHDATA/VRASTER.DAT"));
+            ASSERT_EQ(out.size(), static_cast<std::size_t>(receivers)) << what;
+            int peakTrace = 0, peakSample = 0;
+            float peak = -1.0f;
+            for (std::size_t k = 0; k < out.size(); ++k)
+                for (std::size_t i = 0; i < out[k].size(); ++i)
+                    if (std::fabs(out[k][i]) > peak) peak = std::fabs(out[k][i]), peakTrace = int(k) + 1, peakSample = int(i) + 1;
+            EXPECT_NEAR(peakTrace, 25, 1) << what;
+            EXPECT_NEAR(peakSample, inTime ? 401 : 501, 4) << what;
+        }
     }
 }
