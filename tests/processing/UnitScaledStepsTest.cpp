@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -520,6 +521,38 @@ TEST_F(UnitScaledStepTest, PrestackMigrationFocusesTheScattererOfItsVelocity)
                     if (std::fabs(out[k][i]) > peak) peak = std::fabs(out[k][i]), peakTrace = int(k) + 1, peakSample = int(i) + 1;
             EXPECT_NEAR(peakTrace, 25, 1) << what;
             EXPECT_NEAR(peakSample, inTime ? 401 : 501, 4) << what;
+        }
+    }
+}
+
+// "VSP corridor stack" of three receivers 100.3, 200.3 and 300.3 m down a borehole below the
+// shot, its model (the step's file) 2000 m/s from 0 to 1000 m, 250 µs a sample: the first
+// arrival is the first sample j whose time j dt reaches d / v, and with nothing muted (p1 = 1)
+// and type 1 the aligned trace starts with input sample 1 right after it.
+TEST_F(UnitScaledStepTest, VspCorridorStackAlignsAtTheArrivalOfItsModel)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 3, samples = 800;
+        const double dt = 250.0 * u.timeScale, velocity = 2000.0 * u.velocityScale;
+        const auto depthOf = [&](int i) { return (100.0 * i + 0.3) * u.distanceScale; };
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.ShotZ = 0.0;
+            h.ReceiverZ = depthOf(i);
+            h.Distance = i - 1;
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(k);
+        });
+        const std::string model = dir.file("VSP.vel");
+        std::ofstream(model) << "model\n" << u.distance << "\n0 0\n0 " << number(velocity) << "\n"
+                             << number(1000.0 * u.distanceScale) << " " << number(velocity) << "\n\n";
+        const auto out = run("VSP corridor stack 10 1 1 0 0 " + number(1.0e6 * u.timeScale) + " 0 0 0", u.name(), model);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        for (int i = 1; i <= traces; ++i) {
+            const auto arrival = static_cast<long long>(std::ceil(u.travelTime(depthOf(i), velocity) / dt));
+            EXPECT_EQ(arrival, 200 * i + 1) << u.name();
+            const std::vector<float>& trace = out[static_cast<std::size_t>(i - 1)];
+            const auto first = std::find_if(trace.begin(), trace.end(), [](float v) { return v != 0.0f; }) - trace.begin();
+            EXPECT_EQ(first, arrival) << u.name() << " trace " << i;
+            EXPECT_EQ(trace[static_cast<std::size_t>(arrival)], 1.0f) << u.name() << " trace " << i;
         }
     }
 }
