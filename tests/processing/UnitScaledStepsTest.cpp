@@ -556,3 +556,29 @@ TEST_F(UnitScaledStepTest, VspCorridorStackAlignsAtTheArrivalOfItsModel)
         }
     }
 }
+
+// "3D-diffraction stack" at 1500 m/s over 11 lines of 11 traces, traces and lines 4 m apart:
+// the samples of the diffraction hyperboloid T = 2 sqrt((t/2)^2 + (x^2 + y^2) / v^2) from its
+// apex at 50 ms in the middle are summed into the apex, whose output is then 2 x the sum / the
+// count of the 121 samples of value 1: 2.
+TEST_F(UnitScaledStepTest, DiffractionStack3DSumsAlongTheHyperboloidOfItsVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int side = 11, samples = 800, apex = 6, apexSample = 401;
+        const double dt = 125.0 * u.timeScale, spacing = 4.0 * u.distanceScale, velocity = 1500.0 * u.velocityScale;
+        const double apexTime = (apexSample - 1) * dt;
+        LineIncrement = static_cast<float>(spacing);
+        writeProfile(u, side * side, samples, dt, [&](int k, TraceHeader& h, float* s) {
+            const int line = (k - 1) / side + 1, trace = (k - 1) % side + 1;
+            h.EnsembleNo = line;
+            h.Distance = (trace - 1) * spacing;
+            const double moveout = u.travelTime(std::hypot(trace - apex, line - apex) * spacing, velocity);
+            s[roundEven(2.0 * std::sqrt(apexTime * apexTime / 4.0 + moveout * moveout) / dt) + 1] = 1.0f;
+        }, spacing);
+        const auto out = run("3D-diffraction stack 0 0 0 0 0 " + number(10.0 * spacing) + " " + number(velocity) + " 0 " +
+                                 number((samples - 1) * dt),
+                             u.name());
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(side * side)) << u.name();
+        EXPECT_NEAR(out[static_cast<std::size_t>((apex - 1) * side + apex - 1)][apexSample - 1], 2.0f, 1e-5f) << u.name();
+    }
+}
