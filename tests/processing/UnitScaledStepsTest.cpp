@@ -582,3 +582,43 @@ TEST_F(UnitScaledStepTest, DiffractionStack3DSumsAlongTheHyperboloidOfItsVelocit
         EXPECT_NEAR(out[static_cast<std::size_t>((apex - 1) * side + apex - 1)][apexSample - 1], 2.0f, 1e-5f) << u.name();
     }
 }
+
+// "FD-migration" through a raster of 1000 m/s (the step's file) with the main frequency p4 of the
+// data, 500 Hz in the frequency unit of the profile: the hyperbola t = sqrt(t0^2 + (2x/v)^2) of a
+// Ricker wavelet of that frequency, apex at 40 ms on trace 101 of 201 traces 0.5 m apart (100 µs
+// a sample), collapses to its apex, and the trace 15 m beside it keeps less than a fifth of it.
+TEST_F(UnitScaledStepTest, FiniteDifferenceMigrationFocusesTheHyperbolaOfItsVelocity)
+{
+    for (const Units& u : Profiles) {
+        const int traces = 201, samples = 1024, apexTrace = 101, apexSample = 401;
+        const double dt = 100.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1000.0 * u.velocityScale;
+        const double apexTime = (apexSample - 1) * dt, frequency = 0.05 / dt; // cycles per time unit
+        const auto ricker = [frequency](double t) {
+            const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
+            return (1.0 - 2.0 * a) * std::exp(-a);
+        };
+        writeProfile(u, traces, samples, dt, [&](int, TraceHeader&, float* s) { std::fill_n(s + 1, samples, static_cast<float>(velocity)); },
+                     spacing, "VRASTER.DAT");
+        writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
+            h.Distance = (i - 1) * spacing;
+            const double moveout = 2.0 * u.travelTime((i - apexTrace) * spacing, velocity);
+            const double t = std::sqrt(apexTime * apexTime + moveout * moveout);
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(1000.0 * ricker((k - 1) * dt - t));
+        }, spacing);
+        // The frequency unit (MHz, kHz, Hz) is a thousandth of a cycle per time unit of the samples.
+        const auto out = run("FD-migration 0 1 2 0 0 " + number(1000.0 * frequency) + " 0 0 0", u.name(),
+                             dir.file("ROHDATA/VRASTER.DAT"));
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
+        int peakTrace = 0, peakSample = 0;
+        float peak = 0.0f, flank = 0.0f;
+        for (int i = 1; i <= traces; ++i)
+            for (int k = 1; k <= samples; ++k) {
+                const float v = std::fabs(out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)]);
+                if (v > peak) peak = v, peakTrace = i, peakSample = k;
+                if (i == apexTrace + 30) flank = std::max(flank, v);
+            }
+        EXPECT_NEAR(peakTrace, apexTrace, 2) << u.name();
+        EXPECT_NEAR(peakSample, apexSample, 3) << u.name();
+        EXPECT_GE(peak, 5.0f * flank) << u.name();
+    }
+}
