@@ -57,6 +57,31 @@ double taper(double e, double n) { return std::pow(std::cos(std::numbers::pi / 2
 // Round to the nearest integer, halves to even.
 long long roundEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
 
+// 1000 times a Ricker wavelet of `frequency` (cycles per time unit) at time t from its peak.
+double ricker(double frequency, double t)
+{
+    const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
+    return 1000.0 * (1.0 - 2.0 * a) * std::exp(-a);
+}
+
+// The largest magnitude of a section, its trace and sample (from 1), and the largest magnitude of
+// trace `beside`.
+struct Focus {
+    float peak = -1.0f, beside = 0.0f;
+    int trace = 0, sample = 0;
+};
+Focus focusOf(const std::vector<std::vector<float>>& traces, int beside = 0)
+{
+    Focus f;
+    for (std::size_t k = 0; k < traces.size(); ++k)
+        for (std::size_t i = 0; i < traces[k].size(); ++i) {
+            const float v = std::fabs(traces[k][i]);
+            if (v > f.peak) f.peak = v, f.trace = static_cast<int>(k) + 1, f.sample = static_cast<int>(i) + 1;
+            if (static_cast<int>(k) + 1 == beside) f.beside = std::max(f.beside, v);
+        }
+    return f;
+}
+
 class UnitScaledStepTest : public BaseStateTest {
 protected:
     void SetUp() override
@@ -295,29 +320,18 @@ TEST_F(UnitScaledStepTest, StoltMigrationFocusesTheHyperbolaOfItsVelocity)
         const int traces = 201, samples = 1024, apexTrace = 101, apexSample = 401;
         const double dt = 100.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1500.0 * u.velocityScale;
         const double apexTime = (apexSample - 1) * dt, frequency = 0.05 / dt;
-        const auto ricker = [frequency](double t) {
-            const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
-            return (1.0 - 2.0 * a) * std::exp(-a);
-        };
         writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
             h.Distance = (i - 1) * spacing;
             const double moveout = 2.0 * u.travelTime((i - apexTrace) * spacing, velocity);
             const double t = std::sqrt(apexTime * apexTime + moveout * moveout);
-            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(1000.0 * ricker((k - 1) * dt - t));
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(ricker(frequency, (k - 1) * dt - t));
         }, spacing);
         const auto out = run("fk migration (Stolt) 0 0 0 0 0 1 " + number(velocity) + " 0 0", u.name());
         ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
-        int peakTrace = 0, peakSample = 0;
-        float peak = 0.0f, flank = 0.0f;
-        for (int i = 1; i <= traces; ++i)
-            for (int k = 1; k <= samples; ++k) {
-                const float v = std::fabs(out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)]);
-                if (v > peak) peak = v, peakTrace = i, peakSample = k;
-                if (i == apexTrace - 30) flank = std::max(flank, v);
-            }
-        EXPECT_NEAR(peakTrace, apexTrace, 1) << u.name();
-        EXPECT_NEAR(peakSample, apexSample, 2) << u.name();
-        EXPECT_LT(10.0f * flank, peak) << u.name();
+        const Focus f = focusOf(out, apexTrace - 30);
+        EXPECT_NEAR(f.trace, apexTrace, 1) << u.name();
+        EXPECT_NEAR(f.sample, apexSample, 2) << u.name();
+        EXPECT_LT(10.0f * f.beside, f.peak) << u.name();
     }
 }
 
@@ -361,14 +375,10 @@ TEST_F(UnitScaledStepTest, DispersionCurvesPeakAtThePhaseVelocity)
             const double dt = 250.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1000.0 * u.velocityScale;
             const double frequency = 0.15e-3 / u.timeScale; // cycles per time unit
             const double start = 20000.0 * u.timeScale;
-            const auto ricker = [frequency](double t) {
-                const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
-                return (1.0 - 2.0 * a) * std::exp(-a);
-            };
             writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
                 h.Distance = (i - 1) * spacing;
                 const double arrival = start + u.travelTime((i - 1) * spacing, velocity);
-                for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(1000.0 * ricker((k - 1) * dt - arrival));
+                for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(ricker(frequency, (k - 1) * dt - arrival));
             }, spacing);
             // The frequency unit of the image: MHz for ns data, kHz for µs, Hz for ms.
             const double highest = 400.0e-3 / u.timeScale;
@@ -492,10 +502,6 @@ TEST_F(UnitScaledStepTest, PrestackMigrationFocusesTheScattererOfItsVelocity)
             const double dt = 100.0 * u.timeScale, spacing = 2.0 * u.distanceScale;
             const double velocity = 1000.0 * u.velocityScale, frequency = 0.5e-3 / u.timeScale;
             const double px = 50.0 * u.distanceScale, pz = 20.0 * u.distanceScale;
-            const auto ricker = [frequency](double t) {
-                const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
-                return (1.0 - 2.0 * a) * std::exp(-a);
-            };
             // The raster of the velocity, on the gathers' geometry.
             writeProfile(u, 60, samples, dt, [&](int, TraceHeader&, float* s) { std::fill_n(s + 1, samples, static_cast<float>(velocity)); },
                          spacing, "VRASTER.DAT");
@@ -507,20 +513,16 @@ TEST_F(UnitScaledStepTest, PrestackMigrationFocusesTheScattererOfItsVelocity)
                 h.EnsembleNo = shot + 1;
                 const double path = std::hypot(h.ShotX - px, pz) + std::hypot(h.ReceiverX - px, pz);
                 const double t = u.travelTime(path, velocity);
-                for (int i = 1; i <= samples; ++i) s[i] = static_cast<float>(1000.0 * ricker((i - 1) * dt - t));
+                for (int i = 1; i <= samples; ++i) s[i] = static_cast<float>(ricker(frequency, (i - 1) * dt - t));
             }, spacing);
             const auto out = run("prestack migration 0 " + std::to_string(type) + " 2 " + std::to_string(inTime) + " 0 " +
                                      number((inTime ? 40.0 : 40.92) * u.distanceScale) +
                                      " " + number(velocity) + " 0 " + number(1000.0 * u.distanceScale),
                                  what, type == 0 ? std::string() : dir.file("ROHDATA/VRASTER.DAT"));
             ASSERT_EQ(out.size(), static_cast<std::size_t>(receivers)) << what;
-            int peakTrace = 0, peakSample = 0;
-            float peak = -1.0f;
-            for (std::size_t k = 0; k < out.size(); ++k)
-                for (std::size_t i = 0; i < out[k].size(); ++i)
-                    if (std::fabs(out[k][i]) > peak) peak = std::fabs(out[k][i]), peakTrace = int(k) + 1, peakSample = int(i) + 1;
-            EXPECT_NEAR(peakTrace, 25, 1) << what;
-            EXPECT_NEAR(peakSample, inTime ? 401 : 501, 4) << what;
+            const Focus f = focusOf(out);
+            EXPECT_NEAR(f.trace, 25, 1) << what;
+            EXPECT_NEAR(f.sample, inTime ? 401 : 501, 4) << what;
         }
     }
 }
@@ -593,32 +595,21 @@ TEST_F(UnitScaledStepTest, FiniteDifferenceMigrationFocusesTheHyperbolaOfItsVelo
         const int traces = 201, samples = 1024, apexTrace = 101, apexSample = 401;
         const double dt = 100.0 * u.timeScale, spacing = 0.5 * u.distanceScale, velocity = 1000.0 * u.velocityScale;
         const double apexTime = (apexSample - 1) * dt, frequency = 0.05 / dt; // cycles per time unit
-        const auto ricker = [frequency](double t) {
-            const double a = std::pow(std::numbers::pi * frequency * t, 2.0);
-            return (1.0 - 2.0 * a) * std::exp(-a);
-        };
         writeProfile(u, traces, samples, dt, [&](int, TraceHeader&, float* s) { std::fill_n(s + 1, samples, static_cast<float>(velocity)); },
                      spacing, "VRASTER.DAT");
         writeProfile(u, traces, samples, dt, [&](int i, TraceHeader& h, float* s) {
             h.Distance = (i - 1) * spacing;
             const double moveout = 2.0 * u.travelTime((i - apexTrace) * spacing, velocity);
             const double t = std::sqrt(apexTime * apexTime + moveout * moveout);
-            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(1000.0 * ricker((k - 1) * dt - t));
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(ricker(frequency, (k - 1) * dt - t));
         }, spacing);
         // The frequency unit (MHz, kHz, Hz) is a thousandth of a cycle per time unit of the samples.
         const auto out = run("FD-migration 0 1 2 0 0 " + number(1000.0 * frequency) + " 0 0 0", u.name(),
                              dir.file("ROHDATA/VRASTER.DAT"));
         ASSERT_EQ(out.size(), static_cast<std::size_t>(traces)) << u.name();
-        int peakTrace = 0, peakSample = 0;
-        float peak = 0.0f, flank = 0.0f;
-        for (int i = 1; i <= traces; ++i)
-            for (int k = 1; k <= samples; ++k) {
-                const float v = std::fabs(out[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)]);
-                if (v > peak) peak = v, peakTrace = i, peakSample = k;
-                if (i == apexTrace + 30) flank = std::max(flank, v);
-            }
-        EXPECT_NEAR(peakTrace, apexTrace, 2) << u.name();
-        EXPECT_NEAR(peakSample, apexSample, 3) << u.name();
-        EXPECT_GE(peak, 5.0f * flank) << u.name();
+        const Focus f = focusOf(out, apexTrace + 30);
+        EXPECT_NEAR(f.trace, apexTrace, 2) << u.name();
+        EXPECT_NEAR(f.sample, apexSample, 3) << u.name();
+        EXPECT_GE(f.peak, 5.0f * f.beside) << u.name();
     }
 }
