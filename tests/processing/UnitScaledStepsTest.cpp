@@ -613,3 +613,36 @@ TEST_F(UnitScaledStepTest, FiniteDifferenceMigrationFocusesTheHyperbolaOfItsVelo
         EXPECT_GE(f.peak, 5.0f * f.beside) << u.name();
     }
 }
+
+// "timedependent decon." takes its highest frequency p4 in the frequency unit of the profile
+// and its decay p6 per ns (ns data) or per second (µs and ms data): one scene (spikes 100 µs
+// apart in samples, 800 Hz, a decay of 10 per second, Q 50) typed in each profile's units gives
+// the samples of the scene on the ns profile, where the numbers are those of the reference.
+TEST_F(UnitScaledStepTest, TimeDependentDeconvolutionGivesOneSceneOneResult)
+{
+    std::vector<std::vector<float>> first;
+    for (const Units& u : Profiles) {
+        const int samples = 512;
+        const double dt = 100.0 * u.timeScale;
+        writeProfile(u, 2, samples, dt, [&](int, TraceHeader&, float* s) {
+            for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(ricker(0.06 / dt, (k - 1) * dt - 40.0 * dt) +
+                                                                         0.5 * ricker(0.06 / dt, (k - 1) * dt - 200.0 * dt));
+        });
+        // 0.08 cycles a sample in the frequency unit, a thousandth of a cycle per time unit; the
+        // decay per ns on ns data, per second else (the scene's 0.01 per ns is 10 per second).
+        const double highest = 1000.0 * 0.08 / dt;
+        const double decay = std::string(u.time) == "ns" ? 0.01 : 10.0;
+        const auto out = run("timedependent decon. 0 1 0 0 1 " + number(highest) + " 1 " + number(decay) + " 50", u.name());
+        ASSERT_EQ(out.size(), 2u) << u.name();
+        if (first.empty()) {
+            first = out;
+            continue;
+        }
+        float largest = 0.0f;
+        for (float v : first[1]) largest = std::max(largest, std::fabs(v));
+        ASSERT_GT(largest, 0.0f);
+        for (int k = 1; k <= samples; ++k)
+            EXPECT_NEAR(out[1][static_cast<std::size_t>(k - 1)], first[1][static_cast<std::size_t>(k - 1)], 1e-4f * largest)
+                << u.name() << " sample " << k;
+    }
+}
