@@ -157,13 +157,17 @@ void DispersionCurveByTraceSpectra(bool& Error, const std::string& Label, StepPa
     const double df = 1000.0 / (N * dt);
     const std::string frequencyUnit = FrequencyUnitOfTime(TimeDimension);
     const double T = 1000.0 / TimeUnitsPerBaseUnit();
-    const double X = DistanceUnitsPerMeter();
+    // Distance units per unit of the velocities: per metre for metric data (m/ns, m/s), per
+    // foot for data in feet or inches (ft/ns, ft/s), so that the distance of a trace meets the
+    // slowness in one unit.
+    const double X = DistanceUnitsPerBaseUnit();
     // Frequencies below the Nyquist frequency: pair N/2 is the last of a trace spectrum.
     const int traces = frequencyTraceCount(Cells.P7, df, N / 2, frequencyUnit);
     int M = 2;
     NextPowerOfTwo(traces, M);
 
-    // The slowness of every sample, in time units per metre of the frequency unit.
+    // The slowness of every sample, in time units of the frequency unit per metre (per foot for
+    // data in feet or inches).
     const double s0 = 1.0 / Cells.P5, s1 = 1.0 / Cells.P4;
     const double ds = W > 1 ? (s1 - s0) / (W - 1) : 0.0;
     std::vector<double> slownessOf(static_cast<std::size_t>(W) + 1);

@@ -572,8 +572,11 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
         }
     }
 
-    // Curved-ray tables.
+    // Curved-ray tables. The engine's times are in ns on radar data (velocities in m/ns) and in
+    // ms on seismic data (velocities in m/s): the samples of µs data count 1000 of its ms, those
+    // of ps data 1000 of its ns.
     std::unique_ptr<CurvedRayTables> curved;
+    const float curvedTimeUnits = TimeDimension == "\xB5s" || TimeDimension == "ps" ? 1000.0f : 1.0f;
     if (T >= 2) {
         CurvedRayTables::Setup setup;
         setup.Columns = N;
@@ -760,7 +763,8 @@ void PrestackMigration(bool& Error, const std::string& Label, StepParameterCells
                 float* t = into.data() + static_cast<std::size_t>(k) * stride;
                 const double xk = (onLine ? lineStart : xmin) + (k - 1) * dx;
                 if (p3 != 0 && offsetOutside(std::fabs(xi - xk))) std::fill(t, t + stride, 0.0f);
-                else std::copy(work.resampledOut->begin() + 1, work.resampledOut->begin() + 1 + S, t + 1);
+                else std::transform(work.resampledOut->begin() + 1, work.resampledOut->begin() + 1 + S, t + 1,
+                                    [curvedTimeUnits](float time) { return time * curvedTimeUnits; });
             }
         };
         fill(g.ShotsOnLine ? CurvedRayTables::ShotLine : CurvedRayTables::Surface, shotSources, own.shotTimes,

@@ -254,9 +254,12 @@ void EditRun::runTimeShift(const std::string& label)
     const float dt = TimeIncrement;
     const int taperLength = dt > 0.0f ? samplesOfLength(s.p4) : 0;
     const int zoneLength = dt > 0.0f ? samplesOfLength(s.p5) : 0;
+    // The factor that turns a velocity typed in the profile's velocity unit (m/s on µs and ms
+    // data) into distance units per time unit of the samples (Invert true: 1e-6 on µs data in
+    // metres), and the time factor.
     float distanceFactor = 1.0f, timeFactor = 1.0f;
     Str20 unitText;
-    UnitScaleFactors(distanceFactor, timeFactor, unitText, false);
+    UnitScaleFactors(distanceFactor, timeFactor, unitText, true);
     if (timeFactor <= 0.0f) timeFactor = 1.0f;
     // More picks than the edit list holds: each trace's time is looked up in the pick set.
     const bool fromPicks = kind == Shift::PickedPhase && Shifting.ManyPicks;
