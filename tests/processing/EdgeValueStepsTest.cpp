@@ -996,7 +996,7 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassSaysTheWindowInWhichTheMovingBandRin
     const std::vector<std::vector<float>> out = tracesOf(r.DataFile);
     const std::regex said(R"(filter/timedependent: traces? ([0-9, -]+)(?: and \d+ more)?: in ([0-9.]+)-([0-9.]+) ns the )"
                           R"(moving band adds up to [0-9.e+]+ times the energy the fixed band passes \([0-9.e+]+ times over )"
-                          R"(the profile\) - ringing of the moving filter)");
+                          R"(these traces\) - ringing of the moving filter)");
     std::vector<int> lastQuarter;
     for (const std::string& text : Dialogs().texts()) {
         std::size_t from = 0;
@@ -1136,8 +1136,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"LowestCornerAtNyquist", "us", "bandpassfrequency 0 0 0 0 0 2 2.5 3 4", true,
                  "band 2-4 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - nothing passes"},
         SaidCase{"NoiseCutOffAboveNyquist", "us", "add random noise 0 0 0 0 0 5 500 0 0", true,
-                 "add random noise: p5 = 500 kHz (cut-off frequency of the noise) lies above the Nyquist frequency 2 "
-                 "kHz of 250 \xB5s samples"},
+                 "add random noise: p5 = 500 kHz (noise frequency: type 0 noise reaches 2 x p5, types 1 to 3 fall off "
+                 "above p5) lies above the Nyquist frequency 2 kHz of 250 \xB5s samples"},
         SaidCase{"DeconHighestFrequencyAboveNyquist", "us", "timedependent decon. 0 1 0 0 1 800 1 0 50", true,
                  "timedependent decon.: p4 = 800 kHz (highest frequency) lies above the Nyquist frequency 2 kHz of "
                  "250 \xB5s samples"},
