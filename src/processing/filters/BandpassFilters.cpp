@@ -420,6 +420,7 @@ template <typename P> struct LaneCascade {
         constexpr int back1 = (Phase + 3) & 3, back2 = (Phase + 2) & 3, back3 = (Phase + 1) & 3, back4 = Phase;
         P two;
         allLanes(two, 2.0);
+#pragma GCC unroll 5
         for (int k = 1; k <= SectionCount; ++k) {
             P* in = ring[k - 1];
             const P* out = ring[k];
