@@ -341,7 +341,7 @@ const std::map<std::string, Rules>& ruleTable()
         {"static correction", {between("type", 0, 2)}},
         {"traceincr-resampling", {above("p4", 0)}},
         {"remove range", {atLeast("p4", 0), atLeast("p5", 0), outputSize({"p4", "p5"}, rangeKeptTraces)}},
-        {"Traceinterpol-3DFile", {above("p4", 0), when(above("p5", 0), "type", {1})}},
+        {"Traceinterpol-3DFile", {above("p4", 0), above("p5", 0)}},
         {"Shift-3DFile", {between("p4", 0, 2)}},
         {"create 3D-ensembles", {when(traceCount("p4"), "type", {0})}},
         {"markerinterpol", {above("p4", 0), above("p5", 0)}},

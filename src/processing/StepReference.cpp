@@ -229,11 +229,12 @@ std::vector<Description> descriptions()
                        Frequency, "800")};
          }())},
         {"add random noise", "Adds random noise.",
-         {param("type", "noise spectrum: 0 cut off above p5, 1 Gaussian, 2 and 3 falling above p5, other "
-                        "values white",
+         {param("type", "noise spectrum: 0 flat up to 2 x p5 and cut off there (p5 = 500 MHz gives noise up to "
+                        "1000 MHz), 1 Gaussian, 2 and 3 falling above p5, other values white",
                 Code, "0"),
           param("p4", "noise level, in % of the file's largest amplitude", Percent, "5"),
-          param("p5", "cut-off frequency of the noise", Frequency, "500")}},
+          param("p5", "noise frequency: type 0 noise reaches 2 x p5, types 1 to 3 fall off above p5", Frequency,
+                "500")}},
         {"resampling", "New sample interval.",
          {param("type", "0 linear interpolation, other values Fourier (1: the ratio of the intervals becomes a power "
                         "of two)",
@@ -337,9 +338,10 @@ std::vector<Description> descriptions()
         {"filter/timedependent", "Butterworth band pass whose corners move along the trace. A trace that comes out "
                                  "with up to a tenth more energy than it went in with is scaled back to its input's "
                                  "energy (the run says so); more is refused as a band that rings as it moves. Where the "
-                                 "moving band leaves more than twice the energy that the fixed band of a quarter of "
-                                 "the traces passes there, over the profile, the run names the quarter and the "
-                                 "traces in which it does as ringing of the moving filter.",
+                                 "moving band leaves in a quarter of a trace more than twice the energy that the "
+                                 "fixed band of that quarter passes there (and more than a thousandth of the trace's "
+                                 "energy), the run names the quarter and the trace as ringing of the moving filter, "
+                                 "whatever the other traces do.",
          withRange({param("p4", "lower corner at the start", Frequency, "100"),
                     param("p5", "upper corner at the start", Frequency, "800"),
                     param("p6", "lower corner at the end", Frequency, "50"),
@@ -612,10 +614,16 @@ std::vector<Description> descriptions()
           param("p5", "length removed at the end", Distance, "1"),
           param("p2", "1: the marker of a removed trace goes to the next kept trace that has none", Code, "0"),
           param("p6", "0: the profile start moves by p4", Code, "0")}},
-        {"Traceinterpol-3DFile", "Resamples every line of a 3D file to a new trace increment.",
-         {param("type", "1 every line gets the same length", Code, "0"),
+        {"Traceinterpol-3DFile",
+         "Gives every line of a 3D file Round(p5 / p4) traces of the trace increment p4, whatever its length: "
+         "every line becomes p5 long (with p5 = 10 and p4 = 0.05 every line gets 200 traces 0.05 apart: a line of "
+         "5.9 m is stretched, one of 14 m squeezed).",
+         {param("type", "1 the traces of a line are kept as they are: a shorter line is filled up with zero traces, "
+                        "a longer one cut after Round(p5 / p4) traces; other values resample each line, the input "
+                        "trace nearest to each output trace picked or repeated",
+                Code, "0"),
           param("p4", "new trace increment", Distance, "0.05"),
-          readWhen(param("p5", "length of a line (type 1)", Distance, "10"), "type", {1})}},
+          param("p5", "length every line gets (every type): Round(p5 / p4) traces a line", Distance, "10")}},
         {"Shift-3DFile", "Shifts the lines of a 3D file along the lines.",
          {param("p4", "lines shifted: 0 every line, 1 lines with an even number, 2 with an odd number", Code, "1"),
           param("p5", "shift", Distance, "0.1")}},

@@ -40,7 +40,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -193,18 +192,19 @@ std::string ringingBandRefusal(const StepParameters& s, int trace, double gain)
 // its quarters. The trace's early arrival holds most of its energy, so a band that rings in the
 // later part of the trace leaves the whole trace's energy almost as it was.
 constexpr int MovingBandWindows = 4;
-// A window rings when the moving band leaves there more energy than the fixed band of the window
-// passes, by more than this share of what the fixed band passes: over the whole profile (the sum
-// of its traces), and in each trace named ...
+// A window of a trace rings when the moving band leaves there more energy than the fixed band of
+// the window passes, by more than this share of what the fixed band passes ...
 constexpr double MovingBandRingingShare = 1.0;
 // ... by more than this share of the energy the trace went in with (a window that holds next to
 // nothing of a trace is not named for it).
 constexpr double MovingBandRingingFloor = 1e-3;
 
 // The windows in which the moving band rings, judged trace by trace against the fixed band of
-// each window and said for the profile: "filter/timedependent: traces 150-170: in 38.4-51 ns the
-// moving band adds up to 571 times the energy the fixed band passes (7.2 times over the
-// profile) - ringing of the moving filter".
+// each window: a trace that rings is named whatever the other traces of the run do, so that a
+// run over part of a profile names there the traces a run over all of it names. Said as
+// "filter/timedependent: traces 150-170: in 38.4-51 ns the moving band adds up to 571 times the
+// energy the fixed band passes (7.2 times over these traces) - ringing of the moving filter":
+// "up to" the most in one trace named, in brackets the sum over the traces named.
 class MovingBandRinging {
 public:
     // Judges trace `trace`: Input as it went into the moving band, Output as it came out (before
@@ -216,21 +216,20 @@ public:
             Input, Output, Samples, s.p4, s.p5, s.p6, s.p7, 0.001 * TimeIncrement, MovingBandWindows);
         for (std::size_t w = 0; w < windows.size(); ++w) {
             const MovingBandWindow& window = windows[w];
+            const double added = window.Moving - window.Fixed;
+            if (!(added > MovingBandRingingShare * window.Fixed) || !(added > MovingBandRingingFloor * Energy)) continue;
             Window& judged = windows_[w];
             judged.First = window.First;
             judged.Last = window.Last;
             judged.Moving += window.Moving;
             judged.Fixed += window.Fixed;
-            const double added = window.Moving - window.Fixed;
-            if (!(added > MovingBandRingingShare * window.Fixed) || !(added > MovingBandRingingFloor * Energy)) continue;
             judged.Traces.push_back(trace);
             judged.Most = std::max(judged.Most, window.Fixed > 0.0 ? added / window.Fixed : added);
         }
     }
-    // Says each window that rings over the profile, naming its traces; the traces named.
-    std::set<int> say(const std::string& Label) const
+    // Says each window that rings in some trace, naming its traces.
+    void say(const std::string& Label) const
     {
-        std::set<int> named;
         const std::string unit = TimeDimension.empty() ? "" : " " + std::string(TimeDimension);
         const auto time = [](int sample) {
             return ShortNumberText(static_cast<float>(StartTime + static_cast<double>(sample - 1) * TimeIncrement));
@@ -238,22 +237,20 @@ public:
         for (const auto& entry : windows_) {
             const Window& w = entry.second;
             const double added = w.Moving - w.Fixed;
-            if (w.Traces.empty() || !(added > MovingBandRingingShare * w.Fixed)) continue;
-            named.insert(w.Traces.begin(), w.Traces.end());
+            if (w.Traces.empty()) continue;
             AddStepEndMessage(Label + ": " + tracesText(w.Traces) + ": in " + time(w.First) + "-" + time(w.Last) + unit +
                               " the moving band adds up to " + threeDigits(w.Most) +
                               " times the energy the fixed band passes (" +
                               threeDigits(w.Fixed > 0.0 ? added / w.Fixed : added) +
-                              " times over the profile) - ringing of the moving filter");
+                              " times over these traces) - ringing of the moving filter");
         }
-        return named;
     }
 
 private:
     struct Window {
         int First = 0, Last = 0;
-        double Moving = 0.0, Fixed = 0.0; // over the profile
         std::vector<int> Traces;          // those in which it rings
+        double Moving = 0.0, Fixed = 0.0; // summed over them
         double Most = 0.0;                // the most it adds in one of them
     };
     // A ratio in three digits ("571", "7.2").
@@ -566,9 +563,9 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     const bool crosscorrelation = label == "crosscorrelation";
     const bool background = label == "background removal";
     const bool movingBand = label == "filter/timedependent";
-    // The traces of the moving band scaled back to their input's energy, and the largest rise;
+    // The rise in energy of each trace of the moving band scaled back to its input's energy;
     // the windows in which it rings, and the input it filtered.
-    std::vector<std::pair<int, double>> scaledBack;
+    std::vector<double> scaledBack;
     MovingBandRinging ringing;
     std::unique_ptr<FilterArray> movingInput = movingBand ? std::make_unique<FilterArray>() : nullptr;
     // The traces of a phase alignment that come out as they went in.
@@ -644,7 +641,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
                 // scaled to the energy it went in with. More is a band that rings.
                 const float scale = static_cast<float>(std::sqrt(before / after));
                 for (int i = 1; i <= ClampToFilterBuffer(SamplesPerTrace); ++i) OutputTrace[i] *= scale;
-                scaledBack.emplace_back(t, after / before);
+                scaledBack.push_back(after / before);
             }
         } else {
             ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
@@ -681,15 +678,11 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     AddStepEndMessage(UndefinedResultsNotice(label));
     if (alignsPhase && written > 0 && unmoved == written)
         AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");
-    // A trace said to ring is not said to be scaled back: its later part is the filter's ringing.
-    const std::set<int> ringingTraces = ringing.say(label);
-    int scaled = 0;
+    // Every trace scaled back is said, one that rings as well: the scaling changed its samples.
+    ringing.say(label);
+    const auto scaled = static_cast<int>(scaledBack.size());
     double largestRise = 1.0;
-    for (const auto& [trace, rise] : scaledBack)
-        if (!ringingTraces.contains(trace)) {
-            ++scaled;
-            largestRise = std::max(largestRise, rise);
-        }
+    for (const double rise : scaledBack) largestRise = std::max(largestRise, rise);
     if (scaled > 0)
         AddStepEndMessage(label + ": " + std::to_string(scaled) + (scaled == 1 ? " trace" : " traces") +
                           " came out with up to " + ShortNumberText(largestRise) +

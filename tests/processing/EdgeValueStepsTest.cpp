@@ -15,6 +15,7 @@
 #include "processing/StepChoices.h"
 #include "processing/StepReference.h"
 #include "processing/filters/BandpassFilters.h"
+#include "MovingBandReference.h"
 #include "StepLineRuns.h"
 #include "support/CommandOutput.h"
 #include "support/ScriptedDialogs.h"
@@ -83,14 +84,7 @@ protected:
         EXPECT_TRUE(OpenFlowInput(input, failure)) << failure;
         return RunFlowOnInput(dir.file("flow.pfl"), {});
     }
-    std::string example()
-    {
-        fs::create_directories(dir.path() / "ROHDATA");
-        for (const char* name : {"LINE1.00T", "LINE1.00R"})
-            if (!fs::exists(dir.path() / "ROHDATA" / name))
-                fs::copy_file(fs::path(QUODAX_EXAMPLES_DIR) / name, dir.path() / "ROHDATA" / name);
-        return dir.file("ROHDATA/LINE1.00T");
-    }
+    std::string example() { return CopyExampleInto(dir.path()); }
 };
 
 // The Walsh functions of length n in sequency order: the rows of the Sylvester-Hadamard matrix
@@ -932,52 +926,6 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassScalesBackARiseWithinItsTolerance)
         EXPECT_LE(after[t], before[t] + std::sqrt(256.0 * before[t]) + 64.0) << t;
 }
 
-namespace {
-
-// The frozen reference of a moving band: sample k of it is sample k of the trace filtered by the
-// fixed band-pass of the band the moving band has at sample k (the corners F1-F2 at the start
-// moving linearly to F3-F4 at sample N), one fixed filter for every sample.
-std::vector<double> FrozenReference(const std::vector<float>& trace, double f1, double f2, double f3, double f4,
-                                    double dt)
-{
-    const int n = static_cast<int>(trace.size());
-    auto in = std::make_unique<FilterArray>(), out = std::make_unique<FilterArray>();
-    std::vector<double> reference(static_cast<std::size_t>(n));
-    for (int k = 1; k <= n; ++k) {
-        std::fill_n(in->begin(), n + 60, 0.0f);
-        std::copy(trace.begin(), trace.end(), in->begin() + 1);
-        bool first = true;
-        RecursiveBandpassTrace(*in, *out, n, f1 + (f3 - f1) * k / n, f2 + (f4 - f2) * k / n, 0.0, 0.0, 0.001 * dt,
-                               first, false);
-        reference[static_cast<std::size_t>(k - 1)] = (*out)[static_cast<std::size_t>(k)];
-    }
-    return reference;
-}
-
-// The energy of samples First..Last (1-based) of a trace.
-template <typename Sample>
-double WindowEnergy(const std::vector<Sample>& trace, int First, int Last)
-{
-    double e = 0.0;
-    for (int k = First; k <= Last; ++k) e += static_cast<double>(trace[static_cast<std::size_t>(k - 1)]) * trace[static_cast<std::size_t>(k - 1)];
-    return e;
-}
-
-// The traces a notice names: "traces 3-5, 9" gives 3, 4, 5, 9.
-std::vector<int> NamedTraces(const std::string& list)
-{
-    std::vector<int> traces;
-    const std::regex run(R"((\d+)(?:-(\d+))?)");
-    for (auto m = std::sregex_iterator(list.begin(), list.end(), run); m != std::sregex_iterator(); ++m) {
-        const int first = std::stoi((*m)[1]);
-        const int last = (*m)[2].matched ? std::stoi((*m)[2]) : first;
-        for (int t = first; t <= last; ++t) traces.push_back(t);
-    }
-    return traces;
-}
-
-} // namespace
-
 // A band moving from 10-500 MHz at the start of the example's traces to 5-100 MHz at their end
 // rings in their later part, while the early arrival, which holds most of each trace's energy,
 // leaves the whole trace's energy within a few hundredths of its input's. The run says where:
@@ -994,21 +942,7 @@ TEST_F(EdgeValueSteps, TimeDependentBandpassSaysTheWindowInWhichTheMovingBandRin
     FlowRunOutcome r = run(input, "filter/timedependent 0 0 0 0 0 10 500 5 100");
     ASSERT_TRUE(r.Done) << r.Failure << testing::PrintToString(Dialogs().texts());
     const std::vector<std::vector<float>> out = tracesOf(r.DataFile);
-    const std::regex said(R"(filter/timedependent: traces? ([0-9, -]+)(?: and \d+ more)?: in ([0-9.]+)-([0-9.]+) ns the )"
-                          R"(moving band adds up to [0-9.e+]+ times the energy the fixed band passes \([0-9.e+]+ times over )"
-                          R"(the profile\) - ringing of the moving filter)");
-    std::vector<int> lastQuarter;
-    for (const std::string& text : Dialogs().texts()) {
-        std::size_t from = 0;
-        while (from <= text.size()) {
-            const std::size_t end = std::min(text.find('\n', from), text.size());
-            const std::string line = text.substr(from, end - from);
-            from = end + 1;
-            std::smatch m;
-            if (!std::regex_match(line, m, said)) continue;
-            if (m[2] == "38.4" && m[3] == "51") lastQuarter = NamedTraces(m[1]);
-        }
-    }
+    const std::vector<int> lastQuarter = RingingNotices(Dialogs().texts())["38.4-51"].traces;
     ASSERT_FALSE(lastQuarter.empty()) << testing::PrintToString(Dialogs().texts());
     constexpr int First = 193, Last = 256;
     double named = 0.0, frozen = 0.0;
@@ -1136,8 +1070,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"LowestCornerAtNyquist", "us", "bandpassfrequency 0 0 0 0 0 2 2.5 3 4", true,
                  "band 2-4 kHz lies above the Nyquist frequency 2 kHz of 250 \xB5s samples - nothing passes"},
         SaidCase{"NoiseCutOffAboveNyquist", "us", "add random noise 0 0 0 0 0 5 500 0 0", true,
-                 "add random noise: p5 = 500 kHz (cut-off frequency of the noise) lies above the Nyquist frequency 2 "
-                 "kHz of 250 \xB5s samples"},
+                 "add random noise: p5 = 500 kHz (noise frequency: type 0 noise reaches 2 x p5, types 1 to 3 fall off "
+                 "above p5) lies above the Nyquist frequency 2 kHz of 250 \xB5s samples"},
         SaidCase{"DeconHighestFrequencyAboveNyquist", "us", "timedependent decon. 0 1 0 0 1 800 1 0 50", true,
                  "timedependent decon.: p4 = 800 kHz (highest frequency) lies above the Nyquist frequency 2 kHz of "
                  "250 \xB5s samples"},

@@ -5,12 +5,26 @@
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The radar example (400 traces of 256 16-bit samples of 0.2 ns) copied into the folder ROHDATA of
+// the project `project` (once); its data file.
+inline std::string CopyExampleInto(const std::filesystem::path& project)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(project / "ROHDATA");
+    for (const char* name : {"LINE1.00T", "LINE1.00R"})
+        if (!fs::exists(project / "ROHDATA" / name))
+            fs::copy_file(fs::path(QUODAX_EXAMPLES_DIR) / name, project / "ROHDATA" / name);
+    return (project / "ROHDATA" / "LINE1.00T").string();
+}
 
 // Runs `line` over `input` alone, or written to the flow file `flowFile` and run as a flow;
 // `file` is the step's file ("" for none). The scripted dialogs start empty.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -350,45 +351,231 @@ void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, doub
     c = at[1];
 }
 
+namespace {
+
+// The fixed bands of the windows run side by side, one window a lane. Four lanes of doubles are
+// one AVX register where the processor has AVX2 and two SSE2 registers otherwise; each lane does
+// the scalar cascade's arithmetic operation for operation, so a lane gives the numbers of a
+// scalar run of its band.
+typedef double Double2 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+
+struct DoublePair {
+    Double2 lo, hi;
+};
+[[gnu::always_inline]] inline DoublePair operator+(DoublePair a, DoublePair b) { return {a.lo + b.lo, a.hi + b.hi}; }
+[[gnu::always_inline]] inline DoublePair operator-(DoublePair a, DoublePair b) { return {a.lo - b.lo, a.hi - b.hi}; }
+[[gnu::always_inline]] inline DoublePair operator*(DoublePair a, DoublePair b) { return {a.lo * b.lo, a.hi * b.hi}; }
+
+constexpr int Lanes = 4;
+
+// Lane l of four, and four lanes from (or to) memory.
+[[gnu::always_inline]] inline double lane(const Double4& v, int l) { return v[l]; }
+[[gnu::always_inline]] inline double lane(const DoublePair& v, int l) { return l < 2 ? v.lo[l] : v.hi[l - 2]; }
+// (Four lanes are passed by reference only: a function that takes or gives an AVX register by
+// value would change its calling convention between the plain and the AVX2 code.)
+template <typename P> [[gnu::always_inline]] inline void loadLanes(P& v, const double* from)
+{
+    __builtin_memcpy(&v, from, sizeof v);
+}
+template <typename P> [[gnu::always_inline]] inline void allLanes(P& v, double x)
+{
+    const double all[Lanes] = {x, x, x, x};
+    loadLanes(v, all);
+}
+
+// The five sections of each lane's band.
+template <typename P> struct LaneSections {
+    P G[SectionCount + 1], B1[SectionCount + 1], B2[SectionCount + 1], B3[SectionCount + 1], B4[SectionCount + 1];
+
+    explicit LaneSections(const ButterworthSections* bands)
+    {
+        for (int k = 1; k <= SectionCount; ++k) {
+            double g[Lanes], b1[Lanes], b2[Lanes], b3[Lanes], b4[Lanes];
+            for (int l = 0; l < Lanes; ++l) {
+                g[l] = bands[l].G[k];
+                b1[l] = bands[l].B1[k];
+                b2[l] = bands[l].B2[k];
+                b3[l] = bands[l].B3[k];
+                b4[l] = bands[l].B4[k];
+            }
+            loadLanes(G[k], g);
+            loadLanes(B1[k], b1);
+            loadLanes(B2[k], b2);
+            loadLanes(B3[k], b3);
+            loadLanes(B4[k], b4);
+        }
+    }
+};
+
+// The cascade of Cascade::step in four lanes, its memory kept in rings of four: at step s the
+// value d steps back lies at (s - d) & 3, and the new value takes the place of the one four
+// steps back once that is read. Phase is s & 3; the steps of a pass must follow one another.
+// x goes in and comes out.
+template <typename P> struct LaneCascade {
+    P ring[SectionCount + 1][4] = {};
+
+    template <int Phase> [[gnu::always_inline]] void step(P& x, const LaneSections<P>& c)
+    {
+        constexpr int back1 = (Phase + 3) & 3, back2 = (Phase + 2) & 3, back3 = (Phase + 1) & 3, back4 = Phase;
+        P two;
+        allLanes(two, 2.0);
+#pragma GCC unroll 5
+        for (int k = 1; k <= SectionCount; ++k) {
+            P* in = ring[k - 1];
+            const P* out = ring[k];
+            const P u = c.G[k] * (x - two * in[back2] + in[back4]);
+            const P y = u - c.B1[k] * out[back1] - c.B2[k] * out[back2] - c.B3[k] * out[back3] - c.B4[k] * out[back4];
+            in[back4] = x;
+            x = y;
+        }
+        ring[SectionCount][back4] = x;
+    }
+};
+
+// Runs step(phase, s) for the steps s = 0..Steps - 1 with phase s & 3 as a template argument.
+template <typename Step> [[gnu::always_inline]] inline void stepsInPhase(int Steps, Step&& step)
+{
+    int s = 0;
+    for (; s + 3 < Steps; s += 4) {
+        step(std::integral_constant<int, 0>{}, s);
+        step(std::integral_constant<int, 1>{}, s + 1);
+        step(std::integral_constant<int, 2>{}, s + 2);
+        step(std::integral_constant<int, 3>{}, s + 3);
+    }
+    if (s < Steps) step(std::integral_constant<int, 0>{}, s++);
+    if (s < Steps) step(std::integral_constant<int, 1>{}, s++);
+    if (s < Steps) step(std::integral_constant<int, 2>{}, s++);
+}
+
+// The fixed mode's two passes of four bands over Input[1..N] followed by zeros up to M, rounded
+// to single precision after each pass as the fixed mode rounds; Energy[l] += the squares of band
+// l's output at samples First[l]..Last[l], summed from the last down as the backward pass comes.
+// Forward holds 4 (M + 1) doubles. The backward passes come down from M to the lowest First.
+template <typename P>
+[[gnu::always_inline]] inline void fixedBandsInLanes(const FilterArray& Input, int N, int M,
+                                                    const ButterworthSections* bands, const int* First,
+                                                    const int* Last, double* Forward, double* Energy)
+{
+    const LaneSections<P> c(bands);
+    LaneCascade<P> forward;
+    stepsInPhase(M, [&](auto phase, int s) __attribute__((always_inline)) {
+        const int j = s + 1;
+        P y;
+        allLanes(y, j <= N ? Input[j] : 0.0f);
+        forward.template step<decltype(phase)::value>(y, c);
+        for (int l = 0; l < Lanes; ++l)
+            Forward[Lanes * j + l] = static_cast<float>(lane(y, l));
+    });
+    const int lowest = std::max(*std::min_element(First, First + Lanes), 1);
+    double sum[Lanes] = {Energy[0], Energy[1], Energy[2], Energy[3]};
+    LaneCascade<P> backward;
+    stepsInPhase(M - lowest + 1, [&](auto phase, int s) __attribute__((always_inline)) {
+        const int q = M - s;
+        P y;
+        loadLanes(y, Forward + Lanes * q);
+        backward.template step<decltype(phase)::value>(y, c);
+        for (int l = 0; l < Lanes; ++l) {
+            const auto v = static_cast<float>(lane(y, l));
+            if (q >= First[l] && q <= Last[l]) sum[l] += static_cast<double>(v) * v;
+        }
+    });
+    for (int l = 0; l < Lanes; ++l) Energy[l] = sum[l];
+}
+
+void fixedBandsPlain(const FilterArray& Input, int N, int M, const ButterworthSections* bands, const int* First,
+                     const int* Last, double* Forward, double* Energy)
+{
+    fixedBandsInLanes<DoublePair>(Input, N, M, bands, First, Last, Forward, Energy);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void fixedBandsAvx2(const FilterArray& Input, int N, int M,
+                                                    const ButterworthSections* bands, const int* First,
+                                                    const int* Last, double* Forward, double* Energy)
+{
+    fixedBandsInLanes<Double4>(Input, N, M, bands, First, Last, Forward, Energy);
+}
+#endif
+
+void fixedBands(const FilterArray& Input, int N, int M, const ButterworthSections* bands, const int* First,
+                const int* Last, double* Forward, double* Energy)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !MovingBandPlainLanes) return fixedBandsAvx2(Input, N, M, bands, First, Last, Forward, Energy);
+#endif
+    fixedBandsPlain(Input, N, M, bands, First, Last, Forward, Energy);
+}
+
+// The windows of a run and the fixed band of each, designed on its first trace and read on the
+// others (made again only when the arguments change).
+struct WindowBands {
+    int N = -1, Windows = 0;
+    double F1 = 0, F2 = 0, F3 = 0, F4 = 0, Interval = 0;
+    std::vector<MovingBandWindow> windows;
+    std::vector<ButterworthSections> bands; // one a window, then empty ones up to a multiple of four
+
+    void prepare(int n, int count, double f1, double f2, double f3, double f4, double interval)
+    {
+        if (n == N && count == Windows && f1 == F1 && f2 == F2 && f3 == F3 && f4 == F4 && interval == Interval) return;
+        N = -1;
+        windows.clear();
+        bands.clear();
+        const std::vector<long double> cosines = sectionCosines(SectionCount);
+        const double limit = TimeDependentCornerLimit(interval);
+        const double l1 = std::min(f1, limit), l2 = std::min(f2, limit), l3 = std::min(f3, limit),
+                     l4 = std::min(f4, limit);
+        for (int w = 0; w < count; ++w) {
+            MovingBandWindow window;
+            window.First = 1 + static_cast<int>(static_cast<std::int64_t>(w) * n / count);
+            window.Last = static_cast<int>(static_cast<std::int64_t>(w + 1) * n / count);
+            if (window.Last < window.First) continue;
+            // The band at the middle sample, as the moving design makes it there.
+            const int p = (window.First + window.Last) / 2;
+            const auto low = static_cast<float>(l1 + (l3 - l1) * p / n);
+            const auto high = static_cast<float>(l2 + (l4 - l2) * p / n);
+            ButterworthSections c;
+            designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(),
+                           c.B4.data(), low, high, interval);
+            windows.push_back(window);
+            bands.push_back(c);
+        }
+        bands.resize((bands.size() + Lanes - 1) / Lanes * Lanes);
+        N = n, Windows = count;
+        F1 = f1, F2 = f2, F3 = f3, F4 = f4, Interval = interval;
+    }
+};
+
+} // namespace
+
 std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input, const FilterArray& Output, int N,
                                                        double F1, double F2, double F3, double F4, double Interval,
                                                        int Windows)
 {
     N = ClampToFilterBuffer(N);
-    std::vector<MovingBandWindow> windows;
-    if (N < 1 || Windows < 1) return windows;
+    if (N < 1 || Windows < 1) return {};
     const int pad = std::max(N < MaxSamplesPerTrace - 50 ? 50 : MaxSamplesPerTrace - N, 0);
     const int M = N + pad;
-    const std::vector<long double> cosines = sectionCosines(SectionCount);
-    const double limit = TimeDependentCornerLimit(Interval);
-    thread_local std::vector<double> forwardPass;
-    forwardPass.assign(static_cast<std::size_t>(M) + 1, 0.0);
-    for (int w = 0; w < Windows; ++w) {
-        MovingBandWindow window;
-        window.First = 1 + static_cast<int>(static_cast<std::int64_t>(w) * N / Windows);
-        window.Last = static_cast<int>(static_cast<std::int64_t>(w + 1) * N / Windows);
-        if (window.Last < window.First) continue;
-        // The band at the middle sample, as the moving design makes it there.
-        const int p = (window.First + window.Last) / 2;
-        const double f1 = std::min(F1, limit), f2 = std::min(F2, limit), f3 = std::min(F3, limit),
-                     f4 = std::min(F4, limit);
-        const auto low = static_cast<float>(f1 + (f3 - f1) * p / N);
-        const auto high = static_cast<float>(f2 + (f4 - f2) * p / N);
-        ButterworthSections c;
-        designSections(SectionCount, cosines.data(), c.G.data(), c.B1.data(), c.B2.data(), c.B3.data(), c.B4.data(),
-                       low, high, Interval);
-        // The fixed mode's two passes, rounded to single precision between them as it does.
-        Cascade forward, backward;
-        for (int j = 1; j <= M; ++j)
-            forwardPass[static_cast<std::size_t>(j)] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, c));
-        // The backward pass comes down from the end: below the window nothing is summed.
-        for (int q = M; q >= window.First; --q) {
-            const auto y = static_cast<float>(backward.step(forwardPass[static_cast<std::size_t>(q)], c));
-            if (q <= window.Last) window.Fixed += static_cast<double>(y) * y;
+    thread_local WindowBands run;
+    run.prepare(N, Windows, F1, F2, F3, F4, Interval);
+    std::vector<MovingBandWindow> windows = run.windows;
+    thread_local std::vector<double> forward;
+    forward.resize(static_cast<std::size_t>(Lanes) * (static_cast<std::size_t>(M) + 1));
+    // Four windows at a time; a lane without a window sums nothing.
+    for (std::size_t first = 0; first < windows.size(); first += Lanes) {
+        int from[Lanes], to[Lanes];
+        double energy[Lanes] = {};
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            const bool used = first + l < windows.size();
+            from[l] = used ? windows[first + l].First : M + 1;
+            to[l] = used ? windows[first + l].Last : 0;
         }
-        for (int q = window.First; q <= window.Last; ++q) window.Moving += static_cast<double>(Output[q]) * Output[q];
-        windows.push_back(window);
+        fixedBands(Input, N, M, run.bands.data() + first, from, to, forward.data(), energy);
+        for (std::size_t l = 0; l < Lanes && first + l < windows.size(); ++l) windows[first + l].Fixed = energy[l];
     }
+    for (MovingBandWindow& window : windows)
+        for (int q = window.First; q <= window.Last; ++q) window.Moving += static_cast<double>(Output[q]) * Output[q];
     return windows;
 }
 

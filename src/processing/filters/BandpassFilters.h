@@ -105,11 +105,16 @@ struct MovingBandWindow {
 };
 // The Windows equal windows of samples 1..N (the last takes what the division leaves): Input the
 // trace as it went into the moving band, Output what came out; the other arguments as
-// RecursiveBandpassTrace's. The fixed band runs as the fixed mode does, on designs of its own
-// (ButterworthSectionCoefficients is not touched).
+// RecursiveBandpassTrace's. The fixed band of each window runs as the fixed mode does, its two
+// passes over the whole trace and its padding, and gives the fixed mode's numbers; the bands are
+// designed on the first trace of a run and read on the others (ButterworthSectionCoefficients is
+// not touched), and four windows run side by side in one pass.
 std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input, const FilterArray& Output, int N,
                                                        double F1, double F2, double F3, double F4, double Interval,
                                                        int Windows);
+// The four windows side by side are one AVX2 register where the processor has AVX2, else two SSE2
+// registers; set, always the two SSE2 registers (the tests run both).
+inline bool MovingBandPlainLanes = false;
 
 // Band-pass of Input[1..N] in the sequency domain into Output: the trace is padded with zeros
 // to n = the next power of two, at least 256, and Walsh transformed; sequency positions

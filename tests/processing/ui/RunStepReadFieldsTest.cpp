@@ -1,7 +1,8 @@
 // The Run step window blocks on an empty field only where the step, with the type and switches
-// typed beside it, reads that field (the reference's "bin width (type 1)"); and its step-file
-// field says what file the chosen step reads: for the steps that join further files, their list;
-// a number typed in it reaches the step with all its digits.
+// typed beside it, reads that field (the reference's "bin width (type 1)"; the line length of
+// "Traceinterpol-3DFile", which every type reads); and its step-file field says what file the
+// chosen step reads: for the steps that join further files, their list; a number typed in it
+// reaches the step with all its digits.
 
 #include "base/BaseTestSupport.h"
 #include "base/SharedState.h"
@@ -65,7 +66,7 @@ TEST_F(RunStepReadFields, AnEmptyFieldBlocksOnlyWhereTheTypedStepReadsIt)
         {"3D-semblance", {{"p1", "0"}}, {"p6"}, ""},
         {"3D-fk migration", {{"p1", "0"}}, {"p6", "p7"}, ""},
         {"3D-fk migration", {{"p1", "1"}}, {"p7"}, "p7"},
-        {"Traceinterpol-3DFile", {{"type", "0"}}, {"p5"}, ""},
+        {"Traceinterpol-3DFile", {{"type", "0"}}, {"p5"}, "p5"},
         {"Traceinterpol-3DFile", {{"type", "1"}}, {"p5"}, "p5"},
         {"timedepth conversion", {{"p2", "1"}}, {"p1", "p4", "p5"}, ""},
         {"timedepth conversion", {{"p2", "0"}}, {"p4"}, "p4"},

@@ -1,0 +1,197 @@
+// What the step reference says of a step held against what the step writes: a row quotes the
+// reference (its sentence of what the step does, or the meaning of a parameter the typed step
+// reads) and gives the number that text makes of the row's values; the step runs on a profile
+// and its output is measured. "add random noise" of type 0: the highest frequency of the noise it
+// added (an independent discrete Fourier transform of output minus input over every trace of the
+// radar example). "Traceinterpol-3DFile": the traces each line of the output gets, and which
+// input traces they are.
+
+#include "base/BaseTestSupport.h"
+#include "base/DataFileFixture.h"
+#include "base/SharedState.h"
+#include "processing/StepChoices.h"
+#include "processing/StepReference.h"
+#include "StepLineRuns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Measure {
+    NoiseTop,     // the highest frequency of the added noise, in MHz
+    TracesALine, // the traces each line of the output gets
+};
+
+struct Row {
+    const char* label;
+    const char* parameter; // whose meaning is quoted; "" the sentence of what the step does
+    const char* said;      // a part of that text
+    const char* line;      // the step line run
+    const char* profile;   // "example", "float example" or "lines": three lines of 5.9, 14 and 10 m
+    Measure measure;
+    double expected; // what the quoted text gives for the line's values
+};
+
+// Lines of 119, 281 and 201 traces 0.05 m apart (5.9, 14 and 10 m): sample k of input trace i is
+// 100 i + k, so that every output trace names its input trace.
+constexpr int LineTraces[] = {119, 281, 201};
+
+class StepReferenceMeasured : public BaseStateTest {
+protected:
+    std::string profile(const std::string& kind)
+    {
+        const std::string example = CopyExampleInto(dir.path());
+        if (kind == "example") return example;
+        if (kind == "float example") {
+            const std::vector<std::vector<float>> traces = ReadTestTraces(example);
+            const std::string data = dir.file("ROHDATA/FLOAT.DAT");
+            WriteTestDataFile(data, 3, static_cast<int>(traces.size()), SamplesPerTrace, [&](int i, TraceHeader&, float* s) {
+                std::copy(traces[i - 1].begin(), traces[i - 1].end(), s + 1);
+            });
+            return data;
+        }
+        ReadTestTraces(example); // the example's header values, for the rest of the header
+        TraceIncrement = 0.05f;
+        XStart = 0.0;
+        const std::string data = dir.file("ROHDATA/LINES.DAT");
+        WriteTestDataFile(data, 3, 601, 8, [](int i, TraceHeader& h, float* s) {
+            h.EnsembleNo = i <= LineTraces[0] ? 1 : i <= LineTraces[0] + LineTraces[1] ? 2 : 3;
+            h.Distance = 0.05 * (i - 1);
+            for (int k = 1; k <= 8; ++k) s[k] = static_cast<float>(100 * i + k);
+        });
+        return data;
+    }
+    FlowRunOutcome run(const std::string& input, const std::string& line)
+    {
+        fs::remove_all(dir.path() / "PROCDATA");
+        return RunStepLine(input, line, false, "", dir.file("flow.pfl"));
+    }
+};
+
+// The power of the added noise at frequency j / (n dt), j = 0..n/2, summed over the traces.
+std::vector<double> NoisePower(const std::vector<std::vector<float>>& in, const std::vector<std::vector<float>>& out)
+{
+    const std::size_t n = in.front().size();
+    std::vector<std::complex<double>> turn(n); // e^(-2 pi i m / n)
+    for (std::size_t m = 0; m < n; ++m)
+        turn[m] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(n));
+    std::vector<double> power(n / 2 + 1, 0.0);
+    for (std::size_t t = 0; t < in.size(); ++t)
+        for (std::size_t j = 0; j <= n / 2; ++j) {
+            std::complex<double> sum = 0.0;
+            for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(out[t][i] - in[t][i]) * turn[j * i % n];
+            power[j] += std::norm(sum);
+        }
+    return power;
+}
+
+} // namespace
+
+// The rows quote texts that the steps bear out; the texts they replace ("cut off above p5", "length
+// of a line (type 1)", read by type 1 only) did not.
+TEST_F(StepReferenceMeasured, WhatTheReferenceSaysIsWhatTheStepDoes)
+{
+    const Row rows[] = {
+        // The example's 0.2 ns traces of 256 samples: frequency steps of 19.53125 MHz.
+        {"add random noise", "type", "0 flat up to 2 x p5 and cut off there", "add random noise 0 0 0 0 0 5 500 0 0",
+         "float example", Measure::NoiseTop, 2 * 500.0},
+        {"add random noise", "type", "0 flat up to 2 x p5 and cut off there", "add random noise 0 0 0 0 0 5 250 0 0",
+         "float example", Measure::NoiseTop, 2 * 250.0},
+        {"add random noise", "p5", "type 0 noise reaches 2 x p5", "add random noise 0 0 0 0 0 20 400 0 0", "float example",
+         Measure::NoiseTop, 2 * 400.0},
+        {"Traceinterpol-3DFile", "", "Gives every line of a 3D file Round(p5 / p4) traces of the trace increment p4",
+         "Traceinterpol-3DFile 10 0 0 0 0 0.05 10 0 0", "lines", Measure::TracesALine, 200},
+        {"Traceinterpol-3DFile", "p5", "length every line gets (every type): Round(p5 / p4) traces a line",
+         "Traceinterpol-3DFile 10 0 0 0 0 0.1 3 0 0", "lines", Measure::TracesALine, 30},
+        {"Traceinterpol-3DFile", "type",
+         "1 the traces of a line are kept as they are: a shorter line is filled up with zero traces, a longer one cut "
+         "after Round(p5 / p4) traces",
+         "Traceinterpol-3DFile 10 1 0 0 0 0.05 10 0 0", "lines", Measure::TracesALine, 200},
+        // The example is one line of 400 traces.
+        {"Traceinterpol-3DFile", "", "every line becomes p5 long", "Traceinterpol-3DFile 10 0 0 0 0 0.05 10 0 0",
+         "example", Measure::TracesALine, 200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.line) + " on the " + row.profile);
+        // The reference says it, of a parameter the typed step reads.
+        const auto entry = FindStepReference(row.label);
+        ASSERT_TRUE(entry);
+        std::string text = entry->Purpose;
+        if (*row.parameter) {
+            const auto p = std::find_if(entry->Parameters.begin(), entry->Parameters.end(),
+                                        [&row](const StepParameterInfo& i) { return i.Name == row.parameter; });
+            ASSERT_NE(p, entry->Parameters.end());
+            text = p->Meaning;
+            StepParameters step;
+            ASSERT_TRUE(ParseStepLine(row.line, step));
+            EXPECT_TRUE(StepReadsParameter(step, row.parameter)) << row.parameter;
+        }
+        EXPECT_NE(text.find(row.said), std::string::npos) << text;
+
+        const std::string input = profile(row.profile);
+        const std::vector<std::vector<float>> in = ReadTestTraces(input);
+        const FlowRunOutcome r = run(input, row.line);
+        ASSERT_TRUE(r.Done) << r.Failure;
+        const std::vector<std::vector<float>> out = ReadTestTraces(r.DataFile);
+
+        if (row.measure == Measure::NoiseTop) {
+            // The noise reaches the pair of 2 x p5 within the rounding of the pair numbers (up to
+            // three frequency steps below it), is flat up to there and stops.
+            ASSERT_EQ(out.size(), in.size());
+            const double df = 1000.0 / (static_cast<double>(in.front().size()) * 0.2);
+            const std::vector<double> power = NoisePower(in, out);
+            const double most = *std::max_element(power.begin(), power.end());
+            std::size_t top = 0;
+            for (std::size_t j = 0; j < power.size(); ++j)
+                if (power[j] > 1e-6 * most) top = j;
+            EXPECT_LE(top * df, row.expected);
+            EXPECT_GT(top * df, row.expected - 3.0 * df);
+            double low = 0.0, high = 0.0;
+            for (std::size_t j = 1; j <= top; ++j) (2 * j <= top ? low : high) += power[j];
+            const double ratio = (low / static_cast<double>(top / 2)) / (high / static_cast<double>(top - top / 2));
+            EXPECT_GT(ratio, 0.8);
+            EXPECT_LT(ratio, 1.25);
+            continue;
+        }
+
+        // Each line gets the traces the text gives; the output's trace increment is p4.
+        StepParameters step;
+        ASSERT_TRUE(ParseStepLine(row.line, step));
+        EXPECT_FLOAT_EQ(TraceIncrement, step.p4);
+        std::map<int, std::vector<int>> lines; // line -> its output traces' input traces (0: zero trace)
+        for (int i = 1; i <= static_cast<int>(out.size()); ++i) {
+            const int line = ReadTestTrace(r.DataFile, i).EnsembleNo;
+            const float first = out[static_cast<std::size_t>(i - 1)][0];
+            lines[line].push_back(row.profile == std::string("lines") ? static_cast<int>(std::floor(first / 100.0f)) : i);
+        }
+        const std::size_t lineCount = row.profile == std::string("lines") ? 3 : 1;
+        ASSERT_EQ(lines.size(), lineCount);
+        int firstInput = 1;
+        for (const auto& [line, sources] : lines) {
+            SCOPED_TRACE("line " + std::to_string(line));
+            EXPECT_EQ(static_cast<double>(sources.size()), row.expected);
+            if (row.profile != std::string("lines")) continue;
+            const int count = LineTraces[line - 1], lastInput = firstInput + count - 1;
+            if (step.TypeCode == 1) {
+                // The line's traces as they were, then zero traces.
+                for (std::size_t k = 0; k < sources.size(); ++k)
+                    EXPECT_EQ(sources[k], static_cast<int>(k) < count ? firstInput + static_cast<int>(k) : 0) << k;
+            } else {
+                // The line's own traces in order, up to its last one.
+                EXPECT_GE(sources.front(), firstInput);
+                EXPECT_EQ(sources.back(), lastInput);
+                EXPECT_TRUE(std::is_sorted(sources.begin(), sources.end()));
+            }
+            firstInput = lastInput + 1;
+        }
+    }
+}
