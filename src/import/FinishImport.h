@@ -116,7 +116,9 @@ const char* PositionFileExtension(int item);
 // position"), once. What the worker of the file says goes into the report. When no trace
 // carries a position (no position file, a recording without coordinates), the conversion and
 // the distances are skipped as well, with "no trace carries a position" as <why>.
-bool UpdateImportTraceHeaders();
+// With `held`: the receiver positions the traces hold once the update is done, read before
+// the old trace header narrows them (empty when they cannot be read).
+bool UpdateImportTraceHeaders(RecordedLinePositions* held = nullptr);
 // After that update: true when the traces' GPS positions are distances on the ground (eastings
 // and northings): converted by "utm-conversion:" into a grid, or read from a WSKTRANS ".utm"
 // file and not converted to degrees. Positions in degrees (or NMEA degree-minute numbers)
