@@ -8,6 +8,7 @@
 
 #include "DataImportTestSupport.h"
 #include "ImportOutputChecks.h"
+#include "Seg2TestFiles.h"
 #include "support/PythonScripts.h"
 #include "support/TestPaths.h"
 
@@ -76,6 +77,27 @@ std::string fix(int j, const char* time = "221030.00")
 
 class ImportPositionChainTest : public ShownDataImportTest {
 protected:
+    // A SEG-2 line whose trace t (from 0) has its receiver at x(t) m along x, its source 2.5 m
+    // before the first; 16 float samples a trace.
+    std::string writeSeg2(const std::string& name, int count, const std::function<double(int)>& x)
+    {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+        std::vector<Seg2TestTrace> traces;
+        for (int t = 0; t < count; ++t) {
+            Seg2TestTrace trace;
+            char receiver[64];
+            std::snprintf(receiver, sizeof receiver, "RECEIVER_LOCATION %.3f", x(t));
+            trace.strings = {receiver, "SOURCE_LOCATION " + std::to_string(x(0) - 2.5), "SAMPLE_INTERVAL 0.000125"};
+            trace.samples = 16;
+            trace.data = Seg2Data(std::vector<float>(16, float(t + 1)));
+            traces.push_back(trace);
+        }
+        const std::vector<std::uint8_t> bytes = Seg2FileBytes(traces, false, -1, {"UNITS METERS"});
+        std::ofstream(dir.file(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return dir.file(name);
+    }
+
     // A SEG-Y of one trace a position (segy_trace_positions.py, by segyio).
     std::string writeSegy(const std::string& name, int units, int scalar, const std::vector<SegyTrace>& traces)
     {
@@ -195,6 +217,29 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                          {{1, 5355218.93779, 645753.65472}, {1025, 5355226.47418, 645758.40521}},
                          {"line along the GPS track of the traces: XStart 0, XEnd 9.039"},
                          {}}});
+        // A position file in map metres (WSKTRANS ".utm": trace, easting, northing, height) of
+        // traces 1 and 164 of the pulseEKKO sample: 0.3 m east and 0.4 m north a trace.
+        rows.push_back({"WSKTRANS-GPS position file", "map metres", output, "a straight line north-east",
+                        [this](const std::string& folder) {
+                            copySample("dt1/XLINE00.HD", folder);
+                            writeFile(folder + "/XLINE00.utm",
+                                      "1,512345.67,5140123.45,100\r\n164,512394.57,5140188.65,100\r\n");
+                            return copySample("dt1/XLINE00.DT1", folder);
+                        },
+                        "PULSEEKKO", "WSKTRANS-GPS", "no", false, false, true,
+                        {164, 0.5, 81.5, Line{0.0, 81.5, 0.5, std::nullopt}, {{82, 512369.97, 5140155.85}},
+                         {"line along the GPS track of the traces: XStart 0, XEnd 81.5, trace spacing 0.5"},
+                         {}}});
+        if (old) rows.back().expected.reported.push_back("positions written by the trace-header update: ");
+        // The recording's own receivers of a SEG-2 line from 17 m, 0.5 m apart.
+        rows.push_back({"SEG-2 coordinates", "local metres", segyOutput, "a line from 17 m",
+                        [this](const std::string& folder) {
+                            return writeSeg2(folder + "/17.dat", 40, [](int t) { return 17.0 + 0.5 * t; });
+                        },
+                        "SEG2", "no", "no", false, false, true,
+                        {40, 0.5, 19.5, Line{17.0, 36.5, 0.5, 0.0}, {{40, 36.5, 0.0}},
+                         {"line from the receiver positions of the file: XStart 17, XEnd 36.5, trace spacing 0.5"},
+                         {}}});
         // Degrees kept: no distance is summed over them, and the line keeps its coordinates.
         rows.push_back({"PulseEkko-GPS", "degrees", output, "a straight track", pulseEkkoGps(track), "PULSEEKKO",
                         "PulseEkko-GPS", "no", false, false, true,
@@ -229,6 +274,7 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                             {64, arcStep, 488.0489343, Line{0.0, 488.0489343, arcStep, std::nullopt}, arcEnds,
                              {"line from the receiver positions of the file: XStart 0, XEnd 488.04"},
                              {"no line of positions", "placed 1 apart"}}});
+            if (old) rows.back().expected.reported.push_back("positions written by the trace-header update: ");
         }
         // A dropout at 0/0 in a line that goes back and forth, the path summed by the reader:
         // the line runs over the 310 m of the placed positions, 310 / 29 m a trace.
@@ -262,6 +308,7 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                         {64, 0.0, 157.5, Line{512345.67, 512503.17, 2.5, 5140123.45}, {{1, 512345.67, 5140123.45}},
                          {"line from the receiver positions of the file: XStart 512345.67, XEnd 512503.17"},
                          {}}});
+        if (old) rows.back().expected.reported.push_back(rounded);
     }
 
     int number = 0;
