@@ -63,6 +63,23 @@ bool preciseWriteOutputHeader()
     return written;
 }
 
+// The coordinates of h at the reader's full values, where the single floats hold them as the
+// reader gave them (a position a later step moved keeps its new value).
+void restoreWrittenPosition(TraceHeader& h, const WrittenTracePosition& w)
+{
+    // Shot x, y, receiver x, y, CMP x, y and distance.
+    const int fields[] = {0, 1, 3, 4, 6, 7, 8};
+    const double values[] = {w.shotX,
+                             w.shotY,
+                             w.receiverX,
+                             w.receiverY,
+                             (w.shotX + w.receiverX) * 0.5,
+                             (w.shotY + w.receiverY) * 0.5,
+                             w.distance};
+    for (int f = 0; f < 7; ++f)
+        if (preciseNarrowedFrom(preciseCoordinate(h, fields[f]), values[f])) setPreciseCoordinate(h, fields[f], values[f]);
+}
+
 } // namespace
 
 bool RewriteTraceLayout(const std::string& dataFile, int from, int to,
@@ -130,33 +147,18 @@ PrecisePositions::PrecisePositions(bool wanted)
     format_ = SampleFormat;
     if (!wanted || !precisePositionsOldLayout(format_) || NumberOfTraces <= 0) return;
     const std::vector<WrittenTracePosition>& given = ImportWrittenPositions;
+    // A flipped output holds its traces in the other order.
     const bool restore = !ImportFileFlipped && given.size() == static_cast<std::size_t>(NumberOfTraces);
     before_.clear();
+    const auto widen = [&](std::int64_t i, TraceHeader& h) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        if (restore && k < given.size()) restoreWrittenPosition(h, given[k]);
+        Coordinates c{};
+        for (int f = 0; f < PreciseCoordinateCount; ++f) c.v[f] = preciseCoordinate(h, f);
+        before_.push_back(c);
+    };
     std::string failure;
-    const bool changed = RewriteTraceLayout(ImportDataFilePath, format_, format_ + 2,
-                                            [&](std::int64_t i, TraceHeader& h) {
-                                                const auto k = static_cast<std::size_t>(i - 1);
-                                                if (restore && k < given.size()) {
-                                                    const WrittenTracePosition& w = given[k];
-                                                    // shot x, y, receiver x, y, CMP x, y, distance
-                                                    const double values[] = {w.shotX,
-                                                                             w.shotY,
-                                                                             w.receiverX,
-                                                                             w.receiverY,
-                                                                             (w.shotX + w.receiverX) * 0.5,
-                                                                             (w.shotY + w.receiverY) * 0.5,
-                                                                             w.distance};
-                                                    const int fields[] = {0, 1, 3, 4, 6, 7, 8};
-                                                    for (int f = 0; f < 7; ++f)
-                                                        if (preciseNarrowedFrom(preciseCoordinate(h, fields[f]), values[f]))
-                                                            setPreciseCoordinate(h, fields[f], values[f]);
-                                                }
-                                                Coordinates c{};
-                                                for (int f = 0; f < PreciseCoordinateCount; ++f) c.v[f] = preciseCoordinate(h, f);
-                                                before_.push_back(c);
-                                            },
-                                            failure);
-    if (!changed) {
+    if (!RewriteTraceLayout(ImportDataFilePath, format_, format_ + 2, widen, failure)) {
         // The steps then run over the singles, as the output keeps them.
         before_.clear();
         return;
@@ -172,23 +174,20 @@ bool PrecisePositions::finish(SinglePositionRounding* rounding)
 {
     if (!held_) return true;
     held_ = false;
+    // Only what the steps wrote is counted: the reader's own coordinates the conversion said.
+    const auto narrow = [&](std::int64_t i, TraceHeader& h) {
+        if (!rounding) return;
+        TraceHeader written{};
+        const auto k = static_cast<std::size_t>(i - 1);
+        for (int f = 0; f < PreciseCoordinateCount; ++f) {
+            const double now = preciseCoordinate(h, f);
+            const bool same = k < before_.size() && before_[k].v[f] == now;
+            setPreciseCoordinate(written, f, same ? 0.0 : now);
+        }
+        rounding->check(i, written, format_);
+    };
     std::string failure;
-    const int layout = SampleFormat;
-    const bool changed = RewriteTraceLayout(ImportDataFilePath, layout, format_,
-                                            [&](std::int64_t i, TraceHeader& h) {
-                                                if (!rounding) return;
-                                                // Only what the steps wrote: the reader's own
-                                                // coordinates are said by the conversion.
-                                                TraceHeader written{};
-                                                const auto k = static_cast<std::size_t>(i - 1);
-                                                for (int f = 0; f < PreciseCoordinateCount; ++f) {
-                                                    const double now = preciseCoordinate(h, f);
-                                                    const bool same = k < before_.size() && before_[k].v[f] == now;
-                                                    setPreciseCoordinate(written, f, same ? 0.0 : now);
-                                                }
-                                                rounding->check(i, written, format_);
-                                            },
-                                            failure);
+    const bool changed = RewriteTraceLayout(ImportDataFilePath, SampleFormat, format_, narrow, failure);
     before_.clear();
     if (!changed) {
         // The output stays in the layout its header names.
