@@ -807,6 +807,7 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
     // A line without length (a recording without positions, no line typed) runs at the
     // spacing it gets, as the profile is then drawn and exported: the header says so too.
     bool lineFromSpacing = spacingFromCoordinates && noSpacing && DataType != 3 && NumberOfTraces >= 2;
+    bool lineTaken = false;
     if (lineFromSpacing) coordinatesFromIncrement(flipped);
     if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
 
@@ -822,14 +823,14 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
             // The line follows the positions the traces end up holding, at full precision.
             RecordedLinePositions held;
             const bool gps = UpdateImportTraceHeaders(&held);
-            const bool taken = takeLineFromHeldPositions(held, gps);
-            lineFromSpacing = lineFromSpacing && !taken;
-            if (taken) stored = storeHeaderAgain(ownHeader);
+            lineTaken = takeLineFromHeldPositions(held, gps);
+            lineFromSpacing = lineFromSpacing && !lineTaken;
+            if (lineTaken) stored = storeHeaderAgain(ownHeader);
         }
     }
     if (lineFromSpacing) noteLineFromSpacing();
-    // Named as the output keeps them (a GPS track may have given the line).
-    noteCarriedCoordinates(spacingFromCoordinates && !lineFromSpacing);
+    // Named as the output keeps them (the positions may have given the line).
+    noteCarriedCoordinates(spacingFromCoordinates && !lineFromSpacing && !lineTaken);
     ClearProcessingHistory(ProcessingHistory);
     CurrentStepParameters = StepParameters{};
     return stored;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -47,6 +48,7 @@ struct Expected {
     // Trace, receiver x and y (NaN: not checked).
     std::vector<std::array<double, 3>> positions;
     std::vector<std::string> reported, notReported;
+    std::string said = {}; // part of a message shown, "" for none
 };
 
 struct Row {
@@ -210,7 +212,9 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                         "UTM-conversion", false, false, true,
                         {164, gpsStep, 163 * gpsStep, gpsLine, gpsFixes,
                          {"line along the GPS track of the traces: XStart 0, XEnd 9.0757"},
-                         {}}});
+                         {"coordinates taken from"}}});
+        rows.back().expected.said =
+            "gives trace 1 a position more than once (and 1 more traces) - each takes the position given last";
         rows.push_back({"GSSI-GPS", "degrees converted to map metres", output, "a straight track", radanGps, "RADAN",
                         "GSSI-GPS", "UTM-conversion", false, false, true,
                         {1040, radanStep, 1039 * radanStep, Line{0.0, 1039 * radanStep, radanStep, std::nullopt},
@@ -273,7 +277,7 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                             "SEGY", "no", "UTM-conversion", false, c == 2, true,
                             {64, arcStep, 488.0489343, Line{0.0, 488.0489343, arcStep, std::nullopt}, arcEnds,
                              {"line from the receiver positions of the file: XStart 0, XEnd 488.04"},
-                             {"no line of positions", "placed 1 apart"}}});
+                             {"no line of positions", "placed 1 apart", "trace spacing taken from"}}});
             if (old) rows.back().expected.reported.push_back("positions written by the trace-header update: ");
         }
         // A dropout at 0/0 in a line that goes back and forth, the path summed by the reader:
@@ -337,6 +341,12 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
         ASSERT_FALSE(ImportFailed) << testing::PrintToString(messages());
         for (const std::string& part : r.expected.reported)
             EXPECT_TRUE(folderReportHas(dir, folder, part)) << part << "\n" << folderReport(dir, folder);
+        if (!r.expected.said.empty()) {
+            const std::vector<std::string> shown = messages();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                    [&](const std::string& m) { return m.find(r.expected.said) != std::string::npos; }))
+                << testing::PrintToString(shown);
+        }
         for (const std::string& part : r.expected.notReported)
             EXPECT_FALSE(folderReportHas(dir, folder, part)) << part << "\n" << folderReport(dir, folder);
 
