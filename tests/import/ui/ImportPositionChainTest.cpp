@@ -244,6 +244,22 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                         {40, 0.5, 19.5, Line{17.0, 36.5, 0.5, 0.0}, {{40, 36.5, 0.0}},
                          {"line from the receiver positions of the file: XStart 17, XEnd 36.5, trace spacing 0.5"},
                          {}}});
+        // A RAMAC ".cor" of traces 1 and 10 of the MALA sample at 50.0000 N 10.0000 E and 50.0009 N
+        // 10.0012 E; by cs2cs (+proj=longlat +datum=WGS84 +to +proj=utm +zone=32 +datum=WGS84)
+        // E 571666.4475 N 5539109.8153 and E 571751.1061 N 5539211.0294: 131.95216 m, 9 steps.
+        rows.push_back({"RAMAC-GPS", "degrees converted to map metres", output, "a straight track",
+                        [this](const std::string& folder) {
+                            copySample("rd3/ten_col.rad", folder);
+                            writeFile(folder + "/TEN_COL.cor", "1,2019-07-26,16:58:43,50.0000,N,10.0000,E,100.0\r\n"
+                                                               "10,2019-07-26,16:58:52,50.0009,N,10.0012,E,100.0\r\n");
+                            return copySample("rd3/ten_col.rd3", folder);
+                        },
+                        "MALA RD3", "RAMAC-GPS", "UTM-conversion", false, false, true,
+                        {10, 131.95216 / 9, 131.95216, Line{0.0, 131.95216, 131.95216 / 9, std::nullopt},
+                         {{1, 5539109.8153, 571666.4475}, {10, 5539211.0294, 571751.1061}},
+                         {"line along the GPS track of the traces: XStart 0, XEnd 131.95"},
+                         {}}});
+        if (old) rows.back().expected.reported.push_back("positions written by the trace-header update: ");
         // Degrees kept: no distance is summed over them, and the line keeps its coordinates.
         rows.push_back({"PulseEkko-GPS", "degrees", output, "a straight track", pulseEkkoGps(track), "PULSEEKKO",
                         "PulseEkko-GPS", "no", false, false, true,
