@@ -672,8 +672,14 @@ bool Run::writeTo(OutputFile& out, const FilterArray& samples)
     if (out.distancesInOrder && at == static_cast<std::int64_t>(out.distances.size()) * out.recordSize) {
         out.distances.push_back(static_cast<float>(CurrentTraceHeader.Distance));
         out.positions.add(CurrentTraceHeader.ReceiverX, CurrentTraceHeader.ReceiverY);
-    } else
+        if (SampleFormat == 0 || SampleFormat == 1) {
+            const TraceImage& h = CurrentTraceHeader;
+            out.written.push_back({h.ReceiverX, h.ReceiverY, h.ShotX, h.ShotY, h.Distance});
+        }
+    } else {
         out.distancesInOrder = false;
+        out.written.clear();
+    }
     return !writeError;
 }
 

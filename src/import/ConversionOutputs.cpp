@@ -215,6 +215,7 @@ bool Run::createOutput(OutputFile& out)
     out.distances.clear();
     out.distancesInOrder = true;
     out.positions = {};
+    out.written.clear();
     out.largest = 0.0f;
     return true;
 }
@@ -312,8 +313,12 @@ bool Run::commitOutput(OutputFile& out, int ownHeader)
     const std::string shownFile = SlotFileName[1];
     double start = 0.0, end = 0.0;
     bool finished = false, stored = false;
+    // The finishing steps take the reader's positions at full precision.
+    if (out.distancesInOrder) ImportWrittenPositions = std::move(out.written);
+    out.written.clear();
     ApplyImportProcessingFlow(ImportFileFlipped, start, end, ownHeader, finished, stored);
     if (!finished) stored = FinishImport(true, ImportFileFlipped, ownHeader);
+    ImportWrittenPositions.clear();
     if (stored && ownHeader == 0 && !finishingAtSplit_ && reader_->adjustFinishedHeader(run_)) {
         // The moved coordinates go to the output's header and the import template again.
         ParameterFilePath = RawDataDirectory + "/" + ImportSettingsFileName;

@@ -11,6 +11,7 @@
 #include "import/FinishImport.h"
 #include "import/FormatReaders.h"
 #include "import/MultiComponents.h"
+#include "import/PrecisePositions.h"
 
 #include <array>
 #include <fstream>
@@ -88,6 +89,8 @@ struct OutputFile {
     bool distancesInOrder = true;
     // The receiver positions of those records (readers whose recordings state them).
     RecordedLinePositions positions;
+    // Their coordinates as the reader gave them, where the record narrows them to single floats.
+    std::vector<WrittenTracePosition> written;
     // The largest sample magnitude written (float outputs).
     float largest = 0.0f;
 };

@@ -19,6 +19,7 @@
 #include "import/ImportLineNotes.h"
 #include "import/ImportSettings.h"
 #include "import/ImportState.h"
+#include "import/PrecisePositions.h"
 #include "import/RecordingUnits.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
@@ -587,18 +588,30 @@ bool TakeRecordedLinePositions(const RecordedLinePositions& positions, LinePosit
     const bool alongX = !track && positions.constantY && positions.risingX;
     // Receiver positions that go back and forth (several shots over one spread) are no line.
     const double straight = std::hypot(positions.lastX - positions.firstX, positions.lastY - positions.firstY);
-    if (!track && !alongX && straight < 0.5 * positions.path) return false;
+    if (!track && !alongX && straight < 0.5 * positions.path) {
+        // Where the reader summed their path ("calculate tracincr."), the spacing is its mean
+        // step over the positions as they stand now (a dropout placed), not as they were read.
+        if (ReadCoordinatesFlag && ImportInputFormat == "SEGY" && !ImportRecordingPositionsAngular) {
+            TraceIncrement = static_cast<float>(positions.path / (positions.count - 1));
+            TraceIncrementNotRead = false;
+        }
+        return false;
+    }
     const AxisRange axis = incrementAxis();
     *axis.start = alongX ? positions.firstX : 0.0;
     *axis.end = alongX ? positions.lastX : positions.path;
     TraceIncrement = static_cast<float>(positions.path / (positions.count - 1));
     TraceIncrementNotRead = false;
     const char letter = axis.start == &XStart ? 'X' : axis.start == &YStart ? 'Y' : 'Z';
+    // A line along x keeps the y it runs at.
+    const bool keepsY = alongX && letter == 'X';
+    if (keepsY) YStart = YEnd = positions.firstY;
     AddImportHeaderNote("", std::string(track ? "line along the GPS track of the traces: "
                                               : "line from the receiver positions of the file: ") +
                                 letter + "Start " + ImportNumberText(*axis.start, 10) + ", " + letter + "End " +
                                 ImportNumberText(*axis.end, 10) + ", trace spacing " +
-                                ImportNumberText(TraceIncrement, 7));
+                                ImportNumberText(TraceIncrement, 7) +
+                                (keepsY ? ", at YStart = YEnd " + ImportNumberText(YStart, 10) : std::string()));
     return true;
 }
 
@@ -682,17 +695,33 @@ void TraceIncrementFromProfileLength(int intervals)
 
 namespace {
 
-// The line of an output whose traces a GPS file gave their positions: from 0 to the length of
-// their track, unless the user typed the line, the positions are degrees or the distances are
-// trace numbers. Only a profile of one line from its first trace on (not several shots, 3D
-// data, files combined into one, or the later parts of a recording split into several
-// outputs). True when taken.
-bool takeGpsTrackLine()
+// Whether the update chosen writes positions or distances into the trace headers.
+bool positionStepsChosen()
+{
+    return UpdateTraceHeadersIndex != 0 || (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) ||
+           (CalculateDistanciesEnabled && CalculateDistanciesChecked) || CorrectForOffsetChecked;
+}
+
+// The line of an output from the positions its traces hold once the trace-header update is
+// done (`held`, read before any narrowing): the track of the positions a GPS file gave, or the
+// recording's own positions that "utm-conversion:" turned into a grid. Not where the user typed
+// the line (GPS), the positions are degrees or the distances are trace numbers; only a profile
+// of one line from its first trace on (not 3D data, files combined into one, or the later parts
+// of a recording split into several outputs). True when taken.
+bool takeLineFromHeldPositions(const RecordedLinePositions& held, bool gps)
 {
     if (DistanceDimension == "SPURNR." || DistanceDimension == "TRACENR.") return false;
-    if (DataType != 0 || ImportTraceOffset != 0 ||
+    if (ImportTraceOffset != 0 ||
         isOneOf(ConversionSequence, {"combine lines/shots", "3D-file equidistant", "multi components"}))
         return false;
+    const bool fromFile = UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15;
+    if (!gps) {
+        // The recording's positions converted into a grid: the line follows them as it follows
+        // positions the recording states in a unit of length.
+        const bool converted = ImportRecordingPositionsConverted && !fromFile && UTMConversionIndex != 2;
+        return converted && DataType != 2 && DataType != 3 && TakeRecordedLinePositions(held);
+    }
+    if (DataType != 0) return false;
     if (ImportLineGeometryEntered) {
         AddImportHeaderNote("", "the line keeps the coordinates entered - the traces hold their GPS positions");
         return false;
@@ -702,9 +731,7 @@ bool takeGpsTrackLine()
                                 "line along the GPS track choose a grid in \"utm-conversion:\"");
         return false;
     }
-    RecordedLinePositions positions;
-    return ReadRecordedLinePositions(ImportDataFilePath, positions) &&
-           TakeRecordedLinePositions(positions, LinePositionSource::GpsTrack);
+    return TakeRecordedLinePositions(held, LinePositionSource::GpsTrack);
 }
 
 // A single shot: the source position its traces record, where the header's shot pos. (the
@@ -747,6 +774,23 @@ bool storeHeaderAgain(int ownHeader)
     return WriteParameterFile(true);
 }
 
+// A line without positions runs at the spacing it gets; where the traces hold positions that
+// the reader takes the line from only when asked, the report says how.
+void noteLineFromSpacing()
+{
+    const AxisRange axis = incrementAxis();
+    const std::string placed = "the traces are placed " + ImportNumberText(TraceIncrement, 7) + " apart, from " +
+                               ImportNumberText(*axis.start, 10) + " to " + ImportNumberText(*axis.end, 10);
+    const bool segy = ImportInputFormat == "SEGY" || ImportInputFormat == "SEGY-PRISM";
+    if (segy && !ReadCoordinatesFlag && (!ImportRecordingPositionsAngular || ImportRecordingPositionsConverted) &&
+        tracesCarryPositions(ImportDataFilePath)) {
+        AddImportHeaderNote("", "the traces hold positions: tick \"calculate tracincr.\" to take the line from them - " +
+                                    placed);
+        return;
+    }
+    AddImportHeaderNote("", "no line of positions: " + placed);
+}
+
 } // namespace
 
 bool FinishImport(bool store, bool flipped, int ownHeader)
@@ -763,14 +807,9 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
         TraceIncrement = 1.0f;
     // A line without length (a recording without positions, no line typed) runs at the
     // spacing it gets, as the profile is then drawn and exported: the header says so too.
-    const bool lineFromSpacing = spacingFromCoordinates && noSpacing && DataType != 3 && NumberOfTraces >= 2;
-    if (lineFromSpacing) {
-        coordinatesFromIncrement(flipped);
-        const AxisRange axis = incrementAxis();
-        AddImportHeaderNote("", "no line of positions: the traces are placed " + ImportNumberText(TraceIncrement, 7) +
-                                    " apart, from " + ImportNumberText(*axis.start, 10) + " to " +
-                                    ImportNumberText(*axis.end, 10));
-    }
+    bool lineFromSpacing = spacingFromCoordinates && noSpacing && DataType != 3 && NumberOfTraces >= 2;
+    bool lineTaken = false;
+    if (lineFromSpacing) coordinatesFromIncrement(flipped);
     if (SamplesPerTrace != 0) TimeIncrement = TimeRange / static_cast<float>(SamplesPerTrace);
 
     if (store) {
@@ -781,12 +820,19 @@ bool FinishImport(bool store, bool flipped, int ownHeader)
             ResetProfileCoordinates(true);
         noteRecordedSource();
         stored = WriteParameterFile(true);
-        if (stored && UpdateImportTraceHeaders() && takeGpsTrackLine())
-            stored = storeHeaderAgain(ownHeader);
+        if (stored) {
+            // The line follows the positions the traces end up holding, at full precision.
+            RecordedLinePositions held;
+            const bool gps = UpdateImportTraceHeaders(&held);
+            lineTaken = takeLineFromHeldPositions(held, gps);
+            lineFromSpacing = lineFromSpacing && !lineTaken;
+            if (lineTaken) stored = storeHeaderAgain(ownHeader);
+        }
     }
+    if (lineFromSpacing) noteLineFromSpacing();
     NoteLineBesideTraceDistances();
-    // Named as the output keeps them (a GPS track may have given the line).
-    noteCarriedCoordinates(spacingFromCoordinates && !lineFromSpacing);
+    // Named as the output keeps them (the positions may have given the line).
+    noteCarriedCoordinates(spacingFromCoordinates && !lineFromSpacing && !lineTaken);
     ClearProcessingHistory(ProcessingHistory);
     CurrentStepParameters = StepParameters{};
     return stored;
@@ -865,9 +911,14 @@ std::string PositionFileFolder()
 
 namespace {
 
+// Whether the coordinate conversion chosen did not convert the positions of the output being
+// finished (refused, or failed): they are then as the file gave them.
+bool conversionNotDone = false;
+
 // The update of the trace headers chosen in the import window (UpdateImportTraceHeaders).
 bool updateImportTraceHeaders()
 {
+    conversionNotDone = false;
     const std::string folder = PositionFileFolder();
     bool gps = false;
     std::string positionFailure; // why the position file gave no positions
@@ -927,16 +978,23 @@ bool updateImportTraceHeaders()
         // Degrees from a grid need its zone: the one chosen in the trace-header window.
         TraceHeaderUTMConversionZoneIndex = UTMConversionIndex == 2 ? 1 : 0;
         const std::string method = ConversionMethods[UTMConversionIndex];
-        if (convertNamingTheFile(method) && recorded && UTMConversionIndex != 2) {
+        const bool converted = convertNamingTheFile(method);
+        conversionNotDone = !converted;
+        if (converted && recorded && UTMConversionIndex != 2) {
             noteLatitudeTaken(method);
             NoteRecordingPositionsConverted();
         }
+    } else {
+        conversionNotDone = true;
     }
     if (CorrectForOffsetChecked) correctForOffset();
     // Distances summed over angles the import did not convert would be taken for lengths.
     const bool recordedAngles = ImportRecordingPositionsAngular && !ImportRecordingPositionsConverted && recorded;
-    if (distances && positionFailure.empty() && recordedAngles) {
-        const std::string what = "\"calculate distancies\" not done: the trace positions are " + RecordingAngleText() +
+    // So would distances over the degrees of a GPS file.
+    const bool gpsAngles = gps && !ImportGpsPositionsInGrid();
+    if (distances && positionFailure.empty() && (recordedAngles || gpsAngles)) {
+        const std::string angles = gpsAngles ? std::string("the degrees of the GPS file") : RecordingAngleText();
+        const std::string what = "\"calculate distancies\" not done: the trace positions are " + angles +
                                  ", no lengths - convert them with \"utm-conversion:\" for distances";
         AddImportHeaderNote("", what);
         ShowMessageDialog(MessageKind::Warning, ImportInputFileName + ": " + what, mbOK);
@@ -978,17 +1036,21 @@ void noteExtrapolatedTraces(const AnchorExtrapolation& e)
 
 } // namespace
 
-bool UpdateImportTraceHeaders()
+bool UpdateImportTraceHeaders(RecordedLinePositions* held)
 {
-    // What the update writes into the single floats of an old trace header is watched.
+    // What the update writes into the single floats of an old trace header is watched; its
+    // steps work on the output held at full precision, narrowed once they are done.
     SinglePositionRounding rounding;
     LastAnchorExtrapolation = {};
     bool gps = false;
+    PrecisePositions precise(positionStepsChosen());
     {
         const SinglePositionWatching watching(rounding);
         gps = updateImportTraceHeaders();
     }
+    if (held && !ReadRecordedLinePositions(ImportDataFilePath, *held)) *held = {};
     noteExtrapolatedTraces(LastAnchorExtrapolation);
+    precise.finish(&rounding);
     const std::string rounded =
         rounding.text(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))]);
     if (!rounded.empty())
@@ -998,7 +1060,8 @@ bool UpdateImportTraceHeaders()
 
 bool ImportGpsPositionsInGrid()
 {
-    if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6) return UTMConversionIndex != 2;
+    if (UTMConversionEnabled && UTMConversionIndex >= 1 && UTMConversionIndex <= 6)
+        return UTMConversionIndex != 2 && !conversionNotDone;
     return UpdateTraceHeadersIndex == 5; // WSKTRANS-GPS: eastings and northings of a ".utm" file
 }
 

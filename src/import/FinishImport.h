@@ -52,9 +52,11 @@ enum class LinePositionSource { Receivers, GpsTrack };
 // and spacing the window gave. Receivers: the profile axis runs from the first position to
 // the last when they rise along x at constant y, otherwise from 0 to the length of their path;
 // nothing changes for positions that go back and forth (a path more than twice as long as the
-// way from the first to the last, as of several shots recorded over one spread). GpsTrack: the
-// axis runs from 0 to the length of the track. The trace spacing is that length over the
-// trace intervals, and the report names them. Nothing changes for fewer than two traces or
+// way from the first to the last, as of several shots recorded over one spread; a SEG-Y whose
+// reader summed their path with "calculate tracincr." takes only the spacing of that path as the
+// positions now stand). GpsTrack: the axis runs from 0 to the length of the track. The trace
+// spacing is that length over the trace intervals, and the report names them; a line along x
+// keeps its constant y in YStart and YEnd. Nothing changes for fewer than two traces or
 // positions that do not move. True when taken.
 bool TakeRecordedLinePositions(const RecordedLinePositions& positions,
                                LinePositionSource source = LinePositionSource::Receivers);
@@ -116,7 +118,9 @@ const char* PositionFileExtension(int item);
 // position"), once. What the worker of the file says goes into the report. When no trace
 // carries a position (no position file, a recording without coordinates), the conversion and
 // the distances are skipped as well, with "no trace carries a position" as <why>.
-bool UpdateImportTraceHeaders();
+// With `held`: the receiver positions the traces hold once the update is done, read before
+// the old trace header narrows them (empty when they cannot be read).
+bool UpdateImportTraceHeaders(RecordedLinePositions* held = nullptr);
 // After that update: true when the traces' GPS positions are distances on the ground (eastings
 // and northings): converted by "utm-conversion:" into a grid, or read from a WSKTRANS ".utm"
 // file and not converted to degrees. Positions in degrees (or NMEA degree-minute numbers)

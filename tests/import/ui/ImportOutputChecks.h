@@ -30,3 +30,23 @@ inline TraceHeader TraceHeaderOf(const std::string& data, int t)
     ReadTraceRecord(f, TraceSamples, SamplesPerTrace);
     return CurrentTraceHeader;
 }
+
+// The import window shown, its progress recorded, as a user has it in front of them.
+class ShownDataImportTest : public DataImportTest {
+protected:
+    void SetUp() override
+    {
+        DataImportTest::SetUp();
+        SetProgressReporter(&progress);
+        form->LayoutImportOptions();
+        form->show();
+    }
+    void TearDown() override
+    {
+        form->close();
+        SetProgressReporter(nullptr);
+        DataImportTest::TearDown();
+    }
+
+    RecordingProgress progress;
+};

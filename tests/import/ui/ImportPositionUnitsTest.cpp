@@ -58,22 +58,8 @@ std::vector<SegyPosition> atOrigin(std::vector<SegyPosition> traces, int first, 
     return traces;
 }
 
-class ImportPositionUnitsTest : public DataImportTest {
+class ImportPositionUnitsTest : public ShownDataImportTest {
 protected:
-    void SetUp() override
-    {
-        DataImportTest::SetUp();
-        SetProgressReporter(&progress);
-        form->LayoutImportOptions();
-        form->show();
-    }
-    void TearDown() override
-    {
-        form->close();
-        SetProgressReporter(nullptr);
-        DataImportTest::TearDown();
-    }
-
     // A SEG-2 shot of `count` receivers at 0, step, 2 step, ... m along x (the source at -2.5 m),
     // each trace's 16 float samples given by sample(t, k); the file descriptor's strings given.
     std::string writeShot(const std::string& name, int count, double step, const std::vector<std::string>& fileStrings,
@@ -143,7 +129,6 @@ protected:
         return {};
     }
 
-    RecordingProgress progress;
 };
 
 } // namespace
