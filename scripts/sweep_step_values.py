@@ -4,6 +4,7 @@
     python3 scripts/sweep_step_values.py [--build DIR] [--values 1e9,1e30,... | --second-values]
                                          [--profile radar|seismic] [--defaults-only] [--limit 60]
                                          [--jobs 2] [--labels "label1|label2"] [--max-output-mb 512]
+                                         [--shard I/N]
 
 For every label that `RunFlow --list --markdown` names, and every number of its parameter table
 (type, p1..p7, x1..x4), the step runs once per value with that number at the value and the others
@@ -50,6 +51,10 @@ was, and counts the unchanged outputs judged and said.
 and the rows of UNCHANGED_CASES (values that leave the profile as it was, alone and as flows):
 each run must be refused, say that it copied its traces unchanged, or change them, and a row must
 give its outcome and text.
+
+--shard I/N runs the I-th of N shares of the sweep (I from 0), so that several runs of the script
+side by side share its cases: of the sweep by values every N-th label (a label's runs are judged
+together), of --unchanged every N-th run.
 """
 
 import argparse
@@ -744,7 +749,7 @@ def run_unchanged(args, work, bases, steps, job):
 
 def unchanged_main(args, steps, labels):
     """--unchanged: every run must refuse, say that it copied its traces unchanged, or change them."""
-    jobs = unchanged_jobs(labels, steps, args.profile)
+    jobs = unchanged_jobs(labels, steps, args.profile)[args.shard[0]::args.shard[1]]
     work = tempfile.mkdtemp(prefix="quodax-unchanged-")
     faults = 0
     counts = {}
@@ -810,6 +815,17 @@ def is_time(step, name):
     return step["units"].get(name, "") in ("time unit", "frequency unit")
 
 
+def shard_of(text):
+    """The share of --shard I/N: (I, N), 0 <= I < N."""
+    try:
+        index, count = (int(part) for part in text.split("/"))
+    except ValueError:
+        raise argparse.ArgumentTypeError("not I/N: " + text)
+    if not 0 <= index < count:
+        raise argparse.ArgumentTypeError("the share I of I/N is 0 .. N-1: " + text)
+    return index, count
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -825,6 +841,8 @@ def main():
     parser.add_argument("--unchanged", action="store_true", help="every label at every type and group it reads, "
                         "and the rows of UNCHANGED_CASES: each run refuses, says it copied its traces unchanged, or "
                         "changes them")
+    parser.add_argument("--shard", default="0/1", type=shard_of, metavar="I/N",
+                        help="run the I-th of N shares of the cases (I from 0)")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.runflow = os.path.join(args.build, "RunFlow")
@@ -847,6 +865,7 @@ def main():
         sys.exit("unknown labels: " + ", ".join(unknown))
     if args.unchanged:
         return unchanged_main(args, steps, labels)
+    labels = labels[args.shard[0]::args.shard[1]]
     values = [v for v in (SECOND_VALUES if args.second_values else args.values).split(",") if v]
     jobs = []
     for label in labels:

@@ -24,6 +24,12 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # too: it is left out, so that a clone in another folder hits what another clone compiled (the
 # line tables then name that clone's build folder; the file names in them count from the checkout).
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The cache of a machine serves the Release and the sanitized builds of every clone; ccache's
+# default of 5 GB would drop what a new clone could hit: without a size of the user's, 20 GB.
+if [ -z "${CCACHE_MAXSIZE:-}" ] && command -v ccache >/dev/null &&
+  ccache --show-config 2>/dev/null | grep -q '^(default) max_size '; then
+  export CCACHE_MAXSIZE=20G
+fi
 jobs="${JOBS:-$(nproc)}"
 
 if [ "${1:-}" = "--tsan" ]; then
