@@ -120,7 +120,9 @@ REFUSED_BY_DESIGN = {
 # messages must hold; and, when a sixth item is given, what the row makes of the profile first
 # (prepare_input): {"name": the input's file name, "first trace": the number of its first trace,
 # the others counting up from it, "float": its samples as 32-bit floats, "siblings": names of
-# copies of it beside it, "2d": a 3D label runs on the profile, not on the volume}. A new case is
+# copies of it beside it, "2d": a 3D label runs on the profile, not on the volume, "fields": its
+# traces carry field trace numbers, acquisition times and markers of their own (SET_FIELDS), which
+# the run may set by the way as it says}. A new case is
 # one more row.
 UNCHANGED_CASES = [
     # A gain of 1 at every sample: a factor of 1, the decay's reference values.
@@ -185,7 +187,46 @@ UNCHANGED_CASES = [
     # Noise beyond the float range on float samples: every sample no number, written as 0.
     ("radar", "add random noise 0 0 0 0 0 3.4e38 0.4 0 0", {}, "changed",
      "add random noise: every sample of the output is 0 - 102400 samples were no number", {"float": True}),
+    # An expansion with nothing to expand gives every trace the last trace's header, its positions
+    # and numbers aside: it names the fields it set.
+    ("seismic", "expand 3D-file 0 0 0 0 0 1 2 0 0 0 0 0 0", {}, "said",
+     "expand 3D-file: every output trace holds its input trace's samples and positions - only the ensemble "
+     "numbers were set to 1 and the field trace numbers, acquisition times and markers were set to those of the "
+     "last trace", {"2d": True, "fields": True}),
+    # A header that records no gain: there is none to remove, alone and in either group; a gain
+    # removed leaves no table, so a second removal in a flow finds none to divide by again (the
+    # gain of at most 20 dB and its removal give every 16-bit sample back as it was).
+    ("radar", "remove header gain 0 0 0 0 0 0 0 0 0", {}, "said", "holds no gain points: traces copied unchanged"),
+    ("radar", "remove header gain 10 0 0 0 0 0 0 0 0", {}, "said", "holds no gain points: traces copied unchanged"),
+    ("radar", ["manual gain (y) 10 0 0 0 0 0 0 0 0", "remove header gain 0 0 0 0 0 0 0 0 0",
+               "remove header gain 0 0 0 0 0 0 0 0 0"], {1: "0 0\n51 20\n"}, "said",
+     "remove header gain (step 3): the header of "),
+    ("radar", ["manual gain (y) 10 0 0 0 0 0 0 0 0", "remove header gain 10 0 0 0 0 0 0 0 0",
+               "remove header gain 10 0 0 0 0 0 0 0 0"], {1: "0 0\n51 20\n"}, "said",
+     " after step 2 of the flow holds no gain points: traces copied unchanged"),
+    # The integral by the angular frequency of the example's 16-bit samples lies within +-30: its
+    # 16-bit output holds it rounded to integers, which it says as the clip notice does.
+    ("radar", "integration 0 0 0 0 0 1 1 0 0", {}, "changed",
+     "integration: the output lies within +-30 and was rounded to integers in the 16 bit output - a 32 bit float "
+     "input keeps it"),
+    # A step refused in a flow names its place and the flow's input, never the flow's work file
+    # (which no flow message may name: "WORK FILE NAMED").
+    ("radar", ["subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "suppress multiples 10 0 0 0 0 10 1e9 2 11"], {}, "refused",
+     "suppress multiples (step 2): p5 (start of the window before the event) = 1000000000 puts the subtraction "
+     "window of order 1"),
+    ("radar", ["subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "AGC-Gain 0 0 0 0 0 0 1 100 0"], {}, "refused",
+     "AGC-Gain (step 2): p4 (window length) = 0 is not valid (valid: above 0) - the step was not run - in the flow "
+     "over "),
+    ("radar", ["subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "sharpen edges xy 10 0 0 0 0 0 0 0 0"], {}, "refused",
+     "sharpen edges xy (step 2): processing step sharpen edges xy is not available - "),
+    ("radar", ["subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "resort-group 10 0 0 0 0 1e9 0 0 0"], {}, "refused",
+     "resort-group (step 2): p5 (traces per group"),
 ]
+
+# The fields of the new trace headers (offset, layout) that "fields" of a row of UNCHANGED_CASES
+# sets trace by trace (field trace numbers 11.., acquisition times 100.5.. s, a marker at the
+# third trace), and that its run may set by the way, as it says.
+SET_FIELDS = {"field trace numbers": (122, "<i"), "acquisition times": (114, "<d"), "markers": (28, "<h")}
 
 # The generic words of a step whose every output trace is its input trace (its numbers aside).
 SAID_EQUAL_TRACES = ("every output trace equals its input trace", "holds its input trace's samples and positions")
@@ -579,10 +620,11 @@ def header_axes(header_bytes):
             text(273), text(357), header_bytes[492:508], header_bytes[516:524], header_bytes[548:596])
 
 
-def same_traces(input_file, output_file):
+def same_traces(input_file, output_file, aside=()):
     """True when the output holds every trace of the input as it was: the header places them alike,
     the samples have equal values and the trace headers (where both are of one kind) equal bytes but
-    for the trace and ensemble numbers, which a step sets by the way."""
+    for the trace and ensemble numbers, which a step sets by the way, and the fields of aside
+    ((offset, size) in the new headers)."""
     try:
         hi, ho = open(header_of(input_file), "rb").read(), open(header_of(output_file), "rb").read()
         if header_axes(hi) != header_axes(ho):
@@ -600,7 +642,7 @@ def same_traces(input_file, output_file):
         return False
     for t in range(ntr):
         ta, tb = a[t * ra:(t + 1) * ra], b[t * rb:(t + 1) * rb]
-        if ha == hb and numbers_aside(ta[:ha]) != numbers_aside(tb[:hb]):
+        if ha == hb and numbers_aside(ta[:ha], aside) != numbers_aside(tb[:hb], aside):
             return False
         va = struct.unpack_from("<%d%s" % (ns, "f" if wa == 4 else "h"), ta, ha + wa)
         vb = struct.unpack_from("<%d%s" % (ns, "f" if wb == 4 else "h"), tb, hb + wb)
@@ -609,10 +651,16 @@ def same_traces(input_file, output_file):
     return True
 
 
-def numbers_aside(header):
+def numbers_aside(header, aside=()):
     """A trace header's bytes without its trace number (at 0) and ensemble number (at 12 in the new
-    headers of 154 bytes, 4 bytes each; at 6 in the old ones, 2 bytes each)."""
+    headers of 154 bytes, 4 bytes each; at 6 in the old ones, 2 bytes each), and in the new headers
+    with the fields of aside ((offset, size)) as 0."""
     width, ensemble = (4, 12) if len(header) == 154 else (2, 6)
+    if len(header) == 154:
+        header = bytearray(header)
+        for offset, size in aside:
+            header[offset:offset + size] = bytes(size)
+        header = bytes(header)
     return header[width:ensemble] + header[ensemble + width:]
 
 
@@ -663,6 +711,10 @@ def prepare_input(data_file, setup):
     if "first trace" in setup:
         for t, r in enumerate(records):
             struct.pack_into("<i" if head == 154 else "<H", r, 0, setup["first trace"] + t)
+    if setup.get("fields") and head == 154:
+        for t, r in enumerate(records):
+            for (offset, layout), value in zip(SET_FIELDS.values(), (11 + t, 100.5 + t, 1 if t == 2 else 0)):
+                struct.pack_into(layout, r, offset, value)
     if setup.get("float") and fmt == 2:
         records = [r[:head] + struct.pack("<%df" % (ns + 1), *struct.unpack_from("<%dh" % (ns + 1), r, head))
                    for r in records]
@@ -704,8 +756,9 @@ def case_command(args, row, project, data_file, bases, steps):
 def run_unchanged(args, work, bases, steps, job):
     """One run of --unchanged and its outcome: "changed", "said" or "refused" (with its text), or
     a fault: "UNCHANGED UNSAID" (the output is the input, unsaid), "SAID BUT CHANGED" (a step alone
-    says its traces equal its input's and they do not), "NOT <outcome>" (a row's outcome or text
-    not met), or a crash, hang or disk fill as the other runs judge them."""
+    says its traces equal its input's and they do not), "WORK FILE NAMED" (a message of a flow names
+    one of its work files), "NOT <outcome>" (a row's outcome or text not met), or a crash, hang or
+    disk fill as the other runs judge them."""
     index, label, step, group, code, row = job
     setup = row[5] if row is not None and len(row) > 5 else {}
     base, data = bases["3d" if "3D" in label and not setup.get("2d") else "2d"]
@@ -735,10 +788,14 @@ def run_unchanged(args, work, bases, steps, job):
             "CRASH (signal %d)" % -process.returncode
     elif process.returncode != 0 or not lines:
         outcome = "refused"
-    elif same_traces(data_file, lines[0]):
+    elif same_traces(data_file, lines[0], [(offset, struct.calcsize(layout)) for offset, layout in
+                                           SET_FIELDS.values()] if setup.get("fields") else ()):
         outcome = "said" if any(text in message for text in SAID_UNCHANGED) else "UNCHANGED UNSAID"
     else:
         outcome = "SAID BUT CHANGED" if any(t in message for t in SAID_EQUAL_TRACES) and not flow else "changed"
+    # A flow's work files are its own: no message names one.
+    if flow and "DUMMYDAT" in message and not outcome.isupper():
+        outcome = "WORK FILE NAMED"
     if row is not None and not outcome.isupper() and (outcome != row[3] or (row[4] and row[4] not in message)):
         outcome = "NOT %s%s (%s)" % (row[3].upper(), " \"%s\"" % row[4] if row[4] else "", outcome)
     shutil.rmtree(project, ignore_errors=True)

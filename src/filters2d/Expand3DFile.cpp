@@ -6,6 +6,7 @@
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 #include "processing/StepParameterRules.h"
+#include "processing/UnchangedOutput.h"
 #include "processing/WholeFileStep.h"
 #include "state/PlotSettings.h"
 
@@ -183,6 +184,10 @@ void Expand3DFile(bool& Error, const std::string& Label, StepParameterCells& Cel
     const auto record = std::make_unique<TraceImage>();
     bool failed = false;
     std::int64_t written = 0;
+    // Every output trace carries the last input trace's header, its positions and numbers aside:
+    // an output that holds its input's samples and positions names those fields where they
+    // changed.
+    SetTraceFieldsByTheWay(FieldTraceNumbers | FieldRecordNumbers | AcquisitionTimes | TimesOfDay | TraceMarkers);
     for (std::int64_t g = 0; g < cube.lines && !failed; ++g)
         for (std::int64_t t = 0; t < cube.traces && !failed; ++t) {
             ++written;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace {
 thread_local MessageHold* hold = nullptr;
 // The trail of this thread, if any.
 thread_local MessageTrail* trail = nullptr;
+// The innermost wording of this thread, if any.
+thread_local MessageWording* wording = nullptr;
 // The folder locks this thread holds, and the messages kept until it holds none.
 thread_local int locksHeld = 0;
 thread_local std::vector<HeldMessage> keptForAfterLock;
@@ -144,8 +147,14 @@ MessageHold::~MessageHold() { hold = outer_; }
 MessageTrail::MessageTrail() : outer_(trail) { trail = this; }
 MessageTrail::~MessageTrail() { trail = outer_; }
 
-MessageButton ShowMessageDialog(MessageKind kind, const std::string& text, MessageButtons buttons)
+MessageWording::MessageWording(Function word) : word_(std::move(word)), outer_(wording) { wording = this; }
+MessageWording::~MessageWording() { wording = outer_; }
+
+MessageButton ShowMessageDialog(MessageKind kind, const std::string& given, MessageButtons buttons)
 {
+    std::string text = given;
+    for (const MessageWording* w = wording; w != nullptr; w = w->outer_)
+        if (w->word_) text = w->word_(kind, text);
     if (trail != nullptr) trail->texts_.push_back(text);
     if (hold != nullptr) {
         if (!hold->message_.Held) hold->message_ = {true, kind, text, buttons};

@@ -93,6 +93,23 @@ private:
     MessageTrail* outer_;
 };
 
+// While a MessageWording lives on a thread, the text of every message that thread shows passes
+// through its function first (a flow's runner names the step and the flow's input in the
+// messages of each step). Wordings may nest; the innermost words first, then the outer ones.
+class MessageWording {
+public:
+    using Function = std::function<std::string(MessageKind kind, const std::string& text)>;
+    explicit MessageWording(Function word);
+    ~MessageWording();
+    MessageWording(const MessageWording&) = delete;
+    MessageWording& operator=(const MessageWording&) = delete;
+
+private:
+    friend MessageButton ShowMessageDialog(MessageKind, const std::string&, MessageButtons);
+    Function word_;
+    MessageWording* outer_;
+};
+
 // Shows a held message (nothing when none was held).
 void ShowHeldMessage(const HeldMessage& message);
 

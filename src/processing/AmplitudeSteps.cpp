@@ -9,6 +9,7 @@
 #include "platform/MessageDialogs.h"
 #include "processing/AmplitudeGains.h"
 #include "processing/ClippedSamples.h"
+#include "processing/StepInputName.h"
 #include "display/AgcGain.h"
 #include "display/GainCurves.h"
 #include "display/RunningFilters.h"
@@ -227,10 +228,27 @@ void PrepareAmplitudeGainCurve(const std::string& Label)
             SelectedTraces[u] = GainSampleAtTime(GainValues[u]);
             SelectedValues[u] = -GainValues[u + 8];
         }
-        InterpolateGainCurve(Measured.FactorCurve, SelectedTraces, SelectedValues, true);
-        std::fill(GainValues.begin(), GainValues.end(), 0.0f);
-        GainValueCount = 0;
+        // Without gain points there is no gain to undo: every factor is 1 (the curve of an empty
+        // list would be 1 dB).
+        if (GainValueCount == 0) {
+            std::fill(Measured.FactorCurve.begin(), Measured.FactorCurve.end(), 1.0f);
+            AddStepEndMessage(NoHeaderGainNotice(Label));
+        } else {
+            InterpolateGainCurve(Measured.FactorCurve, SelectedTraces, SelectedValues, true);
+        }
+        ClearHeaderGainTable();
     }
+}
+
+std::string NoHeaderGainNotice(const std::string& Label)
+{
+    return Label + ": the header of " + StepInputNameForMessages() + " holds no gain points: traces copied unchanged";
+}
+
+void ClearHeaderGainTable()
+{
+    std::fill(GainValues.begin(), GainValues.end(), 0.0f);
+    GainValueCount = 0;
 }
 
 void FinishAmplitudeStep(const std::string& Label)

@@ -4,7 +4,8 @@
 //  - gain curves over the samples: "energy decay" (from the mean amplitude decay of the file,
 //    p4 the gain at the strongest sample), "manual gain (y)" (the edit list's (sample, dB)
 //    points; the first 8 also go into the output header's gain table) and "remove header gain"
-//    (the header's gain table undone; the output carries no table);
+//    (the header's gain table undone; the output carries no table; a header without gain points
+//    leaves the traces as they were, which the step says);
 //  - factors per trace: "manual gain (x)" (the edit value of the trace), "normalize profiles"
 //    and "normalize 3D-file" (to a level, or by the mean envelope; the 3D form measures each
 //    ensemble over its own traces), "scaled windowgain(x)" (by the mean amplitude of a time
@@ -40,6 +41,13 @@ bool PrepareAmplitudeLists(const std::string& Label);
 // In the common preparation, after TimeRange: the gain curves of "manual gain (y)" (and its
 // header gain table, p4 and p5 the first and last gain) and "remove header gain".
 void PrepareAmplitudeGainCurve(const std::string& Label);
+
+// "remove header gain" (both runners): the notice of a header without gain points, whose traces
+// the step hands back as they were ("remove header gain: the header of LINE1.00T holds no gain
+// points: traces copied unchanged"), and the clearing of the output header's gain table once
+// its gain is removed, so that a second removal finds none.
+std::string NoHeaderGainNotice(const std::string& Label);
+void ClearHeaderGainTable();
 
 // After the trace loop, before the output header is written: the phase steps' start time
 // (p1 = 1: StartTime - reference; p1 = 2: StartTime - reference + p6). The designed operators

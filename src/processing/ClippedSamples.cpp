@@ -6,6 +6,7 @@
 #include "platform/MessageDialogs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -183,6 +184,13 @@ bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepPar
                      " % of the output) lay beyond +-32760 and were clipped in the 16 bit output - the history "
                      "of its header records them (\"clipped samples\")");
     return true;
+}
+
+std::string RoundedSixteenBitOutputNotice(const std::string& Label, float Largest)
+{
+    if (!(Largest >= 0.5f && Largest < RoundedOutputLimit)) return {};
+    return RanStepLabel(Label) + ": the output lies within +-" + std::to_string(std::lround(Largest)) +
+           " and was rounded to integers in the 16 bit output - a 32 bit float input keeps it";
 }
 
 std::string RanStepLabel(const std::string& Label)

@@ -49,6 +49,14 @@ struct StepParameters;
 // traces x samples), and true. RecordStepInHistory appends the entry after the step's own.
 bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepParameters& Entry);
 
+// The notice of a step whose 16-bit output holds its values in few integers: when the largest
+// magnitude Largest of the values it wrote, before their rounding, lies from 0.5 (below, every
+// sample is 0, which is said as such) to below RoundedOutputLimit, "integration: the output lies
+// within +-30 and was rounded to integers in the 16 bit output - a 32 bit float input keeps it"
+// (the bound the largest as the output holds it); else empty.
+inline constexpr float RoundedOutputLimit = 1000.0f;
+std::string RoundedSixteenBitOutputNotice(const std::string& Label, float Largest);
+
 // The label the user ran for the label a step runs as ("fk filter" for "fk filter-sequence"),
 // the name its messages use.
 std::string RanStepLabel(const std::string& Label);

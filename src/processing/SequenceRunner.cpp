@@ -32,6 +32,8 @@
 #include <filesystem>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,51 @@ bool makeWorkPairs(std::array<std::string, 2>& data, std::array<std::string, 2>&
     return true;
 }
 
+// Every occurrence of From in Text replaced by To.
+std::string replaceAll(std::string Text, const std::string& From, const std::string& To)
+{
+    if (From.empty()) return Text;
+    for (std::size_t at = Text.find(From); at != std::string::npos; at = Text.find(From, at + To.size()))
+        Text.replace(at, From.size(), To);
+    return Text;
+}
+
+// What a message of step Step of a flow over Input says, as the user reads it: a work file of
+// the flow is named as what it holds (Held[k] the step whose output work pair k holds, Step
+// while the step writes it: "LINE1.00T after step 2 of the flow", "the output of step 3 of the
+// flow over LINE1.00T"), the step is named by its place ("AGC-Gain (step 3): ...", a message
+// that begins with none of Labels is led by the first), and a refusal (an error) that does not
+// name the flow's input says it ("... - in the flow over LINE1.00T"). In a flow a step runs for
+// its own work (Step 0) the work files are named as its input, which the outer flow names.
+std::string flowStepMessage(MessageKind Kind, std::string Text, int Step, const std::vector<std::string>& Labels,
+                            const std::string& Input, const std::array<std::string, 2>& Data,
+                            const std::array<std::string, 2>& Header, const std::array<int, 2>& Held)
+{
+    for (std::size_t k = 0; k < Data.size(); ++k) {
+        if (Data[k].empty()) continue;
+        const std::string name = Step == 0         ? Input
+                                 : Held[k] == 0    ? "a work file of the flow over " + Input
+                                 : Held[k] == Step ? "the output of step " + std::to_string(Step) + " of the flow over " + Input
+                                                   : Input + " after step " + std::to_string(Held[k]) + " of the flow";
+        // The full names first, then the bare ones (a message that names a file by its name alone).
+        Text = replaceAll(std::move(Text), Data[k], name);
+        Text = replaceAll(std::move(Text), Header[k], "the header of " + name);
+        for (const std::string* file : {&Data[k], &Header[k]}) {
+            const std::size_t slash = file->find_last_of('/');
+            Text = replaceAll(std::move(Text), slash == std::string::npos ? *file : file->substr(slash + 1),
+                              file == &Data[k] ? name : "the header of " + name);
+        }
+    }
+    if (Step == 0) return Text;
+    if (Text.find(" (step " + std::to_string(Step) + ")") == std::string::npos) {
+        const std::size_t firstLine = Text.find('\n');
+        const std::string named = NameFlowStepInLines(Text.substr(0, firstLine), Step, Labels);
+        Text = named + (firstLine == std::string::npos ? std::string() : Text.substr(firstLine));
+    }
+    if (Kind == MessageKind::Error && Text.find(Input) == std::string::npos) Text += " - in the flow over " + Input;
+    return Text;
+}
+
 class DepthScope {
 public:
     DepthScope() { ++SequenceDepth; }
@@ -191,6 +238,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i)
         if (ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)].LabelLength != 0) lastStep = i;
     int dispatched = 0;
+    // The step whose output each work pair holds (0: none yet).
+    std::array<int, 2> heldStep{0, 0};
     // The output the last step named itself instead of the pair it was given ("split file" writes
     // parts under a name of its own, the last of which is its output, as when it runs alone).
     std::string namedData, namedHeader;
@@ -201,6 +250,15 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const VelocityRasterOfRun raster;
         messageName.atStep(i);
         const std::string typedLabel = StepLabel(step);
+        // A flow a user runs names the step and its input in every message of the step; a flow a
+        // step runs for its own work is that step's business.
+        const bool userFlow = !(wasRunning || RunningStepDepth() > 0);
+        const MessageWording wording([&, i, typedLabel](MessageKind kind, const std::string& text) {
+            const std::string& running = CurrentStepParameters.ProcessingLabel;
+            return flowStepMessage(kind, text, userFlow ? i : 0,
+                                   {typedLabel, RanStepLabel(typedLabel), running, RanStepLabel(running)}, inputData,
+                                   workData, workHeader, heldStep);
+        });
         if (typedLabel == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);
         // The step as typed, to say what the preparation used in its place.
@@ -237,6 +295,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         StepResultDataFilePath = last ? finalData : workData[pair];
         StepResultParameterFilePath = last ? finalHeader : workHeader[pair];
         if (Stop) continue;
+        if (!last) heldStep[pair] = i;
 
         ProgressClearLines();
         ProgressAddLine("processing file " + std::to_string(FileNo) + " of " + std::to_string(FileCount) + " files");
@@ -247,7 +306,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const std::string givenData = StepResultDataFilePath;
         // A flow a user runs names each step's notices by its place; a flow a step runs for its
         // own work is that step's business.
-        const FlowStepNotices naming(wasRunning || RunningStepDepth() > 0 ? 0 : i, typedLabel);
+        const FlowStepNotices naming(userFlow ? i : 0, typedLabel);
         if (!RunStepGuarded(label, SlotFileName[1], [&] { known = dispatchStep(Stop, Abort); }, failure)) Stop = true;
         HoldStepMessage({});
         namedData.clear();

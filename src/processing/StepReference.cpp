@@ -294,7 +294,10 @@ std::vector<Description> descriptions()
                         "the samples keep their times (a single run always shifts by p4)",
                 Code, "1"),
           param("p4", "shift (positive inserts zeros ahead of the trace, negative drops samples)", Time, "2")}},
-        {"remove header gain", "Undoes the gain recorded in the file's header.", {}},
+        {"remove header gain", "Undoes the gain recorded in the file's header and leaves the output's header "
+                               "without a gain table, so that a second removal finds none; a header without gain "
+                               "points leaves the traces as they were, which the step says.",
+         {}},
         {"scaled windowgain(x)", "Scales each trace by the mean amplitude of a time window.",
          {param("type", "file group: 1 the mean of each ensemble, other values the file's mean", Code, "0"),
           param("p4", "start of the window", Time, "0"), param("p5", "end of the window", Time, "50"),
@@ -398,12 +401,18 @@ std::vector<Description> descriptions()
         {"set ampl.range to 0", "Sets the samples of an amplitude range to 0.",
          {param("p4", "lowest amplitude set to 0", Amplitude, "-10"),
           param("p5", "highest amplitude set to 0", Amplitude, "10")}},
-        {"integration", "Integrates each trace in the frequency domain.",
+        {"integration", "Integrates each trace in the frequency domain. The output keeps the input's sample format: a 16-bit "
+                          "output whose values lie within +-1000 (as p5 = 1 may give) holds them rounded to few "
+                          "integers, and the step says their range and the rounding - a 32 bit float input keeps "
+                          "them.",
          {param("p4", "number of passes", "-", "1"),
           param("p5", "1: by the angular frequency 2*pi*f, f in the file's frequency unit (MHz for ns data, kHz for "
                       "us data, Hz for ms data); other values by the frequency index, scaled to the input's size",
                 Code, "0")}},
-        {"differentiation", "Differentiates each trace in the frequency domain.",
+        {"differentiation", "Differentiates each trace in the frequency domain. The output keeps the input's sample format: a 16-bit "
+                          "output whose values lie within +-1000 (as p5 = 1 may give) holds them rounded to few "
+                          "integers, and the step says their range and the rounding - a 32 bit float input keeps "
+                          "them.",
          {param("p4", "number of passes", "-", "1"),
           param("p5", "1: by the angular frequency 2*pi*f, f in the file's frequency unit (MHz for ns data, kHz for "
                       "us data, Hz for ms data); other values by the frequency index, scaled to the input's size",
@@ -473,7 +482,9 @@ std::vector<Description> descriptions()
                             "divided by p4 + 1: the profile keeps one trace of every p4 + 1, that many times as "
                             "far apart.",
          {param("p4", "traces subtracted from the first of each group", Traces, "1")}},
-        {"expand 3D-file", "Interpolates traces and lines in between in a 3D file.",
+        {"expand 3D-file", "Interpolates traces and lines in between in a 3D file. Every output trace carries "
+                           "the last input trace's field trace number, field record number, acquisition time and "
+                           "marker; with nothing to expand the step says which of them it set.",
          {param("p4", "traces per input trace interval", Traces, "2"),
           param("p5", "lines per input line interval", "lines", "2")}},
         {"Kirchhoff migration", "Kirchhoff migration with one velocity.", kirchhoff},

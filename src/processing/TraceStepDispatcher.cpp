@@ -1,6 +1,7 @@
 #include "processing/TraceStepDispatcher.h"
 
 #include "base/SampleNumbers.h"
+#include "processing/AmplitudeSteps.h"
 #include "processing/ClippedSamples.h"
 #include "processing/StepParameterRules.h"
 #include "processing/filters/PhaseCorrections.h"
@@ -48,6 +49,7 @@ struct HeaderTexts {
     Str20 TimeDimension, AmplitudeText;
     std::string UserAxisText1, UserAxisText2;
     int GainValueCount = 0;
+    decltype(::GainValues) GainValues{};
     ProcessingHistoryType History{};
 
     void keep()
@@ -57,6 +59,7 @@ struct HeaderTexts {
         UserAxisText1 = ::UserAxisText1;
         UserAxisText2 = ::UserAxisText2;
         GainValueCount = ::GainValueCount;
+        GainValues = ::GainValues;
         History = ProcessingHistory;
     }
     void putBack() const
@@ -66,6 +69,7 @@ struct HeaderTexts {
         ::UserAxisText1 = UserAxisText1;
         ::UserAxisText2 = UserAxisText2;
         ::GainValueCount = GainValueCount;
+        ::GainValues = GainValues;
         ProcessingHistory = History;
     }
 };
@@ -571,6 +575,11 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     // The traces of a phase alignment that come out as they went in.
     const bool alignsPhase = label == "correct max. phase" || label == "corr.max.phase/wrap";
     int unmoved = 0;
+    // The integration and differentiation in physical units may shrink the values of a 16-bit
+    // output to a few integers: their largest magnitude before the rounding.
+    const bool roundsSmall = (label == "integration" || label == "differentiation") && outputFormat != 1 &&
+                             outputFormat != 3;
+    float largest = 0.0f;
     std::fill(InputTrace.begin(), InputTrace.end(), 0.0f);
     std::fill(OutputTrace.begin(), OutputTrace.end(), 0.0f);
     bool firstTrace = true;
@@ -654,6 +663,9 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
         }
         firstTrace = s.x4 == 1 && s.p2 > t;
 
+        if (roundsSmall)
+            for (int i = 1; i <= ClampToFilterBuffer(SamplesPerTrace); ++i)
+                largest = std::max(largest, std::fabs(OutputTrace[i]));
         if (!crosscorrelation || s.TypeCode == 1 || t != RoundToInt(s.p6)) {
             SampleFormat = outputFormat;
             WriteTraceRecord(out.file, OutputTrace, CurrentTraceHeader, SamplesPerTrace, output,
@@ -676,6 +688,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     // A failed write leaves no output: an older file of the name stays as it was.
     if (AbortFlag) return;
     AddStepEndMessage(UndefinedResultsNotice(label));
+    if (roundsSmall) AddStepEndMessage(RoundedSixteenBitOutputNotice(label, largest));
     if (alignsPhase && written > 0 && unmoved == written)
         AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");
     // Every trace scaled back is said, one that rings as well: the scaling changed its samples.
@@ -690,6 +703,11 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     NumberOfTraces = written;
     SampleFormat = outputFormat;
 
+    // The gain removed leaves the output header without a gain table.
+    if (label == "remove header gain") {
+        if (GainValueCount <= 0) AddStepEndMessage(NoHeaderGainNotice(label));
+        ClearHeaderGainTable();
+    }
     if (phase) AmplitudeText = "PHASE";
     else if (startsWith(label, "instant.frequency")) AmplitudeText = "FREQUENCY";
     else if (label == "conv. v to epsilon") AmplitudeText = RoundToInt(s.p4) == 0 ? "epsilon" : "v [m/ns]";

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -75,17 +76,65 @@ bool headersAgreeButNumbers(const unsigned char* a, const unsigned char* b, cons
     return std::memcmp(a + w, b + w, e - w) == 0 && std::memcmp(a + e + w, b + e + w, l.Header - e - w) == 0;
 }
 
+// The fields a step may set by the way, in the order of TraceFieldByTheWay, as the notice names them.
+struct ByTheWayField {
+    const char* Name;
+    std::size_t Offset, Size;
+};
+constexpr std::array<ByTheWayField, TraceFieldsByTheWayCount> ByTheWayFields = {{
+    {"field trace numbers", offsetof(TraceHeader, FieldTraceNo), sizeof(TraceHeader::FieldTraceNo)},
+    {"field record numbers", offsetof(TraceHeader, FieldRecordNo), sizeof(TraceHeader::FieldRecordNo)},
+    {"acquisition times", offsetof(TraceHeader, TimeCollect), sizeof(TraceHeader::TimeCollect)},
+    {"times of day", offsetof(TraceHeader, TimeOfDay), sizeof(TraceHeader::TimeOfDay)},
+    {"markers", offsetof(TraceHeader, Marker), sizeof(TraceHeader::Marker)},
+}};
+
+// The fields the running step sets by the way (SetTraceFieldsByTheWay).
+unsigned SetAsideFields = 0;
+
+std::int64_t fieldBytes(const TraceHeader& h, const ByTheWayField& f)
+{
+    std::int64_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&h) + f.Offset, f.Size);
+    return v;
+}
+
+// The decoded headers a and b agree in every field but the numbers and the fields SetAside;
+// how those came out goes to Renumbered (output trace Trace).
+bool headersAgreeBesides(const TraceHeader& a, const TraceHeader& b, unsigned SetAside, std::int64_t Trace,
+                         TraceRenumbering& Renumbered)
+{
+    TraceHeader aside = b;
+    aside.TraceNumber = a.TraceNumber;
+    aside.EnsembleNo = a.EnsembleNo;
+    for (std::size_t k = 0; k < ByTheWayFields.size(); ++k) {
+        if ((SetAside & (1u << k)) == 0) continue;
+        const ByTheWayField& f = ByTheWayFields[k];
+        const std::int64_t in = fieldBytes(a, f), out = fieldBytes(b, f);
+        SetTraceField& field = Renumbered.Fields[k];
+        field.Changed = field.Changed || in != out;
+        if (Trace == 1) field.First = out;
+        field.OneValue = field.OneValue && out == field.First;
+        field.LastInput = in;
+        std::memcpy(reinterpret_cast<unsigned char*>(&aside) + f.Offset, reinterpret_cast<const unsigned char*>(&a) + f.Offset,
+                    f.Size);
+    }
+    return std::memcmp(&a, &aside, sizeof aside) == 0;
+}
+
 // Count records of the two layouts, the traces from Trace on, hold equal traces (their samples
 // by value, or by their bytes where the layouts are one), the numbers aside, which go to
 // Renumbered.
 bool recordsEqual(const unsigned char* a, const RecordLayout& la, const unsigned char* b, const RecordLayout& lb,
-                  std::size_t Count, int Samples, std::int64_t Trace, TraceRenumbering& Renumbered)
+                  std::size_t Count, int Samples, std::int64_t Trace, TraceRenumbering& Renumbered, unsigned SetAside)
 {
     const bool headers = la.Header == lb.Header;
     const bool sameLayout = la.Format == lb.Format;
     const std::size_t sampleBytes = la.Width * static_cast<std::size_t>(std::max(Samples, 0));
     for (std::size_t r = 0; r < Count; ++r, a += la.Record, b += lb.Record, ++Trace) {
-        if (headers && !headersAgreeButNumbers(a, b, la)) return false;
+        if (headers && SetAside == 0 && !headersAgreeButNumbers(a, b, la)) return false;
+        if (headers && SetAside != 0 && !headersAgreeBesides(la.header(a), lb.header(b), SetAside, Trace, Renumbered))
+            return false;
         if (sameLayout) {
             if (std::memcmp(a + la.Header + la.Width, b + lb.Header + lb.Width, sampleBytes) != 0) return false;
         } else {
@@ -122,13 +171,36 @@ void RenumberedField::add(std::int64_t t, std::int64_t Input, std::int64_t Outpu
 
 std::string TraceRenumberingText(const TraceRenumbering& Renumbered)
 {
-    const std::string traces = renumberedText("trace", Renumbered.TraceNumbers);
-    const std::string ensembles = renumberedText("ensemble", Renumbered.EnsembleNumbers);
-    return traces + (traces.empty() || ensembles.empty() ? "" : " and ") + ensembles;
+    std::vector<std::string> clauses;
+    for (std::string clause : {renumberedText("trace", Renumbered.TraceNumbers),
+                               renumberedText("ensemble", Renumbered.EnsembleNumbers)})
+        if (!clause.empty()) clauses.push_back(std::move(clause));
+    // "the field trace numbers, acquisition times and markers were set to those of the last trace"
+    std::vector<const char*> names;
+    bool toLast = true;
+    for (std::size_t k = 0; k < ByTheWayFields.size(); ++k) {
+        const SetTraceField& f = Renumbered.Fields[k];
+        if (!f.Changed) continue;
+        names.push_back(ByTheWayFields[k].Name);
+        toLast = toLast && f.OneValue && f.First == f.LastInput;
+    }
+    if (!names.empty()) {
+        std::string fields = std::string("the ") + names.front();
+        for (std::size_t k = 1; k < names.size(); ++k)
+            fields += (k + 1 == names.size() ? " and " : ", ") + std::string(names[k]);
+        clauses.push_back(fields + (toLast ? " were set to those of the last trace" : " were changed"));
+    }
+    // "A", "A and B", "A, B, and C" (the last clause may list fields of its own).
+    std::string text;
+    for (std::size_t k = 0; k < clauses.size(); ++k)
+        text += (k == 0 ? "" : clauses.size() == 2 ? " and " : k + 1 == clauses.size() ? ", and " : ", ") + clauses[k];
+    return text;
 }
 
+void SetTraceFieldsByTheWay(unsigned Fields) { SetAsideFields = Fields; }
+
 bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::string& B, int FormatB, int Samples,
-                              std::int64_t Traces, TraceRenumbering* Renumbered)
+                              std::int64_t Traces, TraceRenumbering* Renumbered, unsigned SetAside)
 {
     TraceRenumbering renumbered;
     if (Samples < 0 || Traces < 1) return false;
@@ -146,7 +218,7 @@ bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::stri
         ba.resize(count * la.Record);
         bb.resize(count * lb.Record);
         equal = fa.readBytes(ba.data(), ba.size()) == ba.size() && fb.readBytes(bb.data(), bb.size()) == bb.size() &&
-                recordsEqual(ba.data(), la, bb.data(), lb, count, Samples, done + 1, renumbered);
+                recordsEqual(ba.data(), la, bb.data(), lb, count, Samples, done + 1, renumbered, SetAside);
         done += static_cast<std::int64_t>(count);
         block = std::min(block * 4, largest);
     }
@@ -190,8 +262,10 @@ ProgramComposedSteps::~ProgramComposedSteps() { --ComposedStepsDepth; }
 UnchangedOutputCheck::UnchangedOutputCheck(const bool& Error, const bool& Abort)
     : error_(Error), abort_(Abort), outermost_(RunningStepDepth() <= 1 && ComposedStepsDepth == 0),
       input_(SlotFileName[1]),
-      output_(StepResultDataFilePath), outputBefore_(stampOf(StepResultDataFilePath)), step_(CurrentStepParameters)
+      output_(StepResultDataFilePath), outputBefore_(stampOf(StepResultDataFilePath)), step_(CurrentStepParameters),
+      outerSetAside_(SetAsideFields)
 {
+    SetAsideFields = 0;
 }
 
 UnchangedOutputCheck::~UnchangedOutputCheck()
@@ -201,6 +275,7 @@ UnchangedOutputCheck::~UnchangedOutputCheck()
         check();
     } catch (...) {
     }
+    SetAsideFields = outerSetAside_;
 }
 
 UnchangedOutputCheck::FileStamp UnchangedOutputCheck::stampOf(const std::string& File)
@@ -229,7 +304,7 @@ void UnchangedOutputCheck::check() const
         return;
     TraceRenumbering renumbered;
     if (!DataFilesHoldEqualTraces(input_, RecordSampleFormat(in), output, RecordSampleFormat(out),
-                                  RecordSamplesPerTrace(in), RecordTraceCount(in), &renumbered))
+                                  RecordSamplesPerTrace(in), RecordTraceCount(in), &renumbered, SetAsideFields))
         return;
     for (const char* said : SaidWhyUnchanged)
         if (StepEndMessageHolds(said)) return;

@@ -9,6 +9,7 @@
 #include "base/ProcessingHistory.h"
 #include "base/SharedState.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,14 +24,40 @@ struct RenumberedField {
     // Output trace t (1-based) holds Output where its input trace holds Input.
     void add(std::int64_t t, std::int64_t Input, std::int64_t Output);
 };
+// The fields of the trace headers beside the numbers that a step may set on every trace it
+// writes by the way (SetTraceFieldsByTheWay): "expand 3D-file" gives every trace the header of
+// the last input trace, its positions and numbers aside.
+enum TraceFieldByTheWay : unsigned {
+    FieldTraceNumbers = 1u << 0,
+    FieldRecordNumbers = 1u << 1,
+    AcquisitionTimes = 1u << 2,
+    TimesOfDay = 1u << 3,
+    TraceMarkers = 1u << 4,
+};
+inline constexpr int TraceFieldsByTheWayCount = 5;
+// How such a field came out: whether any output trace's differs from its input trace's, and
+// whether every output trace holds the last input trace's.
+struct SetTraceField {
+    bool Changed = false;
+    bool OneValue = true;
+    std::int64_t First = 0, LastInput = 0; // the field's bytes
+};
 struct TraceRenumbering {
     RenumberedField TraceNumbers, EnsembleNumbers;
+    std::array<SetTraceField, TraceFieldsByTheWayCount> Fields{};
 };
 
 // What a renumbering changed, for the notice of a step that left every trace's samples and
 // positions as they were ("the trace numbers were renumbered 1-400", "the ensemble numbers were
-// set to 1", both joined by "and"); empty when no number changed.
+// set to 1", both joined by "and"), and the fields it set by the way ("the field trace numbers,
+// acquisition times and markers were set to those of the last trace", or "were changed");
+// empty when nothing changed.
 std::string TraceRenumberingText(const TraceRenumbering& Renumbered);
+
+// Said by a running step: its output traces carry Fields (TraceFieldByTheWay) as it sets them
+// by the way, not as data it changed; the check at its end names them as it names a renumbering.
+// The step's check starts with none.
+void SetTraceFieldsByTheWay(unsigned Fields);
 
 // True when the data files A (sample format FormatA) and B (FormatB) hold Traces traces of
 // Samples samples each and every trace of B holds the trace of A at its place: the samples (byte
@@ -40,8 +67,9 @@ std::string TraceRenumberingText(const TraceRenumbering& Renumbered);
 // traces one after another sets by the way, do not decide: Renumbered (when given) receives how
 // they came out. The files are read front to back in blocks that grow from one trace; the
 // reading stops at the first difference.
+// SetAside (TraceFieldByTheWay) names the fields that go to Renumbered as the numbers do.
 bool DataFilesHoldEqualTraces(const std::string& A, int FormatA, const std::string& B, int FormatB, int Samples,
-                              std::int64_t Traces, TraceRenumbering* Renumbered = nullptr);
+                              std::int64_t Traces, TraceRenumbering* Renumbered = nullptr, unsigned SetAside = 0);
 
 // The values of a step that a user reads in its end message: its group, and its type and each
 // parameter the step reference says it reads ("group 0, type 3, p4 = 5, p5 = 1e-30" of "add random
@@ -92,4 +120,5 @@ private:
     std::string input_, output_;
     FileStamp outputBefore_;
     StepParameters step_;
+    unsigned outerSetAside_;
 };

@@ -189,7 +189,8 @@ TEST_F(WalshStepTest, TheFlowRunnerReadsThePolygonFromTheStepFile)
         const char* printed; // the start of what the run prints
     } cases[] = {
         {"POLYGON.TXT", ""},
-        {"", "no Walsh filter polygon in the trace selection list - processing step 2D-Walsh filter not possible"},
+        {"", "2D-Walsh filter (step 2): no Walsh filter polygon in the trace selection list - processing step 2D-Walsh "
+             "filter not possible - in the flow over "},
     };
     const std::string output = dir.file("PROCDATA/LINE.01T");
     for (const Case& c : cases) {

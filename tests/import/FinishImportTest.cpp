@@ -403,7 +403,7 @@ TEST_F(FinishImportTest, FlowWithAnUnknownLabelKeepsTheOutput)
     EXPECT_FALSE(ImportFileProcessed);
     EXPECT_EQ(FileBytes(ImportDataFilePath), before);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "unknown processing label some step");
+    EXPECT_EQ(messages()[0], "some step (step 1): unknown processing label some step - in the flow over " + ImportDataFilePath);
 }
 
 TEST_F(FinishImportTest, OutputIsFinishedOnceWithOrWithoutFlow)

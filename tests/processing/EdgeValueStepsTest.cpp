@@ -744,8 +744,8 @@ TEST_F(EdgeValueSteps, MoveStarttimeOfTypeZeroInAFlowIsJudgedByTheShiftItUses)
     };
     const std::string late = writeProfile("ns", 0.2f, 4, 256, 20000.0);
     auto [written, printed] = flowOver(late, "move starttime 0 0 0 0 0 0 0 0 0");
-    EXPECT_NE(printed.find("move starttime: type 0 in a flow shifts by the input's start time 20000 ns, which gives "
-                           "100256 samples per trace"),
+    EXPECT_NE(printed.find("move starttime (step 1): type 0 in a flow shifts by the input's start time 20000 ns, "
+                           "which gives 100256 samples per trace"),
               std::string::npos)
         << printed;
     const std::string early = writeProfile("ns", 0.2f, 4, 256, 0.0);
@@ -982,7 +982,8 @@ TEST_F(EdgeValueSteps, AFailedStepKeepsWhatItSaidOfTheTypedValues)
         const std::vector<std::string> texts = Dialogs().texts();
         EXPECT_TRUE(Contains(texts, "filter/timedependent" + std::string(flow ? " (step 1)" : "") + ": " + lowered))
             << testing::PrintToString(texts);
-        EXPECT_TRUE(Contains(texts, "filter/timedependent: trace 3 comes out with 1.15163 times the energy") ||
+        EXPECT_TRUE(Contains(texts, "filter/timedependent" + std::string(flow ? " (step 1)" : "") +
+                                        ": trace 3 comes out with 1.15163 times the energy") ||
                     r.Failure.find("trace 3 comes out with 1.15163") != std::string::npos)
             << r.Failure << testing::PrintToString(texts);
     }

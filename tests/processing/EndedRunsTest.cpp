@@ -560,7 +560,8 @@ TEST_F(EndedRuns, ACancelledWaitForAnotherRunsLockSaysCancelled)
     EXPECT_FALSE(outcome.Done);
     const std::vector<std::string> texts = Dialogs().texts();
     EXPECT_TRUE(std::find(texts.begin(), texts.end(),
-                          "cancelled while waiting for another run to finish writing into " + folder) != texts.end())
+                          "subtract-mean(dewow) (step 1): cancelled while waiting for another run to finish writing into " +
+                              folder + " - in the flow over " + in) != texts.end())
         << testing::PrintToString(texts);
     for (const std::string& text : texts) EXPECT_EQ(text.find("error during cancelled"), std::string::npos) << text;
 }

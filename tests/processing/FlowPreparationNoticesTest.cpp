@@ -200,6 +200,43 @@ TEST_F(FlowPreparationTest, EachNoticeOfAFlowNamesItsStep)
                          "copied unchanged - p4 = -100 is not used"}));
 }
 
+// Every message of a step refused in a flow names the step by its place and the flow's input,
+// never one of the flow's work files, which the user has not seen: the values a step cannot use,
+// a step that is not available, a file it lacks, as the first step and after a dewow.
+TEST_F(FlowPreparationTest, EveryMessageOfAStepRefusedInAFlowNamesTheStepAndTheFlowsInput)
+{
+    const std::string dewow = "subtract-mean(dewow) 0 0 0 0 0 2 0 0 0";
+    const struct {
+        std::vector<std::string> lines;
+        std::string first; // the start of the refusal
+    } cases[] = {
+        {{"AGC-Gain 0 0 0 0 0 0 1 100 0"}, "AGC-Gain (step 1): p4 (window length) = 0 is not valid"},
+        {{dewow, "AGC-Gain 0 0 0 0 0 0 1 100 0"}, "AGC-Gain (step 2): p4 (window length) = 0 is not valid"},
+        {{dewow, "resort-group 10 0 0 0 0 1e9 0 0 0"}, "resort-group (step 2): p5 (traces per group"},
+        {{dewow, "sharpen edges xy 10 0 0 0 0 0 0 0 0"},
+         "sharpen edges xy (step 2): processing step sharpen edges xy is not available - " + input() +
+             " after step 1 of the flow has not been processed"},
+        {{dewow, "suppress multiples 10 0 0 0 0 2 1e9 2 5"}, "suppress multiples (step 2): no pick file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        Dialogs().reset();
+        const FlowRunOutcome r = runFlowOf(c.lines);
+        EXPECT_FALSE(r.Done);
+        const std::string step = " (step " + std::to_string(c.lines.size()) + ")";
+        std::vector<std::string> refusal;
+        for (const std::string& text : Dialogs().texts())
+            if (text.rfind("subtract-mean(dewow) (step 1)", 0) != 0) refusal.push_back(text);
+        ASSERT_FALSE(refusal.empty()) << testing::PrintToString(Dialogs().texts());
+        EXPECT_EQ(refusal.front().rfind(c.first, 0), 0u) << refusal.front();
+        for (const std::string& text : refusal) {
+            EXPECT_NE(text.find(step), std::string::npos) << text;
+            EXPECT_NE(text.find(input()), std::string::npos) << text;
+            EXPECT_EQ(text.find("DUMMYDAT"), std::string::npos) << text;
+        }
+    }
+}
+
 // Run alone, "interpolate" reads only its edit list: without one it has nothing to do and is
 // refused as "extract" is, writing nothing; with one it runs.
 TEST_F(FlowPreparationTest, InterpolateAloneWithoutAnEditListIsRefused)

@@ -184,7 +184,9 @@ TEST_F(SequenceRunnerTest, StopsLeaveNoFinalOutput)
         EXPECT_FALSE(fs::exists(finalData())) << c.second;
         if (*c.message) {
             ASSERT_FALSE(Dialogs().texts().empty());
-            EXPECT_EQ(Dialogs().texts().back(), c.message);
+            // Named by the step's place and the flow's input.
+            EXPECT_EQ(Dialogs().texts().back(),
+                      std::string(c.second) + " (step 2): " + c.message + " - in the flow over " + data);
         }
         EXPECT_EQ(SlotFileName[1], data);
     }
@@ -467,8 +469,8 @@ TEST_F(SequenceRunnerTest, FkFilterRunsAsItsSequenceForm)
     // The step is handed its sequence form, with type code 1 and p1 = the traces; without a
     // polygon in the step's file it refuses.
     ASSERT_FALSE(Dialogs().texts().empty());
-    EXPECT_EQ(Dialogs().texts().back(),
-              "no fk filter polygon in the trace selection list - processing step fk filter-sequence not possible");
+    EXPECT_EQ(Dialogs().texts().back(), "fk filter (step 1): no fk filter polygon in the trace selection list - processing "
+                                        "step fk filter-sequence not possible - in the flow over " + data);
     EXPECT_EQ(ProcessingLabel, "fk filter-sequence");
     EXPECT_EQ(+CurrentStepParameters.TypeCode, 1);
     EXPECT_EQ(CurrentStepParameters.p1, 6);
@@ -510,7 +512,8 @@ TEST_F(SequenceRunnerTest, ShapingWaveletsTakeTheInputsInterval)
     addStep(1, "shaping", 0, 1.0f);
     const Flags g = runSequence();
     EXPECT_TRUE(g.stop);
-    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"max. number of 65000 reached - please reduce sample number"}));
+    EXPECT_EQ(Dialogs().texts(), (std::vector<std::string>{"shaping (step 1): max. number of 65000 reached - please "
+                                                           "reduce sample number - in the flow over " + data}));
     EXPECT_EQ(ShapingLengths.ND, 64996);
     EXPECT_EQ(ShapingWavelets.D.size(), 64997u);
     EXPECT_EQ(ShapingLengths.NA, 2);

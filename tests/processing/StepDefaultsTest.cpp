@@ -68,6 +68,7 @@ const std::map<std::string, std::string>& NoOpsByNature()
         {"declipping", "the example holds no clipped samples"},
         {"remove idle traces", "the example holds no traces recorded without moving"},
         {"remove zero traces", "the example holds no zero traces"},
+        {"remove header gain", "the example's header records no gain"},
         {"resort-traceheader", "the example's traces are in distance order already"},
         {"x-distance decay(db)", "a zero-offset profile: every trace gets the factor p4 x p5 = 1"},
     };

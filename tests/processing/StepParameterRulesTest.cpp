@@ -251,7 +251,9 @@ TEST_F(StepParameterRulesTest, ABandPassWithCornersOutOfOrderWritesNothing)
     EXPECT_FALSE(run.Done);
     EXPECT_EQ(ReadWholeFile(earlier), "earlier output");
     ASSERT_EQ(Dialogs().texts().size(), 1u);
-    EXPECT_EQ(Dialogs().texts().front(), step.Failure);
+    // The refusal names the step by its place and the flow's input.
+    EXPECT_EQ(Dialogs().texts().front(), "bandpassfrequency (step 2)" + step.Failure.substr(std::string("bandpassfrequency").size()) +
+                                             " - in the flow over " + input);
     for (const auto& e : fs::directory_iterator(dir.path())) // no work pair of the run is left
         EXPECT_NE(e.path().filename().string().rfind("DUMMYDAT", 0), 0u) << e.path();
 

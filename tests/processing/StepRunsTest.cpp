@@ -71,6 +71,23 @@ protected:
     }
     // The traces of a written data file (its header read).
     static std::vector<std::vector<float>> tracesOf(const std::string& data) { return ReadTestTraces(data); }
+
+    // Opens `input` of the project and runs the step lines as a flow, step N given files[N].
+    FlowRunOutcome runFlow(const std::string& input, const std::vector<std::string>& lines,
+                           const std::vector<std::pair<int, std::string>>& files = {})
+    {
+        ProcessingHistoryType steps{};
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            StepParameters step;
+            EXPECT_TRUE(ParseStepLine(lines[k], step)) << lines[k];
+            steps[k] = StepRecordOf(step);
+        }
+        const std::string flow = dir.file("flow.pfl");
+        EXPECT_TRUE(WriteProcessingFlowFile(flow, steps));
+        std::string data = rawFile(input), failure;
+        EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
+        return RunFlowOnInput(flow, files);
+    }
 };
 
 float inputValue(int i, int k) { return static_cast<float>(10 * i + k); }
@@ -285,6 +302,94 @@ TEST_F(ExampleProfileTest, ManualTimeGainActsFromTheSampleOfItsTime)
         }
     }
     EXPECT_GT(checked, 300);
+}
+
+// "remove header gain" undoes the gain the header records, once. The example records none: its
+// samples come back as they were (a gain of 0 dB, not the 1 dB, 1.122 times, of an empty curve)
+// and the step says why. A float copy gained by "manual gain (y)" from 0 dB at 0 ns to 20 dB at
+// 51 ns (10 times at the last sample, 20 * 25.6 / 51 dB at sample 129) and then removed twice
+// comes back as it was: the first removal divides by the gain, which leaves the header without
+// a table, and the second finds none (dividing again would leave a tenth at the last sample).
+TEST_F(ExampleProfileTest, RemovingTheHeaderGainUndoesTheRecordedGainOnce)
+{
+    WriteTestDataFile(rawFile("GAINED.DAT"), 3, 400, 256, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 256; ++k) s[k] = input[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+    });
+    writeText("gain.txt", "0 0\n51 20\n");
+    for (const char* group : {"0", "10"}) {
+        SCOPED_TRACE(group);
+        const std::string removal = std::string("remove header gain ") + group + " 0 0 0 0 0 0 0 0";
+        Dialogs().reset();
+        FlowRunOutcome r = runStep("LINE1.00T", removal);
+        ASSERT_TRUE(r.Done) << r.Failure;
+        EXPECT_EQ(tracesOf(r.DataFile), input);
+        EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"remove header gain: the header of " + rawFile("LINE1.00T") +
+                                                              " holds no gain points: traces copied unchanged"});
+
+        Dialogs().reset();
+        // The gain at the last sample before its removal: 20 dB, ten times.
+        r = runFlow("GAINED.DAT", {"manual gain (y) 10 0 0 0 0 0 0 0 0"}, {{1, dir.file("gain.txt")}});
+        ASSERT_TRUE(r.Done) << r.Failure;
+        EXPECT_NEAR(tracesOf(r.DataFile)[63][255], 10.0 * input[63][255], 1e-3 * std::fabs(input[63][255]));
+        Dialogs().reset();
+        r = runFlow("GAINED.DAT", {"manual gain (y) 10 0 0 0 0 0 0 0 0", removal, removal}, {{1, dir.file("gain.txt")}});
+        ASSERT_TRUE(r.Done) << r.Failure;
+        const Traces out = tracesOf(r.DataFile);
+        EXPECT_EQ(GainValueCount, 0) << "the output header's gain table";
+        ASSERT_EQ(out.size(), input.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            for (std::size_t k = 0; k < 256; ++k)
+                wrong += std::fabs(out[i][k] - input[i][k]) > 1e-4f * std::fabs(input[i][k]) + 1e-3f ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "trace 64 sample 256: " << out[63][255] << " for " << input[63][255];
+        EXPECT_EQ(Dialogs().texts(),
+                  std::vector<std::string>{"remove header gain (step 3): the header of " + rawFile("GAINED.DAT") +
+                                           " after step 2 of the flow holds no gain points: traces copied unchanged"});
+    }
+}
+
+// "integration" by the angular frequency (p5 = 1) of the example's 16-bit samples gives values of
+// a few tens: the 16-bit output holds them rounded to integers, and the step says their range
+// and the rounding. Each of its samples is the float output of a float copy rounded; the float
+// copy's output is said nothing of. By the frequency index (p5 = 0) the values stay large.
+TEST_F(ExampleProfileTest, IntegrationSaysItsFewIntegersInASixteenBitOutput)
+{
+    WriteTestDataFile(rawFile("FLOAT.DAT"), 3, 400, 256, [&](int i, TraceHeader&, float* s) {
+        for (int k = 1; k <= 256; ++k) s[k] = input[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+    });
+    const std::string line = "integration 0 0 0 0 0 1 1 0 0";
+    Dialogs().reset();
+    FlowRunOutcome r = runStep("FLOAT.DAT", line);
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const Traces exact = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 3);
+    EXPECT_TRUE(Dialogs().texts().empty()) << testing::PrintToString(Dialogs().texts());
+
+    Dialogs().reset();
+    r = runStep("LINE1.00T", line);
+    ASSERT_TRUE(r.Done) << r.Failure;
+    const Traces rounded = tracesOf(r.DataFile);
+    EXPECT_EQ(SampleFormat, 2);
+    ASSERT_EQ(rounded.size(), exact.size());
+    float largest = 0.0f;
+    int wrong = 0;
+    for (std::size_t i = 0; i < rounded.size(); ++i)
+        for (std::size_t k = 0; k < 256; ++k) {
+            largest = std::max(largest, std::fabs(rounded[i][k]));
+            wrong += std::fabs(rounded[i][k] - exact[i][k]) <= 0.5f ? 0 : 1;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(largest, 10.0f);
+    EXPECT_LT(largest, 100.0f);
+    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"integration: the output lies within +-" +
+                                                          std::to_string(static_cast<int>(largest)) +
+                                                          " and was rounded to integers in the 16 bit output - a 32 "
+                                                          "bit float input keeps it"});
+
+    Dialogs().reset();
+    r = runStep("LINE1.00T", "integration 0 0 0 0 0 1 0 0 0");
+    ASSERT_TRUE(r.Done) << r.Failure;
+    for (const std::string& text : Dialogs().texts()) EXPECT_EQ(text.find("rounded to integers"), std::string::npos) << text;
 }
 
 namespace {
@@ -616,7 +721,8 @@ TEST_F(ExampleProfileTest, AStepWithoutTheFileItNeedsStopsNamingTheStepAndTheFil
     const FlowRunOutcome r = RunFlowOnInput(dir.file("flow.pfl"), {});
     EXPECT_FALSE(r.Done);
     ASSERT_FALSE(Dialogs().texts().empty());
-    EXPECT_EQ(Dialogs().texts()[0], "Kirchhoff 2D-veloc (step 2) needs its hyperbola file (p1 = 1) - none was given");
+    EXPECT_EQ(Dialogs().texts()[0], "Kirchhoff 2D-veloc (step 2) needs its hyperbola file (p1 = 1) - none was given - in "
+                                    "the flow over " + data);
     EXPECT_FALSE(fs::exists(dir.file("PROCDATA/LINE1.01T")));
 
     Dialogs().reset();

@@ -397,7 +397,8 @@ TEST_F(TimeShiftTest, SequenceTakesTheStepsEditFile)
             EXPECT_EQ(trace(5), shifted(35, 40, [](int k) { return k + 15; }));
         } else {
             EXPECT_TRUE(end.stop);
-            EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"error during reading file " + editFile});
+            EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"static correction (step 1): error during reading file " +
+                                                                  editFile + " - in the flow over " + SlotFileName[1]});
             EXPECT_FALSE(std::filesystem::exists(out()));
             for (const auto& e : std::filesystem::directory_iterator(dir.path())) // no work pair is left
                 EXPECT_NE(e.path().filename().string().rfind("DUMMYDAT", 0), 0u) << e.path();

@@ -244,6 +244,35 @@ TEST_F(UnchangedOutputTest, AStepThatOnlyRenumbersItsTracesSaysWhichNumbersItSet
     }
 }
 
+// "expand 3D-file" with nothing to expand (one trace per interval, one line) gives every trace the
+// last input trace's header, its positions and numbers aside: on a recording whose traces carry
+// field trace numbers 11-16, acquisition times 100.5-105.5 s and a marker at trace 3, it says it
+// set those fields (to the last trace's: 16, 105.5 s, no marker) as it says its numbers.
+TEST_F(UnchangedOutputTest, AnExpansionWithNothingToExpandSaysTheFieldsItSet)
+{
+    writeProfile("LINE.DAT", 6, 12, 101);
+    WriteTestDataFile(rawFile("LINE.DAT"), 2, 6, 12, [&](int i, TraceHeader& h, float* s) {
+        h.Distance = i - 1;
+        h.TraceNumber = 100 + i;
+        h.SamplesInTrace = 12;
+        h.FieldTraceNo = 10 + i;
+        h.TimeCollect = 99.5 + i;
+        h.Marker = static_cast<std::int16_t>(i == 3 ? 1 : 0);
+        for (int k = 1; k <= 12; ++k) s[k] = static_cast<float>(10 * i + k);
+    });
+    bool done = false;
+    const std::vector<std::string> texts = runStep("expand 3D-file 10 0 0 0 0 1 1 0 0", done);
+    EXPECT_TRUE(done) << testing::PrintToString(texts);
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].substr(0, texts[0].find(" (group")),
+              "expand 3D-file: every output trace holds its input trace's samples and positions - only the trace "
+              "numbers were renumbered 1-6, the ensemble numbers were set to 1, and the field trace numbers, "
+              "acquisition times and markers were set to those of the last trace");
+    const auto out = ReadTestTraces(dir.file("PROCDATA/LINE.01T"));
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[2][0], 31.0f);
+}
+
 // The judgement of two data files of 4 traces of 5 samples whose input traces are numbered
 // 101-104 in ensemble 0: the trace and ensemble numbers aside, every field and sample decides,
 // in the new headers, the old ones and across formats; how the numbers came out is worded as a
@@ -259,6 +288,9 @@ TEST_F(UnchangedOutputTest, TraceAndEnsembleNumbersAreJudgedApart)
             h.Distance = 0.5 * i;
             h.ReceiverX = 10.0 + i;
             h.TimeDelay = 2.0f;
+            h.FieldTraceNo = 10 * i;
+            h.TimeCollect = 100.0 + i;
+            h.Marker = static_cast<std::int16_t>(i == 4 ? 1 : 0);
             for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(100 * i - 7 * k);
             if (change) change(i, h, s);
         }, false);
@@ -270,6 +302,7 @@ TEST_F(UnchangedOutputTest, TraceAndEnsembleNumbersAreJudgedApart)
         Change change;
         bool equal;
         const char* renumbered;
+        unsigned aside = 0; // the fields the step sets by the way (SetTraceFieldsByTheWay)
     } cases[] = {
         {"SAME", 3, {}, true, ""},
         {"FROM1", 3, [](int i, TraceHeader& h, float*) { h.TraceNumber = i; }, true,
@@ -292,6 +325,19 @@ TEST_F(UnchangedOutputTest, TraceAndEnsembleNumbersAreJudgedApart)
         {"MARKER", 3, [](int i, TraceHeader& h, float*) { if (i == 2) h.Marker = 3; }, false, ""},
         {"RECORD", 3, [](int i, TraceHeader& h, float*) { if (i == 2) h.FieldRecordNo = 9; }, false, ""},
         {"LAST", 3, [](int i, TraceHeader& h, float* s) { h.EnsembleNo = 1; if (i == 4) s[5] += 1.0f; }, false, ""},
+        // Fields a step sets by the way on every trace are named as the numbers are: set to
+        // those of the last input trace (4: field trace 40, acquired at 104 s, marker 1), or
+        // changed otherwise; fields it does not set that way still decide.
+        {"SETLAST", 3, [](int, TraceHeader& h, float*) { h.EnsembleNo = 1; h.FieldTraceNo = 40; h.TimeCollect = 104.0; h.Marker = 1; },
+         true,
+         "the ensemble numbers were set to 1 and the field trace numbers, acquisition times and markers were set to "
+         "those of the last trace",
+         FieldTraceNumbers | FieldRecordNumbers | AcquisitionTimes | TimesOfDay | TraceMarkers},
+        {"SETMARKS", 3, [](int, TraceHeader& h, float*) { h.Marker = 2; }, true, "the markers were changed",
+         TraceMarkers | FieldTraceNumbers},
+        {"ASIDEONLY", 3, [](int, TraceHeader& h, float*) { h.Marker = 1; h.FieldRecordNo = 9; }, false, "", TraceMarkers},
+        {"ASIDEPOS", 3, [](int i, TraceHeader& h, float*) { h.Marker = 1; if (i == 3) h.ReceiverX = 13.25; }, false, "",
+         TraceMarkers},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +346,7 @@ TEST_F(UnchangedOutputTest, TraceAndEnsembleNumbersAreJudgedApart)
         const int inFormat = c.name == std::string("ACROSS") ? 3 : c.format;
         TraceRenumbering renumbered;
         EXPECT_EQ(DataFilesHoldEqualTraces(dir.file("IN" + std::to_string(inFormat) + ".DAT"), inFormat, dir.file(out),
-                                           c.format, samples, traces, &renumbered),
+                                           c.format, samples, traces, &renumbered, c.aside),
                   c.equal);
         if (c.equal) {
             EXPECT_EQ(TraceRenumberingText(renumbered), c.renumbered);

@@ -296,6 +296,11 @@ void removeHeaderGain(const FilterArray& Input, FilterArray& Output, FilterArray
         SelectedTraces[k] = GainSampleAtTime(GainValues[k]);
         SelectedValues[k] = -GainValues[k + 8];
     }
+    // Without gain points there is no gain to undo (the curve of an empty list would be 1 dB).
+    if (count == 0) {
+        copyTrace(Input, Output, N);
+        return;
+    }
     InterpolateGainCurve(Aux, SelectedTraces, SelectedValues, true);
     for (int i = 1; i <= N; ++i) Output[i] = Input[i] * Aux[i];
 }

@@ -530,7 +530,8 @@ TEST_F(ProcessingMenu, AFlowsVelocityStepGetsItsFileWhenAskedAndEqualsRunStep)
     // The runner without the file: the step and the file named, nothing written.
     EXPECT_FALSE(w.RunFlowOnProfile(flow, 3));
     ASSERT_FALSE(Dialogs().texts().empty());
-    EXPECT_EQ(Dialogs().texts()[0], "Kirchhoff 2D-veloc (step 1) needs its hyperbola file (p1 = 1) - none was given");
+    EXPECT_EQ(Dialogs().texts()[0], "Kirchhoff 2D-veloc (step 1) needs its hyperbola file (p1 = 1) - none was given - in "
+                                    "the flow over " + (survey / "YP000000.DAT").string());
     EXPECT_FALSE(fs::exists(Output(3)));
     EXPECT_EQ(SlotFileName[1], (survey / "YP000000.DAT").string());
 }
