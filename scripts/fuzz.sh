@@ -9,11 +9,8 @@
 # every finding under tests/fixtures/fuzz/TARGET/ once its fault is fixed: the regression
 # test runs it. FUZZ_JOBS sets the build's parallel jobs (default: all cores).
 set -euo pipefail
-# The precompiled headers keep ccache from caching unless it may overlook their defines and times.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cd "$(dirname "$0")/.."
-# Clones in other folders share the compiler cache: paths in the checkout count from its root.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+source scripts/compiler-cache.sh
 if [ $# -ne 2 ]; then
   echo "usage: scripts/fuzz.sh TARGET SECONDS" >&2
   exit 2

@@ -347,15 +347,20 @@ std::vector<WriteRow> Rows()
     };
 }
 
+// Each write row is a test of its own, so that the shares the test program runs in split the rows.
+class ReplacedPairWriteRows : public ReplacedPairWrites, public ::testing::WithParamInterface<std::size_t> {};
+
 } // namespace
 
 // Each write twice over, once for each pair the other run puts in place after the window read
 // its pair, and once with no other run: replaced, the pair on disk is the other run's byte for
 // byte, the window says that nothing was saved and shows the other run's pair as a window opened
 // on it does; not replaced, the write is done and nothing of the kind is said.
-TEST_F(ReplacedPairWrites, AWriteOverAPairAnotherRunReplacedWritesNothingAndShowsThatPair)
+TEST_P(ReplacedPairWriteRows, AWriteOverAPairAnotherRunReplacedWritesNothingAndShowsThatPair)
 {
-    for (const WriteRow& row : Rows()) {
+    const std::vector<WriteRow> rows = Rows();
+    {
+        const WriteRow& row = rows.at(GetParam());
         for (const int kind : {1, 2, 0}) {
             SCOPED_TRACE(std::string(row.name) + (kind == 1   ? " - another sample count"
                                                   : kind == 2 ? " - another start time"
@@ -504,9 +509,11 @@ bool RefusalSaid(const std::string& dataFile, const std::string& tail)
 // to take it): the pair on disk is the other run's byte for byte, the window says that nothing was
 // saved and shows the other run's pair. The header window, which read the pair before the other
 // run as well, then still refuses its SAVE: the refused write took nothing on disk for its own.
-TEST_F(ReplacedPairWrites, AWriteAsksFirstThenComparesAndWritesInOneStep)
+TEST_P(ReplacedPairWriteRows, AWriteAsksFirstThenComparesAndWritesInOneStep)
 {
-    for (const WriteRow& row : Rows()) {
+    const std::vector<WriteRow> rows = Rows();
+    {
+        const WriteRow& row = rows.at(GetParam());
         for (const int kind : {1, 2}) {
             const std::string layout = kind == 1 ? " - another sample count" : " - another start time";
             TearDown();
@@ -599,19 +606,23 @@ std::vector<WriteRow> RowsThatSayWhileWriting()
     };
 }
 
+// The writes of Rows() and then those of RowsThatSayWhileWriting(), a test each.
+class LockedPairWriteRows : public ReplacedPairWriteRows {};
+
 } // namespace
 
 // No write shows a box while it holds the folder's lock: at every message and file choice of
 // every write, another thread of the program takes the lock of the pair's folder at once, and
 // another run that puts a pair in place in that folder ends meanwhile. What a write has to say
 // while it writes is said once the lock is given back.
-TEST_F(ReplacedPairWrites, NoWriteShowsABoxWhileItHoldsTheFoldersLock)
+TEST_P(LockedPairWriteRows, NoWriteShowsABoxWhileItHoldsTheFoldersLock)
 {
     std::vector<WriteRow> rows = Rows();
     const std::size_t sayingFrom = rows.size();
     for (WriteRow& row : RowsThatSayWhileWriting()) rows.push_back(std::move(row));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const WriteRow& row = rows[r];
+    {
+        const std::size_t r = GetParam();
+        const WriteRow& row = rows.at(r);
         SCOPED_TRACE(row.name);
         TearDown();
         SetUp();
@@ -984,3 +995,7 @@ TEST_F(ReplacedPairWrites, TheProgramsOwnWritesOverThePairAreNoOtherRunsReplacem
         EXPECT_EQ(number, 7);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWrite, ReplacedPairWriteRows, ::testing::Range(std::size_t{0}, Rows().size()));
+INSTANTIATE_TEST_SUITE_P(EachWrite, LockedPairWriteRows,
+                         ::testing::Range(std::size_t{0}, Rows().size() + RowsThatSayWhileWriting().size()));
