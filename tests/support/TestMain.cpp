@@ -14,9 +14,11 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include <QThreadPool>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,13 @@ int main(int argc, char** argv)
     ::setenv("XDG_CACHE_HOME", (config / "cache").c_str(), 1);
 
     TestApplication app(argc, argv);
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's allocator takes no lock around a fork: a process forked while a thread of
+    // the pool frees the last of its work inherits the allocator's lock held by no thread of its
+    // own, and a test that runs the program in a second process hangs on it. Each fork waits for
+    // the pool's work to end first (a second at most: a test may fork while a run it holds waits).
+    ::pthread_atfork([] { QThreadPool::globalInstance()->waitForDone(1000); }, nullptr, nullptr);
+#endif
     // Before the tests are listed: a table of cases may list the step labels.
     RegisterFilters2dSteps();
     ::testing::InitGoogleTest(&argc, argv);
