@@ -5,6 +5,7 @@
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
 
+#include "base/ReplacedFileRelease.h"
 #include "filters2d/Filters2dSteps.h"
 
 #ifdef QUODAX_TEST_WINDOWS
@@ -15,13 +16,47 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 #include <QThreadPool>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer's allocator takes no lock around a fork: a process forked while another thread
+// is inside the allocator (a pool thread freeing the last of its work, a thread that ends and hands
+// its caches back) inherits that lock held by no thread of its own and hangs at the first
+// allocation that needs it; the tests that run the program in a second process would hang. Before
+// each fork the pool's work ends, the program's short threads that close replaced files end, and
+// the threads of the process stay the same for a few milliseconds (a second at most: a test may
+// fork while a run it holds waits).
+int ThreadsOfProcess()
+{
+    std::error_code ec;
+    int threads = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++threads;
+    return threads;
+}
+
+void SettleThreadsBeforeFork()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    QThreadPool::globalInstance()->waitForDone(1000);
+    while (BlockReleasesUnderWay() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int threads = ThreadsOfProcess(), same = 0; same < 3 && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int now = ThreadsOfProcess();
+        same = now == threads ? same + 1 : 0;
+        threads = now;
+    }
+}
+#endif
+
 // Every test starts from the program's start state, as the tests of one program run one after
 // another in one process.
 class StateReset : public ::testing::EmptyTestEventListener {
@@ -46,11 +81,10 @@ int main(int argc, char** argv)
 
     TestApplication app(argc, argv);
 #ifdef __SANITIZE_ADDRESS__
-    // AddressSanitizer's allocator takes no lock around a fork: a process forked while a thread of
-    // the pool frees the last of its work inherits the allocator's lock held by no thread of its
-    // own, and a test that runs the program in a second process hangs on it. Each fork waits for
-    // the pool's work to end first (a second at most: a test may fork while a run it holds waits).
-    ::pthread_atfork([] { QThreadPool::globalInstance()->waitForDone(1000); }, nullptr, nullptr);
+    // The pool's threads never end by themselves (an ending thread hands its caches back to the
+    // allocator at a moment of its own), and each fork first lets the other threads settle.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    ::pthread_atfork(SettleThreadsBeforeFork, nullptr, nullptr);
 #endif
     // Before the tests are listed: a table of cases may list the step labels.
     RegisterFilters2dSteps();
