@@ -1,5 +1,6 @@
 #include "import/ImportLineNotes.h"
 
+#include "base/ImportNames.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
 #include "base/TextNumbers.h"
