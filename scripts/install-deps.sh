@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev libproj-dev proj-data
           libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev python3 python3-segyio segyio-bin xvfb xauth
           imagemagick ccache python3-scikit-fmm poppler-utils libxml2-utils locales fonts-dejavu-core qt6-serialport-dev ffmpeg
-          qt6-image-formats-plugins gdal-bin openbox x11-utils mold)
+          qt6-image-formats-plugins gdal-bin openbox x11-utils mold eatmydata)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -18,6 +18,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/compiler-cache.sh
 jobs="${JOBS:-$(nproc)}"
+# The tests' runs under eatmydata (installed by the scripts): a sync of a written file returns at
+# once instead of waiting for the disk, where a test run beside a build, or eight test programs
+# committing file pairs side by side, queue behind each other's writes. Every write still reaches
+# the files the tests read back; only the wait for the disk is left out.
+quick_writes=()
+command -v eatmydata >/dev/null && quick_writes=(eatmydata)
 
 if [ "${1:-}" = "--tsan" ]; then
   [ "${2:-}" = "--engine" ] || { echo "usage: scripts/test.sh --tsan --engine [test_<folder> ...]" >&2; exit 2; }
@@ -53,7 +59,7 @@ fi
 if [ "${1:-}" != "--sanitize" ]; then
   QUODAX_CMAKE_OPTIONS="-DQUODAX_WERROR=ON" bash scripts/build.sh
   cd build
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
+  QT_QPA_PLATFORM=offscreen "${quick_writes[@]}" ctest --output-on-failure --parallel "$jobs"
   exit 0
 fi
 
@@ -97,6 +103,8 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQUODAX_UNITY
 cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}
 cd build-sanitize
 # Qt's plug-ins keep some memory until the process ends; leaks are not what this run looks for.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
+# eatmydata's library is loaded before the sanitizer's runtime, which would refuse to start: it
+# replaces none of the runtime's functions (only the sync calls and open).
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" ${label_args[@]+"${label_args[@]}"}
+QT_QPA_PLATFORM=offscreen "${quick_writes[@]}" ctest --output-on-failure --parallel "$jobs" ${label_args[@]+"${label_args[@]}"}
