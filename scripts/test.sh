@@ -95,11 +95,14 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # The libraries in batches of sources, as in the Release build, which shortens the build.
 # GCC leaves the conversion of a float beyond an integer's range out of "undefined": it is named.
 # The libraries at -O1, where the checked programs spend their time, the test programs' own
-# sources at -O0, which compiles them fastest.
+# sources at -O0, which compiles them fastest. The programs are linked at a fixed address: the
+# sanitizer's descriptions of the globals fill some 38 MB of the flow runner's data, which a
+# relocatable program would copy and patch at every start (0.3 s instead of 0.17 s; the sweeps
+# start it some two thousand times).
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQUODAX_UNITY_BUILD=ON "${launcher[@]}" \
   -DQUODAX_TEST_OPTIMIZE=-O0 \
   -DCMAKE_CXX_FLAGS="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" -DQUODAX_BENCH=OFF
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow -no-pie" -DQUODAX_BENCH=OFF
 cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}
 cd build-sanitize
 # Qt's plug-ins keep some memory until the process ends; leaks are not what this run looks for.
