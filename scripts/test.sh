@@ -107,7 +107,10 @@ cmake --build build-sanitize --parallel "$jobs" ${targets[@]+--target "${targets
 cd build-sanitize
 # Qt's plug-ins keep some memory until the process ends; leaks are not what this run looks for.
 # eatmydata's library is loaded before the sanitizer's runtime, which would refuse to start: it
-# replaces none of the runtime's functions (only the sync calls and open).
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
+# replaces none of the runtime's functions (only the sync calls and open). Freed memory waits in a
+# quarantine of 32 MB (of 256) before it is used again: a use after free within the last 32 MB
+# freed is still reported, and each program touches half as much new memory, whose page faults
+# were a third of the run's time with eight programs at once (a display share: 94 s, now 77 s).
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:verify_asan_link_order=0:quarantine_size_mb=32:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 QT_QPA_PLATFORM=offscreen "${quick_writes[@]}" ctest --output-on-failure --parallel "$jobs" ${label_args[@]+"${label_args[@]}"}

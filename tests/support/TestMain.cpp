@@ -19,6 +19,7 @@ using TestApplication = QGuiApplication;
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <thread>
@@ -31,8 +32,8 @@ namespace {
 // its caches back) inherits that lock held by no thread of its own and hangs at the first
 // allocation that needs it; the tests that run the program in a second process would hang. Before
 // each fork the pool's work ends, the program's short threads that close replaced files end, and
-// the threads of the process stay the same for a few milliseconds (a second at most: a test may
-// fork while a run it holds waits).
+// the threads of the process stay the same, every other one asleep, for a few milliseconds (a second
+// at most: a test may fork while a run it holds waits).
 int ThreadsOfProcess()
 {
     std::error_code ec;
@@ -40,6 +41,25 @@ int ThreadsOfProcess()
     for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
         ++threads;
     return threads;
+}
+
+// True when every other thread of the process sleeps (waits on a lock, a condition or a file): a
+// thread inside the allocator runs, or is preempted in the running state, until it leaves it.
+bool OtherThreadsAsleep()
+{
+    const std::string self = std::to_string(::gettid());
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == self) continue;
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        // A thread that ended since the folder was read has no stat left.
+        if (close == std::string::npos || close + 2 >= line.size()) continue;
+        if (line[close + 2] != 'S') return false;
+    }
+    return true;
 }
 
 void SettleThreadsBeforeFork()
@@ -51,9 +71,13 @@ void SettleThreadsBeforeFork()
     for (int threads = ThreadsOfProcess(), same = 0; same < 3 && std::chrono::steady_clock::now() < until;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const int now = ThreadsOfProcess();
-        same = now == threads ? same + 1 : 0;
+        same = now == threads && OtherThreadsAsleep() ? same + 1 : 0;
         threads = now;
     }
+    // The last look, as near the fork as can be: a thread that woke since (a file watcher on an
+    // event, the file system model's gatherer) is waited for again.
+    while (!OtherThreadsAsleep() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 #endif
 
