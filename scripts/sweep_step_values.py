@@ -804,10 +804,20 @@ def run_unchanged(args, work, bases, steps, job):
     return what, outcome, message
 
 
+def own_temporary_folder(work):
+    """The runs keep their temporary files in the sweep's own folder: a run that starts settles the
+    ended runs it finds in the temporary folder, and must not meet those of another sweep or test
+    program running at the same time (its report of them would join the run's output)."""
+    folder = os.path.join(work, "tmp")
+    os.mkdir(folder, 0o700)
+    os.environ["TMPDIR"] = folder
+
+
 def unchanged_main(args, steps, labels):
     """--unchanged: every run must refuse, say that it copied its traces unchanged, or change them."""
     jobs = unchanged_jobs(labels, steps, args.profile)[args.shard[0]::args.shard[1]]
     work = tempfile.mkdtemp(prefix="quodax-unchanged-")
+    own_temporary_folder(work)
     faults = 0
     counts = {}
     try:
@@ -939,6 +949,7 @@ def main():
                 for value in asked:
                     jobs.append((len(jobs), label, steps[label], name, value))
     work = tempfile.mkdtemp(prefix="quodax-sweep-")
+    own_temporary_folder(work)
     faults = 0
     results = []
     try:

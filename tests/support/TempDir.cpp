@@ -10,7 +10,9 @@
 TempDir::TempDir()
 {
     // A name nobody can foresee, made new, for the user alone.
-    std::string name = (std::filesystem::temp_directory_path() / ("quodax-test-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const char* files = std::getenv(TestFilesFolderVariable);
+    const std::filesystem::path parent = files && *files ? std::filesystem::path(files) : std::filesystem::temp_directory_path();
+    std::string name = (parent / ("quodax-test-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(name.data())) throw std::filesystem::filesystem_error("mkdtemp", name, std::error_code(errno, std::generic_category()));
     path_ = name;
 }

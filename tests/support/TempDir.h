@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// Names the folder in which the tests' folders are made: the system's temporary folder, while
+// TMPDIR names a temporary folder of the test program's own.
+inline constexpr const char* TestFilesFolderVariable = "QUODAX_TEST_FILES_FOLDER";
+
 class TempDir {
 public:
     TempDir();

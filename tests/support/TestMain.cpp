@@ -4,6 +4,7 @@
 
 #include "support/ProgramState.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
 
 #include "base/ReplacedFileRelease.h"
 #include "filters2d/Filters2dSteps.h"
@@ -34,32 +35,32 @@ namespace {
 // each fork the pool's work ends, the program's short threads that close replaced files end, and
 // the threads of the process stay the same, every other one asleep, for a few milliseconds (a second
 // at most: a test may fork while a run it holds waits).
-int ThreadsOfProcess()
-{
-    std::error_code ec;
+// The threads of the process (this one included), and whether every other one sleeps (waits on
+// a lock, a condition or a file): a thread inside the allocator runs, or is preempted in the
+// running state, until it leaves it.
+struct ThreadLook {
     int threads = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        ++threads;
-    return threads;
-}
+    bool othersAsleep = true;
+    bool operator==(const ThreadLook&) const = default;
+};
 
-// True when every other thread of the process sleeps (waits on a lock, a condition or a file): a
-// thread inside the allocator runs, or is preempted in the running state, until it leaves it.
-bool OtherThreadsAsleep()
+ThreadLook LookAtThreads()
 {
     const std::string self = std::to_string(::gettid());
+    ThreadLook look;
     std::error_code ec;
     for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename() == self) continue;
+        ++look.threads;
+        if (!look.othersAsleep || it->path().filename() == self) continue;
         std::ifstream stat(it->path() / "stat");
         std::string line;
         std::getline(stat, line);
         const auto close = line.rfind(')');
         // A thread that ended since the folder was read has no stat left.
         if (close == std::string::npos || close + 2 >= line.size()) continue;
-        if (line[close + 2] != 'S') return false;
+        look.othersAsleep = line[close + 2] == 'S';
     }
-    return true;
+    return look;
 }
 
 void SettleThreadsBeforeFork()
@@ -68,15 +69,16 @@ void SettleThreadsBeforeFork()
     QThreadPool::globalInstance()->waitForDone(1000);
     while (BlockReleasesUnderWay() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (int threads = ThreadsOfProcess(), same = 0; same < 3 && std::chrono::steady_clock::now() < until;) {
+    ThreadLook last = LookAtThreads();
+    for (int same = 0; same < 3 && std::chrono::steady_clock::now() < until;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const int now = ThreadsOfProcess();
-        same = now == threads && OtherThreadsAsleep() ? same + 1 : 0;
-        threads = now;
+        const ThreadLook now = LookAtThreads();
+        same = now == last && now.othersAsleep ? same + 1 : 0;
+        last = now;
     }
     // The last look, as near the fork as can be: a thread that woke since (a file watcher on an
     // event, the file system model's gatherer) is waited for again.
-    while (!OtherThreadsAsleep() && std::chrono::steady_clock::now() < until)
+    while (!LookAtThreads().othersAsleep && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 #endif
@@ -95,10 +97,23 @@ class StateReset : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string configName =
-        (std::filesystem::temp_directory_path() / ("quodax-test-config-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-    if (!::mkdtemp(configName.data())) return 1;
-    const std::filesystem::path config = configName;
+    // A temporary folder of this program's own, for it, its forked copies and the programs its
+    // tests start: a run that starts settles the ended runs it finds in the temporary folder, and
+    // must find only those of this program's tests (never a run that another test program,
+    // running at the same time, ended on purpose). Made before the program makes its own
+    // temporary folder; the settings folder is in it too. The tests' own folders stay in the
+    // system's temporary folder, so that the paths the reports print keep their length. A test
+    // program that a test starts keeps the temporary folder the test gave it.
+    const std::filesystem::path system = std::filesystem::temp_directory_path();
+    std::string scratchName = (system / ("quodax-test-" + std::to_string(::getpid()) + "-tmp-XXXXXX")).string();
+    if (!::mkdtemp(scratchName.data())) return 1;
+    const std::filesystem::path scratch = scratchName;
+    if (!std::getenv(TestFilesFolderVariable)) {
+        ::setenv(TestFilesFolderVariable, system.c_str(), 1);
+        ::setenv("TMPDIR", scratch.c_str(), 1);
+    }
+    const std::filesystem::path config = scratch / "config";
+    std::filesystem::create_directory(config);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     // The stored marker tables of the files the tests write stay out of the user's cache.
     ::setenv("XDG_CACHE_HOME", (config / "cache").c_str(), 1);
@@ -117,6 +132,6 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
-    std::filesystem::remove_all(config, ec);
+    std::filesystem::remove_all(scratch, ec);
     return rc;
 }
