@@ -15,7 +15,9 @@
 //                       4096 into arrays of floats (where Debian's python3-segyio is installed).
 // MB/s count the bytes of the input. Every conversion writes its outputs anew, as a first import
 // does. The time ratios are printed at the end (a ratio of 2 is half the throughput of the
-// reference). The files lie in a folder of the system's temporary folder, deleted at the end.
+// reference). A SEG-Y line with map positions converted into "old 16 bit integer" with "calculate
+// distancies" is set beside the same conversion without the distances and beside one into "new
+// 16 bit integer" with them. The files lie in a folder of the system's temporary folder, deleted at the end.
 
 #include "base/ByteOrder.h"
 #include "base/ImportNames.h"
@@ -127,13 +129,15 @@ void PlainRead(benchmark::State& state)
     bench_files::CatFile(state, inputFile());
 }
 
+std::string mapLineFile();
+
 // Removes what an earlier conversion wrote, so that every run writes its files anew as a
 // first import does.
 void removeOutputs()
 {
     for (const auto& e : std::filesystem::directory_iterator(Folder()))
         if (e.path() != inputFile() && e.path().extension() != ".SGY" && e.path() != ramacFile() &&
-            e.path().extension() != ".RAD" && e.path() != seg2File())
+            e.path().extension() != ".RAD" && e.path() != seg2File() && e.path() != mapLineFile())
             std::filesystem::remove(e.path());
 }
 
@@ -296,6 +300,86 @@ void SegyioRead(benchmark::State& state, int code)
         if (std::system(command.c_str()) != 0) state.SkipWithError("segyio failed (python3-segyio installed?)");
     report(state, static_cast<std::int64_t>(std::filesystem::file_size(segyFile(code))));
 }
+
+// A SEG-Y line of 16-bit samples (code 3) with map positions in its trace headers (coordinate
+// scalar -100: centimetres; x = 556000 m + 0.25 m a trace, y = 5140000 m), as a surveyed radar
+// or seismic line arrives; 20,000 traces of 512 samples.
+const std::int64_t MapLineTraces = BenchSize(20000, 64);
+std::string mapLineFile() { return (Folder() / "MAPLINE.SGY").string(); }
+
+void put32(std::vector<char>& b, std::size_t at, std::int32_t v)
+{
+    put16(b, at, v >> 16);
+    put16(b, at + 2, v & 0xFFFF);
+}
+
+void writeMapLine()
+{
+    if (std::filesystem::exists(mapLineFile())) return;
+    std::filesystem::create_directories(Folder());
+    std::vector<char> head(3600, 0x40);
+    std::fill(head.begin() + 3200, head.end(), 0);
+    put16(head, 3216, 100);
+    put16(head, 3220, Samples);
+    put16(head, 3224, 3);
+    std::ofstream f(mapLineFile(), std::ios::binary);
+    f.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::vector<char> trace(static_cast<std::size_t>(240 + 2 * Samples), 0);
+    put16(trace, 114, Samples);
+    put16(trace, 116, 100);
+    put16(trace, 70, -100);
+    for (std::int64_t k = 0; k < MapLineTraces; ++k) {
+        put32(trace, 0, static_cast<std::int32_t>(k + 1));
+        const auto x = static_cast<std::int32_t>(55600000 + 25 * k);
+        put32(trace, 72, x);
+        put32(trace, 76, 514000000);
+        put32(trace, 80, x);
+        put32(trace, 84, 514000000);
+        for (int i = 0; i < Samples; ++i) put16(trace, 240 + 2 * std::size_t(i), static_cast<int>((k * 7 + i * 13) % 4000) - 2000);
+        f.write(trace.data(), static_cast<std::streamsize>(trace.size()));
+    }
+}
+
+void PlainCopySyncedMapLine(benchmark::State& state)
+{
+    writeMapLine();
+    copyFile(state, mapLineFile(), true);
+}
+
+// The map line converted into `format` ("old 16 bit integer" 0 or "new 16 bit integer" 2), with
+// "calculate distancies" or without: in the old format the positions are worked on at full
+// precision beside the output while the distances are summed.
+void ConvertMapLine(benchmark::State& state, int format, bool distances)
+{
+    writeMapLine();
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        settings();
+        ChosenInputFileNames = {std::filesystem::path(mapLineFile()).filename().string()};
+        ImportInputFormat = "SEGY";
+        SwapBytes = true;
+        IEEEBooleanChecked = false;
+        TimeIncrement = 0.0f;
+        SampleFormat = format;
+        CalculateDistanciesEnabled = distances;
+        CalculateDistanciesChecked = distances;
+        bool failed = true;
+        ConvertImportFiles(ImportTraceLimit, failed, 20);
+        if (failed) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    CalculateDistanciesEnabled = true;
+    CalculateDistanciesChecked = false;
+    report(state, static_cast<std::int64_t>(std::filesystem::file_size(mapLineFile())));
+}
+
+void ConvertMapLineOld(benchmark::State& state) { ConvertMapLine(state, 0, false); }
+void ConvertMapLineOldDistances(benchmark::State& state) { ConvertMapLine(state, 0, true); }
+void ConvertMapLineNewDistances(benchmark::State& state) { ConvertMapLine(state, 2, true); }
 
 void ReferenceSegyIbm(benchmark::State& state) { ReferenceSegy(state, 1); }
 void ReferenceSegyIeee(benchmark::State& state) { ReferenceSegy(state, 5); }
@@ -461,6 +545,10 @@ BENCHMARK(ConvertRamacRd3)->Apply(inSeconds);
 BENCHMARK(PlainReadSeg2)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedSeg2)->Apply(inSeconds);
 BENCHMARK(ConvertSeg2Floats)->Apply(inSeconds);
+BENCHMARK(PlainCopySyncedMapLine)->Apply(inSeconds);
+BENCHMARK(ConvertMapLineOld)->Apply(inSeconds);
+BENCHMARK(ConvertMapLineOldDistances)->Apply(inSeconds);
+BENCHMARK(ConvertMapLineNewDistances)->Apply(inSeconds);
 
 int main(int argc, char** argv)
 {
@@ -488,5 +576,8 @@ int main(int argc, char** argv)
                                      {"ConvertRamacRd3", "PlainReadRd3"},
                                      {"ConvertRamacRd3", "PlainCopySyncedRd3"},
                                      {"ConvertSeg2Floats", "PlainReadSeg2"},
-                                     {"ConvertSeg2Floats", "PlainCopySyncedSeg2"}});
+                                     {"ConvertSeg2Floats", "PlainCopySyncedSeg2"},
+                                     {"ConvertMapLineOld", "PlainCopySyncedMapLine"},
+                                     {"ConvertMapLineOldDistances", "ConvertMapLineOld"},
+                                     {"ConvertMapLineOldDistances", "ConvertMapLineNewDistances"}});
 }

@@ -148,15 +148,27 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
         return;
     }
 
-    // The output: the real parts at each trace's line and position, weighted.
-    if (weighted) SampleFormat = 1;
-    if (weighted) AnnounceStepWorkFileReading(work.data);
-    const bool opened = OpenStepInput(in, weighted ? work.data : input, traces, Error);
-    SampleFormat = format;
-    if (!opened) return;
+    // The output: the real parts at each trace's line and position, weighted. Every trace keeps
+    // its own header from the input; the weights file gives only its samples (its single-float
+    // headers would narrow map positions and carry another trace's times).
+    RecordFile weights;
+    if (weighted) {
+        SampleFormat = 1;
+        AnnounceStepWorkFileReading(work.data);
+        const bool opened = OpenStepInput(weights, work.data, traces, Error);
+        SampleFormat = format;
+        if (!opened) return;
+        weights.setBackgroundTransfer(true);
+    }
+    if (!OpenStepInput(in, input, traces, Error)) {
+        weights.close();
+        ClearIOResult();
+        return;
+    }
     ReplacementOutput out(StepResultDataFilePath);
     if (!CreateStepOutput(out, traces, Error)) {
         in.close();
+        weights.close();
         ClearIOResult();
         return;
     }
@@ -196,8 +208,8 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     frame.Read = [&](int, int n, int slot) {
         OutputBatch& o = batches[slot];
         for (int i = 0; i < n; ++i) {
-            float* into = weighted ? o.weights.data() + static_cast<std::size_t>(i) * stride : buffer->data();
-            ReadTraceInFormat(in, weighted ? 1 : format, into, S);
+            if (weighted) ReadTraceInFormat(weights, 1, o.weights.data() + static_cast<std::size_t>(i) * stride, S);
+            ReadTraceInFormat(in, format, buffer->data(), S);
             walk.next(CurrentTraceHeader.EnsembleNo);
             o.headers[static_cast<std::size_t>(i)].take();
             o.places[static_cast<std::size_t>(i)] = {walk.position, walk.line};
@@ -229,6 +241,8 @@ void MigrateFk3D(bool& Error, const std::string& Label, StepParameterCells& Cell
     };
     RunTraceBatches(frame);
     FkVolume3D.release();
+    weights.close();
+    ClearIOResult();
     SelectedTraceCount = 0;
     FinishStepOutput(in, out, failed, written, Label, Cells, Error);
 }

@@ -1,8 +1,11 @@
 #include "filters2d/SemblanceAnalysis.h"
 
+#include "base/SinglePositions.h"
+
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
 #include "base/PrivateWorkPair.h"
+#include "base/SinglePositions.h"
 #include "base/FileNames.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
@@ -17,6 +20,7 @@
 #include "state/PlotSettings.h"
 #include "processing/filters/BandpassFilters.h"
 #include "processing/filters/Spectra.h"
+#include "processing/ClippedSamples.h"
 
 #include <algorithm>
 #include <atomic>
@@ -342,12 +346,15 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     float inputMax = 0.0f;
     int read = 0;
+    // The coordinates of a new-format input that the output's single floats round are said.
+    SinglePositionRounding narrowed;
     const auto readUpTo = [&](int last, bool report) {
         for (; read < last; ++read) {
             const auto [b, k] = place[static_cast<std::size_t>(read + 1)];
             float* trace = volume.trace(b, k);
             trace[0] = trace[n + 1] = 0.0f;
             ReadTraceInFormat(in, inputFormat, trace, n);
+            if (inputFormat >= 2) narrowed.check(read + 1, CurrentTraceHeader, 1);
             EncodeTraceHeader(CurrentTraceHeader, 1, headers.data() + static_cast<std::size_t>(read) * headerBytes);
             for (int i = 1; i <= n; ++i) inputMax = std::max(inputMax, std::fabs(trace[i]));
             if (report && (read + 1) % StepProgressInterval == 0)
@@ -466,6 +473,9 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     if (!failed) write();
     volume.release();
+    if (!failed && narrowed.count() > 0)
+        AddStepEndMessage(RanStepLabel(Label) + ": the output is written in sample format 1 (\"old 32 bit floating point\"): " +
+                          narrowed.text("old 32 bit floating point"));
     if (!rescale) {
         FinishStepOutput(in, out, failed, written, Label, Cells, Error);
         return;

@@ -4,6 +4,7 @@
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceRecords.h"
+#include "import/ConversionRun.h"
 #include "import/ImportState.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
@@ -12,7 +13,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,123 +86,190 @@ void restoreWrittenPosition(TraceHeader& h, const WrittenTracePosition& w)
         if (preciseNarrowedFrom(preciseCoordinate(h, fields[f]), values[f])) setPreciseCoordinate(h, fields[f], values[f]);
 }
 
-} // namespace
-
-bool RewriteTraceLayout(const std::string& dataFile, int from, int to,
-                        const std::function<void(std::int64_t i, TraceHeader& h)>& change, std::string& failure)
+// Whole transfers at a byte offset of a file; false on a short transfer or an error (errno then
+// tells).
+bool transferAt(int fd, std::int64_t offset, unsigned char* bytes, std::size_t count, bool write)
 {
-    const std::string path = ResolveExistingPath(dataFile);
-    const auto fromSize = static_cast<std::size_t>(TraceRecordSizeFor(from, SamplesPerTrace));
-    const auto toSize = static_cast<std::size_t>(TraceRecordSizeFor(to, SamplesPerTrace));
-    const auto fromHeader = static_cast<std::size_t>(TraceRecordHeaderSizeOf(from));
-    const auto toHeader = static_cast<std::size_t>(TraceRecordHeaderSizeOf(to));
-    if (fromSize <= fromHeader || toSize - toHeader != fromSize - fromHeader) {
-        failure = "the sample formats " + std::to_string(from) + " and " + std::to_string(to) + " differ in their samples";
-        return false;
-    }
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path, ec);
-    RecordFile in;
-    if (ec || !in.openRead(path, fromSize)) {
-        ClearIOResult();
-        failure = InputOpenFailureText(dataFile);
-        return false;
-    }
-    const auto records = static_cast<std::int64_t>(bytes / fromSize);
-    ReplacementOutput out(path);
-    if (!out.create(toSize)) {
-        ClearIOResult();
-        in.close();
-        failure = out.failure().empty() ? "the file cannot be written" : out.failure();
-        return false;
-    }
-    out.file.setWriteBuffer(1u << 20);
-    std::vector<unsigned char> a(fromSize), b(toSize);
-    for (std::int64_t i = 1; i <= records; ++i) {
-        if (in.readRecord(a.data()) != fromSize) {
-            ClearIOResult();
-            in.close();
-            failure = "trace " + std::to_string(i) + " of " + dataFile + " cannot be read";
+    std::size_t done = 0;
+    while (done < count) {
+        const auto at = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
+        const ssize_t n = write ? ::pwrite(fd, bytes + done, count - done, at) : ::pread(fd, bytes + done, count - done, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
             return false;
         }
-        TraceHeader h{};
-        DecodeTraceHeader(a.data(), from, h);
-        if (change) change(i, h);
-        std::fill(b.begin(), b.end(), 0);
-        EncodeTraceHeader(h, to, b.data());
-        std::memcpy(b.data() + toHeader, a.data() + fromHeader, fromSize - fromHeader);
-        if (!out.file.writeRecord(b.data())) {
-            failure = WriteFailureText(out.workName(), IOResult());
-            ClearIOResult();
-            in.close();
-            return false;
-        }
-    }
-    in.close();
-    ClearIOResult();
-    if (!out.finish() || !out.commit()) {
-        ClearIOResult();
-        failure = out.failure().empty() ? WriteFailureText(dataFile, 0) : out.failure();
-        return false;
+        done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
+// The output's records in blocks of about a megabyte, read front to back; each record's
+// trace-header bytes are handed to `take` (index from 0), which may change them and ask for
+// them to be written back in place. False on a read or write failure (errno then tells).
+bool forEachRecordHeader(int fd, std::int64_t records, std::size_t recordSize, std::size_t headerSize,
+                         const std::function<bool(std::int64_t index, unsigned char* header)>& take)
+{
+    const std::int64_t perBlock = std::max<std::int64_t>(1, static_cast<std::int64_t>((1u << 20) / recordSize));
+    std::vector<unsigned char> block(static_cast<std::size_t>(std::min(perBlock, records)) * recordSize);
+    for (std::int64_t first = 0; first < records; first += perBlock) {
+        const std::int64_t count = std::min(perBlock, records - first);
+        const std::int64_t offset = first * static_cast<std::int64_t>(recordSize);
+        if (!transferAt(fd, offset, block.data(), static_cast<std::size_t>(count) * recordSize, false)) return false;
+        for (std::int64_t r = 0; r < count; ++r) {
+            unsigned char* header = block.data() + static_cast<std::size_t>(r) * recordSize;
+            if (take(first + r, header) &&
+                !transferAt(fd, offset + r * static_cast<std::int64_t>(recordSize), header, headerSize, true))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string systemReason() { return std::strerror(errno); }
+
+} // namespace
+
 PrecisePositions::PrecisePositions(bool wanted)
 {
     format_ = SampleFormat;
-    if (!wanted || !precisePositionsOldLayout(format_) || NumberOfTraces <= 0) return;
+    if (!wanted || !precisePositionsOldLayout(format_) || NumberOfTraces <= 0 || SamplesPerTrace <= 0) return;
+    samples_ = SamplesPerTrace;
+    output_ = ImportDataFilePath;
+    outputHeader_ = ImportParameterFilePath;
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSizeFor(format_, samples_));
+    const auto headerSize = static_cast<std::size_t>(TraceRecordHeaderSizeOf(format_));
+    const int heldFormat = format_ + 2;
+    const auto heldSize = static_cast<std::size_t>(TraceRecordSizeFor(heldFormat, 1));
+    std::error_code ec;
+    const std::string path = ResolveExistingPath(output_);
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec || recordSize <= headerSize) return;
+    records_ = static_cast<std::int64_t>(bytes / recordSize);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const conversion::WorkNames names = conversion::WorkNamesOf(output_, outputHeader_);
+    heldData_ = names.data;
+    heldHeader_ = names.header;
+    RecordFile out;
+    if (!out.createNew(heldData_, heldSize)) {
+        ClearIOResult();
+        ::close(fd);
+        return;
+    }
+    out.setWriteBuffer(1u << 20);
     const std::vector<WrittenTracePosition>& given = ImportWrittenPositions;
     // A flipped output holds its traces in the other order.
     const bool restore = !ImportFileFlipped && given.size() == static_cast<std::size_t>(NumberOfTraces);
     before_.clear();
-    const auto widen = [&](std::int64_t i, TraceHeader& h) {
-        const auto k = static_cast<std::size_t>(i - 1);
+    before_.reserve(static_cast<std::size_t>(records_));
+    std::vector<unsigned char> record(heldSize);
+    bool written = true;
+    bool complete = forEachRecordHeader(fd, records_, recordSize, headerSize, [&](std::int64_t i, unsigned char* header) {
+        if (!written) return false;
+        TraceHeader h{};
+        DecodeTraceHeader(header, format_, h);
+        const auto k = static_cast<std::size_t>(i);
         if (restore && k < given.size()) restoreWrittenPosition(h, given[k]);
         Coordinates c{};
         for (int f = 0; f < PreciseCoordinateCount; ++f) c.v[f] = preciseCoordinate(h, f);
         before_.push_back(c);
-    };
-    std::string failure;
-    if (!RewriteTraceLayout(ImportDataFilePath, format_, format_ + 2, widen, failure)) {
+        std::fill(record.begin(), record.end(), 0);
+        EncodeTraceHeader(h, heldFormat, record.data());
+        written = out.writeRecord(record.data());
+        return false;
+    });
+    complete = complete && written;
+    ::close(fd);
+    complete = out.close() && complete;
+    ClearIOResult();
+    if (!complete) {
         // The steps then run over the singles, as the output keeps them.
+        std::filesystem::remove(heldData_, ec);
         before_.clear();
         return;
     }
-    SampleFormat = format_ + 2;
+    ImportDataFilePath = heldData_;
+    ImportParameterFilePath = heldHeader_;
+    SampleFormat = heldFormat;
+    SamplesPerTrace = 1;
     held_ = true;
-    if (!preciseWriteOutputHeader()) finish();
+    if (!preciseWriteOutputHeader()) {
+        restoreOutput();
+        std::filesystem::remove(heldData_, ec);
+        std::filesystem::remove(heldHeader_, ec);
+        before_.clear();
+    }
 }
 
 PrecisePositions::~PrecisePositions() { finish(); }
 
+void PrecisePositions::restoreOutput()
+{
+    held_ = false;
+    // A step that loaded the held header made it the current header file: the output's is.
+    if (ParameterFilePath == heldHeader_) ParameterFilePath = outputHeader_;
+    ImportDataFilePath = output_;
+    ImportParameterFilePath = outputHeader_;
+    SampleFormat = format_;
+    SamplesPerTrace = samples_;
+}
+
 bool PrecisePositions::finish(SinglePositionRounding* rounding)
 {
     if (!held_) return true;
-    held_ = false;
-    // Only what the steps wrote is counted: the reader's own coordinates the conversion said.
-    const auto narrow = [&](std::int64_t i, TraceHeader& h) {
-        if (!rounding) return;
-        TraceHeader written{};
-        const auto k = static_cast<std::size_t>(i - 1);
-        for (int f = 0; f < PreciseCoordinateCount; ++f) {
-            const double now = preciseCoordinate(h, f);
-            const bool same = k < before_.size() && before_[k].v[f] == now;
-            setPreciseCoordinate(written, f, same ? 0.0 : now);
-        }
-        rounding->check(i, written, format_);
-    };
+    restoreOutput();
+    const auto recordSize = static_cast<std::size_t>(TraceRecordSizeFor(format_, samples_));
+    const auto headerSize = static_cast<std::size_t>(TraceRecordHeaderSizeOf(format_));
+    const int heldFormat = format_ + 2;
+    const auto heldSize = static_cast<std::size_t>(TraceRecordSizeFor(heldFormat, 1));
     std::string failure;
-    const bool changed = RewriteTraceLayout(ImportDataFilePath, SampleFormat, format_, narrow, failure);
+    RecordFile in;
+    const int fd = ::open(ResolveExistingPath(output_).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        failure = systemReason();
+    else if (!in.openRead(heldData_, heldSize))
+        failure = "its trace headers held in " + heldData_ + " cannot be read";
+    std::vector<unsigned char> record(heldSize), was(headerSize);
+    // Only what the steps wrote is counted: the reader's own coordinates the conversion said.
+    const auto narrow = [&](std::int64_t i, unsigned char* header) {
+        if (!failure.empty()) return false;
+        if (in.readRecord(record.data()) != heldSize) {
+            failure = "its trace headers held in " + heldData_ + " cannot be read";
+            return false;
+        }
+        TraceHeader h{};
+        DecodeTraceHeader(record.data(), heldFormat, h);
+        if (rounding) {
+            TraceHeader written{};
+            const auto k = static_cast<std::size_t>(i);
+            for (int f = 0; f < PreciseCoordinateCount; ++f) {
+                const double now = preciseCoordinate(h, f);
+                const bool same = k < before_.size() && before_[k].v[f] == now;
+                setPreciseCoordinate(written, f, same ? 0.0 : now);
+            }
+            rounding->check(i + 1, written, format_);
+        }
+        // The bytes of the record's header that the layout does not use stay as they were; a
+        // header the steps left as it was is not written.
+        std::memcpy(was.data(), header, headerSize);
+        EncodeTraceHeader(h, format_, header);
+        return std::memcmp(was.data(), header, headerSize) != 0;
+    };
+    if (failure.empty() && !forEachRecordHeader(fd, records_, recordSize, headerSize, narrow) && failure.empty())
+        failure = systemReason();
+    if (fd >= 0 && ::close(fd) != 0 && failure.empty()) failure = systemReason();
+    in.close();
+    ClearIOResult();
     before_.clear();
-    if (!changed) {
-        // The output stays in the layout its header names.
-        preciseWriteOutputHeader();
-        AddImportHeaderNote("", "the output is kept in the format \"" +
-                                    std::string(format_ == 0 ? "new 16 bit integer" : "new 32 bit floating point") +
-                                    "\": it could not be written in the format chosen - " + failure);
+    std::error_code ec;
+    std::filesystem::remove(heldData_, ec);
+    std::filesystem::remove(heldHeader_, ec);
+    const bool written = preciseWriteOutputHeader();
+    if (!failure.empty()) {
+        AddImportHeaderNote("", "the trace positions of the trace-header update could not be written into " + output_ +
+                                    ": " + failure);
         return false;
     }
-    SampleFormat = format_;
-    return preciseWriteOutputHeader();
+    return written;
 }

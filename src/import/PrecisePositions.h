@@ -26,12 +26,15 @@ struct WrittenTracePosition {
 // in order). The conversion sets them before it finishes an output and clears them after.
 inline std::vector<WrittenTracePosition> ImportWrittenPositions;
 
-// While it lives, the output ImportDataFilePath (of the current header variables) is held in the
-// layout of the new trace header when its format is an old one and `wanted`: its header file
-// names that format, so that every step that loads the header reads the records as they are.
-// A trace coordinate whose single float is the one the reader gave is taken at the reader's
-// full value again (unless the output was flipped). finish() (or the end of its life) writes the
-// output in the format chosen again, with its header file; the coordinates the steps changed
+// While it lives, the trace headers of the output ImportDataFilePath (of the current header
+// variables) are held beside it when its format is an old one and `wanted`: a pair of work files
+// in the layout of the new trace header, one sample a trace, which every step that loads the
+// header reads as the output (ImportDataFilePath and ImportParameterFilePath name it, the
+// sample format and SamplesPerTrace are its own). The samples are not copied: a step over the
+// headers reads and writes only them. A trace coordinate whose single float is the one the
+// reader gave is taken at the reader's full value again (unless the output was flipped).
+// finish() (or the end of its life) writes the held headers into the output's records in the
+// format chosen, in place, and the output's header file again; the coordinates the steps changed
 // that the single floats round by 0.001 or more are counted in `rounding`.
 class PrecisePositions {
 public:
@@ -39,24 +42,20 @@ public:
     ~PrecisePositions();
     PrecisePositions(const PrecisePositions&) = delete;
     PrecisePositions& operator=(const PrecisePositions&) = delete;
-    // True while the output is held in the new layout.
+    // True while the headers are held.
     bool held() const { return held_; }
-    // Back to the format chosen. False (said) when the output could not be written so; it then
-    // stays in the new layout, which its header names.
+    // The headers back into the output. False (said) when they could not be written there.
     bool finish(SinglePositionRounding* rounding = nullptr);
 
 private:
     struct Coordinates {
         double v[9];
     };
+    void restoreOutput();
     bool held_ = false;
     int format_ = 0;
-    std::vector<Coordinates> before_; // per trace, as held once the layout changed
+    int samples_ = 0;
+    std::int64_t records_ = 0;
+    std::string output_, outputHeader_, heldData_, heldHeader_;
+    std::vector<Coordinates> before_; // per trace, as held once the headers were taken
 };
-
-// Rewrites the records of `dataFile` (`traces` of them, of SamplesPerTrace samples) from the
-// layout of sample format `from` into that of `to`, the samples byte for byte; change(i, h) sees
-// each trace header (i from 1) between. The new file is written beside the old one and takes
-// its place once complete. False (nothing changed) on any failure; `failure` says why.
-bool RewriteTraceLayout(const std::string& dataFile, int from, int to,
-                        const std::function<void(std::int64_t i, TraceHeader& h)>& change, std::string& failure);

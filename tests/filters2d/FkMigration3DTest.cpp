@@ -285,3 +285,43 @@ TEST_F(FkMigration3DTest, BatchesOfTracesKeepTheirHeadersAndTakeTheirLinesOfTheV
     }
     MaxWorkerThreads = 0;
 }
+
+// With the semblance weighting every output trace keeps its own header from the new-format
+// input: map positions to the millimetre (single floats would move them by up to 0.25 m at
+// 5.7e6 m) and its own acquisition time and field trace number.
+TEST_F(FkMigration3DTest, SemblanceWeightingKeepsEachTracesOwnHeader)
+{
+    const int lines = 6, perLine = 8, samples = 64;
+    TimeDimension = "ns";
+    DistanceDimension = "METER";
+    TraceIncrement = 0.05f;
+    LineIncrement = 0.2f;
+    TimeIncrement = 0.1f;
+    StartTime = 0.0;
+    ProfileDirection = "X";
+    ProfileConstantAxis = "Y";
+    const auto xOf = [](int p) { return 512345.678 + 0.05 * (p - 1); };
+    const auto yOf = [](int l) { return 5712345.678 + 0.2 * (l - 1); };
+    WriteTestDataFile(data, 3, lines * perLine, samples, [&](int t, TraceHeader& h, float* s) {
+        const int l = (t - 1) / perLine + 1, p = (t - 1) % perLine + 1;
+        h.EnsembleNo = l;
+        h.Distance = 0.05 * (p - 1);
+        h.ReceiverX = h.ShotX = h.CMPX = xOf(p);
+        h.ReceiverY = h.ShotY = h.CMPY = yOf(l);
+        h.TimeCollect = 1000.0 + 0.5 * t;
+        h.FieldTraceNo = 700 + t;
+        for (int k = 1; k <= samples; ++k) s[k] = static_cast<float>(std::sin(0.2 * k + 0.3 * p + l) * 100.0);
+    });
+    readHeader(header);
+    StepParameterCells cells{0, 1, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
+    ASSERT_TRUE(migrate(cells));
+    for (int t = 1; t <= lines * perLine; ++t) {
+        const int l = (t - 1) / perLine + 1, p = (t - 1) % perLine + 1;
+        const TraceHeader h = ReadTestTrace(out(), t);
+        ASSERT_NEAR(double{h.ReceiverX}, xOf(p), 1e-6) << t;
+        ASSERT_NEAR(double{h.ReceiverY}, yOf(l), 1e-6) << t;
+        ASSERT_NEAR(double{h.ShotY}, yOf(l), 1e-6) << t;
+        ASSERT_EQ(double{h.TimeCollect}, 1000.0 + 0.5 * t) << t;
+        ASSERT_EQ(h.FieldTraceNo, 700 + t) << t;
+    }
+}

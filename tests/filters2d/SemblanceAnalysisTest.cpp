@@ -11,6 +11,7 @@
 #include "base/BaseTestSupport.h"
 #include "base/WorkerThreads.h"
 #include "platform/AtomicFile.h"
+#include "processing/ClippedSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -500,4 +501,47 @@ TEST_F(SemblanceTest, OutputTracesKeepTheHeadersOfTheirInputTraces)
                 EXPECT_FLOAT_EQ(static_cast<float>(h.Distance), 0.25f * static_cast<float>(position - 1)) << t;
             }
         }
+}
+
+// The output is written in sample format 1, whose trace headers hold single floats: map
+// positions of a new-format input that they round are said when the step ends; a local line
+// whose positions they keep says nothing.
+TEST_F(SemblanceTest, MapPositionsRoundedByTheSingleFloatOutputAreSaid)
+{
+    struct Case {
+        double x0, y0;
+        bool said;
+    };
+    for (const Case c : {Case{556465.56, 5140493.63, true}, Case{0.0, 0.0, false}}) {
+        SCOPED_TRACE(c.x0);
+        TimeDimension = "ns";
+        DistanceDimension = "METER";
+        TraceIncrement = 0.05f;
+        TimeIncrement = 0.1f;
+        StartTime = 0.0;
+        ProfileDirection = "X";
+        WriteTestDataFile(data, 3, 21, 64, [&](int t, TraceHeader& h, float* s) {
+            h.EnsembleNo = 1;
+            h.Distance = 0.05 * (t - 1);
+            h.ReceiverX = h.ShotX = h.CMPX = c.x0 + 0.05 * (t - 1);
+            h.ReceiverY = h.ShotY = h.CMPY = c.y0;
+            for (int k = 1; k <= 64; ++k) s[k] = static_cast<float>(std::sin(0.3 * k + 0.1 * t) * 100.0);
+        });
+        readHeader(header);
+        Dialogs().reset();
+        {
+            // As the step runners run it: what it says is shown when it ends.
+            const bool error = false, abort = false;
+            const StepClipReport report(error, abort);
+            ASSERT_TRUE(semblance({0, 0, 0, 1, 0.1f, 0.2f, 0.0f, 0.0f}));
+        }
+        const std::vector<std::string> texts = Dialogs().texts();
+        const auto said = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("semblance: the output is written in sample format 1 (\"old 32 bit floating point\"): ") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(said != texts.end(), c.said) << ::testing::PrintToString(texts);
+        if (c.said && said != texts.end())
+            EXPECT_NE(said->find("(trace 1: shot x 556465.56 stored as 556465.5625)"), std::string::npos) << *said;
+    }
 }

@@ -1,8 +1,8 @@
-// The output of an import held at full precision while its position steps run: an output in an
-// old format takes the layout of the new trace header with the reader's own coordinates at
-// their full values, its header file naming that layout, and goes back to the format chosen
-// with its samples bit for bit; what the steps changed and the single floats round is counted,
-// nothing else.
+// The output of an import held at full precision while its position steps run: the trace
+// headers of an output in an old format are held beside it in the layout of the new trace header
+// with the reader's own coordinates at their full values, its header file naming that layout,
+// and go back into the output's records in the format chosen, in place, the samples untouched;
+// what the steps changed and the single floats round is counted, nothing else.
 
 #include "ImportTestSupport.h"
 
@@ -18,7 +18,15 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace {
+
+std::uintmax_t InodeOf(const std::string& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_ino) : 0;
+}
 
 class PrecisePositionsTest : public ImportStateTest {
 protected:
@@ -79,13 +87,20 @@ TEST_F(PrecisePositionsTest, AnOldOutputIsHeldInDoublesAndNarrowedOnceCountingOn
     for (const int format : {0, 1}) {
         SCOPED_TRACE(format);
         writeOutput(format);
+        const std::string output = ImportDataFilePath;
         const std::string before = bytes();
+        const std::uintmax_t inode = InodeOf(output);
         SinglePositionRounding rounding;
         {
             PrecisePositions precise(true);
             ASSERT_TRUE(precise.held());
             EXPECT_EQ(SampleFormat, format + 2);
             EXPECT_EQ(formatOnDisk(), format + 2);
+            // The headers are held beside the output, which is not rewritten.
+            EXPECT_NE(ImportDataFilePath, output);
+            EXPECT_EQ(SamplesPerTrace, 1);
+            std::ifstream kept(output, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), before);
             // The reader's values, which the single floats had moved by up to 0.03 m.
             const TraceHeader h = ReadTestTrace(ImportDataFilePath, 4);
             EXPECT_EQ(double{h.ReceiverX}, 512345.67 + 0.9);
@@ -97,8 +112,14 @@ TEST_F(PrecisePositionsTest, AnOldOutputIsHeldInDoublesAndNarrowedOnceCountingOn
             }));
             EXPECT_TRUE(precise.finish(&rounding));
         }
+        EXPECT_EQ(ImportDataFilePath, output);
+        EXPECT_EQ(SamplesPerTrace, 3);
         EXPECT_EQ(SampleFormat, format);
         EXPECT_EQ(formatOnDisk(), format);
+        // Written back in place, and the held pair is gone.
+        EXPECT_EQ(InodeOf(output), inode);
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(output).parent_path()))
+            EXPECT_EQ(e.path().filename().string().find(".~new-"), std::string::npos) << e.path();
         // One coordinate changed and rounded (5140123.75 is no single float); the reader's own,
         // rounded as well, are not the steps'.
         EXPECT_EQ(rounding.count(), 1);
