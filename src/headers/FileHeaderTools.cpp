@@ -6,8 +6,11 @@
 #include "base/ProcessingHistory.h"
 #include "base/ProfileCoordinates.h"
 #include "base/SharedState.h"
+#include "base/SinglePositions.h"
 #include "base/TraceHelpers.h"
 #include "base/TraceRecords.h"
+#include "headers/HeaderMethodRun.h"
+#include "headers/PositionFiles.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 
@@ -15,6 +18,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -107,4 +111,27 @@ bool SaveDataWithNewFormat(const std::string& FileName, int NewCode)
     SecondParameterFilePath = header;
     StepResultParameterFilePath = header;
     return true;
+}
+
+std::string NarrowedPositionsQuestion(const std::string& FileName, int NewCode, const std::string& output)
+{
+    if (NewCode != 0 && NewCode != 1) return {};
+    const std::string quoted = "\"" + output + "\"";
+    SinglePositionRounding rounding;
+    std::vector<double> x, y;
+    if (!ScanTraceHeaders(FileName, [&](std::int64_t trace, const TraceHeader& h) {
+            rounding.check(trace, h, NewCode);
+            x.push_back(double{static_cast<float>(h.ReceiverX)});
+            y.push_back(double{static_cast<float>(h.ReceiverY)});
+        }))
+        return {};
+    // The receiver positions judged as the new format would hold them.
+    if (rounding.count() == 0 || !SinglePositionGrainOf(x, y, TraceIncrement).coarse()) return {};
+    return FileName + ": the format " + quoted +
+           " holds the trace positions as single floats, coarser than a tenth of the trace spacing of this "
+           "profile - " +
+           rounding.text(quoted) +
+           "; the formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep positions at full "
+           "precision. Save the data in " +
+           quoted + " all the same?";
 }

@@ -1,10 +1,12 @@
 #include "headers/MarkerComments.h"
 
+#include "base/DataFileOperations.h"
 #include "base/RecordFile.h"
 #include "base/SharedState.h"
 #include "base/TraceHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageDialogs.h"
+#include "platform/PairCommitJournal.h"
 #include "platform/Paths.h"
 
 #include <fstream>
@@ -23,6 +25,18 @@ void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& n
 
     ProjectDriveNumber = DriveNumberOf(ProjectDirectory);
     const std::string name = ProjectDirectory + "/COMMENT.FIL";
+    // Another run reading the file before this one appends would hand its own text the same
+    // code: the reading and the append go under the project folder's lock.
+    const std::string folder = ProjectDirectory.empty() ? std::string(".") : ProjectDirectory;
+    FolderLock lock(folder);
+    std::string waitFailure;
+    if (!TakeFolderCommitLock(lock, folder, waitFailure)) {
+        ShowErrorOK("the marker comment \"" + text + "\" is not added to " + name + " - " + waitFailure);
+        return;
+    }
+    const auto beforeAppend = [] {
+        if (MarkerCommentBeforeAppend) MarkerCommentBeforeAppend();
+    };
     const std::string path = ResolveExistingPath(name);
     // A link at the name is neither read nor appended to: its codes would be those of a file
     // outside the project, and the append would write into that file.
@@ -40,6 +54,7 @@ void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& n
         // An existing file that cannot be read is never replaced: its codes are in use.
         if (PathExists(path)) return;
         const std::string line = text + "\r\n";
+        beforeAppend();
         if (AppendToFile(name, line.data(), line.size())) code = FirstCommentCode;
         ClearIOResult();
         return;
@@ -71,6 +86,7 @@ void LookupOrAddMarkerComment(std::string& text, int& code, const std::string& n
 
     // A last line without its line end would otherwise take the new text into itself.
     const std::string lines = (endsWithLineBreak ? "" : "\r\n") + text + "\r\n";
+    beforeAppend();
     // The code is handed out only when its line is on the disk: trace headers keep it.
     if (AppendToFile(path, lines.data(), lines.size())) code = lineCode + 1;
     ClearIOResult();

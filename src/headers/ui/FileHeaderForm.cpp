@@ -596,7 +596,7 @@ void TFileHeader::SaveFileHeaderClick()
 {
     if (ShowMessageDialog(MessageKind::Confirmation, "you want to save the new fileheader - values", mbOK | mbCancel) !=
         mbOK) {
-        ReadParameterFile(1, 1, 0);
+        ReadHeaderBack();
         return;
     }
     if (!ConvertTextToInput()) return;
@@ -618,9 +618,17 @@ void TFileHeader::SaveFileHeaderClick()
     if (OnHeaderSaved) OnHeaderSaved();
 }
 
-void TFileHeader::CancelClick()
+void TFileHeader::ReadHeaderBack()
 {
     ReadParameterFile(1, 1, 0);
+    // The profile number as well, which the read for the plot leaves as it was: an edit of it
+    // discarded would otherwise be written by the next SAVE.
+    if (!ParameterReadFailed) ReadParameterFileProfileNumber(ParameterFilePath, ProfileNumber);
+}
+
+void TFileHeader::CancelClick()
+{
+    ReadHeaderBack();
     closeTraceHeaderWindow();
     close();
 }
@@ -752,7 +760,31 @@ void TFileHeader::SaveDataWithNewFormatClick()
     if (ShowMessageDialog(MessageKind::Confirmation, "you want to save the data using a new dataformat",
                           mbOK | mbCancel) != mbOK)
         return;
+    // The header is written with the data: only values that SAVE accepts, never one it has just
+    // refused (a trace increment of 0 would make the file refuse every drawing).
+    if (!ConvertTextToInput()) return;
+    bool failed = false;
+    ValidateHeaderInput(failed);
+    if (failed) return;
+    const std::string question = NarrowedPositionsQuestion(
+        SlotFileName[1], SampleFormatOfOutputItem(OutputFormatBox->currentIndex()), comboText(OutputFormatBox));
+    if (!question.empty() && ShowMessageDialog(MessageKind::Confirmation, question, mbYes | mbNo) != mbYes) return;
     WriteOverShownPair([this] { return SaveDataWithNewFormatOf(SlotFileName[1]); });
+}
+
+MessageButton TFileHeader::NarrowingAnswerFor(const std::string& fileName)
+{
+    std::string question;
+    {
+        // The header and the trace headers judged are one commit's pair.
+        const PairReadScope pair(fileName);
+        if (!PairReadTaken(pair) || !ReadHeaderOfDataFile(fileName)) return mbNo;
+        pair.betweenHeaderAndData();
+        question = NarrowedPositionsQuestion(fileName, SampleFormatOfOutputItem(OutputFormatBox->currentIndex()),
+                                             comboText(OutputFormatBox));
+    }
+    if (question.empty()) return mbYes;
+    return ShowMessageDialog(MessageKind::Confirmation, question, mbYes | mbNo | mbCancel);
 }
 
 void TFileHeader::BatchSaveDataWithNewFormatClick()
@@ -764,6 +796,11 @@ void TFileHeader::BatchSaveDataWithNewFormatClick()
     request.initialDirectory = ProjectDirectory + "/rohdata/";
     bool shownRewritten = false;
     for (const std::string& file : ShowFileDialog(request)) {
+        // A file whose positions the format would narrow is asked for first: No leaves it as it
+        // is, Cancel the files still to come as well.
+        const MessageButton narrowing = NarrowingAnswerFor(file);
+        if (narrowing == mbCancel) break;
+        if (narrowing != mbYes) continue;
         // Each file is rewritten as this program's own write, under its folder's lock: the
         // windows that read the pair before take the pair written as theirs still.
         const bool written = WriteOwnPair(file, [&] {

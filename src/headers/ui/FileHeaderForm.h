@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "platform/MessageDialogs.h"
 #include "state/PairDocument.h"
 
 #include <functional>
@@ -102,6 +103,12 @@ protected:
 
 private:
     void closeTraceHeaderWindow();
+    // The header variables read back from the header file, every edit of the form discarded.
+    void ReadHeaderBack();
+    // Before the batch rewrites a file whose trace positions the chosen format would narrow
+    // (NarrowedPositionsQuestion): the user's answer, Yes to rewrite it, No to leave it, Cancel to
+    // stop; Yes without asking when nothing is narrowed, No when its pair cannot be read (said).
+    MessageButton NarrowingAnswerFor(const std::string& fileName);
     // Runs `write` when the pair is still the one the window shows; otherwise the window shows
     // the header now on disk, says so, and nothing is written.
     bool WriteOverShownPair(const std::function<bool()>& write);
