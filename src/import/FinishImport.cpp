@@ -571,7 +571,7 @@ void RecordedLinePositions::add(double x, double y)
     if (count > 0) {
         path += std::hypot(x - lastX, y - lastY);
         constantY = constantY && y == firstY;
-        risingX = risingX && x > lastX;
+        xNeverFalls = xNeverFalls && x >= lastX;
     } else {
         firstX = x;
         firstY = y;
@@ -585,7 +585,8 @@ bool TakeRecordedLinePositions(const RecordedLinePositions& positions, LinePosit
 {
     if (positions.count < 2 || !(positions.path > 0.0) || !std::isfinite(positions.path)) return false;
     const bool track = source == LinePositionSource::GpsTrack;
-    const bool alongX = !track && positions.constantY && positions.risingX;
+    const bool alongX =
+        !track && positions.constantY && positions.xNeverFalls && positions.lastX > positions.firstX;
     // Receiver positions that go back and forth (several shots over one spread) are no line.
     const double straight = std::hypot(positions.lastX - positions.firstX, positions.lastY - positions.firstY);
     if (!track && !alongX && straight < 0.5 * positions.path) {
@@ -602,6 +603,7 @@ bool TakeRecordedLinePositions(const RecordedLinePositions& positions, LinePosit
     *axis.end = alongX ? positions.lastX : positions.path;
     TraceIncrement = static_cast<float>(positions.path / (positions.count - 1));
     TraceIncrementNotRead = false;
+    NoteLineFromRecordedPositions();
     const char letter = axis.start == &XStart ? 'X' : axis.start == &YStart ? 'Y' : 'Z';
     // A line along x keeps the y it runs at.
     const bool keepsY = alongX && letter == 'X';

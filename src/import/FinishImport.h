@@ -41,7 +41,7 @@ struct RecordedLinePositions {
     double firstX = 0.0, firstY = 0.0, lastX = 0.0, lastY = 0.0;
     double path = 0.0;
     bool constantY = true;
-    bool risingX = true; // every x greater than the one before
+    bool xNeverFalls = true; // every x at least the one before (positions rounded may repeat)
     int atOrigin = 0;    // traces at exactly 0/0
     void add(double x, double y);
 };
@@ -50,7 +50,8 @@ struct RecordedLinePositions {
 enum class LinePositionSource { Receivers, GpsTrack };
 // The line of an output from the positions its recording gives, instead of the start, end
 // and spacing the window gave. Receivers: the profile axis runs from the first position to
-// the last when they rise along x at constant y, otherwise from 0 to the length of their path;
+// the last when they run along x at constant y (x never falls and ends above its start:
+// positions rounded to whole units repeat), otherwise from 0 to the length of their path;
 // nothing changes for positions that go back and forth (a path more than twice as long as the
 // way from the first to the last, as of several shots recorded over one spread; a SEG-Y whose
 // reader summed their path with "calculate tracincr." takes only the spacing of that path as the

@@ -20,14 +20,16 @@ struct StatedLine {
     double start = 0.0, final = 0.0;
 };
 std::optional<StatedLine> statedLine;
+// The line of the output was taken from the positions its traces record.
+bool lineFromPositions = false;
 
-// The header's line along its direction (the axis of the data type, as the import places it).
-AxisRange lineAxis()
+// The axis of the header's line along its direction (of the data type, as the import places it).
+char lineLetter()
 {
     const char d = AxisLetter(ProfileDirection);
-    if (d == 'X' || DataType == 1 || DataType == 2) return AxisRangeOf('X');
-    if (d == 'Y' || DataType == 5 || DataType == 6) return AxisRangeOf('Y');
-    return AxisRangeOf('Z');
+    if (d == 'X' || DataType == 1 || DataType == 2) return 'X';
+    if (d == 'Y' || DataType == 5 || DataType == 6) return 'Y';
+    return 'Z';
 }
 
 std::string numberText(double v) { return ImportNumberText(v, 10); }
@@ -51,18 +53,28 @@ void NoteRecordingStatedLine(const std::string& fileName, double start, double f
     statedLine = StatedLine{fileName, start, final};
 }
 
+void NoteLineFromRecordedPositions() { lineFromPositions = true; }
+
 void NoteLineBesideTraceDistances()
 {
-    const std::optional<StatedLine> stated = statedLine;
+    std::optional<StatedLine> stated = statedLine;
     statedLine.reset();
+    const bool fromPositions = lineFromPositions;
+    lineFromPositions = false;
     // Only the header of this output's recording (another import may have read one before).
-    if (!stated || !sameRecording(stated->fileName, ImportInputFileName)) return;
+    if (stated && !sameRecording(stated->fileName, ImportInputFileName)) stated.reset();
+    // A SEG-Y states no line: a line of traces (data type 0) runs where the window puts it,
+    // beside the distances its traces hold (bytes 37-40; with "read coordinates" the path of
+    // the receivers from 0).
+    const bool segy = ImportInputFormat == "SEGY" || ImportInputFormat == "SEGY-PRISM";
+    if (!stated && !(segy && DataType == 0 && !ReadCoordinatesFlag)) return;
     if (NumberOfTraces < 1 || DataType == 3 || DataType == 4) return;
     // Distances from a position file or summed along the positions are no longer the recording's.
     if ((UpdateTraceHeadersIndex >= 2 && UpdateTraceHeadersIndex <= 15) ||
         (CalculateDistanciesEnabled && CalculateDistanciesChecked))
         return;
-    const AxisRange axis = lineAxis();
+    const char letter = lineLetter();
+    const AxisRange axis = AxisRangeOf(letter);
     if (!axis.start || !axis.end) return;
     // Trace i of the header's line, as the profile is drawn and exported.
     const double start = *axis.start, step = (*axis.end >= start ? 1.0 : -1.0) * double(TraceIncrement);
@@ -79,10 +91,20 @@ void NoteLineBesideTraceDistances()
         if (off > tolerance + 1e-6 * std::max(std::fabs(distance), std::fabs(along))) apart = std::max(apart, off);
     });
     if (!distances || apart == 0.0) return;
+    // Without a stated line: distances along a line of their own (rising) from elsewhere than
+    // the header's line (a line from 0 beside traces from 17 m), not offsets or a line shifted
+    // within the rounding.
+    const double firstOff = std::fabs(first - start);
+    if (!stated && (!(last > first) || !(firstOff > tolerance + 1e-6 * std::max(std::fabs(first), std::fabs(start)))))
+        return;
     std::string what = "the traces hold distances " + numberText(first) + " to " + numberText(last) +
                        " while the line runs " + numberText(*axis.start) + " to " + numberText(*axis.end) +
                        " (up to " + ShortNumberText(apart) + " " + DistanceDimension + " apart)";
-    if (!ReadCoordinatesFlag)
+    if (!stated)
+        what += fromPositions ? std::string(" - the line runs along the receiver positions of the file")
+                              : std::string(" - SEG-Y holds no line: it runs from ") + letter +
+                                    "Start of the import window";
+    else if (!ReadCoordinatesFlag)
         what += " - \"read coordinates\" takes the line from the recording (STARTING POSITION " +
                 numberText(stated->start) + ", FINAL POSITION " + numberText(stated->final) + " in " +
                 stated->fileName + ")";

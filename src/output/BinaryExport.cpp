@@ -1225,6 +1225,9 @@ bool ExportBinaryFormat(const std::string& inputFileName, int mode)
     if (lineAlong)
         for (std::string& note : ExportWrittenLineNotes(ExportFormatName, "", "SEGY holds the traces' distances"))
             ExportNotes.push_back(std::move(note));
+    // The scans of a DZT run from 0: a line or traces from elsewhere come back from 0.
+    if (mode == ExportModeRadan)
+        if (std::string note = ExportLineStartNote(ExportFormatName); !note.empty()) ExportNotes.push_back(std::move(note));
     if (mode == ExportModeSeg2 && traceCount < NumberOfTraces) {
         ExportTracesWritten = traceCount;
         ExportNotes.push_back("SEG-2 holds at most " + std::to_string(Seg2TraceLimit) + " traces here: only the first " +

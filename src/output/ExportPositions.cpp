@@ -109,6 +109,7 @@ LinePositions linePositions;
 // receiver, CMP or source).
 struct WrittenLine {
     bool distances = false; // a trace holds a distance not 0
+    double firstDistance = 0.0; // the first trace's
     double lowDistance = 0.0, highDistance = 0.0;
     bool alongCompared = false;
     double alongApart = 0.0; // the largest |written - own| beyond the rounding
@@ -350,6 +351,7 @@ void CompareWrittenLineDistance(double along)
 {
     WrittenLine& w = writtenLine;
     const double own = CurrentTraceHeader.Distance;
+    if (!w.alongCompared) w.firstDistance = own;
     w.lowDistance = w.alongCompared ? std::min(w.lowDistance, own) : own;
     w.highDistance = w.alongCompared ? std::max(w.highDistance, own) : own;
     w.alongCompared = true;
@@ -396,8 +398,24 @@ std::vector<std::string> ExportWrittenLineNotes(const std::string& format, const
                         " while the file header's line runs " + RangeText(first, last) + " (trace spacing " +
                         NoteNumberText(TraceIncrement) + unit + "): " + format +
                         " writes the line's positions, up to " + LineNumberText(w.alongApart) + unit +
-                        " from the traces' own - " + keepingDistances +
-                        "; \"read coordinates\" in the import window takes the line from the recording");
+                        " from the traces' own - " + keepingDistances);
     }
     return notes;
+}
+
+std::string ExportLineStartNote(const std::string& format)
+{
+    const WrittenLine& w = writtenLine;
+    const double line = ProfileStartPosition;
+    const bool lineAway = Apart(std::fabs(line), line, 0.0);
+    const bool tracesAway = w.alongCompared && Apart(std::fabs(w.firstDistance), w.firstDistance, 0.0);
+    if (!lineAway && !tracesAway) return {};
+    const std::string unit = " " + DistanceDimension;
+    const std::string traces = "the traces' distances " + std::string(lineAway ? "at " : "start at ") +
+                               LineNumberText(w.firstDistance) + unit + " (" + RangeText(w.lowDistance, w.highDistance) +
+                               ")";
+    std::string where = lineAway ? "the file header's line starts at " + LineNumberText(line) + unit : traces;
+    if (lineAway && tracesAway) where += " and " + traces;
+    return "the DZT header holds no start position: " + format + " is read back from 0, while " + where +
+           " - PULSEEKKO and MALA RD3 keep the start of the line, SEGY each trace's position";
 }

@@ -62,6 +62,12 @@ void CompareWrittenLinePlace(double x, double y);
 // with positions of their own (x and y) that it does not write, with `keepingPlaces`, the choice
 // or formats that keep them; else traces whose distances it does not write ("the traces hold
 // distances 17 to 36.5 while the file header's line runs 0 to 19.5 ..."), with
-// `keepingDistances`, and that "read coordinates" takes the line from the recording.
+// `keepingDistances`. How the profile was imported is not the export's to know: the notes give
+// no advice on the import.
 std::vector<std::string> ExportWrittenLineNotes(const std::string& format, const std::string& keepingPlaces,
                                                 const std::string& keepingDistances);
+// The note of a format whose header holds no start position (RADAN: its scans run from 0) when
+// the file header's line (ProfileStartPosition) or the traces' distances (those compared by
+// CompareWrittenLineDistance) do not start at 0; names the formats that keep the start. Empty
+// otherwise.
+std::string ExportLineStartNote(const std::string& format);
