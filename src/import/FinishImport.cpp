@@ -346,6 +346,34 @@ PositionUpdate updateFailure(std::string why)
     return update;
 }
 
+// An output of "combine lines/shots" holds the traces of every recording chosen (each its own
+// ensemble); the update looks for the position file of the last recording alone, which cannot
+// place the traces of another. Where an earlier recording has a position file of its own, it
+// would not be used and its traces would be placed on the last one's track: the update is not
+// done, and why names those files. "" where no such file is found.
+std::string combinedPositionFilesUnused(int item, const std::string& folder, const std::string& base,
+                                        const std::string& file)
+{
+    if (ConversionSequence != "combine lines/shots" || (item == 5 && GPSReadFromoneSingleFileChecked)) return {};
+    std::vector<std::string> unused;
+    const std::size_t chosen = std::min(ChosenInputFileNames.size(), static_cast<std::size_t>(std::max(ChosenInputFileCount, 0)));
+    for (std::size_t k = 0; k < chosen; ++k) {
+        std::string other = ExtractUpperFileName(ChosenInputFileNames[k]);
+        RemoveExtension(other);
+        if (other == base) continue;
+        const std::string otherFile = positionFileOf(item, folder, other);
+        if (!otherFile.empty() && otherFile != file && canOpen(otherFile))
+            unused.push_back(otherFile + " (of " + ChosenInputFileNames[k] + ")");
+    }
+    if (unused.empty()) return {};
+    std::string list;
+    for (std::size_t k = 0; k < unused.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == unused.size() ? " and " : ", ") + unused[k];
+    return "the recordings combined have position files of their own: " + list + (unused.size() == 1 ? " is" : " are") +
+           " not used by the update, which reads " + file + " alone - no recording's traces are placed from another's "
+           "file";
+}
+
 // Items 2 to 15 of the import window's trace-header update. A file that is missing or cannot
 // be opened is not handed to its worker: the update fails with the reason named. What the
 // worker says goes into the import report as well.
@@ -355,6 +383,8 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     RemoveExtension(base);
     const std::string file = positionFileOf(item, folder, base);
     if (file.empty()) return updateFailure("no position file chosen");
+    if (const std::string unused = combinedPositionFilesUnused(item, folder, base, file); !unused.empty())
+        return updateFailure(unused);
     if (!canOpen(file)) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(ResolveExistingPath(file), ec);
