@@ -15,6 +15,7 @@
 #include "processing/ResortSteps.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/PositionFiles.h"
+#include "headers/ShotGeometryFile.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportLineNotes.h"
 #include "import/ImportSettings.h"
@@ -346,6 +347,28 @@ PositionUpdate updateFailure(std::string why)
     return update;
 }
 
+// The name the output being finished under its work name takes ("LINE00__.~new-1D1REXY4.DAT"
+// becomes "LINE00__.DAT"); a name that is no work name stays.
+std::string outputNameOfWork(const std::string& work)
+{
+    const std::size_t mark = work.rfind(".~new-");
+    if (mark == std::string::npos) return work;
+    const std::size_t ending = work.find('.', mark + 6);
+    return work.substr(0, mark) + (ending == std::string::npos ? std::string() : work.substr(ending));
+}
+
+// The messages of the position steps, which name the file they work on, name the output as the
+// user knows it rather than its work name.
+std::string namingTheOutput(std::string text)
+{
+    const std::string& work = ImportDataFilePath;
+    const std::string output = outputNameOfWork(work);
+    if (work.empty() || output == work) return text;
+    for (std::size_t at = text.find(work); at != std::string::npos; at = text.find(work, at + output.size()))
+        text.replace(at, work.size(), output);
+    return text;
+}
+
 // An output of "combine lines/shots" holds the traces of every recording chosen (each its own
 // ensemble); the update looks for the position file of the last recording alone, which cannot
 // place the traces of another. Where an earlier recording has a position file of its own, it
@@ -395,6 +418,7 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     const bool blanks = ConsiderBlankGPSLinesChecked;
     const int latitude = GPSLatitudeCoordinateIndex;
     bool failed = false;
+    const MessageWording naming([](MessageKind, const std::string& text) { return namingTheOutput(text); });
     MessageTrail said;
     // The reader's messages name the import's work file: a failure is told once, by the caller,
     // naming the recording, the position file and the reason; a warning of a reader that
@@ -402,6 +426,7 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     MessageHold hold;
     PositionFileFinding.clear();
     PositionFilePlaced.clear();
+    ShotGeometryOriginFinding.clear();
     switch (item) {
     case 2:
     case 3: AssignShotGeometryFile(failed, out, file, true, item == 3); break;
@@ -1031,7 +1056,23 @@ bool updateImportTraceHeaders()
     } else if (distances && positionFailure.empty()) {
         StartDistanceForDistances = 0.0;
         CalculateDistanciesUseZCoordinate = false;
-        updateTraceHeader("calculate distancies");
+        // What it says names the output and goes into the report; a refusal over positions that
+        // a geometry file placed at 0/0 says what the update wrote there.
+        const std::string written = UpdateTraceHeadersIndex == 2 || UpdateTraceHeadersIndex == 3
+                                        ? ShotGeometryOriginFinding
+                                        : std::string();
+        MessageTrail said;
+        {
+            const MessageWording naming([&written](MessageKind, const std::string& text) {
+                std::string t = namingTheOutput(text);
+                const std::string left = ", the trace headers are left as they were";
+                if (const std::size_t at = t.find(left); !written.empty() && at != std::string::npos)
+                    t.replace(at, left.size(), " - the trace headers keep the positions the update wrote: " + written);
+                return t;
+            });
+            updateTraceHeader("calculate distancies");
+        }
+        for (const std::string& text : said.texts()) AddImportHeaderNote("", "\"calculate distancies\": " + text);
     }
     if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
         ImportInputFormat == "GEOSCAN32")

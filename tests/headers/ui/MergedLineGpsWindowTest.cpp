@@ -8,6 +8,7 @@
 
 #include "TabellaTestSupport.h"
 
+#include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
 #include "state/HeaderFile.h"
 #include "support/MergedGpsLine.h"

@@ -275,6 +275,42 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                         {40, 0.5, 19.5, Line{17.0, 36.5, 0.5, 0.0}, {{40, 36.5, 0.0}},
                          {"line from the receiver positions of the file: XStart 17, XEnd 36.5, trace spacing 0.5"},
                          {}}});
+        // A surveyor's file of every tenth trace of the pulseEKKO sample, 0.06 m east and 0.08 m
+        // north a trace, one point (trace 81) typed 0 0: the file places it, and the traces
+        // between it and the points next to it are interpolated toward it. The distances are
+        // not summed through the origin; what was written is said, naming the output.
+        {
+            const std::string folder = folderOf(rows.size() + 1);
+            const std::string dst = dir.file(folder) + "/XLINE00.dst", out = dir.file(folder) + "/YP000000.DAT";
+            const std::string placed = dst + " places trace 81 at 0/0 (shot and receiver) among positions far from "
+                                             "it - written as the file gives it, and traces 72-80 and 82-90 "
+                                             "interpolated toward it";
+            const double x71 = 512345.67 + 0.06 * 70, y71 = 5140123.45 + 0.08 * 70;
+            rows.push_back({"ASCII-file/int. position file", "map metres", output, "a point typed 0 0",
+                            [this](const std::string& f) {
+                                copySample("dt1/XLINE00.HD", f);
+                                std::string text;
+                                for (int t = 1; t <= 164; t += 10) {
+                                    const double x = t == 81 ? 0 : 512345.67 + 0.06 * (t - 1),
+                                                 y = t == 81 ? 0 : 5140123.45 + 0.08 * (t - 1);
+                                    char line[160];
+                                    std::snprintf(line, sizeof line, "%d %.2f %.2f %.2f %.2f %.2f\r\n", t, 0.1 * (t - 1),
+                                                  x, y, x, y);
+                                    text += line;
+                                }
+                                writeFile(f + "/XLINE00.dst", text);
+                                return copySample("dt1/XLINE00.DT1", f);
+                            },
+                            "PULSEEKKO", "ASCII-file/int.", "no", false, false, true,
+                            {164, 0.1, 16.3, std::nullopt,
+                             {{81, 0.0, 0.0}, {71, x71, y71}, {76, x71 / 2, y71 / 2}},
+                             {out + ": " + placed,
+                              "\"calculate distancies\": " + out + ": trace 81 lies at 0/0 (shot and receiver) among "
+                              "positions far from it, no position of the track - distances not calculated - the trace "
+                              "headers keep the positions the update wrote: " + placed},
+                             {".~new-"}}});
+            rows.back().expected.said = out + ": trace 81 lies at 0/0";
+        }
         // A RAMAC ".cor" of traces 1 and 10 of the MALA sample at 50.0000 N 10.0000 E and 50.0009 N
         // 10.0012 E; by cs2cs (+proj=longlat +datum=WGS84 +to +proj=utm +zone=32 +datum=WGS84)
         // E 571666.4475 N 5539109.8153 and E 571751.1061 N 5539211.0294: 131.95216 m, 9 steps.
