@@ -216,6 +216,18 @@ TEST_F(GpsPositionsTest, TraceNumbersNamedTwiceOrStartingAgain)
         std::snprintf(text, sizeof text, "%.1f%s%.1f", X[j], between, Y[j]);
         return std::string(text);
     };
+    // Traces 1 to 4 at the positions given (-1: none).
+    const auto expectPlaced = [&](const std::vector<int>& placed) {
+        for (int t = 1; t <= 4; ++t) {
+            const int j = placed[std::size_t(t - 1)];
+            if (j < 0) {
+                EXPECT_TRUE(unset(t)) << "trace " << t;
+                continue;
+            }
+            EXPECT_NEAR(ReadTestTrace(data, t).ShotX, X[j], 1e-9) << "trace " << t;
+            EXPECT_NEAR(ReadTestTrace(data, t).ReceiverY, Y[j], 1e-9) << "trace " << t;
+        }
+    };
     using Entries = std::vector<std::pair<int, int>>; // number named, position
     struct Kind {
         const char* what;
@@ -309,15 +321,7 @@ TEST_F(GpsPositionsTest, TraceNumbersNamedTwiceOrStartingAgain)
                 EXPECT_EQ(FileBytes(data), before) << "the data file is left as it was";
                 EXPECT_EQ(PositionFileFinding + refusedEnd, c.said);
             }
-            for (int t = 1; t <= 4; ++t) {
-                const int j = c.placed[std::size_t(t - 1)];
-                if (j < 0) {
-                    EXPECT_TRUE(unset(t)) << "trace " << t;
-                    continue;
-                }
-                EXPECT_NEAR(ReadTestTrace(data, t).ShotX, X[j], 1e-9) << "trace " << t;
-                EXPECT_NEAR(ReadTestTrace(data, t).ReceiverY, Y[j], 1e-9) << "trace " << t;
-            }
+            expectPlaced(c.placed);
             std::filesystem::remove(dir.file("LINE.gpt"));
         }
     // A Geode log names field records: where its numbers start again, each run goes to the
@@ -351,14 +355,7 @@ TEST_F(GpsPositionsTest, TraceNumbersNamedTwiceOrStartingAgain)
         if (c.refused) {
             EXPECT_EQ(FileBytes(data), before);
         }
-        for (int t = 1; t <= 4; ++t) {
-            const int j = c.placed[std::size_t(t - 1)];
-            if (j < 0) {
-                EXPECT_TRUE(unset(t)) << "trace " << t;
-                continue;
-            }
-            EXPECT_NEAR(ReadTestTrace(data, t).ShotX, X[j], 1e-9) << "trace " << t;
-        }
+        expectPlaced(c.placed);
     }
 }
 

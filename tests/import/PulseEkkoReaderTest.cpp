@@ -212,18 +212,14 @@ TEST_F(PulseEkkoReaderTest, AMergedLinesGpsFileWhoseTraceNumbersStartAgain)
     EXPECT_NEAR(e.length, 308.0, 0.5); // the fixture's own track
     // The old formats hold the positions as single floats (to 0.5 m at this northing).
     const double near = SampleFormat == 0 || SampleFormat == 1 ? 0.5 : 1e-3;
-    int wrongPositions = 0, wrongDistances = 0;
-    double largestStep = 0;
-    for (std::size_t t = 0; t < traces.size(); ++t) {
-        const TraceHeader& h = traces[t].header;
-        wrongPositions += std::fabs(h.ReceiverX - e.northing[t]) > near || std::fabs(h.ReceiverY - e.easting[t]) > near;
-        wrongDistances += std::fabs(h.Distance - e.distance[t]) > 1e-3;
-        if (t > 0) largestStep = std::max(largestStep, double(h.Distance - traces[t - 1].header.Distance));
-    }
-    EXPECT_EQ(wrongPositions, 0);
-    EXPECT_EQ(wrongDistances, 0) << "trace 10 at " << traces[9].header.Distance << " for " << e.distance[9]
-                                 << ", trace 1246 at " << traces.back().header.Distance << " for " << e.length;
-    EXPECT_LT(largestStep, 5.0);
+    const m::Mismatch off = m::Compare(e, near, [&](int i) {
+        const TraceHeader& h = traces[std::size_t(i - 1)].header;
+        return std::array<double, 3>{h.ReceiverX, h.ReceiverY, h.Distance};
+    });
+    EXPECT_EQ(off.positions, 0);
+    EXPECT_EQ(off.distances, 0) << "trace 10 at " << traces[9].header.Distance << " for " << e.distance[9]
+                                << ", trace 1246 at " << traces.back().header.Distance << " for " << e.length;
+    EXPECT_LT(off.largestStep, 5.0);
     // The line along the GPS track of the traces.
     ParameterFilePath = DataFilePairRule(dir.file(names[0]));
     ReadParameterFile(1, 0, 0);

@@ -12,6 +12,7 @@
 // well below a millimetre), the traces between fixes on the chord between their images, and
 // the distance summed along the chords in trace order.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -168,6 +169,30 @@ inline Expected Expect()
     }
     e.length = before;
     return e;
+}
+
+// How far the traces of an output are from what they should hold: receiver x (northing) and y
+// (easting) farther than `near`, distances farther than 1 mm, and the largest step from one
+// trace's distance to the next. `at(i)` gives receiver x, y and the distance of trace i (from 1).
+struct Mismatch {
+    int positions = 0, distances = 0;
+    double largestStep = 0;
+};
+
+template <typename At>
+Mismatch Compare(const Expected& e, double near, At at)
+{
+    Mismatch m;
+    double before = 0;
+    for (int i = 1; i <= Traces; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        const std::array<double, 3> v = at(i);
+        m.positions += std::fabs(v[0] - e.northing[k]) > near || std::fabs(v[1] - e.easting[k]) > near;
+        m.distances += std::fabs(v[2] - e.distance[k]) > 1e-3;
+        if (i > 1) m.largestStep = std::max(m.largestStep, v[2] - before);
+        before = v[2];
+    }
+    return m;
 }
 
 } // namespace merged_gps_line

@@ -72,22 +72,16 @@ TEST_F(MergedLineGpsWindowTest, TheSecondRunIsTheSecondRecordingOfTheLine)
         ParameterFilePath = DataFilePairRule(data);
         ReadParameterFile(1, 1, 0);
         const double near = format == 0 ? 0.5 : 1e-3;
-        int wrongPositions = 0, wrongDistances = 0;
-        double largestStep = 0, before = 0;
-        for (int i = 1; i <= m::Traces; ++i) {
+        const m::Mismatch off = m::Compare(e, near, [&](int i) {
             const TraceHeader h = ReadTestTrace(data, i);
-            const auto k = static_cast<std::size_t>(i - 1);
-            wrongPositions += std::fabs(h.ReceiverX - e.northing[k]) > near || std::fabs(h.ReceiverY - e.easting[k]) > near;
-            wrongDistances += std::fabs(h.Distance - e.distance[k]) > 1e-3;
-            if (i > 1) largestStep = std::max(largestStep, double(h.Distance) - before);
-            before = h.Distance;
-        }
-        EXPECT_EQ(wrongPositions, 0);
+            return std::array<double, 3>{h.ReceiverX, h.ReceiverY, h.Distance};
+        });
+        EXPECT_EQ(off.positions, 0);
         // The old format sums the distances along the positions as it holds them (said).
         if (format == 3) {
-            EXPECT_EQ(wrongDistances, 0);
+            EXPECT_EQ(off.distances, 0);
         }
-        EXPECT_LT(largestStep, 5.0);
+        EXPECT_LT(off.largestStep, 5.0);
     }
 }
 
