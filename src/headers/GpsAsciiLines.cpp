@@ -65,6 +65,16 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
     const char separator = kind == Nwi ? ' ' : ',';
     double px = 0, py = 0, pz = 0;
     int counter = 0;
+    // The fixes in file order with the run of their number, placed once the file is read: a
+    // file whose numbers start again places each run as the next recording of a merged line.
+    struct Placed {
+        int run;
+        std::int64_t number;
+        double x, y, z, distance;
+        bool altitude;
+    };
+    std::vector<Placed> placed;
+    TraceNumberRuns runs;
     for (std::size_t li = headerLines; li < lines.size(); ++li) {
         const std::string& line = lines[li];
         ++counter;
@@ -85,8 +95,6 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
         };
         double x = 0, y = 0, z = 0, distance = 0;
         if (kind != Csv) number = wholeField();
-        if (kind == MarkerList && number >= 1 && number <= static_cast<std::int64_t>(markedTraces.size()))
-            number = markedTraces[static_cast<std::size_t>(number - 1)];
         switch (kind) {
         case Ramac:
             NextGpsField(line, position, separator, field);
@@ -126,19 +134,34 @@ void AssignGpsAsciiLines(bool& errorFlag, const std::string& dataFile, const std
         }
         if (latitudeTarget == 1) std::swap(x, y);
         if (x != 0 || y != 0) ++table.EntriesWithPosition;
-        std::int64_t t = number - traceDelay;
-        if ((x == px && y == py && z == pz && counter > 1) || (x == 0 && y == 0)) t = 0;
-        if (writeTraces && t >= 1 && t <= n) {
-            const auto k = static_cast<std::size_t>(t);
-            table.setPosition(static_cast<int>(t), x, y, altitude, z);
-            if (kind == MarkerList) table.Distance[k] = distance;
-            else table.MarkerFlag[k] = 1;
-        }
+        const int run = runs.add(number);
+        if (!((x == px && y == py && z == pz && counter > 1) || (x == 0 && y == 0)))
+            placed.push_back({run, number, x, y, z, distance, altitude});
         px = x, py = y, pz = z;
     }
     if (!writeTraces) {
         errorFlag = false;
         return;
+    }
+    // A marker list numbers the marked traces.
+    const std::int64_t total = kind == MarkerList && !markedTraces.empty() ? static_cast<std::int64_t>(markedTraces.size()) : n;
+    if (runs.runs() > 1) {
+        if (!runs.addUpTo(total)) {
+            RefuseRestartedNumbers(dataFile, runs.notAddingUpText(gpsFile, total));
+            return;
+        }
+        ShowNotice(runs.mergedText(gpsFile));
+    }
+    for (const Placed& e : placed) {
+        std::int64_t number = runs.merged(e.run, e.number);
+        if (kind == MarkerList && number >= 1 && number <= static_cast<std::int64_t>(markedTraces.size()))
+            number = markedTraces[static_cast<std::size_t>(number - 1)];
+        const std::int64_t t = number - traceDelay;
+        if (t < 1 || t > n) continue;
+        const auto k = static_cast<std::size_t>(t);
+        table.setPosition(static_cast<int>(t), e.x, e.y, e.altitude, e.z);
+        if (kind == MarkerList) table.Distance[k] = e.distance;
+        else table.MarkerFlag[k] = 1;
     }
     errorFlag = !WriteGpsAnchorTable(dataFile, table, interpolate);
 }

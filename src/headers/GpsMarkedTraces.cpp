@@ -60,6 +60,18 @@ bool parseSentence(const std::string& sentence, int kind, bool noDegreeConversio
     return !error;
 }
 
+// A Geode log whose field record numbers start again: its runs are placed on the runs of the
+// field record numbers of the data file when there are as many.
+std::string geodeRunsText(const TraceNumberRuns& log, const TraceNumberRuns& records, const std::string& gpsFile,
+                          const std::string& dataFile)
+{
+    const std::string which = log.restartText(gpsFile, "field record");
+    const std::string in = std::to_string(log.runs()) + " runs";
+    if (log.runs() == records.runs()) return which + ": its " + in + " taken for the " + in + " of " + dataFile;
+    return which + " - its " + in + " are no runs of the field record numbers of " + dataFile + ", which has " +
+           std::to_string(records.runs()) + (records.runs() == 1 ? " run" : " runs");
+}
+
 } // namespace
 
 void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const std::string& gpsFile, bool writeTraces,
@@ -109,6 +121,16 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
     };
     if (kind == Geode) ReadFieldRecordNumbers(dataFile);
 
+    // The positions in file order with the run of their number, placed once the file is read:
+    // a file whose numbers start again places each run as the next recording of a merged line.
+    struct Placed {
+        int run;
+        std::int64_t number;
+        Position p;
+        bool flag;
+    };
+    std::vector<Placed> placed;
+    TraceNumberRuns runs;
     GpsAnchorTable table(writeTraces ? n : 0);
     table.Source = gpsFile;
     table.Entries = 0;
@@ -152,6 +174,9 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
             sentence = lines[li++];
         }
         ++table.Entries;
+        // The run of a number the file names (the n-th marked trace has none).
+        int run = runs.runs() - 1;
+        if (kind == PulseEkko || kind == Gssi || (kind == Utsi && !hasCompanion)) run = runs.add(t);
         // 2.-3.
         const int sentenceKind = NmeaSentenceKind(sentence);
         if (sentenceKind == 0) {
@@ -169,6 +194,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
                     return;
                 }
                 t = number;
+                run = runs.add(t);
             } else if (kind == Ids || kind == Marker) {
                 t = nextMarkedTrace();
                 if (t != 0) ++markedFound;
@@ -184,6 +210,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
             if (kind == Geode) {
                 t = 0;
                 if (li < lines.size()) secondFieldNumber(lines[li++], false, t);
+                run = runs.add(t);
             }
             // 7.
             if (sentenceKind != 4) {
@@ -191,21 +218,7 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
                 const bool same = gpsLines > 1 && p.x == previous.x && p.y == previous.y && p.z == previous.z;
                 if (same || (std::fabs(p.x) <= 1e-15 && std::fabs(p.y) <= 1e-15 && std::fabs(p.z) <= 1e-15)) t = 0;
             }
-            t -= traceOffset;
-            if (t < 1) t = 0;
-            if (writeTraces && t >= 1 && t <= n) {
-                const bool flag = hasCompanion || (kind != Ids && kind != Utsi);
-                if (kind == Geode) {
-                    for (std::size_t k = 0; k < FieldRecordNumberTable.size() && k < static_cast<std::size_t>(n); ++k)
-                        if (FieldRecordNumberTable[k] == t) {
-                            table.setPosition(static_cast<int>(k + 1), p.x, p.y, p.withZ, p.z);
-                            table.MarkerFlag[k + 1] = 1;
-                        }
-                } else {
-                    table.setPosition(static_cast<int>(t), p.x, p.y, p.withZ, p.z);
-                    if (flag) table.MarkerFlag[static_cast<std::size_t>(t)] = 1;
-                }
-            }
+            if (writeTraces && t >= 1) placed.push_back({run, t, p, hasCompanion || (kind != Ids && kind != Utsi)});
             previous = p;
         }
         // 9. The trace number of the next block.
@@ -226,6 +239,38 @@ void AssignGpsToMarkedTraces(bool& errorFlag, const std::string& dataFile, const
     if (!writeTraces) {
         errorFlag = false;
         return;
+    }
+    // Geode: where the log's field record numbers start again, those of the data file are
+    // taken in runs as well, and a run of the log places its positions on the traces of the
+    // same run.
+    std::vector<int> recordRun;
+    TraceNumberRuns records;
+    if (kind == Geode)
+        for (std::size_t k = 0; k < FieldRecordNumberTable.size() && k < static_cast<std::size_t>(n); ++k)
+            recordRun.push_back(records.add(FieldRecordNumberTable[k]));
+    if (runs.runs() > 1) {
+        if (kind == Geode ? runs.runs() != records.runs() : !runs.addUpTo(std::int64_t{n} + traceOffset)) {
+            RefuseRestartedNumbers(dataFile, kind == Geode ? geodeRunsText(runs, records, gpsFile, dataFile)
+                                                           : runs.notAddingUpText(gpsFile, std::int64_t{n} + traceOffset));
+            return;
+        }
+        ShowNotice(kind == Geode ? geodeRunsText(runs, records, gpsFile, dataFile) : runs.mergedText(gpsFile));
+    }
+    for (const Placed& e : placed) {
+        if (kind == Geode) {
+            const std::int64_t record = e.number - traceOffset;
+            if (record < 1 || record > n) continue;
+            for (std::size_t k = 0; k < recordRun.size(); ++k)
+                if (FieldRecordNumberTable[k] == record && (runs.runs() == 1 || recordRun[k] == e.run)) {
+                    table.setPosition(static_cast<int>(k + 1), e.p.x, e.p.y, e.p.withZ, e.p.z);
+                    table.MarkerFlag[k + 1] = 1;
+                }
+            continue;
+        }
+        const std::int64_t t = runs.merged(e.run, e.number) - traceOffset;
+        if (t < 1 || t > n) continue;
+        table.setPosition(static_cast<int>(t), e.p.x, e.p.y, e.p.withZ, e.p.z);
+        if (e.flag) table.MarkerFlag[static_cast<std::size_t>(t)] = 1;
     }
     errorFlag = !WriteGpsAnchorTable(dataFile, table, interpolate);
 }

@@ -157,6 +157,88 @@ void DegMinValueToDegrees(double& x)
     x = static_cast<double>(d) + (x - 100.0 * static_cast<double>(d)) / 60.0;
 }
 
+// --- Trace numbers that start again ----------------------------------------------------
+
+int TraceNumberRuns::add(std::int64_t number)
+{
+    if (number < 1) return runs() - 1;
+    if (last_.empty() || (number < last_.back() && (number <= first_ || named(number)))) {
+        last_.push_back(number);
+        first_ = number;
+        named_.clear();
+        sorted_ = true;
+    }
+    last_.back() = number;
+    sorted_ = sorted_ && (named_.empty() || named_.back() <= number);
+    named_.push_back(number);
+    return runs() - 1;
+}
+
+bool TraceNumberRuns::named(std::int64_t number)
+{
+    if (!sorted_) {
+        std::sort(named_.begin(), named_.end());
+        sorted_ = true;
+    }
+    return std::binary_search(named_.begin(), named_.end(), number);
+}
+
+bool TraceNumberRuns::addUpTo(std::int64_t traces) const
+{
+    if (last_.size() <= 1) return true;
+    std::int64_t sum = 0;
+    for (std::int64_t last : last_) sum += last;
+    return sum == traces;
+}
+
+std::int64_t TraceNumberRuns::merged(int run, std::int64_t number) const
+{
+    if (number < 1) return number;
+    for (int k = 0; k < run && k < static_cast<int>(last_.size()); ++k) number += last_[static_cast<std::size_t>(k)];
+    return number;
+}
+
+std::string TraceNumberRuns::restartText(const std::string& file, const std::string& noun) const
+{
+    std::string after;
+    for (std::size_t k = 0; k + 1 < last_.size(); ++k)
+        after += (k == 0 ? "" : k + 2 == last_.size() ? " and " : ", ") + std::to_string(last_[k]);
+    return "the " + noun + " numbers of " + file + " start again after " + noun + " " + after;
+}
+
+std::string TraceNumberRuns::notAddingUpText(const std::string& file, std::int64_t traces) const
+{
+    std::string ends;
+    std::int64_t sum = 0;
+    for (std::size_t k = 0; k < last_.size(); ++k) {
+        ends += (k == 0 ? "" : k + 1 == last_.size() ? " and " : ", ") + std::to_string(last_[k]);
+        sum += last_[k];
+    }
+    return restartText(file) + " - its runs end at traces " + ends + ": " + std::to_string(sum) +
+           " traces, the profile has " + std::to_string(traces) + ", so they are no recordings of one merged line";
+}
+
+std::string TraceNumberRuns::mergedText(const std::string& file) const
+{
+    std::string taken;
+    std::int64_t before = 0;
+    for (std::size_t k = 0; k < last_.size(); ++k) {
+        if (k > 0)
+            taken += (k == 1 ? "" : k + 1 == last_.size() ? " and " : ", ") + std::to_string(before + 1) + " - " +
+                     std::to_string(before + last_[k]);
+        before += last_[k];
+    }
+    return restartText(file) + ": taken as traces " + taken + " of the merged line";
+}
+
+void RefuseRestartedNumbers(const std::string& dataFile, const std::string& finding)
+{
+    PositionFileFinding = finding;
+    ShowMessageDialog(MessageKind::Warning,
+                      finding + " - no position written, the trace headers of " + dataFile + " are left as they were",
+                      mbOK);
+}
+
 // --- Per-trace positions ----------------------------------------------------------------
 
 GpsAnchorTable::GpsAnchorTable(int traces) : count(std::max(traces, 0))
@@ -240,7 +322,7 @@ bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& t, b
                           t.Source + " gives trace " + std::to_string(t.FirstRepeatedTrace) + " a position more than once" +
                               (t.RepeatedTraces > 1 ? " (and " + std::to_string(t.RepeatedTraces - 1) + " more traces)"
                                                     : std::string()) +
-                              " - each takes the position given last; does the file hold several recordings?",
+                              " - each takes the position given last",
                           mbOK);
     const bool markers = CommentMarkerUpdateGPSFileChecked &&
                          std::any_of(t.MarkerFlag.begin(), t.MarkerFlag.end(), [](int f) { return f != 0; });

@@ -6,6 +6,7 @@
 
 #include "base/SharedState.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +57,49 @@ inline std::string PositionFileFinding;
 // nearest position fill in); a caller that reports it clears it before and reads it after.
 inline std::string PositionFilePlaced;
 
+// --- Trace numbers that start again ----------------------------------------------------
+
+// The trace (or scan) numbers a position file names, in file order, in runs: the numbers start
+// again where one falls below the number before and lies at or below the first of its run or
+// was named in the run already (a merged line's file: each recording numbered from 1 again).
+// A file whose numbers start again is taken as the recordings of a merged line, one after the
+// other, when the last numbers of its runs add up to the traces of the profile: the numbers of
+// a run then follow the last numbers of the runs before. Otherwise no run can be told from
+// another, and nothing of the file is placed.
+class TraceNumberRuns {
+public:
+    // Notes the next number named (numbers below 1 name no trace and are not counted) and
+    // gives the run it belongs to, 0 for the first.
+    int add(std::int64_t number);
+    int runs() const { return static_cast<int>(std::max<std::size_t>(last_.size(), 1)); }
+    // True when there is one run, or when the last numbers of the runs add up to `traces`.
+    bool addUpTo(std::int64_t traces) const;
+    // The trace of the merged line for `number` of run `run` (after addUpTo).
+    std::int64_t merged(int run, std::int64_t number) const;
+    // "the trace numbers of <file> start again after trace 464: taken as traces 465 - 1246 of
+    // the merged line"
+    std::string mergedText(const std::string& file) const;
+    // "the trace numbers of <file> start again after trace 41"; `noun` names the numbers
+    // ("trace", "field record").
+    std::string restartText(const std::string& file, const std::string& noun = "trace") const;
+    // The same with why its runs are no merged line of `traces` traces: " - its runs end at
+    // traces 41 and 161: 202 traces, the profile has 164".
+    std::string notAddingUpText(const std::string& file, std::int64_t traces) const;
+
+private:
+    bool named(std::int64_t number); // named in the current run already
+
+    std::vector<std::int64_t> last_;   // the last number of each run
+    std::int64_t first_ = 0;           // the first number of the current run
+    std::vector<std::int64_t> named_;  // the numbers of the current run, sorted
+    bool sorted_ = true;
+};
+
+// A position file whose numbers start again but cannot be the recordings of a merged line:
+// `finding` (TraceNumberRuns::restartText and why) is kept in PositionFileFinding and said
+// naming the data file, whose trace headers are left as they were.
+void RefuseRestartedNumbers(const std::string& dataFile, const std::string& finding);
+
 // --- Per-trace positions ----------------------------------------------------------------
 
 struct GpsAnchorTable {
@@ -87,10 +131,9 @@ struct GpsAnchorTable {
 // the CMP as the midpoint of shot and receiver); flagged traces get the "gps" comment marker
 // when "update from GPS ASCII-file" is set. With interpolate, the traces that received a
 // distance become the anchors of InterpolateTraceHeaders, which then runs on the file.
-// A table whose file gave a trace more than once (several recordings put together in one
-// file) is warned about first: "<Source> gives trace <t> a position more than once[ (and <k>
-// more traces)] - each takes the position given last; does the file hold several
-// recordings?". False after a failure (reported), and when no trace got a value ("no
+// A table whose file gave a trace more than once is warned about first: "<Source> gives trace
+// <t> a position more than once[ (and <k> more traces)] - each takes the position given
+// last" (a file whose trace numbers start again is read by TraceNumberRuns). False after a failure (reported), and when no trace got a value ("no
 // positions found for the traces of <data file> (<finding>) - trace headers not changed", the
 // finding kept in PositionFileFinding): the data file is then unchanged.
 bool WriteGpsAnchorTable(const std::string& dataFile, const GpsAnchorTable& table, bool interpolate);

@@ -1,6 +1,7 @@
 #include "headers/ShotGeometryFile.h"
 
 #include "base/SharedState.h"
+#include "headers/HeaderMethodRun.h"
 #include "headers/PositionFiles.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "platform/MessageDialogs.h"
@@ -127,6 +128,44 @@ double shotReceiverDistance(const ShotGeometryLine& l)
 
 void readingError(const std::string& name) { ShowErrorOK("error during reading from geometry file " + name); }
 
+// The lines of the table that place a trace at 0/0 among positions far from it (judged over the
+// lines alone, in trace order, as the import and the header methods judge traces), said once
+// the file is written as it gives them, with the traces interpolated toward them.
+void sayOriginLines(const std::string& dataFile, const std::string& geometryFile, const GpsAnchorTable& table,
+                    bool interpolated)
+{
+    std::vector<std::int64_t> lines;
+    OriginDropouts dropouts;
+    for (int t = 1; t <= table.count; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        if (!GpsAnchorTable::given(table.ReceiverX[k]) && !GpsAnchorTable::given(table.ShotX[k])) continue;
+        TraceHeader h{};
+        h.ShotX = table.ShotX[k], h.ShotY = table.ShotY[k];
+        h.ReceiverX = table.ReceiverX[k], h.ReceiverY = table.ReceiverY[k];
+        dropouts.add(t, h);
+        lines.push_back(t);
+    }
+    const std::vector<std::int64_t> origin = dropouts.traces();
+    if (origin.empty()) return;
+    std::string finding = geometryFile + " places " + TraceListText(origin) + " at 0/0 (shot and receiver) among "
+                          "positions far from it - written as the file gives " + (origin.size() == 1 ? "it" : "them");
+    if (interpolated) {
+        // The traces between such a line and the lines next to it took their positions from it.
+        std::vector<std::int64_t> toward;
+        for (std::int64_t t : origin) {
+            const auto at = std::lower_bound(lines.begin(), lines.end(), t);
+            const std::int64_t from = at == lines.begin() ? 1 : *(at - 1) + 1;
+            const std::int64_t to = at + 1 == lines.end() ? table.count : *(at + 1) - 1;
+            for (std::int64_t i = from; i <= to; ++i)
+                if (i != t && (toward.empty() || toward.back() < i)) toward.push_back(i);
+        }
+        if (!toward.empty())
+            finding += ", and " + TraceListText(toward) + " interpolated toward " + (origin.size() == 1 ? "it" : "them");
+    }
+    ShotGeometryOriginFinding = finding;
+    ShowMessageDialog(MessageKind::Warning, dataFile + ": " + finding, mbOK);
+}
+
 } // namespace
 
 void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std::string& GeometryFile,
@@ -134,6 +173,7 @@ void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std
 {
     LoadPositionFileHeader(DataFile);
     Failed = true;
+    ShotGeometryOriginFinding.clear();
     std::vector<std::string> lines;
     if (!openGeometryFile(GeometryFile, lines)) return;
     const int n = NumberOfTraces;
@@ -166,6 +206,7 @@ void AssignShotGeometryFile(bool& Failed, const std::string& DataFile, const std
         return;
     }
     Failed = !WriteGpsAnchorTable(DataFile, table, Interpolate);
+    if (!Failed) sayOriginLines(DataFile, GeometryFile, table, Interpolate);
 }
 
 void AssignShotGeometryByDistance(bool& Failed, const std::string& DataFile, const std::string& GeometryFile)

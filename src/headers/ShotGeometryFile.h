@@ -28,6 +28,13 @@ std::string ScientificText23(double value);
 // receiver x/y and shot/receiver z, each preceded by one blank.
 std::string ShotGeometryLineText(int trace, const std::array<double, 7>& values);
 
+// What the last AssignShotGeometryFile wrote that no track holds: lines that place a trace at
+// 0/0 (shot and receiver) among positions far from it, as the geometry file gives them, and
+// the traces interpolated toward them ("<geometry file> places trace 81 at 0/0 (shot and
+// receiver) among positions far from it - written as the file gives it, and traces 72-80 and
+// 82-90 interpolated toward it"); "" when it placed none. Said naming the data file, too.
+inline std::string ShotGeometryOriginFinding;
+
 // Fills the unmarked entries 1..Count of Values on the straight lines through the marked ones
 // (Marks[i] = i for given, 0 for missing); before the first and after the last mark the line
 // through the nearest two goes on. Every filled entry is marked afterwards. With a single mark

@@ -15,6 +15,7 @@
 #include "processing/ResortSteps.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/PositionFiles.h"
+#include "headers/ShotGeometryFile.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "import/ImportLineNotes.h"
 #include "import/ImportSettings.h"
@@ -346,6 +347,56 @@ PositionUpdate updateFailure(std::string why)
     return update;
 }
 
+// The name the output being finished under its work name takes ("LINE00__.~new-1D1REXY4.DAT"
+// becomes "LINE00__.DAT"); a name that is no work name stays.
+std::string outputNameOfWork(const std::string& work)
+{
+    const std::size_t mark = work.rfind(".~new-");
+    if (mark == std::string::npos) return work;
+    const std::size_t ending = work.find('.', mark + 6);
+    return work.substr(0, mark) + (ending == std::string::npos ? std::string() : work.substr(ending));
+}
+
+// The messages of the position steps, which name the file they work on, name the output as the
+// user knows it rather than its work name.
+std::string namingTheOutput(std::string text)
+{
+    const std::string& work = ImportDataFilePath;
+    const std::string output = outputNameOfWork(work);
+    if (work.empty() || output == work) return text;
+    for (std::size_t at = text.find(work); at != std::string::npos; at = text.find(work, at + output.size()))
+        text.replace(at, work.size(), output);
+    return text;
+}
+
+// An output of "combine lines/shots" holds the traces of every recording chosen (each its own
+// ensemble); the update looks for the position file of the last recording alone, which cannot
+// place the traces of another. Where an earlier recording has a position file of its own, it
+// would not be used and its traces would be placed on the last one's track: the update is not
+// done, and why names those files. "" where no such file is found.
+std::string combinedPositionFilesUnused(int item, const std::string& folder, const std::string& base,
+                                        const std::string& file)
+{
+    if (ConversionSequence != "combine lines/shots" || (item == 5 && GPSReadFromoneSingleFileChecked)) return {};
+    std::vector<std::string> unused;
+    const std::size_t chosen = std::min(ChosenInputFileNames.size(), static_cast<std::size_t>(std::max(ChosenInputFileCount, 0)));
+    for (std::size_t k = 0; k < chosen; ++k) {
+        std::string other = ExtractUpperFileName(ChosenInputFileNames[k]);
+        RemoveExtension(other);
+        if (other == base) continue;
+        const std::string otherFile = positionFileOf(item, folder, other);
+        if (!otherFile.empty() && otherFile != file && canOpen(otherFile))
+            unused.push_back(otherFile + " (of " + ChosenInputFileNames[k] + ")");
+    }
+    if (unused.empty()) return {};
+    std::string list;
+    for (std::size_t k = 0; k < unused.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == unused.size() ? " and " : ", ") + unused[k];
+    return "the recordings combined have position files of their own: " + list + (unused.size() == 1 ? " is" : " are") +
+           " not used by the update, which reads " + file + " alone - no recording's traces are placed from another's "
+           "file";
+}
+
 // Items 2 to 15 of the import window's trace-header update. A file that is missing or cannot
 // be opened is not handed to its worker: the update fails with the reason named. What the
 // worker says goes into the import report as well.
@@ -355,6 +406,8 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     RemoveExtension(base);
     const std::string file = positionFileOf(item, folder, base);
     if (file.empty()) return updateFailure("no position file chosen");
+    if (const std::string unused = combinedPositionFilesUnused(item, folder, base, file); !unused.empty())
+        return updateFailure(unused);
     if (!canOpen(file)) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(ResolveExistingPath(file), ec);
@@ -365,6 +418,7 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     const bool blanks = ConsiderBlankGPSLinesChecked;
     const int latitude = GPSLatitudeCoordinateIndex;
     bool failed = false;
+    const MessageWording naming([](MessageKind, const std::string& text) { return namingTheOutput(text); });
     MessageTrail said;
     // The reader's messages name the import's work file: a failure is told once, by the caller,
     // naming the recording, the position file and the reason; a warning of a reader that
@@ -372,6 +426,7 @@ PositionUpdate updateFromPositionFile(int item, const std::string& folder)
     MessageHold hold;
     PositionFileFinding.clear();
     PositionFilePlaced.clear();
+    ShotGeometryOriginFinding.clear();
     switch (item) {
     case 2:
     case 3: AssignShotGeometryFile(failed, out, file, true, item == 3); break;
@@ -1003,7 +1058,23 @@ bool updateImportTraceHeaders()
     } else if (distances && positionFailure.empty()) {
         StartDistanceForDistances = 0.0;
         CalculateDistanciesUseZCoordinate = false;
-        updateTraceHeader("calculate distancies");
+        // What it says names the output and goes into the report; a refusal over positions that
+        // a geometry file placed at 0/0 says what the update wrote there.
+        const std::string written = UpdateTraceHeadersIndex == 2 || UpdateTraceHeadersIndex == 3
+                                        ? ShotGeometryOriginFinding
+                                        : std::string();
+        MessageTrail said;
+        {
+            const MessageWording naming([&written](MessageKind, const std::string& text) {
+                std::string t = namingTheOutput(text);
+                const std::string left = ", the trace headers are left as they were";
+                if (const std::size_t at = t.find(left); !written.empty() && at != std::string::npos)
+                    t.replace(at, left.size(), " - the trace headers keep the positions the update wrote: " + written);
+                return t;
+            });
+            updateTraceHeader("calculate distancies");
+        }
+        for (const std::string& text : said.texts()) AddImportHeaderNote("", "\"calculate distancies\": " + text);
     }
     if (DataType == 3 && (ConversionSequence == "no" || ConversionSequence == "3D-file equidistant") &&
         ImportInputFormat == "GEOSCAN32")

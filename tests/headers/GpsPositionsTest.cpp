@@ -196,40 +196,166 @@ TEST_F(GpsPositionsTest, RamacCorFileOnTenTraces)
     for (int i = 1; i <= 10; ++i) expectAt(i, 75.63203, -35.98767333333, 2663.65, "one anchor");
 }
 
-TEST_F(GpsPositionsTest, ATraceGivenTwiceIsWarnedAboutAndTakesTheLastPosition)
+// Every kind of file that names the trace (or scan, or field record) of its positions, on a
+// profile of 4 traces, with the positions A to D named: a trace named twice within one run of
+// numbers, numbers that start again and whose runs end at traces adding up to the profile's
+// (a merged line: the second run follows the first), and numbers that start again and do not
+// add up (no run can be told from another: nothing is written).
+TEST_F(GpsPositionsTest, TraceNumbersNamedTwiceOrStartingAgain)
 {
-    // Trace 2 named twice (files of two recordings put together) in each kind of file that
-    // names its traces: the warning, and the position given last.
-    struct Case {
+    // x and y of A to D; the NMEA kinds write them as degrees and minutes.
+    const double X[] = {10.5, 10.7, 11.5, 11.7}, Y[] = {20.5, 20.7, 21.5, 21.7};
+    const auto gga = [&](int j) {
+        char text[120];
+        std::snprintf(text, sizeof text, "$GPGGA,1,%02d%06.3f,N,%03d%06.3f,E,1,8,1,5,M,0,M,,*47", int(X[j]),
+                      (X[j] - int(X[j])) * 60, int(Y[j]), (Y[j] - int(Y[j])) * 60);
+        return std::string(text);
+    };
+    const auto plain = [&](int j, const char* between) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%.1f%s%.1f", X[j], between, Y[j]);
+        return std::string(text);
+    };
+    // Traces 1 to 4 at the positions given (-1: none).
+    const auto expectPlaced = [&](const std::vector<int>& placed) {
+        for (int t = 1; t <= 4; ++t) {
+            const int j = placed[std::size_t(t - 1)];
+            if (j < 0) {
+                EXPECT_TRUE(unset(t)) << "trace " << t;
+                continue;
+            }
+            EXPECT_NEAR(ReadTestTrace(data, t).ShotX, X[j], 1e-9) << "trace " << t;
+            EXPECT_NEAR(ReadTestTrace(data, t).ReceiverY, Y[j], 1e-9) << "trace " << t;
+        }
+    };
+    using Entries = std::vector<std::pair<int, int>>; // number named, position
+    struct Kind {
         const char* what;
-        std::string text;
+        std::function<std::string(const Entries&)> text; // the file
         std::function<void(bool&)> assign;
     };
-    const Case cases[] = {
-        {"RAMAC .cor", "2\td\tt\t10.5\tN\t20.5\tE\t5\n3\td\tt\t10.7\tN\t20.7\tE\t5\n2\td\tt\t11.5\tN\t21.5\tE\t5\n",
+    const std::vector<Kind> kinds = {
+        {"RAMAC .cor",
+         [&](const Entries& e) {
+             std::string t;
+             for (auto [n, j] : e) t += std::to_string(n) + "\td\tt\t" + plain(j, "\tN\t") + "\tE\t5\n";
+             return t;
+         },
          [this](bool& failed) { AssignGpsAsciiLines(failed, data, gps, true, false, false, 0, 0, 0); }},
-        {"CSV", "x,y,z,trace\n10.5,20.5,5,2\n10.7,20.7,5,3\n11.5,21.5,5,2\n",
+        {"CSV",
+         [&](const Entries& e) {
+             std::string t = "x,y,z,trace\n";
+             for (auto [n, j] : e) t += plain(j, ",") + ",5," + std::to_string(n) + "\n";
+             return t;
+         },
          [this](bool& failed) { AssignGpsAsciiLines(failed, data, gps, true, false, true, 2, 0, 0); }},
+        {"WSKTRANS",
+         [&](const Entries& e) {
+             std::string t;
+             for (auto [n, j] : e) t += std::to_string(n) + "," + plain(j, ",") + ",5\n";
+             return t;
+         },
+         [this](bool& failed) { AssignGpsAsciiLines(failed, data, gps, true, false, false, 1, 0, 0); }},
         {"pulseEKKO .GPS",
-         "Trace #2 at position 0\n$GPGGA,1,1030.000,N,02030.000,E,1,8,1,5,M,0,M,,*47\nTrace #3 at position 1\n"
-         "$GPGGA,2,1042.000,N,02042.000,E,1,8,1,5,M,0,M,,*47\nTrace #2 at position 0\n"
-         "$GPGGA,3,1130.000,N,02130.000,E,1,8,1,5,M,0,M,,*47\n",
+         [&](const Entries& e) {
+             std::string t;
+             for (auto [n, j] : e) t += "Trace #" + std::to_string(n) + " at position 0\n" + gga(j) + "\n";
+             return t;
+         },
          [this](bool& failed) { AssignGpsToMarkedTraces(failed, data, gps, true, false, false, false, 1, 0, 0); }},
+        {"GSSI .DZG",
+         [&](const Entries& e) {
+             std::string t;
+             for (auto [n, j] : e) t += "$GSSIS," + std::to_string(n) + ",0.1\n" + gga(j) + "\n";
+             return t;
+         },
+         [this](bool& failed) { AssignGpsToMarkedTraces(failed, data, gps, true, false, false, false, 3, 0, 0); }},
+        {"UTSI lines",
+         [&](const Entries& e) {
+             std::string t;
+             for (auto [n, j] : e) t += std::to_string(n) + ", " + gga(j) + "\n";
+             return t;
+         },
+         [this](bool& failed) { AssignGpsToMarkedTraces(failed, data, gps, true, false, false, false, 4, 0, 0); }},
+        {"IDS with companion",
+         [&](const Entries& e) {
+             std::string t, numbers;
+             for (auto [n, j] : e) t += gga(j) + "\n", numbers += std::to_string(n) + "\n";
+             write(dir.file("LINE.gpt"), numbers);
+             return t;
+         },
+         [this](bool& failed) { AssignGpsToMarkedTraces(failed, data, gps, true, false, false, false, 0, 0, 0); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        profile(4);
-        write(gps, c.text);
+    const std::string refusedEnd = " - no position written, the trace headers of " + data + " are left as they were";
+    struct Case {
+        const char* what;
+        Entries entries;
+        std::vector<int> placed; // position of traces 1 to 4, -1 unset
+        std::string said;
+        bool refused = false;
+    };
+    const Case cases[] = {
+        {"named twice in one run", {{2, 0}, {3, 1}, {3, 2}}, {-1, 0, 2, -1},
+         gps + " gives trace 3 a position more than once - each takes the position given last"},
+        {"a merged line", {{1, 0}, {2, 1}, {1, 2}, {2, 3}}, {0, 1, 2, 3},
+         "the trace numbers of " + gps + " start again after trace 2: taken as traces 3 - 4 of the merged line"},
+        {"a merged line whose first run has no fix for its first trace", {{2, 0}, {1, 1}, {2, 2}}, {-1, 0, 1, 2},
+         "the trace numbers of " + gps + " start again after trace 2: taken as traces 3 - 4 of the merged line"},
+        {"starting again, not adding up", {{2, 0}, {3, 1}, {2, 2}}, {-1, -1, -1, -1},
+         "the trace numbers of " + gps + " start again after trace 3 - its runs end at traces 3 and 2: 5 traces, the "
+         "profile has 4, so they are no recordings of one merged line" + refusedEnd,
+         true},
+    };
+    for (const Kind& k : kinds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(k.what) + ", " + c.what);
+            profile(4);
+            write(gps, k.text(c.entries));
+            const std::vector<unsigned char> before = FileBytes(data);
+            Dialogs().reset();
+            bool failed = !c.refused;
+            k.assign(failed);
+            EXPECT_EQ(failed, c.refused);
+            EXPECT_EQ(messages(), std::vector<std::string>{c.said});
+            if (c.refused) {
+                EXPECT_EQ(FileBytes(data), before) << "the data file is left as it was";
+                EXPECT_EQ(PositionFileFinding + refusedEnd, c.said);
+            }
+            expectPlaced(c.placed);
+            std::filesystem::remove(dir.file("LINE.gpt"));
+        }
+    // A Geode log names field records: where its numbers start again, each run goes to the
+    // traces of the same run of field record numbers of the data file, when it has as many.
+    struct GeodeCase {
+        std::vector<int> records; // of traces 1 to 4
+        std::vector<int> placed;
+        std::string said;
+        bool refused;
+    };
+    const GeodeCase geode[] = {
+        {{1, 2, 1, 2}, {0, 1, 2, 3},
+         "the field record numbers of " + gps + " start again after field record 2: its 2 runs taken for the 2 runs of " +
+             data,
+         false},
+        {{1, 2, 3, 4}, {-1, -1, -1, -1},
+         "the field record numbers of " + gps + " start again after field record 2 - its 2 runs are no runs of the field "
+         "record numbers of " + data + ", which has 1 run" + refusedEnd,
+         true},
+    };
+    for (const GeodeCase& c : geode) {
+        SCOPED_TRACE("Geode, records " + testing::PrintToString(c.records));
+        profile(4, {}, c.records);
+        write(gps, gga(0) + "\nrec,1\n" + gga(1) + "\nrec,2\n" + gga(2) + "\nrec,1\n" + gga(3) + "\nrec,2\n");
+        const std::vector<unsigned char> before = FileBytes(data);
         Dialogs().reset();
-        bool failed = true;
-        c.assign(failed);
-        EXPECT_FALSE(failed);
-        EXPECT_EQ(messages(), std::vector<std::string>{gps + " gives trace 2 a position more than once - each takes the "
-                                                             "position given last; does the file hold several "
-                                                             "recordings?"});
-        EXPECT_NEAR(ReadTestTrace(data, 2).ShotX, 11.5, 1e-9);
-        EXPECT_NEAR(ReadTestTrace(data, 2).ReceiverY, 21.5, 1e-9);
-        EXPECT_NEAR(ReadTestTrace(data, 3).ShotX, 10.7, 1e-9);
+        bool failed = !c.refused;
+        AssignGpsToMarkedTraces(failed, data, gps, true, false, false, false, 2, 0, 0);
+        EXPECT_EQ(failed, c.refused);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.said});
+        if (c.refused) {
+            EXPECT_EQ(FileBytes(data), before);
+        }
+        expectPlaced(c.placed);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ReaderTestSupport.h"
 
 #include "import/readers/PulseEkkoReader.h"
+#include "support/MergedGpsLine.h"
 
 namespace {
 
@@ -154,9 +155,10 @@ TEST_F(PulseEkkoReaderTest, GpsFileUpdateOfTheRecordingOrItsPositionsKept)
     EXPECT_EQ(double(traces[0].header.Distance), 0.0);
     EXPECT_GT(double(traces[163].header.Distance), 0.0);
 
-    // A file of two recordings put together: traces 1 .. 91 are named twice (the second time
-    // with the positions of traces 101 .. 191). The positions given last are used, and the
-    // message and the report warn.
+    // A file of two recordings put together whose runs do not add up to the traces: blocks for
+    // traces 1 .. 91 twice (91 + 91 traces for the 164 of the recording). No run can be told
+    // from another: the traces keep the recording's positions, and the message and the report
+    // say why, naming the file.
     std::vector<std::string> merged(lines.begin(), lines.begin() + 20);
     for (int j = 0; j < 10; ++j) {
         merged.push_back("Trace #" + std::to_string(10 * j + 1) + " at position 0.000000");
@@ -166,11 +168,63 @@ TEST_F(PulseEkkoReaderTest, GpsFileUpdateOfTheRecordingOrItsPositionsKept)
     removeOutput();
     Dialogs().reset();
     EXPECT_FALSE(convert(PulseEkkoCode, {"XLINE00.DT1"}));
-    const std::string twice = gps + " gives trace 1 a position more than once (and 9 more traces) - each takes the "
-                                    "position given last; does the file hold several recordings?";
-    EXPECT_EQ(messages(), std::vector<std::string>{twice});
-    EXPECT_EQ(Dialogs().messages()[0].kind, MessageKind::Warning);
-    EXPECT_TRUE(reportHas(twice));
+    const std::string restart = "the trace numbers of " + gps + " start again after trace 91 - its runs end at traces "
+                                "91 and 91: 182 traces, the profile has 164, so they are no recordings of one merged line";
+    EXPECT_EQ(messages(), std::vector<std::string>{restart + " - positions of " + dir.file("XLINE00.DT1") +
+                                                   " not updated: " + kept});
+    EXPECT_TRUE(reportHas("positions not updated: " + restart + " - " + kept)) << testing::PrintToString(reportLines());
+    traces = output();
+    ASSERT_EQ(traces.size(), plain.size());
+    moved = 0;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        const TraceHeader &a = traces[t].header, &b = plain[t].header;
+        moved += a.Distance != b.Distance || a.ReceiverX != b.ReceiverX || a.ReceiverY != b.ReceiverY;
+    }
+    EXPECT_EQ(moved, 0);
+}
+
+// A merged line's GPS file whose trace numbers start again, the runs ending at traces 464 and
+// 782 of a line of 1,246 traces: the second run is the second recording of the line (traces 465
+// - 1246), and the line runs along the fixes in file order; the message and the report say so.
+// Every position and distance against the independent projection and hand sum of the fixture.
+TEST_F(PulseEkkoReaderTest, AMergedLinesGpsFileWhoseTraceNumbersStartAgain)
+{
+    namespace m = merged_gps_line;
+    writeHd("MERGED.HD", m::HdText("MERGED"));
+    const std::string dt1 = m::Dt1Bytes();
+    writeInput("MERGED.DT1", std::vector<std::uint8_t>(dt1.begin(), dt1.end()));
+    std::filesystem::create_directories(dir.file("ASCII"));
+    std::ofstream(dir.file("ASCII/MERGED.GPS"), std::ios::binary) << m::GpsText();
+    UpdateTraceHeadersIndex = 8;
+    UTMConversionIndex = 1;
+    CalculateDistanciesChecked = true;
+    Dialogs().reset();
+    EXPECT_FALSE(convert(PulseEkkoCode, {"MERGED.DT1"}));
+    const std::string said = "the trace numbers of " + dir.file("ASCII") +
+                             "/MERGED.gps start again after trace 464: taken as traces 465 - 1246 of the merged line";
+    EXPECT_EQ(messages(), std::vector<std::string>{said});
+    EXPECT_TRUE(reportHas(said)) << testing::PrintToString(reportLines());
+    const auto names = filesEndingIn(".DAT");
+    ASSERT_EQ(names.size(), 1u);
+    const auto traces = readOutput(names[0]);
+    ASSERT_EQ(traces.size(), std::size_t(m::Traces));
+    const m::Expected e = m::Expect();
+    EXPECT_NEAR(e.length, 308.0, 0.5); // the fixture's own track
+    // The old formats hold the positions as single floats (to 0.5 m at this northing).
+    const double near = SampleFormat == 0 || SampleFormat == 1 ? 0.5 : 1e-3;
+    const m::Mismatch off = m::Compare(e, near, [&](int i) {
+        const TraceHeader& h = traces[std::size_t(i - 1)].header;
+        return std::array<double, 3>{h.ReceiverX, h.ReceiverY, h.Distance};
+    });
+    EXPECT_EQ(off.positions, 0);
+    EXPECT_EQ(off.distances, 0) << "trace 10 at " << traces[9].header.Distance << " for " << e.distance[9]
+                                << ", trace 1246 at " << traces.back().header.Distance << " for " << e.length;
+    EXPECT_LT(off.largestStep, 5.0);
+    // The line along the GPS track of the traces.
+    ParameterFilePath = DataFilePairRule(dir.file(names[0]));
+    ReadParameterFile(1, 0, 0);
+    EXPECT_EQ(XStart, 0.0);
+    EXPECT_NEAR(XEnd, e.length, 1e-3);
 }
 
 // "UTM-conversion" and "calculate distancies" on (as they stay after a GPS import) where the

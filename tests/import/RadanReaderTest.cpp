@@ -599,3 +599,47 @@ TEST_F(RadanReaderTest, TimeFileEntriesGiveTheTimesOfTheirScans)
     EXPECT_TRUE(reportHas("first scan 1 at time 1500"));
     EXPECT_TRUE(reportHas("last scan 3 at time 4000"));
 }
+
+// "combine lines/shots" of two GPS-tracked recordings, each with its own ".DZG" (the second log
+// 0.001 degree north of the first), "GSSI-GPS", "UTM-conversion" and "calculate distancies":
+// one output holds the traces of both, and the update reads the last recording's log alone,
+// which cannot place the first recording's traces. The update is not done: the traces keep the
+// positions of the recordings, and the message and the report name the log not used.
+TEST_F(RadanReaderTest, CombinedRecordingsWithPositionFilesOfTheirOwnAreNotPlacedFromOneOfThem)
+{
+    std::filesystem::create_directories(dir.file("ASCII"));
+    for (const int line : {1, 2}) {
+        writeZeroScans("LINE" + std::to_string(line) + ".DZT", 41);
+        std::string log;
+        for (int j = 0; j < 5; ++j) {
+            char gga[160];
+            std::snprintf(gga, sizeof gga, "$GPGGA,221030.00,%.6f,N,12102.000000,W,1,07,1.4,100.000,M,-16.478,M,,*67",
+                          4820.0 + 0.001 * j + (line == 2 ? 0.06 : 0.0));
+            log += "$GSSIS," + std::to_string(1 + 10 * j) + "," + std::to_string(j) + ".000\r\n" + gga + "\r\n";
+        }
+        std::ofstream(dir.file("ASCII/LINE" + std::to_string(line) + ".DZG"), std::ios::binary) << log;
+    }
+    ConversionSequence = "combine lines/shots";
+    UpdateTraceHeadersIndex = 14;
+    UTMConversionIndex = 1;
+    CalculateDistanciesChecked = true;
+    Dialogs().reset();
+    EXPECT_FALSE(convert(RadanCode, {"LINE1.DZT", "LINE2.DZT"}));
+    const std::string why = "the recordings combined have position files of their own: " + dir.file("ASCII") +
+                            "/LINE1.dzg (of LINE1.DZT) is not used by the update, which reads " + dir.file("ASCII") +
+                            "/LINE2.dzg alone - no recording's traces are placed from another's file";
+    const std::string kept = "the traces keep the positions of the recording, \"UTM-conversion\" and \"calculate "
+                             "distancies\" not done";
+    EXPECT_EQ(messages(), std::vector<std::string>{why + " - positions of " + dir.file("LINE2.DZT") +
+                                                   " not updated: " + kept});
+    EXPECT_TRUE(reportHas("positions not updated: " + why + " - " + kept)) << testing::PrintToString(reportLines());
+    const auto names = filesEndingIn(".DAT");
+    ASSERT_EQ(names.size(), 1u);
+    const auto traces = readOutput(names[0]);
+    ASSERT_EQ(traces.size(), 82u);
+    int placed = 0;
+    for (const auto& t : traces) placed += t.header.ReceiverX != 0.0 || t.header.ReceiverY != 0.0;
+    EXPECT_EQ(placed, 0);
+    EXPECT_EQ(int(traces.front().header.EnsembleNo), 1);
+    EXPECT_EQ(int(traces.back().header.EnsembleNo), 2);
+}

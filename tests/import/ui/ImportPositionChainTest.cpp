@@ -9,6 +9,7 @@
 #include "DataImportTestSupport.h"
 #include "ImportOutputChecks.h"
 #include "Seg2TestFiles.h"
+#include "support/MergedGpsLine.h"
 #include "support/PythonScripts.h"
 #include "support/TestPaths.h"
 
@@ -49,6 +50,7 @@ struct Expected {
     std::vector<std::array<double, 3>> positions;
     std::vector<std::string> reported, notReported;
     std::string said = {}; // part of a message shown, "" for none
+    std::vector<double> distances = {}; // of every trace, where given
 };
 
 struct Row {
@@ -118,6 +120,9 @@ protected:
 
 };
 
+// The folder of row `number` (from 1).
+std::string folderOf(std::size_t number) { return "row" + std::to_string(number); }
+
 // `count` receivers (and sources) from x0, y0 by dx, dy a trace, as stored.
 std::vector<SegyTrace> straight(int count, long long x0, long long dx, long long y0, long long dy)
 {
@@ -175,9 +180,23 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
     };
     const std::vector<std::pair<int, int>> track = {{1, 0}, {41, 1}, {81, 2}, {121, 3}, {161, 4}};
     // A first recording's blocks, traces 1 and 41 some 90 m further on, before the line's own
-    // from trace 1 again: the traces keep the positions given last.
+    // from trace 1 again: 41 + 161 traces are no merged line of 164, and no run can be told
+    // from another.
     std::vector<std::pair<int, int>> restarted = {{1, 40}, {41, 45}};
     restarted.insert(restarted.end(), track.begin(), track.end());
+    // A merged line of two recordings, its GPS file's trace numbers from 1 again for the second
+    // (the fixture's expected positions and distances are its own projection and hand sum).
+    namespace m = merged_gps_line;
+    const m::Expected merged = m::Expect();
+    const auto mergedLine = [this](const std::string& folder) {
+        std::filesystem::create_directories(dir.file(folder));
+        writeFile(folder + "/MERGED.HD", m::HdText("MERGED"));
+        writeFile(folder + "/MERGED.GPS", m::GpsText());
+        return writeFile(folder + "/MERGED.DT1", m::Dt1Bytes());
+    };
+    std::vector<std::array<double, 3>> mergedFixes;
+    for (int t : {1, 2, 464, 465, 467, 468, 470, 1246})
+        mergedFixes.push_back({double(t), merged.northing[std::size_t(t - 1)], merged.easting[std::size_t(t - 1)]});
 
     // The RADAN sample (1040 scans) and its GPS log: "$GSSIS" lines naming scans 1, 257, ..., 1025.
     const auto radanGps = [this](const std::string& folder) {
@@ -208,13 +227,25 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                          {}}});
         if (old) rows.back().expected.reported.push_back("positions written by the trace-header update: ");
         rows.push_back({"PulseEkko-GPS", "degrees converted to map metres", output,
-                        "trace numbers that start again", pulseEkkoGps(restarted), "PULSEEKKO", "PulseEkko-GPS",
+                        "trace numbers that start again and do not add up", pulseEkkoGps(restarted), "PULSEEKKO",
+                        "PulseEkko-GPS", "UTM-conversion", false, false, true,
+                        {164, 0.1, 16.3, std::nullopt, {{1, 0.0, 0.0}, {164, 0.0, 0.0}},
+                         {"positions not updated: the trace numbers of " + dir.file(folderOf(rows.size() + 1)) +
+                          "/XLINE00.gps start again after trace 41 - its runs end at traces 41 and 161: 202 traces, "
+                          "the profile has 164, so they are no recordings of one merged line - the traces keep the "
+                          "positions of the recording, \"UTM-conversion\" and \"calculate distancies\" not done"},
+                         {"line along the GPS track"}}});
+        rows.push_back({"PulseEkko-GPS", "degrees converted to map metres", output,
+                        "a merged line whose trace numbers start again", mergedLine, "PULSEEKKO", "PulseEkko-GPS",
                         "UTM-conversion", false, false, true,
-                        {164, gpsStep, 163 * gpsStep, gpsLine, gpsFixes,
-                         {"line along the GPS track of the traces: XStart 0, XEnd 9.0757"},
-                         {"coordinates taken from"}}});
-        rows.back().expected.said =
-            "gives trace 1 a position more than once (and 1 more traces) - each takes the position given last";
+                        {m::Traces, 0.0, merged.length,
+                         Line{0.0, merged.length, merged.length / (m::Traces - 1), std::nullopt}, mergedFixes,
+                         {"the trace numbers of " + dir.file(folderOf(rows.size() + 1)) +
+                              "/MERGED.gps start again after trace 464: taken as traces 465 - 1246 of the merged line",
+                          "line along the GPS track of the traces: XStart 0, XEnd 30"},
+                         {}}});
+        rows.back().expected.said = "start again after trace 464: taken as traces 465 - 1246 of the merged line";
+        rows.back().expected.distances = merged.distance;
         rows.push_back({"GSSI-GPS", "degrees converted to map metres", output, "a straight track", radanGps, "RADAN",
                         "GSSI-GPS", "UTM-conversion", false, false, true,
                         {1040, radanStep, 1039 * radanStep, Line{0.0, 1039 * radanStep, radanStep, std::nullopt},
@@ -244,6 +275,42 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
                         {40, 0.5, 19.5, Line{17.0, 36.5, 0.5, 0.0}, {{40, 36.5, 0.0}},
                          {"line from the receiver positions of the file: XStart 17, XEnd 36.5, trace spacing 0.5"},
                          {}}});
+        // A surveyor's file of every tenth trace of the pulseEKKO sample, 0.06 m east and 0.08 m
+        // north a trace, one point (trace 81) typed 0 0: the file places it, and the traces
+        // between it and the points next to it are interpolated toward it. The distances are
+        // not summed through the origin; what was written is said, naming the output.
+        {
+            const std::string folder = folderOf(rows.size() + 1);
+            const std::string dst = dir.file(folder) + "/XLINE00.dst", out = dir.file(folder) + "/YP000000.DAT";
+            const std::string placed = dst + " places trace 81 at 0/0 (shot and receiver) among positions far from "
+                                             "it - written as the file gives it, and traces 72-80 and 82-90 "
+                                             "interpolated toward it";
+            const double x71 = 512345.67 + 0.06 * 70, y71 = 5140123.45 + 0.08 * 70;
+            rows.push_back({"ASCII-file/int. position file", "map metres", output, "a point typed 0 0",
+                            [this](const std::string& f) {
+                                copySample("dt1/XLINE00.HD", f);
+                                std::string text;
+                                for (int t = 1; t <= 164; t += 10) {
+                                    const double x = t == 81 ? 0 : 512345.67 + 0.06 * (t - 1),
+                                                 y = t == 81 ? 0 : 5140123.45 + 0.08 * (t - 1);
+                                    char line[160];
+                                    std::snprintf(line, sizeof line, "%d %.2f %.2f %.2f %.2f %.2f\r\n", t, 0.1 * (t - 1),
+                                                  x, y, x, y);
+                                    text += line;
+                                }
+                                writeFile(f + "/XLINE00.dst", text);
+                                return copySample("dt1/XLINE00.DT1", f);
+                            },
+                            "PULSEEKKO", "ASCII-file/int.", "no", false, false, true,
+                            {164, 0.1, 16.3, std::nullopt,
+                             {{81, 0.0, 0.0}, {71, x71, y71}, {76, x71 / 2, y71 / 2}},
+                             {out + ": " + placed,
+                              "\"calculate distancies\": " + out + ": trace 81 lies at 0/0 (shot and receiver) among "
+                              "positions far from it, no position of the track - distances not calculated - the trace "
+                              "headers keep the positions the update wrote: " + placed},
+                             {".~new-"}}});
+            rows.back().expected.said = out + ": trace 81 lies at 0/0";
+        }
         // A RAMAC ".cor" of traces 1 and 10 of the MALA sample at 50.0000 N 10.0000 E and 50.0009 N
         // 10.0012 E; by cs2cs (+proj=longlat +datum=WGS84 +to +proj=utm +zone=32 +datum=WGS84)
         // E 571666.4475 N 5539109.8153 and E 571751.1061 N 5539211.0294: 131.95216 m, 9 steps.
@@ -335,7 +402,7 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
     for (const Row& r : rows) {
         const std::string name = std::string(r.path) + ", " + r.units + ", " + r.output + ", " + r.geometry;
         SCOPED_TRACE(name);
-        const std::string folder = "row" + std::to_string(++number);
+        const std::string folder = folderOf(++number);
         chooseFormat(r.format);
         choose(form->OutputFormatBox, r.output);
         form->UpdateTraceheadersImportDir->setChecked(true);
@@ -382,6 +449,16 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
         }
         std::vector<double> d;
         for (int t = 1; t <= NumberOfTraces; ++t) d.push_back(double{TraceHeaderOf(ImportDataFilePath, t).Distance});
+        if (!r.expected.distances.empty()) {
+            int off = 0;
+            double largest = 0.0;
+            for (std::size_t t = 0; t < d.size(); ++t) {
+                if (std::fabs(d[t] - r.expected.distances[t]) > 1e-3) ++off;
+                if (t > 0) largest = std::max(largest, d[t] - d[t - 1]);
+            }
+            EXPECT_EQ(off, 0) << "trace 10 at " << d[9] << " for " << r.expected.distances[9];
+            EXPECT_LT(largest, 5.0) << "the largest step from one trace to the next";
+        }
         if (r.expected.step > 0.0) {
             int off = 0;
             for (std::size_t t = 1; t < d.size(); ++t)
