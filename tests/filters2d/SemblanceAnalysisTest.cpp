@@ -541,7 +541,8 @@ TEST_F(SemblanceTest, MapPositionsRoundedByTheSingleFloatOutputAreSaid)
                    std::string::npos;
         });
         EXPECT_EQ(said != texts.end(), c.said) << ::testing::PrintToString(texts);
-        if (c.said && said != texts.end())
+        if (c.said && said != texts.end()) {
             EXPECT_NE(said->find("(trace 1: shot x 556465.56 stored as 556465.5625)"), std::string::npos) << *said;
+        }
     }
 }
