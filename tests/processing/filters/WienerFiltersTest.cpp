@@ -169,9 +169,21 @@ TEST_F(WienerFilters, LevinsonEdgeCases)
     G = V({3, 2, 1, 0});
     F = V({7, 7, 7, 7});
     A.assign(5, 0.0);
-    LevinsonSolve(4, R.data(), G.data(), F.data(), A.data());
+    EXPECT_EQ(LevinsonSolve(4, R.data(), G.data(), F.data(), A.data()), 1);
     EXPECT_EQ(F, V({3, 0, 0, 0}));
     EXPECT_EQ(A, V({1, -1, 0, 0}));
+
+    // (1, 0.9, 0) is no positive-definite matrix of order 3: its reflection coefficient of order
+    // 3 is 0.81 / 0.19. The recursion ends with the solution of the first two equations.
+    R = V({1, 0.9, 0});
+    G = V({1, 2, 3});
+    F = V({7, 7, 7});
+    A.assign(4, 0.0);
+    EXPECT_EQ(LevinsonSolve(3, R.data(), G.data(), F.data(), A.data()), 2);
+    EXPECT_NEAR(F[1], (1 - 0.9 * 2) / 0.19, 1e-12);
+    EXPECT_NEAR(F[2], (2 - 0.9 * 1) / 0.19, 1e-12);
+    EXPECT_EQ(F[3], 0.0);
+    EXPECT_EQ(A[3], 0.0);
 }
 
 // --- Shaping --------------------------------------------------------------------------------------
@@ -307,20 +319,29 @@ TEST_F(WienerFilters, AutocorrelationRoutesAtTheirLengths)
 TEST_F(WienerFilters, SpikingFilterOfAFirstOrderProcess)
 {
     // R[k] = 0.6^(k - 1) is predicted by the previous sample alone: F = (1, -0.6, 0, ...).
-    auto R = Buffer();
-    for (int k = 1; k <= 10; ++k) (*R)[k] = static_cast<float>(std::pow(0.6, k - 1));
-    auto F = Buffer();
-    SpikingFilterLevinson(*R, *F, 6);
-    EXPECT_FLOAT_EQ((*F)[1], 1.0f);
-    EXPECT_NEAR((*F)[2], -0.6f, 1e-6);
-    for (int k = 3; k <= 6; ++k) EXPECT_NEAR((*F)[k], 0.0f, 1e-6) << k;
+    std::vector<double> R(11), F;
+    for (int k = 1; k <= 10; ++k) R[k] = std::pow(0.6, k - 1);
+    EXPECT_EQ(SpikingFilterLevinson(R, F, 6), 6);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_NEAR(F[2], -0.6, 1e-12);
+    for (int k = 3; k <= 6; ++k) EXPECT_NEAR(F[k], 0.0, 1e-12) << k;
 
     // A constant autocorrelation is predicted exactly at order 2; the recursion stops there.
-    std::fill(R->begin() + 1, R->begin() + 11, 1.0f);
-    SpikingFilterLevinson(*R, *F, 6);
-    EXPECT_EQ((*F)[1], 1.0f);
-    EXPECT_EQ((*F)[2], -1.0f);
-    for (int k = 3; k <= 6; ++k) EXPECT_EQ((*F)[k], 0.0f) << k;
+    std::fill(R.begin() + 1, R.end(), 1.0);
+    EXPECT_EQ(SpikingFilterLevinson(R, F, 6), 2);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_EQ(F[2], -1.0);
+    for (int k = 3; k <= 6; ++k) EXPECT_EQ(F[k], 0.0) << k;
+
+    // R = (1, 0.9, 0) is no autocorrelation (its matrix of order 3 is not positive definite):
+    // the coefficient of order 3 would be beyond 1, and the filter ends at order 2.
+    R.assign(11, 0.0);
+    R[1] = 1.0;
+    R[2] = 0.9;
+    EXPECT_EQ(SpikingFilterLevinson(R, F, 6), 2);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_DOUBLE_EQ(F[2], -0.9);
+    for (int k = 3; k <= 6; ++k) EXPECT_EQ(F[k], 0.0) << k;
 }
 
 class SpikingDeconvolution : public WienerFilters {
