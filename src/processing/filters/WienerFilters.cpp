@@ -288,7 +288,7 @@ void autocorrelationInDouble(const FilterArray& X, std::vector<double>& Output, 
 
 void NormalizedAutocorrelation(FilterArray& X, FilterArray& Output, bool& Direct, int& Len)
 {
-    std::vector<double> r;
+    std::vector<double>& r = wienerWork().autocorrelation;
     autocorrelationInDouble(X, r, Direct, Len, ClampToFilterBuffer(Len));
     for (int j = 1; j <= Len; ++j) Output[j] = static_cast<float>(r[j]);
 }

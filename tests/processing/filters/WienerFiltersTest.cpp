@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace filtertest;
@@ -457,3 +459,41 @@ TEST_F(SpikingDeconvolution, AutocorrelationOfAWindowIsScaled)
 }
 
 } // namespace
+
+// --- Filters ended early ---------------------------------------------------------------------------
+
+// One notice for the run: the traces named as runs (every trace, or a count past ten runs), the
+// samples designed as their range, a trace of several passes by its shortest filter, and the one
+// filter of a run without trace names.
+TEST(ShortenedFiltersNotice, NamesTheTracesAndTheSamplesDesigned)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> added; // trace, samples designed
+        int traces;
+        const char* expected;
+    };
+    const std::string why = " of its 641 samples - a longer one is not stable on the design window (its "
+                            "prediction-error power would no longer be positive); more noise";
+    const std::vector<Case> cases = {
+        {"none", {}, 24, ""},
+        {"one trace of one", {{1, 212}}, 1, "deconvolution: the filter of trace 1 ends after 212"},
+        {"runs", {{3, 300}, {7, 212}, {8, 540}, {9, 400}, {12, 300}}, 24,
+         "deconvolution: the filter of traces 3, 7-9 and 12 (5 of 24 traces) ends after 212 to 540"},
+        {"a trace twice keeps its shortest", {{5, 400}, {5, 90}, {6, 100}}, 24,
+         "deconvolution: the filter of traces 5-6 (2 of 24 traces) ends after 90 to 100"},
+        {"every trace", {{1, 10}, {2, 10}, {3, 10}}, 3, "deconvolution: the filter of every trace (3) ends after 10"},
+        {"eleven runs", {{1, 5}, {3, 5}, {5, 5}, {7, 5}, {9, 5}, {11, 5}, {13, 5}, {15, 5}, {17, 5}, {19, 5}, {21, 6}},
+         1040, "deconvolution: the filter of 11 of 1040 traces (from 1 to 21) ends after 5 to 6"},
+        {"one filter of the run", {{1, 77}}, 0, "deconvolution: the filter ends after 77"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortenedFilters shortened;
+        for (const auto& [trace, designed] : c.added) shortened.add(trace, designed, 641);
+        const std::string text = shortened.notice("deconvolution", c.traces, "more noise");
+        EXPECT_EQ(text, c.added.empty() ? std::string() : c.expected + why);
+        shortened.clear();
+        EXPECT_EQ(shortened.notice("deconvolution", c.traces, "more noise"), "");
+    }
+}
