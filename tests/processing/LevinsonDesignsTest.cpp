@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -359,7 +360,8 @@ struct Case {
     const char* label;
     int type, p2;
     double p4, p5, p6, p7;
-    bool cut; // the design ends early on some trace
+    bool cut;     // the design ends early on some trace
+    int infinite = 0; // a trace whose sample 100 the file holds as infinite
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -381,10 +383,24 @@ protected:
         StartTime = 0.0;
         TimeDimension = rec.unit;
         const auto samples = static_cast<int>(rec.traces[0].size());
+        constexpr float Marked = 12345.678f;
         WriteTestDataFile(data.string(), 3, static_cast<int>(rec.traces.size()), samples,
                           [&](int i, TraceHeader&, float* s) {
                               std::copy_n(rec.traces[static_cast<std::size_t>(i - 1)].begin(), samples, s + 1);
+                              if (i == GetParam().infinite) s[100] = Marked;
                           });
+        // The marked sample becomes infinite, as a file written elsewhere may hold it.
+        if (GetParam().infinite > 0) {
+            std::vector<unsigned char> bytes = FileBytes(data.string());
+            unsigned char mark[4], infinite[4];
+            const float inf = std::numeric_limits<float>::infinity();
+            std::memcpy(mark, &Marked, 4);
+            std::memcpy(infinite, &inf, 4);
+            const auto at = std::search(bytes.begin(), bytes.end(), mark, mark + 4);
+            EXPECT_NE(at, bytes.end());
+            if (at != bytes.end()) std::copy_n(infinite, 4, at);
+            WriteFileBytes(data.string(), bytes);
+        }
         return data.string();
     }
 };
@@ -402,9 +418,10 @@ std::string Number(double v)
 TEST_P(LevinsonDesigns, EqualADoublePrecisionDesignStayBoundedAndSayAShortenedFilter)
 {
     const Case& c = GetParam();
-    const Recording& rec = Recorded(c.recording);
+    Recording rec = Recorded(c.recording);
     ASSERT_FALSE(rec.traces.empty()) << c.recording;
     const std::string input = write(rec);
+    if (c.infinite > 0) rec.traces[static_cast<std::size_t>(c.infinite - 1)][99] = std::numeric_limits<float>::infinity();
     const std::string label = c.label;
 
     // The shaping wavelets: the strongest 48 samples of the first trace as the input wavelet,
@@ -481,6 +498,12 @@ TEST_P(LevinsonDesigns, EqualADoublePrecisionDesignStayBoundedAndSayAShortenedFi
         std::vector<double> got(out[t].begin(), out[t].end()), in(rec.traces[t].begin(), rec.traces[t].end());
         double largest = 0.0, off = 0.0;
         for (std::size_t i = 0; i < e.size(); ++i) {
+            // An infinite sample is written as the largest float, one that is no number as 0.
+            if (!std::isfinite(e[i])) {
+                EXPECT_EQ(got[i], std::isnan(e[i]) ? 0.0 : std::copysign(std::numeric_limits<float>::max(), e[i])) << i;
+                got[i] = in[i] = 0.0; // and the level is that of the other samples
+                continue;
+            }
             largest = std::max(largest, std::fabs(e[i]));
             off = std::max(off, std::fabs(got[i] - e[i]));
         }
@@ -537,6 +560,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PulseEkkoWindow1900Operator800", "dt1", "deconvolution", 0, 0, 0, 759.9, 320.2, 0.1, false},
         Case{"RadanWindow512Operator400", "dzt", "deconvolution", 0, 0, 0, 47.9, 37.55, 0.1, false},
         Case{"RamacWindow512Operator400", "rd3", "deconvolution", 0, 0, 0, 421.0, 330.0, 0.01, false},
+        // An infinite sample in the window: that trace's autocorrelation is no number, its filter
+        // ends at its first coefficient and the trace passes as it is (the recursion used to make
+        // every sample of it no number, written as 0).
+        Case{"PulseEkkoInfiniteSampleInTrace3", "dt1", "deconvolution", 0, 0, 0, 759.9, 320.2, 0.1, true, 3},
         // The Wiener filters: spike, delayed spike, prediction with a gap, one filter for all.
         Case{"ShotSpikeOperator1000", "shot", "deconvolution/shap.", 1, 0, 0, 255.9, 125.0625, 0, false},
         Case{"StationPredictiveOperator1200", "station", "deconvolution/shap.", 6, 0, 0, 1999.5, 1200.5, 8.5, false},
