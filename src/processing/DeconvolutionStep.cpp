@@ -8,6 +8,7 @@
 #include "base/TraceStore.h"
 #include "base/Transforms.h"
 #include "platform/MessageDialogs.h"
+#include "processing/ClippedSamples.h"
 #include "processing/StepFiles.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
@@ -35,6 +36,7 @@ struct DeconRun {
     std::vector<double> Complex; // 1-based complex work of N values
     std::vector<double> Complex2;
     double A = 1.0, B = 1.0;
+    ShortenedFilters Shortened; // the traces whose filter the recursion ended early
 
     float* inRow(int t) { return In.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(Samples); }
     float* outRow(int t) { return Out.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(Samples); }
@@ -203,8 +205,9 @@ void buildRightHandSide(DeconRun& r)
 }
 
 // Normalises R (a copy in the work) and g, sets up the Toeplitz system with one percent white
-// noise and solves it; the filter f[0..F].
-void solveFilter(DeconRun& r)
+// noise and solves it; the filter f[0..F] (those coefficients the recursion did not reach 0).
+// Returns the coefficients designed.
+int solveFilter(DeconRun& r)
 {
     const int n = r.F + 1;
     double a = 0.0, b = 0.0;
@@ -225,10 +228,11 @@ void solveFilter(DeconRun& r)
         G1[static_cast<std::size_t>(k + 1)] = r.G[static_cast<std::size_t>(k)] / b;
     }
     if (R1[1] == 0.0) R1[1] = 0.00001;
-    LevinsonSolve(n, R1.data(), G1.data(), F1.data(), A1.data());
+    const int designed = LevinsonSolve(n, R1.data(), G1.data(), F1.data(), A1.data());
     for (int k = 0; k < n; ++k) r.Filter[static_cast<std::size_t>(k)] = F1[static_cast<std::size_t>(k + 1)];
     if (r.Type < 6)
         for (double& f : r.Filter) f = f * b / a;
+    return designed;
 }
 
 void applyFilter(DeconRun& r, int t)
@@ -310,7 +314,7 @@ void designAndApply(DeconRun& r, int t, bool sharedAutocorrelation)
         if (r.Type >= 3 && r.Type <= 5) buildDesiredOutput(r);
     }
     buildRightHandSide(r);
-    solveFilter(r);
+    if (const int designed = solveFilter(r); designed < r.F + 1) r.Shortened.add(t, designed, r.F + 1);
     applyFilter(r, t);
 }
 
@@ -454,5 +458,6 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     in.close();
     ClearIOResult();
     if (Error) return;
+    AddStepEndMessage(r.Shortened.notice(Label, r.Traces, "a shorter filter (p6) keeps it whole"));
     CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

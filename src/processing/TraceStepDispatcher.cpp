@@ -303,10 +303,15 @@ bool prepare(RecordFile& in, int& windowLength, float& referenceNorm, int& keptE
                                                 std::numeric_limits<int>::max(), SampleRounding::TowardZero);
         int bestLag = 0, lags = 0;
         ShapingWaveletArrays& w = ShapingWavelets;
-        DesignShapingFilter(w.A, w.D, w.F, w.X, w.E, w.W, ShapingLengths.NA, ShapingLengths.ND, ShapingLengths.NF,
-                            ShapingLengths.NOut, bestLag, lags);
+        const int designed = DesignShapingFilter(w.A, w.D, w.F, w.X, w.E, w.W, ShapingLengths.NA, ShapingLengths.ND,
+                                                 ShapingLengths.NF, ShapingLengths.NOut, bestLag, lags);
         if (lags == 0)
             return refuse("no wavelets for shaping designed - processing step " + label + " not possible", AbortFlag);
+        if (designed > 0 && designed < ShapingLengths.NF) {
+            ShortenedFilters shortened;
+            shortened.add(1, designed, ShapingLengths.NF);
+            AddStepEndMessage(shortened.notice(label, 0, "a shorter filter (p4) keeps it whole"));
+        }
     } else if (label == "background removal") {
         if (s.TypeCode == 4) {
             // The background is the desired output of the shaping wavelets: without one there is
@@ -688,6 +693,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     // A failed write leaves no output: an older file of the name stays as it was.
     if (AbortFlag) return;
     AddStepEndMessage(UndefinedResultsNotice(label));
+    AddStepEndMessage(ShortenedFiltersNotice(label));
     if (roundsSmall) AddStepEndMessage(RoundedSixteenBitOutputNotice(label, largest));
     if (alignsPhase && written > 0 && unmoved == written)
         AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,11 @@ struct UndefinedResults {
     long long Values = 0;   // the undefined values of the latter
 };
 UndefinedResults Undefined;
+
+// The traces of the run's "deconvolution" (they run on the worker threads), and those whose
+// filter the recursion ended early.
+std::atomic<int> DeconvolvedTraces{0};
+ShortenedFilters ShortenedDeconvolution;
 
 // Counts a trace's Count undefined values of Of values it writes.
 void countUndefined(int Count, int Of)
@@ -337,6 +343,15 @@ void ResetTraceFilterRunCache()
     KeptPhase = PhaseReference{};
     KeptDecon = DeconOperators{};
     Undefined = UndefinedResults{};
+    DeconvolvedTraces = 0;
+    ShortenedDeconvolution.clear();
+}
+
+std::string ShortenedFiltersNotice(const std::string& Label)
+{
+    if (findLabel(Label) == nullptr || findLabel(Label)->Kind != Filter::Deconvolution) return {};
+    return ShortenedDeconvolution.notice(Label, DeconvolvedTraces,
+                                         "more white noise (p7) or a shorter filter (p6) keeps it whole");
 }
 
 std::string UndefinedResultsNotice(const std::string& Label)
@@ -653,7 +668,12 @@ void ApplyIndependentTraceFilter(const FilterArray& Input, FilterArray& Output, 
             return;
         }
         float white = std::clamp(s.p7, 0.0f, 100.0f);
-        SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, white, TraceNumber);
+        const int missing = SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, white, TraceNumber);
+        ++DeconvolvedTraces;
+        if (missing > 0) {
+            const int length = SpikingFilterSamples(s.p4, s.p5, s.p6);
+            ShortenedDeconvolution.add(TraceNumber, length - missing, length);
+        }
     }
 }
 

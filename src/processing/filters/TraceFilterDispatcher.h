@@ -77,3 +77,7 @@ void ResetTraceFilterRunCache();
 // the trace and its quadrature trace are 0; traces without any defined value are named apart.
 // Empty when there was none.
 std::string UndefinedResultsNotice(const std::string& Label);
+
+// What the run since ResetTraceFilterRunCache of "deconvolution" (Label) said of filters whose
+// recursion ended before their length (ShortenedFilters::notice); empty when none did.
+std::string ShortenedFiltersNotice(const std::string& Label);

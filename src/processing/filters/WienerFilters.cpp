@@ -2,11 +2,13 @@
 
 #include "base/NumericHelpers.h"
 #include "base/Transforms.h"
+#include "headers/HeaderMethodRun.h"
 #include "processing/filters/FilterBuffers.h"
 #include "processing/filters/FilterState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 
@@ -61,36 +63,47 @@ void ArgMinimum(int Count, const double* X, double& Minimum, int& Position)
 
 // --- Solvers and designs ----------------------------------------------------------------------
 
-void LevinsonSolve(int n, const double* R, const double* G, double* F, double* A)
+int LevinsonSolve(int n, const double* R, const double* G, double* F, double* A)
 {
-    if (n < 1) return;
+    if (n < 1) return 0;
     using Ext = long double;
     Ext v = R[1];
     Ext d = n >= 2 ? R[2] : 0.0;
     A[1] = 1.0;
-    if (v == 0.0L) return;
+    // Normal equations have a positive power at order 0; no other right side is solved.
+    if (!(v > 0.0L)) return 0;
     F[1] = static_cast<double>(G[1] / v);
-    if (n == 1) return;
+    if (n == 1) return 1;
     Ext q = static_cast<Ext>(F[1]) * R[2];
+    // The orders from l on are not designed: F and A end with the order before.
+    const auto end = [&](int l, int solved) {
+        std::fill(F + l, F + n + 1, 0.0);
+        std::fill(A + solved + 1, A + n + 1, 0.0);
+        return l - 1;
+    };
     for (int l = 2; l <= n; ++l) {
-        A[l] = static_cast<double>(-d / v);
+        // The reflection coefficient of order l and the power it leaves: a coefficient beyond 1
+        // (a power below 0) belongs to no positive-definite matrix - the rounding of an
+        // ill-conditioned one made it, and the filter of that order would grow without bound.
+        const Ext k = -d / v;
+        const Ext next = v + k * d;
+        if (!(std::fabs(k) <= 1.0L) || !(next >= 0.0L) || !std::isfinite(static_cast<double>(next)))
+            return end(l, l - 1);
+        A[l] = static_cast<double>(k);
         if (l > 2) {
             const int h = (l - 2) / 2;
             for (int j = 2; j <= h + 1; ++j) {
                 const Ext t = A[j];
-                const int k = l - j + 1;
-                A[j] = static_cast<double>(A[j] + static_cast<Ext>(A[l]) * A[k]);
-                A[k] = static_cast<double>(A[k] + static_cast<Ext>(A[l]) * t);
+                const int i = l - j + 1;
+                A[j] = static_cast<double>(A[j] + static_cast<Ext>(A[l]) * A[i]);
+                A[i] = static_cast<double>(A[i] + static_cast<Ext>(A[l]) * t);
             }
             if (2 * h != l - 2) A[h + 2] = static_cast<double>(A[h + 2] + static_cast<Ext>(A[l]) * A[h + 2]);
         }
-        v = v + static_cast<Ext>(A[l]) * d;
-        if (v == 0.0L) {
-            // Perfectly predictable: the filter ends with the coefficients found so far.
-            std::fill(F + l, F + n + 1, 0.0);
-            std::fill(A + l + 1, A + n + 1, 0.0);
-            return;
-        }
+        v = next;
+        // Perfectly predictable (a coefficient of magnitude 1): the operator takes this order,
+        // the filter ends with the coefficients found so far.
+        if (v == 0.0L || std::fabs(k) == 1.0L) return end(l, l);
         F[l] = static_cast<double>((G[l] - q) / v);
         for (int j = 1; j <= l - 1; ++j) F[j] = static_cast<double>(F[j] + static_cast<Ext>(F[l]) * A[l - j + 1]);
         if (l < n) {
@@ -102,6 +115,7 @@ void LevinsonSolve(int n, const double* R, const double* G, double* F, double* A
             }
         }
     }
+    return n;
 }
 
 void LevinsonShiftUpdate(int n, const double* G, double* F, const double* A, const double* R)
@@ -114,7 +128,7 @@ void LevinsonShiftUpdate(int n, const double* G, double* F, const double* A, con
         s2 += A[n + 2 - i] * R[i];
     }
     const double last = F[n];
-    if (v == 0.0) return;
+    if (!(v > 0.0)) return;
     const double c = (G[1] - s1 + last * s2) / v;
     for (int i = 2; i <= n; ++i) {
         const int k = n - i + 2;
@@ -151,13 +165,13 @@ bool ShapingDesiredOutputDesigned()
     return false;
 }
 
-void DesignShapingFilter(const std::vector<double>& A, const std::vector<double>& D, std::vector<double>& F,
-                         std::vector<double>& X, std::vector<double>& E, std::vector<double>& W, int& NA, int& ND,
-                         int& NF, int& NOut, int& BestLag, int& Lags)
+int DesignShapingFilter(const std::vector<double>& A, const std::vector<double>& D, std::vector<double>& F,
+                        std::vector<double>& X, std::vector<double>& E, std::vector<double>& W, int& NA, int& ND,
+                        int& NF, int& NOut, int& BestLag, int& Lags)
 {
     BestLag = 0;
     Lags = 0;
-    if (NA < 1 || ND < 1 || NF < 1 || static_cast<int>(A.size()) <= NA || static_cast<int>(D.size()) <= ND) return;
+    if (NA < 1 || ND < 1 || NF < 1 || static_cast<int>(A.size()) <= NA || static_cast<int>(D.size()) <= ND) return 0;
     NOut = NF + NA - 1;
     Lags = NOut + ND - 1;
     double Ed = 0.0;
@@ -169,14 +183,24 @@ void DesignShapingFilter(const std::vector<double>& A, const std::vector<double>
     std::vector<double> G(static_cast<std::size_t>(NF) + 1), P(static_cast<std::size_t>(NF) + 1);
 
     CrossCorrelate(A.data(), A.data(), W.data(), NA, NA, NF);
+    // The samples of the filter the recursion designs (NF unless it had to end early): every
+    // delay solves the equations of that order, so that the shift from one delay to the next
+    // works with an operator of the same order.
+    int solved = NF;
     for (int m = 1; m <= Lags; ++m) {
         ZeroDoubles(X.data(), Lags + 1);
         placeDesired(D, ND, m, X);
         CrossCorrelate(X.data(), A.data(), G.data(), NOut, NA, NF);
-        if (m == 1)
-            LevinsonSolve(NF, W.data(), G.data(), F.data(), P.data());
-        else
-            LevinsonShiftUpdate(NF, G.data(), F.data(), P.data(), W.data());
+        if (m == 1) {
+            solved = LevinsonSolve(NF, W.data(), G.data(), F.data(), P.data());
+            if (solved > 0 && solved < NF) {
+                ZeroDoubles(F.data(), NF);
+                ZeroDoubles(P.data(), NF);
+                LevinsonSolve(solved, W.data(), G.data(), F.data(), P.data());
+            }
+        } else if (solved > 0) {
+            LevinsonShiftUpdate(solved, G.data(), F.data(), P.data(), W.data());
+        }
         MoveDoubles(NF, G.data(), W.data(), 0, NF);
         MoveDoubles(NF, P.data(), W.data(), 0, 2 * NF);
         double e = 0.0;
@@ -189,63 +213,31 @@ void DesignShapingFilter(const std::vector<double>& A, const std::vector<double>
 
     std::vector<double> Y(static_cast<std::size_t>(Lags) + 1, 0.0);
     placeDesired(D, ND, BestLag, Y);
-    ShapingFilterAtLag(A, Y, F, X, W, NA, NOut, NF);
+    return ShapingFilterAtLag(A, Y, F, X, W, NA, NOut, NF);
 }
 
-void ShapingFilterAtLag(const std::vector<double>& A, const std::vector<double>& Y, std::vector<double>& F,
-                        std::vector<double>& X, std::vector<double>& W, int NA, int NOut, int NF)
+int ShapingFilterAtLag(const std::vector<double>& A, const std::vector<double>& Y, std::vector<double>& F,
+                       std::vector<double>& X, std::vector<double>& W, int NA, int NOut, int NF)
 {
-    if (NA < 1 || NF < 1 || NOut < NF || static_cast<int>(A.size()) <= NA || static_cast<int>(Y.size()) <= NOut) return;
+    if (NA < 1 || NF < 1 || NOut < NF || static_cast<int>(A.size()) <= NA || static_cast<int>(Y.size()) <= NOut)
+        return 0;
     atLeast(F, NF + 1);
     atLeast(X, NF + NA);
     atLeast(W, NF + 1);
     std::vector<double> G(static_cast<std::size_t>(NF) + 1), P(static_cast<std::size_t>(NF) + 1);
     CrossCorrelate(A.data(), A.data(), W.data(), NA, NA, NF);
     CrossCorrelate(Y.data(), A.data(), G.data(), NOut, NA, NF);
-    LevinsonSolve(NF, W.data(), G.data(), F.data(), P.data());
+    const int solved = LevinsonSolve(NF, W.data(), G.data(), F.data(), P.data());
     Convolve(F.data(), A.data(), X.data(), NF, NA);
-}
-
-void NormalizedAutocorrelation(FilterArray& X, FilterArray& Output, bool& Direct, int& Len)
-{
-    Len = ClampToFilterBuffer(Len);
-    int np = 2;
-    if (!Direct) {
-        NextPowerOfTwo(Len, np);
-        if (np > 512)
-            Direct = true;
-        else
-            std::fill(X.begin() + Len + 1, X.begin() + np + 1, 0.0f);
-    }
-    if (Direct) {
-        for (int j = 0; j < Len; ++j) {
-            float r = 0.0f;
-            for (int i = 1; i <= Len - j; ++i) r += X[i] * X[i + j];
-            Output[j + 1] = r;
-        }
-        const float norm = Len > 0 && Output[1] != 0.0f ? Output[1] : 1.0f;
-        for (int j = 1; j <= Len; ++j) Output[j] /= norm;
-        return;
-    }
-    std::fill(X.begin() + np + 1, X.begin() + 2 * np + 1, 0.0f);
-    RealFFT(X.data(), 2 * np, 1);
-    X[1] = 0.0f;
-    X[2] = 0.0f;
-    for (int k = 2; k <= np; ++k) {
-        const float re = X[2 * k - 1], im = X[2 * k];
-        X[2 * k - 1] = re * re + im * im;
-        X[2 * k] = 0.0f;
-    }
-    RealFFT(X.data(), 2 * np, -1);
-    const float norm = X[1] != 0.0f ? X[1] : 1.0f;
-    for (int i = 1; i <= Len; ++i) Output[i] = X[i] / norm;
+    return solved;
 }
 
 namespace {
 
 // Work buffers of the per-trace steps, one set per thread.
 struct WienerWork {
-    FilterArray window{}, autocorrelation{}, filter{}, previous{};
+    FilterArray window{};
+    std::vector<double> autocorrelation, filter, previous, transform;
 };
 WienerWork& wienerWork()
 {
@@ -253,28 +245,80 @@ WienerWork& wienerWork()
     return *work;
 }
 
+// Output[1..Lags] := the autocorrelation of X[1..Len] for lags 0..Lags - 1 divided by its lag-0
+// value, summed in double precision (the routes as NormalizedAutocorrelation takes them): sums
+// of thousands of products in single precision lose the digits that keep the normal equations
+// of a long filter positive definite.
+void autocorrelationInDouble(const FilterArray& X, std::vector<double>& Output, bool& Direct, int& Len, int Lags)
+{
+    Len = ClampToFilterBuffer(Len);
+    Lags = std::clamp(Lags, 0, Len);
+    atLeast(Output, Len + 1);
+    int np = 2;
+    if (!Direct) {
+        NextPowerOfTwo(Len, np);
+        if (np > 512) Direct = true;
+    }
+    if (Direct) {
+        for (int j = 0; j < Lags; ++j) {
+            double r = 0.0;
+            for (int i = 1; i <= Len - j; ++i) r += static_cast<double>(X[i]) * X[i + j];
+            Output[j + 1] = r;
+        }
+    } else {
+        std::vector<double>& t = wienerWork().transform;
+        t.assign(2 * static_cast<std::size_t>(np) + 1, 0.0);
+        for (int i = 1; i <= Len; ++i) t[i] = X[i];
+        RealFFT(t.data(), 2 * np, 1);
+        t[1] = 0.0;
+        t[2] = 0.0;
+        for (int k = 2; k <= np; ++k) {
+            const double re = t[2 * k - 1], im = t[2 * k];
+            t[2 * k - 1] = re * re + im * im;
+            t[2 * k] = 0.0;
+        }
+        RealFFT(t.data(), 2 * np, -1);
+        std::copy_n(t.begin() + 1, Lags, Output.begin() + 1);
+    }
+    const double norm = Lags > 0 && Output[1] != 0.0 ? Output[1] : 1.0;
+    for (int j = 1; j <= Lags; ++j) Output[j] /= norm;
+}
+
 } // namespace
 
-void SpikingFilterLevinson(const FilterArray& R, FilterArray& F, int L)
+void NormalizedAutocorrelation(FilterArray& X, FilterArray& Output, bool& Direct, int& Len)
 {
-    L = ClampToFilterBuffer(L);
-    if (L < 1) return;
-    FilterArray& P = wienerWork().previous;
-    F[1] = 1.0f;
+    std::vector<double>& r = wienerWork().autocorrelation;
+    autocorrelationInDouble(X, r, Direct, Len, ClampToFilterBuffer(Len));
+    for (int j = 1; j <= Len; ++j) Output[j] = static_cast<float>(r[j]);
+}
+
+int SpikingFilterLevinson(const std::vector<double>& R, std::vector<double>& F, int L)
+{
+    L = std::min(ClampToFilterBuffer(L), static_cast<int>(R.size()) - 1);
+    if (L < 1) return 0;
+    atLeast(F, L + 1);
+    std::vector<double>& P = wienerWork().previous;
+    P.assign(static_cast<std::size_t>(L) + 1, 0.0);
+    std::fill(F.begin() + 1, F.begin() + L + 1, 0.0);
+    F[1] = 1.0;
     P[1] = R[1];
-    std::fill(P.begin() + 2, P.begin() + L + 1, 0.0f);
-    std::fill(F.begin() + 2, F.begin() + L + 1, 0.0f);
-    float e = 1.0f;
+    double e = 1.0;
     for (int k = 2; k <= L; ++k) {
-        // A perfectly predictable window: the filter ends with the coefficients found.
-        if (e == 0.0f) break;
-        float delta = 0.0f;
+        double delta = 0.0;
         for (int b = 2; b <= k; ++b) delta += R[b] * F[k - b + 1];
-        const float kappa = delta / e;
-        e = e - delta * kappa;
+        const double kappa = delta / e;
+        const double next = e - delta * kappa;
+        // A coefficient beyond 1 (a power below 0) belongs to no autocorrelation: the filter of
+        // this order would grow without bound. It ends with the order before.
+        if (!(std::fabs(kappa) <= 1.0) || !(next >= 0.0) || !std::isfinite(next)) return k - 1;
+        e = next;
         for (int b = 1; b <= k; ++b) F[b] = P[b] - kappa * P[k - b + 1];
         std::copy_n(F.begin() + 1, k, P.begin() + 1);
+        // A perfectly predictable window (a coefficient of magnitude 1): the filter ends here.
+        if (e == 0.0 || std::fabs(kappa) == 1.0) return k;
     }
+    return L;
 }
 
 // --- Per-trace steps ------------------------------------------------------------------------
@@ -345,13 +389,13 @@ int SpikingFilterSamples(float WindowStart, float WindowEnd, float FilterLength)
     return filterSamples(FilterLength, window.len);
 }
 
-void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
-                               float FilterLength, float& WhiteNoise, int TraceNumber)
+int SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
+                              float FilterLength, float& WhiteNoise, int TraceNumber)
 {
     const int N = ClampToFilterBuffer(OutputSamplesPerTrace);
     std::fill_n(Output.begin() + 1, N, 0.0f);
     DesignWindow window;
-    if (!designWindow(WindowStart, WindowEnd, N, window)) return;
+    if (!designWindow(WindowStart, WindowEnd, N, window)) return 0;
     const int first = window.first;
     int len = window.len;
     const int L = filterSamples(FilterLength, len);
@@ -369,16 +413,17 @@ void SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, fl
         if (i >= len - 5) Wd[i] *= static_cast<float>(1.0 - std::cos((len - i) * std::numbers::pi / 10.0));
     }
     bool direct = len > 512;
-    NormalizedAutocorrelation(Wd, work.autocorrelation, direct, len);
-    FilterArray& F = work.filter;
-    SpikingFilterLevinson(work.autocorrelation, F, L);
+    autocorrelationInDouble(Wd, work.autocorrelation, direct, len, L);
+    std::vector<double>& F = work.filter;
+    const int designed = SpikingFilterLevinson(work.autocorrelation, F, L);
     // The prediction-error filter (F[1] = 1) applied in place: a minimum-phase wavelet
     // becomes a spike of its first sample's amplitude at its onset, not later and not scaled.
     for (int i = 1; i <= N; ++i) {
         double sum = 0.0;
-        for (int k = 1; k <= std::min(L, i); ++k) sum += static_cast<double>(F[k]) * Input[i - k + 1];
+        for (int k = 1; k <= std::min(designed, i); ++k) sum += F[k] * Input[i - k + 1];
         Output[i] = static_cast<float>(sum);
     }
+    return L - designed;
 }
 
 void AutocorrelationTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
@@ -396,4 +441,51 @@ void AutocorrelationTrace(const FilterArray& Input, FilterArray& Output, float W
     bool direct = len > 512;
     NormalizedAutocorrelation(Wd, Output, direct, len);
     for (int i = 1; i <= samples; ++i) Output[i] = i <= len ? Output[i] * Scale : 0.0f;
+}
+
+// --- Filters the recursion ended early ----------------------------------------------------------
+
+void ShortenedFilters::add(int Trace, int Designed, int Length)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    const auto [at, added] = designed_.emplace(Trace, Designed);
+    if (!added) at->second = std::min(at->second, Designed);
+    length_ = std::max(length_, Length);
+}
+
+void ShortenedFilters::clear()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    designed_.clear();
+    length_ = 0;
+}
+
+std::string ShortenedFilters::notice(const std::string& Label, int Traces, const std::string& Remedy) const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (designed_.empty()) return {};
+    std::vector<std::int64_t> traces;
+    int shortest = length_, longest = 0, runs = 0;
+    for (const auto& [trace, designed] : designed_) {
+        runs += traces.empty() || traces.back() + 1 != trace;
+        traces.push_back(trace);
+        shortest = std::min(shortest, designed);
+        longest = std::max(longest, designed);
+    }
+    const auto count = static_cast<int>(traces.size());
+    const std::string of = std::to_string(count) + " of " + std::to_string(Traces) + " traces";
+    std::string whose;
+    if (Traces <= 0)
+        whose.clear();
+    else if (count >= Traces && Traces > 1)
+        whose = "every trace (" + std::to_string(Traces) + ")";
+    else if (runs > 10)
+        whose = of + " (from " + std::to_string(traces.front()) + " to " + std::to_string(traces.back()) + ")";
+    else
+        whose = TraceListText(traces) + (Traces > 1 ? " (" + of + ")" : std::string());
+    const std::string samples =
+        shortest == longest ? std::to_string(shortest) : std::to_string(shortest) + " to " + std::to_string(longest);
+    return Label + ": the filter " + (Traces <= 0 ? std::string() : "of " + whose + " ") + "ends after " + samples + " of its " + std::to_string(length_) +
+           " samples - a longer one is not stable on the design window (its prediction-error power would no longer "
+           "be positive); " + Remedy;
 }

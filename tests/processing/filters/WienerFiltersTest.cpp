@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace filtertest;
@@ -169,9 +171,21 @@ TEST_F(WienerFilters, LevinsonEdgeCases)
     G = V({3, 2, 1, 0});
     F = V({7, 7, 7, 7});
     A.assign(5, 0.0);
-    LevinsonSolve(4, R.data(), G.data(), F.data(), A.data());
+    EXPECT_EQ(LevinsonSolve(4, R.data(), G.data(), F.data(), A.data()), 1);
     EXPECT_EQ(F, V({3, 0, 0, 0}));
     EXPECT_EQ(A, V({1, -1, 0, 0}));
+
+    // (1, 0.9, 0) is no positive-definite matrix of order 3: its reflection coefficient of order
+    // 3 is 0.81 / 0.19. The recursion ends with the solution of the first two equations.
+    R = V({1, 0.9, 0});
+    G = V({1, 2, 3});
+    F = V({7, 7, 7});
+    A.assign(4, 0.0);
+    EXPECT_EQ(LevinsonSolve(3, R.data(), G.data(), F.data(), A.data()), 2);
+    EXPECT_NEAR(F[1], (1 - 0.9 * 2) / 0.19, 1e-12);
+    EXPECT_NEAR(F[2], (2 - 0.9 * 1) / 0.19, 1e-12);
+    EXPECT_EQ(F[3], 0.0);
+    EXPECT_EQ(A[3], 0.0);
 }
 
 // --- Shaping --------------------------------------------------------------------------------------
@@ -307,20 +321,29 @@ TEST_F(WienerFilters, AutocorrelationRoutesAtTheirLengths)
 TEST_F(WienerFilters, SpikingFilterOfAFirstOrderProcess)
 {
     // R[k] = 0.6^(k - 1) is predicted by the previous sample alone: F = (1, -0.6, 0, ...).
-    auto R = Buffer();
-    for (int k = 1; k <= 10; ++k) (*R)[k] = static_cast<float>(std::pow(0.6, k - 1));
-    auto F = Buffer();
-    SpikingFilterLevinson(*R, *F, 6);
-    EXPECT_FLOAT_EQ((*F)[1], 1.0f);
-    EXPECT_NEAR((*F)[2], -0.6f, 1e-6);
-    for (int k = 3; k <= 6; ++k) EXPECT_NEAR((*F)[k], 0.0f, 1e-6) << k;
+    std::vector<double> R(11), F;
+    for (int k = 1; k <= 10; ++k) R[k] = std::pow(0.6, k - 1);
+    EXPECT_EQ(SpikingFilterLevinson(R, F, 6), 6);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_NEAR(F[2], -0.6, 1e-12);
+    for (int k = 3; k <= 6; ++k) EXPECT_NEAR(F[k], 0.0, 1e-12) << k;
 
     // A constant autocorrelation is predicted exactly at order 2; the recursion stops there.
-    std::fill(R->begin() + 1, R->begin() + 11, 1.0f);
-    SpikingFilterLevinson(*R, *F, 6);
-    EXPECT_EQ((*F)[1], 1.0f);
-    EXPECT_EQ((*F)[2], -1.0f);
-    for (int k = 3; k <= 6; ++k) EXPECT_EQ((*F)[k], 0.0f) << k;
+    std::fill(R.begin() + 1, R.end(), 1.0);
+    EXPECT_EQ(SpikingFilterLevinson(R, F, 6), 2);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_EQ(F[2], -1.0);
+    for (int k = 3; k <= 6; ++k) EXPECT_EQ(F[k], 0.0) << k;
+
+    // R = (1, 0.9, 0) is no autocorrelation (its matrix of order 3 is not positive definite):
+    // the coefficient of order 3 would be beyond 1, and the filter ends at order 2.
+    R.assign(11, 0.0);
+    R[1] = 1.0;
+    R[2] = 0.9;
+    EXPECT_EQ(SpikingFilterLevinson(R, F, 6), 2);
+    EXPECT_EQ(F[1], 1.0);
+    EXPECT_DOUBLE_EQ(F[2], -0.9);
+    for (int k = 3; k <= 6; ++k) EXPECT_EQ(F[k], 0.0) << k;
 }
 
 class SpikingDeconvolution : public WienerFilters {
@@ -436,3 +459,41 @@ TEST_F(SpikingDeconvolution, AutocorrelationOfAWindowIsScaled)
 }
 
 } // namespace
+
+// --- Filters ended early ---------------------------------------------------------------------------
+
+// One notice for the run: the traces named as runs (every trace, or a count past ten runs), the
+// samples designed as their range, a trace of several passes by its shortest filter, and the one
+// filter of a run without trace names.
+TEST(ShortenedFiltersNotice, NamesTheTracesAndTheSamplesDesigned)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> added; // trace, samples designed
+        int traces;
+        const char* expected;
+    };
+    const std::string why = " of its 641 samples - a longer one is not stable on the design window (its "
+                            "prediction-error power would no longer be positive); more noise";
+    const std::vector<Case> cases = {
+        {"none", {}, 24, ""},
+        {"one trace of one", {{1, 212}}, 1, "deconvolution: the filter of trace 1 ends after 212"},
+        {"runs", {{3, 300}, {7, 212}, {8, 540}, {9, 400}, {12, 300}}, 24,
+         "deconvolution: the filter of traces 3, 7-9 and 12 (5 of 24 traces) ends after 212 to 540"},
+        {"a trace twice keeps its shortest", {{5, 400}, {5, 90}, {6, 100}}, 24,
+         "deconvolution: the filter of traces 5-6 (2 of 24 traces) ends after 90 to 100"},
+        {"every trace", {{1, 10}, {2, 10}, {3, 10}}, 3, "deconvolution: the filter of every trace (3) ends after 10"},
+        {"eleven runs", {{1, 5}, {3, 5}, {5, 5}, {7, 5}, {9, 5}, {11, 5}, {13, 5}, {15, 5}, {17, 5}, {19, 5}, {21, 6}},
+         1040, "deconvolution: the filter of 11 of 1040 traces (from 1 to 21) ends after 5 to 6"},
+        {"one filter of the run", {{1, 77}}, 0, "deconvolution: the filter ends after 77"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortenedFilters shortened;
+        for (const auto& [trace, designed] : c.added) shortened.add(trace, designed, 641);
+        const std::string text = shortened.notice("deconvolution", c.traces, "more noise");
+        EXPECT_EQ(text, c.added.empty() ? std::string() : c.expected + why);
+        shortened.clear();
+        EXPECT_EQ(shortened.notice("deconvolution", c.traces, "more noise"), "");
+    }
+}
