@@ -27,6 +27,7 @@
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepInputName.h"
 
 #include <algorithm>
 #include <array>
@@ -188,17 +189,35 @@ bool makeResultPair(std::string& data, std::string& header, std::string& failure
     return true;
 }
 
+// The sequences the import runs over an output: the user's import processing flow, or the
+// import's own sequence of a format.
+struct OutputSequence {
+    const char* run;    // the run as its messages call it
+    const char* report; // what the report says was not applied when the run stopped
+    bool own;           // the import's own steps (named by label), not the user's flow
+};
+constexpr OutputSequence ImportFlowRun{"the import processing flow", "importprocessingflow.pfl", false};
+constexpr OutputSequence GeotomcgRun{"the import of ASCII-GEOTOMCG", "XY-Exchange and YFlipProfile", true};
+
 // Runs ProcessingSequence over the output and puts its result in the output's place: the
-// output keeps its name and carries the processed data and the history of the run.
-void runSequenceOverOutput()
+// output keeps its name and carries the processed data and the history of the run. Its messages
+// name the output by the name it takes once written (not the work name it is written under);
+// a run that stops or whose result cannot take the output's place says so in the import report
+// too, with the output left unprocessed.
+void runSequenceOverOutput(const OutputSequence& sequence)
 {
     SlotFileName[1] = ImportDataFilePath;
     SecondParameterFilePath = ImportParameterFilePath;
+    const std::string output = WithoutWorkNameTails(ImportDataFilePath);
+    const auto reportUnprocessed = [&sequence](const std::string& why) {
+        AddImportHeaderNote("", std::string(sequence.report) + " " + why + " - the file has not been processed");
+    };
     // The result is this import's own: the flow's output names in PROCDATA may hold what the
     // user made of the line before, which an import never replaces or removes.
     std::string resultData, resultHeader, unmade;
     if (!makeResultPair(resultData, resultHeader, unmade)) {
-        ShowErrorOK(unmade + " - the import processing flow over " + ImportDataFilePath + " stopped");
+        ShowErrorOK(WithoutWorkNameTails(unmade) + " - " + sequence.run + " over " + output + " stopped");
+        reportUnprocessed("was not run (no work file could be made)");
         return;
     }
     const ScopedFileRemoval resultPair{resultData, resultHeader};
@@ -210,10 +229,16 @@ void runSequenceOverOutput()
     StepResultDataFilePath = resultData;
     StepResultParameterFilePath = resultHeader;
     bool nameReady = false, spare = false, stop = false, abort = false;
-    RunProcessingSequence(nameReady, spare, stop, abort, false, 0, 1);
+    {
+        const SequenceWording wording(sequence.run, output, sequence.own);
+        RunProcessingSequence(nameReady, spare, stop, abort, false, 0, 1);
+    }
     if (stop || abort) {
         SlotFileName[1] = ImportDataFilePath;
         restoreOutputNames();
+        reportUnprocessed(SequenceStopStep > 0 ? "stopped at step " + std::to_string(SequenceStopStep) + " (" +
+                                                     SequenceStopLabel + ")"
+                                               : "stopped before its first step");
         return;
     }
     SlotFileName[1] = resultData;
@@ -234,8 +259,9 @@ void runSequenceOverOutput()
         // The output keeps its own data and header; the result is removed with its pair.
         if (!newData.empty()) removeFile(newData);
         removeFile(newHeader);
-        ShowErrorOK("processing result of importprocessingflow.pfl could not replace " + ImportDataFilePath +
+        ShowErrorOK("processing result of " + std::string(sequence.report) + " could not replace " + output +
                     " - the file keeps its unprocessed data");
+        reportUnprocessed("ran, but its result could not replace the file");
         SecondParameterFilePath = ImportParameterFilePath;
         ReadParameterFile(1, 2, 3);
         SlotFileName[1] = ImportDataFilePath;
@@ -924,9 +950,12 @@ void ApplyImportProcessingFlow(bool& flipped, double& startPos, double& endPos, 
     finished = true;
     if (geotomcg) {
         setGeotomcgSequence();
-        runSequenceOverOutput();
+        runSequenceOverOutput(GeotomcgRun);
     }
-    if (flow && ReadProcessingFlowFile(flowFile)) runSequenceOverOutput();
+    if (flow && ReadProcessingFlowFile(flowFile))
+        runSequenceOverOutput(ImportFlowRun);
+    else if (flow)
+        AddImportHeaderNote("", "importprocessingflow.pfl could not be read - the file has not been processed");
     // The next output starts without this one's history.
     ClearProcessingHistory(ProcessingHistory);
     CurrentStepParameters = StepParameters{};

@@ -150,11 +150,17 @@ MessageTrail::~MessageTrail() { trail = outer_; }
 MessageWording::MessageWording(Function word) : word_(std::move(word)), outer_(wording) { wording = this; }
 MessageWording::~MessageWording() { wording = outer_; }
 
-MessageButton ShowMessageDialog(MessageKind kind, const std::string& given, MessageButtons buttons)
+std::string WordedMessageText(MessageKind kind, const std::string& given)
 {
     std::string text = given;
     for (const MessageWording* w = wording; w != nullptr; w = w->outer_)
         if (w->word_) text = w->word_(kind, text);
+    return text;
+}
+
+MessageButton ShowMessageDialog(MessageKind kind, const std::string& given, MessageButtons buttons)
+{
+    const std::string text = WordedMessageText(kind, given);
     if (trail != nullptr) trail->texts_.push_back(text);
     if (hold != nullptr) {
         if (!hold->message_.Held) hold->message_ = {true, kind, text, buttons};

@@ -105,10 +105,14 @@ public:
     MessageWording& operator=(const MessageWording&) = delete;
 
 private:
-    friend MessageButton ShowMessageDialog(MessageKind, const std::string&, MessageButtons);
+    friend std::string WordedMessageText(MessageKind, const std::string&);
     Function word_;
     MessageWording* outer_;
 };
+
+// Text as the wordings living on this thread put it (what ShowMessageDialog shows; a question of
+// another kind, such as a text query, words its prompt with it too).
+std::string WordedMessageText(MessageKind kind, const std::string& text);
 
 // Shows a held message (nothing when none was held).
 void ShowHeldMessage(const HeldMessage& message);

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-// OK stores the answer in value and gives true; Cancel leaves value and gives false.
+// OK stores the answer in value and gives true; Cancel leaves value and gives false. The prompt is
+// worded as a message of the thread would be (WordedMessageText): in a flow it names the step.
 using TextQueryResponder = std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)>;
 
 bool QueryTextLine(const std::string& caption, const std::string& prompt, std::string& value);

@@ -308,8 +308,7 @@ bool OpenFlowInput(std::string& dataFile, std::string& failure)
     }
     AnnouncePairReaderBetweenHeaderAndData(ParameterFilePath);
     SlotFileName[1] = dataFile;
-    std::error_code error;
-    fs::create_directories(ResolveExistingPath(ProjectDirectory + "/PROCDATA"), error);
+    MakeProcessedDataFolder();
     ProcessingLabelNumber = 1;
     return true;
 }

@@ -153,4 +153,6 @@ void resetProcessingSequencesState()
     ProcessingSequence = ProcessingSequenceList{};
     SequenceRunning = false;
     ProcessingLabelNumber = 0;
+    SequenceStopStep = 0;
+    SequenceStopLabel.clear();
 }

@@ -108,6 +108,38 @@ inline bool SequenceRunning = false;
 void RunProcessingSequence(bool& NameReady, bool& Spare, bool& Stop, bool& Abort, bool MakeNames, int FileNo,
                            int FileCount);
 
+// How the messages of a run of RunProcessingSequence call the run and its input, for a run that
+// no other run or step started (a run inside a step is that step's business). Without one the
+// run is a flow the user runs: a step's messages name it by its place ("AGC-Gain (step 2): ..."),
+// and a refusal that does not name the input ends "- in the flow over <input>". A caller that
+// runs a sequence for a purpose of its own says so while the run lasts:
+//  - Run: the run as messages call it ("the import processing flow", "the automatic adjustment of
+//    the two 3D-files");
+//  - Input: the name of the run's input in its messages (the import's output by the name it
+//    takes, not the work name it is written under meanwhile);
+//  - Own: the run is the caller's own action, of steps the user never typed as a flow: a step is
+//    named by its label alone, never by a place, and every work file of the run by the input.
+// Whatever the wording, no message of a run names the work file a step's output is written
+// under before it takes its name ("<name>.~new-<letters and digits>" is called <name>).
+class SequenceWording {
+public:
+    SequenceWording(std::string Run, std::string Input, bool Own);
+    ~SequenceWording();
+    SequenceWording(const SequenceWording&) = delete;
+    SequenceWording& operator=(const SequenceWording&) = delete;
+
+    std::string Run, Input;
+    bool Own;
+
+private:
+    const SequenceWording* outer_;
+};
+
+// The step at which the last run of RunProcessingSequence stopped (1 the first), 0 when it ran
+// through or stopped before its first step; its label in SequenceStopLabel.
+inline int SequenceStopStep = 0;
+inline std::string SequenceStopLabel;
+
 // Runs Body, the work of the step Label on the data file Input. An exception it throws ends the
 // step, not the program: what the step had made is undone as its parts unwind, the error message
 // "processing step <Label> on <Input> ended: <reason> - no output written" is shown when Show is

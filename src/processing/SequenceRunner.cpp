@@ -127,23 +127,45 @@ std::string replaceAll(std::string Text, const std::string& From, const std::str
     return Text;
 }
 
-// What a message of step Step of a flow over Input says, as the user reads it: a work file of
-// the flow is named as what it holds (Held[k] the step whose output work pair k holds, Step
-// while the step writes it: "LINE1.00T after step 2 of the flow", "the output of step 3 of the
-// flow over LINE1.00T"), the step is named by its place ("AGC-Gain (step 3): ...", a message
-// that begins with none of Labels is led by the first), and a refusal (an error) that does not
-// name the flow's input says it ("... - in the flow over LINE1.00T"). In a flow a step runs for
-// its own work (Step 0) the work files are named as its input, which the outer flow names.
+// Who runs a sequence, as its messages say it.
+enum class RunKind {
+    StepsOwn, // a run a step (or a run) started for its own work: its messages are that step's
+    Flow,     // a flow of steps the user typed
+    Action,   // a caller's own action, of steps the user never typed as a flow
+};
+
+// How the messages of one run name it: Name the run ("the flow"), Input the input's file and
+// Shown the name messages give it.
+struct RunNaming {
+    RunKind Kind = RunKind::Flow;
+    std::string Name = "the flow";
+    std::string Input, Shown;
+};
+
+// The wording callers set (SequenceWording), innermost first.
+const SequenceWording* CallerWording = nullptr;
+
+// What a message of step Step (label Labels.front()) of the run Run says, as the user reads it:
+// a work file of the run is named as what it holds (Held[k] the step whose output work pair k
+// holds, Step while the step writes it: "LINE1.00T after step 2 of the flow", "the output of step
+// 3 of the flow over LINE1.00T"; in a caller's own action or a run a step makes for its own work,
+// the input itself), the input by the name it is shown with, and no output by the work name it is
+// written under before it takes its name. In a flow the step is named by its place ("AGC-Gain
+// (step 3): ...", a message that begins with none of Labels is led by the first), in a caller's
+// action by its label; a refusal (an error) that does not name the input says it ("... - in the
+// flow over LINE1.00T").
 std::string flowStepMessage(MessageKind Kind, std::string Text, int Step, const std::vector<std::string>& Labels,
-                            const std::string& Input, const std::array<std::string, 2>& Data,
+                            const RunNaming& Run, const std::array<std::string, 2>& Data,
                             const std::array<std::string, 2>& Header, const std::array<int, 2>& Held)
 {
+    const std::string& shown = Run.Shown;
     for (std::size_t k = 0; k < Data.size(); ++k) {
         if (Data[k].empty()) continue;
-        const std::string name = Step == 0         ? Input
-                                 : Held[k] == 0    ? "a work file of the flow over " + Input
-                                 : Held[k] == Step ? "the output of step " + std::to_string(Step) + " of the flow over " + Input
-                                                   : Input + " after step " + std::to_string(Held[k]) + " of the flow";
+        const std::string over = " of " + Run.Name + " over " + shown;
+        const std::string name = Run.Kind != RunKind::Flow ? shown
+                                 : Held[k] == 0            ? "a work file" + over
+                                 : Held[k] == Step         ? "the output of step " + std::to_string(Step) + over
+                                                   : shown + " after step " + std::to_string(Held[k]) + " of " + Run.Name;
         // The full names first, then the bare ones (a message that names a file by its name alone).
         Text = replaceAll(std::move(Text), Data[k], name);
         Text = replaceAll(std::move(Text), Header[k], "the header of " + name);
@@ -153,13 +175,20 @@ std::string flowStepMessage(MessageKind Kind, std::string Text, int Step, const 
                               file == &Data[k] ? name : "the header of " + name);
         }
     }
-    if (Step == 0) return Text;
-    if (Text.find(" (step " + std::to_string(Step) + ")") == std::string::npos) {
+    if (shown != Run.Input) Text = replaceAll(std::move(Text), Run.Input, shown);
+    Text = WithoutWorkNameTails(std::move(Text));
+    if (Run.Kind == RunKind::StepsOwn) return Text;
+    if (Run.Kind == RunKind::Action) {
+        const bool named = std::any_of(Labels.begin(), Labels.end(), [&Text](const std::string& label) {
+            return !label.empty() && Text.compare(0, label.size() + 1, label + ":") == 0;
+        });
+        if (!named && !Labels.empty()) Text = Labels.front() + ": " + Text;
+    } else if (Text.find(" (step " + std::to_string(Step) + ")") == std::string::npos) {
         const std::size_t firstLine = Text.find('\n');
         const std::string named = NameFlowStepInLines(Text.substr(0, firstLine), Step, Labels);
         Text = named + (firstLine == std::string::npos ? std::string() : Text.substr(firstLine));
     }
-    if (Kind == MessageKind::Error && Text.find(Input) == std::string::npos) Text += " - in the flow over " + Input;
+    if (Kind == MessageKind::Error && Text.find(shown) == std::string::npos) Text += " - in " + Run.Name + " over " + shown;
     return Text;
 }
 
@@ -174,6 +203,14 @@ public:
 } // namespace
 
 int SequenceRunDepth() { return SequenceDepth; }
+
+SequenceWording::SequenceWording(std::string Run_, std::string Input_, bool Own_)
+    : Run(std::move(Run_)), Input(std::move(Input_)), Own(Own_), outer_(CallerWording)
+{
+    CallerWording = this;
+}
+
+SequenceWording::~SequenceWording() { CallerWording = outer_; }
 
 bool RunStepGuarded(const std::string& Label, const std::string& Input, const std::function<void()>& Body,
                     std::string& Failure, bool Show)
@@ -201,6 +238,25 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     // A step's hyperbola file is the run's list; the list adapted in the windows stays.
     const HyperbolaListKeeper adaptedHyperbolas;
     if (MakeNames) MakeProcessedFileNames();
+    SequenceStopStep = 0;
+    SequenceStopLabel.clear();
+    // Where this run stops (the runs inside its steps set the two globals too).
+    int stopStep = 0;
+    std::string stopLabel;
+    // A run that no other run or step started is the user's flow, or what its caller says it is;
+    // a run a step makes for its own work is that step's business.
+    const bool wasRunning = SequenceRunning;
+    RunNaming naming;
+    naming.Input = SlotFileName[1];
+    naming.Shown = WithoutWorkNameTails(naming.Input);
+    if (wasRunning || RunningStepDepth() > 0) {
+        naming.Kind = RunKind::StepsOwn;
+        naming.Shown = naming.Input;
+    } else if (CallerWording) {
+        naming.Kind = CallerWording->Own ? RunKind::Action : RunKind::Flow;
+        if (!CallerWording->Run.empty()) naming.Name = CallerWording->Run;
+        if (!CallerWording->Input.empty()) naming.Shown = CallerWording->Input;
+    }
     // The input is never overwritten by its own result.
     if (SameDataFile(SlotFileName[1], StepResultDataFilePath)) {
         ShowErrorOK("inputdatafile = outputdatafile - sequence processing not possible");
@@ -221,14 +277,13 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     std::array<std::string, 2> workData, workHeader;
     std::string unmade;
     if (!makeWorkPairs(workData, workHeader, unmade)) {
-        ShowErrorAbort(unmade + " - the flow over " + inputData + " stopped");
+        ShowErrorAbort(WithoutWorkNameTails(unmade) + " - " + naming.Name + " over " + naming.Shown + " stopped");
         Stop = true;
         StepResultDataFilePath = finalData;
         StepResultParameterFilePath = finalHeader;
         ProcessingLabelNumber = labelNumber;
         return;
     }
-    const bool wasRunning = SequenceRunning;
     SequenceRunning = true;
     FlowInputNameScope messageName(inputData);
 
@@ -246,18 +301,17 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     for (int i = 1; i <= ProcessingSequence.StepCount && i <= MaxProcessingSteps; ++i) {
         ProcessingStepRecord& step = ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)];
         if (step.LabelLength == 0) continue;
+        const bool stoppedBefore = Stop;
         // The velocity raster generated for the step is this run's own until the step ends.
         const VelocityRasterOfRun raster;
-        messageName.atStep(i);
+        // A caller's own action has no steps to the user: its later steps' input is its input.
+        if (naming.Kind != RunKind::Action) messageName.atStep(i);
         const std::string typedLabel = StepLabel(step);
-        // A flow a user runs names the step and its input in every message of the step; a flow a
-        // step runs for its own work is that step's business.
-        const bool userFlow = !(wasRunning || RunningStepDepth() > 0);
+        // A flow a user runs names the step and its input in every message of the step.
         const MessageWording wording([&, i, typedLabel](MessageKind kind, const std::string& text) {
             const std::string& running = CurrentStepParameters.ProcessingLabel;
-            return flowStepMessage(kind, text, userFlow ? i : 0,
-                                   {typedLabel, RanStepLabel(typedLabel), running, RanStepLabel(running)}, inputData,
-                                   workData, workHeader, heldStep);
+            return flowStepMessage(kind, text, i, {typedLabel, RanStepLabel(typedLabel), running, RanStepLabel(running)},
+                                   naming, workData, workHeader, heldStep);
         });
         if (typedLabel == "fk filter-sequence") SetStepLabel(step, "fk filter");
         LoadStepParameters(step);
@@ -294,7 +348,13 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const std::size_t pair = static_cast<std::size_t>(dispatched % 2);
         StepResultDataFilePath = last ? finalData : workData[pair];
         StepResultParameterFilePath = last ? finalHeader : workHeader[pair];
-        if (Stop) continue;
+        if (Stop) {
+            if (!stoppedBefore && stopStep == 0) {
+                stopStep = i;
+                stopLabel = typedLabel;
+            }
+            continue;
+        }
         if (!last) heldStep[pair] = i;
 
         ProgressClearLines();
@@ -306,7 +366,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         const std::string givenData = StepResultDataFilePath;
         // A flow a user runs names each step's notices by its place; a flow a step runs for its
         // own work is that step's business.
-        const FlowStepNotices naming(userFlow ? i : 0, typedLabel);
+        const FlowStepNotices placed(naming.Kind == RunKind::Flow ? i : 0, typedLabel);
         if (!RunStepGuarded(label, SlotFileName[1], [&] { known = dispatchStep(Stop, Abort); }, failure)) Stop = true;
         HoldStepMessage({});
         namedData.clear();
@@ -321,6 +381,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         }
         if (Stop || Abort) {
             Stop = true; // a failed step fails the run
+            stopStep = i;
+            stopLabel = typedLabel;
             break;
         }
         SlotFileName[1] = StepResultDataFilePath;
@@ -338,4 +400,6 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     SecondParameterFilePath = inputHeader;
     ReadParameterFile(1, 2, 3);
     ProcessingLabelNumber = labelNumber;
+    SequenceStopStep = stopStep;
+    SequenceStopLabel = stopLabel;
 }

@@ -79,6 +79,12 @@ void MakeProcessedFileNames()
     StepResultParameterFilePath = stem + "R";
 }
 
+void MakeProcessedDataFolder()
+{
+    std::error_code error;
+    std::filesystem::create_directories(ResolveExistingPath(ProjectDirectory + "/PROCDATA"), error);
+}
+
 void SetInputFileAndReadHeader()
 {
     if (FkSourceFileName.empty()) return;

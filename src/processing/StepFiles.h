@@ -53,6 +53,10 @@ inline PickSet PickSeries;
 // cross-correlation windows the output lies in the project folder itself.
 // GeneratedVelocityFileName := BASE.
 void MakeProcessedFileNames();
+// Makes the project's PROCDATA folder when it is missing (a folder whose name differs only in
+// letter case counts as present), as every run of steps does before it names its output there;
+// a failure shows when the output is written.
+void MakeProcessedDataFolder();
 // folder + "/" + BASE + "." + nn: the output name of a step over `input` without its last
 // letter, as MakeProcessedFileNames forms it.
 std::string ProcessedFileStem(const std::string& folder, const std::string& input, int number);

@@ -3,6 +3,8 @@
 #include "base/FileNames.h"
 #include "state/PlotSettings.h"
 
+#include <cctype>
+
 namespace {
 
 std::string FlowInput;
@@ -17,6 +19,17 @@ std::string StepInputNameForMessages()
     const std::string& input = SlotFileName[1];
     if (FlowInput.empty() || FlowStep < 2 || input == FlowInput) return input;
     return FlowInput + " after step " + std::to_string(FlowStep - 1) + " of the flow";
+}
+
+std::string WithoutWorkNameTails(std::string Text)
+{
+    static const std::string mark = ".~new-";
+    for (std::size_t at = Text.find(mark); at != std::string::npos; at = Text.find(mark, at)) {
+        std::size_t end = at + mark.size();
+        while (end < Text.size() && std::isalnum(static_cast<unsigned char>(Text[end]))) ++end;
+        Text.erase(at, end - at);
+    }
+    return Text;
 }
 
 std::string StepCompanionFileName() { return FlowCompanion.empty() ? SlotFileName[1] : FlowCompanion; }

@@ -8,6 +8,11 @@
 
 std::string StepInputNameForMessages();
 
+// Text with every name of a work file under which an output is written before it takes its
+// name ("/survey/PROCDATA/LINE1.01T.~new-4YRYZ2SV", "/survey/ROHDATA/LINE1.~new-MLTD4W7O.DAT")
+// turned into that name ("/survey/PROCDATA/LINE1.01T", "/survey/ROHDATA/LINE1.DAT").
+std::string WithoutWorkNameTails(std::string Text);
+
 // The data file whose name names the running step's companion files (its picks in LINEDATA,
 // its static corrections "correct.<NAME>", the siblings a merge looks for). Outside a flow it
 // is the step's input; in a flow (also one run inside a step of another on that flow's work

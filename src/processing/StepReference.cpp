@@ -115,11 +115,17 @@ std::vector<Description> descriptions()
         param("p7", "end of the migrated time window", Time, "50"),
     };
     const Params semblance = {
-        param("type", "coherence: 0 semblance per trace, 1 cross-product sum, 2 semblance summed over all traces", Code,
-              "0"),
+        param("type",
+              "coherence: 0 semblance per trace, 1 cross-product sum (both rescaled by p3), 2 semblance summed over "
+              "all traces, not rescaled",
+              Code, "0"),
         param("p1", "1: the coherence is low-pass filtered and replaced by its envelope", Code, "0"),
         param("p2", "1: three-dimensional aperture (across lines too)", Code, "0"),
-        param("p3", "1: the output's largest value is 1, else the input's largest amplitude", Code, "1"),
+        readWhen(param("p3",
+                       "types 0 and 1 are rescaled: with 1 the output's largest value is 1, else the input's largest "
+                       "amplitude (type 2 is not rescaled: its coherence stays as computed)",
+                       Code, "1"),
+                 "type", {0, 1}),
         param("p4", "velocity of the hyperbolas", StepDistancePerTimeUnit, "0.1"),
         param("p5", "aperture width", Distance, "1"),
         readWhen(param("p6", "frequency of the envelope (with p1 = 1)", Frequency, "100"), "p1", {1}),
@@ -464,8 +470,16 @@ std::vector<Description> descriptions()
         {"average xy-filter", "Mean over a window of traces and samples.", xyFilter},
         {"median xy-filter", "Median over a window of traces and samples.", xyFilter},
         {"sharpen edges xy", "Not offered: no operator is defined for it, so every run refuses it.", {}},
-        {"dilation xy-filter", "Grey-value dilation over neighbouring traces and samples.", morphology},
-        {"erosion xy-filter", "Grey-value erosion over neighbouring traces and samples.", morphology},
+        {"dilation xy-filter",
+         "Grey-value dilation across neighbouring traces at the same time: each sample of the time range becomes the "
+         "sample of largest magnitude, its sign kept, among itself and the neighbouring traces' samples of its time "
+         "(type 0: only a sample lying in a gap between two larger opposite neighbours).",
+         morphology},
+        {"erosion xy-filter",
+         "Grey-value erosion across neighbouring traces at the same time: each sample of the time range becomes the "
+         "sample of smallest magnitude, its sign kept, among itself and the neighbouring traces' samples of its time "
+         "(type 0: only a sample standing out between two smaller opposite neighbours).",
+         morphology},
         {"constrain borders", "Clears the data around zero samples (borders of a data area).",
          {param("p4", "half width of the cleared block", Traces, "1"),
           param("p5", "half height of the cleared block", Samples, "2")}},

@@ -17,6 +17,7 @@
 #include "platform/MessageDialogs.h"
 #include "processing/UnchangedOutput.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/StepFiles.h"
 #include "state/PlotSettings.h"
 #include "views3d/FlipXYSorting.h"
 #include "views3d/Load3DData.h"
@@ -199,8 +200,12 @@ bool ResampleExpand3DFile(std::string& FileName, int Label, int& NotXY, double R
     ProcessingLabelNumber = Label;
     bool nameReady = false, spare = false, stop = false, abort = false;
     CancelRequested = false;
+    // The resampled file goes to PROCDATA, made as for any run of steps.
+    MakeProcessedDataFolder();
     {
+        // The window's own steps: its messages name the adjustment and the file, not a flow.
         const ProgramComposedSteps ownWork;
+        const SequenceWording wording("the automatic adjustment of the two 3D-files", FileName, true);
         RunProcessingSequence(nameReady, spare, stop, abort, true, 1, 1);
     }
     if (stop || abort || CancelRequested) {

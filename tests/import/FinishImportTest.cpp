@@ -13,6 +13,7 @@
 #include "import/FinishImport.h"
 #include "import/ImportSettings.h"
 #include "platform/SystemWrites.h"
+#include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "base/FileNames.h"
 #include "support/WorkFileNames.h"
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -403,7 +405,78 @@ TEST_F(FinishImportTest, FlowWithAnUnknownLabelKeepsTheOutput)
     EXPECT_FALSE(ImportFileProcessed);
     EXPECT_EQ(FileBytes(ImportDataFilePath), before);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "some step (step 1): unknown processing label some step - in the flow over " + ImportDataFilePath);
+    EXPECT_EQ(messages()[0], "some step (step 1): unknown processing label some step - in the import processing flow over " +
+                                ImportDataFilePath);
+}
+
+// The import processing flow runs over the output while it is written under a work name beside
+// the name it takes: every message names the output by that name, never the work file, and a
+// flow that stops says in the import report at which step, the output being the unprocessed
+// conversion; a flow that runs through says that it processed the file.
+TEST_F(FinishImportTest, TheImportFlowNamesTheOutputAndTheReportSaysWhereItStopped)
+{
+    fs::create_directory(dir.file("PROCDATA"));
+    const std::string output = RawDataDirectory + "/2001____.DAT";
+    const std::string dewow = "subtract-mean(dewow) 0 0 0 0 0 5 0 0 0";
+    const std::string agcRefused = "AGC-Gain 0 0 0 0 0 0 1 100 0";
+    const std::string refusal = "p4 (window length) = 0 is not valid (valid: above 0) - the step was not run - in the "
+                                "import processing flow over " + output;
+    const struct {
+        std::vector<std::string> lines;
+        std::string message; // a message shown
+        std::string note;    // what the report says of the flow ("" nothing)
+    } rows[] = {
+        {{dewow, agcRefused}, "AGC-Gain (step 2): " + refusal,
+         "importprocessingflow.pfl stopped at step 2 (AGC-Gain) - the file has not been processed"},
+        {{agcRefused, dewow}, "AGC-Gain (step 1): " + refusal,
+         "importprocessingflow.pfl stopped at step 1 (AGC-Gain) - the file has not been processed"},
+        {{"remove header gain 10 0 0 0 0 0 0 0 0", dewow},
+         "remove header gain (step 1): the header of " + output + " holds no gain points: traces copied unchanged", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lines.front());
+        ProcessingHistoryType flow{};
+        for (std::size_t k = 0; k < row.lines.size(); ++k) {
+            StepParameters step;
+            ASSERT_TRUE(ParseStepLine(row.lines[k], step)) << row.lines[k];
+            flow[k] = StepRecordOf(step);
+        }
+        ASSERT_TRUE(WriteProcessingFlowFile(ProjectDirectory + "/importprocessingflow.pfl", flow));
+        // The output as the conversion leaves it for the flow: under its work names.
+        ImportDataFilePath = RawDataDirectory + "/2001____.~new-MLTD4W7O.DAT";
+        ImportParameterFilePath = RawDataDirectory + "/2001____.~new-MLTD4W7O.PAR";
+        WriteTestDataFile(ImportDataFilePath, 3, 6, 64, [](int i, TraceHeader&, float* s) {
+            for (int k = 1; k <= 64; ++k) s[k] = static_cast<float>(50 * std::sin(0.3 * k + i) + 10 * i);
+        });
+        XStart = 0;
+        XEnd = 5;
+        TraceIncrement = 1.0f;
+        TimeRange = 64.0f;
+        ImportInputFormat = "SEG2";
+        ApplyProcessingFlowChecked = true;
+        ImportHeaderNotes.clear();
+        Dialogs().reset();
+        const auto before = FileBytes(ImportDataFilePath);
+        double start = 0, end = 0;
+        ApplyImportProcessingFlow(ImportFileFlipped, start, end);
+        const std::vector<std::string> shown = messages();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), row.message), shown.end()) << ::testing::PrintToString(shown);
+        for (const std::string& m : shown) EXPECT_EQ(m.find(".~new-"), std::string::npos) << m;
+        const bool stopped = !row.note.empty();
+        EXPECT_EQ(ImportFileProcessed, !stopped);
+        if (stopped) {
+            EXPECT_EQ(FileBytes(ImportDataFilePath), before);
+            EXPECT_NE(std::find(ImportHeaderNotes.begin(), ImportHeaderNotes.end(), row.note), ImportHeaderNotes.end())
+                << ::testing::PrintToString(ImportHeaderNotes);
+        }
+        const auto flowNotes = std::count_if(ImportHeaderNotes.begin(), ImportHeaderNotes.end(), [](const std::string& n) {
+            return n.find("importprocessingflow.pfl") != std::string::npos;
+        });
+        EXPECT_EQ(flowNotes, stopped ? 1 : 0) << ::testing::PrintToString(ImportHeaderNotes);
+        EXPECT_EQ(ReplacementFilesOf(ImportDataFilePath), std::vector<std::string>{});
+        fs::remove(ImportDataFilePath);
+        fs::remove(ImportParameterFilePath);
+    }
 }
 
 TEST_F(FinishImportTest, OutputIsFinishedOnceWithOrWithoutFlow)

@@ -68,8 +68,8 @@ protected:
     {
         return runFlowOf({line}, stepFile);
     }
-    // Runs the step lines as a flow, the step file (if any) given to its first step.
-    FlowRunOutcome runFlowOf(const std::vector<std::string>& lines, const std::string& stepFile = {})
+    // Runs the step lines as a flow, the step file (if any) given to its step `fileStep` (1 the first).
+    FlowRunOutcome runFlowOf(const std::vector<std::string>& lines, const std::string& stepFile = {}, int fileStep = 1)
     {
         ProcessingHistoryType steps{};
         for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -82,7 +82,7 @@ protected:
         std::string data = input(), failure;
         EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
         std::vector<std::pair<int, std::string>> files;
-        if (!stepFile.empty()) files.emplace_back(1, stepFile);
+        if (!stepFile.empty()) files.emplace_back(fileStep, stepFile);
         return RunFlowOnInput(flow, files);
     }
     FlowRunOutcome runAlone(const std::string& line, const std::string& stepFile = {})
@@ -273,6 +273,39 @@ TEST_F(FlowPreparationTest, SplitFileAsAOneStepFlowNamesThePartItWrote)
     ASSERT_TRUE(alone.Done) << alone.Failure;
     EXPECT_EQ(alone.DataFile, flow.DataFile);
     EXPECT_EQ(alone.ParameterFile, flow.ParameterFile);
+}
+
+// The question "split file" asks for the name of its parts names the step's place in a flow, as
+// every message of a step in a flow does; run alone it asks as it always has.
+TEST_F(FlowPreparationTest, SplitFileAsksForItsNameAsAStepOfTheFlow)
+{
+    std::vector<std::string> prompts;
+    SetTextQueryResponder([&prompts](const std::string&, const std::string& prompt, std::string& value) {
+        prompts.push_back(prompt);
+        value = "PART";
+        return true;
+    });
+    const std::string cuts = writeText("CUTS.TXT", "5\n");
+    const std::string split = lineOf("split file", "0 0 0 0 0 0 3 0");
+    const std::string dewow = "subtract-mean(dewow) 0 0 0 0 0 2 0 0 0";
+    const struct {
+        std::vector<std::string> lines; // empty: the step alone
+        std::string prompt;
+    } rows[] = {
+        {{split}, "split file (step 1): enter the filename for the file splitting"},
+        {{dewow, split}, "split file (step 2): enter the filename for the file splitting"},
+        {{}, "enter the filename for the file splitting"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prompt);
+        prompts.clear();
+        fs::remove_all(dir.file("PROCDATA"));
+        const FlowRunOutcome r = row.lines.empty() ? runAlone(split, cuts)
+                                                   : runFlowOf(row.lines, cuts, static_cast<int>(row.lines.size()));
+        EXPECT_TRUE(r.Done) << r.Failure << " " << testing::PrintToString(Dialogs().texts());
+        EXPECT_EQ(prompts, std::vector<std::string>{row.prompt});
+    }
+    SetTextQueryResponder({});
 }
 
 // "bandpassfrequency" types 2 and 3 read only their corner frequencies p5 and p6: any p4 and p7,

@@ -20,6 +20,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +30,11 @@ namespace fs = std::filesystem;
 enum class Measure {
     NoiseTop,     // the highest frequency of the added noise, in MHz
     TracesALine, // the traces each line of the output gets
+    Largest,      // the output's largest magnitude (expected < 0: the input's largest amplitude)
+    Coherence,    // the semblance summed over all traces, unrescaled (an independent computation):
+                  // the largest magnitude it reaches
+    Neighbours,   // samples that break the rule of the neighbourhood filter (largest or smallest
+                  // magnitude among the neighbouring traces at the same time, sign kept)
 };
 
 struct Row {
@@ -94,6 +100,88 @@ std::vector<double> NoisePower(const std::vector<std::vector<float>>& in, const 
     return power;
 }
 
+// Of type 2 of "semblance" over flat hyperbolas (a velocity so high that every aperture position
+// is read at the output sample's own time), in double: for trace m (in file order) and sample i,
+// S1 and S2 the sum and the sum of squares of sample i over the traces m - R..m + R that exist, N
+// their count; numerator[i] += S1^2 and denominator[i] += S2 over every trace so far; the output
+// is numerator / denominator / N (0 for a denominator of 0) with the sign of the input sample.
+std::vector<std::vector<double>> AccumulatedSemblance(const std::vector<std::vector<float>>& in, int R)
+{
+    const int K = static_cast<int>(in.size());
+    const std::size_t n = in.front().size();
+    std::vector<double> numerator(n, 0.0), denominator(n, 0.0);
+    std::vector<std::vector<double>> out(in.size(), std::vector<double>(n, 0.0));
+    for (int m = 0; m < K; ++m) {
+        const int from = std::max(0, m - R), to = std::min(K - 1, m + R);
+        const double N = to - from + 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            double s1 = 0.0, s2 = 0.0;
+            for (int b = from; b <= to; ++b) {
+                const double a = in[static_cast<std::size_t>(b)][i];
+                s1 += a;
+                s2 += a * a;
+            }
+            numerator[i] += s1 * s1;
+            denominator[i] += s2;
+            const double c = denominator[i] != 0.0 ? numerator[i] / denominator[i] / N : 0.0;
+            out[static_cast<std::size_t>(m)][i] = in[static_cast<std::size_t>(m)][i] < 0.0f ? -c : c;
+        }
+    }
+    return out;
+}
+
+// The neighbouring traces of the dilation and erosion by type code: half width and radius.
+std::pair<int, int> MorphologyReach(int type)
+{
+    switch (type) {
+    case 0:
+    case 1: return {1, 1};
+    case 2: return {1, 2};
+    case 3: return {2, 2};
+    case 4: return {2, 4};
+    case 5: return {3, 4};
+    default: return {0, 1};
+    }
+}
+
+// The samples of `out` that are not what the dilation (largest) or erosion of a type other than 0
+// gives of `in`: within samples t1..t2 (from 1) the sample of the traces i - h..i + h (those that
+// exist, |dx| within the radius) at the same time of largest (smallest) magnitude, the first in
+// trace order among equals, sign kept; elsewhere the input sample.
+int MorphologyBreaches(const std::vector<std::vector<float>>& in, const std::vector<std::vector<float>>& out,
+                       bool largest, int type, int t1, int t2)
+{
+    const auto [h, radius] = MorphologyReach(type);
+    const int K = static_cast<int>(in.size());
+    int breaches = 0;
+    for (int m = 0; m < K; ++m)
+        for (std::size_t s = 0; s < in.front().size(); ++s) {
+            const int sample = static_cast<int>(s) + 1;
+            float expected = in[static_cast<std::size_t>(m)][s];
+            if (sample >= t1 && sample <= t2) {
+                bool first = true;
+                for (int dx = -h; dx <= h; ++dx) {
+                    const int b = m + dx;
+                    if (b < 0 || b >= K || std::abs(dx) > radius) continue;
+                    const float v = in[static_cast<std::size_t>(b)][s];
+                    if (first || (largest ? std::fabs(v) > std::fabs(expected) : std::fabs(v) < std::fabs(expected)))
+                        expected = v;
+                    first = false;
+                }
+            }
+            breaches += out[static_cast<std::size_t>(m)][s] != expected;
+        }
+    return breaches;
+}
+
+float LargestMagnitude(const std::vector<std::vector<float>>& traces)
+{
+    float largest = 0.0f;
+    for (const auto& t : traces)
+        for (float v : t) largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
 } // namespace
 
 // The rows quote texts that the steps bear out; the texts they replace ("cut off above p5", "length
@@ -119,6 +207,33 @@ TEST_F(StepReferenceMeasured, WhatTheReferenceSaysIsWhatTheStepDoes)
         // The example is one line of 400 traces.
         {"Traceinterpol-3DFile", "", "every line becomes p5 long", "Traceinterpol-3DFile 10 0 0 0 0 0.05 10 0 0",
          "example", Measure::TracesALine, 200},
+        // Types 0 and 1 are rescaled by p3; type 2 is not, whatever p3 says (its largest value is
+        // what the coherence reaches, not 1), which the text of p3 once said of it too.
+        {"semblance", "p3", "with 1 the output's largest value is 1", "semblance 0 0 0 0 1 0.1 0.3 0 0", "example",
+         Measure::Largest, 1.0},
+        {"semblance", "p3", "with 1 the output's largest value is 1", "semblance 0 1 0 0 1 0.1 0.3 0 0", "example",
+         Measure::Largest, 1.0},
+        {"semblance", "p3", "else the input's largest amplitude", "semblance 0 0 0 0 0 0.1 0.3 0 0", "example",
+         Measure::Largest, -1.0},
+        {"semblance", "type", "2 semblance summed over all traces, not rescaled", "semblance 0 2 0 0 1 1e6 0.3 0 0",
+         "example", Measure::Coherence, 0.0},
+        {"3D-semblance", "p3", "with 1 the output's largest value is 1", "3D-semblance 0 0 0 0 1 0.1 0.3 0 0",
+         "example", Measure::Largest, 1.0},
+        {"3D-semblance", "type", "2 semblance summed over all traces, not rescaled",
+         "3D-semblance 0 2 0 0 1 1e6 0.3 0 0", "example", Measure::Coherence, 0.0},
+        // The window of both is one sample high: the neighbours are the traces at the same time.
+        {"dilation xy-filter", "",
+         "each sample of the time range becomes the sample of largest magnitude, its sign kept, among itself and the "
+         "neighbouring traces' samples of its time",
+         "dilation xy-filter 0 1 0 0 0 0 0 10 40", "example", Measure::Neighbours, 0},
+        {"dilation xy-filter", "", "sample of largest magnitude, its sign kept", "dilation xy-filter 0 3 0 0 0 0 0 5 45",
+         "example", Measure::Neighbours, 0},
+        {"erosion xy-filter", "",
+         "each sample of the time range becomes the sample of smallest magnitude, its sign kept, among itself and the "
+         "neighbouring traces' samples of its time",
+         "erosion xy-filter 0 1 0 0 0 0 0 10 40", "example", Measure::Neighbours, 0},
+        {"erosion xy-filter", "", "sample of smallest magnitude, its sign kept", "erosion xy-filter 0 5 0 0 0 0 0 5 45",
+         "example", Measure::Neighbours, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.line) + " on the " + row.profile);
@@ -143,6 +258,50 @@ TEST_F(StepReferenceMeasured, WhatTheReferenceSaysIsWhatTheStepDoes)
         ASSERT_TRUE(r.Done) << r.Failure;
         const std::vector<std::vector<float>> out = ReadTestTraces(r.DataFile);
 
+        if (row.measure == Measure::Largest) {
+            const double expected = row.expected < 0.0 ? LargestMagnitude(in) : row.expected;
+            EXPECT_NEAR(LargestMagnitude(out), expected, 1e-5 * expected);
+            continue;
+        }
+        if (row.measure == Measure::Coherence) {
+            // The half aperture of p5 (0.3 m over the example's trace increment), the coherence of
+            // every sample as computed, and no rescaling: its largest value is not 1 (the last
+            // traces, whose aperture is cut by the file's end, divide the sums of wider ones by
+            // fewer traces: it can exceed 1).
+            StepParameters step;
+            ASSERT_TRUE(ParseStepLine(row.line, step));
+            ReadTestTraces(input);
+            const int R = static_cast<int>(std::nearbyint(step.p5 * 0.5 / TraceIncrement));
+            const std::vector<std::vector<double>> expected = AccumulatedSemblance(in, R);
+            ASSERT_EQ(out.size(), expected.size());
+            double largest = 0.0, worst = 0.0;
+            for (std::size_t t = 0; t < out.size(); ++t)
+                for (std::size_t i = 0; i < out[t].size(); ++i) {
+                    largest = std::max(largest, std::fabs(expected[t][i]));
+                    worst = std::max(worst, std::fabs(out[t][i] - expected[t][i]));
+                }
+            EXPECT_LT(worst, 1e-4 * std::max(1.0, largest));
+            EXPECT_GT(std::fabs(largest - 1.0), 1e-2);
+            EXPECT_NEAR(LargestMagnitude(out), largest, 1e-4 * std::max(1.0, largest));
+            continue;
+        }
+        if (row.measure == Measure::Neighbours) {
+            StepParameters step;
+            ASSERT_TRUE(ParseStepLine(row.line, step));
+            ReadTestTraces(input);
+            const int n = static_cast<int>(in.front().size());
+            const auto sampleOf = [n](double time) {
+                return std::clamp(static_cast<int>(std::nearbyint((time - StartTime) / TimeIncrement)) + 1, 1, n);
+            };
+            const int t1 = sampleOf(step.p6), t2 = std::max(t1, sampleOf(step.p7));
+            ASSERT_LT(t1, t2);
+            ASSERT_EQ(out.size(), in.size());
+            const bool largest = std::string(row.label) == "dilation xy-filter";
+            EXPECT_EQ(MorphologyBreaches(in, out, largest, step.TypeCode, t1, t2), 0);
+            // The rule changes the section (a filter that wrote its input would break no rule).
+            EXPECT_NE(out, in);
+            continue;
+        }
         if (row.measure == Measure::NoiseTop) {
             // The noise reaches the pair of 2 x p5 within the rounding of the pair numbers (up to
             // three frequency steps below it), is flat up to there and stops.

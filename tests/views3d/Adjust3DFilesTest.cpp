@@ -277,3 +277,43 @@ TEST_F(Adjust3DTest, AdjustedFilesAreLoadedTogether)
     EXPECT_TRUE(panel.XStart.empty());
     EXPECT_EQ(status.back(), std::vector<std::string>{"data are loaded into RAM"});
 }
+
+// The adjustment is the window's own action, not a flow the user ran: in a project without
+// PROCDATA it makes the folder, as a run of steps does, and writes the adjusted files there; a
+// step of it that fails (PROCDATA is a file here) says so as the adjustment's, by the step's label
+// and the file adjusted, never as a flow, a place in one or a work file.
+TEST_F(Adjust3DTest, TheAdjustmentMakesProcdataAndSpeaksAsTheWindowsAction)
+{
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "PROCDATA is a file" : "no PROCDATA");
+        fs::remove_all(dir.file("PROCDATA"));
+        if (blocked) std::ofstream(dir.file("PROCDATA")) << "not a folder";
+        Dialogs().reset();
+        const std::string cube = write("CUBE3D.DAT", 3, 10, 0.0);
+        Volume3DFileName[1] = cube;
+        Volume3DFileName[2] = write("S.DAT", 2, 10, 5.0);
+        ASSERT_TRUE(ShowAdjustRanges(panel));
+        panel.ProcessingLabel = 5;
+        RecordingLoadWindow window;
+        const bool done = AdjustAndReload3DFiles(window, panel);
+        const std::vector<std::string> texts = MessageTexts();
+        if (!blocked) {
+            EXPECT_TRUE(done) << ::testing::PrintToString(texts);
+            EXPECT_EQ(Volume3DFileName[1], dir.file("PROCDATA/CUBE3D.05T"));
+            EXPECT_EQ(Volume3DFileName[2], dir.file("PROCDATA/S.05T"));
+            EXPECT_TRUE(fs::exists(dir.file("PROCDATA/CUBE3D.05T")));
+            EXPECT_EQ(texts, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_FALSE(done);
+        ASSERT_FALSE(texts.empty());
+        const std::string over = " - in the automatic adjustment of the two 3D-files over " + cube;
+        EXPECT_EQ(texts.front().rfind("expand 3D-file: ", 0), 0u) << texts.front();
+        for (const std::string& text : texts) {
+            EXPECT_GE(text.size(), over.size());
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), over.size())), over) << text;
+            for (const char* unsaid : {"(step", "flow", ".~new-", "DUMMYDAT"})
+                EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << " in " << text;
+        }
+    }
+}

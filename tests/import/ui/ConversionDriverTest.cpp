@@ -11,6 +11,8 @@
 #include "display/ui/DataShow.h"
 #include "display/ui/MainForms.h"
 #include "platform/AnsiText.h"
+#include "processing/FlowRun.h"
+#include "processing/ProcessingSequences.h"
 
 #include <QLabel>
 
@@ -169,6 +171,38 @@ TEST_F(ConversionDriver, OneOutputPairWithItsHeaderReportAndSlot)
     EXPECT_EQ(progress.position, 1000);
     EXPECT_TRUE(progress.showsLine("input file: " + dir.file("LINE1.BIN")));
     EXPECT_TRUE(progress.showsLine("output file: " + dir.file("LINE1___.DAT")));
+}
+
+// "apply processing flow" with a flow that stops at its second step: the refusal names the output
+// by its name, not the work name it is written under while the flow runs, the output is the
+// unprocessed conversion, and IMPORT.REP says at which step the flow stopped.
+TEST_F(ConversionDriver, AnImportFlowThatStopsNamesTheOutputAndIsSaidInTheReport)
+{
+    ProcessingHistoryType flow{};
+    for (const auto& [k, line] : {std::pair{0, "subtract-mean(dewow) 0 0 0 0 0 2 0 0 0"},
+                                  std::pair{1, "AGC-Gain 0 0 0 0 0 0 1 100 0"}}) {
+        StepParameters step;
+        ASSERT_TRUE(ParseStepLine(line, step)) << line;
+        flow[static_cast<std::size_t>(k)] = StepRecordOf(step);
+    }
+    ASSERT_TRUE(WriteProcessingFlowFile(dir.file("importprocessingflow.pfl"), flow));
+    ApplyProcessingFlowChecked = true;
+    writeTraces("LINE1.BIN", 5, 1000.0f);
+    choose({"LINE1.BIN"});
+    EXPECT_FALSE(runFormat(42));
+    EXPECT_EQ(messages(), std::vector<std::string>{"AGC-Gain (step 2): p4 (window length) = 0 is not valid (valid: above "
+                                                   "0) - the step was not run - in the import processing flow over " +
+                                                   dir.file("LINE1___.DAT")});
+    EXPECT_TRUE(filesContaining(".~new-").empty());
+    const auto lines = reportLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "  importprocessingflow.pfl stopped at step 2 (AGC-Gain) - the file has not been processed"),
+              lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_FALSE(reportHas("file has been processed"));
+    const auto traces = readOutput("LINE1___.DAT");
+    ASSERT_EQ(traces.size(), 5u);
+    EXPECT_EQ(traces[4].samples[7], 1407.0f); // as converted
 }
 
 TEST_F(ConversionDriver, SequenceNoWritesAllFilesIntoOneOutputFinishedAfterTheLast)
