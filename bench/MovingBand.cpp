@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -51,11 +53,26 @@ void MovingBandStep(benchmark::State& state)
 {
     RunStepOn(state, RadarFile, band("filter/timedependent", LowEnd, HighEnd));
 }
+// The output must be byte for byte that of the band with its windows beside it (run once more
+// after the timing), or the run is an error.
 void MovingBandStepNarrowLanes(benchmark::State& state)
 {
     MovingBandNarrowLanes = true;
     RunStepOn(state, RadarFile, band("filter/timedependent", LowEnd, HighEnd));
     MovingBandNarrowLanes = false;
+    const auto bytes = [] {
+        std::ifstream in(StepOutput(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string narrow = bytes();
+    DescribeStepInput(RadarFile);
+    CurrentStepParameters = band("filter/timedependent", LowEnd, HighEnd);
+    StepResultDataFilePath = StepOutput();
+    StepResultParameterFilePath = PathOf("OUT.01R");
+    bool error = false, abort = false, handled = false, nonAmplitude = false;
+    RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
+    if (error || abort || !handled || narrow.empty() || bytes() != narrow)
+        state.SkipWithError("the output differs from that of the band with its windows beside it");
 }
 
 // The traces in memory.
